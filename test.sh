@@ -1,0 +1,30 @@
+#!/bin/bash
+# Installs what the project needs, builds it and runs every test.
+#   ./test.sh              plain build in build/
+#   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+# Extra arguments after the options go to ctest (for example -R Encoding).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sanitize=0
+if [ "${1:-}" = "--sanitize" ]; then sanitize=1; shift; fi
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+if [ $sanitize -eq 1 ]; then
+  build=build-sanitize
+  extra=(-DVARLO_SANITIZE=ON -DVARLO_BUILD_BENCH=OFF)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+else
+  build=build
+  extra=()
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+cd "$build"
+exec ctest --output-on-failure -j "$jobs" "$@"
