@@ -31,6 +31,26 @@ bool EndsWithText(std::string_view text, std::string_view suffix) {
   return suffix.size() <= text.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
+namespace {
+bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::string TrimTrailingBlanksAndBreaks(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsBlankOrBreak(text[n - 1])) --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string TrimLeadingBlanksAndBreaks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlankOrBreak(text[i])) ++i;
+  return std::string(text.substr(i));
+}
+
+std::string TrimBlanksAndBreaks(std::string_view text) {
+  return TrimLeadingBlanksAndBreaks(TrimTrailingBlanksAndBreaks(text));
+}
+
 std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t last) {
   std::error_code ec;
   auto path = ToSystemPath(fileName);

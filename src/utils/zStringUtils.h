@@ -16,6 +16,11 @@ std::size_t FindTextFrom(std::string_view search, std::string_view text, long lo
 bool StartsWithText(std::string_view text, std::string_view prefix);
 bool EndsWithText(std::string_view text, std::string_view suffix);
 
+// Blanks, CR and LF removed from the end, then from the start; tabs stay.
+std::string TrimBlanksAndBreaks(std::string_view text);
+std::string TrimTrailingBlanksAndBreaks(std::string_view text);
+std::string TrimLeadingBlanksAndBreaks(std::string_view text);
+
 // Bytes first..last (offsets from 0, both included) of the file, up to its end.
 // Raises "File "<name>" does not exist." for a missing file.
 std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t last);
