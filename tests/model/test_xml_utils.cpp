@@ -187,11 +187,12 @@ TEST_F(XmlFileSearch, VisitsEveryElementInTurn) {
 }
 
 TEST_F(XmlFileSearch, TagsAcrossBlockBoundaries) {
-  // Every split of the start tag over the first block boundary; the nested
+  // Every split of the start tag over the first block boundary, and a tag
+  // ending on a block's last byte (seen again in the carried bytes); the nested
   // start tag and the closing end tag move over the boundaries of the
   // depth pass, which counts from the content's first byte.
   const std::string open = "<VERSION>", close = "</VERSION>";
-  for (std::size_t pad = 2048 - open.size(); pad <= 2048; ++pad) {
+  for (std::size_t pad = 2038; pad <= 2050; ++pad) {
     const std::string body = std::string(2040 - pad + 2048, 'x') + open + "in" + close + std::string(2026, 'y');
     const std::string file = Write(std::string(pad, '-') + open + body + close + "tail");
     int64_t start = 0, end = 0;
