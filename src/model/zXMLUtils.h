@@ -1,0 +1,53 @@
+#pragma once
+// The element text of project files, clipboard copies and undo records.
+// Elements are found by plain text search, never parsed into a tree: a reader
+// asks for the first element of a tag at or after a running position and gets
+// its inner text. Tags in memory match without regard to case.
+//
+// Positions in texts count from 1 (0 or less counts as 1); positions in files
+// are byte offsets from 0.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "&", ">", "<" and the double quote become entities; NUL becomes a blank.
+std::string EscapeXML(std::string_view value);
+// The four entities back, in any letter case; "&amp;lt;" gives "&lt;".
+std::string UnescapeXML(std::string_view text);
+
+// CR LF "<TAG>" escaped value "</TAG>", the tag upper-cased.
+std::string ValueToXML(std::string_view tag, std::string_view value);
+// CR LF "<name>" body CR LF "</name>", name and body as given.
+std::string WrapInXMLTag(std::string_view name, std::string_view body);
+
+// Raw inner text of the first element of the tag at or after position, line
+// breaks trimmed from its ends; position moves past the end tag. A missing
+// element gives def, an element without end tag the empty text; position then
+// stays. Raises "Error reading element "<tag>" from XML: <message>".
+std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                              std::string_view def);
+// GetElementFromXML, unescaped (the default too).
+std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
+                            std::string_view def);
+// True when the element found is not empty: an empty element ends an iteration.
+bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                           std::string& element);
+
+// The text with the value of the first element at or after position replaced by
+// the escaped new value; position moves past that element's end tag.
+std::string ReplaceValueInXML(std::string_view tag, long long& position, std::string_view text,
+                              std::string_view newValue);
+// The text without any complete element of the tag, each taken with its line.
+std::string RemoveElementsFromXML(std::string_view tag, std::string_view text);
+// The text between the next "<" and ">" ("/NAME" for an end tag); position
+// becomes the index of that ">". Empty, position unchanged, when none follows.
+std::string GetNextTagName(std::string_view text, long long& position);
+
+std::string TrimCRLFAndSpaces(std::string_view text);
+
+// Streamed search of a file in 2048-byte blocks: the outermost element of the
+// tag whose start tag begins at or after offset start. Tag bytes match exactly.
+// On success start and end are the offsets of the first and last content byte
+// (end = start - 1 for an empty element); otherwise both stay. Raises
+// "File "<name>" does not exist." and "Tag may not be empty.".
+bool FindElementInXMLFile(const std::string& fileName, int64_t& start, int64_t& end, std::string_view tag);
