@@ -1,12 +1,420 @@
 #include "utils/zStringUtils.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <locale.h>
+#include <memory>
 #include <system_error>
 
 #include "utils/zCaseFold.h"
+#include "utils/zDateUtils.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// The Pascal-style trim: blanks and every control character.
+std::string_view TrimControls(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+bool ContainsText(std::string_view text, std::string_view search) {
+  return FindTextFrom(search, text, 1) != 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Splits at CR LF, CR or LF. A final line break ends the last line and opens
+// no new one, so "a\r\n" is one line; endsWithBreak tells the caller.
+TStringList SplitLines(std::string_view text, bool* endsWithBreak = nullptr) {
+  TStringList lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (endsWithBreak) *endsWithBreak = !text.empty() && start == text.size();
+  return lines;
+}
+
+std::string JoinLines(const TStringList& lines, bool finalBreak) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += kCrLf;
+    out += lines[i];
+  }
+  if (finalBreak) out += kCrLf;
+  return out;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Conditional sections
+
+namespace {
+
+constexpr std::string_view kIfDef = "{$IFDEF";
+constexpr std::string_view kIfNotDef = "{$IFNOTDEF";
+constexpr std::string_view kEndIf = "{$ENDIF";
+
+// Name of a marker that starts with a keyword of the given length and ends with "}".
+std::string MarkerName(std::string_view marker, std::size_t keywordLength) {
+  if (marker.size() < keywordLength + 1) return std::string();
+  return std::string(TrimControls(marker.substr(keywordLength, marker.size() - keywordLength - 1)));
+}
+
+std::string StartMarkerName(std::string_view marker) {
+  return MarkerName(marker, StartsWithText(marker, kIfNotDef) ? kIfNotDef.size() : kIfDef.size());
+}
+
+void CollectMarkers(std::string_view text, std::string_view keyword, TStringList& into) {
+  std::size_t pos = FindTextFrom(keyword, text, 1);
+  while (pos != 0) {
+    std::size_t close = text.find('}', pos - 1 + keyword.size());
+    if (close == std::string_view::npos) return;
+    std::string marker(text.substr(pos - 1, close - (pos - 1) + 1));
+    bool known = std::any_of(into.begin(), into.end(),
+                             [&](const std::string& m) { return SameText(m, marker); });
+    if (!known) into.push_back(std::move(marker));
+    pos = FindTextFrom(keyword, text, static_cast<long long>(close) + 2);
+  }
+}
+
+// Removes a CR LF that starts at index i of s.
+void EraseCrLfAt(std::string& s, std::size_t i) {
+  if (i + 1 < s.size() && s[i] == '\r' && s[i + 1] == '\n') s.erase(i, 2);
+}
+
+}  // namespace
+
+void CollectSectionStarts(std::string_view text, TStringList& starts) {
+  starts.clear();
+  CollectMarkers(text, kIfDef, starts);
+  CollectMarkers(text, kIfNotDef, starts);
+}
+
+void MatchSectionEnds(std::string_view text, const TStringList& starts, TStringList& ends) {
+  ends.assign(starts.size(), std::string());
+  std::vector<std::string> startNames;
+  startNames.reserve(starts.size());
+  for (const auto& s : starts) startNames.push_back(StartMarkerName(s));
+
+  std::size_t pos = FindTextFrom(kEndIf, text, 1);
+  while (pos != 0) {
+    std::size_t close = text.find('}', pos - 1 + kEndIf.size());
+    if (close == std::string_view::npos) {
+      pos = FindTextFrom(kEndIf, text, static_cast<long long>(pos) + 1);
+      continue;
+    }
+    std::string_view candidate = text.substr(pos - 1, close - (pos - 1) + 1);
+    bool given = std::any_of(ends.begin(), ends.end(),
+                             [&](const std::string& e) { return SameText(e, candidate); });
+    if (!given) {
+      std::string name = MarkerName(candidate, kEndIf.size());
+      for (std::size_t i = 0; i < starts.size(); ++i)
+        if (SameText(startNames[i], name)) ends[i] = std::string(candidate);
+    }
+    pos = FindTextFrom(kEndIf, text, static_cast<long long>(close) + 2);
+  }
+}
+
+std::string RemoveMarkedSections(std::string_view startMarker, std::string_view endMarker,
+                                 std::string_view text) {
+  std::string s(text);
+  if (startMarker.empty() || endMarker.empty()) return s;
+  for (;;) {
+    std::size_t b = FindTextFrom(startMarker, s, 1);
+    if (b == 0) break;
+    std::size_t e = FindTextFrom(endMarker, s, static_cast<long long>(b + startMarker.size()));
+    if (e == 0) break;
+    std::size_t from = b - 1;
+    std::size_t to = e - 1 + endMarker.size();
+    s.erase(from, to - from);
+    EraseCrLfAt(s, from);
+  }
+  return s;
+}
+
+std::string RemoveTextOccurrences(std::string_view marker, std::string_view text) {
+  std::string s(text);
+  if (marker.empty() || s.empty()) return s;
+  long long from = 1;
+  for (;;) {
+    std::size_t p = FindTextFrom(marker, s, from);
+    if (p == 0) break;
+    s.erase(p - 1, marker.size());
+    EraseCrLfAt(s, p - 1);
+    // The text before p held no occurrence; a new one can only straddle the join.
+    from = std::max<long long>(1, static_cast<long long>(p) - static_cast<long long>(marker.size()) + 1);
+  }
+  return s;
+}
+
+std::string ApplyConditionalSections(std::string_view text, const TStringList& definedNames) {
+  if (text.empty() || (!ContainsText(text, kIfDef) && !ContainsText(text, kIfNotDef)))
+    return std::string(text);
+
+  TStringList starts, ends;
+  CollectSectionStarts(text, starts);
+  MatchSectionEnds(text, starts, ends);
+
+  std::vector<bool> active(starts.size(), false);
+  for (std::size_t k = starts.size(); k-- > 0;) {
+    const std::string name = StartMarkerName(starts[k]);
+    bool defined = std::any_of(definedNames.begin(), definedNames.end(),
+                               [&](const std::string& d) { return SameText(TrimControls(d), name); });
+    active[k] = StartsWithText(starts[k], kIfNotDef) ? !defined : defined;
+  }
+
+  std::string s(text);
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    if (!active[k] && !ends[k].empty()) s = RemoveMarkedSections(starts[k], ends[k], s);
+  for (std::size_t k = starts.size(); k-- > 0;) {
+    if (!active[k] || ends[k].empty()) continue;
+    s = RemoveTextOccurrences(starts[k], s);
+    s = RemoveTextOccurrences(ends[k], s);
+  }
+  return s;
+}
+
+std::string ApplyConditionalSectionsByText(std::string_view text, std::string_view definedNames) {
+  TStringList names;
+  SplitString(definedNames, names, ";");
+  return ApplyConditionalSections(text, names);
+}
+
+std::string FindFreePreserveSection(std::string_view text) {
+  if (!ContainsText(text, "{$IFDEF PRESERVE}")) return "PRESERVE";
+  for (int n = 1;; ++n) {
+    std::string name = "PRESERVE_" + std::to_string(n);
+    if (!ContainsText(text, "{$IFDEF " + name + "}")) return name;
+  }
+}
+
+std::string AppendPreservedSection(std::string_view block, std::string_view script) {
+  if (!ContainsText(block, kIfDef)) return std::string(script);
+  const std::string name = FindFreePreserveSection(block);
+  bool scriptEndsWithBreak = false;
+  TStringList scriptLines = SplitLines(script, &scriptEndsWithBreak);
+  std::string out = JoinLines(scriptLines, scriptEndsWithBreak);
+  out += "{$IFDEF " + name + "}";
+  out += kCrLf;
+  out += block;
+  out += kCrLf;
+  out += "{$ENDIF " + name + "}";
+  out += kCrLf;
+  return out;
+}
+
+std::string AppendPreservedSectionInline(std::string_view block, std::string_view value) {
+  // Same test as the multi-line form: a marker at the very start of the block
+  // must count too, or the merger would drop that block's other side.
+  if (!ContainsText(block, kIfDef)) return std::string(value);
+  const std::string name = FindFreePreserveSection(block);
+  std::string out(value);
+  out += "{$IFDEF " + name + "}";
+  out += block;
+  out += "{$ENDIF " + name + "}";
+  return out;
+}
+
+// ===========================================================================
+// Search and replace
+
+namespace {
+
+// Letters (Windows-1252 included) and digits make words; everything else is
+// white space, punctuation or a symbol and so bounds a word.
+bool IsWordChar(char ch) {
+  unsigned char c = static_cast<unsigned char>(ch);
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MatchesAt(std::string_view text, std::size_t i, std::string_view search, bool matchCase) {
+  if (search.size() > text.size() - i) return false;
+  for (std::size_t k = 0; k < search.size(); ++k) {
+    if (matchCase ? text[i + k] != search[k] : FoldUpper(text[i + k]) != FoldUpper(search[k]))
+      return false;
+  }
+  return true;
+}
+
+TSearchReplaceResult PlainSearchReplace(std::string_view text, std::string_view search,
+                                        std::string_view replacement, bool replace, bool wholeWord,
+                                        bool matchCase) {
+  TSearchReplaceResult result;
+  if (search.empty() || search.size() > text.size()) {
+    result.Text = std::string(text);
+    return result;
+  }
+  const std::string highlight = "<BOLD>" + std::string(search) + "</BOLD>";
+  const std::string_view newValue = replace ? replacement : std::string_view(highlight);
+  std::string& out = result.Text;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (MatchesAt(text, i, search, matchCase)) {
+      std::size_t end = i + search.size();
+      bool bounded = !wholeWord || ((i == 0 || !IsWordChar(text[i - 1])) &&
+                                    (end == text.size() || !IsWordChar(text[end])));
+      if (bounded) {
+        out += newValue;
+        i = end;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  result.Count = out != text ? 1 : 0;
+  return result;
+}
+
+// Character tables for caseless patterns that fold as the rest of the engine
+// does (accented Windows-1252 letters too); PCRE2's built-in tables only know
+// ASCII. Built from the "C" locale so the class bits never depend on the
+// process locale, then the lower-case (offset 0) and flip-case (offset 256)
+// tables, whose layout PCRE2 has kept since its first release, are replaced.
+const uint8_t* FoldingTables() {
+  static const uint8_t* tables = [] {
+    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+    const uint8_t* made = pcre2_maketables(nullptr);
+    if (cLocale) {
+      uselocale(previous);
+      freelocale(cLocale);
+    }
+    if (!made) return static_cast<const uint8_t*>(nullptr);
+    auto* t = const_cast<uint8_t*>(made);
+    for (int c = 0; c < 256; ++c) {
+      const char ch = static_cast<char>(c);
+      t[c] = FoldLower(ch);
+      unsigned char flip = FoldUpper(ch);
+      if (flip == c) flip = FoldLower(ch);
+      t[256 + c] = flip;
+    }
+    return made;
+  }();
+  return tables;
+}
+
+struct CodeDeleter {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct CompileContextDeleter {
+  void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+};
+
+TSearchReplaceResult RegexSearchReplace(std::string_view text, std::string_view pattern,
+                                        std::string_view replacement, bool replace, bool matchCase) {
+  TSearchReplaceResult result;
+  result.Text = std::string(text);
+
+  std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
+  if (!context) return result;
+  if (const uint8_t* tables = FoldingTables()) pcre2_set_character_tables(context.get(), tables);
+  uint32_t options = PCRE2_MULTILINE;
+  if (!matchCase) options |= PCRE2_CASELESS;
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  std::unique_ptr<pcre2_code, CodeDeleter> code(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
+                    &errorOffset, context.get()));
+  if (!code) return result;
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(
+      pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  if (!match) return result;
+
+  const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t offset = 0;
+  uint32_t matchOptions = 0;
+  int count = 0;
+  while (offset <= text.size()) {
+    int rc = pcre2_match(code.get(), subject, text.size(), offset, matchOptions, match.get(), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH && matchOptions != 0) {
+      // An empty match was just taken here: step one character on and retry.
+      matchOptions = 0;
+      if (++offset > text.size()) break;
+      continue;
+    }
+    if (rc < 0) break;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.get());
+    const std::size_t b = ov[0], e = ov[1];
+    if (b < copied || e < b) break;  // \K can move the start before the last match
+    out.append(text.substr(copied, b - copied));
+    if (replace) {
+      out.append(replacement);
+    } else {
+      out += "<BOLD>";
+      out.append(text.substr(b, e - b));
+      out += "</BOLD>";
+    }
+    copied = e;
+    ++count;
+    offset = e;
+    matchOptions = b == e ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
+  }
+  out.append(text.substr(copied));
+  result.Text = std::move(out);
+  result.Count = count;
+  return result;
+}
+
+}  // namespace
+
+TSearchReplaceResult SearchReplaceText(std::string_view text, std::string_view search,
+                                       std::string_view replacement, bool regularExpression,
+                                       bool replace, bool wholeWord, bool matchCase) {
+  if (regularExpression) return RegexSearchReplace(text, search, replacement, replace, matchCase);
+  return PlainSearchReplace(text, search, replacement, replace, wholeWord, matchCase);
+}
+
+std::size_t GetWordAfterKeyword(std::string_view text, std::string_view keyword, std::string& word) {
+  word.clear();
+  std::size_t p = FindTextFrom(keyword, text, 1);
+  if (p == 0) return 0;
+  std::size_t after = p - 1 + keyword.size();
+  std::size_t end = text.find_first_of(" \r\n", after);
+  if (end == std::string_view::npos) end = text.size();
+  word.assign(text.substr(after, end - after));
+  return after + 1;
+}
 
 std::size_t FindTextFrom(std::string_view search, std::string_view text, long long start) {
   if (search.empty()) return 0;
@@ -23,6 +431,20 @@ std::size_t FindTextFrom(std::string_view search, std::string_view text, long lo
   return 0;
 }
 
+std::size_t LastPosBefore(std::string_view search, std::string_view text, long long n) {
+  if (search.empty() || n <= 0) return 0;
+  std::string_view head = text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(n)));
+  std::size_t p = head.rfind(search);
+  return p == std::string_view::npos ? 0 : p + 1;
+}
+
+int CountOccurrences(std::string_view text, std::string_view search) {
+  if (search.empty()) return 0;
+  int count = 0;
+  for (std::size_t p = text.find(search); p != std::string_view::npos; p = text.find(search, p + 1)) ++count;
+  return count;
+}
+
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return prefix.size() <= text.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -31,9 +453,120 @@ bool EndsWithText(std::string_view text, std::string_view suffix) {
   return suffix.size() <= text.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// ===========================================================================
+// Splitting and joining
+
+void SplitString(std::string_view text, TStringList& list, std::string_view separator) {
+  list.clear();
+  if (text.empty()) return;
+  if (separator.empty()) {
+    list.emplace_back(text);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t p = text.find(separator); p != std::string_view::npos; p = text.find(separator, start)) {
+    list.emplace_back(text.substr(start, p - start));
+    start = p + separator.size();
+  }
+  list.emplace_back(text.substr(start));
+}
+
+void SplitFields(TStringList& list, std::string_view text, std::string_view separator) {
+  SplitString(text, list, separator);
+}
+
+std::string CutFirstField(std::string& text, std::string_view separator) {
+  std::size_t p = separator.empty() ? std::string::npos : text.find(separator);
+  if (p == std::string::npos) {
+    std::string field = std::move(text);
+    text.clear();
+    return field;
+  }
+  std::string field = text.substr(0, p);
+  text.erase(0, p + separator.size());
+  return field;
+}
+
+std::string JoinStrings(const TStringList& list, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += separator;
+    out += list[i];
+  }
+  return out;
+}
+
+std::string SplitAtFirstDelimiter(std::string& text, const TStringList& delimiters, std::string& before) {
+  std::size_t found = 0;  // position from 1; 0 while none
+  std::string reported;
+  for (std::size_t k = 0; k < delimiters.size(); ++k) {
+    const std::string& d = delimiters[k];
+    if (d.empty()) continue;
+    std::size_t p = text.find(d);
+    if (p == std::string::npos) continue;
+    const std::size_t pos = p + 1;
+    if (found != 0 && !(pos < found && pos + d.size() - 1 <= found)) continue;
+    found = pos;
+    reported = k + 1 == delimiters.size() ? std::string("**") : d;
+    if (found == 1) break;
+  }
+  if (found == 0) {
+    before = std::move(text);
+    text.clear();
+    return std::string();
+  }
+  before = text.substr(0, found - 1);
+  text.erase(0, std::min(text.size(), found + reported.size() - 1));
+  return reported;
+}
+
+void SplitByDelimiterList(std::string_view text, TStringList& results, const TStringList& delimiters) {
+  std::string rest(text);
+  while (!rest.empty()) {
+    std::string before;
+    std::string delimiter = SplitAtFirstDelimiter(rest, delimiters, before);
+    if (!before.empty()) results.push_back(std::move(before));
+    results.push_back(std::move(delimiter));
+  }
+  results.push_back(rest);
+}
+
+void RemoveListItems(TStringList& list, const TStringList& items) {
+  for (const auto& item : items) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, item); });
+    if (it != list.end()) list.erase(it);
+  }
+}
+
+std::string RepeatString(std::string_view text, int n) {
+  std::string out;
+  if (n < 1) return out;
+  out.reserve(text.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// ===========================================================================
+// Trimming and cleaning
+
 namespace {
+std::string RemoveChars(std::string_view text, std::string_view chars) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (chars.find(c) == std::string_view::npos) out += c;
+  return out;
+}
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 }  // namespace
+
+std::string StripQuoteChars(std::string_view text) { return RemoveChars(text, "[]\"'`"); }
+
+std::string RemoveSurroundingQuotes(std::string_view text, char quote) {
+  if (!text.empty() && text.front() == quote) text.remove_prefix(1);
+  if (!text.empty() && text.back() == quote) text.remove_suffix(1);
+  return std::string(text);
+}
 
 std::string TrimTrailingBlanksAndBreaks(std::string_view text) {
   std::size_t n = text.size();
@@ -49,6 +582,223 @@ std::string TrimLeadingBlanksAndBreaks(std::string_view text) {
 
 std::string TrimBlanksAndBreaks(std::string_view text) {
   return TrimLeadingBlanksAndBreaks(TrimTrailingBlanksAndBreaks(text));
+}
+
+std::string RemoveLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string RemoveLeadingTabs(std::string_view text) {
+  bool finalBreak = false;
+  TStringList lines = SplitLines(text, &finalBreak);
+  for (auto& line : lines)
+    if (!line.empty() && line[0] == '\t') line.erase(0, 1);
+  return JoinLines(lines, finalBreak);
+}
+
+std::string TrimLinesRight(std::string_view text) {
+  bool finalBreak = false;
+  TStringList lines = SplitLines(text, &finalBreak);
+  for (auto& line : lines) {
+    std::size_t n = line.size();
+    while (n > 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+    line.resize(n);
+  }
+  return JoinLines(lines, finalBreak);
+}
+
+std::string RemoveBlankLines(std::string_view text) {
+  std::string out;
+  for (const auto& line : SplitLines(text)) {
+    if (TrimControls(line).empty()) continue;
+    out += line;
+    out += kCrLf;
+  }
+  return out;
+}
+
+std::string RemoveInvalidFileNameChars(std::string_view text) { return RemoveChars(text, "\\/:*?\"<>|"); }
+
+std::string DropLastChar(std::string_view text) {
+  if (!text.empty()) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string AddTrailingBackslash(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && out.back() != '/' && out.back() != '\\') out += '/';
+  return out;
+}
+
+std::string PadRight(std::string_view text, char c, int width) {
+  std::string out(text);
+  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.append(width - out.size(), c);
+  return out;
+}
+
+std::string PadLeft(std::string_view text, char c, int width) {
+  std::string out(text);
+  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.insert(0, width - out.size(), c);
+  return out;
+}
+
+std::string NormalizeFunctionName(std::string_view text) {
+  std::string s = RemoveChars(text, " ");
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "()") == 0) s.resize(s.size() - 2);
+  else if (s.size() >= 2 && s.compare(s.size() - 2, 2, "[]") == 0) s.resize(s.size() - 2);
+  return UpperCase(TrimControls(s));
+}
+
+// ===========================================================================
+// Case formats of names
+
+std::string CapitalizeFirst(std::string_view text) {
+  std::string out = LowerCase(text);
+  if (!out.empty()) out[0] = static_cast<char>(FoldUpper(out[0]));
+  return out;
+}
+
+std::string FormatNameCase(TVELTextFormat format, std::string_view text) {
+  switch (format) {
+    case tfUpperCase:
+      return UpperCase(text);
+    case tfLowerCase:
+      return LowerCase(text);
+    case tfFirstCharUpper:
+      return CapitalizeFirst(text);
+    case tfFirstCharAfterUnderscoreUpper: {
+      std::string out = CapitalizeFirst(text);
+      for (std::size_t i = 1; i < out.size(); ++i)
+        if (out[i - 1] == '_') out[i] = static_cast<char>(FoldUpper(out[i]));
+      return out;
+    }
+    case tfMixedCase:
+    default:
+      return std::string(text);
+  }
+}
+
+TVELTextFormat TextFormatFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kTextFormatNames); ++i)
+    if (name == kTextFormatNames[i]) return static_cast<TVELTextFormat>(i);
+  return tfMixedCase;
+}
+
+// ===========================================================================
+// Booleans and numbers
+
+std::string BoolToDigit(bool value) { return value ? "1" : "0"; }
+std::string BoolToTrueFalse(bool value) { return value ? "TRUE" : "FALSE"; }
+std::string BoolToYesNo(bool value) { return value ? "Yes" : "No"; }
+
+bool IsYesText(std::string_view text) { return SameText(text, "Yes"); }
+
+bool TextToBool(std::string_view text) { return text == "1" || SameText(text, "YES"); }
+
+bool IsAffirmativeText(std::string_view text) {
+  return text == "1" || SameText(text, "YES") || SameText(text, "TRUE") || SameText(text, "Y");
+}
+
+bool IsIntegerText(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] == '-') text.remove_prefix(1);
+  return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsDigitsOnly(std::string_view text) { return !text.empty() && IsNumericString(text); }
+
+bool IsNumericString(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+
+int32_t StrToIntOrZero(std::string_view text) {
+  int32_t value = 0;
+  if (IsIntegerText(text) && TryStrToInt(text, value)) return value;
+  return 0;
+}
+
+double StrToFloatAnySeparator(std::string_view text) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), ',', '.');
+  // Blanks around the number are tolerated; a sign may lead.
+  std::string_view v = s;
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  bool ok = !v.empty() && (IsDigit(v.front()) || v.front() == '.' || v.front() == '-');
+  if (ok && v.front() == '-') ok = v.size() > 1 && (IsDigit(v[1]) || v[1] == '.');
+  double value = 0;
+  if (ok) {
+    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    ok = ec == std::errc() && ptr == v.data() + v.size();
+  }
+  if (!ok) throw EVELConvertError(Fmt("'%s' is not a valid floating point value", text));
+  return value;
+}
+
+// ===========================================================================
+// Files
+
+namespace {
+
+std::string SystemErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::ofstream OpenForWriting(const std::string& fileName, std::ios::openmode mode) {
+  std::ofstream out(ToSystemPath(fileName), std::ios::binary | std::ios::out | mode);
+  if (!out) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
+  return out;
+}
+
+void FinishWriting(std::ofstream& out, const std::string& fileName) {
+  out.flush();
+  if (!out) throw EVELError(Fmt("Cannot write to file \"%s\". %s", fileName, SystemErrorText(errno)));
+}
+
+}  // namespace
+
+void AppendTextToFile(const std::string& fileName, std::string_view text) {
+  std::ofstream out = OpenForWriting(fileName, std::ios::app);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  FinishWriting(out, fileName);
+}
+
+void AppendLinesToFile(const std::string& fileName, std::string_view text) {
+  AppendListToFile(fileName, SplitLines(text));
+}
+
+void AppendListToFile(const std::string& fileName, const TStringList& lines) {
+  std::string block;
+  for (const auto& line : lines) {
+    block += line;
+    block += kCrLf;
+  }
+  AppendTextToFile(fileName, block);
+}
+
+void AppendLogLine(const std::string& fileName, std::string_view text) {
+  TStringList lines;
+  std::error_code ec;
+  const auto path = ToSystemPath(fileName);
+  if (std::filesystem::is_regular_file(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lines = SplitLines(content);
+  }
+  lines.push_back(FormatDateTimeText(NowLocal()) + " " + std::string(text));
+  std::ofstream out = OpenForWriting(fileName, std::ios::trunc);
+  for (const auto& line : lines) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write(kCrLf.data(), static_cast<std::streamsize>(kCrLf.size()));
+  }
+  FinishWriting(out, fileName);
 }
 
 std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t last) {
@@ -68,5 +818,92 @@ std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t la
   in.seekg(first);
   in.read(out.data(), static_cast<std::streamsize>(out.size()));
   out.resize(static_cast<std::size_t>(in.gcount()));
+  return out;
+}
+
+int64_t FindTextInFile(const std::string& fileName, std::string_view text, int64_t start) {
+  if (text.empty()) return -1;
+  std::error_code ec;
+  const auto path = ToSystemPath(fileName);
+  if (!std::filesystem::is_regular_file(path, ec)) return -1;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  if (start < 0) start = 0;
+  in.seekg(start);
+  if (!in) return -1;
+
+  constexpr std::size_t kBlock = 2048;
+  // window holds the tail of the previous blocks (text.size() - 1 bytes at
+  // most) followed by the new block, so a match across a block edge is seen.
+  std::string window;
+  int64_t windowStart = start;
+  std::array<char, kBlock> block{};
+  for (;;) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) return -1;
+    window.append(block.data(), static_cast<std::size_t>(got));
+    const std::size_t p = window.find(text);
+    if (p != std::string::npos) return windowStart + static_cast<int64_t>(p);
+    const std::size_t keep = std::min(window.size(), text.size() - 1);
+    windowStart += static_cast<int64_t>(window.size() - keep);
+    window.erase(0, window.size() - keep);
+  }
+}
+
+// ===========================================================================
+// Similarity and unscrambling
+
+int TextSimilarityPercent(std::string_view a, std::string_view b) {
+  const std::string_view L = a.size() >= b.size() ? a : b;
+  const std::string_view S = a.size() >= b.size() ? b : a;
+  const long long n = static_cast<long long>(L.size());
+  const long long m = static_cast<long long>(S.size());
+  if (n == 0 || m == 0) return 0;
+  const long long window = n / 3 + (n - m);
+  // One flag per position of the longer text, however long it is.
+  std::vector<char> used(static_cast<std::size_t>(n) + 1, 0);
+  long long highestUsed = 0;
+  long long i = 1, j = 1, count = 0;
+  auto moveBack = [&] { i = highestUsed > 0 ? highestUsed : 1; };
+  while (j <= m) {
+    if (used[static_cast<std::size_t>(i)]) {
+      if (++i > n) {
+        moveBack();
+        ++j;
+      }
+    } else if (L[i - 1] == S[j - 1] && std::llabs(i - j) <= window) {
+      used[static_cast<std::size_t>(i)] = 1;
+      highestUsed = std::max(highestUsed, i);
+      ++count;
+      ++j;
+      if (++i > n) i = 1;
+    } else if (++i > n) {
+      moveBack();
+      ++j;
+    }
+  }
+  return static_cast<int>(count * 100 / n);
+}
+
+namespace {
+// Two permutations of the same characters: a byte found in kScrambled at index
+// k unscrambles to kPlain[k]; every other byte stays as it is.
+constexpr std::string_view kPlain =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kScrambled =
+    "8Y0kCmyKJltP1HhqdgMXn3zUujNL2FrZEWTc4B9Rpi6veG5OQoSsfDbV7IxAwa";
+}  // namespace
+
+std::string UnscrambleText(std::string_view text) {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c);
+    for (std::size_t k = 0; k < kPlain.size(); ++k)
+      t[static_cast<unsigned char>(kScrambled[k])] = kPlain[k];
+    return t;
+  }();
+  std::string out(text);
+  for (char& c : out) c = table[static_cast<unsigned char>(c)];
   return out;
 }
