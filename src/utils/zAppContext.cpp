@@ -1,0 +1,55 @@
+#include "utils/zAppContext.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "utils/zEncoding.h"
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+void TVELAppContext::SetApplicationValues() {
+  AppProductName = kAppProductName;
+  AppVersion = kAppVersion;
+  AppRegistryKey = kAppRegistryKey;
+}
+
+void TVELAppContext::Clear() {
+  AppProductName.clear();
+  AppVersion.clear();
+  AppRegistryKey.clear();
+  AppProductFolder.clear();
+  AppDataFolder.clear();
+  HelpBaseAddress.clear();
+  Options = TVELApplicationOptions{};
+  ActiveProject = nullptr;
+  ActiveDiagram = nullptr;
+}
+
+std::string TVELAppContext::ProgramFolder() const {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return WithSlash(FromSystemPath(exe.parent_path()));
+}
+
+std::string TVELAppContext::DataRoot() const {
+  if (!dataRootOverride_.empty()) return WithSlash(dataRootOverride_);
+  const char* env = std::getenv("VARLO_DATA_DIR");
+  if (env && *env) return WithSlash(Utf8ToCp1252(env));
+  return ProgramFolder();
+}
+
+void TVELAppContext::SetDataRootOverride(const std::string& folder) { dataRootOverride_ = folder; }
+
+TVELAppContext& AppContext() {
+  static TVELAppContext context;
+  return context;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The application-wide values, reached through one object rather than globals
+// spread over units. The program entry fills it before anything reads it;
+// batch mode and tests fill only what they need.
+#include <cstdint>
+#include <string>
+
+class TVELProject;
+class TVELDiagram;
+
+// The registry key below which options, window positions and settings live.
+inline constexpr const char* kAppRegistryKey = "SOFTWARE\\Crovane\\Varlo for Zavuradir V10";
+inline constexpr const char* kAppProductName = "Varlo for Zavuradir";
+inline constexpr const char* kAppVersion = "V10.0.2";
+// The maker folder above the per-user product folder.
+inline constexpr const char* kAppMakerFolder = "Crovane";
+
+// Options that new diagrams and entity shapes take over; the values here are
+// the defaults used when the settings hold none.
+struct TVELApplicationOptions {
+  bool DisplayGrid = false;
+  bool DisplayPageDividers = true;
+  int32_t GridSize = 30;
+  int32_t GridPointColor = 0;
+  bool SnapToGrid = false;
+  bool AutoSizeEntities = true;
+  bool DisplayShadows = true;
+};
+
+class TVELAppContext {
+public:
+  // Empty until SetApplicationValues; cleared by Clear at program end.
+  std::string AppProductName;
+  std::string AppVersion;
+  std::string AppRegistryKey;
+  // Set by CreateApplicationDataFolders (zFileUtils).
+  std::string AppProductFolder;
+  std::string AppDataFolder;
+
+  std::string HelpBaseAddress;
+  TVELApplicationOptions Options;
+
+  // Not owned: the project list owns projects, a project its diagrams.
+  TVELProject* ActiveProject = nullptr;
+  TVELDiagram* ActiveDiagram = nullptr;
+
+  // Product name, version and registry key as the program sets them at start.
+  void SetApplicationValues();
+  void Clear();
+
+  // The folder of the running executable, with a trailing "/".
+  std::string ProgramFolder() const;
+  // Root of the data folders (definitions/, packages/, sample models/ ...),
+  // with a trailing "/": the override when set, else VARLO_DATA_DIR, else the
+  // program folder. Tests point it at fixtures instead of copying files.
+  std::string DataRoot() const;
+  void SetDataRootOverride(const std::string& folder);
+
+private:
+  std::string dataRootOverride_;
+};
+
+TVELAppContext& AppContext();

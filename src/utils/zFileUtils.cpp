@@ -1,0 +1,392 @@
+#include "utils/zFileUtils.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zQtText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AddTrailingSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string JoinFolder(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+bool EntryExists(const std::string& name) {
+  std::error_code ec;
+  // A dangling link still takes the name.
+  return fs::symlink_status(ToSystemPath(name), ec).type() != fs::file_type::not_found && !ec;
+}
+
+bool FolderExists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_directory(ToSystemPath(name), ec);
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// A folder we may trust: a real folder (no link), ours, closed to others.
+bool IsPrivateFolder(const std::string& systemPath) {
+  struct stat st {};
+  if (lstat(systemPath.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  if ((st.st_mode & 077) != 0 && chmod(systemPath.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+// "*" and "?" in the manner of the file-name masks the program was written
+// against, where "*.*" means every name.
+bool MatchFileMask(std::string_view name, std::string_view mask) {
+  if (mask == "*.*") return true;
+  std::size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (m < mask.size() && (mask[m] == '?' || FoldUpper(mask[m]) == FoldUpper(name[n]))) {
+      ++m;
+      ++n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+// Lines end at CR LF, LF or CR; a final break adds no empty line.
+TStringList SplitLines(const std::string& text) {
+  TStringList lines;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text, start, i - start);
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text, start, text.size() - start);
+  return lines;
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
+  return data;
+}
+
+// Temp file in the same folder, then rename: a reader never sees half a file
+// and a failed write leaves the old file as it was.
+void WriteFileAtomically(const std::string& fileName, std::string_view data) {
+  QSaveFile file(ToQPath(fileName));
+  if (!file.open(QIODevice::WriteOnly))
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file.errorString())));
+  if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
+      !file.commit())
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName, FromQString(file.errorString())));
+}
+
+std::string JoinLinesCrLf(const TStringList& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date (valid for any year).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int& year, int& month, int& day) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+const long long kDayZero = DaysFromCivil(1899, 12, 30);
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
+}
+
+std::string Copy(std::string_view text, std::size_t position, std::size_t count) {
+  if (position < 1 || position > text.size()) return {};
+  return std::string(text.substr(position - 1, count));
+}
+
+}  // namespace
+
+// ---- Folders ---------------------------------------------------------------
+
+std::string GetApplicationFolder() { return AppContext().ProgramFolder(); }
+
+std::string GetDataFolder(std::string_view name) {
+  return AddTrailingSlash(AppContext().DataRoot() + std::string(name));
+}
+
+std::string GetSpecialFolder(int folderId) {
+  QStandardPaths::StandardLocation location;
+  switch (folderId) {
+    case kFolderPersonal: location = QStandardPaths::DocumentsLocation; break;
+    case kFolderLocalAppData: location = QStandardPaths::GenericDataLocation; break;
+    default: return {};
+  }
+  return FromQPath(QStandardPaths::writableLocation(location));
+}
+
+std::string GetLocalAppDataFolder() {
+  // Without a home folder the per-user folders would land in the working
+  // folder; the temporary folder is the safer stand-in.
+  std::string folder;
+  try {
+    folder = GetSpecialFolder(kFolderLocalAppData);
+  } catch (const std::exception&) {
+  }
+  return folder.empty() ? GetTempFolder() : AddTrailingSlash(folder);
+}
+
+std::string GetMyDocumentsFolder() { return GetSpecialFolder(kFolderPersonal); }
+
+std::string GetTempFolder() {
+  const std::string base = FromQPath(QDir::tempPath());
+  if (base.empty()) return {};
+  const std::string uid = std::to_string(getuid());
+  const std::string shared = base + "/varlo-" + uid;
+  const std::string sharedSys = ToSystemPath(shared).string();
+  if ((mkdir(sharedSys.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(sharedSys))
+    return shared + "/";
+  // Someone else holds that name: fall back to a folder of this process with
+  // an unguessable name, made once.
+  static std::mutex lock;
+  static std::string fallback;
+  std::lock_guard<std::mutex> guard(lock);
+  if (fallback.empty() || !IsPrivateFolder(ToSystemPath(fallback).string())) {
+    std::string pattern = ToSystemPath(shared + "-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    fallback = FromSystemPath(pattern);
+  }
+  return fallback + "/";
+}
+
+std::string GetApplicationDataFolder() {
+  const std::string folder = AppContext().AppDataFolder;
+  if (TrimBlanksAndBreaks(folder).empty() || !FolderExists(folder)) return GetTempFolder();
+  return folder;
+}
+
+void CreateApplicationDataFolders() {
+  TVELAppContext& app = AppContext();
+  app.AppDataFolder.clear();
+  if (app.AppProductFolder.empty()) app.AppProductFolder = app.AppProductName;
+  const std::string makerFolder = GetLocalAppDataFolder() + kAppMakerFolder;
+  std::string dataFolder = AddTrailingSlash(makerFolder) + app.AppProductFolder;
+  std::error_code ec;
+  if (!FolderExists(dataFolder)) {
+    // One level each, as the data folder's parent is expected to exist.
+    if (!FolderExists(makerFolder)) fs::create_directory(ToSystemPath(makerFolder), ec);
+    if (!FolderExists(dataFolder)) fs::create_directory(ToSystemPath(dataFolder), ec);
+  }
+  dataFolder = AddTrailingSlash(dataFolder);
+  app.AppDataFolder = dataFolder;
+  if (FolderExists(dataFolder)) {
+    for (const char* sub : {"temp", "samples"})
+      if (!FolderExists(dataFolder + sub)) fs::create_directory(ToSystemPath(dataFolder + sub), ec);
+  }
+}
+
+// ---- File names and files ---------------------------------------------------
+
+std::string AddDefaultFolder(std::string_view fileName) {
+  if (!ExtractFolderPart(fileName).empty()) return std::string(fileName);
+  return AddTrailingSlash(GetMyDocumentsFolder()) + std::string(fileName);
+}
+
+std::string ExtractFileNameWithoutExt(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+std::string ExtractFolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string GetFreeNumberedFileName(std::string_view folder, std::string_view baseName,
+                                    std::string_view extension) {
+  const std::string prefix = JoinFolder(folder, baseName);
+  for (long long n = 1;; ++n) {
+    std::string name = prefix + std::to_string(n) + std::string(extension);
+    if (!EntryExists(name)) return name;
+  }
+}
+
+std::string CreateFreeNumberedFile(std::string_view folder, std::string_view baseName,
+                                   std::string_view extension) {
+  const std::string prefix = JoinFolder(folder, baseName);
+  for (long long n = 1;; ++n) {
+    std::string name = prefix + std::to_string(n) + std::string(extension);
+    const int fd = open(ToSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) throw EVELError(Fmt("Cannot create file \"%s\". %s", name, ErrnoText(errno)));
+  }
+}
+
+void FindFiles(std::string_view folder, std::string_view mask, TStringList& list) {
+  const fs::path dir = folder.empty() ? fs::path(".") : ToSystemPath(folder);
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  TStringList names;
+  for (const fs::directory_entry& entry : it) {
+    std::string name = FromSystemPath(entry.path().filename());
+    if (MatchFileMask(name, mask)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int c = CompareText(a, b);
+    return c != 0 ? c < 0 : CompareStr(a, b) < 0;
+  });
+  for (const std::string& name : names) list.push_back(std::string(folder) + name);
+}
+
+std::string LoadTextFile(const std::string& fileName) {
+  if (!EntryExists(fileName)) return {};
+  return JoinLinesCrLf(SplitLines(ReadWholeFile(fileName)));
+}
+
+void SaveTextToFile(std::string_view text, const std::string& fileName) {
+  std::string data(text);
+  data += "\r\n";
+  WriteFileAtomically(fileName, data);
+}
+
+void CopyTextFile(const std::string& source, const std::string& destination) {
+  WriteFileAtomically(destination, JoinLinesCrLf(SplitLines(ReadWholeFile(source))));
+}
+
+void CreateEmptyFile(const std::string& fileName) { WriteFileAtomically(fileName, {}); }
+
+// ---- Dates -------------------------------------------------------------------
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    throw EVELConvertError("Invalid argument to date encode");
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+      millisecond > 999)
+    throw EVELConvertError("Invalid argument to time encode");
+  const double date = static_cast<double>(DaysFromCivil(year, month, day) - kDayZero);
+  const double time = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / 86400000.0;
+  // Before the day zero the time of day still counts forward from midnight,
+  // stored as the magnitude of the fraction.
+  return date >= 0 ? date + time : date - time;
+}
+
+TDateTimeParts DecodeDateTime(TDateTime value) {
+  TDateTimeParts p;
+  double whole = std::trunc(value);
+  long long ms = std::llround(std::fabs(value - whole) * 86400000.0);
+  if (ms >= 86400000) {
+    // Rounding reached the next midnight.
+    ms -= 86400000;
+    whole += value >= 0 ? 1 : -1;
+  }
+  CivilFromDays(static_cast<long long>(whole) + kDayZero, p.Year, p.Month, p.Day);
+  p.Hour = static_cast<int>(ms / 3600000);
+  p.Minute = static_cast<int>(ms / 60000 % 60);
+  p.Second = static_cast<int>(ms / 1000 % 60);
+  p.Millisecond = static_cast<int>(ms % 1000);
+  return p;
+}
+
+std::string DateTimeToText(TDateTime value) {
+  const TDateTimeParts p = DecodeDateTime(value);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
+                p.Minute, p.Second);
+  return buffer;
+}
+
+// Fixed positions, separators unchecked. A blank text is 2000-01-01 00:00:01;
+// a field that is no number is 0, or 1 for month and day; an impossible date
+// raises EVELConvertError.
+TDateTime TextToDateTime(std::string_view text) {
+  const std::string source = TrimBlanksAndBreaks(text).empty() ? std::string("2000-01-01 00:00:01")
+                                                                : std::string(text);
+  const int year = StrToIntDef(Copy(source, 1, 4), 0);
+  const int month = StrToIntDef(Copy(source, 6, 2), 1);
+  const int day = StrToIntDef(Copy(source, 9, 2), 1);
+  const int hour = StrToIntDef(Copy(source, 12, 2), 0);
+  const int minute = StrToIntDef(Copy(source, 15, 2), 0);
+  const int second = StrToIntDef(Copy(source, 18, 2), 0);
+  return EncodeDateTime(year, month, day, hour, minute, second);
+}
+
+// ---- The system ---------------------------------------------------------------
+
+std::string GetWindowsVersionText() {
+  std::string name = FromQString(QSysInfo::prettyProductName());
+  if (!name.empty()) return name;
+  struct utsname u {};
+  if (uname(&u) != 0) return {};
+  return Utf8ToCp1252(std::string(u.sysname) + " " + u.release);
+}
+
+void DisableWindowGhosting() {}

@@ -1,0 +1,130 @@
+#pragma once
+// Where the program and the user's folders are, whole-file text reading and
+// writing, free numbered file names, the fixed date text of project files and
+// logs, and a few list and number helpers. Paths are engine text with "/" as
+// the separator; folders are returned with a trailing "/" unless noted.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/zStringUtils.h"
+
+// ---- Folders ---------------------------------------------------------------
+
+// Folder identifiers the program asks for (the values of the Windows shell).
+inline constexpr int kFolderPersonal = 5;       // the user's documents
+inline constexpr int kFolderLocalAppData = 28;  // per-user application data
+
+std::string GetApplicationFolder();
+// A data folder beside the program ("definitions", "packages", "sample models"
+// ...), resolved through the application context's data root.
+std::string GetDataFolder(std::string_view name);
+// The XDG folder for the identifier, without a trailing "/"; empty for an
+// identifier with no counterpart here.
+std::string GetSpecialFolder(int folderId);
+std::string GetLocalAppDataFolder();
+// Without a trailing "/".
+std::string GetMyDocumentsFolder();
+// The program's private temporary folder: below the system's, owned by the
+// user and closed to everyone else (0700), so names in it cannot be planted or
+// guessed by other users. Empty when none can be made.
+std::string GetTempFolder();
+// The per-user data folder when it exists, else the temporary folder.
+std::string GetApplicationDataFolder();
+// <local app data>/Crovane/<product folder>/ with "temp" and "samples" in it;
+// sets AppProductFolder and AppDataFolder of the application context. A folder
+// that cannot be made is not reported here: GetApplicationDataFolder then
+// answers the temporary folder.
+void CreateApplicationDataFolders();
+
+// ---- File names and files ---------------------------------------------------
+
+// A bare file name goes into the documents folder; a name with a folder part
+// stays as it is.
+std::string AddDefaultFolder(std::string_view fileName);
+std::string ExtractFileNameWithoutExt(std::string_view path);
+// Up to and including the last "/"; empty when there is none.
+std::string ExtractFolderPart(std::string_view path);
+// folder + "/" + baseName + n + extension for the smallest n from 1 for which
+// nothing exists; only a name, nothing is created.
+std::string GetFreeNumberedFileName(std::string_view folder, std::string_view baseName,
+                                    std::string_view extension);
+// As GetFreeNumberedFileName, but the file is created empty (mode 0600) in the
+// same step, so no other process can take the name between look-up and use.
+// This is how temporary working files are made.
+std::string CreateFreeNumberedFile(std::string_view folder, std::string_view baseName,
+                                   std::string_view extension);
+// Appends folder + name for every entry of the folder (sub-folders included)
+// whose name matches the mask ("*" and "?", ignoring case), sorted by name.
+void FindFiles(std::string_view folder, std::string_view mask, TStringList& list);
+// The file's lines, each followed by CR LF; empty when the file does not exist.
+// The bytes are not converted.
+std::string LoadTextFile(const std::string& fileName);
+// Writes text + CR LF, replacing the file atomically.
+void SaveTextToFile(std::string_view text, const std::string& fileName);
+// The source's lines, each followed by CR LF, written atomically.
+void CopyTextFile(const std::string& source, const std::string& destination);
+void CreateEmptyFile(const std::string& fileName);
+
+// ---- Dates -------------------------------------------------------------------
+
+// Days since 1899-12-30, the time of day as the fraction: the form in which
+// the program computes with dates.
+using TDateTime = double;
+
+struct TDateTimeParts {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+// Raise EVELConvertError for an impossible date or time.
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
+TDateTimeParts DecodeDateTime(TDateTime value);
+
+// "yyyy-mm-dd hh:nn:ss", as project files, logs and the repository keep dates.
+std::string DateTimeToText(TDateTime value);
+// Reads the fields at their fixed positions; see the .cpp for the defaults.
+TDateTime TextToDateTime(std::string_view text);
+
+// ---- Lists, numbers and the system --------------------------------------------
+
+// Appends the source's items; without allowDuplicates an item already in the
+// target (the same pointer) is skipped.
+template <class T>
+void AppendListItems(std::vector<T*>& target, const std::vector<T*>& source, bool allowDuplicates) {
+  for (T* item : source)
+    if (allowDuplicates || std::find(target.begin(), target.end(), item) == target.end())
+      target.push_back(item);
+}
+
+// The target refers to the source's objects; nothing is copied.
+template <class T>
+void CopyListItems(const std::vector<T*>& source, std::vector<T*>& target) {
+  target.assign(source.begin(), source.end());
+}
+
+// For lists that own raw pointers: frees from the last to the first.
+template <class T>
+void FreeListItems(std::vector<T*>& list) {
+  while (!list.empty()) {
+    delete list.back();
+    list.pop_back();
+  }
+}
+
+template <class T>
+void FreeListItems(std::vector<std::unique_ptr<T>>& list) {
+  while (!list.empty()) list.pop_back();
+}
+
+inline int32_t IntMax(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t IntMin(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The operating system's name and release, for logs and the about box.
+std::string GetWindowsVersionText();
+// The window-ghosting switch of Windows; Linux has nothing of the kind, so
+// this does nothing. Kept so the program start reads the same on every system.
+void DisableWindowGhosting();

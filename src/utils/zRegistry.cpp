@@ -1,0 +1,213 @@
+#include "utils/zRegistry.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <cstdlib>
+
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+std::string& SettingsFileOverride() {
+  static std::string name;
+  return name;
+}
+
+// QSettings reads "/" and "\" in a key as group separators, so both are
+// escaped, and "%" so the escape is unambiguous. An empty name (a key's
+// default value) becomes a lone "%", which no escaped name can be.
+std::string EscapeName(std::string_view name) {
+  if (name.empty()) return "%";
+  std::string out;
+  for (char c : name) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '/': out += "%2F"; break;
+      case '\\': out += "%5C"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string UnescapeName(std::string_view name) {
+  if (name == "%") return {};
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+      i += 2;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+// "SOFTWARE\Crovane\X" (or with "/") to the group path "SOFTWARE/Crovane/X".
+QString GroupPath(std::string_view key) {
+  std::string path;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= key.size(); ++i) {
+    if (i == key.size() || key[i] == '\\' || key[i] == '/') {
+      if (i > start) {
+        if (!path.empty()) path += '/';
+        path += EscapeName(key.substr(start, i - start));
+      }
+      start = i + 1;
+    }
+  }
+  return ToQString(path);
+}
+
+QString ValuePath(const std::string& key, std::string_view name) {
+  const QString group = GroupPath(key);
+  const QString value = ToQString(EscapeName(name));
+  return group.isEmpty() ? value : group + QLatin1Char('/') + value;
+}
+
+std::string VariantText(const QVariant& value) {
+  // A hand-edited value with unquoted commas reads as a list.
+  if (value.typeId() == QMetaType::QStringList) return FromQString(value.toStringList().join(QLatin1Char(',')));
+  return FromQString(value.toString());
+}
+
+}  // namespace
+
+std::string GetSettingsFileName() {
+  if (!SettingsFileOverride().empty()) return SettingsFileOverride();
+  const char* env = std::getenv("VARLO_SETTINGS_FILE");
+  if (env && *env) return Utf8ToCp1252(env);
+  return FromQPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+         "/Crovane/Varlo for Zavuradir.ini";
+}
+
+void SetSettingsFileName(const std::string& fileName) { SettingsFileOverride() = fileName; }
+
+TVELRegistry::TVELRegistry()
+    : settings_(std::make_unique<QSettings>(ToQPath(GetSettingsFileName()), QSettings::IniFormat)) {}
+
+TVELRegistry::~TVELRegistry() = default;
+
+bool TVELRegistry::KeyExists(std::string_view key) const {
+  const QString group = GroupPath(key);
+  if (group.isEmpty()) return true;
+  settings_->beginGroup(group);
+  const bool exists = !settings_->childKeys().isEmpty() || !settings_->childGroups().isEmpty();
+  settings_->endGroup();
+  return exists;
+}
+
+bool TVELRegistry::OpenKey(std::string_view key, bool canCreate) {
+  if (!canCreate && !KeyExists(key)) return false;
+  currentKey_ = std::string(key);
+  keyOpen_ = true;
+  return true;
+}
+
+void TVELRegistry::CloseKey() {
+  keyOpen_ = false;
+  currentKey_.clear();
+  settings_->sync();
+  if (settings_->status() != QSettings::NoError)
+    throw EVELError(Fmt("Failed to write the settings file \"%s\"", GetSettingsFileName()));
+}
+
+void TVELRegistry::RequireOpenKey() const {
+  if (!keyOpen_) throw EVELError("No settings key is open");
+}
+
+bool TVELRegistry::ValueExists(std::string_view name) const {
+  return keyOpen_ && settings_->contains(ValuePath(currentKey_, name));
+}
+
+TStringList TVELRegistry::GetValueNames() const {
+  TStringList names;
+  if (!keyOpen_) return names;
+  const QString group = GroupPath(currentKey_);
+  if (!group.isEmpty()) settings_->beginGroup(group);
+  for (const QString& key : settings_->childKeys()) names.push_back(UnescapeName(FromQString(key)));
+  if (!group.isEmpty()) settings_->endGroup();
+  return names;
+}
+
+std::string TVELRegistry::ReadString(std::string_view name) const {
+  RequireOpenKey();
+  const QVariant value = settings_->value(ValuePath(currentKey_, name));
+  if (!value.isValid()) throw EVELError(Fmt("Failed to get data for '%s'", name));
+  return VariantText(value);
+}
+
+int32_t TVELRegistry::ReadInteger(std::string_view name) const {
+  int32_t result = 0;
+  if (!TryStrToInt(ReadString(name), result)) throw EVELError(Fmt("Invalid data type for '%s'", name));
+  return result;
+}
+
+bool TVELRegistry::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
+
+void TVELRegistry::WriteString(std::string_view name, std::string_view value) {
+  RequireOpenKey();
+  settings_->setValue(ValuePath(currentKey_, name), ToQString(value));
+  // Written at once, as the registry does, so a failure reaches this caller.
+  settings_->sync();
+  if (settings_->status() != QSettings::NoError) throw EVELError(Fmt("Failed to set data for '%s'", name));
+}
+
+void TVELRegistry::WriteInteger(std::string_view name, int32_t value) { WriteString(name, IntToStr(value)); }
+
+void TVELRegistry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+bool TVELRegistry::DeleteValue(std::string_view name) {
+  RequireOpenKey();
+  const QString path = ValuePath(currentKey_, name);
+  if (!settings_->contains(path)) return false;
+  settings_->remove(path);
+  settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}
+
+std::string ReadRegString(const TVELRegistry& registry, std::string_view name, std::string_view def) {
+  return registry.ValueExists(name) ? registry.ReadString(name) : std::string(def);
+}
+
+bool ReadRegBool(const TVELRegistry& registry, std::string_view name, bool def) {
+  return registry.ValueExists(name) ? registry.ReadBool(name) : def;
+}
+
+int32_t ReadRegInteger(const TVELRegistry& registry, std::string_view name, int32_t def) {
+  return registry.ValueExists(name) ? registry.ReadInteger(name) : def;
+}
+
+std::string ReadRegPath(const TVELRegistry& registry, std::string_view name, std::string_view def) {
+  std::string path = ReadRegString(registry, name, def);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+void WriteRegistryString(std::string_view key, std::string_view name, std::string_view text) {
+  TVELRegistry registry;
+  registry.OpenKey(key, true);
+  registry.WriteString(name, text);
+  registry.CloseKey();
+}
+
+std::string ReadRegistryString(std::string_view key, std::string_view name, std::string_view def) {
+  TVELRegistry registry;
+  registry.OpenKey(key, true);
+  return ReadRegString(registry, name, def);
+}

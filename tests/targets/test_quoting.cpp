@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "targets/zQuoting.h"
+
+TEST(Quoting, StripNameQuotesRemovesEveryDelimiter) {
+  struct Case { const char* name; const char* expected; };
+  const Case cases[] = {
+      {"O'Brien", "OBrien"}, {"[dbo].[x]", "dbo.x"}, {"\"a\"`b`'c'[d]", "abcd"},
+      {"plain.name", "plain.name"}, {"", ""}, {"[]\"'`", ""}, {"a b", "a b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripNameQuotes(c.name), c.expected) << c.name;
+}
+
+TEST(Quoting, QuoteQualifiedNameQuotesEachPart) {
+  struct Case { const char* name; const char* begin; const char* end; const char* expected; };
+  const Case cases[] = {
+      {"schema.table", "[", "]", "[schema].[table]"},
+      {"a.b.c", "\"", "\"", "\"a\".\"b\".\"c\""},
+      {"[dbo].[x]", "\"", "\"", "\"dbo\".\"x\""},  // old delimiters replaced, not doubled
+      {"\"a.b\"", "\"", "\"", "\"a\".\"b\""},      // a dot inside old delimiters still splits
+      {"O'Brien", "`", "`", "`OBrien`"},
+      {"", "[", "]", ""},
+      {"[]\"`'", "[", "]", "[]"},                  // only delimiters
+      {"[dbo].[x]", "", "", "dbo.x"},
+      {"x.", "[", "]", "[x].[]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuoteQualifiedName(c.name, c.begin, c.end), c.expected) << c.name << " " << c.begin << c.end;
+}
