@@ -1,0 +1,69 @@
+#pragma once
+// The small drawing surface that diagrams, labels and the drawing helpers paint
+// on. It follows the classic device-context rules the stored diagrams were
+// made for, so a backend must keep them:
+// - Pen, Brush and Font are plain state that every call reads as it stands.
+// - Rectangles exclude their right and bottom edge: Rectangle(0, 0, 10, 10)
+//   covers pixels 0..9. Ellipses and rounded rectangles fit the same box.
+// - LineTo does not paint its end point, so adjoining lines do not overlap.
+// - Shapes are outlined with the pen and filled with the brush; a clear pen or
+//   brush leaves that part out. TextOut paints the text in the font colour on
+//   the brush colour unless the brush is clear.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "utils/zGraphicUtils.h"
+
+class TCanvas {
+public:
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  // What a pixel query answers where the surface cannot be read (printer,
+  // PDF) or outside the surface.
+  TColor BackgroundColor = clWhite;
+  TPoint PenPos;
+
+  virtual ~TCanvas() = default;
+
+  void MoveTo(int32_t x, int32_t y) { PenPos = {x, y}; }
+  void LineTo(int32_t x, int32_t y) {
+    PaintLine(PenPos, {x, y});
+    PenPos = {x, y};
+  }
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
+  }
+  virtual void Rectangle(const TRect& rect) = 0;
+  // The brush only, no outline.
+  virtual void FillRect(const TRect& rect) = 0;
+  // cornerWidth and cornerHeight are the sizes of the corner ellipses.
+  virtual void RoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) = 0;
+  virtual void Ellipse(const TRect& rect) = 0;
+  virtual void Polygon(const std::vector<TPoint>& points) = 0;
+  // (x, y) is the top-left corner of the text.
+  virtual void TextOut(int32_t x, int32_t y, std::string_view text) = 0;
+
+  // In the canvas font.
+  virtual int32_t TextWidth(std::string_view text) = 0;
+  virtual int32_t TextHeight(std::string_view text) = 0;
+
+  // Clipping narrows until the matching RestoreClip; pairs nest.
+  virtual void SaveClip() = 0;
+  virtual void RestoreClip() = 0;
+  virtual void IntersectClipRect(const TRect& rect) = 0;
+  virtual void IntersectClipRoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) = 0;
+
+  // The colour already painted at (x, y), or BackgroundColor where that cannot be known.
+  virtual TColor PixelColorAt(int32_t x, int32_t y) = 0;
+
+protected:
+  // The end point stays unpainted.
+  virtual void PaintLine(TPoint from, TPoint to) = 0;
+};
+
+// A canvas on a small offscreen surface of the screen's resolution, for
+// measuring text where no real surface is at hand.
+std::unique_ptr<TCanvas> CreateScratchCanvas();

@@ -1,0 +1,65 @@
+#pragma once
+// The canvas on QPainter: one backend for the screen, images, printers and
+// PDF. Shapes are drawn without antialiasing so that they land on the same
+// pixels as the stored diagrams expect.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <memory>
+
+#include "utils/zCanvas.h"
+
+class QPainter;
+
+class TQtCanvas : public TCanvas {
+public:
+  // Paints through a painter the caller owns and keeps active. When that
+  // painter works on an image, pass the image too, so that pixel queries can
+  // read what is already drawn; without it they answer BackgroundColor.
+  explicit TQtCanvas(QPainter& painter, const QImage* pixels = nullptr);
+  // Paints on the image with a painter of its own, ended with the canvas.
+  explicit TQtCanvas(QImage& image);
+  ~TQtCanvas() override;
+  TQtCanvas(const TQtCanvas&) = delete;
+  TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+  QPainter& Painter() { return *painter_; }
+
+  void Rectangle(const TRect& rect) override;
+  void FillRect(const TRect& rect) override;
+  void RoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
+  void Ellipse(const TRect& rect) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void TextOut(int32_t x, int32_t y, std::string_view text) override;
+  int32_t TextWidth(std::string_view text) override;
+  int32_t TextHeight(std::string_view text) override;
+  void SaveClip() override;
+  void RestoreClip() override;
+  void IntersectClipRect(const TRect& rect) override;
+  void IntersectClipRoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
+  TColor PixelColorAt(int32_t x, int32_t y) override;
+
+protected:
+  void PaintLine(TPoint from, TPoint to) override;
+
+private:
+  // Sets the painter's pen, brush and raster operation from the canvas state.
+  void ApplyTools(bool withPen, bool withBrush);
+  int PixelsPerInch() const;
+
+  std::unique_ptr<QPainter> ownPainter_;
+  QPainter* painter_;
+  const QImage* pixels_;
+  int clipDepth_ = 0;
+};
+
+// A system colour is resolved first; clNone is transparent.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+// The size in points becomes pixels at the given resolution, as the stored
+// diagrams were measured.
+QFont ToQFont(const TFont& font, int pixelsPerInch);
+
+// The target becomes width x height and holds the whole source, stretched
+// without smoothing.
+void StretchBitmap(QImage& target, const QImage& source, int width, int height);
