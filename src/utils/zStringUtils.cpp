@@ -147,15 +147,18 @@ std::string RemoveMarkedSections(std::string_view startMarker, std::string_view 
                                  std::string_view text) {
   std::string s(text);
   if (startMarker.empty() || endMarker.empty()) return s;
+  long long from = 1;
   for (;;) {
-    std::size_t b = FindTextFrom(startMarker, s, 1);
+    std::size_t b = FindTextFrom(startMarker, s, from);
     if (b == 0) break;
     std::size_t e = FindTextFrom(endMarker, s, static_cast<long long>(b + startMarker.size()));
     if (e == 0) break;
-    std::size_t from = b - 1;
-    std::size_t to = e - 1 + endMarker.size();
-    s.erase(from, to - from);
-    EraseCrLfAt(s, from);
+    const std::size_t first = b - 1;
+    const std::size_t end = e - 1 + endMarker.size();
+    s.erase(first, end - first);
+    EraseCrLfAt(s, first);
+    // No start marker lay before b; a new one can only straddle the join.
+    from = std::max<long long>(1, static_cast<long long>(b) - static_cast<long long>(startMarker.size()) + 1);
   }
   return s;
 }

@@ -106,7 +106,7 @@ TEST(Search, WordsPositionsAndCounts) {
   EXPECT_EQ(LastPosBefore("ab", "ab", 99), 1u);
 }
 
-TEST(Splitting, PiecesBetweenSeparators) {
+TEST(Splitting, ItemsBetweenSeparators) {
   struct Case {
     const char* text;
     const char* separator;

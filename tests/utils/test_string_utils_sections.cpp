@@ -67,6 +67,7 @@ TEST(ConditionalSections, RemovalRepeatsUntilNothingIsLeft) {
   EXPECT_EQ(RemoveTextOccurrences("", "abc"), "abc");
   EXPECT_EQ(RemoveTextOccurrences("x", ""), "");
   EXPECT_EQ(RemoveMarkedSections("<s>", "<e>", "a<S>1<e>\r\nb<s>2<E>c<s>3"), "abc<s>3");
+  EXPECT_EQ(RemoveMarkedSections("<s>", "<e>", "<s<s>1<e>>2<e>3"), "3");  // a span the removal forms
   EXPECT_EQ(RemoveMarkedSections("<s>", "<e>", "a<e>b<s>c"), "a<e>b<s>c");
   EXPECT_EQ(RemoveMarkedSections("<s>", "<e>", ""), "");
 }
