@@ -357,7 +357,13 @@ TSearchReplaceResult RegexSearchReplace(std::string_view text, std::string_view 
   std::unique_ptr<pcre2_code, CodeDeleter> code(
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
                     &errorOffset, context.get()));
-  if (!code) return result;
+  if (!code) {
+    // A bad pattern is the user's input: say so instead of reporting "nothing found".
+    PCRE2_UCHAR buffer[256];
+    pcre2_get_error_message(errorCode, buffer, sizeof buffer);
+    throw EVELError(Fmt("Invalid regular expression at position %d: %s", static_cast<long long>(errorOffset) + 1,
+                        reinterpret_cast<const char*>(buffer)));
+  }
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
   if (!match) return result;

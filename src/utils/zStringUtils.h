@@ -52,7 +52,7 @@ struct TSearchReplaceResult {
 // "<BOLD>" + search + "</BOLD>"; Count is 1 when the text changed, else 0.
 // Regular expression (PCRE2, multi-line, caseless without matchCase; wholeWord
 // ignored): every match is replaced literally or highlighted; Count is the
-// number of matches. An invalid pattern matches nothing.
+// number of matches. An invalid pattern raises EVELError with PCRE2's message.
 TSearchReplaceResult SearchReplaceText(std::string_view text, std::string_view search,
                                        std::string_view replacement, bool regularExpression,
                                        bool replace, bool wholeWord, bool matchCase);

@@ -55,13 +55,21 @@ TEST(SearchReplace, RegularExpressionCountsMatches) {
       {"abc", "x*", "-", true, false, "-a-b-c-", 4},                 // empty matches make progress
       {"\xC4rger", "\xE4r", "", false, false, "<BOLD>\xC4r</BOLD>ger", 1},  // engine case fold
       {"\xFF", "[\x9F]", "Y", true, false, "Y", 1},
-      {"abc", "(", "x", true, false, "abc", 0},  // invalid pattern matches nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
     auto r = SearchReplaceText(c.text, c.pattern, c.replacement, true, c.replace, true, c.matchCase);
     EXPECT_EQ(r.Text, c.expected);
     EXPECT_EQ(r.Count, c.count);
+  }
+}
+
+TEST(Search, InvalidPatternIsReportedNotTakenAsNoMatch) {
+  try {
+    SearchReplaceText("abc", "(", "x", true, true, false, false);
+    FAIL() << "an invalid pattern must raise";
+  } catch (const EVELError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Invalid regular expression at position 2: ", 0), 0u) << e.what();
   }
 }
 
