@@ -146,7 +146,7 @@ int MatchNameMasks(std::string_view name, std::string_view masks, const TStringL
   const std::string upper = UpperCase(TrimControls(masks));
   for (const std::string& label : *labels) {
     const std::string wanted = "LABEL:" + UpperCase(label);
-    if (upper.compare(1, wanted.size(), wanted) != 0 || upper.size() < 1 + wanted.size()) continue;
+    if (upper.compare(1, wanted.size(), wanted) != 0) continue;
     // The fragment is cut from the text as typed: after the first character,
     // "LABEL:", the label and its separator, up to the closing character.
     const std::size_t start = 1 + wanted.size() + 1;
