@@ -5,33 +5,10 @@
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
-// The platform's trim: every character up to the blank counts as white space.
-std::string_view TrimControls(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return text.substr(b, e - b);
-}
-
-// Every piece between separators, the piece after the last one included, so
-// "a;" gives "a" and "".
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  if (text.empty()) return pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t p = text.find(separator, start);
-    if (p == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, p - start));
-    start = p + 1;
-  }
-}
 
 struct TMaskStep {
   enum Kind { Literal, AnyChar, AnyRun, Set };
@@ -121,7 +98,7 @@ bool MatchSteps(const std::vector<TMaskStep>& steps, std::string_view name) {
 }
 
 bool IsLabelForm(std::string_view masks) {
-  const std::string upper = UpperCase(TrimControls(masks));
+  const std::string upper = UpperCase(TrimView(masks));
   return upper.size() >= 7 && upper.compare(1, 6, "LABEL:") == 0;
 }
 
@@ -132,9 +109,11 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 int MatchWildcardMasks(std::string_view name, std::string_view masks) {
-  if (TrimControls(masks).empty()) return 0;
-  for (std::string_view piece : SplitAt(masks, ';')) {
-    if (TrimControls(piece).empty()) continue;
+  if (TrimView(masks).empty()) return 0;
+  TStringList pieces;
+  SplitString(masks, pieces, ";");
+  for (std::string_view piece : pieces) {
+    if (TrimView(piece).empty()) continue;
     if (MatchesMask(name, piece)) return 1;
   }
   return -1;
@@ -143,7 +122,7 @@ int MatchWildcardMasks(std::string_view name, std::string_view masks) {
 int MatchNameMasks(std::string_view name, std::string_view masks, const TStringList* labels) {
   if (!IsLabelForm(masks)) return MatchWildcardMasks(name, masks);
   if (!labels) return -1;
-  const std::string upper = UpperCase(TrimControls(masks));
+  const std::string upper = UpperCase(TrimView(masks));
   for (const std::string& label : *labels) {
     const std::string wanted = "LABEL:" + UpperCase(label);
     if (upper.compare(1, wanted.size(), wanted) != 0) continue;
@@ -162,7 +141,7 @@ bool IsNameIncluded(std::string_view name, std::string_view includeMasks, std::s
 }
 
 void FilterListByMask(TStringList& list, std::string_view mask, bool exclude) {
-  if (TrimControls(mask).empty()) return;
+  if (TrimView(mask).empty()) return;
   for (std::size_t i = list.size(); i-- > 0;) {
     const int r = MatchNameMasks(list[i], mask, nullptr);
     if (exclude ? r == 1 : r == -1) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -170,9 +149,11 @@ void FilterListByMask(TStringList& list, std::string_view mask, bool exclude) {
 }
 
 void ApplyFilterText(TStringList& list, std::string_view filterText) {
-  if (TrimControls(filterText).empty()) return;
-  for (std::string_view rawPiece : SplitAt(filterText, ';')) {
-    std::string_view piece = TrimControls(rawPiece);
+  if (TrimView(filterText).empty()) return;
+  TStringList rawPieces;
+  SplitString(filterText, rawPieces, ";");
+  for (std::string_view rawPiece : rawPieces) {
+    std::string_view piece = TrimView(rawPiece);
     if (piece.empty()) continue;
     if (piece[0] == '-')
       FilterListByMask(list, piece.substr(1), true);

@@ -1,18 +1,9 @@
 #include "targets/zQuoting.h"
 
-namespace {
+#include "utils/zStringUtils.h"
 
-std::string RemoveQuoteChars(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '[' && c != ']' && c != '"' && c != '\'' && c != '`') out += c;
-  return out;
-}
 
-}  // namespace
-
-std::string StripNameQuotes(std::string_view name) { return RemoveQuoteChars(name); }
+std::string StripNameQuotes(std::string_view name) { return StripQuoteChars(name); }
 
 std::string QuoteQualifiedName(std::string_view name, std::string_view beginDelimiter,
                                std::string_view endDelimiter) {

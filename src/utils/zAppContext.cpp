@@ -5,15 +5,7 @@
 #include <system_error>
 
 #include "utils/zEncoding.h"
-
-namespace {
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
-}  // namespace
+#include "utils/zStringUtils.h"
 
 void TVELAppContext::SetApplicationValues() {
   AppProductName = kAppProductName;
@@ -37,13 +29,13 @@ std::string TVELAppContext::ProgramFolder() const {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return WithSlash(FromSystemPath(exe.parent_path()));
+  return AddTrailingBackslash(FromSystemPath(exe.parent_path()));
 }
 
 std::string TVELAppContext::DataRoot() const {
-  if (!dataRootOverride_.empty()) return WithSlash(dataRootOverride_);
+  if (!dataRootOverride_.empty()) return AddTrailingBackslash(dataRootOverride_);
   const char* env = std::getenv("VARLO_DATA_DIR");
-  if (env && *env) return WithSlash(Utf8ToCp1252(env));
+  if (env && *env) return AddTrailingBackslash(Utf8ToCp1252(env));
   return ProgramFolder();
 }
 

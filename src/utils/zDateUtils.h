@@ -32,3 +32,17 @@ TVELDateTime ParseDateText(std::string_view text);
 // "<date> <time>" with exactly one blank: date and time as above, seconds 0.
 // Any other shape gives the current local date and time.
 TVELDateTime ParseDateTimeText(std::string_view text);
+
+// Days since 1899-12-30, the time of day as the fraction: the form in which
+// the program computes with dates.
+using TDateTime = double;
+
+// Raise EVELConvertError for an impossible date or time.
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
+TVELDateTime DecodeDateTime(TDateTime value);
+
+// "yyyy-mm-dd hh:nn:ss", as project files, logs and the repository keep dates.
+std::string DateTimeToText(TDateTime value);
+// Reads the fields at their fixed positions; see the .cpp for the defaults.
+TDateTime TextToDateTime(std::string_view text);

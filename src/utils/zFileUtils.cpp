@@ -23,15 +23,11 @@
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zQtText.h"
+#include "utils/zStringUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string AddTrailingSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
 
 std::string JoinFolder(std::string_view folder, std::string_view name) {
   std::string out(folder);
@@ -131,37 +127,6 @@ std::string JoinLinesCrLf(const TStringList& lines) {
   return out;
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date (valid for any year).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int& year, int& month, int& day) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-const long long kDayZero = DaysFromCivil(1899, 12, 30);
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
-}
-
 std::string Copy(std::string_view text, std::size_t position, std::size_t count) {
   if (position < 1 || position > text.size()) return {};
   return std::string(text.substr(position - 1, count));
@@ -174,7 +139,7 @@ std::string Copy(std::string_view text, std::size_t position, std::size_t count)
 std::string GetApplicationFolder() { return AppContext().ProgramFolder(); }
 
 std::string GetDataFolder(std::string_view name) {
-  return AddTrailingSlash(AppContext().DataRoot() + std::string(name));
+  return AddTrailingBackslash(AppContext().DataRoot() + std::string(name));
 }
 
 std::string GetSpecialFolder(int folderId) {
@@ -195,7 +160,7 @@ std::string GetLocalAppDataFolder() {
     folder = GetSpecialFolder(kFolderLocalAppData);
   } catch (const std::exception&) {
   }
-  return folder.empty() ? GetTempFolder() : AddTrailingSlash(folder);
+  return folder.empty() ? GetTempFolder() : AddTrailingBackslash(folder);
 }
 
 std::string GetMyDocumentsFolder() { return GetSpecialFolder(kFolderPersonal); }
@@ -232,14 +197,14 @@ void CreateApplicationDataFolders() {
   app.AppDataFolder.clear();
   if (app.AppProductFolder.empty()) app.AppProductFolder = app.AppProductName;
   const std::string makerFolder = GetLocalAppDataFolder() + kAppMakerFolder;
-  std::string dataFolder = AddTrailingSlash(makerFolder) + app.AppProductFolder;
+  std::string dataFolder = AddTrailingBackslash(makerFolder) + app.AppProductFolder;
   std::error_code ec;
   if (!FolderExists(dataFolder)) {
     // One level each, as the data folder's parent is expected to exist.
     if (!FolderExists(makerFolder)) fs::create_directory(ToSystemPath(makerFolder), ec);
     if (!FolderExists(dataFolder)) fs::create_directory(ToSystemPath(dataFolder), ec);
   }
-  dataFolder = AddTrailingSlash(dataFolder);
+  dataFolder = AddTrailingBackslash(dataFolder);
   app.AppDataFolder = dataFolder;
   if (FolderExists(dataFolder)) {
     for (const char* sub : {"temp", "samples"})
@@ -251,7 +216,7 @@ void CreateApplicationDataFolders() {
 
 std::string AddDefaultFolder(std::string_view fileName) {
   if (!ExtractFolderPart(fileName).empty()) return std::string(fileName);
-  return AddTrailingSlash(GetMyDocumentsFolder()) + std::string(fileName);
+  return AddTrailingBackslash(GetMyDocumentsFolder()) + std::string(fileName);
 }
 
 std::string ExtractFileNameWithoutExt(std::string_view path) {
@@ -323,61 +288,6 @@ void CopyTextFile(const std::string& source, const std::string& destination) {
 }
 
 void CreateEmptyFile(const std::string& fileName) { WriteFileAtomically(fileName, {}); }
-
-// ---- Dates -------------------------------------------------------------------
-
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    throw EVELConvertError("Invalid argument to date encode");
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-      millisecond > 999)
-    throw EVELConvertError("Invalid argument to time encode");
-  const double date = static_cast<double>(DaysFromCivil(year, month, day) - kDayZero);
-  const double time = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / 86400000.0;
-  // Before the day zero the time of day still counts forward from midnight,
-  // stored as the magnitude of the fraction.
-  return date >= 0 ? date + time : date - time;
-}
-
-TDateTimeParts DecodeDateTime(TDateTime value) {
-  TDateTimeParts p;
-  double whole = std::trunc(value);
-  long long ms = std::llround(std::fabs(value - whole) * 86400000.0);
-  if (ms >= 86400000) {
-    // Rounding reached the next midnight.
-    ms -= 86400000;
-    whole += value >= 0 ? 1 : -1;
-  }
-  CivilFromDays(static_cast<long long>(whole) + kDayZero, p.Year, p.Month, p.Day);
-  p.Hour = static_cast<int>(ms / 3600000);
-  p.Minute = static_cast<int>(ms / 60000 % 60);
-  p.Second = static_cast<int>(ms / 1000 % 60);
-  p.Millisecond = static_cast<int>(ms % 1000);
-  return p;
-}
-
-std::string DateTimeToText(TDateTime value) {
-  const TDateTimeParts p = DecodeDateTime(value);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
-                p.Minute, p.Second);
-  return buffer;
-}
-
-// Fixed positions, separators unchecked. A blank text is 2000-01-01 00:00:01;
-// a field that is no number is 0, or 1 for month and day; an impossible date
-// raises EVELConvertError.
-TDateTime TextToDateTime(std::string_view text) {
-  const std::string source = TrimBlanksAndBreaks(text).empty() ? std::string("2000-01-01 00:00:01")
-                                                                : std::string(text);
-  const int year = StrToIntDef(Copy(source, 1, 4), 0);
-  const int month = StrToIntDef(Copy(source, 6, 2), 1);
-  const int day = StrToIntDef(Copy(source, 9, 2), 1);
-  const int hour = StrToIntDef(Copy(source, 12, 2), 0);
-  const int minute = StrToIntDef(Copy(source, 15, 2), 0);
-  const int second = StrToIntDef(Copy(source, 18, 2), 0);
-  return EncodeDateTime(year, month, day, hour, minute, second);
-}
 
 // ---- The system ---------------------------------------------------------------
 

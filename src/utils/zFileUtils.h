@@ -69,26 +69,6 @@ void SaveTextToFile(std::string_view text, const std::string& fileName);
 void CopyTextFile(const std::string& source, const std::string& destination);
 void CreateEmptyFile(const std::string& fileName);
 
-// ---- Dates -------------------------------------------------------------------
-
-// Days since 1899-12-30, the time of day as the fraction: the form in which
-// the program computes with dates.
-using TDateTime = double;
-
-struct TDateTimeParts {
-  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
-};
-
-// Raise EVELConvertError for an impossible date or time.
-TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                         int millisecond = 0);
-TDateTimeParts DecodeDateTime(TDateTime value);
-
-// "yyyy-mm-dd hh:nn:ss", as project files, logs and the repository keep dates.
-std::string DateTimeToText(TDateTime value);
-// Reads the fields at their fixed positions; see the .cpp for the defaults.
-TDateTime TextToDateTime(std::string_view text);
-
 // ---- Lists, numbers and the system --------------------------------------------
 
 // Appends the source's items; without allowDuplicates an item already in the

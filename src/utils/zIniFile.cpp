@@ -9,16 +9,6 @@
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
 
-namespace {
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
 
 void TIniFile::LoadFromFile(const std::string& fileName) {
   LoadFromText(ReadFileRange(fileName, 0, INT64_MAX - 1));

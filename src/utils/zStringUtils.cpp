@@ -26,13 +26,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The Pascal-style trim: blanks and every control character.
-std::string_view TrimControls(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 bool ContainsText(std::string_view text, std::string_view search) {
   return FindTextFrom(search, text, 1) != 0;
@@ -85,7 +78,7 @@ constexpr std::string_view kEndIf = "{$ENDIF";
 // Name of a marker that starts with a keyword of the given length and ends with "}".
 std::string MarkerName(std::string_view marker, std::size_t keywordLength) {
   if (marker.size() < keywordLength + 1) return std::string();
-  return std::string(TrimControls(marker.substr(keywordLength, marker.size() - keywordLength - 1)));
+  return std::string(TrimView(marker.substr(keywordLength, marker.size() - keywordLength - 1)));
 }
 
 std::string StartMarkerName(std::string_view marker) {
@@ -190,7 +183,7 @@ std::string ApplyConditionalSections(std::string_view text, const TStringList& d
   for (std::size_t k = starts.size(); k-- > 0;) {
     const std::string name = StartMarkerName(starts[k]);
     bool defined = std::any_of(definedNames.begin(), definedNames.end(),
-                               [&](const std::string& d) { return SameText(TrimControls(d), name); });
+                               [&](const std::string& d) { return SameText(TrimView(d), name); });
     active[k] = StartsWithText(starts[k], kIfNotDef) ? !defined : defined;
   }
 
@@ -589,6 +582,13 @@ std::string TrimLeadingBlanksAndBreaks(std::string_view text) {
   return std::string(text.substr(i));
 }
 
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
 std::string TrimBlanksAndBreaks(std::string_view text) {
   return TrimLeadingBlanksAndBreaks(TrimTrailingBlanksAndBreaks(text));
 }
@@ -628,7 +628,7 @@ std::string TrimLinesRight(std::string_view text) {
 std::string RemoveBlankLines(std::string_view text) {
   std::string out;
   for (const auto& line : SplitLines(text)) {
-    if (TrimControls(line).empty()) continue;
+    if (TrimView(line).empty()) continue;
     out += line;
     out += kCrLf;
   }
@@ -664,7 +664,7 @@ std::string NormalizeFunctionName(std::string_view text) {
   std::string s = RemoveChars(text, " ");
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "()") == 0) s.resize(s.size() - 2);
   else if (s.size() >= 2 && s.compare(s.size() - 2, 2, "[]") == 0) s.resize(s.size() - 2);
-  return UpperCase(TrimControls(s));
+  return UpperCase(TrimView(s));
 }
 
 // ===========================================================================

@@ -8,6 +8,7 @@
 
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "utils/zDateUtils.h"
 #include "utils/zFileUtils.h"
 #include "zTestPaths.h"
 
