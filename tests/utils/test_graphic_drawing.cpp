@@ -310,3 +310,12 @@ TEST(GraphicBitmaps, StretchCopiesTheWholeSource) {
   StretchBitmap(target, source, 0, 4);
   EXPECT_TRUE(target.isNull());
 }
+
+// Rubber bands are drawn twice with the inverting pen mode to leave the picture as it was.
+TEST_F(GraphicDrawing, NotXorPenDrawnTwiceRestoresThePicture) {
+  canvas_->Pen = TPen{psSolid, 1, pmNotXor, clBlack};
+  canvas_->DrawLine(0, 5, 20, 5);
+  EXPECT_EQ(canvas_->PixelColorAt(10, 5), clBlack);
+  canvas_->DrawLine(0, 5, 20, 5);
+  EXPECT_EQ(At(10, 5), clWhite);
+}
