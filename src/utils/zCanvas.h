@@ -4,7 +4,8 @@
 // made for, so a backend must keep them:
 // - Pen, Brush and Font are plain state that every call reads as it stands.
 // - Rectangles exclude their right and bottom edge: Rectangle(0, 0, 10, 10)
-//   covers pixels 0..9. Ellipses and rounded rectangles fit the same box.
+//   covers pixels 0..9, and with a clear pen only 0..8 get the brush.
+//   Ellipses and rounded rectangles fit the same box; FillRect covers 0..9.
 // - LineTo does not paint its end point, so adjoining lines do not overlap.
 // - Shapes are outlined with the pen and filled with the brush; a clear pen or
 //   brush leaves that part out. TextOut paints the text in the font colour on

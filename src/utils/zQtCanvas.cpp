@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -136,7 +137,8 @@ int TQtCanvas::PixelsPerInch() const {
 
 void TQtCanvas::ApplyTools(bool withPen, bool withBrush) {
   painter_->setRenderHint(QPainter::Antialiasing, false);
-  painter_->setCompositionMode(ToCompositionMode(Pen.Mode));
+  // The pen's raster operation covers lines and shapes; plain fills and text always copy.
+  painter_->setCompositionMode(withPen ? ToCompositionMode(Pen.Mode) : QPainter::CompositionMode_SourceOver);
   if (withPen && Pen.Style != psClear) {
     QPen pen(ToQColor(Pen.Color));
     pen.setStyle(ToQtPenStyle(Pen.Style));
