@@ -305,8 +305,9 @@ void TVELTokenizer::TokenizeToArray(std::string_view text, TVELTokenizerOptions 
     }
     if ((options & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
       token.Kind = tkNumber;
-    // Digits directly followed by letters (12abc) form one name.
-    if (token.Kind == tkWord && previous == tkInteger && !tokens.empty()) {
+    // Digits directly followed by letters (12abc) form one name. An unknown
+    // character kept in between separates them.
+    if (token.Kind == tkWord && previous == tkInteger && !tokens.empty() && tokens.back().Kind == tkInteger) {
       token.Text = tokens.back().Text + token.Text;
       tokens.pop_back();
     }

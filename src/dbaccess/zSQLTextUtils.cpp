@@ -65,12 +65,10 @@ TSQLCommentSyntax StripSyntax() {
   return syntax;
 }
 
-// Replaces the references "%s" n "%" with first <= n < last; a reference
-// outside that range stays as written unless removeOthers is set. Inserted
-// entries are never searched again, so an entry holding a reference cannot
-// make the expansion run on.
-std::string ExpandRefs(std::string_view text, const TStringList& table, std::size_t first, std::size_t last,
-                       bool removeOthers) {
+// Replaces each reference "%s" n "%" by entry n, or removes it when there is
+// no entry n. Inserted entries are never searched again, so an entry holding
+// a reference cannot make the expansion run on.
+std::string ExpandRefs(std::string_view text, const TStringList& table) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -80,14 +78,10 @@ std::string ExpandRefs(std::string_view text, const TStringList& table, std::siz
       while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
       if (j > i + 2 && j < text.size() && text[j] == '%') {
         std::size_t index = 0;
-        bool inRange = j - (i + 2) <= 9;
-        if (inRange)
+        bool valid = j - (i + 2) <= 9;
+        if (valid)
           for (std::size_t k = i + 2; k < j; ++k) index = index * 10 + static_cast<std::size_t>(text[k] - '0');
-        inRange = inRange && index >= first && index < last && index < table.size();
-        if (inRange)
-          out += table[index];
-        else if (!removeOthers)
-          out.append(text.substr(i, j + 1 - i));
+        if (valid && index < table.size()) out += table[index];
         i = j + 1;
         continue;
       }
@@ -263,7 +257,13 @@ bool FindBracketName(std::string_view text, std::string& name, std::size_t& open
 }
 
 std::string ExtractLiterals(std::string_view text, std::string_view quote, TStringList& table) {
-  const std::size_t firstLiteral = table.size();
+  // Where step one wrote its references, so that a bracketed name gets back
+  // exactly the literals taken out of it, and no text that only looks like a
+  // reference.
+  struct TRef {
+    std::size_t Offset, Length, Entry;
+  };
+  std::vector<TRef> refs;
   std::string quoted;
   quoted.reserve(text.size());
   std::string content;
@@ -272,27 +272,41 @@ std::string ExtractLiterals(std::string_view text, std::string_view quote, TStri
   while (FindQuotedLiteral(rest, quote, 1, content, startPos, endPos)) {
     table.push_back(quote.front() + content + quote.front());
     quoted.append(rest.substr(0, startPos - 1));
-    quoted += "%s" + std::to_string(table.size() - 1) + "%";
+    const std::string ref = "%s" + std::to_string(table.size() - 1) + "%";
+    refs.push_back({quoted.size(), ref.size(), table.size() - 1});
+    quoted += ref;
     rest = rest.substr(endPos);
   }
   quoted.append(rest);
 
-  const std::size_t firstName = table.size();
   std::string out;
   out.reserve(quoted.size());
+  std::size_t offset = 0;  // of rest within quoted
+  std::size_t nextRef = 0;
   rest = quoted;
   while (FindBracketName(rest, content, startPos, endPos)) {
-    table.push_back("[" + ExpandRefs(content, table, firstLiteral, firstName, false) + "]");
+    const std::size_t open = offset + startPos - 1, close = offset + endPos - 1;
+    std::string name = "[";
+    std::size_t at = open + 1;
+    for (; nextRef < refs.size() && refs[nextRef].Offset < close; ++nextRef) {
+      if (refs[nextRef].Offset < open) continue;
+      name.append(quoted, at, refs[nextRef].Offset - at);
+      name += table[refs[nextRef].Entry];
+      at = refs[nextRef].Offset + refs[nextRef].Length;
+    }
+    name.append(quoted, at, close + 1 - at);
+    table.push_back(std::move(name));
     out.append(rest.substr(0, startPos - 1));
     out += "%s" + std::to_string(table.size() - 1) + "%";
     rest = rest.substr(endPos);
+    offset += endPos;
   }
   out.append(rest);
   return out;
 }
 
 std::string ExpandLiteralRefs(std::string_view text, const TStringList& table) {
-  return ExpandRefs(text, table, 0, table.size(), true);
+  return ExpandRefs(text, table);
 }
 
 std::string UnquoteImportName(std::string_view text) {
@@ -334,7 +348,12 @@ std::string StripSQLComments(std::string_view text, std::string_view openQuote, 
         break;
     }
   }
-  return JoinLinesCrLf(out);
+  std::string result = JoinLinesCrLf(out);
+  // A last line without a line break that lost everything is still a line.
+  const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  const bool outEndsInLine = !out.empty() && out.back() != '\r' && out.back() != '\n';
+  if (sourceEndsInLine && !outEndsInLine) result += "\r\n";
+  return result;
 }
 
 std::string StripSQLCommentsForComment(std::string_view text, std::string_view openQuote,
