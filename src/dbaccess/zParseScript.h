@@ -185,6 +185,9 @@ public:
 class TVELTokenizer : public TVELAbstractObject, public IVELTokenizer {
 public:
   TVELTokenizer();
+  // The table points into this object's own states.
+  TVELTokenizer(const TVELTokenizer&) = delete;
+  TVELTokenizer& operator=(const TVELTokenizer&) = delete;
   std::string ClassName() const override { return "TVELTokenizer"; }
 
   // Table entries from..to (to clipped to 255) point at the state; a null
