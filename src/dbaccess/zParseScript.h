@@ -1,0 +1,217 @@
+#pragma once
+// The SQL tokenizer: a character-driven state machine that cuts a script into
+// a flat sequence of (text, kind) tokens. Whitespace and comments come back
+// verbatim unless an option drops them; the statement splitter relies on the
+// exact texts and on the kind numbers below.
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The numbers are what token lists carry and what the splitter compares;
+// 4, 8 and 10 are never produced (4 still counts as numeric for toNumbersAsOne).
+enum TVELTokenKind : std::uint8_t {
+  tkUnknown = 0,
+  tkEnd = 1,
+  tkFloat = 2,
+  tkInteger = 3,
+  tkNumber = 5,
+  tkSymbol = 6,
+  tkQuoted = 7,
+  tkWord = 9,
+  tkWhitespace = 11,
+  tkComment = 12,
+};
+
+struct TVELToken {
+  std::string Text;
+  TVELTokenKind Kind = tkUnknown;
+  bool operator==(const TVELToken&) const = default;
+};
+using TVELTokenDynArray = std::vector<TVELToken>;
+
+// Option bits of the tokenize operations.
+using TVELTokenizerOptions = unsigned;
+inline constexpr TVELTokenizerOptions toSkipUnknown = 1;
+inline constexpr TVELTokenizerOptions toSkipWhitespace = 2;
+inline constexpr TVELTokenizerOptions toSkipComments = 4;
+inline constexpr TVELTokenizerOptions toNoEndToken = 8;
+inline constexpr TVELTokenizerOptions toCollapseWhitespace = 16;
+inline constexpr TVELTokenizerOptions toNumbersAsOne = 32;
+inline constexpr TVELTokenizerOptions toUnquote = 64;
+
+// The characters being tokenized. States read forwards and step back over
+// what does not belong to their token, never further than they have read.
+class TVELCharStream {
+public:
+  explicit TVELCharStream(std::string_view text) : text_(text) {}
+  bool Read(char& c) {
+    if (pos_ >= text_.size()) return false;
+    c = text_[pos_++];
+    return true;
+  }
+  void StepBack() {
+    if (pos_ > 0) --pos_;
+  }
+  std::size_t Position() const { return pos_; }
+
+private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+class TVELTokenizer;
+
+class TVELTokenizerState {
+public:
+  virtual ~TVELTokenizerState() = default;
+  // `first` has already been read; the state reads the rest of its token and
+  // leaves the stream just after it.
+  virtual void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) = 0;
+};
+
+class TVELNumberState : public TVELTokenizerState {
+public:
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+};
+
+class TVELQuoteState : public TVELTokenizerState {
+public:
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+  virtual std::string Quote(std::string_view text, char quote) const;
+  virtual std::string Unquote(std::string_view text, char quote) const;
+};
+
+// A plain line comment that stops before its line break.
+class TVELCommentState : public TVELTokenizerState {
+public:
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+};
+
+// Entered by "/": block comments, "//" line comments, or the symbol "/".
+class TVELCppCommentState : public TVELCommentState {
+public:
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+};
+
+// Node of the multi-character symbol tree.
+class TVELSymbolNode {
+public:
+  TVELSymbolNode(TVELSymbolNode* parent, unsigned char character);
+  virtual ~TVELSymbolNode() = default;
+  virtual TVELSymbolNode* FindChild(unsigned char c) const;
+  virtual std::string GetText() const;
+  // The existing child for c, else a new one in the first empty slot; null
+  // when all 256 slots are taken.
+  TVELSymbolNode* AddChild(unsigned char c);
+
+  int Character = 0;
+  bool Valid = false;
+  TVELSymbolNode* Parent = nullptr;
+
+protected:
+  // Filled from the front, at most 256; a missing slot is an empty one.
+  std::vector<std::unique_ptr<TVELSymbolNode>> children_;
+};
+
+// Every single character is a valid symbol, child c sitting at slot c.
+class TVELSymbolRootNode : public TVELSymbolNode {
+public:
+  TVELSymbolRootNode();
+  TVELSymbolNode* FindChild(unsigned char c) const override;
+  std::string GetText() const override;
+};
+
+class TVELSymbolState : public TVELTokenizerState {
+public:
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+  virtual void AddSymbol(std::string_view text);
+
+private:
+  TVELSymbolRootNode root_;
+};
+
+class TVELWhitespaceState : public TVELTokenizerState {
+public:
+  TVELWhitespaceState();
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+  void SetWhitespaceChars(int from, int to, bool on);
+
+private:
+  std::array<bool, 256> member_{};
+};
+
+class TVELWordState : public TVELTokenizerState {
+public:
+  TVELWordState();
+  void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
+  void SetWordChars(int from, int to, bool on);
+
+private:
+  std::array<bool, 256> member_{};
+};
+
+// Root of the engine's small object family; nothing may be copied through it.
+class TVELAbstractObject {
+public:
+  virtual ~TVELAbstractObject() = default;
+  virtual bool Equals(const TVELAbstractObject* other) const { return other == this; }
+  // Raises "Clonning is not supported by this class".
+  virtual std::unique_ptr<TVELAbstractObject> Clone() const;
+  virtual std::string ClassName() const { return "TVELAbstractObject"; }
+  virtual std::string ToString() const;  // class name and address
+};
+
+class IVELTokenizer {
+public:
+  virtual ~IVELTokenizer() = default;
+  virtual TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) = 0;
+  virtual TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) = 0;
+  virtual void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) = 0;
+  virtual void TokenizeStreamToArray(std::istream& stream, TVELTokenizerOptions options, TVELTokenDynArray& tokens) = 0;
+  // The owned states, so that a client can register symbols or change the
+  // word and whitespace characters.
+  virtual TVELCommentState& CommentState() = 0;
+  virtual TVELNumberState& NumberState() = 0;
+  virtual TVELQuoteState& QuoteState() = 0;
+  virtual TVELSymbolState& SymbolState() = 0;
+  virtual TVELWhitespaceState& WhitespaceState() = 0;
+  virtual TVELWordState& WordState() = 0;
+};
+
+class TVELTokenizer : public TVELAbstractObject, public IVELTokenizer {
+public:
+  TVELTokenizer();
+  // The table points into this object's own states.
+  TVELTokenizer(const TVELTokenizer&) = delete;
+  TVELTokenizer& operator=(const TVELTokenizer&) = delete;
+  std::string ClassName() const override { return "TVELTokenizer"; }
+
+  // Table entries from..to (to clipped to 255) point at the state; a null
+  // state empties them.
+  void SetCharacterState(int from, int to, TVELTokenizerState* state);
+
+  TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) override;
+  TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) override;
+  void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) override;
+  void TokenizeStreamToArray(std::istream& stream, TVELTokenizerOptions options, TVELTokenDynArray& tokens) override;
+
+  TVELCommentState& CommentState() override { return comment_; }
+  TVELNumberState& NumberState() override { return number_; }
+  TVELQuoteState& QuoteState() override { return quote_; }
+  TVELSymbolState& SymbolState() override { return symbol_; }
+  TVELWhitespaceState& WhitespaceState() override { return whitespace_; }
+  TVELWordState& WordState() override { return word_; }
+
+private:
+  TVELCppCommentState comment_;
+  TVELNumberState number_;
+  TVELQuoteState quote_;
+  TVELSymbolState symbol_;
+  TVELWhitespaceState whitespace_;
+  TVELWordState word_;
+  std::array<TVELTokenizerState*, 256> table_{};
+};
