@@ -9,39 +9,6 @@ namespace {
 
 constexpr std::size_t kCommentWidth = 70;
 
-bool IsBlankText(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
-}
-
-// Control characters and blanks removed at both ends.
-std::string TrimControls(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
-
-// Lines end at CR LF, a lone LF or a lone CR; a final line break opens no
-// further line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 }  // namespace
 
 std::string GetInsertTableName(std::string_view statement) {
@@ -56,7 +23,7 @@ std::string GetInsertTableName(std::string_view statement) {
       break;
     }
   }
-  return TrimControls(name);
+  return std::string(TrimView(name));
 }
 
 std::string RemoveTrailingTerminator(std::string_view statement, std::string_view terminator) {

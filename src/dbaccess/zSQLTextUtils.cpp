@@ -3,6 +3,7 @@
 #include "dbaccess/zSQLCommentScanner.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -12,40 +13,6 @@ void CheckStart(int start) {
   if (start < 0) throw EVELListIndexError(start);
 }
 
-// Lines end at CR LF, a lone LF or a lone CR; a final line break opens no
-// further line.
-TStringList SplitLines(std::string_view text) {
-  TStringList lines;
-  std::size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
-
-std::string JoinLinesCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const auto& line : SplitLines(text)) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
-bool IsOnlyControlsAndBlanks(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
-}
 
 char FirstChar(std::string_view text) { return text.empty() ? '\0' : text.front(); }
 
@@ -209,9 +176,9 @@ int CollectUntilToken(std::string_view word, int start, const TStringList& token
 }
 
 void TrimBlankLines(TStringList& lines) {
-  while (!lines.empty() && IsOnlyControlsAndBlanks(lines.back())) lines.pop_back();
+  while (!lines.empty() && IsBlankText(lines.back())) lines.pop_back();
   std::size_t first = 0;
-  while (first < lines.size() && IsOnlyControlsAndBlanks(lines[first])) ++first;
+  while (first < lines.size() && IsBlankText(lines[first])) ++first;
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
@@ -348,7 +315,7 @@ std::string StripSQLComments(std::string_view text, std::string_view openQuote, 
         break;
     }
   }
-  std::string result = JoinLinesCrLf(out);
+  std::string result = NormalizeLineBreaks(out);
   // A last line without a line break that lost everything is still a line.
   const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
   const bool outEndsInLine = !out.empty() && out.back() != '\r' && out.back() != '\n';
@@ -383,7 +350,7 @@ std::string StripSQLCommentsForComment(std::string_view text, std::string_view o
       out += piece[i];
     }
   }
-  return JoinLinesCrLf(out);
+  return NormalizeLineBreaks(out);
 }
 
 std::string RemoveCommentLines(std::string_view text) {
@@ -410,7 +377,7 @@ std::string RemoveCommentLines(std::string_view text) {
         break;
     }
   }
-  return JoinLinesCrLf(out);
+  return NormalizeLineBreaks(out);
 }
 
 std::string RemoveBlockComments(std::string_view openMarker, std::string_view closeMarker, std::string_view text) {

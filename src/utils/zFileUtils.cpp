@@ -81,24 +81,6 @@ bool MatchFileMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-// Lines end at CR LF, LF or CR; a final break adds no empty line.
-TStringList SplitLines(const std::string& text) {
-  TStringList lines;
-  std::size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text, start, i - start);
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start, text.size() - start);
-  return lines;
-}
-
 std::string ReadWholeFile(const std::string& fileName) {
   std::ifstream in(ToSystemPath(fileName), std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
@@ -116,20 +98,6 @@ void WriteFileAtomically(const std::string& fileName, std::string_view data) {
   if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
       !file.commit())
     throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName, FromQString(file.errorString())));
-}
-
-std::string JoinLinesCrLf(const TStringList& lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
-std::string Copy(std::string_view text, std::size_t position, std::size_t count) {
-  if (position < 1 || position > text.size()) return {};
-  return std::string(text.substr(position - 1, count));
 }
 
 }  // namespace
@@ -274,7 +242,7 @@ void FindFiles(std::string_view folder, std::string_view mask, TStringList& list
 
 std::string LoadTextFile(const std::string& fileName) {
   if (!EntryExists(fileName)) return {};
-  return JoinLinesCrLf(SplitLines(ReadWholeFile(fileName)));
+  return NormalizeLineBreaks(ReadWholeFile(fileName));
 }
 
 void SaveTextToFile(std::string_view text, const std::string& fileName) {
@@ -284,7 +252,7 @@ void SaveTextToFile(std::string_view text, const std::string& fileName) {
 }
 
 void CopyTextFile(const std::string& source, const std::string& destination) {
-  WriteFileAtomically(destination, JoinLinesCrLf(SplitLines(ReadWholeFile(source))));
+  WriteFileAtomically(destination, NormalizeLineBreaks(ReadWholeFile(source)));
 }
 
 void CreateEmptyFile(const std::string& fileName) { WriteFileAtomically(fileName, {}); }

@@ -33,36 +33,6 @@ bool ContainsText(std::string_view text, std::string_view search) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Splits at CR LF, CR or LF. A final line break ends the last line and opens
-// no new one, so "a\r\n" is one line; endsWithBreak tells the caller.
-TStringList SplitLines(std::string_view text, bool* endsWithBreak = nullptr) {
-  TStringList lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  if (endsWithBreak) *endsWithBreak = !text.empty() && start == text.size();
-  return lines;
-}
-
-std::string JoinLines(const TStringList& lines, bool finalBreak) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += kCrLf;
-    out += lines[i];
-  }
-  if (finalBreak) out += kCrLf;
-  return out;
-}
 
 }  // namespace
 
@@ -587,6 +557,40 @@ std::string_view TrimView(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
+}
+
+TStringList SplitLines(std::string_view text, bool* endsWithBreak) {
+  TStringList lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (endsWithBreak) *endsWithBreak = !text.empty() && start == text.size();
+  return lines;
+}
+
+std::string JoinLines(const TStringList& lines, bool finalBreak) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    out += lines[i];
+  }
+  if (finalBreak) out += "\r\n";
+  return out;
+}
+
+std::string NormalizeLineBreaks(std::string_view text) {
+  const TStringList lines = SplitLines(text);
+  return JoinLines(lines, !lines.empty());
 }
 
 std::string TrimBlanksAndBreaks(std::string_view text) {

@@ -102,6 +102,17 @@ std::string RemoveSurroundingQuotes(std::string_view text, char quote);
 std::string TrimBlanksAndBreaks(std::string_view text);
 // The platform's trim: blanks and every control character, from both ends.
 std::string_view TrimView(std::string_view text);
+// True when the text holds nothing but blanks and control characters.
+inline bool IsBlankText(std::string_view text) { return TrimView(text).empty(); }
+
+// The lines of a text, split at CR LF, a lone CR or a lone LF. A final line
+// break ends the last line and opens no new one ("a\r\n" is one line);
+// endsWithBreak, when given, tells whether the text ended with one.
+TStringList SplitLines(std::string_view text, bool* endsWithBreak = nullptr);
+// The lines joined with CR LF between them, and after the last when finalBreak.
+std::string JoinLines(const TStringList& lines, bool finalBreak);
+// Every line of the text followed by CR LF (the empty text stays empty).
+std::string NormalizeLineBreaks(std::string_view text);
 std::string TrimTrailingBlanksAndBreaks(std::string_view text);
 std::string TrimLeadingBlanksAndBreaks(std::string_view text);
 // Removes CR LF pairs; lone CR or LF stay.

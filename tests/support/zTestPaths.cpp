@@ -9,6 +9,8 @@ std::string SourceDir() { return VARLO_SOURCE_DIR; }
 std::string FixturesDir() { return VARLO_FIXTURES_DIR; }
 
 std::string CorpusSqlDir() {
+  // Set when the project is checked out somewhere other than beside shared/.
+  if (const char* dir = std::getenv("VARLO_CORPUS_SQL_DIR"); dir && *dir) return dir;
   return (std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql").string();
 }
 
