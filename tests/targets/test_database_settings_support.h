@@ -3,6 +3,7 @@
 // definitions/ that the data-folder resolver points at while the scope lives.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
