@@ -23,6 +23,7 @@ void TVELAppContext::Clear() {
   Options = TVELApplicationOptions{};
   ActiveProject = nullptr;
   ActiveDiagram = nullptr;
+  TargetDatabases = nullptr;
 }
 
 std::string TVELAppContext::ProgramFolder() const {

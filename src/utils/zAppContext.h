@@ -7,6 +7,7 @@
 
 class TVELProject;
 class TVELDiagram;
+class TTargetDatabases;
 
 // The registry key below which options, window positions and settings live.
 inline constexpr const char* kAppRegistryKey = "SOFTWARE\\Crovane\\Varlo for Zavuradir V10";
@@ -43,6 +44,8 @@ public:
   // Not owned: the project list owns projects, a project its diagrams.
   TVELProject* ActiveProject = nullptr;
   TVELDiagram* ActiveDiagram = nullptr;
+  // The program-wide catalogue of targets; the main window owns it.
+  TTargetDatabases* TargetDatabases = nullptr;
 
   // Product name, version and registry key as the program sets them at start.
   void SetApplicationValues();

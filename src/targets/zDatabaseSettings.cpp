@@ -1,0 +1,581 @@
+#include "targets/zDatabaseSettings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "targets/zDefinitionFiles.h"
+#include "targets/zQuoting.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zEncoding.h"
+#include "utils/zFormat.h"
+#include "utils/zIniFile.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+using S = TVELDatabaseSettings;
+using K = TDefinitionKeyKind;
+
+// The key name is the field name, so the two cannot drift apart.
+#define KEY_TEXT(sec, f, def) TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Text, .Default = def, .Text = &S::f}
+#define KEY_TEXT_OR_DEFAULT(sec, f, def) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::TextOrDefault, .Default = def, .Text = &S::f}
+#define KEY_LINE_BREAK_TEXT(sec, f) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::LineBreakText, .Default = "", .Text = &S::f}
+#define KEY_FLAG(sec, f, def) TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Flag, .Default = def, .Flag = &S::f}
+#define KEY_INT(sec, f, def) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Integer, .Default = def, .Integer = &S::f}
+#define KEY_CODES(sec, f, list, def) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::CodeText, .Default = def, .Text = &S::f, .List = &S::list}
+#define KEY_CODE_LIST(sec, name, list) \
+  TDefinitionKey{.Section = sec, .Name = name, .Kind = K::CodeList, .Default = "", .List = &S::list}
+#define KEY_ACTIONS(sec, name, set, def) \
+  TDefinitionKey{.Section = sec, .Name = name, .Kind = K::ReferentialActions, .Default = def, .Actions = &S::set}
+#define KEY_PARAMS(sec, name, params) \
+  TDefinitionKey{.Section = sec, .Name = name, .Kind = K::Parameters, .Default = "", .Parameters = &S::params}
+#define F KEY_FLAG
+#define T KEY_TEXT
+
+constexpr char kNotFound[] =
+    "Database definition file \"%s.def\" not found. Project is based on a non existing target DBMS. "
+    "Did you remove a definition (*.def) file?";
+
+std::vector<TDefinitionKey> BuildKeys() {
+  return {
+    T("general", dbmsname, "default target"),
+    T("general", targettype, "SQL"),
+    T("general", drivername, ""),
+    T("general", reservedwordsfile, "reservedwords.txt"),
+    T("general", keywordsfile, "keywords.txt"),
+    T("general", comparisonrulesfile, "comparisonrules.txt"),
+    T("general", invalidobjectnamechars, ""),
+    F("general", precisionincludescale, "0"),
+    T("general", dbdateformat, ""),
+    T("general", dbtimeformat, ""),
+
+    T("scriptelements", BLOCKCOMMENTBEGIN, "//"),
+    T("scriptelements", BLOCKCOMMENTEND, "//"),
+    F("scriptelements", AddTerminatorAfterBlockComment, "0"),
+    T("scriptelements", LINECOMMENT, "//"),
+    // Literal quoting takes its first character, so an empty value would leave
+    // nothing to quote with.
+    KEY_TEXT_OR_DEFAULT("scriptelements", QUOTE, "\""),
+    T("scriptelements", DELIMITERDDLBEGIN, ""),
+    T("scriptelements", DELIMITERDDLEND, ""),
+    T("scriptelements", DELIMITERDMLBEGIN, ""),
+    T("scriptelements", DELIMITERDMLEND, ""),
+    T("scriptelements", TERMINATOR, ";"),
+    T("scriptelements", BLOCKTERMINATOR, ";"),
+    T("scriptelements", commit, ""),
+    TDefinitionKey{.Section = "scriptelements", .Name = "internaltextformat", .Kind = K::TextFormat,
+                   .Default = "Mixed case"},
+
+    TDefinitionKey{.Section = "prefixes", .Name = "applyprefixto", .Kind = K::ObjectTypes, .Default = "Entity"},
+
+    F("reverseengineering", getdatabasenamessupported, "0"),
+    F("reverseengineering", renativeimporteravailable, "0"),
+    TDefinitionKey{.Section = "reverseengineering", .Name = "redbparams", .Kind = K::ChoiceParameters,
+                   .Default = "", .Text = &S::redbparams, .Parameters = &S::ReverseEngineeringParameters},
+    T("reverseengineering", refilefilter, ""),
+    T("reverseengineering", reInfoText, ""),
+    T("reverseengineering", defaultschema, ""),
+
+    KEY_PARAMS("forwardengineering", "fedbparams", ForwardEngineeringParameters),
+    T("forwardengineering", fefilefilter, ""),
+    T("forwardengineering", feinfotext, ""),
+
+    KEY_PARAMS("modifydatabase", "moddbparams", ModifyDatabaseParameters),
+    T("modifydatabase", modfilefilter, ""),
+    T("modifydatabase", modinfotext, ""),
+
+    F("keybehaviour", pkautoindexed, "0"),
+    F("keybehaviour", fkautoindexed, "0"),
+    F("keybehaviour", pkalwaysnotnull, "0"),
+    F("keybehaviour", uniquealwaysnotnull, "1"),
+    F("keybehaviour", pkimplicitunique, "1"),
+    F("keybehaviour", autonumberalwaysindexed, "0"),
+    F("keybehaviour", autonumberalwayspk, "0"),
+    F("keybehaviour", autonumberalwaysnotnull, "0"),
+    F("keybehaviour", pkontop, "0"),
+    F("keybehaviour", fkonlytopk, "0"),
+
+    KEY_INT("namelengths", maxtablenamelength, "30"),
+    KEY_INT("namelengths", maxcolumnnamelength, "30"),
+    KEY_INT("namelengths", maxindexnamelength, "30"),
+    KEY_INT("namelengths", maxdomainnamelength, "30"),
+    KEY_INT("namelengths", maxtriggernamelength, "30"),
+    KEY_INT("namelengths", maxsequencenamelength, "30"),
+    KEY_INT("namelengths", maxprocedurenamelength, "30"),
+    KEY_INT("namelengths", maxviewnamelength, "30"),
+    KEY_INT("namelengths", maxconstraintnamelength, "30"),
+
+    F("supported", enableindexes, "1"),
+    F("supported", enablerefint, "1"),
+    F("supported", enabledomains, "1"),
+    F("supported", enabletriggers, "0"),
+    F("supported", enablesequences, "0"),
+    F("supported", enableviews, "0"),
+    F("supported", enableprocedures, "0"),
+    F("supported", enablerules, "0"),
+    F("supported", enabletableoptions, "1"),
+    F("supported", enableattributeoptions, "0"),
+    F("supported", enableindexoptions, "0"),
+    F("supported", enableindexexpressions, "0"),
+    F("supported", enablerelationships, "1"),
+    F("supported", enablepkconstraintnames, "1"),
+    F("supported", enablepkconstraintoptions, "1"),
+    F("supported", enablefkconstraintnames, "1"),
+    F("supported", enablefkconstraintoptions, "0"),
+    F("supported", enableuniqueconstraintnames, "1"),
+    F("supported", enableuniqueconstraintoptions, "0"),
+    F("supported", enablechecktableconstraintnames, "1"),
+    F("supported", enablechecktableconstraintoptions, "0"),
+    F("supported", enablecheckcolumnconstraintnames, "1"),
+    F("supported", enablecheckcolumnconstraintoptions, "0"),
+    F("supported", enablenotnullconstraintnames, "1"),
+    F("supported", enablenotnullconstraintoptions, "0"),
+    F("supported", enabledefaultconstraintnames, "1"),
+    F("supported", enabledefaultconstraintoptions, "0"),
+    F("supported", enabletableconstraints, "1"),
+    F("supported", enableschemas, "0"),
+    F("supported", enablecolumncollate, "0"),
+    F("supported", enablebeginendtablescripts, "1"),
+    F("supported", enablebeginendscripts, "1"),
+    F("supported", enableupdatedatabase, "0"),
+    F("supported", enableupdatemodel, "0"),
+    F("supported", enabletablecomments, "0"),
+    F("supported", enablecolumncomments, "0"),
+    F("supported", enablesequencecomments, "0"),
+    F("supported", enableprocedurecomments, "0"),
+    F("supported", enablerulecomments, "0"),
+    F("supported", enableviewcomments, "0"),
+    KEY_CODES("supported", pkclustering, PKClusteringCodes, ""),
+
+    KEY_CODES("indexes", idxordercodes, IdxOrderCodes, ";ASC;DESC"),
+    KEY_CODES("indexes", idxcolumnordercodes, IdxColumnOrderCodes, ""),
+    KEY_CODES("indexes", idxtypecodes, IdxTypeCodes, ";UNIQUE"),
+    KEY_CODES("indexes", idxcasecodes, IdxCaseCodes, ""),
+    KEY_CODES("indexes", idxcompressioncodes, IdxCompressionCodes, ""),
+    KEY_CODES("indexes", idxclustering, IdxClusteringCodes, ""),
+
+    KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
+    KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),
+
+    T("sequences", seqlabel, "Sequence"),
+    T("sequences", seqslabel, "Sequences"),
+    F("sequences", EnableSeqIncrement, "1"),
+    F("sequences", EnableSeqMin, "1"),
+    F("sequences", EnableSeqMax, "1"),
+    F("sequences", EnableSeqCache, "1"),
+    F("sequences", EnableSeqIntegerType, "1"),
+    KEY_CODE_LIST("sequences", "seqcyclecodes", SeqCycleCodes),
+    KEY_CODE_LIST("sequences", "seqordercodes", SeqOrderCodes),
+    KEY_CODE_LIST("sequences", "seqcachecodes", SeqCacheCodes),
+    KEY_CODE_LIST("sequences", "seqintegertypes", SeqIntegerTypes),
+
+    KEY_CODE_LIST("rules", "ruletypes", RuleTypes),
+
+    KEY_LINE_BREAK_TEXT("triggers", autonumbertriggertemplate),
+
+    T("autonumber", autoinclabel, "Identity"),
+    TDefinitionKey{.Section = "autonumber", .Name = "simulateautonumber", .Kind = K::Byte, .Default = "0",
+                   .Byte = &S::simulateautonumber},
+    KEY_LINE_BREAK_TEXT("autonumber", autonumberdefaulttemplate),
+
+    KEY_ACTIONS("refint", "refintondelete", RefIntOnDelete, "RCND"),
+    KEY_ACTIONS("refint", "refintonupdate", RefIntOnUpdate, ""),
+
+    T("sqlcommands", SQLCreateTable, ""),
+    T("sqlcommands", SQLCreateColumn, ""),
+    T("sqlcommands", SQLCreateIndex, ""),
+    T("sqlcommands", SQLCreateUniqueConstraint, ""),
+    T("sqlcommands", SQLCreatePKConstraint, ""),
+    T("sqlcommands", SQLCreateFKConstraint, ""),
+    T("sqlcommands", SQLCreateDefaultConstraint, ""),
+    T("sqlcommands", SQLCreateNotNullConstraint, ""),
+    T("sqlcommands", SQLCreateCheckConstraint, ""),
+    T("sqlcommands", SQLIndexColumn, ""),
+    T("sqlcommands", SQLCreateDomain, ""),
+    T("sqlcommands", SQLCreateType, ""),
+    T("sqlcommands", SQLCreateTrigger, ""),
+    T("sqlcommands", SQLCreateSequence, ""),
+    T("sqlcommands", SQLCreateProcedure, ""),
+    T("sqlcommands", SQLCreateView, ""),
+    T("sqlcommands", SQLCreateRule, ""),
+    T("sqlcommands", SQLCreateTempTable, ""),
+    T("sqlcommands", SQLBeforeInsertData, ""),
+    T("sqlcommands", SQLAfterInsertData, ""),
+    T("sqlcommands", SQLCopyData, ""),
+    T("sqlcommands", SQLCreateTempTableColumn, ""),
+    T("sqlcommands", SQLDropTable, ""),
+    T("sqlcommands", SQLDropColumn, ""),
+    T("sqlcommands", SQLDropConstraint, ""),
+    T("sqlcommands", SQLDropPKConstraint, ""),
+    T("sqlcommands", SQLDropFKConstraint, ""),
+    T("sqlcommands", SQLDropUniqueConstraint, ""),
+    T("sqlcommands", SQLDropCheckConstraint, ""),
+    T("sqlcommands", SQLDropNotNullConstraint, ""),
+    T("sqlcommands", SQLDropDefaultConstraint, ""),
+    T("sqlcommands", SQLDropIndex, ""),
+    T("sqlcommands", SQLDropDomain, ""),
+    T("sqlcommands", SQLDropType, ""),
+    T("sqlcommands", SQLDropTrigger, ""),
+    T("sqlcommands", SQLDropSequence, ""),
+    T("sqlcommands", SQLDropProcedure, ""),
+    T("sqlcommands", SQLDropRule, ""),
+    T("sqlcommands", SQLDropView, ""),
+    T("sqlcommands", SQLDropTableComment, ""),
+    T("sqlcommands", SQLDropColumnComment, ""),
+    T("sqlcommands", SQLAddColumn, ""),
+    T("sqlcommands", SQLAddCheckConstraint, ""),
+    T("sqlcommands", SQLAddUniqueConstraint, ""),
+    T("sqlcommands", SQLAddPKConstraint, ""),
+    T("sqlcommands", SQLAddFKConstraint, ""),
+    T("sqlcommands", SQLAddDefaultConstraint, ""),
+    T("sqlcommands", SQLAddNotNullConstraint, ""),
+    T("sqlcommands", SQLAddColumnComment, ""),
+    T("sqlcommands", SQLAddTableComment, ""),
+    T("sqlcommands", SQLAddViewComment, ""),
+    T("sqlcommands", SQLAddProcedureComment, ""),
+    T("sqlcommands", SQLAddSequenceComment, ""),
+    T("sqlcommands", SQLAddRuleComment, ""),
+    T("sqlcommands", SQLModifyColumnDataType, ""),
+    T("sqlcommands", SQLModifyPosition, ""),
+    T("sqlcommands", SQLModifyColumn, ""),
+    T("sqlcommands", SQLModifyColumnSetDefault, ""),
+    T("sqlcommands", SQLModifyColumnDropDefault, ""),
+    T("sqlcommands", SQLModifyColumnSetNotNull, ""),
+    T("sqlcommands", SQLModifyColumnDropNotNull, ""),
+    T("sqlcommands", SQLModifyDomainDataType, ""),
+    T("sqlcommands", SQLModifyDomainSetDefault, ""),
+    T("sqlcommands", SQLModifyDomainDropDefault, ""),
+    T("sqlcommands", SQLModifyDomainDropCheck, ""),
+    T("sqlcommands", SQLModifyDomainAddCheck, ""),
+    T("sqlcommands", SQLRenameTable, ""),
+    T("sqlcommands", SQLRenameColumn, ""),
+    T("sqlcommands", SQLRenameDomain, ""),
+    T("sqlcommands", SQLModifyColumnComment, ""),
+    T("sqlcommands", SQLModifyTableComment, ""),
+    T("sqlcommands", SQLModifyViewComment, ""),
+    T("sqlcommands", SQLModifyProcedureComment, ""),
+    T("sqlcommands", SQLModifySequenceComment, ""),
+    T("sqlcommands", SQLModifyRuleComment, ""),
+    T("sqlcommands", SQLEnableTrigger, ""),
+    T("sqlcommands", SQLDisableTrigger, ""),
+    T("sqlcommands", SQLAddSchema, ""),
+    T("sqlcommands", SQLEnableFKConstraint, ""),
+    T("sqlcommands", SQLDisableFKConstraint, ""),
+    T("sqlcommands", SQLEnableFKConstraints, ""),
+    T("sqlcommands", SQLDisableFKConstraints, ""),
+    T("sqlcommands", SQLEnablePKConstraint, ""),
+    T("sqlcommands", SQLDisablePKConstraint, ""),
+    T("sqlcommands", SQLEnablePKConstraints, ""),
+    T("sqlcommands", SQLDisablePKConstraints, ""),
+    T("sqlcommands", SQLEnableUniqueConstraint, ""),
+    T("sqlcommands", SQLDisableUniqueConstraint, ""),
+    T("sqlcommands", SQLEnableUniqueConstraints, ""),
+    T("sqlcommands", SQLDisableUniqueConstraints, ""),
+    T("sqlcommands", SQLEnableCheckConstraint, ""),
+    T("sqlcommands", SQLDisableCheckConstraint, ""),
+    T("sqlcommands", SQLEnableCheckConstraints, ""),
+    T("sqlcommands", SQLDisableCheckConstraints, ""),
+    T("sqlcommands", SQLStartTransAction, ""),
+    T("sqlcommands", SQLEndTransAction, ""),
+  };
+}
+
+#undef T
+#undef F
+
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t p = text.find(search); p != std::string_view::npos; p = text.find(search, from)) {
+    out.append(text.substr(from, p - from));
+    out.append(replacement);
+    from = p + search.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+// Definition files write a line break inside a one-line value as "#13#10".
+constexpr std::string_view kEncodedLineBreak = "#13#10";
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(ToSystemPath(path), ec);
+}
+
+// A value with a folder part is a path of its own; a bare name lives in the
+// definitions folder. Empty when there is no such file.
+std::string WordFilePath(const std::string& value) {
+  if (value.empty()) return {};
+  if (value.find_first_of("/\\") != std::string::npos) {
+    std::string path = value;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    return path;
+  }
+  return DefinitionsFolderFile(value);
+}
+
+TStringList LoadWordFile(const std::string& value) {
+  TStringList lines;
+  const std::string path = WordFilePath(value);
+  if (!IsRegularFile(path)) return lines;
+  const std::string text = ReadFileRange(path, 0, INT64_MAX - 1);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find_first_of("\r\n", pos);
+    if (eol == std::string::npos) eol = text.size();
+    lines.push_back(text.substr(pos, eol - pos));
+    if (eol < text.size() && text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n') ++eol;
+    pos = eol + 1;
+  }
+  return lines;
+}
+
+// The placeholder "#n" of choice group n, not the start of "#n0".
+std::size_t FindPlaceholder(std::string_view entry, std::string_view placeholder) {
+  for (std::size_t p = entry.find(placeholder); p != std::string_view::npos; p = entry.find(placeholder, p + 1)) {
+    const std::size_t after = p + placeholder.size();
+    if (after == entry.size() || entry[after] < '0' || entry[after] > '9') return p;
+  }
+  return std::string_view::npos;
+}
+
+void ReadKey(TVELDatabaseSettings& s, const TIniFile& ini, const TDefinitionKey& key) {
+  const std::string text = ini.ReadString(key.Section, key.Name, key.Default);
+  switch (key.Kind) {
+    case K::Text: s.*key.Text = text; break;
+    case K::TextOrDefault: s.*key.Text = text.empty() ? std::string(key.Default) : text; break;
+    case K::LineBreakText: s.*key.Text = ReplaceAll(text, kEncodedLineBreak, "\r\n"); break;
+    case K::Flag: s.*key.Flag = ini.ReadBool(key.Section, key.Name, key.Default[0] == '1'); break;
+    case K::Integer: s.*key.Integer = ini.ReadInteger(key.Section, key.Name, StrToInt(key.Default)); break;
+    case K::Byte:
+      s.*key.Byte = static_cast<uint8_t>(ini.ReadInteger(key.Section, key.Name, StrToInt(key.Default)) & 0xFF);
+      break;
+    case K::CodeText:
+      s.*key.Text = text;
+      SplitFields(s.*key.List, text, ";");
+      break;
+    case K::CodeList: SplitFields(s.*key.List, text, ";"); break;
+    case K::TextFormat: s.internaltextformat = TextFormatFromName(text); break;
+    case K::ObjectTypes: s.PrefixObjectTypes = PrefixObjectTypesFromText(text); break;
+    case K::ReferentialActions: s.*key.Actions = RefIntActionsFromText(text); break;
+    case K::Parameters: {
+      TStringList entries;
+      SplitFields(entries, text, ";");
+      (s.*key.Parameters).AddStrings(entries);
+      break;
+    }
+    case K::ChoiceParameters: {
+      s.*key.Text = text;
+      TStringList lines;
+      ParseParameterDefinitions(lines, text);
+      (s.*key.Parameters).AddStrings(lines);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+const std::vector<TDefinitionKey>& DefinitionKeys() {
+  static const std::vector<TDefinitionKey> keys = BuildKeys();
+  return keys;
+}
+
+std::string DefinitionKeyText(const TVELDatabaseSettings& s, const TDefinitionKey& key) {
+  switch (key.Kind) {
+    case K::Text:
+    case K::TextOrDefault:
+    case K::CodeText:
+    case K::ChoiceParameters: return s.*key.Text;
+    case K::LineBreakText: return ReplaceAll(s.*key.Text, "\r\n", kEncodedLineBreak);
+    case K::Flag: return s.*key.Flag ? "1" : "0";
+    case K::Integer: return std::to_string(s.*key.Integer);
+    case K::Byte: return std::to_string(s.*key.Byte);
+    case K::CodeList: return JoinStrings(s.*key.List, ";");
+    case K::TextFormat:
+      return kTextFormatNames[s.internaltextformat <= tfFirstCharAfterUnderscoreUpper ? s.internaltextformat
+                                                                                       : tfMixedCase];
+    case K::ObjectTypes: return PrefixObjectTypesToText(s.PrefixObjectTypes);
+    case K::ReferentialActions: return RefIntActionsToText(s.*key.Actions);
+    case K::Parameters: return (s.*key.Parameters).GetAsText();
+  }
+  return {};
+}
+
+void TVELDatabaseSettings::LoadDefinition() {
+  ReverseEngineeringParameters.Clear();
+  ForwardEngineeringParameters.Clear();
+  ModifyDatabaseParameters.Clear();
+  for (const TDefinitionKey& key : DefinitionKeys())
+    if (key.List) (this->*key.List).clear();
+  ReservedWords.clear();
+  DefaultKeywords.clear();
+  Keywords.clear();
+
+  // The id comes from project files, settings and dialogs: only a bare name
+  // is looked up, so no other file can be reached through it.
+  const std::string path = DefinitionFilePath(DBID, kDefinitionExt);
+  if (!IsRegularFile(path)) throw EVELError(Fmt(kNotFound, DBID));
+
+  TIniFile ini;
+  ini.LoadFromFile(path);
+  for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, ini, key);
+  LoadReservedWords();
+  LoadKeywords();
+  if (OnLoaded) OnLoaded(this);
+}
+
+void TVELDatabaseSettings::SaveDefinition() const {
+  const std::string path = DefinitionFilePath(DBID, kDefinitionExt);
+  if (path.empty()) throw EVELError(Fmt(kNotFound, DBID));
+  TIniFile ini;
+  if (IsRegularFile(path)) ini.LoadFromFile(path);
+  for (const TDefinitionKey& key : DefinitionKeys())
+    ini.WriteString(key.Section, key.Name, DefinitionKeyText(*this, key));
+  ini.SaveToFile(path);
+}
+
+void TVELDatabaseSettings::LoadReservedWords() {
+  ReservedWords = LoadWordFile(reservedwordsfile);
+  DefaultKeywords.clear();
+  for (const std::string& line : ReservedWords)
+    if (line.size() >= 8 && SameText(std::string_view(line).substr(0, 8), "DEFAULT:"))
+      DefaultKeywords.push_back(line.substr(8));
+}
+
+void TVELDatabaseSettings::LoadKeywords() { Keywords = LoadWordFile(keywordsfile); }
+
+std::string TVELDatabaseSettings::QuoteDDLName(std::string_view name) const {
+  return QuoteQualifiedName(name, DELIMITERDDLBEGIN, DELIMITERDDLEND);
+}
+
+std::string TVELDatabaseSettings::UnquoteDDLName(std::string_view name) const { return StripNameQuotes(name); }
+
+std::string TVELDatabaseSettings::QuoteDMLName(std::string_view name) const {
+  return QuoteQualifiedName(name, DELIMITERDMLBEGIN, DELIMITERDMLEND);
+}
+
+std::string TVELDatabaseSettings::UnquoteDMLName(std::string_view name) const { return StripNameQuotes(name); }
+
+bool TVELDatabaseSettings::SupportsCheckConstraintNames() const {
+  return enablechecktableconstraintnames || enablecheckcolumnconstraintnames;
+}
+
+bool TVELDatabaseSettings::SupportsConstraintOptions() const {
+  return enablepkconstraintoptions || enablefkconstraintoptions || enablenotnullconstraintoptions ||
+         enabledefaultconstraintoptions || enableuniqueconstraintoptions || enablechecktableconstraintoptions ||
+         enablecheckcolumnconstraintoptions;
+}
+
+bool TVELDatabaseSettings::SupportsComments() const {
+  return enabletablecomments || enablecolumncomments || enablesequencecomments || enableprocedurecomments ||
+         enableviewcomments;
+}
+
+// ---- Conversions ---------------------------------------------------------------
+
+TVELReferentialActions RefIntActionsFromText(std::string_view text) {
+  TVELReferentialActions actions;
+  actions.Include(TVELReferentialAction::None);
+  if (text.find('R') != std::string_view::npos) actions.Include(TVELReferentialAction::Restrict);
+  if (text.find('C') != std::string_view::npos) actions.Include(TVELReferentialAction::Cascade);
+  if (text.find('N') != std::string_view::npos) actions.Include(TVELReferentialAction::SetNull);
+  if (text.find('D') != std::string_view::npos) actions.Include(TVELReferentialAction::SetDefault);
+  return actions;
+}
+
+std::string RefIntActionsToText(const TVELReferentialActions& actions) {
+  std::string text;
+  if (actions.Contains(TVELReferentialAction::Restrict)) text += 'R';
+  if (actions.Contains(TVELReferentialAction::Cascade)) text += 'C';
+  if (actions.Contains(TVELReferentialAction::SetNull)) text += 'N';
+  if (actions.Contains(TVELReferentialAction::SetDefault)) text += 'D';
+  return text;
+}
+
+namespace {
+
+struct TPrefixKind {
+  TVELObjectType Type;
+  const char* Name;
+};
+// Written in this order.
+constexpr TPrefixKind kPrefixKinds[] = {
+    {TVELObjectType::Entity, "Entity"}, {TVELObjectType::Trigger, "Trigger"},
+    {TVELObjectType::Sequence, "Sequence"}, {TVELObjectType::Index, "Index"}, {TVELObjectType::View, "View"}};
+
+}  // namespace
+
+TVELObjectTypes PrefixObjectTypesFromText(std::string_view text) {
+  TVELObjectTypes types;
+  TStringList items;
+  SplitFields(items, text, ";");
+  for (const std::string& item : items) {
+    const std::string upper = UpperCase(item);
+    for (const TPrefixKind& kind : kPrefixKinds)
+      if (upper == UpperCase(kind.Name)) types.Include(kind.Type);
+  }
+  return types;
+}
+
+std::string PrefixObjectTypesToText(const TVELObjectTypes& types) {
+  TStringList names;
+  for (const TPrefixKind& kind : kPrefixKinds)
+    if (types.Contains(kind.Type)) names.emplace_back(kind.Name);
+  return JoinStrings(names, ";");
+}
+
+void ParseParameterDefinitions(TStringList& list, std::string_view text) {
+  std::string rest(text);
+  TStringList groups;
+  for (;;) {
+    const std::size_t open = rest.find("((");
+    const std::size_t close = rest.find("))");
+    if (open == std::string::npos || close == std::string::npos || open > close) break;
+    std::string group = rest.substr(open, close + 2 - open);
+    rest = ReplaceAll(rest, group, "#" + std::to_string(groups.size()));
+    groups.push_back(std::move(group));
+  }
+
+  TStringList entries;
+  SplitFields(entries, rest, ";");
+  for (const std::string& entry : entries) {
+    bool expanded = false;
+    for (std::size_t n = 0; n < groups.size() && !expanded; ++n) {
+      const std::string placeholder = "#" + std::to_string(n);
+      const std::size_t at = FindPlaceholder(entry, placeholder);
+      if (at == std::string::npos) continue;
+      expanded = true;
+      const std::string& group = groups[n];
+      std::string restored = entry;
+      restored.replace(at, placeholder.size(), group);
+      list.push_back("GRP" + restored);
+
+      const std::size_t eq = restored.find('=');
+      const std::string head = eq == std::string::npos ? std::string() : restored.substr(0, eq + 1);
+      const std::size_t choicesEnd = group.find(')', 2);
+      TStringList choices;
+      SplitFields(choices, group.substr(2, choicesEnd == std::string::npos ? std::string::npos : choicesEnd - 2), "|");
+      list.push_back(head + (choices.empty() ? std::string() : choices.front()));
+
+      const std::size_t entriesBegin = group.find(")(");
+      const std::size_t entriesEnd = group.find("))");
+      if (entriesBegin == std::string::npos || entriesBegin > entriesEnd) continue;
+      TStringList parts;
+      SplitFields(parts, group.substr(entriesBegin + 2, entriesEnd - entriesBegin - 2), "|");
+      for (const std::string& part : parts) {
+        TStringList items;
+        SplitFields(items, part, ";");
+        list.insert(list.end(), items.begin(), items.end());
+      }
+    }
+    if (!expanded) list.push_back(entry);
+  }
+}

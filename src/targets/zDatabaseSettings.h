@@ -1,0 +1,222 @@
+#pragma once
+// One target database system as its definition file describes it: names and
+// kind, script syntax, connection parameters, capability flags, name lengths,
+// option codes, labels and the SQL templates. Fields carry the names of the
+// file's keys, so a key cited anywhere is found here under the same spelling.
+//
+// The object starts empty (every field zero or empty: callers that build a
+// definition by hand rely on it); LoadDefinition reads every key again, so a
+// second load keeps nothing of the first file.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/zObjectTypes.h"
+#include "model/zSettingsList.h"
+#include "utils/zStringUtils.h"
+
+class TVELDatabaseSettings {
+public:
+  TVELDatabaseSettings() = default;
+  TVELDatabaseSettings(const TVELDatabaseSettings&) = delete;
+  TVELDatabaseSettings& operator=(const TVELDatabaseSettings&) = delete;
+
+  // The target id: the base name of the definition file. Set before loading.
+  std::string DBID;
+
+  // [general]
+  std::string dbmsname, targettype, drivername, reservedwordsfile, keywordsfile, comparisonrulesfile,
+      invalidobjectnamechars;
+  bool precisionincludescale = false;
+  std::string dbdateformat, dbtimeformat;
+
+  // [scriptelements]
+  std::string BLOCKCOMMENTBEGIN, BLOCKCOMMENTEND;
+  bool AddTerminatorAfterBlockComment = false;
+  // QUOTE quotes text literals only; identifiers take the DELIMITER keys.
+  std::string LINECOMMENT, QUOTE, DELIMITERDDLBEGIN, DELIMITERDDLEND, DELIMITERDMLBEGIN, DELIMITERDMLEND,
+      TERMINATOR, BLOCKTERMINATOR, commit;
+  TVELTextFormat internaltextformat = tfMixedCase;
+
+  // [prefixes] applyprefixto
+  TVELObjectTypes PrefixObjectTypes;
+
+  // [reverseengineering]
+  bool getdatabasenamessupported = false, renativeimporteravailable = false;
+  // Kept as read beside its expansion: the expanded lines cannot be written
+  // back, their "GRP" lines would be expanded a second time.
+  std::string redbparams;
+  TVELSettingsList ReverseEngineeringParameters;
+  std::string refilefilter, reInfoText, defaultschema;
+
+  // [forwardengineering] fedbparams
+  TVELSettingsList ForwardEngineeringParameters;
+  std::string fefilefilter, feinfotext;
+
+  // [modifydatabase] moddbparams
+  TVELSettingsList ModifyDatabaseParameters;
+  std::string modfilefilter, modinfotext;
+
+  // [keybehaviour]
+  bool pkautoindexed = false, fkautoindexed = false, pkalwaysnotnull = false, uniquealwaysnotnull = false,
+       pkimplicitunique = false, autonumberalwaysindexed = false, autonumberalwayspk = false,
+       autonumberalwaysnotnull = false, pkontop = false, fkonlytopk = false;
+
+  // [namelengths]
+  int32_t maxtablenamelength = 0, maxcolumnnamelength = 0, maxindexnamelength = 0, maxdomainnamelength = 0,
+          maxtriggernamelength = 0, maxsequencenamelength = 0, maxprocedurenamelength = 0,
+          maxviewnamelength = 0, maxconstraintnamelength = 0;
+
+  // [supported]
+  bool enableindexes = false, enablerefint = false, enabledomains = false, enabletriggers = false,
+       enablesequences = false, enableviews = false, enableprocedures = false, enablerules = false,
+       enabletableoptions = false, enableattributeoptions = false, enableindexoptions = false,
+       enableindexexpressions = false, enablerelationships = false, enablepkconstraintnames = false,
+       enablepkconstraintoptions = false, enablefkconstraintnames = false, enablefkconstraintoptions =
+       false, enableuniqueconstraintnames = false, enableuniqueconstraintoptions = false,
+       enablechecktableconstraintnames = false, enablechecktableconstraintoptions = false,
+       enablecheckcolumnconstraintnames = false, enablecheckcolumnconstraintoptions = false,
+       enablenotnullconstraintnames = false, enablenotnullconstraintoptions = false,
+       enabledefaultconstraintnames = false, enabledefaultconstraintoptions = false, enabletableconstraints
+       = false, enableschemas = false, enablecolumncollate = false, enablebeginendtablescripts = false,
+       enablebeginendscripts = false, enableupdatedatabase = false, enableupdatemodel = false,
+       enabletablecomments = false, enablecolumncomments = false, enablesequencecomments = false,
+       enableprocedurecomments = false, enablerulecomments = false, enableviewcomments = false;
+  std::string pkclustering;
+  TStringList PKClusteringCodes;
+
+  // [indexes]: the texts as read, and split at ";" (a leading ";" gives the
+  // empty "no code" entry first).
+  std::string idxordercodes, idxcolumnordercodes, idxtypecodes, idxcasecodes, idxcompressioncodes,
+      idxclustering;
+  TStringList IdxOrderCodes, IdxColumnOrderCodes, IdxTypeCodes, IdxCaseCodes, IdxCompressionCodes,
+      IdxClusteringCodes;
+
+  // [schemas]
+  std::string schemalabel, schemaslabel;
+
+  // [sequences]
+  std::string seqlabel, seqslabel;
+  bool EnableSeqIncrement = false, EnableSeqMin = false, EnableSeqMax = false, EnableSeqCache = false,
+       EnableSeqIntegerType = false;
+  TStringList SeqCycleCodes, SeqOrderCodes, SeqCacheCodes, SeqIntegerTypes;
+
+  // [rules] ruletypes
+  TStringList RuleTypes;
+
+  // [triggers]; "#13#10" in the file is a line break here.
+  std::string autonumbertriggertemplate;
+
+  // [autonumber]
+  std::string autoinclabel;
+  uint8_t simulateautonumber = 0;
+  std::string autonumberdefaulttemplate;
+
+  // [refint]
+  TVELReferentialActions RefIntOnDelete, RefIntOnUpdate;
+
+  // [sqlcommands]: held exactly as written; "#13#10" stays for the template
+  // filler to decode. Empty means the target has no such statement.
+  std::string SQLCreateTable, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
+      SQLCreatePKConstraint, SQLCreateFKConstraint, SQLCreateDefaultConstraint, SQLCreateNotNullConstraint,
+      SQLCreateCheckConstraint, SQLIndexColumn, SQLCreateDomain, SQLCreateType, SQLCreateTrigger,
+      SQLCreateSequence, SQLCreateProcedure, SQLCreateView, SQLCreateRule, SQLCreateTempTable,
+      SQLBeforeInsertData, SQLAfterInsertData, SQLCopyData, SQLCreateTempTableColumn, SQLDropTable,
+      SQLDropColumn, SQLDropConstraint, SQLDropPKConstraint, SQLDropFKConstraint, SQLDropUniqueConstraint,
+      SQLDropCheckConstraint, SQLDropNotNullConstraint, SQLDropDefaultConstraint, SQLDropIndex,
+      SQLDropDomain, SQLDropType, SQLDropTrigger, SQLDropSequence, SQLDropProcedure, SQLDropRule,
+      SQLDropView, SQLDropTableComment, SQLDropColumnComment, SQLAddColumn, SQLAddCheckConstraint,
+      SQLAddUniqueConstraint, SQLAddPKConstraint, SQLAddFKConstraint, SQLAddDefaultConstraint,
+      SQLAddNotNullConstraint, SQLAddColumnComment, SQLAddTableComment, SQLAddViewComment,
+      SQLAddProcedureComment, SQLAddSequenceComment, SQLAddRuleComment, SQLModifyColumnDataType,
+      SQLModifyPosition, SQLModifyColumn, SQLModifyColumnSetDefault, SQLModifyColumnDropDefault,
+      SQLModifyColumnSetNotNull, SQLModifyColumnDropNotNull, SQLModifyDomainDataType,
+      SQLModifyDomainSetDefault, SQLModifyDomainDropDefault, SQLModifyDomainDropCheck,
+      SQLModifyDomainAddCheck, SQLRenameTable, SQLRenameColumn, SQLRenameDomain, SQLModifyColumnComment,
+      SQLModifyTableComment, SQLModifyViewComment, SQLModifyProcedureComment, SQLModifySequenceComment,
+      SQLModifyRuleComment, SQLEnableTrigger, SQLDisableTrigger, SQLAddSchema, SQLEnableFKConstraint,
+      SQLDisableFKConstraint, SQLEnableFKConstraints, SQLDisableFKConstraints, SQLEnablePKConstraint,
+      SQLDisablePKConstraint, SQLEnablePKConstraints, SQLDisablePKConstraints, SQLEnableUniqueConstraint,
+      SQLDisableUniqueConstraint, SQLEnableUniqueConstraints, SQLDisableUniqueConstraints,
+      SQLEnableCheckConstraint, SQLDisableCheckConstraint, SQLEnableCheckConstraints,
+      SQLDisableCheckConstraints, SQLStartTransAction, SQLEndTransAction;
+
+  // Compared without regard to case. DefaultKeywords are the words a default
+  // value may hold unquoted (the "DEFAULT:" lines of the reserved-word file).
+  TStringList ReservedWords, DefaultKeywords, Keywords;
+
+  std::function<void(TVELDatabaseSettings* sender)> OnLoaded;
+
+  // Raises "Database definition file ... not found." for a missing file or an
+  // id that is not a bare name; nothing outside the definitions folder is read.
+  void LoadDefinition();
+  // Updates the file in place: lines it does not write stay as they are.
+  void SaveDefinition() const;
+  void LoadReservedWords();
+  void LoadKeywords();
+
+  std::string QuoteDDLName(std::string_view name) const;
+  std::string UnquoteDDLName(std::string_view name) const;
+  std::string QuoteDMLName(std::string_view name) const;
+  std::string UnquoteDMLName(std::string_view name) const;
+  bool SupportsCheckConstraintNames() const;
+  bool SupportsConstraintOptions() const;
+  // enablerulecomments does not count.
+  bool SupportsComments() const;
+};
+
+// ---- The table of keys --------------------------------------------------------
+
+enum class TDefinitionKeyKind : uint8_t {
+  Text,
+  TextOrDefault,     // empty after trimming reads as the default
+  LineBreakText,     // "#13#10" in the file, CR LF in memory
+  Flag,
+  Integer,
+  Byte,              // the low eight bits of the integer
+  CodeText,          // a text that is also split at ";" into its code list
+  CodeList,          // split at ";", held only as the list
+  TextFormat,
+  ObjectTypes,
+  ReferentialActions,
+  Parameters,        // ";" list of KEY=value entries
+  ChoiceParameters,  // as Parameters, with choice groups
+};
+
+struct TDefinitionKey {
+  const char* Section;
+  const char* Name;
+  TDefinitionKeyKind Kind;
+  const char* Default;  // flags "1"/"0", integers in decimal
+  std::string TVELDatabaseSettings::*Text = nullptr;
+  bool TVELDatabaseSettings::*Flag = nullptr;
+  int32_t TVELDatabaseSettings::*Integer = nullptr;
+  uint8_t TVELDatabaseSettings::*Byte = nullptr;
+  TStringList TVELDatabaseSettings::*List = nullptr;
+  TVELSettingsList TVELDatabaseSettings::*Parameters = nullptr;
+  TVELReferentialActions TVELDatabaseSettings::*Actions = nullptr;
+};
+
+// Every key of the definition file, in file order: loading, saving and the
+// tests walk this one table.
+const std::vector<TDefinitionKey>& DefinitionKeys();
+// The key's value in the form SaveDefinition writes it.
+std::string DefinitionKeyText(const TVELDatabaseSettings& settings, const TDefinitionKey& key);
+
+// ---- Conversions of single keys ----------------------------------------------
+
+// Capital letters anywhere: R Restrict, C Cascade, N Set Null, D Set Default;
+// None is always in the set.
+TVELReferentialActions RefIntActionsFromText(std::string_view text);
+// Letters of the members present in the order R, C, N, D.
+std::string RefIntActionsToText(const TVELReferentialActions& actions);
+// ";" list of ENTITY, INDEX, TRIGGER, SEQUENCE, VIEW in any case; other items ignored.
+TVELObjectTypes PrefixObjectTypesFromText(std::string_view text);
+std::string PrefixObjectTypesToText(const TVELObjectTypes& types);
+
+// Appends the expansion of a redbparams text: an entry "KEY=((c1|c2)(e1|e2))"
+// gives "GRPKEY=<group>", "KEY=c1" and then every entry of every choice; other
+// entries are added unchanged.
+void ParseParameterDefinitions(TStringList& list, std::string_view text);
