@@ -11,6 +11,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
+// The first character and every following one the member table accepts.
+template <class Table>
+std::string ReadRun(TVELCharStream& stream, char first, const Table& member) {
+  std::string text(1, first);
+  char c;
+  while (stream.Read(c)) {
+    if (!member[Byte(c)]) {
+      stream.StepBack();
+      break;
+    }
+    text += c;
+  }
+  return text;
+}
+
 void SetRange(std::array<bool, 256>& table, int from, int to, bool on) {
   if (to > 255) to = 255;
   if (from < 0) from = 0;
@@ -206,16 +221,7 @@ TVELWhitespaceState::TVELWhitespaceState() { SetRange(member_, 0, 32, true); }
 void TVELWhitespaceState::SetWhitespaceChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
 
 void TVELWhitespaceState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
-  std::string text(1, first);
-  char c;
-  while (stream.Read(c)) {
-    if (!member_[Byte(c)]) {
-      stream.StepBack();
-      break;
-    }
-    text += c;
-  }
-  token.Text = std::move(text);
+  token.Text = ReadRun(stream, first, member_);
   token.Kind = tkWhitespace;
 }
 
@@ -231,16 +237,7 @@ TVELWordState::TVELWordState() {
 void TVELWordState::SetWordChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
 
 void TVELWordState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
-  std::string text(1, first);
-  char c;
-  while (stream.Read(c)) {
-    if (!member_[Byte(c)]) {
-      stream.StepBack();
-      break;
-    }
-    text += c;
-  }
-  token.Text = std::move(text);
+  token.Text = ReadRun(stream, first, member_);
   token.Kind = tkWord;
 }
 
