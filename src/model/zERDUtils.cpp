@@ -23,9 +23,9 @@ std::unordered_set<int32_t> ConnectionEnds(const TVELNamedObjectsList& list, boo
 
 }  // namespace
 
-TVELObject* GetRootOwner(TVELObject* object) {
-  while (auto* named = dynamic_cast<TVELNamedObject*>(object)) object = named->Owner;
-  return object;
+TVELObject* GetRootOwner(const TVELObject* object) {
+  while (const auto* named = dynamic_cast<const TVELNamedObject*>(object)) object = named->Owner;
+  return const_cast<TVELObject*>(object);
 }
 
 std::string GetLastNamePart(std::string_view text) {

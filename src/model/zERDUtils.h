@@ -12,8 +12,9 @@ class TVELNamedObjectsList;
 
 // Follows Owner while the object is a named object and returns the first
 // owner that is not one (normally the model container); nullptr for nullptr
-// or for a named object without owner.
-TVELObject* GetRootOwner(TVELObject* object);
+// or for a named object without owner. Owners are never const, so neither is
+// the answer.
+TVELObject* GetRootOwner(const TVELObject* object);
 // The part after the last "."; the whole text when it has none.
 std::string GetLastNamePart(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include "model/zNamedObject.h"
 #include "model/zXMLUtils.h"
 #include "utils/zCaseFold.h"
+#include "utils/zError.h"
 #include "utils/zStringUtils.h"
 
 enum class TVELListOwnership : uint8_t { Owning, Referring };
@@ -41,8 +42,10 @@ public:
   std::vector<TVELNamedObject*>::const_iterator end() const { return items_.end(); }
   // An owning list takes the object over.
   int Add(TVELNamedObject* object);
+  // Only an owning list takes objects over.
   template <class T>
   T* Add(std::unique_ptr<T> object) {
+    if (!owning_) throw EVELError("A referring list cannot own an object.");
     T* raw = object.release();
     Add(raw);
     return raw;

@@ -115,7 +115,7 @@ TEST(ModelUtilities, RootOwnerAndLastNamePart) {
   TVELNamedObject entity(&container);
   TVELNamedObject attribute(&entity);
   TVELNamedObject orphan(nullptr);
-  EXPECT_EQ(GetRootOwner(&attribute), &container);
+  EXPECT_EQ(GetRootOwner(static_cast<const TVELObject*>(&attribute)), &container);
   EXPECT_EQ(GetRootOwner(&container), &container);
   EXPECT_EQ(GetRootOwner(&orphan), nullptr);
   EXPECT_EQ(GetRootOwner(nullptr), nullptr);

@@ -223,6 +223,7 @@ TEST(NamedObjectsList, OwningListsFreeAndReferringListsDoNot) {
   auto owning = std::make_unique<TVELNamedObjectsList>();
   TVELNamedObjectsList refs(TVELListOwnership::Referring);
   for (int i = 0; i < 3; ++i) refs.Add(AddNamed(*owning, "o" + std::to_string(i), i + 2));
+  EXPECT_THROW(refs.Add(std::make_unique<TVELNamedObject>(nullptr)), EVELError);  // and frees it
   refs.FreeAll();  // only empties
   EXPECT_EQ(refs.Count(), 0);
   refs.Add(owning->GetObject(0));
