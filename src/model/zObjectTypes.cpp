@@ -5,32 +5,32 @@
 namespace {
 
 struct TObjectTypeTexts {
-  std::string tag, display, physical, plural, collection, shape;
+  std::string tag, display, physical, plural, collection, shape, className;
 };
 
 const std::array<TObjectTypeTexts, kObjectTypeCount>& Table() {
   static const std::array<TObjectTypeTexts, kObjectTypeCount> table = {{
-      {"", "", "", "", "", ""},
-      {"ENT", "Entity", "table", "Entities", "Tables", "ENTC"},
-      {"TEXTAR", "Text Area", "text area", "Text Areas", "Text Areas", "TEXTC"},
-      {"SUBCAT", "SubCategory", "SubCategory", "SubCategories", "SubCategories", "SUBCATC"},
-      {"REL", "Relationship", "relationship", "Relationships", "Relationships", "RELC"},
-      {"DOMAIN", "Domain", "domain", "Domains", "Domains", ""},
-      {"GROUPBOX", "Groupbox", "groupbox", "Groupboxes", "Groupboxes", "GROUPBOXC"},
-      {"TRIGGER", "Trigger", "trigger", "Triggers", "Triggers", ""},
-      {"SEQUENCE", "Sequence", "sequence/generator", "Sequences", "Sequences", ""},
-      {"INDEX", "Index", "index", "Indexes", "Indexes", ""},
-      {"ATTR", "Attribute", "column", "Attributes", "Columns", ""},
+      {"", "", "", "", "", "", "TVELEntity"},
+      {"ENT", "Entity", "table", "Entities", "Tables", "ENTC", "TVELEntity"},
+      {"TEXTAR", "Text Area", "text area", "Text Areas", "Text Areas", "TEXTC", "TVELTextArea"},
+      {"SUBCAT", "SubCategory", "SubCategory", "SubCategories", "SubCategories", "SUBCATC", "TVELSubCategory"},
+      {"REL", "Relationship", "relationship", "Relationships", "Relationships", "RELC", "TVELRelationship"},
+      {"DOMAIN", "Domain", "domain", "Domains", "Domains", "", "TVELDomain"},
+      {"GROUPBOX", "Groupbox", "groupbox", "Groupboxes", "Groupboxes", "GROUPBOXC", "TVELGroupbox"},
+      {"TRIGGER", "Trigger", "trigger", "Triggers", "Triggers", "", "TVELTrigger"},
+      {"SEQUENCE", "Sequence", "sequence/generator", "Sequences", "Sequences", "", "TVELSequence"},
+      {"INDEX", "Index", "index", "Indexes", "Indexes", "", "TVELIndex"},
+      {"ATTR", "Attribute", "column", "Attributes", "Columns", "", "TVELAttribute"},
       {"SUBCATEGORYCONNECTION", "SubCategoryConnection", "SubCategoryConnection", "SubCategoryConnections",
-       "SubCategoryConnections", "SUBCATEGORYCONNECTOR"},
-      {"STAMP", "Stamp", "stamp", "Stamps", "Stamps", "STAMPC"},
-      {"DIAGRAM", "Diagram", "diagram", "Diagrams", "Diagrams", ""},
-      {"PROCEDURE", "Procedure", "procedure", "Procedures", "Procedures", ""},
-      {"VIEW", "View", "view", "Views", "Views", "VIEWC"},
-      {"CONSTRAINT", "Constraint", "constraint", "Constraints", "Constraints", ""},
-      {"CONSTRAINT", "Table constraint", "table constraint", "Table constraints", "Table constraints", ""},
-      {"COLCON", "Column constraint", "column constraint", "Column constraints", "Column constraints", ""},
-      {"RULE", "Rules", "Rule", "Rules", "Rules", ""},
+       "SubCategoryConnections", "SUBCATEGORYCONNECTOR", "TVELSubCategoryConnection"},
+      {"STAMP", "Stamp", "stamp", "Stamps", "Stamps", "STAMPC", "TVELStamp"},
+      {"DIAGRAM", "Diagram", "diagram", "Diagrams", "Diagrams", "", "TVELEntity"},
+      {"PROCEDURE", "Procedure", "procedure", "Procedures", "Procedures", "", "TVELProcedure"},
+      {"VIEW", "View", "view", "Views", "Views", "VIEWC", "TVELView"},
+      {"CONSTRAINT", "Constraint", "constraint", "Constraints", "Constraints", "", "TVELConstraint"},
+      {"CONSTRAINT", "Table constraint", "table constraint", "Table constraints", "Table constraints", "", "TVELConstraint"},
+      {"COLCON", "Column constraint", "column constraint", "Column constraints", "Column constraints", "", "TVELConstraint"},
+      {"RULE", "Rules", "Rule", "Rules", "Rules", "", "TVELRule"},
   }};
   return table;
 }
@@ -48,3 +48,10 @@ const std::string& ObjectTypePhysicalDescription(TVELObjectType type) { return R
 const std::string& ObjectTypePlural(TVELObjectType type) { return Row(type).plural; }
 const std::string& ObjectTypeCollection(TVELObjectType type) { return Row(type).collection; }
 const std::string& ObjectTypeShapeTag(TVELObjectType type) { return Row(type).shape; }
+const std::string& ObjectTypeClassName(TVELObjectType type) { return Row(type).className; }
+
+const std::string& MessageKindName(TVELMessageKind kind) {
+  static const std::array<std::string, kMessageKindCount + 1> names = {"Found", "Hint", "Warning", "Error", "Info", ""};
+  auto i = static_cast<std::size_t>(kind);
+  return names[i < kMessageKindCount ? i : kMessageKindCount];
+}

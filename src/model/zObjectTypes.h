@@ -37,6 +37,9 @@ const std::string& ObjectTypePhysicalDescription(TVELObjectType type);
 const std::string& ObjectTypePlural(TVELObjectType type);
 const std::string& ObjectTypeCollection(TVELObjectType type);
 const std::string& ObjectTypeShapeTag(TVELObjectType type);
+// The model class the container creates for an element of the kind's tag; 0 and
+// 13 name the entity only as a placeholder and are never created.
+const std::string& ObjectTypeClassName(TVELObjectType type);
 
 // A set of object types (bit n stands for value n).
 class TVELObjectTypes {
@@ -50,6 +53,28 @@ public:
 
 private:
   uint32_t bits_ = 0;
+};
+
+// The kind of a model message; shared by the checks, the logger and the
+// messages panel.
+enum class TVELMessageKind : uint8_t {
+  Found = 0,
+  Hint = 1,
+  Warning = 2,
+  Error = 3,
+  Info = 4,
+};
+
+constexpr int kMessageKindCount = 5;
+
+// "Found", "Hint", "Warning", "Error", "Info"; empty outside the range.
+const std::string& MessageKindName(TVELMessageKind kind);
+
+// What an editor may do with a property the object answers by name.
+enum class TVELPropertyState : uint8_t {
+  Editable = 0,
+  ReadOnly = 1,
+  NotApplicable = 2,  // the target database system has no such thing
 };
 
 // Referential actions of a foreign key.

@@ -1,0 +1,15 @@
+#pragma once
+// What the cascade delete and the collectors need to know of a connection (a
+// relationship or a sub-category connection): the identifiers of the objects
+// it joins. The connection class implements it beside its named-object base,
+// so lists find connections by cross-casting without knowing that class.
+#include <cstdint>
+
+class TVELConnectionLink {
+public:
+  virtual int32_t GetParentObjectID() const = 0;
+  virtual int32_t GetChildObjectID() const = 0;
+
+protected:
+  ~TVELConnectionLink() = default;
+};

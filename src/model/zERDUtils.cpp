@@ -1,0 +1,60 @@
+#include "model/zERDUtils.h"
+
+#include <unordered_set>
+
+#include "model/zConnectionLink.h"
+#include "model/zNamedObjectsList.h"
+
+namespace {
+
+const TVELConnectionLink* AsConnection(const TVELNamedObject* object) {
+  return dynamic_cast<const TVELConnectionLink*>(object);
+}
+
+// The identifiers that connections of the list name at one end; built once so
+// that the scan over the list stays linear in a large model.
+std::unordered_set<int32_t> ConnectionEnds(const TVELNamedObjectsList& list, bool parents) {
+  std::unordered_set<int32_t> ids;
+  for (const TVELNamedObject* object : list)
+    if (const TVELConnectionLink* link = AsConnection(object))
+      ids.insert(parents ? link->GetParentObjectID() : link->GetChildObjectID());
+  return ids;
+}
+
+}  // namespace
+
+TVELObject* GetRootOwner(const TVELObject* object) {
+  while (const auto* named = dynamic_cast<const TVELNamedObject*>(object)) object = named->Owner;
+  return const_cast<TVELObject*>(object);
+}
+
+std::string GetLastNamePart(std::string_view text) {
+  const std::size_t dot = text.rfind('.');
+  return std::string(dot == std::string_view::npos ? text : text.substr(dot + 1));
+}
+
+void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  const std::unordered_set<int32_t> parents = ConnectionEnds(list, true);
+  for (TVELNamedObject* object : list)
+    if (object != nullptr && !object->Deleting && object->DeleteWithoutChildConnection && !parents.contains(object->ID))
+      result.Add(object);
+}
+
+void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  const std::unordered_set<int32_t> children = ConnectionEnds(list, false);
+  for (TVELNamedObject* object : list)
+    if (object != nullptr && !object->Deleting && object->DeleteWithoutParentConnection &&
+        !children.contains(object->ID))
+      result.Add(object);
+}
+
+void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  for (TVELNamedObject* object : list)
+    if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
+}
+
+void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  for (TVELNamedObject* object : list)
+    if (const TVELConnectionLink* link = AsConnection(object))
+      if (link->GetParentObjectID() == id || link->GetChildObjectID() == id) result.Add(object);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Free routines over model objects that many model classes share. They keep
+// no state, work on the lists they are given and append to result lists the
+// caller creates: pass a referring list, since collecting never hands over
+// ownership.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TVELObject;
+class TVELNamedObjectsList;
+
+// Follows Owner while the object is a named object and returns the first
+// owner that is not one (normally the model container); nullptr for nullptr
+// or for a named object without owner. Owners are never const, so neither is
+// the answer.
+TVELObject* GetRootOwner(const TVELObject* object);
+// The part after the last "."; the whole text when it has none.
+std::string GetLastNamePart(std::string_view text);
+
+// The searches of the cascade delete. A connection is any object of the list
+// that implements TVELConnectionLink.
+void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);

@@ -1,0 +1,229 @@
+#include "model/zNamedObject.h"
+
+#include "model/zXMLUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+// Splits as a string list takes a text: at CR LF, CR or LF, with no empty
+// item after a final line break.
+TStringList SplitLines(std::string_view text) {
+  TStringList lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+int LabelIndex(const TStringList& labels, std::string_view name) {
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (SameText(labels[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+std::string TrimmedName(std::string_view text) {
+  // Names lose blanks and control characters at both ends, as any trimmed
+  // text of the program does.
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
+bool IsBlank(std::string_view text) { return TrimmedName(text).empty(); }
+
+}  // namespace
+
+TVELNamedObject::TVELNamedObject(TVELObject* owner) : Owner(owner) {}
+
+std::string TVELNamedObject::GetTemplatedName() const { return NameTemplate; }
+
+void TVELNamedObject::SetName(std::string_view name) {
+  if (name == Name) return;
+  Name = TrimmedName(name);
+  DoNameChange();
+  DoChange();
+}
+
+std::string TVELNamedObject::GetName() const { return UseNameTemplate ? GetTemplatedName() : Name; }
+
+void TVELNamedObject::SetID(int32_t id) { ID = id; }
+
+void TVELNamedObject::SetNameTemplate(std::string_view nameTemplate) {
+  if (nameTemplate == NameTemplate) return;
+  NameTemplate = TrimmedName(nameTemplate);
+  DoNameChange();
+  DoChange();
+}
+
+void TVELNamedObject::ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback) {
+  if (callback) {
+    callback(this, kind, text, this);
+    return;
+  }
+  if (kind == TVELMessageKind::Error) throw EVELError(text);
+}
+
+std::string TVELNamedObject::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "ObjectName")) return GetName();
+  if (SameText(name, "NameTemplate")) return NameTemplate;
+  if (SameText(name, "PosNR")) return IntToStr(PosNR);
+  if (SameText(name, "ID")) return IntToStr(ID);
+  if (SameText(name, "ToDo")) return ToDo;
+  if (SameText(name, "Labels")) return JoinStrings(Labels, ",");
+  if (SameText(name, "Marked")) return BoolToYesNo(Marked);
+  if (SameText(name, "Selected")) return BoolToYesNo(Selected);
+  // The prefix is exact while the key lookup is not: "ep_Color" finds a key
+  // stored as EP_COLOR after a reload, "EP_Color" is no user property at all.
+  if (name.substr(0, 3) == "ep_") return ExtraProps.GetValue(name);
+  return std::string();
+}
+
+void TVELNamedObject::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "ObjectName")) {
+    SetName(value);
+  } else if (SameText(name, "NameTemplate")) {
+    SetNameTemplate(value);
+  } else if (SameText(name, "PosNR")) {
+    PosNR = StrToInt(value);
+  } else if (SameText(name, "ID")) {
+    SetID(StrToInt(value));
+  } else if (SameText(name, "ToDo")) {
+    ToDo = std::string(value);
+  } else if (SameText(name, "Labels")) {
+    Labels.clear();
+    TStringList pieces;
+    SplitString(value, pieces, ",");
+    for (std::string& piece : pieces) {
+      std::string bare;
+      for (char c : piece)
+        if (c != '[' && c != ']') bare += c;
+      Labels.push_back(std::move(bare));
+    }
+  } else if (SameText(name, "Marked")) {
+    Marked = SameText(value, "Yes");
+  } else if (SameText(name, "Selected")) {
+    Selected = SameText(value, "Yes");
+  } else if (name.substr(0, 3) == "ep_") {
+    ExtraProps.SetValue(name, value);
+  }
+}
+
+TVELPropertyState TVELNamedObject::GetPropertyState(std::string_view) const { return TVELPropertyState::Editable; }
+
+void TVELNamedObject::ValidatePropertyValue(std::string_view, std::string_view) {}
+
+std::string TVELNamedObject::GetDisplayName() const { return GetName(); }
+
+void TVELNamedObject::GetListColumns(TStringList&) const {}
+
+void TVELNamedObject::AssignFrom(const TVELObject* source, bool copyShapes) {
+  const auto* src = dynamic_cast<const TVELNamedObject*>(source);
+  if (src == nullptr)
+    throw EVELError(Fmt("Cannot assign a %s to a %s.", source ? source->ClassName() : std::string("nil"), ClassName()));
+  if (src == this) return;
+  Name = src->Name;
+  NameTemplate = src->NameTemplate;
+  PosNR = src->PosNR;
+  Deleting = src->Deleting;
+  OriginalID = src->OriginalID;
+  MultiDiagram = src->MultiDiagram;
+  ID = src->ID;
+  ToDo = src->ToDo;
+  Marked = src->Marked;
+  Selected = src->Selected;
+  ExtraProps.Assign(src->ExtraProps);
+  Labels = src->Labels;
+  if (copyShapes)
+    DiagramShapes = src->DiagramShapes;
+  else
+    DiagramShapes.clear();
+  AOID = src->AOID;
+  DeleteWithoutChildConnection = src->DeleteWithoutChildConnection;
+  DeleteWithoutParentConnection = src->DeleteWithoutParentConnection;
+}
+
+bool TVELNamedObject::Check(bool, const TVELMessageEvent&) { return true; }
+
+void TVELNamedObject::DoChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TVELNamedObject::DoNameChange() {
+  if (OnNameChange) OnNameChange(this);
+}
+
+void TVELNamedObject::LoadFromXML(std::string_view text) {
+  ReadXMLBody(text);
+  DoChange();
+}
+
+bool TVELNamedObject::CanDelete() const { return true; }
+
+std::string TVELNamedObject::ToXML(std::string_view tag) const { return WrapInXMLTag(tag, WriteXMLBody()); }
+
+std::string TVELNamedObject::WriteXMLBody() const {
+  std::string out = ValueToXML("NAME", GetName());
+  if (UseNameTemplate) out += ValueToXML("NAMETEMPLATE", NameTemplate);
+  out += ValueToXML("ID", IntToStr(ID));
+  if (!ToDo.empty()) out += ValueToXML("TODO", ToDo);
+  if (AOID != -1) out += ValueToXML("AOID", IntToStr(AOID));
+  out += ValueToXML("POSNR", IntToStr(PosNR));
+  if (!IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
+  if (!Labels.empty()) {
+    std::string lines;
+    for (const std::string& label : Labels) lines += label + "\r\n";
+    out += ValueToXML("OBJLABELS", lines);
+  }
+  return out;
+}
+
+bool TVELNamedObject::ReadXMLBody(std::string_view text) {
+  // Every leaf is looked up from the start of the object's text.
+  auto value = [&](std::string_view tag, std::string_view def) {
+    long long position = 0;
+    return GetValueFromXML(tag, position, text, def);
+  };
+  SetName(value("NAME", ""));
+  NameTemplate = value("NAMETEMPLATE", "");
+  const int32_t id = StrToIntDef(value("ID", "1"), 1);
+  OriginalID = id;
+  SetID(id);
+  ToDo = value("TODO", "");
+  AOID = StrToIntDef(value("AOID", "-1"), -1);
+  PosNR = StrToInt(value("POSNR", "0"));
+  long long position = 0;
+  ExtraProps.LoadFromXML(GetElementFromXML("EXTRAPROPS", position, text, ""));
+  Labels = SplitLines(value("OBJLABELS", ""));
+  return true;
+}
+
+void TVELNamedObject::AddLabel(std::string_view name) {
+  if (IsBlank(name) || LabelIndex(Labels, name) >= 0) return;
+  Labels.emplace_back(name);
+}
+
+void TVELNamedObject::RemoveLabel(std::string_view name) {
+  const int i = LabelIndex(Labels, name);
+  if (i >= 0) Labels.erase(Labels.begin() + i);
+}
+
+int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b) {
+  return CompareText(a->GetName(), b->GetName());
+}
+
+bool ContainsAnyOf(std::string_view text, std::string_view characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}

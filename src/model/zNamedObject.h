@@ -1,0 +1,119 @@
+#pragma once
+// The root of every model object and of the records that borrow its name,
+// identifier and by-name property machinery (labels, version descriptions,
+// differences, filters ...). The windows reach every property of every class
+// through GetPropertyValue / SetPropertyValue, so a subclass answers its own
+// names after the inherited ones.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/zObjectTypes.h"
+#include "model/zSettingsList.h"
+#include "utils/zStringUtils.h"
+
+class TDGObject;  // a shape on a diagram; the diagram engine owns it
+class TVELNamedObject;
+
+// The common root of named objects, object lists and the model container, so
+// that an object's Owner is one pointer type whatever holds it. ClassName() is
+// the name the windows match grid rows and filter buttons by.
+class TVELObject {
+public:
+  TVELObject() = default;
+  virtual ~TVELObject() = default;
+  TVELObject(const TVELObject&) = delete;
+  TVELObject& operator=(const TVELObject&) = delete;
+
+  virtual std::string ClassName() const { return "TVELObject"; }
+};
+
+using TVELNotifyEvent = std::function<void(TVELNamedObject* sender)>;
+// (Sender, kind, text, object): how a check hands on what it found.
+using TVELMessageEvent =
+    std::function<void(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object)>;
+
+class TVELNamedObject : public TVELObject {
+public:
+  bool UseNameTemplate = false;
+  TVELObject* Owner = nullptr;  // not owned
+  std::string Name;
+  std::string NameTemplate;
+  int32_t ID = 0;
+  TVELSettingsList ExtraProps;  // keys begin with "ep_"
+  TStringList Labels;
+  int32_t PosNR = 0;
+  // Set while a cascade delete removes the object; searches for dependants skip it.
+  bool Deleting = false;
+  // The identifier read from a file; survives renumbering by a paste or append.
+  int32_t OriginalID = 0;
+  bool MultiDiagram = true;
+  std::string ToDo;
+  bool Marked = false;
+  bool Selected = false;
+  // The diagram engine keeps the main diagram's shape first.
+  std::vector<TDGObject*> DiagramShapes;
+  int32_t AOID = -1;  // associated object, -1 for none
+  bool DeleteWithoutChildConnection = false;
+  bool DeleteWithoutParentConnection = false;
+  TVELNotifyEvent OnNameChange;
+  TVELNotifyEvent OnChange;
+
+  // Constructors do not dispatch virtually: a subclass whose SetID does more
+  // than store the value must do that in its own constructor.
+  explicit TVELNamedObject(TVELObject* owner);
+  ~TVELNamedObject() override = default;
+
+  std::string ClassName() const override { return "TVELNamedObject"; }
+
+  virtual std::string GetTemplatedName() const;
+  // Stores the trimmed text when the untrimmed text differs from the stored
+  // name, then fires the name-change and change events.
+  virtual void SetName(std::string_view name);
+  // The only way other code reads a name.
+  virtual std::string GetName() const;
+  virtual void SetID(int32_t id);
+  // With a callback every message is delivered; without one an Error raises
+  // EVELError with the text and the other kinds are dropped.
+  virtual void ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback);
+  // Names compare without regard to case; unknown names read "" and are ignored.
+  virtual std::string GetPropertyValue(std::string_view name) const;
+  virtual void SetPropertyValue(std::string_view name, std::string_view value);
+  virtual TVELPropertyState GetPropertyState(std::string_view name) const;
+  virtual void ValidatePropertyValue(std::string_view name, std::string_view value);
+  virtual std::string GetDisplayName() const;
+  virtual void GetListColumns(TStringList& columns) const;
+  // Refuses a source that is not a named object with the assignment error.
+  virtual void AssignFrom(const TVELObject* source, bool copyShapes);
+  virtual bool Check(bool fix, const TVELMessageEvent& callback);
+  virtual void DoChange();
+  virtual void DoNameChange();
+  // ReadXMLBody, then DoChange.
+  virtual void LoadFromXML(std::string_view text);
+
+  virtual bool CanDelete() const;
+  virtual std::string ToXML(std::string_view tag) const;
+  // The object's leaf elements without the enclosing element; subclasses
+  // append theirs after the inherited ones, and read after them too.
+  virtual std::string WriteXMLBody() const;
+  virtual bool ReadXMLBody(std::string_view text);
+
+  void SetNameTemplate(std::string_view nameTemplate);
+  void AddLabel(std::string_view name);
+  void RemoveLabel(std::string_view name);
+};
+
+// Builds an object of a model class through its constructor (the class
+// reference form); creation by object type goes through zModelFactory.
+template <class T>
+std::unique_ptr<T> CreateModelObject(TVELObject* owner) {
+  return std::make_unique<T>(owner);
+}
+
+// Sort comparison of two named objects by GetName without regard to case
+// (the case fold's byte order, "_" after the letters): <0, 0, >0.
+int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b);
+bool ContainsAnyOf(std::string_view text, std::string_view characters);
