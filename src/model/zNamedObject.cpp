@@ -1,5 +1,7 @@
 #include "model/zNamedObject.h"
 
+#include "utils/zStringUtils.h"
+
 #include "model/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -7,25 +9,6 @@
 #include "utils/zNumberText.h"
 
 namespace {
-
-// Splits as a string list takes a text: at CR LF, CR or LF, with no empty
-// item after a final line break.
-TStringList SplitLines(std::string_view text) {
-  TStringList lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 int LabelIndex(const TStringList& labels, std::string_view name) {
   for (std::size_t i = 0; i < labels.size(); ++i)

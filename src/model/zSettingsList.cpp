@@ -1,5 +1,7 @@
 #include "model/zSettingsList.h"
 
+#include "utils/zStringUtils.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -121,16 +123,7 @@ std::string TVELSettingsList::GetAsText() const {
 void TVELSettingsList::AddText(std::string_view text) {
   if (text.empty()) return;
   TStringList pieces;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t semi = text.find(';', from);
-    if (semi == std::string_view::npos) {
-      pieces.emplace_back(text.substr(from));
-      break;
-    }
-    pieces.emplace_back(text.substr(from, semi - from));
-    from = semi + 1;
-  }
+  SplitString(text, pieces, ";");
   AddStrings(pieces);
 }
 

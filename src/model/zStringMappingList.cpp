@@ -1,5 +1,7 @@
 #include "model/zStringMappingList.h"
 
+#include "utils/zStringUtils.h"
+
 #include <algorithm>
 
 #include "utils/zCaseFold.h"
@@ -53,18 +55,8 @@ std::string TVELStringMappingList::GetRightIgnoreCase(std::string_view left) con
 }
 
 void ParseStringMappings(std::string_view text, TVELStringMappingList& list) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t lineEnd = i;
-    while (lineEnd < text.size() && text[lineEnd] != '\r' && text[lineEnd] != '\n') ++lineEnd;
-    const std::string_view line = text.substr(i, lineEnd - i);
-    i = lineEnd;
-    if (i < text.size() && text[i] == '\r') {
-      ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-    } else if (i < text.size()) {
-      ++i;
-    }
+  for (const std::string& lineText : SplitLines(text)) {
+    const std::string_view line = lineText;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     const std::string_view left = line.substr(0, eq);
