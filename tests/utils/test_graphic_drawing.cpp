@@ -9,18 +9,9 @@
 #include "utils/zCanvas.h"
 #include "utils/zGraphicUtils.h"
 #include "utils/zQtCanvas.h"
+#include "zQtTestApp.h"
 
 namespace {
-
-// Fonts need a running application; it lives for the whole test program.
-void EnsureGuiApplication() {
-  if (QGuiApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "test_utils";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-}
 
 class GraphicDrawing : public ::testing::Test {
 protected:
