@@ -77,6 +77,8 @@ TEST(TypeTemplate, FillsPlaceholdersAndSegments) {
       {"ENUM(%ITEMS)", items, "ENUM('%Limited','%Plus')"},
       {"INT[ AS (%EXPRESSION)]", WithExpression("name LIKE '%Smith%'"), "INT AS (name LIKE '%Smith%')"},
       {"X[(%EXPRESSION)]", WithExpression("~[a~]"), "X(~[a~])"},  // nor unescaped
+      // ... nor does a tilde at its end escape the template's next bracket.
+      {"[%EXPRESSION][ %L]", [] { TTypeValues v = WithExpression("a~"); v.Length = "5"; return v; }(), "a~ 5"},
       // A placeholder counts whole: "%S" in "%SUBTYPE" does not make a segment print.
       {"[ %SUBTYPE][ %SEGMENTSIZE]", SeedIncrement(1, 1), ""},
       {"[ %ITEMS]", SeedIncrement(1, 1), ""},
