@@ -1,0 +1,672 @@
+#include "targets/zSLDatatypes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "model/zXMLUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+// ---- Template filling ----------------------------------------------------------
+//
+// A text being filled is kept with a mark per byte telling template text from
+// inserted value. Segment brackets, escapes and placeholders are looked for in
+// template bytes only, so a value can never open a segment, be unescaped or be
+// filled a second time by an enclosing level.
+
+struct TMarkedText {
+  std::string text;
+  std::string isValue;  // one byte per byte of text: 1 for an inserted value
+
+  std::size_t size() const { return text.size(); }
+  bool IsTemplate(std::size_t i) const { return isValue[i] == 0; }
+  void AppendTemplate(char c) {
+    text += c;
+    isValue += '\0';
+  }
+  void AppendValue(std::string_view value) {
+    text += value;
+    isValue.append(value.size(), '\1');
+  }
+  void Append(const TMarkedText& other, std::size_t from, std::size_t to) {
+    text.append(other.text, from, to - from);
+    isValue.append(other.isValue, from, to - from);
+  }
+};
+
+enum TPlaceholder {
+  phItems,
+  phPrecision,
+  phLength,
+  phSegmentSize,
+  phDTOptions,
+  phArrayOptions,
+  phSubType,
+  phSeed,
+  phIncrement,
+  phUnsigned,
+  phZeroFill,
+  phAllowZeroLength,
+  phExpression,
+  phCharacterSet,
+  phCollation,
+};
+
+constexpr std::string_view kPlaceholders[] = {
+    "%ITEMS", "%P", "%L", "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS", "%SUBTYPE", "%S",
+    "%I", "%UNSIGNED", "%ZEROFILL", "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION"};
+
+struct TFoundPlaceholder {
+  TPlaceholder which;
+  std::size_t length;
+  bool exactCase;
+};
+
+// The longest placeholder starting at a template "%", ignoring case. Taking the
+// longest is what makes "%SUBTYPE" one placeholder rather than "%S" + "UBTYPE".
+bool MatchPlaceholder(const TMarkedText& t, std::size_t pos, TFoundPlaceholder& found) {
+  bool any = false;
+  for (int p = 0; p < static_cast<int>(std::size(kPlaceholders)); ++p) {
+    const std::string_view ph = kPlaceholders[p];
+    if (pos + ph.size() > t.size() || (any && ph.size() <= found.length)) continue;
+    bool match = true;
+    bool exact = true;
+    for (std::size_t k = 0; k < ph.size() && match; ++k) {
+      const char c = t.text[pos + k];
+      if (!t.IsTemplate(pos + k) || FoldUpper(c) != static_cast<unsigned char>(ph[k])) match = false;
+      else if (c != ph[k]) exact = false;
+    }
+    if (match) {
+      found = {static_cast<TPlaceholder>(p), ph.size(), exact};
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool HasValue(TPlaceholder p, const TTypeValues& v) {
+  switch (p) {
+    case phPrecision: return v.Precision > 0;
+    case phLength: return v.Length != "0" && !IsBlankText(v.Length);
+    case phItems: return !v.Items.empty();
+    case phSubType: return !v.SubType.empty();
+    case phExpression: return !v.Expression.empty();
+    case phCharacterSet: return !v.CharacterSet.empty();
+    case phCollation: return !v.Collation.empty();
+    case phSegmentSize: return !v.SegmentSize.empty();
+    case phDTOptions: return !v.DTOptions.empty();
+    case phArrayOptions: return !v.ArrayOptions.empty();
+    case phSeed: return v.Seed != 0;
+    case phIncrement: return v.Increment != 0;
+    case phUnsigned: return v.Unsigned;
+    case phZeroFill: return v.ZeroFill;
+    case phAllowZeroLength: return v.AllowZeroLength;
+  }
+  return false;
+}
+
+std::string Replacement(TPlaceholder p, const TTypeValues& v) {
+  switch (p) {
+    case phItems: return v.Items;
+    case phPrecision: return std::to_string(v.Precision);
+    case phLength: return v.Length;
+    case phSegmentSize: return "SEGMENT SIZE " + v.SegmentSize;
+    case phDTOptions: return v.DTOptions;
+    case phArrayOptions: return v.ArrayOptions;
+    case phSubType: return "SUB_TYPE " + v.SubType;
+    case phSeed: return std::to_string(v.Seed);
+    case phIncrement: return std::to_string(v.Increment);
+    // The flag words print whatever the flag: templates put them in segments.
+    case phUnsigned: return "UNSIGNED";
+    case phZeroFill: return "ZEROFILL";
+    case phAllowZeroLength: return "True";
+    case phExpression: return v.Expression;
+    case phCharacterSet: return "CHARACTER SET " + v.CharacterSet;
+    case phCollation: return "COLLATE " + v.Collation;
+  }
+  return {};
+}
+
+// The first segment: the first unescaped "[" and the last unescaped "]" that
+// closes at depth zero (a later closing bracket at depth zero moves the end).
+bool FindBracketSegment(const TMarkedText& t, std::size_t& start, std::size_t& end) {
+  bool open = false;
+  bool closed = false;
+  int depth = 0;
+  char prev = '\0';
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!t.IsTemplate(i)) {
+      prev = '\0';
+      continue;
+    }
+    const char c = t.text[i];
+    if (c == '[' && prev != '~') {
+      if (!open) {
+        open = true;
+        start = i;
+      } else {
+        ++depth;
+      }
+    } else if (c == ']' && prev != '~') {
+      if (depth > 0) {
+        --depth;
+      } else if (open) {
+        end = i;
+        closed = true;
+      }
+    }
+    prev = c;
+  }
+  return open && closed;
+}
+
+TMarkedText FillSegment(const TMarkedText& t, const TTypeValues& values, bool segment) {
+  if (segment) {
+    bool hasValue = false;
+    for (std::size_t i = 0; i < t.size() && !hasValue; ++i) {
+      TFoundPlaceholder found{};
+      if (t.IsTemplate(i) && t.text[i] == '%' && MatchPlaceholder(t, i, found)) {
+        // Only a placeholder written in upper case makes a segment print.
+        hasValue = found.exactCase && HasValue(found.which, values);
+        i += found.length - 1;
+      }
+    }
+    if (!hasValue) return {};
+  }
+  TMarkedText out;
+  for (std::size_t i = 0; i < t.size();) {
+    TFoundPlaceholder found{};
+    if (t.IsTemplate(i) && t.text[i] == '%' && MatchPlaceholder(t, i, found)) {
+      out.AppendValue(Replacement(found.which, values));
+      i += found.length;
+    } else {
+      out.Append(t, i, i + 1);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// "~[" and "~]" lose their tilde, again and again, so a run of tildes before a
+// bracket disappears entirely.
+void UnescapeTypeBrackets(TMarkedText& t) {
+  TMarkedText out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t.IsTemplate(i) && t.text[i] == '~') {
+      std::size_t j = i;
+      while (j < t.size() && t.IsTemplate(j) && t.text[j] == '~') ++j;
+      if (j < t.size() && t.IsTemplate(j) && (t.text[j] == '[' || t.text[j] == ']')) {
+        i = j - 1;
+        continue;
+      }
+    }
+    out.Append(t, i, i + 1);
+  }
+  t = std::move(out);
+}
+
+TMarkedText FillMarked(TMarkedText t, const TTypeValues& values, bool segment) {
+  if (t.size() == 0) return t;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  while (FindBracketSegment(t, start, end)) {
+    TMarkedText inner;
+    inner.Append(t, start + 1, end);
+    const TMarkedText filled = FillMarked(std::move(inner), values, true);
+    TMarkedText next;
+    next.Append(t, 0, start);
+    next.Append(filled, 0, filled.size());
+    next.Append(t, end + 1, t.size());
+    t = std::move(next);
+  }
+  t = FillSegment(t, values, segment);
+  UnescapeTypeBrackets(t);
+  return t;
+}
+
+// ---- Lines ----------------------------------------------------------------------
+
+constexpr int kColumnCount = 16;
+
+std::string ReadDataTypeFile(const std::string& fileName) {
+  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
+  if (!in)
+    throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, std::generic_category().message(errno)));
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
+  return data;
+}
+
+// The list name is the text before the first ";".
+std::string_view ListNameOfLine(std::string_view line) {
+  const std::size_t p = line.find(';');
+  return p == std::string_view::npos ? line : line.substr(0, p);
+}
+
+// Empty pieces (from "a,,b" or a trailing ",") name nothing and are skipped.
+bool SynonymsHold(std::string_view synonyms, std::string_view name) {
+  if (IsBlankText(synonyms)) return false;
+  TStringList pieces;
+  SplitString(synonyms, pieces, ",");
+  return std::any_of(pieces.begin(), pieces.end(),
+                     [&](const std::string& s) { return !s.empty() && SameText(s, name); });
+}
+
+bool Holds(std::string_view text, std::string_view placeholder) {
+  return text.find(placeholder) != std::string_view::npos;
+}
+
+constexpr const char* kFamilies[][14] = {
+    {"INTEGER", "INT", "INT2", "INT4", "INT8", "TINYINT", "MEDIUMINT", "SMALLINT", "BIGINT", "LARGEINT"},
+    {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "TEXT", "TXT", "STRING", "CHARACTER",
+     "CHAR VARYING", "CHARACTER VARYING", "LONGTEXT", "MEMO", "NTEXT"},
+    {"BLOB", "CLOB", "NCLOB", "BINARY", "VARBINARY", "BINARY VARYING", "LONGBINARY", "IMAGE", "LONG",
+     "LONG RAW", "BYTES", "VARBYTES"},
+    {"BOOLEAN", "BOOL", "BIT", "INTEGER", "INT", "TINYINT", "CHAR"},
+    {"DATETIME", "DATE", "TIME", "TIMESTAMP", "TIME WITH TIMEZONE", "TIMESTAMP WITH TIMEZONE",
+     "DATE WITH TIMEZONE", "DATETIME WITH TIMEZONE", "SMALLDATETIME", "YEAR"},
+    {"COUNTER", "SERIAL", "AUTONUMBER", "SERIAL8", "AUTOINC", "AUTOINCREMENT", "IDENTITY", "INTEGER",
+     "INT", "INT8", "INT4", "INT2", "TINYINT"},
+    {"NUMERIC", "DECIMAL", "NUMBER", "DEC", "DOUBLE", "DOUBLE PRECISION", "FLOAT", "FLOAT4", "FLOAT8",
+     "REAL", "MONEY", "SMALLMONEY", "CURRENCY", "CURDOUBLE"},
+};
+
+}  // namespace
+
+// ---- Type groups ------------------------------------------------------------------
+
+const char* TypeGroupName(TTypeGroup group) {
+  const auto i = static_cast<int>(group);
+  return i < kTypeGroupCount ? kTypeGroupNames[i] : kTypeGroupNames[0];
+}
+
+TTypeGroup TypeGroupFromName(std::string_view name) {
+  for (int i = 0; i < kTypeGroupCount; ++i)
+    if (name == kTypeGroupNames[i]) return static_cast<TTypeGroup>(i);
+  throw EVELError("Unknown string for typegroup in data types file.");
+}
+
+// ---- Free operations ----------------------------------------------------------------
+
+std::string FillTypeTemplate(std::string_view templateText, const TTypeValues& values, bool segment) {
+  TMarkedText t;
+  t.text = std::string(templateText);
+  t.isValue.assign(templateText.size(), '\0');
+  return FillMarked(std::move(t), values, segment).text;
+}
+
+bool FindSynonymFamily(std::string_view name, TStringList& family) {
+  for (const auto& members : kFamilies) {
+    const bool holds = std::any_of(std::begin(members), std::end(members),
+                                   [&](const char* m) { return m && SameText(m, name); });
+    if (!holds) continue;
+    for (const char* m : members)
+      if (m) family.emplace_back(m);
+    return true;
+  }
+  return false;
+}
+
+// ---- Loading and saving ---------------------------------------------------------------
+
+void TSLDatatypes::LoadFromFile(const std::string& fileName) {
+  TStringList fileLines = SplitLines(ReadDataTypeFile(fileName));
+  // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
+  if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
+    fileLines.erase(fileLines.begin());
+
+  TStringList lines;
+  TStringList nameIndex;
+  TStringList typeNames;
+  uint32_t capabilities = 0;
+  for (std::string& line : fileLines) {
+    if (IsBlankText(line)) continue;
+    TDefRec rec;
+    LineToRecord(line, rec);
+    capabilities |= RecordCapabilities(rec);
+    nameIndex.push_back(rec.ListName);
+    typeNames.push_back(rec.ListName);
+    if (!IsBlankText(rec.Synonyms)) {
+      TStringList pieces;
+      SplitString(rec.Synonyms, pieces, ",");
+      for (std::string& s : pieces)
+        if (!s.empty()) typeNames.push_back(std::move(s));
+    }
+    lines.push_back(std::move(line));
+  }
+  lines_ = std::move(lines);
+  nameIndex_ = std::move(nameIndex);
+  typeNames_ = std::move(typeNames);
+  capabilities_ = capabilities;
+}
+
+void TSLDatatypes::SaveToFile(const std::string& fileName) const {
+  std::string text = kHeaderLine;
+  bool first = true;
+  TTypeGroup previous = TTypeGroup::Unknown;
+  for (const std::string& line : lines_) {
+    TDefRec rec;
+    LineToRecord(line, rec);
+    const TTypeGroup group = TypeGroupFromName(rec.TypeGroup);
+    if (first || group != previous) text += "\r\n";
+    text += "\r\n";
+    text += RecordToLine(rec);
+    first = false;
+    previous = group;
+  }
+  SaveTextToFile(text, fileName);
+}
+
+// ---- Lines ------------------------------------------------------------------------------
+
+void TSLDatatypes::CheckIndex(int index) const {
+  if (index < 0 || index >= Count()) throw EVELListIndexError(index);
+}
+
+const std::string& TSLDatatypes::Strings(int index) const {
+  CheckIndex(index);
+  return lines_[static_cast<std::size_t>(index)];
+}
+
+void TSLDatatypes::SetStrings(int index, std::string line) {
+  CheckIndex(index);
+  lines_[static_cast<std::size_t>(index)] = std::move(line);
+}
+
+int TSLDatatypes::Add(std::string line) {
+  nameIndex_.emplace_back(ListNameOfLine(line));
+  lines_.push_back(std::move(line));
+  return Count() - 1;
+}
+
+// ---- Records --------------------------------------------------------------------------------
+
+void TSLDatatypes::LineToRecord(std::string_view line, TDefRec& record) {
+  record = TDefRec{};
+  TStringList cols;
+  SplitString(line, cols, ";");
+  cols.resize(kColumnCount);
+  record.ListName = cols[0];
+  record.PhysName = cols[1];
+  record.PhysExtra = cols[2];
+  record.PhysAutoNumber = cols[3];
+  record.TypeGroup = cols[4];
+  record.DefLength = StrToIntOrZero(cols[5]);
+  record.DefPrecision = StrToIntOrZero(cols[6]);
+  record.IsDefault = TextToBool(cols[7]);
+  record.EnableAutoNumber = TextToBool(cols[8]);
+  record.IsAutoNumber = TextToBool(cols[9]);
+  record.FKPhysName = cols[10];
+  record.MaxLength = StrToIntOrZero(cols[11]);
+  record.Synonyms = cols[12];
+  record.DefinitionID = StrToIntOrZero(cols[13]);
+  record.ViewInDomainOnly = TextToBool(cols[14]);
+  record.CreateAsType = TextToBool(cols[15]);
+}
+
+std::string TSLDatatypes::RecordToLine(const TDefRec& r) {
+  const TStringList cols = {
+      r.ListName, r.PhysName, r.PhysExtra, r.PhysAutoNumber, r.TypeGroup,
+      std::to_string(r.DefLength), std::to_string(r.DefPrecision), BoolToDigit(r.IsDefault),
+      BoolToDigit(r.EnableAutoNumber), BoolToDigit(r.IsAutoNumber), r.FKPhysName,
+      std::to_string(r.MaxLength), r.Synonyms, std::to_string(r.DefinitionID),
+      BoolToDigit(r.ViewInDomainOnly), BoolToDigit(r.CreateAsType)};
+  return JoinStrings(cols, ";");
+}
+
+void TSLDatatypes::GetDataType(int index, TDefRec& record) const { LineToRecord(Strings(index), record); }
+
+void TSLDatatypes::DeleteDataType(int index) {
+  CheckIndex(index);
+  lines_.erase(lines_.begin() + index);
+  nameIndex_.erase(nameIndex_.begin() + index);
+}
+
+void TSLDatatypes::SetIndexedListName(int index, std::string name) {
+  CheckIndex(index);
+  nameIndex_[static_cast<std::size_t>(index)] = std::move(name);
+}
+
+// ---- Lookups ------------------------------------------------------------------------------------
+
+int TSLDatatypes::IndexOfListName(std::string_view name) const {
+  for (std::size_t i = 0; i < nameIndex_.size(); ++i)
+    if (SameText(nameIndex_[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+int TSLDatatypes::IndexOfSynonym(std::string_view name) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    TDefRec rec;
+    LineToRecord(lines_[i], rec);
+    if (SynonymsHold(rec.Synonyms, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TSLDatatypes::IndexOfNameOrSynonym(std::string_view name) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (SameText(ListNameOfLine(lines_[i]), name)) return static_cast<int>(i);
+  return IndexOfSynonym(name);
+}
+
+int TSLDatatypes::IndexOfDefinitionId(int32_t definitionId) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    TDefRec rec;
+    LineToRecord(lines_[i], rec);
+    if (rec.DefinitionID == definitionId) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string TSLDatatypes::FindListNameBySynonym(std::string_view name) const {
+  const int i = IndexOfSynonym(name);
+  return i < 0 ? std::string() : std::string(ListNameOfLine(lines_[static_cast<std::size_t>(i)]));
+}
+
+bool TSLDatatypes::FindRecord(std::string_view name, TDefRec& record) const {
+  const int i = IndexOfListName(name);
+  if (i < 0) return false;
+  GetDataType(i, record);
+  return true;
+}
+
+void TSLDatatypes::GetDataTypeByName(std::string_view name, TDefRec& record) const {
+  if (!FindRecord(name, record)) throw EVELError(Fmt("Data type with list name \"%s\" not found.", name));
+}
+
+void TSLDatatypes::GetDataTypeByNameOrSynonym(std::string_view name, TDefRec& record) const {
+  if (FindRecord(name, record)) return;
+  const int i = IndexOfSynonym(name);
+  if (i < 0) throw EVELError(Fmt("Data type with list name \"%s\" not found.", name));
+  GetDataType(i, record);
+}
+
+bool TSLDatatypes::GetDefaultDataType(TDefRec& record) const {
+  for (const std::string& line : lines_) {
+    TDefRec rec;
+    LineToRecord(line, rec);
+    if (rec.IsDefault) {
+      record = std::move(rec);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TSLDatatypes::SetDefaultDataType(std::string_view name) {
+  for (std::string& line : lines_) {
+    TDefRec rec;
+    LineToRecord(line, rec);
+    rec.IsDefault = SameText(rec.ListName, name);
+    line = RecordToLine(rec);
+  }
+}
+
+std::string TSLDatatypes::GetAutoNumberDataType() const {
+  std::string name;
+  for (const std::string& line : lines_) {
+    TDefRec rec;
+    LineToRecord(line, rec);
+    if (rec.IsAutoNumber) name = rec.ListName;
+  }
+  return name;
+}
+
+void TSLDatatypes::FindBestMatch(int32_t definitionId, std::string_view name, TDefRec& record,
+                                 std::string& message) const {
+  message.clear();
+  if (definitionId > 0) {
+    const int i = IndexOfDefinitionId(definitionId);
+    if (i >= 0) return GetDataType(i, record);
+  }
+  if (FindRecord(name, record)) return;
+  const int bySynonym = IndexOfSynonym(name);
+  if (bySynonym >= 0) return GetDataType(bySynonym, record);
+  TStringList family;
+  if (FindSynonymFamily(name, family))
+    for (const std::string& member : family)
+      if (FindRecord(member, record)) return;
+  TDefRec fallback;
+  std::string defaultName;
+  if (GetDefaultDataType(fallback)) {
+    defaultName = fallback.ListName;
+    record = std::move(fallback);
+  }
+  message = Fmt("No exact match found for source data type \"%s\". Overall default data type will be used:\"%s\".",
+                name, defaultName);
+}
+
+// ---- Lists of names ----------------------------------------------------------------------------------
+
+void TSLDatatypes::GetListNames(TStringList& list) const {
+  for (const std::string& line : lines_) list.emplace_back(ListNameOfLine(line));
+}
+
+void TSLDatatypes::GetColumnListNames(TStringList& list) const {
+  for (const std::string& line : lines_) {
+    TDefRec rec;
+    LineToRecord(line, rec);
+    if (!rec.ViewInDomainOnly) list.push_back(rec.ListName);
+  }
+}
+
+std::string TSLDatatypes::GetListNamesText(bool all) const {
+  TStringList names;
+  if (all) GetListNames(names);
+  else GetColumnListNames(names);
+  std::stable_sort(names.begin(), names.end(), TTextLess());
+  names.erase(std::unique(names.begin(), names.end(),
+                          [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+              names.end());
+  return JoinStrings(names, ",");
+}
+
+// ---- Per-type questions --------------------------------------------------------------------------------
+
+uint32_t TSLDatatypes::RecordCapabilities(const TDefRec& r) {
+  uint32_t bits = 0;
+  if (Holds(r.PhysName, "%L")) bits |= tcLength;
+  if (Holds(r.PhysName, "%P")) bits |= tcPrecision;
+  if (Holds(r.PhysExtra, "%ZEROFILL")) bits |= tcZeroFill;
+  if (Holds(r.PhysExtra, "%UNSIGNED")) bits |= tcUnsigned;
+  if (Holds(r.PhysAutoNumber, "%S")) bits |= tcSeed;
+  if (Holds(r.PhysAutoNumber, "%I")) bits |= tcIncrement;
+  if (Holds(r.PhysName, "%ITEMS")) bits |= tcItems;
+  if (r.EnableAutoNumber) bits |= tcAutoNumber;
+  if (Holds(r.PhysExtra, "%ALLOWZEROLENGTH")) bits |= tcAllowZeroLength;
+  if (Holds(r.PhysName, "%EXPRESSION") || Holds(r.PhysExtra, "%EXPRESSION")) bits |= tcExpression;
+  if (Holds(r.PhysExtra, "%CHARACTERSET")) bits |= tcCharacterSet;
+  if (Holds(r.PhysExtra, "%SUBTYPE")) bits |= tcSubType;
+  if (Holds(r.PhysExtra, "%SEGMENTSIZE")) bits |= tcSegmentSize;
+  if (Holds(r.PhysExtra, "%DTOPT")) bits |= tcDTOptions;
+  if (Holds(r.PhysExtra, "%ARRAYOPTIONS")) bits |= tcArrayOptions;
+  if (Holds(r.PhysExtra, "%COLLATION")) bits |= tcCollation;
+  return bits;
+}
+
+bool TSLDatatypes::IsNumeric(std::string_view name) const {
+  TDefRec rec;
+  if (!FindRecord(name, rec)) return false;
+  const TTypeGroup group = TypeGroupFromName(rec.TypeGroup);
+  return group == TTypeGroup::ExactNumeric || group == TTypeGroup::ApproximateNumeric;
+}
+
+bool TSLDatatypes::GetCreateAsType(std::string_view name) const {
+  TDefRec rec;
+  return FindRecord(name, rec) && rec.CreateAsType;
+}
+
+uint32_t TSLDatatypes::GetCapabilities(std::string_view name) const {
+  TDefRec rec;
+  return FindRecord(name, rec) ? RecordCapabilities(rec) : 0;
+}
+
+bool TSLDatatypes::HasLength(std::string_view name) const {
+  TDefRec rec;
+  if (!FindRecord(name, rec)) return false;
+  return FillTypeTemplate(rec.PhysName, TTypeValues{}, false).find('0') != std::string::npos;
+}
+
+bool TSLDatatypes::PrintsZeroPrecision(std::string_view name, std::string_view length) const {
+  TDefRec rec;
+  if (!FindRecord(name, rec) || !Holds(rec.PhysName, "%P")) return false;
+  TTypeValues values;
+  values.Length = std::string(length);
+  return FillTypeTemplate(rec.PhysName, values, false).find(",0") != std::string::npos;
+}
+
+// ---- Physical type texts ----------------------------------------------------------------------------------
+
+std::string TSLDatatypes::GetPhysicalDataType(bool withAutoNumber, std::string_view name,
+                                              const TTypeValues& values) const {
+  TDefRec rec;
+  if (!FindRecord(name, rec)) return {};
+  std::string text = FillTypeTemplate(rec.PhysName, values, false);
+  if (!IsBlankText(rec.PhysExtra)) text += FillTypeTemplate(rec.PhysExtra, values, false);
+  if (withAutoNumber && !IsBlankText(rec.PhysAutoNumber)) text += FillTypeTemplate(rec.PhysAutoNumber, values, false);
+  return text;
+}
+
+std::string TSLDatatypes::GetPhysicalAutoNumber(bool enabled, std::string_view name,
+                                                const TTypeValues& values) const {
+  TDefRec rec;
+  if (!enabled || !FindRecord(name, rec) || IsBlankText(rec.PhysAutoNumber)) return {};
+  return FillTypeTemplate(rec.PhysAutoNumber, values, false);
+}
+
+std::string TSLDatatypes::GetPhysicalName(std::string_view name, const TTypeValues& values) const {
+  TDefRec rec;
+  if (!FindRecord(name, rec)) return {};
+  std::string text = FillTypeTemplate(rec.PhysName, values, false);
+  return text == "AS" ? rec.ListName : text;
+}
+
+// ---- Element form and derived lists -------------------------------------------------------------------------
+
+std::string TSLDatatypes::GetDataTypeXML(int index) const {
+  TDefRec rec;
+  GetDataType(index, rec);
+  return WrapInXMLTag("DATATYPEDEF", ValueToXML("LISTNAME", rec.ListName) + ValueToXML("PHYSNAME", rec.PhysName) +
+                                         ValueToXML("TYPEGROUP", rec.TypeGroup));
+}
+
+std::string TSLDatatypes::GetDataTypesXML() const {
+  std::string xml;
+  for (int i = 0; i < Count(); ++i) xml += GetDataTypeXML(i);
+  return xml;
+}
+
+int TSLDatatypes::IndexOfTypeName(std::string_view name) const {
+  for (std::size_t i = 0; i < typeNames_.size(); ++i)
+    if (SameText(typeNames_[i], name)) return static_cast<int>(i);
+  return -1;
+}
