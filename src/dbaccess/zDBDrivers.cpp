@@ -38,7 +38,7 @@ void TDBConnection::DoObjectAdded(TVELObject* object) {
 
 EVELError TDBConnection::NoLiveDatabaseError() const {
   const std::string& name = Settings.dbmsname.empty() ? dbid_ : Settings.dbmsname;
-  return EVELError(Fmt("\"%s\" has no live database: statements cannot be run on it.", name));
+  return EVELError(Fmt("The target \"%s\" has no live database: statements cannot be run on it.", name));
 }
 
 std::unique_ptr<TDBQuery> TDBConnection::RequireQuery() {

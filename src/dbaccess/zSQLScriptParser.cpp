@@ -53,21 +53,14 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         if (IsBlankToken(tokens[i])) break;
         // A terminator may come as several tokens ("$$", "GO" after a break):
         // read ahead until as much text as the terminator holds is gathered.
+        // Without a match only this token is taken, so that the terminator
+        // can still start at the next one ("SELECT 2$$").
         std::string gathered = tokens[i].Text;
         std::size_t j = i;
-        bool appended = false;
-        while (gathered.size() < Terminator.size() && !IsBlankToken(tokens[j]) && j + 1 < tokens.size()) {
-          ++j;
-          appended = !IsBlankToken(tokens[j]);
-          if (appended) gathered += tokens[j].Text;
-        }
+        while (gathered.size() < Terminator.size() && j + 1 < tokens.size() && !IsBlankToken(tokens[j + 1]))
+          gathered += tokens[++j].Text;
         if (!Terminator.empty() && SameText(gathered, Terminator)) {
           end = true;
-          i = j;
-        } else if (j > i) {
-          // What was read ahead belongs to the statement; the last token read
-          // is handled as the current one.
-          current += appended ? gathered.substr(0, gathered.size() - tokens[j].Text.size()) : gathered;
           i = j;
         }
         break;

@@ -183,6 +183,13 @@ TEST(DBConnection, StatementsGoOutExactlyAsBuilt) {
             "The recorded driver knows no statement \"DROP TABLE X\".");
   c.FailOn("DELETE FROM Locked", "table is locked");
   EXPECT_EQ(ErrorOf([&] { c.EmptyTable("Locked"); }), "table is locked");
+  // A failing listing hands its error on (and frees its query: the sanitized
+  // run checks that).
+  c.RevEngSQL[rqTableNames] = kTableNames;
+  c.FailOn(kTableNames, "no catalogue");
+  TStringList names;
+  EXPECT_EQ(ErrorOf([&] { c.GetTableNames(names, false); }), "no catalogue");
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(DBConnection, OpenSQLLeavesRowsOnTheOwnQuery) {
