@@ -64,8 +64,15 @@ void TDBScript::PrepareScript() {
   const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
 
   const std::string text = WorkTextAsText();
+  // Comments are gone by now; "--" and "/*" still own their text so that a
+  // driver that keeps them cannot have a quote in one pair up with a later
+  // literal. The optional markers ("#", "//", "{", REM) are code here:
+  // "#temp" is a table name once comments were stripped by other rules.
   TSQLCommentSyntax syntax;
-  syntax.Rem = TSQLRemComments::Capitals;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  syntax.Rem = TSQLRemComments::None;
   TSQLCommentScanner scanner(text, kinds, syntax);
   struct Cut {
     std::size_t Begin, Length;

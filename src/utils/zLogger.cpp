@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "model/zNamedObject.h"
+#include "model/zNamedObject.h"  // the display name of a logged object
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
-#include "utils/zFormat.h"
 
 namespace {
 
