@@ -1,0 +1,79 @@
+#include "dbaccess/zCreateDBConnection.h"
+
+#include <map>
+#include <string>
+
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+// std::less<std::string> compares bytes, so look-ups are exact-case.
+std::map<std::string, TDBConnectionConstructor>& DriverTable() {
+  static std::map<std::string, TDBConnectionConstructor> table;
+  return table;
+}
+
+// The registration function itself registers through RegisterDBDriver, so
+// the flag is set before it runs. The engine runs on one thread.
+void EnsureRegistered() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterDBDrivers();
+}
+
+const char* const kTypoLine =
+    "Connection to the database is correct but no database objects were found. This is often caused "
+    "by a \"typo\" in one of the connection parameters:";
+const char* const kSchemaHeading = "* Owner/Schema name";
+const char* const kSchemaSuggestion =
+    "Suggestion, use an empty Owner/Schema name field to see which schemas can be imported with your user "
+    "name/password.";
+
+}  // namespace
+
+void RegisterDBDriver(std::string_view driverName, TDBConnectionConstructor constructor) {
+  EnsureRegistered();
+  DriverTable()[std::string(driverName)] = std::move(constructor);
+}
+
+void UnregisterDBDriver(std::string_view driverName) {
+  EnsureRegistered();
+  DriverTable().erase(std::string(driverName));
+}
+
+std::unique_ptr<TDBConnection> CreateDBConnection(std::string_view driverName) {
+  EnsureRegistered();
+  const auto it = DriverTable().find(std::string(driverName));
+  if (it == DriverTable().end())
+    throw EVELError(Fmt("Invalid database driver. Database driver \"%s\" not found.", driverName));
+  return it->second();
+}
+
+std::string EmptyImportAdvice(std::string_view driverName) {
+  TStringList lines;
+  if (driverName == "oracle") {
+    lines = {kTypoLine,
+             "",
+             "* Case sensitive",
+             "All fields (database name, schema/owner etc) are case sensitive when connecting to an Oracle "
+             "database. Please be sure you use the correct casing.",
+             "",
+             kSchemaHeading,
+             kSchemaSuggestion};
+  } else if (driverName == "mssqlserver") {
+    lines = {kTypoLine, "", kSchemaHeading, kSchemaSuggestion};
+  } else if (driverName == "postgresql") {
+    lines = {"Connection to the database is correct but no database objects were found. Please try it again "
+             "without an Owner/schema name.",
+             "", kSchemaHeading, kSchemaSuggestion};
+  }
+  return JoinLines(lines, false);
+}
+
+void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName) {
+  if (modelObjectCount > 0) return;
+  const std::string advice = EmptyImportAdvice(driverName);
+  if (!advice.empty()) throw EVELError(advice);
+}

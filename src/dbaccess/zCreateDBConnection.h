@@ -1,0 +1,35 @@
+#pragma once
+// The connection factory: the driver name of a target definition ("drivername")
+// gives the connection class of its driver. The table is filled by one
+// explicit registration function, RegisterDBDrivers, defined beside the
+// drivers: a static library would drop drivers that registered themselves
+// from static objects.
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "dbaccess/zDBDrivers.h"
+
+class TVELDataDictionary;
+
+using TDBConnectionConstructor = std::function<std::unique_ptr<TDBConnection>()>;
+
+// Registers every driver the program has; runs once, before the first look-up
+// or registration. Defined in drivers/.
+void RegisterDBDrivers();
+// Adds or replaces a driver (exact-case name); tests register fakes.
+void RegisterDBDriver(std::string_view driverName, TDBConnectionConstructor constructor);
+void UnregisterDBDriver(std::string_view driverName);
+
+// A new connection for the driver name, compared exactly, case included; the
+// caller owns it. Raises "Invalid database driver. Database driver "<name>"
+// not found." for an unknown name.
+std::unique_ptr<TDBConnection> CreateDBConnection(std::string_view driverName);
+
+// The explanation for an import that found nothing, by driver name; empty
+// for drivers that have none.
+std::string EmptyImportAdvice(std::string_view driverName);
+// Raises the advice when the model holds no top-level object and its
+// driver has advice. The model container calls it with its object count and
+// its target's "drivername".
+void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName);

@@ -1,0 +1,161 @@
+#pragma once
+// The driver contract's connection. Every driver derives one class from it
+// and fills the operations that talk to its database; what is the same for
+// all of them (the target definition, parameters, import options, name
+// listings, running one statement, the insert hooks) is written once here on
+// top of those operations and of TDBQuery.
+//
+// Drivers own what they make: their handle (Component), their Query and their
+// Restructure engine. The base only refers to them, and the driver's
+// destructor frees them before this one runs.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbaccess/zDBQuery.h"
+#include "model/zSettingsList.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zLogger.h"
+#include "utils/zError.h"
+#include "utils/zStringUtils.h"
+
+class TDBRestructure;  // the script generator; generation/ includes this header, never the reverse
+class TDBScript;
+class TVELObject;
+class TVELNamedObject;
+class TVELDataDictionary;
+class TVELAttribute;
+class TVELTrigger;
+
+// The kinds of catalogue statement a driver supplies to the catalogue import.
+enum TRevEngQueryKind : uint8_t {
+  rqTableNames = 0,
+  rqTables = 1,
+  rqColumns = 2,
+  rqPrimaryKey = 3,
+  rqUniqueConstraints = 4,
+  rqCheckConstraints = 5,
+  rqTriggers = 6,
+  rqIndexes = 7,
+  rqViews = 8,
+  rqProcedures = 9,
+  rqFunctions = 10,
+  rqDomains = 11,
+  rqSequences = 12,
+  rqRelationships = 13,
+  rqRules = 14,
+};
+
+// The handle of a driver's database client.
+class TDBComponent {
+public:
+  virtual ~TDBComponent() = default;
+};
+
+using TVELObjectAddedEvent = std::function<void(TVELNamedObject* object)>;
+
+class TDBConnection : public TVELLogger {
+public:
+  TVELSettingsList Parameters;
+  // "schema.table", or the table alone when it has no schema; looked up
+  // without regard to case.
+  TStringList SelectedObjects;
+  // Read only by the driver's GetExcludedSchemasSQL.
+  TStringList ExcludedSchemas;
+  // The driver's halves of the name masks (";" lists of wildcard masks).
+  std::string DriverIncludeMasks, DriverExcludeMasks;
+  TVELDatabaseSettings Settings;
+  TVELSettingsList ImportOptions;
+  // The driver's; none of them is freed here.
+  TDBComponent* Component = nullptr;
+  TDBQuery* Query = nullptr;
+  TDBRestructure* Restructure = nullptr;
+  TVELObjectAddedEvent OnObjectAdded;
+  // The caller's halves of the name masks.
+  std::string IncludeMasks, ExcludeMasks;
+  // Empty in the base; a driver whose engine cannot hold an empty text sets
+  // its marker, and the queries it makes take it over.
+  std::string EmptyStringMarker;
+
+  TDBConnection();
+  ~TDBConnection() override = default;
+
+  // Set only through SetDBID.
+  const std::string& DBID() const { return dbid_; }
+  // Loads the definition of a new, non-empty id; an empty id keeps the
+  // definition that was loaded.
+  void SetDBID(std::string_view id);
+  // Announces an object the import added; null and non-named objects are
+  // ignored.
+  void DoObjectAdded(TVELObject* object);
+
+  // Runs one statement on the connection's own Query.
+  virtual void ExecSQL(std::string_view statement);
+  // As ExecSQL, ending with Open; the caller reads the rows through Query.
+  virtual void OpenSQL(std::string_view statement);
+
+  virtual void BeforeReverseEngineer() {}
+  // Both the caller's and the driver's masks; with all four empty every name
+  // is accepted.
+  virtual bool NameAccepted(std::string_view qualifiedName);
+  virtual std::string GetConnectionDescription() { return {}; }
+  virtual std::string GetExcludedSchemasSQL() { return {}; }
+  // Empty: the driver has no statement of that kind.
+  virtual std::string GetRevEngSQL(TRevEngQueryKind) { return {}; }
+  virtual bool AddDomainCheck(TVELDataDictionary*, std::string_view /*domain*/, std::string_view /*schema*/,
+                              std::string_view /*check*/) {
+    return false;
+  }
+  virtual void ReadComputedColumn(TVELAttribute*) {}
+  virtual void RevEngSequences(TVELDataDictionary*) {}
+  virtual void RevEngTriggers(TVELDataDictionary*) {}
+  virtual std::string MapSortOption(std::string_view text);
+  virtual void StartTransaction() {}
+  virtual void Commit() {}
+  virtual void Rollback() {}
+  // A new query of the driver's class bound to this connection; null when the
+  // driver has none. The caller owns it.
+  virtual std::unique_ptr<TDBQuery> CreateQuery() { return nullptr; }
+  virtual std::unique_ptr<TDBScript> CreateScript();
+  // A dataset on all rows of the table, not yet opened; null when the driver
+  // has none. The caller owns it.
+  virtual std::unique_ptr<TDBDataSet> OpenTableData(std::string_view) { return nullptr; }
+  // Raises on failure.
+  virtual void Connect() {}
+  // Connects without a database and appends the server's database names.
+  virtual void ConnectServer(TStringList&) {}
+  virtual void Disconnect() {}
+  virtual bool IsConnected() { return true; }
+
+  // Listings append and never clear; a kind without a statement adds nothing.
+  virtual void GetSchemaNames(TStringList& list);
+  virtual void GetTableNames(TStringList& list, bool withoutSchema);
+  virtual void GetViewNames(TStringList& list, bool withoutSchema);
+  virtual void GetProcedureNames(TStringList& list, bool withoutSchema);
+  virtual void GetSequenceNames(TStringList& list, bool withoutSchema);
+  virtual void GetRelationshipNames(TStringList& list, bool withoutSchema);
+  virtual void GetDomainNames(TStringList& list, bool withoutSchema);
+
+  // The table name goes in as given: the caller quotes it.
+  virtual int64_t GetRecordCount(std::string_view tableName);
+  virtual void EmptyTable(std::string_view tableName);
+  virtual std::string GetBeforeInsertDataSQL(std::string_view) { return {}; }
+  virtual void BeforeInsertData(std::string_view tableName);
+  virtual std::string GetAfterInsertDataSQL(std::string_view) { return {}; }
+  virtual void AfterInsertData(std::string_view tableName);
+  virtual bool IsTriggerDisabled(const TVELTrigger*) { return false; }
+
+protected:
+  // The error of every operation that needs a live database on a connection
+  // whose driver made no query.
+  EVELError NoLiveDatabaseError() const;
+
+private:
+  std::unique_ptr<TDBQuery> RequireQuery();
+  void ListNames(TRevEngQueryKind kind, const char* nameColumn, TStringList& list, bool withoutSchema);
+  void RunOnNewQuery(const std::string& statement);
+
+  std::string dbid_;
+};

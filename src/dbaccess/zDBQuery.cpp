@@ -1,0 +1,470 @@
+#include "dbaccess/zDBQuery.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dbaccess/zDBDrivers.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+bool IsParamNameChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         c == '#' || b >= 0x80;
+}
+
+bool IsIdentifierChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || b >= 0x80;
+}
+
+// Past the closing character of a literal opened at i; doubled closing
+// characters stay inside. Unterminated: the end of the text.
+std::size_t SkipQuoted(std::string_view s, std::size_t i, char close) {
+  std::size_t j = i + 1;
+  while (j < s.size()) {
+    if (s[j] == close) {
+      if (j + 1 < s.size() && s[j + 1] == close && close != ']') {
+        j += 2;
+        continue;
+      }
+      return j + 1;
+    }
+    ++j;
+  }
+  return s.size();
+}
+
+// The opening tag of a dollar-quoted body at i ("$$" or "$tag$"), empty when
+// there is none.
+std::string_view DollarTag(std::string_view s, std::size_t i) {
+  if (s[i] != '$' || (i > 0 && IsIdentifierChar(s[i - 1]))) return {};
+  std::size_t j = i + 1;
+  if (j < s.size() && s[j] >= '0' && s[j] <= '9') return {};  // $1 is a positional parameter
+  while (j < s.size() && (IsIdentifierChar(s[j]))) ++j;
+  if (j < s.size() && s[j] == '$') return s.substr(i, j - i + 1);
+  return {};
+}
+
+std::string FloatText(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v);
+  return buffer;
+}
+
+}  // namespace
+
+// ---- values
+
+std::string TDBValue::AsString() const {
+  struct Visitor {
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(int64_t v) const { return std::to_string(v); }
+    std::string operator()(double v) const { return FloatText(v); }
+    std::string operator()(const std::string& v) const { return v; }
+    std::string operator()(const TDBBytes& v) const { return v.Data; }
+    std::string operator()(const TVELDateTime& v) const { return FormatDateTimeText(v); }
+  };
+  return std::visit(Visitor{}, v_);
+}
+
+int64_t TDBValue::AsInteger() const {
+  if (IsNull()) return 0;
+  if (IsInteger()) return std::get<int64_t>(v_);
+  if (IsFloat()) return static_cast<int64_t>(std::trunc(std::get<double>(v_)));
+  const std::string text = AsString();
+  int64_t value = 0;
+  if (!TryStrToInt64(text, value)) throw EVELConvertError(Fmt("'%s' is not a valid integer value", text));
+  return value;
+}
+
+// ---- parameters
+
+void TDBParam::SetValue(const TDBValue& value) {
+  Value = value;
+  Bound = true;
+}
+
+void TDBParam::Clear() {
+  Value = TDBValue();
+  Bound = false;
+}
+
+void TDBParam::LoadFromFile(const std::string& fileName) {
+  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", fileName));
+  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (DataType == TDBFieldType::String || DataType == TDBFieldType::Memo)
+    SetValue(TDBValue(std::move(data)));
+  else
+    SetValue(TDBValue(TDBBytes{std::move(data)}));
+}
+
+TDBParam* TDBParams::Items(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[static_cast<std::size_t>(index)].get();
+}
+
+TDBParam* TDBParams::FindParam(std::string_view name) const {
+  for (const auto& p : items_)
+    if (SameText(p->Name, name)) return p.get();
+  return nullptr;
+}
+
+TDBParam* TDBParams::Add(std::string_view name) {
+  items_.push_back(std::make_unique<TDBParam>(std::string(name)));
+  return items_.back().get();
+}
+
+void TDBParams::ClearValues() {
+  for (auto& p : items_) p->Clear();
+}
+
+bool TDBParams::AnyBound() const {
+  for (const auto& p : items_)
+    if (p->Bound) return true;
+  return false;
+}
+
+TStringList FindSQLParamNames(std::string_view s) {
+  TStringList names;
+  auto add = [&names](std::string_view name) {
+    for (const std::string& n : names)
+      if (SameText(n, name)) return;
+    names.emplace_back(name);
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      i = SkipQuoted(s, i, c);
+    } else if (c == '[') {
+      i = SkipQuoted(s, i, ']');
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\r' && s[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      const std::size_t close = s.find("*/", i + 2);
+      i = close == std::string_view::npos ? s.size() : close + 2;
+    } else if (c == '$') {
+      const std::string_view tag = DollarTag(s, i);
+      if (tag.empty()) {
+        ++i;
+        continue;
+      }
+      const std::size_t close = s.find(tag, i + tag.size());
+      i = close == std::string_view::npos ? s.size() : close + tag.size();
+    } else if (c == ':') {
+      if (i + 1 < s.size() && s[i + 1] == ':') {
+        i += 2;  // a cast, and the type name after it is no parameter
+        while (i < s.size() && IsParamNameChar(s[i])) ++i;
+      } else if (i + 1 < s.size() && s[i + 1] == '"') {
+        const std::size_t end = SkipQuoted(s, i + 1, '"');
+        if (end > i + 3 && s[end - 1] == '"') add(s.substr(i + 1, end - i - 1));
+        i = end;
+      } else {
+        std::size_t j = i + 1;
+        while (j < s.size() && IsParamNameChar(s[j])) ++j;
+        if (j > i + 1) add(s.substr(i + 1, j - i - 1));
+        i = j;
+      }
+    } else {
+      ++i;
+    }
+  }
+  return names;
+}
+
+// ---- datasets
+
+void TDBDataSet::SetSQLText(std::string_view text) { SQL = SplitLines(text); }
+
+TDBParams& TDBDataSet::Params() {
+  const std::string text = SQLText();
+  if (!paramsParsed_ || text != paramsText_) {
+    params_.Clear();
+    for (const std::string& name : FindSQLParamNames(text)) params_.Add(name);
+    paramsText_ = text;
+    paramsParsed_ = true;
+  }
+  return params_;
+}
+
+void TDBDataSet::Open() {
+  Close();
+  DoOpen();
+  active_ = true;
+  First();
+}
+
+void TDBDataSet::ExecSQL() {
+  Close();
+  DoExecute();
+  active_ = !fields_.empty();
+  First();
+}
+
+void TDBDataSet::Close() {
+  active_ = false;
+  fields_.clear();
+  rows_.clear();
+  row_ = 0;
+  rowsAffected_ = 0;
+}
+
+void TDBDataSet::First() {
+  row_ = 0;
+  LoadRow();
+}
+
+void TDBDataSet::Next() {
+  if (row_ < rows_.size()) ++row_;
+  LoadRow();
+}
+
+bool TDBDataSet::Eof() const { return row_ >= rows_.size(); }
+
+TDBField* TDBDataSet::FindField(std::string_view name) const {
+  for (const auto& f : fields_)
+    if (SameText(f->Name, name)) return f.get();
+  return nullptr;
+}
+
+void TDBDataSet::SetFieldValue(TDBField* field, const TDBValue& value) {
+  field->Value = value;
+  if (row_ >= rows_.size()) return;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].get() == field && i < rows_[row_].size()) rows_[row_][i] = value;
+}
+
+void TDBDataSet::SetResult(std::vector<TDBFieldDef> columns, std::vector<TDBRow> rows) {
+  fields_.clear();
+  for (TDBFieldDef& c : columns) fields_.push_back(std::make_unique<TDBField>(std::move(c.Name), c.DataType));
+  rows_ = std::move(rows);
+  row_ = 0;
+  LoadRow();
+}
+
+void TDBDataSet::LoadRow() {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (row_ < rows_.size() && i < rows_[row_].size())
+      fields_[i]->Value = rows_[row_][i];
+    else
+      fields_[i]->Value = TDBValue();
+  }
+}
+
+// ---- query
+
+void TDBQuery::Open() {
+  if (DataSet) DataSet->Open();
+}
+
+void TDBQuery::GetFieldValue(const TDBField* field, TDBValue& value) {
+  if (field) value = field->Value;
+}
+
+void TDBQuery::SetFieldValue(TDBField* field, const TDBValue& value) {
+  if (!field) return;
+  if (DataSet)
+    DataSet->SetFieldValue(field, value);
+  else
+    field->Value = value;
+}
+
+bool TDBQuery::IsFieldNull(const TDBField* field) {
+  if (!field) return false;
+  TDBValue value;
+  GetFieldValue(field, value);
+  return value.IsNull();
+}
+
+void TDBQuery::SaveFieldToFile(const TDBField* field, const std::string& fileName) {
+  if (!field) return;
+  TDBValue value;
+  GetFieldValue(field, value);
+  const std::string bytes = value.AsString();
+  const std::filesystem::path path = ToSystemPath(fileName);
+  std::error_code ec;
+  if (!field->IsLargeObject()) std::filesystem::remove(path, ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw EVELError(Fmt("Cannot create file \"%s\".", fileName));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw EVELError(Fmt("Cannot write file \"%s\".", fileName));
+}
+
+void TDBQuery::SetParamValueByName(std::string_view name, const TDBValue& value) {
+  SetParamValue(FindParam(name), value);
+}
+
+TVELDatabaseSettings* TDBQuery::GetDatabaseSettings() const {
+  return Connection ? &Connection->Settings : nullptr;
+}
+
+void TDBQuery::Close() {
+  if (DataSet) DataSet->Close();
+}
+
+void TDBQuery::First() {
+  if (DataSet) DataSet->First();
+}
+
+void TDBQuery::Next() {
+  if (DataSet) DataSet->Next();
+}
+
+bool TDBQuery::Eof() const { return DataSet ? DataSet->Eof() : true; }
+
+const std::vector<std::unique_ptr<TDBField>>& TDBQuery::Fields() const {
+  static const std::vector<std::unique_ptr<TDBField>> none;
+  return DataSet ? DataSet->Fields() : none;
+}
+
+int TDBQuery::ParamCount() {
+  const TDBParams* params = GetParams();
+  return params ? params->Count() : 0;
+}
+
+TDBField* TDBQuery::FieldByName(std::string_view name) const {
+  if (!DataSet) return nullptr;
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (!settings) return DataSet->FindField(name);
+  if (TDBField* f = DataSet->FindField(settings->QuoteDMLName(name))) return f;
+  return DataSet->FindField(settings->UnquoteDMLName(name));
+}
+
+std::string TDBQuery::FieldAsString(const TDBField* field) const {
+  if (!field || field->IsNull()) return {};
+  return field->AsString();
+}
+
+std::string TDBQuery::FieldAsStringByName(std::string_view name) const { return FieldAsString(FieldByName(name)); }
+
+std::string TDBQuery::EscapeParamName(std::string_view name) {
+  static const std::pair<char, const char*> kEscapes[] = {
+      {' ', "_DS_"}, {'-', "_DM_"}, {'+', "_DP_"}, {'(', "_DHO_"}, {')', "_DHC_"}};
+  std::string out(name);
+  // One pass per character in this order: no replacement text holds a later
+  // character, so the passes cannot feed each other.
+  for (const auto& [c, replacement] : kEscapes) {
+    std::string next;
+    for (char ch : out) {
+      if (ch == c)
+        next += replacement;
+      else
+        next += ch;
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+// ---- parameter query
+
+TDBParam* TDBParamsQuery::FindParam(std::string_view name) {
+  TDBParams* params = GetParams();
+  if (!params) return nullptr;
+  const std::string e = EscapeParamName(name);
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  const std::string bare = s ? s->UnquoteDDLName(e) : e;
+  const std::string quoted = s ? s->QuoteDDLName(e) : e;
+  for (const std::string& candidate : {"\"" + bare + "\"", quoted, bare})
+    if (TDBParam* p = params->FindParam(candidate)) return p;
+  return nullptr;
+}
+
+TDBParam* TDBParamsQuery::GetParam(int index) {
+  TDBParams* params = GetParams();
+  return params ? params->Items(index) : nullptr;
+}
+
+std::string TDBParamsQuery::GetParamName(int index) {
+  const TDBParam* p = GetParam(index);
+  return p ? p->Name : std::string();
+}
+
+void TDBParamsQuery::GetParamValue(const TDBParam* param, TDBValue& value) {
+  if (param) value = param->Value;
+}
+
+void TDBParamsQuery::SetParamValue(TDBParam* param, const TDBValue& value) {
+  if (param) param->SetValue(value);
+}
+
+void TDBParamsQuery::LoadParamFromFile(TDBParam* param, const std::string& fileName, TDBFieldType fieldType) {
+  if (!param) return;
+  if (fieldType != TDBFieldType::Unknown) param->DataType = fieldType;
+  param->LoadFromFile(fileName);
+}
+
+void TDBParamsQuery::ClearParams() {
+  if (TDBParams* params = GetParams()) params->Clear();
+}
+
+void TDBParamsQuery::ClearParamValues() {
+  if (TDBParams* params = GetParams()) params->ClearValues();
+}
+
+void SetParamFromFile(TDBQuery& query, std::string_view paramName, const std::string& fileName,
+                      TDBFieldType fieldType) {
+  query.LoadParamFromFile(query.FindParam(paramName), fileName, fieldType);
+}
+
+// ---- row statements
+
+namespace {
+std::string KeyConditions(const std::vector<TDBRowColumn>& keyColumns) {
+  std::string out;
+  for (const TDBRowColumn& k : keyColumns) {
+    if (k.NullKey)
+      out += k.QuotedName + " IS NULL AND ";
+    else
+      out += k.QuotedName + " = " + k.Reference + " AND ";
+  }
+  if (EndsWithText(out, " AND ")) out.resize(out.size() - 5);
+  return out;
+}
+}  // namespace
+
+std::string RowInsertText(std::string_view quotedTable, const std::vector<TDBRowColumn>& columns) {
+  std::string names, refs;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) {
+      names += ',';
+      refs += ',';
+    }
+    names += columns[i].QuotedName;
+    refs += columns[i].Reference;
+  }
+  return "INSERT INTO " + std::string(quotedTable) + " (" + names + ")" + " VALUES " + "(" + refs + ")";
+}
+
+std::string RowUpdateText(std::string_view quotedTable, const std::vector<TDBRowColumn>& setColumns,
+                          const std::vector<TDBRowColumn>& keyColumns) {
+  std::string out = "UPDATE " + std::string(quotedTable) + " SET ";
+  for (const TDBRowColumn& c : setColumns) out += c.QuotedName + " = " + c.Reference + ",";
+  if (!setColumns.empty()) out.pop_back();
+  return out + " WHERE " + KeyConditions(keyColumns);
+}
+
+std::string RowDeleteText(std::string_view quotedTable, const std::vector<TDBRowColumn>& keyColumns) {
+  return "DELETE FROM " + std::string(quotedTable) + " WHERE " + KeyConditions(keyColumns);
+}
+
+TDBFieldType BlobFieldTypeOfTypeName(std::string_view listName) {
+  static const char* const kBinary[] = {"BLOB",      "TINYBLOB", "MEDIUMBLOB", "LONGBLOB", "VARBINARY",
+                                        "BINARY",    "IMAGE",    "OID",        "BYTEA",    "XML"};
+  const std::string upper = UpperCase(listName);
+  for (const char* name : kBinary)
+    if (upper == name) return TDBFieldType::Blob;
+  if (upper == "CLOB" || upper == "NCLOB") return TDBFieldType::Memo;
+  return TDBFieldType::Unknown;
+}

@@ -1,0 +1,138 @@
+#include "dbaccess/zDBScript.h"
+
+#include <algorithm>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zSQLCommentScanner.h"
+#include "dbaccess/zSQLScriptParser.h"
+#include "dbaccess/zSQLTextUtils.h"
+#include "utils/zCaseFold.h"
+
+namespace {
+
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+  std::size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+  return text;
+}
+
+// Removes every occurrence of the marker, ignoring case.
+std::string RemoveTextIgnoringCase(std::string text, std::string_view marker) {
+  const std::string upperMarker = UpperCase(marker);
+  std::size_t pos;
+  while ((pos = UpperCase(text).find(upperMarker)) != std::string::npos) text.erase(pos, marker.size());
+  return text;
+}
+
+}  // namespace
+
+void TDBScript::Progress(const std::string& text) {
+  if (OnProgress) OnProgress(this, TVELMessageKind::Info, text, nullptr);
+}
+
+std::string TDBScript::WorkTextAsText() const { return JoinLines(WorkText, true); }
+
+void TDBScript::SetWorkText(std::string_view text) { WorkText = SplitLines(text); }
+
+void TDBScript::Execute() {
+  WorkText = Source;
+  Progress("Start prepare.");
+  PrepareScript();
+  Progress("End prepare.");
+  Progress("Start parsing.");
+  SplitStatements();
+  Progress("End parsing.");
+}
+
+void TDBScript::PrepareScript() {
+  Progress("Preparing the SQL script.");
+  for (std::string& line : WorkText) std::replace(line.begin(), line.end(), '\t', ' ');
+  StringsTable.clear();
+  PreprocessScript();
+  Progress("Building strings table.");
+
+  // One left-to-right scan: whatever opens first owns the text up to its
+  // close, so a quote inside another kind of literal opens nothing. Each
+  // literal ends at its first closing character, so a doubled quote gives two
+  // entries. Entries are numbered kind by kind: the target's quote character
+  // first, then the other quote, then bracketed names.
+  const bool apostropheFirst = Connection && Connection->Settings.QUOTE == "'";
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', 0}, {'"', '"', 0}, {'[', ']', 0}};
+  const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
+
+  const std::string text = WorkTextAsText();
+  // Comments are gone by now; "--" and "/*" still own their text so that a
+  // driver that keeps them cannot have a quote in one pair up with a later
+  // literal. The optional markers ("#", "//", "{", REM) are code here:
+  // "#temp" is a table name once comments were stripped by other rules.
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  syntax.Rem = TSQLRemComments::None;
+  TSQLCommentScanner scanner(text, kinds, syntax);
+  struct Cut {
+    std::size_t Begin, Length;
+    int Pass;
+    int Entry = 0;
+  };
+  std::vector<Cut> cuts;
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    if (span.Kind != TSQLSpanKind::Literal || span.LiteralKind < 0) continue;
+    const TSQLLiteralKind& kind = kinds[static_cast<std::size_t>(span.LiteralKind)];
+    // An opening character without its closing one stays in the text.
+    if (span.Length < 2 || text[span.Begin + span.Length - 1] != kind.Close) continue;
+    cuts.push_back({span.Begin, span.Length, passOf[span.LiteralKind]});
+  }
+  for (int pass = 0; pass < 3; ++pass)
+    for (Cut& cut : cuts)
+      if (cut.Pass == pass) {
+        cut.Entry = static_cast<int>(StringsTable.size());
+        StringsTable.push_back(ReplaceAll(text.substr(cut.Begin, cut.Length), "\r\n", "#13#10"));
+      }
+
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (const Cut& cut : cuts) {
+    out.append(text, at, cut.Begin - at);
+    out += "%s" + std::to_string(cut.Entry) + "%";
+    at = cut.Begin + cut.Length;
+  }
+  out.append(text, at, std::string::npos);
+  SetWorkText(out);
+}
+
+void TDBScript::PreprocessScript() {
+  const std::string quote = Connection ? Connection->Settings.QUOTE : std::string("\"");
+  SetWorkText(StripSQLComments(WorkTextAsText(), quote, quote, "'"));
+}
+
+void TDBScript::SplitStatements() {
+  std::string terminator = Connection ? Connection->Settings.TERMINATOR : std::string(";");
+  terminator = RemoveTextIgnoringCase(RemoveTextIgnoringCase(terminator, "#10"), "#13");
+
+  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+  parser.Clear();
+  parser.Terminator = terminator;
+  parser.Mode = smTerminator;
+  parser.Trim = false;
+  parser.SplitScript(WorkTextAsText());
+
+  for (const std::string& statement : parser.Statements) {
+    if (!Statements.empty() && IsAppendedStatement(statement))
+      Statements.back()->Text += terminator + "\r\n" + statement;
+    else
+      Statements.push_back(std::make_unique<TVELStatement>(statement));
+  }
+}
+
+bool TDBScript::IsAppendedStatement(const std::string& text) const {
+  if (!MergeNonDDL) return false;
+  const std::string upper = UpperCase(TrimView(text));
+  return !(upper.starts_with("CREATE ") || upper.starts_with("ALTER ") || upper.starts_with("DROP "));
+}

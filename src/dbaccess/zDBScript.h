@@ -1,0 +1,59 @@
+#pragma once
+// The driver contract's script: prepares the text of an SQL script (tabs,
+// comments, literals moved into a strings table) and splits it into
+// statements. Drivers derive their own script class and replace the two
+// virtual steps; the script import reads StringsTable and Statements after
+// Execute.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/zObjectTypes.h"
+#include "utils/zStringUtils.h"
+
+class TDBConnection;
+class TDBScript;
+class TVELNamedObject;
+
+// One statement of a prepared script; literals stand in it as "%s" n "%",
+// n an entry of the script's StringsTable.
+class TVELStatement {
+public:
+  explicit TVELStatement(std::string text) : Text(std::move(text)) {}
+  std::string Text;
+};
+
+// (Sender, kind, text, object): kind Info, object null.
+using TDBScriptProgressEvent =
+    std::function<void(TDBScript* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object)>;
+
+class TDBScript {
+public:
+  // The text being prepared and split.
+  TStringList WorkText;
+  std::vector<std::unique_ptr<TVELStatement>> Statements;
+  TDBConnection* Connection = nullptr;  // not owned; gives the target definition
+  TStringList Source;
+  // The literals cut out of the text, each as written with CR LF as "#13#10".
+  TStringList StringsTable;
+  // Statements not starting with CREATE, ALTER or DROP join the one before.
+  bool MergeNonDDL = true;
+  TDBScriptProgressEvent OnProgress;
+
+  explicit TDBScript(TDBConnection* connection) : Connection(connection) {}
+  virtual ~TDBScript() = default;
+  TDBScript(const TDBScript&) = delete;
+  TDBScript& operator=(const TDBScript&) = delete;
+
+  void Execute();
+  void PrepareScript();
+  virtual void SplitStatements();
+  virtual void PreprocessScript();
+  virtual bool IsAppendedStatement(const std::string& text) const;
+
+protected:
+  void Progress(const std::string& text);
+  std::string WorkTextAsText() const;
+  void SetWorkText(std::string_view text);
+};

@@ -1,0 +1,8 @@
+// The one place that knows every driver: the factory's table is filled from
+// here, once, when it is first used.
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/sql/zSQLDriver.h"
+
+void RegisterDBDrivers() {
+  RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
+}

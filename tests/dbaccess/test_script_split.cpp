@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "dbaccess/zDBScript.h"
+#include "dbaccess/zSQLScriptParser.h"
+#include "utils/zError.h"
+#include "zRecordedDriver.h"
+
+namespace {
+
+TStringList Split(std::string_view text, TVELSplitMode mode, bool trim, const std::string& terminator = ";",
+                  std::string* pending = nullptr) {
+  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+  parser.Mode = mode;
+  parser.Trim = trim;
+  parser.Terminator = terminator;
+  parser.SplitScript(text);
+  if (pending) *pending = parser.Pending;
+  return parser.Statements;
+}
+
+// A script run through a connection whose target has the given script elements.
+struct TScriptRun {
+  TRecordedConnection Connection;
+  std::unique_ptr<TDBScript> Script;
+  TStringList Progress;
+
+  TScriptRun(const std::string& terminator, const std::string& quote = "\"", bool merge = true) {
+    Connection.Settings.TERMINATOR = terminator;
+    Connection.Settings.QUOTE = quote;
+    Script = Connection.CreateScript();
+    Script->MergeNonDDL = merge;
+    Script->OnProgress = [this](TDBScript* sender, TVELMessageKind kind, const std::string& text,
+                                TVELNamedObject* object) {
+      EXPECT_EQ(sender, Script.get());
+      EXPECT_EQ(kind, TVELMessageKind::Info);
+      EXPECT_EQ(object, nullptr);
+      Progress.push_back(text);
+    };
+  }
+
+  TStringList Run(const TStringList& source) {
+    Script->Source = source;
+    Script->Execute();
+    TStringList texts;
+    for (const auto& s : Script->Statements) texts.push_back(s->Text);
+    return texts;
+  }
+};
+
+}  // namespace
+
+TEST(SQLScriptParser, ModesAndTrimming) {
+  struct Case {
+    const char* text;
+    TVELSplitMode mode;
+    bool trim;
+    const char* terminator;
+    TStringList statements;
+    const char* pending;
+  };
+  const Case cases[] = {
+      {"a ;  b /* c */ d;\r\ne", smSemicolon, true, ";", {"a", "b d"}, "e"},
+      {"a\r\n  b;", smSemicolon, false, ";", {"a\r\n  b"}, ""},
+      {"a\r\ngo\r\nb\r\nGO\r\n", smGo, true, "", {"a", "b"}, ""},
+      {"CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (1);", smTerminator, false, ";",
+       {"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)"}, ""},
+      {"SELECT 1\r\ngo\r\n", smTerminator, false, "GO", {"SELECT 1\r\n"}, ""},
+      // Whitespace stays unless the next token is the whole terminator.
+      {"BEGIN x; END $$ SELECT 2$$ x$$", smTerminator, false, "$$", {"BEGIN x; END ", "SELECT 2", "x"}, ""},
+      {"a;;b;", smTerminator, false, ";", {"a", "b"}, ""},
+      {"a\r\nb\r\n\r\nc;\r\n\r\nd", smBlankLine, true, "", {"a b", "c"}, "d"},
+      {"", smTerminator, false, ";", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string pending;
+    EXPECT_EQ(Split(c.text, c.mode, c.trim, c.terminator, &pending), c.statements) << c.text;
+    EXPECT_EQ(pending, c.pending) << c.text;
+  }
+}
+
+TEST(SQLScriptParser, TerminatorCommands) {
+  const std::string script =
+      "SET TERM ^ ;\r\n"
+      "CREATE PROCEDURE p AS BEGIN x = 1; END^\r\n"
+      "SET TERM ; ^\r\n"
+      "CREATE TABLE t (a INT);\r\n";
+  EXPECT_EQ(Split(script, smTerminator, false),
+            (TStringList{"CREATE PROCEDURE p AS BEGIN x = 1; END", "CREATE TABLE t (a INT)"}));
+
+  // A DELIMITER line not ended by the current terminator runs on into the
+  // next statement, and everything after its first ten characters becomes the
+  // terminator.
+  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+  parser.Mode = smTerminator;
+  parser.Trim = false;
+  parser.SplitScript("DELIMITER //\r\nCREATE PROCEDURE p() BEGIN END;");
+  EXPECT_TRUE(parser.Statements.empty());
+  EXPECT_EQ(parser.Terminator, "//\r\nCREATE PROCEDURE p() BEGIN END");
+}
+
+TEST(SQLScriptParser, PendingTextStartsTheNextSplit) {
+  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+  parser.SplitScript("SELECT a");
+  EXPECT_TRUE(parser.Statements.empty());
+  EXPECT_EQ(parser.Pending, "SELECT a");
+  parser.SplitScript("FROM t; SELECT");
+  EXPECT_EQ(parser.Statements, TStringList{"SELECT a FROM t"});
+  EXPECT_EQ(parser.Count(), 1);
+  EXPECT_EQ(parser.GetStatement(0), "SELECT a FROM t");
+  EXPECT_THROW(parser.GetStatement(1), EVELListIndexError);
+  parser.Terminator = "^";
+  parser.Mode = smTerminator;
+  parser.Clear();
+  EXPECT_EQ(parser.Terminator, ";");
+  EXPECT_EQ(parser.Pending, "");
+  EXPECT_EQ(parser.Mode, smTerminator);
+
+  TVELSQLScriptParser without;
+  try {
+    without.SplitScript("a;");
+    FAIL();
+  } catch (const EVELError& e) {
+    EXPECT_STREQ(e.what(), "Tokenizer is not defined");
+  }
+  EXPECT_TRUE(TVELSQLScriptParser::StartsWith("SET TERM", "SET"));
+  EXPECT_FALSE(TVELSQLScriptParser::StartsWith("set term", "SET"));
+  EXPECT_TRUE(TVELSQLScriptParser::EndsWith("a;", ";"));
+  EXPECT_EQ(TVELSQLScriptParser::CountChar("a\nb\n", '\n'), 2);
+}
+
+TEST(DBScript, SplitsAtTheTargetTerminatorAndMergesNonDDL) {
+  const TStringList source = {"CREATE TABLE t (a INT);", "INSERT INTO t VALUES (1);", "COMMIT;",
+                              "DROP TABLE u;", "SELECT 1"};
+  TScriptRun merged(";");
+  EXPECT_EQ(merged.Run(source), (TStringList{"CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (1);\r\nCOMMIT",
+                                             "DROP TABLE u"}));
+  EXPECT_EQ(merged.Progress, (TStringList{"Start prepare.", "Preparing the SQL script.", "Building strings table.",
+                                          "End prepare.", "Start parsing.", "End parsing."}));
+  TScriptRun apart(";", "\"", false);
+  EXPECT_EQ(apart.Run(source), (TStringList{"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT",
+                                            "DROP TABLE u"}));
+  // A statement that starts the script stays a statement of its own.
+  TScriptRun first(";");
+  EXPECT_EQ(first.Run({"GRANT x;", "INSERT y;"}), TStringList{"GRANT x;\r\nINSERT y"});
+}
+
+TEST(DBScript, WrittenLineBreaksInTheTerminator) {
+  // The line break before a lower-case go stays: only a token equal to the
+  // terminator as written drops the whitespace before it.
+  TScriptRun go("#13#10GO");
+  EXPECT_EQ(go.Run({"CREATE TABLE t (a INT)", "go", "CREATE TABLE u (b INT)", "GO"}),
+            (TStringList{"CREATE TABLE t (a INT)\r\n", "CREATE TABLE u (b INT)"}));
+}
+
+TEST(DBScript, LiteralsMoveToTheStringsTable) {
+  TScriptRun run(";", "\"", false);
+  const TStringList statements = run.Run(
+      {"INSERT INTO [My Table] VALUES ('it''s', \"q\", 'two", "lines');", "SELECT\t'a' FROM x;"});
+  // Double quotes first (the target's quote), then apostrophes, then brackets.
+  EXPECT_EQ(run.Script->StringsTable,
+            (TStringList{"\"q\"", "'it'", "'s'", "'two#13#10lines'", "'a'", "[My Table]"}));
+  EXPECT_EQ(statements, (TStringList{"INSERT INTO %s5% VALUES (%s1%%s2%, %s0%, %s3%)", "SELECT %s4% FROM x"}));
+
+  TScriptRun apostrophe(";", "'", false);
+  apostrophe.Run({"SELECT \"q\", 'a';"});
+  EXPECT_EQ(apostrophe.Script->StringsTable, (TStringList{"'a'", "\"q\""}));
+}
+
+TEST(DBScript, MarkersInsideLiteralsStayLiteral) {
+  // With the double quote as the target's quote, a comment marker inside an
+  // apostrophe literal is no comment, and a lone double quote inside one opens
+  // nothing that could swallow the statements after it.
+  TScriptRun run(";", "\"", false);
+  const TStringList statements =
+      run.Run({"INSERT INTO t VALUES ('--TBH--'); -- real comment", "INSERT INTO t VALUES ('3.5\" disk');",
+               "CREATE TABLE u (a INT); /* gone */", "INSERT INTO t VALUES (\"x\");"});
+  EXPECT_EQ(run.Script->StringsTable, (TStringList{"\"x\"", "'--TBH--'", "'3.5\" disk'"}));
+  EXPECT_EQ(statements, (TStringList{"INSERT INTO t VALUES (%s1%)", "INSERT INTO t VALUES (%s2%)",
+                                     "CREATE TABLE u (a INT)", "INSERT INTO t VALUES (%s0%)"}));
+}
+
+TEST(DBScript, UnterminatedPiecesStay) {
+  TScriptRun run(";", "\"", false);
+  EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}), TStringList{"CREATE TABLE t (a INT)"});
+  EXPECT_TRUE(run.Script->StringsTable.empty());
+  EXPECT_EQ(run.Script->WorkText.back(), "SELECT 'open");
+
+  TScriptRun none("", "\"", false);
+  EXPECT_TRUE(none.Run({"CREATE TABLE t (a INT);"}).empty());
+}

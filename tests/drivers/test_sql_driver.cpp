@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "dbaccess/zDBScript.h"
+#include "drivers/sql/zSQLDriver.h"
+#include "generation/zDBRestructure.h"
+#include "utils/zAppContext.h"
+#include "utils/zError.h"
+#include "zTestPaths.h"
+
+namespace {
+
+class TFixtureDefinitions {
+public:
+  TFixtureDefinitions() { AppContext().SetDataRootOverride(FixturesDir() + "/"); }
+  ~TFixtureDefinitions() { AppContext().SetDataRootOverride(""); }
+};
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EVELError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::unique_ptr<TDBConnection> ScriptTarget() {
+  auto connection = CreateDBConnection("sql");
+  connection->SetDBID("dbindependent");
+  return connection;
+}
+
+}  // namespace
+
+TEST(SQLDriver, ConnectsToNothingAndCarriesAGenerator) {
+  TFixtureDefinitions definitions;
+  auto connection = ScriptTarget();
+  auto* sql = dynamic_cast<TSQLConnection*>(connection.get());
+  ASSERT_NE(sql, nullptr);
+  EXPECT_EQ(connection->Parameters.Count(), 0);
+  EXPECT_NO_THROW(connection->Connect());
+  EXPECT_TRUE(connection->IsConnected());
+  TStringList databases;
+  connection->ConnectServer(databases);
+  EXPECT_TRUE(databases.empty());
+  connection->Disconnect();
+
+  ASSERT_NE(connection->Restructure, nullptr);
+  EXPECT_EQ(connection->Restructure->Connection, connection.get());
+  EXPECT_EQ(connection->Query, nullptr);
+  EXPECT_EQ(connection->Component, nullptr);
+  EXPECT_EQ(connection->CreateQuery(), nullptr);
+  EXPECT_EQ(connection->OpenTableData("T"), nullptr);
+  for (int kind = rqTableNames; kind <= rqRules; ++kind)
+    EXPECT_EQ(connection->GetRevEngSQL(static_cast<TRevEngQueryKind>(kind)), "") << kind;
+  TStringList names;
+  connection->GetTableNames(names, false);
+  connection->GetSchemaNames(names);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST(SQLDriver, StatementsNeedADatabaseItDoesNotHave) {
+  TFixtureDefinitions definitions;
+  auto connection = ScriptTarget();
+  const std::string missing =
+      "The target \"Database Independent\" has no live database: statements cannot be run on it.";
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"ExecSQL", [&] { connection->ExecSQL("DELETE FROM t"); }},
+      {"OpenSQL", [&] { connection->OpenSQL("SELECT 1"); }},
+      {"GetRecordCount", [&] { connection->GetRecordCount("t"); }},
+      {"EmptyTable", [&] { connection->EmptyTable("t"); }},
+      {"BeforeInsertData", [&] { connection->BeforeInsertData("t"); }},
+      {"AfterInsertData", [&] { connection->AfterInsertData("t"); }},
+  };
+  for (const auto& [name, call] : cases) EXPECT_EQ(ErrorOf(call), missing) << name;
+}
+
+TEST(SQLDriver, SplitsScriptsByTheContractsRules) {
+  TFixtureDefinitions definitions;
+  auto connection = ScriptTarget();
+  auto script = connection->CreateScript();
+  script->Source = {"CREATE TABLE t (a INT);", "INSERT INTO t VALUES ('x;y');", "CREATE VIEW v AS SELECT 1;"};
+  script->Execute();
+  ASSERT_EQ(script->Statements.size(), 2u);
+  EXPECT_EQ(script->Statements[0]->Text, "CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (%s0%)");
+  EXPECT_EQ(script->Statements[1]->Text, "CREATE VIEW v AS SELECT 1");
+  EXPECT_EQ(script->StringsTable, TStringList{"'x;y'"});
+}

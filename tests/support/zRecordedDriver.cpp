@@ -1,0 +1,80 @@
+#include "zRecordedDriver.h"
+
+#include "generation/zDBRestructure.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+void TRecordedDataSet::Run(bool opened) {
+  const TRecordedAnswer& answer = connection_.Answer(SQLText(), opened, Params());
+  SetResult(answer.Columns, answer.Rows);
+  SetRowsAffected(answer.RowsAffected);
+}
+
+TRecordedQuery::TRecordedQuery(TRecordedConnection* connection) : TDBParamsQuery(connection), recorded_(connection) {
+  CreateDataSet();
+}
+
+void TRecordedQuery::CreateDataSet() { DataSet = std::make_unique<TRecordedDataSet>(*recorded_); }
+
+TRecordedConnection::TRecordedConnection() {
+  query_ = CreateQuery();
+  QueriesMade = 0;  // the connection's own query is not one a test asked for
+  Query = query_.get();
+  restructure_ = std::make_unique<TDBRestructure>(this);
+  Restructure = restructure_.get();
+}
+
+TRecordedConnection::~TRecordedConnection() {
+  Query = nullptr;
+  Restructure = nullptr;
+}
+
+void TRecordedConnection::Record(const std::string& statement, TRecordedAnswer answer) {
+  answers_[statement] = std::move(answer);
+}
+
+void TRecordedConnection::RecordRows(const std::string& statement, const TStringList& columns,
+                                     const std::vector<TStringList>& rows) {
+  TRecordedAnswer answer;
+  for (const std::string& c : columns) answer.Columns.push_back({c, TDBFieldType::String});
+  for (const TStringList& row : rows) {
+    TDBRow values;
+    for (const std::string& v : row) values.push_back(v == kRecordedNull ? TDBValue() : TDBValue(v));
+    answer.Rows.push_back(std::move(values));
+  }
+  Record(statement, std::move(answer));
+}
+
+void TRecordedConnection::FailOn(const std::string& statement, const std::string& message) {
+  failures_[statement] = message;
+}
+
+TStringList TRecordedConnection::ReceivedTexts() const {
+  TStringList out;
+  for (const TReceivedStatement& r : Received) out.push_back(r.Text);
+  return out;
+}
+
+std::unique_ptr<TDBQuery> TRecordedConnection::CreateQuery() {
+  ++QueriesMade;
+  auto query = std::make_unique<TRecordedQuery>(this);
+  return query;
+}
+
+std::string TRecordedConnection::GetRevEngSQL(TRevEngQueryKind kind) {
+  const auto it = RevEngSQL.find(kind);
+  return it == RevEngSQL.end() ? std::string() : it->second;
+}
+
+const TRecordedAnswer& TRecordedConnection::Answer(const std::string& statement, bool opened,
+                                                   const TDBParams& params) {
+  TReceivedStatement received{statement, opened, {}};
+  for (int i = 0; i < params.Count(); ++i)
+    if (params.Items(i)->Bound) received.BoundParams.push_back(params.Items(i)->Name + "=" + params.Items(i)->Value.AsString());
+  Received.push_back(std::move(received));
+
+  if (const auto f = failures_.find(statement); f != failures_.end()) throw EVELError(f->second);
+  if (const auto a = answers_.find(statement); a != answers_.end()) return a->second;
+  if (Strict) throw EVELError(Fmt("The recorded driver knows no statement \"%s\".", statement));
+  return empty_;
+}
