@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
   libpcre2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   libsqlite3-dev libzip-dev libgraphviz-dev
+  sqlite3 postgresql libpq-dev
 )
 
 missing=()
