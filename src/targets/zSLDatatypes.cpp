@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "model/zXMLUtils.h"
+#include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -346,6 +348,14 @@ void TSLDatatypes::LoadFromFile(const std::string& fileName) {
   nameIndex_ = std::move(nameIndex);
   typeNames_ = std::move(typeNames);
   capabilities_ = capabilities;
+}
+
+bool TSLDatatypes::LoadForTarget(std::string_view targetId) {
+  const std::string path = DefinitionFilePath(targetId, kDataTypesExt);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(ToSystemPath(path), ec)) return false;
+  LoadFromFile(path);
+  return true;
 }
 
 void TSLDatatypes::SaveToFile(const std::string& fileName) const {

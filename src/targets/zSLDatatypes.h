@@ -3,9 +3,8 @@
 // as 16 ";"-separated columns, and the filling of a type's templates with the
 // values of one attribute or domain into the physical type text of scripts.
 //
-// The list works on a path: finding the file of a target id is the job of the
-// definition-file look-up, and loading by id is a thin wrapper over
-// LoadFromFile(path) that lives beside that look-up.
+// The list works on a path; LoadForTarget finds the file of a target id through
+// the definition-file look-up, so an id can never name a file elsewhere.
 //
 // Text is Windows-1252 bytes. Files are written with CR LF and read with CR LF
 // or a lone LF. List names and synonyms compare without regard to case through
@@ -141,6 +140,10 @@ public:
   // NameIndex and TypeNames. A file that cannot be read raises and leaves the
   // list as it was.
   void LoadFromFile(const std::string& fileName);
+  // Loads "<id>.typ" of the definitions folder when that file exists. A missing
+  // file (or an id that is no bare name) is no error: the list keeps what it
+  // held and false is returned, since a model converts by best match alone.
+  bool LoadForTarget(std::string_view targetId);
   // Header, then every line in list order with a blank line before each change
   // of type group. A line of an unknown group raises before anything is written;
   // the file is replaced atomically.

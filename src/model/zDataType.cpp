@@ -1,0 +1,442 @@
+#include "model/zDataType.h"
+
+#include <cstdint>
+
+#include "model/zXMLUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+template <class T, class V>
+void Store(TVELDataType& dataType, T& field, V&& value) {
+  if (field == value) return;
+  field = std::forward<V>(value);
+  dataType.DoChange();
+}
+
+// The properties an editor offers only where the target's templates print them.
+struct TCapabilityProperty {
+  const char* name;
+  uint32_t bit;
+};
+
+constexpr TCapabilityProperty kCapabilityProperties[] = {
+    {"Length", tcLength},           {"Precision", tcPrecision},       {"ZeroFill", tcZeroFill},
+    {"Unsigned", tcUnsigned},       {"Seed", tcSeed},                 {"Increment", tcIncrement},
+    {"Items", tcItems},             {"AutoNumber", tcAutoNumber},     {"Expression", tcExpression},
+    {"CharacterSet", tcCharacterSet}, {"SubType", tcSubType},         {"SegmentSize", tcSegmentSize},
+    {"DTOptions", tcDTOptions},     {"ArrayOptions", tcArrayOptions}, {"Collation", tcCollation},
+};
+
+bool IsSetGroup(const TDefRec& record) {
+  return record.TypeGroup == kTypeGroupNames[static_cast<int>(TTypeGroup::Set)];
+}
+
+constexpr const char* kNoDataTypes =
+    "Cannot validate datatype(s). Please ensure that the database type file(*.typ) located in the "
+    "definitions folder of your installation folder is valid.";
+
+}  // namespace
+
+TVELDataType::TVELDataType(TVELObject* owner) : TVELDatabaseObject(owner) {}
+
+void TVELDataType::AfterConstruction() {
+  const TSLDatatypes* list = GetDataTypes();
+  TDefRec record;
+  DataType = list != nullptr && list->GetDefaultDataType(record) ? record.ListName : std::string();
+  ResetToDefaults();
+  // ResetToDefaults refreshes only on a change; a default type whose defaults
+  // are the initial values would otherwise show empty cached texts.
+  DoChange();
+}
+
+// ---- Setters ---------------------------------------------------------------------
+
+void TVELDataType::SetLength(std::string_view value) { Store(*this, Length, std::string(value)); }
+void TVELDataType::SetPrecision(int32_t value) { Store(*this, Precision, value); }
+void TVELDataType::SetSeed(int32_t value) { Store(*this, Seed, value); }
+void TVELDataType::SetIncrement(int32_t value) { Store(*this, Increment, value); }
+void TVELDataType::SetUnsigned(bool value) { Store(*this, Unsigned, value); }
+void TVELDataType::SetZeroFill(bool value) { Store(*this, ZeroFill, value); }
+void TVELDataType::SetAllowZeroLength(bool value) { Store(*this, AllowZeroLength, value); }
+void TVELDataType::SetAutoNumber(bool value) { Store(*this, AutoNumber, value); }
+void TVELDataType::SetItems(std::string_view value) { Store(*this, Items, std::string(value)); }
+void TVELDataType::SetExpression(std::string_view value) { Store(*this, Expression, std::string(value)); }
+void TVELDataType::SetCharacterSet(std::string_view value) { Store(*this, CharacterSet, std::string(value)); }
+void TVELDataType::SetCollation(std::string_view value) { Store(*this, Collation, std::string(value)); }
+void TVELDataType::SetSubType(std::string_view value) { Store(*this, SubType, std::string(value)); }
+void TVELDataType::SetSegmentSize(std::string_view value) { Store(*this, SegmentSize, std::string(value)); }
+void TVELDataType::SetDTOptions(std::string_view value) { Store(*this, DTOptions, std::string(value)); }
+void TVELDataType::SetArrayOptions(std::string_view value) { Store(*this, ArrayOptions, std::string(value)); }
+
+void TVELDataType::SetDataType(std::string_view name) {
+  if (name == DataType) return;
+  const TSLDatatypes* list = GetDataTypes();
+  if (list != nullptr && list->IndexOfNameOrSynonym(name) >= 0) {
+    TDefRec record;
+    list->GetDataTypeByNameOrSynonym(name, record);
+    DataType = record.ListName;
+  } else {
+    DataType = std::string(name);
+  }
+  DoChange();
+}
+
+void TVELDataType::ResetToDefaults() {
+  const TSLDatatypes* list = GetDataTypes();
+  if (list == nullptr) return;
+  TDefRec record;
+  if (GetTypeDefinition(record)) {
+    SetLength(IntToStr(record.DefLength));
+    SetPrecision(record.DefPrecision);
+  }
+  SetSeed(1);
+  SetIncrement(1);
+  SetUnsigned(false);
+  SetZeroFill(false);
+  SetAllowZeroLength(false);
+  SetAutoNumber(false);
+  SetItems("");
+  SetExpression("");
+  SetCharacterSet("");
+  SetCollation("");
+  SetSubType("");
+  SetSegmentSize("");
+  SetDTOptions("");
+  SetArrayOptions("");
+}
+
+// ---- Questions and texts -------------------------------------------------------------
+
+TTypeValues TVELDataType::GetTypeValues() const {
+  TTypeValues v;
+  v.Length = Length;
+  v.Precision = Precision;
+  v.Seed = Seed;
+  v.Increment = Increment;
+  v.Unsigned = Unsigned;
+  v.ZeroFill = ZeroFill;
+  v.AllowZeroLength = AllowZeroLength;
+  v.Items = Items;
+  v.Expression = Expression;
+  v.CharacterSet = CharacterSet;
+  v.Collation = Collation;
+  v.SubType = SubType;
+  v.SegmentSize = SegmentSize;
+  v.DTOptions = DTOptions;
+  v.ArrayOptions = ArrayOptions;
+  return v;
+}
+
+bool TVELDataType::GetTypeDefinition(TDefRec& record) const {
+  const TSLDatatypes* list = GetDataTypes();
+  if (list == nullptr || list->IndexOfListName(DataType) < 0) return false;
+  list->GetDataTypeByName(DataType, record);
+  return true;
+}
+
+std::string TVELDataType::GetPhysicalText() const {
+  const TSLDatatypes* list = GetDataTypes();
+  return list ? list->GetPhysicalDataType(AutoNumber, DataType, GetTypeValues()) : std::string();
+}
+
+std::string TVELDataType::GetAutoNumberText() const {
+  const TSLDatatypes* list = GetDataTypes();
+  return list ? list->GetPhysicalAutoNumber(AutoNumber, DataType, GetTypeValues()) : std::string();
+}
+
+std::string TVELDataType::GetPhysicalName() const {
+  const TSLDatatypes* list = GetDataTypes();
+  return list ? list->GetPhysicalName(DataType, GetTypeValues()) : std::string();
+}
+
+bool TVELDataType::IsLengthRequired() const {
+  const TSLDatatypes* list = GetDataTypes();
+  return list && list->HasLength(DataType);
+}
+
+bool TVELDataType::IsPrecisionRequired() const {
+  const TSLDatatypes* list = GetDataTypes();
+  return list && list->PrintsZeroPrecision(DataType, Length);
+}
+
+TTypeGroup TVELDataType::GetTypeGroup() const {
+  TDefRec record;
+  return GetTypeDefinition(record) ? TypeGroupFromName(record.TypeGroup) : TTypeGroup::Unknown;
+}
+
+// ---- Messages and properties ------------------------------------------------------------
+
+void TVELDataType::ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback) {
+  if (callback) {
+    callback(Owner, kind, text, dynamic_cast<TVELNamedObject*>(Owner));
+    return;
+  }
+  if (kind == TVELMessageKind::Error) throw EVELError(text);
+}
+
+std::string TVELDataType::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "DataType")) return DataType;
+  if (SameText(name, "Length")) return Length;
+  if (SameText(name, "Precision")) return IntToStr(Precision);
+  if (SameText(name, "Seed")) return IntToStr(Seed);
+  if (SameText(name, "Increment")) return IntToStr(Increment);
+  if (SameText(name, "AutoNumber")) return BoolToYesNo(AutoNumber);
+  if (SameText(name, "Items")) return Items;
+  if (SameText(name, "Unsigned")) return BoolToYesNo(Unsigned);
+  if (SameText(name, "ZeroFill")) return BoolToYesNo(ZeroFill);
+  if (SameText(name, "Expression")) return Expression;
+  if (SameText(name, "CharacterSet")) return CharacterSet;
+  if (SameText(name, "Collation")) return Collation;
+  if (SameText(name, "SubType")) return SubType;
+  if (SameText(name, "SegmentSize")) return SegmentSize;
+  if (SameText(name, "DTOptions")) return DTOptions;
+  if (SameText(name, "ArrayOptions")) return ArrayOptions;
+  if (SameText(name, "PhysName")) return PhysNameText;
+  return {};
+}
+
+void TVELDataType::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "DataType")) {
+    if (value != DataType) {
+      SetDataType(value);
+      ResetToDefaults();
+    }
+  } else if (SameText(name, "Length")) {
+    SetLength(value);
+  } else if (SameText(name, "Precision")) {
+    SetPrecision(StrToIntOrZero(value));
+  } else if (SameText(name, "Seed")) {
+    SetSeed(StrToIntOrZero(value));
+  } else if (SameText(name, "Increment")) {
+    SetIncrement(StrToIntOrZero(value));
+  } else if (SameText(name, "AutoNumber")) {
+    SetAutoNumber(SameText(value, "Yes"));
+  } else if (SameText(name, "Items")) {
+    SetItems(value);
+  } else if (SameText(name, "Unsigned")) {
+    SetUnsigned(SameText(value, "Yes"));
+  } else if (SameText(name, "ZeroFill")) {
+    SetZeroFill(SameText(value, "Yes"));
+  } else if (SameText(name, "Expression")) {
+    SetExpression(value);
+  } else if (SameText(name, "CharacterSet")) {
+    SetCharacterSet(value);
+  } else if (SameText(name, "Collation")) {
+    SetCollation(value);
+  } else if (SameText(name, "SubType")) {
+    SetSubType(value);
+  } else if (SameText(name, "SegmentSize")) {
+    SetSegmentSize(value);
+  } else if (SameText(name, "DTOptions")) {
+    SetDTOptions(value);
+  } else if (SameText(name, "ArrayOptions")) {
+    SetArrayOptions(value);
+  }
+}
+
+TVELPropertyState TVELDataType::GetPropertyState(std::string_view name) const {
+  const TSLDatatypes* list = GetDataTypes();
+  if (list == nullptr) return TVELPropertyState::Editable;
+  for (const TCapabilityProperty& p : kCapabilityProperties) {
+    if (!SameText(name, p.name)) continue;
+    const uint32_t typeBits = list->GetCapabilities(DataType);
+    if (((list->Capabilities() | typeBits) & p.bit) == 0) return TVELPropertyState::NotApplicable;
+    return (typeBits & p.bit) == 0 ? TVELPropertyState::ReadOnly : TVELPropertyState::Editable;
+  }
+  return TVELPropertyState::Editable;
+}
+
+void TVELDataType::ValidatePropertyValue(std::string_view name, std::string_view value) {
+  const TSLDatatypes* list = GetDataTypes();
+  // Only data types of a model are validated: without a list nothing is known.
+  if (list == nullptr) return;
+  const uint32_t bits = list->GetCapabilities(DataType);
+  const auto error = [this](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, nullptr); };
+
+  if (SameText(name, "Length") && (bits & tcLength) && IsDigitsOnly(value)) {
+    // Digits beyond 64 bits are still a length, and longer than any maximum.
+    int64_t length = 0;
+    if (!TryStrToInt64(value, length)) length = INT64_MAX;
+    TDefRec record;
+    GetTypeDefinition(record);
+    if (record.MaxLength > 0 && record.MaxLength < length)
+      error(Fmt("Length for data type \"%s\" exceeds max length.", DataType));
+    if (length == 0 && IsLengthRequired()) error(Fmt("Length is required for data type \"%s\".", DataType));
+  } else if (SameText(name, "Precision") && (bits & tcPrecision)) {
+    const int32_t precision = StrToIntOrZero(value);
+    if (precision < 0) error("Precision may not be less than zero.");
+    if (precision == 0 && IsPrecisionRequired())
+      error(Fmt("Precision is required for data type \"%s\".", DataType));
+  } else if (SameText(name, "Items") && (bits & tcItems)) {
+    TDefRec record;
+    if (GetTypeDefinition(record) && IsSetGroup(record) && IsBlankText(value))
+      error(Fmt("At least one item is required for data type \"%s\".", DataType));
+  } else if (SameText(name, "Increment") && (bits & tcIncrement) && StrToIntOrZero(value) == 0) {
+    error(Fmt("Increment can not be zero for data type \"%s\".", DataType));
+  } else if (SameText(name, "DataType") && list->IndexOfListName(value) < 0) {
+    error(Fmt("Data type \"%s\" does not exist in list of data types.", value));
+  }
+}
+
+void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
+  TVELDatabaseObject::AssignFrom(source, copyShapes);
+  const auto* src = dynamic_cast<const TVELDataType*>(source);
+  if (src == nullptr || src == this) return;
+  Precision = src->Precision;
+  Seed = src->Seed;
+  Increment = src->Increment;
+  Unsigned = src->Unsigned;
+  ZeroFill = src->ZeroFill;
+  AllowZeroLength = src->AllowZeroLength;
+  AutoNumber = src->AutoNumber;
+  Length = src->Length;
+  Items = src->Items;
+  Expression = src->Expression;
+  CharacterSet = src->CharacterSet;
+  Collation = src->Collation;
+  SubType = src->SubType;
+  SegmentSize = src->SegmentSize;
+  DTOptions = src->DTOptions;
+  ArrayOptions = src->ArrayOptions;
+  DataType = src->DataType;
+  AutoNumberText = src->AutoNumberText;
+  PhysNameText = src->PhysNameText;
+  PhysExtraText = src->PhysExtraText;
+}
+
+// ---- Model check -----------------------------------------------------------------------------
+
+bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
+  const TSLDatatypes* list = GetDataTypes();
+  if (list == nullptr) return true;
+
+  if (list->IndexOfListName(DataType) < 0) {
+    TDefRec match;
+    std::string message;
+    list->FindBestMatch(-1, DataType, match, message);
+    SetDataType(match.ListName);
+    if (!message.empty()) ReportMessage(TVELMessageKind::Warning, message, callback);
+  }
+
+  TDefRec record;
+  if (!GetTypeDefinition(record)) {
+    if (list->Count() == 0) throw EVELError(kNoDataTypes);
+    list->GetDataType(0, record);
+  }
+  const uint32_t bits = list->GetCapabilities(DataType);
+  const auto has = [bits](uint32_t bit) { return (bits & bit) != 0; };
+  const auto error = [&](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, callback); };
+  // MAX and other lengths that are no number count as 0 here.
+  const int32_t length = StrToIntOrZero(Length);
+
+  if (has(tcItems) && IsSetGroup(record) && IsBlankText(Items))
+    error(Fmt("At least one item is required for data type \"%s\".", DataType));
+  if (has(tcLength) && length > 0 && record.MaxLength > 0 && length > record.MaxLength)
+    error(Fmt("Length for data type \"%s\" exceeds max length.", DataType));
+  if (has(tcLength) && length < 0) error("Length may not be less than zero.");
+  if (has(tcPrecision) && Precision < 0) error("Precision may not be less than zero.");
+  if (has(tcIncrement) && AutoNumber && Increment == 0)
+    error(Fmt("Increment can not be zero for data type \"%s\".", DataType));
+  if (!has(tcUnsigned) && Unsigned) {
+    error(Fmt("Unsigned not allowed for data type \"%s\". Unsigned set to false.", DataType));
+    SetUnsigned(false);
+  }
+  if (!has(tcZeroFill) && ZeroFill) {
+    error(Fmt("Zerofill not allowed for data type \"%s\". Zerofill set to false.", DataType));
+    SetZeroFill(false);
+  }
+  if (!has(tcAutoNumber) && AutoNumber) {
+    error(Fmt("Identity not allowed for data type \"%s\". Identity set to false.", DataType));
+    SetAutoNumber(false);
+  }
+  if (!has(tcLength) && Length != "0") {
+    error(Fmt("No length allowed for data type \"%s\". Length set to zero.", DataType));
+    SetLength("0");
+  }
+  if (!has(tcPrecision) && Precision != 0) {
+    error(Fmt("No precision allowed for data type \"%s\". Precision set to zero.", DataType));
+    SetPrecision(0);
+  }
+  if (!has(tcItems) && !Items.empty()) {
+    error(Fmt("No items allowed for data type \"%s\". Items deleted.", DataType));
+    SetItems("");
+  }
+  // A length inside an optional segment may be left out.
+  if (has(tcLength) && Length == "0" && record.PhysName.find("[(%L") == std::string::npos &&
+      record.PhysName.find("[%L") == std::string::npos)
+    error(Fmt("Length is required for data type \"%s\".", DataType));
+  return true;
+}
+
+void TVELDataType::DoChange() {
+  const TSLDatatypes* list = GetDataTypes();
+  if (list == nullptr) return;
+  TDefRec record;
+  if (!GetTypeDefinition(record)) {
+    PhysNameText.clear();
+    PhysExtraText.clear();
+    AutoNumberText.clear();
+    return;
+  }
+  const TTypeValues values = GetTypeValues();
+  PhysNameText = FillTypeTemplate(record.PhysName, values, false);
+  PhysExtraText = FillTypeTemplate(record.PhysExtra, values, false);
+  AutoNumberText = FillTypeTemplate(record.PhysAutoNumber, values, false);
+}
+
+// ---- Element form -------------------------------------------------------------------------------
+
+std::string TVELDataType::ToXML(std::string_view) const {
+  std::string body = ValueToXML("DTLISTNAME", DataType);
+  if (Length != "0") body += ValueToXML("LE", Length);
+  if (Precision != 0) body += ValueToXML("PR", IntToStr(Precision));
+  body += ValueToXML("SD", IntToStr(Seed));
+  body += ValueToXML("INC", IntToStr(Increment));
+  if (Unsigned) body += ValueToXML("UNS", "1");
+  if (ZeroFill) body += ValueToXML("ZF", "1");
+  if (AllowZeroLength) body += ValueToXML("AZL", "1");
+  if (!Items.empty()) body += ValueToXML("ITMS", Items);
+  if (AutoNumber) body += ValueToXML("AN", "1");
+  if (!Expression.empty()) body += ValueToXML("EXPR", Expression);
+  if (!CharacterSet.empty()) body += ValueToXML("CHARSET", CharacterSet);
+  if (!Collation.empty()) body += ValueToXML("COLLATION", Collation);
+  if (!SubType.empty()) body += ValueToXML("SUBTYPE", SubType);
+  if (!SegmentSize.empty()) body += ValueToXML("SGSIZE", SegmentSize);
+  if (!DTOptions.empty()) body += ValueToXML("DTOPT", DTOptions);
+  if (!ArrayOptions.empty()) body += ValueToXML("AROPT", ArrayOptions);
+  return WrapInXMLTag("DT", body);
+}
+
+bool TVELDataType::ReadXMLBody(std::string_view text) {
+  // The named-object leaves are never written for a data type, so none is read.
+  auto value = [&](std::string_view tag, std::string_view def) {
+    long long position = 0;
+    return GetValueFromXML(tag, position, text, def);
+  };
+  auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(value(tag, def)); };
+  auto flag = [&](std::string_view tag) { return TextToBool(value(tag, "")); };
+  DataType = value("DTLISTNAME", "");
+  Length = value("LE", "0");
+  Precision = number("PR", "0");
+  Seed = number("SD", "1");
+  Increment = number("INC", "1");
+  Unsigned = flag("UNS");
+  ZeroFill = flag("ZF");
+  AllowZeroLength = flag("AZL");
+  Items = value("ITMS", "");
+  AutoNumber = flag("AN");
+  Expression = value("EXPR", "");
+  CharacterSet = value("CHARSET", "");
+  Collation = value("COLLATION", "");
+  SubType = value("SUBTYPE", "");
+  SegmentSize = value("SGSIZE", "");
+  DTOptions = value("DTOPT", "");
+  ArrayOptions = value("AROPT", "");
+  DoChange();
+  return true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The logical data type of one attribute, domain or package item: a list name
+// of the target's data-type list plus the values its templates print. It turns
+// itself into the physical type text of scripts, checks itself against the
+// list, validates what an editor is about to set, and is stored as the DT
+// element inside its owner's element.
+//
+// The list is reached through GetDataTypes, which subclasses override (package
+// data types take their package's list). Everything that needs the list answers
+// false, 0 or "" when none is reachable.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/zDatabaseObject.h"
+#include "targets/zSLDatatypes.h"
+
+class TVELDataType : public TVELDatabaseObject {
+public:
+  int32_t Precision = 0;
+  int32_t Seed = 1;
+  int32_t Increment = 1;
+  bool Unsigned = false;
+  bool ZeroFill = false;
+  bool AllowZeroLength = false;
+  bool AutoNumber = false;
+  std::string Length = "0";  // "0" is none; MAX and the like are kept as text
+  std::string Items;
+  std::string Expression;
+  std::string CharacterSet;
+  std::string Collation;
+  std::string SubType;
+  std::string SegmentSize;
+  std::string DTOptions;
+  std::string ArrayOptions;
+  std::string DataType;
+  // The type's three templates filled with the values, refreshed by DoChange.
+  std::string AutoNumberText;
+  std::string PhysNameText;
+  std::string PhysExtraText;
+
+  // Takes no target defaults: the list is reached through a virtual call,
+  // which a constructor cannot make. Create data types with NewDataType, or
+  // call AfterConstruction once the object is complete.
+  explicit TVELDataType(TVELObject* owner);
+  std::string ClassName() const override { return "TVELDataType"; }
+
+  // The target's default type with its default length and precision.
+  void AfterConstruction();
+
+  // Each stores the value and refreshes the cached texts when it differs.
+  void SetLength(std::string_view value);
+  void SetPrecision(int32_t value);
+  void SetSeed(int32_t value);
+  void SetIncrement(int32_t value);
+  void SetUnsigned(bool value);
+  void SetZeroFill(bool value);
+  void SetAllowZeroLength(bool value);
+  void SetAutoNumber(bool value);
+  void SetItems(std::string_view value);
+  void SetExpression(std::string_view value);
+  void SetCharacterSet(std::string_view value);
+  void SetCollation(std::string_view value);
+  void SetSubType(std::string_view value);
+  void SetSegmentSize(std::string_view value);
+  void SetDTOptions(std::string_view value);
+  void SetArrayOptions(std::string_view value);
+  // A synonym stores the list name as the list spells it; an unknown name is
+  // kept as given, for the model check to map.
+  void SetDataType(std::string_view name);
+  // The type's default length and precision, seed and increment 1, no flags,
+  // no option texts.
+  void ResetToDefaults();
+
+  // The values in the form the list's templates are filled with.
+  TTypeValues GetTypeValues() const;
+  bool GetTypeDefinition(TDefRec& record) const;
+  std::string GetPhysicalText() const;
+  std::string GetAutoNumberText() const;
+  std::string GetPhysicalName() const;
+  bool IsLengthRequired() const;
+  bool IsPrecisionRequired() const;
+  TTypeGroup GetTypeGroup() const;
+
+  // Messages speak for the owner: it is the sender and the object.
+  void ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback) override;
+  // Only the data type's own names; the named-object names answer nothing.
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  // 2 when no type of the target has the feature, 1 when this type lacks it.
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  // Raises the first objection.
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Maps an unknown type to the best match, then reports and corrects what the
+  // type cannot hold; without a callback the first error raises before its
+  // correction. The fix flag is not consulted.
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
+  // Refreshes the cached texts; fires no event.
+  void DoChange() override;
+
+  // Always the DT element, whatever tag is asked for.
+  std::string ToXML(std::string_view tag) const override;
+  bool ReadXMLBody(std::string_view text) override;
+};
+
+// A data type of class T (TVELDataType or a subclass), complete with the
+// target's defaults.
+template <class T = TVELDataType, class... Args>
+std::unique_ptr<T> NewDataType(TVELObject* owner, Args&&... args) {
+  auto dataType = std::make_unique<T>(owner, std::forward<Args>(args)...);
+  dataType->AfterConstruction();
+  return dataType;
+}
