@@ -113,6 +113,9 @@ TEST_F(SQLiteDriver, ConnectOpensAnExistingFileWhateverThePasswordSays) {
   EXPECT_TRUE(connection_->IsConnected());
   Run("create table t (a integer)");
   EXPECT_TRUE(connection_->Lines.empty());
+  // Left at the library's default: with it on, a table rebuild's drop of a
+  // parent would delete its cascading children's rows.
+  EXPECT_EQ(Run("pragma foreign_keys").FieldAsStringByName("foreign_keys"), "0");
 }
 
 TEST_F(SQLiteDriver, CreateDatabaseMakesAnEmptyFileReplacingAnOldOne) {
