@@ -2,7 +2,9 @@
 // here, once, when it is first used.
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/sql/zSQLDriver.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
 
 void RegisterDBDrivers() {
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
+  RegisterDBDriver("sqlite", [] { return std::make_unique<TSQLiteConnection>(); });
 }

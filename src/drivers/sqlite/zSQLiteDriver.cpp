@@ -1,0 +1,352 @@
+#include "drivers/sqlite/zSQLiteDriver.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "generation/zDBRestructure.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+const char* const kDatabaseFileParam = "databasefile";
+
+struct TStatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using TStatement = std::unique_ptr<sqlite3_stmt, TStatementFinalizer>;
+
+EVELError NotConnectedError() { return EVELError("Not connected to a database."); }
+
+// The declared type decides the field type the way SQLite's own affinity
+// rules read it; a column without one (an expression) takes the storage
+// class of its first value.
+TDBFieldType FieldTypeOfDeclaration(const char* declared) {
+  if (declared == nullptr || *declared == '\0') return TDBFieldType::Unknown;
+  const std::string upper = UpperCase(declared);
+  auto has = [&upper](const char* part) { return upper.find(part) != std::string::npos; };
+  if (has("INT")) return TDBFieldType::Integer;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return TDBFieldType::String;
+  if (has("BLOB")) return TDBFieldType::Blob;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return TDBFieldType::Float;
+  return TDBFieldType::Unknown;
+}
+
+TDBFieldType FieldTypeOfValue(const TDBValue& value) {
+  if (value.IsInteger()) return TDBFieldType::Integer;
+  if (value.IsFloat()) return TDBFieldType::Float;
+  if (value.IsBytes()) return TDBFieldType::Blob;
+  return TDBFieldType::String;
+}
+
+TDBValue ReadColumn(const TSQLiteComponent& component, sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return TDBValue(static_cast<int64_t>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+      return TDBValue(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      const int size = sqlite3_column_bytes(statement, column);
+      return TDBValue(component.FromClient(std::string_view(text ? text : "", static_cast<std::size_t>(size))));
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      const int size = sqlite3_column_bytes(statement, column);
+      return TDBValue(TDBBytes{data ? std::string(data, static_cast<std::size_t>(size)) : std::string()});
+    }
+    default:
+      return TDBValue();
+  }
+}
+
+// A value gives its float only as text of 15 digits, which may round; the
+// double it holds is one of the few next to that text's reading.
+double FloatOf(const TDBValue& value) {
+  const double read = std::strtod(value.AsString().c_str(), nullptr);
+  double up = read, down = read;
+  for (int step = 0; step < 64; ++step) {
+    if (TDBValue(up) == value) return up;
+    if (TDBValue(down) == value) return down;
+    up = std::nextafter(up, HUGE_VAL);
+    down = std::nextafter(down, -HUGE_VAL);
+  }
+  return read;
+}
+
+void BindValue(const TSQLiteComponent& component, sqlite3_stmt* statement, int index, const TDBParam& param) {
+  const TDBValue& value = param.Value;
+  const bool binary = param.DataType == TDBFieldType::Blob || param.DataType == TDBFieldType::Bytes;
+  int rc = SQLITE_OK;
+  if (value.IsNull()) {
+    rc = sqlite3_bind_null(statement, index);
+  } else if (value.IsInteger()) {
+    rc = sqlite3_bind_int64(statement, index, value.AsInteger());
+  } else if (value.IsFloat()) {
+    rc = sqlite3_bind_double(statement, index, FloatOf(value));
+  } else if (value.IsBytes() || binary) {
+    const std::string bytes = value.AsString();
+    // A null pointer would bind NULL: an empty blob is bound as a zero blob.
+    rc = bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                       : sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  } else {
+    const std::string text = component.ToClient(value.AsString());
+    // text.data() is never null, so "" stays an empty text, not NULL.
+    rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  if (rc != SQLITE_OK) throw EVELError(component.LastError());
+}
+
+// The library finds the parameters itself (literals and comments are its
+// own syntax); each one named ":name" takes the value of the contract's
+// parameter of that name. Unmatched and nameless ones stay NULL.
+void BindParams(const TSQLiteComponent& component, sqlite3_stmt* statement, const TDBParams& params) {
+  const int count = sqlite3_bind_parameter_count(statement);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(statement, i);
+    if (name == nullptr || name[0] != ':') continue;
+    const TDBParam* param = params.FindParam(component.FromClient(name + 1));
+    if (param != nullptr && param->Bound) BindValue(component, statement, i, *param);
+  }
+}
+
+}  // namespace
+
+// ---- component
+
+TSQLiteComponent::~TSQLiteComponent() { Close(); }
+
+void TSQLiteComponent::Open(const std::filesystem::path& file, bool create) {
+  Close();
+  int flags = SQLITE_OPEN_READWRITE;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &handle, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message =
+        FromClient(handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+    sqlite3_close_v2(handle);
+    throw EVELError(message);
+  }
+  handle_ = handle;
+}
+
+void TSQLiteComponent::Close() {
+  if (handle_ == nullptr) return;
+  sqlite3_close_v2(handle_);
+  handle_ = nullptr;
+}
+
+sqlite3* TSQLiteComponent::RequireHandle() const {
+  if (handle_ == nullptr) throw NotConnectedError();
+  return handle_;
+}
+
+std::string TSQLiteComponent::ToClient(std::string_view engineText) const {
+  return UseUnicode ? Cp1252ToUtf8(engineText) : std::string(engineText);
+}
+
+std::string TSQLiteComponent::FromClient(std::string_view clientText) const {
+  return UseUnicode ? Utf8ToCp1252(clientText) : std::string(clientText);
+}
+
+std::filesystem::path TSQLiteComponent::ClientPath(std::string_view engineName) const {
+  const std::filesystem::path path(ToClient(engineName));
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute;
+}
+
+std::string TSQLiteComponent::LastError() const {
+  return handle_ != nullptr ? FromClient(sqlite3_errmsg(handle_)) : NotConnectedError().Message();
+}
+
+void TSQLiteComponent::Exec(std::string_view engineText) {
+  sqlite3* db = RequireHandle();
+  const std::string text = ToClient(engineText);
+  char* error = nullptr;
+  if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = FromClient(error != nullptr ? error : sqlite3_errmsg(db));
+    sqlite3_free(error);
+    throw EVELError(message);
+  }
+}
+
+// ---- dataset
+
+void TSQLiteDataSet::Run() {
+  const TSQLiteComponent& component = *component_;
+  sqlite3* db = component.RequireHandle();
+  const std::string text = component.ToClient(SQLText());
+  const TDBParams& params = Params();
+  const bool bind = params.AnyBound();
+
+  std::vector<TDBFieldDef> columns;
+  std::vector<TDBRow> rows;
+  int64_t affected = 0;
+  const char* tail = text.c_str();
+  const char* const end = text.c_str() + text.size();
+  while (tail < end) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &prepared, &next);
+    TStatement statement(prepared);
+    if (rc != SQLITE_OK) throw EVELError(component.LastError());
+    if (next == nullptr || next <= tail) break;
+    tail = next;
+    if (!statement) continue;  // only blanks or a comment were left
+
+    if (bind) BindParams(component, statement.get(), params);
+    const int columnCount = sqlite3_column_count(statement.get());
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(db);
+    std::vector<TDBRow> statementRows;
+    for (;;) {
+      const int step = sqlite3_step(statement.get());
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) throw EVELError(component.LastError());
+      TDBRow row;
+      row.reserve(static_cast<std::size_t>(columnCount));
+      for (int c = 0; c < columnCount; ++c) row.push_back(ReadColumn(component, statement.get(), c));
+      statementRows.push_back(std::move(row));
+    }
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE
+    // across other statements; a statement that changed nothing adds none.
+    if (sqlite3_total_changes64(db) != changesBefore) affected += sqlite3_changes64(db);
+
+    if (columnCount > 0) {
+      columns.clear();
+      for (int c = 0; c < columnCount; ++c) {
+        TDBFieldDef def;
+        def.Name = component.FromClient(sqlite3_column_name(statement.get(), c));
+        def.DataType = FieldTypeOfDeclaration(sqlite3_column_decltype(statement.get(), c));
+        if (def.DataType == TDBFieldType::Unknown) {
+          def.DataType = TDBFieldType::String;
+          for (const TDBRow& row : statementRows)
+            if (!row[static_cast<std::size_t>(c)].IsNull()) {
+              def.DataType = FieldTypeOfValue(row[static_cast<std::size_t>(c)]);
+              break;
+            }
+        }
+        columns.push_back(std::move(def));
+      }
+      rows = std::move(statementRows);
+    }
+  }
+  SetResult(std::move(columns), std::move(rows));
+  SetRowsAffected(affected);
+}
+
+// ---- query
+
+TSQLiteQuery::TSQLiteQuery(TSQLiteConnection* connection) : TDBParamsQuery(connection), sqlite_(connection) {
+  CreateDataSet();
+}
+
+void TSQLiteQuery::CreateDataSet() { DataSet = std::make_unique<TSQLiteDataSet>(sqlite_->SharedComponent()); }
+
+// ---- connection
+
+TSQLiteConnection::TSQLiteConnection() : component_(std::make_shared<TSQLiteComponent>()) {
+  Component = component_.get();
+  query_ = CreateQuery();
+  Query = query_.get();
+  restructure_ = std::make_unique<TDBRestructure>(this);
+  Restructure = restructure_.get();
+}
+
+TSQLiteConnection::~TSQLiteConnection() {
+  Query = nullptr;
+  query_.reset();
+  Component = nullptr;
+  component_->Close();
+  component_.reset();
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+std::string TSQLiteConnection::GetRevEngSQL(TRevEngQueryKind kind) {
+  // In LIKE an unescaped "_" matches any character, which would also hide
+  // user tables such as "sqlite3_log"; only the reserved "sqlite_" prefix
+  // (which SQLite compares without regard to case, as LIKE does) is meant.
+  static const std::string kUserObjects = "name not like 'sqlite\\_%' escape '\\' ";
+  static const std::string kFrom = " from sqlite_master ";
+  switch (kind) {
+    case rqTableNames:
+      return "select name as re_tablename " + kFrom + " WHERE type = 'table' and  " + kUserObjects;
+    case rqTables:
+      return "select name as re_tablename, sql as re_sqlscript " + kFrom + " WHERE type = 'table' and  " +
+             kUserObjects;
+    case rqTriggers:
+      return "select name as re_triggername, sql as re_body " + kFrom +
+             " WHERE type = 'trigger' and tbl_name = '%tablename' ";
+    case rqIndexes:
+      return "PRAGMA index_list ('%tablename') ";
+    case rqViews:
+      return "select name as re_viewname, sql as re_body " + kFrom + " WHERE type = 'view' and  " + kUserObjects;
+    case rqRelationships:
+      return "PRAGMA foreign_key_list ('%tablename')";
+    default:
+      return {};
+  }
+}
+
+void TSQLiteConnection::StartTransaction() {
+  sqlite3* db = component_->RequireHandle();
+  if (sqlite3_get_autocommit(db) != 0) component_->Exec("BEGIN");
+}
+
+void TSQLiteConnection::Commit() {
+  sqlite3* db = component_->Handle();
+  if (db != nullptr && sqlite3_get_autocommit(db) == 0) component_->Exec("COMMIT");
+}
+
+void TSQLiteConnection::Rollback() {
+  sqlite3* db = component_->Handle();
+  if (db != nullptr && sqlite3_get_autocommit(db) == 0) component_->Exec("ROLLBACK");
+}
+
+std::unique_ptr<TDBQuery> TSQLiteConnection::CreateQuery() { return std::make_unique<TSQLiteQuery>(this); }
+
+std::unique_ptr<TDBDataSet> TSQLiteConnection::OpenTableData(std::string_view tableName) {
+  auto dataSet = std::make_unique<TSQLiteDataSet>(component_);
+  dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
+  return dataSet;
+}
+
+void TSQLiteConnection::Connect() {
+  const std::string file = Parameters.GetValue(kDatabaseFileParam);
+  std::error_code ec;
+  const std::filesystem::path path = component_->ClientPath(file);
+  if (file.empty() || !std::filesystem::is_regular_file(path, ec))
+    throw EVELError("Database filename does not exist.");
+  component_->Open(path, false);
+}
+
+void TSQLiteConnection::Disconnect() { component_->Close(); }
+
+bool TSQLiteConnection::CreateDatabase() {
+  const std::string file = Parameters.GetValue(kDatabaseFileParam);
+  if (file.empty()) throw EVELError("Database filename does not exist.");
+  const std::filesystem::path path = component_->ClientPath(file);
+  // A journal or WAL left beside the old file would be replayed into the new
+  // one: they go with it.
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::filesystem::path part = path;
+    part += suffix;
+    std::error_code ec;
+    // remove() would also take an empty folder of that name.
+    const bool folder = std::filesystem::is_directory(part, ec);
+    if (folder || (!std::filesystem::remove(part, ec) && ec))
+      throw EVELError(Fmt("Cannot delete file \"%s\".", component_->FromClient(part.string())));
+  }
+  TSQLiteComponent creator;
+  creator.UseUnicode = component_->UseUnicode;
+  creator.Open(path, true);
+  creator.Close();
+  return true;
+}

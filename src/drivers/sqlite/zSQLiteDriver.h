@@ -1,0 +1,113 @@
+#pragma once
+// The driver of SQLite database files (driver name "sqlite"), on libsqlite3.
+// One open handle per connection; the queries the connection makes share it
+// and read each result whole, so no statement stays open between calls.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
+
+struct sqlite3;
+
+// The database handle and how texts cross to the library.
+class TSQLiteComponent : public TDBComponent {
+public:
+  // On: statements, parameters, the file path and result texts go through
+  // the Windows-1252 / UTF-8 pair. Off: their bytes pass as they are.
+  bool UseUnicode = true;
+
+  TSQLiteComponent() = default;
+  ~TSQLiteComponent() override;
+  TSQLiteComponent(const TSQLiteComponent&) = delete;
+  TSQLiteComponent& operator=(const TSQLiteComponent&) = delete;
+
+  // Opens the file read-write; with create, an absent file is made. An open
+  // handle is closed first. Raises the library's message on failure.
+  void Open(const std::filesystem::path& file, bool create);
+  void Close();
+  bool Connected() const { return handle_ != nullptr; }
+  // Null while closed.
+  sqlite3* Handle() const { return handle_; }
+  // Raises when closed.
+  sqlite3* RequireHandle() const;
+
+  std::string ToClient(std::string_view engineText) const;
+  std::string FromClient(std::string_view clientText) const;
+  // Always absolute: the library takes a name starting "file:" as a URI
+  // whose query part could change how the file is opened.
+  std::filesystem::path ClientPath(std::string_view engineName) const;
+  // The library's message for the handle's last error, as engine text.
+  std::string LastError() const;
+  // Runs a statement without parameters or rows.
+  void Exec(std::string_view engineText);
+
+private:
+  sqlite3* handle_ = nullptr;
+};
+
+// Every statement of the text runs, in order, on prepared statements. The
+// rows are those of the last statement that returns columns, so a SELECT
+// run through ExecSQL reads as after Open.
+class TSQLiteDataSet : public TDBDataSet {
+public:
+  // The component is shared so a dataset its caller keeps past the
+  // connection raises "not connected" rather than touching freed memory.
+  explicit TSQLiteDataSet(std::shared_ptr<TSQLiteComponent> component) : component_(std::move(component)) {}
+
+protected:
+  void DoOpen() override { Run(); }
+  void DoExecute() override { Run(); }
+
+private:
+  void Run();
+  std::shared_ptr<TSQLiteComponent> component_;
+};
+
+class TSQLiteConnection;
+
+class TSQLiteQuery : public TDBParamsQuery {
+public:
+  explicit TSQLiteQuery(TSQLiteConnection* connection);
+
+  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+  void CreateDataSet() override;
+  TStringList* GetSQL() override { return &DataSet->SQL; }
+  TDBParams* GetParams() override { return &DataSet->Params(); }
+  void ExecSQL() override { DataSet->ExecSQL(); }
+
+private:
+  TSQLiteConnection* sqlite_;
+};
+
+class TSQLiteConnection : public TDBConnection {
+public:
+  TSQLiteConnection();
+  ~TSQLiteConnection() override;
+
+  std::string GetRevEngSQL(TRevEngQueryKind kind) override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  std::unique_ptr<TDBQuery> CreateQuery() override;
+  std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
+  // Parameter "databasefile"; never creates the file. "Password" is not
+  // read: the library has no encryption to hand it to.
+  void Connect() override;
+  void Disconnect() override;
+  bool IsConnected() override { return component_->Connected(); }
+
+  // Replaces the file at "databasefile" by an empty database, on a handle of
+  // its own; the connection's handle is left alone.
+  bool CreateDatabase();
+
+  TSQLiteComponent& SQLiteComponent() { return *component_; }
+  const std::shared_ptr<TSQLiteComponent>& SharedComponent() const { return component_; }
+
+private:
+  std::shared_ptr<TSQLiteComponent> component_;
+  std::unique_ptr<TDBQuery> query_;
+  std::unique_ptr<TDBRestructure> restructure_;
+};
