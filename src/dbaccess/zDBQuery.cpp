@@ -1,5 +1,7 @@
 #include "dbaccess/zDBQuery.h"
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +86,18 @@ int64_t TDBValue::AsInteger() const {
   const std::string text = AsString();
   int64_t value = 0;
   if (!TryStrToInt64(text, value)) throw EVELConvertError(Fmt("'%s' is not a valid integer value", text));
+  return value;
+}
+
+double TDBValue::AsFloat() const {
+  if (IsNull()) return 0;
+  if (IsFloat()) return std::get<double>(v_);
+  if (IsInteger()) return static_cast<double>(std::get<int64_t>(v_));
+  const std::string text = AsString();
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size())
+    throw EVELConvertError(Fmt("'%s' is not a valid floating point value", text));
   return value;
 }
 

@@ -56,6 +56,9 @@ public:
   // Integers as they are, floats truncated, texts through the platform's
   // integer conversion (EVELConvertError when they hold none); NULL gives 0.
   int64_t AsInteger() const;
+  // Floats exactly as held, integers widened, texts read as numbers
+  // (EVELConvertError when they hold none); NULL gives 0.
+  double AsFloat() const;
 
   friend bool operator==(const TDBValue&, const TDBValue&) = default;
 

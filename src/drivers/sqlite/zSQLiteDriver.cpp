@@ -65,20 +65,6 @@ TDBValue ReadColumn(const TSQLiteComponent& component, sqlite3_stmt* statement, 
   }
 }
 
-// A value gives its float only as text of 15 digits, which may round; the
-// double it holds is one of the few next to that text's reading.
-double FloatOf(const TDBValue& value) {
-  const double read = std::strtod(value.AsString().c_str(), nullptr);
-  double up = read, down = read;
-  for (int step = 0; step < 64; ++step) {
-    if (TDBValue(up) == value) return up;
-    if (TDBValue(down) == value) return down;
-    up = std::nextafter(up, HUGE_VAL);
-    down = std::nextafter(down, -HUGE_VAL);
-  }
-  return read;
-}
-
 void BindValue(const TSQLiteComponent& component, sqlite3_stmt* statement, int index, const TDBParam& param) {
   const TDBValue& value = param.Value;
   const bool binary = param.DataType == TDBFieldType::Blob || param.DataType == TDBFieldType::Bytes;
@@ -88,7 +74,7 @@ void BindValue(const TSQLiteComponent& component, sqlite3_stmt* statement, int i
   } else if (value.IsInteger()) {
     rc = sqlite3_bind_int64(statement, index, value.AsInteger());
   } else if (value.IsFloat()) {
-    rc = sqlite3_bind_double(statement, index, FloatOf(value));
+    rc = sqlite3_bind_double(statement, index, value.AsFloat());
   } else if (value.IsBytes() || binary) {
     const std::string bytes = value.AsString();
     // A null pointer would bind NULL: an empty blob is bound as a zero blob.
