@@ -1,8 +1,10 @@
 // The one place that knows every driver: the factory's table is filled from
 // here, once, when it is first used.
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
 
 void RegisterDBDrivers() {
+  RegisterDBDriver("postgresql", [] { return std::make_unique<TPostgreSQLConnection>(); });
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
 }
