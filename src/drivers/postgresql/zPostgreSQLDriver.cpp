@@ -415,14 +415,20 @@ void TPostgreSQLConnection::StartTransaction() {
   if (PQtransactionStatus(Session()) == PQTRANS_IDLE) ExecCommand("BEGIN");
 }
 
+// A lost session has no transaction left: ending one then does nothing, so
+// a rollback in a failure path cannot hide the failure.
+bool TPostgreSQLConnection::InTransaction() {
+  if (!IsConnected()) return false;
+  const PGTransactionStatusType status = PQtransactionStatus(component_->Handle);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 void TPostgreSQLConnection::Commit() {
-  const PGTransactionStatusType status = PQtransactionStatus(Session());
-  if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) ExecCommand("COMMIT");
+  if (InTransaction()) ExecCommand("COMMIT");
 }
 
 void TPostgreSQLConnection::Rollback() {
-  const PGTransactionStatusType status = PQtransactionStatus(Session());
-  if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) ExecCommand("ROLLBACK");
+  if (InTransaction()) ExecCommand("ROLLBACK");
 }
 
 std::unique_ptr<TDBQuery> TPostgreSQLConnection::CreateQuery() {

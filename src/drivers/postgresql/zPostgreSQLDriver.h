@@ -103,6 +103,7 @@ public:
 
 private:
   void ExecCommand(const char* command);
+  bool InTransaction();
 
   std::unique_ptr<TPostgreSQLComponent> component_;
   std::unique_ptr<TDBQuery> query_;
