@@ -438,9 +438,7 @@ std::unique_ptr<TDBQuery> TPostgreSQLConnection::CreateQuery() {
 }
 
 std::unique_ptr<TDBScript> TPostgreSQLConnection::CreateScript() {
-  auto script = std::make_unique<TPostgreSQLScript>(this);
-  script->MergeNonDDL = false;
-  return script;
+  return std::make_unique<TPostgreSQLScript>(this);
 }
 
 std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_view tableName) {

@@ -64,7 +64,7 @@ private:
 // dollar-quoted bodies and are never joined.
 class TPostgreSQLScript : public TDBScript {
 public:
-  using TDBScript::TDBScript;
+  explicit TPostgreSQLScript(TDBConnection* connection) : TDBScript(connection) { MergeNonDDL = false; }
   void PreprocessScript() override;
   void SplitStatements() override;
 };
