@@ -95,6 +95,24 @@ TEST(PostgreSQLQuery, TsQueryColumnsTakeTheirTextThroughToTsQuery) {
             "INSERT INTO docs (v,q) VALUES (:v,to_tsquery(:q))");
 }
 
+TEST(PostgreSQLQuery, NamedParametersAreNumberedInOrderOfFirstUse) {
+  struct Case {
+    const char* sql;
+    const char* numbered;
+  };
+  const Case cases[] = {
+      {"SELECT :a, :b, :A", "SELECT $1, $2, $1"},
+      {"SELECT ':a', \":b\", :c::int, $$ :d $$, :e -- :f", "SELECT ':a', \":b\", $1::int, $$ :d $$, $2 -- :f"},
+      {"INSERT INTO t VALUES (:\"Line Item\", :x)", "INSERT INTO t VALUES ($1, $2)"},
+      {"DO $$ BEGIN v := 1; END $$", "DO $$ BEGIN v := 1; END $$"},
+  };
+  for (const Case& c : cases) {
+    TDBDataSet statement;
+    statement.SetSQLText(c.sql);
+    EXPECT_EQ(NumberSQLParams(c.sql, statement.Params()), c.numbered) << c.sql;
+  }
+}
+
 TEST(PostgreSQLConnection, PortFallsBackTo5432UnlessAWholeNumber) {
   const std::pair<const char*, int> cases[] = {
       {"55432", 55432}, {"abc", 5432}, {"", 5432}, {"12.5", 5432}, {"5433x", 5432}, {" ", 5432}};

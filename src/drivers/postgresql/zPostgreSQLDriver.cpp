@@ -58,7 +58,8 @@ PGconn* OpenSession(const TConnectOptions& o) {
   put("dbname", database);
   put("user", user);
   put("password", password);
-  put("client_encoding", std::string("UTF8"));
+  static const std::string kEncoding = "UTF8";
+  put("client_encoding", kEncoding);
   keys.push_back(nullptr);
   values.push_back(nullptr);
   PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -149,6 +150,21 @@ int PostgreSQLPort(std::string_view text) {
   return TryStrToInt(text, port) ? port : 5432;
 }
 
+std::string NumberSQLParams(std::string_view sql, const TDBParams& params) {
+  std::string numbered;
+  std::size_t at = 0;
+  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+    int number = 0;
+    for (int i = 0; i < params.Count() && number == 0; ++i)
+      if (SameText(params.Items(i)->Name, ref.Name)) number = i + 1;
+    numbered.append(sql, at, ref.Begin - at);
+    numbered += "$" + std::to_string(number);
+    at = ref.Begin + ref.Length;
+  }
+  numbered.append(sql, at, std::string_view::npos);
+  return numbered;
+}
+
 // ---- component
 
 TPostgreSQLComponent::~TPostgreSQLComponent() { Close(); }
@@ -169,17 +185,7 @@ void TPostgreSQLDataSet::Run() {
   if (!params.AnyBound()) {
     result = PQexec(conn, Cp1252ToUtf8(sql).c_str());
   } else {
-    std::string numbered;
-    std::size_t at = 0;
-    for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
-      int number = 0;
-      for (int i = 0; i < params.Count(); ++i)
-        if (SameText(params.Items(i)->Name, ref.Name)) number = i + 1;
-      numbered.append(sql, at, ref.Begin - at);
-      numbered += "$" + std::to_string(number);
-      at = ref.Begin + ref.Length;
-    }
-    numbered.append(sql, at, std::string::npos);
+    const std::string numbered = NumberSQLParams(sql, params);
 
     // Bytes go as binary bytea; everything else as text of a type the server
     // infers from where the parameter stands.

@@ -112,3 +112,6 @@ private:
 
 // The port of the "Port" parameter: 5432 unless it is a whole number.
 int PostgreSQLPort(std::string_view text);
+// The statement with each ":name" written "$n", n the name's place in
+// params (found ignoring case, so a repeated name keeps its number).
+std::string NumberSQLParams(std::string_view sql, const TDBParams& params);
