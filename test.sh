@@ -27,4 +27,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" 
 cmake --build "$build" -j "$jobs"
 
 cd "$build"
-exec ctest --output-on-failure -j "$jobs" "$@"
+# The live driver tests need their servers, started and stopped around ctest.
+exec bash ../tests/with-db-servers.sh ctest --output-on-failure -j "$jobs" "$@"

@@ -151,10 +151,19 @@ bool TDBParams::AnyBound() const {
 
 TStringList FindSQLParamNames(std::string_view s) {
   TStringList names;
-  auto add = [&names](std::string_view name) {
+  for (const TSQLParamRef& ref : FindSQLParamRefs(s)) {
+    bool known = false;
     for (const std::string& n : names)
-      if (SameText(n, name)) return;
-    names.emplace_back(name);
+      if (SameText(n, ref.Name)) known = true;
+    if (!known) names.push_back(ref.Name);
+  }
+  return names;
+}
+
+std::vector<TSQLParamRef> FindSQLParamRefs(std::string_view s) {
+  std::vector<TSQLParamRef> refs;
+  auto add = [&refs](std::size_t colon, std::string_view name) {
+    refs.push_back({colon, name.size() + 1, std::string(name)});
   };
   std::size_t i = 0;
   while (i < s.size()) {
@@ -182,19 +191,19 @@ TStringList FindSQLParamNames(std::string_view s) {
         while (i < s.size() && IsParamNameChar(s[i])) ++i;
       } else if (i + 1 < s.size() && s[i + 1] == '"') {
         const std::size_t end = SkipQuoted(s, i + 1, '"');
-        if (end > i + 3 && s[end - 1] == '"') add(s.substr(i + 1, end - i - 1));
+        if (end > i + 3 && s[end - 1] == '"') add(i, s.substr(i + 1, end - i - 1));
         i = end;
       } else {
         std::size_t j = i + 1;
         while (j < s.size() && IsParamNameChar(s[j])) ++j;
-        if (j > i + 1) add(s.substr(i + 1, j - i - 1));
+        if (j > i + 1) add(i, s.substr(i + 1, j - i - 1));
         i = j;
       }
     } else {
       ++i;
     }
   }
-  return names;
+  return refs;
 }
 
 // ---- datasets
@@ -379,6 +388,10 @@ std::string TDBQuery::EscapeParamName(std::string_view name) {
     out = std::move(next);
   }
   return out;
+}
+
+std::string TDBQuery::GetParamReference(std::string_view columnName, std::string_view) {
+  return ":" + EscapeParamName(columnName);
 }
 
 // ---- parameter query

@@ -126,6 +126,16 @@ private:
 // and "::" casts.
 TStringList FindSQLParamNames(std::string_view sql);
 
+// One parameter reference of a statement: the ":" and name at Begin, Length
+// characters in all.
+struct TSQLParamRef {
+  std::size_t Begin = 0, Length = 0;
+  std::string Name;
+};
+// Every reference FindSQLParamNames counts, in text order, repeats included:
+// what a driver whose client numbers its parameters rewrites.
+std::vector<TSQLParamRef> FindSQLParamRefs(std::string_view sql);
+
 // One statement, its parameters and its result rows. Drivers derive from it
 // and run the statement in DoOpen / DoExecute, handing back what they fetched
 // through SetResult and SetRowsAffected; the base runs nothing.
@@ -237,6 +247,9 @@ public:
   // " " _DS_, "-" _DM_, "+" _DP_, "(" _DHO_, ")" _DHC_: a column name made
   // into a parameter name.
   static std::string EscapeParamName(std::string_view name);
+  // ":" and the parameter name of a column (its unquoted simple name); a
+  // driver wraps it where its client needs the value converted on the way in.
+  virtual std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName);
 };
 
 // Its parameter operations work over the collection GetParams gives, which a

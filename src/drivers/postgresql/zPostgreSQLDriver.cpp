@@ -1,0 +1,458 @@
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "dbaccess/zSQLTextUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+// Type oids of the built-in types whose values are not read as text.
+constexpr Oid kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
+              kFloat4Oid = 700, kFloat8Oid = 701, kTextOid = 25;
+
+const char* const kCaseSensitiveNote = ". Please note that the database name is CaSe Sensitive.";
+
+// libpq's messages are UTF-8 and end with a line break.
+std::string ServerMessage(const char* utf8) {
+  return Utf8ToCp1252(TrimTrailingBlanksAndBreaks(utf8 ? utf8 : ""));
+}
+
+// libpq does not echo a password, but a message built from connection
+// details must never carry one even if a future client version did.
+std::string WithoutSecret(std::string message, const std::string& secret) {
+  if (secret.empty()) return message;
+  std::size_t pos;
+  while ((pos = message.find(secret)) != std::string::npos) message.replace(pos, secret.size(), "***");
+  return message;
+}
+
+// NOTICE lines (a DROP ... IF EXISTS that found nothing) would otherwise go
+// to stderr of the whole program.
+void IgnoreNotice(void*, const char*) {}
+
+struct TConnectOptions {
+  std::string Host, Port, Database, User, Password;
+};
+
+// Connects with every value taken as given: expand_dbname 0 keeps a database
+// name holding "host=..." a plain name rather than a connection string.
+PGconn* OpenSession(const TConnectOptions& o) {
+  const std::string host = Cp1252ToUtf8(o.Host), database = Cp1252ToUtf8(o.Database),
+                    user = Cp1252ToUtf8(o.User), password = Cp1252ToUtf8(o.Password);
+  std::vector<const char*> keys, values;
+  auto put = [&](const char* key, const std::string& value) {
+    if (value.empty()) return;  // libpq's defaults stand for what is not given
+    keys.push_back(key);
+    values.push_back(value.c_str());
+  };
+  put("host", host);
+  put("port", o.Port);
+  put("dbname", database);
+  put("user", user);
+  put("password", password);
+  static const std::string kEncoding = "UTF8";
+  put("client_encoding", kEncoding);
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (!conn) throw EVELError("Out of memory while connecting to PostgreSQL.");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    const std::string message = WithoutSecret(ServerMessage(PQerrorMessage(conn)), o.Password);
+    PQfinish(conn);
+    throw EVELError(message);
+  }
+  PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+  return conn;
+}
+
+struct TResultGuard {
+  PGresult* Result;
+  ~TResultGuard() { PQclear(Result); }
+};
+
+// Raises the server's message for a failed result and leaves the session
+// ready for the next statement.
+void CheckResult(PGconn* conn, PGresult* result) {
+  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return;
+  if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+    // COPY to or from the client has no data source here: end it so the
+    // session is usable again.
+    if (status == PGRES_COPY_IN) PQputCopyEnd(conn, "COPY from the client is not supported");
+    char* buffer = nullptr;
+    if (status == PGRES_COPY_OUT)
+      while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
+    while (PGresult* r = PQgetResult(conn)) PQclear(r);
+    throw EVELError("COPY to or from the client cannot run through this connection.");
+  }
+  throw EVELError(ServerMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)));
+}
+
+TDBFieldType FieldTypeOf(Oid type) {
+  switch (type) {
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
+      return TDBFieldType::Integer;
+    case kFloat4Oid:
+    case kFloat8Oid:
+      return TDBFieldType::Float;
+    case kByteaOid:
+      return TDBFieldType::Blob;
+    case kTextOid:
+      return TDBFieldType::Memo;
+    default:
+      return TDBFieldType::String;
+  }
+}
+
+TDBValue FieldValue(const PGresult* result, int row, int column, TDBFieldType type) {
+  if (PQgetisnull(result, row, column)) return {};
+  const char* text = PQgetvalue(result, row, column);
+  switch (type) {
+    case TDBFieldType::Integer: {
+      int64_t value = 0;
+      if (TryStrToInt64(text, value)) return TDBValue(value);
+      return TDBValue(std::string(text));  // an oid past the signed range stays readable as text
+    }
+    case TDBFieldType::Float: {
+      char* end = nullptr;
+      const double value = std::strtod(text, &end);
+      if (end && *end == '\0') return TDBValue(value);
+      return TDBValue(std::string(text));  // NaN, Infinity
+    }
+    case TDBFieldType::Blob: {
+      size_t length = 0;
+      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+      if (!bytes) throw EVELError("Out of memory while reading a bytea value.");
+      TDBBytes out{std::string(reinterpret_cast<const char*>(bytes), length)};
+      PQfreemem(bytes);
+      return TDBValue(std::move(out));
+    }
+    default:
+      return TDBValue(Utf8ToCp1252(text));
+  }
+}
+
+}  // namespace
+
+int PostgreSQLPort(std::string_view text) {
+  int32_t port = 0;
+  return TryStrToInt(text, port) ? port : 5432;
+}
+
+std::string NumberSQLParams(std::string_view sql, const TDBParams& params) {
+  std::string numbered;
+  std::size_t at = 0;
+  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+    int number = 0;
+    for (int i = 0; i < params.Count() && number == 0; ++i)
+      if (SameText(params.Items(i)->Name, ref.Name)) number = i + 1;
+    numbered.append(sql, at, ref.Begin - at);
+    numbered += "$" + std::to_string(number);
+    at = ref.Begin + ref.Length;
+  }
+  numbered.append(sql, at, std::string_view::npos);
+  return numbered;
+}
+
+// ---- component
+
+TPostgreSQLComponent::~TPostgreSQLComponent() { Close(); }
+
+void TPostgreSQLComponent::Close() {
+  if (Handle) PQfinish(Handle);
+  Handle = nullptr;
+}
+
+// ---- dataset
+
+void TPostgreSQLDataSet::Run() {
+  PGconn* conn = connection_.Session();
+  const std::string sql = SQLText();
+  TDBParams& params = Params();
+
+  PGresult* result = nullptr;
+  if (!params.AnyBound()) {
+    result = PQexec(conn, Cp1252ToUtf8(sql).c_str());
+  } else {
+    const std::string numbered = NumberSQLParams(sql, params);
+
+    // Bytes go as binary bytea; everything else as text of a type the server
+    // infers from where the parameter stands.
+    const int count = params.Count();
+    std::vector<std::string> texts(static_cast<std::size_t>(count));
+    std::vector<const char*> values(static_cast<std::size_t>(count), nullptr);
+    std::vector<int> lengths(static_cast<std::size_t>(count), 0), formats(static_cast<std::size_t>(count), 0);
+    std::vector<Oid> types(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const TDBValue& value = params.Items(i)->Value;
+      if (value.IsNull()) continue;
+      if (value.IsBytes()) {
+        texts[k] = value.AsString();
+        types[k] = kByteaOid;
+        formats[k] = 1;
+      } else {
+        texts[k] = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
+      }
+      values[k] = texts[k].data();
+      lengths[k] = static_cast<int>(texts[k].size());
+    }
+    result = PQexecParams(conn, Cp1252ToUtf8(numbered).c_str(), count, types.data(), values.data(), lengths.data(),
+                          formats.data(), 0);
+  }
+  TResultGuard guard{result};
+  CheckResult(conn, result);
+
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+    const int columns = PQnfields(result), rows = PQntuples(result);
+    std::vector<TDBFieldDef> defs;
+    std::vector<TDBFieldType> types;
+    for (int c = 0; c < columns; ++c) {
+      types.push_back(FieldTypeOf(PQftype(result, c)));
+      defs.push_back({Utf8ToCp1252(PQfname(result, c)), types.back()});
+    }
+    std::vector<TDBRow> data;
+    data.reserve(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      TDBRow row;
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(FieldValue(result, r, c, types[static_cast<std::size_t>(c)]));
+      data.push_back(std::move(row));
+    }
+    SetResult(std::move(defs), std::move(data));
+  }
+  int64_t affected = 0;
+  TryStrToInt64(PQcmdTuples(result), affected);
+  SetRowsAffected(affected);
+}
+
+// ---- query
+
+TPostgreSQLQuery::TPostgreSQLQuery(TPostgreSQLConnection* connection) : TDBParamsQuery(connection), pg_(connection) {
+  CreateDataSet();
+}
+
+void TPostgreSQLQuery::CreateDataSet() { DataSet = std::make_unique<TPostgreSQLDataSet>(*pg_); }
+
+void TPostgreSQLQuery::ExecSQL() {
+  TDBParamsQuery::ExecSQL();
+  DataSet->ExecSQL();
+}
+
+std::string TPostgreSQLQuery::GetParamReference(std::string_view columnName, std::string_view dataTypeName) {
+  const std::string reference = TDBParamsQuery::GetParamReference(columnName, dataTypeName);
+  if (dataTypeName == "TSQUERY") return "to_tsquery(" + reference + ")";
+  return reference;
+}
+
+// ---- script
+
+void TPostgreSQLScript::PreprocessScript() {
+  std::string text = StripSQLComments(WorkTextAsText(), "'", "'", "'");
+
+  // Function bodies keep their quotes and semicolons: each one, markers
+  // included, becomes a strings-table entry before the literals are cut.
+  static const std::string kMarker = "$BODY$";
+  TStringList bodies;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t open = text.find(kMarker, from);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find(kMarker, open + kMarker.size());
+    if (close == std::string::npos) break;
+    std::string inner = text.substr(open + kMarker.size(), close - open - kMarker.size());
+    std::string escaped;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      if (inner[i] == '\r' && i + 1 < inner.size() && inner[i + 1] == '\n') {
+        escaped += "#13#10";
+        ++i;
+      } else {
+        escaped += inner[i];
+      }
+    }
+    const std::string placeholder = "%s" + std::to_string(StringsTable.size() + bodies.size()) + "%";
+    bodies.push_back(kMarker + escaped + kMarker);
+    text.replace(open, close + kMarker.size() - open, placeholder);
+    from = open + placeholder.size();
+  }
+  SetWorkText(text);
+  StringsTable.insert(StringsTable.end(), bodies.begin(), bodies.end());
+}
+
+namespace {
+
+bool IsIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The "$$" or "$tag$" opening a dollar-quoted body at i; empty when the "$"
+// opens none ("$1" is a parameter, "a$b" part of a name).
+std::string_view DollarTagAt(std::string_view s, std::size_t i) {
+  if (i > 0 && IsIdentChar(s[i - 1])) return {};
+  std::size_t j = i + 1;
+  if (j < s.size() && s[j] >= '0' && s[j] <= '9') return {};
+  while (j < s.size() && IsIdentChar(s[j])) ++j;
+  if (j < s.size() && s[j] == '$') return s.substr(i, j - i + 1);
+  return {};
+}
+
+std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view close) {
+  const std::size_t at = s.find(close, from);
+  return at == std::string_view::npos ? s.size() : at + close.size();
+}
+
+}  // namespace
+
+void TPostgreSQLScript::SplitStatements() {
+  const std::string text = WorkTextAsText();
+  const std::string_view s = text;
+  std::size_t start = 0, i = 0;
+  auto emit = [&](std::size_t end) {
+    std::string statement = TrimBlanksAndBreaks(s.substr(start, end - start));
+    if (!statement.empty()) Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));
+  };
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'' || c == '"') {
+      // A doubled quote closes and reopens: the same literal either way.
+      i = SkipPast(s, i + 1, std::string_view(&s[i], 1));
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      i = SkipPast(s, i, "\n");
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      i = SkipPast(s, i + 2, "*/");
+    } else if (c == '$') {
+      const std::string_view tag = DollarTagAt(s, i);
+      i = tag.empty() ? i + 1 : SkipPast(s, i + tag.size(), tag);
+    } else if (c == ';') {
+      emit(i);
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  emit(s.size());
+}
+
+// ---- connection
+
+TPostgreSQLConnection::TPostgreSQLConnection()
+    : component_(std::make_unique<TPostgreSQLComponent>()) {
+  Component = component_.get();
+  restructure_ = std::make_unique<TPostgreSQLRestructure>(this);
+  Restructure = restructure_.get();
+  query_ = CreateQuery();
+  Query = query_.get();
+  ExcludedSchemas.push_back("pg_catalog");
+  ExcludedSchemas.push_back("information_schema");
+}
+
+TPostgreSQLConnection::~TPostgreSQLConnection() {
+  Query = nullptr;
+  query_.reset();
+  Component = nullptr;
+  component_.reset();
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+void TPostgreSQLConnection::Connect() {
+  Disconnect();
+  const TConnectOptions options{Parameters.GetValue("Host"),
+                                std::to_string(PostgreSQLPort(Parameters.GetValue("Port"))),
+                                Parameters.GetValue("DatabaseName"), Parameters.GetValue("UserName"),
+                                Parameters.GetValue("Password")};
+  try {
+    component_->Handle = OpenSession(options);
+  } catch (const EVELError& e) {
+    throw EVELError(std::string(e.what()) + kCaseSensitiveNote);
+  }
+}
+
+void TPostgreSQLConnection::ConnectServer(TStringList& list) {
+  const TConnectOptions options{Parameters.GetValue("Host"),
+                                std::to_string(PostgreSQLPort(Parameters.GetValue("Port"))), "postgres",
+                                Parameters.GetValue("UserName"), Parameters.GetValue("Password")};
+  PGconn* conn = OpenSession(options);
+  PGresult* result =
+      PQexec(conn, "SELECT datname FROM pg_catalog.pg_database WHERE datallowconn AND NOT datistemplate "
+                   "ORDER BY datname");
+  try {
+    CheckResult(conn, result);
+  } catch (...) {
+    PQclear(result);
+    PQfinish(conn);
+    throw;
+  }
+  for (int r = 0; r < PQntuples(result); ++r) list.push_back(Utf8ToCp1252(PQgetvalue(result, r, 0)));
+  PQclear(result);
+  PQfinish(conn);
+}
+
+void TPostgreSQLConnection::Disconnect() { component_->Close(); }
+
+bool TPostgreSQLConnection::IsConnected() {
+  return component_->Handle && PQstatus(component_->Handle) == CONNECTION_OK;
+}
+
+pg_conn* TPostgreSQLConnection::Session() {
+  if (!IsConnected()) throw EVELError("Not connected to a PostgreSQL database.");
+  return component_->Handle;
+}
+
+void TPostgreSQLConnection::ExecCommand(const char* command) {
+  PGconn* conn = Session();
+  TResultGuard guard{PQexec(conn, command)};
+  CheckResult(conn, guard.Result);
+}
+
+void TPostgreSQLConnection::StartTransaction() {
+  if (PQtransactionStatus(Session()) == PQTRANS_IDLE) ExecCommand("BEGIN");
+}
+
+// A lost session has no transaction left: ending one then does nothing, so
+// a rollback in a failure path cannot hide the failure.
+bool TPostgreSQLConnection::InTransaction() {
+  if (!IsConnected()) return false;
+  const PGTransactionStatusType status = PQtransactionStatus(component_->Handle);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void TPostgreSQLConnection::Commit() {
+  if (InTransaction()) ExecCommand("COMMIT");
+}
+
+void TPostgreSQLConnection::Rollback() {
+  if (InTransaction()) ExecCommand("ROLLBACK");
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::CreateQuery() {
+  auto query = std::make_unique<TPostgreSQLQuery>(this);
+  query->EmptyStringMarker = EmptyStringMarker;
+  return query;
+}
+
+std::unique_ptr<TDBScript> TPostgreSQLConnection::CreateScript() {
+  return std::make_unique<TPostgreSQLScript>(this);
+}
+
+std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_view tableName) {
+  auto dataSet = std::make_unique<TPostgreSQLDataSet>(*this);
+  dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
+  return dataSet;
+}
+
+std::string TPostgreSQLConnection::GetConnectionDescription() {
+  return Parameters.GetValue("DatabaseName") + " on " + Parameters.GetValue("Host");
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The PostgreSQL driver (driver name "postgresql") on libpq: connecting to a
+// database or to the server alone, running statements with named parameters,
+// one level of transactions, and splitting scripts whose function bodies are
+// dollar-quoted.
+//
+// Engine text is Windows-1252 and the session's client encoding is UTF8:
+// statements, text parameters, field names, text values and server messages
+// are converted at this edge; bytea travels as bytes both ways.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
+#include "dbaccess/zDBScript.h"
+#include "generation/zDBRestructure.h"
+
+struct pg_conn;
+class TPostgreSQLConnection;
+
+// The libpq session behind a connection; null PGconn while disconnected.
+class TPostgreSQLComponent : public TDBComponent {
+public:
+  ~TPostgreSQLComponent() override;
+  pg_conn* Handle = nullptr;
+  void Close();
+};
+
+// One statement on the connection's session. ":name" references become
+// "$n" (a repeated name keeps its number) once any parameter is bound;
+// otherwise the text goes to the server exactly as written.
+class TPostgreSQLDataSet : public TDBDataSet {
+public:
+  explicit TPostgreSQLDataSet(TPostgreSQLConnection& connection) : connection_(connection) {}
+
+protected:
+  void DoOpen() override { Run(); }
+  void DoExecute() override { Run(); }
+
+private:
+  void Run();
+  TPostgreSQLConnection& connection_;
+};
+
+class TPostgreSQLQuery : public TDBParamsQuery {
+public:
+  explicit TPostgreSQLQuery(TPostgreSQLConnection* connection);
+
+  void CreateDataSet() override;
+  TStringList* GetSQL() override { return &DataSet->SQL; }
+  TDBParams* GetParams() override { return &DataSet->Params(); }
+  void ExecSQL() override;
+  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+  // A TSQUERY column takes its text through to_tsquery.
+  std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName) override;
+
+private:
+  TPostgreSQLConnection* pg_;
+};
+
+// Function bodies between "$BODY$" markers go into the strings table whole,
+// ahead of the literals; statements end at ";" outside literals and
+// dollar-quoted bodies and are never joined.
+class TPostgreSQLScript : public TDBScript {
+public:
+  explicit TPostgreSQLScript(TDBConnection* connection) : TDBScript(connection) { MergeNonDDL = false; }
+  void PreprocessScript() override;
+  void SplitStatements() override;
+};
+
+class TPostgreSQLRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+};
+
+class TPostgreSQLConnection : public TDBConnection {
+public:
+  TPostgreSQLConnection();
+  ~TPostgreSQLConnection() override;
+
+  // Raises libpq's message followed by the reminder that database names are
+  // case sensitive; the connection then stays closed.
+  void Connect() override;
+  // Lists the connectable databases (templates aside) by name, through a
+  // session of its own on database "postgres"; this connection is left as
+  // it was. Errors are libpq's message unchanged.
+  void ConnectServer(TStringList& list) override;
+  void Disconnect() override;
+  bool IsConnected() override;
+  // One level deep: a second StartTransaction inside an open transaction
+  // does nothing, and Commit / Rollback do nothing outside one.
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  std::unique_ptr<TDBQuery> CreateQuery() override;
+  std::unique_ptr<TDBScript> CreateScript() override;
+  std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
+  std::string GetConnectionDescription() override;
+
+  // The open session; raises when there is none.
+  pg_conn* Session();
+
+private:
+  void ExecCommand(const char* command);
+  bool InTransaction();
+
+  std::unique_ptr<TPostgreSQLComponent> component_;
+  std::unique_ptr<TDBQuery> query_;
+  std::unique_ptr<TPostgreSQLRestructure> restructure_;
+};
+
+// The port of the "Port" parameter: 5432 unless it is a whole number.
+int PostgreSQLPort(std::string_view text);
+// The statement with each ":name" written "$n", n the name's place in
+// params (found ignoring case, so a repeated name keeps its number).
+std::string NumberSQLParams(std::string_view sql, const TDBParams& params);

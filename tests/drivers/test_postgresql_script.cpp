@@ -1,0 +1,137 @@
+// The PostgreSQL driver's parts that need no server: script splitting,
+// parameter references, the port rule and the factory entry.
+#include <gtest/gtest.h>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+
+namespace {
+
+struct TPgScriptRun {
+  TPostgreSQLConnection Connection;
+  std::unique_ptr<TDBScript> Script;
+
+  TPgScriptRun() {
+    Connection.Settings.QUOTE = "'";
+    Script = Connection.CreateScript();
+  }
+
+  TStringList Run(const std::string& text) {
+    Script->Source = SplitLines(text);
+    Script->Execute();
+    TStringList texts;
+    for (const auto& s : Script->Statements) texts.push_back(s->Text);
+    return texts;
+  }
+};
+
+}  // namespace
+
+TEST(PostgreSQLScript, BodyMarkedFunctionsComeFirstInTheStringsTable) {
+  TPgScriptRun run;
+  const TStringList statements = run.Run(
+      "CREATE FUNCTION one() RETURNS trigger AS $BODY$\r\n"
+      "BEGIN\r\n"
+      "  RAISE NOTICE 'it''s; done';\r\n"
+      "  RETURN NEW;\r\n"
+      "END;\r\n"
+      "$BODY$ LANGUAGE plpgsql;\r\n"
+      "CREATE FUNCTION two() RETURNS int AS $BODY$ SELECT length('a;b'); $BODY$ LANGUAGE sql;\r\n"
+      "INSERT INTO t (a) VALUES ('x;y');\r\n");
+  ASSERT_EQ(statements.size(), 3u);
+  EXPECT_EQ(statements[0], "CREATE FUNCTION one() RETURNS trigger AS %s0% LANGUAGE plpgsql");
+  EXPECT_EQ(statements[1], "CREATE FUNCTION two() RETURNS int AS %s1% LANGUAGE sql");
+  EXPECT_EQ(statements[2], "INSERT INTO t (a) VALUES (%s2%)");
+  ASSERT_EQ(run.Script->StringsTable.size(), 3u);
+  EXPECT_EQ(run.Script->StringsTable[0],
+            "$BODY$#13#10BEGIN#13#10  RAISE NOTICE 'it''s; done';#13#10  RETURN NEW;#13#10END;#13#10$BODY$");
+  EXPECT_EQ(run.Script->StringsTable[1], "$BODY$ SELECT length('a;b'); $BODY$");
+  EXPECT_EQ(run.Script->StringsTable[2], "'x;y'");
+}
+
+TEST(PostgreSQLScript, StatementsEndOnlyOutsideDollarBodiesAndAreNeverJoined) {
+  struct Case {
+    const char* name;
+    const char* script;
+    TStringList statements;
+  };
+  const Case cases[] = {
+      {"anonymous body", "DO $$ BEGIN PERFORM 1; PERFORM 2; END $$;\r\nSELECT 1;",
+       {"DO $$ BEGIN PERFORM 1; PERFORM 2; END $$", "SELECT 1"}},
+      {"tagged body holding $$",
+       "CREATE FUNCTION f() RETURNS text AS $fn$ SELECT $$a;b$$; $fn$ LANGUAGE sql;\r\nDROP FUNCTION f();",
+       {"CREATE FUNCTION f() RETURNS text AS $fn$ SELECT $$a;b$$; $fn$ LANGUAGE sql", "DROP FUNCTION f()"}},
+      {"dml stays its own",
+       "CREATE TABLE t (a int);\r\nINSERT INTO t VALUES (1);\r\nUPDATE t SET a = 2;",
+       {"CREATE TABLE t (a int)", "INSERT INTO t VALUES (1)", "UPDATE t SET a = 2"}},
+      {"empty statements dropped", ";\r\n ; ;\r\nSELECT 1;;\r\n", {"SELECT 1"}},
+      {"no final terminator", "SELECT 1;\r\nSELECT 2", {"SELECT 1", "SELECT 2"}},
+      {"positional parameter is no tag", "SELECT $1; SELECT a$b$c FROM t;", {"SELECT $1", "SELECT a$b$c FROM t"}},
+      {"comments gone", "-- lead; in\r\nSELECT 1; /* x; y */ SELECT 2;", {"SELECT 1", "SELECT 2"}},
+      {"unclosed body marker stays", "SELECT '$BODY$'; SELECT 2;", {"SELECT %s0%", "SELECT 2"}},
+  };
+  for (const Case& c : cases) {
+    TPgScriptRun run;
+    EXPECT_EQ(run.Run(c.script), c.statements) << c.name;
+  }
+}
+
+TEST(PostgreSQLScript, UnclosedBodyMarkerIsLeftInTheText) {
+  TPgScriptRun run;
+  // An open dollar quote runs to the end of the text, as on the server.
+  EXPECT_EQ(run.Run("SELECT 1; SELECT $BODY$x;"), TStringList({"SELECT 1", "SELECT $BODY$x;"}));
+  EXPECT_TRUE(run.Script->StringsTable.empty());
+}
+
+TEST(PostgreSQLQuery, TsQueryColumnsTakeTheirTextThroughToTsQuery) {
+  TPostgreSQLConnection connection;
+  TDBQuery& query = *connection.Query;
+  EXPECT_EQ(query.GetParamReference("q", "TSQUERY"), "to_tsquery(:q)");
+  EXPECT_EQ(query.GetParamReference("v", "TSVECTOR"), ":v");
+  EXPECT_EQ(query.GetParamReference("Line Item", "VARCHAR"), ":Line_DS_Item");
+  EXPECT_EQ(query.GetParamReference("my-query", "TSQUERY"), "to_tsquery(:my_DM_query)");
+  EXPECT_EQ(RowInsertText("docs", {{"v", query.GetParamReference("v", "TSVECTOR")},
+                                   {"q", query.GetParamReference("q", "TSQUERY")}}),
+            "INSERT INTO docs (v,q) VALUES (:v,to_tsquery(:q))");
+}
+
+TEST(PostgreSQLQuery, NamedParametersAreNumberedInOrderOfFirstUse) {
+  struct Case {
+    const char* sql;
+    const char* numbered;
+  };
+  const Case cases[] = {
+      {"SELECT :a, :b, :A", "SELECT $1, $2, $1"},
+      {"SELECT ':a', \":b\", :c::int, $$ :d $$, :e -- :f", "SELECT ':a', \":b\", $1::int, $$ :d $$, $2 -- :f"},
+      {"INSERT INTO t VALUES (:\"Line Item\", :x)", "INSERT INTO t VALUES ($1, $2)"},
+      {"DO $$ BEGIN v := 1; END $$", "DO $$ BEGIN v := 1; END $$"},
+  };
+  for (const Case& c : cases) {
+    TDBDataSet statement;
+    statement.SetSQLText(c.sql);
+    EXPECT_EQ(NumberSQLParams(c.sql, statement.Params()), c.numbered) << c.sql;
+  }
+}
+
+TEST(PostgreSQLConnection, PortFallsBackTo5432UnlessAWholeNumber) {
+  const std::pair<const char*, int> cases[] = {
+      {"55432", 55432}, {"abc", 5432}, {"", 5432}, {"12.5", 5432}, {"5433x", 5432}, {" ", 5432}};
+  for (const auto& [text, port] : cases) EXPECT_EQ(PostgreSQLPort(text), port) << '"' << text << '"';
+}
+
+TEST(PostgreSQLConnection, FactoryMakesItDisconnectedWithItsExcludedSchemas) {
+  std::unique_ptr<TDBConnection> connection = CreateDBConnection("postgresql");
+  auto* pg = dynamic_cast<TPostgreSQLConnection*>(connection.get());
+  ASSERT_NE(pg, nullptr);
+  EXPECT_FALSE(pg->IsConnected());
+  EXPECT_NE(pg->Query, nullptr);
+  EXPECT_NE(pg->Restructure, nullptr);
+  EXPECT_NE(pg->Component, nullptr);
+  EXPECT_EQ(pg->ExcludedSchemas, TStringList({"pg_catalog", "information_schema"}));
+  pg->Parameters.SetValue("DatabaseName", "Sales");
+  pg->Parameters.SetValue("Host", "db.example");
+  EXPECT_EQ(pg->GetConnectionDescription(), "Sales on db.example");
+  EXPECT_THROW(pg->ExecSQL("SELECT 1"), EVELError);
+  // Outside a session there is no transaction to end.
+  EXPECT_THROW(pg->StartTransaction(), EVELError);
+}

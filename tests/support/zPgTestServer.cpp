@@ -1,0 +1,71 @@
+#include "zPgTestServer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "zTestPaths.h"
+
+namespace {
+bool ReadVariable(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return false;
+  value = text;
+  return true;
+}
+}  // namespace
+
+bool FindPgTestServer(TPgTestServer& server) {
+  return ReadVariable("PG_HOST", server.Host) && ReadVariable("PG_PORT", server.Port) &&
+         ReadVariable("PG_DB", server.Database) && ReadVariable("PG_USER", server.User) &&
+         ReadVariable("DBTEST_PASSWORD", server.Password);
+}
+
+void TPgServerTest::SetUp() {
+  if (FindPgTestServer(Server)) return;
+  const char* reason =
+      "no PostgreSQL test server: PG_HOST, PG_PORT, PG_DB, PG_USER and DBTEST_PASSWORD are not all set "
+      "(./test.sh starts one through tests/with-db-servers.sh)";
+  if (RunningInCI())
+    FAIL() << reason;
+  else
+    GTEST_SKIP() << reason;
+}
+
+void TPgServerTest::SetParameters(TDBConnection& connection, const std::string& database) const {
+  connection.Parameters.SetValue("Host", Server.Host);
+  connection.Parameters.SetValue("Port", Server.Port);
+  connection.Parameters.SetValue("DatabaseName", database);
+  connection.Parameters.SetValue("UserName", Server.User);
+  connection.Parameters.SetValue("Password", Server.Password);
+}
+
+TPgScratchDatabase::TPgScratchDatabase(const TPgTestServer& server, const std::string& testName)
+    : server_(server) {
+  std::string stem;
+  for (char c : testName) stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+  if (stem.size() > 40) stem.resize(40);
+  name_ = "vt_" + stem + "_" + std::to_string(getpid());
+  RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  RunOnServer("CREATE DATABASE " + name_);
+}
+
+TPgScratchDatabase::~TPgScratchDatabase() {
+  try {
+    RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  } catch (...) {
+    ADD_FAILURE() << "could not drop the scratch database " << name_;
+  }
+}
+
+void TPgScratchDatabase::RunOnServer(const std::string& statement) const {
+  TPostgreSQLConnection connection;
+  connection.Parameters.SetValue("Host", server_.Host);
+  connection.Parameters.SetValue("Port", server_.Port);
+  connection.Parameters.SetValue("DatabaseName", server_.Database);
+  connection.Parameters.SetValue("UserName", server_.User);
+  connection.Parameters.SetValue("Password", server_.Password);
+  connection.Connect();
+  connection.ExecSQL(statement);
+}
