@@ -200,8 +200,8 @@ TEST(DatabaseObjectsList, DuplicateNamesAndNamesWithSchema) {
   auto model = NewModel("full");
   AddObject(*model, "Orders", "A");
   AddObject(*model, "Items");
-  AddObject(*model, "orders", "B");
-  AddObject(*model, "Orders");
+  AddObject(*model, "Orders", "B");
+  AddObject(*model, "ORDERS");
   TVELNamedObjectsList duplicates(TVELListOwnership::Referring);
   model->FindDuplicateNames(duplicates);
   EXPECT_EQ(duplicates.Count(), 3);
@@ -209,7 +209,7 @@ TEST(DatabaseObjectsList, DuplicateNamesAndNamesWithSchema) {
   EXPECT_EQ(duplicates.GetObject(1), model->GetObject(2));
   TStringList names;
   model->GetNamesWithSchema(names);
-  EXPECT_EQ(names, (TStringList{"Orders (A)", "Items", "orders (B)", "Orders"}));
+  EXPECT_EQ(names, (TStringList{"Orders (A)", "Items", "Orders (B)", "ORDERS"}));
 
   auto unique = NewModel("full");
   AddObject(*unique, "Orders", "A");
