@@ -13,6 +13,9 @@
 
 namespace {
 
+// What a look-up answers for a missing element: no element text can be it.
+constexpr std::string_view kAbsent = "\x01";
+
 std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
   long long position = 0;
   return GetValueFromXML(tag, position, text, def);
@@ -519,11 +522,14 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
     TVELConstraintKind kind;
     int32_t id;
   };
-  for (const TColumnConstraint& c : {TColumnConstraint{NotNullConstraint.get(), "NNCON", TVELConstraintKind::NotNull, 1},
-                                     TColumnConstraint{CheckConstraint.get(), "CCON", TVELConstraintKind::Check, 3},
-                                     TColumnConstraint{DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2}}) {
-    const std::string element = RawLeaf(c.tag, text, "\x01");
-    const bool absent = element == "\x01";
+  const TColumnConstraint columnConstraints[] = {
+      {NotNullConstraint.get(), "NNCON", TVELConstraintKind::NotNull, 1},
+      {CheckConstraint.get(), "CCON", TVELConstraintKind::Check, 3},
+      {DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2},
+  };
+  for (const TColumnConstraint& c : columnConstraints) {
+    const std::string element = RawLeaf(c.tag, text, kAbsent);
+    const bool absent = element == kAbsent;
     c.constraint->ReadXMLBody(absent ? std::string() : element);
     c.constraint->Level = TVELConstraintLevel::ColumnConstraint;
     c.constraint->Kind = c.kind;

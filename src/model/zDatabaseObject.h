@@ -5,6 +5,7 @@
 // one generation run or one comparison leaves on it, and the way to the target
 // of the model that holds it: names are quoted and tested against that target.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 

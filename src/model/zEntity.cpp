@@ -13,6 +13,9 @@
 
 namespace {
 
+// What a look-up answers for a missing element: no element text can be it.
+constexpr std::string_view kAbsent = "\x01";
+
 std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
   long long position = 0;
   return GetValueFromXML(tag, position, text, def);
@@ -153,8 +156,8 @@ void TVELEntity::ReadChildObjects(std::string_view text, bool renumber) {
   auto readKind = [&](std::string_view tag, std::string_view container, auto add) {
     // Children come from their container when the text has one.
     long long at = 0;
-    const std::string inside = GetElementFromXML(container, at, text, "\x01");
-    const std::string_view source = inside == "\x01" ? text : std::string_view(inside);
+    const std::string inside = GetElementFromXML(container, at, text, kAbsent);
+    const std::string_view source = inside == kAbsent ? text : std::string_view(inside);
     long long position = 0;
     std::string element;
     while (GetNextElementFromXML(tag, position, source, element)) {

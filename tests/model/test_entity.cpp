@@ -352,7 +352,8 @@ TEST_F(Entity, CopiesKeepIdentifiersAndRaiseNoChildEvents) {
   entity_->AddToPrimaryKey(*a);
   entity_->AddChild<TVELIndex>(false)->AddColumn(a, "");
   entity_->AddChild<TVELTrigger>(true);
-  entity_->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint)->AttributeIDs.AddAttribute(*a);
+  entity_->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint)
+      ->AttributeIDs.AddAttribute(*a);
   entity_->TableOptions = "opt";
   entity_->Abbreviation = "O";
   TVELEntity* copy = AddEntity(*model_, "Copy");
