@@ -1,10 +1,162 @@
 #include "model/zDatabaseObject.h"
 
+#include <algorithm>
+#include <typeinfo>
+
+#include "model/zDataDictionary.h"
+#include "model/zERDUtils.h"
+#include "model/zXMLUtils.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+std::string ReadLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, def);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TVELDatabaseObject
+
 TVELDatabaseObject::TVELDatabaseObject(TVELObject* owner) : TVELNamedObject(owner) {}
 
-TVELDatabaseSettings* TVELDatabaseObject::GetDatabaseSettings() const { return nullptr; }
+TVELDatabaseSettings* TVELDatabaseObject::GetDatabaseSettings() const {
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(this));
+  return model ? model->DatabaseSettings.get() : nullptr;
+}
 
-TSLDatatypes* TVELDatabaseObject::GetDataTypes() const { return nullptr; }
+TSLDatatypes* TVELDatabaseObject::GetDataTypes() const {
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(this));
+  return model ? model->DataTypes.get() : nullptr;
+}
+
+std::string TVELDatabaseObject::GetQualifiedName() const {
+  const std::string name = GetName();
+  return Schema.empty() ? name : Schema + "." + name;
+}
+
+std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
+}
+
+std::string TVELDatabaseObject::GetQuotedName() const {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  return settings ? settings->QuoteDDLName(GetName()) : GetName();
+}
+
+// Unquoting needs nothing of the target, so objects outside a model answer
+// the same as those inside one.
+std::string TVELDatabaseObject::GetNonQuotedName() const { return StripNameQuotes(GetName()); }
+
+std::string TVELDatabaseObject::GetNonQuotedQualifiedName() const { return StripNameQuotes(GetQualifiedName()); }
+
+std::string TVELDatabaseObject::GetUpperQualifiedName() const { return UpperCase(GetNonQuotedQualifiedName()); }
+
+std::string TVELDatabaseObject::GetDMLQuotedQualifiedName() const {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  return settings ? settings->QuoteDMLName(GetQualifiedName()) : GetQualifiedName();
+}
+
+std::string TVELDatabaseObject::GetDMLNonQuotedQualifiedName() const {
+  return StripNameQuotes(GetQualifiedName());
+}
+
+bool TVELDatabaseObject::IsReservedWord(std::string_view text) const {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings == nullptr) return false;
+  return std::any_of(settings->ReservedWords.begin(), settings->ReservedWords.end(),
+                     [&](const std::string& word) { return SameText(word, text); });
+}
+
+namespace {
+
+template <class Unique>
+void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::string_view caption, bool allowEmpty,
+                   const TVELMessageEvent& callback, int maxLength, Unique isUnique) {
+  const std::string c(caption), n(name);
+  const bool empty = IsBlankText(name);
+  if (empty && allowEmpty) return;
+  if (empty) object.ReportMessage(TVELMessageKind::Error, Fmt("%s may not be empty.", c), callback);
+  if (!isUnique()) object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is not unique.", c, n), callback);
+  if (maxLength >= 0 && static_cast<int>(GetLastNamePart(name).size()) > maxLength)
+    object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is too long. Max length is %d.", c, n, maxLength),
+                         callback);
+  if (object.IsReservedWord(name))
+    object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+}
+
+}  // namespace
+
+void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
+                                   bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
+                                   const TVELNamedObjectsList* list) {
+  CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
+                [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
+}
+
+void TVELDatabaseObject::CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique,
+                                            bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
+                                            const TVELDatabaseObjectsList* list) {
+  CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
+                [&] { return list == nullptr || skipUnique || list->IsQualifiedNameUnique(name, this); });
+}
+
+TVELNamedObjectsList* TVELDatabaseObject::GetOwnerList() const { return dynamic_cast<TVELNamedObjectsList*>(Owner); }
+
+std::string TVELDatabaseObject::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "OwnerName")) {
+    const auto* owner = dynamic_cast<const TVELDatabaseObject*>(Owner);
+    return owner ? owner->GetName() : std::string();
+  }
+  if (SameText(name, "SchemaName")) return Schema;
+  if (SameText(name, "Comment")) return Comment;
+  if (SameText(name, "Note")) return Note;
+  if (SameText(name, "Pos")) {
+    const TVELNamedObjectsList* list = GetOwnerList();
+    return list ? IntToStr(list->IndexOf(this)) : std::string("0");
+  }
+  if (SameText(name, "PhysObjectDesc")) return ObjectTypePhysicalDescription(ObjectType);
+  if (SameText(name, "GetNonQuotedQualifiedName")) return GetNonQuotedQualifiedName();
+  return TVELNamedObject::GetPropertyValue(name);
+}
+
+void TVELDatabaseObject::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "SchemaName")) {
+    Schema = std::string(value);
+  } else if (SameText(name, "Comment")) {
+    Comment = std::string(value);
+  } else if (SameText(name, "Note")) {
+    Note = std::string(value);
+  } else if (SameText(name, "Pos")) {
+    TVELNamedObjectsList* list = GetOwnerList();
+    if (list == nullptr) return;
+    const int32_t wanted = StrToInt(value);
+    const int from = list->IndexOf(this);
+    if (from < 0) return;
+    list->Move(from, std::clamp<int32_t>(wanted, 0, list->Count() - 1));
+  } else if (SameText(name, "OwnerName") || SameText(name, "PhysObjectDesc") ||
+             SameText(name, "GetNonQuotedQualifiedName")) {
+    return;
+  } else {
+    TVELNamedObject::SetPropertyValue(name, value);
+  }
+}
+
+TVELPropertyState TVELDatabaseObject::GetPropertyState(std::string_view name) const {
+  if (SameText(name, "SchemaName")) {
+    const TVELDatabaseSettings* settings = GetDatabaseSettings();
+    return settings && settings->enableschemas ? TVELPropertyState::Editable : TVELPropertyState::NotApplicable;
+  }
+  return TVELNamedObject::GetPropertyState(name);
+}
 
 void TVELDatabaseObject::AssignFrom(const TVELObject* source, bool copyShapes) {
   TVELNamedObject::AssignFrom(source, copyShapes);
@@ -22,4 +174,235 @@ void TVELDatabaseObject::AssignFrom(const TVELObject* source, bool copyShapes) {
   CommentState = src->CommentState;
   Note = src->Note;
   DateModified = src->DateModified;
+}
+
+bool TVELDatabaseObject::Check(bool fix, const TVELMessageEvent& callback) {
+  const bool result = TVELNamedObject::Check(fix, callback);
+  const std::string name = GetName();
+  if (IsReservedWord(name))
+    ReportMessage(TVELMessageKind::Warning, Fmt("Name \"%s\" contains a reserved word.", name), callback);
+  return result;
+}
+
+std::string TVELDatabaseObject::ToXML(std::string_view tag) const {
+  return WrapInXMLTag(tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag, WriteXMLBody());
+}
+
+std::string TVELDatabaseObject::WriteXMLBody() const {
+  std::string out = TVELNamedObject::WriteXMLBody();
+  out += ValueToXML("SCHEMA", Schema);
+  out += ValueToXML("DESC", Comment);
+  out += ValueToXML("NOTE", Note);
+  if (!DateModified.empty()) out += ValueToXML("DATEMOD", DateModified);
+  return out;
+}
+
+bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
+  const bool result = TVELNamedObject::ReadXMLBody(text);
+  Schema = ReadLeaf("SCHEMA", text);
+  Comment = ReadLeaf("DESC", text);
+  Note = ReadLeaf("NOTE", text);
+  DateModified = ReadLeaf("DATEMOD", text);
+  return result;
+}
+
+// ---------------------------------------------------------------- TVELCodeObject
+
+TVELCodeObject::TVELCodeObject(TVELObject* owner) : TVELDatabaseObject(owner) {}
+
+std::string TVELCodeObject::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "Code")) return GetCode();
+  return TVELDatabaseObject::GetPropertyValue(name);
+}
+
+void TVELCodeObject::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "Code"))
+    Code = std::string(value);
+  else
+    TVELDatabaseObject::SetPropertyValue(name, value);
+}
+
+TVELPropertyState TVELCodeObject::GetPropertyState(std::string_view name) const {
+  if (SameText(name, "Comment")) return TVELPropertyState::NotApplicable;
+  return TVELDatabaseObject::GetPropertyState(name);
+}
+
+void TVELCodeObject::AssignFrom(const TVELObject* source, bool copyShapes) {
+  TVELDatabaseObject::AssignFrom(source, copyShapes);
+  if (const auto* src = dynamic_cast<const TVELCodeObject*>(source); src != nullptr && src != this)
+    Code = src->GetCode();
+}
+
+std::string TVELCodeObject::WriteXMLBody() const {
+  return TVELDatabaseObject::WriteXMLBody() + ValueToXML("CODE", GetCode());
+}
+
+bool TVELCodeObject::ReadXMLBody(std::string_view text) {
+  const bool result = TVELDatabaseObject::ReadXMLBody(text);
+  Code = ToCRLF(ReadLeaf("CODE", text));
+  return result;
+}
+
+// ---------------------------------------------------------------- TVELDatabaseObjectsList
+
+namespace {
+
+const TVELDatabaseObject* AsDatabaseObject(const TVELNamedObject* object) {
+  return dynamic_cast<const TVELDatabaseObject*>(object);
+}
+
+}  // namespace
+
+bool TVELDatabaseObjectsList::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
+  return TVELNamedObjectsList::IsNameUnique(name, except);
+}
+
+bool TVELDatabaseObjectsList::IsQualifiedNameUnique(std::string_view name, const TVELNamedObject* except) const {
+  for (const TVELNamedObject* object : *this) {
+    const TVELDatabaseObject* db = AsDatabaseObject(object);
+    if (db != nullptr && object != except && SameText(db->GetNonQuotedQualifiedName(), name)) return false;
+  }
+  return true;
+}
+
+TVELNamedObject* TVELDatabaseObjectsList::FindByQualifiedName(std::string_view name) const {
+  const std::string wanted = UpperCase(StripNameQuotes(name));
+  for (TVELNamedObject* object : *this)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->GetUpperQualifiedName() == wanted)
+      return object;
+  return nullptr;
+}
+
+TVELNamedObject* TVELDatabaseObjectsList::FindMatching(const TVELNamedObject* object) const {
+  if (object == nullptr) return nullptr;
+  for (TVELNamedObject* candidate : *this)
+    if (candidate != nullptr && candidate->ID == object->ID && typeid(*candidate) == typeid(*object))
+      return candidate;
+  return nullptr;
+}
+
+void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELNamedObjectsList& result) const {
+  for (TVELNamedObject* object : *this)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->ObjectType == type) result.Add(object);
+}
+
+void TVELDatabaseObjectsList::GetNamesOfType(TVELObjectType type, TStringList& names) const {
+  for (TVELNamedObject* object : *this)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->ObjectType == type)
+      names.push_back(object->GetName());
+}
+
+TVELNamedObject* TVELDatabaseObjectsList::FindByTypeAndName(TVELObjectType type, std::string_view name) const {
+  for (TVELNamedObject* object : *this)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object);
+        db && db->ObjectType == type && SameText(object->GetName(), name))
+      return object;
+  return nullptr;
+}
+
+void TVELDatabaseObjectsList::FindDuplicateNames(TVELNamedObjectsList& result) const {
+  const auto& items = Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == nullptr) continue;
+    const std::string name = items[i]->GetName();
+    std::size_t earlier = items.size();
+    int seen = 0;
+    for (std::size_t j = 0; j < i; ++j)
+      if (items[j] != nullptr && SameText(items[j]->GetName(), name)) {
+        if (seen == 0) earlier = j;
+        ++seen;
+      }
+    if (seen == 0) continue;
+    // The first holder joins right after the second is met.
+    if (seen == 1) result.Add(items[earlier]);
+    result.Add(items[i]);
+  }
+}
+
+void TVELDatabaseObjectsList::GetNamesWithSchema(TStringList& names) const {
+  TVELNamedObjectsList duplicates(TVELListOwnership::Referring);
+  FindDuplicateNames(duplicates);
+  for (const TVELNamedObject* object : *this) {
+    if (object == nullptr) continue;
+    const TVELDatabaseObject* db = AsDatabaseObject(object);
+    if (db != nullptr && duplicates.IndexOf(object) >= 0 && !db->Schema.empty())
+      names.push_back(object->GetName() + " (" + db->Schema + ")");
+    else
+      names.push_back(object->GetName());
+  }
+}
+
+void TVELDatabaseObjectsList::SortByQualifiedName() {
+  auto key = [](const TVELNamedObject* object) {
+    const TVELDatabaseObject* db = AsDatabaseObject(object);
+    return db ? db->GetUpperQualifiedName() : UpperCase(object->GetName());
+  };
+  const int n = Count();
+  for (int i = 0; i + 1 < n; ++i) {
+    int chosen = i;
+    std::string smallest = key(GetObject(i));
+    for (int j = i + 1; j < n; ++j) {
+      const std::string k = key(GetObject(j));
+      if (CompareText(k, smallest) <= 0) {
+        chosen = j;
+        smallest = k;
+      }
+    }
+    if (chosen != i) Exchange(i, chosen);
+  }
+}
+
+void TVELDatabaseObjectsList::GetObjectsInSchema(std::string_view schema, TVELNamedObjectsList& result) const {
+  for (TVELNamedObject* object : *this)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->Schema == schema) result.Add(object);
+}
+
+void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption,
+                                                        const TVELMessageEvent& callback) const {
+  const auto& items = Items();
+  std::vector<const TVELNamedObject*> reported;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[i]));
+    if (current == nullptr) continue;
+    const std::string name = current->GetNonQuotedQualifiedName();
+    if (IsBlankText(name)) continue;
+    TVELDatabaseObject* first = nullptr;
+    for (std::size_t j = 0; j < i && first == nullptr; ++j) {
+      auto* earlier = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[j]));
+      if (earlier != nullptr && SameText(earlier->GetNonQuotedQualifiedName(), name)) first = earlier;
+    }
+    if (first == nullptr) continue;
+    const std::string message = Fmt("%s \"%s\" is not unique.", std::string(caption), name);
+    if (std::find(reported.begin(), reported.end(), first) == reported.end()) {
+      reported.push_back(first);
+      first->ReportMessage(TVELMessageKind::Error, message, callback);
+    }
+    reported.push_back(current);
+    current->ReportMessage(TVELMessageKind::Error, message, callback);
+  }
+}
+
+// ---------------------------------------------------------------- element helpers
+
+std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags) {
+  std::string own(text);
+  for (std::string_view tag : containerTags) own = RemoveElementsFromXML(tag, own);
+  return own;
+}
+
+std::string ToCRLF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }

@@ -3,15 +3,19 @@
 // indexes, constraints, relationships, domains, sequences, code objects, data
 // types ... It adds the object's kind, schema, comment and note, the marks that
 // one generation run or one comparison leaves on it, and the way to the target
-// of the model that holds it.
+// of the model that holds it: names are quoted and tested against that target.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "model/zNamedObject.h"
+#include "model/zNamedObjectsList.h"
 #include "model/zObjectTypes.h"
 
 class TVELDatabaseSettings;
 class TSLDatatypes;
+class TVELDatabaseObjectsList;
 
 class TVELDatabaseObject : public TVELNamedObject {
 public:
@@ -38,11 +42,106 @@ public:
   explicit TVELDatabaseObject(TVELObject* owner);
   std::string ClassName() const override { return "TVELDatabaseObject"; }
 
+  // Schema, ".", name (or the name alone) in the target's DDL delimiters.
+  virtual std::string GetQuotedQualifiedName() const;
   // The target definition and data-type list of the model container at the end
   // of the owner chain; none for an object outside a model. Package items and
   // package data types answer their package's instead.
   virtual TVELDatabaseSettings* GetDatabaseSettings() const;
   virtual TSLDatatypes* GetDataTypes() const;
+  // Every finding is an Error, so without a callback the first one raises.
+  // A negative maxLength means no length test; the length is that of the part
+  // after the last ".". The list, when given, tests uniqueness by plain name.
+  virtual void CheckName(std::string_view name, std::string_view caption, bool skipUnique, bool allowEmpty,
+                         const TVELMessageEvent& callback, int maxLength, const TVELNamedObjectsList* list);
+  // As CheckName, uniqueness tested by non-quoted qualified names.
+  void CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique, bool allowEmpty,
+                          const TVELMessageEvent& callback, int maxLength, const TVELDatabaseObjectsList* list);
 
+  std::string GetQualifiedName() const;  // schema "." name, or the name alone
+  std::string GetQuotedName() const;
+  std::string GetNonQuotedName() const;
+  // The identity of a database object in every comparison by name.
+  std::string GetNonQuotedQualifiedName() const;
+  std::string GetUpperQualifiedName() const;
+  std::string GetDMLQuotedQualifiedName() const;
+  std::string GetDMLNonQuotedQualifiedName() const;
+  // Whether the target's reserved words hold the text; false without a target.
+  bool IsReservedWord(std::string_view text) const;
+
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
+  // An empty tag writes the element tag of ObjectType.
+  std::string ToXML(std::string_view tag) const override;
+  std::string WriteXMLBody() const override;
+  bool ReadXMLBody(std::string_view text) override;
+
+protected:
+  // The list that holds this object, for "Pos": the owner when it is a list;
+  // classes owned by another object answer their owner's list.
+  virtual TVELNamedObjectsList* GetOwnerList() const;
 };
+
+// The base of the objects that relationships connect (the entity).
+class TVELObjectWithConnections : public TVELDatabaseObject {
+public:
+  using TVELDatabaseObject::TVELDatabaseObject;
+  std::string ClassName() const override { return "TVELObjectWithConnections"; }
+};
+
+// A database object whose substance is SQL text: view, procedure, rule, trigger.
+class TVELCodeObject : public TVELDatabaseObject {
+public:
+  std::string Code;
+
+  explicit TVELCodeObject(TVELObject* owner);
+  std::string ClassName() const override { return "TVELCodeObject"; }
+
+  virtual std::string GetCode() const { return Code; }
+
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  // "Comment" is not applicable; the classes whose target can comment them say so.
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  std::string WriteXMLBody() const override;
+  // The code comes back with CR LF line breaks whatever the file held.
+  bool ReadXMLBody(std::string_view text) override;
+};
+
+// The list of database objects, with lookups and checks by qualified names.
+class TVELDatabaseObjectsList : public TVELNamedObjectsList {
+public:
+  using TVELNamedObjectsList::TVELNamedObjectsList;
+  std::string ClassName() const override { return "TVELDatabaseObjectsList"; }
+
+  bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const override;
+  bool IsQualifiedNameUnique(std::string_view name, const TVELNamedObject* except) const;
+  // The name may carry delimiters and any letter case.
+  TVELNamedObject* FindByQualifiedName(std::string_view name) const;
+  // The object of this list with the identifier and exactly the class of an
+  // object of another model.
+  virtual TVELNamedObject* FindMatching(const TVELNamedObject* object) const;
+  void GetObjectsOfType(TVELObjectType type, TVELNamedObjectsList& result) const;
+  void GetNamesOfType(TVELObjectType type, TStringList& names) const;
+  TVELNamedObject* FindByTypeAndName(TVELObjectType type, std::string_view name) const;
+  // Every holder of a plain name held more than once, each once.
+  void FindDuplicateNames(TVELNamedObjectsList& result) const;
+  // Duplicated names that have a schema are shown as "name (schema)".
+  void GetNamesWithSchema(TStringList& names) const;
+  // Selection sort taking the last of equal smallest names.
+  void SortByQualifiedName();
+  void GetObjectsInSchema(std::string_view schema, TVELNamedObjectsList& result) const;
+  // Reports each holder of a qualified name held more than once.
+  void CheckQualifiedNamesUnique(std::string_view caption, const TVELMessageEvent& callback) const;
+};
+
+// The part of an element text that belongs to the object itself: the text
+// without the elements of the given tags (its child containers). Leaves that
+// only a child carries must not be taken for the object's own.
+std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags);
+// Every line break (CR LF, lone CR, lone LF) as CR LF.
+std::string ToCRLF(std::string_view text);

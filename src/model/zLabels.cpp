@@ -1,5 +1,7 @@
 #include "model/zLabels.h"
 
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
 #include "model/zXMLUtils.h"
 #include "utils/zCanvas.h"
 #include "utils/zCaseFold.h"
@@ -168,6 +170,41 @@ int TVELAttributeIDs::IndexOf(std::string_view item) const {
   for (int i = 0; i < Count(); ++i)
     if (SameText(items_[i], item)) return i;
   return -1;
+}
+
+TVELAttribute* TVELAttributeIDs::GetAttribute(int index) const {
+  if (index < 0) throw EVELListIndexError(index);
+  if (index >= Count() || Entity == nullptr) return nullptr;
+  int32_t id = 0;
+  if (!TryStrToInt(items_[index], id)) return nullptr;
+  return dynamic_cast<TVELAttribute*>(Entity->Attributes.FindByID(id));
+}
+
+void TVELAttributeIDs::GetAttributes(std::vector<TVELAttribute*>& result) const {
+  result.clear();
+  for (int i = 0; i < Count(); ++i) result.push_back(GetAttribute(i));
+}
+
+void TVELAttributeIDs::GetNames(TStringList& names) const {
+  names.clear();
+  for (int i = 0; i < Count(); ++i)
+    if (const TVELAttribute* attribute = GetAttribute(i)) names.push_back(attribute->GetName());
+}
+
+std::string TVELAttributeIDs::GetNamesText() const {
+  TStringList names;
+  GetNames(names);
+  return JoinStrings(names, ", ");
+}
+
+std::string TVELAttributeIDs::GetQuotedNamesText(std::string_view begin, std::string_view end) const {
+  TStringList names;
+  GetNames(names);
+  for (std::string& name : names) {
+    const bool quoted = (!begin.empty() && name.starts_with(begin)) || (!end.empty() && name.ends_with(end));
+    if (!quoted) name = std::string(begin) + name + std::string(end);
+  }
+  return JoinStrings(names, ", ");
 }
 
 void TVELAttributeIDs::AddAttribute(const TVELNamedObject& attribute) { Add(IntToStr(attribute.ID)); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
@@ -12,6 +13,7 @@
 #include "utils/zStringUtils.h"
 
 class TCanvas;
+class TVELAttribute;
 class TVELEntity;
 
 class TVELLabel : public TVELNamedObject {
@@ -71,6 +73,18 @@ public:
   // Without regard to case; -1 when absent.
   int IndexOf(std::string_view item) const;
   const TStringList& Items() const { return items_; }
+
+  // Resolved against Entity. An index at or past the count gives none; a
+  // negative one raises EVELListIndexError.
+  TVELAttribute* GetAttribute(int index) const;
+  // One entry per item, none where the identifier names no attribute.
+  void GetAttributes(std::vector<TVELAttribute*>& result) const;
+  // The names of the attributes found; identifiers that name none are skipped.
+  void GetNames(TStringList& names) const;
+  std::string GetNamesText() const;
+  // Each name between begin and end unless it already starts with begin or
+  // ends with end.
+  std::string GetQuotedNamesText(std::string_view begin, std::string_view end) const;
 
   void AddAttribute(const TVELNamedObject& attribute);
   // The first item equal to the attribute's identifier, when there is one.

@@ -1,6 +1,11 @@
 #include "model/zModelFactory.h"
 
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zNamedObject.h"
+#include "model/zTrigger.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -18,10 +23,13 @@ struct TClassEntry {
   TCreator create;
 };
 
-// One line per model class, added as the classes are built:
-// {"TVELEntity", &Make<TVELEntity>}, ...
+// One line per model class, added as the classes are built.
 constexpr TClassEntry kClasses[] = {
-    {"", nullptr},
+    {"TVELEntity", &Make<TVELEntity>},
+    {"TVELAttribute", &Make<TVELAttribute>},
+    {"TVELIndex", &Make<TVELIndex>},
+    {"TVELTrigger", &Make<TVELTrigger>},
+    {"TVELConstraint", &Make<TVELConstraint>},
 };
 
 }  // namespace

@@ -1,0 +1,541 @@
+#include "model/zAttribute.h"
+
+#include "model/zEntity.h"
+#include "model/zERDUtils.h"
+#include "model/zTrigger.h"
+#include "model/zXMLUtils.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// What a look-up answers for a missing element: no element text can be it.
+constexpr std::string_view kAbsent = "\x01";
+
+std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, def);
+}
+
+std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
+  long long position = 0;
+  return GetElementFromXML(tag, position, text, def);
+}
+
+bool FlagLeaf(std::string_view tag, std::string_view text) {
+  const std::string value = Leaf(tag, text, "0");
+  return value == "1" || SameText(value, "YES");
+}
+
+// Every occurrence, found without regard to case.
+std::string ReplaceAllText(std::string_view text, std::string_view search, std::string_view replacement) {
+  if (search.empty()) return std::string(text);
+  const std::string upperText = UpperCase(text);
+  const std::string upperSearch = UpperCase(search);
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = upperText.find(upperSearch, from);
+    if (at == std::string::npos) break;
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+    from = at + search.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (SameText(name, n)) return true;
+  return false;
+}
+
+std::unique_ptr<TVELConstraint> MakeColumnConstraint(TVELObject* owner, int32_t id, TVELConstraintKind kind) {
+  auto constraint = std::make_unique<TVELConstraint>(owner);
+  constraint->SetID(id);
+  constraint->Level = TVELConstraintLevel::ColumnConstraint;
+  constraint->Kind = kind;
+  constraint->NameTemplate.clear();
+  return constraint;
+}
+
+}  // namespace
+
+TVELAttribute::TVELAttribute(TVELObject* owner) : TVELDatabaseObject(owner) {
+  ObjectType = TVELObjectType::Attribute;
+  DataType = NewDataType(this);
+  CheckConstraint = MakeColumnConstraint(this, 3, TVELConstraintKind::Check);
+  NotNullConstraint = MakeColumnConstraint(this, 1, TVELConstraintKind::NotNull);
+  DefaultConstraint = MakeColumnConstraint(this, 2, TVELConstraintKind::Default);
+  // SetID would re-point the constraints, but a constructor cannot reach the
+  // override through the virtual call; point them here.
+  for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()})
+    c->AttributeIDs.AddAttribute(*this);
+}
+
+TVELEntity* TVELAttribute::GetEntity() const { return dynamic_cast<TVELEntity*>(Owner); }
+
+TVELNamedObjectsList* TVELAttribute::GetOwnerList() const {
+  TVELEntity* entity = GetEntity();
+  return entity ? &entity->Attributes : TVELDatabaseObject::GetOwnerList();
+}
+
+void TVELAttribute::SetID(int32_t id) {
+  TVELDatabaseObject::SetID(id);
+  for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()}) {
+    if (c == nullptr) continue;
+    c->AttributeIDs.Clear();
+    c->AttributeIDs.AddAttribute(*this);
+  }
+}
+
+// ---------------------------------------------------------------- key and constraints
+
+bool TVELAttribute::IsPrimaryKey() const {
+  const TVELEntity* entity = GetEntity();
+  return entity != nullptr && entity->PKConstraint->AttributeIDs.Contains(*this);
+}
+
+void TVELAttribute::SetPrimaryKey(bool on) {
+  TVELEntity* entity = GetEntity();
+  if (entity == nullptr) return;
+  if (on) {
+    entity->AddToPrimaryKey(*this);
+    const TVELDatabaseSettings* s = GetDatabaseSettings();
+    if (s != nullptr && s->pkalwaysnotnull) SetNotNull(true);
+  } else {
+    entity->RemoveFromPrimaryKey(*this);
+  }
+}
+
+bool TVELAttribute::IsNotNull() const { return NotNullConstraint->Value == "1"; }
+void TVELAttribute::SetNotNull(bool on) { NotNullConstraint->Value = on ? "1" : ""; }
+std::string TVELAttribute::GetDefaultValue() const { return DefaultConstraint->Value; }
+void TVELAttribute::SetDefaultValue(std::string_view value) { DefaultConstraint->Value = std::string(value); }
+std::string TVELAttribute::GetCheckConstraint() const { return CheckConstraint->Value; }
+void TVELAttribute::SetCheckConstraint(std::string_view value) { CheckConstraint->Value = std::string(value); }
+
+// ---------------------------------------------------------------- domain
+
+TVELDatabaseObject* TVELAttribute::FindInModel(int32_t id) const {
+  if (id == -1) return nullptr;
+  const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(this));
+  return model ? dynamic_cast<TVELDatabaseObject*>(model->FindByID(id)) : nullptr;
+}
+
+TVELDatabaseObject* TVELAttribute::GetDomain() const {
+  TVELDatabaseObject* object = FindInModel(DomainID);
+  return object != nullptr && object->ObjectType == TVELObjectType::Domain ? object : nullptr;
+}
+
+void TVELAttribute::SetDomainID(int32_t id) {
+  if (id == DomainID) return;
+  DomainID = id;
+  if (DomainID != -1 && GetDomain() == nullptr) DomainID = -1;
+  DoChange();
+}
+
+void TVELAttribute::SetDomainByName(std::string_view name) {
+  int32_t id = -1;
+  if (const auto* model = dynamic_cast<const TVELDatabaseObjectsList*>(GetRootOwner(this)))
+    if (const TVELNamedObject* domain = model->FindByTypeAndName(TVELObjectType::Domain, name)) id = domain->ID;
+  SetDomainID(id);
+}
+
+std::string TVELAttribute::GetDomainName() const {
+  const TVELDatabaseObject* domain = GetDomain();
+  return domain ? domain->GetName() : std::string();
+}
+
+std::string TVELAttribute::GetDomainQualifiedName() const {
+  const TVELDatabaseObject* domain = GetDomain();
+  return domain ? domain->GetNonQuotedQualifiedName() : std::string();
+}
+
+// ---------------------------------------------------------------- sequence and trigger
+
+int TVELAttribute::AutoNumberMode() const {
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  const int mode = s ? s->simulateautonumber : 0;
+  return mode >= 1 && mode <= 3 ? mode : 0;
+}
+
+int32_t TVELAttribute::GetSequenceID() const {
+  const int mode = AutoNumberMode();
+  if ((mode != 2 && mode != 3) || SequenceID == -1) return -1;
+  const TSLDatatypes* types = GetDataTypes();
+  if (types == nullptr || types->Count() == 0 || !types->IsNumeric(DataType->DataType)) return -1;
+  return FindInModel(SequenceID) ? SequenceID : -1;
+}
+
+int32_t TVELAttribute::GetSavedSequenceID() const {
+  const TSLDatatypes* types = GetDataTypes();
+  if (types != nullptr && types->Count() > 0) return GetSequenceID();
+  const int mode = AutoNumberMode();
+  if ((mode != 2 && mode != 3) || SequenceID == -1) return -1;
+  return FindInModel(SequenceID) ? SequenceID : -1;
+}
+
+TVELDatabaseObject* TVELAttribute::GetSequence() const { return FindInModel(GetSequenceID()); }
+
+std::string TVELAttribute::GetSequenceName() const {
+  const TVELDatabaseObject* s = GetSequence();
+  return s ? s->GetName() : std::string();
+}
+std::string TVELAttribute::GetSequenceQuotedName() const {
+  const TVELDatabaseObject* s = GetSequence();
+  return s ? s->GetQuotedName() : std::string();
+}
+std::string TVELAttribute::GetSequenceNonQuotedName() const {
+  const TVELDatabaseObject* s = GetSequence();
+  return s ? s->GetNonQuotedName() : std::string();
+}
+std::string TVELAttribute::GetSequenceQuotedQualifiedName() const {
+  const TVELDatabaseObject* s = GetSequence();
+  return s ? s->GetQuotedQualifiedName() : std::string();
+}
+std::string TVELAttribute::GetSequenceNonQuotedQualifiedName() const {
+  const TVELDatabaseObject* s = GetSequence();
+  return s ? s->GetNonQuotedQualifiedName() : std::string();
+}
+
+void TVELAttribute::SetSequenceID(int32_t id) {
+  if (id == SequenceID) return;
+  SequenceID = id;
+  const int mode = AutoNumberMode();
+  if (mode == 2) SetAutoNumberTrigger(id != -1);
+  if (mode == 3) SetAutoNumberDefault(id != -1);
+}
+
+void TVELAttribute::SetSequenceByName(std::string_view name) {
+  int32_t id = -1;
+  if (const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(this)))
+    if (const TVELNamedObject* object = model->FindByName(name)) id = object->ID;
+  SetSequenceID(id);
+}
+
+TVELTrigger* TVELAttribute::GetTrigger() const {
+  const TVELEntity* entity = GetEntity();
+  if (entity == nullptr || TriggerID == -1) return nullptr;
+  return dynamic_cast<TVELTrigger*>(entity->Triggers.FindByID(TriggerID));
+}
+
+int32_t TVELAttribute::GetTriggerID() const {
+  const int mode = AutoNumberMode();
+  if (!AutoNumberTrigger || (mode != 1 && mode != 2)) return -1;
+  return GetTrigger() ? TriggerID : -1;
+}
+
+void TVELAttribute::SetAutoNumberTrigger(bool on) {
+  if (on == AutoNumberTrigger) return;
+  AutoNumberTrigger = on;
+  TVELEntity* entity = GetEntity();
+  if (entity == nullptr) return;
+  if (on) {
+    TVELTrigger* trigger = entity->AddChild<TVELTrigger>(true);
+    const TVELDatabaseSettings* s = GetDatabaseSettings();
+    trigger->Code = s ? s->autonumbertriggertemplate : std::string();
+    TriggerID = trigger->ID;
+  } else if (TVELTrigger* trigger = GetTrigger()) {
+    entity->Triggers.DeleteObject(trigger);
+  }
+}
+
+void TVELAttribute::SetAutoNumberDefault(bool on) {
+  if (on == AutoNumberDefault) return;
+  AutoNumberDefault = on;
+  if (!on) {
+    SetDefaultValue("");
+    return;
+  }
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  std::string text = s ? s->autonumberdefaulttemplate : std::string();
+  text = ReplaceAllText(text, "%quotedqualifiedseqname%", GetSequenceQuotedQualifiedName());
+  text = ReplaceAllText(text, "%nonquotedqualifiedseqname%", GetSequenceNonQuotedQualifiedName());
+  text = ReplaceAllText(text, "%quotedsimpleseqname%", GetSequenceQuotedName());
+  text = ReplaceAllText(text, "%nonquotedsimpleseqname%", GetSequenceNonQuotedName());
+  text = ReplaceAllText(text, "%seqname%", GetSequenceName());
+  SetDefaultValue(text);
+}
+
+// ---------------------------------------------------------------- data type texts
+
+std::string TVELAttribute::GetScriptDataType() const {
+  const TVELDatabaseObject* domain = GetDomain();
+  if (domain == nullptr) return DataType->GetPhysicalText();
+  std::string text = domain->GetNonQuotedQualifiedName();
+  if (DataType->AutoNumber) text += DataType->GetAutoNumberText();
+  return text;
+}
+
+std::string TVELAttribute::GetDisplayDataType() const { return DataType->GetPhysicalName(); }
+
+// ---------------------------------------------------------------- properties
+
+std::string TVELAttribute::GetPropertyValue(std::string_view name) const {
+  if (IsOneOf(name, {"PrimaryKey", "PK"})) return BoolToYesNo(IsPrimaryKey());
+  if (SameText(name, "AttributeOptions")) return AttributeOptions;
+  if (SameText(name, "DomainName")) return GetDomainName();
+  if (SameText(name, "GetScriptDataType")) return GetScriptDataType();
+  if (SameText(name, "GetDisplayDataType")) return GetDisplayDataType();
+  if (SameText(name, "DataType")) {
+    const TVELDatabaseObject* domain = GetDomain();
+    return domain ? "@" + domain->GetName() : DataType->DataType;
+  }
+  if (SameText(name, "NotNull")) return BoolToYesNo(IsNotNull());
+  if (SameText(name, "NotNullConstraintName")) return NotNullConstraint->GetName();
+  if (SameText(name, "NotNullConstraintNameTemplate")) return NotNullConstraint->NameTemplate;
+  if (SameText(name, "notnullconstraintoptions")) return NotNullConstraint->Options;
+  if (SameText(name, "Collate")) return Collate;
+  if (SameText(name, "CheckConstraint")) return GetCheckConstraint();
+  if (SameText(name, "CheckConstraintName")) return CheckConstraint->GetName();
+  if (SameText(name, "CheckConstraintNameTemplate")) return CheckConstraint->NameTemplate;
+  if (SameText(name, "checkconstraintoptions")) return CheckConstraint->Options;
+  if (SameText(name, "DefaultValue")) return GetDefaultValue();
+  if (SameText(name, "DefaultConstraintName")) return DefaultConstraint->GetName();
+  if (SameText(name, "DefaultConstraintNameTemplate")) return DefaultConstraint->NameTemplate;
+  if (SameText(name, "defaultconstraintoptions")) return DefaultConstraint->Options;
+  if (SameText(name, "Key")) return IsPrimaryKey() ? "(PK)" : "";
+  if (SameText(name, "AttributeSequence")) return GetSequenceName();
+  if (SameText(name, "AutoNumberTrigger")) return BoolToYesNo(HasAutoNumberTrigger());
+  if (SameText(name, "AutoNumberDefault")) return BoolToYesNo(HasAutoNumberDefault());
+  std::string value = TVELDatabaseObject::GetPropertyValue(name);
+  if (value.empty()) value = DataType->GetPropertyValue(name);
+  return value;
+}
+
+void TVELAttribute::SetPropertyValue(std::string_view name, std::string_view value) {
+  const std::string v(value);
+  if (IsOneOf(name, {"PrimaryKey", "PK"})) {
+    SetPrimaryKey(SameText(value, "Yes"));
+  } else if (SameText(name, "AttributeOptions")) {
+    AttributeOptions = v;
+  } else if (SameText(name, "DataType")) {
+    if (!v.empty() && v[0] == '@')
+      SetDomainByName(std::string_view(v).substr(1));
+    else
+      SetDomainID(-1);
+  } else if (SameText(name, "NotNull")) {
+    SetNotNull(SameText(value, "Yes"));
+  } else if (SameText(name, "NotNullConstraintName")) {
+    NotNullConstraint->SetName(value);
+  } else if (SameText(name, "NotNullConstraintNameTemplate")) {
+    NotNullConstraint->SetNameTemplate(value);
+  } else if (SameText(name, "notnullconstraintoptions")) {
+    NotNullConstraint->Options = v;
+  } else if (SameText(name, "Collate")) {
+    Collate = v;
+  } else if (SameText(name, "CheckConstraint")) {
+    SetCheckConstraint(value);
+  } else if (SameText(name, "CheckConstraintName")) {
+    CheckConstraint->SetName(value);
+  } else if (SameText(name, "CheckConstraintNameTemplate")) {
+    CheckConstraint->SetNameTemplate(value);
+  } else if (SameText(name, "checkconstraintoptions")) {
+    CheckConstraint->Options = v;
+  } else if (SameText(name, "DefaultValue")) {
+    SetDefaultValue(value);
+  } else if (SameText(name, "DefaultConstraintName")) {
+    DefaultConstraint->SetName(value);
+  } else if (SameText(name, "DefaultConstraintNameTemplate")) {
+    DefaultConstraint->SetNameTemplate(value);
+  } else if (SameText(name, "defaultconstraintoptions")) {
+    DefaultConstraint->Options = v;
+  } else if (SameText(name, "AttributeSequence")) {
+    SetSequenceByName(value);
+  } else if (SameText(name, "AutoNumberTrigger")) {
+    SetAutoNumberTrigger(SameText(value, "Yes"));
+  } else if (SameText(name, "AutoNumberDefault")) {
+    SetAutoNumberDefault(SameText(value, "Yes"));
+  } else if (!IsOneOf(name, {"DomainName", "Length", "Precision", "PhysName", "GetScriptDataType",
+                             "GetDisplayDataType", "Key"})) {
+    TVELDatabaseObject::SetPropertyValue(name, value);
+  }
+  // A domain supplies the type; only the autonumber values stay the attribute's.
+  if (GetDomain() == nullptr || IsOneOf(name, {"AutoNumber", "Seed", "Increment"}))
+    DataType->SetPropertyValue(name, value);
+}
+
+TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
+  if (!PackageName.empty() && PackageItem == -1) return TVELPropertyState::Editable;
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  auto unless = [](bool enabled) { return enabled ? TVELPropertyState::Editable : TVELPropertyState::NotApplicable; };
+  TVELPropertyState state = TVELPropertyState::Editable;
+  if (SameText(name, "Key")) return TVELPropertyState::ReadOnly;
+  if (SameText(name, "NotNull")) {
+    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey()) {
+      // The query itself makes a key attribute required on such a target.
+      NotNullConstraint->Value = "1";
+      return TVELPropertyState::ReadOnly;
+    }
+  } else if (SameText(name, "Collate")) {
+    state = unless(s && s->enablecolumncollate);
+  } else if (SameText(name, "Comment")) {
+    state = unless(s && s->enablecolumncomments);
+  } else if (IsOneOf(name, {"CheckConstraint", "DefaultValue"})) {
+    // A domain's own check and default come with the domain's content.
+  } else if (IsOneOf(name, {"CheckConstraintName", "CheckConstraintNameTemplate"})) {
+    state = unless(s && s->enablecheckcolumnconstraintnames);
+  } else if (IsOneOf(name, {"NotNullConstraintName", "NotNullConstraintNameTemplate"})) {
+    state = unless(s && s->enablenotnullconstraintnames);
+  } else if (IsOneOf(name, {"DefaultConstraintName", "DefaultConstraintNameTemplate"})) {
+    state = unless(s && s->enabledefaultconstraintnames);
+  } else {
+    const int mode = AutoNumberMode();
+    if (SameText(name, "AutoNumberTrigger") && mode != 1) state = TVELPropertyState::NotApplicable;
+    if (SameText(name, "AutoNumberDefault") && mode != 3) state = TVELPropertyState::NotApplicable;
+    if (SameText(name, "AttributeSequence")) {
+      if (mode != 2 && mode != 3) {
+        state = TVELPropertyState::NotApplicable;
+      } else {
+        const TSLDatatypes* types = GetDataTypes();
+        if (types == nullptr || !types->IsNumeric(DataType->DataType)) state = TVELPropertyState::ReadOnly;
+      }
+    }
+    if (state == TVELPropertyState::Editable) {
+      state = DataType->GetPropertyState(name);
+      if (state == TVELPropertyState::Editable && GetDomain() != nullptr &&
+          IsOneOf(name, {"Length", "Precision", "Expression", "Items", "ZeroFill", "Unsigned"}))
+        state = TVELPropertyState::ReadOnly;
+    }
+  }
+  return state != TVELPropertyState::Editable ? state : TVELDatabaseObject::GetPropertyState(name);
+}
+
+void TVELAttribute::ValidatePropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "ObjectName")) {
+    const TVELDatabaseSettings* s = GetDatabaseSettings();
+    const TVELEntity* entity = GetEntity();
+    CheckName(value, "Attribute name", false, false, nullptr, s ? s->maxcolumnnamelength : -1,
+              entity ? &entity->Attributes : nullptr);
+    return;
+  }
+  if (GetDomain() != nullptr) return;
+  if (SameText(name, "DataType") && !value.empty() && value[0] == '@') return;
+  DataType->ValidatePropertyValue(name, value);
+}
+
+std::string TVELAttribute::GetDisplayName() const {
+  const TVELEntity* entity = GetEntity();
+  return entity ? entity->GetName() + "." + GetName() : GetName();
+}
+
+void TVELAttribute::AssignFrom(const TVELObject* source, bool copyShapes) {
+  TVELDatabaseObject::AssignFrom(source, copyShapes);
+  const auto* src = dynamic_cast<const TVELAttribute*>(source);
+  if (src == nullptr || src == this) return;
+  DataType->AssignFrom(src->DataType.get(), copyShapes);
+  DomainID = src->DomainID;
+  CheckConstraint->AssignFrom(src->CheckConstraint.get(), copyShapes);
+  NotNullConstraint->AssignFrom(src->NotNullConstraint.get(), copyShapes);
+  DefaultConstraint->AssignFrom(src->DefaultConstraint.get(), copyShapes);
+  SequenceID = src->SequenceID;
+  TriggerID = src->TriggerID;
+  AutoNumberTrigger = src->HasAutoNumberTrigger();
+  AutoNumberDefault = src->AutoNumberDefault;
+  AutoNum = src->AutoNum;
+  Collate = src->Collate;
+  AttributeOptions = src->AttributeOptions;
+  Nullability = src->Nullability;
+  PackageName = src->PackageName;
+  PackageItem = src->PackageItem;
+}
+
+bool TVELAttribute::Check(bool fix, const TVELMessageEvent& callback) {
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  const TVELEntity* entity = GetEntity();
+  auto error = [&](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, callback); };
+  CheckName(GetName(), "Attribute name", true, false, callback, s ? s->maxcolumnnamelength : -1, nullptr);
+  const bool notNull = IsNotNull();
+  if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !notNull)
+    error("Primary key attribute must be not null (required).");
+  if (!GetDefaultValue().empty() && DataType->GetTypeGroup() == TTypeGroup::Binary)
+    error(Fmt("Binary data type \"%s\" does not allow a default value.", DataType->DataType));
+  if (s != nullptr && s->uniquealwaysnotnull && !notNull && entity != nullptr) {
+    for (const TVELNamedObject* object : entity->TableConstraints) {
+      const auto* constraint = static_cast<const TVELConstraint*>(object);
+      if (constraint->Kind == TVELConstraintKind::Unique && constraint->AttributeIDs.Contains(*this)) {
+        error("Attribute is part of one or more unique constraint(s) but is not defined as not null.");
+        break;
+      }
+    }
+  }
+  if (s != nullptr && s->autonumberalwaysnotnull && DataType->AutoNumber && !notNull)
+    error("Autonumber/AUTO_INCREMENT attribute must be required.");
+  if (s != nullptr && s->autonumberalwaysindexed && DataType->AutoNumber && !IsPrimaryKey() &&
+      (entity == nullptr || !entity->HasIndexWithColumns({this})))
+    error("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index).");
+  if (DomainID != -1 && GetDomain() == nullptr) SetDomainID(-1);
+  if (GetDomain() == nullptr) DataType->Check(fix, callback);
+  if (IsNotNull()) NotNullConstraint->Check(fix, callback);
+  if (!IsBlankText(GetDefaultValue())) DefaultConstraint->Check(fix, callback);
+  if (!IsBlankText(GetCheckConstraint())) CheckConstraint->Check(fix, callback);
+  return true;
+}
+
+// ---------------------------------------------------------------- element
+
+std::string TVELAttribute::WriteXMLBody() const {
+  std::string out = TVELDatabaseObject::WriteXMLBody();
+  out += ValueToXML("DOMAINID", IntToStr(DomainID));
+  out += DataType->ToXML("DT");
+  if (AutoNum) out += ValueToXML("AUTONUM", "1");
+  if (HasAutoNumberTrigger()) out += ValueToXML("AUTONUMBERTRIGGER", "1");
+  if (AutoNumberDefault) out += ValueToXML("AUTONUMBERDEFAULT", "1");
+  if (SequenceID != -1) out += ValueToXML("SEQID", IntToStr(GetSavedSequenceID()));
+  if (TriggerID != -1) out += ValueToXML("TRIGID", IntToStr(GetTriggerID()));
+  if (!PackageName.empty()) {
+    out += ValueToXML("PKGNAME", PackageName);
+    out += ValueToXML("PKGITEM", IntToStr(PackageItem));
+  }
+  if (!Collate.empty()) out += ValueToXML("COLLATE", Collate);
+  if (!AttributeOptions.empty()) out += ValueToXML("ATTROPT", AttributeOptions);
+  if (IsNotNull()) out += NotNullConstraint->ToXML("NNCON");
+  if (!IsBlankText(GetCheckConstraint())) out += CheckConstraint->ToXML("CCON");
+  if (!IsBlankText(GetDefaultValue())) out += DefaultConstraint->ToXML("DEFCON");
+  return out;
+}
+
+bool TVELAttribute::ReadXMLBody(std::string_view text) {
+  // The data type's and the column constraints' leaves are not the attribute's own.
+  const std::string own = OwnLevelXML(text, {"DT", "NNCON", "CCON", "DEFCON"});
+  TVELDatabaseObject::ReadXMLBody(own);
+  SetDomainID(StrToInt(RawLeaf("DOMAINID", own, "-1")));
+  const bool result = DataType->ReadXMLBody(RawLeaf("DT", text));
+  AutoNum = FlagLeaf("AUTONUM", own);
+  AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
+  AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
+  SequenceID = StrToInt(RawLeaf("SEQID", own, "-1"));
+  TriggerID = StrToInt(RawLeaf("TRIGID", own, "-1"));
+  PackageName = Leaf("PKGNAME", own);
+  PackageItem = StrToInt(RawLeaf("PKGITEM", own, "-1"));
+  Collate = Leaf("COLLATE", own);
+  AttributeOptions = Leaf("ATTROPT", own);
+  struct TColumnConstraint {
+    TVELConstraint* constraint;
+    std::string_view tag;
+    TVELConstraintKind kind;
+    int32_t id;
+  };
+  const TColumnConstraint columnConstraints[] = {
+      {NotNullConstraint.get(), "NNCON", TVELConstraintKind::NotNull, 1},
+      {CheckConstraint.get(), "CCON", TVELConstraintKind::Check, 3},
+      {DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2},
+  };
+  for (const TColumnConstraint& c : columnConstraints) {
+    const std::string element = RawLeaf(c.tag, text, kAbsent);
+    const bool absent = element == kAbsent;
+    c.constraint->ReadXMLBody(absent ? std::string() : element);
+    c.constraint->Level = TVELConstraintLevel::ColumnConstraint;
+    c.constraint->Kind = c.kind;
+    // An absent element empties the value; the constraint keeps its own identifier.
+    if (absent) c.constraint->SetID(c.id);
+  }
+  SetID(ID);
+  return result;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A column of an entity: its own logical data type, three column constraints
+// (not null, default, check), optional links to a domain, to a sequence or
+// trigger that numbers it on targets without identity columns, and to an
+// attribute package item.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/zConstraint.h"
+#include "model/zDataType.h"
+#include "model/zDatabaseObject.h"
+
+class TVELEntity;
+class TVELTrigger;
+
+class TVELAttribute : public TVELDatabaseObject {
+public:
+  std::unique_ptr<TVELDataType> DataType;
+  int32_t DomainID = -1;
+  int32_t SequenceID = -1;
+  int32_t TriggerID = -1;
+  bool AutoNumberTrigger = false;
+  bool AutoNumberDefault = false;
+  // Each refers to exactly this attribute; SetID keeps them in step.
+  std::unique_ptr<TVELConstraint> CheckConstraint;
+  std::unique_ptr<TVELConstraint> NotNullConstraint;  // required exactly when its value is "1"
+  std::unique_ptr<TVELConstraint> DefaultConstraint;
+  std::string Collate;
+  std::string AttributeOptions;
+  // Set by the generation preparation; copied, never saved.
+  std::string Nullability;
+  std::string PackageName;
+  int32_t PackageItem = -1;
+  // Found numbered by a sequence by an import or conversion; kept, not interpreted.
+  bool AutoNum = false;
+
+  explicit TVELAttribute(TVELObject* owner);
+  std::string ClassName() const override { return "TVELAttribute"; }
+
+  TVELEntity* GetEntity() const;
+  void SetID(int32_t id) override;
+
+  bool IsPrimaryKey() const;
+  void SetPrimaryKey(bool on);
+  bool IsNotNull() const;
+  void SetNotNull(bool on);
+  std::string GetDefaultValue() const;
+  void SetDefaultValue(std::string_view value);
+  std::string GetCheckConstraint() const;
+  void SetCheckConstraint(std::string_view value);
+
+  int32_t GetDomainID() const { return DomainID; }
+  // The object of the root owner's list with DomainID when it is a domain.
+  TVELDatabaseObject* GetDomain() const;
+  void SetDomainID(int32_t id);
+  void SetDomainByName(std::string_view name);
+  std::string GetDomainName() const;
+  std::string GetDomainQualifiedName() const;
+
+  // The target's autonumber simulation mode: 0 none, 1 trigger, 2 sequence in
+  // a trigger, 3 sequence as default; other values count as 0.
+  int AutoNumberMode() const;
+  // SequenceID when the target can use the link, else -1.
+  int32_t GetSequenceID() const;
+  TVELDatabaseObject* GetSequence() const;
+  std::string GetSequenceName() const;
+  std::string GetSequenceQuotedName() const;
+  std::string GetSequenceNonQuotedName() const;
+  std::string GetSequenceQuotedQualifiedName() const;
+  std::string GetSequenceNonQuotedQualifiedName() const;
+  void SetSequenceID(int32_t id);
+  // Any model object of that name, compared without regard to case.
+  void SetSequenceByName(std::string_view name);
+  int32_t GetTriggerID() const;
+  TVELTrigger* GetTrigger() const;
+  bool HasAutoNumberTrigger() const { return AutoNumberTrigger && GetTriggerID() != -1; }
+  // On adds a trigger to the entity, off deletes it.
+  void SetAutoNumberTrigger(bool on);
+  bool HasAutoNumberDefault() const { return AutoNumberDefault; }
+  // On fills the default from the target's template with the sequence's names.
+  void SetAutoNumberDefault(bool on);
+
+  TVELDataType* GetDataType() const { return DataType.get(); }
+  std::string GetScriptDataType() const;
+  std::string GetDisplayDataType() const;
+
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  // "NotNull" of a key attribute on a target whose keys are always required
+  // also makes the attribute required.
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
+  std::string GetDisplayName() const override;
+  // No setter runs: no trigger is created and no event fires.
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
+  std::string WriteXMLBody() const override;
+  bool ReadXMLBody(std::string_view text) override;
+
+protected:
+  TVELNamedObjectsList* GetOwnerList() const override;
+
+private:
+  // The sequence link as it is saved: on a model without a data-type list the
+  // type cannot be judged numeric, and the link is kept rather than lost.
+  int32_t GetSavedSequenceID() const;
+  TVELDatabaseObject* FindInModel(int32_t id) const;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// One constraint of the model: check, unique, primary key, foreign key, not
+// null or default, at column or table level. The same class serves every
+// owner: an entity (its primary key and table constraints), an attribute (its
+// not-null, default and check constraints), a relationship (its foreign key)
+// and a domain (check and default).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/zDatabaseObject.h"
+#include "model/zLabels.h"
+
+class TVELEntity;
+
+enum class TVELConstraintLevel : uint8_t { Unknown = 0, ColumnConstraint = 1, TableConstraint = 2 };
+
+enum class TVELConstraintKind : uint8_t {
+  Unknown = 0,
+  Check = 1,
+  Unique = 2,
+  PrimaryKey = 3,
+  ForeignKey = 4,
+  NotNull = 5,
+  Default = 6,
+};
+
+// "Unknown", "Check", "Unique", "Primary Key", "Foreign Key", "Not Null", "Default".
+const std::string& ConstraintKindName(TVELConstraintKind kind);
+// "Unknown", "Column Constraint", "Table Constraint".
+const std::string& ConstraintLevelName(TVELConstraintLevel level);
+
+class TVELConstraint : public TVELDatabaseObject {
+public:
+  TVELAttributeIDs AttributeIDs;
+  // The check expression, the default value, or "1" for an active not null.
+  std::string Value;
+  TVELConstraintLevel Level = TVELConstraintLevel::Unknown;
+  TVELConstraintKind Kind = TVELConstraintKind::Unknown;
+  std::string Options;
+  std::string PKClustering;
+
+  explicit TVELConstraint(TVELObject* owner);
+  std::string ClassName() const override { return "TVELConstraint"; }
+
+  // The owner when it is an entity, the attribute's entity for a column
+  // constraint; none for other owners until they can answer for themselves.
+  TVELEntity* GetEntity() const;
+  // AttributeIDs, bound to the constraint's entity.
+  TVELAttributeIDs& GetAttributeIDs();
+  // The target's capability of naming constraints of this kind and level.
+  bool IsNameSupported() const;
+  // Empty when the target cannot name the constraint.
+  std::string GetName() const override;
+  bool IsDefined() const;
+
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Also corrects clustering and options the target cannot hold.
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
+  std::string WriteXMLBody() const override;
+  // Owners force the level and kind they require afterwards.
+  bool ReadXMLBody(std::string_view text) override;
+};
+
+// The entity's table constraints and its work lists.
+class TVELConstraintsList : public TVELDatabaseObjectsList {
+public:
+  using TVELDatabaseObjectsList::TVELDatabaseObjectsList;
+  std::string ClassName() const override { return "TVELConstraintsList"; }
+
+  TVELConstraint* GetItem(int index) const { return static_cast<TVELConstraint*>(GetObject(index)); }
+  // Constraints are often unnamed: an empty name is always unique.
+  bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const override;
+  // Same owner identifier, kind and level, then the same first attribute
+  // (column level) or the same identifier (other levels).
+  TVELNamedObject* FindMatching(const TVELNamedObject* object) const override;
+};

@@ -1,0 +1,451 @@
+#include "model/zEntity.h"
+
+#include <algorithm>
+
+#include "model/zAttribute.h"
+#include "model/zIndex.h"
+#include "model/zTrigger.h"
+#include "model/zXMLUtils.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// What a look-up answers for a missing element: no element text can be it.
+constexpr std::string_view kAbsent = "\x01";
+
+std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, def);
+}
+
+std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
+  long long position = 0;
+  return GetElementFromXML(tag, position, text, def);
+}
+
+std::string FirstCode(const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); }
+
+
+// A stored LastID, or -1 to have it worked out from the children; never one
+// that would hand out a child's identifier again.
+void RestoreLastID(TVELNamedObjectsList& list, int32_t value) {
+  if (value == -1) {
+    list.RecalcLastID();
+  } else {
+    list.LastID = value;
+    list.UpdateLastID();
+  }
+}
+
+}  // namespace
+
+TVELEntity::TVELEntity(TVELObject* owner) : TVELObjectWithConnections(owner) {
+  ObjectType = TVELObjectType::Entity;
+  PKConstraint = std::make_unique<TVELConstraint>(this);
+  PKConstraint->SetID(1);
+  PKConstraint->Level = TVELConstraintLevel::TableConstraint;
+  PKConstraint->Kind = TVELConstraintKind::PrimaryKey;
+  Attributes.OnListChange = [this](TVELNamedObject* child) { ChildRemoved(child); };
+  Indexes.OnListChange = [this](TVELNamedObject* child) { ChildRemoved(child); };
+  Triggers.OnListChange = [this](TVELNamedObject* child) { ChildRemoved(child); };
+}
+
+TVELEntity::~TVELEntity() { FreeChildrenWithoutEvents(); }
+
+void TVELEntity::FreeChildrenWithoutEvents() {
+  // FreeAll fires no list event, so no dependant is touched on the way out.
+  Attributes.FreeAll();
+  Indexes.FreeAll();
+  Triggers.FreeAll();
+  TableConstraints.FreeAll();
+}
+
+void TVELEntity::DeleteChildrenWithEvents() {
+  while (Attributes.Count() > 0) Attributes.DeleteObject(Attributes.GetObject(Attributes.Count() - 1));
+  KeyChanges.clear();
+  while (Indexes.Count() > 0) Indexes.DeleteObject(Indexes.GetObject(Indexes.Count() - 1));
+  while (Triggers.Count() > 0) Triggers.DeleteObject(Triggers.GetObject(Triggers.Count() - 1));
+  TableConstraints.FreeAll();
+}
+
+// ---------------------------------------------------------------- children
+
+void TVELEntity::BindChild(TVELNamedObject& child) {
+  child.OnChange = [this](TVELNamedObject* c) { ChildChanged(c); };
+  child.OnNameChange = [this](TVELNamedObject* c) { ChildNameChanged(c); };
+}
+
+TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject> owned, bool withDefaultName) {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  TVELDatabaseObject* child = owned.get();
+  if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
+    attribute->SetID(Attributes.NewID());
+    if (withDefaultName)
+      attribute->Name =
+          Attributes.GetUniqueNameMaxLength("Attribute_", settings ? settings->maxcolumnnamelength : 0, nullptr, true);
+    Attributes.Add(std::move(owned));
+  } else if (auto* index = dynamic_cast<TVELIndex*>(child)) {
+    index->SetID(Indexes.NewID());
+    Indexes.Add(std::move(owned));
+    if (settings != nullptr) {
+      index->IndexSortOption = FirstCode(settings->IdxOrderCodes);
+      index->IndexType = FirstCode(settings->IdxTypeCodes);
+      index->CaseOption = FirstCode(settings->IdxCaseCodes);
+      index->Compression = FirstCode(settings->IdxCompressionCodes);
+      index->Clustering = FirstCode(settings->IdxClusteringCodes);
+    }
+  } else if (auto* trigger = dynamic_cast<TVELTrigger*>(child)) {
+    trigger->SetID(Triggers.NewID());
+    if (withDefaultName)
+      trigger->Name = Triggers.GetUniqueNameMaxLength("Trg_" + GetName(),
+                                                      settings ? settings->maxtriggernamelength : 0, nullptr, true);
+    Triggers.Add(std::move(owned));
+    trigger->Code = "CREATE TRIGGER %triggername%\r\n";
+  } else if (auto* constraint = dynamic_cast<TVELConstraint*>(child)) {
+    constraint->SetID(TableConstraints.NewID());
+    TableConstraints.Add(std::move(owned));
+  } else {
+    // No list holds other classes; the caller asked for something unused.
+    return nullptr;
+  }
+  BindChild(*child);
+  DoChange();
+  ChildAdded(child);
+  return child;
+}
+
+TVELConstraint* TVELEntity::AddConstraint(TVELConstraintKind kind, TVELConstraintLevel level) {
+  TVELConstraint* constraint = AddChild<TVELConstraint>(true);
+  constraint->Kind = kind;
+  constraint->Level = level;
+  return constraint;
+}
+
+TVELAttribute* TVELEntity::DuplicateAttribute(const TVELAttribute& source) {
+  const std::string text = source.ToXML("ATTR");
+  TVELAttribute* copy = AddChild<TVELAttribute>(true);
+  const int32_t id = copy->ID;
+  copy->ReadXMLBody(text);
+  copy->SetName(Attributes.GetUniqueName(copy->GetName(), true, copy));
+  copy->SetID(id);
+  copy->PackageName.clear();
+  copy->PackageItem = -1;
+  DoChange();
+  return copy;
+}
+
+TVELAttribute* TVELEntity::GetAttribute(int index) const {
+  return static_cast<TVELAttribute*>(Attributes.GetObject(index));
+}
+TVELIndex* TVELEntity::GetIndex(int index) const { return static_cast<TVELIndex*>(Indexes.GetObject(index)); }
+TVELTrigger* TVELEntity::GetTrigger(int index) const { return static_cast<TVELTrigger*>(Triggers.GetObject(index)); }
+TVELConstraint* TVELEntity::GetTableConstraint(int index) const { return TableConstraints.GetItem(index); }
+
+TVELDatabaseObjectsList* TVELEntity::GetChildList(const TVELNamedObject* child) {
+  if (dynamic_cast<const TVELAttribute*>(child)) return &Attributes;
+  if (dynamic_cast<const TVELTrigger*>(child)) return &Triggers;
+  if (dynamic_cast<const TVELIndex*>(child)) return &Indexes;
+  if (dynamic_cast<const TVELConstraint*>(child)) return &TableConstraints;
+  return nullptr;
+}
+
+void TVELEntity::ReadChildObjects(std::string_view text, bool renumber) {
+  auto readKind = [&](std::string_view tag, std::string_view container, auto add) {
+    // Children come from their container when the text has one.
+    long long at = 0;
+    const std::string inside = GetElementFromXML(container, at, text, kAbsent);
+    const std::string_view source = inside == kAbsent ? text : std::string_view(inside);
+    long long position = 0;
+    std::string element;
+    while (GetNextElementFromXML(tag, position, source, element)) {
+      TVELDatabaseObject* child = add(renumber);
+      const int32_t newID = child->ID;
+      child->ReadXMLBody(element);
+      if (renumber) child->SetID(newID);
+    }
+  };
+  readKind("TRIGGER", "TRIGGERS", [this](bool n) { return AddChild<TVELTrigger>(n); });
+  readKind("INDEX", "INDEXES", [this](bool n) { return AddChild<TVELIndex>(n); });
+  readKind("ATTR", "ATTRIBUTES", [this](bool n) { return AddChild<TVELAttribute>(n); });
+  readKind("CONSTRAINT", "CONSTRAINTS", [this](bool n) { return AddChild<TVELConstraint>(n); });
+  SyncPKAttributeOrder();
+  DoChange();
+}
+
+// ---------------------------------------------------------------- primary key
+
+void TVELEntity::SyncPKAttributeOrder() {
+  TVELAttributeIDs& ids = PKConstraint->AttributeIDs;
+  const TStringList old = ids.Items();
+  ids.Clear();
+  for (const TVELNamedObject* attribute : Attributes) {
+    const std::string id = IntToStr(attribute->ID);
+    if (std::any_of(old.begin(), old.end(), [&](const std::string& item) { return SameText(item, id); }))
+      ids.Add(id);
+  }
+}
+
+void TVELEntity::GetPKAttributes(std::vector<TVELAttribute*>& result) const {
+  result.clear();
+  for (const std::string& item : PKConstraint->AttributeIDs.Items()) {
+    int32_t id = 0;
+    if (!TryStrToInt(item, id)) continue;
+    if (auto* attribute = dynamic_cast<TVELAttribute*>(Attributes.FindByID(id))) result.push_back(attribute);
+  }
+}
+
+bool TVELEntity::ArePKAttributesOnTop() const {
+  std::vector<TVELAttribute*> key;
+  GetPKAttributes(key);
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (static_cast<int>(i) >= Attributes.Count() || Attributes.GetObject(static_cast<int>(i)) != key[i])
+      return false;
+  return true;
+}
+
+void TVELEntity::AddToPrimaryKey(TVELAttribute& attribute) {
+  if (PKConstraint->AttributeIDs.Contains(attribute)) return;
+  PKConstraint->AttributeIDs.AddAttribute(attribute);
+  SyncPKAttributeOrder();
+  if (TrackKeyChanges && std::find(KeyChanges.begin(), KeyChanges.end(), &attribute) == KeyChanges.end())
+    KeyChanges.push_back(&attribute);
+}
+
+void TVELEntity::RemoveFromPrimaryKey(TVELAttribute& attribute) {
+  if (!PKConstraint->AttributeIDs.Contains(attribute)) return;
+  PKConstraint->AttributeIDs.RemoveAttribute(attribute);
+  if (TrackKeyChanges && std::find(KeyChanges.begin(), KeyChanges.end(), &attribute) == KeyChanges.end())
+    KeyChanges.push_back(&attribute);
+}
+
+void TVELEntity::SetTrackKeyChanges(bool on) {
+  if (on == TrackKeyChanges) return;
+  TrackKeyChanges = on;
+  if (on) KeyChanges.clear();
+}
+
+void TVELEntity::SetAbbreviation(std::string_view text) {
+  if (text == Abbreviation) return;
+  Abbreviation = std::string(text);
+  if (OnNameChange) OnNameChange(this);
+}
+
+// ---------------------------------------------------------------- events
+
+void TVELEntity::ChildChanged(TVELNamedObject*) { DoChange(); }
+
+void TVELEntity::ChildNameChanged(TVELNamedObject* child) {
+  if (OnNameChange) OnNameChange(child);
+}
+
+void TVELEntity::ChildAdded(TVELNamedObject* child) {
+  if (OnChildAdded) OnChildAdded(child);
+}
+
+void TVELEntity::ChildRemoved(TVELNamedObject* child) {
+  if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
+    std::erase(KeyChanges, attribute);
+    for (TVELNamedObject* index : Indexes) static_cast<TVELIndex*>(index)->RemoveAttribute(*attribute);
+    PKConstraint->AttributeIDs.RemoveAttribute(*attribute);
+    for (int i = TableConstraints.Count() - 1; i >= 0; --i) {
+      if (i >= TableConstraints.Count()) continue;
+      TVELConstraint* constraint = TableConstraints.GetItem(i);
+      if (!constraint->AttributeIDs.Contains(*attribute)) continue;
+      constraint->AttributeIDs.RemoveAttribute(*attribute);
+      if (constraint->Level == TVELConstraintLevel::ColumnConstraint || constraint->AttributeIDs.Count() == 0)
+        TableConstraints.DeleteObject(constraint);
+    }
+  }
+  if (OnChildRemoved) OnChildRemoved(child);
+  DoChange();
+}
+
+// ---------------------------------------------------------------- packages and indexes
+
+void TVELEntity::GetAttributesOfPackage(std::string_view packageName, std::vector<TVELAttribute*>& result) const {
+  for (TVELNamedObject* object : Attributes)
+    if (auto* attribute = static_cast<TVELAttribute*>(object); attribute->PackageName == packageName)
+      result.push_back(attribute);
+}
+
+std::string TVELEntity::GetAttributeNamesOfPackage(std::string_view packageName) const {
+  std::vector<TVELAttribute*> attributes;
+  GetAttributesOfPackage(packageName, attributes);
+  TStringList names;
+  for (const TVELAttribute* attribute : attributes) names.push_back(attribute->GetName());
+  return JoinStrings(names, ", ");
+}
+
+void TVELEntity::FindIndexesWithColumns(const std::vector<const TVELAttribute*>& attributes,
+                                        std::vector<TVELIndex*>& result) const {
+  for (TVELNamedObject* object : Indexes) {
+    auto* index = static_cast<TVELIndex*>(object);
+    if (index->Columns.Count() != static_cast<int>(attributes.size())) continue;
+    bool same = true;
+    for (int i = 0; i < index->Columns.Count() && same; ++i) {
+      const TVELIndexColumn* column = index->GetColumn(i);
+      same = !column->IsExpression && column->GetAttribute() != nullptr && attributes[i] != nullptr &&
+             column->AttributeID == attributes[i]->ID;
+    }
+    if (same) result.push_back(index);
+  }
+}
+
+bool TVELEntity::HasIndexWithColumns(const std::vector<const TVELAttribute*>& attributes) const {
+  std::vector<TVELIndex*> found;
+  FindIndexesWithColumns(attributes, found);
+  return !found.empty();
+}
+
+// ---------------------------------------------------------------- properties
+
+std::string TVELEntity::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "NumAttributes")) return IntToStr(Attributes.Count());
+  if (SameText(name, "PKConstraintName"))
+    return PKConstraint->AttributeIDs.Count() == 0 ? std::string() : PKConstraint->GetName();
+  if (SameText(name, "PKAttributes")) {
+    std::vector<TVELAttribute*> key;
+    GetPKAttributes(key);
+    TStringList names;
+    for (const TVELAttribute* attribute : key) names.push_back(attribute->GetName());
+    return JoinStrings(names, ", ");
+  }
+  if (SameText(name, "TableOptions")) return TableOptions;
+  if (SameText(name, "BeginTableScript")) return BeginTableScript;
+  if (SameText(name, "EndTableScript")) return EndTableScript;
+  if (SameText(name, "PKConstraintOptions")) return PKConstraint->Options;
+  return TVELObjectWithConnections::GetPropertyValue(name);
+}
+
+void TVELEntity::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "TableOptions"))
+    TableOptions = std::string(value);
+  else if (SameText(name, "BeginTableScript"))
+    BeginTableScript = std::string(value);
+  else if (SameText(name, "EndTableScript"))
+    EndTableScript = std::string(value);
+  else if (SameText(name, "PKConstraintOptions"))
+    PKConstraint->Options = std::string(value);
+  else if (SameText(name, "NumAttributes") || SameText(name, "PKConstraintName") || SameText(name, "PKAttributes"))
+    return;
+  else
+    TVELObjectWithConnections::SetPropertyValue(name, value);
+}
+
+// The entity editor checks the entity's name itself.
+void TVELEntity::ValidatePropertyValue(std::string_view, std::string_view) {}
+
+// ---------------------------------------------------------------- copy, snapshot, element
+
+void TVELEntity::AssignFrom(const TVELObject* source, bool copyShapes) {
+  TVELObjectWithConnections::AssignFrom(source, copyShapes);
+  const auto* src = dynamic_cast<const TVELEntity*>(source);
+  if (src == nullptr || src == this) return;
+  SetAbbreviation(src->Abbreviation);
+  BeginTableScript = src->BeginTableScript;
+  EndTableScript = src->EndTableScript;
+  TableOptions = src->TableOptions;
+  PKConstraint->AssignFrom(src->PKConstraint.get(), copyShapes);
+  Attributes.LastID = src->Attributes.LastID;
+  Indexes.LastID = src->Indexes.LastID;
+  Triggers.LastID = src->Triggers.LastID;
+  TableConstraints.LastID = src->TableConstraints.LastID;
+  auto copyAll = [&](const TVELDatabaseObjectsList& from, TVELDatabaseObjectsList& to, auto make) {
+    for (const TVELNamedObject* child : from) {
+      auto copy = make();
+      copy->AssignFrom(child, copyShapes);
+      to.Add(std::move(copy));
+    }
+  };
+  copyAll(src->Attributes, Attributes, [this] { return std::make_unique<TVELAttribute>(this); });
+  copyAll(src->Indexes, Indexes, [this] { return std::make_unique<TVELIndex>(this); });
+  copyAll(src->Triggers, Triggers, [this] { return std::make_unique<TVELTrigger>(this); });
+  copyAll(src->TableConstraints, TableConstraints, [this] { return std::make_unique<TVELConstraint>(this); });
+}
+
+std::string TVELEntity::ChildrenText(bool containersAlways) const {
+  std::string out;
+  if (PKConstraint->AttributeIDs.Count() > 0) out += PKConstraint->ToXML("PKCON");
+  auto container = [&](std::string_view containerTag, std::string_view tag, const TVELDatabaseObjectsList& list,
+                       bool always) {
+    if (!always && list.Count() == 0) return;
+    std::string body;
+    for (const TVELNamedObject* child : list) body += child->ToXML(tag);
+    out += WrapInXMLTag(containerTag, body);
+  };
+  container("ATTRIBUTES", "ATTR", Attributes, true);
+  container("INDEXES", "INDEX", Indexes, containersAlways);
+  container("TRIGGERS", "TRIGGER", Triggers, containersAlways);
+  container("CONSTRAINTS", "CONSTRAINT", TableConstraints, containersAlways);
+  return out;
+}
+
+void TVELEntity::SaveChildrenSnapshot() {
+  SnapshotText = ChildrenText(true);
+  SnapshotLastIDs = {TableConstraints.LastID, Attributes.LastID, Triggers.LastID, Indexes.LastID};
+}
+
+void TVELEntity::ReadPKConstraint(std::string_view text) {
+  PKConstraint->ReadXMLBody(RawLeaf("PKCON", text));
+  PKConstraint->Kind = TVELConstraintKind::PrimaryKey;
+  PKConstraint->Level = TVELConstraintLevel::TableConstraint;
+}
+
+void TVELEntity::RestoreChildrenSnapshot() {
+  if (ChildrenText(true) != SnapshotText) {
+    DeleteChildrenWithEvents();
+    ReadChildObjects(SnapshotText, false);
+    RestoreLastID(TableConstraints, SnapshotLastIDs[0]);
+    RestoreLastID(Attributes, SnapshotLastIDs[1]);
+    RestoreLastID(Triggers, SnapshotLastIDs[2]);
+    RestoreLastID(Indexes, SnapshotLastIDs[3]);
+    ReadPKConstraint(SnapshotText);
+    KeyChanges.clear();
+    DoChange();
+  }
+  SnapshotText.clear();
+}
+
+void TVELEntity::LoadFromXML(std::string_view text) {
+  if (WriteXMLBody() == text) return;
+  DeleteChildrenWithEvents();
+  ReadXMLBody(text);
+  KeyChanges.clear();
+  DoChange();
+}
+
+std::string TVELEntity::WriteXMLBody() const {
+  std::string out = TVELObjectWithConnections::WriteXMLBody();
+  if (!Abbreviation.empty()) out += ValueToXML("ABBR", Abbreviation);
+  if (!BeginTableScript.empty()) out += ValueToXML("BEGINTABLESCR", BeginTableScript);
+  if (!EndTableScript.empty()) out += ValueToXML("ENDTABLESCR", EndTableScript);
+  if (!TableOptions.empty()) out += ValueToXML("TABOPT", TableOptions);
+  out += ValueToXML("ATTRLASTID", IntToStr(Attributes.LastID));
+  out += ValueToXML("IDXLASTID", IntToStr(Indexes.LastID));
+  out += ValueToXML("TRGLASTID", IntToStr(Triggers.LastID));
+  out += ValueToXML("CONLASTID", IntToStr(TableConstraints.LastID));
+  out += ChildrenText(false);
+  return out;
+}
+
+bool TVELEntity::ReadXMLBody(std::string_view text) {
+  const std::string own = OwnLevelXML(text, {"ATTRIBUTES", "INDEXES", "TRIGGERS", "CONSTRAINTS", "PKCON"});
+  const bool result = TVELObjectWithConnections::ReadXMLBody(own);
+  Attributes.LastID = Indexes.LastID = Triggers.LastID = TableConstraints.LastID = -1;
+  FreeChildrenWithoutEvents();
+  PKConstraint->AttributeIDs.Clear();
+  SetAbbreviation(Leaf("ABBR", own));
+  BeginTableScript = Leaf("BEGINTABLESCR", own);
+  EndTableScript = Leaf("ENDTABLESCR", own);
+  TableOptions = Leaf("TABOPT", own);
+  ReadPKConstraint(text);
+  ReadChildObjects(text, false);
+  RestoreLastID(Attributes, StrToInt(RawLeaf("ATTRLASTID", own, "-1")));
+  RestoreLastID(Indexes, StrToInt(RawLeaf("IDXLASTID", own, "-1")));
+  RestoreLastID(Triggers, StrToInt(RawLeaf("TRGLASTID", own, "-1")));
+  RestoreLastID(TableConstraints, StrToInt(RawLeaf("CONLASTID", own, "-1")));
+  return result;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The table of the model: a top-level object of the model container and the
+// owner of its attributes, indexes, triggers and table constraints, and of its
+// primary-key constraint. Each child list numbers its own children; the key
+// keeps identifier 1 and lives in no list.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/zConstraint.h"
+#include "model/zDatabaseObject.h"
+
+class TVELAttribute;
+class TVELIndex;
+class TVELTrigger;
+
+class TVELEntity : public TVELObjectWithConnections {
+public:
+  // Children text kept by SaveChildrenSnapshot; never saved.
+  std::string SnapshotText;
+  std::string Abbreviation;
+  bool TrackKeyChanges = false;
+  std::unique_ptr<TVELConstraint> PKConstraint;
+  // Work lists refilled on every call of the routines that fill them.
+  TVELConstraintsList AllConstraints{TVELListOwnership::Referring};
+  TVELConstraintsList FKConstraints{TVELListOwnership::Referring};
+  // LastID of table constraints, attributes, triggers and indexes at the snapshot.
+  std::array<int32_t, 4> SnapshotLastIDs{0, 0, 0, 0};
+  TVELDatabaseObjectsList Attributes;
+  TVELDatabaseObjectsList Indexes;
+  TVELDatabaseObjectsList Triggers;
+  TVELConstraintsList TableConstraints;
+  // Attributes whose membership of the key changed while tracking was on.
+  std::vector<TVELAttribute*> KeyChanges;
+  std::string BeginTableScript;
+  std::string EndTableScript;
+  std::string TableOptions;
+  TVELNotifyEvent OnChildAdded;
+  TVELNotifyEvent OnChildRemoved;
+  // Set by the commands that just created the entity; never saved or copied.
+  bool NewlyAdded = false;
+
+  explicit TVELEntity(TVELObject* owner);
+  ~TVELEntity() override;
+  std::string ClassName() const override { return "TVELEntity"; }
+
+  // Creates, numbers, (optionally) names and appends a child of one of the
+  // four child classes, binds its events and announces it.
+  template <class T>
+  T* AddChild(bool withDefaultName) {
+    return static_cast<T*>(RegisterChild(std::make_unique<T>(this), withDefaultName));
+  }
+  TVELConstraint* AddConstraint(TVELConstraintKind kind, TVELConstraintLevel level);
+  // A copy appended at the end, outside the key, with a fresh identifier.
+  TVELAttribute* DuplicateAttribute(const TVELAttribute& source);
+
+  TVELAttribute* GetAttribute(int index) const;
+  TVELIndex* GetIndex(int index) const;
+  TVELTrigger* GetTrigger(int index) const;
+  TVELConstraint* GetTableConstraint(int index) const;
+  // The list that holds children of the child's class; none for other classes.
+  TVELDatabaseObjectsList* GetChildList(const TVELNamedObject* child);
+  // Children read from a text; renumber gives them fresh identifiers of this
+  // entity instead of those of the text.
+  void ReadChildObjects(std::string_view text, bool renumber);
+
+  void SyncPKAttributeOrder();
+  void GetPKAttributes(std::vector<TVELAttribute*>& result) const;
+  bool ArePKAttributesOnTop() const;
+  void AddToPrimaryKey(TVELAttribute& attribute);
+  void RemoveFromPrimaryKey(TVELAttribute& attribute);
+  void SetTrackKeyChanges(bool on);
+  // Children's expanded names may contain the abbreviation: a change is a
+  // name change of the entity.
+  void SetAbbreviation(std::string_view text);
+
+  void SaveChildrenSnapshot();
+  void RestoreChildrenSnapshot();
+
+  void GetAttributesOfPackage(std::string_view packageName, std::vector<TVELAttribute*>& result) const;
+  std::string GetAttributeNamesOfPackage(std::string_view packageName) const;
+  // Indexes whose columns are exactly the attributes, in order.
+  void FindIndexesWithColumns(const std::vector<const TVELAttribute*>& attributes,
+                              std::vector<TVELIndex*>& result) const;
+  bool HasIndexWithColumns(const std::vector<const TVELAttribute*>& attributes) const;
+
+  virtual void ChildChanged(TVELNamedObject* child);
+  virtual void ChildNameChanged(TVELNamedObject* child);
+  // Runs while DeleteObject has taken the child out of its list, before it is freed.
+  virtual void ChildRemoved(TVELNamedObject* child);
+  virtual void ChildAdded(TVELNamedObject* child);
+
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Puts the entity back into a recorded state; nothing happens when the text
+  // is the current body, so unchanged children stay the same objects.
+  void LoadFromXML(std::string_view text) override;
+  std::string WriteXMLBody() const override;
+  bool ReadXMLBody(std::string_view text) override;
+
+private:
+  TVELDatabaseObject* RegisterChild(std::unique_ptr<TVELDatabaseObject> child, bool withDefaultName);
+  std::string ChildrenText(bool containersAlways) const;
+  void FreeChildrenWithoutEvents();
+  void DeleteChildrenWithEvents();
+  void ReadPKConstraint(std::string_view text);
+  void BindChild(TVELNamedObject& child);
+};

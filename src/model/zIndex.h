@@ -1,0 +1,77 @@
+#pragma once
+// An index of an entity and its columns. A column refers to an attribute of
+// the same entity by identifier, or holds an expression. The index is named
+// through its name template and carries the target's option codes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/zDatabaseObject.h"
+
+class TVELAttribute;
+class TVELAttributeIDs;
+class TVELEntity;
+
+enum class TVELGeneratedIndexKind : uint8_t { User = 0, PrimaryKey = 1, ForeignKey = 2, AlternateKey = 3 };
+
+class TVELIndexColumn : public TVELDatabaseObject {
+public:
+  int32_t AttributeID = -1;  // -1 for an expression column
+  std::string SortOption;
+  std::string Expression;
+  bool IsExpression = false;
+
+  explicit TVELIndexColumn(TVELObject* owner);
+  std::string ClassName() const override { return "TVELIndexColumn"; }
+
+  TVELAttribute* GetAttribute() const;
+  // The expression, or the attribute's name (empty when it is missing).
+  std::string GetName() const override;
+  std::string GetQuotedQualifiedName() const override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Always the "IDXCOL" element.
+  std::string ToXML(std::string_view tag) const override;
+  std::string WriteXMLBody() const override;
+  bool ReadXMLBody(std::string_view text) override;
+};
+
+class TVELIndex : public TVELDatabaseObject {
+public:
+  TVELDatabaseObjectsList Columns;
+  TVELGeneratedIndexKind GeneratedKind = TVELGeneratedIndexKind::User;
+  std::string IndexType;
+  std::string IndexSortOption;
+  std::string CaseOption;
+  std::string Compression;
+  std::string Clustering;
+  std::string IndexOptions;
+  int32_t RelationshipID = 0;
+  // Only the reader sets it; written back as read.
+  uint8_t AutoIndexType = 0;
+
+  explicit TVELIndex(TVELObject* owner);
+  std::string ClassName() const override { return "TVELIndex"; }
+
+  TVELEntity* GetEntity() const;
+  TVELIndexColumn* GetColumn(int index) const { return static_cast<TVELIndexColumn*>(Columns.GetObject(index)); }
+  // An attribute column, or an expression column without an attribute.
+  TVELIndexColumn* AddColumn(const TVELAttribute* attribute, std::string_view expression);
+  void DeleteColumn(TVELIndexColumn* column);
+  // Deletes the last column that refers to the attribute.
+  void RemoveAttribute(const TVELAttribute& attribute);
+  int IndexOfAttribute(int32_t attributeID) const;
+  // An empty entry for a column without an attribute.
+  void GetAttributeIDs(TVELAttributeIDs& ids) const;
+  bool HasExpressionColumn() const;
+  void ReadColumns(std::string_view text);
+
+  std::string GetDisplayName() const override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  std::string WriteXMLBody() const override;
+  bool ReadXMLBody(std::string_view text) override;
+
+protected:
+  TVELNamedObjectsList* GetOwnerList() const override;
+};
