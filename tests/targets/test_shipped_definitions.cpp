@@ -356,6 +356,8 @@ const std::vector<TObjectFeature>& ObjectFeatures() {
   return features;
 }
 
+#undef T
+
 // A constraint kind: the statement that adds it to an existing table, the one
 // that drops it, the part of CREATE TABLE that writes it inline (if any) and
 // whether the target names it.
