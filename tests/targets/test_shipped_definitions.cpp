@@ -87,11 +87,6 @@ TStringList ParameterNames(const TVELSettingsList& list) {
 
 // ---- Drivers ------------------------------------------------------------------------------
 
-// "sqlite" and "postgresql" are registered by their drivers' own units. Until
-// both are, their names pass from this list; once both drivers are registered
-// the list goes and the factory alone decides.
-const std::set<std::string> kShippedDriverNames = {"sql", "sqlite", "postgresql"};
-
 bool FactoryKnows(const std::string& driverName) {
   try {
     return CreateDBConnection(driverName) != nullptr;
@@ -448,7 +443,7 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
     SCOPED_TRACE(id);
     const auto s = LoadSettings(id);
 
-    EXPECT_TRUE(FactoryKnows(s->drivername) || kShippedDriverNames.count(s->drivername)) << s->drivername;
+    EXPECT_TRUE(FactoryKnows(s->drivername)) << s->drivername;
     EXPECT_TRUE(std::count(std::begin(kTargetTypeNames), std::end(kTargetTypeNames), s->targettype))
         << "targettype " << s->targettype;
     EXPECT_EQ(s->targettype == "Database Independent", s->drivername == "sql");
