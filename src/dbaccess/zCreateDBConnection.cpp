@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "model/zDataDictionary.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -76,4 +78,9 @@ void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName) {
   if (modelObjectCount > 0) return;
   const std::string advice = EmptyImportAdvice(driverName);
   if (!advice.empty()) throw EVELError(advice);
+}
+
+void ShowEmptyImportAdvice(const TVELDataDictionary& model) {
+  const TVELDatabaseSettings* settings = model.DatabaseSettings.get();
+  ShowEmptyImportAdvice(model.Count(), settings ? settings->drivername : std::string());
 }

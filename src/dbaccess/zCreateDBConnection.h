@@ -29,7 +29,8 @@ std::unique_ptr<TDBConnection> CreateDBConnection(std::string_view driverName);
 // The explanation for an import that found nothing, by driver name; empty
 // for drivers that have none.
 std::string EmptyImportAdvice(std::string_view driverName);
-// Raises the advice when the model holds no top-level object and its
-// driver has advice. The model container calls it with its object count and
-// its target's "drivername".
+// Raises the advice when an import left the model without any top-level
+// object and the "drivername" of its target has advice.
+void ShowEmptyImportAdvice(const TVELDataDictionary& model);
+// The same decision on the object count and driver name alone.
 void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName);

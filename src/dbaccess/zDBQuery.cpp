@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <iterator>
 
 #include "dbaccess/zDBDrivers.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
@@ -390,8 +393,57 @@ std::string TDBQuery::EscapeParamName(std::string_view name) {
   return out;
 }
 
+std::string TDBQuery::GetParamNameOf(const TVELDatabaseObject& object) {
+  return EscapeParamName(object.GetNonQuotedName());
+}
+
+namespace {
+std::string DataTypeListName(const TVELAttribute& attribute) {
+  const TVELDataType* type = attribute.GetDataType();
+  return type ? type->DataType : std::string();
+}
+}  // namespace
+
+TDBFieldType TDBQuery::GetBlobFieldType(const TVELAttribute& attribute) {
+  return BlobFieldTypeOfTypeName(DataTypeListName(attribute));
+}
+
+std::string TDBQuery::GetParamReference(const TVELAttribute& attribute) {
+  return GetParamReference(attribute.GetNonQuotedName(), DataTypeListName(attribute));
+}
+
 std::string TDBQuery::GetParamReference(std::string_view columnName, std::string_view) {
   return ":" + EscapeParamName(columnName);
+}
+
+std::vector<TDBRowColumn> TDBQuery::RowColumns(const std::vector<TVELAttribute*>& columns,
+                                               const std::vector<TVELAttribute*>& nullKeyColumns) {
+  std::vector<TDBRowColumn> out;
+  out.reserve(columns.size());
+  for (TVELAttribute* column : columns) {
+    const bool nullKey = std::find(nullKeyColumns.begin(), nullKeyColumns.end(), column) != nullKeyColumns.end();
+    out.push_back({column->GetDMLQuotedQualifiedName(), GetParamReference(*column), nullKey});
+  }
+  return out;
+}
+
+std::string TDBQuery::BuildInsertSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& columns) {
+  return RowInsertText(table.GetDMLQuotedQualifiedName(), RowColumns(columns, {}));
+}
+
+std::string TDBQuery::BuildUpdateSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& setColumns,
+                                     const std::vector<TVELAttribute*>& keyColumns,
+                                     const std::vector<TVELAttribute*>& nullKeyColumns) {
+  return RowUpdateText(table.GetDMLQuotedQualifiedName(), RowColumns(setColumns, {}),
+                       RowColumns(keyColumns, nullKeyColumns));
+}
+
+std::string TDBQuery::BuildDeleteSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& keyColumns,
+                                     const std::vector<TVELAttribute*>& nullKeyColumns) {
+  std::vector<TVELAttribute*> attributes;
+  for (int i = 0; i < table.Attributes.Count(); ++i) attributes.push_back(table.GetAttribute(i));
+  return RowDeleteText(table.GetDMLQuotedQualifiedName(),
+                       RowColumns(InTableOrder(attributes, keyColumns), nullKeyColumns));
 }
 
 // ---- parameter query

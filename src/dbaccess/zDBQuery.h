@@ -18,7 +18,10 @@
 #include "utils/zStringUtils.h"
 
 class TDBConnection;
+class TVELAttribute;
+class TVELDatabaseObject;
 class TVELDatabaseSettings;
+class TVELEntity;
 
 // Blob is a binary large object, Memo a long text; Unknown is also what
 // callers read as "not a large object".
@@ -190,6 +193,14 @@ private:
   bool paramsParsed_ = false;
 };
 
+// One column of a row statement, already in the target's DML delimiters and
+// with its parameter reference (see the row statements below).
+struct TDBRowColumn {
+  std::string QuotedName;
+  std::string Reference;  // ":" and the parameter name, or a driver's wrapping of it
+  bool NullKey = false;   // a key column compared with IS NULL
+};
+
 class TDBQuery {
 public:
   // Owned. A driver's constructor makes it through CreateDataSet: C++
@@ -247,9 +258,35 @@ public:
   // " " _DS_, "-" _DM_, "+" _DP_, "(" _DHO_, ")" _DHC_: a column name made
   // into a parameter name.
   static std::string EscapeParamName(std::string_view name);
-  // ":" and the parameter name of a column (its unquoted simple name); a
-  // driver wraps it where its client needs the value converted on the way in.
+  // The parameter name of a column: its simple name without delimiters, escaped.
+  static std::string GetParamNameOf(const TVELDatabaseObject& object);
+
+  // Whether the column's value is bound as a large object, by the list name of
+  // its data type; drivers override it for their own type names.
+  virtual TDBFieldType GetBlobFieldType(const TVELAttribute& attribute);
+  // The text that stands for the column's value in the row statements. Both
+  // forms give ":" and the parameter name; the column form passes its simple
+  // name and its data type's list name to the other, so a driver that wraps
+  // by type name alone overrides that one and one that needs more of the
+  // column overrides this.
+  virtual std::string GetParamReference(const TVELAttribute& attribute);
   virtual std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName);
+
+  // The statements that change one row of the table by its key, one named
+  // parameter per column. Names are in the DML delimiters of the table's own
+  // target. Columns are compared by identity; a key column also among the null
+  // key columns is compared with IS NULL. The delete names its key columns in
+  // the table's attribute order, whatever order the key list has.
+  virtual std::string BuildInsertSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& columns);
+  virtual std::string BuildUpdateSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& setColumns,
+                                     const std::vector<TVELAttribute*>& keyColumns,
+                                     const std::vector<TVELAttribute*>& nullKeyColumns);
+  virtual std::string BuildDeleteSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& keyColumns,
+                                     const std::vector<TVELAttribute*>& nullKeyColumns);
+
+private:
+  std::vector<TDBRowColumn> RowColumns(const std::vector<TVELAttribute*>& columns,
+                                       const std::vector<TVELAttribute*>& nullKeyColumns);
 };
 
 // Its parameter operations work over the collection GetParams gives, which a
@@ -278,12 +315,6 @@ void SetParamFromFile(TDBQuery& query, std::string_view paramName, const std::st
 // row by its key. Names come already in the target's DML delimiters and each
 // column brings its parameter reference, so the table-level builders only
 // choose the columns and their order.
-
-struct TDBRowColumn {
-  std::string QuotedName;
-  std::string Reference;  // ":" and the parameter name, or a driver's wrapping of it
-  bool NullKey = false;   // a key column compared with IS NULL
-};
 
 // INSERT INTO t (a,b) VALUES (:a,:b)
 std::string RowInsertText(std::string_view quotedTable, const std::vector<TDBRowColumn>& columns);

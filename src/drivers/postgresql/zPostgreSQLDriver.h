@@ -52,6 +52,7 @@ public:
   TDBParams* GetParams() override { return &DataSet->Params(); }
   void ExecSQL() override;
   int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+  using TDBParamsQuery::GetParamReference;
   // A TSQUERY column takes its text through to_tsquery.
   std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName) override;
 
