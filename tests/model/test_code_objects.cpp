@@ -75,6 +75,9 @@ TEST(FormatSQLText, LiteralsAndQuotedNamesComeBackAsWritten) {
       // A quote inside a comment opens nothing.
       {"select a -- don't\r\nfrom t where b = 'x'", "select a\r\nFROM t\r\nWHERE b = 'x' "},
       {"select 'multi\r\nline, text' from t", "select 'multi\r\nline, text'\r\nFROM t "},
+      // Control characters in the text do not confuse the set-aside literals.
+      {"select '\x01\x02, 0' from \x01t\x02", "select '\x01\x02, 0'\r\nFROM \x01t\x02 "},
+      {"select 'open, to the end", "select 'open, to the end "},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSQLText(c.in), c.out) << c.in;
 }
