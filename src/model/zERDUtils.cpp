@@ -2,7 +2,9 @@
 
 #include <unordered_set>
 
+#include "model/zAttribute.h"
 #include "model/zConnectionLink.h"
+#include "model/zEntity.h"
 #include "model/zNamedObjectsList.h"
 
 namespace {
@@ -57,4 +59,16 @@ void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TV
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object))
       if (link->GetParentObjectID() == id || link->GetChildObjectID() == id) result.Add(object);
+}
+
+void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  result.Clear();
+  for (const TVELNamedObject* object : list) {
+    const auto* entity = dynamic_cast<const TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELNamedObject* child : entity->Attributes)
+      if (const auto* attribute = dynamic_cast<const TVELAttribute*>(child);
+          attribute != nullptr && attribute->GetSequenceID() == sequenceID)
+        result.Add(child);
+  }
 }

@@ -24,3 +24,6 @@ void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVE
 void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// Clears the result; every attribute of every entity of the list whose
+// effective sequence (the link the target can use) is the one with the id.
+void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);

@@ -5,7 +5,10 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zNamedObject.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
 #include "model/zTrigger.h"
+#include "model/zView.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -30,6 +33,10 @@ constexpr TClassEntry kClasses[] = {
     {"TVELIndex", &Make<TVELIndex>},
     {"TVELTrigger", &Make<TVELTrigger>},
     {"TVELConstraint", &Make<TVELConstraint>},
+    {"TVELSequence", &Make<TVELSequence>},
+    {"TVELView", &Make<TVELView>},
+    {"TVELProcedure", &Make<TVELProcedure>},
+    {"TVELRule", &Make<TVELRule>},
 };
 
 }  // namespace

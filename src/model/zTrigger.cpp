@@ -25,6 +25,11 @@ TVELAttribute* TVELTrigger::FindAttribute() const {
   return nullptr;
 }
 
+TVELDatabaseObject* TVELTrigger::FindSequence() const {
+  const TVELAttribute* attribute = FindAttribute();
+  return attribute ? attribute->GetSequence() : nullptr;
+}
+
 void TVELTrigger::ValidatePropertyValue(std::string_view name, std::string_view value) {
   if (!SameText(name, "ObjectName")) return;
   const TVELDatabaseSettings* s = GetDatabaseSettings();

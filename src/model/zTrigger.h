@@ -17,6 +17,9 @@ public:
   TVELEntity* GetEntity() const;
   // The first attribute whose effective autonumber trigger is this one.
   TVELAttribute* FindAttribute() const;
+  // The effective sequence of that attribute; the autonumber trigger's code
+  // is filled with it.
+  TVELDatabaseObject* FindSequence() const;
 
   void ValidatePropertyValue(std::string_view name, std::string_view value) override;
   void GetListColumns(TStringList& columns) const override;
