@@ -76,17 +76,50 @@ bool ContainsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
+// The entry a reference "%s<digits>%" of ExtractLiterals stands for, when
+// one starts at the position; the length of the reference goes to length.
+const std::string* ReferenceAt(std::string_view text, std::size_t at, const TStringList& table, std::size_t& length) {
+  if (at + 3 > text.size() || text[at] != '%' || (text[at + 1] != 's' && text[at + 1] != 'S')) return nullptr;
+  std::size_t end = at + 2;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  // More digits than any table holds cannot be a reference (and would overflow).
+  if (end == at + 2 || end - at - 2 > 9 || end >= text.size() || text[end] != '%') return nullptr;
+  const std::size_t entry = std::stoul(std::string(text.substr(at + 2, end - at - 2)));
+  length = end + 1 - at;
+  return entry < table.size() ? &table[entry] : nullptr;
+}
+
+// The characters next to a word as the text had them before its literals
+// and bracketed names were set aside.
+char OriginalCharBefore(std::string_view text, std::size_t at, const TStringList& table) {
+  if (at == 0) return ' ';
+  if (text[at - 1] == '%') {
+    const std::size_t open = text.rfind('%', at >= 2 ? at - 2 : 0);
+    std::size_t length = 0;
+    if (open != std::string_view::npos && open < at - 1) {
+      const std::string* entry = ReferenceAt(text, open, table, length);
+      if (entry != nullptr && open + length == at && !entry->empty()) return entry->back();
+    }
+  }
+  return text[at - 1];
+}
+
+char OriginalCharAfter(std::string_view text, std::size_t at, const TStringList& table) {
+  if (at >= text.size()) return ' ';
+  std::size_t length = 0;
+  const std::string* entry = ReferenceAt(text, at, table, length);
+  return entry != nullptr && !entry->empty() ? entry->front() : text[at];
+}
+
 // Each stand-alone VALUE (any case) becomes the column's name; the search
 // goes on after the inserted name.
-std::string ReplaceValueWord(std::string_view text, std::string_view columnName) {
+std::string ReplaceValueWord(std::string_view text, std::string_view columnName, const TStringList& table) {
   std::string out(text);
   std::size_t from = 0;
   while (true) {
     const std::size_t at = UpperCase(out).find("VALUE", from);
     if (at == std::string::npos) break;
-    const bool joinedBefore = at > 0 && JoinsValueWord(out[at - 1]);
-    const bool joinedAfter = at + 5 < out.size() && JoinsValueWord(out[at + 5]);
-    if (joinedBefore || joinedAfter) {
+    if (JoinsValueWord(OriginalCharBefore(out, at, table)) || JoinsValueWord(OriginalCharAfter(out, at + 5, table))) {
       from = at + 5;
       continue;
     }
@@ -263,7 +296,7 @@ std::string TVELConstraint::GetValueSQL() const {
       // them stays as written.
       TStringList table;
       const std::string masked = ExtractLiterals(result, "'", table);
-      result = ExpandLiteralRefs(ReplaceValueWord(masked, attribute->GetName()), table);
+      result = ExpandLiteralRefs(ReplaceValueWord(masked, attribute->GetName(), table), table);
     }
     if (s != nullptr && !s->QUOTE.empty()) {
       if (s->QUOTE != "'") {

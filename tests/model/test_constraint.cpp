@@ -62,8 +62,16 @@ TEST_F(Constraint, ColumnCheckValueStandsForTheColumn) {
            {"VALUE LIKE '50%Sale%'", "Price LIKE '50%Sale%'"},
            {"VALUE BETWEEN 1 AND 9 OR VALUE IS NULL", "Price BETWEEN 1 AND 9 OR Price IS NULL"},
            {"VALUE <> 'it''s VALUE'", "Price <> 'it''s VALUE'"},
+           // The quote next to a literal joins; a bracket does not.
+           {"'a'VALUE > 0", "'a'VALUE > 0"},
+           {"VALUE'a' > 0", "VALUE'a' > 0"},
+           {"[x]VALUE > 0", "[x]Price > 0"},
+           {"VALUE%2 = 0", "Price%2 = 0"},
        })
     EXPECT_EQ(ColumnCheck(price, c.value), c.sql) << c.value;
+
+  // Text shaped like a set-aside reference but too long for one is no crash.
+  EXPECT_NO_THROW(ColumnCheck(price, "VALUE > %s123456789012345678901%"));
 
   // A column named like the word is not searched again.
   TVELAttribute* value = Attr("VALUE_OF_VALUE");
