@@ -5,7 +5,10 @@
 
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
+#include "model/zNameTemplates.h"
 #include "model/zXMLUtils.h"
+#include "dbaccess/zSQLTextUtils.h"
+#include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
@@ -29,6 +32,147 @@ std::string RawLeaf(std::string_view tag, std::string_view text, std::string_vie
 
 bool InList(const TStringList& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The characters that join a word to its neighbour for the VALUE search.
+bool JoinsValueWord(char c) { return IsAsciiLetterOrDigit(c) || c == '_' || c == '"' || c == '\''; }
+
+// Bytes of the upper half are letters of the code page (or near enough):
+// they join names rather than separate them.
+bool IsNameChar(char c) { return IsAsciiLetterOrDigit(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+
+// The text with the contents of single-quoted literals (a doubled quote
+// inside counts as one character) blanked, so that a name inside one is not
+// taken for a column; positions stay those of the original text.
+std::string BlankQuotedLiterals(std::string_view text) {
+  std::string out(text);
+  bool inside = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\'') {
+      if (inside && i + 1 < out.size() && out[i + 1] == '\'') {
+        out[i] = out[i + 1] = ' ';
+        ++i;
+        continue;
+      }
+      inside = !inside;
+    } else if (inside) {
+      out[i] = ' ';
+    }
+  }
+  return out;
+}
+
+bool ContainsWord(std::string_view text, std::string_view word) {
+  if (word.empty()) return false;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const bool before = at > 0 && IsNameChar(text[at - 1]);
+    const bool after = at + word.size() < text.size() && IsNameChar(text[at + word.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// The entry a reference "%s<digits>%" of ExtractLiterals stands for, when
+// one starts at the position; the length of the reference goes to length.
+const std::string* ReferenceAt(std::string_view text, std::size_t at, const TStringList& table, std::size_t& length) {
+  if (at + 3 > text.size() || text[at] != '%' || (text[at + 1] != 's' && text[at + 1] != 'S')) return nullptr;
+  std::size_t end = at + 2;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  // More digits than any table holds cannot be a reference (and would overflow).
+  if (end == at + 2 || end - at - 2 > 9 || end >= text.size() || text[end] != '%') return nullptr;
+  const std::size_t entry = std::stoul(std::string(text.substr(at + 2, end - at - 2)));
+  length = end + 1 - at;
+  return entry < table.size() ? &table[entry] : nullptr;
+}
+
+// The characters next to a word as the text had them before its literals
+// and bracketed names were set aside.
+char OriginalCharBefore(std::string_view text, std::size_t at, const TStringList& table) {
+  if (at == 0) return ' ';
+  if (text[at - 1] == '%') {
+    const std::size_t open = text.rfind('%', at >= 2 ? at - 2 : 0);
+    std::size_t length = 0;
+    if (open != std::string_view::npos && open < at - 1) {
+      const std::string* entry = ReferenceAt(text, open, table, length);
+      if (entry != nullptr && open + length == at && !entry->empty()) return entry->back();
+    }
+  }
+  return text[at - 1];
+}
+
+char OriginalCharAfter(std::string_view text, std::size_t at, const TStringList& table) {
+  if (at >= text.size()) return ' ';
+  std::size_t length = 0;
+  const std::string* entry = ReferenceAt(text, at, table, length);
+  return entry != nullptr && !entry->empty() ? entry->front() : text[at];
+}
+
+// Each stand-alone VALUE (any case) becomes the column's name; the search
+// goes on after the inserted name.
+std::string ReplaceValueWord(std::string_view text, std::string_view columnName, const TStringList& table) {
+  std::string out(text);
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t at = UpperCase(out).find("VALUE", from);
+    if (at == std::string::npos) break;
+    if (JoinsValueWord(OriginalCharBefore(out, at, table)) || JoinsValueWord(OriginalCharAfter(out, at + 5, table))) {
+      from = at + 5;
+      continue;
+    }
+    out.replace(at, 5, columnName);
+    from = at + columnName.size();
+  }
+  return out;
+}
+
+void ReplaceAllChars(std::string& text, char what, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c == what) out.append(with);
+    else out += c;
+  text = std::move(out);
+}
+
+struct TKindNames {
+  TVELConstraintKind Kind;
+  const char* Template;
+  const char* Value;  // nullptr where the kind has no value name
+  const char* Options;
+};
+
+const std::array<TKindNames, 6> kKindPropertyNames = {{
+    {TVELConstraintKind::PrimaryKey, "PKNameTemplate", nullptr, "PKConstraintOptions"},
+    {TVELConstraintKind::NotNull, "NotNullConstraintNameTemplate", nullptr, nullptr},
+    {TVELConstraintKind::Check, "CheckConstraintNameTemplate", "CheckConstraintValue", "CheckConstraintOptions"},
+    {TVELConstraintKind::Default, "DefaultConstraintNameTemplate", "DefaultConstraintValue",
+     "DefaultConstraintOptions"},
+    {TVELConstraintKind::Unique, "UniqueConstraintNameTemplate", "UniqueConstraintValue", "UniqueConstraintOptions"},
+    {TVELConstraintKind::ForeignKey, "FKConstraintNameTemplate", "FKConstraintValue", "FKConstraintOptions"},
+}};
+
+bool SameOptionalText(std::string_view name, const char* candidate) {
+  return candidate != nullptr && SameText(name, candidate);
+}
+
+// What a kind-specific property name stands for: 0 none, 1 the template,
+// 2 the value, 3 the options; kindMatches tells whether it is this kind's.
+int KindPropertyOf(std::string_view name, TVELConstraintKind kind, bool& kindMatches) {
+  for (const TKindNames& k : kKindPropertyNames) {
+    int what = 0;
+    if (SameText(name, k.Template)) what = 1;
+    else if (SameOptionalText(name, k.Value)) what = 2;
+    else if (SameOptionalText(name, k.Options)) what = 3;
+    if (what != 0) {
+      kindMatches = k.Kind == kind;
+      return what;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -87,6 +231,180 @@ bool TVELConstraint::IsDefined() const {
     case TVELConstraintKind::Default: return !Value.empty();
     default: return false;
   }
+}
+
+std::string TVELConstraint::GetTemplatedName() const { return ExpandNameTemplate(this, NameTemplate); }
+
+std::string TVELConstraint::NamesText() const {
+  TVELAttributeIDs ids = AttributeIDs;
+  ids.Entity = GetEntity();
+  return ids.GetNamesText();
+}
+
+bool TVELConstraint::GetAttributesInExpression(std::string_view text, TVELAttributeIDs& ids) const {
+  if (Kind != TVELConstraintKind::Check || Level != TVELConstraintLevel::TableConstraint) return false;
+  ids.Clear();
+  const TVELEntity* entity = GetEntity();
+  if (entity == nullptr) return false;
+  const std::string searched = UpperCase(BlankQuotedLiterals(text));
+  bool found = false;
+  for (TVELNamedObject* attribute : entity->Attributes)
+    if (ContainsWord(searched, UpperCase(attribute->GetName()))) {
+      ids.AddAttribute(*attribute);
+      found = true;
+    }
+  return found;
+}
+
+// The foreign key's texts need the relationship and come with it.
+std::string TVELConstraint::GetDefinitionSQL() const {
+  switch (Kind) {
+    case TVELConstraintKind::Check: return "CHECK ( " + Value + " )";
+    case TVELConstraintKind::Unique: return "UNIQUE (" + NamesText() + ")";
+    case TVELConstraintKind::PrimaryKey: return "PRIMARY KEY (" + NamesText() + ")";
+    case TVELConstraintKind::NotNull: return "NOT NULL";
+    case TVELConstraintKind::Default: return "DEFAULT " + Value;
+    default: return "";
+  }
+}
+
+std::string TVELConstraint::GetDescription() const {
+  switch (Kind) {
+    case TVELConstraintKind::NotNull: return "NOT NULL (" + NamesText() + ")";
+    case TVELConstraintKind::Unique: return "UNIQUE (" + NamesText() + ")";
+    case TVELConstraintKind::Check: return Value;
+    case TVELConstraintKind::Default: return NamesText() + " DEFAULT " + Value;
+    case TVELConstraintKind::PrimaryKey: return "PRIMARY KEY (" + NamesText() + ")";
+    default: return "";
+  }
+}
+
+std::string TVELConstraint::GetQuotedColumnList() const {
+  TVELAttributeIDs ids = AttributeIDs;
+  ids.Entity = GetEntity();
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  return s ? ids.GetQuotedNamesText(s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND) : ids.GetNamesText();
+}
+
+std::string TVELConstraint::GetValueSQL() const {
+  std::string result = Value;
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  const auto* attribute = dynamic_cast<const TVELAttribute*>(Owner);
+  if (Kind == TVELConstraintKind::Check) {
+    if (attribute != nullptr) {
+      // Literals and bracketed names are set aside so that a VALUE inside
+      // them stays as written.
+      TStringList table;
+      const std::string masked = ExtractLiterals(result, "'", table);
+      result = ExpandLiteralRefs(ReplaceValueWord(masked, attribute->GetName(), table), table);
+    }
+    if (s != nullptr && !s->QUOTE.empty()) {
+      if (s->QUOTE != "'") {
+        ReplaceAllChars(result, '\'', s->QUOTE);
+      } else if (s->DELIMITERDDLBEGIN != "\"") {
+        // Where double quotes delimit names they are column names, not
+        // literals, and stay as written.
+        ReplaceAllChars(result, '"', "'");
+      }
+    }
+    return result;
+  }
+  if (Kind == TVELConstraintKind::Default && !result.empty() && attribute != nullptr) {
+    if (result.size() >= 2 && result.front() == '[' && result.back() == ']') return result.substr(1, result.size() - 2);
+    if (s == nullptr) return result;
+    const TTypeGroup group = attribute->GetDataType()->GetTypeGroup();
+    switch (group) {
+      case TTypeGroup::String:
+      case TTypeGroup::ExactNumeric:
+      case TTypeGroup::ApproximateNumeric:
+      case TTypeGroup::DateAndTime:
+      case TTypeGroup::Set: return FormatDefaultValue(*s, result, group);
+      default: return result;
+    }
+  }
+  return result;
+}
+
+std::string TVELConstraint::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "PKClustering")) return PKClustering;
+  if (SameText(name, "ConstraintDesc")) return GetDescription();
+  if (SameText(name, "CheckConstraint")) return Value;
+  if (SameText(name, "ConstraintOptions")) return Options;
+  if (SameText(name, "Constraint")) return GetDefinitionSQL();
+  if (SameText(name, "Type")) return ConstraintKindName(Kind);
+  if (SameText(name, "Level")) return ConstraintLevelName(Level);
+  bool ownKind = false;
+  switch (KindPropertyOf(name, Kind, ownKind)) {
+    case 1: return ownKind ? NameTemplate : std::string();
+    case 2: return ownKind ? Value : std::string();
+    case 3: return ownKind ? Options : std::string();
+    default: break;
+  }
+  return TVELDatabaseObject::GetPropertyValue(name);
+}
+
+void TVELConstraint::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "ConstraintDesc") || SameText(name, "Constraint")) return;
+  if (SameText(name, "PKClustering")) {
+    PKClustering = std::string(value);
+    return;
+  }
+  if (SameText(name, "CheckConstraint")) {
+    Value = std::string(value);
+    return;
+  }
+  if (SameText(name, "ConstraintOptions")) {
+    Options = std::string(value);
+    return;
+  }
+  if (SameText(name, "Type")) {
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+      if (SameText(value, kKindNames[i])) Kind = static_cast<TVELConstraintKind>(i);
+    return;
+  }
+  if (SameText(name, "Level")) {
+    for (std::size_t i = 0; i < kLevelNames.size(); ++i)
+      if (SameText(value, kLevelNames[i])) Level = static_cast<TVELConstraintLevel>(i);
+    return;
+  }
+  bool ownKind = false;
+  const int what = KindPropertyOf(name, Kind, ownKind);
+  if (what != 0) {
+    if (!ownKind) return;
+    if (what == 1) SetNameTemplate(value);
+    else if (what == 2) Value = std::string(value);
+    else Options = std::string(value);
+    return;
+  }
+  TVELDatabaseObject::SetPropertyValue(name, value);
+}
+
+TVELPropertyState TVELConstraint::GetPropertyState(std::string_view name) const {
+  if (SameText(name, "CheckConstraint")) return TVELPropertyState::Editable;
+  if (SameText(name, "Type") || SameText(name, "Level") || SameText(name, "ObjectName"))
+    return TVELPropertyState::ReadOnly;
+  return TVELDatabaseObject::GetPropertyState(name);
+}
+
+// The uniqueness test needs the entity's list of all its constraints; until
+// that list is there the other rules apply.
+void TVELConstraint::ValidatePropertyValue(std::string_view name, std::string_view value) {
+  if (!SameText(name, "ObjectName")) return;
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  CheckName(value, "Constraint name", true, false, nullptr, s ? s->maxconstraintnamelength : -1, nullptr);
+}
+
+std::string TVELConstraint::GetDisplayName() const {
+  const auto* owner = dynamic_cast<const TVELNamedObject*>(Owner);
+  return owner ? owner->GetDisplayName() + "." + GetName() : GetName();
+}
+
+void TVELConstraint::GetListColumns(TStringList& columns) const {
+  columns.clear();
+  columns.push_back(IntToStr(ID));
+  columns.push_back(ConstraintKindName(Kind));
+  columns.push_back(GetName());
+  columns.push_back(GetDefinitionSQL());
 }
 
 void TVELConstraint::AssignFrom(const TVELObject* source, bool copyShapes) {

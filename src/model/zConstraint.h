@@ -53,13 +53,34 @@ public:
   // Empty when the target cannot name the constraint.
   std::string GetName() const override;
   bool IsDefined() const;
+  // Table checks only: the attributes whose names the expression uses as
+  // whole words outside quoted literals, in attribute order.
+  bool GetAttributesInExpression(std::string_view text, TVELAttributeIDs& ids) const;
+  std::string GetDefinitionSQL() const;
+  std::string GetDescription() const;
+  // The attribute names in the target's DDL delimiters, joined by ", ".
+  std::string GetQuotedColumnList() const;
+  // The value as a script writes it.
+  std::string GetValueSQL() const;
 
+  std::string GetTemplatedName() const override;
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
+  std::string GetDisplayName() const override;
+  // ID, kind, name, definition.
+  void GetListColumns(TStringList& columns) const override;
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
   // Also corrects clustering and options the target cannot hold.
   bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
   // Owners force the level and kind they require afterwards.
   bool ReadXMLBody(std::string_view text) override;
+
+private:
+  // AttributeIDs resolved against the entity, names joined by ", ".
+  std::string NamesText() const;
 };
 
 // The entity's table constraints and its work lists.

@@ -5,8 +5,11 @@
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zLabels.h"
+#include "model/zNameTemplates.h"
 #include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 
 namespace {
@@ -19,6 +22,10 @@ std::string Leaf(std::string_view tag, std::string_view text, std::string_view d
 std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
   long long position = 0;
   return GetElementFromXML(tag, position, text, def);
+}
+
+bool InCodes(const TStringList& codes, std::string_view value) {
+  return std::find(codes.begin(), codes.end(), value) != codes.end();
 }
 
 // A value that is not one of the target's codes takes the first code; lists
@@ -49,6 +56,29 @@ std::string TVELIndexColumn::GetName() const {
 
 std::string TVELIndexColumn::GetQuotedQualifiedName() const {
   return IsExpression ? Expression : TVELDatabaseObject::GetQuotedQualifiedName();
+}
+
+std::string TVELIndexColumn::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "indexcolumn")) return GetName();
+  if (SameText(name, "indexcolumnsortoption")) return SortOption;
+  return TVELDatabaseObject::GetPropertyValue(name);
+}
+
+void TVELIndexColumn::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "indexcolumn")) {
+    if (AttributeID == -1) Expression = std::string(value);
+    return;
+  }
+  if (SameText(name, "indexcolumnsortoption")) {
+    SortOption = std::string(value);
+    return;
+  }
+  TVELDatabaseObject::SetPropertyValue(name, value);
+}
+
+TVELPropertyState TVELIndexColumn::GetPropertyState(std::string_view name) const {
+  if (SameText(name, "indexcolumn") && AttributeID != -1) return TVELPropertyState::ReadOnly;
+  return TVELPropertyState::Editable;
 }
 
 void TVELIndexColumn::AssignFrom(const TVELObject* source, bool copyShapes) {
@@ -137,6 +167,113 @@ bool TVELIndex::HasExpressionColumn() const {
   return false;
 }
 
+void TVELIndex::GetColumnAttributes(std::vector<TVELAttribute*>& result) const {
+  for (int i = 0; i < Columns.Count(); ++i)
+    if (TVELAttribute* attribute = GetColumn(i)->GetAttribute()) result.push_back(attribute);
+}
+
+bool TVELIndex::IsPrimaryKeyIndex() const {
+  const TVELEntity* entity = GetEntity();
+  if (entity == nullptr || entity->PKConstraint->AttributeIDs.Count() == 0) return false;
+  TVELAttributeIDs ids;
+  GetAttributeIDs(ids);
+  return ids.Items() == entity->PKConstraint->AttributeIDs.Items();
+}
+
+std::string TVELIndex::GetColumnsText(std::string_view prefix, std::string_view suffix) const {
+  std::string out;
+  for (int i = 0; i < Columns.Count(); ++i) {
+    const TVELIndexColumn* column = GetColumn(i);
+    if (i > 0) out += ", ";
+    out.append(prefix).append(column->GetName()).append(suffix);
+    if (!column->SortOption.empty()) out += " " + column->SortOption;
+  }
+  return out;
+}
+
+std::string TVELIndex::GetTemplatedName() const { return ExpandNameTemplate(this, NameTemplate); }
+
+std::string TVELIndex::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "IndexName")) return GetName();
+  if (SameText(name, "NameTemplate")) return NameTemplate;
+  if (SameText(name, "IndexType")) return IndexType;
+  if (SameText(name, "IndexSortOption")) return IndexSortOption;
+  if (SameText(name, "CaseProp")) return CaseOption;
+  if (SameText(name, "Compression")) return Compression;
+  if (SameText(name, "Clustering")) return Clustering;
+  if (SameText(name, "IndexOptions")) return IndexOptions;
+  if (SameText(name, "IndexColumns")) return GetColumnsText("", "");
+  return TVELDatabaseObject::GetPropertyValue(name);
+}
+
+void TVELIndex::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "IndexName") || SameText(name, "IndexColumns")) return;
+  if (SameText(name, "NameTemplate")) return SetNameTemplate(value);
+  std::string* field = nullptr;
+  if (SameText(name, "IndexType")) field = &IndexType;
+  else if (SameText(name, "IndexSortOption")) field = &IndexSortOption;
+  else if (SameText(name, "CaseProp")) field = &CaseOption;
+  else if (SameText(name, "Compression")) field = &Compression;
+  else if (SameText(name, "Clustering")) field = &Clustering;
+  else if (SameText(name, "IndexOptions")) field = &IndexOptions;
+  if (field == nullptr) return TVELDatabaseObject::SetPropertyValue(name, value);
+  *field = std::string(value);
+}
+
+TVELPropertyState TVELIndex::GetPropertyState(std::string_view name) const {
+  const TVELPropertyState inherited = TVELDatabaseObject::GetPropertyState(name);
+  if (SameText(name, "IndexName")) return TVELPropertyState::ReadOnly;
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  if (s == nullptr) return inherited;
+  if (SameText(name, "CaseProp") && s->IdxCaseCodes.empty()) return TVELPropertyState::NotApplicable;
+  if (SameText(name, "Compression") && s->IdxCompressionCodes.empty()) return TVELPropertyState::NotApplicable;
+  if (SameText(name, "Clustering") && s->IdxClusteringCodes.empty()) return TVELPropertyState::NotApplicable;
+  return inherited;
+}
+
+void TVELIndex::ValidatePropertyValue(std::string_view name, std::string_view value) {
+  if (!SameText(name, "ObjectName")) return;
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  const TVELEntity* entity = GetEntity();
+  CheckName(value, "Index name", false, false, nullptr, s ? s->maxindexnamelength : -1,
+            entity ? &entity->Indexes : nullptr);
+}
+
+bool TVELIndex::Check(bool, const TVELMessageEvent& callback) {
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  CheckName(GetName(), "Index name", true, false, callback, s ? s->maxindexnamelength : -1, nullptr);
+  if (s != nullptr && !s->enableindexexpressions)
+    for (int i = Columns.Count() - 1; i >= 0; --i) {
+      TVELIndexColumn* column = GetColumn(i);
+      if (column->Expression.empty()) continue;
+      ReportMessage(TVELMessageKind::Error,
+                    Fmt("Index expressions (\"%s\") not supported. Index expression column will be deleted.",
+                        column->Expression),
+                    callback);
+      DeleteColumn(column);
+    }
+  if (Columns.Count() == 0) ReportMessage(TVELMessageKind::Error, "Index has no columns defined.", callback);
+  const TVELEntity* entity = GetEntity();
+  for (int i = Columns.Count() - 1; i >= 0; --i) {
+    TVELIndexColumn* column = GetColumn(i);
+    if (column->AttributeID == -1 || (entity && entity->Attributes.FindByID(column->AttributeID))) continue;
+    ReportMessage(TVELMessageKind::Error,
+                  Fmt("Unknown attribute with id \"%d\" used in index. Attribute removed from index.",
+                      column->AttributeID),
+                  callback);
+    DeleteColumn(column);
+  }
+  if (s == nullptr) return true;
+  const auto firstOf = [](const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); };
+  if (!IndexSortOption.empty() && !InCodes(s->IdxOrderCodes, IndexSortOption))
+    IndexSortOption = firstOf(s->IdxOrderCodes);
+  if (!IndexType.empty() && !InCodes(s->IdxTypeCodes, IndexType)) {
+    ReportMessage(TVELMessageKind::Error, "Unknown index type in index.", callback);
+    IndexType = firstOf(s->IdxTypeCodes);
+  }
+  return true;
+}
+
 std::string TVELIndex::GetDisplayName() const {
   const TVELEntity* entity = GetEntity();
   return entity ? entity->GetName() + "." + GetName() : GetName();
@@ -159,6 +296,8 @@ void TVELIndex::AssignFrom(const TVELObject* source, bool copyShapes) {
   Compression = src->Compression;
   Clustering = src->Clustering;
   IndexOptions = src->IndexOptions;
+  // A copied generated foreign-key index is matched by kind and relationship.
+  RelationshipID = src->RelationshipID;
 }
 
 std::string TVELIndex::WriteXMLBody() const {
@@ -170,7 +309,7 @@ std::string TVELIndex::WriteXMLBody() const {
   if (!Clustering.empty()) out += ValueToXML("CLUSTERING", Clustering);
   if (!IndexOptions.empty()) out += ValueToXML("IDXOPT", IndexOptions);
   out += ValueToXML("RELID", IntToStr(RelationshipID));
-  out += ValueToXML("AUTOIDXTYPE", IntToStr(AutoIndexType));
+  out += ValueToXML("AUTOIDXTYPE", IntToStr(static_cast<int>(GeneratedKind)));
   std::string columns;
   for (int i = 0; i < Columns.Count(); ++i) columns += GetColumn(i)->ToXML("IDXCOL");
   out += WrapInXMLTag("IDXCOLS", columns);
@@ -188,7 +327,10 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
   Clustering = Leaf("CLUSTERING", own);
   IndexOptions = Leaf("IDXOPT", own);
   RelationshipID = StrToInt(RawLeaf("RELID", own, "0"));
-  AutoIndexType = static_cast<uint8_t>(StrToInt(RawLeaf("AUTOIDXTYPE", own, "0")));
+  const int32_t autoType = StrToInt(RawLeaf("AUTOIDXTYPE", own, "0"));
+  AutoIndexType = static_cast<uint8_t>(autoType);
+  GeneratedKind = autoType >= 0 && autoType <= 3 ? static_cast<TVELGeneratedIndexKind>(autoType)
+                                                 : TVELGeneratedIndexKind::User;
   if (NameTemplate.empty()) NameTemplate = Leaf("NAME", own);
 
   Columns.FreeAll();

@@ -30,6 +30,10 @@ public:
   // The expression, or the attribute's name (empty when it is missing).
   std::string GetName() const override;
   std::string GetQuotedQualifiedName() const override;
+  // "indexcolumn" writes the expression of an expression column only.
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
   // Always the "IDXCOL" element.
   std::string ToXML(std::string_view tag) const override;
@@ -48,7 +52,8 @@ public:
   std::string Clustering;
   std::string IndexOptions;
   int32_t RelationshipID = 0;
-  // Only the reader sets it; written back as read.
+  // The AUTOIDXTYPE value as read; the element is written from GeneratedKind,
+  // so generated key indexes stay recognised after a reload.
   uint8_t AutoIndexType = 0;
 
   explicit TVELIndex(TVELObject* owner);
@@ -65,10 +70,24 @@ public:
   // An empty entry for a column without an attribute.
   void GetAttributeIDs(TVELAttributeIDs& ids) const;
   bool HasExpressionColumn() const;
+  // Appends the attributes of the columns that have one.
+  void GetColumnAttributes(std::vector<TVELAttribute*>& result) const;
+  // The entity's key is not empty and has exactly these columns, in order.
+  bool IsPrimaryKeyIndex() const;
+  // prefix name suffix [" " sort option], joined by ", ".
+  std::string GetColumnsText(std::string_view prefix, std::string_view suffix) const;
   void ReadColumns(std::string_view text);
 
+  std::string GetTemplatedName() const override;
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  // Only "ObjectName" is validated; the first failing rule raises.
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
   std::string GetDisplayName() const override;
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Removes what the target cannot hold while reporting it.
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
   bool ReadXMLBody(std::string_view text) override;
 

@@ -135,5 +135,5 @@ TEST_F(IndexStructure, CopiesTakeColumnsAndOptions) {
   EXPECT_EQ(copy->GetColumn(0)->SortOption, "ASC");
   EXPECT_EQ(copy->GeneratedKind, TVELGeneratedIndexKind::ForeignKey);
   EXPECT_EQ(copy->CaseOption, "CASE SENSITIVE");
-  EXPECT_EQ(copy->RelationshipID, 0);
+  EXPECT_EQ(copy->RelationshipID, 9);
 }

@@ -1,0 +1,126 @@
+#include "model/zNameTemplates.h"
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "utils/zCaseFold.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+// Every occurrence of the placeholder, found without regard to case; the
+// inserted value is not searched again by this replacement (later ones do).
+void Replace(std::string& text, std::string_view placeholder, std::string_view value) {
+  if (text.find('%') == std::string::npos) return;
+  const std::string upperPlaceholder = UpperCase(placeholder);
+  std::string upper = UpperCase(text);
+  std::string out;
+  std::size_t from = 0;
+  bool found = false;
+  for (std::size_t at = upper.find(upperPlaceholder); at != std::string::npos;
+       at = upper.find(upperPlaceholder, from)) {
+    out.append(text, from, at - from);
+    out.append(value);
+    from = at + upperPlaceholder.size();
+    found = true;
+  }
+  if (!found) return;
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+}
+
+// Position counted from 1; 0 when the object is not in the list.
+int PositionIn(const TVELNamedObjectsList& list, const TVELNamedObject* object) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.GetObject(i) == object) return i + 1;
+  return 0;
+}
+
+void ExpandEntityNames(std::string& text, const TVELEntity& entity) {
+  Replace(text, "%quotedqualifiedtablename%", entity.GetQuotedQualifiedName());
+  Replace(text, "%nonquotedqualifiedtablename%", entity.GetNonQuotedQualifiedName());
+  Replace(text, "%quotedsimpletablename%", entity.GetQuotedName());
+  Replace(text, "%nonquotedsimpletablename%", entity.GetNonQuotedName());
+  Replace(text, "%tablename%", entity.GetNonQuotedName());
+  Replace(text, "%table%", entity.GetNonQuotedName());
+  Replace(text, "%tableabbreviation%", entity.Abbreviation);
+  Replace(text, "%tableabb%", entity.Abbreviation);
+}
+
+void ExpandIndex(std::string& text, const TVELIndex& index) {
+  const TVELEntity* entity = index.GetEntity();
+  if (entity != nullptr) ExpandEntityNames(text, *entity);
+  Replace(text, "%counter%", IntToStr(entity ? PositionIn(entity->Indexes, &index) : 0));
+  Replace(text, "%column%", index.Columns.Count() > 0 ? index.GetColumn(0)->GetName() : std::string());
+}
+
+void ExpandEntityConstraint(std::string& text, const TVELConstraint& constraint, const TVELEntity& entity) {
+  // The primary key lives outside the table-constraint list and counts 0.
+  Replace(text, "%counter%", IntToStr(PositionIn(entity.TableConstraints, &constraint)));
+  Replace(text, "%quotedqualifiedtablename%", entity.GetQuotedQualifiedName());
+  Replace(text, "%nonquotedqualifiedtablename%", entity.GetNonQuotedQualifiedName());
+  Replace(text, "%quotedsimpletablename%", entity.GetQuotedName());
+  Replace(text, "%nonquotedsimpletablename%", entity.GetNonQuotedName());
+  Replace(text, "%tablename%", entity.GetNonQuotedName());
+  Replace(text, "%tableabb%", entity.Abbreviation);
+  Replace(text, "%tableabbreviation%", entity.Abbreviation);
+  Replace(text, "%table%", entity.GetNonQuotedName());
+  if (constraint.Kind == TVELConstraintKind::Unique && constraint.AttributeIDs.Count() == 1) {
+    const auto* attribute = dynamic_cast<const TVELAttribute*>(
+        entity.Attributes.FindByID(StrToIntDef(constraint.AttributeIDs.Get(0), -1)));
+    const std::string name = attribute ? attribute->GetNonQuotedName() : std::string();
+    Replace(text, "%column%", name);
+    Replace(text, "%columnname%", name);
+  }
+}
+
+void ExpandConstraint(std::string& text, const TVELConstraint& constraint) {
+  if (const auto* attribute = dynamic_cast<const TVELAttribute*>(constraint.Owner)) {
+    const TVELEntity* entity = attribute->GetEntity();
+    if (constraint.Level != TVELConstraintLevel::ColumnConstraint || constraint.AttributeIDs.Count() != 1 ||
+        entity == nullptr)
+      return;
+    const auto* target = dynamic_cast<const TVELAttribute*>(
+        entity->Attributes.FindByID(StrToIntDef(constraint.AttributeIDs.Get(0), -1)));
+    if (target != nullptr) text = TVELNameTemplate::ExpandAttribute(*target, text);
+    return;
+  }
+  if (const auto* entity = dynamic_cast<const TVELEntity*>(constraint.Owner))
+    ExpandEntityConstraint(text, constraint, *entity);
+}
+
+}  // namespace
+
+std::string TVELNameTemplate::ExpandAttribute(const TVELAttribute& attribute, std::string_view text) {
+  std::string out(text);
+  Replace(out, "%columnname%", attribute.GetName());
+  Replace(out, "%column%", attribute.GetName());
+  const TVELEntity* entity = attribute.GetEntity();
+  if (entity == nullptr) return out;
+  Replace(out, "%quotedqualifiedtablename%", entity->GetQuotedQualifiedName());
+  Replace(out, "%nonquotedqualifiedtablename%", entity->GetNonQuotedQualifiedName());
+  Replace(out, "%quotedsimpletablename%", entity->GetQuotedName());
+  Replace(out, "%nonquotedsimpletablename%", entity->GetNonQuotedName());
+  // Unlike the entity's and the index's group: the plain name, delimiters kept.
+  Replace(out, "%tablename%", entity->GetName());
+  Replace(out, "%table%", entity->GetName());
+  Replace(out, "%tableabbreviation%", entity->Abbreviation);
+  Replace(out, "%tableabb%", entity->Abbreviation);
+  Replace(out, "%counter%", IntToStr(PositionIn(entity->Attributes, &attribute)));
+  return out;
+}
+
+std::string TVELNameTemplate::Expand() const {
+  std::string text = Template;
+  if (Subject == nullptr || text.find('%') == std::string::npos) return text;
+  if (const auto* entity = dynamic_cast<const TVELEntity*>(Subject)) ExpandEntityNames(text, *entity);
+  if (const auto* attribute = dynamic_cast<const TVELAttribute*>(Subject)) text = ExpandAttribute(*attribute, text);
+  if (const auto* index = dynamic_cast<const TVELIndex*>(Subject)) ExpandIndex(text, *index);
+  if (const auto* constraint = dynamic_cast<const TVELConstraint*>(Subject)) ExpandConstraint(text, *constraint);
+  return text;
+}
+
+std::string ExpandNameTemplate(const TVELNamedObject* object, std::string_view text) {
+  return TVELNameTemplate(object, text).Expand();
+}

@@ -1,0 +1,114 @@
+// Name templates expanded for entities, attributes, indexes and constraints.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zLabels.h"
+#include "model/zNameTemplates.h"
+#include "model/zTrigger.h"
+#include "zModelTestSupport.h"
+
+namespace {
+
+class NameTemplates : public ::testing::Test {
+protected:
+  void SetUp() override {
+    model_ = NewModel("full");
+    entity_ = NewEntity("ORDERS");
+    entity_->Abbreviation = "ORD";
+    id_ = Attr("ID");
+    qty_ = Attr("QTY");
+  }
+  TVELEntity* NewEntity(const std::string& name) {
+    auto entity = std::make_unique<TVELEntity>(model_.get());
+    entity->Name = name;
+    return model_->Add(std::move(entity));
+  }
+  TVELAttribute* Attr(const std::string& name, TVELEntity* entity = nullptr) {
+    TVELAttribute* a = (entity ? entity : entity_)->AddChild<TVELAttribute>(false);
+    a->Name = name;
+    return a;
+  }
+  TVELIndex* NewIndex(TVELEntity* entity = nullptr) { return (entity ? entity : entity_)->AddChild<TVELIndex>(false); }
+
+  std::unique_ptr<TVELDataDictionary> model_;
+  TVELEntity* entity_ = nullptr;
+  TVELAttribute* id_ = nullptr;
+  TVELAttribute* qty_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NameTemplates, Index) {
+  TVELIndex* first = NewIndex();
+  TVELIndex* second = NewIndex();
+  second->AddColumn(qty_, "");
+  second->NameTemplate = "%TableName%_%COUNTER%";
+  EXPECT_EQ(second->GetName(), "ORDERS_2");
+  struct Case {
+    const char* text;
+    const char* expanded;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"IX_%table%_%column%", "IX_ORDERS_QTY"},
+           {"%tableabb%_%tableabbreviation%_%counter%", "ORD_ORD_2"},
+           {"%quotedsimpletablename%|%nonquotedsimpletablename%", "\"ORDERS\"|ORDERS"},
+           {"%table%%table%%unknown%", "ORDERSORDERS%unknown%"},
+       })
+    EXPECT_EQ(ExpandNameTemplate(second, c.text), c.expanded) << c.text;
+  // No columns: the column placeholder gives nothing.
+  EXPECT_EQ(ExpandNameTemplate(first, "IX_%counter%_%column%"), "IX_1_");
+}
+
+TEST_F(NameTemplates, EntityKeepsColumnPlaceholders) {
+  entity_->Schema = "sales";
+  EXPECT_EQ(ExpandNameTemplate(entity_, "T_%table%_%column%"), "T_ORDERS_%column%");
+  EXPECT_EQ(ExpandNameTemplate(entity_, "%quotedqualifiedtablename%/%nonquotedqualifiedtablename%"),
+            "\"sales\".\"ORDERS\"/sales.ORDERS");
+}
+
+TEST_F(NameTemplates, Constraints) {
+  TVELConstraint* key = entity_->PKConstraint.get();
+  key->NameTemplate = "PK_%table%";
+  EXPECT_EQ(key->GetName(), "PK_ORDERS");
+  EXPECT_EQ(ExpandNameTemplate(key, "%counter%"), "0");
+
+  qty_->NotNullConstraint->NameTemplate = "NN_%table%_%column%";
+  EXPECT_EQ(qty_->NotNullConstraint->GetName(), "NN_ORDERS_QTY");
+
+  TVELConstraint* check = entity_->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+  TVELConstraint* unique = entity_->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+  unique->AttributeIDs.AddAttribute(*qty_);
+  EXPECT_EQ(ExpandNameTemplate(unique, "UQ_%tablename%_%columnname%_%counter%"), "UQ_ORDERS_QTY_2");
+  // A column placeholder belongs to single-column unique constraints only.
+  check->AttributeIDs.AddAttribute(*qty_);
+  EXPECT_EQ(ExpandNameTemplate(check, "CK_%table%_%column%_%counter%"), "CK_ORDERS_%column%_1");
+  unique->AttributeIDs.AddAttribute(*id_);
+  EXPECT_EQ(ExpandNameTemplate(unique, "UQ_%column%"), "UQ_%column%");
+}
+
+TEST_F(NameTemplates, DelimitedEntityName) {
+  TVELEntity* details = NewEntity("[Order Details]");
+  TVELAttribute* line = Attr("Line", details);
+  TVELIndex* index = NewIndex(details);
+  EXPECT_EQ(ExpandNameTemplate(line, "%tablename%.%column%_%counter%"), "[Order Details].Line_1");
+  EXPECT_EQ(ExpandNameTemplate(index, "%tablename%"), "Order Details");
+  EXPECT_EQ(ExpandNameTemplate(line, "%nonquotedsimpletablename%"), "Order Details");
+}
+
+TEST_F(NameTemplates, WithoutPercentUnchangedForEveryClass) {
+  TVELIndex* index = NewIndex();
+  TVELTrigger* trigger = entity_->AddChild<TVELTrigger>(false);
+  const std::vector<const TVELNamedObject*> objects = {entity_, qty_, index, entity_->PKConstraint.get(),
+                                                       qty_->CheckConstraint.get(), trigger, nullptr};
+  for (const TVELNamedObject* object : objects) EXPECT_EQ(ExpandNameTemplate(object, "table counter"), "table counter");
+  // Classes without a group of their own keep their placeholders.
+  EXPECT_EQ(ExpandNameTemplate(trigger, "%counter%"), "%counter%");
+}
