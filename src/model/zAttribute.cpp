@@ -1,5 +1,6 @@
 #include "model/zAttribute.h"
 
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zERDUtils.h"
 #include "model/zTrigger.h"
@@ -128,16 +129,35 @@ TVELDatabaseObject* TVELAttribute::FindInModel(int32_t id) const {
   return model ? dynamic_cast<TVELDatabaseObject*>(model->FindByID(id)) : nullptr;
 }
 
-TVELDatabaseObject* TVELAttribute::GetDomain() const {
-  TVELDatabaseObject* object = FindInModel(DomainID);
-  return object != nullptr && object->ObjectType == TVELObjectType::Domain ? object : nullptr;
-}
+TVELDomain* TVELAttribute::GetDomain() const { return dynamic_cast<TVELDomain*>(FindInModel(DomainID)); }
 
 void TVELAttribute::SetDomainID(int32_t id) {
   if (id == DomainID) return;
   DomainID = id;
-  if (DomainID != -1 && GetDomain() == nullptr) DomainID = -1;
+  ApplyDomain();
   DoChange();
+}
+
+void TVELAttribute::ApplyDomain() {
+  if (DomainID == -1) return;
+  const TVELDomain* domain = GetDomain();
+  if (domain == nullptr) {
+    DomainID = -1;
+    return;
+  }
+  const int32_t seed = DataType->Seed;
+  const int32_t increment = DataType->Increment;
+  const bool autoNumber = DataType->AutoNumber;
+  const bool keep = autoNumber && !domain->DataType->AutoNumber;
+  DataType->AssignFrom(domain->DataType.get(), false);
+  if (keep && DataType->GetPropertyState("AutoNumber") == TVELPropertyState::Editable) {
+    DataType->AutoNumber = autoNumber;
+    DataType->Seed = seed;
+    DataType->Increment = increment;
+  }
+  DataType->DoChange();
+  if (!domain->GetCheckConstraint().empty()) SetCheckConstraint(domain->GetCheckConstraint());
+  if (!domain->GetDefaultValue().empty()) SetDefaultValue(domain->GetDefaultValue());
 }
 
 void TVELAttribute::SetDomainByName(std::string_view name) {
@@ -148,12 +168,12 @@ void TVELAttribute::SetDomainByName(std::string_view name) {
 }
 
 std::string TVELAttribute::GetDomainName() const {
-  const TVELDatabaseObject* domain = GetDomain();
+  const TVELDomain* domain = GetDomain();
   return domain ? domain->GetName() : std::string();
 }
 
 std::string TVELAttribute::GetDomainQualifiedName() const {
-  const TVELDatabaseObject* domain = GetDomain();
+  const TVELDomain* domain = GetDomain();
   return domain ? domain->GetNonQuotedQualifiedName() : std::string();
 }
 
@@ -266,7 +286,7 @@ void TVELAttribute::SetAutoNumberDefault(bool on) {
 // ---------------------------------------------------------------- data type texts
 
 std::string TVELAttribute::GetScriptDataType() const {
-  const TVELDatabaseObject* domain = GetDomain();
+  const TVELDomain* domain = GetDomain();
   if (domain == nullptr) return DataType->GetPhysicalText();
   std::string text = domain->GetNonQuotedQualifiedName();
   if (DataType->AutoNumber) text += DataType->GetAutoNumberText();
@@ -284,7 +304,7 @@ std::string TVELAttribute::GetPropertyValue(std::string_view name) const {
   if (SameText(name, "GetScriptDataType")) return GetScriptDataType();
   if (SameText(name, "GetDisplayDataType")) return GetDisplayDataType();
   if (SameText(name, "DataType")) {
-    const TVELDatabaseObject* domain = GetDomain();
+    const TVELDomain* domain = GetDomain();
     return domain ? "@" + domain->GetName() : DataType->DataType;
   }
   if (SameText(name, "NotNull")) return BoolToYesNo(IsNotNull());
@@ -377,8 +397,13 @@ TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
     state = unless(s && s->enablecolumncollate);
   } else if (SameText(name, "Comment")) {
     state = unless(s && s->enablecolumncomments);
-  } else if (IsOneOf(name, {"CheckConstraint", "DefaultValue"})) {
-    // A domain's own check and default come with the domain's content.
+  } else if (SameText(name, "CheckConstraint")) {
+    // The domain supplies a check of its own; the column's is not edited then.
+    const TVELDomain* domain = GetDomain();
+    if (domain != nullptr && !IsBlankText(domain->GetCheckConstraint())) state = TVELPropertyState::ReadOnly;
+  } else if (SameText(name, "DefaultValue")) {
+    const TVELDomain* domain = GetDomain();
+    if (domain != nullptr && !IsBlankText(domain->GetDefaultValue())) state = TVELPropertyState::ReadOnly;
   } else if (IsOneOf(name, {"CheckConstraintName", "CheckConstraintNameTemplate"})) {
     state = unless(s && s->enablecheckcolumnconstraintnames);
   } else if (IsOneOf(name, {"NotNullConstraintName", "NotNullConstraintNameTemplate"})) {

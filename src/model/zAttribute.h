@@ -12,6 +12,7 @@
 #include "model/zDataType.h"
 #include "model/zDatabaseObject.h"
 
+class TVELDomain;
 class TVELEntity;
 class TVELTrigger;
 
@@ -53,11 +54,15 @@ public:
 
   int32_t GetDomainID() const { return DomainID; }
   // The object of the root owner's list with DomainID when it is a domain.
-  TVELDatabaseObject* GetDomain() const;
+  TVELDomain* GetDomain() const;
+  // Stores the link and takes the domain's type, check and default over.
   void SetDomainID(int32_t id);
   void SetDomainByName(std::string_view name);
   std::string GetDomainName() const;
   std::string GetDomainQualifiedName() const;
+  // Copies the domain's type, and its check and default where they are not
+  // empty; an autonumber the attribute had survives when the new type allows it.
+  void ApplyDomain();
 
   // The target's autonumber simulation mode: 0 none, 1 trigger, 2 sequence in
   // a trigger, 3 sequence as default; other values count as 0.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/zAttribute.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zNameTemplates.h"
 #include "model/zXMLUtils.h"
@@ -222,6 +223,14 @@ bool TVELConstraint::IsNameSupported() const {
 std::string TVELConstraint::GetName() const { return IsNameSupported() ? TVELDatabaseObject::GetName() : ""; }
 
 bool TVELConstraint::IsDefined() const {
+  // A column whose domain has a check (default) of its own takes it from the
+  // domain's definition, not from a constraint of its own.
+  if (const auto* attribute = dynamic_cast<const TVELAttribute*>(Owner)) {
+    if (const TVELDomain* domain = attribute->GetDomain()) {
+      if (Kind == TVELConstraintKind::Check && !domain->GetCheckConstraint().empty()) return false;
+      if (Kind == TVELConstraintKind::Default && !domain->GetDefaultValue().empty()) return false;
+    }
+  }
   switch (Kind) {
     case TVELConstraintKind::Check: return Level == TVELConstraintLevel::TableConstraint || !Value.empty();
     case TVELConstraintKind::Unique: return true;
@@ -309,10 +318,15 @@ std::string TVELConstraint::GetValueSQL() const {
     }
     return result;
   }
-  if (Kind == TVELConstraintKind::Default && !result.empty() && attribute != nullptr) {
+  const TVELDataType* dataType = nullptr;
+  if (attribute != nullptr)
+    dataType = attribute->GetDataType();
+  else if (const auto* domain = dynamic_cast<const TVELDomain*>(Owner))
+    dataType = domain->DataType.get();
+  if (Kind == TVELConstraintKind::Default && !result.empty() && dataType != nullptr) {
     if (result.size() >= 2 && result.front() == '[' && result.back() == ']') return result.substr(1, result.size() - 2);
     if (s == nullptr) return result;
-    const TTypeGroup group = attribute->GetDataType()->GetTypeGroup();
+    const TTypeGroup group = dataType->GetTypeGroup();
     switch (group) {
       case TTypeGroup::String:
       case TTypeGroup::ExactNumeric:

@@ -1,5 +1,7 @@
 #include "model/zDataDictionary.h"
 
+#include "model/zEntity.h"
+
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 
@@ -21,3 +23,9 @@ void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
 }
 
 std::string TVELDataDictionary::GetTargetDBMSId() const { return DatabaseSettings->DBID; }
+
+void TVELDataDictionary::GetAllAttributes(TVELNamedObjectsList& result) const {
+  for (const TVELNamedObject* object : *this)
+    if (const auto* entity = dynamic_cast<const TVELEntity*>(object))
+      for (TVELNamedObject* attribute : entity->Attributes) result.Add(attribute);
+}

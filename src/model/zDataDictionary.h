@@ -27,4 +27,7 @@ public:
   // the target has one, its data-type list; an empty id loads nothing.
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
+
+  // Appends the attributes of every entity, entities in list order.
+  void GetAllAttributes(TVELNamedObjectsList& result) const;
 };

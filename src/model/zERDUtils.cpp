@@ -72,3 +72,27 @@ void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList&
         result.Add(child);
   }
 }
+
+bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list) {
+  for (const TVELNamedObject* object : list) {
+    const auto* entity = dynamic_cast<const TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (const TVELNamedObject* child : entity->Attributes)
+      if (const auto* attribute = dynamic_cast<const TVELAttribute*>(child);
+          attribute != nullptr && attribute->DomainID == domainID)
+        return true;
+  }
+  return false;
+}
+
+void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  result.Clear();
+  for (const TVELNamedObject* object : list) {
+    const auto* entity = dynamic_cast<const TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELNamedObject* child : entity->Attributes)
+      if (const auto* attribute = dynamic_cast<const TVELAttribute*>(child);
+          attribute != nullptr && attribute->GetDomainID() == domainID)
+        result.Add(child);
+  }
+}

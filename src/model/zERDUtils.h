@@ -27,3 +27,7 @@ void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TV
 // Clears the result; every attribute of every entity of the list whose
 // effective sequence (the link the target can use) is the one with the id.
 void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// Whether an attribute of an entity of the list links the domain with the id.
+bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list);
+// Clears the result; every attribute linked to the domain, entity by entity.
+void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);

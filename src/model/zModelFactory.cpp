@@ -2,6 +2,7 @@
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zNamedObject.h"
@@ -33,6 +34,7 @@ constexpr TClassEntry kClasses[] = {
     {"TVELIndex", &Make<TVELIndex>},
     {"TVELTrigger", &Make<TVELTrigger>},
     {"TVELConstraint", &Make<TVELConstraint>},
+    {"TVELDomain", &Make<TVELDomain>},
     {"TVELSequence", &Make<TVELSequence>},
     {"TVELView", &Make<TVELView>},
     {"TVELProcedure", &Make<TVELProcedure>},

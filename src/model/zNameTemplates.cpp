@@ -2,8 +2,12 @@
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
 
@@ -46,6 +50,43 @@ void ExpandEntityNames(std::string& text, const TVELEntity& entity) {
   Replace(text, "%table%", entity.GetNonQuotedName());
   Replace(text, "%tableabbreviation%", entity.Abbreviation);
   Replace(text, "%tableabb%", entity.Abbreviation);
+}
+
+void ExpandDomain(std::string& text, const TVELDomain& domain) {
+  Replace(text, "%quotedqualifieddomainname%", domain.GetQuotedQualifiedName());
+  Replace(text, "%nonquotedqualifieddomainname%", domain.GetNonQuotedQualifiedName());
+  Replace(text, "%quotedsimpledomainname%", domain.GetQuotedName());
+  Replace(text, "%nonquotedsimpledomainname%", domain.GetNonQuotedName());
+  Replace(text, "%domainname%", domain.GetNonQuotedName());
+}
+
+void ExpandTrigger(std::string& text, const TVELTrigger& trigger) {
+  if (const TVELEntity* entity = trigger.GetEntity()) ExpandEntityNames(text, *entity);
+  // Trigger names are never qualified or quoted: every form gives the bare name.
+  const std::string name = trigger.GetNonQuotedName();
+  Replace(text, "%quotedqualifiedtriggername%", name);
+  Replace(text, "%nonquotedqualifiedtriggername%", name);
+  Replace(text, "%quotedsimpletriggername%", name);
+  Replace(text, "%nonquotedsimpletriggername%", name);
+  Replace(text, "%triggername%", name);
+  Replace(text, "%trigger%", name);
+}
+
+void ExpandView(std::string& text, const TVELView& view) {
+  Replace(text, "%quotedqualifiedviewname%", view.GetQuotedQualifiedName());
+  Replace(text, "%nonquotedqualifiedviewname%", view.GetNonQuotedQualifiedName());
+  Replace(text, "%quotedsimpleviewname%", view.GetQuotedName());
+  Replace(text, "%nonquotedsimpleviewname%", view.GetNonQuotedName());
+  Replace(text, "%viewname%", view.GetName());
+  Replace(text, "%view%", view.GetName());
+}
+
+void ExpandSequence(std::string& text, const TVELSequence& sequence) {
+  Replace(text, "%quotedqualifiedseqname%", sequence.GetQuotedQualifiedName());
+  Replace(text, "%nonquotedqualifiedseqname%", sequence.GetNonQuotedQualifiedName());
+  Replace(text, "%quotedsimpleseqname%", sequence.GetQuotedName());
+  Replace(text, "%nonquotedsimpleseqname%", sequence.GetNonQuotedName());
+  Replace(text, "%seqname%", sequence.GetName());
 }
 
 void ExpandIndex(std::string& text, const TVELIndex& index) {
@@ -115,8 +156,12 @@ std::string TVELNameTemplate::Expand() const {
   std::string text = Template;
   if (Subject == nullptr || text.find('%') == std::string::npos) return text;
   if (const auto* entity = dynamic_cast<const TVELEntity*>(Subject)) ExpandEntityNames(text, *entity);
+  if (const auto* domain = dynamic_cast<const TVELDomain*>(Subject)) ExpandDomain(text, *domain);
+  if (const auto* trigger = dynamic_cast<const TVELTrigger*>(Subject)) ExpandTrigger(text, *trigger);
+  if (const auto* view = dynamic_cast<const TVELView*>(Subject)) ExpandView(text, *view);
   if (const auto* attribute = dynamic_cast<const TVELAttribute*>(Subject)) text = ExpandAttribute(*attribute, text);
   if (const auto* index = dynamic_cast<const TVELIndex*>(Subject)) ExpandIndex(text, *index);
+  if (const auto* sequence = dynamic_cast<const TVELSequence*>(Subject)) ExpandSequence(text, *sequence);
   if (const auto* constraint = dynamic_cast<const TVELConstraint*>(Subject)) ExpandConstraint(text, *constraint);
   return text;
 }

@@ -9,6 +9,7 @@
 
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zTrigger.h"
@@ -126,15 +127,20 @@ TEST_F(Attribute, DataTypeNamesAndDomainLinks) {
   EXPECT_EQ(a->DataType->DataType, "@Nothing");
   EXPECT_EQ(a->GetPropertyValue("DataType"), "@Nothing");
 
-  AddModelObject("Money", TVELObjectType::Domain, 40);
+  auto money = std::make_unique<TVELDomain>(model_.get());
+  money->Name = "Money";
+  money->ID = 40;
+  money->DataType->SetDataType("DECIMAL");
+  money->DataType->SetLength("10");
+  model_->Add(std::move(money));
   AddModelObject("NotADomain", TVELObjectType::Sequence, 41);
   a->SetPropertyValue("DataType", "@money");
   EXPECT_EQ(a->DomainID, 40);
   EXPECT_EQ(a->GetPropertyValue("DataType"), "@Money");
   EXPECT_EQ(a->GetPropertyValue("DomainName"), "Money");
-  EXPECT_EQ(a->DataType->DataType, "@Nothing");  // the domain supplies the type
+  EXPECT_EQ(a->DataType->DataType, "DECIMAL");  // the domain supplies the type
   a->SetPropertyValue("Length", "12");
-  EXPECT_EQ(a->DataType->Length, "0");
+  EXPECT_EQ(a->DataType->Length, "10");
   a->SetPropertyValue("DataType", "VARCHAR");
   EXPECT_EQ(a->DomainID, -1);
   EXPECT_EQ(a->DataType->DataType, "VARCHAR");
