@@ -1,4 +1,5 @@
-// Name templates expanded for entities, attributes, indexes and constraints.
+// Name templates expanded for entities, attributes, indexes, constraints,
+// domains, triggers, views and sequences.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,11 +9,15 @@
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zLabels.h"
 #include "model/zNameTemplates.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
 #include "model/zTrigger.h"
+#include "model/zView.h"
 #include "zModelTestSupport.h"
 
 namespace {
@@ -111,4 +116,54 @@ TEST_F(NameTemplates, WithoutPercentUnchangedForEveryClass) {
   for (const TVELNamedObject* object : objects) EXPECT_EQ(ExpandNameTemplate(object, "table counter"), "table counter");
   // Classes without a group of their own keep their placeholders.
   EXPECT_EQ(ExpandNameTemplate(trigger, "%counter%"), "%counter%");
+}
+
+namespace {
+
+template <class T>
+T* AddTopLevel(TVELDataDictionary& model, const std::string& name, const std::string& schema = "") {
+  auto object = std::make_unique<T>(&model);
+  object->Name = name;
+  object->Schema = schema;
+  object->ID = model.NewID();
+  return model.Add(std::move(object));
+}
+
+}  // namespace
+
+TEST_F(NameTemplates, DomainTriggerViewAndSequence) {
+  const auto* domain = AddTopLevel<TVELDomain>(*model_, "[Money Type]", "fin");
+  const auto* view = AddTopLevel<TVELView>(*model_, "[Open Orders]", "sales");
+  const auto* sequence = AddTopLevel<TVELSequence>(*model_, "[Order No]", "sales");
+  const auto* procedure = AddTopLevel<TVELProcedure>(*model_, "P1");
+  TVELTrigger* trigger = entity_->AddChild<TVELTrigger>(false);
+  trigger->Name = "[T Ins]";
+  trigger->Schema = "sales";
+  struct Case {
+    const TVELNamedObject* object;
+    const char* text;
+    const char* expanded;
+  };
+  for (const Case& c : std::vector<Case>{
+           {domain, "D_%DomainName%", "D_Money Type"},
+           {domain, "%quotedqualifieddomainname%|%nonquotedqualifieddomainname%",
+            "\"fin\".\"Money Type\"|fin.Money Type"},
+           {domain, "%quotedsimpledomainname%|%nonquotedsimpledomainname%|%table%",
+            "\"Money Type\"|Money Type|%table%"},
+           // Every trigger name form is the bare name; the table is the owner's.
+           {trigger, "%TriggerName%_%trigger%_%tablename%_%tableabb%", "T Ins_T Ins_ORDERS_ORD"},
+           {trigger, "%quotedqualifiedtriggername%|%nonquotedqualifiedtriggername%", "T Ins|T Ins"},
+           {trigger, "%quotedsimpletriggername%|%nonquotedsimpletriggername%", "T Ins|T Ins"},
+           // The plain view and sequence names keep their delimiters.
+           {view, "%viewname%|%view%", "[Open Orders]|[Open Orders]"},
+           {view, "%quotedqualifiedviewname%|%nonquotedqualifiedviewname%",
+            "\"sales\".\"Open Orders\"|sales.Open Orders"},
+           {view, "%quotedsimpleviewname%|%nonquotedsimpleviewname%", "\"Open Orders\"|Open Orders"},
+           {sequence, "%SeqName%", "[Order No]"},
+           {sequence, "%quotedqualifiedseqname%|%nonquotedqualifiedseqname%",
+            "\"sales\".\"Order No\"|sales.Order No"},
+           {sequence, "%quotedsimpleseqname%|%nonquotedsimpleseqname%", "\"Order No\"|Order No"},
+           {procedure, "%viewname%%seqname%%domainname%%triggername%", "%viewname%%seqname%%domainname%%triggername%"},
+       })
+    EXPECT_EQ(ExpandNameTemplate(c.object, c.text), c.expanded) << c.text;
 }
