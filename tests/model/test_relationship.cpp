@@ -7,6 +7,7 @@
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zModelFactory.h"
 #include "model/zRelationship.h"
@@ -369,4 +370,60 @@ TEST(RelationshipCheckPoorTarget, RulesAreRemovedWithOneWarningEach) {
   EXPECT_EQ(rel->UpdateRule, TVELReferentialAction::None);
   EXPECT_EQ(rel->DeleteRule, TVELReferentialAction::None);
   EXPECT_EQ(rel->FKConstraint->NameTemplate, "");  // the target cannot name foreign keys
+}
+
+TEST_F(Relationship, CollectorsByEndAndIdentifyingParents) {
+  TVELEntity* line = AddEntity("LINE");
+  TVELRelationship* ordersToLine = AddRelationship(orders_, line);
+  TVELRelationship* customerToLine = AddRelationship(customer_, line);
+  customerToLine->RelationshipType = TVELRelationshipType::NonIdentifying;
+  auto names = [](const TVELNamedObjectsList& list) {
+    std::vector<int32_t> ids;
+    for (const TVELNamedObject* o : list) ids.push_back(o->ID);
+    return ids;
+  };
+
+  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  CollectRelationshipsToChild(line->ID, *model_, result);
+  EXPECT_EQ(names(result), (std::vector<int32_t>{ordersToLine->ID, customerToLine->ID}));
+  result.Clear();
+  CollectRelationshipsFromParent(customer_->ID, *model_, result);
+  EXPECT_EQ(names(result), (std::vector<int32_t>{rel_->ID, customerToLine->ID}));
+
+  // LINE <- ORDERS <- CUSTOMER identifying; the non-identifying one is not followed.
+  SetConnectionsMarked(false, *model_);
+  result.Clear();
+  CollectIdentifyingParents(*model_, line, result);
+  EXPECT_EQ(names(result), (std::vector<int32_t>{orders_->ID, customer_->ID}));
+
+  // A cycle ends because each relationship is followed once.
+  AddRelationship(line, customer_);
+  SetConnectionsMarked(false, *model_);
+  result.Clear();
+  CollectIdentifyingParents(*model_, line, result);
+  EXPECT_EQ(names(result), (std::vector<int32_t>{orders_->ID, customer_->ID, line->ID}));
+  EXPECT_TRUE(rel_->Marked);
+  EXPECT_FALSE(customerToLine->Marked);
+  SetConnectionsMarked(false, *model_);
+  EXPECT_FALSE(rel_->Marked);
+  EXPECT_FALSE(customer_->Marked);  // only connections are touched
+}
+
+TEST(RelationshipCollectors, SortObjectsByIDTakesTheLaterOfEqualIDs) {
+  TVELNamedObjectsList list;
+  auto add = [&](int32_t id, const std::string& name) {
+    auto* o = list.Add(std::make_unique<TVELNamedObject>(&list));
+    o->ID = id;
+    o->Name = name;
+  };
+  add(5, "a");
+  add(2, "b");
+  add(5, "c");
+  add(2, "d");
+  add(1, "e");
+  SortObjectsByID(list);
+  std::string order;
+  for (const TVELNamedObject* o : list) order += o->Name;
+  // Of equal IDs the later position comes first: d before b, a before c.
+  EXPECT_EQ(order, "edbac");
 }
