@@ -18,6 +18,9 @@ public:
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
   bool Loading = false;
+  // Told of each object a relationship announces before key synchronisation
+  // or the deletion of a relationship changes it.
+  TVELNotifyEvent OnRelationshipChange;
 
   TVELDataDictionary();
   ~TVELDataDictionary() override;
@@ -27,4 +30,13 @@ public:
   // the target has one, its data-type list; an empty id loads nothing.
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
+
+  // A deleted relationship takes along the foreign-key attributes that only
+  // it used (when the settings allow), except while preparing a generation.
+  void DoListChange(TVELNamedObject* object) override;
+  // Deletes relationships whose ends do not resolve to entities, then runs
+  // key synchronisation in passes until a pass changes nothing.
+  void RepairRelationships();
+  // ApplyMandatoryParent on every relationship, then RepairRelationships.
+  void RefreshRelationships();
 };

@@ -84,6 +84,34 @@ public:
   // missing one; a pair that does not read is left out.
   void ReadPairs(std::string_view text);
 
+  // --- keeping the child's foreign-key attributes in step with the parent's key
+
+  // Only when deletion propagates, the attribute is outside its entity's key
+  // and references at most one parent attribute over all relationships into it.
+  bool IsFKAttributeDeletable(const TVELAttribute* attribute) const;
+  bool IsPairFKAttributeDeletable(const TVELPair* pair) const;
+  // Frees the pair; true when its foreign-key attribute left the child too.
+  bool DeletePair(TVELPair* pair);
+  void DeleteAllPairs();
+  std::string MakeFKAttributeName(const TVELAttribute* keyAttribute) const;
+  // None when the settings say not to create foreign-key attributes.
+  TVELAttribute* CreateFKAttribute(TVELAttribute* keyAttribute);
+  // True when the foreign key's script data type changed.
+  bool CopyKeyDataType(const TVELAttribute* keyAttribute, TVELAttribute* fkAttribute);
+  void CreateMissingFKAttributes();
+  // A relationship whose ends resolve to one entity is never identifying.
+  bool IsIdentifying() const;
+  void MakeIdentifying();
+  void MakeNonIdentifying();
+  void ApplyRelationshipType();
+  void ApplyMandatoryParent();
+  void DoRelationshipChange(TVELNamedObject* object);
+  void NotifyPairChange(TVELPair* pair);
+  // True when steps that change pairs or attributes did so; the changed
+  // entities are appended once each. One call reaches only the direct child.
+  bool SynchronizeKeys(std::vector<TVELEntity*>& changed);
+  bool CreatesIdentifyingCycle() const;
+
   std::string GetPropertyValue(std::string_view name) const override;
   // The read-only names of the relationship are ignored.
   void SetPropertyValue(std::string_view name, std::string_view value) override;
@@ -96,5 +124,7 @@ public:
   bool ReadXMLBody(std::string_view text) override;
 
 private:
+  bool IsSelfReference() const;
+  void RemovePairsOutsideParentKey();
   TVELEntity* ResolveEntity(const TVELNamedObject* end) const;
 };
