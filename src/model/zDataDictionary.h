@@ -18,6 +18,9 @@ public:
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
   bool Loading = false;
+  // Told of each object a relationship announces before key synchronisation
+  // or the deletion of a relationship changes it.
+  TVELNotifyEvent OnRelationshipChange;
 
   TVELDataDictionary();
   ~TVELDataDictionary() override;
@@ -28,6 +31,14 @@ public:
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
 
+  // A deleted relationship takes along the foreign-key attributes that only
+  // it used (when the settings allow), except while preparing a generation.
+  void DoListChange(TVELNamedObject* object) override;
+  // Deletes relationships whose ends do not resolve to entities, then runs
+  // key synchronisation in passes until a pass changes nothing.
+  void RepairRelationships();
   // Appends the attributes of every entity, entities in list order.
   void GetAllAttributes(TVELNamedObjectsList& result) const;
+  // ApplyMandatoryParent on every relationship, then RepairRelationships.
+  void RefreshRelationships();
 };

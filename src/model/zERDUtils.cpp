@@ -6,6 +6,7 @@
 #include "model/zConnectionLink.h"
 #include "model/zEntity.h"
 #include "model/zNamedObjectsList.h"
+#include "model/zRelationship.h"
 
 namespace {
 
@@ -94,5 +95,54 @@ void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& lis
       if (const auto* attribute = dynamic_cast<const TVELAttribute*>(child);
           attribute != nullptr && attribute->GetDomainID() == domainID)
         result.Add(child);
+  }
+}
+
+namespace {
+
+template <class Matches>
+void CollectRelationships(const TVELNamedObjectsList& list, TVELNamedObjectsList& result, Matches matches) {
+  for (TVELNamedObject* object : list)
+    if (const auto* rel = dynamic_cast<const TVELRelationship*>(object); rel != nullptr && matches(*rel))
+      result.Add(object);
+}
+
+}  // namespace
+
+void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ChildObjectID == id; });
+}
+
+void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ParentObjectID == id; });
+}
+
+void SetConnectionsMarked(bool value, const TVELNamedObjectsList& list) {
+  for (TVELNamedObject* object : list)
+    if (AsConnection(object) != nullptr) object->Marked = value;
+}
+
+void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntity* entity,
+                               TVELNamedObjectsList& result) {
+  if (entity == nullptr) return;
+  TVELNamedObjectsList toChild(TVELListOwnership::Referring);
+  CollectRelationshipsToChild(entity->ID, list, toChild);
+  for (TVELNamedObject* object : toChild) {
+    auto* rel = static_cast<TVELRelationship*>(object);
+    if (rel->RelationshipType == TVELRelationshipType::NonIdentifying || rel->Marked) continue;
+    rel->Marked = true;
+    TVELEntity* parent = rel->GetParentEntity();
+    if (parent == nullptr) continue;
+    result.Add(parent);
+    CollectIdentifyingParents(list, parent, result);
+  }
+}
+
+void SortObjectsByID(TVELNamedObjectsList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    int smallest = i;
+    for (int j = i + 1; j < list.Count(); ++j)
+      if (list.GetObject(j)->ID <= list.GetObject(smallest)->ID) smallest = j;
+    if (smallest != i) list.Exchange(i, smallest);
   }
 }

@@ -31,3 +31,19 @@ void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList&
 bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list);
 // Clears the result; every attribute linked to the domain, entity by entity.
 void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+
+class TVELEntity;
+
+// Relationships of the list by one end, in list order.
+void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// Sets Marked of every connection of the list.
+void SetConnectionsMarked(bool value, const TVELNamedObjectsList& list);
+// The parent entities reached from the entity through relationships that are
+// not Non Identifying, recursively. Marked stops a relationship from being
+// followed twice, so the caller clears the marks first (SetConnectionsMarked);
+// an identifying cycle then shows as the entity among its own parents.
+void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntity* entity,
+                               TVELNamedObjectsList& result);
+// Selection sort by ascending ID; of equal IDs the later position is taken first.
+void SortObjectsByID(TVELNamedObjectsList& list);

@@ -4,10 +4,15 @@
 #include "model/zConstraint.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zGroupbox.h"
 #include "model/zIndex.h"
 #include "model/zNamedObject.h"
 #include "model/zProcedure.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
+#include "model/zSubCategory.h"
+#include "model/zSubCategoryConnection.h"
+#include "model/zTextArea.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zError.h"
@@ -39,6 +44,12 @@ constexpr TClassEntry kClasses[] = {
     {"TVELView", &Make<TVELView>},
     {"TVELProcedure", &Make<TVELProcedure>},
     {"TVELRule", &Make<TVELRule>},
+    {"TVELRelationship", &Make<TVELRelationship>},
+    {"TVELTextArea", &Make<TVELTextArea>},
+    {"TVELStamp", &Make<TVELStamp>},
+    {"TVELGroupbox", &Make<TVELGroupbox>},
+    {"TVELSubCategory", &Make<TVELSubCategory>},
+    {"TVELSubCategoryConnection", &Make<TVELSubCategoryConnection>},
 };
 
 }  // namespace

@@ -55,3 +55,31 @@ const std::string& MessageKindName(TVELMessageKind kind) {
   auto i = static_cast<std::size_t>(kind);
   return names[i < kMessageKindCount ? i : kMessageKindCount];
 }
+
+namespace {
+
+// Files may hold any byte in these fields: a value beyond the names reads empty.
+template <std::size_t N>
+const std::string& NameAt(const std::array<std::string, N>& names, std::size_t i) {
+  return names[i < N - 1 ? i : N - 1];
+}
+
+}  // namespace
+
+const std::string& ReferentialActionName(TVELReferentialAction action) {
+  static const std::array<std::string, kReferentialActionCount + 1> names = {"None",     "Restrict",    "Cascade",
+                                                                             "Set Null", "Set Default", ""};
+  return NameAt(names, static_cast<std::size_t>(action));
+}
+
+const std::string& CardinalityName(TVELCardinality cardinality) {
+  static const std::array<std::string, kCardinalityCount + 1> names = {
+      "Zero Or More", "One Or More", "Zero Or One", "Exactly One", "Many To Many", ""};
+  return NameAt(names, static_cast<std::size_t>(cardinality));
+}
+
+const std::string& RelationshipTypeName(TVELRelationshipType type) {
+  static const std::array<std::string, kRelationshipTypeCount + 1> names = {"Identifying", "Non Identifying",
+                                                                            "SubCategory", "ViewConnection", ""};
+  return NameAt(names, static_cast<std::size_t>(type));
+}

@@ -88,6 +88,35 @@ enum class TVELReferentialAction : uint8_t {
 
 constexpr int kReferentialActionCount = 5;
 
+// "None", "Restrict", "Cascade", "Set Null", "Set Default"; empty outside the range.
+const std::string& ReferentialActionName(TVELReferentialAction action);
+
+// How many child rows one parent row has.
+enum class TVELCardinality : uint8_t {
+  ZeroOrMore = 0,
+  OneOrMore = 1,
+  ZeroOrOne = 2,
+  ExactlyOne = 3,
+  ManyToMany = 4,
+};
+
+constexpr int kCardinalityCount = 5;
+
+// "Zero Or More", "One Or More", "Zero Or One", "Exactly One", "Many To Many".
+const std::string& CardinalityName(TVELCardinality cardinality);
+
+enum class TVELRelationshipType : uint8_t {
+  Identifying = 0,
+  NonIdentifying = 1,
+  SubCategory = 2,
+  ViewConnection = 3,
+};
+
+constexpr int kRelationshipTypeCount = 4;
+
+// "Identifying", "Non Identifying", "SubCategory", "ViewConnection".
+const std::string& RelationshipTypeName(TVELRelationshipType type);
+
 class TVELReferentialActions {
 public:
   void Include(TVELReferentialAction a) { bits_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(a)); }

@@ -21,6 +21,7 @@ void TVELAppContext::Clear() {
   AppDataFolder.clear();
   HelpBaseAddress.clear();
   Options = TVELApplicationOptions{};
+  Relationships = TVELRelationshipSettings{};
   ActiveProject = nullptr;
   ActiveDiagram = nullptr;
   TargetDatabases = nullptr;

@@ -28,6 +28,17 @@ struct TVELApplicationOptions {
   bool DisplayShadows = true;
 };
 
+// How relationships treat the foreign-key attributes of their child; the
+// application options load them from the settings store.
+struct TVELRelationshipSettings {
+  bool AutoCreateFK = true;
+  bool FKPropagateOnDelete = true;
+  // 0 reuses a child attribute that bears the key attribute's name, 1 always
+  // creates a new attribute under a unique name.
+  uint8_t NameConflictResolution = 0;
+  std::string FKAttributeNameTemplate = "%columnname%";
+};
+
 class TVELAppContext {
 public:
   // Empty until SetApplicationValues; cleared by Clear at program end.
@@ -40,6 +51,7 @@ public:
 
   std::string HelpBaseAddress;
   TVELApplicationOptions Options;
+  TVELRelationshipSettings Relationships;
 
   // Not owned: the project list owns projects, a project its diagrams.
   TVELProject* ActiveProject = nullptr;
