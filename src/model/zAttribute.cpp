@@ -17,18 +17,8 @@ namespace {
 // What a look-up answers for a missing element: no element text can be it.
 constexpr std::string_view kAbsent = "\x01";
 
-std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
 bool FlagLeaf(std::string_view tag, std::string_view text) {
-  const std::string value = Leaf(tag, text, "0");
+  const std::string value = ReadLeafFromXML(tag, text, "0");
   return value == "1" || SameText(value, "YES");
 }
 
@@ -530,17 +520,17 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
   const std::string own = OwnLevelXML(text, {"DT", "NNCON", "CCON", "DEFCON"});
   TVELDatabaseObject::ReadXMLBody(own);
-  SetDomainID(StrToInt(RawLeaf("DOMAINID", own, "-1")));
-  const bool result = DataType->ReadXMLBody(RawLeaf("DT", text));
+  SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
+  const bool result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
   AutoNum = FlagLeaf("AUTONUM", own);
   AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
   AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
-  SequenceID = StrToInt(RawLeaf("SEQID", own, "-1"));
-  TriggerID = StrToInt(RawLeaf("TRIGID", own, "-1"));
-  PackageName = Leaf("PKGNAME", own);
-  PackageItem = StrToInt(RawLeaf("PKGITEM", own, "-1"));
-  Collate = Leaf("COLLATE", own);
-  AttributeOptions = Leaf("ATTROPT", own);
+  SequenceID = StrToInt(ReadRawLeafFromXML("SEQID", own, "-1"));
+  TriggerID = StrToInt(ReadRawLeafFromXML("TRIGID", own, "-1"));
+  PackageName = ReadLeafFromXML("PKGNAME", own);
+  PackageItem = StrToInt(ReadRawLeafFromXML("PKGITEM", own, "-1"));
+  Collate = ReadLeafFromXML("COLLATE", own);
+  AttributeOptions = ReadLeafFromXML("ATTROPT", own);
   struct TColumnConstraint {
     TVELConstraint* constraint;
     std::string_view tag;
@@ -553,7 +543,7 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
       {DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2},
   };
   for (const TColumnConstraint& c : columnConstraints) {
-    const std::string element = RawLeaf(c.tag, text, kAbsent);
+    const std::string element = ReadRawLeafFromXML(c.tag, text, kAbsent);
     const bool absent = element == kAbsent;
     c.constraint->ReadXMLBody(absent ? std::string() : element);
     c.constraint->Level = TVELConstraintLevel::ColumnConstraint;

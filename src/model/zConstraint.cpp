@@ -21,16 +21,6 @@ const std::array<std::string, 7> kKindNames = {"Unknown",     "Check",    "Uniqu
                                                "Foreign Key", "Not Null", "Default"};
 const std::array<std::string, 3> kLevelNames = {"Unknown", "Column Constraint", "Table Constraint"};
 
-std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
 bool InList(const TStringList& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -479,12 +469,12 @@ std::string TVELConstraint::WriteXMLBody() const {
 
 bool TVELConstraint::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Value = Leaf("VALUE", text);
-  Level = static_cast<TVELConstraintLevel>(StrToInt(RawLeaf("CONLEVEL", text, "0")));
-  Kind = static_cast<TVELConstraintKind>(StrToInt(RawLeaf("CONTYPE", text, "0")));
-  Options = Leaf("CONOPT", text);
-  PKClustering = Leaf("PKCONCLUSTERING", text);
-  AttributeIDs.LoadFromXML(RawLeaf("ATTRIBUTEIDS", text));
+  Value = ReadLeafFromXML("VALUE", text);
+  Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafFromXML("CONLEVEL", text, "0")));
+  Kind = static_cast<TVELConstraintKind>(StrToInt(ReadRawLeafFromXML("CONTYPE", text, "0")));
+  Options = ReadLeafFromXML("CONOPT", text);
+  PKClustering = ReadLeafFromXML("PKCONCLUSTERING", text);
+  AttributeIDs.LoadFromXML(ReadRawLeafFromXML("ATTRIBUTEIDS", text));
   return result;
 }
 

@@ -14,15 +14,6 @@
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
-namespace {
-
-std::string ReadLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- TVELDatabaseObject
 
 TVELDatabaseObject::TVELDatabaseObject(TVELObject* owner) : TVELNamedObject(owner) {}
@@ -199,10 +190,10 @@ std::string TVELDatabaseObject::WriteXMLBody() const {
 
 bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
   const bool result = TVELNamedObject::ReadXMLBody(text);
-  Schema = ReadLeaf("SCHEMA", text);
-  Comment = ReadLeaf("DESC", text);
-  Note = ReadLeaf("NOTE", text);
-  DateModified = ReadLeaf("DATEMOD", text);
+  Schema = ReadLeafFromXML("SCHEMA", text);
+  Comment = ReadLeafFromXML("DESC", text);
+  Note = ReadLeafFromXML("NOTE", text);
+  DateModified = ReadLeafFromXML("DATEMOD", text);
   return result;
 }
 
@@ -239,7 +230,7 @@ std::string TVELCodeObject::WriteXMLBody() const {
 
 bool TVELCodeObject::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Code = ToCRLF(ReadLeaf("CODE", text));
+  Code = ToCRLF(ReadLeafFromXML("CODE", text));
   return result;
 }
 

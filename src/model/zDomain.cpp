@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string Leaf(std::string_view tag, std::string_view text) {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, "");
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text) {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, "");
-}
-
 std::unique_ptr<TVELConstraint> MakeDomainConstraint(TVELObject* owner, TVELConstraintKind kind) {
   auto constraint = std::make_unique<TVELConstraint>(owner);
   constraint->Level = TVELConstraintLevel::ColumnConstraint;
@@ -131,12 +121,12 @@ bool TVELDomain::ReadXMLBody(std::string_view text) {
   // must not be taken for the domain's own.
   const std::string own = OwnLevelXML(text, {"DT", "CCON", "DEFCON"});
   bool result = TVELDatabaseObject::ReadXMLBody(own);
-  if (result) result = DataType->ReadXMLBody(RawLeaf("DT", text));
-  Collate = Leaf("COLLATE", own);
+  if (result) result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
+  Collate = ReadLeafFromXML("COLLATE", own);
   // A missing element reads as an empty one; the kind is forced either way.
-  CheckCon->ReadXMLBody(RawLeaf("CCON", text));
+  CheckCon->ReadXMLBody(ReadRawLeafFromXML("CCON", text));
   CheckCon->Kind = TVELConstraintKind::Check;
-  DefaultCon->ReadXMLBody(RawLeaf("DEFCON", text));
+  DefaultCon->ReadXMLBody(ReadRawLeafFromXML("DEFCON", text));
   DefaultCon->Kind = TVELConstraintKind::Default;
   return result;
 }

@@ -16,16 +16,6 @@ namespace {
 // What a look-up answers for a missing element: no element text can be it.
 constexpr std::string_view kAbsent = "\x01";
 
-std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
 std::string FirstCode(const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); }
 
 
@@ -389,7 +379,7 @@ void TVELEntity::SaveChildrenSnapshot() {
 }
 
 void TVELEntity::ReadPKConstraint(std::string_view text) {
-  PKConstraint->ReadXMLBody(RawLeaf("PKCON", text));
+  PKConstraint->ReadXMLBody(ReadRawLeafFromXML("PKCON", text));
   PKConstraint->Kind = TVELConstraintKind::PrimaryKey;
   PKConstraint->Level = TVELConstraintLevel::TableConstraint;
 }
@@ -437,15 +427,15 @@ bool TVELEntity::ReadXMLBody(std::string_view text) {
   Attributes.LastID = Indexes.LastID = Triggers.LastID = TableConstraints.LastID = -1;
   FreeChildrenWithoutEvents();
   PKConstraint->AttributeIDs.Clear();
-  SetAbbreviation(Leaf("ABBR", own));
-  BeginTableScript = Leaf("BEGINTABLESCR", own);
-  EndTableScript = Leaf("ENDTABLESCR", own);
-  TableOptions = Leaf("TABOPT", own);
+  SetAbbreviation(ReadLeafFromXML("ABBR", own));
+  BeginTableScript = ReadLeafFromXML("BEGINTABLESCR", own);
+  EndTableScript = ReadLeafFromXML("ENDTABLESCR", own);
+  TableOptions = ReadLeafFromXML("TABOPT", own);
   ReadPKConstraint(text);
   ReadChildObjects(text, false);
-  RestoreLastID(Attributes, StrToInt(RawLeaf("ATTRLASTID", own, "-1")));
-  RestoreLastID(Indexes, StrToInt(RawLeaf("IDXLASTID", own, "-1")));
-  RestoreLastID(Triggers, StrToInt(RawLeaf("TRGLASTID", own, "-1")));
-  RestoreLastID(TableConstraints, StrToInt(RawLeaf("CONLASTID", own, "-1")));
+  RestoreLastID(Attributes, StrToInt(ReadRawLeafFromXML("ATTRLASTID", own, "-1")));
+  RestoreLastID(Indexes, StrToInt(ReadRawLeafFromXML("IDXLASTID", own, "-1")));
+  RestoreLastID(Triggers, StrToInt(ReadRawLeafFromXML("TRGLASTID", own, "-1")));
+  RestoreLastID(TableConstraints, StrToInt(ReadRawLeafFromXML("CONLASTID", own, "-1")));
   return result;
 }

@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
 bool InCodes(const TStringList& codes, std::string_view value) {
   return std::find(codes.begin(), codes.end(), value) != codes.end();
 }
@@ -103,9 +93,9 @@ std::string TVELIndexColumn::WriteXMLBody() const {
 
 bool TVELIndexColumn::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  AttributeID = StrToInt(RawLeaf("IDXCOLATTRID", text, "-1"));
-  SortOption = Leaf("COLSORTOPT", text);
-  Expression = Leaf("IDXCOLEXP", text);
+  AttributeID = StrToInt(ReadRawLeafFromXML("IDXCOLATTRID", text, "-1"));
+  SortOption = ReadLeafFromXML("COLSORTOPT", text);
+  Expression = ReadLeafFromXML("IDXCOLEXP", text);
   IsExpression = AttributeID == -1;
   return result;
 }
@@ -320,21 +310,21 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
   // The columns' leaves (a column's TODO or labels) are not the index's own.
   const std::string own = OwnLevelXML(text, {"IDXCOLS"});
   const bool result = TVELDatabaseObject::ReadXMLBody(own);
-  IndexType = Leaf("INDEXTYPE", own);
-  IndexSortOption = Leaf("INDEXSORTOPTION", own);
-  CaseOption = Leaf("CASE", own);
-  Compression = Leaf("COMPRESSION", own);
-  Clustering = Leaf("CLUSTERING", own);
-  IndexOptions = Leaf("IDXOPT", own);
-  RelationshipID = StrToInt(RawLeaf("RELID", own, "0"));
-  const int32_t autoType = StrToInt(RawLeaf("AUTOIDXTYPE", own, "0"));
+  IndexType = ReadLeafFromXML("INDEXTYPE", own);
+  IndexSortOption = ReadLeafFromXML("INDEXSORTOPTION", own);
+  CaseOption = ReadLeafFromXML("CASE", own);
+  Compression = ReadLeafFromXML("COMPRESSION", own);
+  Clustering = ReadLeafFromXML("CLUSTERING", own);
+  IndexOptions = ReadLeafFromXML("IDXOPT", own);
+  RelationshipID = StrToInt(ReadRawLeafFromXML("RELID", own, "0"));
+  const int32_t autoType = StrToInt(ReadRawLeafFromXML("AUTOIDXTYPE", own, "0"));
   AutoIndexType = static_cast<uint8_t>(autoType);
   GeneratedKind = autoType >= 0 && autoType <= 3 ? static_cast<TVELGeneratedIndexKind>(autoType)
                                                  : TVELGeneratedIndexKind::User;
-  if (NameTemplate.empty()) NameTemplate = Leaf("NAME", own);
+  if (NameTemplate.empty()) NameTemplate = ReadLeafFromXML("NAME", own);
 
   Columns.FreeAll();
-  const std::string oldIDs = RawLeaf("ATTRIBUTEIDS", own, "");
+  const std::string oldIDs = ReadRawLeafFromXML("ATTRIBUTEIDS", own, "");
   if (!oldIDs.empty()) {
     TVELAttributeIDs ids;
     ids.LoadFromXML(oldIDs);
@@ -352,7 +342,7 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
     FitToCodes(Compression, s->IdxCompressionCodes);
     FitToCodes(Clustering, s->IdxClusteringCodes);
   }
-  ReadColumns(RawLeaf("IDXCOLS", text));
+  ReadColumns(ReadRawLeafFromXML("IDXCOLS", text));
   if (s != nullptr && !s->IdxColumnOrderCodes.empty() && !IndexSortOption.empty()) {
     for (int i = 0; i < Columns.Count(); ++i)
       if (GetColumn(i)->SortOption.empty()) GetColumn(i)->SortOption = IndexSortOption;

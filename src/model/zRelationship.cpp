@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string Leaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
-std::string RawLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
 // A byte read from a file may lie beyond the set's bits; such a value is in no set.
 bool ActionSupported(const TVELReferentialActions& actions, TVELReferentialAction action) {
   return static_cast<unsigned>(action) < 8 && actions.Contains(action);
@@ -60,7 +50,7 @@ std::string TVELPair::WriteXMLBody() const {
 bool TVELPair::ReadXMLBody(std::string_view text) {
   if (!TVELDatabaseObject::ReadXMLBody(text)) return false;
   int32_t key = 0, foreignKey = 0;
-  if (!TryStrToInt(Leaf("KEYID", text), key) || !TryStrToInt(Leaf("FOREIGNKEYID", text), foreignKey)) return false;
+  if (!TryStrToInt(ReadLeafFromXML("KEYID", text), key) || !TryStrToInt(ReadLeafFromXML("FOREIGNKEYID", text), foreignKey)) return false;
   KeyID = key;
   ForeignKeyID = foreignKey;
   return true;
@@ -365,17 +355,17 @@ bool TVELRelationship::ReadXMLBody(std::string_view text) {
   // labels ...): the relationship's own are read from what remains without them.
   const std::string own = OwnLevelXML(text, {"CONSTRAINT", "PAIRS"});
   const bool result = TVELConnection::ReadXMLBody(own);
-  Cardinality = static_cast<TVELCardinality>(StrToInt(Leaf("CARDINALITY", own, "0")));
-  RelationshipType = static_cast<TVELRelationshipType>(StrToInt(Leaf("RELTYPE", own, "0")));
-  const std::string mandatory = Leaf("MANDATORYPARENT", own, "0");
+  Cardinality = static_cast<TVELCardinality>(StrToInt(ReadLeafFromXML("CARDINALITY", own, "0")));
+  RelationshipType = static_cast<TVELRelationshipType>(StrToInt(ReadLeafFromXML("RELTYPE", own, "0")));
+  const std::string mandatory = ReadLeafFromXML("MANDATORYPARENT", own, "0");
   MandatoryParent = mandatory == "1" || SameText(mandatory, "YES");
-  ParentPhrase = Leaf("PARENTPHRASE", own);
-  ChildPhrase = Leaf("CHILDPHRASE", own);
-  UpdateRule = static_cast<TVELReferentialAction>(StrToInt(Leaf("UPDATERULE", own, "0")));
-  DeleteRule = static_cast<TVELReferentialAction>(StrToInt(Leaf("DELETERULE", own, "0")));
-  FKConstraint->ReadXMLBody(RawLeaf("CONSTRAINT", text));
+  ParentPhrase = ReadLeafFromXML("PARENTPHRASE", own);
+  ChildPhrase = ReadLeafFromXML("CHILDPHRASE", own);
+  UpdateRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("UPDATERULE", own, "0")));
+  DeleteRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("DELETERULE", own, "0")));
+  FKConstraint->ReadXMLBody(ReadRawLeafFromXML("CONSTRAINT", text));
   FKConstraint->Kind = TVELConstraintKind::ForeignKey;
   FKConstraint->Level = TVELConstraintLevel::TableConstraint;
-  ReadPairs(RawLeaf("PAIRS", text));
+  ReadPairs(ReadRawLeafFromXML("PAIRS", text));
   return result;
 }

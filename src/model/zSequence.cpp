@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string ReadLeaf(std::string_view tag, std::string_view text, std::string_view def = "") {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
 const TVELDatabaseObjectsList* ModelOf(const TVELObject* object) {
   return dynamic_cast<const TVELDatabaseObjectsList*>(GetRootOwner(object));
 }
@@ -154,14 +149,14 @@ std::string TVELSequence::WriteXMLBody() const {
 
 bool TVELSequence::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Increment = StrToInt(ReadLeaf("INCREMENT", text, "1"));
-  Seed = StrToInt(ReadLeaf("SEED", text, "1"));
-  MaxValue = ReadLeaf("MAX", text);
-  MinValue = ReadLeaf("MIN", text);
-  Cache = ReadLeaf("CACHE", text);
-  CacheCode = ReadLeaf("CACHECODE", text);
-  Cycle = ReadLeaf("CYCLE", text);
-  Order = ReadLeaf("ORDER", text);
-  IntegerType = ReadLeaf("INTEGERTYPE", text);
+  Increment = StrToInt(ReadLeafFromXML("INCREMENT", text, "1"));
+  Seed = StrToInt(ReadLeafFromXML("SEED", text, "1"));
+  MaxValue = ReadLeafFromXML("MAX", text);
+  MinValue = ReadLeafFromXML("MIN", text);
+  Cache = ReadLeafFromXML("CACHE", text);
+  CacheCode = ReadLeafFromXML("CACHECODE", text);
+  Cycle = ReadLeafFromXML("CYCLE", text);
+  Order = ReadLeafFromXML("ORDER", text);
+  IntegerType = ReadLeafFromXML("INTEGERTYPE", text);
   return result;
 }

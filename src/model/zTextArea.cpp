@@ -4,15 +4,6 @@
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
-namespace {
-
-std::string Leaf(std::string_view tag, std::string_view text) {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, "");
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- TVELTextArea
 
 TVELTextArea::TVELTextArea(TVELObject* owner) : TVELDatabaseObject(owner) {
@@ -41,7 +32,7 @@ std::string TVELTextArea::WriteXMLBody() const { return TVELDatabaseObject::Writ
 
 bool TVELTextArea::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Text = Leaf("TEXT", text);
+  Text = ReadLeafFromXML("TEXT", text);
   return result;
 }
 
@@ -80,12 +71,12 @@ std::string TVELStamp::WriteXMLBody() const {
 bool TVELStamp::ReadXMLBody(std::string_view text) {
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
   Properties.clear();
-  SplitString(Leaf("PROPERTIES", text), Properties, ";");
-  ProjectName = Leaf("PROJECTNAME", text);
-  Created = Leaf("CREATED", text);
-  Modified = Leaf("MODIFIED", text);
-  Author = Leaf("AUTHOR", text);
-  Copyright = Leaf("COPYRIGHT", text);
-  DBMSName = Leaf("DBMSNAME", text);
+  SplitString(ReadLeafFromXML("PROPERTIES", text), Properties, ";");
+  ProjectName = ReadLeafFromXML("PROJECTNAME", text);
+  Created = ReadLeafFromXML("CREATED", text);
+  Modified = ReadLeafFromXML("MODIFIED", text);
+  Author = ReadLeafFromXML("AUTHOR", text);
+  Copyright = ReadLeafFromXML("COPYRIGHT", text);
+  DBMSName = ReadLeafFromXML("DBMSNAME", text);
   return result;
 }

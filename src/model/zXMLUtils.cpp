@@ -338,3 +338,13 @@ bool FindElementInXMLFile(const std::string& fileName, int64_t& start, int64_t& 
   end = contentEnd;
   return true;
 }
+
+std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, def);
+}
+
+std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return GetElementFromXML(tag, position, text, def);
+}

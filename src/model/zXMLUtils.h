@@ -29,6 +29,10 @@ std::string GetElementFromXML(std::string_view tag, long long& position, std::st
 // GetElementFromXML, unescaped (the default too).
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
                             std::string_view def);
+// The first element of the tag in the whole text, read from its start: the
+// way an object looks up each of its own leaves. Unescaped, or as written.
+std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
+std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
 // True when the element found is not empty: an empty element ends an iteration.
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string& element);

@@ -378,7 +378,9 @@ TEST_F(Attribute, CheckReportsEachCase) {
       EXPECT_EQ(m.kind, TVELMessageKind::Error);
       EXPECT_EQ(m.object, a);
     }
-    if (!c.expected.empty()) EXPECT_EQ(RaisedMessage([&] { a->Check(false, nullptr); }), c.expected.front());
+    if (!c.expected.empty()) {
+      EXPECT_EQ(RaisedMessage([&] { a->Check(false, nullptr); }), c.expected.front());
+    }
   }
 
   // A lost domain is dropped without a message.
