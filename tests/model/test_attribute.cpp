@@ -57,11 +57,6 @@ protected:
   TVELEntity* entity_ = nullptr;
 };
 
-std::string LeafOf(const std::string& tag, const std::string& text) {
-  long long at = 0;
-  return GetElementFromXML(tag, at, text, "(absent)");
-}
-
 }  // namespace
 
 TEST_F(Attribute, ColumnConstraintsReferToTheAttribute) {
@@ -163,7 +158,7 @@ TEST_F(Attribute, SequenceAsDefaultFillsTheTemplate) {
   EXPECT_TRUE(a->HasAutoNumberDefault());
   EXPECT_EQ(a->GetDefaultValue(), "NEXT VALUE FOR \"sales\".\"SEQ_ORDERS\" /* SEQ_ORDERS */");
   EXPECT_EQ(a->GetPropertyValue("AttributeSequence"), "SEQ_ORDERS");
-  EXPECT_EQ(LeafOf("SEQID", a->WriteXMLBody()), "12");
+  EXPECT_EQ(ReadRawLeafFromXML("SEQID", a->WriteXMLBody(), "(absent)"), "12");
   a->SetSequenceByName("nothing of that name");
   EXPECT_EQ(a->SequenceID, -1);
   EXPECT_FALSE(a->HasAutoNumberDefault());
@@ -185,7 +180,7 @@ TEST_F(Attribute, SequenceLinksTheTargetCannotUse) {
   model_->DatabaseSettings->simulateautonumber = 0;
   a->SetSequenceID(12);
   EXPECT_EQ(a->GetSequenceID(), -1);
-  EXPECT_EQ(LeafOf("SEQID", a->WriteXMLBody()), "-1");
+  EXPECT_EQ(ReadRawLeafFromXML("SEQID", a->WriteXMLBody(), "(absent)"), "-1");
   EXPECT_EQ(Reload(*a)->SequenceID, -1);
   EXPECT_EQ(a->GetPropertyState("AttributeSequence"), TVELPropertyState::NotApplicable);
 
@@ -193,12 +188,12 @@ TEST_F(Attribute, SequenceLinksTheTargetCannotUse) {
   model_->DatabaseSettings->simulateautonumber = 3;
   model_->DataTypes = std::make_unique<TSLDatatypes>();
   EXPECT_EQ(a->GetSequenceID(), -1);
-  EXPECT_EQ(LeafOf("SEQID", a->WriteXMLBody()), "12");
+  EXPECT_EQ(ReadRawLeafFromXML("SEQID", a->WriteXMLBody(), "(absent)"), "12");
   EXPECT_EQ(Reload(*a)->SequenceID, 12);
   a->SequenceID = 13;
-  EXPECT_EQ(LeafOf("SEQID", a->WriteXMLBody()), "-1");
+  EXPECT_EQ(ReadRawLeafFromXML("SEQID", a->WriteXMLBody(), "(absent)"), "-1");
   a->SequenceID = -1;
-  EXPECT_EQ(LeafOf("SEQID", a->WriteXMLBody()), "(absent)");
+  EXPECT_EQ(ReadRawLeafFromXML("SEQID", a->WriteXMLBody(), "(absent)"), "(absent)");
 }
 
 TEST_F(Attribute, AutonumberTriggerComesAndGoesWithTheSwitch) {
@@ -213,8 +208,8 @@ TEST_F(Attribute, AutonumberTriggerComesAndGoesWithTheSwitch) {
   EXPECT_EQ(a->GetTriggerID(), trigger->ID);
   EXPECT_EQ(trigger->FindAttribute(), a);
   EXPECT_THROW(trigger->CanDelete(), EVELError);
-  EXPECT_EQ(LeafOf("AUTONUMBERTRIGGER", a->WriteXMLBody()), "1");
-  EXPECT_EQ(LeafOf("TRIGID", a->WriteXMLBody()), "2");
+  EXPECT_EQ(ReadRawLeafFromXML("AUTONUMBERTRIGGER", a->WriteXMLBody(), "(absent)"), "1");
+  EXPECT_EQ(ReadRawLeafFromXML("TRIGID", a->WriteXMLBody(), "(absent)"), "2");
 
   const int32_t firstID = a->TriggerID;
   a->SetAutoNumberTrigger(false);
@@ -229,8 +224,8 @@ TEST_F(Attribute, AutonumberTriggerComesAndGoesWithTheSwitch) {
   // On a target without trigger numbering the link is not effective.
   model_->DatabaseSettings->simulateautonumber = 0;
   EXPECT_FALSE(a->HasAutoNumberTrigger());
-  EXPECT_EQ(LeafOf("TRIGID", a->WriteXMLBody()), "-1");
-  EXPECT_EQ(LeafOf("AUTONUMBERTRIGGER", a->WriteXMLBody()), "(absent)");
+  EXPECT_EQ(ReadRawLeafFromXML("TRIGID", a->WriteXMLBody(), "(absent)"), "-1");
+  EXPECT_EQ(ReadRawLeafFromXML("AUTONUMBERTRIGGER", a->WriteXMLBody(), "(absent)"), "(absent)");
 }
 
 TEST_F(Attribute, CopiesRunNoSetter) {
@@ -264,8 +259,8 @@ TEST_F(Attribute, ElementFormReadsBack) {
   a->AutoNum = true;
   a->AttributeOptions = "opt";
   const std::string body = a->WriteXMLBody();
-  EXPECT_EQ(LeafOf("DOMAINID", body), "-1");
-  EXPECT_EQ(LeafOf("PKGITEM", body), "1");
+  EXPECT_EQ(ReadRawLeafFromXML("DOMAINID", body, "(absent)"), "-1");
+  EXPECT_EQ(ReadRawLeafFromXML("PKGITEM", body, "(absent)"), "1");
   TVELAttribute* back = Reload(*a);
   EXPECT_EQ(back->WriteXMLBody(), body);
   EXPECT_EQ(back->NotNullConstraint->NameTemplate, "NN_%colname%");
@@ -276,7 +271,7 @@ TEST_F(Attribute, ElementFormReadsBack) {
   TVELAttribute* plain = Attr("Plain");
   const std::string plainBody = plain->WriteXMLBody();
   for (const char* tag : {"NNCON", "CCON", "DEFCON", "PKGNAME", "SEQID", "TRIGID", "AUTONUM", "COLLATE"})
-    EXPECT_EQ(LeafOf(tag, plainBody), "(absent)") << tag;
+    EXPECT_EQ(ReadRawLeafFromXML(tag, plainBody, "(absent)"), "(absent)") << tag;
   EXPECT_EQ(Reload(*plain)->CheckConstraint->ID, 3);
 
   // Flags also read as YES; bad numbers fail the read.

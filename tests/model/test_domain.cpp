@@ -50,11 +50,6 @@ protected:
   TVELEntity* entity_ = nullptr;
 };
 
-std::string LeafOf(const std::string& tag, const std::string& text) {
-  long long at = 0;
-  return GetElementFromXML(tag, at, text, "(absent)");
-}
-
 }  // namespace
 
 TEST_F(Domain, NewDomainAndFactory) {
@@ -121,9 +116,9 @@ TEST_F(Domain, OwnLeavesBeforeNestedOnes) {
 TEST_F(Domain, BlankCheckAndDefaultAreNotWritten) {
   TVELDomain* d = AddDomain("Code", "VARCHAR", "   ", " ");
   const std::string xml = d->WriteXMLBody();
-  EXPECT_EQ(LeafOf("CCON", xml), "(absent)");
-  EXPECT_EQ(LeafOf("DEFCON", xml), "(absent)");
-  EXPECT_EQ(LeafOf("COLLATE", xml), "(absent)");
+  EXPECT_EQ(ReadRawLeafFromXML("CCON", xml, "(absent)"), "(absent)");
+  EXPECT_EQ(ReadRawLeafFromXML("DEFCON", xml, "(absent)"), "(absent)");
+  EXPECT_EQ(ReadRawLeafFromXML("COLLATE", xml, "(absent)"), "(absent)");
   TVELDomain back(model_.get());
   back.ReadXMLBody(xml);
   EXPECT_EQ(back.GetCheckConstraint(), "");
