@@ -41,19 +41,28 @@ const std::string& ObjectTypeShapeTag(TVELObjectType type);
 // 13 name the entity only as a placeholder and are never created.
 const std::string& ObjectTypeClassName(TVELObjectType type);
 
-// A set of object types (bit n stands for value n).
-class TVELObjectTypes {
+// A set of values of a small enumeration (bit n stands for value n); values
+// past the width are never members.
+template <class TEnum>
+class TVELEnumSet {
 public:
-  void Include(TVELObjectType t) { bits_ |= 1u << static_cast<unsigned>(t); }
-  void Exclude(TVELObjectType t) { bits_ &= ~(1u << static_cast<unsigned>(t)); }
-  bool Contains(TVELObjectType t) const { return (bits_ >> static_cast<unsigned>(t)) & 1u; }
+  void Include(TEnum v) {
+    if (Bit(v) < 32) bits_ |= 1u << Bit(v);
+  }
+  void Exclude(TEnum v) {
+    if (Bit(v) < 32) bits_ &= ~(1u << Bit(v));
+  }
+  bool Contains(TEnum v) const { return Bit(v) < 32 && ((bits_ >> Bit(v)) & 1u); }
   bool Empty() const { return bits_ == 0; }
   void Clear() { bits_ = 0; }
-  bool operator==(const TVELObjectTypes&) const = default;
+  bool operator==(const TVELEnumSet&) const = default;
 
 private:
+  static unsigned Bit(TEnum v) { return static_cast<unsigned>(v); }
   uint32_t bits_ = 0;
 };
+
+using TVELObjectTypes = TVELEnumSet<TVELObjectType>;
 
 // The kind of a model message; shared by the checks, the logger and the
 // messages panel.
@@ -117,14 +126,4 @@ constexpr int kRelationshipTypeCount = 4;
 // "Identifying", "Non Identifying", "SubCategory", "ViewConnection".
 const std::string& RelationshipTypeName(TVELRelationshipType type);
 
-class TVELReferentialActions {
-public:
-  void Include(TVELReferentialAction a) { bits_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(a)); }
-  bool Contains(TVELReferentialAction a) const { return (bits_ >> static_cast<unsigned>(a)) & 1u; }
-  bool Empty() const { return bits_ == 0; }
-  void Clear() { bits_ = 0; }
-  bool operator==(const TVELReferentialActions&) const = default;
-
-private:
-  uint8_t bits_ = 0;
-};
+using TVELReferentialActions = TVELEnumSet<TVELReferentialAction>;

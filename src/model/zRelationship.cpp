@@ -12,11 +12,6 @@
 
 namespace {
 
-// A byte read from a file may lie beyond the set's bits; such a value is in no set.
-bool ActionSupported(const TVELReferentialActions& actions, TVELReferentialAction action) {
-  return static_cast<unsigned>(action) < 8 && actions.Contains(action);
-}
-
 std::string JoinNames(const std::vector<TVELAttribute*>& attributes, bool quoted) {
   std::string out;
   for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -296,11 +291,11 @@ bool TVELRelationship::Check(bool fix, const TVELMessageEvent& callback) {
   }
 
   if (refInt) {
-    if (!ActionSupported(settings->RefIntOnUpdate, UpdateRule)) {
+    if (!settings->RefIntOnUpdate.Contains(UpdateRule)) {
       ReportMessage(TVELMessageKind::Error, "Update rule action not supported. Set to default.", callback);
       UpdateRule = TVELReferentialAction::None;
     }
-    if (!ActionSupported(settings->RefIntOnDelete, DeleteRule)) {
+    if (!settings->RefIntOnDelete.Contains(DeleteRule)) {
       ReportMessage(TVELMessageKind::Error, "Delete rule action not supported. Set to default.", callback);
       DeleteRule = TVELReferentialAction::None;
     }
