@@ -114,26 +114,31 @@ void TVELAttribute::SetCheckConstraint(std::string_view value) { CheckConstraint
 
 // ---------------------------------------------------------------- relationships
 
+namespace {
+
+// Each relationship of the model whose child (or parent) is the attribute's entity.
 template <class Visit>
-void TVELAttribute::ForEachRelationship(bool asChild, Visit visit) const {
-  const TVELEntity* entity = GetEntity();
-  const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(this));
+void ForEachRelationship(const TVELAttribute& attribute, bool asChild, Visit visit) {
+  const TVELEntity* entity = attribute.GetEntity();
+  const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(&attribute));
   if (entity == nullptr || model == nullptr) return;
   for (const TVELNamedObject* object : *model)
     if (const auto* rel = dynamic_cast<const TVELRelationship*>(object))
       if ((asChild ? rel->GetChildEntity() : rel->GetParentEntity()) == entity) visit(*rel);
 }
 
+}  // namespace
+
 bool TVELAttribute::IsForeignKey() const {
   bool found = false;
-  ForEachRelationship(true, [&](const TVELRelationship& rel) {
+  ForEachRelationship(*this, true, [&](const TVELRelationship& rel) {
     for (int i = 0; i < rel.PairCount() && !found; ++i) found = rel.GetPair(i)->ForeignKeyID == ID;
   });
   return found;
 }
 
 void TVELAttribute::GetReferencedAttributes(std::vector<TVELAttribute*>& result) const {
-  ForEachRelationship(true, [&](const TVELRelationship& rel) {
+  ForEachRelationship(*this, true, [&](const TVELRelationship& rel) {
     for (int i = 0; i < rel.PairCount(); ++i)
       if (rel.GetPair(i)->ForeignKeyID == ID)
         if (TVELAttribute* key = rel.GetParentAttribute(rel.GetPair(i)->KeyID)) result.push_back(key);
@@ -143,7 +148,7 @@ void TVELAttribute::GetReferencedAttributes(std::vector<TVELAttribute*>& result)
 bool TVELAttribute::IsKeyAttribute() const {
   if (IsPrimaryKey() || IsForeignKey()) return true;
   bool found = false;
-  ForEachRelationship(false, [&](const TVELRelationship& rel) {
+  ForEachRelationship(*this, false, [&](const TVELRelationship& rel) {
     for (int i = 0; i < rel.PairCount() && !found; ++i) found = rel.GetPair(i)->KeyID == ID;
   });
   return found;

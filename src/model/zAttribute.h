@@ -15,7 +15,6 @@
 
 class TVELDomain;
 class TVELEntity;
-class TVELRelationship;
 class TVELTrigger;
 
 class TVELAttribute : public TVELDatabaseObject {
@@ -124,7 +123,4 @@ private:
   // type cannot be judged numeric, and the link is kept rather than lost.
   int32_t GetSavedSequenceID() const;
   TVELDatabaseObject* FindInModel(int32_t id) const;
-  // Each relationship of the model whose child (parent) is the entity.
-  template <class Visit>
-  void ForEachRelationship(bool asChild, Visit visit) const;
 };
