@@ -8,6 +8,7 @@
 #include <string_view>
 
 class TVELObject;
+class TVELNamedObject;
 class TVELNamedObjectsList;
 
 // Follows Owner while the object is a named object and returns the first
@@ -17,6 +18,20 @@ class TVELNamedObjectsList;
 TVELObject* GetRootOwner(const TVELObject* object);
 // The part after the last "."; the whole text when it has none.
 std::string GetLastNamePart(std::string_view text);
+// Splits "db.owner.tab" into first, second and name; twoPart reads
+// "owner.tab" as first and name. stripQuotes removes [ ] ' ` and " first. A
+// text without "." is all name.
+void SplitQualifiedName(std::string_view text, std::string& first, std::string& second, std::string& name,
+                        bool stripQuotes, bool twoPart);
+
+// Paper orientation 0 portrait, 1 landscape; paper sizes by the index that
+// display preferences, page setup and printing share (0 "LETTER" .. 13 "Custom").
+bool IsLandscape(std::string_view text);
+std::string OrientationToText(int orientation);
+// Ignoring case; 4 ("A4") for a name the table does not hold.
+int PaperSizeFromName(std::string_view text);
+
+// Collecting the objects of one class is TVELNamedObjectsList::GetObjectsOfClass<T>.
 
 // The searches of the cascade delete. A connection is any object of the list
 // that implements TVELConnectionLink.
@@ -24,6 +39,8 @@ void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVE
 void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 // Clears the result; every attribute of every entity of the list whose
 // effective sequence (the link the target can use) is the one with the id.
 void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
@@ -37,6 +54,15 @@ class TVELEntity;
 // Relationships of the list by one end, in list order.
 void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// Clears the result; the relationships among the connections of the object.
+void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// One entry per relationship, so an entity may come more than once; an end
+// that resolves to no entity adds nothing.
+void CollectChildEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectParentEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+// The far end of each relationship from the object, then of each one to it; a
+// relationship of an entity with itself gives the entity twice.
+void CollectRelatedEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
 // Sets Marked of every connection of the list.
 void SetConnectionsMarked(bool value, const TVELNamedObjectsList& list);
 // The parent entities reached from the entity through relationships that are
@@ -47,3 +73,31 @@ void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntit
                                TVELNamedObjectsList& result);
 // Selection sort by ascending ID; of equal IDs the later position is taken first.
 void SortObjectsByID(TVELNamedObjectsList& list);
+// Parents before children, so that scripts create what a foreign key needs
+// first. Among entities that are ready the list order decides; parents outside
+// the list and relationships of an entity with itself hold nothing back;
+// entities in cycles, and those that depend on them, come last in list order.
+void SortEntitiesByDependency(TVELNamedObjectsList& list);
+
+// The diagram's Select and Highlight commands.
+enum class TVELRelatedSelection : uint8_t {
+  Parents = 0,
+  Children = 1,
+  ParentsAndChildren = 2,
+  Transitive = 3,
+  ByFilter = 4,
+  Diagram = 5,  // the diagram does this one itself
+  SameSchema = 6,
+};
+
+// The objects that connections among the candidates join to the object, in
+// the mode's direction; sub-categories are passed through in the direction of
+// travel. Only objects not yet in the result are added.
+void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsList& candidates,
+                         TVELNamedObjectsList& result, TVELRelatedSelection mode);
+// Clears the result and fills it for the mode; empty entries of the selection
+// are skipped. ByFilter ignores the selection and tests the non-quoted
+// qualified names of the candidates against the masks (IsNameIncluded).
+void SelectRelatedObjects(const TVELNamedObjectsList& selection, const TVELNamedObjectsList& candidates,
+                          TVELRelatedSelection mode, TVELNamedObjectsList& result, std::string_view includeMasks,
+                          std::string_view excludeMasks);
