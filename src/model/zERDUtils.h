@@ -101,3 +101,56 @@ void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsLi
 void SelectRelatedObjects(const TVELNamedObjectsList& selection, const TVELNamedObjectsList& candidates,
                           TVELRelatedSelection mode, TVELNamedObjectsList& result, std::string_view includeMasks,
                           std::string_view excludeMasks);
+
+// ---------------------------------------------------------------- key indexes
+// An index serves the primary key (generated kind 1, or "UNIQUE" on exactly
+// the key's columns), a foreign key (kind 2, or not "UNIQUE" on exactly a
+// foreign key's columns), an alternate key (kind 3, or any other "UNIQUE"
+// index); every other index is a normal index. "UNIQUE" is compared exactly.
+// Generation options, "Update key indexes" and the entity shapes all use this
+// one classification. The collectors add an index only once; the deleting
+// routines delete the last collected index first and return their count.
+
+class TVELConstraint;
+class TVELIndex;
+
+void CollectUniqueIndexesOnPK(TVELEntity& entity, TVELNamedObjectsList& result);
+void CollectPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+// Compared with the constraint's attribute IDs as they stand.
+void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
+void CollectIndexesMatchingFKs(TVELEntity& entity, TVELNamedObjectsList& result);
+void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
+void CollectFKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+// The entity is the parent of the constraint's relationship.
+void CollectUniqueIndexesOnParentKey(TVELEntity& entity, const TVELConstraint& constraint,
+                                     TVELNamedObjectsList& result);
+void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
+void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+void CollectAKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+
+int DeletePKIndexes(TVELEntity& entity);
+int DeleteFKIndexes(TVELEntity& entity);
+int DeleteAKIndexes(TVELEntity& entity);
+void DeleteNormalIndexes(TVELEntity& entity);
+
+// A unique index on the parent key that the constraint's relationship
+// references; none when the relationship has no pairs or references the
+// entity's primary key.
+TVELIndex* CreateAKIndex(TVELEntity& entity, const TVELConstraint& constraint);
+
+// Replace the key indexes of one kind by freshly generated ones. With
+// keepNames the new index takes the name template, clustering and options of
+// the first index it replaces; otherwise the template given (foreign-key
+// indexes get it with the parent placeholders filled in).
+void UpdatePKIndex(TVELEntity& entity, int& added, int& deleted, std::string_view nameTemplate, bool keepNames,
+                   int& updated);
+void UpdateFKIndexes(TVELEntity& entity, int& added, int& deleted, std::string_view nameTemplate, bool keepNames,
+                     int& updated);
+void UpdateAKIndexes(TVELEntity& entity, int& added, int& deleted, std::string_view nameTemplate, bool keepNames,
+                     int& updated);
+
+// Fills "%parent%", "%parentabb%" and their longer forms from the parent entity
+// of the constraint's relationship, but only when the index is on the child and
+// shares a column with the foreign key; left-over placeholders are removed.
+std::string ExpandParentPlaceholders(const TVELIndex& index, const TVELConstraint& constraint,
+                                     std::string_view nameTemplate);
