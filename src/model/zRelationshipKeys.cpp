@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/zAttribute.h"
+#include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
@@ -109,8 +110,12 @@ TVELAttribute* TVELRelationship::CreateFKAttribute(TVELAttribute* keyAttribute) 
 
 bool TVELRelationship::CopyKeyDataType(const TVELAttribute* keyAttribute, TVELAttribute* fkAttribute) {
   TVELDataType& target = *fkAttribute->DataType;
-  const TVELDataType& source = *keyAttribute->DataType;
+  // A key on a domain is judged by the domain's type; the foreign key takes
+  // the type itself, never the domain.
+  const TVELDomain* domain = keyAttribute->GetDomain();
+  const TVELDataType& source = domain ? *domain->DataType : *keyAttribute->DataType;
   const std::string before = fkAttribute->GetScriptDataType();
+  if (domain != nullptr) fkAttribute->DomainID = -1;
   const TSLDatatypes* list = target.GetDataTypes();
   TDefRec record;
   const bool known = list != nullptr && source.GetTypeDefinition(record);
@@ -123,7 +128,7 @@ bool TVELRelationship::CopyKeyDataType(const TVELAttribute* keyAttribute, TVELAt
       target.DoChange();
     }
   } else {
-    target.AssignFrom(&source, false);
+    target.AssignFrom(keyAttribute->DataType.get(), false);
     target.AutoNumber = false;
     target.DoChange();
   }
