@@ -18,6 +18,7 @@
 
 class TVELDatabaseSettings;
 class TSLDatatypes;
+class TVELPackages;
 class TVELEntity;
 class TVELProcedure;
 class TVELSequence;
@@ -37,6 +38,8 @@ public:
   bool Preparing = false;
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
+  // The attribute packages of the target; their owner is the container.
+  std::unique_ptr<TVELPackages> Packages;
   bool Loading = false;
   TVELObjectLoadedEvent OnObjectLoaded;
   // After AddObject, and when an entity adds a child.
@@ -64,8 +67,9 @@ public:
   // --- target
 
   // Loads the definition of the id (raises the not-found message when its file
-  // is missing or the id is not a bare name) and, when the target has one, its
-  // data-type list; an empty id only empties the id: the lists keep what they held.
+  // is missing or the id is not a bare name), its data-type list when the
+  // target has one, and its packages. An empty id empties the id and frees
+  // the packages; definition and data types keep what they held.
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
 
