@@ -25,6 +25,7 @@ class TVELSequence;
 class TVELDomain;
 class TVELRelationship;
 class TVELConstraintsList;
+class TVELDataType;
 
 // (Sender, object, element text): after the loader has read an object.
 using TVELObjectLoadedEvent =
@@ -193,6 +194,31 @@ public:
   void ApplyTextFormat(TVELTextFormat format) override;
 
   // Target change, model check and generation preparation
+  // (zDataDictionaryTarget.cpp; option keys in zPrepareOptions.h)
+
+  // After SetTargetDBMS with the new id: converts the data types from the
+  // previous target and drops the previous vendor's settings when the two
+  // targets have different drivers.
+  void ChangeTargetDBMS(std::string_view previousId);
+  // Brings every domain and attribute to the current target's types: the
+  // previous target's rules where the current target's folder has them, else
+  // the best match with a Warning. Never changes the target id.
+  void ConvertDataTypes(std::string_view previousId);
+  // The model check: messages go to OnMessage, progress to OnProgress; kinds
+  // the target does not support are deleted with an Error each.
+  void ValidateForTarget();
+  // Fires OnMessage; the callback the container hands to its objects' checks.
+  void DoMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
+  // Transforms a copy of the model for a generation run; none raises.
+  // Meant for a copy: the result is no longer an editable model.
+  void PrepareForGeneration(const TVELSettingsList* options);
+  void AdjustDataTypeForTarget(TVELDataType& dataType) const;
+  // Top-level objects, attributes, triggers and indexes.
+  void ClearComments();
+  // GenerationState and CommentState of every object of GetAllObjects.
+  void ResetGenerationFlags();
+  // The five comparison marks of every object of GetAllObjects.
+  void ResetChangeFlags();
 
 private:
   void HookObject(TVELNamedObject& object);
