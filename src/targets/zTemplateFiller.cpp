@@ -139,21 +139,6 @@ std::string ReplaceSchema(std::string text, const TVELEntity* table, bool mssqlF
   return R(text, "%tableschema%", "");
 }
 
-// A relationship's foreign key belongs to the relationship's child table.
-TVELEntity* ConstraintTable(const TVELConstraint& constraint) {
-  if (TVELEntity* entity = constraint.GetEntity()) return entity;
-  if (const auto* relationship = dynamic_cast<const TVELRelationship*>(constraint.Owner))
-    return relationship->GetChildEntity();
-  return nullptr;
-}
-
-std::string ConstraintColumns(const TVELConstraint& constraint, const TVELDatabaseSettings* settings) {
-  TVELAttributeIDs ids = constraint.AttributeIDs;
-  ids.Entity = ConstraintTable(constraint);
-  return settings ? ids.GetQuotedNamesText(settings->DELIMITERDDLBEGIN, settings->DELIMITERDDLEND)
-                  : ids.GetNamesText();
-}
-
 // The text strictly between the first "(" and the first ")" of the code;
 // empty when the code lacks either (a placeholder left standing is never
 // valid SQL).
@@ -230,15 +215,6 @@ std::string SequenceCache(const TVELSequence& sequence) {
 bool ReadsAs(std::string_view value, std::string_view word) {
   const std::string_view trimmed = TrimView(value);
   return trimmed.empty() || SameText(trimmed, word);
-}
-
-// TEMPORARY until the entity's constraint collections arrive.
-template <class E>
-TVELConstraintsList& ForeignKeysOf(E& table) {
-  if constexpr (requires { table.GetFKConstraints(); })
-    return table.GetFKConstraints();
-  else
-    return table.FKConstraints;
 }
 
 }  // namespace
@@ -427,9 +403,8 @@ std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nes
   }
   const std::string fkTemplate = Settings ? Settings->SQLCreateFKConstraint : std::string();
   if (!fkTemplate.empty()) {
-    TVELConstraintsList& foreignKeys = ForeignKeysOf(table);
-    for (int i = 0; i < foreignKeys.Count(); ++i) {
-      TVELConstraint& constraint = *foreignKeys.GetItem(i);
+    for (TVELConstraint* foreignKey : table.GetFKConstraints()) {
+      TVELConstraint& constraint = *foreignKey;
       if (!constraint.Selected) continue;
       out += EmitConstraintText(constraint, fkTemplate, true) + ",";
       constraint.GenerationState = 2;
@@ -612,7 +587,7 @@ std::string TVELTemplateFiller::EmitConstraintText(TVELConstraint& constraint, s
 }
 
 std::string TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, std::string_view templ, bool nested) {
-  TVELEntity* table = ConstraintTable(constraint);
+  TVELEntity* table = constraint.GetEntity();
   std::string t = ApplyDisabledMarker(templ);
   t = ReplaceNameForms(t, "constraint", NameForms(&constraint));
   if (OldModel != nullptr && Has(t, "%oldconstraintname%")) {
@@ -632,7 +607,7 @@ std::string TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, std::
   t = R(t, "%parentcolumns%", relationship ? Keep(relationship->GetParentColumnsText(true)) : "");
   t = R(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
   t = R(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
-  const std::string columns = Keep(ConstraintColumns(constraint, Settings));
+  const std::string columns = Keep(constraint.GetQuotedColumnList());
   t = R(t, "%constraintcolumn%", columns);
   t = R(t, "%constraintcolumns%", columns);
   t = R(t, "%constraintoptions%", Keep(constraint.Options));

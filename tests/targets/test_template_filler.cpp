@@ -399,3 +399,147 @@ TEST_F(Filler, Sequences) {
 }
 
 }  // namespace
+
+namespace {
+
+class ModelScripts : public Filler {
+protected:
+  // Every generation and comment mark of the table's objects, in a fixed order.
+  std::vector<int> Marks() {
+    std::vector<int> marks;
+    auto add = [&](const TVELDatabaseObject* o) {
+      marks.push_back(o->GenerationState);
+      marks.push_back(o->CommentState);
+    };
+    add(orders_);
+    add(orders_->PKConstraint.get());
+    for (int i = 0; i < orders_->Attributes.Count(); ++i) {
+      TVELAttribute* a = orders_->GetAttribute(i);
+      add(a);
+      add(a->NotNullConstraint.get());
+      add(a->DefaultConstraint.get());
+      add(a->CheckConstraint.get());
+    }
+    for (int i = 0; i < orders_->TableConstraints.Count(); ++i) add(orders_->GetTableConstraint(i));
+    for (int i = 0; i < orders_->Indexes.Count(); ++i) add(orders_->GetIndex(i));
+    return marks;
+  }
+  TVELConstraint* AddCheck(const std::string& name, const std::string& value) {
+    TVELConstraint* c = orders_->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    c->UseNameTemplate = false;
+    c->Name = name;
+    c->Value = value;
+    return c;
+  }
+};
+
+const char* const kOrdersTable =
+    "CREATE TABLE \"ORDERS\" (\r\n"
+    "  \"ID\" INTEGER NOT NULL,\r\n"
+    "  \"NAME\" VARCHAR(40),\r\n"
+    "  CONSTRAINT \"PK_ORDERS\" PRIMARY KEY (\"ID\"));";
+
+TEST_F(ModelScripts, TableScriptBlocksAndMarks) {
+  AddCheck("CK_ID", "ID > 0");
+  TVELIndex* index = orders_->AddChild<TVELIndex>(false);
+  index->UseNameTemplate = false;
+  index->Name = "IX_NAME";
+  index->AddColumn(name_, "");
+  const std::string expected = std::string(kOrdersTable) +
+                               "\r\n\r\nALTER TABLE \"ORDERS\" ADD CONSTRAINT \"CK_ID\" CHECK (ID > 0);"
+                               "\r\n\r\nCREATE INDEX \"IX_NAME\" ON \"ORDERS\" (\"NAME\");";
+  const std::vector<int> before = Marks();
+  EXPECT_EQ(orders_->GetCreateTableScript(true, true), expected);
+  EXPECT_EQ(Marks(), before);
+  EXPECT_EQ(orders_->GetCreateTableScript(true, true), expected);
+
+  // Comment placeholders in the create templates leave no mark behind either.
+  settings_->SQLCreateTable = "CREATE TABLE %tablename% (%tablecolumns%) -- %tablecomment%%terminator%";
+  settings_->SQLCreateColumn = "%columnname% %datatype% -- %columncomment%";
+  orders_->Comment = "t";
+  const std::string withComments = orders_->GetCreateTableScript(true, true);
+  EXPECT_EQ(Marks(), before);
+  EXPECT_EQ(orders_->GetCreateTableScript(true, true), withComments);
+  // Without the key in the table statement it gets its own line.
+  EXPECT_NE(withComments.find("ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"PK_ORDERS\" PRIMARY KEY (\"ID\");"),
+            std::string::npos)
+      << withComments;
+}
+
+TEST_F(ModelScripts, TableScriptWithoutConstraintsOrIndexes) {
+  EXPECT_EQ(orders_->GetCreateTableScript(true, true), kOrdersTable);
+  auto* trigger = orders_->AddChild<TVELTrigger>(false);
+  trigger->Name = "TR1";
+  trigger->Code = "CREATE TRIGGER %triggername% ON %tablename%%terminator%";
+  EXPECT_EQ(orders_->GetCreateTableScript(true, true), kOrdersTable);
+  EXPECT_EQ(orders_->GetCreateTableScript(true, false),
+            std::string(kOrdersTable) + "\r\n\r\nCREATE TRIGGER \"TR1\" ON \"ORDERS\";");
+}
+
+TEST_F(ModelScripts, FullScriptAddsForeignKeysAndComments) {
+  TVELEntity* lines = AddEntity("LINES");
+  TVELAttribute* orderID = Attr(lines, "ORDER_ID", "INTEGER");
+  auto rel = std::make_unique<TVELRelationship>(model_.get());
+  rel->ID = model_->NewID();
+  rel->ParentObjectID = orders_->ID;
+  rel->ChildObjectID = lines->ID;
+  rel->DeleteRule = TVELReferentialAction::Cascade;
+  TVELRelationship* relationship = model_->Add(std::move(rel));
+  relationship->AddPair(id_->ID, orderID->ID);
+  relationship->FKConstraint->UseNameTemplate = false;
+  relationship->FKConstraint->Name = "FK_LINES";
+  relationship->FKConstraint->Selected = true;
+  lines->Comment = "Order lines";
+  orderID->Comment = "{x}";
+
+  const std::string full = lines->GetFullCreateScript(true);
+  EXPECT_EQ(full,
+            "CREATE TABLE \"LINES\" (\r\n  \"ORDER_ID\" INTEGER);"
+            "\r\n\r\nALTER TABLE \"LINES\" ADD CONSTRAINT \"FK_LINES\" FOREIGN KEY (\"ORDER_ID\") REFERENCES "
+            "\"ORDERS\" (\"ID\") ON DELETE CASCADE;"
+            "\r\nCOMMENT ON TABLE \"LINES\" IS 'Order lines';"
+            "\r\nCOMMENT ON COLUMN \"LINES\".\"ORDER_ID\" IS '{x}';");
+  // The foreign key stays emitted; the comments do not count as emitted.
+  EXPECT_EQ(relationship->FKConstraint->GenerationState, 2);
+  EXPECT_EQ(lines->CommentState, 0);
+  EXPECT_EQ(orderID->CommentState, 0);
+}
+
+TEST_F(ModelScripts, ObjectStatements) {
+  name_->SetDefaultValue("'{}'");
+  name_->CommentState = 1;
+  EXPECT_EQ(name_->GetColumnDefinitionSQL(), "\r\n  \"NAME\" VARCHAR(40) DEFAULT '{}'");
+  EXPECT_EQ(name_->DefaultConstraint->GenerationState, 0);
+  EXPECT_EQ(name_->NotNullConstraint->GenerationState, 0);
+  EXPECT_EQ(name_->CommentState, 1);
+
+  TVELIndex* index = orders_->AddChild<TVELIndex>(false);
+  index->UseNameTemplate = false;
+  index->Name = "IX_ID";
+  index->AddColumn(id_, "");
+  settings_->SQLCreateIndex = "CREATE INDEX %indexname% ON %tablename% (%indexcolumns%) -- %indexcomment%";
+  EXPECT_EQ(index->GetCreateScript(), "CREATE INDEX \"IX_ID\" ON \"ORDERS\" (\"ID\") -- ");
+  EXPECT_EQ(index->GenerationState, 0);
+  EXPECT_EQ(index->CommentState, 0);
+
+  TVELConstraint* check = AddCheck("CK_ID", "ID > 0");
+  EXPECT_EQ(check->GetAddConstraintTemplate(), settings_->SQLAddCheckConstraint);
+  EXPECT_EQ(check->GetAddConstraintSQL(), "ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"CK_ID\" CHECK (ID > 0);");
+  EXPECT_EQ(orders_->PKConstraint->GetAddConstraintSQL(),
+            "ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"PK_ORDERS\" PRIMARY KEY (\"ID\");");
+  EXPECT_EQ(name_->DefaultConstraint->GetAddConstraintTemplate(), "");  // t1 has none
+  TVELConstraint unknown(orders_);
+  EXPECT_EQ(unknown.GetAddConstraintTemplate(), "");
+
+  auto* domain = AddTop<TVELDomain>("Qty");
+  domain->DataType->SetPropertyValue("DataType", "INTEGER");
+  domain->SetCheckConstraint("VALUE > 0");
+  EXPECT_EQ(domain->GetCreateScript(), "CREATE DOMAIN \"Qty\" AS INTEGER CHECK (VALUE > 0);");
+  auto* sequence = AddTop<TVELSequence>("S1");
+  settings_->SQLCreateSequence = "CREATE SEQUENCE %seqname%{ COMMENT %seqcomment%}%terminator%";
+  sequence->Comment = "n";
+  EXPECT_EQ(sequence->GetCreateSQL(), "CREATE SEQUENCE \"S1\" COMMENT 'n';");
+  EXPECT_EQ(sequence->CommentState, 0);
+}
+
+}  // namespace
