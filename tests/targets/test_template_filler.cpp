@@ -294,6 +294,52 @@ TEST_F(Filler, TableConstraintsList) {
   EXPECT_EQ(unique->GenerationState, 2);
 }
 
+TEST_F(Filler, ForeignKeys) {
+  TVELEntity* lines = AddEntity("LINES");
+  TVELAttribute* orderID = Attr(lines, "ORDER_ID", "INTEGER");
+  auto rel = std::make_unique<TVELRelationship>(model_.get());
+  rel->ID = model_->NewID();
+  rel->ParentObjectID = orders_->ID;
+  rel->ChildObjectID = lines->ID;
+  rel->UpdateRule = TVELReferentialAction::Restrict;
+  TVELRelationship* relationship = model_->Add(std::move(rel));
+  relationship->AddPair(id_->ID, orderID->ID);
+  TVELConstraint& fk = *relationship->FKConstraint;
+  fk.UseNameTemplate = false;
+  fk.Name = "FK_LINES";
+  lines->GetFKConstraints();  // binds the key's columns
+  EXPECT_EQ(filler_.FillConstraint(fk, "%childtablename%(%childcolumns%) -> %parentnonquotedqualifiedtablename%"
+                                       "(%parentcolumns%){ %deleterule%}{ %updaterule%}"),
+            "\"LINES\"(\"ORDER_ID\") -> ORDERS(\"ID\") ON UPDATE RESTRICT");
+  // Other kinds have no parent.
+  EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, "[%parenttablename%%parentcolumns%%updaterule%]"), "[]");
+
+  settings_->SQLCreateFKConstraint = "FOREIGN KEY (%constraintcolumns%) REFERENCES %parenttablename%";
+  EXPECT_EQ(filler_.FillTableConstraints(*lines), "");  // not selected
+  fk.Selected = true;
+  settings_->SQLCreateTable = "CREATE TABLE %tablename% (%tablecolumns%{, %tableconstraints%})";
+  settings_->SQLCreateColumn = "%columnname%";
+  EXPECT_EQ(filler_.FillTable(*lines, settings_->SQLCreateTable),
+            "CREATE TABLE \"LINES\" (\"ORDER_ID\", FOREIGN KEY (\"ORDER_ID\") REFERENCES \"ORDERS\")");
+  EXPECT_EQ(fk.GenerationState, 2);
+}
+
+TEST_F(Filler, TriggerFillsItsColumnAndSequence) {
+  settings_->simulateautonumber = 2;
+  auto* sequence = AddTop<TVELSequence>("S1");
+  auto* trigger = orders_->AddChild<TVELTrigger>(false);
+  trigger->Name = "TR";
+  trigger->Code = "CREATE TRIGGER %triggername% ON %tablename% SET NEW.%columnname% = NEXT VALUE FOR %seqname%";
+  id_->SequenceID = sequence->ID;
+  id_->AutoNumberTrigger = true;
+  id_->TriggerID = trigger->ID;
+  const std::string templ = "%triggercode%{ -- %nonquotedsimpletriggername%}%terminator%";
+  EXPECT_EQ(filler_.FillTrigger(*trigger, templ),
+            "CREATE TRIGGER \"TR\" ON \"ORDERS\" SET NEW.\"ID\" = NEXT VALUE FOR \"S1\" -- TR;");
+  orders_->Schema = "s";
+  EXPECT_EQ(filler_.FillTrigger(*trigger, "%triggername% %tableschema%"), "\"s\".\"TR\" s");
+}
+
 TEST_F(Filler, DropProcedureOfAFunction) {
   auto* p1 = AddTop<TVELProcedure>("P1");
   struct Case {
