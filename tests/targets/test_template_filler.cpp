@@ -85,8 +85,7 @@ protected:
     id_ = Attr(orders_, "ID", "INTEGER");
     id_->SetNotNull(true);
     orders_->AddToPrimaryKey(*id_);
-    orders_->PKConstraint->UseNameTemplate = false;
-    orders_->PKConstraint->Name = "PK_ORDERS";
+    orders_->PKConstraint->NameTemplate = "PK_ORDERS";
     name_ = Attr(orders_, "NAME", "VARCHAR");
     name_->DataType->SetLength("40");
   }
@@ -121,10 +120,10 @@ protected:
 
 TEST_F(Filler, KeyConstraintNameGroup) {
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "CONSTRAINT \"PK_ORDERS\" PRIMARY KEY (\"ID\")");
-  orders_->PKConstraint->Name = "";
+  orders_->PKConstraint->NameTemplate = "";
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "PRIMARY KEY (\"ID\")");
   // A target that cannot name keys gives no name either.
-  orders_->PKConstraint->Name = "PK_ORDERS";
+  orders_->PKConstraint->NameTemplate = "PK_ORDERS";
   settings_->enablepkconstraintnames = false;
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "PRIMARY KEY (\"ID\")");
 }
@@ -586,6 +585,87 @@ TEST_F(ModelScripts, ObjectStatements) {
   sequence->Comment = "n";
   EXPECT_EQ(sequence->GetCreateSQL(), "CREATE SEQUENCE \"S1\" COMMENT 'n';");
   EXPECT_EQ(sequence->CommentState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MarkDifferences : public Filler {
+protected:
+  void SetUp() override {
+    Filler::SetUp();
+    view_ = AddTop<TVELView>("V1");
+    view_->Code = "CREATE VIEW V1 AS SELECT 1";
+    domain_ = AddTop<TVELDomain>("D1");
+    domain_->DataType->SetPropertyValue("DataType", "INTEGER");
+    sequence_ = AddTop<TVELSequence>("S1");
+    old_ = NewModel("t1");
+    Copy();
+  }
+  void Copy() {
+    TFixtureTargetsScope scope;
+    old_->Assign(*model_);
+  }
+  template <class T>
+  T* Old(const TVELNamedObject* newer) {
+    return dynamic_cast<T*>(old_->FindMatching(newer));
+  }
+  // Each object's marks as "C", "R", "A" letters, new model first.
+  std::string Flags() {
+    std::string out;
+    for (TVELDataDictionary* model : {model_.get(), old_.get()}) {
+      for (TVELNamedObject* object : *model) {
+        const auto* o = dynamic_cast<TVELDatabaseObject*>(object);
+        out += o->GetName() + ":" + (o->Changed ? "C" : "") + (o->Removed ? "R" : "") + (o->Added ? "A" : "") + " ";
+      }
+      out += "| ";
+    }
+    return out;
+  }
+
+  std::unique_ptr<TVELDataDictionary> old_;
+  TVELView* view_ = nullptr;
+  TVELDomain* domain_ = nullptr;
+  TVELSequence* sequence_ = nullptr;
+};
+
+TEST_F(MarkDifferences, EqualModelsGetNoMark) {
+  // Marks of an earlier run are cleared; the generation marks are not touched.
+  view_->Changed = true;
+  view_->GenerationState = 1;
+  id_->CommentState = 1;
+  for (TVELDataDictionary* model : {model_.get(), old_.get()})
+    model->DatabaseSettings->SQLCreateColumn = "%columnname% -- %columncomment%";
+  model_->MarkDifferences(*old_);
+  EXPECT_EQ(Flags(), "ORDERS: V1: D1: S1: | ORDERS: V1: D1: S1: | ");
+  EXPECT_EQ(view_->GenerationState, 1);
+  EXPECT_EQ(id_->CommentState, 1);
+  EXPECT_EQ(orders_->PKConstraint->GenerationState, 0);
+}
+
+TEST_F(MarkDifferences, ChangedRemovedAndAdded) {
+  Old<TVELView>(view_)->Schema = "other";
+  Attr(orders_, "EXTRA", "DATE");
+  Old<TVELSequence>(sequence_)->Increment = 5;
+  Old<TVELDomain>(domain_)->SetDefaultValue("1");
+  auto* p1 = AddTop<TVELProcedure>("P1");
+  p1->Code = "x";
+  auto gone = std::make_unique<TVELProcedure>(old_.get());
+  gone->Name = "P0";
+  gone->ID = 900;
+  gone->Code = "y";
+  old_->Add(std::move(gone));
+  model_->MarkDifferences(*old_);
+  EXPECT_EQ(Flags(), "ORDERS:C V1:C D1:C S1:C P1:A | ORDERS:C V1:C D1:C S1:C P0:R | ");
+
+  // Rules are not compared.
+  auto* rule = AddTop<TVELRule>("R1");
+  rule->Code = "a";
+  Copy();
+  Old<TVELRule>(rule)->Code = "b";
+  model_->MarkDifferences(*old_);
+  EXPECT_FALSE(rule->Changed);
 }
 
 }  // namespace
