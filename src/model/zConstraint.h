@@ -64,6 +64,10 @@ public:
   std::string GetQuotedColumnList() const;
   // The value as a script writes it.
   std::string GetValueSQL() const;
+  // The target's add template of the constraint's kind, and that template
+  // filled (defined with the template filler).
+  std::string GetAddConstraintTemplate() const;
+  std::string GetAddConstraintSQL();
 
   std::string GetTemplatedName() const override;
   std::string GetPropertyValue(std::string_view name) const override;
