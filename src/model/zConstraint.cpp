@@ -390,12 +390,17 @@ TVELPropertyState TVELConstraint::GetPropertyState(std::string_view name) const 
   return TVELDatabaseObject::GetPropertyState(name);
 }
 
-// The uniqueness test needs the entity's list of all its constraints; until
-// that list is there the other rules apply.
+// A name is unique among all constraints of the entity that owns the
+// constraint; other owners have no such list and test the other rules only.
 void TVELConstraint::ValidatePropertyValue(std::string_view name, std::string_view value) {
   if (!SameText(name, "ObjectName")) return;
   const TVELDatabaseSettings* s = GetDatabaseSettings();
-  CheckName(value, "Constraint name", true, false, nullptr, s ? s->maxconstraintnamelength : -1, nullptr);
+  auto* entity = dynamic_cast<TVELEntity*>(Owner);
+  TVELConstraintsList all(TVELListOwnership::Referring);
+  if (entity != nullptr)
+    for (TVELConstraint* constraint : entity->GetAllConstraints()) all.Add(constraint);
+  CheckName(value, "Constraint name", entity == nullptr, false, nullptr, s ? s->maxconstraintnamelength : -1,
+            entity != nullptr ? &all : nullptr);
 }
 
 std::string TVELConstraint::GetDisplayName() const {

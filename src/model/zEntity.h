@@ -16,6 +16,7 @@
 class TVELAttribute;
 class TVELIndex;
 class TVELTrigger;
+enum class TVELGeneratedIndexKind : uint8_t;
 
 class TVELEntity : public TVELObjectWithConnections {
 public:
@@ -86,6 +87,37 @@ public:
   void FindIndexesWithColumns(const std::vector<const TVELAttribute*>& attributes,
                               std::vector<TVELIndex*>& result) const;
   bool HasIndexWithColumns(const std::vector<const TVELAttribute*>& attributes) const;
+  void GetIndexesOfKind(TVELGeneratedIndexKind kind, std::vector<TVELIndex*>& result) const;
+  void GetIndexesUsingAttribute(const TVELAttribute& attribute, std::vector<TVELIndex*>& result) const;
+  // None when the key is empty; the caller gives it its name template.
+  TVELIndex* CreatePKIndex();
+  // None when the relationship of the constraint has no pair or its
+  // foreign-key attributes are exactly this entity's key.
+  TVELIndex* CreateFKIndex(const TVELConstraint& fkConstraint);
+  bool HasAutoNumberAttribute() const;
+
+  // --- constraint collections. Both work lists are refilled by every call and
+  // the foreign-key constraints are rebound each time, so callers get a copy
+  // they may keep while calling again.
+  // Per attribute its not-null then default constraint, the key, then table
+  // and column check constraints together by name, then the foreign keys.
+  std::vector<TVELConstraint*> GetAllConstraints();
+  // The foreign-key constraints of the relationships into this entity, their
+  // attribute IDs rebound to its foreign-key attributes.
+  std::vector<TVELConstraint*> GetFKConstraints();
+  // Clears a referring list and fills it with the column, key and table
+  // constraints, in the order of GetAllConstraints.
+  void CollectConstraints(TVELConstraintsList& list);
+  void RefreshCheckConstraintColumns();
+  // Kind, then name (exact text order), then value.
+  static void SortConstraintsForScript(std::vector<TVELConstraint*>& list);
+
+  // --- texts for the clipboard: 0 select, 1 insert, 2 update; "" otherwise.
+  std::string GetColumnListText(std::string_view prefix) const;
+  std::string GetStatementText(int kind) const;
+  // The code's letters "P" (key) and "R" (required) by priority; true when
+  // the order changed.
+  bool SortAttributes(std::string_view orderCode);
 
   virtual void ChildChanged(TVELNamedObject* child);
   virtual void ChildNameChanged(TVELNamedObject* child);
@@ -97,6 +129,9 @@ public:
   void SetPropertyValue(std::string_view name, std::string_view value) override;
   void ValidatePropertyValue(std::string_view name, std::string_view value) override;
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  // Removes the table options, table scripts and triggers the target cannot
+  // hold while reporting them.
+  bool Check(bool fix, const TVELMessageEvent& callback) override;
   // Puts the entity back into a recorded state; nothing happens when the text
   // is the current body, so unchanged children stay the same objects.
   void LoadFromXML(std::string_view text) override;

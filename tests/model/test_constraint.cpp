@@ -207,15 +207,21 @@ TEST_F(Constraint, NameValidation) {
   EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("Value", ""); }), "(no error)");
 }
 
-// Needs the list of all constraints of an entity, which comes with the
-// entity's constraint collections.
-TEST_F(Constraint, DISABLED_NameUniqueAgainstGetAllConstraints) {
+TEST_F(Constraint, NameUniqueAgainstGetAllConstraints) {
   TVELAttribute* qty = Attr("QTY");
   Table(TVELConstraintKind::Unique, {qty})->NameTemplate = "UQ_QTY";
   qty->NotNullConstraint->NameTemplate = "NN_QTY";
   TVELConstraint* c = Table(TVELConstraintKind::Check);
+  // A not-null constraint counts only while the attribute is required.
+  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }), "(no error)");
+  qty->SetNotNull(true);
   EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }),
             "Constraint name \"nn_qty\" is not unique.");
+  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "Uq_Qty"); }),
+            "Constraint name \"Uq_Qty\" is not unique.");
+  // Its own name is no conflict.
+  c->NameTemplate = "CK_QTY";
+  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "CK_QTY"); }), "(no error)");
 }
 
 TEST_F(Constraint, CheckReportsAndCorrects) {
