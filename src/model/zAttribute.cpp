@@ -3,6 +3,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zERDUtils.h"
+#include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
@@ -110,6 +111,54 @@ std::string TVELAttribute::GetDefaultValue() const { return DefaultConstraint->V
 void TVELAttribute::SetDefaultValue(std::string_view value) { DefaultConstraint->Value = std::string(value); }
 std::string TVELAttribute::GetCheckConstraint() const { return CheckConstraint->Value; }
 void TVELAttribute::SetCheckConstraint(std::string_view value) { CheckConstraint->Value = std::string(value); }
+
+// ---------------------------------------------------------------- relationships
+
+template <class Visit>
+void TVELAttribute::ForEachRelationship(bool asChild, Visit visit) const {
+  const TVELEntity* entity = GetEntity();
+  const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(this));
+  if (entity == nullptr || model == nullptr) return;
+  for (const TVELNamedObject* object : *model)
+    if (const auto* rel = dynamic_cast<const TVELRelationship*>(object))
+      if ((asChild ? rel->GetChildEntity() : rel->GetParentEntity()) == entity) visit(*rel);
+}
+
+bool TVELAttribute::IsForeignKey() const {
+  bool found = false;
+  ForEachRelationship(true, [&](const TVELRelationship& rel) {
+    for (int i = 0; i < rel.PairCount() && !found; ++i) found = rel.GetPair(i)->ForeignKeyID == ID;
+  });
+  return found;
+}
+
+void TVELAttribute::GetReferencedAttributes(std::vector<TVELAttribute*>& result) const {
+  ForEachRelationship(true, [&](const TVELRelationship& rel) {
+    for (int i = 0; i < rel.PairCount(); ++i)
+      if (rel.GetPair(i)->ForeignKeyID == ID)
+        if (TVELAttribute* key = rel.GetParentAttribute(rel.GetPair(i)->KeyID)) result.push_back(key);
+  });
+}
+
+bool TVELAttribute::IsKeyAttribute() const {
+  if (IsPrimaryKey() || IsForeignKey()) return true;
+  bool found = false;
+  ForEachRelationship(false, [&](const TVELRelationship& rel) {
+    for (int i = 0; i < rel.PairCount() && !found; ++i) found = rel.GetPair(i)->KeyID == ID;
+  });
+  return found;
+}
+
+std::string TVELAttribute::GetRefersToText() const {
+  std::vector<TVELAttribute*> referenced;
+  GetReferencedAttributes(referenced);
+  std::string text;
+  for (std::size_t i = 0; i < referenced.size(); ++i) {
+    if (i > 0) text += ",";
+    text += referenced[i]->GetDisplayName();
+  }
+  return text;
+}
 
 // ---------------------------------------------------------------- domain
 
@@ -310,7 +359,11 @@ std::string TVELAttribute::GetPropertyValue(std::string_view name) const {
   if (SameText(name, "DefaultConstraintName")) return DefaultConstraint->GetName();
   if (SameText(name, "DefaultConstraintNameTemplate")) return DefaultConstraint->NameTemplate;
   if (SameText(name, "defaultconstraintoptions")) return DefaultConstraint->Options;
-  if (SameText(name, "Key")) return IsPrimaryKey() ? "(PK)" : "";
+  if (SameText(name, "RefersTo")) return GetRefersToText();
+  if (SameText(name, "Key")) {
+    const bool primary = IsPrimaryKey(), foreign = IsForeignKey();
+    return primary && foreign ? "(PK,FK)" : primary ? "(PK)" : foreign ? "(FK)" : "";
+  }
   if (SameText(name, "AttributeSequence")) return GetSequenceName();
   if (SameText(name, "AutoNumberTrigger")) return BoolToYesNo(HasAutoNumberTrigger());
   if (SameText(name, "AutoNumberDefault")) return BoolToYesNo(HasAutoNumberDefault());
@@ -363,7 +416,7 @@ void TVELAttribute::SetPropertyValue(std::string_view name, std::string_view val
   } else if (SameText(name, "AutoNumberDefault")) {
     SetAutoNumberDefault(SameText(value, "Yes"));
   } else if (!IsOneOf(name, {"DomainName", "Length", "Precision", "PhysName", "GetScriptDataType",
-                             "GetDisplayDataType", "Key"})) {
+                             "GetDisplayDataType", "Key", "RefersTo"})) {
     TVELDatabaseObject::SetPropertyValue(name, value);
   }
   // A domain supplies the type; only the autonumber values stay the attribute's.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/zConstraint.h"
 #include "model/zDataType.h"
@@ -14,6 +15,7 @@
 
 class TVELDomain;
 class TVELEntity;
+class TVELRelationship;
 class TVELTrigger;
 
 class TVELAttribute : public TVELDatabaseObject {
@@ -51,6 +53,16 @@ public:
   void SetDefaultValue(std::string_view value);
   std::string GetCheckConstraint() const;
   void SetCheckConstraint(std::string_view value);
+
+  // Paired as the foreign key of a relationship into the entity.
+  bool IsForeignKey() const;
+  // The parent attributes of those pairs, relationship by relationship in
+  // model order, pair by pair; missing parent attributes add nothing.
+  void GetReferencedAttributes(std::vector<TVELAttribute*>& result) const;
+  // In the primary key, a foreign key, or the key of a pair out of the entity.
+  bool IsKeyAttribute() const;
+  // The referenced attributes' display names joined by ",".
+  std::string GetRefersToText() const;
 
   int32_t GetDomainID() const { return DomainID; }
   // The object of the root owner's list with DomainID when it is a domain.
@@ -90,6 +102,9 @@ public:
   TVELDataType* GetDataType() const { return DataType.get(); }
   std::string GetScriptDataType() const;
   std::string GetDisplayDataType() const;
+  // The target's column template filled for the attribute (defined with the
+  // template filler); the model's generation and comment marks stay as they were.
+  std::string GetColumnDefinitionSQL();
 
   std::string GetPropertyValue(std::string_view name) const override;
   void SetPropertyValue(std::string_view name, std::string_view value) override;
@@ -112,4 +127,7 @@ private:
   // type cannot be judged numeric, and the link is kept rather than lost.
   int32_t GetSavedSequenceID() const;
   TVELDatabaseObject* FindInModel(int32_t id) const;
+  // Each relationship of the model whose child (parent) is the entity.
+  template <class Visit>
+  void ForEachRelationship(bool asChild, Visit visit) const;
 };

@@ -7,6 +7,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zNameTemplates.h"
+#include "model/zRelationship.h"
 #include "model/zXMLUtils.h"
 #include "dbaccess/zSQLTextUtils.h"
 #include "targets/zDDLUtils.h"
@@ -20,6 +21,8 @@ namespace {
 const std::array<std::string, 7> kKindNames = {"Unknown",     "Check",    "Unique", "Primary Key",
                                                "Foreign Key", "Not Null", "Default"};
 const std::array<std::string, 3> kLevelNames = {"Unknown", "Column Constraint", "Table Constraint"};
+
+std::string EntityName(const TVELEntity* entity) { return entity ? entity->GetName() : std::string(); }
 
 bool InList(const TStringList& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -186,6 +189,7 @@ TVELConstraint::TVELConstraint(TVELObject* owner) : TVELDatabaseObject(owner) {
 TVELEntity* TVELConstraint::GetEntity() const {
   if (auto* entity = dynamic_cast<TVELEntity*>(Owner)) return entity;
   if (auto* attribute = dynamic_cast<TVELAttribute*>(Owner)) return dynamic_cast<TVELEntity*>(attribute->Owner);
+  if (const auto* relationship = dynamic_cast<const TVELRelationship*>(Owner)) return relationship->GetChildEntity();
   return nullptr;
 }
 
@@ -255,12 +259,18 @@ bool TVELConstraint::GetAttributesInExpression(std::string_view text, TVELAttrib
   return found;
 }
 
-// The foreign key's texts need the relationship and come with it.
+// A foreign key's texts come from its relationship; one under any other owner
+// has no parent to reference and gives empty text.
 std::string TVELConstraint::GetDefinitionSQL() const {
+  const auto* relationship = dynamic_cast<const TVELRelationship*>(Owner);
   switch (Kind) {
     case TVELConstraintKind::Check: return "CHECK ( " + Value + " )";
     case TVELConstraintKind::Unique: return "UNIQUE (" + NamesText() + ")";
     case TVELConstraintKind::PrimaryKey: return "PRIMARY KEY (" + NamesText() + ")";
+    case TVELConstraintKind::ForeignKey:
+      if (relationship == nullptr) return "";
+      return "FOREIGN KEY (" + NamesText() + ") REFERENCES " + EntityName(relationship->GetParentEntity()) + " (" +
+             relationship->GetParentColumnsText(false) + ")";
     case TVELConstraintKind::NotNull: return "NOT NULL";
     case TVELConstraintKind::Default: return "DEFAULT " + Value;
     default: return "";
@@ -268,12 +278,17 @@ std::string TVELConstraint::GetDefinitionSQL() const {
 }
 
 std::string TVELConstraint::GetDescription() const {
+  const auto* relationship = dynamic_cast<const TVELRelationship*>(Owner);
   switch (Kind) {
     case TVELConstraintKind::NotNull: return "NOT NULL (" + NamesText() + ")";
     case TVELConstraintKind::Unique: return "UNIQUE (" + NamesText() + ")";
     case TVELConstraintKind::Check: return Value;
     case TVELConstraintKind::Default: return NamesText() + " DEFAULT " + Value;
     case TVELConstraintKind::PrimaryKey: return "PRIMARY KEY (" + NamesText() + ")";
+    case TVELConstraintKind::ForeignKey:
+      if (relationship == nullptr) return "";
+      return "FOREIGN KEY (" + relationship->GetChildColumnsText() + ") REFERENCES " +
+             EntityName(relationship->GetParentEntity()) + "(" + relationship->GetParentColumnsText(false) + ")";
     default: return "";
   }
 }
@@ -404,6 +419,8 @@ void TVELConstraint::ValidatePropertyValue(std::string_view name, std::string_vi
 }
 
 std::string TVELConstraint::GetDisplayName() const {
+  if (const auto* relationship = dynamic_cast<const TVELRelationship*>(Owner))
+    return EntityName(relationship->GetChildEntity()) + "." + GetName();
   const auto* owner = dynamic_cast<const TVELNamedObject*>(Owner);
   return owner ? owner->GetDisplayName() + "." + GetName() : GetName();
 }

@@ -44,7 +44,8 @@ public:
   std::string ClassName() const override { return "TVELConstraint"; }
 
   // The owner when it is an entity, the attribute's entity for a column
-  // constraint; none for other owners until they can answer for themselves.
+  // constraint, the child entity for a relationship's foreign key; none for
+  // a domain's constraints.
   TVELEntity* GetEntity() const;
   // AttributeIDs, bound to the constraint's entity.
   TVELAttributeIDs& GetAttributeIDs();
@@ -56,12 +57,17 @@ public:
   // Table checks only: the attributes whose names the expression uses as
   // whole words outside quoted literals, in attribute order.
   bool GetAttributesInExpression(std::string_view text, TVELAttributeIDs& ids) const;
+  // A foreign key's texts name its relationship's parent and columns.
   std::string GetDefinitionSQL() const;
   std::string GetDescription() const;
   // The attribute names in the target's DDL delimiters, joined by ", ".
   std::string GetQuotedColumnList() const;
   // The value as a script writes it.
   std::string GetValueSQL() const;
+  // The target's add template of the constraint's kind, and that template
+  // filled (defined with the template filler).
+  std::string GetAddConstraintTemplate() const;
+  std::string GetAddConstraintSQL();
 
   std::string GetTemplatedName() const override;
   std::string GetPropertyValue(std::string_view name) const override;

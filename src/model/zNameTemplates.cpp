@@ -1,10 +1,15 @@
 #include "model/zNameTemplates.h"
 
+#include <utility>
+#include <vector>
+
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zERDUtils.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -32,6 +37,17 @@ void Replace(std::string& text, std::string_view placeholder, std::string_view v
   if (!found) return;
   out.append(text, from, std::string::npos);
   text = std::move(out);
+}
+
+bool HasPlaceholder(std::string_view text, std::string_view placeholder) {
+  return text.find('%') != std::string_view::npos && UpperCase(text).find(UpperCase(placeholder)) != std::string::npos;
+}
+
+// For values that are dear to compute (names of other templated objects, a
+// scan of the model): computed only when the text asks for them.
+template <class Value>
+void ReplaceWith(std::string& text, std::string_view placeholder, Value value) {
+  if (HasPlaceholder(text, placeholder)) Replace(text, placeholder, value());
 }
 
 // Position counted from 1; 0 when the object is not in the list.
@@ -116,7 +132,34 @@ void ExpandEntityConstraint(std::string& text, const TVELConstraint& constraint,
   }
 }
 
+// 0 when the relationship is outside a model.
+int RelationshipCounter(const TVELRelationship& relationship) {
+  const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(&relationship));
+  if (model == nullptr) return 0;
+  int position = 0;
+  for (const TVELNamedObject* object : *model) {
+    const auto* other = dynamic_cast<const TVELRelationship*>(object);
+    if (other == nullptr || other->ChildObjectID != relationship.ChildObjectID) continue;
+    ++position;
+    if (other == &relationship) return position;
+  }
+  return 0;
+}
+
+// "%<end>tableabbreviation%" wins: when the text holds it, "%<end>abb%" stays.
+void ReplaceAbbreviation(std::string& text, std::string_view longForm, std::string_view shortForm,
+                         const std::string& abbreviation) {
+  if (HasPlaceholder(text, longForm))
+    Replace(text, longForm, abbreviation);
+  else
+    Replace(text, shortForm, abbreviation);
+}
+
 void ExpandConstraint(std::string& text, const TVELConstraint& constraint) {
+  if (const auto* relationship = dynamic_cast<const TVELRelationship*>(constraint.Owner)) {
+    text = TVELNameTemplate::ExpandRelationship(*relationship, text);
+    return;
+  }
   if (const auto* attribute = dynamic_cast<const TVELAttribute*>(constraint.Owner)) {
     const TVELEntity* entity = attribute->GetEntity();
     if (constraint.Level != TVELConstraintLevel::ColumnConstraint || constraint.AttributeIDs.Count() != 1 ||
@@ -152,11 +195,65 @@ std::string TVELNameTemplate::ExpandAttribute(const TVELAttribute& attribute, st
   return out;
 }
 
+std::string TVELNameTemplate::ExpandRelationship(const TVELRelationship& relationship, std::string_view text,
+                                                 bool ownName) {
+  std::string out(text);
+  if (out.find('%') == std::string::npos) return out;
+  const TVELRelationship& r = relationship;
+  using NameForm = std::string (TVELDatabaseObject::*)() const;
+  const std::pair<std::string_view, NameForm> ownNames[] = {
+      {"%quotedqualifiedrelname%", &TVELDatabaseObject::GetQuotedQualifiedName},
+      {"%nonquotedqualifiedrelname%", &TVELDatabaseObject::GetNonQuotedQualifiedName},
+      {"%quotedsimplerelname%", &TVELDatabaseObject::GetQuotedName},
+      {"%nonquotedsimplerelname%", &TVELDatabaseObject::GetNonQuotedName},
+      {"%relname%", &TVELDatabaseObject::GetNonQuotedName},
+      {"%relationshipname%", &TVELDatabaseObject::GetNonQuotedName},
+  };
+  for (const auto& [placeholder, form] : ownNames)
+    ReplaceWith(out, placeholder, [&, form = form] { return ownName ? std::string() : (r.*form)(); });
+
+  if (const TVELEntity* parent = r.GetParentEntity()) {
+    ReplaceWith(out, "%parentquotedqualifiedtablename%", [&] { return parent->GetQuotedQualifiedName(); });
+    ReplaceWith(out, "%parentnonquotedqualifiedtablename%", [&] { return parent->GetNonQuotedQualifiedName(); });
+    ReplaceWith(out, "%parentquotedsimpletablename%", [&] { return parent->GetQuotedName(); });
+    ReplaceWith(out, "%parentnonquotedsimpletablename%", [&] { return parent->GetNonQuotedName(); });
+    ReplaceWith(out, "%parenttablename%", [&] { return parent->GetNonQuotedName(); });
+    ReplaceWith(out, "%parent%", [&] { return parent->GetNonQuotedName(); });
+    ReplaceAbbreviation(out, "%parenttableabbreviation%", "%parentabb%", parent->Abbreviation);
+    ReplaceWith(out, "%parentcolumn%", [&] {
+      std::vector<TVELAttribute*> keys;
+      r.GetKeyAttributes(keys);
+      return keys.empty() ? std::string() : keys.front()->GetName();
+    });
+  }
+
+  if (const TVELEntity* child = r.GetChildEntity()) {
+    ReplaceWith(out, "%childquotedqualifiedtablename%", [&] { return child->GetQuotedQualifiedName(); });
+    ReplaceWith(out, "%childnonquotedqualifiedtablename%", [&] { return child->GetNonQuotedQualifiedName(); });
+    // Qualified, unlike the parent's simple form: existing models were named so.
+    ReplaceWith(out, "%childquotedsimpletablename%", [&] { return child->GetQuotedQualifiedName(); });
+    ReplaceWith(out, "%childnonquotedsimpletablename%", [&] { return child->GetNonQuotedName(); });
+    ReplaceWith(out, "%childtablename%", [&] { return child->GetNonQuotedName(); });
+    ReplaceWith(out, "%child%", [&] { return child->GetNonQuotedName(); });
+    ReplaceAbbreviation(out, "%childtableabbreviation%", "%childabb%", child->Abbreviation);
+    ReplaceWith(out, "%childcolumn%", [&] {
+      std::vector<TVELAttribute*> foreignKeys;
+      r.GetFKAttributes(foreignKeys);
+      return foreignKeys.empty() ? std::string() : foreignKeys.front()->GetName();
+    });
+  }
+
+  ReplaceWith(out, "%counter%", [&] { return IntToStr(RelationshipCounter(r)); });
+  return out;
+}
+
 std::string TVELNameTemplate::Expand() const {
   std::string text = Template;
   if (Subject == nullptr || text.find('%') == std::string::npos) return text;
   if (const auto* entity = dynamic_cast<const TVELEntity*>(Subject)) ExpandEntityNames(text, *entity);
   if (const auto* domain = dynamic_cast<const TVELDomain*>(Subject)) ExpandDomain(text, *domain);
+  if (const auto* relationship = dynamic_cast<const TVELRelationship*>(Subject))
+    text = ExpandRelationship(*relationship, text);
   if (const auto* trigger = dynamic_cast<const TVELTrigger*>(Subject)) ExpandTrigger(text, *trigger);
   if (const auto* view = dynamic_cast<const TVELView*>(Subject)) ExpandView(text, *view);
   if (const auto* attribute = dynamic_cast<const TVELAttribute*>(Subject)) text = ExpandAttribute(*attribute, text);

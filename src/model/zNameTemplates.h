@@ -7,6 +7,7 @@
 
 class TVELNamedObject;
 class TVELAttribute;
+class TVELRelationship;
 
 class TVELNameTemplate {
 public:
@@ -20,6 +21,11 @@ public:
   std::string Expand() const;
   // The attribute's group, also used for a column constraint's attribute.
   static std::string ExpandAttribute(const TVELAttribute& attribute, std::string_view text);
+  // The relationship's group, also used for its foreign-key constraint. While
+  // the relationship's own name is being made (ownName) its name placeholders
+  // give empty text: the name cannot be part of itself.
+  static std::string ExpandRelationship(const TVELRelationship& relationship, std::string_view text,
+                                        bool ownName = false);
 };
 
 // The entry point every caller uses.

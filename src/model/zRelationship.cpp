@@ -2,6 +2,7 @@
 
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
+#include "model/zNameTemplates.h"
 #include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
@@ -160,6 +161,10 @@ void TVELRelationship::ReadPairs(std::string_view text) {
     }
     if (read) Pairs.Add(std::move(pair));
   }
+}
+
+std::string TVELRelationship::GetTemplatedName() const {
+  return TVELNameTemplate::ExpandRelationship(*this, NameTemplate, true);
 }
 
 std::string TVELRelationship::GetPropertyValue(std::string_view name) const {

@@ -112,6 +112,8 @@ public:
   bool SynchronizeKeys(std::vector<TVELEntity*>& changed);
   bool CreatesIdentifyingCycle() const;
 
+  // The name template expanded; its own name placeholders give empty text.
+  std::string GetTemplatedName() const override;
   std::string GetPropertyValue(std::string_view name) const override;
   // The read-only names of the relationship are ignored.
   void SetPropertyValue(std::string_view name, std::string_view value) override;

@@ -47,18 +47,9 @@ bool TVELRelationship::IsSelfReference() const {
 bool TVELRelationship::IsFKAttributeDeletable(const TVELAttribute* attribute) const {
   if (attribute == nullptr || !AppContext().Relationships.FKPropagateOnDelete || attribute->IsPrimaryKey())
     return false;
-  const TVELEntity* entity = attribute->GetEntity();
-  const auto* list = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(entity));
-  if (list == nullptr) return true;
-  int referenced = 0;
-  for (const TVELNamedObject* object : *list) {
-    const auto* rel = dynamic_cast<const TVELRelationship*>(object);
-    if (rel == nullptr || rel->GetChildEntity() != entity) continue;
-    for (int i = 0; i < rel->PairCount(); ++i)
-      if (rel->GetPair(i)->ForeignKeyID == attribute->ID && rel->GetParentAttribute(rel->GetPair(i)->KeyID) != nullptr)
-        ++referenced;
-  }
-  return referenced <= 1;
+  std::vector<TVELAttribute*> referenced;
+  attribute->GetReferencedAttributes(referenced);
+  return referenced.size() <= 1;
 }
 
 bool TVELRelationship::IsPairFKAttributeDeletable(const TVELPair* pair) const {

@@ -1,5 +1,5 @@
 // Name templates expanded for entities, attributes, indexes, constraints,
-// domains, triggers, views and sequences.
+// domains, relationships, triggers, views and sequences.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "model/zLabels.h"
 #include "model/zNameTemplates.h"
 #include "model/zProcedure.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -166,4 +167,103 @@ TEST_F(NameTemplates, DomainTriggerViewAndSequence) {
            {procedure, "%viewname%%seqname%%domainname%%triggername%", "%viewname%%seqname%%domainname%%triggername%"},
        })
     EXPECT_EQ(ExpandNameTemplate(c.object, c.text), c.expanded) << c.text;
+}
+
+namespace {
+
+class RelationshipNameTemplates : public NameTemplates {
+protected:
+  void SetUp() override {
+    NameTemplates::SetUp();
+    entity_->ID = model_->NewID();
+    customer_ = NewEntity("CUSTOMER");
+    customer_->ID = model_->NewID();
+    customer_->Abbreviation = "CUS";
+    customerID_ = Attr("ID", customer_);
+    rel_ = Relate(customer_, entity_);
+  }
+  TVELRelationship* Relate(const TVELNamedObject* parent, const TVELNamedObject* child) {
+    auto rel = std::make_unique<TVELRelationship>(model_.get());
+    rel->ID = model_->NewID();
+    rel->ParentObjectID = parent->ID;
+    rel->ChildObjectID = child->ID;
+    return model_->Add(std::move(rel));
+  }
+
+  TVELEntity* customer_ = nullptr;
+  TVELAttribute* customerID_ = nullptr;
+  TVELRelationship* rel_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RelationshipNameTemplates, EndsColumnsAndAbbreviations) {
+  entity_->Schema = "sales";
+  rel_->AddPair(999, id_->ID);  // key attribute gone: the child column still counts
+  rel_->AddPair(customerID_->ID, qty_->ID);
+  struct Case {
+    const char* text;
+    const char* expanded;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"FK_%parent%_%child%", "FK_CUSTOMER_ORDERS"},
+           {"FK_%PARENT%_%Child%", "FK_CUSTOMER_ORDERS"},
+           {"%parenttablename%|%parentnonquotedsimpletablename%|%parentquotedsimpletablename%",
+            "CUSTOMER|CUSTOMER|\"CUSTOMER\""},
+           {"%parentquotedqualifiedtablename%|%parentnonquotedqualifiedtablename%", "\"CUSTOMER\"|CUSTOMER"},
+           // The child's "simple" quoted form carries the schema.
+           {"%childquotedsimpletablename%|%childnonquotedsimpletablename%|%childtablename%",
+            "\"sales\".\"ORDERS\"|ORDERS|ORDERS"},
+           {"%childquotedqualifiedtablename%|%childnonquotedqualifiedtablename%", "\"sales\".\"ORDERS\"|sales.ORDERS"},
+           {"%parentcolumn%|%childcolumn%", "ID|ID"},
+           // The long abbreviation placeholder wins and the short one stays.
+           {"%parentabb%_%parenttableabbreviation%", "%parentabb%_CUS"},
+           {"%parentabb%_%childabb%", "CUS_ORD"},
+           {"%childtableabbreviation%%childabb%", "ORD%childabb%"},
+           {"%table%_%column%_%unknown%", "%table%_%column%_%unknown%"},
+       })
+    EXPECT_EQ(ExpandNameTemplate(rel_, c.text), c.expanded) << c.text;
+
+  // Without pairs the column placeholders give nothing.
+  rel_->Pairs.FreeAll();
+  EXPECT_EQ(ExpandNameTemplate(rel_, "C_%parentcolumn%_%childcolumn%"), "C__");
+  // A missing end leaves its placeholders in place.
+  rel_->ParentObjectID = 999;
+  EXPECT_EQ(ExpandNameTemplate(rel_, "FK_%parent%_%parentabb%_%child%"), "FK_%parent%_%parentabb%_ORDERS");
+}
+
+TEST_F(RelationshipNameTemplates, CounterCountsRelationshipsIntoTheSameChild) {
+  TVELEntity* shop = NewEntity("SHOP");
+  shop->ID = model_->NewID();
+  TVELRelationship* intoCustomer = Relate(shop, customer_);
+  TVELRelationship* second = Relate(shop, entity_);
+  TVELRelationship* third = Relate(customer_, entity_);
+  third->NameTemplate = "FK_%child%_%counter%";
+  EXPECT_EQ(third->GetName(), "FK_ORDERS_3");
+  EXPECT_EQ(ExpandNameTemplate(second, "%counter%"), "2");
+  EXPECT_EQ(ExpandNameTemplate(rel_, "%counter%"), "1");
+  EXPECT_EQ(ExpandNameTemplate(intoCustomer, "%counter%"), "1");
+  TVELRelationship loose(nullptr);
+  EXPECT_EQ(ExpandNameTemplate(&loose, "R%counter%"), "R0");
+}
+
+TEST_F(RelationshipNameTemplates, OwnNameIsEmptyInsideItselfAndFilledElsewhere) {
+  rel_->NameTemplate = "%relname%_%child%";
+  EXPECT_EQ(rel_->GetName(), "_ORDERS");
+  rel_->NameTemplate =
+      "%quotedqualifiedrelname%%nonquotedqualifiedrelname%%quotedsimplerelname%%nonquotedsimplerelname%"
+      "%relationshipname%R";
+  EXPECT_EQ(rel_->GetName(), "R");
+
+  rel_->NameTemplate = "R_%child%";
+  TVELConstraint* fk = rel_->FKConstraint.get();
+  fk->NameTemplate = "FK_%relname%_%counter%";
+  EXPECT_EQ(fk->GetName(), "FK_R_ORDERS_1");
+  EXPECT_EQ(ExpandNameTemplate(fk, "%quotedsimplerelname%|%relationshipname%"), "\"R_ORDERS\"|R_ORDERS");
+  // Other users of the template, such as script captions, get the name too.
+  EXPECT_EQ(ExpandNameTemplate(rel_, "Create %relname%"), "Create R_ORDERS");
+  // The element keeps the template and writes the expanded name.
+  const std::string body = rel_->WriteXMLBody();
+  EXPECT_NE(body.find("<NAME>R_ORDERS</NAME>"), std::string::npos);
+  EXPECT_NE(body.find("<NAMETEMPLATE>R_%child%</NAMETEMPLATE>"), std::string::npos);
 }

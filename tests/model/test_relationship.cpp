@@ -281,19 +281,20 @@ TEST_F(Relationship, AssignFromAppendsPairsAndCopiesTheConstraint) {
 
 TEST_F(Relationship, CheckFindings) {
   rel_->NameTemplate = "FK_ORDERS";
+  ordersCustomerID_->Name = "ID";
   rel_->AddPair(customerID_->ID, ordersCustomerID_->ID);
   ordersCustomerID_->SetNotNull(true);
   rel_->DeleteRule = TVELReferentialAction::SetNull;
-  EXPECT_TRUE(Has(CheckTexts(rel_), "Delete rule is \"set null\" but foreign key \"CUSTOMER_ID\" is required (not null)."));
+  EXPECT_TRUE(Has(CheckTexts(rel_), "Delete rule is \"set null\" but foreign key \"ID\" is required (not null)."));
 
   rel_->DeleteRule = TVELReferentialAction::SetDefault;
   EXPECT_TRUE(Has(CheckTexts(rel_),
-                  "Delete rule is \"set default\" but foreign key \"CUSTOMER_ID\" has no default specified."));
+                  "Delete rule is \"set default\" but foreign key \"ID\" has no default specified."));
 
   ordersCustomerID_->SetNotNull(false);
   rel_->MandatoryParent = true;
   EXPECT_TRUE(Has(CheckTexts(rel_),
-                  "Relationship has a cardinality of exactly one, yet foreign key \"CUSTOMER_ID\" allows null values."));
+                  "Relationship has a cardinality of exactly one, yet foreign key \"ID\" allows null values."));
 
   rel_->UpdateRule = static_cast<TVELReferentialAction>(9);
   EXPECT_TRUE(Has(CheckTexts(rel_), "Update rule action not supported. Set to default."));
@@ -426,4 +427,94 @@ TEST(RelationshipCollectors, SortObjectsByIDTakesTheLaterOfEqualIDs) {
   for (const TVELNamedObject* o : list) order += o->Name;
   // Of equal IDs the later position comes first: d before b, a before c.
   EXPECT_EQ(order, "edbac");
+}
+
+TEST_F(Relationship, AttributesAnswerForTheirPairs) {
+  ordersCustomerID_->SetPrimaryKey(true);
+  rel_->AddPair(customerID_->ID, ordersCustomerID_->ID);
+  struct Case {
+    TVELAttribute* attribute;
+    const char* key;
+    const char* refersTo;
+    bool foreignKey, keyAttribute;
+  };
+  TVELAttribute* plainFK = Attr(orders_, "CODE", "VARCHAR");
+  rel_->AddPair(customerCode_->ID, plainFK->ID);
+  TVELAttribute* note = Attr(orders_, "NOTE", "VARCHAR");
+  const Case cases[] = {
+      {ordersCustomerID_, "(PK,FK)", "CUSTOMER.ID", true, true},
+      {plainFK, "(FK)", "CUSTOMER.CODE", true, true},
+      {customerID_, "(PK)", "", false, true},
+      // Outside the parent's key, yet paired: a key attribute all the same.
+      {customerCode_, "", "", false, true},
+      {note, "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.attribute->GetPropertyValue("Key"), c.key) << c.attribute->GetName();
+    EXPECT_EQ(c.attribute->GetPropertyValue("RefersTo"), c.refersTo) << c.attribute->GetName();
+    EXPECT_EQ(c.attribute->IsForeignKey(), c.foreignKey) << c.attribute->GetName();
+    EXPECT_EQ(c.attribute->IsKeyAttribute(), c.keyAttribute) << c.attribute->GetName();
+  }
+
+  // A second relationship into the same attribute adds its parent; a pair
+  // whose key attribute has gone adds nothing.
+  TVELEntity* shop = AddEntity("SHOP");
+  TVELAttribute* shopID = Attr(shop, "ID", "INTEGER");
+  TVELRelationship* fromShop = AddRelationship(shop, orders_);
+  fromShop->AddPair(shopID->ID, ordersCustomerID_->ID);
+  fromShop->AddPair(777, ordersCustomerID_->ID);
+  EXPECT_EQ(ordersCustomerID_->GetRefersToText(), "CUSTOMER.ID,SHOP.ID");
+  std::vector<TVELAttribute*> referenced;
+  ordersCustomerID_->GetReferencedAttributes(referenced);
+  EXPECT_EQ(referenced, (std::vector<TVELAttribute*>{customerID_, shopID}));
+
+  // Read-only: writing changes nothing.
+  ordersCustomerID_->SetPropertyValue("RefersTo", "X.Y");
+  ordersCustomerID_->SetPropertyValue("Key", "");
+  EXPECT_EQ(ordersCustomerID_->GetPropertyValue("Key"), "(PK,FK)");
+
+  // An attribute outside any model is no foreign key.
+  TVELAttribute loose(nullptr);
+  loose.ID = ordersCustomerID_->ID;
+  EXPECT_FALSE(loose.IsForeignKey());
+  EXPECT_EQ(loose.GetRefersToText(), "");
+}
+
+TEST_F(Relationship, ForeignKeyConstraintTexts) {
+  TVELConstraint* fk = rel_->FKConstraint.get();
+  fk->NameTemplate = "FK_%parent%_%child%";
+  rel_->AddPair(customerID_->ID, ordersCustomerID_->ID);
+  fk->AttributeIDs.AddAttribute(*ordersCustomerID_);
+  EXPECT_EQ(fk->GetEntity(), orders_);
+  EXPECT_EQ(&fk->GetAttributeIDs(), &fk->AttributeIDs);
+  EXPECT_EQ(fk->AttributeIDs.Entity, orders_);
+  EXPECT_EQ(fk->GetDisplayName(), "ORDERS.FK_CUSTOMER_ORDERS");
+  EXPECT_EQ(fk->GetDescription(), "FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER(ID)");
+  EXPECT_EQ(fk->GetDefinitionSQL(), "FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER (ID)");
+  EXPECT_EQ(fk->GetPropertyValue("ConstraintDesc"), fk->GetDescription());
+  EXPECT_EQ(fk->GetPropertyValue("Constraint"), fk->GetDefinitionSQL());
+  EXPECT_EQ(rel_->GetPropertyValue("FKConstraintName"), "FK_CUSTOMER_ORDERS");
+
+  // Two columns: the constraint's own list is joined by ", ", the
+  // relationship's column texts by "," alone.
+  TVELAttribute* code = Attr(orders_, "CUSTOMER_CODE", "VARCHAR");
+  rel_->AddPair(customerCode_->ID, code->ID);
+  fk->AttributeIDs.AddAttribute(*code);
+  EXPECT_EQ(fk->GetDescription(), "FOREIGN KEY (CUSTOMER_ID,CUSTOMER_CODE) REFERENCES CUSTOMER(ID,CODE)");
+  EXPECT_EQ(fk->GetDefinitionSQL(), "FOREIGN KEY (CUSTOMER_ID, CUSTOMER_CODE) REFERENCES CUSTOMER (ID,CODE)");
+  TStringList columns;
+  fk->GetListColumns(columns);
+  EXPECT_EQ(columns, (TStringList{"1", "Foreign Key", "FK_CUSTOMER_ORDERS", fk->GetDefinitionSQL()}));
+
+  // Once defined, the constraint's name is checked against the child's target.
+  fk->NameTemplate = "SELECT";
+  TMessageCollector messages;
+  fk->Check(true, messages.Event());
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Constraint name \"SELECT\" contains a reserved word."}));
+
+  // A foreign key under any other owner has no parent to reference.
+  TVELConstraint* stray = orders_->AddConstraint(TVELConstraintKind::ForeignKey, TVELConstraintLevel::TableConstraint);
+  stray->AttributeIDs.AddAttribute(*ordersCustomerID_);
+  EXPECT_EQ(stray->GetDefinitionSQL(), "");
+  EXPECT_EQ(stray->GetDescription(), "");
 }
