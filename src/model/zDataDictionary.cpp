@@ -1,12 +1,58 @@
 #include "model/zDataDictionary.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "model/zAttribute.h"
+#include "model/zConnection.h"
+#include "model/zConstraint.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zGroupbox.h"
+#include "model/zIndex.h"
+#include "model/zModelFactory.h"
+#include "model/zProcedure.h"
 #include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zSubCategory.h"
+#include "model/zSubCategoryConnection.h"
+#include "model/zTextArea.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// Clears an event the container installed for the length of one call, also
+// when the call raises: a handler left behind would call into a container
+// that may be gone by the next change.
+class TEventScope {
+public:
+  TEventScope(TVELNotifyEvent& event, TVELNotifyEvent handler) : event_(event) { event_ = std::move(handler); }
+  ~TEventScope() { event_ = nullptr; }
+  TEventScope(const TEventScope&) = delete;
+  TEventScope& operator=(const TEventScope&) = delete;
+
+private:
+  TVELNotifyEvent& event_;
+};
+
+bool SameClass(const TVELNamedObject* a, const TVELNamedObject* b) { return typeid(*a) == typeid(*b); }
+
+// Every constraint of the entity in script order. The entity refills one work
+// list per call: a caller that may ask again while walking takes a copy.
+void CollectEntityConstraints(TVELEntity& entity, TVELNamedObjectsList& result) {
+  for (TVELNamedObject* constraint : entity.TableConstraints) result.Add(constraint);
+}
+
+}  // namespace
 
 TVELDataDictionary::TVELDataDictionary()
     : DatabaseSettings(std::make_unique<TVELDatabaseSettings>()), DataTypes(std::make_unique<TSLDatatypes>()) {}
@@ -19,6 +65,8 @@ TVELDataDictionary::~TVELDataDictionary() {
   FreeAll();
 }
 
+// ---------------------------------------------------------------- target
+
 void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
   DatabaseSettings->DBID = std::string(id);
   if (!id.empty()) DatabaseSettings->LoadDefinition();
@@ -27,19 +75,412 @@ void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
 
 std::string TVELDataDictionary::GetTargetDBMSId() const { return DatabaseSettings->DBID; }
 
+// ---------------------------------------------------------------- content
+
+TVELNamedObject* TVELDataDictionary::AddObject(TVELObjectType type, bool nameIt) {
+  return AddCreated(CreateModelObject(type, this), nameIt);
+}
+
+TVELNamedObject* TVELDataDictionary::AddCreated(std::unique_ptr<TVELNamedObject> created, bool nameIt) {
+  TVELNamedObject* object = created.get();
+  if (nameIt) {
+    const auto* typed = dynamic_cast<const TVELDatabaseObject*>(object);
+    const TVELObjectType type = typed != nullptr ? typed->ObjectType : TVELObjectType::None;
+    object->SetName(GetUniqueName(ObjectTypeDisplayName(type), true, object));
+    object->SetID(NewID());
+    if (auto* sequence = dynamic_cast<TVELSequence*>(object)) {
+      const TVELDatabaseSettings& s = *DatabaseSettings;
+      auto first = [](const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); };
+      sequence->Cycle = first(s.SeqCycleCodes);
+      sequence->Order = first(s.SeqOrderCodes);
+      sequence->CacheCode = first(s.SeqCacheCodes);
+      sequence->IntegerType = first(s.SeqIntegerTypes);
+    } else if (auto* view = dynamic_cast<TVELView*>(object)) {
+      view->Code = "CREATE VIEW %viewname% AS\r\n";
+    } else if (auto* procedure = dynamic_cast<TVELProcedure*>(object)) {
+      procedure->Code = "CREATE PROCEDURE %procname%\r\n";
+    }
+  }
+  Add(std::move(created));
+  HookObject(*object);
+  if (OnObjectAdded) OnObjectAdded(object);
+  return object;
+}
+
+void TVELDataDictionary::HookObject(TVELNamedObject& object) {
+  object.OnChange = [this](TVELNamedObject* sender) {
+    if (OnObjectChange) OnObjectChange(sender);
+  };
+  // An entity announces its children's renames through its own event, with
+  // the child as sender.
+  object.OnNameChange = [this](TVELNamedObject* sender) { ObjectNameChanged(sender); };
+  if (auto* entity = dynamic_cast<TVELEntity*>(&object)) {
+    entity->OnChildAdded = [this](TVELNamedObject* child) {
+      if (OnObjectAdded) OnObjectAdded(child);
+    };
+    entity->OnChildRemoved = [this](TVELNamedObject* child) {
+      if (OnListChange) OnListChange(child);
+    };
+  }
+}
+
+void TVELDataDictionary::ObjectNameChanged(TVELNamedObject* object) {
+  if (!OnObjectNameChange) return;
+  OnObjectNameChange(object);
+  auto* entity = dynamic_cast<TVELEntity*>(object);
+  if (entity == nullptr || entity->Owner != this) return;
+  // Connection names made from templates may mention the entity.
+  TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  CollectConnectionsOfObject(entity->ID, *this, connections);
+  for (TVELNamedObject* connection : connections) {
+    connection->DoNameChange();
+    if (auto* rel = dynamic_cast<TVELRelationship*>(connection)) rel->FKConstraint->DoNameChange();
+  }
+}
+
+TVELNamedObject* TVELDataDictionary::AddCopy(const TVELNamedObject& source) {
+  std::unique_ptr<TVELNamedObject> copy = CreateModelObjectOfClass(source.ClassName(), this);
+  copy->AssignFrom(&source, false);
+  return Add(std::move(copy));
+}
+
+void TVELDataDictionary::Assign(const TVELDataDictionary& other) {
+  if (&other == this) return;
+  Clear();
+  SetTargetDBMS(other.GetTargetDBMSId());
+  for (const TVELNamedObject* object : other) AddCopy(*object);
+  LastID = other.LastID;
+}
+
+TVELNamedObject* TVELDataDictionary::AppendModel(TVELDataDictionary& other) {
+  if (&other == this) return nullptr;
+  for (TVELNamedObject* object : other) {
+    object->OriginalID = object->ID;
+    object->SetID(NewID());
+  }
+  // A reference whose object is not in the other model would otherwise name
+  // whatever object of this model has that number: it is dropped instead.
+  auto newID = [&other](int32_t oldID) {
+    const TVELNamedObject* found = other.FindByOriginalID(oldID);
+    return found != nullptr ? found->ID : -1;
+  };
+  for (TVELNamedObject* object : other) {
+    if (auto* connection = dynamic_cast<TVELConnection*>(object)) {
+      connection->SetParentObjectID(newID(connection->ParentObjectID));
+      connection->SetChildObjectID(newID(connection->ChildObjectID));
+    }
+    if (object->AOID != -1) object->AOID = newID(object->AOID);
+  }
+  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  other.GetAllAttributes(attributes);
+  for (TVELNamedObject* item : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(item);
+    if (attribute->DomainID > 0) {
+      const TVELNamedObject* domain = other.FindByOriginalID(attribute->DomainID);
+      attribute->SetDomainID(dynamic_cast<const TVELDomain*>(domain) != nullptr ? domain->ID : -1);
+    }
+    if (attribute->SequenceID > 0) attribute->SequenceID = newID(attribute->SequenceID);
+  }
+  TVELNamedObject* last = nullptr;
+  for (const TVELNamedObject* object : other) last = AddCopy(*object);
+  return last;
+}
+
+void TVELDataDictionary::DeleteAllObjects() {
+  while (Count() > 0) DeleteObject(GetObject(Count() - 1));
+}
+
+void TVELDataDictionary::Clear() {
+  DeleteAllObjects();
+  SetTargetDBMS("");
+}
+
+// ---------------------------------------------------------------- lookups
+
+TVELEntity* TVELDataDictionary::FindEntity(std::string_view name) const {
+  return dynamic_cast<TVELEntity*>(FindByQualifiedName(name));
+}
+
+TVELProcedure* TVELDataDictionary::FindProcedure(std::string_view name) const {
+  return dynamic_cast<TVELProcedure*>(FindByQualifiedName(name));
+}
+
+TVELSequence* TVELDataDictionary::FindSequence(std::string_view name) const {
+  return dynamic_cast<TVELSequence*>(FindByQualifiedName(name));
+}
+
+TVELDomain* TVELDataDictionary::FindDomain(std::string_view name) const {
+  return dynamic_cast<TVELDomain*>(FindByQualifiedName(name));
+}
+
+TVELRelationship* TVELDataDictionary::FindRelationship(std::string_view name) const {
+  return dynamic_cast<TVELRelationship*>(FindByQualifiedName(name));
+}
+
+TVELDomain* TVELDataDictionary::FindDomainByName(std::string_view name) const {
+  for (TVELNamedObject* object : *this)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain != nullptr && SameText(domain->GetName(), name))
+      return domain;
+  return nullptr;
+}
+
+TVELNamedObject* TVELDataDictionary::FindDomainByID(int32_t id) const { return FindByID(id); }
+
+TVELNamedObject* TVELDataDictionary::FindMatching(const TVELNamedObject* object) const {
+  if (object == nullptr) return nullptr;
+  if (const auto* constraint = dynamic_cast<const TVELConstraint*>(object)) {
+    auto* entity = dynamic_cast<TVELEntity*>(FindMatching(constraint->GetEntity()));
+    if (entity == nullptr) return nullptr;
+    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    CollectEntityConstraints(*entity, constraints);
+    for (TVELNamedObject* candidate : constraints)
+      if (candidate->ID == object->ID && SameClass(candidate, object)) return candidate;
+    return nullptr;
+  }
+  const auto* ownerEntity = dynamic_cast<const TVELEntity*>(object->Owner);
+  const auto* ownerRelationship = dynamic_cast<const TVELRelationship*>(object->Owner);
+  if (ownerEntity == nullptr && ownerRelationship == nullptr) return TVELDatabaseObjectsList::FindMatching(object);
+
+  auto findIn = [object](const TVELNamedObjectsList& list) -> TVELNamedObject* {
+    for (TVELNamedObject* candidate : list)
+      if (candidate->ID == object->ID && SameClass(candidate, object)) return candidate;
+    return nullptr;
+  };
+  if (ownerEntity != nullptr) {
+    auto* entity = dynamic_cast<TVELEntity*>(FindMatching(ownerEntity));
+    if (entity == nullptr) return nullptr;
+    if (dynamic_cast<const TVELAttribute*>(object) != nullptr) return findIn(entity->Attributes);
+    if (dynamic_cast<const TVELIndex*>(object) != nullptr) return findIn(entity->Indexes);
+    if (dynamic_cast<const TVELTrigger*>(object) != nullptr) return findIn(entity->Triggers);
+    return nullptr;
+  }
+  auto* rel = dynamic_cast<TVELRelationship*>(FindMatching(ownerRelationship));
+  if (rel == nullptr || dynamic_cast<const TVELPair*>(object) == nullptr) return nullptr;
+  return findIn(rel->Pairs);
+}
+
+// ---------------------------------------------------------------- collections
+
+namespace {
+
+template <class T>
+void CollectSorted(const TVELNamedObjectsList& model, TVELNamedObjectsList& result) {
+  model.GetObjectsOfClass<T>(result);
+  SortObjectsByID(result);
+}
+
+}  // namespace
+
+void TVELDataDictionary::GetEntities(TVELNamedObjectsList& result) const { CollectSorted<TVELEntity>(*this, result); }
+void TVELDataDictionary::GetRelationships(TVELNamedObjectsList& result) const {
+  CollectSorted<TVELRelationship>(*this, result);
+}
+void TVELDataDictionary::GetDomains(TVELNamedObjectsList& result) const { CollectSorted<TVELDomain>(*this, result); }
+void TVELDataDictionary::GetSubCategories(TVELNamedObjectsList& result) const {
+  CollectSorted<TVELSubCategory>(*this, result);
+}
+void TVELDataDictionary::GetTextAreas(TVELNamedObjectsList& result) const {
+  CollectSorted<TVELTextArea>(*this, result);
+}
+void TVELDataDictionary::GetViews(TVELNamedObjectsList& result) const { CollectSorted<TVELView>(*this, result); }
+void TVELDataDictionary::GetProcedures(TVELNamedObjectsList& result) const {
+  CollectSorted<TVELProcedure>(*this, result);
+}
+void TVELDataDictionary::GetRules(TVELNamedObjectsList& result) const { CollectSorted<TVELRule>(*this, result); }
+void TVELDataDictionary::GetSequences(TVELNamedObjectsList& result) const {
+  CollectSorted<TVELSequence>(*this, result);
+}
+
+void TVELDataDictionary::GetAllAttributes(TVELNamedObjectsList& result) const {
+  for (const TVELNamedObject* object : *this)
+    if (const auto* entity = dynamic_cast<const TVELEntity*>(object))
+      for (TVELNamedObject* attribute : entity->Attributes) result.Add(attribute);
+}
+
+void TVELDataDictionary::GetAllTriggers(TVELNamedObjectsList& result) const {
+  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+  GetEntities(entities);
+  for (TVELNamedObject* entity : entities)
+    for (TVELNamedObject* trigger : static_cast<TVELEntity*>(entity)->Triggers) result.Add(trigger);
+}
+
+void TVELDataDictionary::GetAllIndexes(TVELNamedObjectsList& result) const {
+  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+  GetEntities(entities);
+  for (TVELNamedObject* entity : entities)
+    for (TVELNamedObject* index : static_cast<TVELEntity*>(entity)->Indexes) result.Add(index);
+}
+
+void TVELDataDictionary::GetAllTableConstraints(TVELNamedObjectsList& result) const {
+  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+  GetEntities(entities);
+  for (TVELNamedObject* entity : entities)
+    CollectEntityConstraints(*static_cast<TVELEntity*>(entity), result);
+}
+
+bool TVELDataDictionary::GetFKTableConstraints(TVELNamedObjectsList& result) const {
+  result.Clear();
+  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  GetAllTableConstraints(all);
+  for (TVELNamedObject* object : all)
+    if (static_cast<TVELConstraint*>(object)->Kind == TVELConstraintKind::ForeignKey) result.Add(object);
+  return result.Count() > 0;
+}
+
+void TVELDataDictionary::GetAllObjects(TVELNamedObjectsList& result) const {
+  std::unordered_set<const TVELNamedObject*> added;
+  auto add = [&](TVELNamedObject* object) {
+    if (added.insert(object).second) result.Add(object);
+  };
+  for (TVELNamedObject* object : *this) {
+    add(object);
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELNamedObject* attribute : entity->Attributes) add(attribute);
+    for (TVELNamedObject* trigger : entity->Triggers) add(trigger);
+    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    CollectEntityConstraints(*entity, constraints);
+    for (TVELNamedObject* constraint : constraints) add(constraint);
+    for (TVELNamedObject* index : entity->Indexes) add(index);
+  }
+}
+
+void TVELDataDictionary::GetCodeObjects(TVELNamedObjectsList& result) const {
+  for (TVELNamedObject* object : *this) {
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+      for (TVELNamedObject* trigger : entity->Triggers) result.Add(trigger);
+    } else if (dynamic_cast<TVELView*>(object) != nullptr || dynamic_cast<TVELProcedure*>(object) != nullptr ||
+               dynamic_cast<TVELRule*>(object) != nullptr) {
+      result.Add(object);
+    }
+  }
+}
+
+void TVELDataDictionary::GetSchemaNames(TStringList& names, bool caseSensitive) const {
+  for (const TVELNamedObject* object : *this) {
+    if (dynamic_cast<const TVELConnection*>(object) != nullptr || dynamic_cast<const TVELSubCategory*>(object) ||
+        dynamic_cast<const TVELTextArea*>(object) != nullptr || dynamic_cast<const TVELStamp*>(object) != nullptr ||
+        dynamic_cast<const TVELGroupbox*>(object) != nullptr)
+      continue;
+    const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (dbObject == nullptr || dbObject->Schema.empty()) continue;
+    const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return caseSensitive ? name == dbObject->Schema : SameText(name, dbObject->Schema);
+    });
+    if (!known) names.push_back(dbObject->Schema);
+  }
+}
+
+// ---------------------------------------------------------------- schemas and flags
+
+void TVELDataDictionary::ClearSchemaNames() {
+  for (TVELNamedObject* object : *this)
+    if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) dbObject->Schema.clear();
+}
+
+void TVELDataDictionary::RenameSchema(std::string_view oldName, std::string_view newName) {
+  if (oldName == newName) return;
+  for (TVELNamedObject* object : *this)
+    if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object); dbObject != nullptr && dbObject->Schema == oldName)
+      dbObject->Schema = std::string(newName);
+}
+
+namespace {
+
+// Every occurrence, found without regard to case, from left to right; the
+// search goes on behind each replacement.
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view search, std::string_view replacement) {
+  std::string out;
+  long long from = 1;
+  for (;;) {
+    const std::size_t at = FindTextFrom(search, text, from);
+    if (at == 0) break;
+    out.append(text.substr(static_cast<std::size_t>(from - 1), at - static_cast<std::size_t>(from)));
+    out.append(replacement);
+    from = static_cast<long long>(at + search.size());
+  }
+  out.append(text.substr(static_cast<std::size_t>(from - 1)));
+  return out;
+}
+
+}  // namespace
+
+void TVELDataDictionary::RenameSchemaInCode(std::string_view oldName, std::string_view newName) {
+  // With no old name every pattern would be a bare lead-in and tail, and the
+  // new schema would be put in front of names that never had one.
+  if (oldName.empty()) return;
+  struct TPattern {
+    const char* leadIn;
+    const char* tail;
+  };
+  static constexpr TPattern kPatterns[] = {
+      {"\r\n", "."}, {"\r\n[", "]."}, {"\r\n\"", "."}, {" ", "."},  {" [", "]."},
+      {" \"", "."},  {"(", "."},      {"([", "]."},    {"(\"", "."},
+  };
+  TVELNamedObjectsList codeObjects(TVELListOwnership::Referring);
+  GetCodeObjects(codeObjects);
+  for (TVELNamedObject* object : codeObjects) {
+    auto* code = static_cast<TVELCodeObject*>(object);
+    for (const TPattern& p : kPatterns) {
+      const std::string search = std::string(p.leadIn) + std::string(oldName) + p.tail;
+      const std::string replacement = std::string(p.leadIn) + std::string(newName) + p.tail;
+      code->Code = ReplaceAllIgnoringCase(code->Code, search, replacement);
+    }
+  }
+}
+
+void TVELDataDictionary::SelectAllObjects() {
+  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  GetAllObjects(all);
+  for (TVELNamedObject* object : all) object->Selected = true;
+}
+
+void TVELDataDictionary::UnselectAllObjects() {
+  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  GetAllObjects(all);
+  for (TVELNamedObject* object : all) object->Selected = false;
+}
+
+// ---------------------------------------------------------------- repairs
+
+void TVELDataDictionary::FixDuplicateAttributeIDs() {
+  for (TVELNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    TVELDatabaseObjectsList& attributes = entity->Attributes;
+    // The saved last identifier may lag behind the identifiers themselves; a
+    // new number must not hit a third attribute.
+    attributes.UpdateLastID();
+    for (int i = attributes.Count() - 1; i >= 0; --i) {
+      TVELNamedObject* attribute = attributes.GetObject(i);
+      if (!attributes.IsIDUnique(attribute->ID, attribute)) attribute->SetID(attributes.NewID());
+    }
+  }
+}
+
+void TVELDataDictionary::UpgradeGroupboxNames() {
+  for (TVELNamedObject* object : *this) {
+    auto* box = dynamic_cast<TVELGroupbox*>(object);
+    if (box == nullptr || !box->Caption.empty()) continue;
+    box->Caption = box->GetName();
+    box->SetName(GetUniqueName("Groupbox", true, box));
+  }
+}
+
 void TVELDataDictionary::DoListChange(TVELNamedObject* object) {
   TVELDatabaseObjectsList::DoListChange(object);
   auto* rel = dynamic_cast<TVELRelationship*>(object);
   if (Preparing || rel == nullptr) return;
-  rel->OnPairChange = [this](TVELNamedObject* changed) {
+  TEventScope scope(rel->OnPairChange, [this](TVELNamedObject* changed) {
     if (OnRelationshipChange) OnRelationshipChange(changed);
-  };
+  });
   rel->DeleteAllPairs();
-  rel->OnPairChange = nullptr;
 }
 
 void TVELDataDictionary::RepairRelationships() {
   for (int i = Count() - 1; i >= 0; --i) {
+    // A cascade may take more than the one relationship along.
+    if (i >= Count()) continue;
     auto* rel = dynamic_cast<TVELRelationship*>(GetObject(i));
     if (rel == nullptr) continue;
     if (rel->GetChildEntity() == nullptr || rel->GetParentEntity() == nullptr)
@@ -58,11 +499,10 @@ void TVELDataDictionary::RepairRelationships() {
     for (int i = 0; i < Count() && !changing; ++i) {
       auto* rel = dynamic_cast<TVELRelationship*>(GetObject(i));
       if (rel == nullptr) continue;
-      rel->OnRelationshipChange = [this](TVELNamedObject* about) {
+      TEventScope scope(rel->OnRelationshipChange, [this](TVELNamedObject* about) {
         if (OnRelationshipChange) OnRelationshipChange(about);
-      };
+      });
       changing = rel->SynchronizeKeys(changed);
-      rel->OnRelationshipChange = nullptr;
     }
   }
 
@@ -77,8 +517,34 @@ void TVELDataDictionary::RefreshRelationships() {
   RepairRelationships();
 }
 
-void TVELDataDictionary::GetAllAttributes(TVELNamedObjectsList& result) const {
-  for (const TVELNamedObject* object : *this)
-    if (const auto* entity = dynamic_cast<const TVELEntity*>(object))
-      for (TVELNamedObject* attribute : entity->Attributes) result.Add(attribute);
+// ---------------------------------------------------------------- text format
+
+void TVELDataDictionary::ApplyTextFormat(TVELTextFormat format) {
+  TVELDatabaseObjectsList::ApplyTextFormat(format);
+  if (format == tfMixedCase) return;
+  auto recase = [format](TVELConstraint& constraint) {
+    constraint.SetNameTemplate(FormatNameCase(format, constraint.NameTemplate));
+  };
+  TVELNamedObjectsList work(TVELListOwnership::Referring);
+  GetAllAttributes(work);
+  work.ApplyTextFormat(format);
+  for (TVELNamedObject* object : work) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    recase(*attribute->CheckConstraint);
+    recase(*attribute->NotNullConstraint);
+    recase(*attribute->DefaultConstraint);
+  }
+  work.Clear();
+  GetAllTriggers(work);
+  work.ApplyTextFormat(format);
+  work.Clear();
+  GetAllIndexes(work);
+  work.ApplyTextFormat(format);
+  work.Clear();
+  GetAllTableConstraints(work);
+  work.ApplyTextFormat(format);
+  for (TVELNamedObject* object : *this) {
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) recase(*entity->PKConstraint);
+    if (auto* rel = dynamic_cast<TVELRelationship*>(object)) recase(*rel->FKConstraint);
+  }
 }

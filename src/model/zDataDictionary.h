@@ -3,6 +3,13 @@
 // object, with the target definition and data-type list of the model's target
 // database system. Children of entities (attributes, indexes, triggers, table
 // constraints) live in their entity, not here.
+//
+// The container creates the model's objects, numbers them from its one
+// counter (LastID, shared by every kind), hooks its handlers to them and
+// passes their changes on through its events. Every engine works on a
+// container: the project's own, or a copy made with Assign.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +18,18 @@
 
 class TVELDatabaseSettings;
 class TSLDatatypes;
+class TVELEntity;
+class TVELProcedure;
+class TVELSequence;
+class TVELDomain;
+class TVELRelationship;
+class TVELConstraintsList;
+
+// (Sender, object, element text): after the loader has read an object.
+using TVELObjectLoadedEvent =
+    std::function<void(TVELObject* sender, TVELNamedObject* object, std::string_view elementText)>;
+// (Sender, length of the element text about to be read).
+using TVELLoadProgressEvent = std::function<void(TVELObject* sender, int64_t length)>;
 
 class TVELDataDictionary : public TVELDatabaseObjectsList {
 public:
@@ -18,27 +37,160 @@ public:
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
   bool Loading = false;
+  TVELObjectLoadedEvent OnObjectLoaded;
+  // After AddObject, and when an entity adds a child.
+  TVELNotifyEvent OnObjectAdded;
+  // After each object a paste gave a new name and identifier.
+  TVELNotifyEvent OnObjectPasted;
+  TVELNotifyEvent OnObjectNameChange;
+  TVELNotifyEvent OnObjectChange;
   // Told of each object a relationship announces before key synchronisation
   // or the deletion of a relationship changes it.
   TVELNotifyEvent OnRelationshipChange;
+  TVELLoadProgressEvent OnLoadProgress;
+  // Messages of the target conversion and the model check.
+  TVELMessageEvent OnMessage;
+  // Once per object the model check visits, and once with none at the end.
+  TVELNotifyEvent OnProgress;
+  // The inherited OnListChange fires when an object leaves the container, and
+  // when a child leaves one of an entity's lists.
 
+  // Starts without a target.
   TVELDataDictionary();
   ~TVELDataDictionary() override;
   std::string ClassName() const override { return "TVELDataDictionary"; }
 
-  // Loads the definition of the id (raises when its file is missing) and, when
-  // the target has one, its data-type list; an empty id loads nothing.
+  // --- target
+
+  // Loads the definition of the id (raises the not-found message when its file
+  // is missing or the id is not a bare name) and, when the target has one, its
+  // data-type list; an empty id only empties the id: the lists keep what they held.
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
+
+  // --- content
+
+  // Creates an object of the class owned by the container, appends it, hooks
+  // the container's handlers to it and announces it. nameIt gives it the
+  // first free "<display name><n>" and a new identifier; without it the name
+  // stays empty and the identifier 0 until the caller sets them.
+  template <class T>
+  T* AddObject(bool nameIt) {
+    return static_cast<T*>(AddCreated(std::make_unique<T>(this), nameIt));
+  }
+  TVELNamedObject* AddObject(TVELObjectType type, bool nameIt);
+  // The same for an object made elsewhere with this container as owner.
+  TVELNamedObject* AddCreated(std::unique_ptr<TVELNamedObject> object, bool nameIt);
+  // A copy (without shapes) appended as it is: no handlers, no event.
+  TVELNamedObject* AddCopy(const TVELNamedObject& source);
+  // Clear, then the other's target, copies of its objects and its LastID.
+  void Assign(const TVELDataDictionary& other);
+  // Copies the other model's objects in with new identifiers; the other model
+  // is renumbered on the way (see the .cpp). Returns the last copy made.
+  TVELNamedObject* AppendModel(TVELDataDictionary& other);
+  // DeleteObject (with its cascade) of the last object until none is left.
+  void DeleteAllObjects();
+  // DeleteAllObjects, then an empty target. Hides the list's Clear, which
+  // would drop the objects without freeing them.
+  void Clear();
+
+  // --- persistence
+
+  // The "DATADICT" element.
+  std::string SaveToXML() const;
+  // The body of a "DATADICT" element; the container should be empty.
+  void LoadFromXML(std::string_view text);
+  // The object elements of a text wherever they stand. A paste gives every
+  // object a free name and a new identifier; rebind reads connections too and
+  // joins them to the pasted ends.
+  void LoadObjectsFromXML(std::string_view text, bool paste, bool rebind);
+
+  // --- lookups among the top-level objects
+
+  TVELEntity* FindEntity(std::string_view name) const;
+  TVELProcedure* FindProcedure(std::string_view name) const;
+  TVELSequence* FindSequence(std::string_view name) const;
+  TVELDomain* FindDomain(std::string_view name) const;
+  TVELRelationship* FindRelationship(std::string_view name) const;
+  // By plain name, without regard to case.
+  TVELDomain* FindDomainByName(std::string_view name) const;
+  // Any object of the identifier.
+  TVELNamedObject* FindDomainByID(int32_t id) const;
+  // The object of this model that stands for an object of another model;
+  // children are matched through their matched owner.
+  TVELNamedObject* FindMatching(const TVELNamedObject* object) const override;
+
+  // --- collections: each appends to the caller's list
+
+  // Of one class each, sorted by ascending identifier (the whole given list).
+  void GetEntities(TVELNamedObjectsList& result) const;
+  void GetRelationships(TVELNamedObjectsList& result) const;
+  void GetDomains(TVELNamedObjectsList& result) const;
+  void GetSubCategories(TVELNamedObjectsList& result) const;
+  void GetTextAreas(TVELNamedObjectsList& result) const;
+  void GetViews(TVELNamedObjectsList& result) const;
+  void GetProcedures(TVELNamedObjectsList& result) const;
+  void GetRules(TVELNamedObjectsList& result) const;
+  void GetSequences(TVELNamedObjectsList& result) const;
+  // Parents before children.
+  void GetEntitiesInDependencyOrder(TVELNamedObjectsList& result) const;
+  // Entities in list order, attributes in entity order.
+  void GetAllAttributes(TVELNamedObjectsList& result) const;
+  // Entities by identifier.
+  void GetAllTriggers(TVELNamedObjectsList& result) const;
+  void GetAllIndexes(TVELNamedObjectsList& result) const;
+  // Every constraint of every entity (entities by identifier) as the entity
+  // lists them for scripts, foreign keys included.
+  void GetAllTableConstraints(TVELNamedObjectsList& result) const;
+  // Empties the list, then the foreign-key constraints; true when there is any.
+  bool GetFKTableConstraints(TVELNamedObjectsList& result) const;
+  // Every top-level object in list order, each entity followed by its
+  // attributes, triggers, constraints and indexes.
+  void GetAllObjects(TVELNamedObjectsList& result) const;
+  // Views, procedures and rules in list order, each entity's triggers in
+  // place of the entity.
+  void GetCodeObjects(TVELNamedObjectsList& result) const;
+  // Each distinct non-empty schema of the database objects (diagram-only
+  // objects, sub-categories and connections left out), in list order;
+  // caseSensitive decides what counts as distinct.
+  void GetSchemaNames(TStringList& names, bool caseSensitive = false) const;
+
+  // --- schemas and flags
+
+  void ClearSchemaNames();
+  // Exact comparison: a schema written in another case stays.
+  void RenameSchema(std::string_view oldName, std::string_view newName);
+  // Rewrites the qualified references to the schema in the code of every
+  // code object (see the .cpp for the patterns).
+  void RenameSchemaInCode(std::string_view oldName, std::string_view newName);
+  void SelectAllObjects();
+  void UnselectAllObjects();
+
+  // --- repairs, run after loading and callable after edits
+
+  // The first holder of an attribute identifier keeps it; later holders in
+  // the same entity are renumbered.
+  void FixDuplicateAttributeIDs();
+  // A group box without caption takes its name as caption and a fresh name.
+  void UpgradeGroupboxNames();
+  // Deletes relationships whose ends do not resolve to entities, then runs
+  // key synchronisation in passes until a pass changes nothing.
+  void RepairRelationships();
+  // ApplyMandatoryParent on every relationship, then RepairRelationships.
+  void RefreshRelationships();
+
+  // --- overridden list operations
 
   // A deleted relationship takes along the foreign-key attributes that only
   // it used (when the settings allow), except while preparing a generation.
   void DoListChange(TVELNamedObject* object) override;
-  // Deletes relationships whose ends do not resolve to entities, then runs
-  // key synchronisation in passes until a pass changes nothing.
-  void RepairRelationships();
-  // Appends the attributes of every entity, entities in list order.
-  void GetAllAttributes(TVELNamedObjectsList& result) const;
-  // ApplyMandatoryParent on every relationship, then RepairRelationships.
-  void RefreshRelationships();
+  // Besides the top-level names, for formats other than 0: every child's name
+  // and the name templates of column, key and foreign-key constraints.
+  void ApplyTextFormat(TVELTextFormat format) override;
+
+  // Target change, model check and generation preparation
+
+private:
+  void HookObject(TVELNamedObject& object);
+  void ObjectNameChanged(TVELNamedObject* object);
 };

@@ -79,54 +79,6 @@ int DeleteCollected(TVELEntity& entity, const TVELNamedObjectsList& collected) {
   return count;
 }
 
-// The entity refills its foreign-key work list on every call, and the
-// routines below create indexes while they walk it: walk a copy.
-std::vector<TVELConstraint*> FKConstraintsOf(TVELEntity& entity) {
-  std::vector<TVELConstraint*> constraints;
-  const TVELNamedObjectsList* owner = OwnerList(entity);
-  if (owner == nullptr) return constraints;
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
-  CollectRelationshipsToChild(entity.ID, *owner, relationships);
-  for (TVELNamedObject* object : relationships) {
-    auto* rel = static_cast<TVELRelationship*>(object);
-    if (rel->PairCount() == 0) continue;
-    TVELAttributeIDs& ids = rel->FKConstraint->AttributeIDs;
-    ids.Clear();
-    ids.Entity = rel->GetChildEntity();
-    std::vector<TVELAttribute*> fks;
-    rel->GetFKAttributes(fks);
-    for (const TVELAttribute* fk : fks) ids.AddAttribute(*fk);
-    constraints.push_back(rel->FKConstraint.get());
-  }
-  return constraints;
-}
-
-TVELIndex* NewPKIndex(TVELEntity& entity) {
-  if (!HasPKAttributes(entity)) return nullptr;
-  std::vector<TVELAttribute*> key;
-  entity.GetPKAttributes(key);
-  auto* index = entity.AddChild<TVELIndex>(true);
-  index->IndexType = kUnique;
-  index->GeneratedKind = Kind::PrimaryKey;
-  for (const TVELAttribute* attribute : key) index->AddColumn(attribute, "");
-  return index;
-}
-
-TVELIndex* NewFKIndex(TVELEntity& entity, const TVELConstraint& constraint) {
-  const TVELRelationship* rel = RelationshipOf(constraint);
-  if (rel == nullptr || rel->PairCount() == 0) return nullptr;
-  if (HasPKAttributes(entity) && constraint.AttributeIDs.Items() == entity.PKConstraint->AttributeIDs.Items())
-    return nullptr;
-  std::vector<TVELAttribute*> fks;
-  rel->GetFKAttributes(fks);
-  auto* index = entity.AddChild<TVELIndex>(true);
-  index->IndexType.clear();
-  index->GeneratedKind = Kind::ForeignKey;
-  index->RelationshipID = rel->ID;
-  for (const TVELAttribute* attribute : fks) index->AddColumn(attribute, "");
-  return index;
-}
-
 // What a replaced index hands on to its successor when names are kept.
 struct TKeptIndexLook {
   std::string NameTemplate;
@@ -235,7 +187,8 @@ void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constrai
 }
 
 void CollectIndexesMatchingFKs(TVELEntity& entity, TVELNamedObjectsList& result) {
-  for (const TVELConstraint* constraint : FKConstraintsOf(entity)) CollectIndexesMatchingFK(entity, *constraint, result);
+  for (const TVELConstraint* constraint : entity.GetFKConstraints())
+    CollectIndexesMatchingFK(entity, *constraint, result);
 }
 
 void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
@@ -349,20 +302,20 @@ void UpdatePKIndex(TVELEntity& entity, int& added, int& deleted, std::string_vie
   const TKeptIndexLook kept = LookOfFirst(replaced);
   const int replacedCount = replaced.Count();
   DeleteCollected(entity, replaced);
-  TVELIndex* created = NewPKIndex(entity);
+  TVELIndex* created = entity.CreatePKIndex();
   FinishReplacement(created, kept, keepNames, std::string(nameTemplate), replacedCount, added, deleted, updated);
 }
 
 void UpdateFKIndexes(TVELEntity& entity, int& added, int& deleted, std::string_view nameTemplate, bool keepNames,
                      int& updated) {
   DeleteOrphanedIndexes(entity, Kind::ForeignKey, deleted);
-  for (const TVELConstraint* constraint : FKConstraintsOf(entity)) {
+  for (const TVELConstraint* constraint : entity.GetFKConstraints()) {
     TVELNamedObjectsList replaced(TVELListOwnership::Referring);
     CollectFKIndexesOf(entity, *constraint, replaced);
     const TKeptIndexLook kept = LookOfFirst(replaced);
     const int replacedCount = replaced.Count();
     DeleteCollected(entity, replaced);
-    TVELIndex* created = NewFKIndex(entity, *constraint);
+    TVELIndex* created = entity.CreateFKIndex(*constraint);
     const std::string expanded =
         created == nullptr ? std::string() : ExpandParentPlaceholders(*created, *constraint, nameTemplate);
     FinishReplacement(created, kept, keepNames, expanded, replacedCount, added, deleted, updated);

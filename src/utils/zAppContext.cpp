@@ -22,6 +22,7 @@ void TVELAppContext::Clear() {
   HelpBaseAddress.clear();
   Options = TVELApplicationOptions{};
   Relationships = TVELRelationshipSettings{};
+  PackagesBaseFolder.clear();
   ActiveProject = nullptr;
   ActiveDiagram = nullptr;
   TargetDatabases = nullptr;
@@ -42,6 +43,11 @@ std::string TVELAppContext::DataRoot() const {
 }
 
 void TVELAppContext::SetDataRootOverride(const std::string& folder) { dataRootOverride_ = folder; }
+
+std::string TVELAppContext::GetPackagesBaseFolder() const {
+  if (!PackagesBaseFolder.empty()) return AddTrailingBackslash(PackagesBaseFolder);
+  return DataRoot() + "packages/";
+}
 
 TVELAppContext& AppContext() {
   static TVELAppContext context;

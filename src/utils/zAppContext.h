@@ -52,6 +52,9 @@ public:
   std::string HelpBaseAddress;
   TVELApplicationOptions Options;
   TVELRelationshipSettings Relationships;
+  // The base folder of the attribute packages, from the "packagesdirectory"
+  // option; empty means packages/ below the data root.
+  std::string PackagesBaseFolder;
 
   // Not owned: the project list owns projects, a project its diagrams.
   TVELProject* ActiveProject = nullptr;
@@ -70,6 +73,8 @@ public:
   // program folder. Tests point it at fixtures instead of copying files.
   std::string DataRoot() const;
   void SetDataRootOverride(const std::string& folder);
+  // PackagesBaseFolder, else packages/ below the data root; with a trailing "/".
+  std::string GetPackagesBaseFolder() const;
 
 private:
   std::string dataRootOverride_;

@@ -1,0 +1,217 @@
+// The model container as the "DATADICT" element of a project file, and the
+// paste of object elements from any text.
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <string_view>
+#include <vector>
+
+#include "model/zAttribute.h"
+#include "model/zConnection.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zGroupbox.h"
+#include "model/zIntegersList.h"
+#include "model/zModelFactory.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zSubCategory.h"
+#include "model/zSubCategoryConnection.h"
+#include "model/zTextArea.h"
+#include "model/zView.h"
+#include "model/zXMLUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+// Sets a flag for the length of a scope, and clears it also when the scope
+// is left by an exception.
+class TFlagScope {
+public:
+  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& flag_;
+};
+
+// Stored files without a target id were all made for this one.
+constexpr std::string_view kDefaultTargetID = "oracle9";
+
+// The order in which kinds are read: what an object refers to is read before
+// it (domains before entities, entities before the connections between them).
+constexpr TVELObjectType kLoadOrder[] = {
+    TVELObjectType::Domain,     TVELObjectType::Entity,       TVELObjectType::SubCategory,
+    TVELObjectType::TextArea,   TVELObjectType::Groupbox,     TVELObjectType::Sequence,
+    TVELObjectType::Procedure,  TVELObjectType::View,         TVELObjectType::Relationship,
+    TVELObjectType::SubCategoryConnection, TVELObjectType::Stamp, TVELObjectType::Rule,
+};
+
+bool IsConnectionKind(TVELObjectType type) {
+  return type == TVELObjectType::Relationship || type == TVELObjectType::SubCategoryConnection;
+}
+
+// One object a paste read: the identifier and the name as the text had them.
+struct TPastedObject {
+  TVELNamedObject* object;
+  int32_t readID;
+  std::string readName;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- saving
+
+std::string TVELDataDictionary::SaveToXML() const {
+  std::string body = ValueToXML("DBID", GetTargetDBMSId());
+  body += ValueToXML("LASTID", IntToStr(LastID));
+  body += GetXMLOfClass<TVELDomain>("DOMAINS");
+  body += GetXMLOfClass<TVELEntity>("ENTITIES");
+  body += GetXMLOfClass<TVELSubCategory>("SUBCATEGORIES");
+  body += GetXMLOfClass<TVELTextArea>("TEXTAREAS");
+  body += GetXMLOfClass<TVELGroupbox>("GROUPBOXES");
+  body += GetXMLOfClass<TVELStamp>("STAMPS");
+  body += GetXMLOfClass<TVELSequence>("SEQUENCES");
+  body += GetXMLOfClass<TVELProcedure>("PROCEDURES");
+  body += GetXMLOfClass<TVELView>("VIEWS");
+  body += GetXMLOfClass<TVELRelationship>("RELATIONSHIPS");
+  body += GetXMLOfClass<TVELSubCategoryConnection>("SUBCATEGORYCONNECTIONS");
+  body += GetXMLOfClass<TVELRule>("RULES");
+  return WrapInXMLTag("DATADICT", body);
+}
+
+namespace {
+
+// The object pasted in the same text as the class T with the identifier as read.
+template <class T>
+T* FindPasted(const std::vector<TPastedObject>& pasted, int32_t readID, const TPastedObject** entry) {
+  for (const TPastedObject& p : pasted)
+    if (p.readID == readID)
+      if (auto* typed = dynamic_cast<T*>(p.object)) {
+        *entry = &p;
+        return typed;
+      }
+  return nullptr;
+}
+
+// Moves the links of pasted objects to the objects pasted along with them.
+void RebindPastedLinks(const TVELDataDictionary& model, const std::vector<TPastedObject>& pasted, int before) {
+  // The text came from this very project when an object of the class with
+  // the name and identifier as read was here before the paste: the link then
+  // still names the right object and stays.
+  auto cameFromHere = [&model, before](const TPastedObject& p) {
+    for (int i = 0; i < before && i < model.Count(); ++i) {
+      const TVELNamedObject* object = model.GetObject(i);
+      if (object->ID == p.readID && typeid(*object) == typeid(*p.object) && SameText(object->GetName(), p.readName))
+        return true;
+    }
+    return false;
+  };
+  // The new identifier of a linked object, or the link as it stands.
+  auto moved = [&]<class T>(int32_t link, T*) -> int32_t {
+    if (link <= 0) return link;
+    const TPastedObject* entry = nullptr;
+    T* target = FindPasted<T>(pasted, link, &entry);
+    if (target == nullptr || cameFromHere(*entry)) return link;
+    return target->ID;
+  };
+
+  for (const TPastedObject& p : pasted) {
+    if (auto* sub = dynamic_cast<TVELSubCategory*>(p.object)) {
+      sub->AOID = moved(sub->AOID, static_cast<TVELEntity*>(nullptr));
+      continue;
+    }
+    auto* entity = dynamic_cast<TVELEntity*>(p.object);
+    if (entity == nullptr) continue;
+    for (TVELNamedObject* item : entity->Attributes) {
+      auto* attribute = static_cast<TVELAttribute*>(item);
+      attribute->SequenceID = moved(attribute->SequenceID, static_cast<TVELSequence*>(nullptr));
+      const int32_t domainID = moved(attribute->DomainID, static_cast<TVELDomain*>(nullptr));
+      if (domainID != attribute->DomainID) {
+        attribute->DomainID = domainID;
+        attribute->ApplyDomain();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- loading
+
+void TVELDataDictionary::LoadFromXML(std::string_view text) {
+  TFlagScope loading(Loading);
+  // The id reaches the definitions folder only as a bare name: anything else
+  // fails with the not-found message before a file is opened.
+  SetTargetDBMS(ReadLeafFromXML("DBID", text, kDefaultTargetID));
+  LoadObjectsFromXML(text, false, false);
+  LastID = StrToInt(ReadLeafFromXML("LASTID", text, "-1"));
+  UpdateLastID();
+  // Identifier 0 is that of an object not yet numbered, and a domain link of
+  // 0 counts as none: the first new object must never get it.
+  if (LastID < 1) LastID = 1;
+  FixDuplicateAttributeIDs();
+  UpgradeGroupboxNames();
+  RepairRelationships();
+}
+
+void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, bool rebind) {
+  UpdateLastID();
+  TIntegersList readIDs;
+  TIntegersList finalIDs;
+  // What this container held before: a pasted link is moved only when the
+  // text came from another project.
+  const int before = Count();
+  std::vector<TPastedObject> pasted;
+
+  for (TVELObjectType type : kLoadOrder) {
+    if (paste && !rebind && IsConnectionKind(type)) continue;
+    const std::string& tag = ObjectTypeTag(type);
+    long long position = 1;
+    std::string element;
+    while (GetNextElementFromXML(tag, position, text, element)) {
+      if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
+      TVELNamedObject* object = AddObject(type, false);
+      object->ReadXMLBody(element);
+      readIDs.Add(object->ID);
+
+      if (rebind)
+        if (auto* connection = dynamic_cast<TVELConnection*>(object)) {
+          const int parentAt = readIDs.IndexOf(connection->ParentObjectID);
+          const int childAt = readIDs.IndexOf(connection->ChildObjectID);
+          if (parentAt >= 0 && childAt >= 0) {
+            auto isEnd = [this](int32_t id) {
+              TVELNamedObject* end = FindByID(id);
+              return dynamic_cast<TVELEntity*>(end) != nullptr || dynamic_cast<TVELSubCategory*>(end) != nullptr;
+            };
+            const int32_t parentID = finalIDs.Get(parentAt);
+            const int32_t childID = finalIDs.Get(childAt);
+            if (isEnd(parentID) && isEnd(childID)) {
+              connection->SetParentObjectID(parentID);
+              connection->SetChildObjectID(childID);
+            }
+          }
+        }
+
+      if (OnObjectLoaded) OnObjectLoaded(this, object, element);
+      if (paste) {
+        pasted.push_back({object, object->ID, object->GetName()});
+        object->SetName(GetUniqueName(object->GetName(), false, object));
+        object->SetID(NewID());
+        if (OnObjectPasted) OnObjectPasted(object);
+      }
+      finalIDs.Add(object->ID);
+    }
+  }
+
+  if (paste)
+    RebindPastedLinks(*this, pasted, before);
+  else
+    SortByID();
+}
+

@@ -1,0 +1,308 @@
+// The model container as a DATADICT element: fresh numbering, saving,
+// loading and the repairs that loading runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/zAttribute.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zGroupbox.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zSubCategory.h"
+#include "model/zSubCategoryConnection.h"
+#include "model/zTextArea.h"
+#include "model/zView.h"
+#include "model/zXMLUtils.h"
+#include "utils/zAppContext.h"
+#include "zModelTestSupport.h"
+
+namespace {
+
+std::string Body(const std::string& saved) { return ReadRawLeafFromXML("DATADICT", saved); }
+
+std::vector<int32_t> IDs(const TVELNamedObjectsList& list) {
+  std::vector<int32_t> ids;
+  for (const TVELNamedObject* o : list) ids.push_back(o->ID);
+  return ids;
+}
+
+std::vector<std::string> Names(const TVELNamedObjectsList& list) {
+  std::vector<std::string> names;
+  for (const TVELNamedObject* o : list) names.push_back(o->GetName());
+  return names;
+}
+
+// A model with one object of every kind, keys propagated and consistent, so
+// that a reload has nothing to repair.
+std::unique_ptr<TVELDataDictionary> FullModel() {
+  auto model = NewModel("full");
+  TFixtureTargetsScope scope;
+  auto* domain = model->AddObject<TVELDomain>(true);
+  domain->SetName("MONEY");
+  domain->DataType->SetPropertyValue("DataType", "DECIMAL");
+  domain->SetCheckConstraint("VALUE > 0");
+
+  auto* customer = model->AddObject<TVELEntity>(true);
+  customer->SetName("CUSTOMER");
+  customer->Schema = "SALES";
+  auto* id = customer->AddChild<TVELAttribute>(true);
+  id->SetName("ID");
+  id->DataType->SetPropertyValue("DataType", "INTEGER");
+  id->SetPrimaryKey(true);
+  auto* credit = customer->AddChild<TVELAttribute>(true);
+  credit->SetName("CREDIT");
+  credit->SetDomainID(domain->ID);
+
+  auto* orders = model->AddObject<TVELEntity>(true);
+  orders->SetName("ORDERS");
+  auto* rel = model->AddObject<TVELRelationship>(true);
+  rel->ParentObjectID = customer->ID;
+  rel->ChildObjectID = orders->ID;
+  rel->RelationshipType = TVELRelationshipType::NonIdentifying;
+  rel->CreateMissingFKAttributes();
+
+  auto* sub = model->AddObject<TVELSubCategory>(true);
+  sub->AOID = customer->ID;
+  auto* link = model->AddObject<TVELSubCategoryConnection>(true);
+  link->ParentObjectID = customer->ID;
+  link->ChildObjectID = sub->ID;
+
+  model->AddObject<TVELTextArea>(true)->Text = "Note <1> & more";
+  model->AddObject<TVELStamp>(true)->Author = "Me";
+  model->AddObject<TVELGroupbox>(true)->Caption = "Orders";
+  model->AddObject<TVELSequence>(true);
+  // A new view's or procedure's code ends in a line break, which an element
+  // value does not keep.
+  model->AddObject<TVELProcedure>(true)->Code = "CREATE PROCEDURE %procname%\r\nAS BEGIN END";
+  model->AddObject<TVELView>(true)->Code = "CREATE VIEW %viewname% AS\r\nSELECT 1";
+  model->AddObject<TVELRule>(true)->Code = "CREATE RULE r AS ON INSERT";
+  return model;
+}
+
+std::unique_ptr<TVELDataDictionary> Loaded(const std::string& body) {
+  TFixtureTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->LoadFromXML(body);
+  return model;
+}
+
+const char kTwelveEmptyGroups[] =
+    "\r\n<DOMAINS>\r\n</DOMAINS>\r\n<ENTITIES>\r\n</ENTITIES>\r\n<SUBCATEGORIES>\r\n</SUBCATEGORIES>"
+    "\r\n<TEXTAREAS>\r\n</TEXTAREAS>\r\n<GROUPBOXES>\r\n</GROUPBOXES>\r\n<STAMPS>\r\n</STAMPS>"
+    "\r\n<SEQUENCES>\r\n</SEQUENCES>\r\n<PROCEDURES>\r\n</PROCEDURES>\r\n<VIEWS>\r\n</VIEWS>"
+    "\r\n<RELATIONSHIPS>\r\n</RELATIONSHIPS>\r\n<SUBCATEGORYCONNECTIONS>\r\n</SUBCATEGORYCONNECTIONS>"
+    "\r\n<RULES>\r\n</RULES>";
+
+}  // namespace
+
+TEST(DataDictionaryXML, FreshContainerNamesAndNumbersFromTwo) {
+  auto model = NewModel("full");
+  std::vector<TVELNamedObject*> added;
+  model->OnObjectAdded = [&](TVELNamedObject* o) { added.push_back(o); };
+  auto* e1 = model->AddObject<TVELEntity>(true);
+  auto* e2 = model->AddObject<TVELEntity>(true);
+  EXPECT_EQ(e1->GetName(), "Entity1");
+  EXPECT_EQ(e1->ID, 2);
+  EXPECT_EQ(e2->GetName(), "Entity2");
+  EXPECT_EQ(e2->ID, 3);
+  EXPECT_EQ(added, (std::vector<TVELNamedObject*>{e1, e2}));
+  EXPECT_EQ(e1->Owner, model.get());
+
+  // Without naming the loader sets name and identifier itself.
+  TVELNamedObject* bare = model->AddObject(TVELObjectType::Domain, false);
+  EXPECT_EQ(bare->ClassName(), "TVELDomain");
+  EXPECT_EQ(bare->GetName(), "");
+  EXPECT_EQ(bare->ID, 0);
+  // The first free number, whatever the case of the names taken.
+  e1->SetName("ENTITY3");
+  EXPECT_EQ(model->AddObject<TVELEntity>(true)->GetName(), "Entity1");
+  EXPECT_EQ(model->AddObject<TVELEntity>(true)->GetName(), "Entity4");
+}
+
+TEST(DataDictionaryXML, NewObjectsTakeTheTargetsFirstCodesAndCodeFrames) {
+  auto model = NewModel("full");
+  auto* sequence = model->AddObject<TVELSequence>(true);
+  EXPECT_EQ(sequence->GetName(), "Sequence1");
+  // "seqcyclecodes=;CYCLE;NO CYCLE": the first entry is the empty one.
+  EXPECT_EQ(sequence->Cycle, "");
+  EXPECT_EQ(sequence->Order, "");
+  EXPECT_EQ(sequence->CacheCode, "");
+  EXPECT_EQ(sequence->IntegerType, "SMALLINT");
+  EXPECT_EQ(model->AddObject<TVELView>(true)->Code, "CREATE VIEW %viewname% AS\r\n");
+  EXPECT_EQ(model->AddObject<TVELProcedure>(true)->Code, "CREATE PROCEDURE %procname%\r\n");
+  EXPECT_EQ(model->AddObject<TVELRule>(true)->GetName(), "Rules1");
+  // Lists without entries leave the fields empty.
+  auto poor = NewModel("poor");
+  EXPECT_EQ(poor->AddObject<TVELSequence>(true)->IntegerType, "");
+  EXPECT_EQ(poor->AddObject<TVELView>(false)->Code, "");
+}
+
+TEST(DataDictionaryXML, EmptyModelWritesIdsAndAllTwelveGroups) {
+  auto model = NewModel("full");
+  EXPECT_EQ(model->SaveToXML(), std::string("\r\n<DATADICT>\r\n<DBID>full</DBID>\r\n<LASTID>1</LASTID>") +
+                                    kTwelveEmptyGroups + "\r\n</DATADICT>");
+  auto reloaded = Loaded(Body(model->SaveToXML()));
+  EXPECT_EQ(reloaded->SaveToXML(), model->SaveToXML());
+  EXPECT_EQ(reloaded->AddObject<TVELEntity>(true)->ID, 2);
+}
+
+TEST(DataDictionaryXML, SaveLoadSaveGivesTheSameText) {
+  auto model = FullModel();
+  const std::string saved = model->SaveToXML();
+  // Every group holds its objects in the order of the groups.
+  std::size_t last = 0;
+  for (const char* tag : {"<DOMAIN>", "<ENT>", "<SUBCAT>", "<TEXTAR>", "<GROUPBOX>", "<STAMP>", "<SEQUENCE>",
+                          "<PROCEDURE>", "<VIEW>", "<REL>", "<SUBCATEGORYCONNECTION>", "<RULE>"}) {
+    const std::size_t at = saved.find(tag);
+    ASSERT_NE(at, std::string::npos) << tag;
+    EXPECT_GT(at, last) << tag;
+    last = at;
+  }
+  auto reloaded = Loaded(Body(saved));
+  EXPECT_EQ(reloaded->SaveToXML(), saved);
+  EXPECT_EQ(reloaded->GetTargetDBMSId(), "full");
+  EXPECT_EQ(reloaded->LastID, model->LastID);
+  EXPECT_EQ(Names(*reloaded), Names(*model));
+  EXPECT_FALSE(reloaded->Loading);
+  // Loaded objects are hooked like added ones.
+  int changes = 0;
+  reloaded->OnObjectChange = [&](TVELNamedObject*) { ++changes; };
+  reloaded->FindEntity("SALES.CUSTOMER")->SetName("CLIENT");
+  EXPECT_GT(changes, 0);
+}
+
+TEST(DataDictionaryXML, ElementsInAnyOrderLoadSortedByID) {
+  const std::string body =
+      "<DBID>full</DBID><LASTID>20</LASTID>"
+      "<ENTITIES><ENT><NAME>C</NAME><ID>9</ID></ENT><ENT><NAME>A</NAME><ID>4</ID></ENT></ENTITIES>"
+      "<DOMAINS><DOMAIN><NAME>D</NAME><ID>7</ID></DOMAIN></DOMAINS>"
+      "<TEXTAREAS><TEXTAR><NAME>T</NAME><ID>2</ID></TEXTAR></TEXTAREAS>"
+      "<ENT><NAME>B</NAME><ID>5</ID></ENT>";
+  auto first = Loaded(body);
+  EXPECT_EQ(IDs(*first), (std::vector<int32_t>{2, 4, 5, 7, 9}));
+  EXPECT_EQ(Names(*first), (std::vector<std::string>{"T", "A", "B", "D", "C"}));
+  EXPECT_EQ(first->LastID, 20);
+
+  const std::string shuffled =
+      "<ENT><NAME>B</NAME><ID>5</ID></ENT><TEXTAR><NAME>T</NAME><ID>2</ID></TEXTAR>"
+      "<ENT><NAME>A</NAME><ID>4</ID></ENT><DOMAIN><NAME>D</NAME><ID>7</ID></DOMAIN>"
+      "<LASTID>20</LASTID><ENT><NAME>C</NAME><ID>9</ID></ENT><DBID>full</DBID>";
+  EXPECT_EQ(Loaded(shuffled)->SaveToXML(), first->SaveToXML());
+}
+
+TEST(DataDictionaryXML, TargetIdOfTheFile) {
+  // Files written before targets were named belong to this one.
+  auto model = Loaded("<LASTID>3</LASTID><ENT><NAME>A</NAME><ID>2</ID></ENT>");
+  EXPECT_EQ(model->GetTargetDBMSId(), "oracle9");
+  EXPECT_EQ(model->DatabaseSettings->dbmsname, "Oracle 9 Stand-in");
+
+  const std::string expected =
+      "Database definition file \"nosuch.def\" not found. Project is based on a non existing target DBMS. "
+      "Did you remove a definition (*.def) file?";
+  TFixtureTargetsScope scope;
+  for (const char* id : {"nosuch", "../definitions/full", "/etc/passwd", "..\\full"}) {
+    TVELDataDictionary failing;
+    const std::string message = RaisedMessage([&] {
+      failing.LoadFromXML(std::string("<DBID>") + id + "</DBID><ENT><NAME>A</NAME><ID>2</ID></ENT>");
+    });
+    if (std::string(id) == "nosuch") EXPECT_EQ(message, expected);
+    EXPECT_NE(message.find("not found. Project is based on a non existing target DBMS."), std::string::npos) << id;
+    // The load ends before any object is read, and the flag is down again.
+    EXPECT_EQ(failing.Count(), 0) << id;
+    EXPECT_FALSE(failing.Loading);
+  }
+}
+
+TEST(DataDictionaryXML, LastIDRule) {
+  struct Case {
+    const char* body;
+    int32_t lastID;
+  };
+  const Case cases[] = {
+      {"<DBID>full</DBID><LASTID>12</LASTID><ENT><NAME>A</NAME><ID>5</ID></ENT>", 12},
+      // Missing or lower than the objects: the highest identifier loaded.
+      {"<DBID>full</DBID><ENT><NAME>A</NAME><ID>7</ID></ENT><ENT><NAME>B</NAME><ID>3</ID></ENT>", 7},
+      {"<DBID>full</DBID><LASTID>4</LASTID><ENT><NAME>A</NAME><ID>7</ID></ENT>", 7},
+      // Never below 1: identifier 0 is that of an object not yet numbered.
+      {"<DBID>full</DBID>", 1},
+      {"<DBID>full</DBID><LASTID>0</LASTID>", 1},
+      {"<DBID>full</DBID><LASTID>-5</LASTID><ENT><NAME>A</NAME><ID>0</ID></ENT>", 1},
+  };
+  for (const Case& c : cases) {
+    auto model = Loaded(c.body);
+    EXPECT_EQ(model->LastID, c.lastID) << c.body;
+    EXPECT_EQ(model->AddObject<TVELEntity>(true)->ID, c.lastID + 1) << c.body;
+  }
+
+  TFixtureTargetsScope scope;
+  TVELDataDictionary model;
+  EXPECT_THROW(model.LoadFromXML("<DBID>full</DBID><LASTID>twelve</LASTID>"), EVELConvertError);
+  EXPECT_FALSE(model.Loading);
+}
+
+TEST(DataDictionaryXML, LoadingEventsAndFlag) {
+  TFixtureTargetsScope scope;
+  TVELDataDictionary model;
+  std::vector<int64_t> lengths;
+  std::vector<std::string> loaded;
+  bool loadingSeen = false;
+  model.OnLoadProgress = [&](TVELObject* sender, int64_t length) {
+    EXPECT_EQ(sender, &model);
+    lengths.push_back(length);
+    loadingSeen = model.Loading;
+  };
+  model.OnObjectLoaded = [&](TVELObject*, TVELNamedObject* object, std::string_view text) {
+    loaded.push_back(object->GetName() + "|" + std::string(text));
+  };
+  model.LoadFromXML("<DBID>full</DBID><ENT><NAME>A</NAME><ID>3</ID></ENT><DOMAIN><NAME>D</NAME></DOMAIN>");
+  EXPECT_TRUE(loadingSeen);
+  EXPECT_FALSE(model.Loading);
+  // Domains are read first.
+  EXPECT_EQ(lengths, (std::vector<int64_t>{14, 24}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"D|<NAME>D</NAME>", "A|<NAME>A</NAME><ID>3</ID>"}));
+}
+
+TEST(DataDictionaryXML, LoadingRepairsDuplicatesOrphansAndCaptions) {
+  const std::string body =
+      "<DBID>full</DBID><LASTID>9</LASTID>"
+      "<ENT><NAME>P</NAME><ID>2</ID><ATTRLASTID>6</ATTRLASTID><ATTRIBUTES>"
+      "<ATTR><NAME>A</NAME><ID>5</ID></ATTR><ATTR><NAME>B</NAME><ID>5</ID></ATTR>"
+      "<ATTR><NAME>C</NAME><ID>6</ID></ATTR></ATTRIBUTES></ENT>"
+      "<ENT><NAME>Q</NAME><ID>3</ID></ENT>"
+      // Its parent 8 is not in the file.
+      "<REL><NAME>R1</NAME><ID>4</ID><PARENTOBJECTID>8</PARENTOBJECTID><CHILDOBJECTID>3</CHILDOBJECTID></REL>"
+      "<REL><NAME>R2</NAME><ID>6</ID><PARENTOBJECTID>2</PARENTOBJECTID><CHILDOBJECTID>3</CHILDOBJECTID></REL>"
+      "<GROUPBOX><NAME>Old box</NAME><ID>7</ID><OBJECTCAPTION></OBJECTCAPTION></GROUPBOX>"
+      "<GROUPBOX><NAME>Groupbox1</NAME><ID>9</ID><OBJECTCAPTION>Kept</OBJECTCAPTION></GROUPBOX>";
+  auto model = Loaded(body);
+  auto* p = model->FindEntity("P");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Names(p->Attributes), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(IDs(p->Attributes), (std::vector<int32_t>{5, 7, 6}));
+
+  // Relationships are named by their templates: found by identifier.
+  EXPECT_EQ(model->FindByID(4), nullptr);
+  EXPECT_NE(dynamic_cast<TVELRelationship*>(model->FindByID(6)), nullptr);
+
+  auto* upgraded = dynamic_cast<TVELGroupbox*>(model->FindByID(7));
+  ASSERT_NE(upgraded, nullptr);
+  EXPECT_EQ(upgraded->Caption, "Old box");
+  EXPECT_EQ(upgraded->GetName(), "Groupbox2");
+  auto* kept = dynamic_cast<TVELGroupbox*>(model->FindByID(9));
+  EXPECT_EQ(kept->Caption, "Kept");
+  EXPECT_EQ(kept->GetName(), "Groupbox1");
+}
+
+TEST(DataDictionaryXML, ThreeHoldersOfOneIdentifier) {
+  auto model = Loaded(
+      "<DBID>full</DBID><ENT><NAME>P</NAME><ID>2</ID><ATTRLASTID>2</ATTRLASTID><ATTRIBUTES>"
+      "<ATTR><NAME>A</NAME><ID>5</ID></ATTR><ATTR><NAME>B</NAME><ID>5</ID></ATTR>"
+      "<ATTR><NAME>C</NAME><ID>5</ID></ATTR></ATTRIBUTES></ENT>");
+  // The saved last identifier lagged behind: new numbers still clear the old ones.
+  EXPECT_EQ(IDs(model->FindEntity("P")->Attributes), (std::vector<int32_t>{5, 7, 6}));
+}
