@@ -1,4 +1,837 @@
 #include "generation/zDBRestructure.h"
 
-// The engine's generation steps live beside the template filler; this unit
-// holds the binding to a connection that every driver relies on.
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBUtils.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zNameTemplates.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zTemplateFiller.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+
+namespace {
+
+constexpr std::array<std::pair<const char*, const char*>, 26> kDefaultStepCaptions{{
+    {"ADDSEQUENCES", "Add sequences"},
+    {"ADDRULES", "Add rules"},
+    {"ADDPROCEDURES", "Add procedures"},
+    {"ADDVIEWS", "Add views"},
+    {"ADDTRIGGERS", "Add triggers"},
+    {"ADDDOMAINS", "Add domains"},
+    {"ADDTABLES", "Add tables"},
+    {"ADDFOREIGNKEYCONSTRAINTS", "Add foreign key constraints"},
+    {"DROPSEQUENCES", "Drop sequences"},
+    {"DROPRULES", "Drop rules"},
+    {"DROPPROCEDURES", "Drop procedures"},
+    {"DROPVIEWS", "Drop views"},
+    {"DROPTRIGGERS", "Drop triggers"},
+    {"DROPDOMAINS", "Drop domains"},
+    {"DROPFOREIGNKEYCONSTRAINTS", "Drop foreign key constraints"},
+    {"DROPCONSTRAINTS", "Drop constraints"},
+    {"DROPINDEXES", "Drop indexes"},
+    {"REPAIRVIEWS", "Repair/add views"},
+    {"REPAIRPROCEDURES", "Repair/add procedures"},
+    {"REPAIRTRIGGERS", "Repair/add triggers"},
+    {"REPAIRRULES", "Repair/add rules"},
+    {"ALTERTABLE", "Alter table \"%nonquotedqualifiedtablename%\""},
+    {"ADDTABLE", "Add table \"%nonquotedqualifiedtablename%\""},
+    {"DROPTABLE", "Drop table \"%nonquotedqualifiedtablename%\""},
+    {"DROPANDRECREATETABLE", "Drop and recreate table \"%nonquotedqualifiedtablename%\""},
+    {"ALTERDOMAIN", "Alter domain \"%nonquotedqualifieddomainname%\""},
+}};
+
+constexpr int kHeaderRuleWidth = 70;
+constexpr int kHeaderLabelWidth = 23;
+constexpr int kHeaderValueWidth = 48;
+
+std::string ReplaceAllExact(std::string text, std::string_view search, std::string_view value) {
+  if (search.empty()) return text;
+  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + value.size()))
+    text.replace(at, search.size(), value);
+  return text;
+}
+
+// "#13#10" in definitions and section texts stands for a line break.
+std::string DecodeLineBreaks(std::string_view text) { return ReplaceAllExact(std::string(text), "#13#10", "\r\n"); }
+
+std::string DateTimeToMinutes(const TVELDateTime& d) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute);
+  return buffer;
+}
+
+bool IsOfKind(const TVELNamedObject* object, TVELObjectType kind) {
+  const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
+  if (db == nullptr) return false;
+  if (kind == TVELObjectType::Constraint)
+    return db->ObjectType == TVELObjectType::Constraint || db->ObjectType == TVELObjectType::TableConstraint ||
+           db->ObjectType == TVELObjectType::ColumnConstraint;
+  return db->ObjectType == kind;
+}
+
+// Steps take their objects in list order, except these kinds, which the user
+// orders by position (a view may read another view).
+bool IsOrderedByPosition(TVELObjectType kind) {
+  return kind == TVELObjectType::View || kind == TVELObjectType::Procedure || kind == TVELObjectType::Sequence;
+}
+
+void CollectForStep(const TVELNamedObjectsList& list, TVELObjectType kind, TVELNamedObjectsList& result) {
+  for (TVELNamedObject* object : list)
+    if (IsOfKind(object, kind)) result.Add(object);
+  if (IsOrderedByPosition(kind)) result.SortByPosNR();
+}
+
+// Fills and runs call back into model code that refills an entity's work
+// lists (AllConstraints, FKConstraints), so steps walk a copy.
+void CopyAllConstraints(TVELEntity& table, TVELNamedObjectsList& result) {
+  for (TVELConstraint* c : table.GetAllConstraints()) result.Add(c);
+}
+
+// Every road starts from a model in which nothing counts as emitted or dropped.
+void ResetGenerationFlagsOf(TVELDataDictionary& model) {
+  const auto reset = [](TVELNamedObject* object) {
+    if (auto* db = dynamic_cast<TVELDatabaseObject*>(object)) {
+      db->GenerationState = 0;
+      db->CommentState = 0;
+    }
+  };
+  for (TVELNamedObject* object : model) {
+    reset(object);
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr) continue;
+    for (TVELNamedObject* child : table->Attributes) reset(child);
+    for (TVELNamedObject* child : table->Indexes) reset(child);
+    for (TVELNamedObject* child : table->Triggers) reset(child);
+    for (TVELConstraint* constraint : table->GetAllConstraints()) reset(constraint);
+  }
+}
+
+void CopyList(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+  for (TVELNamedObject* object : list) result.Add(object);
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The constraint-name placeholders that may close an optional group; a
+// template ending a group with one of them can drop a constraint without a name.
+constexpr std::array<const char*, 5> kNameAtGroupEnd{
+    "%quotedqualifiedconstraintname%}", "%nonquotedqualifiedconstraintname%}", "%quotedsimpleconstraintname%}",
+    "%nonquotedsimpleconstraintname%}", "%constraintname%}"};
+
+bool NameClosesGroup(std::string_view templ) {
+  for (const char* placeholder : kNameAtGroupEnd)
+    if (FindTextFrom(placeholder, templ, 1) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- Construction -----------------------------------------------------------
+
+TDBRestructure::TDBRestructure(TDBConnection* connection) : Connection(connection) {
+  for (const auto& [key, caption] : kDefaultStepCaptions) StepCaptions.AddOrReplace(key, caption);
+  if (connection == nullptr) noTarget_ = std::make_unique<TVELDatabaseSettings>();
+  Filler = std::make_unique<TVELTemplateFiller>(&Target());
+}
+
+TDBRestructure::~TDBRestructure() = default;
+
+TVELDatabaseSettings* TDBRestructure::GetDatabaseSettings() const {
+  return Connection != nullptr ? &Connection->Settings : nullptr;
+}
+
+TVELDatabaseSettings& TDBRestructure::Target() const {
+  return Connection != nullptr ? Connection->Settings : *noTarget_;
+}
+
+std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObject* object) const {
+  const std::string caption = StepCaptions.GetValue(key);
+  return object != nullptr ? ExpandNameTemplate(object, caption) : caption;
+}
+
+// ---- Base behaviour of the virtual operations ---------------------------------
+
+void TDBRestructure::CollectForeignKeysToDrop(TVELNamedObjectsList&, const TVELDifferences*) {}
+void TDBRestructure::CollectForeignKeysToAdd(TVELNamedObjectsList&, const TVELDifferences*) {}
+
+bool TDBRestructure::CreateTable(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLCreateTable), &table);
+}
+bool TDBRestructure::AddColumn(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLAddColumn), &column);
+}
+bool TDBRestructure::CreateIndex(TVELIndex& index) {
+  return ExecuteStatement(Filler->FillIndex(index, Target().SQLCreateIndex), &index);
+}
+bool TDBRestructure::CreateDomain(TVELDomain& domain) {
+  const std::string& templ = domain.IsCreatedAsType() ? Target().SQLCreateType : Target().SQLCreateDomain;
+  return ExecuteStatement(Filler->FillDomain(domain, templ), &domain);
+}
+bool TDBRestructure::CreateTrigger(TVELTrigger& trigger) {
+  return ExecuteStatement(Filler->FillTrigger(trigger, Target().SQLCreateTrigger), &trigger);
+}
+bool TDBRestructure::CreateView(TVELView& view) {
+  return ExecuteStatement(Filler->FillView(view, Target().SQLCreateView), &view);
+}
+bool TDBRestructure::CreateSequence(TVELSequence& sequence) {
+  return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLCreateSequence), &sequence);
+}
+bool TDBRestructure::CreateProcedure(TVELProcedure& procedure) {
+  return ExecuteStatement(Filler->FillProcedure(procedure, Target().SQLCreateProcedure), &procedure);
+}
+bool TDBRestructure::CreateRule(TVELRule& rule) {
+  return ExecuteStatement(Filler->FillRule(rule, Target().SQLCreateRule), &rule);
+}
+bool TDBRestructure::AddPKConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddPKConstraint), &constraint);
+}
+bool TDBRestructure::AddFKConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddFKConstraint), &constraint);
+}
+bool TDBRestructure::AddNotNullConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddNotNullConstraint), &constraint);
+}
+bool TDBRestructure::AddUniqueConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddUniqueConstraint), &constraint);
+}
+bool TDBRestructure::AddCheckConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddCheckConstraint), &constraint);
+}
+bool TDBRestructure::AddDefaultConstraint(TVELConstraint& constraint) {
+  return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddDefaultConstraint), &constraint);
+}
+bool TDBRestructure::AddTableComment(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLAddTableComment), &table);
+}
+bool TDBRestructure::AddColumnComment(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLAddColumnComment), &column);
+}
+bool TDBRestructure::AddViewComment(TVELView& view) {
+  return ExecuteStatement(Filler->FillView(view, Target().SQLAddViewComment), &view);
+}
+bool TDBRestructure::AddProcedureComment(TVELProcedure& procedure) {
+  return ExecuteStatement(Filler->FillProcedure(procedure, Target().SQLAddProcedureComment), &procedure);
+}
+bool TDBRestructure::AddRuleComment(TVELRule& rule) {
+  return ExecuteStatement(Filler->FillRule(rule, Target().SQLAddRuleComment), &rule);
+}
+bool TDBRestructure::AddSequenceComment(TVELSequence& sequence) {
+  return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLAddSequenceComment), &sequence);
+}
+bool TDBRestructure::DropTable(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLDropTable), &table);
+}
+
+bool TDBRestructure::DropConstraint(TVELConstraint& constraint, std::string_view templ) {
+  // Without a name most drop statements would name nothing; only a template
+  // that keeps the name in an optional group at its end can do without it.
+  if (IsBlankText(constraint.GetName()) && !NameClosesGroup(templ)) return false;
+  return ExecuteStatement(Filler->FillConstraint(constraint, templ), &constraint);
+}
+
+bool TDBRestructure::DropPKConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropPKConstraint);
+}
+bool TDBRestructure::DropFKConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropFKConstraint);
+}
+bool TDBRestructure::DropNotNullConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropNotNullConstraint);
+}
+bool TDBRestructure::DropUniqueConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropUniqueConstraint);
+}
+bool TDBRestructure::DropCheckConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropCheckConstraint);
+}
+bool TDBRestructure::DropDefaultConstraint(TVELConstraint& constraint) {
+  return DropConstraint(constraint, Target().SQLDropDefaultConstraint);
+}
+bool TDBRestructure::DropIndex(TVELIndex& index) {
+  return ExecuteStatement(Filler->FillIndex(index, Target().SQLDropIndex), &index);
+}
+bool TDBRestructure::DropColumn(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLDropColumn), &column);
+}
+bool TDBRestructure::DropDomain(TVELDomain& domain) {
+  const std::string& templ = domain.IsCreatedAsType() ? Target().SQLDropType : Target().SQLDropDomain;
+  return ExecuteStatement(Filler->FillDomain(domain, templ), &domain);
+}
+bool TDBRestructure::DropTrigger(TVELTrigger& trigger) {
+  return ExecuteStatement(Filler->FillTrigger(trigger, Target().SQLDropTrigger), &trigger);
+}
+bool TDBRestructure::DropView(TVELView& view) {
+  return ExecuteStatement(Filler->FillView(view, Target().SQLDropView), &view);
+}
+bool TDBRestructure::DropSequence(TVELSequence& sequence) {
+  return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLDropSequence), &sequence);
+}
+bool TDBRestructure::DropProcedure(TVELProcedure& procedure) {
+  return ExecuteStatement(Filler->FillProcedure(procedure, Target().SQLDropProcedure), &procedure);
+}
+bool TDBRestructure::DropRule(TVELRule& rule) {
+  return ExecuteStatement(Filler->FillRule(rule, Target().SQLDropRule), &rule);
+}
+bool TDBRestructure::DropTableComment(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLDropTableComment), &table);
+}
+bool TDBRestructure::DropColumnComment(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLDropColumnComment), &column);
+}
+bool TDBRestructure::ModifyColumn(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLModifyColumn), &column);
+}
+bool TDBRestructure::ModifyColumnDataType(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLModifyColumnDataType), &column);
+}
+bool TDBRestructure::ModifyColumnPosition(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLModifyPosition), &column);
+}
+bool TDBRestructure::ModifyTableComment(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLModifyTableComment), &table);
+}
+bool TDBRestructure::ModifyColumnComment(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLModifyColumnComment), &column);
+}
+bool TDBRestructure::ModifyViewComment(TVELView& view) {
+  return ExecuteStatement(Filler->FillView(view, Target().SQLModifyViewComment), &view);
+}
+bool TDBRestructure::ModifyProcedureComment(TVELProcedure& procedure) {
+  return ExecuteStatement(Filler->FillProcedure(procedure, Target().SQLModifyProcedureComment), &procedure);
+}
+bool TDBRestructure::ModifySequenceComment(TVELSequence& sequence) {
+  return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLModifySequenceComment), &sequence);
+}
+bool TDBRestructure::ModifyRuleComment(TVELRule& rule) {
+  return ExecuteStatement(Filler->FillRule(rule, Target().SQLModifyRuleComment), &rule);
+}
+bool TDBRestructure::RenameTable(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLRenameTable), &table);
+}
+bool TDBRestructure::RenameColumn(TVELAttribute& column) {
+  return ExecuteStatement(Filler->FillColumn(column, Target().SQLRenameColumn), &column);
+}
+
+bool TDBRestructure::CreateDatabase() { return true; }
+bool TDBRestructure::MustRecreateTable(TVELEntity&, TVELEntity&) { return false; }
+bool TDBRestructure::UseInsertDataCommands(TVELEntity&, TVELEntity&) { return true; }
+bool TDBRestructure::BeforeInsertData(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLBeforeInsertData), &table);
+}
+bool TDBRestructure::AfterInsertData(TVELEntity& table) {
+  return ExecuteStatement(Filler->FillTable(table, Target().SQLAfterInsertData), &table);
+}
+// The rebuild belongs to the alter road, which is not built yet.
+bool TDBRestructure::RecreateTable(TVELEntity&, TVELEntity&) { return false; }
+bool TDBRestructure::BeforeDropPrimaryKey(TVELEntity&) { return false; }
+bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return false; }
+void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
+
+// ---- Statements and script layout --------------------------------------------
+
+bool TDBRestructure::ExecuteStatement(const std::string& text, TVELNamedObject* object) {
+  if (!text.empty() && text.front() == '*') return false;
+  if (IsBlankText(text)) return false;
+  if (ScriptMode) {
+    Script.emplace_back();
+    Script.push_back(text);
+    return true;
+  }
+  if (Connection == nullptr) throw EVELError("The script generator has no connection.");
+  try {
+    Connection->ExecSQL(text);
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, object, e.Message() + "\r\n" + text);
+    return false;
+  }
+  Log(TVELMessageKind::Info, object, "SQL executed: \r\n" + text);
+  return true;
+}
+
+void TDBRestructure::WriteScriptHeader(std::string_view scriptType) {
+  if (!IncludeHeader) return;
+  const TVELDatabaseSettings& target = Target();
+  const std::string& b = target.BLOCKCOMMENTBEGIN;
+  const std::string& e = target.BLOCKCOMMENTEND;
+  const std::string rule = b + " " + std::string(kHeaderRuleWidth, '-') + " " + e;
+  const std::string dbmsName =
+      Model != nullptr && Model->DatabaseSettings != nullptr ? Model->DatabaseSettings->dbmsname : std::string();
+  const std::pair<const char*, std::string> rows[] = {
+      {"Script generated with:", ProductName + " " + ProductVersion},
+      {"Target DBMS:", dbmsName},
+      {"Project file:", ProjectFile},
+      {"Project name:", ProjectName},
+      {"Author:", Author},
+      {"Script type:", std::string(scriptType)},
+      {"Created on:", DateTimeToMinutes(ClockNow())},
+  };
+  Script.push_back(rule);
+  for (const auto& [label, value] : rows)
+    Script.push_back(b + " " + PadRight(label, ' ', kHeaderLabelWidth) + PadRight(value, ' ', kHeaderValueWidth) + e);
+  Script.push_back(rule);
+  Script.emplace_back();
+}
+
+void TDBRestructure::WriteStepTitle(std::string_view caption) {
+  if (IncludeComments) {
+    const TVELDatabaseSettings& target = Target();
+    Script.push_back(FormatCommentBlock(caption, target.BLOCKCOMMENTBEGIN, target.BLOCKCOMMENTEND));
+    // Some clients run a script only up to a terminator, comment blocks included.
+    if (target.AddTerminatorAfterBlockComment) Script.push_back(DecodeLineBreaks(target.TERMINATOR));
+  }
+  Log(TVELMessageKind::Info, nullptr, std::string(caption));
+}
+
+void TDBRestructure::WriteStepComment(std::string_view caption) {
+  if (IncludeComments) {
+    const TVELDatabaseSettings& target = Target();
+    Script.push_back(FormatCommentLine(caption, target.BLOCKCOMMENTBEGIN, target.BLOCKCOMMENTEND));
+  }
+  Log(TVELMessageKind::Info, nullptr, std::string(caption));
+}
+
+void TDBRestructure::WriteSectionTemplate(std::string_view key) {
+  // The user's braces are text, not optional groups: they are hidden while
+  // the terminator goes in and come back afterwards.
+  std::string text = SectionTemplates.GetValue(key);
+  text = ReplaceAllExact(ReplaceAllExact(std::move(text), "{", "<#"), "}", "#>");
+  const TVELDatabaseSettings* modelTarget = Model != nullptr ? Model->DatabaseSettings.get() : nullptr;
+  const std::string& terminator = modelTarget != nullptr ? modelTarget->TERMINATOR : Target().TERMINATOR;
+  text = ReplaceTemplatePlaceholder(text, "%terminator%", terminator);
+  text = ReplaceAllExact(ReplaceAllExact(DecodeLineBreaks(text), "<#", "{"), "#>", "}");
+  ExecuteStatement(text, nullptr);
+}
+
+// ---- The create road ----------------------------------------------------------
+
+void TDBRestructure::RunAddStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled,
+                                std::string_view caption) {
+  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  CollectForStep(list, kind, objects);
+  if (objects.Count() == 0) return;
+  if (titled)
+    WriteStepTitle(caption);
+  else
+    WriteStepComment(caption);
+  AddObjects(objects);
+}
+
+void TDBRestructure::AddObjects(const TVELNamedObjectsList& list) {
+  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  CopyList(list, objects);
+  for (TVELNamedObject* object : objects) {
+    const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (db != nullptr && db->GenerationState != 2) AddObject(object);
+  }
+}
+
+void TDBRestructure::AddObject(TVELNamedObject* object) {
+  auto* db = dynamic_cast<TVELDatabaseObject*>(object);
+  if (db == nullptr || db->GenerationState == 2) return;
+  const TVELObjectType type = db->ObjectType;
+  const bool followsSelection = type == TVELObjectType::Entity || type == TVELObjectType::Domain ||
+                                type == TVELObjectType::Sequence || type == TVELObjectType::Procedure ||
+                                type == TVELObjectType::View || type == TVELObjectType::Rule;
+  if (OnlySelected && followsSelection && !db->Selected) return;
+  const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
+                                                                     ? TVELObjectType::Constraint
+                                                                     : type);
+  try {
+    bool done = false;
+    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity) {
+      done = CreateTable(*table);
+    } else if (auto* domain = dynamic_cast<TVELDomain*>(db)) {
+      done = CreateDomain(*domain);
+    } else if (auto* trigger = dynamic_cast<TVELTrigger*>(db)) {
+      done = CreateTrigger(*trigger);
+    } else if (auto* sequence = dynamic_cast<TVELSequence*>(db)) {
+      done = CreateSequence(*sequence);
+      AddObjectComment(sequence);
+    } else if (auto* index = dynamic_cast<TVELIndex*>(db)) {
+      done = CreateIndex(*index);
+    } else if (auto* column = dynamic_cast<TVELAttribute*>(db)) {
+      done = AddColumn(*column);
+    } else if (auto* procedure = dynamic_cast<TVELProcedure*>(db)) {
+      done = CreateProcedure(*procedure);
+      AddObjectComment(procedure);
+    } else if (auto* view = dynamic_cast<TVELView*>(db)) {
+      done = CreateView(*view);
+      AddObjectComment(view);
+    } else if (auto* constraint = dynamic_cast<TVELConstraint*>(db)) {
+      done = AddConstraintByKind(*constraint);
+    } else if (auto* rule = dynamic_cast<TVELRule*>(db)) {
+      done = CreateRule(*rule);
+      AddObjectComment(rule);
+    }
+    if (done) {
+      db->GenerationState = 2;
+      Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " added.");
+    }
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, db,
+        "Problem adding " + description + " " + Quoted(db->GetDisplayName()) + ". \r\n" + e.Message());
+  }
+}
+
+bool TDBRestructure::AddConstraintByKind(TVELConstraint& constraint) {
+  if (constraint.GenerationState == 2) return false;
+  switch (constraint.Kind) {
+    case TVELConstraintKind::Check: return AddCheckConstraint(constraint);
+    case TVELConstraintKind::Unique: return AddUniqueConstraint(constraint);
+    case TVELConstraintKind::PrimaryKey: return AddPKConstraint(constraint);
+    case TVELConstraintKind::ForeignKey: return AddFKConstraint(constraint);
+    case TVELConstraintKind::NotNull: return AddNotNullConstraint(constraint);
+    case TVELConstraintKind::Default: return AddDefaultConstraint(constraint);
+    default: return false;
+  }
+}
+
+void TDBRestructure::AddTable(TVELEntity& table) {
+  if (OnlySelected && !table.Selected) return;
+  WriteStepTitle(StepCaption("ADDTABLE", &table));
+  AddObject(&table);
+  AddObjects(table.Indexes);
+  // Foreign keys wait for their own step, when every table exists.
+  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  CopyAllConstraints(table, constraints);
+  for (TVELNamedObject* object : constraints)
+    if (static_cast<TVELConstraint*>(object)->Kind != TVELConstraintKind::ForeignKey) AddObject(object);
+  AddObjectComment(&table);
+  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  CopyList(table.Attributes, columns);
+  for (TVELNamedObject* column : columns) AddObjectComment(static_cast<TVELDatabaseObject*>(column));
+}
+
+void TDBRestructure::AddObjectComment(TVELDatabaseObject* object) {
+  if (object == nullptr) return;
+  const bool blank = IsBlankText(object->Comment);
+  if (OldModel == nullptr && blank) return;
+  if (object->CommentState == 2) return;
+  if (OldModel != nullptr) {
+    const auto* match = dynamic_cast<const TVELDatabaseObject*>(OldModel->FindMatching(object));
+    if (match != nullptr && TrimView(match->Comment) == TrimView(object->Comment)) return;
+    if (match == nullptr && blank) return;
+  }
+  try {
+    bool done = false;
+    if (auto* column = dynamic_cast<TVELAttribute*>(object))
+      done = AddColumnComment(*column);
+    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
+      done = AddTableComment(*table);
+    else if (auto* view = dynamic_cast<TVELView*>(object))
+      done = AddViewComment(*view);
+    else if (auto* procedure = dynamic_cast<TVELProcedure*>(object))
+      done = AddProcedureComment(*procedure);
+    else if (auto* rule = dynamic_cast<TVELRule*>(object))
+      done = AddRuleComment(*rule);
+    else if (auto* sequence = dynamic_cast<TVELSequence*>(object))
+      done = AddSequenceComment(*sequence);
+    if (done) {
+      Log(TVELMessageKind::Info, object, "Added/modified comment for object " + Quoted(object->GetName()) + ".");
+      object->CommentState = 2;
+    }
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, object,
+        "Problem adding/modifying comment for object " + Quoted(object->GetName()) + ". \r\n" + e.Message());
+  }
+}
+
+bool TDBRestructure::CreateDatabaseStep() {
+  bool created = false;
+  try {
+    created = CreateDatabase();
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, nullptr, "Problem creating database.\r\n" + e.Message());
+    return false;
+  }
+  if (!created) {
+    // A database that was not prepared must not look like a successful run.
+    Log(TVELMessageKind::Error, nullptr, "Problem creating database.");
+    return false;
+  }
+  Log(TVELMessageKind::Info, nullptr, "Database created.");
+  return true;
+}
+
+// ---- Collectors ------------------------------------------------------------------
+
+namespace {
+
+void CollectModelObjects(const TVELDataDictionary* model, TVELObjectType type, bool onlySelected,
+                         TVELNamedObjectsList& list) {
+  if (model == nullptr) return;
+  TVELNamedObjectsList found(TVELListOwnership::Referring);
+  model->GetObjectsOfType(type, found);
+  found.SortByID();
+  for (TVELNamedObject* object : found)
+    if (!onlySelected || object->Selected) list.Add(object);
+}
+
+}  // namespace
+
+void TDBRestructure::GetSequencesToGenerate(TVELNamedObjectsList& list) const {
+  CollectModelObjects(Model, TVELObjectType::Sequence, OnlySelected, list);
+}
+void TDBRestructure::GetDomainsToGenerate(TVELNamedObjectsList& list) const {
+  CollectModelObjects(Model, TVELObjectType::Domain, OnlySelected, list);
+}
+void TDBRestructure::GetViewsToGenerate(TVELNamedObjectsList& list) const {
+  CollectModelObjects(Model, TVELObjectType::View, OnlySelected, list);
+}
+void TDBRestructure::GetProceduresToGenerate(TVELNamedObjectsList& list) const {
+  CollectModelObjects(Model, TVELObjectType::Procedure, OnlySelected, list);
+}
+void TDBRestructure::GetRulesToGenerate(TVELNamedObjectsList& list) const {
+  CollectModelObjects(Model, TVELObjectType::Rule, OnlySelected, list);
+}
+
+void TDBRestructure::GetTriggersToGenerate(TVELNamedObjectsList& list) const {
+  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
+  for (TVELNamedObject* object : tables) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || (OnlySelected && !table->Selected)) continue;
+    for (TVELNamedObject* trigger : table->Triggers) list.Add(trigger);
+  }
+}
+
+void TDBRestructure::GetTablesInCreationOrder(TVELNamedObjectsList& list) const {
+  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
+  SortEntitiesByDependency(tables);
+  CopyList(tables, list);
+}
+
+void TDBRestructure::GetForeignKeysToGenerate(TVELNamedObjectsList& list) const {
+  if (Model == nullptr) return;
+  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
+  for (TVELNamedObject* table : tables)
+    for (TVELConstraint* key : static_cast<TVELEntity*>(table)->GetAllConstraints())
+      if (key->Kind == TVELConstraintKind::ForeignKey && (!OnlySelected || key->Selected)) list.Add(key);
+}
+
+// ---- The create road ---------------------------------------------------------------
+
+bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
+  Model = model;
+  OldModel = nullptr;
+  ScriptMode = scriptMode;
+  if (Model == nullptr) throw EVELError("No data model to generate.");
+  ResetGenerationFlagsOf(*Model);
+  Log(TVELMessageKind::Info, nullptr, "Generate a " + Target().dbmsname + " database.");
+  Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
+
+  if (ScriptMode) {
+    // Preparing a database acts on files and servers; a script run must leave
+    // them alone, so it never asks for one.
+    WriteScriptHeader("Database creation script");
+    WriteSectionTemplate("BEGINDATABASESCRIPT");
+  } else {
+    if (!CreateDatabaseStep()) return false;
+    // Opens the database that CreateDatabase may just have made.
+    Connection->Disconnect();
+    Connection->Connect();
+  }
+
+  TVELNamedObjectsList list(TVELListOwnership::Referring);
+  GetSequencesToGenerate(list);
+  RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
+  list.Clear();
+  GetDomainsToGenerate(list);
+  RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+
+  WriteStepTitle(StepCaption("ADDTABLES"));
+  list.Clear();
+  GetTablesInCreationOrder(list);
+  for (TVELNamedObject* table : list) AddTable(*static_cast<TVELEntity*>(table));
+
+  list.Clear();
+  GetForeignKeysToGenerate(list);
+  RunAddStep(list, TVELObjectType::Constraint, true, StepCaption("ADDFOREIGNKEYCONSTRAINTS"));
+
+  list.Clear();
+  GetViewsToGenerate(list);
+  RunAddStep(list, TVELObjectType::View, true, StepCaption("ADDVIEWS"));
+  list.Clear();
+  GetProceduresToGenerate(list);
+  RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+  list.Clear();
+  GetTriggersToGenerate(list);
+  RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("ADDTRIGGERS"));
+  list.Clear();
+  GetRulesToGenerate(list);
+  RunAddStep(list, TVELObjectType::Rule, true, StepCaption("ADDRULES"));
+
+  if (ScriptMode)
+    WriteSectionTemplate("ENDDATABASESCRIPT");
+  else
+    Connection->Disconnect();
+  return ErrorCount == 0;
+}
+
+// ---- The drop road ------------------------------------------------------------------
+
+void TDBRestructure::RunDropStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled,
+                                 std::string_view caption) {
+  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  CollectForStep(list, kind, objects);
+  if (objects.Count() == 0) return;
+  if (titled)
+    WriteStepTitle(caption);
+  else
+    WriteStepComment(caption);
+  DropObjects(objects);
+}
+
+void TDBRestructure::DropObjects(const TVELNamedObjectsList& list) {
+  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  CopyList(list, objects);
+  for (TVELNamedObject* object : objects) DropObject(object);
+}
+
+void TDBRestructure::DropObject(TVELNamedObject* object) {
+  auto* db = dynamic_cast<TVELDatabaseObject*>(object);
+  if (db == nullptr || db->GenerationState == 1) return;
+  const TVELObjectType type = db->ObjectType;
+  const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
+                                                                     ? TVELObjectType::Constraint
+                                                                     : type);
+  try {
+    bool done = false;
+    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity)
+      done = DropTable(*table);
+    else if (auto* domain = dynamic_cast<TVELDomain*>(db))
+      done = DropDomain(*domain);
+    else if (auto* trigger = dynamic_cast<TVELTrigger*>(db))
+      done = DropTrigger(*trigger);
+    else if (auto* sequence = dynamic_cast<TVELSequence*>(db))
+      done = DropSequence(*sequence);
+    else if (auto* index = dynamic_cast<TVELIndex*>(db))
+      done = DropIndex(*index);
+    else if (auto* column = dynamic_cast<TVELAttribute*>(db))
+      done = DropColumn(*column);
+    else if (auto* procedure = dynamic_cast<TVELProcedure*>(db))
+      done = DropProcedure(*procedure);
+    else if (auto* view = dynamic_cast<TVELView*>(db))
+      done = DropView(*view);
+    else if (auto* constraint = dynamic_cast<TVELConstraint*>(db))
+      done = DropConstraintByKind(*constraint);
+    else if (auto* rule = dynamic_cast<TVELRule*>(db))
+      done = DropRule(*rule);
+    if (done) {
+      Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " dropped.");
+      db->GenerationState = 1;
+    }
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, db,
+        "Problem dropping " + description + " " + Quoted(db->GetDisplayName()) + ".\r\n" + e.Message());
+  }
+}
+
+bool TDBRestructure::DropConstraintByKind(TVELConstraint& constraint) {
+  if (constraint.GenerationState == 1) return false;
+  switch (constraint.Kind) {
+    case TVELConstraintKind::Check: return DropCheckConstraint(constraint);
+    case TVELConstraintKind::Unique: return DropUniqueConstraint(constraint);
+    case TVELConstraintKind::PrimaryKey: return DropPKConstraint(constraint);
+    case TVELConstraintKind::ForeignKey: return DropFKConstraint(constraint);
+    case TVELConstraintKind::NotNull: return DropNotNullConstraint(constraint);
+    case TVELConstraintKind::Default: return DropDefaultConstraint(constraint);
+    default: return false;
+  }
+}
+
+void TDBRestructure::DropObjectComment(TVELDatabaseObject* object, bool always) {
+  if (object == nullptr) return;
+  if (!always && IsBlankText(object->Comment)) return;
+  if (object->CommentState == 1) return;
+  try {
+    bool done = false;
+    if (auto* column = dynamic_cast<TVELAttribute*>(object))
+      done = DropColumnComment(*column);
+    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
+      done = DropTableComment(*table);
+    if (done) object->CommentState = 1;
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, object,
+        "Problem dropping comment for object " + Quoted(object->GetName()) + ". \r\n" + e.Message());
+  }
+}
+
+void TDBRestructure::DropTableStep(TVELEntity& table) {
+  if (OnlySelected && !table.Selected) return;
+  WriteStepTitle(StepCaption("DROPTABLE", &table));
+  BeforeDropPrimaryKey(table);
+  // Foreign keys dropped in their own step are state 1 by now and stay alone.
+  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  CopyAllConstraints(table, constraints);
+  RunDropStep(constraints, TVELObjectType::Constraint, false, StepCaption("DROPCONSTRAINTS"));
+  RunDropStep(table.Indexes, TVELObjectType::Index, false, StepCaption("DROPINDEXES"));
+  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  CopyList(table.Attributes, columns);
+  for (TVELNamedObject* column : columns) DropObjectComment(static_cast<TVELDatabaseObject*>(column), false);
+  DropObjectComment(&table, false);
+  DropObject(&table);
+}
+
+bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
+  Script.clear();
+  Clear();
+  Model = model;
+  OldModel = nullptr;
+  ScriptMode = true;
+  if (Model == nullptr) throw EVELError("No data model to generate.");
+  ResetGenerationFlagsOf(*Model);
+  WriteScriptHeader("Database drop script");
+  WriteSectionTemplate("BEGINDROPDATABASESCRIPT");
+
+  TVELNamedObjectsList list(TVELListOwnership::Referring);
+  const auto dropStep = [&](void (TDBRestructure::*collect)(TVELNamedObjectsList&) const, TVELObjectType kind,
+                            const char* captionKey) {
+    list.Clear();
+    (this->*collect)(list);
+    if (list.Count() > 0) RunDropStep(list, kind, true, StepCaption(captionKey));
+  };
+  dropStep(&TDBRestructure::GetRulesToGenerate, TVELObjectType::Rule, "DROPRULES");
+  dropStep(&TDBRestructure::GetTriggersToGenerate, TVELObjectType::Trigger, "DROPTRIGGERS");
+  dropStep(&TDBRestructure::GetProceduresToGenerate, TVELObjectType::Procedure, "DROPPROCEDURES");
+  dropStep(&TDBRestructure::GetViewsToGenerate, TVELObjectType::View, "DROPVIEWS");
+  dropStep(&TDBRestructure::GetForeignKeysToGenerate, TVELObjectType::Constraint, "DROPFOREIGNKEYCONSTRAINTS");
+
+  // Children before their parents: the creation order walked backwards.
+  list.Clear();
+  GetTablesInCreationOrder(list);
+  for (int i = list.Count() - 1; i >= 0; --i) DropTableStep(*static_cast<TVELEntity*>(list.GetObject(i)));
+
+  dropStep(&TDBRestructure::GetDomainsToGenerate, TVELObjectType::Domain, "DROPDOMAINS");
+  dropStep(&TDBRestructure::GetSequencesToGenerate, TVELObjectType::Sequence, "DROPSEQUENCES");
+  WriteSectionTemplate("ENDDROPDATABASESCRIPT");
+  return ErrorCount == 0;
+}
+
+// ---- Script files ------------------------------------------------------------------
+
+void SaveScriptToFile(const TStringList& script, const std::string& fileName) {
+  if (script.empty()) {
+    CreateEmptyFile(fileName);
+    return;
+  }
+  SaveTextToFile(Cp1252ToUtf8(JoinLines(script, false)), fileName);
+}

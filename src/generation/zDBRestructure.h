@@ -2,14 +2,196 @@
 // The create, drop and alter engine bound to one connection. Every driver
 // makes one (its own subclass or this class) for its connection and frees it;
 // the engine runs its statements through the connection it is bound to.
+//
+// Each statement comes from one template of the target definition filled for
+// one model object. In script mode the statements are collected into Script;
+// in live mode each runs at once on the connection. The order of the roads is
+// kept here; a driver changes single statements through the virtual
+// operations below.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/zObjectTypes.h"
+#include "model/zSettingsList.h"
 #include "utils/zLogger.h"
+#include "utils/zStringUtils.h"
 
 class TDBConnection;
+class TVELAttribute;
+class TVELConstraint;
+class TVELDataDictionary;
+class TVELDatabaseObject;
+class TVELDatabaseSettings;
+class TVELDifferences;
+class TVELDomain;
+class TVELEntity;
+class TVELIndex;
+class TVELNamedObject;
+class TVELNamedObjectsList;
+class TVELProcedure;
+class TVELRule;
+class TVELSequence;
+class TVELTemplateFiller;
+class TVELTrigger;
+class TVELView;
 
 class TDBRestructure : public TVELLogger {
 public:
-  explicit TDBRestructure(TDBConnection* connection) : Connection(connection) {}
-  ~TDBRestructure() override = default;
-
+  // Fields in the order drivers know them.
+  bool ScriptMode = false;
+  TVELSettingsList StepCaptions;
+  std::unique_ptr<TVELTemplateFiller> Filler;
+  // Engine texts; one entry may hold several CR LF lines.
+  TStringList Script;
   TDBConnection* Connection = nullptr;  // not owned
+  TVELDataDictionary* Model = nullptr;     // not owned; the new model on the alter road
+  TVELDataDictionary* OldModel = nullptr;  // not owned; only on the alter road
+  // BEGINDATABASESCRIPT, ENDDATABASESCRIPT, BEGINDROPDATABASESCRIPT, ... set
+  // by the caller after the generation directive was applied to them.
+  TVELSettingsList SectionTemplates;
+  bool OnlySelected = false;
+  std::string ProductName, ProductVersion;
+  std::string ProjectFile, ProjectName, Author;
+  bool IncludeHeader = true;
+  bool IncludeComments = true;
+
+  explicit TDBRestructure(TDBConnection* connection);
+  ~TDBRestructure() override;
+
+  // The connection's target definition; none without a connection.
+  TVELDatabaseSettings* GetDatabaseSettings() const;
+  // The caption of the key, expanded for the table or domain when one is given.
+  std::string StepCaption(std::string_view key, const TVELNamedObject* object = nullptr) const;
+
+  // ---- The virtual operations. Their order is the drivers' interface: a new
+  // operation goes after the last one. Log, inherited from the logger, comes
+  // first. Every template operation answers whether a statement was collected
+  // or ran.
+  virtual void CollectForeignKeysToDrop(TVELNamedObjectsList& list, const TVELDifferences* differences);
+  virtual void CollectForeignKeysToAdd(TVELNamedObjectsList& list, const TVELDifferences* differences);
+  virtual bool CreateTable(TVELEntity& table);
+  virtual bool AddColumn(TVELAttribute& column);
+  virtual bool CreateIndex(TVELIndex& index);
+  virtual bool CreateDomain(TVELDomain& domain);
+  virtual bool CreateTrigger(TVELTrigger& trigger);
+  virtual bool CreateView(TVELView& view);
+  virtual bool CreateSequence(TVELSequence& sequence);
+  virtual bool CreateProcedure(TVELProcedure& procedure);
+  virtual bool CreateRule(TVELRule& rule);
+  virtual bool AddPKConstraint(TVELConstraint& constraint);
+  virtual bool AddFKConstraint(TVELConstraint& constraint);
+  virtual bool AddNotNullConstraint(TVELConstraint& constraint);
+  virtual bool AddUniqueConstraint(TVELConstraint& constraint);
+  virtual bool AddCheckConstraint(TVELConstraint& constraint);
+  virtual bool AddDefaultConstraint(TVELConstraint& constraint);
+  virtual bool AddTableComment(TVELEntity& table);
+  virtual bool AddColumnComment(TVELAttribute& column);
+  virtual bool AddViewComment(TVELView& view);
+  virtual bool AddProcedureComment(TVELProcedure& procedure);
+  virtual bool AddRuleComment(TVELRule& rule);
+  virtual bool AddSequenceComment(TVELSequence& sequence);
+  virtual bool DropTable(TVELEntity& table);
+  // A constraint without a name runs the template only when a name
+  // placeholder closes an optional group ("%constraintname%}" ...).
+  virtual bool DropConstraint(TVELConstraint& constraint, std::string_view templ);
+  virtual bool DropPKConstraint(TVELConstraint& constraint);
+  virtual bool DropFKConstraint(TVELConstraint& constraint);
+  virtual bool DropNotNullConstraint(TVELConstraint& constraint);
+  virtual bool DropUniqueConstraint(TVELConstraint& constraint);
+  virtual bool DropCheckConstraint(TVELConstraint& constraint);
+  virtual bool DropDefaultConstraint(TVELConstraint& constraint);
+  virtual bool DropIndex(TVELIndex& index);
+  virtual bool DropColumn(TVELAttribute& column);
+  virtual bool DropDomain(TVELDomain& domain);
+  virtual bool DropTrigger(TVELTrigger& trigger);
+  virtual bool DropView(TVELView& view);
+  virtual bool DropSequence(TVELSequence& sequence);
+  virtual bool DropProcedure(TVELProcedure& procedure);
+  virtual bool DropRule(TVELRule& rule);
+  virtual bool DropTableComment(TVELEntity& table);
+  virtual bool DropColumnComment(TVELAttribute& column);
+  virtual bool ModifyColumn(TVELAttribute& column);
+  virtual bool ModifyColumnDataType(TVELAttribute& column);
+  virtual bool ModifyColumnPosition(TVELAttribute& column);
+  virtual bool ModifyTableComment(TVELEntity& table);
+  virtual bool ModifyColumnComment(TVELAttribute& column);
+  virtual bool ModifyViewComment(TVELView& view);
+  virtual bool ModifyProcedureComment(TVELProcedure& procedure);
+  virtual bool ModifySequenceComment(TVELSequence& sequence);
+  virtual bool ModifyRuleComment(TVELRule& rule);
+  virtual bool RenameTable(TVELEntity& table);
+  virtual bool RenameColumn(TVELAttribute& column);
+  // Prepares an empty database before the live create road.
+  virtual bool CreateDatabase();
+  virtual bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+  virtual bool UseInsertDataCommands(TVELEntity& newTable, TVELEntity& oldTable);
+  virtual bool BeforeInsertData(TVELEntity& table);
+  virtual bool AfterInsertData(TVELEntity& table);
+  virtual bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+  // True when it changed a column that must then be modified without its
+  // auto-increment (ModifyColumnWithoutAutoIncrement).
+  virtual bool BeforeDropPrimaryKey(TVELEntity& table);
+  virtual bool ModifyColumnWithoutAutoIncrement(TVELAttribute& column);
+  virtual void AfterAddPrimaryKey(TVELEntity& table);
+
+  // ---- The frame every road and driver override uses.
+
+  // The only way a statement leaves the engine. A disabled ("*") or blank
+  // text gives false. A failing live statement is logged and gives false.
+  bool ExecuteStatement(const std::string& text, TVELNamedObject* object);
+  // "Database creation script", "Database drop script", "Alter database script".
+  void WriteScriptHeader(std::string_view scriptType);
+  void WriteStepTitle(std::string_view caption);
+  void WriteStepComment(std::string_view caption);
+  // The caller's begin or end text of a script; script mode only.
+  void WriteSectionTemplate(std::string_view key);
+
+  // The objects of the kind in the list, under a title (titled) or a comment.
+  void RunAddStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled, std::string_view caption);
+  void AddObjects(const TVELNamedObjectsList& list);
+  void AddObject(TVELNamedObject* object);
+  bool AddConstraintByKind(TVELConstraint& constraint);
+  // The table, its indexes, its constraints but the foreign keys, the comments.
+  void AddTable(TVELEntity& table);
+  void AddObjectComment(TVELDatabaseObject* object);
+  bool CreateDatabaseStep();
+
+  // The model's objects of the kind by identifier (triggers: tables by
+  // identifier); with OnlySelected only the selected ones.
+  void GetSequencesToGenerate(TVELNamedObjectsList& list) const;
+  void GetDomainsToGenerate(TVELNamedObjectsList& list) const;
+  void GetViewsToGenerate(TVELNamedObjectsList& list) const;
+  void GetProceduresToGenerate(TVELNamedObjectsList& list) const;
+  void GetTriggersToGenerate(TVELNamedObjectsList& list) const;
+  void GetRulesToGenerate(TVELNamedObjectsList& list) const;
+  // The tables by identifier, each after the parents of its relationships.
+  void GetTablesInCreationOrder(TVELNamedObjectsList& list) const;
+  // Every table's foreign keys; with OnlySelected only the selected ones.
+  void GetForeignKeysToGenerate(TVELNamedObjectsList& list) const;
+
+  // True when no error was logged. Neither the script nor the error count is
+  // reset: a caller uses a fresh engine for each run.
+  bool GenerateCreateScript(TVELDataDictionary* model, bool scriptMode);
+
+  // ---- The drop road: always script mode; clears the script and the log first.
+  bool GenerateDropScript(TVELDataDictionary* model);
+  void RunDropStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled, std::string_view caption);
+  void DropObjects(const TVELNamedObjectsList& list);
+  void DropObject(TVELNamedObject* object);
+  bool DropConstraintByKind(TVELConstraint& constraint);
+  void DropTableStep(TVELEntity& table);
+  // Without always, an object with a blank comment is left alone.
+  void DropObjectComment(TVELDatabaseObject* object, bool always);
+
+private:
+  // The definition the templates come from: the connection's, or an empty
+  // one without a connection (every template then gives nothing).
+  TVELDatabaseSettings& Target() const;
+
+  std::unique_ptr<TVELDatabaseSettings> noTarget_;
 };
+
+// Writes a script file: the entries one after the other, each ending with
+// CR LF, as UTF-8, replacing the file atomically. Raises EVELError on failure.
+void SaveScriptToFile(const TStringList& script, const std::string& fileName);
