@@ -15,6 +15,7 @@
 #include "model/zGroupbox.h"
 #include "model/zIndex.h"
 #include "model/zModelFactory.h"
+#include "model/zPackages.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
@@ -46,22 +47,25 @@ private:
 
 bool SameClass(const TVELNamedObject* a, const TVELNamedObject* b) { return typeid(*a) == typeid(*b); }
 
-// Every constraint of the entity in script order. The entity refills one work
-// list per call: a caller that may ask again while walking takes a copy.
+// Every constraint of the entity in script order. The entity hands out a copy
+// of its work list, so a walk may ask again without losing its place.
 void CollectEntityConstraints(TVELEntity& entity, TVELNamedObjectsList& result) {
-  for (TVELNamedObject* constraint : entity.TableConstraints) result.Add(constraint);
+  for (TVELConstraint* constraint : entity.GetAllConstraints()) result.Add(constraint);
 }
 
 }  // namespace
 
 TVELDataDictionary::TVELDataDictionary()
-    : DatabaseSettings(std::make_unique<TVELDatabaseSettings>()), DataTypes(std::make_unique<TSLDatatypes>()) {}
+    : DatabaseSettings(std::make_unique<TVELDatabaseSettings>()),
+      DataTypes(std::make_unique<TSLDatatypes>()),
+      Packages(std::make_unique<TVELPackages>(this)) {}
 
 TVELDataDictionary::~TVELDataDictionary() {
   // The target objects go first, then the objects from the last to the first:
   // an object freed later may still ask for its target while it goes.
   DatabaseSettings.reset();
   DataTypes.reset();
+  Packages.reset();
   FreeAll();
 }
 
@@ -69,8 +73,10 @@ TVELDataDictionary::~TVELDataDictionary() {
 
 void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
   DatabaseSettings->DBID = std::string(id);
+  // The definition goes first: an id it refuses never reaches the packages folder.
   if (!id.empty()) DatabaseSettings->LoadDefinition();
   DataTypes->LoadForTarget(id);
+  Packages->LoadForTarget(id);
 }
 
 std::string TVELDataDictionary::GetTargetDBMSId() const { return DatabaseSettings->DBID; }
@@ -289,6 +295,11 @@ void TVELDataDictionary::GetProcedures(TVELNamedObjectsList& result) const {
 void TVELDataDictionary::GetRules(TVELNamedObjectsList& result) const { CollectSorted<TVELRule>(*this, result); }
 void TVELDataDictionary::GetSequences(TVELNamedObjectsList& result) const {
   CollectSorted<TVELSequence>(*this, result);
+}
+
+void TVELDataDictionary::GetEntitiesInDependencyOrder(TVELNamedObjectsList& result) const {
+  GetEntities(result);
+  SortEntitiesByDependency(result);
 }
 
 void TVELDataDictionary::GetAllAttributes(TVELNamedObjectsList& result) const {

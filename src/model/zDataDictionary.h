@@ -18,12 +18,14 @@
 
 class TVELDatabaseSettings;
 class TSLDatatypes;
+class TVELPackages;
 class TVELEntity;
 class TVELProcedure;
 class TVELSequence;
 class TVELDomain;
 class TVELRelationship;
 class TVELConstraintsList;
+class TVELDataType;
 
 // (Sender, object, element text): after the loader has read an object.
 using TVELObjectLoadedEvent =
@@ -36,6 +38,8 @@ public:
   bool Preparing = false;
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
+  // The attribute packages of the target; their owner is the container.
+  std::unique_ptr<TVELPackages> Packages;
   bool Loading = false;
   TVELObjectLoadedEvent OnObjectLoaded;
   // After AddObject, and when an entity adds a child.
@@ -63,8 +67,9 @@ public:
   // --- target
 
   // Loads the definition of the id (raises the not-found message when its file
-  // is missing or the id is not a bare name) and, when the target has one, its
-  // data-type list; an empty id only empties the id: the lists keep what they held.
+  // is missing or the id is not a bare name), its data-type list when the
+  // target has one, and its packages. An empty id empties the id and frees
+  // the packages; definition and data types keep what they held.
   void SetTargetDBMS(std::string_view id);
   std::string GetTargetDBMSId() const;
 
@@ -189,6 +194,34 @@ public:
   void ApplyTextFormat(TVELTextFormat format) override;
 
   // Target change, model check and generation preparation
+  // (zDataDictionaryTarget.cpp; option keys in zPrepareOptions.h)
+
+  // After SetTargetDBMS with the new id: converts the data types from the
+  // previous target and drops the previous vendor's settings when the two
+  // targets have different drivers.
+  void ChangeTargetDBMS(std::string_view previousId);
+  // Brings every domain and attribute to the current target's types: the
+  // previous target's rules where the current target's folder has them, else
+  // the best match with a Warning. Never changes the target id.
+  void ConvertDataTypes(std::string_view previousId);
+  // The model check: messages go to OnMessage, progress to OnProgress; kinds
+  // the target does not support are deleted with an Error each.
+  void ValidateForTarget();
+  // Fires OnMessage; the callback the container hands to its objects' checks.
+  void DoMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
+  // Transforms a copy of the model for a generation run; none raises.
+  // Meant for a copy: the result is no longer an editable model.
+  void PrepareForGeneration(const TVELSettingsList* options);
+  void AdjustDataTypeForTarget(TVELDataType& dataType) const;
+  // Top-level objects, attributes, triggers and indexes.
+  void ClearComments();
+  // GenerationState and CommentState of every object of GetAllObjects.
+  void ResetGenerationFlags();
+  // The five comparison marks of every object of GetAllObjects.
+  void ResetChangeFlags();
+  // Called on the newer model with the older one: sets the comparison marks
+  // on both and nothing else (defined with the table scripts it compares).
+  void MarkDifferences(TVELDataDictionary& other);
 
 private:
   void HookObject(TVELNamedObject& object);

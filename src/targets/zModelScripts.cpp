@@ -18,8 +18,10 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
+#include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTemplateFiller.h"
 
@@ -82,6 +84,23 @@ void AppendBlock(std::string& result, const std::string& block) {
   if (block.empty()) return;
   result += kLineBreak;
   result += block;
+}
+
+// Whether two matched top-level objects differ. Only tables, domains,
+// sequences, procedures and views are compared; any other kind counts as equal.
+bool Differ(TVELNamedObject& newer, TVELNamedObject& older) {
+  if (auto* table = dynamic_cast<TVELEntity*>(&newer))
+    return table->GetCreateTableScript(true, false) != static_cast<TVELEntity&>(older).GetCreateTableScript(true, false);
+  if (auto* domain = dynamic_cast<TVELDomain*>(&newer))
+    return domain->GetCreateScript() != static_cast<TVELDomain&>(older).GetCreateScript();
+  if (auto* sequence = dynamic_cast<TVELSequence*>(&newer))
+    return sequence->GetCreateSQL() != static_cast<TVELSequence&>(older).GetCreateSQL();
+  if (dynamic_cast<TVELProcedure*>(&newer) != nullptr || dynamic_cast<TVELView*>(&newer) != nullptr) {
+    const auto& a = static_cast<TVELCodeObject&>(newer);
+    const auto& b = static_cast<TVELCodeObject&>(older);
+    return a.Code != b.Code || a.GetNonQuotedQualifiedName() != b.GetNonQuotedQualifiedName();
+  }
+  return false;
 }
 
 }  // namespace
@@ -225,4 +244,25 @@ std::string TVELSequence::GetCreateSQL() {
   TMarksSnapshot marks;
   marks.Add(this);
   return TVELTemplateFiller(settings).FillSequence(*this, settings->SQLCreateSequence);
+}
+
+void TVELDataDictionary::MarkDifferences(TVELDataDictionary& other) {
+  ResetChangeFlags();
+  other.ResetChangeFlags();
+  for (TVELNamedObject* older : other) {
+    auto* olderObject = dynamic_cast<TVELDatabaseObject*>(older);
+    if (olderObject == nullptr) continue;
+    auto* newerObject = dynamic_cast<TVELDatabaseObject*>(FindMatching(older));
+    if (newerObject == nullptr) {
+      olderObject->Removed = true;
+    } else if (Differ(*newerObject, *olderObject)) {
+      newerObject->Changed = true;
+      olderObject->Changed = true;
+    }
+  }
+  for (TVELNamedObject* newer : *this) {
+    auto* newerObject = dynamic_cast<TVELDatabaseObject*>(newer);
+    if (newerObject != nullptr && !newerObject->Changed && other.FindMatching(newer) == nullptr)
+      newerObject->Added = true;
+  }
 }

@@ -85,8 +85,7 @@ protected:
     id_ = Attr(orders_, "ID", "INTEGER");
     id_->SetNotNull(true);
     orders_->AddToPrimaryKey(*id_);
-    orders_->PKConstraint->UseNameTemplate = false;
-    orders_->PKConstraint->Name = "PK_ORDERS";
+    orders_->PKConstraint->NameTemplate = "PK_ORDERS";
     name_ = Attr(orders_, "NAME", "VARCHAR");
     name_->DataType->SetLength("40");
   }
@@ -121,10 +120,10 @@ protected:
 
 TEST_F(Filler, KeyConstraintNameGroup) {
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "CONSTRAINT \"PK_ORDERS\" PRIMARY KEY (\"ID\")");
-  orders_->PKConstraint->Name = "";
+  orders_->PKConstraint->NameTemplate = "";
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "PRIMARY KEY (\"ID\")");
   // A target that cannot name keys gives no name either.
-  orders_->PKConstraint->Name = "PK_ORDERS";
+  orders_->PKConstraint->NameTemplate = "PK_ORDERS";
   settings_->enablepkconstraintnames = false;
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, kKeyTemplate), "PRIMARY KEY (\"ID\")");
 }
@@ -179,6 +178,36 @@ TEST_F(Filler, NamesSchemaAndOldModel) {
   oldOrders->ID = orders_->ID;
   old->Add(std::move(oldOrders));
   EXPECT_EQ(filler_.FillTable(*orders_, rename), "ALTER TABLE \"ORDERS_OLD\" RENAME TO \"ORDERS\"");
+}
+
+TEST_F(Filler, OldNamesComeFromTheMatchingObjects) {
+  // Column constraints share identifiers with the key; a defined one would
+  // be matched in its place.
+  id_->SetNotNull(false);
+  auto old = NewModel("t1");
+  {
+    TFixtureTargetsScope scope;
+    old->Assign(*model_);
+  }
+  auto* oldOrders = dynamic_cast<TVELEntity*>(old->FindMatching(orders_));
+  ASSERT_NE(oldOrders, nullptr);
+  oldOrders->GetAttribute(1)->Name = "TITLE";
+  oldOrders->PKConstraint->NameTemplate = "PK_OLD";
+  filler_.OldModel = old.get();
+  EXPECT_EQ(filler_.FillColumn(*name_, "%oldcolumnname%/%oldcolumnname_nonfixed% > %columnname%"),
+            "\"TITLE\"/TITLE > \"NAME\"");
+  EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, "%oldconstraintname% > %constraintname% ON %oldtablename%"),
+            "\"PK_OLD\" > \"PK_ORDERS\" ON \"ORDERS\"");
+  TVELAttribute* added = Attr(orders_, "NEW", "DATE");
+  EXPECT_EQ(filler_.FillColumn(*added, "[%oldcolumnname%]"), "[]");
+}
+
+TEST_F(Filler, PartsUsedOnTheirOwnComeOutFinished) {
+  name_->DataType->SetItems("'<#', '#>'");
+  EXPECT_EQ(filler_.FillDataType(*name_->DataType, "(%items%)"), "('<#', '#>')");
+  orders_->TableOptions = "ENGINE=x {%tablename%} {y}";
+  EXPECT_EQ(filler_.FillTableNames(*orders_, orders_->TableOptions), "ENGINE=x \"ORDERS\" {y}");
+  EXPECT_EQ(filler_.FillTable(*orders_, "X{ %tableoptions%}"), "X ENGINE=x \"ORDERS\" {y}");
 }
 
 TEST_F(Filler, CommentsStayInsideTheirLiteral) {
@@ -292,6 +321,52 @@ TEST_F(Filler, TableConstraintsList) {
   check->GenerationState = 2;  // emitted before: only its separator remains
   EXPECT_EQ(filler_.FillTableConstraints(*orders_), ",CONSTRAINT \"UQ_NAME\" UNIQUE (\"NAME\")");
   EXPECT_EQ(unique->GenerationState, 2);
+}
+
+TEST_F(Filler, ForeignKeys) {
+  TVELEntity* lines = AddEntity("LINES");
+  TVELAttribute* orderID = Attr(lines, "ORDER_ID", "INTEGER");
+  auto rel = std::make_unique<TVELRelationship>(model_.get());
+  rel->ID = model_->NewID();
+  rel->ParentObjectID = orders_->ID;
+  rel->ChildObjectID = lines->ID;
+  rel->UpdateRule = TVELReferentialAction::Restrict;
+  TVELRelationship* relationship = model_->Add(std::move(rel));
+  relationship->AddPair(id_->ID, orderID->ID);
+  TVELConstraint& fk = *relationship->FKConstraint;
+  fk.UseNameTemplate = false;
+  fk.Name = "FK_LINES";
+  lines->GetFKConstraints();  // binds the key's columns
+  EXPECT_EQ(filler_.FillConstraint(fk, "%childtablename%(%childcolumns%) -> %parentnonquotedqualifiedtablename%"
+                                       "(%parentcolumns%){ %deleterule%}{ %updaterule%}"),
+            "\"LINES\"(\"ORDER_ID\") -> ORDERS(\"ID\") ON UPDATE RESTRICT");
+  // Other kinds have no parent.
+  EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, "[%parenttablename%%parentcolumns%%updaterule%]"), "[]");
+
+  settings_->SQLCreateFKConstraint = "FOREIGN KEY (%constraintcolumns%) REFERENCES %parenttablename%";
+  EXPECT_EQ(filler_.FillTableConstraints(*lines), "");  // not selected
+  fk.Selected = true;
+  settings_->SQLCreateTable = "CREATE TABLE %tablename% (%tablecolumns%{, %tableconstraints%})";
+  settings_->SQLCreateColumn = "%columnname%";
+  EXPECT_EQ(filler_.FillTable(*lines, settings_->SQLCreateTable),
+            "CREATE TABLE \"LINES\" (\"ORDER_ID\", FOREIGN KEY (\"ORDER_ID\") REFERENCES \"ORDERS\")");
+  EXPECT_EQ(fk.GenerationState, 2);
+}
+
+TEST_F(Filler, TriggerFillsItsColumnAndSequence) {
+  settings_->simulateautonumber = 2;
+  auto* sequence = AddTop<TVELSequence>("S1");
+  auto* trigger = orders_->AddChild<TVELTrigger>(false);
+  trigger->Name = "TR";
+  trigger->Code = "CREATE TRIGGER %triggername% ON %tablename% SET NEW.%columnname% = NEXT VALUE FOR %seqname%";
+  id_->SequenceID = sequence->ID;
+  id_->AutoNumberTrigger = true;
+  id_->TriggerID = trigger->ID;
+  const std::string templ = "%triggercode%{ -- %nonquotedsimpletriggername%}%terminator%";
+  EXPECT_EQ(filler_.FillTrigger(*trigger, templ),
+            "CREATE TRIGGER \"TR\" ON \"ORDERS\" SET NEW.\"ID\" = NEXT VALUE FOR \"S1\" -- TR;");
+  orders_->Schema = "s";
+  EXPECT_EQ(filler_.FillTrigger(*trigger, "%triggername% %tableschema%"), "\"s\".\"TR\" s");
 }
 
 TEST_F(Filler, DropProcedureOfAFunction) {
@@ -540,6 +615,87 @@ TEST_F(ModelScripts, ObjectStatements) {
   sequence->Comment = "n";
   EXPECT_EQ(sequence->GetCreateSQL(), "CREATE SEQUENCE \"S1\" COMMENT 'n';");
   EXPECT_EQ(sequence->CommentState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MarkDifferences : public Filler {
+protected:
+  void SetUp() override {
+    Filler::SetUp();
+    view_ = AddTop<TVELView>("V1");
+    view_->Code = "CREATE VIEW V1 AS SELECT 1";
+    domain_ = AddTop<TVELDomain>("D1");
+    domain_->DataType->SetPropertyValue("DataType", "INTEGER");
+    sequence_ = AddTop<TVELSequence>("S1");
+    old_ = NewModel("t1");
+    Copy();
+  }
+  void Copy() {
+    TFixtureTargetsScope scope;
+    old_->Assign(*model_);
+  }
+  template <class T>
+  T* Old(const TVELNamedObject* newer) {
+    return dynamic_cast<T*>(old_->FindMatching(newer));
+  }
+  // Each object's marks as "C", "R", "A" letters, new model first.
+  std::string Flags() {
+    std::string out;
+    for (TVELDataDictionary* model : {model_.get(), old_.get()}) {
+      for (TVELNamedObject* object : *model) {
+        const auto* o = dynamic_cast<TVELDatabaseObject*>(object);
+        out += o->GetName() + ":" + (o->Changed ? "C" : "") + (o->Removed ? "R" : "") + (o->Added ? "A" : "") + " ";
+      }
+      out += "| ";
+    }
+    return out;
+  }
+
+  std::unique_ptr<TVELDataDictionary> old_;
+  TVELView* view_ = nullptr;
+  TVELDomain* domain_ = nullptr;
+  TVELSequence* sequence_ = nullptr;
+};
+
+TEST_F(MarkDifferences, EqualModelsGetNoMark) {
+  // Marks of an earlier run are cleared; the generation marks are not touched.
+  view_->Changed = true;
+  view_->GenerationState = 1;
+  id_->CommentState = 1;
+  for (TVELDataDictionary* model : {model_.get(), old_.get()})
+    model->DatabaseSettings->SQLCreateColumn = "%columnname% -- %columncomment%";
+  model_->MarkDifferences(*old_);
+  EXPECT_EQ(Flags(), "ORDERS: V1: D1: S1: | ORDERS: V1: D1: S1: | ");
+  EXPECT_EQ(view_->GenerationState, 1);
+  EXPECT_EQ(id_->CommentState, 1);
+  EXPECT_EQ(orders_->PKConstraint->GenerationState, 0);
+}
+
+TEST_F(MarkDifferences, ChangedRemovedAndAdded) {
+  Old<TVELView>(view_)->Schema = "other";
+  Attr(orders_, "EXTRA", "DATE");
+  Old<TVELSequence>(sequence_)->Increment = 5;
+  Old<TVELDomain>(domain_)->SetDefaultValue("1");
+  auto* p1 = AddTop<TVELProcedure>("P1");
+  p1->Code = "x";
+  auto gone = std::make_unique<TVELProcedure>(old_.get());
+  gone->Name = "P0";
+  gone->ID = 900;
+  gone->Code = "y";
+  old_->Add(std::move(gone));
+  model_->MarkDifferences(*old_);
+  EXPECT_EQ(Flags(), "ORDERS:C V1:C D1:C S1:C P1:A | ORDERS:C V1:C D1:C S1:C P0:R | ");
+
+  // Rules are not compared.
+  auto* rule = AddTop<TVELRule>("R1");
+  rule->Code = "a";
+  Copy();
+  Old<TVELRule>(rule)->Code = "b";
+  model_->MarkDifferences(*old_);
+  EXPECT_FALSE(rule->Changed);
 }
 
 }  // namespace

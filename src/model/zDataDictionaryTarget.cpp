@@ -1,0 +1,562 @@
+// The container's work against its target: moving a model to another target,
+// the model check, and the preparation of a model copy for a generation run.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbaccess/zSQLTextUtils.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zPackages.h"
+#include "model/zPrepareOptions.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zSettingsList.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "targets/zDCR.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
+#include "targets/zTargetDatabases.h"
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// Runs its action when the scope ends, however it ends.
+template <class F>
+class TScopeExit {
+public:
+  explicit TScopeExit(F action) : action_(std::move(action)) {}
+  ~TScopeExit() { action_(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+  F action_;
+};
+
+// ---- The few places where a target is recognised by its name rather than by
+// a key of its definition. Each is kept exactly as it always was (exact
+// comparisons, although file look-ups ignore case), since models and
+// definition files in use depend on it.
+
+// Targets of one driver share their vendor-specific settings.
+bool ShareDriver(std::string_view currentId, std::string_view previousId) {
+  return GetDriverName(currentId) == GetDriverName(previousId);
+}
+
+// The database-independent target holds no vendor's collations or character sets.
+bool IsDatabaseIndependentId(std::string_view id) { return id == "dbindependent"; }
+
+// Only this vendor writes the length MAX in lower case.
+bool WritesMaxInLowerCase(std::string_view id) { return id.substr(0, 11) == "mssqlserver"; }
+
+// The escape character of string literals when comments are stripped from code.
+std::string CodeEscapeCharacter(const TVELDatabaseSettings& settings) {
+  if (UpperCase(settings.DBID).find("MYSQL") != std::string::npos) return "\\";
+  return settings.QUOTE;
+}
+
+// ---- Walks that survive deletions
+
+// Visits the listed objects from the last to the first, skipping those that a
+// deletion during the walk has already taken out of the list. The objects are
+// never touched after they left the list.
+template <class F>
+void ForEachFromLast(const TVELNamedObjectsList& list, F visit) {
+  const std::vector<TVELNamedObject*> snapshot = list.Items();
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+    if (list.IndexOf(*it) >= 0) visit(*it);
+}
+
+bool IsOfType(const TVELNamedObject* object, TVELObjectType type) {
+  const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
+  return dbObject != nullptr && dbObject->ObjectType == type;
+}
+
+// ---- Data-type conversion
+
+struct TConversionSources {
+  TSLDatatypes Previous;
+  bool PreviousLoaded = false;
+  TSLDataTypeConversionRules TypeRules;
+  bool TypeRulesLoaded = false;
+  TSLFunctionConversionRules FunctionRules;
+  bool FunctionRulesLoaded = false;
+};
+
+bool ApplyTypeRule(const TConversionSources& sources, TVELDataType& dataType) {
+  if (!sources.TypeRulesLoaded) return false;
+  std::string type, length;
+  int32_t precision = 0;
+  if (!sources.TypeRules.ConvertDataType(dataType.DataType, dataType.Length, dataType.Precision, type, length,
+                                         precision))
+    return false;
+  dataType.SetDataType(type);
+  dataType.SetLength(length);
+  dataType.SetPrecision(precision);
+  return true;
+}
+
+bool ApplyFunctionRule(const TConversionSources& sources, const std::string& value, std::string& result) {
+  return sources.FunctionRulesLoaded && sources.FunctionRules.ConvertFunction(value, result);
+}
+
+// The previous list's record of the type, when the previous list is loaded and
+// knows the name.
+bool PreviousRecord(const TConversionSources& sources, const std::string& name, TDefRec& record) {
+  if (!sources.PreviousLoaded || sources.Previous.IndexOfNameOrSynonym(name) < 0) return false;
+  sources.Previous.GetDataTypeByNameOrSynonym(name, record);
+  return true;
+}
+
+}  // namespace
+
+// ---- Target change --------------------------------------------------------------------------
+
+void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
+  ConvertDataTypes(previousId);
+  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
+
+  const TVELDatabaseSettings& target = *DatabaseSettings;
+  const bool fromIndependent = IsDatabaseIndependentId(previousId);
+  const bool keepCollations = fromIndependent && target.enablecolumncollate;
+  const bool keepCharacterSets = fromIndependent;
+  const bool keepOptions = fromIndependent && target.enabletableoptions;
+
+  if (!target.enableschemas) ClearSchemaNames();
+
+  TVELNamedObjectsList domains(TVELListOwnership::Referring);
+  GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    if (!keepCollations) domain->Collate.clear();
+    if (!keepCharacterSets) domain->DataType->SetCharacterSet("");
+  }
+
+  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    if (!keepCollations) attribute->Collate.clear();
+    if (!keepCharacterSets) attribute->DataType->SetCharacterSet("");
+  }
+
+  for (TVELNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    if (!keepOptions) entity->TableOptions.clear();
+    for (TVELNamedObject* child : entity->Indexes) {
+      auto* index = static_cast<TVELIndex*>(child);
+      if (!keepOptions) index->IndexOptions.clear();
+      for (int i = index->Columns.Count() - 1; i >= 0; --i)
+        if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
+    }
+  }
+}
+
+void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
+  const std::string currentId = GetTargetDBMSId();
+  TConversionSources sources;
+  if (!previousId.empty() && previousId != currentId) {
+    sources.PreviousLoaded = sources.Previous.LoadForTarget(previousId);
+    if (sources.PreviousLoaded) sources.TypeRulesLoaded = sources.TypeRules.LoadRulesForTarget(currentId, previousId);
+  }
+  // Without a previous target no rule can name its source.
+  if (!previousId.empty())
+    sources.FunctionRulesLoaded = sources.FunctionRules.LoadRulesForTarget(currentId, previousId);
+
+  // The best match of the current list for a type no rule converted. A list
+  // that offers nothing at all (not even a default type) leaves the name as it
+  // was rather than blanking it.
+  auto matchType = [&](TVELDataType& dataType, TVELNamedObject* owner) -> TDefRec {
+    TDefRec previous;
+    const int32_t definitionId = PreviousRecord(sources, dataType.DataType, previous) ? previous.DefinitionID : -1;
+    TDefRec found;
+    std::string message;
+    DataTypes->FindBestMatch(definitionId, dataType.DataType, found, message);
+    if (!message.empty()) DoMessage(this, TVELMessageKind::Warning, message, owner);
+    if (!found.ListName.empty()) dataType.SetDataType(found.ListName);
+    return found;
+  };
+
+  TVELNamedObjectsList domains(TVELListOwnership::Referring);
+  GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    TVELDataType& dataType = *domain->DataType;
+    const bool converted = ApplyTypeRule(sources, dataType);
+    std::string value;
+    if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) domain->SetDefaultValue(value);
+    if (!converted) matchType(dataType, domain);
+    dataType.DoChange();
+  }
+
+  const std::string autoNumberType = DataTypes->GetAutoNumberDataType();
+  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    TVELDataType& dataType = *attribute->DataType;
+    if (dataType.AutoNumber && !autoNumberType.empty()) dataType.SetDataType(autoNumberType);
+    const bool converted = ApplyTypeRule(sources, dataType);
+    std::string value;
+    if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) attribute->SetDefaultValue(value);
+    if (converted) {
+      dataType.DoChange();
+      continue;
+    }
+    TDefRec previous;
+    const bool wasAutoNumberGroup = PreviousRecord(sources, dataType.DataType, previous) &&
+                                    previous.TypeGroup == TypeGroupName(TTypeGroup::Autonumber);
+    const TDefRec found = matchType(dataType, attribute);
+    if (wasAutoNumberGroup && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) && found.EnableAutoNumber)
+      dataType.SetAutoNumber(true);
+  }
+}
+
+// ---- Model check --------------------------------------------------------------------------------
+
+void TVELDataDictionary::DoMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text,
+                                   TVELNamedObject* object) {
+  if (OnMessage) OnMessage(sender, kind, text, object);
+}
+
+void TVELDataDictionary::ValidateForTarget() {
+  const TVELMessageEvent callback = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
+                                           TVELNamedObject* object) { DoMessage(sender, kind, text, object); };
+
+  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) static_cast<TVELAttribute*>(object)->ApplyDomain();
+
+  ConvertDataTypes("");
+
+  if (false) {  // PACKAGES-PENDING
+    TVELMessageEvent packagesOwnHandler;
+    // TScopeExit restore([&] { Packages->OnMessage = std::move(packagesOwnHandler); });
+    // Packages->OnMessage = callback;
+    // Packages->SynchronizeModel(nullptr, nullptr);
+  }
+
+  // Index names share one name space across the whole model.
+  TVELDatabaseObjectsList indexes(TVELListOwnership::Referring);
+  GetAllIndexes(indexes);
+  indexes.CheckQualifiedNamesUnique("Index name", callback);
+  CheckQualifiedNamesUnique("Name", callback);
+
+  const TVELDatabaseSettings& target = *DatabaseSettings;
+  auto checkOrRemove = [&](TVELNamedObject* object, bool supported, const char* removal) {
+    if (supported)
+      object->Check(false, callback);
+    else {
+      DoMessage(this, TVELMessageKind::Error, removal, nullptr);
+      DeleteObject(object);
+    }
+  };
+  ForEachFromLast(*this, [&](TVELNamedObject* object) {
+    if (OnProgress) OnProgress(object);
+    const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
+    switch (dbObject != nullptr ? dbObject->ObjectType : TVELObjectType::None) {
+      case TVELObjectType::Entity:
+      case TVELObjectType::Relationship:
+      case TVELObjectType::Domain: object->Check(false, callback); break;
+      case TVELObjectType::Sequence:
+        checkOrRemove(object, target.enablesequences,
+                      "Target DBMS does not support sequences/generators. Sequence/generator will be removed.");
+        break;
+      case TVELObjectType::Procedure:
+        checkOrRemove(object, target.enableprocedures,
+                      "Target DBMS does not support procedures. Procedure will be removed.");
+        break;
+      case TVELObjectType::View:
+        checkOrRemove(object, target.enableviews, "Target DBMS does not support views. View will be removed.");
+        break;
+      case TVELObjectType::Rule:
+        checkOrRemove(object, target.enablerules, "Target DBMS does not support rules. Rules will be removed.");
+        break;
+      default: break;
+    }
+  });
+  if (OnProgress) OnProgress(nullptr);
+}
+
+// ---- Generation preparation ----------------------------------------------------------------------
+
+void TVELDataDictionary::AdjustDataTypeForTarget(TVELDataType& dataType) const {
+  if (WritesMaxInLowerCase(GetTargetDBMSId()) && SameText(dataType.Length, "MAX")) dataType.SetLength("max");
+}
+
+void TVELDataDictionary::ClearComments() {
+  for (TVELNamedObject* object : *this) {
+    auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object);
+    if (dbObject != nullptr) dbObject->Comment.clear();
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELDatabaseObjectsList* children : {&entity->Attributes, &entity->Triggers, &entity->Indexes})
+      for (TVELNamedObject* child : *children) static_cast<TVELDatabaseObject*>(child)->Comment.clear();
+  }
+}
+
+void TVELDataDictionary::ResetGenerationFlags() {
+  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  GetAllObjects(all);
+  for (TVELNamedObject* object : all)
+    if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
+      dbObject->GenerationState = 0;
+      dbObject->CommentState = 0;
+    }
+}
+
+void TVELDataDictionary::ResetChangeFlags() {
+  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  GetAllObjects(all);
+  for (TVELNamedObject* object : all)
+    if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
+      dbObject->Changed = false;
+      dbObject->Removed = false;
+      dbObject->Added = false;
+      dbObject->Moved = false;
+      dbObject->Shifted = false;
+    }
+}
+
+namespace {
+
+namespace O = PrepareOptions;
+
+// The entity's part of the preparation (its children only; the entity stays).
+class TEntityPreparation {
+public:
+  TEntityPreparation(TVELDataDictionary& model, const TVELSettingsList& options, std::string escape)
+      : model_(model), options_(options), escape_(std::move(escape)) {}
+
+  void Run(TVELEntity& entity) {
+    if (On(O::DONOTUSETABLESCRIPTS)) {
+      entity.BeginTableScript.clear();
+      entity.EndTableScript.clear();
+    }
+    if (On(O::DONOTUSETABLEOPTIONS)) entity.TableOptions.clear();
+    for (TVELNamedObject* child : entity.Attributes) PrepareAttribute(*static_cast<TVELAttribute*>(child));
+    for (TVELNamedObject* child : entity.Indexes) {
+      auto* index = static_cast<TVELIndex*>(child);
+      if (On(O::DONOTUSEINDEXOPTIONS)) index->IndexOptions.clear();
+      index->SetNameTemplate(index->GetName());
+    }
+    PrepareTriggers(entity);
+    PrepareConstraints(entity);
+  }
+
+  std::string CleanCode(const std::string& code, bool format) const {
+    std::string text = code;
+    const std::string& quote = model_.DatabaseSettings->QUOTE;
+    if (On(O::DONOTUSECOMMENTSINCODE)) text = StripSQLComments(text, quote, quote, escape_);
+    if (format && On(O::FORMATCODEFORVIEWS)) text = FormatSQLText(text);
+    if (On(O::DONOTUSEEMPTYLINES)) text = RemoveBlankLines(text);
+    return text;
+  }
+
+  bool On(const char* key) const { return IsPrepareOptionOn(options_, key); }
+
+private:
+  void PrepareAttribute(TVELAttribute& attribute) {
+    TVELDataType& dataType = *attribute.DataType;
+    if (On(O::DONOTUSECHARSETS)) dataType.SetCharacterSet("");
+    if (On(O::DONOTUSECOLLATIONS)) attribute.Collate.clear();
+    attribute.Nullability = On(O::USEEXPLICITNULLABILITY) ? "NULL" : "";
+    if (On(O::CONVERTDOMAINS)) {
+      attribute.ApplyDomain();
+      attribute.DomainID = -1;
+    }
+    model_.AdjustDataTypeForTarget(dataType);
+  }
+
+  void PrepareTriggers(TVELEntity& entity) {
+    ForEachFromLast(entity.Triggers, [&](TVELNamedObject* object) {
+      auto* trigger = static_cast<TVELTrigger*>(object);
+      if (IsBlankText(trigger->Code) || On(O::DONOTUSETRIGGERS))
+        entity.Triggers.DeleteObject(trigger);
+      else
+        trigger->Code = CleanCode(trigger->Code, false);
+    });
+  }
+
+  void PrepareConstraints(TVELEntity& entity) {
+    // Walked on a copy, since deleting a table constraint changes the entity's lists.
+    const std::vector<TVELConstraint*> constraints = entity.GetAllConstraints();
+    for (auto it = constraints.rbegin(); it != constraints.rend(); ++it) {
+      TVELConstraint* constraint = *it;
+      if (On(O::DONOTUSECONSTRAINTOPTIONS)) constraint->Options.clear();
+      constraint->SetNameTemplate(constraint->GetName());
+      const bool inTable = entity.TableConstraints.IndexOf(constraint) >= 0;
+      switch (constraint->Kind) {
+        case TVELConstraintKind::Check:
+          if (On(O::DONOTUSECHECKCONNAMES)) constraint->SetNameTemplate("");
+          if (On(O::DONOTUSECHECKCONSTRAINTS)) {
+            if (constraint->Level == TVELConstraintLevel::ColumnConstraint)
+              constraint->Value.clear();
+            else if (inTable)
+              entity.TableConstraints.DeleteObject(constraint);
+          }
+          break;
+        case TVELConstraintKind::Unique:
+          if (On(O::DONOTUSEUNIQUECONNAMES)) constraint->SetNameTemplate("");
+          if (On(O::DONOTUSEALTERNATEKEYS) && inTable) entity.TableConstraints.DeleteObject(constraint);
+          break;
+        case TVELConstraintKind::PrimaryKey:
+          if (On(O::DONOTUSEPKCONNAMES)) constraint->SetNameTemplate("");
+          if (On(O::DONOTUSEPRIMARYKEYS)) constraint->AttributeIDs.Clear();
+          break;
+        case TVELConstraintKind::ForeignKey:
+          if (On(O::DONOTUSEFKCONNAMES)) constraint->SetNameTemplate("");
+          if (On(O::DONOTUSEFOREIGNKEYS) || !entity.Selected) constraint->Selected = false;
+          break;
+        case TVELConstraintKind::NotNull:
+          if (On(O::DONOTUSENOTNULLCONNAMES)) constraint->SetNameTemplate("");
+          break;
+        case TVELConstraintKind::Default:
+          if (On(O::DONOTUSEDEFAULTCONNAMES)) constraint->SetNameTemplate("");
+          if (On(O::DONOTUSEDEFAULTS)) constraint->Value.clear();
+          break;
+        default: break;
+      }
+    }
+  }
+
+  TVELDataDictionary& model_;
+  const TVELSettingsList& options_;
+  std::string escape_;
+};
+
+// Deletes, from the last collected to the first, the objects whose
+// identifiers were collected: a cascade may take some of them along first.
+void DeleteCollected(TVELDataDictionary& model, const TVELNamedObjectsList& collected) {
+  std::vector<int32_t> ids;
+  for (const TVELNamedObject* object : collected) ids.push_back(object->ID);
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) model.DeleteByID(*it);
+}
+
+}  // namespace
+
+void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
+  if (options == nullptr) throw EVELError("Prepare options in prepare procedure may not be nil.");
+  TEntityPreparation preparation(*this, *options, CodeEscapeCharacter(*DatabaseSettings));
+  auto on = [&](const char* key) { return preparation.On(key); };
+
+  // Deleting relationships and objects of the copy must never take foreign-key
+  // attributes out of its entities.
+  bool& propagate = AppContext().Relationships.FKPropagateOnDelete;
+  const bool savedPropagate = propagate;
+  TScopeExit restore([&] {
+    propagate = savedPropagate;
+    Preparing = false;
+  });
+  Preparing = true;
+  propagate = false;
+
+  if (!on(O::DONOTDELETETEXTAREASANDGROUPBOXES))
+    ForEachFromLast(*this, [&](TVELNamedObject* object) {
+      if (IsOfType(object, TVELObjectType::TextArea) || IsOfType(object, TVELObjectType::Stamp) ||
+          IsOfType(object, TVELObjectType::Groupbox))
+        DeleteObject(object);
+    });
+
+  TVELNamedObjectsList work(TVELListOwnership::Referring);
+  GetDomains(work);
+  if (work.Count() > 0) {
+    TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+    GetAllAttributes(attributes);
+    for (TVELNamedObject* object : attributes) {
+      auto* attribute = static_cast<TVELAttribute*>(object);
+      if (attribute->DomainID == -1) continue;
+      if (const TVELDomain* domain = attribute->GetDomain()) {
+        if (!domain->GetDefaultValue().empty()) attribute->SetDefaultValue("");
+      } else {
+        attribute->DomainID = -1;
+      }
+    }
+  }
+
+  for (TVELNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    if (on(O::DONOTUSEINDEXESONPK)) DeletePKIndexes(*entity);
+    if (on(O::DONOTUSEINDEXESONFK)) DeleteFKIndexes(*entity);
+    if (on(O::DONOTUSEINDEXESONAK)) DeleteAKIndexes(*entity);
+    if (on(O::DONOTUSEOTHERINDEXES)) DeleteNormalIndexes(*entity);
+  }
+
+  const struct {
+    const char* key;
+    void (TVELDataDictionary::*collect)(TVELNamedObjectsList&) const;
+  } removals[] = {{O::DONOTUSEVIEWS, &TVELDataDictionary::GetViews},
+                  {O::DONOTUSEPROCEDURES, &TVELDataDictionary::GetProcedures},
+                  {O::DONOTUSERULES, &TVELDataDictionary::GetRules},
+                  {O::DONOTUSESEQUENCES, &TVELDataDictionary::GetSequences}};
+  for (const auto& removal : removals) {
+    if (!on(removal.key)) continue;
+    work.Clear();
+    (this->*removal.collect)(work);
+    DeleteCollected(*this, work);
+  }
+
+  work.Clear();
+  TVELNamedObjectsList codeObjects(TVELListOwnership::Referring);
+  GetProcedures(codeObjects);
+  GetViews(codeObjects);
+  for (TVELNamedObject* object : codeObjects)
+    if (IsBlankText(static_cast<TVELCodeObject*>(object)->Code)) work.Add(object);
+  DeleteCollected(*this, work);
+
+  const bool convertDomains = on(O::CONVERTDOMAINS);
+  ForEachFromLast(*this, [&](TVELNamedObject* object) {
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+      preparation.Run(*entity);
+    } else if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
+      if (convertDomains) return;
+      if (on(O::DONOTUSECHARSETS)) domain->DataType->SetCharacterSet("");
+      if (on(O::DONOTUSECOLLATIONS)) domain->Collate.clear();
+      AdjustDataTypeForTarget(*domain->DataType);
+    } else if (auto* view = dynamic_cast<TVELView*>(object)) {
+      view->Code = preparation.CleanCode(view->Code, true);
+    } else if (auto* procedure = dynamic_cast<TVELProcedure*>(object)) {
+      procedure->Code = preparation.CleanCode(procedure->Code, false);
+    } else if (auto* sequence = dynamic_cast<TVELSequence*>(object)) {
+      if (on(O::DONOTUSESEQUENCESEED)) sequence->Seed = 0;
+    }
+  });
+
+  if (convertDomains)
+    ForEachFromLast(*this, [&](TVELNamedObject* object) {
+      if (dynamic_cast<TVELDomain*>(object) != nullptr) DeleteObject(object);
+    });
+  if (on(O::DONOTUSECOMMENTS)) ClearComments();
+  if (on(O::DONOTUSESCHEMANAMES)) ClearSchemaNames();
+
+  work.Clear();
+  GetRelationships(work);
+  for (TVELNamedObject* object : work) object->SetNameTemplate(object->GetName());
+
+  const std::string prefixValue = options->GetValue(O::GLOBALPREFIX);
+  const std::string_view prefix = TrimView(prefixValue);
+  if (!prefix.empty())
+    for (TVELNamedObject* object : *this)
+      if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object);
+          dbObject != nullptr && DatabaseSettings->PrefixObjectTypes.Contains(dbObject->ObjectType))
+        dbObject->SetName(std::string(prefix) + dbObject->GetName());
+
+  if (on(O::CHANGETEXTFORMAT) && DatabaseSettings->internaltextformat != tfMixedCase)
+    ApplyTextFormat(DatabaseSettings->internaltextformat);
+}
