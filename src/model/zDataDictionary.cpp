@@ -239,8 +239,17 @@ TVELNamedObject* TVELDataDictionary::FindMatching(const TVELNamedObject* object)
     if (entity == nullptr) return nullptr;
     TVELNamedObjectsList constraints(TVELListOwnership::Referring);
     CollectEntityConstraints(*entity, constraints);
-    for (TVELNamedObject* candidate : constraints)
-      if (candidate->ID == object->ID && SameClass(candidate, object)) return candidate;
+    // Identifiers repeat among an entity's constraints (the key and the
+    // first not-null constraint both carry 1): kind, level and the owner's
+    // identifier tell them apart.
+    const auto* wantedOwner = dynamic_cast<const TVELNamedObject*>(constraint->Owner);
+    for (TVELNamedObject* candidate : constraints) {
+      const auto* c = static_cast<const TVELConstraint*>(candidate);
+      const auto* owner = dynamic_cast<const TVELNamedObject*>(c->Owner);
+      if (c->ID == constraint->ID && SameClass(c, constraint) && c->Kind == constraint->Kind &&
+          c->Level == constraint->Level && owner != nullptr && wantedOwner != nullptr && owner->ID == wantedOwner->ID)
+        return candidate;
+    }
     return nullptr;
   }
   const auto* ownerEntity = dynamic_cast<const TVELEntity*>(object->Owner);
