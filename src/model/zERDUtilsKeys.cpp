@@ -34,11 +34,6 @@ const TVELRelationship* RelationshipOf(const TVELConstraint& constraint) {
   return dynamic_cast<const TVELRelationship*>(constraint.Owner);
 }
 
-int32_t RelationshipIDOf(const TVELConstraint& constraint) {
-  const TVELRelationship* rel = RelationshipOf(constraint);
-  return rel == nullptr ? -1 : rel->ID;
-}
-
 TVELNamedObjectsList* OwnerList(const TVELEntity& entity) {
   return dynamic_cast<TVELNamedObjectsList*>(entity.Owner);
 }
@@ -63,6 +58,17 @@ void CollectIndexes(const TVELEntity& entity, TVELNamedObjectsList& result, Matc
 
 void CollectOfKind(const TVELEntity& entity, Kind kind, TVELNamedObjectsList& result) {
   CollectIndexes(entity, result, [kind](const TVELIndex& index) { return index.GeneratedKind == kind; });
+}
+
+// The generated indexes of the kind made for the constraint's relationship;
+// none for a constraint that belongs to no relationship.
+void CollectGeneratedFor(const TVELEntity& entity, Kind kind, const TVELConstraint& constraint,
+                         TVELNamedObjectsList& result) {
+  const TVELRelationship* rel = RelationshipOf(constraint);
+  if (rel == nullptr) return;
+  CollectIndexes(entity, result, [kind, id = rel->ID](const TVELIndex& index) {
+    return index.GeneratedKind == kind && index.RelationshipID == id;
+  });
 }
 
 // Deleting an index may in principle take other objects along, so the indexes
@@ -193,10 +199,7 @@ void CollectIndexesMatchingFKs(TVELEntity& entity, TVELNamedObjectsList& result)
 
 void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
   CollectIndexesMatchingFK(entity, constraint, result);
-  const int32_t relID = RelationshipIDOf(constraint);
-  CollectIndexes(entity, result, [relID](const TVELIndex& index) {
-    return index.GeneratedKind == Kind::ForeignKey && index.RelationshipID == relID;
-  });
+  CollectGeneratedFor(entity, Kind::ForeignKey, constraint, result);
 }
 
 void CollectFKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
@@ -217,10 +220,7 @@ void CollectUniqueIndexesOnParentKey(TVELEntity& entity, const TVELConstraint& c
 
 void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
   CollectUniqueIndexesOnParentKey(entity, constraint, result);
-  const int32_t relID = RelationshipIDOf(constraint);
-  CollectIndexes(entity, result, [relID](const TVELIndex& index) {
-    return index.GeneratedKind == Kind::AlternateKey && index.RelationshipID == relID;
-  });
+  CollectGeneratedFor(entity, Kind::AlternateKey, constraint, result);
 }
 
 void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
@@ -277,11 +277,9 @@ void DeleteNormalIndexes(TVELEntity& entity) {
 TVELIndex* CreateAKIndex(TVELEntity& entity, const TVELConstraint& constraint) {
   const TVELRelationship* rel = RelationshipOf(constraint);
   if (rel == nullptr || rel->PairCount() == 0) return nullptr;
+  if (SameAttributeIDs(entity.PKConstraint->AttributeIDs, KeyAttributeIDs(*rel))) return nullptr;
   std::vector<TVELAttribute*> keys;
   rel->GetKeyAttributes(keys);
-  TVELAttributeIDs keyIDs;
-  for (const TVELAttribute* key : keys) keyIDs.AddAttribute(*key);
-  if (SameAttributeIDs(entity.PKConstraint->AttributeIDs, keyIDs)) return nullptr;
   auto* index = entity.AddChild<TVELIndex>(true);
   index->IndexType = kUnique;
   index->GeneratedKind = Kind::AlternateKey;
