@@ -80,8 +80,8 @@ bool TVELEntity::Check(bool fix, const TVELMessageEvent& callback) {
   } else {
     const std::string keyName = PKConstraint->GetName();
     if (!IsNameUniqueAmong(GetAllConstraints(), keyName, PKConstraint.get()))
-      report(TVELMessageKind::Error,
-             Fmt("%s constraint name \"%s\" is not unique.", ConstraintKindName(TVELConstraintKind::PrimaryKey), keyName));
+      report(TVELMessageKind::Error, Fmt("%s constraint name \"%s\" is not unique.",
+                                         ConstraintKindName(TVELConstraintKind::PrimaryKey), keyName));
     PKConstraint->Check(fix, callback);
   }
   if (Attributes.Count() == 0) report(TVELMessageKind::Warning, "Entity has no attributes.");
@@ -322,10 +322,10 @@ TVELIndex* TVELEntity::CreateFKIndex(const TVELConstraint& fkConstraint) {
   // The pairs are what the constraint's IDs are rebound from; a constraint
   // not yet collected would otherwise carry stale or no IDs.
   const TStringList& key = PKConstraint->AttributeIDs.Items();
-  const bool isKey = !key.empty() && key.size() == foreignKey.size() &&
-                     std::equal(key.begin(), key.end(), foreignKey.begin(), [](const std::string& id, const TVELAttribute* a) {
-                       return SameText(id, IntToStr(a->ID));
-                     });
+  const bool isKey =
+      !key.empty() && key.size() == foreignKey.size() &&
+      std::equal(key.begin(), key.end(), foreignKey.begin(),
+                 [](const std::string& id, const TVELAttribute* a) { return SameText(id, IntToStr(a->ID)); });
   if (isKey) return nullptr;
   TVELIndex* index = AddChild<TVELIndex>(false);
   index->IndexType.clear();
@@ -337,9 +337,8 @@ TVELIndex* TVELEntity::CreateFKIndex(const TVELConstraint& fkConstraint) {
 
 bool TVELEntity::HasAutoNumberAttribute() const {
   for (int i = 0; i < Attributes.Count(); ++i) {
-    const TVELAttribute* attribute = GetAttribute(i);
-    if (IsAutoNumberType(*attribute) || attribute->GetDataType()->GetTypeGroup() == TTypeGroup::Autonumber)
-      return true;
+    const TVELDataType* type = GetAttribute(i)->GetDataType();
+    if (type != nullptr && (type->AutoNumber || type->GetTypeGroup() == TTypeGroup::Autonumber)) return true;
   }
   return false;
 }

@@ -151,7 +151,8 @@ TEST_F(EntityCheck, OneMessageForSeveralIdentities) {
     return x.text == "Entity has more than one identity attribute.";
   });
   EXPECT_TRUE(std::any_of(m.begin(), identity, [&](const TCollectedMessage& x) { return x.object == b; }));
-  EXPECT_FALSE(std::any_of(identity, m.end(), [&](const TCollectedMessage& x) { return x.object == a || x.object == b; }));
+  EXPECT_FALSE(
+      std::any_of(identity, m.end(), [&](const TCollectedMessage& x) { return x.object == a || x.object == b; }));
 
   b->DataType->AutoNumber = false;
   RunCheck();
