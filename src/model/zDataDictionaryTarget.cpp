@@ -244,11 +244,11 @@ void TVELDataDictionary::ValidateForTarget() {
 
   ConvertDataTypes("");
 
-  if (false) {  // PACKAGES-PENDING
-    TVELMessageEvent packagesOwnHandler;
-    // TScopeExit restore([&] { Packages->OnMessage = std::move(packagesOwnHandler); });
-    // Packages->OnMessage = callback;
-    // Packages->SynchronizeModel(nullptr, nullptr);
+  {
+    TVELMessageEvent packagesOwnHandler = Packages->OnMessage;
+    TScopeExit restore([&] { Packages->OnMessage = std::move(packagesOwnHandler); });
+    Packages->OnMessage = callback;
+    Packages->SynchronizeModel(nullptr, nullptr);
   }
 
   // Index names share one name space across the whole model.

@@ -11,6 +11,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zPackages.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
@@ -230,7 +231,6 @@ TEST_F(TargetChange, ModelCheckKeepsSupportedObjectsAndTheirMessages) {
   for (const TCollectedMessage& m : messages_.messages) EXPECT_NE(m.object, nullptr) << m.text;
 }
 
-#if 0  // PACKAGES-PENDING
 TEST_F(TargetChange, ModelCheckPutsThePackagesHandlerBack) {
   auto model = Model("poor");
   int calls = 0;
@@ -241,5 +241,4 @@ TEST_F(TargetChange, ModelCheckPutsThePackagesHandlerBack) {
   EXPECT_EQ(calls, 1);
 }
 
-#endif
 }  // namespace
