@@ -103,25 +103,6 @@ void CopyAllConstraints(TVELEntity& table, TVELNamedObjectsList& result) {
   for (TVELConstraint* c : table.GetAllConstraints()) result.Add(c);
 }
 
-// Every road starts from a model in which nothing counts as emitted or dropped.
-void ResetGenerationFlagsOf(TVELDataDictionary& model) {
-  const auto reset = [](TVELNamedObject* object) {
-    if (auto* db = dynamic_cast<TVELDatabaseObject*>(object)) {
-      db->GenerationState = 0;
-      db->CommentState = 0;
-    }
-  };
-  for (TVELNamedObject* object : model) {
-    reset(object);
-    auto* table = dynamic_cast<TVELEntity*>(object);
-    if (table == nullptr) continue;
-    for (TVELNamedObject* child : table->Attributes) reset(child);
-    for (TVELNamedObject* child : table->Indexes) reset(child);
-    for (TVELNamedObject* child : table->Triggers) reset(child);
-    for (TVELConstraint* constraint : table->GetAllConstraints()) reset(constraint);
-  }
-}
-
 void CopyList(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
   for (TVELNamedObject* object : list) result.Add(object);
 }
@@ -620,11 +601,10 @@ void TDBRestructure::GetTablesInCreationOrder(TVELNamedObjectsList& list) const 
 
 void TDBRestructure::GetForeignKeysToGenerate(TVELNamedObjectsList& list) const {
   if (Model == nullptr) return;
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
-  CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
-  for (TVELNamedObject* table : tables)
-    for (TVELConstraint* key : static_cast<TVELEntity*>(table)->GetAllConstraints())
-      if (key->Kind == TVELConstraintKind::ForeignKey && (!OnlySelected || key->Selected)) list.Add(key);
+  TVELNamedObjectsList keys(TVELListOwnership::Referring);
+  Model->GetFKTableConstraints(keys);
+  for (TVELNamedObject* key : keys)
+    if (!OnlySelected || key->Selected) list.Add(key);
 }
 
 // ---- The create road ---------------------------------------------------------------
@@ -634,7 +614,7 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   OldModel = nullptr;
   ScriptMode = scriptMode;
   if (Model == nullptr) throw EVELError("No data model to generate.");
-  ResetGenerationFlagsOf(*Model);
+  Model->ResetGenerationFlags();
   Log(TVELMessageKind::Info, nullptr, "Generate a " + Target().dbmsname + " database.");
   Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
 
@@ -798,7 +778,7 @@ bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
   OldModel = nullptr;
   ScriptMode = true;
   if (Model == nullptr) throw EVELError("No data model to generate.");
-  ResetGenerationFlagsOf(*Model);
+  Model->ResetGenerationFlags();
   WriteScriptHeader("Database drop script");
   WriteSectionTemplate("BEGINDROPDATABASESCRIPT");
 

@@ -352,13 +352,17 @@ std::string TVELTemplateFiller::TableText(TVELEntity& table, std::string_view te
           EmitConstraintText(*table.PKConstraint, Settings ? Settings->SQLCreatePKConstraint : "", true));
   if (Has(t, "%tableconstraints%")) t = R(t, "%tableconstraints%", TableConstraintsText(table, true));
   t = R(t, "%tableabbreviation%", Keep(table.Abbreviation));
-  t = R(t, "%tableoptions%", KeepBraces(FillTableNames(table, table.TableOptions)));
-  t = R(t, "%begintablescript%", KeepBraces(FillTableNames(table, table.BeginTableScript)));
-  t = R(t, "%endtablescript%", KeepBraces(FillTableNames(table, table.EndTableScript)));
+  t = R(t, "%tableoptions%", KeepBraces(TableNamesText(table, table.TableOptions)));
+  t = R(t, "%begintablescript%", KeepBraces(TableNamesText(table, table.BeginTableScript)));
+  t = R(t, "%endtablescript%", KeepBraces(TableNamesText(table, table.EndTableScript)));
   return Finish(t, nested);
 }
 
 std::string TVELTemplateFiller::FillTableNames(const TVELEntity& table, std::string_view text) {
+  return Unprotect(TableNamesText(table, text));
+}
+
+std::string TVELTemplateFiller::TableNamesText(const TVELEntity& table, std::string_view text) {
   const TNameForms names = NameForms(&table);
   std::string t = ReplaceNameForms(std::string(text), "table", names);
   return R(t, "%tablename_nonfixed%", names.NonFixed);
@@ -446,7 +450,7 @@ std::string TVELTemplateFiller::ColumnText(TVELAttribute& column, std::string_vi
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
     t = R(t, "%prevcolumnname%", previous ? "AFTER " + Keep(previous->GetQuotedQualifiedName()) : "FIRST");
   }
-  t = FillDataType(*column.DataType, t);
+  t = DataTypeText(*column.DataType, t);
   t = R(t, "%datatype%", Keep(column.GetScriptDataType()));
   t = ReplaceNameForms(t, "domain", NameForms(column.GetDomain()));
   if (Has(t, "%defaultvalue%")) {
@@ -490,6 +494,10 @@ std::string TVELTemplateFiller::ColumnText(TVELAttribute& column, std::string_vi
 }
 
 std::string TVELTemplateFiller::FillDataType(const TVELDataType& dataType, std::string_view text) {
+  return Unprotect(DataTypeText(dataType, text));
+}
+
+std::string TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, std::string_view text) {
   std::string t(text);
   t = R(t, "%physicaldatatype%", Keep(dataType.GetPhysicalName()));
   t = R(t, "%length%", Keep(dataType.Length));
@@ -666,7 +674,7 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   };
   for (const TForm& form : forms)
     if (Has(t, form.Placeholder)) t = R(t, form.Placeholder, form.Present ? form.Value : std::string());
-  t = FillDataType(*domain.DataType, t);
+  t = DataTypeText(*domain.DataType, t);
   t = R(t, "%datatype%", physical);
   t = R(t, "%defaultvalue%", KeepBraces(defaultValue));
   t = R(t, "%checkconstraint%", KeepBraces(check));

@@ -111,6 +111,8 @@ private:
   std::string TempTableColumnsText(TVELEntity& table, bool nested);
   std::string TableConstraintsText(TVELEntity& table, bool nested);
   std::string IndexColumnsText(TVELIndex& index, bool nested);
+  std::string DataTypeText(const TVELDataType& dataType, std::string_view text);
+  std::string TableNamesText(const TVELEntity& table, std::string_view text);
   // "%terminator%", then the decoding; a nested text keeps its protection.
   std::string Finish(std::string_view text, bool nested) const;
   std::string CommentLiteral(std::string_view comment) const;

@@ -262,6 +262,8 @@ TEST_F(Roads, FirstLiveErrorEndsTheRoadWithoutContinueOnError) {
   EXPECT_EQ(connection_->Received.size(), 1u);
   // The catching step logged once more before the error went on.
   EXPECT_EQ(ErrorLines(), 2);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_TRUE(StartsWithText(log_.back().Text, "Problem adding sequence/generator \"S1\". \r\n")) << log_.back().Text;
   // Left connected after the exception.
   EXPECT_EQ(connection_->Events, (std::vector<std::string>{"disconnect", "connect"}));
 }

@@ -272,7 +272,9 @@ TEST_F(DataDictionaryOps, FindMatchingAcrossModels) {
   };
   for (const Case& k : cases) {
     EXPECT_EQ(copy->FindMatching(k.object), k.expected) << k.what;
-    if (k.expected != nullptr) EXPECT_NE(k.expected, k.object) << k.what;
+    if (k.expected != nullptr) {
+      EXPECT_NE(k.expected, k.object) << k.what;
+    }
   }
 
   // Children of an entity the other model lacks have no match.

@@ -210,7 +210,9 @@ TEST(DataDictionaryXML, TargetIdOfTheFile) {
     const std::string message = RaisedMessage([&] {
       failing.LoadFromXML(std::string("<DBID>") + id + "</DBID><ENT><NAME>A</NAME><ID>2</ID></ENT>");
     });
-    if (std::string(id) == "nosuch") EXPECT_EQ(message, expected);
+    if (std::string(id) == "nosuch") {
+      EXPECT_EQ(message, expected);
+    }
     EXPECT_NE(message.find("not found. Project is based on a non existing target DBMS."), std::string::npos) << id;
     // The load ends before any object is read, and the flag is down again.
     EXPECT_EQ(failing.Count(), 0) << id;

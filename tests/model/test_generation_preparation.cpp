@@ -31,7 +31,8 @@ namespace O = PrepareOptions;
 
 std::set<std::string> Keys(const TVELSettingsList& options) {
   std::set<std::string> keys;
-  for (int i = 0; i < options.Count(); ++i) keys.insert(options.GetName(i) + "=" + options.GetValue(options.GetName(i)));
+  for (int i = 0; i < options.Count(); ++i)
+    keys.insert(options.GetName(i) + "=" + options.GetValue(options.GetName(i)));
   return keys;
 }
 

@@ -180,6 +180,36 @@ TEST_F(Filler, NamesSchemaAndOldModel) {
   EXPECT_EQ(filler_.FillTable(*orders_, rename), "ALTER TABLE \"ORDERS_OLD\" RENAME TO \"ORDERS\"");
 }
 
+TEST_F(Filler, OldNamesComeFromTheMatchingObjects) {
+  // Column constraints share identifiers with the key; a defined one would
+  // be matched in its place.
+  id_->SetNotNull(false);
+  auto old = NewModel("t1");
+  {
+    TFixtureTargetsScope scope;
+    old->Assign(*model_);
+  }
+  auto* oldOrders = dynamic_cast<TVELEntity*>(old->FindMatching(orders_));
+  ASSERT_NE(oldOrders, nullptr);
+  oldOrders->GetAttribute(1)->Name = "TITLE";
+  oldOrders->PKConstraint->NameTemplate = "PK_OLD";
+  filler_.OldModel = old.get();
+  EXPECT_EQ(filler_.FillColumn(*name_, "%oldcolumnname%/%oldcolumnname_nonfixed% > %columnname%"),
+            "\"TITLE\"/TITLE > \"NAME\"");
+  EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, "%oldconstraintname% > %constraintname% ON %oldtablename%"),
+            "\"PK_OLD\" > \"PK_ORDERS\" ON \"ORDERS\"");
+  TVELAttribute* added = Attr(orders_, "NEW", "DATE");
+  EXPECT_EQ(filler_.FillColumn(*added, "[%oldcolumnname%]"), "[]");
+}
+
+TEST_F(Filler, PartsUsedOnTheirOwnComeOutFinished) {
+  name_->DataType->SetItems("'<#', '#>'");
+  EXPECT_EQ(filler_.FillDataType(*name_->DataType, "(%items%)"), "('<#', '#>')");
+  orders_->TableOptions = "ENGINE=x {%tablename%} {y}";
+  EXPECT_EQ(filler_.FillTableNames(*orders_, orders_->TableOptions), "ENGINE=x \"ORDERS\" {y}");
+  EXPECT_EQ(filler_.FillTable(*orders_, "X{ %tableoptions%}"), "X ENGINE=x \"ORDERS\" {y}");
+}
+
 TEST_F(Filler, CommentsStayInsideTheirLiteral) {
   orders_->Comment = "  Orders {open} and\r\nit's done  ";
   EXPECT_EQ(filler_.FillTable(*orders_, "COMMENT ON TABLE %tablename%{ IS %tablecomment%}"),
