@@ -1,8 +1,10 @@
 #include "model/zAttribute.h"
 
+#include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zERDUtils.h"
+#include "model/zPackages.h"
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "model/zXMLUtils.h"
@@ -339,6 +341,22 @@ std::string TVELAttribute::GetScriptDataType() const {
 
 std::string TVELAttribute::GetDisplayDataType() const { return DataType->GetPhysicalName(); }
 
+// ---------------------------------------------------------------- package link
+
+const TVELPackageItem* TVELAttribute::FindPackageItem() const {
+  if (PackageName.empty() || PackageItem == -1) return nullptr;
+  const auto* model = dynamic_cast<const TVELDataDictionary*>(GetRootOwner(this));
+  if (model == nullptr || model->Packages == nullptr) return nullptr;
+  const TVELPackage* package = model->Packages->FindPackage(PackageName);
+  if (package == nullptr || PackageItem < 0 || PackageItem >= package->Items.Count()) return nullptr;
+  return package->GetItem(PackageItem);
+}
+
+std::string TVELAttribute::GetPackageItemName() const {
+  const TVELPackageItem* item = FindPackageItem();
+  return item ? item->GetName() : std::string();
+}
+
 // ---------------------------------------------------------------- properties
 
 std::string TVELAttribute::GetPropertyValue(std::string_view name) const {
@@ -430,7 +448,17 @@ void TVELAttribute::SetPropertyValue(std::string_view name, std::string_view val
 }
 
 TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
-  if (!PackageName.empty() && PackageItem == -1) return TVELPropertyState::Editable;
+  if (!PackageName.empty()) {
+    if (PackageItem == -1) return TVELPropertyState::Editable;
+    // The package decides a linked column; only its comment and constraint
+    // name templates stay the model's.
+    if (FindPackageItem() != nullptr &&
+        !IsOneOf(name, {"Description", "CheckConstraintNameTemplate", "NotNullConstraintNameTemplate",
+                        "DefaultConstraintNameTemplate"})) {
+      const TVELPropertyState state = DataType->GetPropertyState(name);
+      return state == TVELPropertyState::Editable ? TVELPropertyState::ReadOnly : state;
+    }
+  }
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   auto unless = [](bool enabled) { return enabled ? TVELPropertyState::Editable : TVELPropertyState::NotApplicable; };
   TVELPropertyState state = TVELPropertyState::Editable;

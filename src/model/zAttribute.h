@@ -15,6 +15,7 @@
 
 class TVELDomain;
 class TVELEntity;
+class TVELPackageItem;
 class TVELTrigger;
 
 class TVELAttribute : public TVELDatabaseObject {
@@ -99,6 +100,9 @@ public:
   void SetAutoNumberDefault(bool on);
 
   TVELDataType* GetDataType() const { return DataType.get(); }
+  // The name of the item of the model's packages the attribute is linked to;
+  // empty when the link does not resolve.
+  std::string GetPackageItemName() const;
   std::string GetScriptDataType() const;
   std::string GetDisplayDataType() const;
   // The target's column template filled for the attribute (defined with the
@@ -126,4 +130,7 @@ private:
   // type cannot be judged numeric, and the link is kept rather than lost.
   int32_t GetSavedSequenceID() const;
   TVELDatabaseObject* FindInModel(int32_t id) const;
+  // The linked item of the model's packages (name without regard to case),
+  // none when any part of the link does not resolve.
+  const TVELPackageItem* FindPackageItem() const;
 };

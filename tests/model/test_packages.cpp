@@ -471,3 +471,52 @@ TEST_F(Packages, ApplyingAnItemKeepsKeyColumnsRequired) {
   EXPECT_TRUE(key->IsNotNull()) << "the target keeps key columns not null";
   EXPECT_EQ(key->PackageName, "");
 }
+
+// The attribute's side of the link, through the packages its model loaded.
+TEST_F(Packages, LinkedAttributeLooksItsItemUpInTheModel) {
+  packages_->LoadForTarget("full");
+  MakeStd();
+  model_->SetTargetDBMS("full");
+  ASSERT_EQ(model_->Packages->Packages.Count(), 1);
+  TVELEntity* e = AddEntity("E");
+  std::vector<TVELAttribute*> added;
+  model_->Packages->GetPackage(0)->LinkAttributesToEntity(*e, added);
+  TVELAttribute* code = added.at(1);
+
+  struct Case {
+    const char* package;
+    int32_t item;
+    const char* itemName;
+  };
+  for (const Case& c : {Case{"Std", 1, "Code"}, Case{"STD", 0, "Id"}, Case{"Std", 2, ""}, Case{"Std", -1, ""},
+                        Case{"Gone", 0, ""}, Case{"", 0, ""}}) {
+    code->PackageName = c.package;
+    code->PackageItem = c.item;
+    EXPECT_EQ(code->GetPackageItemName(), c.itemName) << c.package << " " << c.item;
+  }
+
+  // A resolved link: the package decides all but the comment and the
+  // constraint name templates; what the target lacks stays not applicable.
+  code->PackageName = "Std";
+  code->PackageItem = 1;
+  EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::ReadOnly);
+  EXPECT_EQ(code->GetPropertyState("DataType"), TVELPropertyState::ReadOnly);
+  EXPECT_EQ(code->GetPropertyState("CheckConstraint"), TVELPropertyState::ReadOnly);
+  EXPECT_EQ(code->GetPropertyState("Description"), TVELPropertyState::Editable);
+  EXPECT_EQ(code->GetPropertyState("Items"), code->DataType->GetPropertyState("Items"));
+  EXPECT_NE(code->GetPropertyState("Items"), TVELPropertyState::Editable);
+  code->PackageName.clear();
+  const TVELPropertyState unlinkedTemplate = code->GetPropertyState("CheckConstraintNameTemplate");
+  code->PackageName = "Std";
+  EXPECT_EQ(code->GetPropertyState("CheckConstraintNameTemplate"), unlinkedTemplate);
+  EXPECT_EQ(unlinkedTemplate, TVELPropertyState::Editable);
+  // A link without an item leaves everything editable, even the key column.
+  code->PackageItem = -1;
+  EXPECT_EQ(code->GetPropertyState("Key"), TVELPropertyState::Editable);
+  EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::Editable);
+  // A link that does not resolve changes nothing.
+  code->PackageName = "Gone";
+  code->PackageItem = 0;
+  EXPECT_EQ(code->GetPropertyState("Key"), TVELPropertyState::ReadOnly);
+  EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::Editable);
+}
