@@ -25,24 +25,6 @@ bool FlagLeaf(std::string_view tag, std::string_view text) {
   return value == "1" || SameText(value, "YES");
 }
 
-// Every occurrence, found without regard to case.
-std::string ReplaceAllText(std::string_view text, std::string_view search, std::string_view replacement) {
-  if (search.empty()) return std::string(text);
-  const std::string upperText = UpperCase(text);
-  const std::string upperSearch = UpperCase(search);
-  std::string out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = upperText.find(upperSearch, from);
-    if (at == std::string::npos) break;
-    out.append(text.substr(from, at - from));
-    out.append(replacement);
-    from = at + search.size();
-  }
-  out.append(text.substr(from));
-  return out;
-}
-
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
     if (SameText(name, n)) return true;
@@ -321,11 +303,11 @@ void TVELAttribute::SetAutoNumberDefault(bool on) {
   }
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   std::string text = s ? s->autonumberdefaulttemplate : std::string();
-  text = ReplaceAllText(text, "%quotedqualifiedseqname%", GetSequenceQuotedQualifiedName());
-  text = ReplaceAllText(text, "%nonquotedqualifiedseqname%", GetSequenceNonQuotedQualifiedName());
-  text = ReplaceAllText(text, "%quotedsimpleseqname%", GetSequenceQuotedName());
-  text = ReplaceAllText(text, "%nonquotedsimpleseqname%", GetSequenceNonQuotedName());
-  text = ReplaceAllText(text, "%seqname%", GetSequenceName());
+  text = ReplaceAllIgnoringCase(text, "%quotedqualifiedseqname%", GetSequenceQuotedQualifiedName());
+  text = ReplaceAllIgnoringCase(text, "%nonquotedqualifiedseqname%", GetSequenceNonQuotedQualifiedName());
+  text = ReplaceAllIgnoringCase(text, "%quotedsimpleseqname%", GetSequenceQuotedName());
+  text = ReplaceAllIgnoringCase(text, "%nonquotedsimpleseqname%", GetSequenceNonQuotedName());
+  text = ReplaceAllIgnoringCase(text, "%seqname%", GetSequenceName());
   SetDefaultValue(text);
 }
 

@@ -405,26 +405,6 @@ void TVELDataDictionary::RenameSchema(std::string_view oldName, std::string_view
       dbObject->Schema = std::string(newName);
 }
 
-namespace {
-
-// Every occurrence, found without regard to case, from left to right; the
-// search goes on behind each replacement.
-std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view search, std::string_view replacement) {
-  std::string out;
-  long long from = 1;
-  for (;;) {
-    const std::size_t at = FindTextFrom(search, text, from);
-    if (at == 0) break;
-    out.append(text.substr(static_cast<std::size_t>(from - 1), at - static_cast<std::size_t>(from)));
-    out.append(replacement);
-    from = static_cast<long long>(at + search.size());
-  }
-  out.append(text.substr(static_cast<std::size_t>(from - 1)));
-  return out;
-}
-
-}  // namespace
-
 void TVELDataDictionary::RenameSchemaInCode(std::string_view oldName, std::string_view newName) {
   // With no old name every pattern would be a bare lead-in and tail, and the
   // new schema would be put in front of names that never had one.

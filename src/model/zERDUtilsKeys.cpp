@@ -12,6 +12,7 @@
 #include "model/zNamedObjectsList.h"
 #include "model/zRelationship.h"
 #include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -132,23 +133,6 @@ void DeleteOrphanedIndexes(TVELEntity& entity, Kind kind, int& deleted) {
     entity.Indexes.DeleteObject(index);
     ++deleted;
   }
-}
-
-// Every occurrence, found without regard to case.
-void ReplaceAllIgnoringCase(std::string& text, std::string_view placeholder, std::string_view value) {
-  const std::string upperPlaceholder = UpperCase(placeholder);
-  const std::string upper = UpperCase(text);
-  std::size_t at = upper.find(upperPlaceholder);
-  if (at == std::string::npos) return;
-  std::string out;
-  std::size_t from = 0;
-  for (; at != std::string::npos; at = upper.find(upperPlaceholder, from)) {
-    out.append(text, from, at - from);
-    out.append(value);
-    from = at + upperPlaceholder.size();
-  }
-  out.append(text, from, std::string::npos);
-  text = std::move(out);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
@@ -351,15 +335,15 @@ std::string ExpandParentPlaceholders(const TVELIndex& index, const TVELConstrain
   const TVELEntity* parent = rel == nullptr ? nullptr : rel->GetParentEntity();
   if (parent != nullptr && rel->GetChildEntity() == index.GetEntity() && SharesForeignKeyColumn(index, *rel)) {
     const bool longAbbreviation = ContainsIgnoringCase(nameTemplate, "%parenttableabbreviation%");
-    ReplaceAllIgnoringCase(text, "%parentquotedqualifiedtablename%", parent->GetQuotedQualifiedName());
-    ReplaceAllIgnoringCase(text, "%parentnonquotedqualifiedtablename%", parent->GetNonQuotedQualifiedName());
-    ReplaceAllIgnoringCase(text, "%parentquotedsimpletablename%", parent->GetQuotedName());
-    ReplaceAllIgnoringCase(text, "%parentnonquotedsimpletablename%", parent->GetNonQuotedName());
-    ReplaceAllIgnoringCase(text, "%parenttablename%", parent->GetNonQuotedName());
-    ReplaceAllIgnoringCase(text, "%parent%", parent->GetNonQuotedName());
-    ReplaceAllIgnoringCase(text, "%parenttableabbreviation%", parent->Abbreviation);
-    if (!longAbbreviation) ReplaceAllIgnoringCase(text, "%parentabb%", parent->Abbreviation);
+    text = ReplaceAllIgnoringCase(text, "%parentquotedqualifiedtablename%", parent->GetQuotedQualifiedName());
+    text = ReplaceAllIgnoringCase(text, "%parentnonquotedqualifiedtablename%", parent->GetNonQuotedQualifiedName());
+    text = ReplaceAllIgnoringCase(text, "%parentquotedsimpletablename%", parent->GetQuotedName());
+    text = ReplaceAllIgnoringCase(text, "%parentnonquotedsimpletablename%", parent->GetNonQuotedName());
+    text = ReplaceAllIgnoringCase(text, "%parenttablename%", parent->GetNonQuotedName());
+    text = ReplaceAllIgnoringCase(text, "%parent%", parent->GetNonQuotedName());
+    text = ReplaceAllIgnoringCase(text, "%parenttableabbreviation%", parent->Abbreviation);
+    if (!longAbbreviation) text = ReplaceAllIgnoringCase(text, "%parentabb%", parent->Abbreviation);
   }
-  for (const char* placeholder : kParentPlaceholders) ReplaceAllIgnoringCase(text, placeholder, "");
+  for (const char* placeholder : kParentPlaceholders) text = ReplaceAllIgnoringCase(text, placeholder, "");
   return text;
 }

@@ -27,17 +27,6 @@ void AppendKeyChange(TVELEntity& entity, TVELAttribute* attribute) {
   if (!Contains(entity.KeyChanges, attribute)) entity.KeyChanges.push_back(attribute);
 }
 
-std::string ReplaceAllText(std::string text, std::string_view placeholder, std::string_view value) {
-  const std::string upperPlaceholder = UpperCase(placeholder);
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = UpperCase(text).find(upperPlaceholder, from);
-    if (at == std::string::npos) return text;
-    text.replace(at, placeholder.size(), value);
-    from = at + value.size();
-  }
-}
-
 }  // namespace
 
 bool TVELRelationship::IsSelfReference() const {
@@ -78,8 +67,8 @@ void TVELRelationship::DeleteAllPairs() {
 
 std::string TVELRelationship::MakeFKAttributeName(const TVELAttribute* keyAttribute) const {
   std::string name = AppContext().Relationships.FKAttributeNameTemplate;
-  name = ReplaceAllText(name, "%columnname%", keyAttribute->GetName());
-  name = ReplaceAllText(name, "%column%", keyAttribute->GetName());
+  name = ReplaceAllIgnoringCase(name, "%columnname%", keyAttribute->GetName());
+  name = ReplaceAllIgnoringCase(name, "%column%", keyAttribute->GetName());
   const TVELEntity* child = GetChildEntity();
   if (child != nullptr && child->Attributes.NameExists(name)) name = child->Attributes.GetUniqueName(name, true, nullptr);
   return name;

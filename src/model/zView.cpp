@@ -42,23 +42,6 @@ namespace {
 
 const std::string kCRLF = "\r\n";
 
-// Every occurrence, matched without regard to case, left to right without
-// looking at the text already replaced.
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
-  std::string out;
-  out.reserve(text.size());
-  long long from = 1;
-  for (;;) {
-    const std::size_t at = FindTextFrom(search, text, from);
-    if (at == 0) break;
-    out.append(text.substr(static_cast<std::size_t>(from - 1), at - static_cast<std::size_t>(from)));
-    out.append(replacement);
-    from = static_cast<long long>(at + search.size());
-  }
-  out.append(text.substr(static_cast<std::size_t>(from - 1)));
-  return out;
-}
-
 // The literals and quoted names of a text, each replaced by a token made of a
 // control character absent from the text around its index. The token holds no
 // blank, comma, quote or keyword, so no replacement of the formatter can reach
@@ -158,17 +141,17 @@ std::string BreakClauses(const std::string& line) {
                                          " LEFT INNER JOIN ", " RIGHT INNER JOIN ", " VAR ",
                                          " DECLARE ",         " ON "};
   std::string s = line;
-  for (const char* clause : kClauses) s = ReplaceAll(s, clause, kCRLF + std::string(clause + 1));
-  s = ReplaceAll(s, ") JOIN ", ")" + kCRLF + "JOIN ");
-  s = ReplaceAll(s, " END; ", kCRLF + "END;" + kCRLF);
-  s = ReplaceAll(s, " BEGIN ", kCRLF + "BEGIN" + kCRLF);
+  for (const char* clause : kClauses) s = ReplaceAllIgnoringCase(s, clause, kCRLF + std::string(clause + 1));
+  s = ReplaceAllIgnoringCase(s, ") JOIN ", ")" + kCRLF + "JOIN ");
+  s = ReplaceAllIgnoringCase(s, " END; ", kCRLF + "END;" + kCRLF);
+  s = ReplaceAllIgnoringCase(s, " BEGIN ", kCRLF + "BEGIN" + kCRLF);
   return s;
 }
 
 std::string BreakConditions(const std::string& line) {
-  std::string s = ReplaceAll(line, " AND ", kCRLF + " AND ");
-  s = ReplaceAll(s, " OR ", kCRLF + " OR ");
-  return ReplaceAll(s, "\",\"", "\"" + kCRLF + ",\"");
+  std::string s = ReplaceAllIgnoringCase(line, " AND ", kCRLF + " AND ");
+  s = ReplaceAllIgnoringCase(s, " OR ", kCRLF + " OR ");
+  return ReplaceAllIgnoringCase(s, "\",\"", "\"" + kCRLF + ",\"");
 }
 
 }  // namespace
@@ -176,13 +159,13 @@ std::string BreakConditions(const std::string& line) {
 std::string FormatSQLText(std::string_view text) {
   TLiteralVault vault;
   std::string s = RemoveCommentLines(vault.SetAside(text));
-  s = ReplaceAll(s, "\t", " ");
-  s = ReplaceAll(s, kCRLF, " ");
-  s = ReplaceAll(s, ",", kCRLF + ",");
-  s = ReplaceAll(s, "`", "");
-  for (int run = 8; run >= 2; --run) s = ReplaceAll(s, std::string(static_cast<std::size_t>(run), ' '), " ");
-  s = ReplaceAll(s, ", ", ",");
-  s = ReplaceAll(s, " as ", " AS ");
+  s = ReplaceAllIgnoringCase(s, "\t", " ");
+  s = ReplaceAllIgnoringCase(s, kCRLF, " ");
+  s = ReplaceAllIgnoringCase(s, ",", kCRLF + ",");
+  s = ReplaceAllIgnoringCase(s, "`", "");
+  for (int run = 8; run >= 2; --run) s = ReplaceAllIgnoringCase(s, std::string(static_cast<std::size_t>(run), ' '), " ");
+  s = ReplaceAllIgnoringCase(s, ", ", ",");
+  s = ReplaceAllIgnoringCase(s, " as ", " AS ");
 
   std::string clauses;
   TStringList lines = SplitLines(s);

@@ -36,23 +36,6 @@ constexpr char kMarker = '\x06';
 
 bool IsPipelineByte(char c) { return c == kOpenBrace || c == kCloseBrace || c == kKeep || c == kMarker; }
 
-// Every occurrence of search (any case) replaced; the inserted text is not searched again.
-std::string ReplaceText(std::string_view text, std::string_view search, std::string_view replacement) {
-  if (search.empty()) return std::string(text);
-  const std::string upperText = UpperCase(text);
-  const std::string upperSearch = UpperCase(search);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = upperText.find(upperSearch); at != std::string::npos;
-       at = upperText.find(upperSearch, from)) {
-    out.append(text.substr(from, at - from));
-    out.append(replacement);
-    from = at + search.size();
-  }
-  out.append(text.substr(from));
-  return out;
-}
-
 bool Has(std::string_view text, std::string_view placeholder) { return FindTextFrom(placeholder, text, 1) > 0; }
 
 bool HasAny(std::string_view text, std::initializer_list<std::string_view> placeholders) {
@@ -85,7 +68,7 @@ std::string KeepBraces(std::string_view value) {
 }
 
 // A comment: as KeepBraces, and each CR LF one blank so the literal stays on one line.
-std::string KeepComment(std::string_view value) { return KeepBraces(ReplaceText(value, "\r\n", " ")); }
+std::string KeepComment(std::string_view value) { return KeepBraces(ReplaceAllIgnoringCase(value, "\r\n", " ")); }
 
 std::string Unprotect(std::string_view text) {
   std::string out;
@@ -242,7 +225,7 @@ std::string UpdateRuleText(TVELReferentialAction action) {
 }
 
 std::string ReplaceTemplatePlaceholder(std::string_view text, std::string_view placeholder, std::string_view value) {
-  std::string out = ReplaceText(text, placeholder, std::string(1, kMarker) + std::string(value));
+  std::string out = ReplaceAllIgnoringCase(text, placeholder, std::string(1, kMarker) + std::string(value));
   const std::size_t marker = out.find(kMarker);
   if (marker == std::string::npos) return out;
   std::size_t open = std::string::npos;
@@ -284,9 +267,9 @@ std::string TVELTemplateFiller::ApplyDisabledMarker(std::string_view templ) cons
 }
 
 std::string TVELTemplateFiller::DecodeTemplate(std::string_view text) {
-  std::string out = ReplaceText(text, "#13#10", "\r\n");
-  out = ReplaceText(out, "<#", "{");
-  return ReplaceText(out, "#>", "}");
+  std::string out = ReplaceAllIgnoringCase(text, "#13#10", "\r\n");
+  out = ReplaceAllIgnoringCase(out, "<#", "{");
+  return ReplaceAllIgnoringCase(out, "#>", "}");
 }
 
 std::string TVELTemplateFiller::EscapeBraces(std::string_view text) {
@@ -300,7 +283,7 @@ std::string TVELTemplateFiller::EscapeBraces(std::string_view text) {
 }
 
 std::string TVELTemplateFiller::EscapeCommentText(std::string_view text) {
-  return EscapeBraces(ReplaceText(text, "\r\n", " "));
+  return EscapeBraces(ReplaceAllIgnoringCase(text, "\r\n", " "));
 }
 
 std::string TVELTemplateFiller::Finish(std::string_view text, bool nested) const {
@@ -737,7 +720,7 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
   t = R(t, "%terminator%", Settings ? Settings->TERMINATOR : std::string());
   if (StartsWithText(t, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
-    t = ReplaceText(t, "DROP PROCEDURE", "DROP FUNCTION");
+    t = ReplaceAllIgnoringCase(t, "DROP PROCEDURE", "DROP FUNCTION");
   return Finish(t, false);
 }
 

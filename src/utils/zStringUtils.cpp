@@ -920,3 +920,18 @@ std::string UnscrambleText(std::string_view text) {
   for (char& c : out) c = table[static_cast<unsigned char>(c)];
   return out;
 }
+
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view search, std::string_view replacement) {
+  if (search.empty()) return std::string(text);
+  std::string out;
+  long long from = 1;
+  for (;;) {
+    const std::size_t at = FindTextFrom(search, text, from);
+    if (at == 0) break;
+    out.append(text.substr(static_cast<std::size_t>(from - 1), at - static_cast<std::size_t>(from)));
+    out.append(replacement);
+    from = static_cast<long long>(at + search.size());
+  }
+  out.append(text.substr(static_cast<std::size_t>(from - 1)));
+  return out;
+}

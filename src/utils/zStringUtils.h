@@ -61,6 +61,10 @@ TSearchReplaceResult SearchReplaceText(std::string_view text, std::string_view s
 // or the end. Returns the position after the keyword, 0 (and "") when absent.
 std::size_t GetWordAfterKeyword(std::string_view text, std::string_view keyword, std::string& word);
 
+// Every occurrence of search, found without regard to case, left to right;
+// the inserted text is not searched again. An empty search changes nothing.
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view search, std::string_view replacement);
+
 // Position of the first occurrence at or after start (start <= 0 counts as 1),
 // ignoring case; 0 when none or when the search text is empty. Neither text is
 // copied, so readers can call it thousands of times on a large text.
