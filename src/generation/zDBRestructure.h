@@ -154,7 +154,9 @@ public:
   bool AddConstraintByKind(TVELConstraint& constraint);
   // The table, its indexes, its constraints but the foreign keys, the comments.
   void AddTable(TVELEntity& table);
-  void AddObjectComment(TVELDatabaseObject* object);
+  // On the alter road a comment equal to the old one is skipped unless
+  // againstOld is off (after a rebuild, whose drop took the old comments).
+  void AddObjectComment(TVELDatabaseObject* object, bool againstOld = true);
   bool CreateDatabaseStep();
 
   // The model's objects of the kind by identifier (triggers: tables by
@@ -183,6 +185,15 @@ public:
   void DropTableStep(TVELEntity& table);
   // Without always, an object with a blank comment is left alone.
   void DropObjectComment(TVELDatabaseObject* object, bool always);
+
+  // The part of a rebuild every driver shares: the old table's constraints
+  // dropped, the new table created (under "<name>_TMP" when the name stays),
+  // the rows copied, the old indexes and table dropped, the copy renamed.
+  // Live, it runs in one transaction. When the create, the copy, the drop or
+  // the rename fails or has no statement, the old table stays with its rows,
+  // an error is logged and the answer is false. Model names are always given
+  // back, also when a step raises.
+  bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable);
 
 private:
   // The definition the templates come from: the connection's, or an empty
