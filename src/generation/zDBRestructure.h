@@ -195,6 +195,26 @@ public:
   // back, also when a step raises.
   bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable);
 
+  // ---- Pieces of the alter road (zDBRestructureAlter.cpp).
+
+  // True when a difference list is given and the object's record (for a
+  // trigger its table's) is missing, unselected or unchanged.
+  static bool IsExcludedByDifferences(const TVELNamedObject* object, const TVELDifferences* differences);
+  // Moved and Shifted on the columns of every new table that the old model has.
+  void MarkMovedColumns();
+  void RenameObjects(const TVELNamedObjectsList& list);
+  void RenameObject(TVELNamedObject* object);
+  // A failure is an error: the live column would keep its old type while the
+  // run reported success.
+  void ModifyColumnDataTypeStep(TVELAttribute& column);
+  void ModifyColumnPositionStep(TVELAttribute& column);
+  bool ModifyColumnSetDefault(TVELConstraint& constraint);
+  bool ModifyColumnDropDefault(TVELConstraint& constraint);
+  bool ModifyColumnSetNotNull(TVELConstraint& constraint);
+  bool ModifyColumnDropNotNull(TVELConstraint& constraint);
+  void ModifyObjectComment(TVELDatabaseObject* object);
+  void DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+
 private:
   // The definition the templates come from: the connection's, or an empty
   // one without a connection (every template then gives nothing).
