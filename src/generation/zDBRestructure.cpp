@@ -149,8 +149,7 @@ std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObj
 
 // ---- Base behaviour of the virtual operations ---------------------------------
 
-void TDBRestructure::CollectForeignKeysToDrop(TVELNamedObjectsList&, const TVELDifferences*) {}
-void TDBRestructure::CollectForeignKeysToAdd(TVELNamedObjectsList&, const TVELDifferences*) {}
+// The collectors of the alter road live in zDBRestructureAlter.cpp.
 
 bool TDBRestructure::CreateTable(TVELEntity& table) {
   return ExecuteStatement(Filler->FillTable(table, Target().SQLCreateTable), &table);

@@ -214,6 +214,14 @@ public:
   bool ModifyColumnDropNotNull(TVELConstraint& constraint);
   void ModifyObjectComment(TVELDatabaseObject* object);
   void DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+  // Column by column, index by index and constraint by constraint; always true.
+  bool AlterTable(TVELEntity& oldTable);
+  bool AlterDomain(TVELDomain& oldDomain);
+
+  // True when no error was logged during the road. Live, the connection is
+  // connected first and disconnected at the end, also on an exception.
+  bool GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
+                           const TVELDifferences* differences, bool scriptMode);
 
 private:
   // The definition the templates come from: the connection's, or an empty

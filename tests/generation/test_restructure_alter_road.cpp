@@ -1,0 +1,76 @@
+#include "zGeneratorTestSupport.h"
+
+namespace {
+
+// ORDERS in an old and a new model with the same identifiers, so that every
+// difference between them is one the test makes.
+class AlterRoad : public GeneratorTest {
+protected:
+  void SetUp() override {
+    GeneratorTest::SetUp();
+    TFixtureTargetsScope targets;
+    old_ = std::make_unique<TVELDataDictionary>();
+    old_->SetTargetDBMS("t1");
+    oldOrders_ = Orders(*old_);
+    newOrders_ = Orders(*model_);
+    Target().SQLAddColumn = "ALTER TABLE %tablename% ADD %columnname% %datatype%%terminator%";
+    Target().SQLRenameColumn = "ALTER TABLE %tablename% RENAME COLUMN %oldcolumnname% TO %columnname%%terminator%";
+    Target().SQLModifyPosition = "ALTER TABLE %tablename% MOVE %columnname%%terminator%";
+    Target().SQLModifyColumnSetNotNull = "ALTER TABLE %tablename% ALTER %constraintcolumns% SET NOT NULL%terminator%";
+    Target().SQLModifyColumnDataType = "ALTER TABLE %tablename% ALTER %columnname% TYPE %datatype%%terminator%";
+    Target().SQLModifyColumnSetDefault =
+        "ALTER TABLE %tablename% ALTER %constraintcolumns% SET DEFAULT %defaultvalue%%terminator%";
+    gen_->IncludeHeader = false;
+    gen_->IncludeComments = false;
+  }
+
+  static TVELEntity* Orders(TVELDataDictionary& model) {
+    auto entity = std::make_unique<TVELEntity>(&model);
+    entity->Name = "ORDERS";
+    entity->ID = 100;
+    TVELEntity* table = model.Add(std::move(entity));
+    AddColumn(table, "ID", true)->ID = 101;
+    AddColumn(table, "NAME")->ID = 102;
+    return table;
+  }
+
+  std::vector<std::string> Run() {
+    EXPECT_TRUE(gen_->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+    return Statements(gen_->Script);
+  }
+
+  std::unique_ptr<TVELDataDictionary> old_;
+  TVELEntity* oldOrders_ = nullptr;
+  TVELEntity* newOrders_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AlterRoad, ColumnAddedAtTheEndIsOneAddStatement) {
+  AddColumn(newOrders_, "QTY")->ID = 103;
+  EXPECT_EQ(Run(), std::vector<std::string>{"ALTER TABLE \"ORDERS\" ADD \"QTY\" INTEGER;"});
+  EXPECT_TRUE(Logged("Column \"ORDERS.QTY\" added."));
+}
+
+TEST_F(AlterRoad, RenamedColumnIsOnlyTheRenameStatement) {
+  newOrders_->GetAttribute(1)->Name = "TITLE";
+  EXPECT_EQ(Run(), std::vector<std::string>{"ALTER TABLE \"ORDERS\" RENAME COLUMN \"NAME\" TO \"TITLE\";"});
+  EXPECT_TRUE(Logged("Column renamed to \"TITLE\"."));
+}
+
+TEST_F(AlterRoad, InsertedColumnGetsThePositionStatement) {
+  AddColumn(newOrders_, "QTY")->ID = 103;
+  newOrders_->Attributes.Move(2, 1);
+  EXPECT_EQ(Run(), (std::vector<std::string>{"ALTER TABLE \"ORDERS\" ADD \"QTY\" INTEGER;",
+                                             "ALTER TABLE \"ORDERS\" MOVE \"QTY\";"}));
+}
+
+TEST_F(AlterRoad, SeparateStatementsForNullabilityTypeAndDefaultInThatOrder) {
+  TVELAttribute* name = newOrders_->GetAttribute(1);
+  name->SetNotNull(true);
+  name->DataType->SetPropertyValue("DataType", "DATE");
+  name->SetDefaultValue("0");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET NOT NULL;",
+                                             "ALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;",
+                                             "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET DEFAULT '0';"}));
+}
