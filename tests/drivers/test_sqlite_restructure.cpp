@@ -228,3 +228,28 @@ TEST_F(SQLiteRestructure, MustRecreateTableOnlyBeyondColumnsAddedAtTheEnd) {
     EXPECT_EQ(gen_->MustRecreateTable(*now.Table, *before.Table), c.Expected) << c.Name;
   }
 }
+
+TEST_F(SQLiteRestructure, LiveAlterRoadAddsAtTheEndAndRebuildsForAnInsertedColumn) {
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+  {
+    TTableModel before("T1", {"A", "B"});
+    TTableModel now("T1", {"A", "B", "D"});
+    EXPECT_FALSE(gen_->MustRecreateTable(*now.Table, *before.Table));
+    ASSERT_TRUE(gen_->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false))
+        << (errors_.empty() ? "" : errors_.front());
+    connection_->Connect();
+    EXPECT_EQ(Columns("T1"), "A,B,D");
+  }
+  TTableModel before("T1", {"A", "B", "D"});
+  TTableModel now("T1", {"A", "B", "D"});
+  now.Column("C");
+  now.Table->Attributes.Move(3, 1);
+  auto fresh = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(connection_.get()));
+  fresh->OnLog = gen_->OnLog;
+  ASSERT_TRUE(fresh->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false))
+      << (errors_.empty() ? "" : errors_.front());
+  connection_->Connect();
+  EXPECT_EQ(Columns("T1"), "A,C,B,D");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
+}

@@ -1,3 +1,4 @@
+#include "compare/zDifferences.h"
 #include "zGeneratorTestSupport.h"
 
 namespace {
@@ -73,4 +74,20 @@ TEST_F(AlterRoad, SeparateStatementsForNullabilityTypeAndDefaultInThatOrder) {
   EXPECT_EQ(Run(), (std::vector<std::string>{"ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET NOT NULL;",
                                              "ALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;",
                                              "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET DEFAULT '0';"}));
+}
+
+TEST_F(AlterRoad, UnselectedChangedTableIsLeftAloneOnlyWithADifferenceList) {
+  AddColumn(newOrders_, "QTY")->ID = 103;
+  TVELDifferences differences;
+  auto* record = differences.Add(std::make_unique<TVELDifference>(nullptr));
+  record->ObjectID = newOrders_->ID;
+  record->Status = TVELDifferenceStatus::Changed;
+  EXPECT_TRUE(gen_->GenerateAlterScript(model_.get(), old_.get(), &differences, true));
+  EXPECT_TRUE(Statements(gen_->Script).empty());
+  record->Selected = true;
+  auto selected = NewGenerator();
+  selected->IncludeHeader = false;
+  selected->IncludeComments = false;
+  EXPECT_TRUE(selected->GenerateAlterScript(model_.get(), old_.get(), &differences, true));
+  EXPECT_EQ(Statements(selected->Script), std::vector<std::string>{"ALTER TABLE \"ORDERS\" ADD \"QTY\" INTEGER;"});
 }
