@@ -1,4 +1,5 @@
 #include "compare/zDifferences.h"
+#include "targets/zTemplateFiller.h"
 #include "zGeneratorTestSupport.h"
 
 namespace {
@@ -90,4 +91,25 @@ TEST_F(AlterRoad, UnselectedChangedTableIsLeftAloneOnlyWithADifferenceList) {
   selected->IncludeComments = false;
   EXPECT_TRUE(selected->GenerateAlterScript(model_.get(), old_.get(), &differences, true));
   EXPECT_EQ(Statements(selected->Script), std::vector<std::string>{"ALTER TABLE \"ORDERS\" ADD \"QTY\" INTEGER;"});
+}
+
+TEST_F(AlterRoad, RebuildReaddsKeptCommentsAndGivesNamesBack) {
+  Target().SQLCreateTempTable = "CREATE TABLE %tablename% (%tablecolumns%)%terminator%";
+  Target().SQLCopyData = "INSERT INTO %tablename% (%intofields%) SELECT %selectfields% FROM %oldtablename%%terminator%";
+  Target().SQLRenameTable = "ALTER TABLE %oldtablename% RENAME TO %tablename%%terminator%";
+  oldOrders_->Comment = "kept";
+  newOrders_->Comment = "kept";
+  gen_->ScriptMode = true;
+  gen_->Model = model_.get();
+  gen_->OldModel = old_.get();
+  gen_->Filler->OldModel = old_.get();
+  ASSERT_TRUE(gen_->RecreateTable(*newOrders_, *oldOrders_));
+  const std::vector<std::string> statements = Statements(gen_->Script);
+  ASSERT_GE(statements.size(), 5u);
+  EXPECT_EQ(statements[1], "INSERT INTO \"ORDERS_TMP\" (\"ID\",\"NAME\") SELECT \"ID\",\"NAME\" FROM \"ORDERS\";");
+  EXPECT_EQ(statements[2], "DROP TABLE \"ORDERS\";");
+  EXPECT_EQ(statements[3], "ALTER TABLE \"ORDERS_TMP\" RENAME TO \"ORDERS\";");
+  EXPECT_EQ(statements.back(), "COMMENT ON TABLE \"ORDERS\" IS 'kept';");
+  EXPECT_EQ(newOrders_->GetName(), "ORDERS");
+  EXPECT_EQ(oldOrders_->GetName(), "ORDERS");
 }
