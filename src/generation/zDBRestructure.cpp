@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBUtils.h"
@@ -148,8 +149,7 @@ std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObj
 
 // ---- Base behaviour of the virtual operations ---------------------------------
 
-void TDBRestructure::CollectForeignKeysToDrop(TVELNamedObjectsList&, const TVELDifferences*) {}
-void TDBRestructure::CollectForeignKeysToAdd(TVELNamedObjectsList&, const TVELDifferences*) {}
+// The collectors of the alter road live in zDBRestructureAlter.cpp.
 
 bool TDBRestructure::CreateTable(TVELEntity& table) {
   return ExecuteStatement(Filler->FillTable(table, Target().SQLCreateTable), &table);
@@ -318,11 +318,161 @@ bool TDBRestructure::BeforeInsertData(TVELEntity& table) {
 bool TDBRestructure::AfterInsertData(TVELEntity& table) {
   return ExecuteStatement(Filler->FillTable(table, Target().SQLAfterInsertData), &table);
 }
-// The rebuild belongs to the alter road, which is not built yet.
-bool TDBRestructure::RecreateTable(TVELEntity&, TVELEntity&) { return false; }
+bool TDBRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  if (!RebuildTableData(newTable, oldTable)) return false;
+  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  CopyAllConstraints(newTable, constraints);
+  for (TVELNamedObject* object : constraints)
+    if (static_cast<TVELConstraint*>(object)->Kind != TVELConstraintKind::ForeignKey) AddObject(object);
+  AddObjects(newTable.Indexes);
+  // The drop took every comment with it, also those the new model kept.
+  AddObjectComment(&newTable, false);
+  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  CopyList(newTable.Attributes, columns);
+  for (TVELNamedObject* column : columns) AddObjectComment(static_cast<TVELDatabaseObject*>(column), false);
+  return true;
+}
 bool TDBRestructure::BeforeDropPrimaryKey(TVELEntity&) { return false; }
 bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return false; }
 void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
+
+// ---- Rebuilding a table ---------------------------------------------------------
+
+namespace {
+
+// Every occurrence, found without regard to case, becomes the value.
+std::string ReplaceText(std::string text, std::string_view search, std::string_view value) {
+  long long from = 1;
+  for (std::size_t at; (at = FindTextFrom(search, text, from)) != 0; from = static_cast<long long>(at + value.size()))
+    text.replace(at - 1, search.size(), value);
+  return text;
+}
+
+bool IsRunnable(std::string_view text) { return !(!text.empty() && text.front() == '*') && !IsBlankText(text); }
+
+// The rebuild renames model objects for its statements; the names come back
+// however it ends.
+class TNameKeeper {
+public:
+  TNameKeeper() = default;
+  TNameKeeper(const TNameKeeper&) = delete;
+  TNameKeeper& operator=(const TNameKeeper&) = delete;
+  ~TNameKeeper() { Restore(); }
+  void Keep(TVELDatabaseObject* object) { saved_.push_back({object, object->Name, object->Schema}); }
+  void Restore() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      it->Object->Name = it->Name;
+      it->Object->Schema = it->Schema;
+    }
+    saved_.clear();
+  }
+
+private:
+  struct TSaved {
+    TVELDatabaseObject* Object;
+    std::string Name, Schema;
+  };
+  std::vector<TSaved> saved_;
+};
+
+// Thrown inside the rebuild when a step did not happen; the rebuild turns it
+// into its logged error.
+struct TRebuildStop {
+  std::string Reason;
+};
+
+}  // namespace
+
+bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable) {
+  const std::string failText = "Problem recreating table " + Quoted(newTable.GetName()) + ". \r\n";
+  // Without both statements the old table could only be dropped, never
+  // replaced: nothing is written at all.
+  if (!IsRunnable(Target().SQLCreateTempTable) || !IsRunnable(Target().SQLCopyData)) {
+    Log(TVELMessageKind::Error, &newTable,
+        failText + "The target has no statement to create the table's copy or to copy its data.");
+    return false;
+  }
+  const bool live = !ScriptMode;
+  if (live && Connection == nullptr) throw EVELError("The script generator has no connection.");
+  if (live) Connection->StartTransaction();
+  bool copyMade = false;
+  TNameKeeper names;
+  std::string copyName;
+  // A leftover copy must go before the rollback: a driver without
+  // transactions would otherwise keep it. Its failure says nothing new.
+  auto undo = [&] {
+    if (!live) return;
+    if (copyMade) {
+      try {
+        Connection->ExecSQL(Filler->FillTable(newTable, Target().SQLDropTable));
+      } catch (const EVELError&) {
+      }
+    }
+    try {
+      Connection->Rollback();
+    } catch (const EVELError&) {
+    }
+  };
+  try {
+    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    CopyAllConstraints(oldTable, constraints);
+    DropObjects(constraints);
+
+    const bool sameName = SameText(newTable.GetName(), oldTable.GetName());
+    const std::string finalName = newTable.Name;
+    if (sameName) {
+      names.Keep(&newTable);
+      newTable.Name = newTable.GetName() + "_TMP";
+    }
+    if (!ExecuteStatement(Filler->FillTable(newTable, Target().SQLCreateTempTable), &newTable))
+      throw TRebuildStop{"The table's copy was not created; the table is left as it was."};
+    copyMade = true;
+
+    std::string intoFields, selectFields;
+    for (int i = 0; i < newTable.Attributes.Count(); ++i) {
+      TVELAttribute* column = newTable.GetAttribute(i);
+      const auto* old = dynamic_cast<const TVELDatabaseObject*>(oldTable.Attributes.FindMatching(column));
+      if (old == nullptr) continue;
+      intoFields += (intoFields.empty() ? "" : ",") + column->GetQuotedName();
+      selectFields += (selectFields.empty() ? "" : ",") + old->GetQuotedName();
+    }
+    const bool insertCommands = UseInsertDataCommands(newTable, oldTable);
+    if (insertCommands) BeforeInsertData(newTable);
+    std::string copy = Filler->FillTable(newTable, Target().SQLCopyData);
+    copy = ReplaceText(copy, "%intofields%", intoFields);
+    copy = ReplaceText(copy, "%selectfields%", selectFields);
+    if (!ExecuteStatement(copy, &newTable))
+      throw TRebuildStop{"The data was not copied; the table is left as it was."};
+    if (insertCommands) AfterInsertData(newTable);
+
+    DropObjects(oldTable.Indexes);
+    DropObject(&oldTable);
+    if (oldTable.GenerationState != 1) throw TRebuildStop{"The old table was not dropped; it is left as it was."};
+    copyMade = false;  // from here on the copy holds the only rows
+
+    if (sameName) {
+      const std::string copyTableName = newTable.Name;
+      names.Keep(&oldTable);
+      oldTable.Schema = newTable.Schema;
+      oldTable.Name = copyTableName;
+      newTable.Name = finalName;
+      if (!RenameTable(newTable)) throw TRebuildStop{"The table's copy was not renamed; the table is left as it was."};
+    }
+    names.Restore();
+    if (live) Connection->Commit();
+    return true;
+  } catch (const TRebuildStop& stop) {
+    names.Restore();
+    undo();
+    if (live) oldTable.GenerationState = 0;
+    Log(TVELMessageKind::Error, &newTable, failText + stop.Reason);
+    return false;
+  } catch (...) {
+    names.Restore();
+    undo();
+    throw;
+  }
+}
 
 // ---- Statements and script layout --------------------------------------------
 
@@ -499,12 +649,13 @@ void TDBRestructure::AddTable(TVELEntity& table) {
   for (TVELNamedObject* column : columns) AddObjectComment(static_cast<TVELDatabaseObject*>(column));
 }
 
-void TDBRestructure::AddObjectComment(TVELDatabaseObject* object) {
+void TDBRestructure::AddObjectComment(TVELDatabaseObject* object, bool againstOld) {
   if (object == nullptr) return;
   const bool blank = IsBlankText(object->Comment);
-  if (OldModel == nullptr && blank) return;
+  const bool compare = againstOld && OldModel != nullptr;
+  if (!compare && blank) return;
   if (object->CommentState == 2) return;
-  if (OldModel != nullptr) {
+  if (compare) {
     const auto* match = dynamic_cast<const TVELDatabaseObject*>(OldModel->FindMatching(object));
     if (match != nullptr && TrimView(match->Comment) == TrimView(object->Comment)) return;
     if (match == nullptr && blank) return;

@@ -154,7 +154,9 @@ public:
   bool AddConstraintByKind(TVELConstraint& constraint);
   // The table, its indexes, its constraints but the foreign keys, the comments.
   void AddTable(TVELEntity& table);
-  void AddObjectComment(TVELDatabaseObject* object);
+  // On the alter road a comment equal to the old one is skipped unless
+  // againstOld is off (after a rebuild, whose drop took the old comments).
+  void AddObjectComment(TVELDatabaseObject* object, bool againstOld = true);
   bool CreateDatabaseStep();
 
   // The model's objects of the kind by identifier (triggers: tables by
@@ -183,6 +185,43 @@ public:
   void DropTableStep(TVELEntity& table);
   // Without always, an object with a blank comment is left alone.
   void DropObjectComment(TVELDatabaseObject* object, bool always);
+
+  // The part of a rebuild every driver shares: the old table's constraints
+  // dropped, the new table created (under "<name>_TMP" when the name stays),
+  // the rows copied, the old indexes and table dropped, the copy renamed.
+  // Live, it runs in one transaction. When the create, the copy, the drop or
+  // the rename fails or has no statement, the old table stays with its rows,
+  // an error is logged and the answer is false. Model names are always given
+  // back, also when a step raises.
+  bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable);
+
+  // ---- Pieces of the alter road (zDBRestructureAlter.cpp).
+
+  // True when a difference list is given and the object's record (for a
+  // trigger its table's) is missing, unselected or unchanged.
+  static bool IsExcludedByDifferences(const TVELNamedObject* object, const TVELDifferences* differences);
+  // Moved and Shifted on the columns of every new table that the old model has.
+  void MarkMovedColumns();
+  void RenameObjects(const TVELNamedObjectsList& list);
+  void RenameObject(TVELNamedObject* object);
+  // A failure is an error: the live column would keep its old type while the
+  // run reported success.
+  void ModifyColumnDataTypeStep(TVELAttribute& column);
+  void ModifyColumnPositionStep(TVELAttribute& column);
+  bool ModifyColumnSetDefault(TVELConstraint& constraint);
+  bool ModifyColumnDropDefault(TVELConstraint& constraint);
+  bool ModifyColumnSetNotNull(TVELConstraint& constraint);
+  bool ModifyColumnDropNotNull(TVELConstraint& constraint);
+  void ModifyObjectComment(TVELDatabaseObject* object);
+  void DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+  // Column by column, index by index and constraint by constraint; always true.
+  bool AlterTable(TVELEntity& oldTable);
+  bool AlterDomain(TVELDomain& oldDomain);
+
+  // True when no error was logged during the road. Live, the connection is
+  // connected first and disconnected at the end, also on an exception.
+  bool GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
+                           const TVELDifferences* differences, bool scriptMode);
 
 private:
   // The definition the templates come from: the connection's, or an empty

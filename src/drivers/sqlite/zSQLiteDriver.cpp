@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -241,7 +244,7 @@ TSQLiteConnection::TSQLiteConnection() : component_(std::make_shared<TSQLiteComp
   Component = component_.get();
   query_ = CreateQuery();
   Query = query_.get();
-  restructure_ = std::make_unique<TDBRestructure>(this);
+  restructure_ = std::make_unique<TSQLiteRestructure>(this);
   Restructure = restructure_.get();
 }
 
@@ -334,5 +337,84 @@ bool TSQLiteConnection::CreateDatabase() {
   creator.UseUnicode = component_->UseUnicode;
   creator.Open(path, true);
   creator.Close();
+  return true;
+}
+
+// ---- restructure
+
+namespace {
+
+void FillConstraintsList(const std::vector<TVELConstraint*>& constraints, TVELConstraintsList& list) {
+  for (TVELConstraint* c : constraints) list.Add(c);
+}
+
+// Each constraint of from needs a counterpart in to; with descriptions, an
+// equal description too.
+bool AllMatched(const TVELConstraintsList& from, const TVELConstraintsList& to, bool compareDescriptions) {
+  for (int i = 0; i < from.Count(); ++i) {
+    const TVELConstraint* c = from.GetItem(i);
+    const auto* match = dynamic_cast<const TVELConstraint*>(to.FindMatching(c));
+    if (match == nullptr) return false;
+    if (compareDescriptions && match->GetDescription() != c->GetDescription()) return false;
+  }
+  return true;
+}
+
+bool ColumnDiffers(const TVELAttribute& a, const TVELAttribute& b) {
+  return a.DataType->GetPhysicalText() != b.DataType->GetPhysicalText() || a.IsPrimaryKey() != b.IsPrimaryKey() ||
+         a.IsForeignKey() != b.IsForeignKey() || a.GetDefaultValue() != b.GetDefaultValue() ||
+         a.IsNotNull() != b.IsNotNull() || a.GetName() != b.GetName() ||
+         a.GetCheckConstraint() != b.GetCheckConstraint();
+}
+
+}  // namespace
+
+TSQLiteRestructure::TSQLiteRestructure(TSQLiteConnection* connection)
+    : TDBRestructure(connection), sqlite_(connection) {}
+
+bool TSQLiteRestructure::CreateDatabase() { return sqlite_->CreateDatabase(); }
+
+bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  // ADD COLUMN only appends: a new column with a kept one after it (Shifted)
+  // needs the rebuild as much as a moved one.
+  for (int i = 0; i < newTable.Attributes.Count(); ++i) {
+    const TVELAttribute* column = newTable.GetAttribute(i);
+    if (column->Moved || column->Shifted) return true;
+  }
+  for (int i = 0; i < oldTable.Attributes.Count(); ++i)
+    if (newTable.Attributes.FindMatching(oldTable.GetAttribute(i)) == nullptr) return true;
+  for (int i = 0; i < newTable.Attributes.Count(); ++i) {
+    const TVELAttribute* column = newTable.GetAttribute(i);
+    const auto* old = dynamic_cast<const TVELAttribute*>(oldTable.Attributes.FindMatching(column));
+    if (old != nullptr && ColumnDiffers(*column, *old)) return true;
+  }
+  TVELConstraintsList newKeys(TVELListOwnership::Referring), oldKeys(TVELListOwnership::Referring);
+  FillConstraintsList(newTable.GetFKConstraints(), newKeys);
+  FillConstraintsList(oldTable.GetFKConstraints(), oldKeys);
+  if (!AllMatched(oldKeys, newKeys, false) || !AllMatched(newKeys, oldKeys, true)) return true;
+  return !AllMatched(oldTable.TableConstraints, newTable.TableConstraints, false) ||
+         !AllMatched(newTable.TableConstraints, oldTable.TableConstraints, true);
+}
+
+bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  const bool live = !ScriptMode && sqlite_->IsConnected();
+  if (live) {
+    // With foreign keys enforced, dropping a parent would delete the rows of
+    // its cascading children. Renaming the copy while a view reads the table
+    // fails unless the old rename rules hold. The foreign-key pragma is a
+    // no-op inside a transaction, so both go before the rebuild starts one.
+    sqlite_->SQLiteComponent().Exec("PRAGMA foreign_keys=OFF");
+    sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=ON");
+  }
+  bool rebuilt = false;
+  try {
+    rebuilt = RebuildTableData(newTable, oldTable);
+  } catch (...) {
+    if (live) sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=OFF");
+    throw;
+  }
+  if (live) sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=OFF");
+  if (!rebuilt) return false;
+  AddObjects(newTable.Indexes);
   return true;
 }

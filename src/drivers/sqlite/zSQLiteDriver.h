@@ -9,6 +9,7 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
+#include "generation/zDBRestructure.h"
 
 struct sqlite3;
 
@@ -77,6 +78,22 @@ public:
   TStringList* GetSQL() override { return &DataSet->SQL; }
   TDBParams* GetParams() override { return &DataSet->Params(); }
   void ExecSQL() override { DataSet->ExecSQL(); }
+
+private:
+  TSQLiteConnection* sqlite_;
+};
+
+// SQLite alters a table in place only by adding a column at its end; every
+// other change rebuilds the table.
+class TSQLiteRestructure : public TDBRestructure {
+public:
+  explicit TSQLiteRestructure(TSQLiteConnection* connection);
+
+  bool CreateDatabase() override;
+  bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // The shared rebuild, then the new table's indexes: its constraints and
+  // comments live in its create statement.
+  bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
 
 private:
   TSQLiteConnection* sqlite_;

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "targets/zTemplateFiller.h"
+#include "utils/zError.h"
+#include "zModelTestSupport.h"
+#include "zTestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two models built by the same steps get the same identifiers, so the
+// objects of the old one match those of the new one.
+struct TTableModel {
+  std::unique_ptr<TVELDataDictionary> Model = std::make_unique<TVELDataDictionary>();
+  TVELEntity* Table = nullptr;
+
+  TTableModel(const std::string& table, const std::vector<std::string>& columns) {
+    Model->SetTargetDBMS("t1");
+    auto entity = std::make_unique<TVELEntity>(Model.get());
+    entity->Name = table;
+    entity->ID = Model->NewID();
+    Table = Model->Add(std::move(entity));
+    for (const std::string& name : columns) Column(name);
+  }
+  TVELAttribute* Column(const std::string& name) {
+    TVELAttribute* a = Table->AddChild<TVELAttribute>(false);
+    a->Name = name;
+    a->DataType->SetPropertyValue("DataType", "INTEGER");
+    return a;
+  }
+  TVELAttribute* At(int i) const { return Table->GetAttribute(i); }
+};
+
+class SQLiteRestructure : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = MakeTestTempDir();
+    connection_ = CreateDBConnection("sqlite");
+    connection_->SetDBID("sqlitelive");
+    connection_->Parameters.SetValue("databasefile", dir_ + "/alter.db");
+    ASSERT_TRUE(connection_->Restructure->CreateDatabase());
+    connection_->Connect();
+    gen_ = connection_->Restructure;
+    gen_->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject*, const std::string& text) {
+      log_.push_back(text);
+      if (kind == TVELMessageKind::Error) errors_.push_back(text);
+    };
+  }
+  void TearDown() override {
+    connection_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void Run(const std::string& sql) { connection_->ExecSQL(sql); }
+  // The first column of every row, joined by ",".
+  std::string Column0(const std::string& sql) {
+    connection_->ExecSQL(sql);
+    TDBQuery& q = *connection_->Query;
+    std::string out;
+    for (q.First(); !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + q.FieldAsString(q.Fields()[0].get());
+    q.Close();
+    return out;
+  }
+  std::string Tables() { return Column0("select name from sqlite_master where type='table' order by name"); }
+  std::string Columns(const std::string& table) { return Column0("select name from pragma_table_info('" + table + "')"); }
+
+  bool Recreate(TTableModel& now, TTableModel& before) {
+    gen_->Model = now.Model.get();
+    gen_->OldModel = before.Model.get();
+    gen_->Filler->OldModel = before.Model.get();
+    return gen_->RecreateTable(*now.Table, *before.Table);
+  }
+
+  TFixtureTargetsScope targets_;
+  std::string dir_;
+  std::unique_ptr<TDBConnection> connection_;
+  TDBRestructure* gen_ = nullptr;
+  std::vector<std::string> log_, errors_;
+};
+
+}  // namespace
+
+TEST_F(SQLiteRestructure, GeneratorIsTheDriversOwn) {
+  EXPECT_NE(dynamic_cast<TSQLiteRestructure*>(connection_->Restructure), nullptr);
+}
+
+TEST_F(SQLiteRestructure, InsertedColumnRebuildsTheTableKeepingRowsViewsAndChildren) {
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+  Run("CREATE VIEW V AS SELECT A, B FROM T1");
+  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
+  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  now.Column("C");
+  now.Table->Attributes.Move(2, 1);
+  now.At(1)->Shifted = true;
+
+  EXPECT_TRUE(gen_->MustRecreateTable(*now.Table, *before.Table));
+  ASSERT_TRUE(Recreate(now, before)) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_TRUE(errors_.empty());
+
+  std::string statements;
+  for (const std::string& line : log_) statements += line + "\n";
+  const auto at = [&](const std::string& text) { return statements.find(text); };
+  ASSERT_NE(at("CREATE TABLE \"T1_TMP\""), std::string::npos) << statements;
+  ASSERT_NE(at("INSERT INTO \"T1_TMP\" (\"A\",\"B\") SELECT \"A\",\"B\" FROM \"T1\""), std::string::npos);
+  ASSERT_NE(at("DROP TABLE \"T1\""), std::string::npos);
+  ASSERT_NE(at("ALTER TABLE \"T1_TMP\" RENAME TO \"T1\""), std::string::npos);
+  EXPECT_LT(at("CREATE TABLE \"T1_TMP\""), at("INSERT INTO"));
+  EXPECT_LT(at("INSERT INTO"), at("DROP TABLE \"T1\""));
+  EXPECT_LT(at("DROP TABLE \"T1\""), at("ALTER TABLE"));
+
+  EXPECT_EQ(now.Table->GetName(), "T1");
+  EXPECT_EQ(before.Table->GetName(), "T1");
+  EXPECT_EQ(Columns("T1"), "A,C,B");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
+  EXPECT_EQ(Column0("select B from V order by A"), "10,20,30");
+  EXPECT_EQ(Column0("select count(*) from CH"), "2");
+  EXPECT_EQ(Tables(), "CH,T1");
+  // The rebuild leaves the connection as it found it.
+  EXPECT_EQ(Column0("PRAGMA foreign_keys"), "0");
+  EXPECT_EQ(Column0("PRAGMA legacy_alter_table"), "0");
+}
+
+TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  now.Column("C")->SetNotNull(true);
+  now.Table->Attributes.Move(2, 1);
+
+  EXPECT_FALSE(Recreate(now, before));
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_.back().rfind("Problem recreating table \"T1\".", 0), 0u) << errors_.back();
+  EXPECT_EQ(Tables(), "T1");
+  EXPECT_EQ(Columns("T1"), "A,B");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
+  EXPECT_EQ(now.Table->GetName(), "T1");
+  EXPECT_EQ(before.Table->GetName(), "T1");
+}
+
+TEST_F(SQLiteRestructure, WithoutCopyTemplateNothingIsDroppedInEitherMode) {
+  connection_->Settings.SQLCopyData.clear();
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10)");
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A"});
+  EXPECT_FALSE(Recreate(now, before));
+  EXPECT_EQ(Columns("T1"), "A,B");
+  gen_->ScriptMode = true;
+  EXPECT_FALSE(Recreate(now, before));
+  for (const std::string& line : gen_->Script) EXPECT_EQ(line.find("DROP TABLE"), std::string::npos) << line;
+}
+
+TEST_F(SQLiteRestructure, RenamedTableIsCreatedUnderItsNewNameAndRecreatesItsIndexes) {
+  Run("CREATE TABLE \"OLDT\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO OLDT VALUES (1, 10), (2, 20)");
+  TTableModel before("OLDT", {"A", "B"});
+  TTableModel now("NEWT", {"A", "B"});
+  auto* index = now.Table->AddChild<TVELIndex>(false);
+  index->Name = "IX_NEWT";
+  index->UseNameTemplate = false;
+  index->AddColumn(now.At(1), "");
+  ASSERT_TRUE(Recreate(now, before)) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_EQ(Tables(), "NEWT");
+  EXPECT_EQ(Column0("select B from NEWT order by A"), "10,20");
+  EXPECT_EQ(Column0("select name from sqlite_master where type='index'"), "IX_NEWT");
+}
+
+// One change per row on T(A, B, C) with a check; the first column is the case.
+TEST_F(SQLiteRestructure, MustRecreateTableOnlyBeyondColumnsAddedAtTheEnd) {
+  struct TCase {
+    const char* Name;
+    bool Expected;
+    std::function<void(TTableModel&)> Change;
+  };
+  const std::vector<TCase> cases = {
+      {"unchanged", false, [](TTableModel&) {}},
+      {"column at the end", false, [](TTableModel& m) { m.Column("D"); }},
+      {"renamed", true, [](TTableModel& m) { m.At(1)->Name = "BB"; }},
+      {"retyped", true, [](TTableModel& m) { m.At(1)->DataType->SetPropertyValue("DataType", "DATE"); }},
+      {"dropped", true, [](TTableModel& m) { m.Table->Attributes.DeleteObject(m.At(2)); }},
+      {"moved", true, [](TTableModel& m) { m.At(0)->Moved = true; }},
+      {"inserted", true, [](TTableModel& m) { m.Column("D")->Shifted = true; }},
+      {"not null", true, [](TTableModel& m) { m.At(1)->SetNotNull(true); }},
+      {"default", true, [](TTableModel& m) { m.At(1)->SetDefaultValue("0"); }},
+      {"table check changed", true,
+       [](TTableModel& m) { m.Table->TableConstraints.GetItem(0)->Value = "A > 1"; }},
+      {"index only", false,
+       [](TTableModel& m) {
+         auto* index = m.Table->AddChild<TVELIndex>(false);
+         index->Name = "IX";
+         index->AddColumn(m.At(0), "");
+       }},
+      {"comment only", false, [](TTableModel& m) { m.Table->Comment = "new"; }},
+  };
+  for (const TCase& c : cases) {
+    auto build = [] {
+      TTableModel m("T", {"A", "B", "C"});
+      auto* check = m.Table->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+      check->Name = "CK";
+      check->UseNameTemplate = false;
+      check->Value = "A > 0";
+      return m;
+    };
+    TTableModel before = build();
+    TTableModel now = build();
+    c.Change(now);
+    EXPECT_EQ(gen_->MustRecreateTable(*now.Table, *before.Table), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(SQLiteRestructure, LiveAlterRoadAddsAtTheEndAndRebuildsForAnInsertedColumn) {
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+  {
+    TTableModel before("T1", {"A", "B"});
+    TTableModel now("T1", {"A", "B", "D"});
+    EXPECT_FALSE(gen_->MustRecreateTable(*now.Table, *before.Table));
+    ASSERT_TRUE(gen_->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false))
+        << (errors_.empty() ? "" : errors_.front());
+    connection_->Connect();
+    EXPECT_EQ(Columns("T1"), "A,B,D");
+  }
+  TTableModel before("T1", {"A", "B", "D"});
+  TTableModel now("T1", {"A", "B", "D"});
+  now.Column("C");
+  now.Table->Attributes.Move(3, 1);
+  auto fresh = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(connection_.get()));
+  fresh->OnLog = gen_->OnLog;
+  ASSERT_TRUE(fresh->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false))
+      << (errors_.empty() ? "" : errors_.front());
+  connection_->Connect();
+  EXPECT_EQ(Columns("T1"), "A,C,B,D");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
+}
