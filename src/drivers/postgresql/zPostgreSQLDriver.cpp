@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbaccess/zSQLTextUtils.h"
+#include "model/zSequence.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -455,4 +456,11 @@ std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_vie
 
 std::string TPostgreSQLConnection::GetConnectionDescription() {
   return Parameters.GetValue("DatabaseName") + " on " + Parameters.GetValue("Host");
+}
+
+// ---------------------------------------------------------------- restructure
+
+bool TPostgreSQLRestructure::CreateSequence(TVELSequence& sequence) {
+  if (sequence.Seed == 0 && sequence.MinValue.empty()) sequence.MinValue = "0";
+  return TDBRestructure::CreateSequence(sequence);
 }

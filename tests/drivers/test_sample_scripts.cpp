@@ -1,0 +1,488 @@
+// The sample model's scripts on the shipped targets: the filled templates
+// are complete, and the scripts run on real SQLite and PostgreSQL servers
+// and drop everything they made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
+#include "generation/zDBRestructure.h"
+#include "model/zDataDictionary.h"
+#include "model/zSequence.h"
+#include "utils/zAppContext.h"
+#include "utils/zEncoding.h"
+#include "zModelTestSupport.h"
+#include "zPgTestServer.h"
+#include "zSampleModel.h"
+#include "zTestPaths.h"
+
+namespace {
+
+// The shipped definitions, looked up as the installed program looks them up.
+class TShippedTargetsScope {
+public:
+  TShippedTargetsScope() { AppContext().SetDataRootOverride(SourceDir() + "/data/"); }
+  ~TShippedTargetsScope() { AppContext().SetDataRootOverride(""); }
+  TShippedTargetsScope(const TShippedTargetsScope&) = delete;
+  TShippedTargetsScope& operator=(const TShippedTargetsScope&) = delete;
+};
+
+bool IsPostgreSQL(const std::string& target) { return target == "postgresql9"; }
+
+// Selected throughout, as the generation command leaves a model: unselected
+// constraints would silently fall out of SQLite's inline table constraints.
+std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS(target);
+  TSampleModelOptions options;
+  options.PostgreSQL = IsPostgreSQL(target);
+  BuildSampleModel(*model, options);
+  model->SelectAllObjects();
+  return model;
+}
+
+// The sample's tables built on the independent target, then moved to the
+// target as the target-change command moves them; messages of the change go
+// to the collector.
+std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target, TMessageCollector& messages) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("dbindependent");
+  TSampleModelOptions options;
+  options.WithCode = false;
+  BuildSampleModel(*model, options);
+  model->SelectAllObjects();
+  model->OnMessage = messages.Event();
+  model->SetTargetDBMS(target);
+  model->ChangeTargetDBMS("dbindependent");
+  return model;
+}
+
+struct TScripts {
+  TStringList Create, Drop;
+  int CreateErrors = 0, DropErrors = 0;
+};
+
+// Both scripts in script mode, through a connection that only carries the
+// target definition.
+TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
+  TShippedTargetsScope scope;
+  TDBConnection connection;
+  connection.SetDBID(target);
+  TScripts out;
+  {
+    TDBRestructure generator(&connection);
+    generator.GenerateCreateScript(&model, true);
+    out.Create = generator.Script;
+    out.CreateErrors = generator.ErrorCount;
+  }
+  {
+    TDBRestructure generator(&connection);
+    generator.GenerateDropScript(&model);
+    out.Drop = generator.Script;
+    out.DropErrors = generator.ErrorCount;
+  }
+  return out;
+}
+
+std::string Joined(const TStringList& script) {
+  std::string text;
+  for (const std::string& entry : script) text += entry + "\r\n";
+  return text;
+}
+
+// The text with every '...' literal ('' inside one) blanked out.
+std::string OutsideStringLiterals(const std::string& text) {
+  std::string out;
+  bool inLiteral = false;
+  for (char c : text) {
+    if (c == '\'') {
+      inLiteral = !inLiteral;  // a doubled quote closes and reopens
+      out += ' ';
+    } else {
+      out += inLiteral ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+// What a template left unfilled: placeholders outside literals, and the
+// filler's own markers anywhere (the sample's texts hold none of them).
+std::vector<std::string> Leftovers(const std::string& script) {
+  std::vector<std::string> found;
+  const std::string outside = OutsideStringLiterals(script);
+  static const std::regex placeholder("%[A-Za-z_][A-Za-z_0-9]*%");
+  for (auto it = std::sregex_iterator(outside.begin(), outside.end(), placeholder); it != std::sregex_iterator(); ++it)
+    found.push_back(it->str());
+  for (const char* marker : {"&^", "<#", "#>", "#13#10"})
+    if (script.find(marker) != std::string::npos) found.push_back(marker);
+  return found;
+}
+
+std::string TempFile(const std::string& name) { return MakeTestTempDir() + "/" + name; }
+
+std::string SaveScript(const TStringList& script, const std::string& name) {
+  const std::string file = TempFile(name);
+  SaveScriptToFile(script, file);
+  return file;
+}
+
+// Single quotes around a test-made value for the shell.
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct TRun {
+  int Status = -1;
+  std::string Output;
+};
+
+TRun RunCommand(const std::string& command) {
+  const std::string log = TempFile("run.log");
+  TRun run;
+  const int raw = std::system((command + " >" + ShellQuoted(log) + " 2>&1").c_str());
+  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream in(log);
+  run.Output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
+}
+
+const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the fills
+
+TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
+  for (const std::string target : kTargets) {
+    SCOPED_TRACE(target);
+    auto model = SampleModel(target);
+    const TScripts scripts = GenerateScripts(*model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    EXPECT_EQ(scripts.DropErrors, 0);
+    const std::string create = Joined(scripts.Create), drop = Joined(scripts.Drop);
+    EXPECT_NE(create.find("CREATE TABLE \"Line Item\""), std::string::npos) << create;
+    EXPECT_NE(drop.find("DROP TABLE \"Line Item\""), std::string::npos) << drop;
+    EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
+    EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
+  }
+}
+
+TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
+  EXPECT_EQ(Leftovers("DEFAULT '%tablename%', 'it''s %x%'"), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers("CREATE TABLE %tablename% (a INTEGER)"), std::vector<std::string>{"%tablename%"});
+  EXPECT_EQ(Leftovers("'it''s' %seqname%"), std::vector<std::string>{"%seqname%"});
+  EXPECT_EQ(Leftovers("A#13#10B"), std::vector<std::string>{"#13#10"});
+}
+
+// ---------------------------------------------------------------- SQLite
+
+namespace {
+
+class SampleOnSQLite : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
+      if (RunningInCI()) FAIL() << "the sqlite3 shell is not installed";
+      GTEST_SKIP() << "the sqlite3 shell is not installed";
+    }
+  }
+
+  TRun RunScript(const std::string& database, const std::string& script) {
+    return RunCommand("sqlite3 -bail " + ShellQuoted(database) + " " + ShellQuoted(".read " + script));
+  }
+
+  static int64_t Count(TDBConnection& connection, const std::string& sql) {
+    connection.OpenSQL(sql);
+    return connection.Query->FieldByName("n")->Value.AsInteger();
+  }
+
+  static void Open(TSQLiteConnection& connection, const std::string& database) {
+    TShippedTargetsScope scope;
+    connection.SetDBID("sqlite3");
+    connection.Parameters.SetValue("databasefile", database);
+    connection.Connect();
+  }
+};
+
+}  // namespace
+
+TEST_F(SampleOnSQLite, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt) {
+  auto model = SampleModel("sqlite3");
+  const TScripts scripts = GenerateScripts(*model, "sqlite3");
+  const std::string database = TempFile("sample.db");
+  const TRun create = RunScript(database, SaveScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+
+  {
+    TSQLiteConnection connection;
+    Open(connection, database);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('MixedCase', 'order', 'Line Item')"),
+              3);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%' "
+                                "OR name LIKE 'UX_%'"),
+              3);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'view'"), 1);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger'"), 1);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM pragma_foreign_key_list('Line Item') WHERE "
+                                "on_delete = 'CASCADE'"),
+              2);
+    EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM pragma_foreign_key_list('MixedCase') WHERE "
+                                "on_delete = 'SET NULL'"),
+              1);
+    // Defaults, checks and unique constraints are live, not just written.
+    connection.ExecSQL("INSERT INTO \"MixedCase\" (\"mentor_id\") VALUES (NULL)");
+    connection.OpenSQL("SELECT \"title\", \"changed_at\" IS NOT NULL AS stamped FROM \"MixedCase\"");
+    EXPECT_EQ(connection.Query->FieldAsStringByName("title"), "it's");
+    EXPECT_EQ(connection.Query->FieldByName("stamped")->Value.AsInteger(), 1);
+    EXPECT_NE(RaisedMessage([&] { connection.ExecSQL("INSERT INTO \"MixedCase\" (\"title\") VALUES ('')"); }),
+              "(no error)");
+    connection.ExecSQL("DELETE FROM \"MixedCase\"");
+    connection.Disconnect();
+  }
+
+  const TRun drop = RunScript(database, SaveScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  TSQLiteConnection connection;
+  Open(connection, database);
+  EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            0);
+}
+
+TEST_F(SampleOnSQLite, LiveCreateOnTheDriverRunsWithoutErrors) {
+  auto model = SampleModel("sqlite3");
+  const std::string database = TempFile("live.db");
+  std::ofstream(database).close();
+  TSQLiteConnection connection;
+  Open(connection, database);
+  TDBRestructure generator(&connection);
+  EXPECT_TRUE(generator.GenerateCreateScript(model.get(), false));
+  EXPECT_EQ(generator.ErrorCount, 0);
+  // The live road connects and disconnects around its run.
+  if (!connection.IsConnected()) connection.Connect();
+  EXPECT_EQ(Count(connection, "SELECT count(*) AS n FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') "
+                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            5);
+}
+
+// ---------------------------------------------------------------- PostgreSQL
+
+namespace {
+
+std::string CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+class SampleOnPostgreSQL : public TPgServerTest {
+protected:
+  void SetUp() override {
+    TPgServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Scratch = std::make_unique<TPgScratchDatabase>(Server, CurrentTestName());
+    {
+      TShippedTargetsScope scope;
+      Connection.SetDBID("postgresql9");
+    }
+    SetParameters(Connection, Scratch->Name());
+    Connection.Connect();
+    // No statement of ours creates a schema: the database brings its own.
+    Connection.ExecSQL("CREATE SCHEMA sales");
+  }
+  void TearDown() override {
+    Connection.Disconnect();
+    Scratch.reset();
+  }
+
+  // psql reads the password from its environment, never its command line.
+  TRun RunScript(const std::string& script) {
+    setenv("PGPASSWORD", Server.Password.c_str(), 1);
+    const TRun run = RunCommand("psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(Server.Host) + " -p " +
+                                ShellQuoted(Server.Port) + " -U " + ShellQuoted(Server.User) + " -d " +
+                                ShellQuoted(Scratch->Name()) + " -f " + ShellQuoted(script));
+    unsetenv("PGPASSWORD");
+    return run;
+  }
+
+  int64_t Count(const std::string& sql) {
+    Connection.OpenSQL(sql);
+    return Connection.Query->FieldByName("n")->Value.AsInteger();
+  }
+
+  // What the drop script must leave: no user object at all.
+  int64_t UserObjects() {
+    return Count(
+        "SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "        WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg_toast%')"
+        "     + (SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "        WHERE n.nspname NOT IN ('pg_catalog', 'information_schema'))"
+        "     + (SELECT count(*) FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+        "        WHERE t.typtype = 'd' AND n.nspname NOT IN ('pg_catalog', 'information_schema')) AS n");
+  }
+
+  std::unique_ptr<TPgScratchDatabase> Scratch;
+  TPostgreSQLConnection Connection;
+};
+
+}  // namespace
+
+TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt) {
+  auto model = SampleModel("postgresql9");
+  const TScripts scripts = GenerateScripts(*model, "postgresql9");
+  const TRun create = RunScript(SaveScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+
+  struct Expect {
+    const char* what;
+    const char* sql;
+    int64_t count;
+  };
+  const Expect expected[] = {
+      {"tables", "SELECT count(*) AS n FROM pg_tables WHERE (schemaname, tablename) IN (('public', 'MixedCase'), "
+                 "('public', 'order'), ('public', 'Line Item'), ('sales', 'ticket'))", 4},
+      {"view", "SELECT count(*) AS n FROM pg_views WHERE viewname = 'order_lines'", 1},
+      {"function", "SELECT count(*) AS n FROM pg_proc WHERE proname = 'touch_changed' AND prolang = "
+                   "(SELECT oid FROM pg_language WHERE lanname = 'plpgsql')", 1},
+      {"trigger", "SELECT count(*) AS n FROM pg_trigger WHERE tgname = 'MixedCase_touch'", 1},
+      {"sequence", "SELECT count(*) AS n FROM pg_sequences WHERE sequencename = 'ticket_seq'", 1},
+      {"domain", "SELECT count(*) AS n FROM pg_type WHERE typname = 'positive_int' AND typtype = 'd'", 1},
+      {"identity", "SELECT count(*) AS n FROM information_schema.columns WHERE table_name = 'MixedCase' AND "
+                   "column_name = 'id' AND (is_identity = 'YES' OR column_default LIKE 'nextval%')", 1},
+      {"indexes", "SELECT count(*) AS n FROM pg_indexes WHERE indexname IN ('UX_Line_Item_sku', "
+                  "'IX_Line_Item_region_qty', 'IX_Line_Item_qty_desc')", 3},
+      {"descending", "SELECT count(*) AS n FROM pg_indexes WHERE indexname = 'IX_Line_Item_qty_desc' AND "
+                     "indexdef LIKE '%DESC%'", 1},
+      {"cascade", "SELECT count(*) AS n FROM pg_constraint WHERE conname = 'FK_Line_Item_order' AND "
+                  "confdeltype = 'c' AND array_length(conkey, 1) = 2", 1},
+      {"set null", "SELECT count(*) AS n FROM pg_constraint WHERE conname IN ('FK_MixedCase_mentor', "
+                   "'FK_order_owner') AND confdeltype = 'n'", 2},
+      {"checks", "SELECT count(*) AS n FROM pg_constraint WHERE contype = 'c' AND conrelid IN "
+                 "('\"MixedCase\"'::regclass, '\"order\"'::regclass, '\"Line Item\"'::regclass)", 3},
+      {"unique", "SELECT count(*) AS n FROM pg_constraint WHERE contype = 'u' AND conname IN "
+                 "('UQ_MixedCase_title', 'UQ_order_customer')", 2},
+      {"Größe", "SELECT count(*) AS n FROM information_schema.columns WHERE table_name = 'order' AND "
+                "column_name = 'Größe' AND numeric_precision = 10 AND numeric_scale = 2", 1},
+      {"table comments", "SELECT count(*) AS n FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
+                         "WHERE d.objsubid = 0 AND c.relname IN ('MixedCase', 'order', 'ticket', 'order_lines')", 4},
+      {"column comment", "SELECT count(*) AS n FROM pg_description d WHERE d.objoid = '\"MixedCase\"'::regclass "
+                         "AND d.objsubid > 0 AND d.description = 'Shown as typed'", 1},
+      {"function comment", "SELECT count(*) AS n FROM pg_description d JOIN pg_proc p ON p.oid = d.objoid "
+                           "WHERE p.proname = 'touch_changed'", 1},
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.what);
+    EXPECT_EQ(Count(Utf8ToCp1252(e.sql)), e.count);
+  }
+  // Defaults, the trigger and the sequence default work, not just exist.
+  Connection.ExecSQL("INSERT INTO \"MixedCase\" (\"mentor_id\") VALUES (NULL)");
+  Connection.ExecSQL("UPDATE \"MixedCase\" SET \"changed_at\" = NULL");
+  Connection.OpenSQL("SELECT \"title\", \"changed_at\" IS NOT NULL AS stamped FROM \"MixedCase\"");
+  EXPECT_EQ(Connection.Query->FieldAsStringByName("title"), "it's");
+  EXPECT_EQ(Connection.Query->FieldAsStringByName("stamped"), "t");
+  Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (2)");
+  EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 1);
+  EXPECT_NE(RaisedMessage([&] { Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (0)"); }),
+            "(no error)");
+
+  const TRun drop = RunScript(SaveScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+  EXPECT_EQ(Count("SELECT count(*) AS n FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' AND "
+                  "nspname NOT IN ('information_schema', 'public')"),
+            1);
+  Connection.ExecSQL("DROP SCHEMA sales");
+}
+
+TEST_F(SampleOnPostgreSQL, LiveCreateOnTheDriverRunsWithoutErrors) {
+  auto model = SampleModel("postgresql9");
+  TPostgreSQLRestructure generator(&Connection);
+  EXPECT_TRUE(generator.GenerateCreateScript(model.get(), false));
+  EXPECT_EQ(generator.ErrorCount, 0);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(Count("SELECT count(*) AS n FROM pg_tables WHERE tablename IN ('MixedCase', 'order', 'Line Item', "
+                  "'ticket')"),
+            4);
+  EXPECT_EQ(Count("SELECT count(*) AS n FROM pg_trigger WHERE tgname = 'MixedCase_touch'"), 1);
+}
+
+// ---------------------------------------------------------------- from the independent target
+
+TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
+  for (const std::string target : {"sqlite3", "postgresql9"}) {
+    SCOPED_TRACE(target);
+    TMessageCollector messages;
+    auto model = IndependentSample(target, messages);
+    for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+    const TScripts scripts = GenerateScripts(*model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    EXPECT_EQ(Leftovers(Joined(scripts.Create)), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(Joined(scripts.Drop)), std::vector<std::string>{});
+  }
+}
+
+TEST_F(SampleOnSQLite, IndependentTablesChangedToSQLiteRunClean) {
+  TMessageCollector messages;
+  auto model = IndependentSample("sqlite3", messages);
+  const TScripts scripts = GenerateScripts(*model, "sqlite3");
+  const std::string database = TempFile("independent.db");
+  const TRun create = RunScript(database, SaveScript(scripts.Create, "create.sql"));
+  EXPECT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  const TRun drop = RunScript(database, SaveScript(scripts.Drop, "drop.sql"));
+  EXPECT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+}
+
+TEST_F(SampleOnPostgreSQL, IndependentTablesChangedToPostgreSQLRunClean) {
+  TMessageCollector messages;
+  auto model = IndependentSample("postgresql9", messages);
+  const TScripts scripts = GenerateScripts(*model, "postgresql9");
+  const TRun create = RunScript(SaveScript(scripts.Create, "create.sql"));
+  EXPECT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  const TRun drop = RunScript(SaveScript(scripts.Drop, "drop.sql"));
+  EXPECT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+}
+
+// ---------------------------------------------------------------- sequences on PostgreSQL
+
+TEST(PostgreSQLSequences, AStartAtZeroWithoutAMinimumGetsMinimumZero) {
+  struct Case {
+    int32_t seed;
+    const char* min;
+    const char* expected;  // the MINVALUE clause, "" for none
+  };
+  for (const Case& c : {Case{0, "", " MINVALUE 0"}, Case{0, "5", " MINVALUE 5"}, Case{1, "", ""},
+                        Case{3, "2", " MINVALUE 2"}}) {
+    SCOPED_TRACE(std::to_string(c.seed) + "/" + c.min);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("postgresql9");
+    auto sequence = std::make_unique<TVELSequence>(&model);
+    sequence->Name = "s";
+    sequence->ID = model.NewID();
+    sequence->Seed = c.seed;
+    sequence->MinValue = c.min;
+    TVELSequence* s = model.Add(std::move(sequence));
+    TDBConnection connection;
+    connection.SetDBID("postgresql9");
+    TPostgreSQLRestructure generator(&connection);
+    generator.ScriptMode = true;
+    generator.Model = &model;
+    ASSERT_TRUE(generator.CreateSequence(*s));
+    const std::string script = Joined(generator.Script);
+    const std::size_t at = script.find(" MINVALUE");
+    if (*c.expected == 0) {
+      EXPECT_EQ(at, std::string::npos) << script;
+    } else {
+      EXPECT_NE(script.find(c.expected), std::string::npos) << script;
+    }
+  }
+}
