@@ -1,13 +1,11 @@
-// The sample model's scripts on the shipped targets: the filled templates
-// are complete, and the scripts run on real SQLite and PostgreSQL servers
-// and drop everything they made.
+// The sample model's scripts on real SQLite and PostgreSQL: they build every
+// object of the sample and drop everything they made.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,112 +19,10 @@
 #include "utils/zEncoding.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
-#include "zSampleModel.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace {
-
-// The shipped definitions, looked up as the installed program looks them up.
-class TShippedTargetsScope {
-public:
-  TShippedTargetsScope() { AppContext().SetDataRootOverride(SourceDir() + "/data/"); }
-  ~TShippedTargetsScope() { AppContext().SetDataRootOverride(""); }
-  TShippedTargetsScope(const TShippedTargetsScope&) = delete;
-  TShippedTargetsScope& operator=(const TShippedTargetsScope&) = delete;
-};
-
-bool IsPostgreSQL(const std::string& target) { return target == "postgresql9"; }
-
-// Selected throughout, as the generation command leaves a model: unselected
-// constraints would silently fall out of SQLite's inline table constraints.
-std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target) {
-  TShippedTargetsScope scope;
-  auto model = std::make_unique<TVELDataDictionary>();
-  model->SetTargetDBMS(target);
-  TSampleModelOptions options;
-  options.PostgreSQL = IsPostgreSQL(target);
-  BuildSampleModel(*model, options);
-  model->SelectAllObjects();
-  return model;
-}
-
-// The sample's tables built on the independent target, then moved to the
-// target as the target-change command moves them; messages of the change go
-// to the collector.
-std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target, TMessageCollector& messages) {
-  TShippedTargetsScope scope;
-  auto model = std::make_unique<TVELDataDictionary>();
-  model->SetTargetDBMS("dbindependent");
-  TSampleModelOptions options;
-  options.WithCode = false;
-  BuildSampleModel(*model, options);
-  model->SelectAllObjects();
-  model->OnMessage = messages.Event();
-  model->SetTargetDBMS(target);
-  model->ChangeTargetDBMS("dbindependent");
-  return model;
-}
-
-struct TScripts {
-  TStringList Create, Drop;
-  int CreateErrors = 0, DropErrors = 0;
-};
-
-// Both scripts in script mode, through a connection that only carries the
-// target definition.
-TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
-  TShippedTargetsScope scope;
-  TDBConnection connection;
-  connection.SetDBID(target);
-  TScripts out;
-  {
-    TDBRestructure generator(&connection);
-    generator.GenerateCreateScript(&model, true);
-    out.Create = generator.Script;
-    out.CreateErrors = generator.ErrorCount;
-  }
-  {
-    TDBRestructure generator(&connection);
-    generator.GenerateDropScript(&model);
-    out.Drop = generator.Script;
-    out.DropErrors = generator.ErrorCount;
-  }
-  return out;
-}
-
-std::string Joined(const TStringList& script) {
-  std::string text;
-  for (const std::string& entry : script) text += entry + "\r\n";
-  return text;
-}
-
-// The text with every '...' literal ('' inside one) blanked out.
-std::string OutsideStringLiterals(const std::string& text) {
-  std::string out;
-  bool inLiteral = false;
-  for (char c : text) {
-    if (c == '\'') {
-      inLiteral = !inLiteral;  // a doubled quote closes and reopens
-      out += ' ';
-    } else {
-      out += inLiteral ? ' ' : c;
-    }
-  }
-  return out;
-}
-
-// What a template left unfilled: placeholders outside literals, and the
-// filler's own markers anywhere (the sample's texts hold none of them).
-std::vector<std::string> Leftovers(const std::string& script) {
-  std::vector<std::string> found;
-  const std::string outside = OutsideStringLiterals(script);
-  static const std::regex placeholder("%[A-Za-z_][A-Za-z_0-9]*%");
-  for (auto it = std::sregex_iterator(outside.begin(), outside.end(), placeholder); it != std::sregex_iterator(); ++it)
-    found.push_back(it->str());
-  for (const char* marker : {"&^", "<#", "#>", "#13#10"})
-    if (script.find(marker) != std::string::npos) found.push_back(marker);
-  return found;
-}
 
 std::string TempFile(const std::string& name) { return MakeTestTempDir() + "/" + name; }
 
@@ -158,33 +54,7 @@ TRun RunCommand(const std::string& command) {
   return run;
 }
 
-const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
-
 }  // namespace
-
-// ---------------------------------------------------------------- the fills
-
-TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
-  for (const std::string target : kTargets) {
-    SCOPED_TRACE(target);
-    auto model = SampleModel(target);
-    const TScripts scripts = GenerateScripts(*model, target);
-    EXPECT_EQ(scripts.CreateErrors, 0);
-    EXPECT_EQ(scripts.DropErrors, 0);
-    const std::string create = Joined(scripts.Create), drop = Joined(scripts.Drop);
-    EXPECT_NE(create.find("CREATE TABLE \"Line Item\""), std::string::npos) << create;
-    EXPECT_NE(drop.find("DROP TABLE \"Line Item\""), std::string::npos) << drop;
-    EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
-    EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
-  }
-}
-
-TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
-  EXPECT_EQ(Leftovers("DEFAULT '%tablename%', 'it''s %x%'"), std::vector<std::string>{});
-  EXPECT_EQ(Leftovers("CREATE TABLE %tablename% (a INTEGER)"), std::vector<std::string>{"%tablename%"});
-  EXPECT_EQ(Leftovers("'it''s' %seqname%"), std::vector<std::string>{"%seqname%"});
-  EXPECT_EQ(Leftovers("A#13#10B"), std::vector<std::string>{"#13#10"});
-}
 
 // ---------------------------------------------------------------- SQLite
 
@@ -415,19 +285,6 @@ TEST_F(SampleOnPostgreSQL, LiveCreateOnTheDriverRunsWithoutErrors) {
 }
 
 // ---------------------------------------------------------------- from the independent target
-
-TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
-  for (const std::string target : {"sqlite3", "postgresql9"}) {
-    SCOPED_TRACE(target);
-    TMessageCollector messages;
-    auto model = IndependentSample(target, messages);
-    for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
-    const TScripts scripts = GenerateScripts(*model, target);
-    EXPECT_EQ(scripts.CreateErrors, 0);
-    EXPECT_EQ(Leftovers(Joined(scripts.Create)), std::vector<std::string>{});
-    EXPECT_EQ(Leftovers(Joined(scripts.Drop)), std::vector<std::string>{});
-  }
-}
 
 TEST_F(SampleOnSQLite, IndependentTablesChangedToSQLiteRunClean) {
   TMessageCollector messages;
