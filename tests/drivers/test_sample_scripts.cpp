@@ -259,7 +259,7 @@ TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt)
   EXPECT_EQ(Connection.Query->FieldAsStringByName("title"), "it's");
   EXPECT_EQ(Connection.Query->FieldAsStringByName("stamped"), "t");
   Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (2)");
-  EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 1);
+  EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 0);
   EXPECT_NE(RaisedMessage([&] { Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (0)"); }),
             "(no error)");
 

@@ -146,8 +146,10 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
     return;
   }
 
+  // Starting at 0 without a minimum: the server refuses that unless the
+  // driver adds MINVALUE 0.
   auto* sequence = AddTop<TVELSequence>(model, "ticket_seq");
-  sequence->Seed = 1;
+  sequence->Seed = 0;
   sequence->Comment = "Ticket numbers";
   auto* domain = AddTop<TVELDomain>(model, "positive_int");
   domain->DataType->SetPropertyValue("DataType", "INTEGER");

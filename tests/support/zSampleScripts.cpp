@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
 #include "utils/zAppContext.h"
@@ -55,24 +56,31 @@ std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target,
   return model;
 }
 
-// Both scripts in script mode, through a connection that only carries the
-// target definition.
+// Both scripts in script mode, each by a fresh engine of the target's own
+// driver (its overrides shape statements), on a connection that only
+// carries the target definition.
 TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
   TShippedTargetsScope scope;
-  TDBConnection connection;
-  connection.SetDBID(target);
+  TDBConnection probe;
+  probe.SetDBID(target);
+  const std::string driver = probe.Settings.drivername;
+  const auto engine = [&] {
+    std::unique_ptr<TDBConnection> connection = CreateDBConnection(driver);
+    connection->SetDBID(target);
+    return connection;
+  };
   TScripts out;
   {
-    TDBRestructure generator(&connection);
-    generator.GenerateCreateScript(&model, true);
-    out.Create = generator.Script;
-    out.CreateErrors = generator.ErrorCount;
+    auto connection = engine();
+    connection->Restructure->GenerateCreateScript(&model, true);
+    out.Create = connection->Restructure->Script;
+    out.CreateErrors = connection->Restructure->ErrorCount;
   }
   {
-    TDBRestructure generator(&connection);
-    generator.GenerateDropScript(&model);
-    out.Drop = generator.Script;
-    out.DropErrors = generator.ErrorCount;
+    auto connection = engine();
+    connection->Restructure->GenerateDropScript(&model);
+    out.Drop = connection->Restructure->Script;
+    out.DropErrors = connection->Restructure->ErrorCount;
   }
   return out;
 }
