@@ -241,8 +241,9 @@ TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt)
                  "('UQ_MixedCase_title', 'UQ_order_customer')", 2},
       {"Größe", "SELECT count(*) AS n FROM information_schema.columns WHERE table_name = 'order' AND "
                 "column_name = 'Größe' AND numeric_precision = 10 AND numeric_scale = 2", 1},
-      {"table comments", "SELECT count(*) AS n FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
-                         "WHERE d.objsubid = 0 AND c.relname IN ('MixedCase', 'order', 'ticket', 'order_lines')", 4},
+      {"relation comments", "SELECT count(*) AS n FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
+                            "WHERE d.objsubid = 0 AND c.relname IN ('MixedCase', 'order', 'ticket', 'order_lines', "
+                            "'ticket_seq')", 5},
       {"column comment", "SELECT count(*) AS n FROM pg_description d WHERE d.objoid = '\"MixedCase\"'::regclass "
                          "AND d.objsubid > 0 AND d.description = 'Shown as typed'", 1},
       {"function comment", "SELECT count(*) AS n FROM pg_description d JOIN pg_proc p ON p.oid = d.objoid "
