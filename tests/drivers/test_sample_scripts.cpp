@@ -13,7 +13,9 @@
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zEntity.h"
 #include "model/zSequence.h"
 #include "utils/zAppContext.h"
 #include "utils/zEncoding.h"
@@ -342,5 +344,51 @@ TEST(PostgreSQLSequences, AStartAtZeroWithoutAMinimumGetsMinimumZero) {
     } else {
       EXPECT_NE(script.find(c.expected), std::string::npos) << script;
     }
+  }
+}
+
+// ---------------------------------------------------------------- rebuilds on PostgreSQL
+
+TEST(PostgreSQLRebuild, OnlyAColumnThatCannotBeAppendedForcesARebuild) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> newColumns;  // "+" marks a new column, "^" a moved one
+    bool rebuild;
+  };
+  for (const Case& c : {Case{"new column last", {"a", "b", "+c"}, false},
+                        Case{"new column between kept ones", {"a", "+c", "b"}, true},
+                        Case{"new column first", {"+c", "a", "b"}, true},
+                        Case{"only new columns", {"+c", "+d"}, false},
+                        Case{"a kept column dropped", {"b"}, false},
+                        Case{"two swapped", {"^b", "^a"}, true}}) {
+    SCOPED_TRACE(c.what);
+    TShippedTargetsScope scope;
+    TVELDataDictionary oldModel, newModel;
+    oldModel.SetTargetDBMS("postgresql9");
+    newModel.SetTargetDBMS("postgresql9");
+    const auto addTable = [](TVELDataDictionary& model) {
+      auto table = std::make_unique<TVELEntity>(&model);
+      table->Name = "t";
+      table->ID = 1;
+      return model.Add(std::move(table));
+    };
+    TVELEntity* oldTable = addTable(oldModel);
+    TVELEntity* newTable = addTable(newModel);
+    int32_t nextID = 10;
+    for (const char* name : {"a", "b"}) {
+      TVELAttribute* column = oldTable->AddChild<TVELAttribute>(false);
+      column->Name = name;
+      column->SetID(nextID++);
+    }
+    for (const std::string entry : c.newColumns) {
+      TVELAttribute* column = newTable->AddChild<TVELAttribute>(false);
+      column->Name = entry.substr(entry[0] == '+' || entry[0] == '^' ? 1 : 0);
+      column->SetID(entry[0] == '+' ? nextID++ + 100 : (column->Name == "a" ? 10 : 11));
+      column->Moved = entry[0] == '^';
+    }
+    TDBConnection connection;
+    connection.SetDBID("postgresql9");
+    TPostgreSQLRestructure generator(&connection);
+    EXPECT_EQ(generator.MustRecreateTable(*newTable, *oldTable), c.rebuild);
   }
 }
