@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dbaccess/zSQLTextUtils.h"
+#include "model/zEntity.h"
+#include "model/zSequence.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -455,4 +457,25 @@ std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_vie
 
 std::string TPostgreSQLConnection::GetConnectionDescription() {
   return Parameters.GetValue("DatabaseName") + " on " + Parameters.GetValue("Host");
+}
+
+// ---------------------------------------------------------------- restructure
+
+bool TPostgreSQLRestructure::CreateSequence(TVELSequence& sequence) {
+  if (sequence.Seed == 0 && sequence.MinValue.empty()) sequence.MinValue = "0";
+  return TDBRestructure::CreateSequence(sequence);
+}
+
+bool TPostgreSQLRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  const std::vector<TVELNamedObject*>& columns = newTable.Attributes.Items();
+  for (const TVELNamedObject* column : columns)
+    if (static_cast<const TVELDatabaseObject*>(column)->Moved) return true;
+  bool keptSeen = false;
+  for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+    if (oldTable.Attributes.FindMatching(*it) != nullptr)
+      keptSeen = true;
+    else if (keptSeen)
+      return true;
+  }
+  return false;
 }

@@ -1,0 +1,179 @@
+#include "zSampleModel.h"
+
+#include <memory>
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+
+namespace {
+
+// "Größe" in the engine's Windows-1252.
+const char* const kSize = "Gr\xF6\xDF" "e";
+
+template <class T>
+T* AddTop(TVELDataDictionary& model, const std::string& name) {
+  auto object = std::make_unique<T>(&model);
+  object->Name = name;
+  object->ID = model.NewID();
+  return model.Add(std::move(object));
+}
+
+TVELAttribute* AddColumn(TVELEntity* table, const std::string& name, const std::string& type,
+                         const std::string& length = "") {
+  TVELAttribute* a = table->AddChild<TVELAttribute>(false);
+  a->Name = name;
+  a->DataType->SetPropertyValue("DataType", type);
+  if (!length.empty()) a->DataType->SetLength(length);
+  return a;
+}
+
+TVELConstraint* AddTableConstraint(TVELEntity* table, TVELConstraintKind kind, const std::string& name) {
+  auto* c = table->AddConstraint(kind, TVELConstraintLevel::TableConstraint);
+  c->Name = name;
+  c->UseNameTemplate = false;
+  return c;
+}
+
+TVELIndex* AddIndex(TVELEntity* table, const std::string& name, const std::string& type) {
+  auto* index = table->AddChild<TVELIndex>(false);
+  index->Name = name;
+  index->UseNameTemplate = false;
+  index->IndexType = type;
+  return index;
+}
+
+TVELRelationship* AddRelationship(TVELDataDictionary& model, const std::string& name, TVELEntity* parent,
+                                  TVELEntity* child, TVELReferentialAction onDelete) {
+  auto* rel = AddTop<TVELRelationship>(model, name);
+  rel->RelationshipType = TVELRelationshipType::NonIdentifying;
+  rel->ParentObjectID = parent->ID;
+  rel->ChildObjectID = child->ID;
+  rel->DeleteRule = onDelete;
+  rel->FKConstraint->Name = name;
+  rel->FKConstraint->UseNameTemplate = false;
+  return rel;
+}
+
+}  // namespace
+
+void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& options) {
+  // ---- "MixedCase": auto-numbered key, self-reference, defaults, comments.
+  TVELEntity* mixed = AddTop<TVELEntity>(model, "MixedCase");
+  mixed->Comment = "People, each with an optional mentor";
+  TVELAttribute* mixedId = AddColumn(mixed, "id", "INTEGER");
+  mixedId->SetPrimaryKey(true);
+  mixedId->DataType->AutoNumber = true;
+  TVELAttribute* title = AddColumn(mixed, "title", "VARCHAR", "40");
+  title->SetNotNull(true);
+  title->SetDefaultValue("'it''s'");
+  title->Comment = "Shown as typed";
+  AddColumn(mixed, "changed_at", "TIMESTAMP")->SetDefaultValue("CURRENT_TIMESTAMP");
+  TVELAttribute* mentor = AddColumn(mixed, "mentor_id", "INTEGER");
+  AddTableConstraint(mixed, TVELConstraintKind::Unique, "UQ_MixedCase_title")->AttributeIDs.AddAttribute(*title);
+  AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = "\"title\" <> ''";
+
+  // ---- "order": composite key, a reserved word, a non-ASCII column.
+  TVELEntity* order = AddTop<TVELEntity>(model, "order");
+  order->Comment = "Orders by region";
+  TVELAttribute* orderNo = AddColumn(order, "order_no", "INTEGER");
+  orderNo->SetPrimaryKey(true);
+  TVELAttribute* region = AddColumn(order, "region", "VARCHAR", "10");
+  region->SetPrimaryKey(true);
+  TVELAttribute* customer = AddColumn(order, "customer", "VARCHAR", "60");
+  customer->SetNotNull(true);
+  TVELAttribute* size = AddColumn(order, kSize, "NUMERIC", "10");
+  size->DataType->SetPrecision(2);
+  size->SetCheckConstraint(std::string("\"") + kSize + "\" >= 0");
+  TVELAttribute* owner = AddColumn(order, "owner_id", "INTEGER");
+  TVELConstraint* customerRegion = AddTableConstraint(order, TVELConstraintKind::Unique, "UQ_order_customer");
+  customerRegion->AttributeIDs.AddAttribute(*customer);
+  customerRegion->AttributeIDs.AddAttribute(*region);
+
+  // ---- "Line Item": a key over its parent's composite key.
+  TVELEntity* line = AddTop<TVELEntity>(model, "Line Item");
+  TVELAttribute* lineOrder = AddColumn(line, "order_no", "INTEGER");
+  lineOrder->SetPrimaryKey(true);
+  TVELAttribute* lineRegion = AddColumn(line, "region", "VARCHAR", "10");
+  lineRegion->SetPrimaryKey(true);
+  TVELAttribute* lineNo = AddColumn(line, "line_no", "INTEGER");
+  lineNo->SetPrimaryKey(true);
+  TVELAttribute* quantity = AddColumn(line, "quantity", "INTEGER");
+  quantity->SetNotNull(true);
+  TVELAttribute* sku = AddColumn(line, "sku", "VARCHAR", "20");
+  AddTableConstraint(line, TVELConstraintKind::Check, "CK_Line_Item_quantity")->Value = "\"quantity\" > 0";
+
+  AddIndex(line, "UX_Line_Item_sku", "UNIQUE")->AddColumn(sku, "");
+  TVELIndex* multi = AddIndex(line, "IX_Line_Item_region_qty", "");
+  multi->AddColumn(lineRegion, "");
+  multi->AddColumn(quantity, "");
+  AddIndex(line, "IX_Line_Item_qty_desc", "")->AddColumn(quantity, "")->SortOption = "DESC";
+
+  TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed, TVELReferentialAction::SetNull);
+  self->AddPair(mixedId->ID, mentor->ID);
+  TVELRelationship* owns = AddRelationship(model, "FK_order_owner", mixed, order, TVELReferentialAction::SetNull);
+  owns->AddPair(mixedId->ID, owner->ID);
+  TVELRelationship* lines = AddRelationship(model, "FK_Line_Item_order", order, line, TVELReferentialAction::Cascade);
+  lines->AddPair(orderNo->ID, lineOrder->ID);
+  lines->AddPair(region->ID, lineRegion->ID);
+
+  if (options.WithCode) {
+    auto* view = AddTop<TVELView>(model, "order_lines");
+    view->Comment = "Lines per order";
+    view->Code =
+        "CREATE VIEW \"order_lines\" AS SELECT o.\"order_no\", o.\"region\", COUNT(l.\"line_no\") AS \"lines\"\r\n"
+        "FROM \"order\" o LEFT JOIN \"Line Item\" l ON l.\"order_no\" = o.\"order_no\" AND l.\"region\" = o.\"region\"\r\n"
+        "GROUP BY o.\"order_no\", o.\"region\"";
+  }
+
+  if (!options.PostgreSQL) {
+    if (options.WithCode) {
+      auto* trigger = mixed->AddChild<TVELTrigger>(false);
+      trigger->Name = "MixedCase_touch";
+      trigger->Code =
+          "CREATE TRIGGER \"MixedCase_touch\" AFTER UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
+          "BEGIN\r\n  UPDATE \"MixedCase\" SET \"changed_at\" = CURRENT_TIMESTAMP WHERE \"id\" = NEW.\"id\";\r\nEND";
+    }
+    return;
+  }
+
+  // Starting at 0 without a minimum: the server refuses that unless the
+  // driver adds MINVALUE 0.
+  auto* sequence = AddTop<TVELSequence>(model, "ticket_seq");
+  sequence->Seed = 0;
+  sequence->Comment = "Ticket numbers";
+  auto* domain = AddTop<TVELDomain>(model, "positive_int");
+  domain->DataType->SetPropertyValue("DataType", "INTEGER");
+  domain->SetCheckConstraint("VALUE > 0");
+
+  TVELEntity* ticket = AddTop<TVELEntity>(model, "ticket");
+  ticket->Schema = "sales";
+  ticket->Comment = "Support tickets";
+  TVELAttribute* ticketNo = AddColumn(ticket, "ticket_no", "INTEGER");
+  ticketNo->SetPrimaryKey(true);
+  ticketNo->SetDefaultValue("nextval('\"ticket_seq\"')");
+  TVELAttribute* priority = AddColumn(ticket, "priority", "INTEGER");
+  priority->SetDomainByName("positive_int");
+
+  if (options.WithCode) {
+    auto* function = AddTop<TVELProcedure>(model, "touch_changed");
+    function->Comment = "Stamps a changed row";
+    function->Code =
+        "CREATE FUNCTION \"touch_changed\"() RETURNS trigger LANGUAGE plpgsql AS $$\r\n"
+        "BEGIN\r\n  NEW.\"changed_at\" := CURRENT_TIMESTAMP;\r\n  RETURN NEW;\r\nEND;\r\n$$";
+    auto* trigger = mixed->AddChild<TVELTrigger>(false);
+    trigger->Name = "MixedCase_touch";
+    trigger->Code =
+        "CREATE TRIGGER \"MixedCase_touch\" BEFORE UPDATE ON \"MixedCase\" FOR EACH ROW\r\n"
+        "EXECUTE FUNCTION \"touch_changed\"()";
+  }
+}

@@ -1,0 +1,48 @@
+// The sample model's create and drop fills on every shipped target leave
+// nothing unfilled, and its tables move from the independent target to the
+// others without a type falling back to a default.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zSampleScripts.h"
+
+namespace {
+const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
+}  // namespace
+
+TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
+  for (const std::string target : kTargets) {
+    SCOPED_TRACE(target);
+    auto model = SampleModel(target);
+    const TScripts scripts = GenerateScripts(*model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    EXPECT_EQ(scripts.DropErrors, 0);
+    const std::string create = Joined(scripts.Create), drop = Joined(scripts.Drop);
+    EXPECT_NE(create.find("CREATE TABLE \"Line Item\""), std::string::npos) << create;
+    EXPECT_NE(drop.find("DROP TABLE \"Line Item\""), std::string::npos) << drop;
+    EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
+    EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
+  }
+}
+
+TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
+  EXPECT_EQ(Leftovers("DEFAULT '%tablename%', 'it''s %x%'"), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers("CREATE TABLE %tablename% (a INTEGER)"), std::vector<std::string>{"%tablename%"});
+  EXPECT_EQ(Leftovers("'it''s' %seqname%"), std::vector<std::string>{"%seqname%"});
+  EXPECT_EQ(Leftovers("A#13#10B"), std::vector<std::string>{"#13#10"});
+}
+
+TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
+  for (const std::string target : {"sqlite3", "postgresql9"}) {
+    SCOPED_TRACE(target);
+    TMessageCollector messages;
+    auto model = IndependentSample(target, messages);
+    for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+    const TScripts scripts = GenerateScripts(*model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    EXPECT_EQ(Leftovers(Joined(scripts.Create)), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(Joined(scripts.Drop)), std::vector<std::string>{});
+  }
+}
