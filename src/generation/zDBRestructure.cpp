@@ -660,20 +660,24 @@ void TDBRestructure::AddObjectComment(TVELDatabaseObject* object, bool againstOl
     if (match != nullptr && TrimView(match->Comment) == TrimView(object->Comment)) return;
     if (match == nullptr && blank) return;
   }
+  WriteObjectComment(object, false);
+}
+
+void TDBRestructure::WriteObjectComment(TVELDatabaseObject* object, bool modify) {
   try {
     bool done = false;
     if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = AddColumnComment(*column);
+      done = modify ? ModifyColumnComment(*column) : AddColumnComment(*column);
     else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = AddTableComment(*table);
+      done = modify ? ModifyTableComment(*table) : AddTableComment(*table);
     else if (auto* view = dynamic_cast<TVELView*>(object))
-      done = AddViewComment(*view);
+      done = modify ? ModifyViewComment(*view) : AddViewComment(*view);
     else if (auto* procedure = dynamic_cast<TVELProcedure*>(object))
-      done = AddProcedureComment(*procedure);
+      done = modify ? ModifyProcedureComment(*procedure) : AddProcedureComment(*procedure);
     else if (auto* rule = dynamic_cast<TVELRule*>(object))
-      done = AddRuleComment(*rule);
+      done = modify ? ModifyRuleComment(*rule) : AddRuleComment(*rule);
     else if (auto* sequence = dynamic_cast<TVELSequence*>(object))
-      done = AddSequenceComment(*sequence);
+      done = modify ? ModifySequenceComment(*sequence) : AddSequenceComment(*sequence);
     if (done) {
       Log(TVELMessageKind::Info, object, "Added/modified comment for object " + Quoted(object->GetName()) + ".");
       object->CommentState = 2;

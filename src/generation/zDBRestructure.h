@@ -213,6 +213,9 @@ public:
   bool ModifyColumnSetNotNull(TVELConstraint& constraint);
   bool ModifyColumnDropNotNull(TVELConstraint& constraint);
   void ModifyObjectComment(TVELDatabaseObject* object);
+  // Runs the add or modify comment operation of the object's kind, logs the
+  // outcome and marks the comment emitted.
+  void WriteObjectComment(TVELDatabaseObject* object, bool modify);
   void DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
   // Column by column, index by index and constraint by constraint; always true.
   bool AlterTable(TVELEntity& oldTable);

@@ -147,28 +147,7 @@ void TDBRestructure::ModifyObjectComment(TVELDatabaseObject* object) {
       return;
     }
   }
-  try {
-    bool done = false;
-    if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = ModifyColumnComment(*column);
-    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = ModifyTableComment(*table);
-    else if (auto* view = dynamic_cast<TVELView*>(object))
-      done = ModifyViewComment(*view);
-    else if (auto* procedure = dynamic_cast<TVELProcedure*>(object))
-      done = ModifyProcedureComment(*procedure);
-    else if (auto* sequence = dynamic_cast<TVELSequence*>(object))
-      done = ModifySequenceComment(*sequence);
-    else if (auto* rule = dynamic_cast<TVELRule*>(object))
-      done = ModifyRuleComment(*rule);
-    if (done) {
-      Log(TVELMessageKind::Info, object, "Added/modified comment for object " + Quoted(object->GetName()) + ".");
-      object->CommentState = 2;
-    }
-  } catch (const EVELError& e) {
-    Log(TVELMessageKind::Error, object,
-        "Problem adding/modifying comment for object " + Quoted(object->GetName()) + ". \r\n" + e.Message());
-  }
+  WriteObjectComment(object, true);
 }
 
 void TDBRestructure::DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
