@@ -31,12 +31,7 @@ protected:
     model_ = NewModel(target);
     entity_ = AddEntity("ORDERS");
   }
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   TVELAttribute* Attr(TVELEntity* entity, const std::string& name) {
     TVELAttribute* a = entity->AddChild<TVELAttribute>(false);
     a->Name = name;

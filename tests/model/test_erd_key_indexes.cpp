@@ -36,12 +36,7 @@ protected:
     rel_->AddPair(customerID_->ID, fk_->ID);
   }
 
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static TVELAttribute* Attr(TVELEntity* entity, const std::string& name) {
     TVELAttribute* a = entity->AddChild<TVELAttribute>(false);
     a->Name = name;

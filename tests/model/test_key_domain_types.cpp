@@ -66,12 +66,7 @@ protected:
     Use(std::move(model));
   }
 
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   TVELDomain* AddDomain(const std::string& name, const std::string& type, const std::string& length = "") {
     auto domain = std::make_unique<TVELDomain>(model_.get());
     domain->Name = name;

@@ -99,12 +99,7 @@ protected:
     raw->OnMessage = messages_.Event();
     return raw;
   }
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static std::vector<std::string> Names(const TVELEntity* entity) {
     std::vector<std::string> names;
     for (const TVELNamedObject* o : entity->Attributes) names.push_back(o->GetName());

@@ -25,17 +25,9 @@ protected:
   }
   void TearDown() override { AppContext().Relationships = TVELRelationshipSettings{}; }
 
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type) {
-    TVELAttribute* a = entity->AddChild<TVELAttribute>(false);
-    a->Name = name;
-    a->DataType->SetPropertyValue("DataType", type);
-    return a;
+    return AddTypedAttribute(*entity, name, type);
   }
   TVELRelationship* Relate(TVELEntity* parent, TVELEntity* child, TVELRelationshipType type) {
     auto rel = std::make_unique<TVELRelationship>(model_.get());

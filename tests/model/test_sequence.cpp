@@ -29,12 +29,7 @@ protected:
     sequence->ID = model_->NewID();
     return model_->Add(std::move(sequence));
   }
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static TVELAttribute* AddAttribute(TVELEntity* entity, const std::string& name, const char* type) {
     TVELAttribute* a = entity->AddChild<TVELAttribute>(false);
     a->Name = name;

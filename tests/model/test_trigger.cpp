@@ -22,12 +22,7 @@ protected:
     model_ = NewModel("full");
     orders_ = AddEntity("Orders");
   }
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static TVELTrigger* AddTrigger(TVELEntity* entity, const std::string& name, const std::string& code) {
     TVELTrigger* t = entity->AddChild<TVELTrigger>(false);
     t->Name = name;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zEntity.h"
 #include "model/zNamedObject.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
@@ -26,6 +28,22 @@ inline std::unique_ptr<TVELDataDictionary> NewModel(const std::string& target) {
   auto model = std::make_unique<TVELDataDictionary>();
   model->SetTargetDBMS(target);
   return model;
+}
+
+// An entity of the name in the model, numbered like a new top-level object.
+inline TVELEntity* AddNamedEntity(TVELDataDictionary& model, const std::string& name) {
+  auto entity = std::make_unique<TVELEntity>(&model);
+  entity->Name = name;
+  entity->ID = model.NewID();
+  return model.Add(std::move(entity));
+}
+
+// An attribute of the name and data type appended to the entity, without a name template.
+inline TVELAttribute* AddTypedAttribute(TVELEntity& entity, const std::string& name, const std::string& type) {
+  TVELAttribute* a = entity.AddChild<TVELAttribute>(false);
+  a->Name = name;
+  a->DataType->SetPropertyValue("DataType", type);
+  return a;
 }
 
 struct TCollectedMessage {

@@ -90,12 +90,7 @@ protected:
     name_->DataType->SetLength("40");
   }
 
-  TVELEntity* AddEntity(const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return model_->Add(std::move(entity));
-  }
+  TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   template <class T>
   T* AddTop(const std::string& name) {
     auto object = std::make_unique<T>(model_.get());
@@ -104,10 +99,7 @@ protected:
     return model_->Add(std::move(object));
   }
   static TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type) {
-    TVELAttribute* a = entity->AddChild<TVELAttribute>(false);
-    a->Name = name;
-    a->DataType->SetPropertyValue("DataType", type);
-    return a;
+    return AddTypedAttribute(*entity, name, type);
   }
 
   std::unique_ptr<TVELDataDictionary> model_;
