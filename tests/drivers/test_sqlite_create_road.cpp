@@ -135,7 +135,9 @@ TEST_F(SQLiteCreateRoad, LiveCreateReplacesTheFileAndBuildsTheModel) {
     ASSERT_TRUE(connection_->Restructure->CreateDatabase());
     connection_->Connect();
     connection_->ExecSQL("create table OLD_TABLE (a integer)");
-    connection_->Disconnect();
+    // Left connected in the middle of a write: the road still starts afresh.
+    connection_->StartTransaction();
+    connection_->ExecSQL("insert into OLD_TABLE values (1)");
   }
   ASSERT_TRUE(Generate(false)) << (Errors().empty() ? "" : Errors().front()->Text);
   EXPECT_TRUE(Errors().empty());

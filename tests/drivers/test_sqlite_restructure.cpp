@@ -190,6 +190,25 @@ TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
   EXPECT_EQ(Column0("select count(*) from T1"), "3");
 }
 
+TEST_F(SQLiteRestructure, RebuildWithForeignKeysOnKeepsChildRowsAndGivesTheSettingBack) {
+  Run("PRAGMA foreign_keys=ON");
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20)");
+  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
+  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  before.At(0)->SetPrimaryKey(true);
+  now.At(0)->SetPrimaryKey(true);
+  now.Model->SelectAllObjects();
+  now.Column("C");
+  now.Table->Attributes.Move(2, 1);
+  ASSERT_TRUE(Recreate(now, before)) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_EQ(Columns("T1"), "A,C,B");
+  EXPECT_EQ(Column0("select count(*) from CH"), "2");
+  EXPECT_EQ(Column0("PRAGMA foreign_keys"), "1");
+}
+
 TEST_F(SQLiteRestructure, WithoutCopyTemplateNothingIsDroppedInEitherMode) {
   connection_->Settings.SQLCopyData.clear();
   Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");

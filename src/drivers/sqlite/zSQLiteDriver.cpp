@@ -376,6 +376,15 @@ bool ForeignKeyRulesDiffer(const TVELConstraintsList& from, const TVELConstraint
   return false;
 }
 
+bool PragmaIsOn(const TSQLiteComponent& component, const char* pragma) {
+  sqlite3_stmt* prepared = nullptr;
+  const std::string text = std::string("PRAGMA ") + pragma;
+  if (sqlite3_prepare_v2(component.RequireHandle(), text.c_str(), -1, &prepared, nullptr) != SQLITE_OK)
+    throw EVELError(component.LastError());
+  TStatement statement(prepared);
+  return sqlite3_step(statement.get()) == SQLITE_ROW && sqlite3_column_int(statement.get(), 0) != 0;
+}
+
 bool ColumnDiffers(const TVELAttribute& a, const TVELAttribute& b) {
   return a.DataType->GetPhysicalText() != b.DataType->GetPhysicalText() || a.IsPrimaryKey() != b.IsPrimaryKey() ||
          a.IsForeignKey() != b.IsForeignKey() || a.GetDefaultValue() != b.GetDefaultValue() ||
@@ -416,22 +425,32 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
 
 bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const bool live = !ScriptMode && sqlite_->IsConnected();
+  TSQLiteComponent& db = sqlite_->SQLiteComponent();
+  bool keysWereOn = false, legacyWasOn = false;
   if (live) {
     // With foreign keys enforced, dropping a parent would delete the rows of
     // its cascading children. Renaming the copy while a view reads the table
     // fails unless the old rename rules hold. The foreign-key pragma is a
-    // no-op inside a transaction, so both go before the rebuild starts one.
-    sqlite_->SQLiteComponent().Exec("PRAGMA foreign_keys=OFF");
-    sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=ON");
+    // no-op inside a transaction, so both go before the rebuild starts one;
+    // afterwards the connection gets its own settings back.
+    keysWereOn = PragmaIsOn(db, "foreign_keys");
+    legacyWasOn = PragmaIsOn(db, "legacy_alter_table");
+    db.Exec("PRAGMA foreign_keys=OFF");
+    db.Exec("PRAGMA legacy_alter_table=ON");
   }
+  const auto restore = [&] {
+    if (!live) return;
+    if (!legacyWasOn) db.Exec("PRAGMA legacy_alter_table=OFF");
+    if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");
+  };
   bool rebuilt = false;
   try {
     rebuilt = RebuildTableData(newTable, oldTable);
   } catch (...) {
-    if (live) sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=OFF");
+    restore();
     throw;
   }
-  if (live) sqlite_->SQLiteComponent().Exec("PRAGMA legacy_alter_table=OFF");
+  restore();
   if (!rebuilt) return false;
   AddObjects(newTable.Indexes);
   return true;
