@@ -18,6 +18,7 @@
 #include "model/zView.h"
 #include "utils/zLogger.h"
 #include "zModelTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -241,4 +242,44 @@ TEST_F(SQLiteCreateRoad, UnpreparedDatabaseEndsTheLiveRoadWithAnError) {
   EXPECT_EQ(errors[0]->Text.rfind("Problem creating database.\r\n", 0), 0u) << errors[0]->Text;
   EXPECT_EQ(LogIndex("SQL executed: "), -1);
   EXPECT_TRUE(fs::is_directory(file_));
+}
+
+// The shipped target's templates put the keys, checks and rules inside each
+// CREATE TABLE; run one by one through the driver, they must all be accepted,
+// and the model's Windows-1252 names reach the file as UTF-8.
+TEST(SQLiteCreateRoadShipped, LiveCreateOfTheSampleModel) {
+  const std::string dir = MakeTestTempDir();
+  auto model = SampleModel("sqlite3");
+  TShippedTargetsScope scope;
+  {
+    std::unique_ptr<TDBConnection> connection = CreateDBConnection("sqlite");
+    connection->SetDBID("sqlite3");
+    connection->Parameters.SetValue("databasefile", dir + "/sample.db");
+    std::vector<std::string> errors;
+    connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELNamedObject*,
+                                         const std::string& text) {
+      if (kind == TVELMessageKind::Error) errors.push_back(text);
+    };
+    EXPECT_TRUE(connection->Restructure->GenerateCreateScript(model.get(), false));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+
+    connection->Connect();
+    auto& sqlite = dynamic_cast<TSQLiteConnection&>(*connection);
+    sqlite.SQLiteComponent().UseUnicode = false;
+    const auto column0 = [&](const std::string& sql) {
+      connection->ExecSQL(sql);
+      std::string out;
+      TDBQuery& q = *connection->Query;
+      for (q.First(); !q.Eof(); q.Next()) out += q.FieldAsString(q.Fields()[0].get()) + "|";
+      return out;
+    };
+    EXPECT_EQ(column0("select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name"),
+              "Line Item|MixedCase|order|");
+    EXPECT_EQ(column0("select type from sqlite_master where type in ('view', 'trigger') order by type"),
+              "trigger|view|");
+    EXPECT_EQ(column0("select name from pragma_table_info('order') where cid = 3"), "Gr\xC3\xB6\xC3\x9F" "e|");
+    EXPECT_EQ(column0("select on_delete from pragma_foreign_key_list('Line Item')"), "CASCADE|CASCADE|");
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
