@@ -209,6 +209,29 @@ TEST_F(SQLiteRestructure, RebuildWithForeignKeysOnKeepsChildRowsAndGivesTheSetti
   EXPECT_EQ(Column0("PRAGMA foreign_keys"), "1");
 }
 
+// SQLite checks every view when a table is renamed: once the old T1 is
+// dropped, renaming the copy fails while a view still reads T1, unless the
+// script itself asks for the old rename rules.
+TEST_F(SQLiteRestructure, ScriptedRebuildRunsWhileAViewReadsTheTable) {
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("INSERT INTO T1 VALUES (1, 10), (2, 20)");
+  Run("CREATE VIEW V AS SELECT A, B FROM T1");
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  now.Column("C");
+  now.Table->Attributes.Move(2, 1);
+  gen_->ScriptMode = true;
+  ASSERT_TRUE(Recreate(now, before));
+  EXPECT_EQ(Columns("T1"), "A,B");  // a script touches nothing
+
+  std::string script;
+  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  connection_->ExecSQL(script);
+  EXPECT_EQ(Columns("T1"), "A,C,B");
+  EXPECT_EQ(Column0("select B from V order by A"), "10,20");
+  EXPECT_EQ(Column0("PRAGMA legacy_alter_table"), "0");
+}
+
 TEST_F(SQLiteRestructure, WithoutCopyTemplateNothingIsDroppedInEitherMode) {
   connection_->Settings.SQLCopyData.clear();
   Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");

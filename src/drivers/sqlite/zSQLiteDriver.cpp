@@ -11,6 +11,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -438,7 +439,12 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
     db.Exec("PRAGMA foreign_keys=OFF");
     db.Exec("PRAGMA legacy_alter_table=ON");
   }
+  // A script meets the same rename check when it runs, so it carries the
+  // setting around its rebuild; its reader's other settings are left alone.
+  const std::string terminator = GetDatabaseSettings() != nullptr ? GetDatabaseSettings()->TERMINATOR : "";
+  if (ScriptMode) ExecuteStatement("PRAGMA legacy_alter_table=ON" + terminator, &newTable);
   const auto restore = [&] {
+    if (ScriptMode) ExecuteStatement("PRAGMA legacy_alter_table=OFF" + terminator, &newTable);
     if (!live) return;
     if (!legacyWasOn) db.Exec("PRAGMA legacy_alter_table=OFF");
     if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");
