@@ -15,6 +15,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zTrigger.h"
 #include "targets/zTemplateFiller.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
@@ -109,6 +110,10 @@ TEST_F(SQLiteRestructure, InsertedColumnRebuildsTheTableKeepingRowsViewsAndChild
   Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
   TTableModel before("T1", {"A", "B"});
   TTableModel now("T1", {"A", "B"});
+  // The child's key needs A to stay the parent's key.
+  before.At(0)->SetPrimaryKey(true);
+  now.At(0)->SetPrimaryKey(true);
+  now.Model->SelectAllObjects();
   now.Column("C");
   now.Table->Attributes.Move(2, 1);
   now.At(1)->Shifted = true;
@@ -138,11 +143,20 @@ TEST_F(SQLiteRestructure, InsertedColumnRebuildsTheTableKeepingRowsViewsAndChild
   // The rebuild leaves the connection as it found it.
   EXPECT_EQ(Column0("PRAGMA foreign_keys"), "0");
   EXPECT_EQ(Column0("PRAGMA legacy_alter_table"), "0");
+  // The child's key still names the rebuilt table and still cascades.
+  EXPECT_EQ(Column0("select \"table\" from pragma_foreign_key_list('CH')"), "T1");
+  Run("PRAGMA foreign_keys=ON");
+  EXPECT_EQ(Column0("PRAGMA foreign_key_check"), "");
+  Run("DELETE FROM T1 WHERE A = 1");
+  EXPECT_EQ(Column0("select ID from CH"), "2");
 }
 
 TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
-  Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
+  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
   Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+  Run("CREATE VIEW V AS SELECT A, B FROM T1");
+  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
+  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
   TTableModel before("T1", {"A", "B"});
   TTableModel now("T1", {"A", "B"});
   now.Column("C")->SetNotNull(true);
@@ -151,11 +165,29 @@ TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
   EXPECT_FALSE(Recreate(now, before));
   ASSERT_FALSE(errors_.empty());
   EXPECT_EQ(errors_.back().rfind("Problem recreating table \"T1\".", 0), 0u) << errors_.back();
-  EXPECT_EQ(Tables(), "T1");
+  bool copyFailed = false;
+  for (const std::string& e : errors_) copyFailed |= e.find("NOT NULL constraint failed") != std::string::npos;
+  EXPECT_TRUE(copyFailed);
+  EXPECT_EQ(Tables(), "CH,T1");
   EXPECT_EQ(Columns("T1"), "A,B");
   EXPECT_EQ(Column0("select count(*) from T1"), "3");
+  EXPECT_EQ(Column0("select B from V order by A"), "10,20,30");
+  EXPECT_EQ(Column0("select count(*) from CH"), "2");
+  EXPECT_EQ(Column0("PRAGMA legacy_alter_table"), "0");
   EXPECT_EQ(now.Table->GetName(), "T1");
   EXPECT_EQ(before.Table->GetName(), "T1");
+
+  // The whole alter road, on an engine of its own, reports the run as failed.
+  auto road = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(connection_.get()));
+  road->OnLog = gen_->OnLog;
+  errors_.clear();
+  EXPECT_FALSE(road->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false));
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_.back().rfind("Problem recreating table \"T1\".", 0), 0u) << errors_.back();
+  connection_->Connect();
+  EXPECT_EQ(Tables(), "CH,T1");
+  EXPECT_EQ(Columns("T1"), "A,B");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
 }
 
 TEST_F(SQLiteRestructure, WithoutCopyTemplateNothingIsDroppedInEitherMode) {
@@ -211,7 +243,17 @@ TEST_F(SQLiteRestructure, MustRecreateTableOnlyBeyondColumnsAddedAtTheEnd) {
          index->Name = "IX";
          index->AddColumn(m.At(0), "");
        }},
-      {"comment only", false, [](TTableModel& m) { m.Table->Comment = "new"; }},
+      {"trigger only", false,
+       [](TTableModel& m) {
+         auto* trigger = m.Table->AddChild<TVELTrigger>(false);
+         trigger->Name = "TR";
+         trigger->Code = "CREATE TRIGGER TR AFTER INSERT ON T BEGIN SELECT 1; END";
+       }},
+      {"comment only", false,
+       [](TTableModel& m) {
+         m.Table->Comment = "new";
+         m.At(1)->Comment = "new";
+       }},
   };
   for (const TCase& c : cases) {
     auto build = [] {
@@ -229,6 +271,55 @@ TEST_F(SQLiteRestructure, MustRecreateTableOnlyBeyondColumnsAddedAtTheEnd) {
   }
 }
 
+// T(A, B, C) whose C refers to P(ID); the first column is the case.
+TEST_F(SQLiteRestructure, MustRecreateTableForAChangedForeignKey) {
+  struct TKeyedModel {
+    TTableModel Child{"T", {"A", "B", "C"}};
+    TVELEntity* Parent = nullptr;
+    TVELRelationship* Key = nullptr;
+  };
+  const auto build = [](bool withKey) {
+    auto m = std::make_unique<TKeyedModel>();
+    TVELDataDictionary& model = *m->Child.Model;
+    m->Parent = AddNamedEntity(model, "P");
+    TVELAttribute* id = AddTypedAttribute(*m->Parent, "ID", "INTEGER");
+    id->SetPrimaryKey(true);
+    if (withKey) {
+      auto key = std::make_unique<TVELRelationship>(&model);
+      key->Name = "R_T";
+      key->ID = model.NewID();
+      key->ParentObjectID = m->Parent->ID;
+      key->ChildObjectID = m->Child.Table->ID;
+      key->AddPair(id->ID, m->Child.At(2)->ID);
+      key->DeleteRule = TVELReferentialAction::Cascade;
+      m->Key = model.Add(std::move(key));
+    }
+    return m;
+  };
+  struct TCase {
+    const char* Name;
+    bool KeyBefore, KeyNow;
+    bool Expected;
+    std::function<void(TKeyedModel&)> Change;
+  };
+  const std::vector<TCase> cases = {
+      {"unchanged", true, true, false, [](TKeyedModel&) {}},
+      {"key added", false, true, true, [](TKeyedModel&) {}},
+      {"key dropped", true, false, true, [](TKeyedModel&) {}},
+      {"parent renamed", true, true, true, [](TKeyedModel& m) { m.Parent->Name = "P2"; }},
+      {"parent column renamed", true, true, true, [](TKeyedModel& m) { m.Parent->GetAttribute(0)->Name = "PID"; }},
+      // SQLite keeps the rules in the table's own text: no other statement changes them.
+      {"delete rule", true, true, true, [](TKeyedModel& m) { m.Key->DeleteRule = TVELReferentialAction::Restrict; }},
+      {"update rule", true, true, true, [](TKeyedModel& m) { m.Key->UpdateRule = TVELReferentialAction::Cascade; }},
+  };
+  for (const TCase& c : cases) {
+    auto before = build(c.KeyBefore);
+    auto now = build(c.KeyNow);
+    c.Change(*now);
+    EXPECT_EQ(gen_->MustRecreateTable(*now->Child.Table, *before->Child.Table), c.Expected) << c.Name;
+  }
+}
+
 TEST_F(SQLiteRestructure, LiveAlterRoadAddsAtTheEndAndRebuildsForAnInsertedColumn) {
   Run("CREATE TABLE \"T1\" (\"A\" INTEGER, \"B\" INTEGER)");
   Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
@@ -240,6 +331,12 @@ TEST_F(SQLiteRestructure, LiveAlterRoadAddsAtTheEndAndRebuildsForAnInsertedColum
         << (errors_.empty() ? "" : errors_.front());
     connection_->Connect();
     EXPECT_EQ(Columns("T1"), "A,B,D");
+    bool added = false;
+    for (const std::string& line : log_) {
+      added |= line.find("ALTER TABLE \"T1\" ADD COLUMN \"D\" INTEGER") != std::string::npos;
+      EXPECT_EQ(line.find("T1_TMP"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(added);
   }
   TTableModel before("T1", {"A", "B", "D"});
   TTableModel now("T1", {"A", "B", "D"});

@@ -10,6 +10,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zRelationship.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -360,6 +361,21 @@ bool AllMatched(const TVELConstraintsList& from, const TVELConstraintsList& to, 
   return true;
 }
 
+// The rules are part of the table's stored text, and SQLite has no
+// statement that changes a key in place: a changed rule needs the rebuild
+// as much as a changed description.
+bool ForeignKeyRulesDiffer(const TVELConstraintsList& from, const TVELConstraintsList& to) {
+  for (int i = 0; i < from.Count(); ++i) {
+    const TVELConstraint* c = from.GetItem(i);
+    const auto* match = dynamic_cast<const TVELConstraint*>(to.FindMatching(c));
+    const auto* a = match != nullptr ? dynamic_cast<const TVELRelationship*>(c->Owner) : nullptr;
+    const auto* b = match != nullptr ? dynamic_cast<const TVELRelationship*>(match->Owner) : nullptr;
+    if (a != nullptr && b != nullptr && (a->DeleteRule != b->DeleteRule || a->UpdateRule != b->UpdateRule))
+      return true;
+  }
+  return false;
+}
+
 bool ColumnDiffers(const TVELAttribute& a, const TVELAttribute& b) {
   return a.DataType->GetPhysicalText() != b.DataType->GetPhysicalText() || a.IsPrimaryKey() != b.IsPrimaryKey() ||
          a.IsForeignKey() != b.IsForeignKey() || a.GetDefaultValue() != b.GetDefaultValue() ||
@@ -391,7 +407,9 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
   TVELConstraintsList newKeys(TVELListOwnership::Referring), oldKeys(TVELListOwnership::Referring);
   FillConstraintsList(newTable.GetFKConstraints(), newKeys);
   FillConstraintsList(oldTable.GetFKConstraints(), oldKeys);
-  if (!AllMatched(oldKeys, newKeys, false) || !AllMatched(newKeys, oldKeys, true)) return true;
+  if (!AllMatched(oldKeys, newKeys, false) || !AllMatched(newKeys, oldKeys, true) ||
+      ForeignKeyRulesDiffer(newKeys, oldKeys))
+    return true;
   return !AllMatched(oldTable.TableConstraints, newTable.TableConstraints, false) ||
          !AllMatched(newTable.TableConstraints, oldTable.TableConstraints, true);
 }
