@@ -5,6 +5,9 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
 #include "utils/zAppContext.h"
 #include "zSampleModel.h"
 #include "zTestPaths.h"
@@ -59,16 +62,18 @@ std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target,
 // Both scripts in script mode, each by a fresh engine of the target's own
 // driver (its overrides shape statements), on a connection that only
 // carries the target definition.
-TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
+std::unique_ptr<TDBConnection> TargetEngine(const std::string& target) {
   TShippedTargetsScope scope;
   TDBConnection probe;
   probe.SetDBID(target);
-  const std::string driver = probe.Settings.drivername;
-  const auto engine = [&] {
-    std::unique_ptr<TDBConnection> connection = CreateDBConnection(driver);
-    connection->SetDBID(target);
-    return connection;
-  };
+  std::unique_ptr<TDBConnection> connection = CreateDBConnection(probe.Settings.drivername);
+  connection->SetDBID(target);
+  return connection;
+}
+
+TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
+  TShippedTargetsScope scope;
+  const auto engine = [&] { return TargetEngine(target); };
   TScripts out;
   {
     auto connection = engine();
@@ -82,6 +87,45 @@ TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
     out.Drop = connection->Restructure->Script;
     out.DropErrors = connection->Restructure->ErrorCount;
   }
+  return out;
+}
+
+void ChangeSample(TVELDataDictionary& model) {
+  TVELEntity* mixed = model.FindEntity("MixedCase");
+  mixed->Comment = "People, each with an optional mentor and a nickname";
+  TVELAttribute* nickname = mixed->AddChild<TVELAttribute>(false);
+  nickname->Name = "nickname";
+  nickname->DataType->SetPropertyValue("DataType", "VARCHAR");
+  nickname->DataType->SetLength("20");
+  nickname->Comment = "What friends say";
+  mixed->Attributes.Move(mixed->Attributes.Count() - 1, 2);
+  static_cast<TVELAttribute*>(mixed->Attributes.FindByName("title"))->Comment = "Shown as typed, never blank";
+
+  TVELEntity* order = model.FindEntity("order");
+  order->Comment = "Orders by region and customer";
+  static_cast<TVELAttribute*>(order->Attributes.FindByName("customer"))->DataType->SetLength("80");
+  TVELAttribute* note = order->AddChild<TVELAttribute>(false);
+  note->Name = "note";
+  note->DataType->SetPropertyValue("DataType", "VARCHAR");
+  note->DataType->SetLength("100");
+  note->SetDefaultValue("'none'");
+
+  TVELEntity* line = model.FindEntity("Line Item");
+  line->Comment = "One article of an order";
+  static_cast<TVELAttribute*>(line->Attributes.FindByName("quantity"))->SetDefaultValue("1");
+  auto* sku = static_cast<TVELAttribute*>(line->Attributes.FindByName("sku"));
+  sku->Name = "article";
+  sku->SetNotNull(true);
+  model.SelectAllObjects();
+}
+
+TAlterScript GenerateAlterScriptFor(TVELDataDictionary& now, TVELDataDictionary& before, const std::string& target) {
+  TShippedTargetsScope scope;
+  auto connection = TargetEngine(target);
+  TAlterScript out;
+  connection->Restructure->GenerateAlterScript(&now, &before, nullptr, true);
+  out.Script = connection->Restructure->Script;
+  out.Errors = connection->Restructure->ErrorCount;
   return out;
 }
 

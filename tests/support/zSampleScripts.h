@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/zDBDrivers.h"
 #include "model/zDataDictionary.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
@@ -36,6 +37,24 @@ struct TScripts {
 };
 
 TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target);
+
+// A fresh engine of the target's own driver (its overrides shape
+// statements) on a connection that only carries the target definition.
+std::unique_ptr<TDBConnection> TargetEngine(const std::string& target);
+
+// The sample as a later version of it: on "MixedCase" a column inserted
+// between kept ones and changed comments, on "order" a column added last
+// with a default and a retyped column, on "Line Item" a new default, a
+// renamed column that becomes NOT NULL and a first table comment.
+void ChangeSample(TVELDataDictionary& model);
+
+struct TAlterScript {
+  TStringList Script;
+  int Errors = 0;
+};
+
+// The alter script from before to now, in script mode on the target's engine.
+TAlterScript GenerateAlterScriptFor(TVELDataDictionary& now, TVELDataDictionary& before, const std::string& target);
 
 // The script's entries, each ending with CR LF.
 std::string Joined(const TStringList& script);

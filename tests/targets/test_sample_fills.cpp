@@ -1,5 +1,5 @@
-// The sample model's create and drop fills on every shipped target leave
-// nothing unfilled, and its tables move from the independent target to the
+// The sample model's create, drop and alter fills on every shipped target
+// leave nothing unfilled, and its tables move from the independent target to the
 // others without a type falling back to a default.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,32 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
     EXPECT_NE(drop.find("DROP TABLE \"Line Item\""), std::string::npos) << drop;
     EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
     EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
+  }
+}
+
+TEST(SampleScripts, AlterFillsLeaveNothingUnfilled) {
+  // Every kind of change reaches the script: the new columns, the rename,
+  // the new type and default, and the comments where the target has them.
+  struct Case {
+    const char* target;
+    std::vector<const char*> parts;
+  };
+  const std::vector<const char*> common = {"\"nickname\"", "\"note\"", "\"article\"", "(80)", "'none'"};
+  const Case cases[] = {{"sqlite3", {}},
+                        {"postgresql9", {"and a nickname", "What friends say", "One article of an order"}},
+                        {"dbindependent", {"and a nickname", "What friends say", "One article of an order"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto before = SampleModel(c.target);
+    auto now = SampleModel(c.target);
+    ChangeSample(*now);
+    const TAlterScript alter = GenerateAlterScriptFor(*now, *before, c.target);
+    EXPECT_EQ(alter.Errors, 0);
+    const std::string script = Joined(alter.Script);
+    std::vector<const char*> parts = common;
+    parts.insert(parts.end(), c.parts.begin(), c.parts.end());
+    for (const char* part : parts) EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+    EXPECT_EQ(Leftovers(script), std::vector<std::string>{}) << script;
   }
 }
 

@@ -424,6 +424,24 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
          !AllMatched(newTable.TableConstraints, oldTable.TableConstraints, true);
 }
 
+namespace {
+
+bool RefersToItself(TVELEntity& table) {
+  for (const TVELConstraint* key : table.GetFKConstraints())
+    if (const auto* relationship = dynamic_cast<const TVELRelationship*>(key->Owner);
+        relationship != nullptr && relationship->GetParentEntity() == &table)
+      return true;
+  return false;
+}
+
+std::string QuotedIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+}  // namespace
+
 bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const bool live = !ScriptMode && sqlite_->IsConnected();
   TSQLiteComponent& db = sqlite_->SQLiteComponent();
@@ -458,6 +476,24 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
   }
   restore();
   if (!rebuilt) return false;
+  if (live && SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable)) {
+    // The copy was made under "<name>_TMP" and its references to itself say
+    // so; the old rename rules kept them. Renaming it there and back under
+    // the current rules, which rewrite references, gives them its own name.
+    const std::string name = QuotedIdentifier(newTable.GetName());
+    const std::string copy = QuotedIdentifier(newTable.GetName() + "_TMP");
+    try {
+      sqlite_->StartTransaction();
+      sqlite_->ExecSQL("ALTER TABLE " + name + " RENAME TO " + copy);
+      sqlite_->ExecSQL("ALTER TABLE " + copy + " RENAME TO " + name);
+      sqlite_->Commit();
+    } catch (const EVELError& e) {
+      sqlite_->Rollback();
+      Log(TVELMessageKind::Error, &newTable,
+          "Problem recreating table \"" + newTable.GetName() + "\". \r\n" + e.Message());
+      return false;
+    }
+  }
   AddObjects(newTable.Indexes);
   return true;
 }
