@@ -433,3 +433,35 @@ TEST_P(SampleAlter, SampleAlteredToItsChangedCopyKeepsItsRows) {
     EXPECT_EQ(Rows("SELECT obj_description('\"order\"'::regclass, 'pg_class')"), "Orders by region and customer");
   }
 }
+
+// The same alter written as a script and run later by the database's own
+// client: a rebuilt table that refers to itself and one a view reads come
+// out as they do live.
+TEST_P(SampleAlter, SampleAlterScriptRunsLikeTheLiveAlter) {
+  if (IsPostgreSQL()) Run("CREATE SCHEMA sales");
+  Create(*SampleModel(System().Target));
+  auto before = SampleModel(System().Target);
+  auto now = SampleModel(System().Target);
+  ChangeSample(*now);
+  Run("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"mentor_id\") VALUES (5, 'Ann', NULL), (7, 'Bob', 5)");
+
+  std::unique_ptr<TDBRestructure> engine = Engine();
+  ASSERT_TRUE(engine->GenerateAlterScript(now.get(), before.get(), nullptr, true)) << AllErrors();
+  Reconnect();
+  std::string script;
+  for (const std::string& line : engine->Script) script += line + "\r\n";
+  EXPECT_EQ(Columns("MixedCase"), "id,title,changed_at,mentor_id");  // nothing ran yet
+  Connection->ExecSQL(script);
+
+  EXPECT_EQ(Columns("MixedCase"), "id,title,nickname,changed_at,mentor_id");
+  EXPECT_EQ(Rows("SELECT \"title\" || ':' || COALESCE(\"mentor_id\", 0) FROM \"MixedCase\" ORDER BY \"id\""),
+            "Ann:0,Bob:5");
+  if (!IsPostgreSQL()) {
+    EXPECT_EQ(Rows("SELECT \"table\" FROM pragma_foreign_key_list('MixedCase')"), "MixedCase");
+    EXPECT_EQ(Rows("PRAGMA legacy_alter_table"), "0");
+    Run("PRAGMA foreign_keys = ON");
+  }
+  Run("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"nickname\", \"mentor_id\") VALUES (9, 'Cy', 'C', 7)");
+  EXPECT_TRUE(Fails("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"nickname\", \"mentor_id\") "
+                    "VALUES (11, 'Di', 'D', 99)"));
+}

@@ -476,12 +476,18 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
   }
   restore();
   if (!rebuilt) return false;
-  if (live && SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable)) {
+  if (SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable)) {
     // The copy was made under "<name>_TMP" and its references to itself say
     // so; the old rename rules kept them. Renaming it there and back under
     // the current rules, which rewrite references, gives them its own name.
     const std::string name = QuotedIdentifier(newTable.GetName());
     const std::string copy = QuotedIdentifier(newTable.GetName() + "_TMP");
+    if (!live) {
+      ExecuteStatement("ALTER TABLE " + name + " RENAME TO " + copy + terminator, &newTable);
+      ExecuteStatement("ALTER TABLE " + copy + " RENAME TO " + name + terminator, &newTable);
+      AddObjects(newTable.Indexes);
+      return true;
+    }
     try {
       sqlite_->StartTransaction();
       sqlite_->ExecSQL("ALTER TABLE " + name + " RENAME TO " + copy);
