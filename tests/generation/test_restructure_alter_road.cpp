@@ -479,3 +479,35 @@ TEST_F(AlterRoad, RecreatedObjectsGetTheirKeptCommentsBack) {
     EXPECT_EQ(Statements(gen->Script), c.Statements);
   }
 }
+
+// Live, a whole-column statement the database refuses is an error, and the
+// column is then changed piece by piece. The road connects first and
+// disconnects at its end, also when the first error ends it.
+TEST_F(AlterRoad, LiveRefusedWholeColumnChangeFallsBackToSeparateStatements) {
+  Target().SQLModifyColumn = "ALTER TABLE %tablename% MODIFY %columnname% %datatype%%terminator%";
+  const std::string whole = "ALTER TABLE \"ORDERS\" MODIFY \"NAME\" DATE;";
+  connection_->FailOn(whole, "cannot modify");
+  Snapshot();
+  TVELAttribute* name = newOrders_->GetAttribute(1);
+  name->SetNotNull(true);
+  name->DataType->SetPropertyValue("DataType", "DATE");
+  name->SetDefaultValue("0");
+
+  auto gen = Generator(false);
+  EXPECT_FALSE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, false));
+  EXPECT_EQ(connection_->ReceivedTexts(),
+            (TStringList{whole, "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET NOT NULL;",
+                         "ALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;",
+                         "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET DEFAULT '0';"}));
+  EXPECT_TRUE(Logged("cannot modify\r\n" + whole));
+  EXPECT_EQ(ErrorLines(), 1);
+  EXPECT_EQ(connection_->Events, (std::vector<std::string>{"connect", "disconnect"}));
+
+  connection_->Events.clear();
+  connection_->Received.clear();
+  auto strict = Generator(false);
+  strict->ContinueOnError = false;
+  EXPECT_THROW(strict->GenerateAlterScript(model_.get(), old_.get(), nullptr, false), EVELError);
+  EXPECT_EQ(connection_->ReceivedTexts(), TStringList{whole});
+  EXPECT_EQ(connection_->Events, (std::vector<std::string>{"connect", "disconnect"}));
+}
