@@ -318,14 +318,13 @@ namespace {
 
 bool Holds(const TVELNamedObjectsList& list, const TVELNamedObject* object) { return list.IndexOf(object) >= 0; }
 
-// The foreign keys of table that other lacks or writes differently.
-void CollectDifferentKeys(TVELEntity& table, TVELEntity* other, TVELNamedObjectsList& list) {
-  std::vector<TVELConstraint*> otherKeys;
-  if (other != nullptr) otherKeys = other->GetFKConstraints();
+// The foreign keys of table that the other model lacks or writes
+// differently. Every key carries the same identifier within its own
+// relationship, so only the model's matching (which also compares the
+// relationship) pairs a key with its counterpart.
+void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELNamedObjectsList& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
-    TVELConstraint* match = nullptr;
-    for (TVELConstraint* candidate : otherKeys)
-      if (candidate->ID == key->ID && candidate->ClassName() == key->ClassName()) match = candidate;
+    auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
     if (match == nullptr || match->GetAddConstraintSQL() != key->GetAddConstraintSQL())
       if (!Holds(list, key)) list.Add(key);
   }
@@ -343,8 +342,8 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELNamed
     if (whole) {
       for (TVELConstraint* key : table->GetFKConstraints())
         if (!Holds(list, key)) list.Add(key);
-    } else if (auto* match = dynamic_cast<TVELEntity*>(other.FindMatching(table))) {
-      CollectDifferentKeys(*table, match, list);
+    } else if (other.FindMatching(table) != nullptr) {
+      CollectDifferentKeys(*table, other, list);
     }
   }
   TVELNamedObjectsList relationships(TVELListOwnership::Referring);

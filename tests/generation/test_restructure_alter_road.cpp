@@ -511,3 +511,32 @@ TEST_F(AlterRoad, LiveRefusedWholeColumnChangeFallsBackToSeparateStatements) {
   EXPECT_EQ(connection_->ReceivedTexts(), TStringList{whole});
   EXPECT_EQ(connection_->Events, (std::vector<std::string>{"connect", "disconnect"}));
 }
+
+// Every relationship's key carries the same identifier inside its own
+// relationship: an unchanged table with two keys must compare each key with
+// its own counterpart, so only the key that changed is dropped and added.
+TEST_F(AlterRoad, OnlyTheChangedKeyOfAnUnchangedTableIsDroppedAndAdded) {
+  for (const char* changed : {"CUSTOMERS", "SHOPS"}) {
+    SCOPED_TRACE(changed);
+    Fresh();
+    TVELAttribute* customerID = AddColumn(AddTable("CUSTOMERS"), "ID", true);
+    TVELAttribute* shopID = AddColumn(AddTable("SHOPS"), "ID", true);
+    TVELAttribute* orderCustomer = AddColumn(newOrders_, "CUST_ID");
+    TVELAttribute* orderShop = AddColumn(newOrders_, "SHOP_ID");
+    TVELRelationship* keys[] = {
+        AddRelationship(model_->FindEntity("CUSTOMERS"), newOrders_, customerID, orderCustomer, "FK_CUSTOMERS"),
+        AddRelationship(model_->FindEntity("SHOPS"), newOrders_, shopID, orderShop, "FK_SHOPS")};
+    for (TVELRelationship* key : keys) NamedByTemplate(key);
+    Snapshot();
+    TVELRelationship* key = keys[std::string(changed) == "CUSTOMERS" ? 0 : 1];
+    key->DeleteRule = TVELReferentialAction::Cascade;
+    const std::string column = key == keys[0] ? "CUST_ID" : "SHOP_ID";
+    auto gen = Generator(false);
+    EXPECT_TRUE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+    EXPECT_EQ(Statements(gen->Script),
+              (std::vector<std::string>{"ALTER TABLE \"ORDERS\" DROP CONSTRAINT \"FK_" + std::string(changed) + "\";",
+                                        "ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"FK_" + std::string(changed) +
+                                            "\" FOREIGN KEY (\"" + column + "\") REFERENCES \"" + changed +
+                                            "\" (\"ID\") ON DELETE CASCADE;"}));
+  }
+}
