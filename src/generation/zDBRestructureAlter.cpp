@@ -14,7 +14,6 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
-#include "utils/zCaseFold.h"
 #include "utils/zLogger.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
@@ -239,11 +238,10 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   RenameObjects(renamed);
 
   for (auto& [old, now] : changed) {
-    const std::string renamedDefinition =
-        SearchReplaceText(old->GetColumnDefinitionSQL(), old->GetName(), now->GetName(), false, true, false, false)
-            .Text;
-    if (SameText(renamedDefinition, now->GetColumnDefinitionSQL()) ||
-        renamedDefinition == now->GetColumnDefinitionSQL())
+    // The name is found without regard to case; the rest must match exactly,
+    // or a default that only changed its case would be lost.
+    if (ReplaceAllIgnoringCase(old->GetColumnDefinitionSQL(), old->GetName(), now->GetName()) ==
+        now->GetColumnDefinitionSQL())
       continue;
     const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
     if (whole) continue;

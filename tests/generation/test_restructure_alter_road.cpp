@@ -160,6 +160,20 @@ TEST_F(AlterRoad, RenamedColumnIsOnlyTheRenameStatement) {
   EXPECT_TRUE(Logged("Column renamed to \"TITLE\"."));
 }
 
+// Beside a new name, a default that only changed its case is still a change.
+TEST_F(AlterRoad, RenamedColumnWithAnotherChangeGetsBothStatements) {
+  Target().SQLModifyColumnDropDefault = "ALTER TABLE %tablename% ALTER %constraintcolumns% DROP DEFAULT%terminator%";
+  TVELAttribute* name = newOrders_->GetAttribute(1);
+  name->DataType->SetPropertyValue("DataType", "VARCHAR");
+  name->SetDefaultValue("abc");
+  Snapshot();
+  name->Name = "TITLE";
+  name->SetDefaultValue("ABC");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"ALTER TABLE \"ORDERS\" RENAME COLUMN \"NAME\" TO \"TITLE\";",
+                                             "ALTER TABLE \"ORDERS\" ALTER \"TITLE\" DROP DEFAULT;",
+                                             "ALTER TABLE \"ORDERS\" ALTER \"TITLE\" SET DEFAULT 'ABC';"}));
+}
+
 TEST_F(AlterRoad, InsertedColumnGetsThePositionStatement) {
   AddColumn(newOrders_, "QTY")->ID = 103;
   newOrders_->Attributes.Move(2, 1);
