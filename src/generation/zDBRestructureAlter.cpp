@@ -385,6 +385,7 @@ std::string MinutesText(const TVELDateTime& d) {
 
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
                                          const TVELDifferences* differences, bool scriptMode) {
+  if (newModel == nullptr || oldModel == nullptr) throw EVELError("No data model to generate.");
   Model = newModel;
   OldModel = oldModel;
   ScriptMode = scriptMode;

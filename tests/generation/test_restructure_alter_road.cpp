@@ -554,3 +554,11 @@ TEST_F(AlterRoad, OnlyTheChangedKeyOfAnUnchangedTableIsDroppedAndAdded) {
                                             "\" (\"ID\") ON DELETE CASCADE;"}));
   }
 }
+
+TEST_F(AlterRoad, WithoutEitherModelTheRoadRefusesToStart) {
+  EXPECT_EQ(RaisedMessage([&] { gen_->GenerateAlterScript(nullptr, old_.get(), nullptr, true); }),
+            "No data model to generate.");
+  EXPECT_EQ(RaisedMessage([&] { gen_->GenerateAlterScript(model_.get(), nullptr, nullptr, true); }),
+            "No data model to generate.");
+  EXPECT_TRUE(gen_->Script.empty());
+}
