@@ -138,13 +138,13 @@ TVELTrigger* AddTrigger(TVELEntity* table, const std::string& name, const std::s
   return trigger;
 }
 
-// A copied model keeps its own way of naming; a key named through its
-// template keeps its name in the old model's copy too.
-void NamedByTemplate(TVELRelationship* relationship) {
-  TVELConstraint& key = *relationship->FKConstraint;
-  key.NameTemplate = key.Name;
-  key.UseNameTemplate = true;
+// Keys and indexes name themselves through their templates, also in the old
+// model's copy, which keeps the template but not a fixed name.
+void NamedByTemplate(TVELNamedObject* object) {
+  object->NameTemplate = object->Name;
+  object->UseNameTemplate = true;
 }
+void NamedByTemplate(TVELRelationship* relationship) { NamedByTemplate(relationship->FKConstraint.get()); }
 
 }  // namespace
 
@@ -561,4 +561,53 @@ TEST_F(AlterRoad, WithoutEitherModelTheRoadRefusesToStart) {
   EXPECT_EQ(RaisedMessage([&] { gen_->GenerateAlterScript(model_.get(), nullptr, nullptr, true); }),
             "No data model to generate.");
   EXPECT_TRUE(gen_->Script.empty());
+}
+
+// An index or check goes down before the columns change and comes back after
+// them when it is still in the new model.
+TEST_F(AlterRoad, IndexesAndChecksAreDroppedAndAddedAroundTheColumns) {
+  Target().SQLDropIndex = "DROP INDEX %indexname%%terminator%";
+  Target().SQLDropCheckConstraint = "ALTER TABLE %tablename% DROP CONSTRAINT %constraintname%%terminator%";
+  Target().SQLDropColumn = "ALTER TABLE %tablename% DROP %columnname%%terminator%";
+  const std::string dropIndex = "DROP INDEX \"IX_NAME\";";
+  const std::string createIndex = "CREATE INDEX \"IX_NAME\" ON \"ORDERS\" (\"NAME\");";
+  const std::string dropCheck = "ALTER TABLE \"ORDERS\" DROP CONSTRAINT \"CK_ID\";";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    std::vector<std::string> Statements;
+  };
+  const std::vector<TCase> cases = {
+      {"index on another column",
+       [&] {
+         newOrders_->GetIndex(0)->AddColumn(newOrders_->GetAttribute(0), "");
+       },
+       {dropIndex, "CREATE INDEX \"IX_NAME\" ON \"ORDERS\" (\"NAME\",\"ID\");"}},
+      {"indexed column dropped",
+       [&] {
+         newOrders_->Indexes.DeleteObject(newOrders_->GetIndex(0));
+         newOrders_->Attributes.DeleteObject(newOrders_->GetAttribute(1));
+       },
+       {dropIndex, "ALTER TABLE \"ORDERS\" DROP \"NAME\";"}},
+      {"indexed column retyped",
+       [&] { newOrders_->GetAttribute(1)->DataType->SetPropertyValue("DataType", "DATE"); },
+       {dropIndex, "ALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;", createIndex}},
+      {"check changed",
+       [&] { newOrders_->GetTableConstraint(0)->Value = "ID > 1"; },
+       {dropCheck, "ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"CK_ID\" CHECK (ID > 1);"}},
+      {"check added",
+       [&] { AddCheck(newOrders_, "CK_NAME", "NAME <> 0"); },
+       {"ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"CK_NAME\" CHECK (NAME <> 0);"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fresh();
+    NamedByTemplate(AddIndex(newOrders_, "IX_NAME", newOrders_->GetAttribute(1)));
+    NamedByTemplate(AddCheck(newOrders_, "CK_ID", "ID > 0"));
+    Snapshot();
+    c.Change();
+    auto gen = Generator(false);
+    EXPECT_TRUE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+    EXPECT_EQ(Statements(gen->Script), c.Statements);
+  }
 }
