@@ -19,6 +19,13 @@ public:
   }
 };
 
+// A rebuilding driver whose final rename raises halfway through the rebuild.
+class TRefusingRename : public TRebuildingMovedColumns {
+public:
+  using TRebuildingMovedColumns::TRebuildingMovedColumns;
+  bool RenameTable(TVELEntity&) override { throw EVELError("rename refused"); }
+};
+
 // A driver whose data-type change raises.
 class TRefusingTypeChange : public TDBRestructure {
 public:
@@ -610,4 +617,18 @@ TEST_F(AlterRoad, IndexesAndChecksAreDroppedAndAddedAroundTheColumns) {
     EXPECT_TRUE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
     EXPECT_EQ(Statements(gen->Script), c.Statements);
   }
+}
+
+// The rebuild names the tables after its copy while it runs; a step that
+// raises still gives both their names back, and the road ends false.
+TEST_F(AlterRoad, RaisingRebuildGivesTheNamesBackAndIsAnError) {
+  Snapshot();
+  newOrders_->Attributes.Move(1, 0);
+  auto gen = Generator<TRefusingRename>(false);
+  EXPECT_FALSE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+  EXPECT_TRUE(Logged("Problem recreating table \"ORDERS\". \r\nrename refused"));
+  EXPECT_EQ(ErrorLines(), 1);
+  EXPECT_EQ(newOrders_->GetName(), "ORDERS");
+  EXPECT_EQ(oldOrders_->GetName(), "ORDERS");
+  EXPECT_EQ(oldOrders_->Schema, "");
 }
