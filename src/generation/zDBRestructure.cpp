@@ -657,6 +657,9 @@ void TDBRestructure::AddObjectComment(TVELDatabaseObject* object, bool againstOl
   if (object->CommentState == 2) return;
   if (compare) {
     const auto* match = dynamic_cast<const TVELDatabaseObject*>(OldModel->FindMatching(object));
+    // An old object dropped in this run took its comment with it: the object
+    // created again has nothing to compare with.
+    if (match != nullptr && match->GenerationState == 1) match = nullptr;
     if (match != nullptr && TrimView(match->Comment) == TrimView(object->Comment)) return;
     if (match == nullptr && blank) return;
   }

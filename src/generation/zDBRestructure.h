@@ -154,8 +154,9 @@ public:
   bool AddConstraintByKind(TVELConstraint& constraint);
   // The table, its indexes, its constraints but the foreign keys, the comments.
   void AddTable(TVELEntity& table);
-  // On the alter road a comment equal to the old one is skipped unless
-  // againstOld is off (after a rebuild, whose drop took the old comments).
+  // On the alter road a comment equal to the old one is skipped, unless the
+  // old object was dropped in this run or againstOld is off (a rebuild's
+  // columns, whose table's drop took their comments).
   void AddObjectComment(TVELDatabaseObject* object, bool againstOld = true);
   bool CreateDatabaseStep();
 

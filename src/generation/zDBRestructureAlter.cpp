@@ -14,7 +14,6 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
-#include "utils/zCaseFold.h"
 #include "utils/zLogger.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
@@ -239,11 +238,10 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   RenameObjects(renamed);
 
   for (auto& [old, now] : changed) {
-    const std::string renamedDefinition =
-        SearchReplaceText(old->GetColumnDefinitionSQL(), old->GetName(), now->GetName(), false, true, false, false)
-            .Text;
-    if (SameText(renamedDefinition, now->GetColumnDefinitionSQL()) ||
-        renamedDefinition == now->GetColumnDefinitionSQL())
+    // The name is found without regard to case; the rest must match exactly,
+    // or a default that only changed its case would be lost.
+    if (ReplaceAllIgnoringCase(old->GetColumnDefinitionSQL(), old->GetName(), now->GetName()) ==
+        now->GetColumnDefinitionSQL())
       continue;
     const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
     if (whole) continue;
@@ -318,14 +316,13 @@ namespace {
 
 bool Holds(const TVELNamedObjectsList& list, const TVELNamedObject* object) { return list.IndexOf(object) >= 0; }
 
-// The foreign keys of table that other lacks or writes differently.
-void CollectDifferentKeys(TVELEntity& table, TVELEntity* other, TVELNamedObjectsList& list) {
-  std::vector<TVELConstraint*> otherKeys;
-  if (other != nullptr) otherKeys = other->GetFKConstraints();
+// The foreign keys of table that the other model lacks or writes
+// differently. Every key carries the same identifier within its own
+// relationship, so only the model's matching (which also compares the
+// relationship) pairs a key with its counterpart.
+void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELNamedObjectsList& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
-    TVELConstraint* match = nullptr;
-    for (TVELConstraint* candidate : otherKeys)
-      if (candidate->ID == key->ID && candidate->ClassName() == key->ClassName()) match = candidate;
+    auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
     if (match == nullptr || match->GetAddConstraintSQL() != key->GetAddConstraintSQL())
       if (!Holds(list, key)) list.Add(key);
   }
@@ -343,8 +340,8 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELNamed
     if (whole) {
       for (TVELConstraint* key : table->GetFKConstraints())
         if (!Holds(list, key)) list.Add(key);
-    } else if (auto* match = dynamic_cast<TVELEntity*>(other.FindMatching(table))) {
-      CollectDifferentKeys(*table, match, list);
+    } else if (other.FindMatching(table) != nullptr) {
+      CollectDifferentKeys(*table, other, list);
     }
   }
   TVELNamedObjectsList relationships(TVELListOwnership::Referring);
@@ -388,6 +385,7 @@ std::string MinutesText(const TVELDateTime& d) {
 
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
                                          const TVELDifferences* differences, bool scriptMode) {
+  if (newModel == nullptr || oldModel == nullptr) throw EVELError("No data model to generate.");
   Model = newModel;
   OldModel = oldModel;
   ScriptMode = scriptMode;
