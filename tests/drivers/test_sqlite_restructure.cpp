@@ -82,6 +82,25 @@ protected:
   std::string Tables() { return Column0("select name from sqlite_master where type='table' order by name"); }
   std::string Columns(const std::string& table) { return Column0("select name from pragma_table_info('" + table + "')"); }
 
+  // T1(A key, B) with three rows, a view V reading it and a child CH whose
+  // two rows cascade from it.
+  void CreateT1WithViewAndChild() {
+    Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
+    Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
+    Run("CREATE VIEW V AS SELECT A, B FROM T1");
+    Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
+    Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  }
+  // A stays the key on both sides (the child's key needs it); the new model
+  // gets C between A and B.
+  static void KeyAAndInsertC(TTableModel& before, TTableModel& now) {
+    before.At(0)->SetPrimaryKey(true);
+    now.At(0)->SetPrimaryKey(true);
+    now.Model->SelectAllObjects();
+    now.Column("C");
+    now.Table->Attributes.Move(2, 1);
+  }
+
   bool Recreate(TTableModel& now, TTableModel& before) {
     gen_->Model = now.Model.get();
     gen_->OldModel = before.Model.get();
@@ -103,19 +122,10 @@ TEST_F(SQLiteRestructure, GeneratorIsTheDriversOwn) {
 }
 
 TEST_F(SQLiteRestructure, InsertedColumnRebuildsTheTableKeepingRowsViewsAndChildren) {
-  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
-  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
-  Run("CREATE VIEW V AS SELECT A, B FROM T1");
-  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
-  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  CreateT1WithViewAndChild();
   TTableModel before("T1", {"A", "B"});
   TTableModel now("T1", {"A", "B"});
-  // The child's key needs A to stay the parent's key.
-  before.At(0)->SetPrimaryKey(true);
-  now.At(0)->SetPrimaryKey(true);
-  now.Model->SelectAllObjects();
-  now.Column("C");
-  now.Table->Attributes.Move(2, 1);
+  KeyAAndInsertC(before, now);
   now.At(1)->Shifted = true;
 
   EXPECT_TRUE(gen_->MustRecreateTable(*now.Table, *before.Table));
@@ -152,11 +162,7 @@ TEST_F(SQLiteRestructure, InsertedColumnRebuildsTheTableKeepingRowsViewsAndChild
 }
 
 TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
-  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
-  Run("INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30)");
-  Run("CREATE VIEW V AS SELECT A, B FROM T1");
-  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
-  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  CreateT1WithViewAndChild();
   TTableModel before("T1", {"A", "B"});
   TTableModel now("T1", {"A", "B"});
   now.Column("C")->SetNotNull(true);
@@ -192,17 +198,10 @@ TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
 
 TEST_F(SQLiteRestructure, RebuildWithForeignKeysOnKeepsChildRowsAndGivesTheSettingBack) {
   Run("PRAGMA foreign_keys=ON");
-  Run("CREATE TABLE \"T1\" (\"A\" INTEGER PRIMARY KEY, \"B\" INTEGER)");
-  Run("INSERT INTO T1 VALUES (1, 10), (2, 20)");
-  Run("CREATE TABLE CH (ID INTEGER, A INTEGER REFERENCES T1(A) ON DELETE CASCADE)");
-  Run("INSERT INTO CH VALUES (1, 1), (2, 2)");
+  CreateT1WithViewAndChild();
   TTableModel before("T1", {"A", "B"});
   TTableModel now("T1", {"A", "B"});
-  before.At(0)->SetPrimaryKey(true);
-  now.At(0)->SetPrimaryKey(true);
-  now.Model->SelectAllObjects();
-  now.Column("C");
-  now.Table->Attributes.Move(2, 1);
+  KeyAAndInsertC(before, now);
   ASSERT_TRUE(Recreate(now, before)) << (errors_.empty() ? "" : errors_.front());
   EXPECT_EQ(Columns("T1"), "A,C,B");
   EXPECT_EQ(Column0("select count(*) from CH"), "2");
