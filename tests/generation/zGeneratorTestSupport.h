@@ -64,10 +64,7 @@ protected:
   // ---- model building
   template <class T>
   T* AddTop(const std::string& name) {
-    auto object = std::make_unique<T>(model_.get());
-    object->Name = name;
-    object->ID = model_->NewID();
-    return model_->Add(std::move(object));
+    return AddTopObject<T>(*model_, name);
   }
   TVELEntity* AddTable(const std::string& name) { return AddTop<TVELEntity>(name); }
   static TVELAttribute* AddColumn(TVELEntity* table, const std::string& name, bool key = false) {

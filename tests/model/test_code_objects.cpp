@@ -16,15 +16,6 @@
 
 namespace {
 
-template <class T>
-T* AddObject(TVELDataDictionary& model, const std::string& name, const std::string& schema = "") {
-  auto object = std::make_unique<T>(&model);
-  object->Name = name;
-  object->Schema = schema;
-  object->ID = model.NewID();
-  return model.Add(std::move(object));
-}
-
 TStringList Lines(const std::string& text) { return SplitLines(text); }
 
 }  // namespace
@@ -134,11 +125,11 @@ TEST(CodeObjects, CommentStateFollowsTheTarget) {
 
 TEST(CodeObjects, NameValidationAndChecks) {
   auto model = NewModel("full");
-  TVELView* view = AddObject<TVELView>(*model, "V1");
-  AddObject<TVELView>(*model, "V2");
-  TVELProcedure* proc = AddObject<TVELProcedure>(*model, "P1");
-  TVELProcedure* twin = AddObject<TVELProcedure>(*model, "P1");
-  TVELRule* rule = AddObject<TVELRule>(*model, "R1");
+  TVELView* view = AddTopObject<TVELView>(*model, "V1");
+  AddTopObject<TVELView>(*model, "V2");
+  TVELProcedure* proc = AddTopObject<TVELProcedure>(*model, "P1");
+  TVELProcedure* twin = AddTopObject<TVELProcedure>(*model, "P1");
+  TVELRule* rule = AddTopObject<TVELRule>(*model, "R1");
 
   EXPECT_EQ(RaisedMessage([&] { view->ValidatePropertyValue("ObjectName", "v2"); }),
             "View name \"v2\" is not unique.");
@@ -178,7 +169,7 @@ TEST(CodeObjects, NameValidationAndChecks) {
 
 TEST(CodeObjects, CodeRoundTripsWithCRLF) {
   auto model = NewModel("full");
-  TVELView* view = AddObject<TVELView>(*model, "V1", "s");
+  TVELView* view = AddTopObject<TVELView>(*model, "V1", "s");
   view->Code = "CREATE VIEW %viewname% AS\nselect 1 < 2 & 3\rfrom t";
   TVELView back(model.get());
   back.ReadXMLBody(view->ToXML(""));
@@ -195,7 +186,7 @@ TEST(CodeObjects, RuleTypeComesFromTheTarget) {
   TVELRule onFull(full.get());
   EXPECT_EQ(onFull.RuleType, full->DatabaseSettings->RuleTypes.front());
 
-  TVELRule* rule = AddObject<TVELRule>(*poor, "R1");
+  TVELRule* rule = AddTopObject<TVELRule>(*poor, "R1");
   EXPECT_EQ(rule->RuleType, "");
   EXPECT_EQ(rule->GetPropertyValue("RuleType"), "");
   long long at = 0;

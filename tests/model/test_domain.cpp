@@ -24,10 +24,7 @@ protected:
 
   void Use(std::unique_ptr<TVELDataDictionary> model) {
     model_ = std::move(model);
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = "Orders";
-    entity->ID = model_->NewID();
-    entity_ = model_->Add(std::move(entity));
+    entity_ = AddNamedEntity(*model_, "Orders");
   }
   TVELDomain* AddDomain(const std::string& name, const char* type, const char* check = "",
                         const char* def = "") {
@@ -239,10 +236,7 @@ TEST_F(Domain, CanDeleteOnlyWhenUnused) {
 TEST_F(Domain, AttributesOfDomain) {
   TVELDomain* money = AddDomain("Money", "DECIMAL");
   TVELDomain* other = AddDomain("Other", "INTEGER");
-  auto second = std::make_unique<TVELEntity>(model_.get());
-  second->Name = "Items";
-  second->ID = model_->NewID();
-  TVELEntity* items = model_->Add(std::move(second));
+  TVELEntity* items = AddNamedEntity(*model_, "Items");
   TVELAttribute* a = Attr("A", "@Money");
   Attr("B", "INTEGER");
   TVELAttribute* c = Attr("C", "@Money", items);

@@ -25,10 +25,7 @@ protected:
   }
 
   static TVELEntity* AddEntity(TVELDataDictionary& model, const std::string& name) {
-    auto entity = std::make_unique<TVELEntity>(&model);
-    entity->Name = name;
-    entity->ID = model.NewID();
-    return model.Add(std::move(entity));
+    return AddNamedEntity(model, name);
   }
   TVELAttribute* Attr(const std::string& name, TVELEntity* entity = nullptr) {
     TVELAttribute* a = (entity ? entity : entity_)->AddChild<TVELAttribute>(false);

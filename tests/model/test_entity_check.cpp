@@ -46,12 +46,7 @@ protected:
     return c;
   }
   TVELRelationship* Relate(TVELEntity* parent, TVELEntity* child, TVELRelationshipType type) {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->ParentObjectID = parent->ID;
-    rel->ChildObjectID = child->ID;
-    rel->RelationshipType = type;
-    return model_->Add(std::move(rel));
+    return AddRelationshipBetween(*model_, parent, child, type);
   }
   std::vector<std::string> RunCheck() {
     collector_.messages.clear();

@@ -44,13 +44,7 @@ protected:
     return a;
   }
   TVELRelationship* Relate(TVELEntity* parent, TVELEntity* child) {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->Name = "FK_CUST";
-    rel->ParentObjectID = parent->ID;
-    rel->ChildObjectID = child->ID;
-    rel->RelationshipType = TVELRelationshipType::NonIdentifying;
-    return model_->Add(std::move(rel));
+    return AddRelationshipBetween(*model_, parent, child, TVELRelationshipType::NonIdentifying, "FK_CUST");
   }
   static TVELIndex* Index(TVELEntity* entity, const std::string& name, const std::string& type,
                           const std::vector<TVELAttribute*>& columns, Kind kind = Kind::User) {

@@ -29,10 +29,7 @@ protected:
 
   TVELEntity* Entity(const std::string& name) {
     if (auto it = entities_.find(name); it != entities_.end()) return it->second;
-    auto entity = std::make_unique<TVELEntity>(model_.get());
-    entity->Name = name;
-    entity->ID = model_->NewID();
-    return entities_[name] = model_->Add(std::move(entity));
+    return entities_[name] = AddNamedEntity(*model_, name);
   }
   TVELRelationship* Relate(const TVELNamedObject* parent, const TVELNamedObject* child) {
     auto rel = std::make_unique<TVELRelationship>(model_.get());

@@ -78,12 +78,7 @@ protected:
     return model_->Add(std::move(domain));
   }
   TVELAttribute* ForeignKey() {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->ParentObjectID = parent_->ID;
-    rel->ChildObjectID = child_->ID;
-    rel->RelationshipType = TVELRelationshipType::NonIdentifying;
-    rel_ = model_->Add(std::move(rel));
+    rel_ = AddRelationshipBetween(*model_, parent_, child_, TVELRelationshipType::NonIdentifying);
     rel_->CreateMissingFKAttributes();
     return child_->Attributes.Count() == 1 ? static_cast<TVELAttribute*>(child_->Attributes.GetObject(0)) : nullptr;
   }

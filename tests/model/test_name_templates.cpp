@@ -119,24 +119,11 @@ TEST_F(NameTemplates, WithoutPercentUnchangedForEveryClass) {
   EXPECT_EQ(ExpandNameTemplate(trigger, "%counter%"), "%counter%");
 }
 
-namespace {
-
-template <class T>
-T* AddTopLevel(TVELDataDictionary& model, const std::string& name, const std::string& schema = "") {
-  auto object = std::make_unique<T>(&model);
-  object->Name = name;
-  object->Schema = schema;
-  object->ID = model.NewID();
-  return model.Add(std::move(object));
-}
-
-}  // namespace
-
 TEST_F(NameTemplates, DomainTriggerViewAndSequence) {
-  const auto* domain = AddTopLevel<TVELDomain>(*model_, "[Money Type]", "fin");
-  const auto* view = AddTopLevel<TVELView>(*model_, "[Open Orders]", "sales");
-  const auto* sequence = AddTopLevel<TVELSequence>(*model_, "[Order No]", "sales");
-  const auto* procedure = AddTopLevel<TVELProcedure>(*model_, "P1");
+  const auto* domain = AddTopObject<TVELDomain>(*model_, "[Money Type]", "fin");
+  const auto* view = AddTopObject<TVELView>(*model_, "[Open Orders]", "sales");
+  const auto* sequence = AddTopObject<TVELSequence>(*model_, "[Order No]", "sales");
+  const auto* procedure = AddTopObject<TVELProcedure>(*model_, "P1");
   TVELTrigger* trigger = entity_->AddChild<TVELTrigger>(false);
   trigger->Name = "[T Ins]";
   trigger->Schema = "sales";
@@ -183,11 +170,7 @@ protected:
     rel_ = Relate(customer_, entity_);
   }
   TVELRelationship* Relate(const TVELNamedObject* parent, const TVELNamedObject* child) {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->ParentObjectID = parent->ID;
-    rel->ChildObjectID = child->ID;
-    return model_->Add(std::move(rel));
+    return AddRelationshipBetween(*model_, parent, child);
   }
 
   TVELEntity* customer_ = nullptr;

@@ -37,11 +37,7 @@ protected:
     return AddTypedAttribute(*entity, name, type);
   }
   TVELRelationship* AddRelationship(const TVELNamedObject* parent, const TVELNamedObject* child) {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->ParentObjectID = parent->ID;
-    rel->ChildObjectID = child->ID;
-    return model_->Add(std::move(rel));
+    return AddRelationshipBetween(*model_, parent, child);
   }
   // A fresh relationship of the same model that reads the element body.
   TVELRelationship* ReadBack(const std::string& body) {

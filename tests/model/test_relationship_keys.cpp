@@ -30,12 +30,7 @@ protected:
     return AddTypedAttribute(*entity, name, type);
   }
   TVELRelationship* Relate(TVELEntity* parent, TVELEntity* child, TVELRelationshipType type) {
-    auto rel = std::make_unique<TVELRelationship>(model_.get());
-    rel->ID = model_->NewID();
-    rel->ParentObjectID = parent->ID;
-    rel->ChildObjectID = child->ID;
-    rel->RelationshipType = type;
-    return model_->Add(std::move(rel));
+    return AddRelationshipBetween(*model_, parent, child, type);
   }
   static std::vector<std::string> Names(const TVELEntity* entity) {
     std::vector<std::string> names;

@@ -23,11 +23,7 @@ protected:
   void SetUp() override { model_ = NewModel("full"); }
 
   TVELSequence* AddSequence(const std::string& name, const std::string& schema = "") {
-    auto sequence = std::make_unique<TVELSequence>(model_.get());
-    sequence->Name = name;
-    sequence->Schema = schema;
-    sequence->ID = model_->NewID();
-    return model_->Add(std::move(sequence));
+    return AddTopObject<TVELSequence>(*model_, name, schema);
   }
   TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   static TVELAttribute* AddAttribute(TVELEntity* entity, const std::string& name, const char* type) {

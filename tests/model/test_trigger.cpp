@@ -61,10 +61,7 @@ TEST_F(Trigger, BlankCodeIsAnError) {
 
 TEST_F(Trigger, AutonumberAttributeHoldsItsTrigger) {
   model_->DatabaseSettings->simulateautonumber = 2;  // a trigger fills the column from a sequence
-  auto sequence = std::make_unique<TVELSequence>(model_.get());
-  sequence->Name = "S1";
-  sequence->ID = model_->NewID();
-  TVELSequence* s = model_->Add(std::move(sequence));
+  TVELSequence* s = AddTopObject<TVELSequence>(*model_, "S1");
 
   orders_->AddChild<TVELAttribute>(false)->Name = "Plain";
   TVELAttribute* id = orders_->AddChild<TVELAttribute>(false);

@@ -2,6 +2,7 @@
 // Models on the fixture targets: the data-folder resolver points at
 // tests/fixtures while the scope lives, and messages of checks are collected.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zNamedObject.h"
+#include "model/zRelationship.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -30,12 +32,35 @@ inline std::unique_ptr<TVELDataDictionary> NewModel(const std::string& target) {
   return model;
 }
 
+// A top-level object of the kind and name in the model, numbered like a new
+// one; kinds that live in a schema get the schema.
+template <class T>
+T* AddTopObject(TVELDataDictionary& model, const std::string& name, const std::string& schema = "") {
+  auto object = std::make_unique<T>(&model);
+  object->Name = name;
+  if constexpr (requires { object->Schema; }) object->Schema = schema;
+  object->ID = model.NewID();
+  return model.Add(std::move(object));
+}
+
 // An entity of the name in the model, numbered like a new top-level object.
 inline TVELEntity* AddNamedEntity(TVELDataDictionary& model, const std::string& name) {
-  auto entity = std::make_unique<TVELEntity>(&model);
-  entity->Name = name;
-  entity->ID = model.NewID();
-  return model.Add(std::move(entity));
+  return AddTopObject<TVELEntity>(model, name);
+}
+
+// A relationship from parent to child, numbered like a new top-level object;
+// without a type it keeps the one a new relationship has.
+inline TVELRelationship* AddRelationshipBetween(TVELDataDictionary& model, const TVELNamedObject* parent,
+                                                const TVELNamedObject* child,
+                                                std::optional<TVELRelationshipType> type = std::nullopt,
+                                                const std::string& name = "") {
+  auto rel = std::make_unique<TVELRelationship>(&model);
+  rel->ID = model.NewID();
+  rel->Name = name;
+  rel->ParentObjectID = parent->ID;
+  rel->ChildObjectID = child->ID;
+  if (type) rel->RelationshipType = *type;
+  return model.Add(std::move(rel));
 }
 
 // An attribute of the name and data type appended to the entity, without a name template.

@@ -14,19 +14,12 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "zModelTestSupport.h"
 
 namespace {
 
 // "Größe" in the engine's Windows-1252.
 const char* const kSize = "Gr\xF6\xDF" "e";
-
-template <class T>
-T* AddTop(TVELDataDictionary& model, const std::string& name) {
-  auto object = std::make_unique<T>(&model);
-  object->Name = name;
-  object->ID = model.NewID();
-  return model.Add(std::move(object));
-}
 
 TVELAttribute* AddColumn(TVELEntity* table, const std::string& name, const std::string& type,
                          const std::string& length = "") {
@@ -54,7 +47,7 @@ TVELIndex* AddIndex(TVELEntity* table, const std::string& name, const std::strin
 
 TVELRelationship* AddRelationship(TVELDataDictionary& model, const std::string& name, TVELEntity* parent,
                                   TVELEntity* child, TVELReferentialAction onDelete) {
-  auto* rel = AddTop<TVELRelationship>(model, name);
+  auto* rel = AddTopObject<TVELRelationship>(model, name);
   rel->RelationshipType = TVELRelationshipType::NonIdentifying;
   rel->ParentObjectID = parent->ID;
   rel->ChildObjectID = child->ID;
@@ -68,7 +61,7 @@ TVELRelationship* AddRelationship(TVELDataDictionary& model, const std::string& 
 
 void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& options) {
   // ---- "MixedCase": auto-numbered key, self-reference, defaults, comments.
-  TVELEntity* mixed = AddTop<TVELEntity>(model, "MixedCase");
+  TVELEntity* mixed = AddTopObject<TVELEntity>(model, "MixedCase");
   mixed->Comment = "People, each with an optional mentor";
   TVELAttribute* mixedId = AddColumn(mixed, "id", "INTEGER");
   mixedId->SetPrimaryKey(true);
@@ -83,7 +76,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = "\"title\" <> ''";
 
   // ---- "order": composite key, a reserved word, a non-ASCII column.
-  TVELEntity* order = AddTop<TVELEntity>(model, "order");
+  TVELEntity* order = AddTopObject<TVELEntity>(model, "order");
   order->Comment = "Orders by region";
   TVELAttribute* orderNo = AddColumn(order, "order_no", "INTEGER");
   orderNo->SetPrimaryKey(true);
@@ -100,7 +93,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   customerRegion->AttributeIDs.AddAttribute(*region);
 
   // ---- "Line Item": a key over its parent's composite key.
-  TVELEntity* line = AddTop<TVELEntity>(model, "Line Item");
+  TVELEntity* line = AddTopObject<TVELEntity>(model, "Line Item");
   TVELAttribute* lineOrder = AddColumn(line, "order_no", "INTEGER");
   lineOrder->SetPrimaryKey(true);
   TVELAttribute* lineRegion = AddColumn(line, "region", "VARCHAR", "10");
@@ -127,7 +120,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   lines->AddPair(region->ID, lineRegion->ID);
 
   if (options.WithCode) {
-    auto* view = AddTop<TVELView>(model, "order_lines");
+    auto* view = AddTopObject<TVELView>(model, "order_lines");
     view->Comment = "Lines per order";
     view->Code =
         "CREATE VIEW \"order_lines\" AS SELECT o.\"order_no\", o.\"region\", COUNT(l.\"line_no\") AS \"lines\"\r\n"
@@ -148,14 +141,14 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
 
   // Starting at 0 without a minimum: the server refuses that unless the
   // driver adds MINVALUE 0.
-  auto* sequence = AddTop<TVELSequence>(model, "ticket_seq");
+  auto* sequence = AddTopObject<TVELSequence>(model, "ticket_seq");
   sequence->Seed = 0;
   sequence->Comment = "Ticket numbers";
-  auto* domain = AddTop<TVELDomain>(model, "positive_int");
+  auto* domain = AddTopObject<TVELDomain>(model, "positive_int");
   domain->DataType->SetPropertyValue("DataType", "INTEGER");
   domain->SetCheckConstraint("VALUE > 0");
 
-  TVELEntity* ticket = AddTop<TVELEntity>(model, "ticket");
+  TVELEntity* ticket = AddTopObject<TVELEntity>(model, "ticket");
   ticket->Schema = "sales";
   ticket->Comment = "Support tickets";
   TVELAttribute* ticketNo = AddColumn(ticket, "ticket_no", "INTEGER");
@@ -165,7 +158,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   priority->SetDomainByName("positive_int");
 
   if (options.WithCode) {
-    auto* function = AddTop<TVELProcedure>(model, "touch_changed");
+    auto* function = AddTopObject<TVELProcedure>(model, "touch_changed");
     function->Comment = "Stamps a changed row";
     function->Code =
         "CREATE FUNCTION \"touch_changed\"() RETURNS trigger LANGUAGE plpgsql AS $$\r\n"

@@ -93,10 +93,7 @@ protected:
   TVELEntity* AddEntity(const std::string& name) { return AddNamedEntity(*model_, name); }
   template <class T>
   T* AddTop(const std::string& name) {
-    auto object = std::make_unique<T>(model_.get());
-    object->Name = name;
-    object->ID = model_->NewID();
-    return model_->Add(std::move(object));
+    return AddTopObject<T>(*model_, name);
   }
   static TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type) {
     return AddTypedAttribute(*entity, name, type);
