@@ -434,12 +434,6 @@ bool RefersToItself(TVELEntity& table) {
   return false;
 }
 
-std::string QuotedIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
 }  // namespace
 
 bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
@@ -480,8 +474,11 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
     // The copy was made under "<name>_TMP" and its references to itself say
     // so; the old rename rules kept them. Renaming it there and back under
     // the current rules, which rewrite references, gives them its own name.
-    const std::string name = QuotedIdentifier(newTable.GetName());
-    const std::string copy = QuotedIdentifier(newTable.GetName() + "_TMP");
+    // Quoted as the rebuild's templates quoted the copy when they made it.
+    const TVELDatabaseSettings* settings = newTable.GetDatabaseSettings();
+    const std::string name = newTable.GetQuotedName();
+    const std::string copy =
+        settings != nullptr ? settings->QuoteDDLName(newTable.GetName() + "_TMP") : newTable.GetName() + "_TMP";
     if (!live) {
       ExecuteStatement("ALTER TABLE " + name + " RENAME TO " + copy + terminator, &newTable);
       ExecuteStatement("ALTER TABLE " + copy + " RENAME TO " + name + terminator, &newTable);
