@@ -10,8 +10,8 @@
 
 #include <stdlib.h>
 
-#include "model/zSettingsList.h"
-#include "model/zXMLUtils.h"
+#include "elements/zSettingsList.h"
+#include "elements/zXMLUtils.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dbaccess/zParseScript.h"
-#include "dbaccess/zSQLTextUtils.h"
+#include "sqltext/zParseScript.h"
+#include "sqltext/zSQLTextUtils.h"
 
 namespace {
 

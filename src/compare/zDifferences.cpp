@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "model/zXMLUtils.h"
+#include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/zObjectTypes.h"
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
-#include "model/zObjectTypes.h"
 #include "utils/zStringUtils.h"
 
 // Shared by differences and their detail items.

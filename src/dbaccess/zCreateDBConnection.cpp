@@ -16,15 +16,6 @@ std::map<std::string, TDBConnectionConstructor>& DriverTable() {
   return table;
 }
 
-// The registration function itself registers through RegisterDBDriver, so
-// the flag is set before it runs. The engine runs on one thread.
-void EnsureRegistered() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterDBDrivers();
-}
-
 const char* const kTypoLine =
     "Connection to the database is correct but no database objects were found. This is often caused "
     "by a \"typo\" in one of the connection parameters:";
@@ -36,17 +27,14 @@ const char* const kSchemaSuggestion =
 }  // namespace
 
 void RegisterDBDriver(std::string_view driverName, TDBConnectionConstructor constructor) {
-  EnsureRegistered();
   DriverTable()[std::string(driverName)] = std::move(constructor);
 }
 
 void UnregisterDBDriver(std::string_view driverName) {
-  EnsureRegistered();
   DriverTable().erase(std::string(driverName));
 }
 
 std::unique_ptr<TDBConnection> CreateDBConnection(std::string_view driverName) {
-  EnsureRegistered();
   const auto it = DriverTable().find(std::string(driverName));
   if (it == DriverTable().end())
     throw EVELError(Fmt("Invalid database driver. Database driver \"%s\" not found.", driverName));

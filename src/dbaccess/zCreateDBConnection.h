@@ -1,9 +1,10 @@
 #pragma once
 // The connection factory: the driver name of a target definition ("drivername")
 // gives the connection class of its driver. The table is filled by one
-// explicit registration function, RegisterDBDrivers, defined beside the
-// drivers: a static library would drop drivers that registered themselves
-// from static objects.
+// explicit registration function, RegisterDBDrivers (drivers/zRegisterDrivers),
+// which the program's start and the test programs call before the first
+// connection is made: the drivers sit above this folder, and a static library
+// would drop drivers that registered themselves from static objects.
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -14,9 +15,6 @@ class TVELDataDictionary;
 
 using TDBConnectionConstructor = std::function<std::unique_ptr<TDBConnection>()>;
 
-// Registers every driver the program has; runs once, before the first look-up
-// or registration. Defined in drivers/.
-void RegisterDBDrivers();
 // Adds or replaces a driver (exact-case name); tests register fakes.
 void RegisterDBDriver(std::string_view driverName, TDBConnectionConstructor constructor);
 void UnregisterDBDriver(std::string_view driverName);

@@ -1,7 +1,7 @@
 #include "dbaccess/zDBDrivers.h"
 
 #include "dbaccess/zDBScript.h"
-#include "model/zFilterUtils.h"
+#include "elements/zFilterUtils.h"
 #include "model/zNamedObject.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"

@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "dbaccess/zDBQuery.h"
-#include "model/zSettingsList.h"
+#include "elements/zSettingsList.h"
 #include "targets/zDatabaseSettings.h"
-#include "utils/zLogger.h"
 #include "utils/zError.h"
+#include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
 
 class TDBRestructure;  // the script generator; generation/ includes this header, never the reverse

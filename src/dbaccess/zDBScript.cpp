@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "dbaccess/zDBDrivers.h"
-#include "dbaccess/zSQLCommentScanner.h"
-#include "dbaccess/zSQLScriptParser.h"
-#include "dbaccess/zSQLTextUtils.h"
+#include "sqltext/zSQLCommentScanner.h"
+#include "sqltext/zSQLScriptParser.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "utils/zCaseFold.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zObjectTypes.h"
+#include "elements/zObjectTypes.h"
 #include "utils/zStringUtils.h"
 
 class TDBConnection;

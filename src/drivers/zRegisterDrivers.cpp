@@ -1,5 +1,6 @@
-// The one place that knows every driver: the factory's table is filled from
-// here, once, when it is first used.
+// The one place that knows every driver.
+#include "drivers/zRegisterDrivers.h"
+
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dbaccess/zDBDrivers.h"
-#include "dbaccess/zDBUtils.h"
+#include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -19,12 +19,13 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zDBUtils.h"
 #include "targets/zDatabaseSettings.h"
-#include "targets/zTemplateFiller.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -108,7 +109,6 @@ void CopyList(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
   for (TVELNamedObject* object : list) result.Add(object);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The constraint-name placeholders that may close an optional group; a
 // template ending a group with one of them can drop a constraint without a name.

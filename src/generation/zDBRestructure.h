@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/zObjectTypes.h"
-#include "model/zSettingsList.h"
+#include "elements/zObjectTypes.h"
+#include "elements/zSettingsList.h"
 #include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
 

@@ -7,26 +7,26 @@
 #include "compare/zDifferences.h"
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
+#include "generation/zModelScripts.h"
+#include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
-#include "model/zRelationship.h"
-#include "utils/zLogger.h"
 #include "model/zProcedure.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
-#include "targets/zTemplateFiller.h"
 #include "utils/zError.h"
+#include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
@@ -185,7 +185,8 @@ bool HasColumnIn(TVELDatabaseObject* object, const std::unordered_set<int32_t>& 
 bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
-  if (newTable->GetCreateTableScript(true, true) == oldTable.GetCreateTableScript(true, true)) return true;
+  if (GetCreateTableScript(*newTable, newTable->GetDatabaseSettings(), true, true) ==
+      GetCreateTableScript(oldTable, oldTable.GetDatabaseSettings(), true, true)) return true;
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
 
   TVELNamedObjectsList columnsToDrop(TVELListOwnership::Referring), renamed(TVELListOwnership::Referring);
@@ -197,7 +198,8 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     if (now == nullptr) {
       columnsToDrop.Add(old);
       touchedIDs.insert(old->ID);
-    } else if (old->GetColumnDefinitionSQL() != now->GetColumnDefinitionSQL()) {
+    } else if (GetColumnDefinitionSQL(*old, old->GetDatabaseSettings()) !=
+               GetColumnDefinitionSQL(*now, now->GetDatabaseSettings())) {
       changed.emplace_back(old, now);
       touchedIDs.insert(old->ID);
       if (old->GetName() != now->GetName()) renamed.Add(now);
@@ -208,7 +210,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
     auto* index = static_cast<TVELIndex*>(oldTable.Indexes.GetObject(i));
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
-    if (HasColumnIn(index, touchedIDs) || match == nullptr || match->GetCreateScript() != index->GetCreateScript())
+    if (HasColumnIn(index, touchedIDs) || match == nullptr || GetCreateScript(*match, match->GetDatabaseSettings()) != GetCreateScript(*index, index->GetDatabaseSettings()))
       indexesToDrop.Add(index);
   }
   TVELNamedObjectsList constraintsToDrop(TVELListOwnership::Referring);
@@ -240,8 +242,8 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (auto& [old, now] : changed) {
     // The name is found without regard to case; the rest must match exactly,
     // or a default that only changed its case would be lost.
-    if (ReplaceAllIgnoringCase(old->GetColumnDefinitionSQL(), old->GetName(), now->GetName()) ==
-        now->GetColumnDefinitionSQL())
+    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, old->GetDatabaseSettings()), old->GetName(),
+                               now->GetName()) == GetColumnDefinitionSQL(*now, now->GetDatabaseSettings()))
       continue;
     const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
     if (whole) continue;
@@ -291,7 +293,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
 
 bool TDBRestructure::AlterDomain(TVELDomain& oldDomain) {
   auto* now = dynamic_cast<TVELDomain*>(Model->FindMatching(&oldDomain));
-  if (now == nullptr || now->GetCreateScript() == oldDomain.GetCreateScript()) return true;
+  if (now == nullptr || GetCreateScript(*now, now->GetDatabaseSettings()) == GetCreateScript(oldDomain, oldDomain.GetDatabaseSettings())) return true;
   WriteStepTitle(StepCaption("ALTERDOMAIN", &oldDomain));
   const TVELDatabaseSettings& target = Target();
   if (!oldDomain.GetDefaultValue().empty())
@@ -323,7 +325,7 @@ bool Holds(const TVELNamedObjectsList& list, const TVELNamedObject* object) { re
 void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELNamedObjectsList& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
     auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
-    if (match == nullptr || match->GetAddConstraintSQL() != key->GetAddConstraintSQL())
+    if (match == nullptr || GetAddConstraintSQL(*match, match->GetDatabaseSettings()) != GetAddConstraintSQL(*key, key->GetDatabaseSettings()))
       if (!Holds(list, key)) list.Add(key);
   }
 }
@@ -408,7 +410,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     disconnect.Connection = Connection;
   }
   if (ScriptMode) WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
-  newModel->MarkDifferences(*oldModel);
+  MarkDifferences(*newModel, *oldModel, newModel->DatabaseSettings.get());
   MarkMovedColumns();
   const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 

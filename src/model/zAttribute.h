@@ -105,10 +105,6 @@ public:
   std::string GetPackageItemName() const;
   std::string GetScriptDataType() const;
   std::string GetDisplayDataType() const;
-  // The target's column template filled for the attribute (defined with the
-  // template filler); the model's generation and comment marks stay as they were.
-  std::string GetColumnDefinitionSQL();
-
   std::string GetPropertyValue(std::string_view name) const override;
   void SetPropertyValue(std::string_view name, std::string_view value) override;
   // "NotNull" of a key attribute on a target whose keys are always required

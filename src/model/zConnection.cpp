@@ -1,8 +1,8 @@
 #include "model/zConnection.h"
 
+#include "elements/zXMLUtils.h"
 #include "model/zERDUtils.h"
 #include "model/zNamedObjectsList.h"
-#include "model/zXMLUtils.h"
 #include "utils/zNumberText.h"
 
 namespace {

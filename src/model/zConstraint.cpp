@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zNameTemplates.h"
 #include "model/zRelationship.h"
-#include "model/zXMLUtils.h"
-#include "dbaccess/zSQLTextUtils.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
@@ -525,4 +525,17 @@ TVELNamedObject* TVELConstraintsList::FindMatching(const TVELNamedObject* object
     }
   }
   return nullptr;
+}
+
+std::string TVELConstraint::GetAddConstraintTemplate(const TVELDatabaseSettings* s) const {
+  if (s == nullptr) return "";
+  switch (Kind) {
+    case TVELConstraintKind::Check: return s->SQLAddCheckConstraint;
+    case TVELConstraintKind::Unique: return s->SQLAddUniqueConstraint;
+    case TVELConstraintKind::PrimaryKey: return s->SQLAddPKConstraint;
+    case TVELConstraintKind::ForeignKey: return s->SQLAddFKConstraint;
+    case TVELConstraintKind::NotNull: return s->SQLAddNotNullConstraint;
+    case TVELConstraintKind::Default: return s->SQLAddDefaultConstraint;
+    default: return "";
+  }
 }

@@ -64,10 +64,10 @@ public:
   std::string GetQuotedColumnList() const;
   // The value as a script writes it.
   std::string GetValueSQL() const;
-  // The target's add template of the constraint's kind, and that template
-  // filled (defined with the template filler).
-  std::string GetAddConstraintTemplate() const;
-  std::string GetAddConstraintSQL();
+  // The add template of the constraint's kind: of the given target, or of
+  // the model's own.
+  std::string GetAddConstraintTemplate(const TVELDatabaseSettings* settings) const;
+  std::string GetAddConstraintTemplate() const { return GetAddConstraintTemplate(GetDatabaseSettings()); }
 
   std::string GetTemplatedName() const override;
   std::string GetPropertyValue(std::string_view name) const override;

@@ -219,9 +219,6 @@ public:
   void ResetGenerationFlags();
   // The five comparison marks of every object of GetAllObjects.
   void ResetChangeFlags();
-  // Called on the newer model with the older one: sets the comparison marks
-  // on both and nothing else (defined with the table scripts it compares).
-  void MarkDifferences(TVELDataDictionary& other);
 
 private:
   void HookObject(TVELNamedObject& object);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dbaccess/zSQLTextUtils.h"
+#include "elements/zSettingsList.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -20,9 +20,9 @@
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
-#include "model/zSettingsList.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDCR.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/zIntegersList.h"
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zConnection.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
-#include "model/zIntegersList.h"
 #include "model/zModelFactory.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
@@ -21,7 +22,6 @@
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
 #include "model/zView.h"
-#include "model/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
 #include "targets/zSLDatatypes.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "elements/zObjectTypes.h"
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
-#include "model/zObjectTypes.h"
 
 class TVELDatabaseSettings;
 class TSLDatatypes;

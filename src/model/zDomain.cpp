@@ -1,7 +1,7 @@
 #include "model/zDomain.h"
 
+#include "elements/zXMLUtils.h"
 #include "model/zERDUtils.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"

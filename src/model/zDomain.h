@@ -28,9 +28,6 @@ public:
   void SetCheckConstraint(std::string_view value) { CheckCon->Value = std::string(value); }
   // The target creates the domain's type as a type rather than a domain.
   bool IsCreatedAsType() const;
-  // The target's create-type or create-domain statement (defined with the template filler).
-  std::string GetCreateScript();
-
   // The data type's names are answered when the domain's own give nothing.
   std::string GetPropertyValue(std::string_view name) const override;
   // Every name also reaches the data type, which ignores those it lacks.

@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "elements/zFilterUtils.h"
 #include "model/zAttribute.h"
 #include "model/zConnection.h"
 #include "model/zConnectionLink.h"
 #include "model/zEntity.h"
-#include "model/zFilterUtils.h"
 #include "model/zNamedObjectsList.h"
 #include "model/zRelationship.h"
 #include "model/zSubCategory.h"

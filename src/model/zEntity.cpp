@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zIndex.h"
 #include "model/zTrigger.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"

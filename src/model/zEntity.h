@@ -111,11 +111,6 @@ public:
   void RefreshCheckConstraintColumns();
   // Kind, then name (exact text order), then value.
   static void SortConstraintsForScript(std::vector<TVELConstraint*>& list);
-  // The table statement, then blocks of constraint, index and trigger
-  // statements (defined with the template filler); marks stay as they were,
-  // except that the full script leaves its foreign keys emitted.
-  std::string GetCreateTableScript(bool honourDisabled, bool withoutTriggers);
-  std::string GetFullCreateScript(bool honourDisabled);
 
   // --- texts for the clipboard: 0 select, 1 insert, 2 update; "" otherwise.
   std::string GetColumnListText(std::string_view prefix) const;

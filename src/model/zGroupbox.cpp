@@ -1,6 +1,6 @@
 #include "model/zGroupbox.h"
 
-#include "model/zXMLUtils.h"
+#include "elements/zXMLUtils.h"
 
 TVELGroupbox::TVELGroupbox(TVELObject* owner) : TVELDatabaseObject(owner) {
   ObjectType = TVELObjectType::Groupbox;

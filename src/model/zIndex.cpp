@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zLabels.h"
 #include "model/zNameTemplates.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"

@@ -77,9 +77,6 @@ public:
   // prefix name suffix [" " sort option], joined by ", ".
   std::string GetColumnsText(std::string_view prefix, std::string_view suffix) const;
   void ReadColumns(std::string_view text);
-  // The target's create-index statement (defined with the template filler).
-  std::string GetCreateScript();
-
   std::string GetTemplatedName() const override;
   std::string GetPropertyValue(std::string_view name) const override;
   void SetPropertyValue(std::string_view name, std::string_view value) override;

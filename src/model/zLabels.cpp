@@ -1,8 +1,8 @@
 #include "model/zLabels.h"
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
-#include "model/zXMLUtils.h"
 #include "utils/zCanvas.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"

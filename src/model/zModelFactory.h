@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "model/zObjectTypes.h"
+#include "elements/zObjectTypes.h"
 
 class TVELObject;
 class TVELNamedObject;

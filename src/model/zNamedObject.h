@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zObjectTypes.h"
-#include "model/zSettingsList.h"
+#include "elements/zObjectTypes.h"
+#include "elements/zSettingsList.h"
+#include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
 
 class TDGObject;  // a shape on a diagram; the diagram engine owns it
@@ -36,7 +37,7 @@ using TVELNotifyEvent = std::function<void(TVELNamedObject* sender)>;
 using TVELMessageEvent =
     std::function<void(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object)>;
 
-class TVELNamedObject : public TVELObject {
+class TVELNamedObject : public TVELObject, public TVELLogSubject {
 public:
   bool UseNameTemplate = false;
   TVELObject* Owner = nullptr;  // not owned

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zNamedObject.h"
-#include "model/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zDefinitionFiles.h"
 #include "targets/zSLDatatypes.h"

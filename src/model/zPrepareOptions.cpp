@@ -1,6 +1,6 @@
 #include "model/zPrepareOptions.h"
 
-#include "model/zSettingsList.h"
+#include "elements/zSettingsList.h"
 #include "targets/zDatabaseSettings.h"
 
 bool IsPrepareOptionOn(const TVELSettingsList& options, const char* key) { return options.GetValue(key) == "1"; }

@@ -1,6 +1,6 @@
 #include "model/zProcedure.h"
 
-#include "model/zXMLUtils.h"
+#include "elements/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 

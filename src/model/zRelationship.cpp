@@ -1,9 +1,9 @@
 #include "model/zRelationship.h"
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zNameTemplates.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"

@@ -1,8 +1,8 @@
 #include "model/zSequence.h"
 
+#include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"

@@ -24,9 +24,6 @@ public:
   explicit TVELSequence(TVELObject* owner);
   std::string ClassName() const override { return "TVELSequence"; }
 
-  // The target's create statement (defined with the template filler).
-  std::string GetCreateSQL();
-
   std::string GetPropertyValue(std::string_view name) const override;
   // "Increment" raises the conversion error for a non-number; "Seed" takes 0.
   void SetPropertyValue(std::string_view name, std::string_view value) override;

@@ -1,6 +1,6 @@
 #include "model/zTextArea.h"
 
-#include "model/zXMLUtils.h"
+#include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "dbaccess/zSQLCommentScanner.h"
-#include "dbaccess/zSQLTextUtils.h"
 #include "model/zERDUtils.h"
+#include "sqltext/zSQLCommentScanner.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "elements/zIntegersList.h"
 #include "model/zDatabaseObject.h"
-#include "model/zIntegersList.h"
 
 class TVELView : public TVELCodeObject {
 public:

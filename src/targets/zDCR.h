@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/zObjectTypes.h"
+#include "elements/zObjectTypes.h"
 #include "utils/zStringUtils.h"
 
 class TSLDatatypes;

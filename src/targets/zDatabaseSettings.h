@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zObjectTypes.h"
-#include "model/zSettingsList.h"
+#include "elements/zObjectTypes.h"
+#include "elements/zSettingsList.h"
 #include "utils/zStringUtils.h"
 
 class TVELDatabaseSettings {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "model/zXMLUtils.h"
+#include "elements/zXMLUtils.h"
 #include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"

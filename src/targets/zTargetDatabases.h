@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/zSettingsList.h"
+#include "elements/zSettingsList.h"
 #include "utils/zStringUtils.h"
 
 enum class TTargetType : uint8_t {

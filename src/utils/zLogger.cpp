@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "model/zNamedObject.h"  // the display name of a logged object
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -21,7 +20,7 @@ std::string DatePart(const TVELDateTime& d) {
   return buffer;
 }
 
-std::string ObjectPrefix(TVELNamedObject* object) {
+std::string ObjectPrefix(const TVELLogSubject* object) {
   if (object == nullptr) return {};
   const std::string name = object->GetDisplayName();
   return name.empty() ? std::string() : name + " : ";
@@ -41,7 +40,7 @@ void TVELLogger::Clear() {
   Lines.clear();
 }
 
-void TVELLogger::Log(TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
+void TVELLogger::Log(TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
   const bool isError = kind == TVELMessageKind::Error;
   if (isError) ++ErrorCount;
   // The listener sees the text as given, before any prefix.

@@ -8,16 +8,26 @@
 #include <string>
 #include <string_view>
 
-#include "model/zObjectTypes.h"
 #include "utils/zDateUtils.h"
+#include "utils/zMessageKind.h"
 #include "utils/zStringUtils.h"
 
-class TVELNamedObject;
 class TVELLogger;
+
+// What the log needs of an object a message is about: the name to put before
+// the text. Model objects implement it; listeners that want the object itself
+// cast back to the model's type.
+class TVELLogSubject {
+public:
+  virtual std::string GetDisplayName() const = 0;
+
+protected:
+  ~TVELLogSubject() = default;
+};
 
 // (Sender, kind, object, text); the object may be null.
 using TVELLogEvent =
-    std::function<void(TVELLogger* sender, TVELMessageKind kind, TVELNamedObject* object, const std::string& text)>;
+    std::function<void(TVELLogger* sender, TVELMessageKind kind, TVELLogSubject* object, const std::string& text)>;
 
 // "Now" for log file names and generated scripts. Tests replace it so that a
 // date taken twice in one test cannot fall on two different days.
@@ -49,7 +59,7 @@ public:
   TVELLogger& operator=(const TVELLogger&) = delete;
 
   void Clear();
-  virtual void Log(TVELMessageKind kind, TVELNamedObject* object, const std::string& text);
+  virtual void Log(TVELMessageKind kind, TVELLogSubject* object, const std::string& text);
   // <folder>/<name>_<yyyymmdd><n>.txt with the first free n from 1, written
   // as UTF-8 with CR LF after every line. Failure gives "" and raises nothing.
   std::string SaveToFile(std::string_view folder, std::string_view name) const;

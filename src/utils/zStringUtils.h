@@ -109,6 +109,11 @@ std::string_view TrimView(std::string_view text);
 // True when the text holds nothing but blanks and control characters.
 inline bool IsBlankText(std::string_view text) { return TrimView(text).empty(); }
 
+// A CR or an LF.
+inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+// The text between double quotes, as messages name objects and files.
+inline std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 // The lines of a text, split at CR LF, a lone CR or a lone LF. A final line
 // break ends the last line and opens no new one ("a\r\n" is one line);
 // endsWithBreak, when given, tells whether the text ended with one.

@@ -8,17 +8,9 @@
 #include "utils/zError.h"
 #include "zRecordedDriver.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 // The fixture definitions as the data folder while a test runs.
 class TFixtureDefinitions {
@@ -30,25 +22,6 @@ public:
 const char* const kTableNames = "SELECT table_schema AS re_schemaname, table_name AS re_tablename FROM t";
 
 }  // namespace
-
-TEST(DBConnectionFactory, UnknownNamesAreRefusedExactly) {
-  EXPECT_EQ(ErrorOf([] { CreateDBConnection("Oracle"); }),
-            "Invalid database driver. Database driver \"Oracle\" not found.");
-  EXPECT_EQ(ErrorOf([] { CreateDBConnection(""); }), "Invalid database driver. Database driver \"\" not found.");
-  EXPECT_EQ(ErrorOf([] { CreateDBConnection("SQL"); }), "Invalid database driver. Database driver \"SQL\" not found.");
-  EXPECT_NE(CreateDBConnection("sql"), nullptr);
-}
-
-TEST(DBConnectionFactory, TestsRegisterTheirOwnDrivers) {
-  RegisterDBDriver("recorded", [] { return std::make_unique<TRecordedConnection>(); });
-  auto connection = CreateDBConnection("recorded");
-  EXPECT_NE(dynamic_cast<TRecordedConnection*>(connection.get()), nullptr);
-  UnregisterDBDriver("recorded");
-  EXPECT_EQ(ErrorOf([] { CreateDBConnection("recorded"); }),
-            "Invalid database driver. Database driver \"recorded\" not found.");
-  // The built-in drivers stay registered.
-  EXPECT_NE(CreateDBConnection("sql"), nullptr);
-}
 
 TEST(DBConnection, StartsEmpty) {
   TRecordedConnection c;
@@ -240,10 +213,10 @@ TEST(EmptyImportAdvice, TextsByDriver) {
       "Owner/schema name.\r\n\r\n* Owner/Schema name\r\n" +
       suggestion;
   const std::pair<const char*, std::string> cases[] = {
-      {"oracle", oracle}, {"mssqlserver", mssql}, {"postgresql", postgres}, {"mysql", "no error"},
-      {"Oracle", "no error"}, {"sql", "no error"}};
+      {"oracle", oracle}, {"mssqlserver", mssql}, {"postgresql", postgres}, {"mysql", "(no error)"},
+      {"Oracle", "(no error)"}, {"sql", "(no error)"}};
   for (const auto& [driver, expected] : cases) {
     EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(0, driver); }), expected) << driver;
-    EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(1, driver); }), "no error") << driver;
+    EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(1, driver); }), "(no error)") << driver;
   }
 }

@@ -11,6 +11,7 @@
 #include "targets/zDatabaseSettings.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(EmptyImportAdviceOfModel, EmptyModelsByDriver) {
   };
   for (const auto& [driver, expected] : cases) {
     auto model = ModelOnDriver(driver);
-    EXPECT_EQ(RaisedMessage([&] { ShowEmptyImportAdvice(*model); }), expected) << driver;
+    EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(*model); }), expected) << driver;
   }
 }
 
@@ -59,13 +60,13 @@ TEST(EmptyImportAdviceOfModel, ModelWithAnObjectGetsNone) {
     auto entity = std::make_unique<TVELEntity>(model.get());
     entity->Name = "Customer";
     model->Add(std::move(entity));
-    EXPECT_EQ(RaisedMessage([&] { ShowEmptyImportAdvice(*model); }), "(no error)") << driver;
+    EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(*model); }), "(no error)") << driver;
   }
 }
 
 TEST(EmptyImportAdviceOfModel, ModelWithoutTargetGetsNone) {
   TVELDataDictionary model;
-  EXPECT_EQ(RaisedMessage([&] { ShowEmptyImportAdvice(model); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(model); }), "(no error)");
 }
 
 }  // namespace

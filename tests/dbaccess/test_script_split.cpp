@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dbaccess/zDBScript.h"
-#include "dbaccess/zSQLScriptParser.h"
+#include "sqltext/zSQLScriptParser.h"
 #include "utils/zError.h"
 #include "zRecordedDriver.h"
 

@@ -10,26 +10,11 @@
 #include "utils/zError.h"
 #include "zPgTestServer.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
 const char* const kCaseNote = ". Please note that the database name is CaSe Sensitive.";
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-std::string ReadBytes(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 // Tests that change data: each one on a database of its own.
 class PostgreSQLData : public TPgServerTest {

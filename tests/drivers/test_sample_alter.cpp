@@ -16,6 +16,7 @@
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zDBRestructure.h"
+#include "generation/zModelScripts.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -26,6 +27,7 @@
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -141,7 +143,7 @@ protected:
       engine = std::make_unique<TPostgreSQLRestructure>(Connection.get());
     else
       engine = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(Connection.get()));
-    engine->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject*, const std::string& text) {
+    engine->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
       Log.push_back(text);
       if (kind == TVELMessageKind::Error) Errors.push_back(text);
     };
@@ -168,7 +170,7 @@ protected:
 
   void Run(const std::string& sql) { Connection->ExecSQL(Utf8ToCp1252(sql)); }
   bool Fails(const std::string& sql) {
-    return RaisedMessage([&] { Run(sql); }) != "(no error)";
+    return ErrorOf([&] { Run(sql); }) != "(no error)";
   }
 
   // The first field of every row, joined by ",".
@@ -346,7 +348,7 @@ TEST_P(SampleAlter, TwoSwappedColumnsAreMarkedMovedAndRebuiltWithTheirRows) {
     std::unique_ptr<TDBRestructure> engine = Engine();
     engine->Model = &now.Ready();
     engine->OldModel = &before.Ready();
-    now.Model->MarkDifferences(*before.Model);
+    MarkDifferences(*now.Model, *before.Model, now.Model->DatabaseSettings.get());
     engine->MarkMovedColumns();
     EXPECT_TRUE(now.Table->Changed);
     EXPECT_TRUE(now.At("a")->Moved);

@@ -23,6 +23,7 @@
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(SampleOnSQLite, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt) {
     connection.OpenSQL("SELECT \"title\", \"changed_at\" IS NOT NULL AS stamped FROM \"MixedCase\"");
     EXPECT_EQ(connection.Query->FieldAsStringByName("title"), "it's");
     EXPECT_EQ(connection.Query->FieldByName("stamped")->Value.AsInteger(), 1);
-    EXPECT_NE(RaisedMessage([&] { connection.ExecSQL("INSERT INTO \"MixedCase\" (\"title\") VALUES ('')"); }),
+    EXPECT_NE(ErrorOf([&] { connection.ExecSQL("INSERT INTO \"MixedCase\" (\"title\") VALUES ('')"); }),
               "(no error)");
     connection.ExecSQL("DELETE FROM \"MixedCase\"");
     connection.Disconnect();
@@ -152,8 +153,6 @@ TEST_F(SampleOnSQLite, LiveCreateOnTheDriverRunsWithoutErrors) {
 // ---------------------------------------------------------------- PostgreSQL
 
 namespace {
-
-std::string CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 class SampleOnPostgreSQL : public TPgServerTest {
 protected:
@@ -263,7 +262,7 @@ TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt)
   EXPECT_EQ(Connection.Query->FieldAsStringByName("stamped"), "t");
   Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (2)");
   EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 0);
-  EXPECT_NE(RaisedMessage([&] { Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (0)"); }),
+  EXPECT_NE(ErrorOf([&] { Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (0)"); }),
             "(no error)");
 
   const TRun drop = RunScript(SaveScript(scripts.Drop, "drop.sql"));

@@ -7,6 +7,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ public:
   TFixtureDefinitions() { AppContext().SetDataRootOverride(FixturesDir() + "/"); }
   ~TFixtureDefinitions() { AppContext().SetDataRootOverride(""); }
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 std::unique_ptr<TDBConnection> ScriptTarget() {
   auto connection = CreateDBConnection("sql");

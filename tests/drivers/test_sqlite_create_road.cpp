@@ -20,15 +20,11 @@
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct TLogLine {
   TVELMessageKind Kind;
@@ -48,8 +44,8 @@ protected:
     connection_->SetDBID("sqlitelive");
     connection_->Parameters.SetValue("databasefile", file_);
     gen_ = connection_->Restructure;
-    gen_->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
-      log_.push_back({kind, object, text});
+    gen_->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+      log_.push_back({kind, dynamic_cast<TVELNamedObject*>(object), text});
     };
 
     model_ = std::make_unique<TVELDataDictionary>();
@@ -256,7 +252,7 @@ TEST(SQLiteCreateRoadShipped, LiveCreateOfTheSampleModel) {
     connection->SetDBID("sqlite3");
     connection->Parameters.SetValue("databasefile", dir + "/sample.db");
     std::vector<std::string> errors;
-    connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELNamedObject*,
+    connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*,
                                          const std::string& text) {
       if (kind == TVELMessageKind::Error) errors.push_back(text);
     };

@@ -9,29 +9,11 @@
 #include "generation/zDBRestructure.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Each test gets its own private folder and a connection made by the factory,
 // so the driver is reached the way the program reaches it.
@@ -313,7 +295,7 @@ TEST_F(SQLiteDriver, ErrorsCarryTheLibrarysMessage) {
   EXPECT_NE(ErrorOf([&] { Run("insert into t values (null)"); }).find("NOT NULL constraint failed"),
             std::string::npos);
   // Statements before the failing one in a script stay done.
-  EXPECT_NE(ErrorOf([&] { Run("insert into t values (1); insert into missing values (1)"); }), "no error");
+  EXPECT_NE(ErrorOf([&] { Run("insert into t values (1); insert into missing values (1)"); }), "(no error)");
   Run("select count(*) as n from t");
   EXPECT_EQ(connection_->Query->FieldAsStringByName("n"), "1");
 }

@@ -9,6 +9,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zDBRestructure.h"
+#include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -16,7 +17,6 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
-#include "targets/zTemplateFiller.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zTestPaths.h"
@@ -58,7 +58,7 @@ protected:
     ASSERT_TRUE(connection_->Restructure->CreateDatabase());
     connection_->Connect();
     gen_ = connection_->Restructure;
-    gen_->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject*, const std::string& text) {
+    gen_->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
       log_.push_back(text);
       if (kind == TVELMessageKind::Error) errors_.push_back(text);
     };

@@ -75,8 +75,8 @@ TEST_F(AlterPieces, MarkMovedColumnsFindsMovedAndShiftedColumns) {
 
 TEST_F(AlterPieces, FailedDataTypeChangeIsAnError) {
   TRaisingTypeChange gen(connection_.get());
-  gen.OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
-    log_.push_back({kind, object, text});
+  gen.OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+    log_.push_back({kind, dynamic_cast<TVELNamedObject*>(object), text});
   };
   TVELEntity* table = AddTable("T");
   TVELAttribute* column = AddColumn(table, "A");

@@ -1,9 +1,10 @@
 #include <functional>
 
 #include "compare/zDifferences.h"
-#include "targets/zTemplateFiller.h"
+#include "generation/zTemplateFiller.h"
 #include "utils/zError.h"
 #include "zGeneratorTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ protected:
   template <class T = TDBRestructure>
   std::unique_ptr<T> Generator(bool comments) {
     auto gen = std::make_unique<T>(connection_.get());
-    gen->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
-      log_.push_back({kind, object, text});
+    gen->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+      log_.push_back({kind, dynamic_cast<TVELNamedObject*>(object), text});
     };
     gen->IncludeHeader = false;
     gen->IncludeComments = comments;
@@ -563,9 +564,9 @@ TEST_F(AlterRoad, OnlyTheChangedKeyOfAnUnchangedTableIsDroppedAndAdded) {
 }
 
 TEST_F(AlterRoad, WithoutEitherModelTheRoadRefusesToStart) {
-  EXPECT_EQ(RaisedMessage([&] { gen_->GenerateAlterScript(nullptr, old_.get(), nullptr, true); }),
+  EXPECT_EQ(ErrorOf([&] { gen_->GenerateAlterScript(nullptr, old_.get(), nullptr, true); }),
             "No data model to generate.");
-  EXPECT_EQ(RaisedMessage([&] { gen_->GenerateAlterScript(model_.get(), nullptr, nullptr, true); }),
+  EXPECT_EQ(ErrorOf([&] { gen_->GenerateAlterScript(model_.get(), nullptr, nullptr, true); }),
             "No data model to generate.");
   EXPECT_TRUE(gen_->Script.empty());
 }

@@ -6,6 +6,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zStringUtils.h"
 #include "zGeneratorTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ std::string Dashes() { return "/* " + std::string(70, '-') + " */"; }
 
 std::string HeaderLine(const std::string& label, const std::string& value) {
   return "/* " + PadRight(label, ' ', 23) + PadRight(value, ' ', 48) + "*/";
-}
-
-std::string ReadBytes(const std::string& fileName) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace

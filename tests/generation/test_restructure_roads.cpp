@@ -288,8 +288,8 @@ TEST_F(Roads, CreateDatabaseOnlyInLiveMode) {
     TCreateDatabaseProbe live(connection_.get());
     live.Answer = c.answer;
     live.Raise = c.raise;
-    live.OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
-      log_.push_back({kind, object, text});
+    live.OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+      log_.push_back({kind, dynamic_cast<TVELNamedObject*>(object), text});
     };
     connection_->Received.clear();
     log_.clear();

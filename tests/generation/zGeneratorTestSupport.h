@@ -52,8 +52,8 @@ protected:
 
   std::unique_ptr<TDBRestructure> NewGenerator() {
     auto gen = std::make_unique<TDBRestructure>(connection_.get());
-    gen->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELNamedObject* object, const std::string& text) {
-      log_.push_back({kind, object, text});
+    gen->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+      log_.push_back({kind, dynamic_cast<TVELNamedObject*>(object), text});
     };
     return gen;
   }

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zTrigger.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zNumberText.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -300,11 +301,11 @@ TEST_F(Attribute, StatesFollowTheTarget) {
 TEST_F(Attribute, NameValidation) {
   Attr("Id");
   TVELAttribute* a = Attr("Name");
-  EXPECT_EQ(RaisedMessage([&] { a->ValidatePropertyValue("ObjectName", "ID"); }),
+  EXPECT_EQ(ErrorOf([&] { a->ValidatePropertyValue("ObjectName", "ID"); }),
             "Attribute name \"ID\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { a->ValidatePropertyValue("ObjectName", ""); }), "Attribute name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { a->ValidatePropertyValue("ObjectName", "Name"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { a->ValidatePropertyValue("DataType", "@Anything"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { a->ValidatePropertyValue("ObjectName", ""); }), "Attribute name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { a->ValidatePropertyValue("ObjectName", "Name"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { a->ValidatePropertyValue("DataType", "@Anything"); }), "(no error)");
 }
 
 TEST_F(Attribute, CheckReportsEachCase) {
@@ -374,7 +375,7 @@ TEST_F(Attribute, CheckReportsEachCase) {
       EXPECT_EQ(m.object, a);
     }
     if (!c.expected.empty()) {
-      EXPECT_EQ(RaisedMessage([&] { a->Check(false, nullptr); }), c.expected.front());
+      EXPECT_EQ(ErrorOf([&] { a->Check(false, nullptr); }), c.expected.front());
     }
   }
 

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zModelFactory.h"
 #include "model/zProcedure.h"
 #include "model/zView.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -131,16 +132,16 @@ TEST(CodeObjects, NameValidationAndChecks) {
   TVELProcedure* twin = AddTopObject<TVELProcedure>(*model, "P1");
   TVELRule* rule = AddTopObject<TVELRule>(*model, "R1");
 
-  EXPECT_EQ(RaisedMessage([&] { view->ValidatePropertyValue("ObjectName", "v2"); }),
+  EXPECT_EQ(ErrorOf([&] { view->ValidatePropertyValue("ObjectName", "v2"); }),
             "View name \"v2\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { view->ValidatePropertyValue("ObjectName", std::string(68, 'V')); }),
+  EXPECT_EQ(ErrorOf([&] { view->ValidatePropertyValue("ObjectName", std::string(68, 'V')); }),
             "View name \"" + std::string(68, 'V') + "\" is too long. Max length is 67.");
-  EXPECT_EQ(RaisedMessage([&] { proc->ValidatePropertyValue("ObjectName", "R1"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { proc->ValidatePropertyValue("ObjectName", " "); }),
+  EXPECT_EQ(ErrorOf([&] { proc->ValidatePropertyValue("ObjectName", "R1"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { proc->ValidatePropertyValue("ObjectName", " "); }),
             "Procedure name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { rule->ValidatePropertyValue("ObjectName", std::string(67, 'R')); }),
+  EXPECT_EQ(ErrorOf([&] { rule->ValidatePropertyValue("ObjectName", std::string(67, 'R')); }),
             "Rule name \"" + std::string(67, 'R') + "\" is too long. Max length is 66.");
-  EXPECT_EQ(RaisedMessage([&] { rule->ValidatePropertyValue("Code", ""); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { rule->ValidatePropertyValue("Code", ""); }), "(no error)");
 
   // Like-named procedures pass their own check; the model check tests names across the model.
   TMessageCollector messages;

@@ -12,6 +12,7 @@
 #include "model/zEntity.h"
 #include "model/zLabels.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -199,12 +200,12 @@ TEST_F(Constraint, TypeLevelAndKindSpecificProperties) {
 
 TEST_F(Constraint, NameValidation) {
   TVELConstraint* c = Table(TVELConstraintKind::Unique);
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", ""); }),
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", ""); }),
             "Constraint name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", std::string(69, 'U')); }),
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", std::string(69, 'U')); }),
             "Constraint name \"" + std::string(69, 'U') + "\" is too long. Max length is 68.");
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "UQ_ORDERS"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("Value", ""); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", "UQ_ORDERS"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("Value", ""); }), "(no error)");
 }
 
 TEST_F(Constraint, NameUniqueAgainstGetAllConstraints) {
@@ -213,15 +214,15 @@ TEST_F(Constraint, NameUniqueAgainstGetAllConstraints) {
   qty->NotNullConstraint->NameTemplate = "NN_QTY";
   TVELConstraint* c = Table(TVELConstraintKind::Check);
   // A not-null constraint counts only while the attribute is required.
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }), "(no error)");
   qty->SetNotNull(true);
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }),
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", "nn_qty"); }),
             "Constraint name \"nn_qty\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "Uq_Qty"); }),
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", "Uq_Qty"); }),
             "Constraint name \"Uq_Qty\" is not unique.");
   // Its own name is no conflict.
   c->NameTemplate = "CK_QTY";
-  EXPECT_EQ(RaisedMessage([&] { c->ValidatePropertyValue("ObjectName", "CK_QTY"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { c->ValidatePropertyValue("ObjectName", "CK_QTY"); }), "(no error)");
 }
 
 TEST_F(Constraint, CheckReportsAndCorrects) {
@@ -234,7 +235,7 @@ TEST_F(Constraint, CheckReportsAndCorrects) {
 
   TVELConstraint* check = Table(TVELConstraintKind::Check, {qty});
   check->NameTemplate = "CK";
-  EXPECT_EQ(RaisedMessage([&] { check->Check(true, nullptr); }), "Check constraint has no check.");
+  EXPECT_EQ(ErrorOf([&] { check->Check(true, nullptr); }), "Check constraint has no check.");
 
   TVELConstraint* key = entity_->PKConstraint.get();
   key->AttributeIDs.AddAttribute(*qty);

@@ -25,25 +25,6 @@
 
 namespace {
 
-std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-  std::vector<std::string> names;
-  for (const TVELNamedObject* o : list) names.push_back(o->GetName());
-  return names;
-}
-
-std::vector<int32_t> IDs(const TVELNamedObjectsList& list) {
-  std::vector<int32_t> ids;
-  for (const TVELNamedObject* o : list) ids.push_back(o->ID);
-  return ids;
-}
-
-TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type = "INTEGER") {
-  auto* a = entity->AddChild<TVELAttribute>(true);
-  a->SetName(name);
-  a->DataType->SetPropertyValue("DataType", type);
-  return a;
-}
-
 template <class T>
 T* Add(TVELDataDictionary& model, const std::string& name, const std::string& schema = "") {
   auto* o = model.AddObject<T>(true);

@@ -6,30 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zSubCategory.h"
-#include "model/zXMLUtils.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
 
 namespace {
-
-std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-  std::vector<std::string> names;
-  for (const TVELNamedObject* o : list) names.push_back(o->GetName());
-  return names;
-}
-
-TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type) {
-  auto* a = entity->AddChild<TVELAttribute>(true);
-  a->SetName(name);
-  a->DataType->SetPropertyValue("DataType", type);
-  return a;
-}
 
 TVELAttribute* FindAttr(const TVELEntity* entity, const std::string& name) {
   return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
@@ -17,25 +18,13 @@
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
 #include "model/zView.h"
-#include "model/zXMLUtils.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
 std::string Body(const std::string& saved) { return ReadRawLeafFromXML("DATADICT", saved); }
-
-std::vector<int32_t> IDs(const TVELNamedObjectsList& list) {
-  std::vector<int32_t> ids;
-  for (const TVELNamedObject* o : list) ids.push_back(o->ID);
-  return ids;
-}
-
-std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-  std::vector<std::string> names;
-  for (const TVELNamedObject* o : list) names.push_back(o->GetName());
-  return names;
-}
 
 // A model with one object of every kind, keys propagated and consistent, so
 // that a reload has nothing to repair.
@@ -207,7 +196,7 @@ TEST(DataDictionaryXML, TargetIdOfTheFile) {
   TFixtureTargetsScope scope;
   for (const char* id : {"nosuch", "../definitions/full", "/etc/passwd", "..\\full"}) {
     TVELDataDictionary failing;
-    const std::string message = RaisedMessage([&] {
+    const std::string message = ErrorOf([&] {
       failing.LoadFromXML(std::string("<DBID>") + id + "</DBID><ENT><NAME>A</NAME><ID>2</ID></ENT>");
     });
     if (std::string(id) == "nosuch") {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zDataType.h"
-#include "model/zXMLUtils.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -63,16 +64,6 @@ protected:
   TSLDatatypes full_, poor_, independent_;
   std::vector<TMessage> messages_;
 };
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 

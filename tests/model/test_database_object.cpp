@@ -50,10 +50,11 @@ TEST(DatabaseObject, AssignFromCopiesEveryField) {
 
 // ---------------------------------------------------------------- inside a model
 
+#include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(DatabaseObject, CheckNameReportsEveryFindingWithACallbackAndRaisesTheFirstW
   EXPECT_EQ(both.Texts(), (std::vector<std::string>{"Attribute name \"table\" is not unique.",
                                                     "Attribute name \"table\" is too long. Max length is 3.",
                                                     "Attribute name \"table\" contains a reserved word."}));
-  EXPECT_EQ(RaisedMessage([&] { other->CheckName("table", "Attribute name", false, false, nullptr, 3, model.get()); }),
+  EXPECT_EQ(ErrorOf([&] { other->CheckName("table", "Attribute name", false, false, nullptr, 3, model.get()); }),
             "Attribute name \"table\" is not unique.");
   // Skipping the uniqueness test, allowing an empty name.
   TMessageCollector none;
@@ -192,7 +193,7 @@ TEST(DatabaseObjectsList, QualifiedNamesHeldSeveralTimesAreReportedOnEachHolder)
                                                          "Entity name \"orders\" is not unique."}));
   EXPECT_EQ(collected.messages[0].kind, TVELMessageKind::Error);
   EXPECT_EQ(d->Schema, "x");  // same plain name, other qualified name: no message
-  EXPECT_EQ(RaisedMessage([&] { model->CheckQualifiedNamesUnique("Entity name", nullptr); }),
+  EXPECT_EQ(ErrorOf([&] { model->CheckQualifiedNamesUnique("Entity name", nullptr); }),
             "Entity name \"ORDERS\" is not unique.");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
 #include "model/zModelFactory.h"
@@ -11,7 +12,6 @@
 #include "model/zSubCategory.h"
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
-#include "model/zXMLUtils.h"
 #include "zModelTestSupport.h"
 
 TEST(DiagramObjects, KindsTagsAndDiagramMembership) {

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zModelFactory.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -146,13 +147,13 @@ TEST_F(Domain, Properties) {
   EXPECT_NE(d->GetPropertyState("Items"), TVELPropertyState::Editable);
 
   AddDomain("Code", "VARCHAR");
-  EXPECT_EQ(RaisedMessage([&] { d->ValidatePropertyValue("ObjectName", "code"); }),
+  EXPECT_EQ(ErrorOf([&] { d->ValidatePropertyValue("ObjectName", "code"); }),
             "Domain name \"code\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { d->ValidatePropertyValue("ObjectName", ""); }), "Domain name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { d->ValidatePropertyValue("ObjectName", std::string(64, 'D')); }),
+  EXPECT_EQ(ErrorOf([&] { d->ValidatePropertyValue("ObjectName", ""); }), "Domain name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { d->ValidatePropertyValue("ObjectName", std::string(64, 'D')); }),
             "Domain name \"" + std::string(64, 'D') + "\" is too long. Max length is 63.");
-  EXPECT_EQ(RaisedMessage([&] { d->ValidatePropertyValue("ObjectName", "Amount"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { d->ValidatePropertyValue("Length", "x"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { d->ValidatePropertyValue("ObjectName", "Amount"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { d->ValidatePropertyValue("Length", "x"); }), "(no error)");
 
   auto poor = NewModel("poor");
   TVELDomain elsewhere(poor.get());
@@ -211,7 +212,7 @@ TEST_F(Domain, Check) {
   EXPECT_EQ(collected.messages[0].object, unknown);
   // Without a callback the binary default raises.
   TVELDomain* image = AddDomain("Image", "BLOB", "", "x");
-  EXPECT_EQ(RaisedMessage([&] { image->Check(false, nullptr); }),
+  EXPECT_EQ(ErrorOf([&] { image->Check(false, nullptr); }),
             "Binary data type \"BLOB\" does not allow a default value.");
 }
 
@@ -228,7 +229,7 @@ TEST_F(Domain, CanDeleteOnlyWhenUnused) {
   EXPECT_TRUE(money->CanDelete());
   TVELAttribute* price = Attr("Price", "INTEGER");
   price->SetPropertyValue("DataType", "@Money");
-  EXPECT_EQ(RaisedMessage([&] { money->CanDelete(); }),
+  EXPECT_EQ(ErrorOf([&] { money->CanDelete(); }),
             "Unable to delete domain \"Money\" because one or more attributes use this domain.");
   EXPECT_EQ(model_->IndexOf(money) >= 0, true);
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zTrigger.h"
-#include "model/zXMLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
 
@@ -31,11 +31,6 @@ protected:
     TVELAttribute* a = (entity ? entity : entity_)->AddChild<TVELAttribute>(false);
     a->Name = name;
     return a;
-  }
-  static std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-    std::vector<std::string> names;
-    for (const TVELNamedObject* o : list) names.push_back(o->GetName());
-    return names;
   }
   static std::vector<std::string> KeyNames(const TVELEntity& entity) {
     std::vector<TVELAttribute*> key;

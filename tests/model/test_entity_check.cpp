@@ -14,6 +14,7 @@
 #include "model/zTrigger.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(EntityCheck, EmptyEntityWarnsOfKeyThenAttributes) {
   EXPECT_EQ(RunCheck(), (std::vector<std::string>{"Entity has no primary key.", "Entity has no attributes."}));
   for (const TCollectedMessage& m : collector_.messages) EXPECT_EQ(m.kind, TVELMessageKind::Warning);
   // Warnings never raise.
-  EXPECT_EQ(RaisedMessage([&] { entity_->Check(false, nullptr); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { entity_->Check(false, nullptr); }), "(no error)");
 }
 
 TEST_F(EntityCheck, KeyNotOnTop) {
@@ -160,7 +161,7 @@ TEST_F(EntityCheck, TriggersOnATargetWithoutThem) {
 
   // Without a callback the report raises before the trigger goes.
   entity_->AddChild<TVELTrigger>(true);
-  EXPECT_EQ(RaisedMessage([&] { entity_->Check(false, nullptr); }), message);
+  EXPECT_EQ(ErrorOf([&] { entity_->Check(false, nullptr); }), message);
   EXPECT_EQ(entity_->Triggers.Count(), 1);
 
   // A target with triggers checks and keeps them.
@@ -200,7 +201,7 @@ TEST_F(EntityCheck, WithoutCallbackTheFirstErrorEndsTheCheck) {
   Attr("A");
   Attr("B")->SetPrimaryKey(true);
   entity_->TableOptions = "ENGINE=X";
-  EXPECT_EQ(RaisedMessage([&] { entity_->Check(false, nullptr); }), "Entity's primary key attributes not on top.");
+  EXPECT_EQ(ErrorOf([&] { entity_->Check(false, nullptr); }), "Entity's primary key attributes not on top.");
   // Steps after the error did not run.
   EXPECT_EQ(entity_->TableOptions, "ENGINE=X");
 }

@@ -14,6 +14,7 @@
 #include "model/zTrigger.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(EntityChildren, TriggerChecksAndNames) {
   EXPECT_EQ(collected.Texts(), (std::vector<std::string>{"Trigger name \"Trg_Orders1\" is not unique.",
                                                          "Trigger name \"trg_orders1\" is not unique.",
                                                          "Trigger contains no code."}));
-  EXPECT_EQ(RaisedMessage([&] { second->ValidatePropertyValue("ObjectName", "TRG_ORDERS1"); }),
+  EXPECT_EQ(ErrorOf([&] { second->ValidatePropertyValue("ObjectName", "TRG_ORDERS1"); }),
             "Trigger name \"TRG_ORDERS1\" is not unique.");
   EXPECT_EQ(second->GetPropertyState("Comment"), TVELPropertyState::NotApplicable);
   TStringList columns{"old"};

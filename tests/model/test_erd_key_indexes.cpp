@@ -60,11 +60,6 @@ protected:
     for (const TVELNamedObject* o : entity->Indexes) names.push_back(o->GetName());
     return names;
   }
-  static std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-    std::vector<std::string> names;
-    for (const TVELNamedObject* o : list) names.push_back(o->GetName());
-    return names;
-  }
   static std::vector<std::string> ColumnNames(const TVELIndex* index) {
     std::vector<std::string> names;
     for (int i = 0; i < index->Columns.Count(); ++i) names.push_back(index->GetColumn(i)->GetName());

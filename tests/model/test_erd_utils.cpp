@@ -15,12 +15,6 @@
 
 namespace {
 
-std::vector<std::string> Names(const TVELNamedObjectsList& list) {
-  std::vector<std::string> names;
-  for (const TVELNamedObject* o : list) names.push_back(o == nullptr ? "(nil)" : o->GetName());
-  return names;
-}
-
 // A model of named entities joined by relationships (parent, child) and, for
 // the sub-category cases, sub-category nodes with their connections.
 class TModelFixture : public ::testing::Test {

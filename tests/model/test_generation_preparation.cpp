@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/zSettingsList.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -18,12 +19,12 @@
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
-#include "model/zSettingsList.h"
 #include "model/zTextArea.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ TEST_F(Preparation, TextFormatOfTheTarget) {
 }
 
 TEST_F(Preparation, WithoutOptionListRaises) {
-  EXPECT_EQ(RaisedMessage([&] { model_->PrepareForGeneration(nullptr); }),
+  EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(nullptr); }),
             "Prepare options in prepare procedure may not be nil.");
   EXPECT_FALSE(model_->Preparing);
 }
@@ -347,7 +348,7 @@ TEST_F(Preparation, AFailureInsidePutsPreferenceAndFlagBack) {
       seenPropagate = AppContext().Relationships.FKPropagateOnDelete;
       throw EVELError("handler failed");
     };
-    EXPECT_EQ(RaisedMessage([&] { model_->PrepareForGeneration(&options_); }), "handler failed");
+    EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(&options_); }), "handler failed");
     EXPECT_TRUE(seenPreparing);
     EXPECT_FALSE(seenPropagate);
     EXPECT_FALSE(model_->Preparing);

@@ -13,6 +13,7 @@
 #include "model/zLabels.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -140,13 +141,13 @@ TEST_F(Index, Properties) {
 TEST_F(Index, NameValidation) {
   NewIndex("IX_ONE");
   TVELIndex* index = NewIndex("IX_TWO");
-  EXPECT_EQ(RaisedMessage([&] { index->ValidatePropertyValue("ObjectName", ""); }), "Index name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { index->ValidatePropertyValue("ObjectName", "ix_one"); }),
+  EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("ObjectName", ""); }), "Index name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("ObjectName", "ix_one"); }),
             "Index name \"ix_one\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { index->ValidatePropertyValue("ObjectName", std::string(63, 'X')); }),
+  EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("ObjectName", std::string(63, 'X')); }),
             "Index name \"" + std::string(63, 'X') + "\" is too long. Max length is 62.");
-  EXPECT_EQ(RaisedMessage([&] { index->ValidatePropertyValue("ObjectName", "IX_TWO"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { index->ValidatePropertyValue("IndexType", ""); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("ObjectName", "IX_TWO"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("IndexType", ""); }), "(no error)");
 }
 
 TEST_F(Index, DeletingAnAttributeEmptiesItsIndexes) {
@@ -211,9 +212,9 @@ TEST_F(Index, CheckCorrectsAndReports) {
   index->AddColumn(Attr("a"), "");
   index->IndexSortOption = "SIDEWAYS";
   index->IndexType = "HASH";
-  EXPECT_EQ(RaisedMessage([&] { index->Check(true, nullptr); }), "Unknown index type in index.");
+  EXPECT_EQ(ErrorOf([&] { index->Check(true, nullptr); }), "Unknown index type in index.");
   EXPECT_EQ(index->IndexSortOption, "");
   TVELIndex* unnamed = NewIndex("");
   unnamed->AddColumn(Attr("b"), "");
-  EXPECT_EQ(RaisedMessage([&] { unnamed->Check(true, nullptr); }), "Index name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { unnamed->Check(true, nullptr); }), "Index name may not be empty.");
 }

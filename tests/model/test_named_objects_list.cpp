@@ -37,7 +37,7 @@ TVELNamedObject* AddNamed(TVELNamedObjectsList& list, const std::string& name, i
   return o;
 }
 
-std::string Names(const TVELNamedObjectsList& list) { return list.GetNamesCommaText(); }
+std::string CommaNames(const TVELNamedObjectsList& list) { return list.GetNamesCommaText(); }
 
 }  // namespace
 
@@ -98,8 +98,8 @@ TEST(NamedObjectsList, NamesWithoutRegardToCase) {
   EXPECT_EQ(list.FindByClassAndName<TOther>("CHILD")->Name, "Child");
   EXPECT_EQ(list.FindByClassAndName<TOther>("Label1"), nullptr);
   EXPECT_TRUE(list.IsNameUnique("LABEL1", a));
-  EXPECT_EQ(Names(list), "Label1,LABEL2,Child");
-  EXPECT_EQ(Names(TVELNamedObjectsList()), "");
+  EXPECT_EQ(CommaNames(list), "Label1,LABEL2,Child");
+  EXPECT_EQ(CommaNames(TVELNamedObjectsList()), "");
 }
 
 TEST(NamedObjectsList, UniqueNames) {
@@ -143,18 +143,18 @@ TEST(NamedObjectsList, SelectionSortsKeepTheirOrderOfEqualKeys) {
   AddNamed(list, "c", 1, 1);
   AddNamed(list, "d", 0, 0);
   list.SortByPosNR();
-  EXPECT_EQ(Names(list), "b,d,c,a");
+  EXPECT_EQ(CommaNames(list), "b,d,c,a");
 
   TVELNamedObjectsList byID;
   for (auto [name, id] : std::vector<std::pair<std::string, int>>{{"a", 1}, {"b", 0}, {"c", 1}, {"d", 0}})
     AddNamed(byID, name, id);
   byID.SortByID();
-  EXPECT_EQ(Names(byID), "b,d,c,a");
+  EXPECT_EQ(CommaNames(byID), "b,d,c,a");
 
   TVELNamedObjectsList byName;
   for (const char* name : {"B", "a", "b", "A"}) AddNamed(byName, name);
   byName.SelectionSortByName();
-  EXPECT_EQ(Names(byName), "A,a,B,b");
+  EXPECT_EQ(CommaNames(byName), "A,a,B,b");
 }
 
 TEST(NamedObjectsList, NamesSortInTheCaseFoldOrder) {
@@ -162,7 +162,7 @@ TEST(NamedObjectsList, NamesSortInTheCaseFoldOrder) {
     TVELNamedObjectsList list;
     for (const char* name : {"IDX_A", "idxb", "IDXA", "IDX1"}) AddNamed(list, name);
     selection ? list.SelectionSortByName() : list.SortByName();
-    EXPECT_EQ(Names(list), "IDX1,IDXA,idxb,IDX_A") << selection;  // "_" after the letters
+    EXPECT_EQ(CommaNames(list), "IDX1,IDXA,idxb,IDX_A") << selection;  // "_" after the letters
   }
 }
 
@@ -194,7 +194,7 @@ TEST(NamedObjectsList, ClassesSelectionAndElements) {
 
   TVELNamedObjectsList others(TVELListOwnership::Referring);
   list.GetObjectsOfClass<TOther>(others);
-  EXPECT_EQ(Names(others), "o,c");
+  EXPECT_EQ(CommaNames(others), "o,c");
   EXPECT_EQ(list.CountOfClass<TOtherChild>(), 1);
   EXPECT_EQ(list.FindFirstOfClass<TOther>()->Name, "o");
   EXPECT_EQ(list.FindNextOfClass<TOther>(2)->Name, "c");
@@ -235,7 +235,7 @@ TEST(NamedObjectsList, OwningListsFreeAndReferringListsDoNot) {
   EXPECT_EQ(taken->Name, "o1");
   EXPECT_EQ(owning->Count(), 2);
   owning->Move(0, 1);
-  EXPECT_EQ(Names(*owning), "o2,o0");
+  EXPECT_EQ(CommaNames(*owning), "o2,o0");
   owning->Insert(0, nullptr);
   owning->Pack();
   EXPECT_EQ(owning->Count(), 2);

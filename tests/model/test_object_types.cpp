@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "elements/zObjectTypes.h"
 #include "model/zLabels.h"
 #include "model/zModelFactory.h"
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
-#include "model/zObjectTypes.h"
 #include "utils/zError.h"
 
 TEST(ObjectTypes, EveryRowAndColumn) {

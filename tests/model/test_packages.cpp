@@ -15,6 +15,7 @@
 #include "model/zPackages.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -274,7 +275,7 @@ TEST_F(Packages, NamesThatAreNoPlainFileNameAreRefused) {
   fs::create_directories(base_ + "full/sub");
   for (const char* name : {"", ".", "..", "../escape", "a/b", "a\\b", "sub/x"}) {
     std->Name = name;
-    EXPECT_EQ(RaisedMessage([&] { std->SaveToFile(); }).rfind("Invalid package name \"", 0), 0u) << name;
+    EXPECT_EQ(ErrorOf([&] { std->SaveToFile(); }).rfind("Invalid package name \"", 0), 0u) << name;
     EXPECT_THROW(std->ValidatePropertyValue("ObjectName", name), EVELError) << name;
   }
   EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{"Std.apk", "sub"}));
@@ -415,11 +416,11 @@ TEST_F(Packages, ItemNamesAndDataTypeMessages) {
   packages_->LoadForTarget("full");
   TVELPackage* std = MakeStd();
   TVELPackageItem* code = std->GetItem(1);
-  EXPECT_EQ(RaisedMessage([&] { code->ValidatePropertyValue("ObjectName", "ID"); }),
+  EXPECT_EQ(ErrorOf([&] { code->ValidatePropertyValue("ObjectName", "ID"); }),
             "Item name \"ID\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { code->ValidatePropertyValue("ObjectName", ""); }), "Item name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { code->ValidatePropertyValue("ObjectName", ""); }), "Item name may not be empty.");
   EXPECT_NO_THROW(code->ValidatePropertyValue("ObjectName", "Code"));
-  EXPECT_EQ(RaisedMessage([&] { code->ValidatePropertyValue("Length", "9000"); }),
+  EXPECT_EQ(ErrorOf([&] { code->ValidatePropertyValue("Length", "9000"); }),
             "Attribute package: Length for data type \"VARCHAR\" exceeds max length.");
 
   TMessageCollector collected;

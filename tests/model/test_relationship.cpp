@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zERDUtils.h"
@@ -12,8 +13,8 @@
 #include "model/zModelFactory.h"
 #include "model/zRelationship.h"
 #include "model/zSubCategoryConnection.h"
-#include "model/zXMLUtils.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ TEST_F(Relationship, CheckOfEndsPairsAndKeyCorrespondence) {
   rel_->ChildObjectID = orders_->ID;
   EXPECT_TRUE(Has(CheckTexts(rel_), "Relationship name may not be empty."));
   // Without a callback the first error raises.
-  EXPECT_EQ(RaisedMessage([&] { rel_->Check(false, nullptr); }), "Relationship name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { rel_->Check(false, nullptr); }), "Relationship name may not be empty.");
 }
 
 TEST(RelationshipCheckPoorTarget, RulesAreRemovedWithOneWarningEach) {

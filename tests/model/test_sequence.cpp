@@ -15,6 +15,7 @@
 #include "targets/zDatabaseSettings.h"
 #include "utils/zNumberText.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(Sequence, NameCheckUsesTheTargetsWord) {
   // "full" calls its sequences generators; "poor" keeps the default word.
   auto poor = NewModel("poor");
   TVELSequence onPoor(poor.get());
-  EXPECT_EQ(RaisedMessage([&] { onPoor.Check(false, nullptr); }), "Sequence name may not be empty.");
+  EXPECT_EQ(ErrorOf([&] { onPoor.Check(false, nullptr); }), "Sequence name may not be empty.");
 
   TVELSequence* first = AddSequence("S1", "sales");
   AddSequence("s1", "SALES");
@@ -173,15 +174,15 @@ TEST_F(Sequence, NameCheckUsesTheTargetsWord) {
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Generator name \"sales.S1\" is not unique."});
 
   TVELSequence* longName = AddSequence(std::string(66, 'Q'));
-  EXPECT_EQ(RaisedMessage([&] { longName->Check(false, nullptr); }),
+  EXPECT_EQ(ErrorOf([&] { longName->Check(false, nullptr); }),
             "Generator name \"" + std::string(66, 'Q') + "\" is too long. Max length is 65.");
 
   // Renaming is checked with the fixed caption, by plain name.
-  EXPECT_EQ(RaisedMessage([&] { longName->ValidatePropertyValue("ObjectName", "S1"); }),
+  EXPECT_EQ(ErrorOf([&] { longName->ValidatePropertyValue("ObjectName", "S1"); }),
             "Sequence name \"S1\" is not unique.");
-  EXPECT_EQ(RaisedMessage([&] { longName->ValidatePropertyValue("ObjectName", ""); }),
+  EXPECT_EQ(ErrorOf([&] { longName->ValidatePropertyValue("ObjectName", ""); }),
             "Sequence name may not be empty.");
-  EXPECT_EQ(RaisedMessage([&] { longName->ValidatePropertyValue("ObjectName", "S9"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { longName->ValidatePropertyValue("ObjectName", "S9"); }), "(no error)");
 }
 
 TEST_F(Sequence, CanDeleteCountsEffectiveLinks) {
@@ -202,9 +203,9 @@ TEST_F(Sequence, CanDeleteCountsEffectiveLinks) {
   EXPECT_EQ(users.GetObject(0)->Owner, orders);
   EXPECT_EQ(users.GetObject(1)->Owner, lines);
 
-  EXPECT_EQ(RaisedMessage([&] { s->CanDelete(); }),
+  EXPECT_EQ(ErrorOf([&] { s->CanDelete(); }),
             "Unable to delete sequence \"S1\" because 2 attributes are associated with this sequence.");
-  EXPECT_EQ(RaisedMessage([&] { other->CanDelete(); }),
+  EXPECT_EQ(ErrorOf([&] { other->CanDelete(); }),
             "Unable to delete sequence \"S2\" because 1 attributes are associated with this sequence.");
 
   TVELSequence* unused = AddSequence("S3");

@@ -13,6 +13,7 @@
 #include "model/zTrigger.h"
 #include "targets/zDatabaseSettings.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -46,15 +47,15 @@ TEST_F(Trigger, NamesAreUniqueWithinTheEntity) {
   EXPECT_EQ(messages.Texts(), expected);
   EXPECT_EQ(messages.messages.at(0).object, first);
   EXPECT_EQ(messages.messages.at(1).object, second);
-  EXPECT_EQ(RaisedMessage([&] { elsewhere->ValidatePropertyValue("ObjectName", "T2"); }), "(no error)");
-  EXPECT_EQ(RaisedMessage([&] { first->ValidatePropertyValue("ObjectName", std::string(65, 'T')); }),
+  EXPECT_EQ(ErrorOf([&] { elsewhere->ValidatePropertyValue("ObjectName", "T2"); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { first->ValidatePropertyValue("ObjectName", std::string(65, 'T')); }),
             "Trigger name \"" + std::string(65, 'T') + "\" is too long. Max length is 64.");
 }
 
 TEST_F(Trigger, BlankCodeIsAnError) {
   for (const char* code : {"", "   ", " \r\n\t "}) {
     TVELTrigger* t = AddTrigger(orders_, "T1", code);
-    EXPECT_EQ(RaisedMessage([&] { t->Check(false, nullptr); }), "Trigger contains no code.");
+    EXPECT_EQ(ErrorOf([&] { t->Check(false, nullptr); }), "Trigger contains no code.");
     orders_->Triggers.DeleteObject(t);
   }
 }
@@ -74,7 +75,7 @@ TEST_F(Trigger, AutonumberAttributeHoldsItsTrigger) {
 
   EXPECT_EQ(t->FindAttribute(), id);
   EXPECT_EQ(t->FindSequence(), s);
-  EXPECT_EQ(RaisedMessage([&] { t->CanDelete(); }),
+  EXPECT_EQ(ErrorOf([&] { t->CanDelete(); }),
             "Unable to delete trigger \"T1\" because one or more attributes are associated with this trigger.");
 
   // Once the attribute numbers itself no longer, the trigger may go.

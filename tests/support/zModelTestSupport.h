@@ -71,6 +71,27 @@ inline TVELAttribute* AddTypedAttribute(TVELEntity& entity, const std::string& n
   return a;
 }
 
+// An attribute appended the way the editor adds one: the name template on,
+// then the name set through SetName.
+inline TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const std::string& type = "INTEGER") {
+  auto* a = entity->AddChild<TVELAttribute>(true);
+  a->SetName(name);
+  a->DataType->SetPropertyValue("DataType", type);
+  return a;
+}
+
+inline std::vector<std::string> Names(const TVELNamedObjectsList& list) {
+  std::vector<std::string> names;
+  for (const TVELNamedObject* o : list) names.push_back(o->GetName());
+  return names;
+}
+
+inline std::vector<int32_t> IDs(const TVELNamedObjectsList& list) {
+  std::vector<int32_t> ids;
+  for (const TVELNamedObject* o : list) ids.push_back(o->ID);
+  return ids;
+}
+
 struct TCollectedMessage {
   TVELMessageKind kind;
   std::string text;
@@ -93,12 +114,3 @@ public:
 };
 
 // The message of the EVELError that f raises, or "(no error)".
-template <class F>
-std::string RaisedMessage(F&& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}

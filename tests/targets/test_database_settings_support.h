@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "utils/zAppContext.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 class TDataRootScope {
@@ -48,7 +49,3 @@ private:
   bool owned_ = false;
 };
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

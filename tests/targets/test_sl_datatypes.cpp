@@ -8,6 +8,7 @@
 #include "targets/zSLDatatypes.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ TSLDatatypes Load(const char* name) {
   TSLDatatypes list;
   list.LoadFromFile(Fixture(name));
   return list;
-}
-
-std::string ReadBytes(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& fileName, const std::string& data) {
-  std::ofstream out(fileName, std::ios::binary);
-  out << data;
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 class DataTypeFiles : public ::testing::Test {

@@ -5,17 +5,9 @@
 #include "targets/zTargetDatabases.h"
 #include "test_database_settings_support.h"
 #include "utils/zError.h"
+#include "zTestHelpers.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EVELError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 std::string Def(const std::string& name, const std::string& type, bool live, bool updateModel, bool updateDatabase) {
   return "[general]\r\ndbmsname=" + name + "\r\ntargettype=" + type +

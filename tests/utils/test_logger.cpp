@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/zNamedObject.h"
 #include "utils/zError.h"
 #include "utils/zLogger.h"
 #include "zTestPaths.h"
@@ -12,9 +11,9 @@
 namespace {
 
 // An object shown as CUSTOMER.ID, the way an attribute names itself in logs.
-class TShownObject : public TVELNamedObject {
+class TShownObject : public TVELLogSubject {
 public:
-  explicit TShownObject(std::string shown) : TVELNamedObject(nullptr), shown_(std::move(shown)) {}
+  explicit TShownObject(std::string shown) : shown_(std::move(shown)) {}
   std::string GetDisplayName() const override { return shown_; }
 
 private:
@@ -42,7 +41,7 @@ TEST(Logger, LinesByKindAndOptions) {
   struct Case {
     uint8_t options;
     TVELMessageKind kind;
-    TVELNamedObject* object;
+    TVELLogSubject* object;
     std::string text;
     std::string line;
   };
@@ -71,7 +70,7 @@ TEST(Logger, CountsAndListensWhetherOrNotLinesAreKept) {
     TVELLogger logger;
     logger.KeepLines = keep;
     std::vector<std::string> heard;
-    logger.OnLog = [&](TVELLogger* sender, TVELMessageKind kind, TVELNamedObject*, const std::string& text) {
+    logger.OnLog = [&](TVELLogger* sender, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
       EXPECT_EQ(sender, &logger);
       heard.push_back(MessageKindName(kind) + ":" + text);
     };

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dbaccess/zSQLTextUtils.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"

@@ -1,0 +1,154 @@
+#include "elements/zSettingsList.h"
+
+#include "utils/zStringUtils.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "elements/zXMLUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+
+void TVELSettingsList::Clear() {
+  names_.clear();
+  values_.clear();
+}
+
+std::string TVELSettingsList::GetName(int index) const {
+  if (index < 0 || index >= Count()) return std::string();
+  return names_[static_cast<std::size_t>(index)];
+}
+
+int TVELSettingsList::IndexOf(std::string_view key) const {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (SameText(names_[i], key)) return static_cast<int>(i);
+  return -1;
+}
+
+std::string TVELSettingsList::GetValue(std::string_view key) const {
+  const int i = IndexOf(key);
+  return i < 0 ? std::string() : values_[static_cast<std::size_t>(i)];
+}
+
+void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value) {
+  const int i = IndexOf(key);
+  if (i < 0) {
+    names_.emplace_back(key);
+    values_.emplace_back(value);
+    Changed();
+    return;
+  }
+  std::string& current = values_[static_cast<std::size_t>(i)];
+  if (current == value) return;
+  current.assign(value);
+  Changed();
+}
+
+void TVELSettingsList::SetNameAt(int index, std::string_view key) {
+  if (index < 0 || index >= Count()) throw EVELListIndexError(index);
+  names_[static_cast<std::size_t>(index)].assign(key);
+}
+
+int TVELSettingsList::Delete(std::string_view key) {
+  const int i = IndexOf(key);
+  if (i >= 0) {
+    names_.erase(names_.begin() + i);
+    values_.erase(values_.begin() + i);
+  }
+  return i;
+}
+
+void TVELSettingsList::Move(int fromIndex, int toIndex) {
+  if (fromIndex < 0 || fromIndex >= Count()) throw EVELListIndexError(fromIndex);
+  if (toIndex < 0 || toIndex >= Count()) throw EVELListIndexError(toIndex);
+  auto moveIn = [&](TStringList& list) {
+    auto from = list.begin() + fromIndex;
+    auto to = list.begin() + toIndex;
+    if (fromIndex < toIndex) std::rotate(from, from + 1, to + 1);
+    else std::rotate(to, from, from + 1);
+  };
+  moveIn(names_);
+  moveIn(values_);
+}
+
+void TVELSettingsList::Assign(const TVELSettingsList& source) {
+  if (&source == this) return;
+  names_ = source.names_;
+  values_ = source.values_;
+}
+
+void TVELSettingsList::Assign(const TStringList& lines) {
+  // Read the lines before clearing: they may be this list's own Names().
+  const TStringList copy = lines;
+  Clear();
+  AddStrings(copy);
+}
+
+void TVELSettingsList::AddStrings(const TStringList& lines) {
+  // A key written on two lines takes the first line's value for both: lines
+  // are looked up by key, as a list of name=value lines answers a key.
+  std::unordered_map<std::string, std::size_t> firstLine;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t eq = lines[i].find('=');
+    if (eq != std::string::npos && eq > 0) firstLine.emplace(UpperCase(std::string_view(lines[i]).substr(0, eq)), i);
+  }
+  for (const std::string& line : lines) {
+    const std::size_t eq = line.find('=');
+    const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+    std::string value;
+    if (!key.empty()) {
+      const std::string& first = lines[firstLine.at(UpperCase(key))];
+      value = first.substr(first.find('=') + 1);
+    }
+    AddOrReplace(key, value);
+  }
+}
+
+void TVELSettingsList::Merge(const TVELSettingsList& other) {
+  const std::size_t n = other.names_.size();
+  for (std::size_t i = 0; i < n; ++i) AddOrReplace(other.names_[i], other.values_[i]);
+}
+
+std::string TVELSettingsList::GetAsText() const {
+  std::string out;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (i > 0) out += ';';
+    out += names_[i];
+    out += '=';
+    out += values_[i];
+  }
+  return out;
+}
+
+void TVELSettingsList::AddText(std::string_view text) {
+  if (text.empty()) return;
+  TStringList pieces;
+  SplitString(text, pieces, ";");
+  AddStrings(pieces);
+}
+
+std::string TVELSettingsList::SaveToXML(std::string_view tag) const {
+  std::string body;
+  // Each key writes the value its lookup answers, so a key doubled by
+  // SetNameAt writes the first pair's value twice and reads back consistently.
+  for (const std::string& key : names_) body += ValueToXML(key, GetValue(key));
+  return WrapInXMLTag(tag, body);
+}
+
+void TVELSettingsList::LoadFromXML(std::string_view body) {
+  TStringList tags;
+  long long position = 0;
+  for (;;) {
+    const long long before = position;
+    std::string name = GetNextTagName(body, position);
+    if (position == before) break;
+    // The empty name stays: it is the element the empty key is written as.
+    if (name.empty() || name[0] != '/') tags.push_back(std::move(name));
+  }
+  // Each key reads its first element from the start of the body, so a key
+  // written twice keeps its first value.
+  for (const std::string& tag : tags) {
+    long long from = 0;
+    AddOrReplace(tag, GetValueFromXML(tag, from, body, std::string_view()));
+  }
+}

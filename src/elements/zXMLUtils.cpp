@@ -1,0 +1,350 @@
+#include "elements/zXMLUtils.h"
+
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <system_error>
+
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+std::size_t ClampStart(long long position) {
+  return position <= 1 ? 1 : static_cast<std::size_t>(position);
+}
+
+struct TEntity {
+  std::string_view name;  // between "&" and ";"
+  char value;
+};
+constexpr TEntity kEntities[] = {{"quot", '"'}, {"lt", '<'}, {"gt", '>'}, {"amp", '&'}};
+
+bool StartsWithCRLF(std::string_view s) { return s.size() >= 2 && s[0] == '\r' && s[1] == '\n'; }
+bool EndsWithCRLF(std::string_view s) {
+  return s.size() >= 2 && s[s.size() - 2] == '\r' && s[s.size() - 1] == '\n';
+}
+
+// Line breaks written around a value by its own element, or around a body by a
+// container, never belong to the value; a lone CR is content and stays.
+std::string_view TrimElementBreaks(std::string_view s) {
+  while (StartsWithCRLF(s)) s.remove_prefix(2);
+  while (EndsWithCRLF(s)) s.remove_suffix(2);
+  while (!s.empty() && s.front() == '\n') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+  return s;
+}
+
+struct TElementSpan {
+  std::size_t startTag = 0;  // 1-based position of "<TAG>", 0 when missing
+  std::size_t endTag = 0;    // 1-based position of "</TAG>", 0 when missing
+  std::size_t startLen = 0;
+  std::size_t endLen = 0;
+};
+
+TElementSpan FindElement(std::string_view tag, long long position, std::string_view text) {
+  const std::string upper = UpperCase(tag);
+  const std::string startTag = "<" + upper + ">";
+  const std::string endTag = "</" + upper + ">";
+  TElementSpan span;
+  span.startLen = startTag.size();
+  span.endLen = endTag.size();
+  span.startTag = FindTextFrom(startTag, text, position);
+  if (span.startTag != 0) span.endTag = FindTextFrom(endTag, text, static_cast<long long>(span.startTag));
+  return span;
+}
+
+std::string ElementAt(std::string_view tag, long long& position, std::string_view text, std::string_view def,
+                      bool& found) {
+  found = false;
+  try {
+    const TElementSpan span = FindElement(tag, position, text);
+    if (span.startTag == 0) return std::string(def);
+    if (span.endTag == 0) return std::string();
+    found = true;
+    position = static_cast<long long>(span.endTag + span.endLen);
+    const std::size_t innerFrom = span.startTag - 1 + span.startLen;
+    const std::size_t innerTo = span.endTag - 1;
+    // The end tag is searched from the start tag itself; only a tag holding
+    // "<" lets the two overlap, and such an element has no inner text.
+    if (innerTo <= innerFrom) return std::string();
+    return std::string(TrimElementBreaks(text.substr(innerFrom, innerTo - innerFrom)));
+  } catch (const std::exception& e) {
+    throw EVELError(Fmt("Error reading element \"%s\" from XML: %s", tag, e.what()));
+  }
+}
+
+}  // namespace
+
+std::string EscapeXML(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + value.size() / 8);
+  // One pass gives what the replacements in sequence give: no entity a later
+  // step writes contains a character an earlier step replaces, except "&",
+  // which is replaced first.
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '>': out += "&gt;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\0': out += ' '; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeXML(std::string_view text) {
+  if (text.size() <= 3) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  // A single left-to-right pass that never looks at what it wrote: "&amp;lt;"
+  // stays "&lt;", exactly as replacing "&amp;" last would leave it.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '&') {
+      bool replaced = false;
+      for (const TEntity& e : kEntities) {
+        const std::size_t len = e.name.size();
+        if (i + len + 1 < text.size() && text[i + len + 1] == ';' && SameText(text.substr(i + 1, len), e.name)) {
+          out += e.value;
+          i += len + 2;
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string ValueToXML(std::string_view tag, std::string_view value) {
+  const std::string upper = UpperCase(tag);
+  std::string out;
+  out.reserve(upper.size() * 2 + value.size() + 8);
+  out += "\r\n<";
+  out += upper;
+  out += '>';
+  out += EscapeXML(value);
+  out += "</";
+  out += upper;
+  out += '>';
+  return out;
+}
+
+std::string WrapInXMLTag(std::string_view name, std::string_view body) {
+  std::string out;
+  out.reserve(name.size() * 2 + body.size() + 10);
+  out += "\r\n<";
+  out += name;
+  out += '>';
+  out += body;
+  out += "\r\n</";
+  out += name;
+  out += '>';
+  return out;
+}
+
+std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                              std::string_view def) {
+  bool found = false;
+  return ElementAt(tag, position, text, def, found);
+}
+
+std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
+                            std::string_view def) {
+  return UnescapeXML(GetElementFromXML(tag, position, text, def));
+}
+
+bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                           std::string& element) {
+  element = GetElementFromXML(tag, position, text, std::string_view());
+  return !element.empty();
+}
+
+std::string ReplaceValueInXML(std::string_view tag, long long& position, std::string_view text,
+                              std::string_view newValue) {
+  try {
+    const TElementSpan span = FindElement(tag, position, text);
+    const std::size_t contentFrom = span.startTag - 1 + span.startLen;
+    if (span.startTag == 0 || span.endTag == 0 || span.endTag - 1 < contentFrom) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + newValue.size());
+    out.append(text.substr(0, contentFrom));
+    out += EscapeXML(newValue);
+    out.append(text.substr(span.endTag - 1));
+    position = static_cast<long long>(span.endTag + span.endLen);
+    return out;
+  } catch (const std::exception& e) {
+    throw EVELError(Fmt("Error ReplaceValueInXML \"%s\": %s", tag, e.what()));
+  }
+}
+
+std::string RemoveElementsFromXML(std::string_view tag, std::string_view text) {
+  const std::string upper = UpperCase(tag);
+  const std::string startTag = "<" + upper + ">";
+  const std::string endTag = "</" + upper + ">";
+  std::string out(text);
+  long long from = 1;
+  for (;;) {
+    const std::size_t s = FindTextFrom(startTag, out, from);
+    if (s == 0) break;
+    const std::size_t e = FindTextFrom(endTag, out, static_cast<long long>(s));
+    if (e == 0 || e < s + startTag.size()) break;
+    std::size_t cutFrom = s - 1;
+    std::size_t cutTo = e - 1 + endTag.size();
+    // Every element follows a line break; taking the one after it too removes
+    // exactly one line, also before a container's end tag.
+    if (cutTo + 1 < out.size() && out[cutTo] == '\r' && out[cutTo + 1] == '\n') cutTo += 2;
+    out.erase(cutFrom, cutTo - cutFrom);
+    // Nothing before the cut changed, so only a tag spanning the cut can be new.
+    from = static_cast<long long>(cutFrom + 2) - static_cast<long long>(startTag.size());
+  }
+  return out;
+}
+
+std::string GetNextTagName(std::string_view text, long long& position) {
+  std::string name;
+  bool collecting = false;
+  for (std::size_t i = ClampStart(position) - 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      collecting = true;
+      name.clear();
+    } else if (c == '>' && collecting) {
+      position = static_cast<long long>(i + 1);
+      return name;
+    } else if (collecting) {
+      name += c;
+    }
+  }
+  return std::string();
+}
+
+std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreaks(text); }
+
+namespace {
+
+constexpr std::size_t kFileBlockSize = 2048;
+
+// Reads a file block by block, keeping the last bytes of the previous block in
+// front of each new one so that a tag split by a block boundary is still whole
+// in the buffer. Only matches ending in the new block are reported, so none is
+// seen twice.
+class TBlockScanner {
+public:
+  TBlockScanner(const std::string& fileName, int64_t offset, std::size_t keep)
+      : fileName_(fileName), offset_(offset), keep_(keep) {
+    in_.open(ToSystemPath(fileName), std::ios::binary);
+    if (!in_) throw EVELError(Fmt("Cannot open file \"%s\".", fileName));
+    in_.seekg(offset);
+  }
+
+  // Advances to the next block; false at the end of the file.
+  bool Next() {
+    if (buffer_.size() > keep_) {
+      const std::size_t drop = buffer_.size() - keep_;
+      buffer_.erase(0, drop);
+      offset_ += static_cast<int64_t>(drop);
+    }
+    fresh_ = buffer_.size();
+    if (!in_) return false;
+    char block[kFileBlockSize];
+    in_.read(block, kFileBlockSize);
+    const std::streamsize got = in_.gcount();
+    if (in_.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName_));
+    if (got <= 0) return false;
+    buffer_.append(block, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  // Byte indexes of the buffer where a ">" of the new block ends a match.
+  template <class F>
+  bool ForEachClosingBracket(F&& f) const {
+    const char* data = buffer_.data();
+    std::size_t i = fresh_;
+    while (i < buffer_.size()) {
+      const void* hit = std::memchr(data + i, '>', buffer_.size() - i);
+      if (!hit) break;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (f(i)) return true;
+      ++i;
+    }
+    return false;
+  }
+
+  bool EndsWith(std::size_t last, std::string_view tag) const {
+    return last + 1 >= tag.size() && std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
+  }
+
+  int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
+
+private:
+  std::string fileName_;
+  std::ifstream in_;
+  std::string buffer_;
+  int64_t offset_;
+  std::size_t keep_;
+  std::size_t fresh_ = 0;
+};
+
+}  // namespace
+
+bool FindElementInXMLFile(const std::string& fileName, int64_t& start, int64_t& end, std::string_view tag) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ToSystemPath(fileName), ec))
+    throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
+  if (tag.empty()) throw EVELError("Tag may not be empty.");
+  const std::string startTag = "<" + std::string(tag) + ">";
+  const std::string endTag = "</" + std::string(tag) + ">";
+
+  int64_t contentStart = -1;
+  {
+    TBlockScanner scan(fileName, start < 0 ? 0 : start, startTag.size() - 1);
+    while (contentStart < 0 && scan.Next()) {
+      scan.ForEachClosingBracket([&](std::size_t i) {
+        if (!scan.EndsWith(i, startTag)) return false;
+        contentStart = scan.OffsetOf(i) + 1;
+        return true;
+      });
+    }
+  }
+  if (contentStart < 0) return false;
+
+  int64_t contentEnd = -1;
+  {
+    TBlockScanner scan(fileName, contentStart, endTag.size() - 1);
+    int64_t depth = 1;
+    while (contentEnd < 0 && scan.Next()) {
+      scan.ForEachClosingBracket([&](std::size_t i) {
+        if (scan.EndsWith(i, startTag)) {
+          ++depth;
+        } else if (scan.EndsWith(i, endTag) && --depth == 0) {
+          contentEnd = scan.OffsetOf(i) - static_cast<int64_t>(endTag.size());
+          return true;
+        }
+        return false;
+      });
+    }
+  }
+  if (contentEnd < 0) return false;
+  start = contentStart;
+  end = contentEnd;
+  return true;
+}
+
+std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, def);
+}
+
+std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return GetElementFromXML(tag, position, text, def);
+}

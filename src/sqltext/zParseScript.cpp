@@ -1,0 +1,333 @@
+#include "sqltext/zParseScript.h"
+
+#include <cstdio>
+#include <iterator>
+#include <sstream>
+
+#include "utils/zError.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// The first character and every following one the member table accepts.
+template <class Table>
+std::string ReadRun(TVELCharStream& stream, char first, const Table& member) {
+  std::string text(1, first);
+  char c;
+  while (stream.Read(c)) {
+    if (!member[Byte(c)]) {
+      stream.StepBack();
+      break;
+    }
+    text += c;
+  }
+  return text;
+}
+
+void SetRange(std::array<bool, 256>& table, int from, int to, bool on) {
+  if (to > 255) to = 255;
+  if (from < 0) from = 0;
+  for (int i = from; i <= to; ++i) table[static_cast<std::size_t>(i)] = on;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- states
+
+void TVELNumberState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) {
+  std::string text;
+  char c = first;
+  bool have = true, minus = false, point = false, digit = false;
+  if (c == '-') {
+    text = "-";
+    minus = true;
+    have = stream.Read(c);
+  }
+  while (have && IsDigit(c)) {
+    text += c;
+    digit = true;
+    have = stream.Read(c);
+  }
+  if (have && c == '.') {
+    point = true;
+    text += '.';
+    have = stream.Read(c);
+    while (have && IsDigit(c)) {
+      text += c;
+      digit = true;
+      have = stream.Read(c);
+    }
+  }
+  if (have) stream.StepBack();
+  if (digit) {
+    token.Text = std::move(text);
+    token.Kind = point ? tkFloat : tkInteger;
+    return;
+  }
+  // A lone "-" or "." (or "-.") is punctuation, not a number.
+  if (minus && point) stream.StepBack();
+  tokenizer.SymbolState().NextToken(stream, minus ? '-' : '.', token, tokenizer);
+}
+
+void TVELQuoteState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  std::string text(1, first);
+  bool closed = false;
+  char c;
+  while (!closed && stream.Read(c)) {
+    text += c;
+    closed = c == first;
+  }
+  // An unterminated literal runs to the end and is closed as if read.
+  if (!closed) text += first;
+  token.Text = std::move(text);
+  token.Kind = tkQuoted;
+}
+
+std::string TVELQuoteState::Quote(std::string_view text, char quote) const {
+  std::string out(1, quote);
+  out.append(text);
+  out += quote;
+  return out;
+}
+
+std::string TVELQuoteState::Unquote(std::string_view text, char quote) const {
+  if (text.size() > 1 && text.front() == quote && text.back() == text.front())
+    return std::string(text.substr(1, text.size() - 2));
+  return std::string(text);
+}
+
+void TVELCommentState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  std::string text(1, first);
+  char c;
+  while (stream.Read(c)) {
+    if (IsLineBreak(c)) {
+      stream.StepBack();
+      break;
+    }
+    text += c;
+  }
+  token.Text = std::move(text);
+  token.Kind = tkComment;
+}
+
+void TVELCppCommentState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) {
+  char c;
+  if (!stream.Read(c)) {
+    tokenizer.SymbolState().NextToken(stream, first, token, tokenizer);
+    return;
+  }
+  if (c == '*') {
+    std::string text = "/*";
+    char prev = 0;
+    while (stream.Read(c)) {
+      text += c;
+      if (prev == '*' && c == '/') break;
+      prev = c;
+    }
+    token.Text = std::move(text);
+    token.Kind = tkComment;
+    return;
+  }
+  if (c == '/') {
+    std::string text = "//";
+    while (stream.Read(c)) {
+      text += c;
+      if (IsLineBreak(c)) {
+        // CR LF, LF CR, CR CR and LF LF are each taken as one line break.
+        if (stream.Read(c)) {
+          if (IsLineBreak(c))
+            text += c;
+          else
+            stream.StepBack();
+        }
+        break;
+      }
+    }
+    token.Text = std::move(text);
+    token.Kind = tkComment;
+    return;
+  }
+  stream.StepBack();
+  tokenizer.SymbolState().NextToken(stream, first, token, tokenizer);
+}
+
+TVELSymbolNode::TVELSymbolNode(TVELSymbolNode* parent, unsigned char character)
+    : Character(character), Parent(parent) {}
+
+TVELSymbolNode* TVELSymbolNode::FindChild(unsigned char c) const {
+  for (const auto& child : children_)
+    if (child->Character == c) return child.get();
+  return nullptr;
+}
+
+std::string TVELSymbolNode::GetText() const {
+  std::string text = Parent ? Parent->GetText() : std::string();
+  text += static_cast<char>(Character);
+  return text;
+}
+
+TVELSymbolNode* TVELSymbolNode::AddChild(unsigned char c) {
+  if (TVELSymbolNode* found = FindChild(c)) return found;
+  if (children_.size() >= 256) return nullptr;
+  children_.push_back(std::make_unique<TVELSymbolNode>(this, c));
+  return children_.back().get();
+}
+
+TVELSymbolRootNode::TVELSymbolRootNode() : TVELSymbolNode(nullptr, 0) {
+  children_.reserve(256);
+  for (int c = 0; c < 256; ++c) {
+    children_.push_back(std::make_unique<TVELSymbolNode>(this, static_cast<unsigned char>(c)));
+    children_.back()->Valid = true;
+  }
+}
+
+TVELSymbolNode* TVELSymbolRootNode::FindChild(unsigned char c) const { return children_[c].get(); }
+
+std::string TVELSymbolRootNode::GetText() const { return std::string(); }
+
+void TVELSymbolState::AddSymbol(std::string_view text) {
+  TVELSymbolNode* node = &root_;
+  for (char c : text) {
+    TVELSymbolNode* next = node == &root_ ? root_.FindChild(Byte(c)) : node->AddChild(Byte(c));
+    if (!next) return;
+    node = next;
+  }
+  if (node != &root_) node->Valid = true;
+}
+
+void TVELSymbolState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  TVELSymbolNode* node = root_.FindChild(Byte(first));
+  char c;
+  while (stream.Read(c)) {
+    TVELSymbolNode* child = node->FindChild(Byte(c));
+    if (!child) {
+      stream.StepBack();
+      break;
+    }
+    node = child;
+  }
+  // Fall back to the longest registered symbol along the path read.
+  while (!node->Valid) {
+    stream.StepBack();
+    node = node->Parent;
+  }
+  token.Text = node->GetText();
+  token.Kind = tkSymbol;
+}
+
+TVELWhitespaceState::TVELWhitespaceState() { SetRange(member_, 0, 32, true); }
+
+void TVELWhitespaceState::SetWhitespaceChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
+
+void TVELWhitespaceState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  token.Text = ReadRun(stream, first, member_);
+  token.Kind = tkWhitespace;
+}
+
+TVELWordState::TVELWordState() {
+  SetRange(member_, 'a', 'z', true);
+  SetRange(member_, 'A', 'Z', true);
+  SetRange(member_, '0', '9', true);
+  SetRange(member_, 192, 255, true);
+  // N'abc' and x-1 stay single words.
+  member_['-'] = member_['_'] = member_['\''] = true;
+}
+
+void TVELWordState::SetWordChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
+
+void TVELWordState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  token.Text = ReadRun(stream, first, member_);
+  token.Kind = tkWord;
+}
+
+// ---------------------------------------------------------------- objects
+
+std::unique_ptr<TVELAbstractObject> TVELAbstractObject::Clone() const {
+  throw EVELError("Clonning is not supported by this class");
+}
+
+std::string TVELAbstractObject::ToString() const {
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+  return ClassName() + " <" + address + ">";
+}
+
+// ---------------------------------------------------------------- tokenizer
+
+TVELTokenizer::TVELTokenizer() {
+  SetCharacterState(0, 255, &symbol_);
+  SetCharacterState(0, 32, &whitespace_);
+  SetCharacterState('a', 'z', &word_);
+  SetCharacterState('A', 'Z', &word_);
+  SetCharacterState(192, 255, &word_);
+  SetCharacterState('0', '9', &number_);
+  SetCharacterState('-', '-', &number_);
+  SetCharacterState('.', '.', &number_);
+  SetCharacterState('"', '"', &quote_);
+  SetCharacterState('\'', '\'', &quote_);
+  SetCharacterState('/', '/', &comment_);
+  symbol_.AddSymbol("<>");
+  symbol_.AddSymbol("<=");
+  symbol_.AddSymbol(">=");
+}
+
+void TVELTokenizer::SetCharacterState(int from, int to, TVELTokenizerState* state) {
+  if (to > 255) to = 255;
+  if (from < 0) from = 0;
+  for (int i = from; i <= to; ++i) table_[static_cast<std::size_t>(i)] = state;
+}
+
+void TVELTokenizer::TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) {
+  tokens.clear();
+  TVELCharStream stream(text);
+  std::uint8_t previous = tkUnknown;
+  char c;
+  while (stream.Read(c)) {
+    TVELTokenizerState* state = table_[Byte(c)];
+    if (!state) {
+      if (!(options & toSkipUnknown)) tokens.push_back({std::string(1, c), tkUnknown});
+      continue;
+    }
+    TVELToken token;
+    state->NextToken(stream, c, token, *this);
+    if ((options & toUnquote) && state == &quote_ && !token.Text.empty())
+      token.Text = quote_.Unquote(token.Text, token.Text.front());
+    if ((token.Kind == tkComment && (options & toSkipComments)) ||
+        (token.Kind == tkWhitespace && (options & toSkipWhitespace)))
+      continue;
+    if ((options & toCollapseWhitespace) && token.Kind == tkWhitespace) {
+      if (previous == tkWhitespace) continue;
+      token.Text = " ";
+    }
+    if ((options & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
+      token.Kind = tkNumber;
+    // Digits directly followed by letters (12abc) form one name. An unknown
+    // character kept in between separates them.
+    if (token.Kind == tkWord && previous == tkInteger && !tokens.empty() && tokens.back().Kind == tkInteger) {
+      token.Text = tokens.back().Text + token.Text;
+      tokens.pop_back();
+    }
+    previous = token.Kind;
+    tokens.push_back(std::move(token));
+  }
+  if (!(options & toNoEndToken)) tokens.push_back({std::string(), tkEnd});
+}
+
+TVELTokenDynArray TVELTokenizer::TokenizeText(std::string_view text, TVELTokenizerOptions options) {
+  TVELTokenDynArray tokens;
+  TokenizeToArray(text, options, tokens);
+  return tokens;
+}
+
+void TVELTokenizer::TokenizeStreamToArray(std::istream& stream, TVELTokenizerOptions options,
+                                          TVELTokenDynArray& tokens) {
+  std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  TokenizeToArray(text, options, tokens);
+}
+
+TVELTokenDynArray TVELTokenizer::TokenizeStream(std::istream& stream, TVELTokenizerOptions options) {
+  TVELTokenDynArray tokens;
+  TokenizeStreamToArray(stream, options, tokens);
+  return tokens;
+}

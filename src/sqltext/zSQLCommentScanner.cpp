@@ -1,0 +1,133 @@
+#include "sqltext/zSQLCommentScanner.h"
+
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+}  // namespace
+
+std::vector<TSQLLiteralKind> SQLLiteralKinds() {
+  return {{'\'', '\'', '\''}, {'"', '"', '"'}, {'[', ']', ']'}, {'`', '`', '`'}};
+}
+
+std::vector<TSQLLiteralKind> SQLLiteralKinds(const TSQLLiteralKind& preferred) {
+  std::vector<TSQLLiteralKind> kinds{preferred};
+  for (const auto& kind : SQLLiteralKinds())
+    if (kind.Open != preferred.Open) kinds.push_back(kind);
+  return kinds;
+}
+
+TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLiteralKind> literals,
+                                       TSQLCommentSyntax syntax)
+    : text_(text), literals_(std::move(literals)), syntax_(syntax) {}
+
+int TSQLCommentScanner::LiteralAt(char c) const {
+  for (std::size_t k = 0; k < literals_.size(); ++k)
+    if (literals_[k].Open == c) return static_cast<int>(k);
+  return -1;
+}
+
+std::size_t TSQLCommentScanner::LiteralEnd(std::size_t open, const TSQLLiteralKind& kind) const {
+  const std::size_t n = text_.size();
+  const bool backslashStyle = kind.Escape != 0 && kind.Escape != kind.Close;
+  std::size_t j = open + 1;
+  while (j < n) {
+    const char c = text_[j];
+    if (backslashStyle && c == kind.Escape) {
+      j += 2;
+      continue;
+    }
+    if (c == kind.Close) {
+      if (kind.Escape == kind.Close && j + 1 < n && text_[j + 1] == kind.Close) {
+        j += 2;
+        continue;
+      }
+      return j + 1;
+    }
+    ++j;
+  }
+  return n;
+}
+
+std::size_t TSQLCommentScanner::LineEnd(std::size_t from) const {
+  std::size_t j = from;
+  while (j < text_.size() && !IsLineBreak(text_[j])) ++j;
+  return j;
+}
+
+bool TSQLCommentScanner::AtRem(std::size_t i) const {
+  if (syntax_.Rem == TSQLRemComments::None || i + 4 > text_.size()) return false;
+  const std::string_view word = text_.substr(i, 4);
+  if (syntax_.Rem == TSQLRemComments::Capitals) {
+    if (word != "REM " || i + 4 >= text_.size() || IsLineBreak(text_[i + 4])) return false;
+  } else if (!SameText(word, "REM ")) {
+    return false;
+  }
+  for (std::size_t j = lineStart_; j < i; ++j)
+    if (text_[j] != ' ' && text_[j] != '\t') return false;
+  return true;
+}
+
+bool TSQLCommentScanner::AtLineComment(std::size_t i) const {
+  const char c = text_[i];
+  const char next = i + 1 < text_.size() ? text_[i + 1] : '\0';
+  switch (c) {
+    case '-': return next == '-';
+    case '#': return syntax_.HashLineComments;
+    case '/': return syntax_.SlashLineComments && next == '/';
+    case 'R':
+    case 'r': return AtRem(i);
+    default: return false;
+  }
+}
+
+bool TSQLCommentScanner::Next(TSQLSpan& span) {
+  const std::size_t n = text_.size();
+  if (pos_ >= n) return false;
+  const std::size_t i = pos_;
+  const char c = text_[i];
+  span.Begin = i;
+  span.LiteralKind = -1;
+  std::size_t end;
+
+  auto startsBlock = [&](std::size_t at) {
+    return (text_[at] == '/' && at + 1 < n && text_[at + 1] == '*') || (text_[at] == '{' && syntax_.BraceBlocks);
+  };
+
+  if (IsLineBreak(c)) {
+    span.Kind = TSQLSpanKind::LineBreak;
+    end = i + ((c == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1);
+  } else if (int k = LiteralAt(c); k >= 0) {
+    span.Kind = TSQLSpanKind::Literal;
+    span.LiteralKind = k;
+    end = LiteralEnd(i, literals_[static_cast<std::size_t>(k)]);
+  } else if (startsBlock(i)) {
+    span.Kind = TSQLSpanKind::BlockComment;
+    // Each block ends only at its own closing marker: "/* {x} */" is one comment.
+    std::size_t close = c == '{' ? text_.find('}', i + 1) : text_.find("*/", i + 2);
+    end = close == std::string_view::npos ? n : close + (c == '{' ? 1 : 2);
+  } else if (AtLineComment(i)) {
+    span.Kind = TSQLSpanKind::LineComment;
+    end = LineEnd(i);
+  } else {
+    span.Kind = TSQLSpanKind::Code;
+    end = i + 1;
+    while (end < n) {
+      const char d = text_[end];
+      if (IsLineBreak(d) || LiteralAt(d) >= 0 || startsBlock(end) || AtLineComment(end)) break;
+      ++end;
+    }
+  }
+
+  if (end > n) end = n;
+  span.Length = end - i;
+  pos_ = end;
+  if (span.Kind != TSQLSpanKind::Code && span.Kind != TSQLSpanKind::LineComment) {
+    for (std::size_t j = end; j > i; --j)
+      if (IsLineBreak(text_[j - 1])) {
+        lineStart_ = j;
+        break;
+      }
+  }
+  return true;
+}

@@ -1,0 +1,397 @@
+#include "sqltext/zSQLTextUtils.h"
+
+#include "sqltext/zSQLCommentScanner.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+bool IsBlankToken(const std::string& token) { return token.empty() || token == " "; }
+
+void CheckStart(int start) {
+  if (start < 0) throw EVELListIndexError(start);
+}
+
+
+char FirstChar(std::string_view text) { return text.empty() ? '\0' : text.front(); }
+
+// The literal kinds of a comment routine: the caller's quote with its escape
+// rule first, then the other kinds SQL writes.
+std::vector<TSQLLiteralKind> KindsFor(std::string_view openQuote, std::string_view closeQuote,
+                                      std::string_view escape) {
+  if (openQuote.empty()) return SQLLiteralKinds();
+  const char open = openQuote.front();
+  const char close = closeQuote.empty() ? open : closeQuote.front();
+  return SQLLiteralKinds(TSQLLiteralKind{open, close, FirstChar(escape)});
+}
+
+TSQLCommentSyntax StripSyntax() {
+  TSQLCommentSyntax syntax;
+  syntax.Rem = TSQLRemComments::Capitals;
+  return syntax;
+}
+
+// Replaces each reference "%s" n "%" by entry n, or removes it when there is
+// no entry n. Inserted entries are never searched again, so an entry holding
+// a reference cannot make the expansion run on.
+std::string ExpandRefs(std::string_view text, const TStringList& table) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'S')) {
+      std::size_t j = i + 2;
+      while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      if (j > i + 2 && j < text.size() && text[j] == '%') {
+        std::size_t index = 0;
+        bool valid = j - (i + 2) <= 9;
+        if (valid)
+          for (std::size_t k = i + 2; k < j; ++k) index = index * 10 + static_cast<std::size_t>(text[k] - '0');
+        if (valid && index < table.size()) out += table[index];
+        i = j + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- token lists
+
+std::string CutNextToken(std::string_view text, std::size_t& offset, const TStringList& delimiters,
+                         std::string& delimiter) {
+  if (offset > text.size()) offset = text.size();
+  const std::string_view rest = text.substr(offset);
+  std::size_t best = std::string_view::npos;
+  std::size_t winner = 0;
+  for (std::size_t d = 0; d < delimiters.size(); ++d) {
+    const std::string& delim = delimiters[d];
+    if (delim.empty()) continue;
+    // Only a hit before the best so far can win, so search no further.
+    const std::string_view scope =
+        best == std::string_view::npos ? rest : rest.substr(0, std::min(rest.size(), best + delim.size() - 1));
+    const std::size_t hit = scope.find(delim);
+    if (hit != std::string_view::npos && hit < best) {
+      best = hit;
+      winner = d;
+      if (hit == 0) break;
+    }
+  }
+  if (best == std::string_view::npos) {
+    delimiter.clear();
+    offset = text.size();
+    return std::string(rest);
+  }
+  delimiter = winner + 1 == delimiters.size() ? std::string("**") : delimiters[winner];
+  offset += best + delimiters[winner].size();
+  return std::string(rest.substr(0, best));
+}
+
+std::string CutNextToken(std::string& text, const TStringList& delimiters, std::string& delimiter) {
+  std::size_t offset = 0;
+  std::string piece = CutNextToken(std::string_view(text), offset, delimiters, delimiter);
+  text.erase(0, offset);
+  return piece;
+}
+
+void SplitTokens(std::string_view text, TStringList& tokens) {
+  static const TStringList delimiters{" ", "(", ")", ",", ";", "\r\n"};
+  std::size_t offset = 0;
+  std::string delimiter;
+  while (offset < text.size()) {
+    std::string piece = CutNextToken(text, offset, delimiters, delimiter);
+    if (!piece.empty()) tokens.push_back(std::move(piece));
+    tokens.push_back(delimiter == "**" ? std::string() : delimiter);
+  }
+  tokens.emplace_back();
+}
+
+int FindToken(std::string_view word, int start, const TStringList& tokens) {
+  CheckStart(start);
+  for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
+    if (SameText(tokens[i], word)) return static_cast<int>(i);
+  return -1;
+}
+
+int FindTokenContaining(std::string_view word, int start, const TStringList& tokens) {
+  CheckStart(start);
+  for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
+    if (FindTextFrom(word, tokens[i], 1) > 0) return static_cast<int>(i);
+  return -1;
+}
+
+int NextNonBlankIndex(int start, const TStringList& tokens) {
+  CheckStart(start);
+  for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
+    if (!IsBlankToken(tokens[i])) return static_cast<int>(i);
+  return -1;
+}
+
+int NextNonBlankAfter(int index, const TStringList& tokens) { return NextNonBlankIndex(index + 1, tokens); }
+
+std::string NextTokenText(int index, const TStringList& tokens) {
+  const int next = NextNonBlankAfter(index, tokens);
+  return next < 0 ? std::string() : tokens[static_cast<std::size_t>(next)];
+}
+
+int IndexAfterToken(std::string_view word, int start, const TStringList& tokens) {
+  const int found = FindToken(word, start, tokens);
+  return found < 0 ? -1 : NextNonBlankIndex(found + 1, tokens);
+}
+
+int PreviousNonBlankBefore(std::string_view word, int start, const TStringList& tokens) {
+  if (start < 0 || tokens.empty()) return -1;
+  int i = std::min(start, static_cast<int>(tokens.size()) - 1);
+  while (i >= 0 && !SameText(tokens[static_cast<std::size_t>(i)], word)) --i;
+  if (i <= 0) return -1;
+  for (int j = i - 1; j >= 0; --j)
+    if (!IsBlankToken(tokens[static_cast<std::size_t>(j)])) return j;
+  return 0;
+}
+
+bool IsFirstToken(std::string_view word, const TStringList& tokens) {
+  const int first = NextNonBlankIndex(0, tokens);
+  return first >= 0 && SameText(tokens[static_cast<std::size_t>(first)], word);
+}
+
+int CollectUntilToken(std::string_view word, int start, const TStringList& tokens, TStringList& collected) {
+  if (start < 0) return -1;
+  collected.clear();
+  int depth = 0;
+  for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (depth == 0 && SameText(token, word)) return static_cast<int>(i);
+    collected.push_back(token);
+    if (token == "(")
+      ++depth;
+    else if (token == ")")
+      --depth;
+  }
+  collected.clear();
+  return -1;
+}
+
+void TrimBlankLines(TStringList& lines) {
+  while (!lines.empty() && IsBlankText(lines.back())) lines.pop_back();
+  std::size_t first = 0;
+  while (first < lines.size() && IsBlankText(lines[first])) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+// ---------------------------------------------------------------- literals and names
+
+bool FindQuotedLiteral(std::string_view text, std::string_view quote, long long start, std::string& content,
+                       std::size_t& startPos, std::size_t& endPos) {
+  content.clear();
+  if (quote.empty()) return false;
+  const char q = quote.front();
+  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
+  if (from >= text.size()) return false;
+  const std::size_t open = text.find(q, from);
+  if (open == std::string_view::npos) return false;
+  std::size_t i = open + 1;
+  while (i < text.size()) {
+    if (text[i] != q) {
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == q) {
+      i += 2;
+      continue;
+    }
+    content.assign(text.substr(open + 1, i - open - 1));
+    startPos = open + 1;
+    endPos = i + 1;
+    return true;
+  }
+  return false;
+}
+
+bool FindBracketName(std::string_view text, std::string& name, std::size_t& openPos, std::size_t& closePos) {
+  name.clear();
+  const std::size_t open = text.find('[');
+  if (open == std::string_view::npos) return false;
+  const std::size_t close = text.find(']', open + 1);
+  if (close == std::string_view::npos) return false;
+  name.assign(text.substr(open + 1, close - open - 1));
+  openPos = open + 1;
+  closePos = close + 1;
+  return true;
+}
+
+std::string ExtractLiterals(std::string_view text, std::string_view quote, TStringList& table) {
+  // Where step one wrote its references, so that a bracketed name gets back
+  // exactly the literals taken out of it, and no text that only looks like a
+  // reference.
+  struct TRef {
+    std::size_t Offset, Length, Entry;
+  };
+  std::vector<TRef> refs;
+  std::string quoted;
+  quoted.reserve(text.size());
+  std::string content;
+  std::size_t startPos = 0, endPos = 0;
+  std::string_view rest = text;
+  while (FindQuotedLiteral(rest, quote, 1, content, startPos, endPos)) {
+    table.push_back(quote.front() + content + quote.front());
+    quoted.append(rest.substr(0, startPos - 1));
+    const std::string ref = "%s" + std::to_string(table.size() - 1) + "%";
+    refs.push_back({quoted.size(), ref.size(), table.size() - 1});
+    quoted += ref;
+    rest = rest.substr(endPos);
+  }
+  quoted.append(rest);
+
+  std::string out;
+  out.reserve(quoted.size());
+  std::size_t offset = 0;  // of rest within quoted
+  std::size_t nextRef = 0;
+  rest = quoted;
+  while (FindBracketName(rest, content, startPos, endPos)) {
+    const std::size_t open = offset + startPos - 1, close = offset + endPos - 1;
+    std::string name = "[";
+    std::size_t at = open + 1;
+    for (; nextRef < refs.size() && refs[nextRef].Offset < close; ++nextRef) {
+      if (refs[nextRef].Offset < open) continue;
+      name.append(quoted, at, refs[nextRef].Offset - at);
+      name += table[refs[nextRef].Entry];
+      at = refs[nextRef].Offset + refs[nextRef].Length;
+    }
+    name.append(quoted, at, close + 1 - at);
+    table.push_back(std::move(name));
+    out.append(rest.substr(0, startPos - 1));
+    out += "%s" + std::to_string(table.size() - 1) + "%";
+    rest = rest.substr(endPos);
+    offset += endPos;
+  }
+  out.append(rest);
+  return out;
+}
+
+std::string ExpandLiteralRefs(std::string_view text, const TStringList& table) {
+  return ExpandRefs(text, table);
+}
+
+std::string UnquoteImportName(std::string_view text) {
+  std::string s(text);
+  for (char q : {'"', '\''})
+    if (s.size() >= 2 && s.front() == q && s.back() == q) s = s.substr(1, s.size() - 2);
+  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+    s = s.substr(1, s.size() - 2);
+    std::erase(s, '[');
+    std::erase(s, ']');
+  }
+  // Quoted parts around a dot: the quotes go, the dot stays.
+  for (const char* joint : {"\".\"", "'.'"}) {
+    std::size_t p;
+    while ((p = s.find(joint)) != std::string::npos) s.replace(p, 3, ".");
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------- comments
+
+std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
+                             std::string_view escape) {
+  TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), StripSyntax());
+  std::string out;
+  out.reserve(text.size());
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::string_view piece = text.substr(span.Begin, span.Length);
+    switch (span.Kind) {
+      case TSQLSpanKind::Code:
+      case TSQLSpanKind::Literal:
+      case TSQLSpanKind::LineBreak: out.append(piece); break;
+      case TSQLSpanKind::LineComment: break;
+      case TSQLSpanKind::BlockComment:
+        // The block goes, its lines stay.
+        for (char c : piece)
+          if (c == '\r' || c == '\n') out += c;
+        break;
+    }
+  }
+  std::string result = NormalizeLineBreaks(out);
+  // A last line without a line break that lost everything is still a line.
+  const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  const bool outEndsInLine = !out.empty() && out.back() != '\r' && out.back() != '\n';
+  if (sourceEndsInLine && !outEndsInLine) result += "\r\n";
+  return result;
+}
+
+std::string StripSQLCommentsForComment(std::string_view text, std::string_view openQuote,
+                                       std::string_view closeQuote, std::string_view escape) {
+  TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), StripSyntax());
+  std::string out;
+  out.reserve(text.size());
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::string_view piece = text.substr(span.Begin, span.Length);
+    const bool undouble = span.Kind == TSQLSpanKind::Literal && span.LiteralKind == 0 && !openQuote.empty() &&
+                          scanner.Literals()[0].Escape == scanner.Literals()[0].Close;
+    if (!undouble) {
+      out.append(piece);
+      continue;
+    }
+    const char close = scanner.Literals()[0].Close;
+    out += piece.front();
+    for (std::size_t i = 1; i < piece.size(); ++i) {
+      // The scanner pairs doubled quotes the same way, so a pair inside the
+      // span is never the closing quote.
+      if (piece[i] == close && i + 1 < piece.size() && piece[i + 1] == close) {
+        out += close;
+        ++i;
+        continue;
+      }
+      out += piece[i];
+    }
+  }
+  return NormalizeLineBreaks(out);
+}
+
+std::string RemoveCommentLines(std::string_view text) {
+  TSQLCommentSyntax syntax;
+  syntax.Rem = TSQLRemComments::AnyCase;
+  TSQLCommentScanner scanner(text, SQLLiteralKinds(), syntax);
+  std::string out;
+  out.reserve(text.size());
+  bool dropLineBreak = false;
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::string_view piece = text.substr(span.Begin, span.Length);
+    switch (span.Kind) {
+      case TSQLSpanKind::Code:
+      case TSQLSpanKind::Literal: out.append(piece); break;
+      case TSQLSpanKind::BlockComment: break;
+      case TSQLSpanKind::LineComment:
+        // A line that is nothing but its comment goes with its line break.
+        if (out.empty() || out.back() == '\n' || out.back() == '\r') dropLineBreak = true;
+        break;
+      case TSQLSpanKind::LineBreak:
+        if (!dropLineBreak) out.append(piece);
+        dropLineBreak = false;
+        break;
+    }
+  }
+  return NormalizeLineBreaks(out);
+}
+
+std::string RemoveBlockComments(std::string_view openMarker, std::string_view closeMarker, std::string_view text) {
+  std::string s(text);
+  long long from = 1;
+  for (;;) {
+    const std::size_t open = FindTextFrom(openMarker, s, from);
+    if (open == 0) break;
+    // The closing marker may begin inside the opening one: "/*/" is a whole block.
+    const std::size_t close = FindTextFrom(closeMarker, s, static_cast<long long>(open));
+    if (close == 0) break;
+    s.erase(open - 1, close - open + closeMarker.size());
+    // The removal can join the halves of a new opening marker just before it.
+    from = std::max<long long>(1, static_cast<long long>(open) - static_cast<long long>(openMarker.size()) + 1);
+  }
+  return s;
+}

@@ -1,0 +1,700 @@
+// Lint of the target definitions the program ships (data/definitions): every
+// file loads through the same readers and the same data-folder resolver the
+// program uses, and the definitions keep the rules their scripts depend on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "targets/zDCR.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
+#include "targets/zTargetDatabases.h"
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zIniFile.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+#include "zTestPaths.h"
+
+namespace {
+
+std::string ShippedFolder() { return SourceDir() + "/data/definitions/"; }
+
+std::string ReadText(const std::string& path) { return ReadFileRange(path, 0, INT64_MAX - 1); }
+
+// 1-based position, ignoring case; 0 when absent.
+std::size_t FindText(std::string_view text, std::string_view search) { return FindTextFrom(search, text, 1); }
+
+TStringList Split(std::string_view text, std::string_view separator) {
+  TStringList list;
+  SplitString(text, list, separator);
+  return list;
+}
+
+std::string RemoveText(std::string text, std::string_view search) {
+  for (std::size_t pos = FindText(text, search); pos > 0; pos = FindText(text, search))
+    text.erase(pos - 1, search.size());
+  return text;
+}
+
+// The resolver points at the repository's data folder while a test runs, so
+// ids are looked up exactly as the installed program looks them up.
+class ShippedDefinitions : public ::testing::Test {
+protected:
+  void SetUp() override { AppContext().SetDataRootOverride(SourceDir() + "/data/"); }
+  void TearDown() override { AppContext().SetDataRootOverride(""); }
+};
+
+std::vector<std::string> ShippedIds() {
+  std::vector<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator(ShippedFolder()))
+    if (entry.path().extension() == ".def") ids.push_back(entry.path().stem().string());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::unique_ptr<TVELDatabaseSettings> LoadSettings(const std::string& id) {
+  auto settings = std::make_unique<TVELDatabaseSettings>();
+  settings->DBID = id;
+  settings->LoadDefinition();
+  return settings;
+}
+
+TSLDatatypes LoadTypes(const std::string& id) {
+  TSLDatatypes types;
+  types.LoadFromFile(ShippedFolder() + id + ".typ");
+  return types;
+}
+
+bool InList(const TStringList& list, std::string_view word) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return SameText(item, word); });
+}
+
+TStringList ParameterNames(const TVELSettingsList& list) {
+  TStringList names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(UpperCase(list.GetName(i)));
+  return names;
+}
+
+// ---- Drivers ------------------------------------------------------------------------------
+
+bool FactoryKnows(const std::string& driverName) {
+  try {
+    return CreateDBConnection(driverName) != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The import parameters each driver reads, and nothing more.
+const std::map<std::string, TStringList> kDriverParameters = {
+    {"sql", {}},
+    {"sqlite", {"DATABASEFILE"}},
+    {"postgresql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
+};
+
+// ---- Placeholders of each fill ---------------------------------------------------------------
+
+enum class TFill { None, Table, Column, Index, IndexColumn, Constraint, Domain, Sequence, View, Procedure, Rule,
+                   Trigger };
+
+std::set<std::string> NameForms(const std::string& prefix, const std::string& kind) {
+  return {"%" + prefix + "quotedqualified" + kind + "name%", "%" + prefix + "nonquotedqualified" + kind + "name%",
+          "%" + prefix + "quotedsimple" + kind + "name%", "%" + prefix + "nonquotedsimple" + kind + "name%",
+          "%" + prefix + kind + "name%"};
+}
+
+void AddAll(std::set<std::string>& to, const std::set<std::string>& from) { to.insert(from.begin(), from.end()); }
+
+const std::set<std::string>& DataTypePlaceholders() {
+  static const std::set<std::string> set = {
+      "%physicaldatatype%", "%length%",       "%precision%",   "%items%",    "%expression%",
+      "%characterset%",     "%collation%",    "%subtype%",     "%segmentsize%", "%arrayoptions%",
+      "%unsigned%",         "%zerofill%",     "%auto_increment%", "%autoincrement%"};
+  return set;
+}
+
+std::set<std::string> TablePlaceholders() {
+  std::set<std::string> set = {"%tablecomment%",    "%tablename_nonfixed%", "%oldtablename_nonfixed%",
+                               "%tableschema%",     "%mssqltableschema%",   "%tablecolumns%",
+                               "%temptablecolumns%", "%pkconstraint%",      "%tableconstraints%",
+                               "%tableabbreviation%", "%tableoptions%",     "%begintablescript%",
+                               "%endtablescript%",  "%terminator%"};
+  AddAll(set, NameForms("", "table"));
+  AddAll(set, NameForms("old", "table"));
+  return set;
+}
+
+std::set<std::string> ColumnPlaceholders() {
+  std::set<std::string> set = {
+      "%columncomment%",   "%columnname%",     "%columnname_nonfixed%", "%oldcolumnname%",
+      "%oldcolumnname_nonfixed%", "%mssqltableschema%", "%tableschema%", "%tablename_nonfixed%",
+      "%position%",        "%attributeoptions%", "%collate%",         "%prevcolumnname%",
+      "%datatype%",        "%defaultvalue%",   "%check%",             "%notnull%",
+      "%sqliteautoincpk%", "%db2autoinc%",     "%defaultconstraint%", "%notnullconstraint%",
+      "%checkconstraint%", "%terminator%"};
+  AddAll(set, NameForms("", "table"));
+  AddAll(set, NameForms("", "domain"));
+  AddAll(set, DataTypePlaceholders());
+  return set;
+}
+
+std::set<std::string> SequencePlaceholders() {
+  std::set<std::string> set = {"%seqcomment%", "%seqseed%",    "%seqincrement%",        "%seqmin%",
+                               "%seqmax%",     "%seqintegertype%", "%oraseqmax%",       "%oraseqmin%",
+                               "%oraseqcache%", "%mssqlserverseqcache%", "%seqcycle%",   "%seqcache%",
+                               "%seqcachecode%", "%seqorder%",  "%terminator%"};
+  AddAll(set, NameForms("", "seq"));
+  return set;
+}
+
+std::set<std::string> PlaceholdersOf(TFill fill) {
+  std::set<std::string> set;
+  switch (fill) {
+    case TFill::None:
+      return {"%terminator%"};
+    case TFill::Table:
+      return TablePlaceholders();
+    case TFill::Column:
+      return ColumnPlaceholders();
+    case TFill::Index:
+      set = {"%indexcomment%",   "%oldindexname%",  "%indexsortoption%", "%indextype%", "%indexcompression%",
+             "%indexclustering%", "%indexcase%",    "%ibfbidxprefix%",   "%indexcolumns%", "%indexoptions%",
+             "%tableschema%",    "%terminator%"};
+      AddAll(set, NameForms("", "index"));
+      AddAll(set, NameForms("", "table"));
+      return set;
+    case TFill::IndexColumn:
+      set = {"%indexcolumnname%", "%indexcolumn%", "%indexcolumn_nonfixed%", "%indexcolumnsortoption%",
+             "%indexsortoption%", "%terminator%"};
+      AddAll(set, NameForms("", "index"));
+      return set;
+    case TFill::Constraint:
+      set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%deleterule%",  "%updaterule%",
+             "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%defaultvalue%",
+             "%pkclustering%",      "%notnull%",       "%columndatatype%", "%childcolumns%", "%terminator%"};
+      AddAll(set, NameForms("", "constraint"));
+      AddAll(set, NameForms("", "table"));
+      AddAll(set, NameForms("old", "table"));
+      AddAll(set, NameForms("parent", "table"));
+      AddAll(set, NameForms("child", "table"));
+      return set;
+    case TFill::Domain:
+      set = {"%domaincomment%",   "%domainname_nonfixed%", "%mssqlrule%",      "%mssqldroprule%",
+             "%mssqldefault%",    "%mssqldropdefault%",    "%mssqlbindrule%",  "%mssqlunbindrule%",
+             "%mssqlbindefault%", "%mssqlunbindefault%",   "%mssqladdtype%",   "%mssqldroptype%",
+             "%datatype%",        "%defaultvalue%",        "%checkconstraint%", "%collate%", "%terminator%"};
+      AddAll(set, NameForms("", "domain"));
+      AddAll(set, NameForms("old", "domain"));
+      AddAll(set, DataTypePlaceholders());
+      return set;
+    case TFill::Sequence:
+      return SequencePlaceholders();
+    case TFill::View:
+      set = {"%viewcomment%", "%viewcode%", "%terminator%"};
+      AddAll(set, NameForms("", "view"));
+      return set;
+    case TFill::Procedure:
+      set = {"%proccomment%", "%procparams%", "%proccode%", "%terminator%"};
+      AddAll(set, NameForms("", "proc"));
+      return set;
+    case TFill::Rule:
+      set = {"%rulecomment%", "%ruleparams%", "%rulecode%", "%ruletype%", "%terminator%"};
+      AddAll(set, NameForms("", "rule"));
+      return set;
+    case TFill::Trigger:
+      // An auto-number trigger is filled once more for its column and sequence.
+      set = {"%triggercode%", "%tableschema%", "%terminator%"};
+      AddAll(set, NameForms("", "trigger"));
+      AddAll(set, NameForms("", "table"));
+      AddAll(set, ColumnPlaceholders());
+      AddAll(set, SequencePlaceholders());
+      return set;
+  }
+  return set;
+}
+
+// The fill that expands each template.
+TFill FillOfKey(std::string_view key) {
+  static const std::map<std::string, TFill, std::less<>> byKey = [] {
+    std::map<std::string, TFill, std::less<>> map;
+    const auto put = [&](TFill fill, std::initializer_list<const char*> keys) {
+      for (const char* key : keys) map[key] = fill;
+    };
+    put(TFill::Table, {"SQLCreateTable", "SQLAddTableComment", "SQLDropTable", "SQLDropTableComment",
+                       "SQLModifyTableComment", "SQLRenameTable", "SQLCreateTempTable", "SQLBeforeInsertData",
+                       "SQLAfterInsertData", "SQLCopyData"});
+    put(TFill::Column, {"SQLCreateColumn", "SQLCreateTempTableColumn", "SQLAddColumn", "SQLAddColumnComment",
+                        "SQLDropColumn", "SQLDropColumnComment", "SQLModifyColumn", "SQLModifyColumnDataType",
+                        "SQLModifyPosition", "SQLModifyColumnComment", "SQLRenameColumn"});
+    put(TFill::Index, {"SQLCreateIndex", "SQLDropIndex"});
+    put(TFill::IndexColumn, {"SQLIndexColumn"});
+    put(TFill::Constraint,
+        {"SQLCreateUniqueConstraint", "SQLCreatePKConstraint", "SQLCreateFKConstraint",
+         "SQLCreateDefaultConstraint", "SQLCreateNotNullConstraint", "SQLCreateCheckConstraint",
+         "SQLDropConstraint", "SQLDropPKConstraint", "SQLDropFKConstraint", "SQLDropUniqueConstraint",
+         "SQLDropCheckConstraint", "SQLDropNotNullConstraint", "SQLDropDefaultConstraint",
+         "SQLAddCheckConstraint", "SQLAddUniqueConstraint", "SQLAddPKConstraint", "SQLAddFKConstraint",
+         "SQLAddDefaultConstraint", "SQLAddNotNullConstraint", "SQLModifyColumnSetDefault",
+         "SQLModifyColumnDropDefault", "SQLModifyColumnSetNotNull", "SQLModifyColumnDropNotNull",
+         "SQLEnableFKConstraint", "SQLDisableFKConstraint", "SQLEnableFKConstraints", "SQLDisableFKConstraints",
+         "SQLEnablePKConstraint", "SQLDisablePKConstraint", "SQLEnablePKConstraints", "SQLDisablePKConstraints",
+         "SQLEnableUniqueConstraint", "SQLDisableUniqueConstraint", "SQLEnableUniqueConstraints",
+         "SQLDisableUniqueConstraints", "SQLEnableCheckConstraint", "SQLDisableCheckConstraint",
+         "SQLEnableCheckConstraints", "SQLDisableCheckConstraints"});
+    put(TFill::Domain, {"SQLCreateDomain", "SQLCreateType", "SQLDropDomain", "SQLDropType",
+                        "SQLModifyDomainDataType", "SQLModifyDomainSetDefault", "SQLModifyDomainDropDefault",
+                        "SQLModifyDomainDropCheck", "SQLModifyDomainAddCheck", "SQLRenameDomain"});
+    put(TFill::Sequence,
+        {"SQLCreateSequence", "SQLDropSequence", "SQLAddSequenceComment", "SQLModifySequenceComment"});
+    put(TFill::View, {"SQLCreateView", "SQLDropView", "SQLAddViewComment", "SQLModifyViewComment"});
+    put(TFill::Procedure,
+        {"SQLCreateProcedure", "SQLDropProcedure", "SQLAddProcedureComment", "SQLModifyProcedureComment"});
+    put(TFill::Rule, {"SQLCreateRule", "SQLDropRule", "SQLAddRuleComment", "SQLModifyRuleComment"});
+    put(TFill::Trigger, {"SQLCreateTrigger", "SQLDropTrigger", "SQLEnableTrigger", "SQLDisableTrigger"});
+    put(TFill::None, {"SQLAddSchema", "SQLStartTransAction", "SQLEndTransAction"});
+    return map;
+  }();
+  const auto it = byKey.find(key);
+  return it == byKey.end() ? TFill::None : it->second;
+}
+
+bool KeyHasFill(std::string_view key) {
+  return FillOfKey(key) != TFill::None || key == "SQLAddSchema" || key == "SQLStartTransAction" ||
+         key == "SQLEndTransAction";
+}
+
+// Every "%word%" of a text, in lower case (fills match them without regard to case).
+std::vector<std::string> PlaceholdersIn(const std::string& text) {
+  static const std::regex placeholder("%[A-Za-z0-9_]+%");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
+    found.push_back(LowerCase(it->str()));
+  return found;
+}
+
+// Optional groups: a group is kept or dropped by the first placeholder in it
+// that its fill replaces, so a group of one placeholder says what it means; a
+// brace outside a group would reach the script.
+std::string GroupProblem(const std::string& text) {
+  std::size_t open = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      if (open != std::string::npos) return "nested group";
+      open = i;
+    } else if (text[i] == '}') {
+      if (open == std::string::npos) return "\"}\" without \"{\"";
+      const std::size_t count = PlaceholdersIn(text.substr(open + 1, i - open - 1)).size();
+      if (count != 1) return "group holding " + std::to_string(count) + " placeholders";
+      open = std::string::npos;
+    }
+  }
+  return open == std::string::npos ? "" : "\"{\" without \"}\"";
+}
+
+// ---- Templates by feature ------------------------------------------------------------------------
+
+using TTemplate = std::string TVELDatabaseSettings::*;
+
+bool Present(const TVELDatabaseSettings& s, TTemplate key) {
+  const std::string& text = s.*key;
+  return !TrimBlanksAndBreaks(text).empty() && text.front() != '*';
+}
+
+bool Holds(const TVELDatabaseSettings& s, TTemplate key, std::string_view placeholder) {
+  return FindText(s.*key, placeholder) > 0;
+}
+
+struct TObjectFeature {
+  const char* Name;
+  bool TVELDatabaseSettings::*Flag;
+  std::vector<std::pair<const char*, TTemplate>> Create;
+  std::vector<std::pair<const char*, TTemplate>> Drop;
+};
+
+#define T(key) std::pair<const char*, TTemplate>(#key, &TVELDatabaseSettings::key)
+
+const std::vector<TObjectFeature>& ObjectFeatures() {
+  using S = TVELDatabaseSettings;
+  static const std::vector<TObjectFeature> features = {
+      {"indexes", &S::enableindexes, {T(SQLCreateIndex), T(SQLIndexColumn)}, {T(SQLDropIndex)}},
+      {"domains", &S::enabledomains, {T(SQLCreateDomain)}, {T(SQLDropDomain)}},
+      {"triggers", &S::enabletriggers, {T(SQLCreateTrigger)}, {T(SQLDropTrigger)}},
+      {"sequences", &S::enablesequences, {T(SQLCreateSequence)}, {T(SQLDropSequence)}},
+      {"views", &S::enableviews, {T(SQLCreateView)}, {T(SQLDropView)}},
+      {"procedures", &S::enableprocedures, {T(SQLCreateProcedure)}, {T(SQLDropProcedure)}},
+      {"rules", &S::enablerules, {T(SQLCreateRule)}, {T(SQLDropRule)}},
+      {"table comments", &S::enabletablecomments, {T(SQLAddTableComment), T(SQLModifyTableComment)},
+       {T(SQLDropTableComment)}},
+      {"column comments", &S::enablecolumncomments, {T(SQLAddColumnComment), T(SQLModifyColumnComment)},
+       {T(SQLDropColumnComment)}},
+      {"view comments", &S::enableviewcomments, {T(SQLAddViewComment), T(SQLModifyViewComment)}, {}},
+      {"procedure comments", &S::enableprocedurecomments,
+       {T(SQLAddProcedureComment), T(SQLModifyProcedureComment)}, {}},
+      {"sequence comments", &S::enablesequencecomments,
+       {T(SQLAddSequenceComment), T(SQLModifySequenceComment)}, {}},
+      {"rule comments", &S::enablerulecomments, {T(SQLAddRuleComment), T(SQLModifyRuleComment)}, {}},
+      // The alter road adds columns at the end and rebuilds tables for the rest.
+      {"database alteration", &S::enableupdatedatabase,
+       {T(SQLAddColumn), T(SQLCreateTempTable), T(SQLCreateTempTableColumn), T(SQLCopyData), T(SQLRenameTable)},
+       {T(SQLDropColumn)}},
+  };
+  return features;
+}
+
+#undef T
+
+// A constraint kind: the statement that adds it to an existing table, the one
+// that drops it, the part of CREATE TABLE that writes it inline (if any) and
+// whether the target names it.
+struct TConstraintKind {
+  const char* Name;
+  TTemplate Add;
+  TTemplate Drop;
+  TTemplate Inline;
+  bool (*Named)(const TVELDatabaseSettings&);
+};
+
+const std::vector<TConstraintKind>& ConstraintKinds() {
+  using S = TVELDatabaseSettings;
+  static const std::vector<TConstraintKind> kinds = {
+      {"primary key", &S::SQLAddPKConstraint, &S::SQLDropPKConstraint, &S::SQLCreatePKConstraint,
+       [](const S& s) { return s.enablepkconstraintnames; }},
+      {"foreign key", &S::SQLAddFKConstraint, &S::SQLDropFKConstraint, &S::SQLCreateFKConstraint,
+       [](const S& s) { return s.enablefkconstraintnames; }},
+      {"unique", &S::SQLAddUniqueConstraint, &S::SQLDropUniqueConstraint, &S::SQLCreateUniqueConstraint,
+       [](const S& s) { return s.enableuniqueconstraintnames; }},
+      {"check", &S::SQLAddCheckConstraint, &S::SQLDropCheckConstraint, &S::SQLCreateCheckConstraint,
+       [](const S& s) { return s.SupportsCheckConstraintNames(); }},
+      {"not null", &S::SQLAddNotNullConstraint, &S::SQLDropNotNullConstraint, nullptr,
+       [](const S& s) { return s.enablenotnullconstraintnames; }},
+      {"default", &S::SQLAddDefaultConstraint, &S::SQLDropDefaultConstraint, nullptr,
+       [](const S& s) { return s.enabledefaultconstraintnames; }},
+  };
+  return kinds;
+}
+
+bool EndsNameGroup(const std::string& text) {
+  for (const std::string& form : NameForms("", "constraint"))
+    if (FindText(text, form + "}") > 0) return true;
+  return false;
+}
+
+// ---- The DefinitionID table of the README ------------------------------------------------------
+
+// Rows "| id | meaning | dbindependent | sqlite3 | postgresql9 |": for each
+// target column, the list name of each id ("-" for none).
+std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
+  std::map<std::string, std::map<int32_t, std::string>> byTarget;
+  TStringList header;
+  for (const std::string& line : SplitLines(ReadText(ShippedFolder() + "README"))) {
+    if (line.empty() || line.front() != '|') continue;
+    TStringList cells;
+    for (const std::string& cell : Split(line.substr(1), "|")) cells.push_back(TrimBlanksAndBreaks(cell));
+    if (!cells.empty() && cells.back().empty()) cells.pop_back();
+    if (cells.size() >= 2 && cells[0] == "ID") {
+      header = cells;
+      continue;
+    }
+    int32_t id = 0;
+    if (header.empty() || cells.size() != header.size() || !TryStrToInt(cells[0], id)) continue;
+    for (std::size_t c = 2; c < cells.size(); ++c)
+      if (cells[c] != "-") byTarget[header[c]][id] = cells[c];
+  }
+  return byTarget;
+}
+
+}  // namespace
+
+// ---- The folder --------------------------------------------------------------------------------
+
+TEST_F(ShippedDefinitions, FolderHoldsTheThreeTargetsAndOnlyTheirFiles) {
+  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "postgresql9", "sqlite3"}));
+
+  std::set<std::string> expected = {"README"};
+  for (const std::string& id : ShippedIds()) {
+    const auto settings = LoadSettings(id);
+    for (const char* ext : {".def", ".typ", ".dcr", ".fcr"}) expected.insert(id + ext);
+    expected.insert(settings->reservedwordsfile);
+    expected.insert(settings->keywordsfile);
+  }
+  std::set<std::string> present;
+  for (const auto& entry : std::filesystem::directory_iterator(ShippedFolder()))
+    present.insert(entry.path().filename().string());
+  EXPECT_EQ(present, expected);
+
+  TTargetDatabases catalogue;
+  EXPECT_EQ(catalogue.GetDatabaseIndependentId(), "dbindependent");
+}
+
+// ---- Definitions --------------------------------------------------------------------------------
+
+TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBothSystemsAccept) {
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    const auto s = LoadSettings(id);
+
+    EXPECT_TRUE(FactoryKnows(s->drivername)) << s->drivername;
+    EXPECT_TRUE(std::count(std::begin(kTargetTypeNames), std::end(kTargetTypeNames), s->targettype))
+        << "targettype " << s->targettype;
+    EXPECT_EQ(s->targettype == "Database Independent", s->drivername == "sql");
+
+    // The built-in defaults (a double quote, "//") give scripts neither system accepts.
+    EXPECT_EQ(s->QUOTE, "'");
+    EXPECT_EQ(s->BLOCKCOMMENTBEGIN, "/*");
+    EXPECT_EQ(s->BLOCKCOMMENTEND, "*/");
+    EXPECT_EQ(s->LINECOMMENT, "--");
+    EXPECT_EQ(s->TERMINATOR, ";");
+    for (const std::string* delimiter :
+         {&s->DELIMITERDDLBEGIN, &s->DELIMITERDDLEND, &s->DELIMITERDMLBEGIN, &s->DELIMITERDMLEND})
+      EXPECT_EQ(*delimiter, "\"");
+
+    // Script mode on every road.
+    EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
+    EXPECT_EQ(ParameterNames(s->ModifyDatabaseParameters), (TStringList{"SQLMODIFYFILE"}));
+    const auto driver = kDriverParameters.find(s->drivername);
+    ASSERT_NE(driver, kDriverParameters.end()) << s->drivername;
+    EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), driver->second);
+    EXPECT_EQ(s->ReverseEngineeringParameters.GetValue("PASSWORD"), "") << "no built-in password";
+
+    for (int32_t length : {s->maxtablenamelength, s->maxcolumnnamelength, s->maxindexnamelength,
+                           s->maxdomainnamelength, s->maxtriggernamelength, s->maxsequencenamelength,
+                           s->maxprocedurenamelength, s->maxviewnamelength, s->maxconstraintnamelength})
+      EXPECT_GT(length, 0);
+
+    EXPECT_FALSE(s->ReservedWords.empty());
+    EXPECT_FALSE(s->Keywords.empty());
+    for (const char* word : {"NULL", "CURRENT_TIMESTAMP"}) { EXPECT_TRUE(InList(s->DefaultKeywords, word)) << word; }
+  }
+}
+
+TEST_F(ShippedDefinitions, EveryKeyIsWrittenOut) {
+  // A key left out silently takes a default written for no target in particular.
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    TIniFile ini;
+    ini.LoadFromFile(ShippedFolder() + id + ".def");
+    for (const TDefinitionKey& key : DefinitionKeys())
+      EXPECT_TRUE(ini.HasKey(key.Section, key.Name)) << "[" << key.Section << "] " << key.Name;
+  }
+}
+
+TEST_F(ShippedDefinitions, TemplatesUseOnlyThePlaceholdersTheirFillReplacesInSingleGroups) {
+  for (const std::string& id : ShippedIds()) {
+    const auto s = LoadSettings(id);
+    for (const TDefinitionKey& key : DefinitionKeys()) {
+      if (!SameText(key.Section, "sqlcommands")) continue;
+      SCOPED_TRACE(id + " " + key.Name);
+      ASSERT_TRUE(KeyHasFill(key.Name)) << "no fill known for the key";
+      std::string text = s.get()->*key.Text;
+      const std::set<std::string> allowed = PlaceholdersOf(FillOfKey(key.Name));
+      // The rebuild replaces these two itself after the table fill.
+      if (SameText(key.Name, "SQLCopyData"))
+        for (const char* copy : {"%intofields%", "%selectfields%"}) {
+          EXPECT_GT(FindText(text, copy), 0) << copy;
+          text = RemoveText(text, copy);
+        }
+      for (const std::string& placeholder : PlaceholdersIn(text))
+        EXPECT_TRUE(allowed.count(placeholder)) << placeholder;
+      EXPECT_EQ(GroupProblem(text), "");
+      EXPECT_EQ(FindText(text, "<#") + FindText(text, "#>") + FindText(text, "&^"), 0);
+    }
+    for (const std::string& placeholder : PlaceholdersIn(s->autonumberdefaulttemplate))
+      EXPECT_TRUE(NameForms("", "seq").count(placeholder)) << id << " autonumberdefaulttemplate " << placeholder;
+  }
+}
+
+TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
+  for (const std::string& id : ShippedIds()) {
+    const auto s = LoadSettings(id);
+    const TVELDatabaseSettings& d = *s;
+    SCOPED_TRACE(id);
+
+    for (TTemplate key : {&TVELDatabaseSettings::SQLCreateTable, &TVELDatabaseSettings::SQLCreateColumn,
+                          &TVELDatabaseSettings::SQLDropTable})
+      EXPECT_TRUE(Present(d, key));
+    for (const TObjectFeature& feature : ObjectFeatures()) {
+      for (const auto& [name, key] : feature.Create)
+        EXPECT_EQ(Present(d, key), d.*feature.Flag) << feature.Name << ": " << name;
+      for (const auto& [name, key] : feature.Drop)
+        if (d.*feature.Flag) { EXPECT_TRUE(Present(d, key)) << feature.Name << ": " << name; }
+    }
+
+    // Every constraint a model can hold is written, inline or by its own
+    // statement; what can be added to a table can be dropped from it.
+    const bool inlineConstraints = Holds(d, &TVELDatabaseSettings::SQLCreateTable, "%tableconstraints%");
+    for (const TConstraintKind& kind : ConstraintKinds()) {
+      SCOPED_TRACE(kind.Name);
+      if (Present(d, kind.Add)) { EXPECT_TRUE(Present(d, kind.Drop)); }
+      if (!kind.Named(d)) { EXPECT_FALSE(EndsNameGroup(d.*kind.Drop)) << "the drop road would drop it nameless"; }
+    }
+    EXPECT_TRUE(Holds(d, &TVELDatabaseSettings::SQLCreateTable, "%pkconstraint%") ||
+                Present(d, &TVELDatabaseSettings::SQLAddPKConstraint));
+    const std::vector<std::pair<bool, TConstraintKind>> tableLevel = {
+        {d.enablerefint, ConstraintKinds()[1]}, {d.enabletableconstraints, ConstraintKinds()[2]},
+        {d.enabletableconstraints, ConstraintKinds()[3]}};
+    for (const auto& [enabled, kind] : tableLevel) {
+      if (!enabled) continue;
+      const bool inlined = inlineConstraints && Present(d, kind.Inline);
+      EXPECT_TRUE(inlined || Present(d, kind.Add)) << kind.Name;
+      // A rebuilt table only gets back what it is created with.
+      if (inlined && !Present(d, kind.Add) && d.enableupdatedatabase) {
+        EXPECT_TRUE(Holds(d, &TVELDatabaseSettings::SQLCreateTempTable, "%tableconstraints%")) << kind.Name;
+      }
+    }
+
+    // Column constraints go inline wherever a column is written, so none is
+    // left to a statement the target may not have.
+    for (TTemplate column : {&TVELDatabaseSettings::SQLCreateColumn, &TVELDatabaseSettings::SQLCreateTempTableColumn,
+                             &TVELDatabaseSettings::SQLAddColumn})
+      for (const char* placeholder : {"%defaultvalue%", "%notnull%", "%check%"})
+        EXPECT_TRUE(Holds(d, column, placeholder)) << placeholder;
+
+    for (const TDefinitionKey& key : DefinitionKeys()) {
+      if (SameText(key.Section, "sqlcommands") && StartsWithText(key.Name, "SQLDrop")) {
+        EXPECT_EQ(FindText(s.get()->*key.Text, "CASCADE"), 0u) << key.Name << " would drop what depends on it";
+      }
+    }
+  }
+}
+
+// ---- Data types -------------------------------------------------------------------------------
+
+TEST_F(ShippedDefinitions, EveryDataTypeListIsConsistent) {
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    const auto settings = LoadSettings(id);
+    TSLDatatypes types;
+    ASSERT_TRUE(types.LoadForTarget(id));
+    ASSERT_GT(types.Count(), 0);
+
+    int defaults = 0;
+    std::set<std::string> names;
+    std::set<int32_t> ids;
+    bool printsNoAutoNumber = false;
+    for (int i = 0; i < types.Count(); ++i) {
+      TDefRec rec;
+      types.GetDataType(i, rec);
+      SCOPED_TRACE(rec.ListName);
+      // Kept in the form the data-type editor writes back.
+      EXPECT_EQ(TSLDatatypes::RecordToLine(rec), types.Strings(i));
+      EXPECT_NO_THROW(TypeGroupFromName(rec.TypeGroup));
+      EXPECT_TRUE(names.insert(UpperCase(rec.ListName)).second) << "list name twice";
+      defaults += rec.IsDefault ? 1 : 0;
+      if (!rec.Synonyms.empty())
+        for (const std::string& synonym : Split(rec.Synonyms, ",")) {
+          EXPECT_FALSE(synonym.empty());
+          EXPECT_EQ(TrimBlanksAndBreaks(synonym), synonym) << "synonym with blanks: \"" << synonym << "\"";
+          EXPECT_TRUE(names.insert(UpperCase(synonym)).second) << synonym << " names two types";
+        }
+      if (!rec.FKPhysName.empty()) { EXPECT_GE(types.IndexOfListName(rec.FKPhysName), 0) << rec.FKPhysName; }
+      if (rec.IsAutoNumber) { EXPECT_FALSE(rec.FKPhysName.empty()); }
+      if (rec.DefinitionID != 0) { EXPECT_TRUE(ids.insert(rec.DefinitionID).second) << rec.DefinitionID; }
+      if (rec.CreateAsType) { EXPECT_TRUE(Present(*settings, &TVELDatabaseSettings::SQLCreateType)); }
+      if (rec.EnableAutoNumber && TrimBlanksAndBreaks(rec.PhysAutoNumber).empty()) printsNoAutoNumber = true;
+    }
+    EXPECT_EQ(defaults, 1);
+    // An auto-numbered type that prints nothing itself needs the column template to say it.
+    if (printsNoAutoNumber) {
+      EXPECT_TRUE(Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%sqliteautoincpk%") ||
+                  Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%autoincrement%") ||
+                  Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%auto_increment%"));
+    }
+  }
+}
+
+TEST_F(ShippedDefinitions, DefinitionIdsMeanWhatTheReadmeTableSays) {
+  const auto table = ReadmeDefinitionIds();
+  ASSERT_EQ(table.size(), ShippedIds().size()) << "one README column per target";
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(table.count(id));
+    const std::map<int32_t, std::string>& expected = table.at(id);
+    const TSLDatatypes types = LoadTypes(id);
+    std::map<int32_t, std::string> actual;
+    for (int i = 0; i < types.Count(); ++i) {
+      TDefRec rec;
+      types.GetDataType(i, rec);
+      if (rec.DefinitionID != 0) actual[rec.DefinitionID] = rec.ListName;
+    }
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+// ---- Conversion rules ------------------------------------------------------------------------------
+
+TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
+  const TStringList ids = ShippedIds();
+  for (const std::string& destination : ids) {
+    SCOPED_TRACE(destination);
+    const TSLDatatypes destinationTypes = LoadTypes(destination);
+    for (const char* ext : {".dcr", ".fcr"}) {
+      // Every rule converts from another shipped target.
+      const TStringList lines = SplitLines(ReadText(ShippedFolder() + destination + ext));
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(StartsWithText(lines.front(), "Source")) << ext << " header";
+      for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (TrimBlanksAndBreaks(lines[i]).empty()) continue;
+        const TStringList cols = Split(lines[i], ";");
+        EXPECT_EQ(cols.size(), std::string(ext) == ".dcr" ? 7u : 3u) << lines[i];
+        EXPECT_TRUE(cols.front() != destination && std::count(ids.begin(), ids.end(), cols.front()))
+            << lines[i];
+      }
+    }
+    for (const std::string& source : ids) {
+      if (source == destination) continue;
+      TSLDataTypeConversionRules rules;
+      ASSERT_TRUE(rules.LoadRulesForTarget(destination, source));
+      TSLFunctionConversionRules functions;
+      ASSERT_TRUE(functions.LoadRulesForTarget(destination, source));
+      const TSLDatatypes sourceTypes = LoadTypes(source);
+      for (int i = 0; i < rules.Count(); ++i) {
+        std::string sourceId, sourceType, lowerText, destinationType, lengthConversion, precisionConversion;
+        int32_t lower = 0, upper = 0;
+        rules.GetRule(i, sourceId, sourceType, lowerText, lower, upper, destinationType, lengthConversion,
+                      precisionConversion);
+        EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
+        EXPECT_GE(destinationTypes.IndexOfListName(destinationType), 0) << "no " << destinationType;
+      }
+    }
+  }
+}
+
+TEST_F(ShippedDefinitions, EveryTypeFindsItsCounterpartInEveryOtherTarget) {
+  // What a model meets when it changes target: a rule, else the best match,
+  // which must never fall back to the default type with a warning.
+  for (const std::string& source : ShippedIds()) {
+    const TSLDatatypes sourceTypes = LoadTypes(source);
+    for (const std::string& destination : ShippedIds()) {
+      if (source == destination) continue;
+      const TSLDatatypes destinationTypes = LoadTypes(destination);
+      TSLDataTypeConversionRules rules;
+      ASSERT_TRUE(rules.LoadRulesForTarget(destination, source));
+      for (int i = 0; i < sourceTypes.Count(); ++i) {
+        TDefRec rec;
+        sourceTypes.GetDataType(i, rec);
+        SCOPED_TRACE(source + " " + rec.ListName + " to " + destination);
+        std::string type, length;
+        int32_t precision = 0;
+        if (rules.ConvertDataType(rec.ListName, std::to_string(rec.DefLength), rec.DefPrecision, type, length,
+                                  precision)) {
+          EXPECT_GE(destinationTypes.IndexOfListName(type), 0) << type;
+          continue;
+        }
+        TDefRec match;
+        std::string message;
+        destinationTypes.FindBestMatch(rec.DefinitionID, rec.ListName, match, message);
+        EXPECT_EQ(message, "");
+      }
+    }
+  }
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "elements/zSettingsList.h"
+#include "elements/zXMLUtils.h"
+#include "utils/zError.h"
+
+namespace {
+
+using TPairs = std::vector<std::pair<std::string, std::string>>;
+
+TPairs Pairs(const TVELSettingsList& list) {
+  TPairs out;
+  for (int i = 0; i < list.Count(); ++i) out.emplace_back(list.Names()[i], list.Values()[i]);
+  return out;
+}
+
+// Counts the change events of a list.
+struct TEventCounter {
+  explicit TEventCounter(TVELSettingsList& list) {
+    list.OnChange = [this, &list](TVELSettingsList* sender) {
+      EXPECT_EQ(sender, &list);
+      ++count;
+    };
+  }
+  int count = 0;
+};
+
+}  // namespace
+
+TEST(SettingsList, EventsFireOnlyForNewKeysAndRealChanges) {
+  TVELSettingsList list;
+  TEventCounter events(list);
+  list.SetValue("Key", "x");
+  EXPECT_EQ(events.count, 1);
+  list.SetValue("KEY", "x");
+  EXPECT_EQ(events.count, 1);
+  EXPECT_EQ(list.GetName(0), "Key");
+  list.AddOrReplace("key", "X");  // values compare with case
+  EXPECT_EQ(events.count, 2);
+  EXPECT_EQ(Pairs(list), (TPairs{{"Key", "X"}}));
+
+  list.SetValue("Empty", "");
+  EXPECT_EQ(list.GetValue("EMPTY"), "");
+  EXPECT_EQ(list.GetValue("missing"), "");
+  EXPECT_EQ(list.IndexOf("empty"), 1);
+  EXPECT_EQ(list.GetName(2), "");
+  EXPECT_EQ(list.GetName(-1), "");
+  EXPECT_EQ(events.count, 3);
+
+  // The silent operations.
+  list.SetNameAt(1, "Other");
+  list.Move(1, 0);
+  EXPECT_EQ(Pairs(list), (TPairs{{"Other", ""}, {"Key", "X"}}));
+  EXPECT_THROW(list.Move(0, 2), EVELListIndexError);
+  EXPECT_THROW(list.SetNameAt(2, "k"), EVELListIndexError);
+  EXPECT_EQ(list.Delete("KEY"), 1);
+  EXPECT_EQ(list.Delete("KEY"), -1);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(events.count, 3);
+}
+
+TEST(SettingsList, ElementFormRoundTrips) {
+  TVELSettingsList list;
+  list.SetValue("Key", "a<b");
+  const std::string xml = list.SaveToXML("G");
+  EXPECT_EQ(xml, "\r\n<G>\r\n<KEY>a&lt;b</KEY>\r\n</G>");
+
+  long long pos = 0;
+  const std::string body = GetElementFromXML("G", pos, xml, "");
+  TVELSettingsList back;
+  back.LoadFromXML(body);
+  EXPECT_EQ(Pairs(back), (TPairs{{"KEY", "a<b"}}));
+
+  TVELSettingsList none;
+  EXPECT_EQ(none.SaveToXML("ImpDB_DBParams"), "\r\n<ImpDB_DBParams>\r\n</ImpDB_DBParams>");
+
+  // Odd keys and values survive: the empty key, line breaks inside, markup.
+  TVELSettingsList odd;
+  odd.SetValue("", "no key");
+  odd.SetValue("Text", "line1\r\nline2 & \"q\"");
+  TVELSettingsList oddBack;
+  pos = 0;
+  oddBack.LoadFromXML(GetElementFromXML("G", pos, odd.SaveToXML("G"), ""));
+  EXPECT_EQ(Pairs(oddBack), (TPairs{{"", "no key"}, {"TEXT", "line1\r\nline2 & \"q\""}}));
+}
+
+TEST(SettingsList, LoadKeepsExistingPairsAndTheFirstOfTwoElements) {
+  TVELSettingsList list;
+  list.SetValue("Host", "old");
+  list.SetValue("Port", "1");
+  TEventCounter events(list);
+  list.LoadFromXML("\r\n<HOST>new</HOST>\r\n<USER>u</USER>\r\n<USER>second</USER>\r\n<G>\r\n<X>1</X>\r\n</G>");
+  EXPECT_EQ(Pairs(list), (TPairs{{"Host", "new"}, {"Port", "1"}, {"USER", "u"}, {"G", "<X>1</X>"}, {"X", "1"}}));
+  EXPECT_EQ(events.count, 4);
+}
+
+TEST(SettingsList, OneLineForm) {
+  TVELSettingsList list;
+  EXPECT_EQ(list.GetAsText(), "");
+  list.SetValue("A", "1");
+  list.SetValue("B", "2");
+  EXPECT_EQ(list.GetAsText(), "A=1;B=2");
+
+  struct Case { const char* text; TPairs pairs; };
+  const Case cases[] = {
+      {"", {}},
+      {"A=1;", {{"A", "1"}, {"", ""}}},
+      {"A=1;A=2", {{"A", "1"}}},
+      {"A=1;a=2;B=x=y", {{"A", "1"}, {"B", "x=y"}}},
+      {"flag;=v", {{"", ""}}},
+  };
+  for (const auto& c : cases) {
+    TVELSettingsList target;
+    target.AddText(c.text);
+    EXPECT_EQ(Pairs(target), c.pairs) << c.text;
+  }
+
+  TVELSettingsList kept;
+  kept.SetValue("Z", "0");
+  kept.AddText("A=1");
+  EXPECT_EQ(Pairs(kept), (TPairs{{"Z", "0"}, {"A", "1"}}));
+}
+
+TEST(SettingsList, MergeAndAssign) {
+  TVELSettingsList target, other;
+  target.SetValue("Own", "1");
+  target.SetValue("Both", "old");
+  other.SetValue("New2", "b");
+  other.SetValue("BOTH", "new");
+  other.SetValue("New1", "a");
+  target.Merge(other);
+  EXPECT_EQ(Pairs(target), (TPairs{{"Own", "1"}, {"Both", "new"}, {"New2", "b"}, {"New1", "a"}}));
+
+  TVELSettingsList copy;
+  TEventCounter events(copy);
+  copy.SetValue("Gone", "x");
+  copy.Assign(other);
+  EXPECT_EQ(Pairs(copy), Pairs(other));
+  EXPECT_EQ(events.count, 1);  // only the SetValue above
+
+  copy.Assign(TStringList{"A=1"});
+  EXPECT_EQ(Pairs(copy), (TPairs{{"A", "1"}}));
+  EXPECT_EQ(events.count, 2);
+
+  copy.Assign(copy);  // to itself: unchanged
+  EXPECT_EQ(Pairs(copy), (TPairs{{"A", "1"}}));
+  copy.Assign(copy.Names());  // lines that are its own keys: one key, no value
+  EXPECT_EQ(Pairs(copy), (TPairs{{"", ""}}));
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "elements/zXMLUtils.h"
+#include "utils/zError.h"
+#include "utils/zStringUtils.h"
+#include "zTestPaths.h"
+
+TEST(XmlLeaf, WritesEscapedAndReadsBackInAnyTagCase) {
+  const std::string leaf = ValueToXML("Name", "a<b & \"c\"");
+  EXPECT_EQ(leaf, "\r\n<NAME>a&lt;b &amp; &quot;c&quot;</NAME>");
+  for (const char* tag : {"NAME", "name", "nAmE"}) {
+    long long pos = 0;
+    EXPECT_EQ(GetValueFromXML(tag, pos, leaf, "d"), "a<b & \"c\"") << tag;
+    EXPECT_EQ(pos, static_cast<long long>(leaf.size()) + 1) << tag;  // just past </NAME>
+  }
+  EXPECT_EQ(WrapInXMLTag("ImpDB_DBParams", leaf), "\r\n<ImpDB_DBParams>" + leaf + "\r\n</ImpDB_DBParams>");
+}
+
+TEST(XmlLeaf, EveryByteButNulRoundTrips) {
+  std::string all;
+  for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+  long long pos = 0;
+  EXPECT_EQ(GetValueFromXML("V", pos, ValueToXML("V", all), ""), all);
+  EXPECT_EQ(EscapeXML(std::string("a\0b'", 4)), "a b'");
+}
+
+TEST(XmlLeaf, SuccessiveReadsWalkTheElements) {
+  const std::string text = ValueToXML("V", "one") + ValueToXML("W", "other") + ValueToXML("V", "two");
+  long long pos = 0;
+  EXPECT_EQ(GetValueFromXML("V", pos, text, "none"), "one");
+  EXPECT_EQ(GetValueFromXML("V", pos, text, "none"), "two");
+  const long long afterSecond = pos;
+  EXPECT_EQ(GetValueFromXML("V", pos, text, "none"), "none");
+  EXPECT_EQ(pos, afterSecond);
+  pos = -4;  // counts as 1
+  EXPECT_EQ(GetValueFromXML("W", pos, text, ""), "other");
+}
+
+TEST(XmlLeaf, TrimmingAndDefaults) {
+  struct Case { const char* text; const char* def; const char* expected; };
+  const Case cases[] = {
+      {"<V>x\r\n</V>", "d", "x"},
+      {"<V>x\n</V>", "d", "x"},
+      {"<V>x\r</V>", "d", "x\r"},
+      {"<V>\r\nx</V>", "d", "x"},
+      {"<V>\r\n\r\n\nx\n\r\n</V>", "d", "x"},
+      {"<V>\n\r\nx</V>", "d", "\r\nx"},  // CR LF pairs go first, then single LFs
+      {"<V> x </V>", "d", " x "},
+      {"<V></V>", "d", ""},
+      {"<V>x", "d", ""},               // no end tag
+      {"<W>x</W>", "d", "d"},          // missing
+      {"<W>x</W>", "a&amp;b", "a&b"},  // the default is unescaped too
+      {"<V a=\"1\">x</V>", "d", "d"},  // only the bare tag is an element
+      {"<V>a<V>b</V>c</V>", "d", "a<V>b"},
+  };
+  for (const auto& c : cases) {
+    long long pos = 0;
+    EXPECT_EQ(GetValueFromXML("v", pos, c.text, c.def), c.expected) << c.text;
+  }
+  long long pos = 0;
+  EXPECT_EQ(GetElementFromXML("V", pos, "<V>a&amp;b</V>", ""), "a&amp;b");  // raw form
+  pos = 2;
+  GetValueFromXML("V", pos, "<V>x", "d");
+  EXPECT_EQ(pos, 2);  // unclosed element leaves the position
+}
+
+TEST(XmlLeaf, UnescapeWorksLeftToRightAndIgnoresCase) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {"&lt", "&lt"},          // three characters: unchanged
+      {"&am", "&am"},
+      {"&LT;", "<"},
+      {"&Quot;&gT;&AMP;", "\">&"},
+      {"&amp;lt;", "&lt;"},    // never rescans what it produced
+      {"&amp;amp;", "&amp;"},
+      {"a & b;", "a & b;"},
+      {"&nbsp;&lt", "&nbsp;&lt"},
+      {"x&lt;", "x<"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnescapeXML(c.text), c.expected) << c.text;
+  EXPECT_EQ(UnescapeXML(EscapeXML("&lt; <&>\"")), "&lt; <&>\"");
+}
+
+TEST(XmlLeaf, NextElementIterationStopsAtAnEmptyElement) {
+  const std::string text = ValueToXML("ID", "1") + ValueToXML("ID", "") + ValueToXML("ID", "3");
+  long long pos = 0;
+  std::string element;
+  std::vector<std::string> seen;
+  while (GetNextElementFromXML("id", pos, text, element)) seen.push_back(element);
+  EXPECT_EQ(seen, std::vector<std::string>{"1"});
+}
+
+TEST(XmlEdit, RemoveElementsTakesTheirLines) {
+  struct Case { const char* tag; const char* text; const char* expected; };
+  const Case cases[] = {
+      {"PASSWORD", "\r\n<USERNAME>u</USERNAME>\r\n<PASSWORD>p</PASSWORD>\r\n<HOST>h</HOST>",
+       "\r\n<USERNAME>u</USERNAME>\r\n<HOST>h</HOST>"},
+      {"password", "\r\n<G>\r\n<A>a</A>\r\n<PASSWORD>p</PASSWORD>\r\n</G>", "\r\n<G>\r\n<A>a</A>\r\n</G>"},
+      {"PASSWORD", "\r\n<PASSWORD>1</PASSWORD>\r\n<G>\r\n<PASSWORD>2</PASSWORD>\r\n</G>", "\r\n<G>\r\n</G>"},
+      {"PASSWORD", "\r\n<A>a</A>\r\n<PASSWORD>p", "\r\n<A>a</A>\r\n<PASSWORD>p"},  // unclosed stays
+      {"PASSWORD", "<PASSWORD>1</PASSWORD>\r\n<PASSWORD>open", "<PASSWORD>open"},
+      {"P", "<<P>x</P>P>y</P>", ""},  // a tag joined by a cut is removed as well
+  };
+  for (const auto& c : cases) EXPECT_EQ(RemoveElementsFromXML(c.tag, c.text), c.expected) << c.text;
+}
+
+TEST(XmlEdit, ReplaceValueChangesOnlyTheFirstElementFromThePosition) {
+  const std::string text = "\r\n<Name>old</Name>\r\n<NAME>second</NAME>";
+  long long pos = 0;
+  const std::string once = ReplaceValueInXML("name", pos, text, "a<b");
+  EXPECT_EQ(once, "\r\n<Name>a&lt;b</Name>\r\n<NAME>second</NAME>");
+  EXPECT_EQ(pos, 19);  // past </Name> in the input text
+  const std::string twice = ReplaceValueInXML("name", pos, once, "2");
+  EXPECT_EQ(twice, "\r\n<Name>a&lt;b</Name>\r\n<NAME>2</NAME>");
+
+  long long missing = 3;
+  EXPECT_EQ(ReplaceValueInXML("OTHER", missing, text, "x"), text);
+  EXPECT_EQ(missing, 3);
+}
+
+TEST(XmlEdit, NextTagName) {
+  const std::string text = "x<A>1</A><<B>";
+  long long pos = 0;
+  EXPECT_EQ(GetNextTagName(text, pos), "A");
+  EXPECT_EQ(pos, 4);  // the index of its ">"
+  EXPECT_EQ(GetNextTagName(text, pos), "/A");
+  EXPECT_EQ(GetNextTagName(text, pos), "B");  // a second "<" starts over
+  const long long last = pos;
+  EXPECT_EQ(GetNextTagName(text, pos), "");
+  EXPECT_EQ(pos, last);
+  long long open = 0;
+  EXPECT_EQ(GetNextTagName("a<b", open), "");
+  EXPECT_EQ(open, 0);
+}
+
+TEST(XmlEdit, TrimCRLFAndSpaces) {
+  EXPECT_EQ(TrimCRLFAndSpaces(" \r\n\tx y\t \n"), "\tx y\t");
+  EXPECT_EQ(TrimCRLFAndSpaces("\r \n "), "");
+}
+
+namespace {
+
+class XmlFileSearch : public ::testing::Test {
+protected:
+  void SetUp() override { dir_ = MakeTestTempDir(); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& content) {
+    const std::string name = dir_ + "/f" + std::to_string(count_++) + ".vlz";
+    std::ofstream(name, std::ios::binary) << content;
+    return name;
+  }
+
+  std::string dir_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+TEST_F(XmlFileSearch, FindsTheOutermostElement) {
+  const std::string nested = Write("<V>a<V>b</V>c</V>");
+  ASSERT_EQ(std::filesystem::file_size(nested), 17u);
+  int64_t start = 0, end = 0;
+  EXPECT_TRUE(FindElementInXMLFile(nested, start, end, "V"));
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 12);
+  EXPECT_EQ(ReadFileRange(nested, start, end), "a<V>b</V>c");
+
+  const std::string empty = Write("<V></V>");
+  start = end = 0;
+  EXPECT_TRUE(FindElementInXMLFile(empty, start, end, "V"));
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 2);
+  EXPECT_EQ(ReadFileRange(empty, start, end), "");
+}
+
+TEST_F(XmlFileSearch, VisitsEveryElementInTurn) {
+  const std::string file = Write("<PROJECT>\r\n<VERSION>one</VERSION>\r\n<VERSION>two</VERSION>"
+                                 "\r\n<version>no</version>\r\n<VERSION>three</VERSION>\r\n</PROJECT>");
+  int64_t start = 0, end = 0;
+  std::vector<std::string> seen;
+  while (FindElementInXMLFile(file, start, end, "VERSION")) seen.push_back(ReadFileRange(file, start, end));
+  EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(XmlFileSearch, TagsAcrossBlockBoundaries) {
+  // Every split of the start tag over the first block boundary, and a tag
+  // ending on a block's last byte (seen again in the carried bytes); the nested
+  // start tag and the closing end tag move over the boundaries of the
+  // depth pass, which counts from the content's first byte.
+  const std::string open = "<VERSION>", close = "</VERSION>";
+  for (std::size_t pad = 2038; pad <= 2050; ++pad) {
+    const std::string body = std::string(2040 - pad + 2048, 'x') + open + "in" + close + std::string(2026, 'y');
+    const std::string file = Write(std::string(pad, '-') + open + body + close + "tail");
+    int64_t start = 0, end = 0;
+    ASSERT_TRUE(FindElementInXMLFile(file, start, end, "VERSION")) << pad;
+    EXPECT_EQ(start, static_cast<int64_t>(pad + open.size())) << pad;
+    EXPECT_EQ(ReadFileRange(file, start, end), body) << pad;
+  }
+}
+
+TEST_F(XmlFileSearch, MissesLeaveTheOffsetsAndBadCallsRaise) {
+  const std::string unclosed = Write("<V>a<V>b</V>c");
+  int64_t start = 0, end = 7;
+  EXPECT_FALSE(FindElementInXMLFile(unclosed, start, end, "V"));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 7);
+  const std::string lower = Write("<v>a</v>");
+  EXPECT_FALSE(FindElementInXMLFile(lower, start, end, "V"));  // bytes compare exactly
+
+  const std::string missing = dir_ + "/none.vlz";
+  try {
+    FindElementInXMLFile(missing, start, end, "V");
+    FAIL();
+  } catch (const EVELError& e) {
+    EXPECT_EQ(e.Message(), "File \"" + missing + "\" does not exist.");
+  }
+  try {
+    FindElementInXMLFile(lower, start, end, "");
+    FAIL();
+  } catch (const EVELError& e) {
+    EXPECT_EQ(e.Message(), "Tag may not be empty.");
+  }
+}

@@ -1,0 +1,12 @@
+// The main of the test programs that link the whole engine: the program's
+// drivers are registered once, as the program's start does, before any test
+// makes a connection.
+#include <gtest/gtest.h>
+
+#include "drivers/zRegisterDrivers.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  RegisterDBDrivers();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The layering check on a small tree: it passes a downward include and
+names every upward one, a bridge that reaches past utils, and a folder that
+is not in the order."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+CHECK = pathlib.Path(__file__).with_name("check_layers.py")
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as top:
+        for name, text in files.items():
+            path = pathlib.Path(top, name)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+        done = subprocess.run([sys.executable, str(CHECK), top], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+def expect(condition, message):
+    if not condition:
+        print("FAILED:", message)
+        sys.exit(1)
+
+
+code, out = run({
+    "model/zA.h": '#include "utils/zB.h"\n#include "targets/zC.h"\n#include "model/zD.h"\n#include <vector>\n',
+    "generation/zE.cpp": '#include "model/zA.h"\n#include "compare/zF.h"\n',
+    "bridge/zG.cpp": '#include "utils/zB.h"\n',
+})
+expect(code == 0, f"downward includes pass, got {code}: {out}")
+
+code, out = run({
+    "utils/zLogger.cpp": '#include "utils/zB.h"\n#include "model/zNamedObject.h"\n',
+    "targets/zT.h": '#include "generation/zTemplateFiller.h"\n',
+    "drivers/sqlite/zS.cpp": '#include "project/zP.h"\n#include "drivers/zR.h"\n',
+    "bridge/zG.cpp": '#include "model/zA.h"\n',
+    "model/zM.cpp": '#include "bridge/zG.h"\n',
+    "stray/zX.cpp": "",
+})
+expect(code == 1, f"upward includes fail, got {code}")
+for needle in [
+    'utils/zLogger.cpp:2: includes "model/zNamedObject.h"',
+    'targets/zT.h:1: includes "generation/zTemplateFiller.h"',
+    'drivers/sqlite/zS.cpp:1: includes "project/zP.h"',
+    'bridge/zG.cpp:1: includes "model/zA.h"',
+    'model/zM.cpp:1: includes "bridge/zG.h"',
+    "stray/zX.cpp: lies in no known folder",
+]:
+    expect(needle in out, f"{needle!r} named in:\n{out}")
+expect("drivers/zR.h" not in out, "a driver may include drivers/")
+print("1 passed, 0 failed")
