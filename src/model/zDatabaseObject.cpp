@@ -88,7 +88,7 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
 
 void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
                                    bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
-                                   const TVELNamedObjectsList* list) {
+                                   const TVELNamedObjectsBase* list) {
   CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
 }
@@ -272,7 +272,7 @@ TVELNamedObject* TVELDatabaseObjectsList::FindMatching(const TVELNamedObject* ob
   return nullptr;
 }
 
-void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELObjectRefs& result) const {
   for (TVELNamedObject* object : *this)
     if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->ObjectType == type) result.Add(object);
 }
@@ -291,7 +291,7 @@ TVELNamedObject* TVELDatabaseObjectsList::FindByTypeAndName(TVELObjectType type,
   return nullptr;
 }
 
-void TVELDatabaseObjectsList::FindDuplicateNames(TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::FindDuplicateNames(TVELObjectRefs& result) const {
   const auto& items = Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i] == nullptr) continue;
@@ -311,7 +311,7 @@ void TVELDatabaseObjectsList::FindDuplicateNames(TVELNamedObjectsList& result) c
 }
 
 void TVELDatabaseObjectsList::GetNamesWithSchema(TStringList& names) const {
-  TVELNamedObjectsList duplicates(TVELListOwnership::Referring);
+  TVELObjectRefs duplicates;
   FindDuplicateNames(duplicates);
   for (const TVELNamedObject* object : *this) {
     if (object == nullptr) continue;
@@ -343,14 +343,19 @@ void TVELDatabaseObjectsList::SortByQualifiedName() {
   }
 }
 
-void TVELDatabaseObjectsList::GetObjectsInSchema(std::string_view schema, TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::GetObjectsInSchema(std::string_view schema, TVELObjectRefs& result) const {
   for (TVELNamedObject* object : *this)
     if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->Schema == schema) result.Add(object);
 }
 
 void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption,
                                                         const TVELMessageEvent& callback) const {
-  const auto& items = Items();
+  ::CheckQualifiedNamesUnique(*this, caption, callback);
+}
+
+void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
+                               const TVELMessageEvent& callback) {
+  const auto& items = list.Items();
   std::vector<const TVELNamedObject*> reported;
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[i]));

@@ -7,55 +7,31 @@
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
 
-TVELNamedObjectsList::TVELNamedObjectsList(TVELListOwnership ownership)
-    : owning_(ownership == TVELListOwnership::Owning) {}
-
 TVELNamedObjectsList::~TVELNamedObjectsList() { FreeAll(); }
 
 // ---------------------------------------------------------------- the plain list
 
-void TVELNamedObjectsList::CheckIndex(int index) const {
+void TVELNamedObjectsBase::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) throw EVELListIndexError(index);
 }
 
-TVELNamedObject* TVELNamedObjectsList::GetObject(int index) const {
+TVELNamedObject* TVELNamedObjectsBase::GetObject(int index) const {
   CheckIndex(index);
   return items_[index];
 }
 
-int TVELNamedObjectsList::Add(TVELNamedObject* object) {
-  items_.push_back(object);
-  return Count() - 1;
-}
-
-void TVELNamedObjectsList::Insert(int index, TVELNamedObject* object) {
-  if (index < 0 || index > Count()) throw EVELListIndexError(index);
-  items_.insert(items_.begin() + index, object);
-}
-
-int TVELNamedObjectsList::IndexOf(const TVELNamedObject* object) const {
+int TVELNamedObjectsBase::IndexOf(const TVELNamedObject* object) const {
   auto it = std::find(items_.begin(), items_.end(), object);
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-int TVELNamedObjectsList::Remove(const TVELNamedObject* object) {
-  const int i = IndexOf(object);
-  if (i >= 0) items_.erase(items_.begin() + i);
-  return i;
-}
-
-std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
-  if (Remove(object) < 0 || !owning_) return nullptr;
-  return std::unique_ptr<TVELNamedObject>(object);
-}
-
-void TVELNamedObjectsList::Exchange(int index1, int index2) {
+void TVELNamedObjectsBase::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
   std::swap(items_[index1], items_[index2]);
 }
 
-void TVELNamedObjectsList::Move(int fromIndex, int toIndex) {
+void TVELNamedObjectsBase::Move(int fromIndex, int toIndex) {
   if (fromIndex == toIndex) return;
   CheckIndex(fromIndex);
   CheckIndex(toIndex);
@@ -64,15 +40,41 @@ void TVELNamedObjectsList::Move(int fromIndex, int toIndex) {
   items_.insert(items_.begin() + toIndex, object);
 }
 
-void TVELNamedObjectsList::Pack() { std::erase(items_, nullptr); }
+int TVELObjectRefs::Add(TVELNamedObject* object) {
+  items_.push_back(object);
+  return Count() - 1;
+}
 
-void TVELNamedObjectsList::Clear() { items_.clear(); }
+void TVELObjectRefs::Insert(int index, TVELNamedObject* object) {
+  if (index < 0 || index > Count()) throw EVELListIndexError(index);
+  items_.insert(items_.begin() + index, object);
+}
+
+int TVELObjectRefs::Remove(const TVELNamedObject* object) {
+  const int i = IndexOf(object);
+  if (i >= 0) items_.erase(items_.begin() + i);
+  return i;
+}
+
+void TVELNamedObjectsBase::Pack() { std::erase(items_, nullptr); }
+
+void TVELNamedObjectsList::AddOwned(std::unique_ptr<TVELNamedObject> object) {
+  items_.push_back(object.release());
+}
+
+void TVELNamedObjectsList::InsertOwned(int index, std::unique_ptr<TVELNamedObject> object) {
+  if (index < 0 || index > Count()) throw EVELListIndexError(index);
+  items_.insert(items_.begin() + index, object.release());
+}
+
+std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
+  const int i = IndexOf(object);
+  if (i < 0 || object == nullptr) return nullptr;
+  items_.erase(items_.begin() + i);
+  return std::unique_ptr<TVELNamedObject>(object);
+}
 
 void TVELNamedObjectsList::FreeAll() {
-  if (!owning_) {
-    items_.clear();
-    return;
-  }
   while (!items_.empty()) {
     std::unique_ptr<TVELNamedObject> last(items_.back());
     items_.pop_back();
@@ -98,22 +100,20 @@ void TVELNamedObjectsList::UpdateLastID() {
     }
 }
 
-bool TVELNamedObjectsList::IDExists(int32_t id) const { return FindByID(id) != nullptr; }
-
-bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
+bool TVELNamedObjectsBase::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object != except && object->ID == id) return false;
   return true;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByID(int32_t id) const {
   if (TVELNamedObject* found = FindByIDSorted(id)) return found;
   for (TVELNamedObject* object : items_)
     if (object != nullptr && object->ID == id) return object;
   return nullptr;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByIDSorted(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByIDSorted(int32_t id) const {
   int low = 0;
   int high = Count() - 1;
   while (low <= high) {
@@ -129,7 +129,7 @@ TVELNamedObject* TVELNamedObjectsList::FindByIDSorted(int32_t id) const {
   return nullptr;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByOriginalID(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByOriginalID(int32_t id) const {
   TVELNamedObject* found = FindByID(id);
   if (found != nullptr && found->ID == found->OriginalID) return found;
   for (TVELNamedObject* object : items_)
@@ -141,31 +141,31 @@ void TVELNamedObjectsList::DeleteByID(int32_t id) {
   if (TVELNamedObject* object = FindByID(id)) DeleteObject(object);
 }
 
-void ClearOriginalIDs(TVELNamedObjectsList& list) {
+void ClearOriginalIDs(const TVELNamedObjectsBase& list) {
   for (TVELNamedObject* object : list)
     if (object != nullptr) object->OriginalID = -1;
 }
 
 // ---------------------------------------------------------------- names
 
-TVELNamedObject* TVELNamedObjectsList::FindByName(std::string_view name) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByName(std::string_view name) const {
   const int i = IndexOfName(name);
   return i < 0 ? nullptr : items_[i];
 }
 
-int TVELNamedObjectsList::IndexOfName(std::string_view name) const {
+int TVELNamedObjectsBase::IndexOfName(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
     if (items_[i] != nullptr && SameText(items_[i]->GetName(), name)) return i;
   return -1;
 }
 
-bool TVELNamedObjectsList::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
+bool TVELNamedObjectsBase::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object != except && SameText(object->GetName(), name)) return false;
   return true;
 }
 
-std::string TVELNamedObjectsList::GetUniqueName(std::string_view base, bool startWithOne,
+std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool startWithOne,
                                                 const TVELNamedObject* except) const {
   int counter = startWithOne ? 1 : 0;
   std::string candidate = startWithOne ? std::string(base) + "1" : std::string(base);
@@ -176,7 +176,7 @@ std::string TVELNamedObjectsList::GetUniqueName(std::string_view base, bool star
   return candidate;
 }
 
-std::string TVELNamedObjectsList::GetUniqueNameMaxLength(std::string_view base, int maxLength,
+std::string TVELNamedObjectsBase::GetUniqueNameMaxLength(std::string_view base, int maxLength,
                                                          const TVELNamedObject* except, bool startWithOne) const {
   std::string name = GetUniqueName(base, startWithOne, except);
   if (maxLength <= 0) return name;
@@ -190,12 +190,12 @@ std::string TVELNamedObjectsList::GetUniqueNameMaxLength(std::string_view base, 
   return name;
 }
 
-void TVELNamedObjectsList::GetNames(TStringList& names) const {
+void TVELNamedObjectsBase::GetNames(TStringList& names) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr) names.push_back(object->GetName());
 }
 
-std::string TVELNamedObjectsList::GetNamesCommaText() const {
+std::string TVELNamedObjectsBase::GetNamesCommaText() const {
   TStringList names;
   GetNames(names);
   return JoinStrings(names, ",");
@@ -203,27 +203,27 @@ std::string TVELNamedObjectsList::GetNamesCommaText() const {
 
 // ---------------------------------------------------------------- selection and marks
 
-void TVELNamedObjectsList::SetAllMarked(bool value) {
+void TVELNamedObjectsBase::SetAllMarked(bool value) {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Marked = value;
 }
 
-void TVELNamedObjectsList::SelectAll() {
+void TVELNamedObjectsBase::SelectAll() {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Selected = true;
 }
 
-void TVELNamedObjectsList::SelectNone() {
+void TVELNamedObjectsBase::SelectNone() {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Selected = false;
 }
 
-void TVELNamedObjectsList::GetSelected(TVELNamedObjectsList& result) const {
+void TVELNamedObjectsBase::GetSelected(TVELObjectRefs& result) const {
   for (TVELNamedObject* object : items_)
     if (object != nullptr && object->Selected) result.Add(object);
 }
 
-int TVELNamedObjectsList::CountSelected() const {
+int TVELNamedObjectsBase::CountSelected() const {
   int n = 0;
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object->Selected) ++n;
@@ -254,25 +254,25 @@ void SelectionSort(std::vector<TVELNamedObject*>& items, std::vector<Key> keys, 
 
 }  // namespace
 
-void TVELNamedObjectsList::SortByPosNR() {
+void TVELNamedObjectsBase::SortByPosNR() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->PosNR);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
 }
 
-void TVELNamedObjectsList::SortByID() {
+void TVELNamedObjectsBase::SortByID() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->ID);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
 }
 
-void TVELNamedObjectsList::SortByName() {
+void TVELNamedObjectsBase::SortByName() {
   std::stable_sort(items_.begin(), items_.end(), [](const TVELNamedObject* a, const TVELNamedObject* b) {
     return CompareNamedObjectNames(a, b) < 0;
   });
 }
 
-void TVELNamedObjectsList::SelectionSortByName() {
+void TVELNamedObjectsBase::SelectionSortByName() {
   std::vector<std::string> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->GetName());
   SelectionSort(
@@ -305,7 +305,7 @@ namespace {
 template <class Search>
 void DeleteWhileFound(TVELNamedObjectsList& list, Search search) {
   for (;;) {
-    TVELNamedObjectsList found(TVELListOwnership::Referring);
+    TVELObjectRefs found;
     search(found);
     if (found.Count() == 0) return;
     list.DeleteObject(found.GetObject(0));
@@ -320,8 +320,8 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
 
   // A connection already on its way out is skipped: deleting it again from
   // inside its own cascade would free it twice.
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) {
-    TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) {
+    TVELObjectRefs connections;
     CollectConnectionsOfObject(id, *this, connections);
     for (TVELNamedObject* connection : connections)
       if (connection != object && !connection->Deleting) {
@@ -330,16 +330,19 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
       }
   });
 
-  if (Remove(object) >= 0 && owning_ && holder == nullptr) holder.reset(object);
+  if (const int i = IndexOf(object); i >= 0) {
+    items_.erase(items_.begin() + i);
+    if (holder == nullptr) holder.reset(object);
+  }
   DoListChange(object);
 
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsReferringTo(id, *this, found); });
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsWithoutChildConnections(*this, found); });
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsWithoutParentConnections(*this, found); });
-  // holder frees the object here when this list owned it or it was handed over.
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsReferringTo(id, *this, found); });
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsWithoutChildConnections(*this, found); });
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsWithoutParentConnections(*this, found); });
+  // holder frees the object here: this list owned it or it was handed over.
 }
 
-void TVELNamedObjectsList::ApplyTextFormat(TVELTextFormat format) {
+void TVELNamedObjectsBase::ApplyTextFormat(TVELTextFormat format) {
   if (format == tfMixedCase) return;
   for (int i = 0; i < Count(); ++i) {
     TVELNamedObject* object = items_[i];

@@ -145,7 +145,7 @@ TEST(ModelUtilities, CollectorsSkipObjectsBeingDeleted) {
   add(4)->DeleteWithoutParentConnection = true;
   add(5)->DeleteWithoutParentConnection = true;
 
-  TVELNamedObjectsList found(TVELListOwnership::Referring);
+  TVELObjectRefs found;
   CollectObjectsReferringTo(9, list, found);
   EXPECT_EQ(found.GetNamesCommaText(), "2");
   found.Clear();
