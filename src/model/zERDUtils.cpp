@@ -32,6 +32,11 @@ std::unordered_set<int32_t> ConnectionEnds(const TVELNamedObjectsBase& list, boo
   return ids;
 }
 
+// The owning list behind a list, whose index answers the searches below.
+const TVELNamedObjectsList* Indexed(const TVELNamedObjectsBase& list) {
+  return dynamic_cast<const TVELNamedObjectsList*>(&list);
+}
+
 }  // namespace
 
 TVELObject* GetRootOwner(const TVELObject* object) {
@@ -86,6 +91,7 @@ int PaperSizeFromName(std::string_view text) {
 }
 
 void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectWithoutConnections(true, result);
   const std::unordered_set<int32_t> parents = ConnectionEnds(list, true);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->DeleteWithoutChildConnection && !parents.contains(object->ID))
@@ -93,6 +99,7 @@ void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVE
 }
 
 void CollectObjectsWithoutParentConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectWithoutConnections(false, result);
   const std::unordered_set<int32_t> children = ConnectionEnds(list, false);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->DeleteWithoutParentConnection &&
@@ -101,23 +108,27 @@ void CollectObjectsWithoutParentConnections(const TVELNamedObjectsBase& list, TV
 }
 
 void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectReferringTo(id, result);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
 }
 
 void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, true, true, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object))
       if (link->GetParentObjectID() == id || link->GetChildObjectID() == id) result.Add(object);
 }
 
 void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, false, true, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object); link != nullptr && link->GetChildObjectID() == id)
       result.Add(object);
 }
 
 void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, true, false, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object); link != nullptr && link->GetParentObjectID() == id)
       result.Add(object);
@@ -171,10 +182,20 @@ void CollectRelationships(const TVELNamedObjectsBase& list, TVELObjectRefs& resu
 }  // namespace
 
 void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) {
+    TVELObjectRefs connections;
+    indexed->CollectConnectionsOf(id, false, true, connections);
+    return CollectRelationships(connections, result, [](const TVELRelationship&) { return true; });
+  }
   CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ChildObjectID == id; });
 }
 
 void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) {
+    TVELObjectRefs connections;
+    indexed->CollectConnectionsOf(id, true, false, connections);
+    return CollectRelationships(connections, result, [](const TVELRelationship&) { return true; });
+  }
   CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ParentObjectID == id; });
 }
 

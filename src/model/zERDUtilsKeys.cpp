@@ -67,7 +67,7 @@ void CollectGeneratedFor(const TVELEntity& entity, Kind kind, const TVELConstrai
                          TVELObjectRefs& result) {
   const TVELRelationship* rel = RelationshipOf(constraint);
   if (rel == nullptr) return;
-  CollectIndexes(entity, result, [kind, id = rel->ID](const TVELIndex& index) {
+  CollectIndexes(entity, result, [kind, id = int32_t{rel->ID}](const TVELIndex& index) {
     return index.GeneratedKind == kind && index.RelationshipID == id;
   });
 }

@@ -1,8 +1,10 @@
 #include "model/zNamedObjectsList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
+#include "model/zConnectionLink.h"
 #include "model/zERDUtils.h"
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
@@ -29,6 +31,7 @@ void TVELNamedObjectsBase::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
   std::swap(items_[index1], items_[index2]);
+  OrderChanged();
 }
 
 void TVELNamedObjectsBase::Move(int fromIndex, int toIndex) {
@@ -38,6 +41,7 @@ void TVELNamedObjectsBase::Move(int fromIndex, int toIndex) {
   TVELNamedObject* object = items_[fromIndex];
   items_.erase(items_.begin() + fromIndex);
   items_.insert(items_.begin() + toIndex, object);
+  OrderChanged();
 }
 
 int TVELObjectRefs::Add(TVELNamedObject* object) {
@@ -59,26 +63,215 @@ int TVELObjectRefs::Remove(const TVELNamedObject* object) {
 void TVELNamedObjectsBase::Pack() { std::erase(items_, nullptr); }
 
 void TVELNamedObjectsList::AddOwned(std::unique_ptr<TVELNamedObject> object) {
-  items_.push_back(object.release());
+  if (object != nullptr) {
+    assert(object->holdingList_ == nullptr && "an object in two owning lists");
+    object->holdingList_ = this;
+  }
+  TVELNamedObject* raw = object.release();
+  items_.push_back(raw);
+  if (indexed_ && raw != nullptr) IndexObject(raw);
 }
 
 void TVELNamedObjectsList::InsertOwned(int index, std::unique_ptr<TVELNamedObject> object) {
   if (index < 0 || index > Count()) throw EVELListIndexError(index);
+  if (index == Count()) return AddOwned(std::move(object));
+  if (object != nullptr) {
+    assert(object->holdingList_ == nullptr && "an object in two owning lists");
+    object->holdingList_ = this;
+  }
   items_.insert(items_.begin() + index, object.release());
+  indexed_ = false;
+}
+
+void TVELNamedObjectsList::Release(int index) {
+  TVELNamedObject* object = items_[index];
+  items_.erase(items_.begin() + index);
+  if (object == nullptr) return;
+  assert(object->holdingList_ == this && "a list releases only what it holds");
+  if (indexed_) UnindexObject(object);
+  object->holdingList_ = nullptr;
 }
 
 std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
   const int i = IndexOf(object);
   if (i < 0 || object == nullptr) return nullptr;
-  items_.erase(items_.begin() + i);
+  Release(i);
   return std::unique_ptr<TVELNamedObject>(object);
 }
 
 void TVELNamedObjectsList::FreeAll() {
+  indexed_ = false;
   while (!items_.empty()) {
     std::unique_ptr<TVELNamedObject> last(items_.back());
     items_.pop_back();
+    if (last != nullptr) last->holdingList_ = nullptr;
   }
+}
+
+// ---------------------------------------------------------------- the index
+
+void TVELNamedObjectsList::AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const {
+  std::vector<TVELNamedObject*>& bucket = buckets[key];
+  const int64_t position = position_.at(object);
+  // Mostly an append: objects arrive at the end of the list.
+  if (bucket.empty() || position_.at(bucket.back()) < position) {
+    bucket.push_back(object);
+    return;
+  }
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), position,
+                             [this](const TVELNamedObject* o, int64_t p) { return position_.at(o) < p; });
+  bucket.insert(at, object);
+}
+
+void TVELNamedObjectsList::RemoveFromBucket(TBuckets& buckets, int32_t key, const TVELNamedObject* object) {
+  auto it = buckets.find(key);
+  if (it == buckets.end()) return;
+  std::erase(it->second, object);
+  if (it->second.empty()) buckets.erase(it);
+}
+
+namespace {
+
+const TVELConnectionLink* LinkOf(const TVELNamedObject* object) {
+  return dynamic_cast<const TVELConnectionLink*>(object);
+}
+
+void RemoveFromVector(std::vector<TVELNamedObject*>& objects, const TVELNamedObject* object) {
+  if (auto it = std::find(objects.begin(), objects.end(), object); it != objects.end()) objects.erase(it);
+}
+
+}  // namespace
+
+void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
+  position_[object] = nextPosition_++;
+  AddToBucket(byID_, object->ID, object);
+  // Objects without an associated object are many and never asked for.
+  if (object->AOID != -1) AddToBucket(byAOID_, object->AOID, object);
+  if (const TVELConnectionLink* link = LinkOf(object)) {
+    AddToBucket(byParent_, link->GetParentObjectID(), object);
+    AddToBucket(byChild_, link->GetChildObjectID(), object);
+  }
+  if (object->DeleteWithoutChildConnection) withoutChild_.push_back(object);
+  if (object->DeleteWithoutParentConnection) withoutParent_.push_back(object);
+}
+
+void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
+  RemoveFromBucket(byID_, object->ID, object);
+  if (object->AOID != -1) RemoveFromBucket(byAOID_, object->AOID, object);
+  if (const TVELConnectionLink* link = LinkOf(object)) {
+    RemoveFromBucket(byParent_, link->GetParentObjectID(), object);
+    RemoveFromBucket(byChild_, link->GetChildObjectID(), object);
+  }
+  if (object->DeleteWithoutChildConnection) RemoveFromVector(withoutChild_, object);
+  if (object->DeleteWithoutParentConnection) RemoveFromVector(withoutParent_, object);
+  position_.erase(object);
+}
+
+void TVELNamedObjectsList::EnsureIndex() const {
+  if (indexed_) return;
+  byID_.clear();
+  byParent_.clear();
+  byChild_.clear();
+  byAOID_.clear();
+  withoutChild_.clear();
+  withoutParent_.clear();
+  position_.clear();
+  nextPosition_ = 0;
+  for (TVELNamedObject* object : items_)
+    if (object != nullptr) IndexObject(object);
+  indexed_ = true;
+}
+
+void TVELNamedObjectsList::IndexedIDChanged(TVELNamedObject& object, TVELIndexedField field, int32_t oldValue) {
+  assert(object.holdingList_ == this);
+  if (!indexed_) return;
+  switch (field) {
+    case TVELIndexedField::ID:
+      RemoveFromBucket(byID_, oldValue, &object);
+      AddToBucket(byID_, object.ID, &object);
+      break;
+    case TVELIndexedField::AOID:
+      if (oldValue != -1) RemoveFromBucket(byAOID_, oldValue, &object);
+      if (object.AOID != -1) AddToBucket(byAOID_, object.AOID, &object);
+      break;
+    case TVELIndexedField::ParentEnd:
+    case TVELIndexedField::ChildEnd:
+      if (const TVELConnectionLink* link = LinkOf(&object)) {
+        const bool parent = field == TVELIndexedField::ParentEnd;
+        TBuckets& buckets = parent ? byParent_ : byChild_;
+        RemoveFromBucket(buckets, oldValue, &object);
+        AddToBucket(buckets, parent ? link->GetParentObjectID() : link->GetChildObjectID(), &object);
+      }
+      break;
+  }
+}
+
+TVELIndexedID& TVELIndexedID::operator=(int32_t value) {
+  if (value == value_) return *this;
+  const int32_t old = value_;
+  value_ = value;
+  if (TVELNamedObjectsList* list = object_->HoldingList()) list->IndexedIDChanged(*object_, field_, old);
+  return *this;
+}
+
+TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
+  EnsureIndex();
+  auto it = byID_.find(id);
+  if (it == byID_.end()) return nullptr;
+  // Shared identifiers answer what the search over the list answers.
+  if (it->second.size() > 1) return TVELNamedObjectsBase::FindByID(id);
+  return it->second.front();
+}
+
+bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
+  EnsureIndex();
+  auto it = byID_.find(id);
+  if (it == byID_.end()) return true;
+  for (const TVELNamedObject* object : it->second)
+    if (object != except) return false;
+  return true;
+}
+
+void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool asChild, TVELObjectRefs& result) const {
+  EnsureIndex();
+  static const std::vector<TVELNamedObject*> kNone;
+  auto bucket = [id](const TBuckets& buckets) -> const std::vector<TVELNamedObject*>& {
+    auto it = buckets.find(id);
+    return it == buckets.end() ? kNone : it->second;
+  };
+  const std::vector<TVELNamedObject*>& parents = asParent ? bucket(byParent_) : kNone;
+  const std::vector<TVELNamedObject*>& children = asChild ? bucket(byChild_) : kNone;
+  // Both in list order: merge them, a connection of the object to itself once.
+  std::size_t p = 0, c = 0;
+  while (p < parents.size() || c < children.size()) {
+    if (c == children.size() || (p < parents.size() && position_.at(parents[p]) <= position_.at(children[c]))) {
+      if (c < children.size() && parents[p] == children[c]) ++c;
+      result.Add(parents[p++]);
+    } else {
+      result.Add(children[c++]);
+    }
+  }
+}
+
+void TVELNamedObjectsList::CollectReferringTo(int32_t id, TVELObjectRefs& result) const {
+  if (id == -1) {
+    for (TVELNamedObject* object : items_)
+      if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
+    return;
+  }
+  EnsureIndex();
+  if (auto it = byAOID_.find(id); it != byAOID_.end())
+    for (TVELNamedObject* object : it->second)
+      if (!object->Deleting) result.Add(object);
+}
+
+void TVELNamedObjectsList::CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const {
+  EnsureIndex();
+  // An object without child connections is no connection's parent end.
+  const TBuckets& ends = childConnections ? byParent_ : byChild_;
+  const std::vector<TVELNamedObject*>& flagged = childConnections ? withoutChild_ : withoutParent_;
+  for (TVELNamedObject* object : flagged)
+    if (!object->Deleting && !ends.contains(object->ID)) result.Add(object);
 }
 
 // ---------------------------------------------------------------- identifiers
@@ -258,18 +451,21 @@ void TVELNamedObjectsBase::SortByPosNR() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->PosNR);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
+  OrderChanged();
 }
 
 void TVELNamedObjectsBase::SortByID() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->ID);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
+  OrderChanged();
 }
 
 void TVELNamedObjectsBase::SortByName() {
   std::stable_sort(items_.begin(), items_.end(), [](const TVELNamedObject* a, const TVELNamedObject* b) {
     return CompareNamedObjectNames(a, b) < 0;
   });
+  OrderChanged();
 }
 
 void TVELNamedObjectsBase::SelectionSortByName() {
@@ -278,6 +474,7 @@ void TVELNamedObjectsBase::SelectionSortByName() {
   SelectionSort(
       items_, std::move(keys), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; },
       true);
+  OrderChanged();
 }
 
 // ---------------------------------------------------------------- changes
@@ -331,7 +528,7 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
   });
 
   if (const int i = IndexOf(object); i >= 0) {
-    items_.erase(items_.begin() + i);
+    Release(i);
     if (holder == nullptr) holder.reset(object);
   }
   DoListChange(object);

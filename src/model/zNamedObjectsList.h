@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "elements/zXMLUtils.h"
@@ -97,6 +98,8 @@ protected:
   TVELNamedObjectsBase(const TVELNamedObjectsBase&) = default;
   TVELNamedObjectsBase& operator=(const TVELNamedObjectsBase&) = default;
   void CheckIndex(int index) const;
+  // After the order of the objects changed.
+  virtual void OrderChanged() {}
 
   std::vector<TVELNamedObject*> items_;
 };
@@ -155,6 +158,20 @@ public:
   void UpdateLastID();
   void DeleteByID(int32_t id);
 
+  // --- indexed lookups, each in list order and the same as a scan of the
+  // list: connections with the identifier at the chosen ends, objects whose
+  // AOID is the identifier, and the objects that want deleting without a
+  // child (or parent) connection which have none.
+  void CollectConnectionsOf(int32_t id, bool asParent, bool asChild, TVELObjectRefs& result) const;
+  void CollectReferringTo(int32_t id, TVELObjectRefs& result) const;
+  void CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const;
+  TVELNamedObject* FindByID(int32_t id) const override;
+  bool IsIDUnique(int32_t id, const TVELNamedObject* except) const override;
+  // Called by the objects the list holds: an indexed identifier changed, or
+  // something else the index depends on did.
+  void IndexedIDChanged(TVELNamedObject& object, TVELIndexedField field, int32_t oldValue);
+  void InvalidateIndex() { indexed_ = false; }
+
   // --- changes
   virtual void DoListChange(TVELNamedObject* object);
   // Deletes the object with its connections and dependants (see the .cpp) and
@@ -163,10 +180,31 @@ public:
   // The same for an object the caller hands over; it is freed at the end.
   void DeleteHandedOver(std::unique_ptr<TVELNamedObject> object);
 
+protected:
+  void OrderChanged() override { indexed_ = false; }
+
 private:
+  using TBuckets = std::unordered_map<int32_t, std::vector<TVELNamedObject*>>;
+
   void AddOwned(std::unique_ptr<TVELNamedObject> object);
   void InsertOwned(int index, std::unique_ptr<TVELNamedObject> object);
+  // Takes the object out of the list and the index; it is nobody's then.
+  void Release(int index);
   void Cascade(TVELNamedObject* object, std::unique_ptr<TVELNamedObject>& holder);
+  void EnsureIndex() const;
+  void IndexObject(TVELNamedObject* object) const;
+  void UnindexObject(TVELNamedObject* object) const;
+  void AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const;
+  static void RemoveFromBucket(TBuckets& buckets, int32_t key, const TVELNamedObject* object);
+
+  // The index, built on first use and kept through the list's own changes
+  // and the identifier writes of its objects; a reorder drops it. Buckets
+  // hold objects in list order (by position_).
+  mutable bool indexed_ = false;
+  mutable TBuckets byID_, byParent_, byChild_, byAOID_;
+  mutable std::vector<TVELNamedObject*> withoutChild_, withoutParent_;
+  mutable std::unordered_map<const TVELNamedObject*, int64_t> position_;
+  mutable int64_t nextPosition_ = 0;
 };
 
 // Sets OriginalID to -1 on every object of the list.
