@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
@@ -355,25 +357,20 @@ void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption
 
 void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
                                const TVELMessageEvent& callback) {
-  const auto& items = list.Items();
-  std::vector<const TVELNamedObject*> reported;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[i]));
+  // The first holder of each name without regard to case, found by hash.
+  std::unordered_map<std::string, TVELDatabaseObject*> firstHolder;
+  std::unordered_set<const TVELNamedObject*> reported;
+  for (TVELNamedObject* object : list) {
+    auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(object));
     if (current == nullptr) continue;
     const std::string name = current->GetNonQuotedQualifiedName();
     if (IsBlankText(name)) continue;
-    TVELDatabaseObject* first = nullptr;
-    for (std::size_t j = 0; j < i && first == nullptr; ++j) {
-      auto* earlier = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[j]));
-      if (earlier != nullptr && SameText(earlier->GetNonQuotedQualifiedName(), name)) first = earlier;
-    }
-    if (first == nullptr) continue;
+    auto [it, isFirst] = firstHolder.try_emplace(UpperCase(name), current);
+    if (isFirst) continue;
+    TVELDatabaseObject* first = it->second;
     const std::string message = Fmt("%s \"%s\" is not unique.", std::string(caption), name);
-    if (std::find(reported.begin(), reported.end(), first) == reported.end()) {
-      reported.push_back(first);
-      first->ReportMessage(TVELMessageKind::Error, message, callback);
-    }
-    reported.push_back(current);
+    if (reported.insert(first).second) first->ReportMessage(TVELMessageKind::Error, message, callback);
+    reported.insert(current);
     current->ReportMessage(TVELMessageKind::Error, message, callback);
   }
 }
