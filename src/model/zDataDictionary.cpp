@@ -1,6 +1,7 @@
 #include "model/zDataDictionary.h"
 
 #include <algorithm>
+#include <cassert>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -89,6 +90,8 @@ TVELNamedObject* TVELDataDictionary::AddObject(TVELObjectType type, bool nameIt)
 
 TVELNamedObject* TVELDataDictionary::AddCreated(std::unique_ptr<TVELNamedObject> created, bool nameIt) {
   TVELNamedObject* object = created.get();
+  // The owner chain of every object ends at the model that holds it.
+  assert(object != nullptr && object->Owner == this && "a top-level object is owned by its model");
   if (nameIt) {
     const auto* typed = dynamic_cast<const TVELDatabaseObject*>(object);
     const TVELObjectType type = typed != nullptr ? typed->ObjectType : TVELObjectType::None;

@@ -286,11 +286,13 @@ void TVELNamedObjectsList::RecalcLastID() {
 }
 
 void TVELNamedObjectsList::UpdateLastID() {
+  [[maybe_unused]] const int32_t before = LastID;
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object->ID > LastID) {
       RecalcLastID();
-      return;
+      break;
     }
+  assert(LastID >= before && "LastID never falls");
 }
 
 bool TVELNamedObjectsBase::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
