@@ -107,10 +107,8 @@ TVELDifference* FindDifferenceByObjectID(const TVELDifferences& list, int32_t id
   return nullptr;
 }
 
-void CollectSelectedDifferences(const TVELDifferences& list, TVELNamedObjectsList& result, TVELObjectType objectType,
+void CollectSelectedDifferences(const TVELDifferences& list, TVELObjectRefs& result, TVELObjectType objectType,
                                 TVELDifferenceStatus status) {
-  // An owning result would free the differences a second time.
-  if (result.OwnsObjects()) throw EVELError("A referring list cannot own an object.");
   ForEachDifference(list, [&](TVELDifference& difference) {
     if (difference.Selected && difference.ObjectType == objectType && difference.Status == status)
       result.Add(&difference);

@@ -95,8 +95,8 @@ void SelectChangedDifferences(TVELDifferences& list);
 // The first difference from the start whose ObjectID equals the identifier.
 TVELDifference* FindDifferenceByObjectID(const TVELDifferences& list, int32_t id);
 // Appends, in list order, the selected differences of that kind and status.
-// The result must be a referring list: it only borrows the differences.
-void CollectSelectedDifferences(const TVELDifferences& list, TVELNamedObjectsList& result, TVELObjectType objectType,
+// The result only borrows the differences, so it is a TVELObjectRefs.
+void CollectSelectedDifferences(const TVELDifferences& list, TVELObjectRefs& result, TVELObjectType objectType,
                                 TVELDifferenceStatus status);
 // The "DIFFITEM" element that the detail grids read as one row.
 std::string DetailItemToXML(const TVELDiffDetailsItem& item);

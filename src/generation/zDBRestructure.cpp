@@ -93,7 +93,7 @@ bool IsOrderedByPosition(TVELObjectType kind) {
   return kind == TVELObjectType::View || kind == TVELObjectType::Procedure || kind == TVELObjectType::Sequence;
 }
 
-void CollectForStep(const TVELNamedObjectsList& list, TVELObjectType kind, TVELNamedObjectsList& result) {
+void CollectForStep(const TVELNamedObjectsBase& list, TVELObjectType kind, TVELObjectRefs& result) {
   for (TVELNamedObject* object : list)
     if (IsOfKind(object, kind)) result.Add(object);
   if (IsOrderedByPosition(kind)) result.SortByPosNR();
@@ -101,11 +101,11 @@ void CollectForStep(const TVELNamedObjectsList& list, TVELObjectType kind, TVELN
 
 // Fills and runs call back into model code that refills an entity's work
 // lists (AllConstraints, FKConstraints), so steps walk a copy.
-void CopyAllConstraints(TVELEntity& table, TVELNamedObjectsList& result) {
+void CopyAllConstraints(TVELEntity& table, TVELObjectRefs& result) {
   for (TVELConstraint* c : table.GetAllConstraints()) result.Add(c);
 }
 
-void CopyList(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CopyList(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   for (TVELNamedObject* object : list) result.Add(object);
 }
 
@@ -320,14 +320,14 @@ bool TDBRestructure::AfterInsertData(TVELEntity& table) {
 }
 bool TDBRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   if (!RebuildTableData(newTable, oldTable)) return false;
-  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  TVELObjectRefs constraints;
   CopyAllConstraints(newTable, constraints);
   for (TVELNamedObject* object : constraints)
     if (static_cast<TVELConstraint*>(object)->Kind != TVELConstraintKind::ForeignKey) AddObject(object);
   AddObjects(newTable.Indexes);
   // The drop took every comment with it, also those the new model kept.
   AddObjectComment(&newTable, false);
-  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  TVELObjectRefs columns;
   CopyList(newTable.Attributes, columns);
   for (TVELNamedObject* column : columns) AddObjectComment(static_cast<TVELDatabaseObject*>(column), false);
   return true;
@@ -414,7 +414,7 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     }
   };
   try {
-    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    TVELObjectRefs constraints;
     CopyAllConstraints(oldTable, constraints);
     DropObjects(constraints);
 
@@ -551,9 +551,9 @@ void TDBRestructure::WriteSectionTemplate(std::string_view key) {
 
 // ---- The create road ----------------------------------------------------------
 
-void TDBRestructure::RunAddStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled,
+void TDBRestructure::RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled,
                                 std::string_view caption) {
-  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  TVELObjectRefs objects;
   CollectForStep(list, kind, objects);
   if (objects.Count() == 0) return;
   if (titled)
@@ -563,8 +563,8 @@ void TDBRestructure::RunAddStep(const TVELNamedObjectsList& list, TVELObjectType
   AddObjects(objects);
 }
 
-void TDBRestructure::AddObjects(const TVELNamedObjectsList& list) {
-  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+void TDBRestructure::AddObjects(const TVELNamedObjectsBase& list) {
+  TVELObjectRefs objects;
   CopyList(list, objects);
   for (TVELNamedObject* object : objects) {
     const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
@@ -639,12 +639,12 @@ void TDBRestructure::AddTable(TVELEntity& table) {
   AddObject(&table);
   AddObjects(table.Indexes);
   // Foreign keys wait for their own step, when every table exists.
-  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  TVELObjectRefs constraints;
   CopyAllConstraints(table, constraints);
   for (TVELNamedObject* object : constraints)
     if (static_cast<TVELConstraint*>(object)->Kind != TVELConstraintKind::ForeignKey) AddObject(object);
   AddObjectComment(&table);
-  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  TVELObjectRefs columns;
   CopyList(table.Attributes, columns);
   for (TVELNamedObject* column : columns) AddObjectComment(static_cast<TVELDatabaseObject*>(column));
 }
@@ -713,9 +713,9 @@ bool TDBRestructure::CreateDatabaseStep() {
 namespace {
 
 void CollectModelObjects(const TVELDataDictionary* model, TVELObjectType type, bool onlySelected,
-                         TVELNamedObjectsList& list) {
+                         TVELObjectRefs& list) {
   if (model == nullptr) return;
-  TVELNamedObjectsList found(TVELListOwnership::Referring);
+  TVELObjectRefs found;
   model->GetObjectsOfType(type, found);
   found.SortByID();
   for (TVELNamedObject* object : found)
@@ -724,24 +724,24 @@ void CollectModelObjects(const TVELDataDictionary* model, TVELObjectType type, b
 
 }  // namespace
 
-void TDBRestructure::GetSequencesToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetSequencesToGenerate(TVELObjectRefs& list) const {
   CollectModelObjects(Model, TVELObjectType::Sequence, OnlySelected, list);
 }
-void TDBRestructure::GetDomainsToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetDomainsToGenerate(TVELObjectRefs& list) const {
   CollectModelObjects(Model, TVELObjectType::Domain, OnlySelected, list);
 }
-void TDBRestructure::GetViewsToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetViewsToGenerate(TVELObjectRefs& list) const {
   CollectModelObjects(Model, TVELObjectType::View, OnlySelected, list);
 }
-void TDBRestructure::GetProceduresToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetProceduresToGenerate(TVELObjectRefs& list) const {
   CollectModelObjects(Model, TVELObjectType::Procedure, OnlySelected, list);
 }
-void TDBRestructure::GetRulesToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetRulesToGenerate(TVELObjectRefs& list) const {
   CollectModelObjects(Model, TVELObjectType::Rule, OnlySelected, list);
 }
 
-void TDBRestructure::GetTriggersToGenerate(TVELNamedObjectsList& list) const {
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+void TDBRestructure::GetTriggersToGenerate(TVELObjectRefs& list) const {
+  TVELObjectRefs tables;
   CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
   for (TVELNamedObject* object : tables) {
     auto* table = dynamic_cast<TVELEntity*>(object);
@@ -750,16 +750,16 @@ void TDBRestructure::GetTriggersToGenerate(TVELNamedObjectsList& list) const {
   }
 }
 
-void TDBRestructure::GetTablesInCreationOrder(TVELNamedObjectsList& list) const {
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+void TDBRestructure::GetTablesInCreationOrder(TVELObjectRefs& list) const {
+  TVELObjectRefs tables;
   CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
   SortEntitiesByDependency(tables);
   CopyList(tables, list);
 }
 
-void TDBRestructure::GetForeignKeysToGenerate(TVELNamedObjectsList& list) const {
+void TDBRestructure::GetForeignKeysToGenerate(TVELObjectRefs& list) const {
   if (Model == nullptr) return;
-  TVELNamedObjectsList keys(TVELListOwnership::Referring);
+  TVELObjectRefs keys;
   Model->GetFKTableConstraints(keys);
   for (TVELNamedObject* key : keys)
     if (!OnlySelected || key->Selected) list.Add(key);
@@ -788,7 +788,7 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
     Connection->Connect();
   }
 
-  TVELNamedObjectsList list(TVELListOwnership::Referring);
+  TVELObjectRefs list;
   GetSequencesToGenerate(list);
   RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
   list.Clear();
@@ -826,9 +826,9 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
 
 // ---- The drop road ------------------------------------------------------------------
 
-void TDBRestructure::RunDropStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled,
+void TDBRestructure::RunDropStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled,
                                  std::string_view caption) {
-  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+  TVELObjectRefs objects;
   CollectForStep(list, kind, objects);
   if (objects.Count() == 0) return;
   if (titled)
@@ -838,8 +838,8 @@ void TDBRestructure::RunDropStep(const TVELNamedObjectsList& list, TVELObjectTyp
   DropObjects(objects);
 }
 
-void TDBRestructure::DropObjects(const TVELNamedObjectsList& list) {
-  TVELNamedObjectsList objects(TVELListOwnership::Referring);
+void TDBRestructure::DropObjects(const TVELNamedObjectsBase& list) {
+  TVELObjectRefs objects;
   CopyList(list, objects);
   for (TVELNamedObject* object : objects) DropObject(object);
 }
@@ -918,11 +918,11 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
   WriteStepTitle(StepCaption("DROPTABLE", &table));
   BeforeDropPrimaryKey(table);
   // Foreign keys dropped in their own step are state 1 by now and stay alone.
-  TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+  TVELObjectRefs constraints;
   CopyAllConstraints(table, constraints);
   RunDropStep(constraints, TVELObjectType::Constraint, false, StepCaption("DROPCONSTRAINTS"));
   RunDropStep(table.Indexes, TVELObjectType::Index, false, StepCaption("DROPINDEXES"));
-  TVELNamedObjectsList columns(TVELListOwnership::Referring);
+  TVELObjectRefs columns;
   CopyList(table.Attributes, columns);
   for (TVELNamedObject* column : columns) DropObjectComment(static_cast<TVELDatabaseObject*>(column), false);
   DropObjectComment(&table, false);
@@ -940,8 +940,8 @@ bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
   WriteScriptHeader("Database drop script");
   WriteSectionTemplate("BEGINDROPDATABASESCRIPT");
 
-  TVELNamedObjectsList list(TVELListOwnership::Referring);
-  const auto dropStep = [&](void (TDBRestructure::*collect)(TVELNamedObjectsList&) const, TVELObjectType kind,
+  TVELObjectRefs list;
+  const auto dropStep = [&](void (TDBRestructure::*collect)(TVELObjectRefs&) const, TVELObjectType kind,
                             const char* captionKey) {
     list.Clear();
     (this->*collect)(list);

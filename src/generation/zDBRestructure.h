@@ -28,7 +28,9 @@ class TVELDomain;
 class TVELEntity;
 class TVELIndex;
 class TVELNamedObject;
+class TVELNamedObjectsBase;
 class TVELNamedObjectsList;
+class TVELObjectRefs;
 class TVELProcedure;
 class TVELRule;
 class TVELSequence;
@@ -68,8 +70,8 @@ public:
   // operation goes after the last one. Log, inherited from the logger, comes
   // first. Every template operation answers whether a statement was collected
   // or ran.
-  virtual void CollectForeignKeysToDrop(TVELNamedObjectsList& list, const TVELDifferences* differences);
-  virtual void CollectForeignKeysToAdd(TVELNamedObjectsList& list, const TVELDifferences* differences);
+  virtual void CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences);
+  virtual void CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences);
   virtual bool CreateTable(TVELEntity& table);
   virtual bool AddColumn(TVELAttribute& column);
   virtual bool CreateIndex(TVELIndex& index);
@@ -148,8 +150,8 @@ public:
   void WriteSectionTemplate(std::string_view key);
 
   // The objects of the kind in the list, under a title (titled) or a comment.
-  void RunAddStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled, std::string_view caption);
-  void AddObjects(const TVELNamedObjectsList& list);
+  void RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
+  void AddObjects(const TVELNamedObjectsBase& list);
   void AddObject(TVELNamedObject* object);
   bool AddConstraintByKind(TVELConstraint& constraint);
   // The table, its indexes, its constraints but the foreign keys, the comments.
@@ -162,16 +164,16 @@ public:
 
   // The model's objects of the kind by identifier (triggers: tables by
   // identifier); with OnlySelected only the selected ones.
-  void GetSequencesToGenerate(TVELNamedObjectsList& list) const;
-  void GetDomainsToGenerate(TVELNamedObjectsList& list) const;
-  void GetViewsToGenerate(TVELNamedObjectsList& list) const;
-  void GetProceduresToGenerate(TVELNamedObjectsList& list) const;
-  void GetTriggersToGenerate(TVELNamedObjectsList& list) const;
-  void GetRulesToGenerate(TVELNamedObjectsList& list) const;
+  void GetSequencesToGenerate(TVELObjectRefs& list) const;
+  void GetDomainsToGenerate(TVELObjectRefs& list) const;
+  void GetViewsToGenerate(TVELObjectRefs& list) const;
+  void GetProceduresToGenerate(TVELObjectRefs& list) const;
+  void GetTriggersToGenerate(TVELObjectRefs& list) const;
+  void GetRulesToGenerate(TVELObjectRefs& list) const;
   // The tables by identifier, each after the parents of its relationships.
-  void GetTablesInCreationOrder(TVELNamedObjectsList& list) const;
+  void GetTablesInCreationOrder(TVELObjectRefs& list) const;
   // Every table's foreign keys; with OnlySelected only the selected ones.
-  void GetForeignKeysToGenerate(TVELNamedObjectsList& list) const;
+  void GetForeignKeysToGenerate(TVELObjectRefs& list) const;
 
   // True when no error was logged. Neither the script nor the error count is
   // reset: a caller uses a fresh engine for each run.
@@ -179,8 +181,8 @@ public:
 
   // ---- The drop road: always script mode; clears the script and the log first.
   bool GenerateDropScript(TVELDataDictionary* model);
-  void RunDropStep(const TVELNamedObjectsList& list, TVELObjectType kind, bool titled, std::string_view caption);
-  void DropObjects(const TVELNamedObjectsList& list);
+  void RunDropStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
+  void DropObjects(const TVELNamedObjectsBase& list);
   void DropObject(TVELNamedObject* object);
   bool DropConstraintByKind(TVELConstraint& constraint);
   void DropTableStep(TVELEntity& table);
@@ -203,7 +205,7 @@ public:
   static bool IsExcludedByDifferences(const TVELNamedObject* object, const TVELDifferences* differences);
   // Moved and Shifted on the columns of every new table that the old model has.
   void MarkMovedColumns();
-  void RenameObjects(const TVELNamedObjectsList& list);
+  void RenameObjects(const TVELNamedObjectsBase& list);
   void RenameObject(TVELNamedObject* object);
   // A failure is an error: the live column would keep its old type while the
   // run reported success.

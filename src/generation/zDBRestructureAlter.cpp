@@ -41,7 +41,7 @@ bool TDBRestructure::IsExcludedByDifferences(const TVELNamedObject* object, cons
 
 void TDBRestructure::MarkMovedColumns() {
   if (Model == nullptr || OldModel == nullptr) return;
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  TVELObjectRefs tables;
   Model->GetEntities(tables);
   for (TVELNamedObject* object : tables) {
     auto* table = static_cast<TVELEntity*>(object);
@@ -69,7 +69,7 @@ void TDBRestructure::MarkMovedColumns() {
   }
 }
 
-void TDBRestructure::RenameObjects(const TVELNamedObjectsList& list) {
+void TDBRestructure::RenameObjects(const TVELNamedObjectsBase& list) {
   std::vector<TVELNamedObject*> objects(list.begin(), list.end());
   for (TVELNamedObject* object : objects) RenameObject(object);
 }
@@ -189,7 +189,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
       GetCreateTableScript(oldTable, oldTable.GetDatabaseSettings(), true, true)) return true;
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
 
-  TVELNamedObjectsList columnsToDrop(TVELListOwnership::Referring), renamed(TVELListOwnership::Referring);
+  TVELObjectRefs columnsToDrop, renamed;
   std::vector<std::pair<TVELAttribute*, TVELAttribute*>> changed;  // old, new
   std::unordered_set<int32_t> touchedIDs;
   for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
@@ -206,14 +206,14 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     }
   }
 
-  TVELNamedObjectsList indexesToDrop(TVELListOwnership::Referring);
+  TVELObjectRefs indexesToDrop;
   for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
     auto* index = static_cast<TVELIndex*>(oldTable.Indexes.GetObject(i));
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
     if (HasColumnIn(index, touchedIDs) || match == nullptr || GetCreateScript(*match, match->GetDatabaseSettings()) != GetCreateScript(*index, index->GetDatabaseSettings()))
       indexesToDrop.Add(index);
   }
-  TVELNamedObjectsList constraintsToDrop(TVELListOwnership::Referring);
+  TVELObjectRefs constraintsToDrop;
   bool primaryKeyDropped = false;
   for (TVELConstraint* c : oldTable.GetAllConstraints()) {
     if (c->Kind == TVELConstraintKind::ForeignKey) continue;
@@ -316,13 +316,13 @@ bool TDBRestructure::AlterDomain(TVELDomain& oldDomain) {
 
 namespace {
 
-bool Holds(const TVELNamedObjectsList& list, const TVELNamedObject* object) { return list.IndexOf(object) >= 0; }
+bool Holds(const TVELNamedObjectsBase& list, const TVELNamedObject* object) { return list.IndexOf(object) >= 0; }
 
 // The foreign keys of table that the other model lacks or writes
 // differently. Every key carries the same identifier within its own
 // relationship, so only the model's matching (which also compares the
 // relationship) pairs a key with its counterpart.
-void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELNamedObjectsList& list) {
+void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELObjectRefs& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
     auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
     if (match == nullptr || GetAddConstraintSQL(*match, match->GetDatabaseSettings()) != GetAddConstraintSQL(*key, key->GetDatabaseSettings()))
@@ -330,9 +330,9 @@ void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TV
   }
 }
 
-void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELNamedObjectsList& list,
+void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELObjectRefs& list,
                  const TVELDifferences* differences, bool dropping) {
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  TVELObjectRefs tables;
   model.GetEntities(tables);
   tables.SortByID();
   for (TVELNamedObject* object : tables) {
@@ -346,7 +346,7 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELNamed
       CollectDifferentKeys(*table, other, list);
     }
   }
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+  TVELObjectRefs relationships;
   model.GetRelationships(relationships);
   relationships.SortByID();
   for (TVELNamedObject* object : relationships) {
@@ -360,11 +360,11 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELNamed
 
 }  // namespace
 
-void TDBRestructure::CollectForeignKeysToDrop(TVELNamedObjectsList& list, const TVELDifferences* differences) {
+void TDBRestructure::CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) {
   if (OldModel != nullptr && Model != nullptr) CollectKeys(*OldModel, *Model, list, differences, true);
 }
 
-void TDBRestructure::CollectForeignKeysToAdd(TVELNamedObjectsList& list, const TVELDifferences* differences) {
+void TDBRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) {
   if (OldModel != nullptr && Model != nullptr) CollectKeys(*Model, *OldModel, list, differences, false);
 }
 
@@ -415,9 +415,9 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
   // Triggers whose code changed or whose table is rebuilt go first.
-  TVELNamedObjectsList list(TVELListOwnership::Referring);
+  TVELObjectRefs list;
   {
-    TVELNamedObjectsList triggers(TVELListOwnership::Referring);
+    TVELObjectRefs triggers;
     oldModel->GetAllTriggers(triggers);
     for (TVELNamedObject* object : triggers) {
       auto* trigger = static_cast<TVELTrigger*>(object);

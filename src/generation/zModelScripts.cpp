@@ -142,7 +142,7 @@ std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settin
   }
   AppendBlock(result, block);
 
-  TVELDatabaseObjectsList indexes(TVELListOwnership::Referring);
+  TVELObjectRefs indexes;
   for (int i = 0; i < table.Indexes.Count(); ++i) indexes.Add(table.GetIndex(i));
   indexes.SelectionSortByName();
   block.clear();

@@ -106,7 +106,10 @@ void ForEachRelationship(const TVELAttribute& attribute, bool asChild, Visit vis
   const TVELEntity* entity = attribute.GetEntity();
   const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(&attribute));
   if (entity == nullptr || model == nullptr) return;
-  for (const TVELNamedObject* object : *model)
+  // Only connections with the entity's identifier at that end can resolve to it.
+  TVELObjectRefs connections;
+  model->CollectConnectionsOf(entity->ID, !asChild, asChild, connections);
+  for (const TVELNamedObject* object : connections)
     if (const auto* rel = dynamic_cast<const TVELRelationship*>(object))
       if ((asChild ? rel->GetChildEntity() : rel->GetParentEntity()) == entity) visit(*rel);
 }

@@ -11,8 +11,8 @@
 
 class TVELConnection : public TVELDatabaseObject, public TVELConnectionLink {
 public:
-  int32_t ParentObjectID = -1;  // -1 none
-  int32_t ChildObjectID = -1;
+  TVELIndexedID ParentObjectID{this, TVELIndexedField::ParentEnd, -1};  // -1 none
+  TVELIndexedID ChildObjectID{this, TVELIndexedField::ChildEnd, -1};
 
   // The object type stays None: only the subclasses have a kind.
   explicit TVELConnection(TVELObject* owner);

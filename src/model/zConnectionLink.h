@@ -3,6 +3,8 @@
 // relationship or a sub-category connection): the identifiers of the objects
 // it joins. The connection class implements it beside its named-object base,
 // so lists find connections by cross-casting without knowing that class.
+// The holding list indexes the ends: an implementer keeps them in
+// TVELIndexedID fields (of the ParentEnd and ChildEnd kinds).
 #include <cstdint>
 
 class TVELConnectionLink {

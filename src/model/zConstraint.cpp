@@ -411,7 +411,7 @@ void TVELConstraint::ValidatePropertyValue(std::string_view name, std::string_vi
   if (!SameText(name, "ObjectName")) return;
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   auto* entity = dynamic_cast<TVELEntity*>(Owner);
-  TVELConstraintsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   if (entity != nullptr)
     for (TVELConstraint* constraint : entity->GetAllConstraints()) all.Add(constraint);
   CheckName(value, "Constraint name", entity == nullptr, false, nullptr, s ? s->maxconstraintnamelength : -1,
@@ -507,10 +507,14 @@ bool TVELConstraintsList::IsNameUnique(std::string_view name, const TVELNamedObj
 }
 
 TVELNamedObject* TVELConstraintsList::FindMatching(const TVELNamedObject* object) const {
+  return FindMatchingConstraint(*this, object);
+}
+
+TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const TVELNamedObject* object) {
   const auto* wanted = dynamic_cast<const TVELConstraint*>(object);
   if (wanted == nullptr) return nullptr;
   const auto* wantedOwner = dynamic_cast<const TVELNamedObject*>(wanted->Owner);
-  for (TVELNamedObject* candidate : *this) {
+  for (TVELNamedObject* candidate : list) {
     const auto* c = dynamic_cast<const TVELConstraint*>(candidate);
     if (c == nullptr) continue;
     const auto* owner = dynamic_cast<const TVELNamedObject*>(c->Owner);

@@ -102,3 +102,6 @@ public:
   // (column level) or the same identifier (other levels).
   TVELNamedObject* FindMatching(const TVELNamedObject* object) const override;
 };
+
+// FindMatching over any list of constraints, such as collected foreign keys.
+TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const TVELNamedObject* object);

@@ -1,6 +1,7 @@
 #include "model/zDataDictionary.h"
 
 #include <algorithm>
+#include <cassert>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -49,7 +50,7 @@ bool SameClass(const TVELNamedObject* a, const TVELNamedObject* b) { return type
 
 // Every constraint of the entity in script order. The entity hands out a copy
 // of its work list, so a walk may ask again without losing its place.
-void CollectEntityConstraints(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectEntityConstraints(TVELEntity& entity, TVELObjectRefs& result) {
   for (TVELConstraint* constraint : entity.GetAllConstraints()) result.Add(constraint);
 }
 
@@ -89,6 +90,8 @@ TVELNamedObject* TVELDataDictionary::AddObject(TVELObjectType type, bool nameIt)
 
 TVELNamedObject* TVELDataDictionary::AddCreated(std::unique_ptr<TVELNamedObject> created, bool nameIt) {
   TVELNamedObject* object = created.get();
+  // The owner chain of every object ends at the model that holds it.
+  assert(object != nullptr && object->Owner == this && "a top-level object is owned by its model");
   if (nameIt) {
     const auto* typed = dynamic_cast<const TVELDatabaseObject*>(object);
     const TVELObjectType type = typed != nullptr ? typed->ObjectType : TVELObjectType::None;
@@ -136,7 +139,7 @@ void TVELDataDictionary::ObjectNameChanged(TVELNamedObject* object) {
   auto* entity = dynamic_cast<TVELEntity*>(object);
   if (entity == nullptr || entity->Owner != this) return;
   // Connection names made from templates may mention the entity.
-  TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  TVELObjectRefs connections;
   CollectConnectionsOfObject(entity->ID, *this, connections);
   for (TVELNamedObject* connection : connections) {
     connection->DoNameChange();
@@ -177,7 +180,7 @@ TVELNamedObject* TVELDataDictionary::AppendModel(TVELDataDictionary& other) {
     }
     if (object->AOID != -1) object->AOID = newID(object->AOID);
   }
-  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  TVELObjectRefs attributes;
   other.GetAllAttributes(attributes);
   for (TVELNamedObject* item : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(item);
@@ -237,7 +240,7 @@ TVELNamedObject* TVELDataDictionary::FindMatching(const TVELNamedObject* object)
   if (const auto* constraint = dynamic_cast<const TVELConstraint*>(object)) {
     auto* entity = dynamic_cast<TVELEntity*>(FindMatching(constraint->GetEntity()));
     if (entity == nullptr) return nullptr;
-    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    TVELObjectRefs constraints;
     CollectEntityConstraints(*entity, constraints);
     // Identifiers repeat among an entity's constraints (the key and the
     // first not-null constraint both carry 1): kind, level and the owner's
@@ -256,7 +259,7 @@ TVELNamedObject* TVELDataDictionary::FindMatching(const TVELNamedObject* object)
   const auto* ownerRelationship = dynamic_cast<const TVELRelationship*>(object->Owner);
   if (ownerEntity == nullptr && ownerRelationship == nullptr) return TVELDatabaseObjectsList::FindMatching(object);
 
-  auto findIn = [object](const TVELNamedObjectsList& list) -> TVELNamedObject* {
+  auto findIn = [object](const TVELNamedObjectsBase& list) -> TVELNamedObject* {
     for (TVELNamedObject* candidate : list)
       if (candidate->ID == object->ID && SameClass(candidate, object)) return candidate;
     return nullptr;
@@ -279,75 +282,75 @@ TVELNamedObject* TVELDataDictionary::FindMatching(const TVELNamedObject* object)
 namespace {
 
 template <class T>
-void CollectSorted(const TVELNamedObjectsList& model, TVELNamedObjectsList& result) {
+void CollectSorted(const TVELNamedObjectsBase& model, TVELObjectRefs& result) {
   model.GetObjectsOfClass<T>(result);
   SortObjectsByID(result);
 }
 
 }  // namespace
 
-void TVELDataDictionary::GetEntities(TVELNamedObjectsList& result) const { CollectSorted<TVELEntity>(*this, result); }
-void TVELDataDictionary::GetRelationships(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetEntities(TVELObjectRefs& result) const { CollectSorted<TVELEntity>(*this, result); }
+void TVELDataDictionary::GetRelationships(TVELObjectRefs& result) const {
   CollectSorted<TVELRelationship>(*this, result);
 }
-void TVELDataDictionary::GetDomains(TVELNamedObjectsList& result) const { CollectSorted<TVELDomain>(*this, result); }
-void TVELDataDictionary::GetSubCategories(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetDomains(TVELObjectRefs& result) const { CollectSorted<TVELDomain>(*this, result); }
+void TVELDataDictionary::GetSubCategories(TVELObjectRefs& result) const {
   CollectSorted<TVELSubCategory>(*this, result);
 }
-void TVELDataDictionary::GetTextAreas(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetTextAreas(TVELObjectRefs& result) const {
   CollectSorted<TVELTextArea>(*this, result);
 }
-void TVELDataDictionary::GetViews(TVELNamedObjectsList& result) const { CollectSorted<TVELView>(*this, result); }
-void TVELDataDictionary::GetProcedures(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetViews(TVELObjectRefs& result) const { CollectSorted<TVELView>(*this, result); }
+void TVELDataDictionary::GetProcedures(TVELObjectRefs& result) const {
   CollectSorted<TVELProcedure>(*this, result);
 }
-void TVELDataDictionary::GetRules(TVELNamedObjectsList& result) const { CollectSorted<TVELRule>(*this, result); }
-void TVELDataDictionary::GetSequences(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetRules(TVELObjectRefs& result) const { CollectSorted<TVELRule>(*this, result); }
+void TVELDataDictionary::GetSequences(TVELObjectRefs& result) const {
   CollectSorted<TVELSequence>(*this, result);
 }
 
-void TVELDataDictionary::GetEntitiesInDependencyOrder(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetEntitiesInDependencyOrder(TVELObjectRefs& result) const {
   GetEntities(result);
   SortEntitiesByDependency(result);
 }
 
-void TVELDataDictionary::GetAllAttributes(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetAllAttributes(TVELObjectRefs& result) const {
   for (const TVELNamedObject* object : *this)
     if (const auto* entity = dynamic_cast<const TVELEntity*>(object))
       for (TVELNamedObject* attribute : entity->Attributes) result.Add(attribute);
 }
 
-void TVELDataDictionary::GetAllTriggers(TVELNamedObjectsList& result) const {
-  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+void TVELDataDictionary::GetAllTriggers(TVELObjectRefs& result) const {
+  TVELObjectRefs entities;
   GetEntities(entities);
   for (TVELNamedObject* entity : entities)
     for (TVELNamedObject* trigger : static_cast<TVELEntity*>(entity)->Triggers) result.Add(trigger);
 }
 
-void TVELDataDictionary::GetAllIndexes(TVELNamedObjectsList& result) const {
-  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+void TVELDataDictionary::GetAllIndexes(TVELObjectRefs& result) const {
+  TVELObjectRefs entities;
   GetEntities(entities);
   for (TVELNamedObject* entity : entities)
     for (TVELNamedObject* index : static_cast<TVELEntity*>(entity)->Indexes) result.Add(index);
 }
 
-void TVELDataDictionary::GetAllTableConstraints(TVELNamedObjectsList& result) const {
-  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+void TVELDataDictionary::GetAllTableConstraints(TVELObjectRefs& result) const {
+  TVELObjectRefs entities;
   GetEntities(entities);
   for (TVELNamedObject* entity : entities)
     CollectEntityConstraints(*static_cast<TVELEntity*>(entity), result);
 }
 
-bool TVELDataDictionary::GetFKTableConstraints(TVELNamedObjectsList& result) const {
+bool TVELDataDictionary::GetFKTableConstraints(TVELObjectRefs& result) const {
   result.Clear();
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   GetAllTableConstraints(all);
   for (TVELNamedObject* object : all)
     if (static_cast<TVELConstraint*>(object)->Kind == TVELConstraintKind::ForeignKey) result.Add(object);
   return result.Count() > 0;
 }
 
-void TVELDataDictionary::GetAllObjects(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetAllObjects(TVELObjectRefs& result) const {
   std::unordered_set<const TVELNamedObject*> added;
   auto add = [&](TVELNamedObject* object) {
     if (added.insert(object).second) result.Add(object);
@@ -358,14 +361,14 @@ void TVELDataDictionary::GetAllObjects(TVELNamedObjectsList& result) const {
     if (entity == nullptr) continue;
     for (TVELNamedObject* attribute : entity->Attributes) add(attribute);
     for (TVELNamedObject* trigger : entity->Triggers) add(trigger);
-    TVELNamedObjectsList constraints(TVELListOwnership::Referring);
+    TVELObjectRefs constraints;
     CollectEntityConstraints(*entity, constraints);
     for (TVELNamedObject* constraint : constraints) add(constraint);
     for (TVELNamedObject* index : entity->Indexes) add(index);
   }
 }
 
-void TVELDataDictionary::GetCodeObjects(TVELNamedObjectsList& result) const {
+void TVELDataDictionary::GetCodeObjects(TVELObjectRefs& result) const {
   for (TVELNamedObject* object : *this) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
       for (TVELNamedObject* trigger : entity->Triggers) result.Add(trigger);
@@ -417,7 +420,7 @@ void TVELDataDictionary::RenameSchemaInCode(std::string_view oldName, std::strin
       {"\r\n", "."}, {"\r\n[", "]."}, {"\r\n\"", "."}, {" ", "."},  {" [", "]."},
       {" \"", "."},  {"(", "."},      {"([", "]."},    {"(\"", "."},
   };
-  TVELNamedObjectsList codeObjects(TVELListOwnership::Referring);
+  TVELObjectRefs codeObjects;
   GetCodeObjects(codeObjects);
   for (TVELNamedObject* object : codeObjects) {
     auto* code = static_cast<TVELCodeObject*>(object);
@@ -430,13 +433,13 @@ void TVELDataDictionary::RenameSchemaInCode(std::string_view oldName, std::strin
 }
 
 void TVELDataDictionary::SelectAllObjects() {
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   GetAllObjects(all);
   for (TVELNamedObject* object : all) object->Selected = true;
 }
 
 void TVELDataDictionary::UnselectAllObjects() {
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   GetAllObjects(all);
   for (TVELNamedObject* object : all) object->Selected = false;
 }
@@ -525,7 +528,7 @@ void TVELDataDictionary::ApplyTextFormat(TVELTextFormat format) {
   auto recase = [format](TVELConstraint& constraint) {
     constraint.SetNameTemplate(FormatNameCase(format, constraint.NameTemplate));
   };
-  TVELNamedObjectsList work(TVELListOwnership::Referring);
+  TVELObjectRefs work;
   GetAllAttributes(work);
   work.ApplyTextFormat(format);
   for (TVELNamedObject* object : work) {

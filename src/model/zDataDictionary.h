@@ -128,33 +128,33 @@ public:
   // --- collections: each appends to the caller's list
 
   // Of one class each, sorted by ascending identifier (the whole given list).
-  void GetEntities(TVELNamedObjectsList& result) const;
-  void GetRelationships(TVELNamedObjectsList& result) const;
-  void GetDomains(TVELNamedObjectsList& result) const;
-  void GetSubCategories(TVELNamedObjectsList& result) const;
-  void GetTextAreas(TVELNamedObjectsList& result) const;
-  void GetViews(TVELNamedObjectsList& result) const;
-  void GetProcedures(TVELNamedObjectsList& result) const;
-  void GetRules(TVELNamedObjectsList& result) const;
-  void GetSequences(TVELNamedObjectsList& result) const;
+  void GetEntities(TVELObjectRefs& result) const;
+  void GetRelationships(TVELObjectRefs& result) const;
+  void GetDomains(TVELObjectRefs& result) const;
+  void GetSubCategories(TVELObjectRefs& result) const;
+  void GetTextAreas(TVELObjectRefs& result) const;
+  void GetViews(TVELObjectRefs& result) const;
+  void GetProcedures(TVELObjectRefs& result) const;
+  void GetRules(TVELObjectRefs& result) const;
+  void GetSequences(TVELObjectRefs& result) const;
   // Parents before children.
-  void GetEntitiesInDependencyOrder(TVELNamedObjectsList& result) const;
+  void GetEntitiesInDependencyOrder(TVELObjectRefs& result) const;
   // Entities in list order, attributes in entity order.
-  void GetAllAttributes(TVELNamedObjectsList& result) const;
+  void GetAllAttributes(TVELObjectRefs& result) const;
   // Entities by identifier.
-  void GetAllTriggers(TVELNamedObjectsList& result) const;
-  void GetAllIndexes(TVELNamedObjectsList& result) const;
+  void GetAllTriggers(TVELObjectRefs& result) const;
+  void GetAllIndexes(TVELObjectRefs& result) const;
   // Every constraint of every entity (entities by identifier) as the entity
   // lists them for scripts, foreign keys included.
-  void GetAllTableConstraints(TVELNamedObjectsList& result) const;
+  void GetAllTableConstraints(TVELObjectRefs& result) const;
   // Empties the list, then the foreign-key constraints; true when there is any.
-  bool GetFKTableConstraints(TVELNamedObjectsList& result) const;
+  bool GetFKTableConstraints(TVELObjectRefs& result) const;
   // Every top-level object in list order, each entity followed by its
   // attributes, triggers, constraints and indexes.
-  void GetAllObjects(TVELNamedObjectsList& result) const;
+  void GetAllObjects(TVELObjectRefs& result) const;
   // Views, procedures and rules in list order, each entity's triggers in
   // place of the entity.
-  void GetCodeObjects(TVELNamedObjectsList& result) const;
+  void GetCodeObjects(TVELObjectRefs& result) const;
   // Each distinct non-empty schema of the database objects (diagram-only
   // objects, sub-categories and connections left out), in list order;
   // caseSensitive decides what counts as distinct.

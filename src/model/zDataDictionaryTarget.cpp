@@ -75,7 +75,7 @@ std::string CodeEscapeCharacter(const TVELDatabaseSettings& settings) {
 // deletion during the walk has already taken out of the list. The objects are
 // never touched after they left the list.
 template <class F>
-void ForEachFromLast(const TVELNamedObjectsList& list, F visit) {
+void ForEachFromLast(const TVELNamedObjectsBase& list, F visit) {
   const std::vector<TVELNamedObject*> snapshot = list.Items();
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
     if (list.IndexOf(*it) >= 0) visit(*it);
@@ -138,7 +138,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
 
   if (!target.enableschemas) ClearSchemaNames();
 
-  TVELNamedObjectsList domains(TVELListOwnership::Referring);
+  TVELObjectRefs domains;
   GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
@@ -146,7 +146,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (!keepCharacterSets) domain->DataType->SetCharacterSet("");
   }
 
-  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  TVELObjectRefs attributes;
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
@@ -192,7 +192,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     return found;
   };
 
-  TVELNamedObjectsList domains(TVELListOwnership::Referring);
+  TVELObjectRefs domains;
   GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
@@ -205,7 +205,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   }
 
   const std::string autoNumberType = DataTypes->GetAutoNumberDataType();
-  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  TVELObjectRefs attributes;
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
@@ -238,7 +238,7 @@ void TVELDataDictionary::ValidateForTarget() {
   const TVELMessageEvent callback = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
                                            TVELNamedObject* object) { DoMessage(sender, kind, text, object); };
 
-  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  TVELObjectRefs attributes;
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) static_cast<TVELAttribute*>(object)->ApplyDomain();
 
@@ -252,9 +252,9 @@ void TVELDataDictionary::ValidateForTarget() {
   }
 
   // Index names share one name space across the whole model.
-  TVELDatabaseObjectsList indexes(TVELListOwnership::Referring);
+  TVELObjectRefs indexes;
   GetAllIndexes(indexes);
-  indexes.CheckQualifiedNamesUnique("Index name", callback);
+  ::CheckQualifiedNamesUnique(indexes, "Index name", callback);
   CheckQualifiedNamesUnique("Name", callback);
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
@@ -311,7 +311,7 @@ void TVELDataDictionary::ClearComments() {
 }
 
 void TVELDataDictionary::ResetGenerationFlags() {
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   GetAllObjects(all);
   for (TVELNamedObject* object : all)
     if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
@@ -321,7 +321,7 @@ void TVELDataDictionary::ResetGenerationFlags() {
 }
 
 void TVELDataDictionary::ResetChangeFlags() {
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   GetAllObjects(all);
   for (TVELNamedObject* object : all)
     if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
@@ -442,7 +442,7 @@ private:
 
 // Deletes, from the last collected to the first, the objects whose
 // identifiers were collected: a cascade may take some of them along first.
-void DeleteCollected(TVELDataDictionary& model, const TVELNamedObjectsList& collected) {
+void DeleteCollected(TVELDataDictionary& model, const TVELNamedObjectsBase& collected) {
   std::vector<int32_t> ids;
   for (const TVELNamedObject* object : collected) ids.push_back(object->ID);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) model.DeleteByID(*it);
@@ -473,10 +473,10 @@ void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
         DeleteObject(object);
     });
 
-  TVELNamedObjectsList work(TVELListOwnership::Referring);
+  TVELObjectRefs work;
   GetDomains(work);
   if (work.Count() > 0) {
-    TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+    TVELObjectRefs attributes;
     GetAllAttributes(attributes);
     for (TVELNamedObject* object : attributes) {
       auto* attribute = static_cast<TVELAttribute*>(object);
@@ -500,7 +500,7 @@ void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
 
   const struct {
     const char* key;
-    void (TVELDataDictionary::*collect)(TVELNamedObjectsList&) const;
+    void (TVELDataDictionary::*collect)(TVELObjectRefs&) const;
   } removals[] = {{O::DONOTUSEVIEWS, &TVELDataDictionary::GetViews},
                   {O::DONOTUSEPROCEDURES, &TVELDataDictionary::GetProcedures},
                   {O::DONOTUSERULES, &TVELDataDictionary::GetRules},
@@ -513,7 +513,7 @@ void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
   }
 
   work.Clear();
-  TVELNamedObjectsList codeObjects(TVELListOwnership::Referring);
+  TVELObjectRefs codeObjects;
   GetProcedures(codeObjects);
   GetViews(codeObjects);
   for (TVELNamedObject* object : codeObjects)

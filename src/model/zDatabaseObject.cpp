@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
@@ -88,7 +90,7 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
 
 void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
                                    bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
-                                   const TVELNamedObjectsList* list) {
+                                   const TVELNamedObjectsBase* list) {
   CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
 }
@@ -272,7 +274,7 @@ TVELNamedObject* TVELDatabaseObjectsList::FindMatching(const TVELNamedObject* ob
   return nullptr;
 }
 
-void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELObjectRefs& result) const {
   for (TVELNamedObject* object : *this)
     if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->ObjectType == type) result.Add(object);
 }
@@ -291,7 +293,7 @@ TVELNamedObject* TVELDatabaseObjectsList::FindByTypeAndName(TVELObjectType type,
   return nullptr;
 }
 
-void TVELDatabaseObjectsList::FindDuplicateNames(TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::FindDuplicateNames(TVELObjectRefs& result) const {
   const auto& items = Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i] == nullptr) continue;
@@ -311,7 +313,7 @@ void TVELDatabaseObjectsList::FindDuplicateNames(TVELNamedObjectsList& result) c
 }
 
 void TVELDatabaseObjectsList::GetNamesWithSchema(TStringList& names) const {
-  TVELNamedObjectsList duplicates(TVELListOwnership::Referring);
+  TVELObjectRefs duplicates;
   FindDuplicateNames(duplicates);
   for (const TVELNamedObject* object : *this) {
     if (object == nullptr) continue;
@@ -343,32 +345,32 @@ void TVELDatabaseObjectsList::SortByQualifiedName() {
   }
 }
 
-void TVELDatabaseObjectsList::GetObjectsInSchema(std::string_view schema, TVELNamedObjectsList& result) const {
+void TVELDatabaseObjectsList::GetObjectsInSchema(std::string_view schema, TVELObjectRefs& result) const {
   for (TVELNamedObject* object : *this)
     if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->Schema == schema) result.Add(object);
 }
 
 void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption,
                                                         const TVELMessageEvent& callback) const {
-  const auto& items = Items();
-  std::vector<const TVELNamedObject*> reported;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[i]));
+  ::CheckQualifiedNamesUnique(*this, caption, callback);
+}
+
+void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
+                               const TVELMessageEvent& callback) {
+  // The first holder of each name without regard to case, found by hash.
+  std::unordered_map<std::string, TVELDatabaseObject*> firstHolder;
+  std::unordered_set<const TVELNamedObject*> reported;
+  for (TVELNamedObject* object : list) {
+    auto* current = const_cast<TVELDatabaseObject*>(AsDatabaseObject(object));
     if (current == nullptr) continue;
     const std::string name = current->GetNonQuotedQualifiedName();
     if (IsBlankText(name)) continue;
-    TVELDatabaseObject* first = nullptr;
-    for (std::size_t j = 0; j < i && first == nullptr; ++j) {
-      auto* earlier = const_cast<TVELDatabaseObject*>(AsDatabaseObject(items[j]));
-      if (earlier != nullptr && SameText(earlier->GetNonQuotedQualifiedName(), name)) first = earlier;
-    }
-    if (first == nullptr) continue;
+    auto [it, isFirst] = firstHolder.try_emplace(UpperCase(name), current);
+    if (isFirst) continue;
+    TVELDatabaseObject* first = it->second;
     const std::string message = Fmt("%s \"%s\" is not unique.", std::string(caption), name);
-    if (std::find(reported.begin(), reported.end(), first) == reported.end()) {
-      reported.push_back(first);
-      first->ReportMessage(TVELMessageKind::Error, message, callback);
-    }
-    reported.push_back(current);
+    if (reported.insert(first).second) first->ReportMessage(TVELMessageKind::Error, message, callback);
+    reported.insert(current);
     current->ReportMessage(TVELMessageKind::Error, message, callback);
   }
 }

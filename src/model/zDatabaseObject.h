@@ -53,7 +53,7 @@ public:
   // A negative maxLength means no length test; the length is that of the part
   // after the last ".". The list, when given, tests uniqueness by plain name.
   virtual void CheckName(std::string_view name, std::string_view caption, bool skipUnique, bool allowEmpty,
-                         const TVELMessageEvent& callback, int maxLength, const TVELNamedObjectsList* list);
+                         const TVELMessageEvent& callback, int maxLength, const TVELNamedObjectsBase* list);
   // As CheckName, uniqueness tested by non-quoted qualified names.
   void CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique, bool allowEmpty,
                           const TVELMessageEvent& callback, int maxLength, const TVELDatabaseObjectsList* list);
@@ -125,19 +125,24 @@ public:
   // The object of this list with the identifier and exactly the class of an
   // object of another model.
   virtual TVELNamedObject* FindMatching(const TVELNamedObject* object) const;
-  void GetObjectsOfType(TVELObjectType type, TVELNamedObjectsList& result) const;
+  void GetObjectsOfType(TVELObjectType type, TVELObjectRefs& result) const;
   void GetNamesOfType(TVELObjectType type, TStringList& names) const;
   TVELNamedObject* FindByTypeAndName(TVELObjectType type, std::string_view name) const;
   // Every holder of a plain name held more than once, each once.
-  void FindDuplicateNames(TVELNamedObjectsList& result) const;
+  void FindDuplicateNames(TVELObjectRefs& result) const;
   // Duplicated names that have a schema are shown as "name (schema)".
   void GetNamesWithSchema(TStringList& names) const;
   // Selection sort taking the last of equal smallest names.
   void SortByQualifiedName();
-  void GetObjectsInSchema(std::string_view schema, TVELNamedObjectsList& result) const;
+  void GetObjectsInSchema(std::string_view schema, TVELObjectRefs& result) const;
   // Reports each holder of a qualified name held more than once.
   void CheckQualifiedNamesUnique(std::string_view caption, const TVELMessageEvent& callback) const;
 };
+
+// The same check over any list of database objects (a list the model
+// collected, such as the indexes of every entity).
+void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
+                               const TVELMessageEvent& callback);
 
 // The part of an element text that belongs to the object itself: the text
 // without the elements of the given tags (its child containers). Leaves that

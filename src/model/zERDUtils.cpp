@@ -24,12 +24,17 @@ const TVELConnectionLink* AsConnection(const TVELNamedObject* object) {
 
 // The identifiers that connections of the list name at one end; built once so
 // that the scan over the list stays linear in a large model.
-std::unordered_set<int32_t> ConnectionEnds(const TVELNamedObjectsList& list, bool parents) {
+std::unordered_set<int32_t> ConnectionEnds(const TVELNamedObjectsBase& list, bool parents) {
   std::unordered_set<int32_t> ids;
   for (const TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object))
       ids.insert(parents ? link->GetParentObjectID() : link->GetChildObjectID());
   return ids;
+}
+
+// The owning list behind a list, whose index answers the searches below.
+const TVELNamedObjectsList* Indexed(const TVELNamedObjectsBase& list) {
+  return dynamic_cast<const TVELNamedObjectsList*>(&list);
 }
 
 }  // namespace
@@ -85,14 +90,16 @@ int PaperSizeFromName(std::string_view text) {
   return kDefaultPaperSize;
 }
 
-void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectWithoutConnections(true, result);
   const std::unordered_set<int32_t> parents = ConnectionEnds(list, true);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->DeleteWithoutChildConnection && !parents.contains(object->ID))
       result.Add(object);
 }
 
-void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectObjectsWithoutParentConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectWithoutConnections(false, result);
   const std::unordered_set<int32_t> children = ConnectionEnds(list, false);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->DeleteWithoutParentConnection &&
@@ -100,30 +107,34 @@ void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TV
       result.Add(object);
 }
 
-void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectReferringTo(id, result);
   for (TVELNamedObject* object : list)
     if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
 }
 
-void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, true, true, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object))
       if (link->GetParentObjectID() == id || link->GetChildObjectID() == id) result.Add(object);
 }
 
-void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, false, true, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object); link != nullptr && link->GetChildObjectID() == id)
       result.Add(object);
 }
 
-void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectConnectionsOf(id, true, false, result);
   for (TVELNamedObject* object : list)
     if (const TVELConnectionLink* link = AsConnection(object); link != nullptr && link->GetParentObjectID() == id)
       result.Add(object);
 }
 
-void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   result.Clear();
   for (const TVELNamedObject* object : list) {
     const auto* entity = dynamic_cast<const TVELEntity*>(object);
@@ -135,7 +146,7 @@ void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList&
   }
 }
 
-bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list) {
+bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsBase& list) {
   for (const TVELNamedObject* object : list) {
     const auto* entity = dynamic_cast<const TVELEntity*>(object);
     if (entity == nullptr) continue;
@@ -147,7 +158,7 @@ bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list) {
   return false;
 }
 
-void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   result.Clear();
   for (const TVELNamedObject* object : list) {
     const auto* entity = dynamic_cast<const TVELEntity*>(object);
@@ -162,7 +173,7 @@ void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& lis
 namespace {
 
 template <class Matches>
-void CollectRelationships(const TVELNamedObjectsList& list, TVELNamedObjectsList& result, Matches matches) {
+void CollectRelationships(const TVELNamedObjectsBase& list, TVELObjectRefs& result, Matches matches) {
   for (TVELNamedObject* object : list)
     if (const auto* rel = dynamic_cast<const TVELRelationship*>(object); rel != nullptr && matches(*rel))
       result.Add(object);
@@ -170,23 +181,33 @@ void CollectRelationships(const TVELNamedObjectsList& list, TVELNamedObjectsList
 
 }  // namespace
 
-void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) {
+    TVELObjectRefs connections;
+    indexed->CollectConnectionsOf(id, false, true, connections);
+    return CollectRelationships(connections, result, [](const TVELRelationship&) { return true; });
+  }
   CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ChildObjectID == id; });
 }
 
-void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  if (const TVELNamedObjectsList* indexed = Indexed(list)) {
+    TVELObjectRefs connections;
+    indexed->CollectConnectionsOf(id, true, false, connections);
+    return CollectRelationships(connections, result, [](const TVELRelationship&) { return true; });
+  }
   CollectRelationships(list, result, [id](const TVELRelationship& rel) { return rel.ParentObjectID == id; });
 }
 
-void SetConnectionsMarked(bool value, const TVELNamedObjectsList& list) {
+void SetConnectionsMarked(bool value, const TVELNamedObjectsBase& list) {
   for (TVELNamedObject* object : list)
     if (AsConnection(object) != nullptr) object->Marked = value;
 }
 
-void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntity* entity,
-                               TVELNamedObjectsList& result) {
+void CollectIdentifyingParents(const TVELNamedObjectsBase& list, const TVELEntity* entity,
+                               TVELObjectRefs& result) {
   if (entity == nullptr) return;
-  TVELNamedObjectsList toChild(TVELListOwnership::Referring);
+  TVELObjectRefs toChild;
   CollectRelationshipsToChild(entity->ID, list, toChild);
   for (TVELNamedObject* object : toChild) {
     auto* rel = static_cast<TVELRelationship*>(object);
@@ -199,7 +220,7 @@ void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntit
   }
 }
 
-void SortObjectsByID(TVELNamedObjectsList& list) {
+void SortObjectsByID(TVELNamedObjectsBase& list) {
   for (int i = 0; i < list.Count(); ++i) {
     int smallest = i;
     for (int j = i + 1; j < list.Count(); ++j)
@@ -208,30 +229,30 @@ void SortObjectsByID(TVELNamedObjectsList& list) {
   }
 }
 
-void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
+void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   result.Clear();
-  TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  TVELObjectRefs connections;
   CollectConnectionsOfObject(id, list, connections);
   for (TVELNamedObject* object : connections)
     if (dynamic_cast<TVELRelationship*>(object) != nullptr) result.Add(object);
 }
 
-void CollectChildEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+void CollectChildEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  TVELObjectRefs relationships;
   CollectRelationshipsFromParent(id, list, relationships);
   for (TVELNamedObject* object : relationships)
     if (TVELEntity* child = static_cast<TVELRelationship*>(object)->GetChildEntity()) result.Add(child);
 }
 
-void CollectParentEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+void CollectParentEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  TVELObjectRefs relationships;
   CollectRelationshipsToChild(id, list, relationships);
   for (TVELNamedObject* object : relationships)
     if (TVELEntity* parent = static_cast<TVELRelationship*>(object)->GetParentEntity()) result.Add(parent);
 }
 
-void CollectRelatedEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result) {
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+void CollectRelatedEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
+  TVELObjectRefs relationships;
   CollectRelationshipsFromParent(id, list, relationships);
   CollectRelationshipsToChild(id, list, relationships);
   for (TVELNamedObject* object : relationships) {
@@ -241,7 +262,7 @@ void CollectRelatedEntities(int32_t id, const TVELNamedObjectsList& list, TVELNa
   }
 }
 
-void SortEntitiesByDependency(TVELNamedObjectsList& list) {
+void SortEntitiesByDependency(TVELObjectRefs& list) {
   const std::vector<TVELNamedObject*> reference = list.Items();
   const std::unordered_set<const TVELNamedObject*> inReference(reference.begin(), reference.end());
   // Relationships do not change while sorting: each entity's parents are
@@ -251,7 +272,7 @@ void SortEntitiesByDependency(TVELNamedObjectsList& list) {
     if (entity == nullptr) continue;
     const auto* owner = dynamic_cast<const TVELNamedObjectsList*>(entity->Owner);
     if (owner == nullptr) continue;
-    TVELNamedObjectsList parents(TVELListOwnership::Referring);
+    TVELObjectRefs parents;
     CollectParentEntities(entity->ID, *owner, parents);
     std::vector<const TVELNamedObject*>& entry = parentsOf[entity];
     for (const TVELNamedObject* parent : parents)
@@ -286,10 +307,10 @@ void SortEntitiesByDependency(TVELNamedObjectsList& list) {
   for (TVELNamedObject* entity : pending) list.Add(entity);
 }
 
-void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsList& candidates,
-                         TVELNamedObjectsList& result, TVELRelatedSelection mode) {
+void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsBase& candidates,
+                         TVELObjectRefs& result, TVELRelatedSelection mode) {
   if (object == nullptr) return;
-  TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  TVELObjectRefs connections;
   CollectConnectionsOfObject(object->ID, candidates, connections);
   for (TVELNamedObject* item : connections) {
     const auto* connection = dynamic_cast<const TVELConnection*>(item);
@@ -328,8 +349,8 @@ const std::string* SchemaOf(const TVELNamedObject* object) {
 
 }  // namespace
 
-void SelectRelatedObjects(const TVELNamedObjectsList& selection, const TVELNamedObjectsList& candidates,
-                          TVELRelatedSelection mode, TVELNamedObjectsList& result, std::string_view includeMasks,
+void SelectRelatedObjects(const TVELNamedObjectsBase& selection, const TVELNamedObjectsBase& candidates,
+                          TVELRelatedSelection mode, TVELObjectRefs& result, std::string_view includeMasks,
                           std::string_view excludeMasks) {
   result.Clear();
   switch (mode) {

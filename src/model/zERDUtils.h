@@ -9,7 +9,9 @@
 
 class TVELObject;
 class TVELNamedObject;
+class TVELNamedObjectsBase;
 class TVELNamedObjectsList;
+class TVELObjectRefs;
 
 // Follows Owner while the object is a named object and returns the first
 // owner that is not one (normally the model container); nullptr for nullptr
@@ -35,49 +37,49 @@ int PaperSizeFromName(std::string_view text);
 
 // The searches of the cascade delete. A connection is any object of the list
 // that implements TVELConnectionLink.
-void CollectObjectsWithoutChildConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectObjectsWithoutParentConnections(const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectObjectsWithoutParentConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectConnectionsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectConnectionsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectConnectionsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // Clears the result; every attribute of every entity of the list whose
 // effective sequence (the link the target can use) is the one with the id.
-void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectAttributesOfSequence(int32_t sequenceID, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // Whether an attribute of an entity of the list links the domain with the id.
-bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsList& list);
+bool IsDomainUsed(int32_t domainID, const TVELNamedObjectsBase& list);
 // Clears the result; every attribute linked to the domain, entity by entity.
-void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectAttributesOfDomain(int32_t domainID, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 
 class TVELEntity;
 
 // Relationships of the list by one end, in list order.
-void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectRelationshipsToChild(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectRelationshipsFromParent(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // Clears the result; the relationships among the connections of the object.
-void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // One entry per relationship, so an entity may come more than once; an end
 // that resolves to no entity adds nothing.
-void CollectChildEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
-void CollectParentEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectChildEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
+void CollectParentEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // The far end of each relationship from the object, then of each one to it; a
 // relationship of an entity with itself gives the entity twice.
-void CollectRelatedEntities(int32_t id, const TVELNamedObjectsList& list, TVELNamedObjectsList& result);
+void CollectRelatedEntities(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 // Sets Marked of every connection of the list.
-void SetConnectionsMarked(bool value, const TVELNamedObjectsList& list);
+void SetConnectionsMarked(bool value, const TVELNamedObjectsBase& list);
 // The parent entities reached from the entity through relationships that are
 // not Non Identifying, recursively. Marked stops a relationship from being
 // followed twice, so the caller clears the marks first (SetConnectionsMarked);
 // an identifying cycle then shows as the entity among its own parents.
-void CollectIdentifyingParents(const TVELNamedObjectsList& list, const TVELEntity* entity,
-                               TVELNamedObjectsList& result);
+void CollectIdentifyingParents(const TVELNamedObjectsBase& list, const TVELEntity* entity,
+                               TVELObjectRefs& result);
 // Selection sort by ascending ID; of equal IDs the later position is taken first.
-void SortObjectsByID(TVELNamedObjectsList& list);
+void SortObjectsByID(TVELNamedObjectsBase& list);
 // Parents before children, so that scripts create what a foreign key needs
 // first. Among entities that are ready the list order decides; parents outside
 // the list and relationships of an entity with itself hold nothing back;
 // entities in cycles, and those that depend on them, come last in list order.
-void SortEntitiesByDependency(TVELNamedObjectsList& list);
+void SortEntitiesByDependency(TVELObjectRefs& list);
 
 // The diagram's Select and Highlight commands.
 enum class TVELRelatedSelection : uint8_t {
@@ -93,13 +95,13 @@ enum class TVELRelatedSelection : uint8_t {
 // The objects that connections among the candidates join to the object, in
 // the mode's direction; sub-categories are passed through in the direction of
 // travel. Only objects not yet in the result are added.
-void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsList& candidates,
-                         TVELNamedObjectsList& result, TVELRelatedSelection mode);
+void AddConnectedObjects(const TVELNamedObject* object, const TVELNamedObjectsBase& candidates,
+                         TVELObjectRefs& result, TVELRelatedSelection mode);
 // Clears the result and fills it for the mode; empty entries of the selection
 // are skipped. ByFilter ignores the selection and tests the non-quoted
 // qualified names of the candidates against the masks (IsNameIncluded).
-void SelectRelatedObjects(const TVELNamedObjectsList& selection, const TVELNamedObjectsList& candidates,
-                          TVELRelatedSelection mode, TVELNamedObjectsList& result, std::string_view includeMasks,
+void SelectRelatedObjects(const TVELNamedObjectsBase& selection, const TVELNamedObjectsBase& candidates,
+                          TVELRelatedSelection mode, TVELObjectRefs& result, std::string_view includeMasks,
                           std::string_view excludeMasks);
 
 // ---------------------------------------------------------------- key indexes
@@ -114,19 +116,19 @@ void SelectRelatedObjects(const TVELNamedObjectsList& selection, const TVELNamed
 class TVELConstraint;
 class TVELIndex;
 
-void CollectUniqueIndexesOnPK(TVELEntity& entity, TVELNamedObjectsList& result);
-void CollectPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+void CollectUniqueIndexesOnPK(TVELEntity& entity, TVELObjectRefs& result);
+void CollectPKIndexes(TVELEntity& entity, TVELObjectRefs& result);
 // Compared with the constraint's attribute IDs as they stand.
-void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
-void CollectIndexesMatchingFKs(TVELEntity& entity, TVELNamedObjectsList& result);
-void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
-void CollectFKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result);
+void CollectIndexesMatchingFKs(TVELEntity& entity, TVELObjectRefs& result);
+void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result);
+void CollectFKIndexes(TVELEntity& entity, TVELObjectRefs& result);
 // The entity is the parent of the constraint's relationship.
 void CollectUniqueIndexesOnParentKey(TVELEntity& entity, const TVELConstraint& constraint,
-                                     TVELNamedObjectsList& result);
-void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result);
-void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
-void CollectAKIndexes(TVELEntity& entity, TVELNamedObjectsList& result);
+                                     TVELObjectRefs& result);
+void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result);
+void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELObjectRefs& result);
+void CollectAKIndexes(TVELEntity& entity, TVELObjectRefs& result);
 
 int DeletePKIndexes(TVELEntity& entity);
 int DeleteFKIndexes(TVELEntity& entity);

@@ -19,7 +19,7 @@ namespace {
 using Kind = TVELGeneratedIndexKind;
 constexpr const char* kUnique = "UNIQUE";
 
-TVELIndex* IndexAt(const TVELNamedObjectsList& list, int i) { return static_cast<TVELIndex*>(list.GetObject(i)); }
+TVELIndex* IndexAt(const TVELNamedObjectsBase& list, int i) { return static_cast<TVELIndex*>(list.GetObject(i)); }
 
 bool IsUnique(const TVELIndex& index) { return index.IndexType == kUnique; }
 
@@ -47,34 +47,34 @@ TVELAttributeIDs KeyAttributeIDs(const TVELRelationship& rel) {
   return ids;
 }
 
-void AddOnce(TVELNamedObjectsList& result, TVELIndex* index) {
+void AddOnce(TVELObjectRefs& result, TVELIndex* index) {
   if (result.IndexOf(index) < 0) result.Add(index);
 }
 
 template <class Matches>
-void CollectIndexes(const TVELEntity& entity, TVELNamedObjectsList& result, Matches matches) {
+void CollectIndexes(const TVELEntity& entity, TVELObjectRefs& result, Matches matches) {
   for (int i = 0; i < entity.Indexes.Count(); ++i)
     if (TVELIndex* index = IndexAt(entity.Indexes, i); matches(*index)) AddOnce(result, index);
 }
 
-void CollectOfKind(const TVELEntity& entity, Kind kind, TVELNamedObjectsList& result) {
+void CollectOfKind(const TVELEntity& entity, Kind kind, TVELObjectRefs& result) {
   CollectIndexes(entity, result, [kind](const TVELIndex& index) { return index.GeneratedKind == kind; });
 }
 
 // The generated indexes of the kind made for the constraint's relationship;
 // none for a constraint that belongs to no relationship.
 void CollectGeneratedFor(const TVELEntity& entity, Kind kind, const TVELConstraint& constraint,
-                         TVELNamedObjectsList& result) {
+                         TVELObjectRefs& result) {
   const TVELRelationship* rel = RelationshipOf(constraint);
   if (rel == nullptr) return;
-  CollectIndexes(entity, result, [kind, id = rel->ID](const TVELIndex& index) {
+  CollectIndexes(entity, result, [kind, id = int32_t{rel->ID}](const TVELIndex& index) {
     return index.GeneratedKind == kind && index.RelationshipID == id;
   });
 }
 
 // Deleting an index may in principle take other objects along, so the indexes
 // are looked up again by identifier instead of trusting collected pointers.
-int DeleteCollected(TVELEntity& entity, const TVELNamedObjectsList& collected) {
+int DeleteCollected(TVELEntity& entity, const TVELNamedObjectsBase& collected) {
   std::vector<int32_t> ids;
   for (const TVELNamedObject* index : collected) ids.push_back(index->ID);
   int count = 0;
@@ -93,7 +93,7 @@ struct TKeptIndexLook {
   std::string IndexOptions;
 };
 
-TKeptIndexLook LookOfFirst(const TVELNamedObjectsList& replaced) {
+TKeptIndexLook LookOfFirst(const TVELNamedObjectsBase& replaced) {
   if (replaced.Count() == 0) return {};
   const TVELIndex* first = IndexAt(replaced, 0);
   return {first->NameTemplate, first->Clustering, first->IndexOptions};
@@ -160,39 +160,39 @@ bool SharesForeignKeyColumn(const TVELIndex& index, const TVELRelationship& rel)
 
 }  // namespace
 
-void CollectUniqueIndexesOnPK(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectUniqueIndexesOnPK(TVELEntity& entity, TVELObjectRefs& result) {
   if (!HasPKAttributes(entity)) return;
   CollectIndexes(entity, result, [](const TVELIndex& index) { return IsUnique(index) && index.IsPrimaryKeyIndex(); });
 }
 
-void CollectPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectPKIndexes(TVELEntity& entity, TVELObjectRefs& result) {
   CollectUniqueIndexesOnPK(entity, result);
   CollectOfKind(entity, Kind::PrimaryKey, result);
 }
 
-void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
+void CollectIndexesMatchingFK(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result) {
   CollectIndexes(entity, result, [&constraint](const TVELIndex& index) {
     return !IsUnique(index) && !index.IsPrimaryKeyIndex() && SameAttributeIDs(constraint.AttributeIDs, IndexIDs(index));
   });
 }
 
-void CollectIndexesMatchingFKs(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectIndexesMatchingFKs(TVELEntity& entity, TVELObjectRefs& result) {
   for (const TVELConstraint* constraint : entity.GetFKConstraints())
     CollectIndexesMatchingFK(entity, *constraint, result);
 }
 
-void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
+void CollectFKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result) {
   CollectIndexesMatchingFK(entity, constraint, result);
   CollectGeneratedFor(entity, Kind::ForeignKey, constraint, result);
 }
 
-void CollectFKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectFKIndexes(TVELEntity& entity, TVELObjectRefs& result) {
   CollectIndexesMatchingFKs(entity, result);
   CollectOfKind(entity, Kind::ForeignKey, result);
 }
 
 void CollectUniqueIndexesOnParentKey(TVELEntity& entity, const TVELConstraint& constraint,
-                                     TVELNamedObjectsList& result) {
+                                     TVELObjectRefs& result) {
   const TVELRelationship* rel = RelationshipOf(constraint);
   if (rel == nullptr) return;
   const TVELAttributeIDs keyIDs = KeyAttributeIDs(*rel);
@@ -202,14 +202,14 @@ void CollectUniqueIndexesOnParentKey(TVELEntity& entity, const TVELConstraint& c
   });
 }
 
-void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELNamedObjectsList& result) {
+void CollectAKIndexesOf(TVELEntity& entity, const TVELConstraint& constraint, TVELObjectRefs& result) {
   CollectUniqueIndexesOnParentKey(entity, constraint, result);
   CollectGeneratedFor(entity, Kind::AlternateKey, constraint, result);
 }
 
-void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELObjectRefs& result) {
   if (const TVELNamedObjectsList* owner = OwnerList(entity)) {
-    TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+    TVELObjectRefs relationships;
     CollectRelationshipsFromParent(entity.ID, *owner, relationships);
     for (const TVELNamedObject* object : relationships)
       CollectUniqueIndexesOnParentKey(entity, *static_cast<const TVELRelationship*>(object)->FKConstraint, result);
@@ -217,33 +217,33 @@ void CollectUniqueNonPKIndexes(TVELEntity& entity, TVELNamedObjectsList& result)
   CollectIndexes(entity, result, [](const TVELIndex& index) { return IsUnique(index) && !index.IsPrimaryKeyIndex(); });
 }
 
-void CollectAKIndexes(TVELEntity& entity, TVELNamedObjectsList& result) {
+void CollectAKIndexes(TVELEntity& entity, TVELObjectRefs& result) {
   CollectUniqueNonPKIndexes(entity, result);
   CollectOfKind(entity, Kind::AlternateKey, result);
 }
 
 int DeletePKIndexes(TVELEntity& entity) {
-  TVELNamedObjectsList collected(TVELListOwnership::Referring);
+  TVELObjectRefs collected;
   CollectPKIndexes(entity, collected);
   return DeleteCollected(entity, collected);
 }
 
 int DeleteFKIndexes(TVELEntity& entity) {
-  TVELNamedObjectsList collected(TVELListOwnership::Referring);
+  TVELObjectRefs collected;
   CollectOfKind(entity, Kind::ForeignKey, collected);
   CollectIndexesMatchingFKs(entity, collected);
   return DeleteCollected(entity, collected);
 }
 
 int DeleteAKIndexes(TVELEntity& entity) {
-  TVELNamedObjectsList collected(TVELListOwnership::Referring);
+  TVELObjectRefs collected;
   CollectOfKind(entity, Kind::AlternateKey, collected);
   CollectUniqueNonPKIndexes(entity, collected);
   return DeleteCollected(entity, collected);
 }
 
 void DeleteNormalIndexes(TVELEntity& entity) {
-  TVELNamedObjectsList keyIndexes(TVELListOwnership::Referring);
+  TVELObjectRefs keyIndexes;
   CollectOfKind(entity, Kind::AlternateKey, keyIndexes);
   CollectOfKind(entity, Kind::PrimaryKey, keyIndexes);
   CollectOfKind(entity, Kind::ForeignKey, keyIndexes);
@@ -275,11 +275,11 @@ TVELIndex* CreateAKIndex(TVELEntity& entity, const TVELConstraint& constraint) {
 void UpdatePKIndex(TVELEntity& entity, int& added, int& deleted, std::string_view nameTemplate, bool keepNames,
                    int& updated) {
   if (!HasPKAttributes(entity)) {
-    TVELNamedObjectsList generated(TVELListOwnership::Referring);
+    TVELObjectRefs generated;
     CollectOfKind(entity, Kind::PrimaryKey, generated);
     deleted += DeleteCollected(entity, generated);
   }
-  TVELNamedObjectsList replaced(TVELListOwnership::Referring);
+  TVELObjectRefs replaced;
   CollectPKIndexes(entity, replaced);
   const TKeptIndexLook kept = LookOfFirst(replaced);
   const int replacedCount = replaced.Count();
@@ -292,7 +292,7 @@ void UpdateFKIndexes(TVELEntity& entity, int& added, int& deleted, std::string_v
                      int& updated) {
   DeleteOrphanedIndexes(entity, Kind::ForeignKey, deleted);
   for (const TVELConstraint* constraint : entity.GetFKConstraints()) {
-    TVELNamedObjectsList replaced(TVELListOwnership::Referring);
+    TVELObjectRefs replaced;
     CollectFKIndexesOf(entity, *constraint, replaced);
     const TKeptIndexLook kept = LookOfFirst(replaced);
     const int replacedCount = replaced.Count();
@@ -309,11 +309,11 @@ void UpdateAKIndexes(TVELEntity& entity, int& added, int& deleted, std::string_v
   DeleteOrphanedIndexes(entity, Kind::AlternateKey, deleted);
   const TVELNamedObjectsList* owner = OwnerList(entity);
   if (owner == nullptr) return;
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+  TVELObjectRefs relationships;
   CollectRelationshipsFromParent(entity.ID, *owner, relationships);
   for (const TVELNamedObject* object : relationships) {
     const TVELConstraint& constraint = *static_cast<const TVELRelationship*>(object)->FKConstraint;
-    TVELNamedObjectsList replaced(TVELListOwnership::Referring);
+    TVELObjectRefs replaced;
     CollectAKIndexesOf(entity, constraint, replaced);
     const TKeptIndexLook kept = LookOfFirst(replaced);
     const int replacedCount = replaced.Count();

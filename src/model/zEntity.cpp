@@ -1,6 +1,7 @@
 #include "model/zEntity.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -71,6 +72,7 @@ void TVELEntity::BindChild(TVELNamedObject& child) {
 TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject> owned, bool withDefaultName) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   TVELDatabaseObject* child = owned.get();
+  assert(child->Owner == this && "a child is owned by its entity");
   if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
     attribute->SetID(Attributes.NewID());
     if (withDefaultName)

@@ -26,8 +26,8 @@ public:
   bool TrackKeyChanges = false;
   std::unique_ptr<TVELConstraint> PKConstraint;
   // Work lists refilled on every call of the routines that fill them.
-  TVELConstraintsList AllConstraints{TVELListOwnership::Referring};
-  TVELConstraintsList FKConstraints{TVELListOwnership::Referring};
+  TVELObjectRefs AllConstraints;
+  TVELObjectRefs FKConstraints;
   // LastID of table constraints, attributes, triggers and indexes at the snapshot.
   std::array<int32_t, 4> SnapshotLastIDs{0, 0, 0, 0};
   TVELDatabaseObjectsList Attributes;
@@ -105,9 +105,9 @@ public:
   // The foreign-key constraints of the relationships into this entity, their
   // attribute IDs rebound to its foreign-key attributes.
   std::vector<TVELConstraint*> GetFKConstraints();
-  // Clears a referring list and fills it with the column, key and table
+  // Clears the list and fills it with the column, key and table
   // constraints, in the order of GetAllConstraints.
-  void CollectConstraints(TVELConstraintsList& list);
+  void CollectConstraints(TVELObjectRefs& list);
   void RefreshCheckConstraintColumns();
   // Kind, then name (exact text order), then value.
   static void SortConstraintsForScript(std::vector<TVELConstraint*>& list);

@@ -19,10 +19,10 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-std::vector<TVELConstraint*> CopyOf(const TVELConstraintsList& list) {
+std::vector<TVELConstraint*> CopyOf(const TVELObjectRefs& list) {
   std::vector<TVELConstraint*> copy;
   copy.reserve(list.Count());
-  for (int i = 0; i < list.Count(); ++i) copy.push_back(list.GetItem(i));
+  for (TVELNamedObject* object : list) copy.push_back(static_cast<TVELConstraint*>(object));
   return copy;
 }
 
@@ -140,10 +140,7 @@ void TVELEntity::RefreshCheckConstraintColumns() {
   }
 }
 
-void TVELEntity::CollectConstraints(TVELConstraintsList& list) {
-  // The constraints belong to their owners; a list that freed its items
-  // would free them twice.
-  if (list.OwnsObjects()) throw EVELError("Constraints are collected into a referring list only.");
+void TVELEntity::CollectConstraints(TVELObjectRefs& list) {
   list.Clear();
   for (int i = 0; i < Attributes.Count(); ++i) {
     TVELAttribute* attribute = GetAttribute(i);
@@ -155,7 +152,7 @@ void TVELEntity::CollectConstraints(TVELConstraintsList& list) {
   }
   if (PKConstraint->IsDefined()) list.Add(PKConstraint.get());
 
-  TVELConstraintsList byName(TVELListOwnership::Referring);
+  TVELObjectRefs byName;
   for (int i = 0; i < TableConstraints.Count(); ++i) byName.Add(GetTableConstraint(i));
   for (int i = 0; i < Attributes.Count(); ++i) {
     TVELAttribute* attribute = GetAttribute(i);
@@ -165,7 +162,7 @@ void TVELEntity::CollectConstraints(TVELConstraintsList& list) {
   }
   byName.SelectionSortByName();
   for (int i = 0; i < byName.Count(); ++i) {
-    TVELConstraint* constraint = byName.GetItem(i);
+    auto* constraint = static_cast<TVELConstraint*>(byName.GetObject(i));
     if (constraint->Kind == TVELConstraintKind::Check && constraint->Level == TVELConstraintLevel::TableConstraint) {
       constraint->AttributeIDs.Clear();
       constraint->GetAttributesInExpression(constraint->Value, constraint->AttributeIDs);
@@ -178,7 +175,7 @@ std::vector<TVELConstraint*> TVELEntity::GetFKConstraints() {
   FKConstraints.Clear();
   const auto* model = dynamic_cast<const TVELNamedObjectsList*>(Owner);
   if (model == nullptr) return {};
-  TVELNamedObjectsList toChild(TVELListOwnership::Referring);
+  TVELObjectRefs toChild;
   CollectRelationshipsToChild(ID, *model, toChild);
   for (TVELNamedObject* object : toChild) {
     auto* relationship = static_cast<TVELRelationship*>(object);

@@ -51,7 +51,7 @@ void ReplaceWith(std::string& text, std::string_view placeholder, Value value) {
 }
 
 // Position counted from 1; 0 when the object is not in the list.
-int PositionIn(const TVELNamedObjectsList& list, const TVELNamedObject* object) {
+int PositionIn(const TVELNamedObjectsBase& list, const TVELNamedObject* object) {
   for (int i = 0; i < list.Count(); ++i)
     if (list.GetObject(i) == object) return i + 1;
   return 0;

@@ -1,5 +1,9 @@
 #include "model/zNamedObject.h"
 
+#include <cassert>
+
+#include "model/zNamedObjectsList.h"
+
 #include "utils/zStringUtils.h"
 
 #include "elements/zXMLUtils.h"
@@ -30,6 +34,11 @@ bool IsBlank(std::string_view text) { return TrimmedName(text).empty(); }
 }  // namespace
 
 TVELNamedObject::TVELNamedObject(TVELObject* owner) : Owner(owner) {}
+
+TVELNamedObject::~TVELNamedObject() {
+  // A list owns what it frees: a held object leaves its list before it goes.
+  assert(holdingList_ == nullptr && "an object is freed while a list still holds it");
+}
 
 std::string TVELNamedObject::GetTemplatedName() const { return NameTemplate; }
 
@@ -136,6 +145,8 @@ void TVELNamedObject::AssignFrom(const TVELObject* source, bool copyShapes) {
   AOID = src->AOID;
   DeleteWithoutChildConnection = src->DeleteWithoutChildConnection;
   DeleteWithoutParentConnection = src->DeleteWithoutParentConnection;
+  // The flags are part of what the holding list indexes.
+  if (holdingList_ != nullptr) holdingList_->InvalidateIndex();
 }
 
 bool TVELNamedObject::Check(bool, const TVELMessageEvent&) { return true; }

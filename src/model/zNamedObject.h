@@ -18,6 +18,29 @@
 
 class TDGObject;  // a shape on a diagram; the diagram engine owns it
 class TVELNamedObject;
+class TVELNamedObjectsList;
+
+// Which indexed identifier of an object changed.
+enum class TVELIndexedField : uint8_t { ID, AOID, ParentEnd, ChildEnd };
+
+// An identifier the list holding the object keeps an index of (its own
+// identifier, its associated object, a connection's ends). It reads as an
+// int32_t; every write tells the holding list, so its lookups stay current
+// however the value is set.
+class TVELIndexedID {
+public:
+  TVELIndexedID(TVELNamedObject* object, TVELIndexedField field, int32_t value)
+      : object_(object), value_(value), field_(field) {}
+  TVELIndexedID(const TVELIndexedID&) = delete;
+  TVELIndexedID& operator=(const TVELIndexedID& other) { return *this = other.value_; }
+  TVELIndexedID& operator=(int32_t value);
+  operator int32_t() const { return value_; }
+
+private:
+  TVELNamedObject* object_;
+  int32_t value_;
+  TVELIndexedField field_;
+};
 
 // The common root of named objects, object lists and the model container, so
 // that an object's Owner is one pointer type whatever holds it. ClassName() is
@@ -43,7 +66,7 @@ public:
   TVELObject* Owner = nullptr;  // not owned
   std::string Name;
   std::string NameTemplate;
-  int32_t ID = 0;
+  TVELIndexedID ID{this, TVELIndexedField::ID, 0};
   TVELSettingsList ExtraProps;  // keys begin with "ep_"
   TStringList Labels;
   int32_t PosNR = 0;
@@ -57,7 +80,7 @@ public:
   bool Selected = false;
   // The diagram engine keeps the main diagram's shape first.
   std::vector<TDGObject*> DiagramShapes;
-  int32_t AOID = -1;  // associated object, -1 for none
+  TVELIndexedID AOID{this, TVELIndexedField::AOID, -1};  // associated object, -1 for none
   bool DeleteWithoutChildConnection = false;
   bool DeleteWithoutParentConnection = false;
   TVELNotifyEvent OnNameChange;
@@ -66,7 +89,7 @@ public:
   // Constructors do not dispatch virtually: a subclass whose SetID does more
   // than store the value must do that in its own constructor.
   explicit TVELNamedObject(TVELObject* owner);
-  ~TVELNamedObject() override = default;
+  ~TVELNamedObject() override;
 
   std::string ClassName() const override { return "TVELNamedObject"; }
 
@@ -105,6 +128,14 @@ public:
   void SetNameTemplate(std::string_view nameTemplate);
   void AddLabel(std::string_view name);
   void RemoveLabel(std::string_view name);
+
+  // The owning list that holds the object now; none outside a list. Only
+  // that list sets it.
+  TVELNamedObjectsList* HoldingList() const { return holdingList_; }
+
+private:
+  friend class TVELNamedObjectsList;
+  TVELNamedObjectsList* holdingList_ = nullptr;
 };
 
 // Builds an object of a model class through its constructor (the class

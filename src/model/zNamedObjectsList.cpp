@@ -1,82 +1,277 @@
 #include "model/zNamedObjectsList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
+#include "model/zConnectionLink.h"
 #include "model/zERDUtils.h"
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
-
-TVELNamedObjectsList::TVELNamedObjectsList(TVELListOwnership ownership)
-    : owning_(ownership == TVELListOwnership::Owning) {}
 
 TVELNamedObjectsList::~TVELNamedObjectsList() { FreeAll(); }
 
 // ---------------------------------------------------------------- the plain list
 
-void TVELNamedObjectsList::CheckIndex(int index) const {
+void TVELNamedObjectsBase::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) throw EVELListIndexError(index);
 }
 
-TVELNamedObject* TVELNamedObjectsList::GetObject(int index) const {
+TVELNamedObject* TVELNamedObjectsBase::GetObject(int index) const {
   CheckIndex(index);
   return items_[index];
 }
 
-int TVELNamedObjectsList::Add(TVELNamedObject* object) {
-  items_.push_back(object);
-  return Count() - 1;
-}
-
-void TVELNamedObjectsList::Insert(int index, TVELNamedObject* object) {
-  if (index < 0 || index > Count()) throw EVELListIndexError(index);
-  items_.insert(items_.begin() + index, object);
-}
-
-int TVELNamedObjectsList::IndexOf(const TVELNamedObject* object) const {
+int TVELNamedObjectsBase::IndexOf(const TVELNamedObject* object) const {
   auto it = std::find(items_.begin(), items_.end(), object);
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-int TVELNamedObjectsList::Remove(const TVELNamedObject* object) {
-  const int i = IndexOf(object);
-  if (i >= 0) items_.erase(items_.begin() + i);
-  return i;
-}
-
-std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
-  if (Remove(object) < 0 || !owning_) return nullptr;
-  return std::unique_ptr<TVELNamedObject>(object);
-}
-
-void TVELNamedObjectsList::Exchange(int index1, int index2) {
+void TVELNamedObjectsBase::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);
   std::swap(items_[index1], items_[index2]);
+  OrderChanged();
 }
 
-void TVELNamedObjectsList::Move(int fromIndex, int toIndex) {
+void TVELNamedObjectsBase::Move(int fromIndex, int toIndex) {
   if (fromIndex == toIndex) return;
   CheckIndex(fromIndex);
   CheckIndex(toIndex);
   TVELNamedObject* object = items_[fromIndex];
   items_.erase(items_.begin() + fromIndex);
   items_.insert(items_.begin() + toIndex, object);
+  OrderChanged();
 }
 
-void TVELNamedObjectsList::Pack() { std::erase(items_, nullptr); }
+int TVELObjectRefs::Add(TVELNamedObject* object) {
+  items_.push_back(object);
+  return Count() - 1;
+}
 
-void TVELNamedObjectsList::Clear() { items_.clear(); }
+void TVELObjectRefs::Insert(int index, TVELNamedObject* object) {
+  if (index < 0 || index > Count()) throw EVELListIndexError(index);
+  items_.insert(items_.begin() + index, object);
+}
+
+int TVELObjectRefs::Remove(const TVELNamedObject* object) {
+  const int i = IndexOf(object);
+  if (i >= 0) items_.erase(items_.begin() + i);
+  return i;
+}
+
+void TVELNamedObjectsBase::Pack() { std::erase(items_, nullptr); }
+
+void TVELNamedObjectsList::AddOwned(std::unique_ptr<TVELNamedObject> object) {
+  if (object != nullptr) {
+    assert(object->holdingList_ == nullptr && "an object in two owning lists");
+    object->holdingList_ = this;
+  }
+  TVELNamedObject* raw = object.release();
+  items_.push_back(raw);
+  if (indexed_ && raw != nullptr) IndexObject(raw);
+}
+
+void TVELNamedObjectsList::InsertOwned(int index, std::unique_ptr<TVELNamedObject> object) {
+  if (index < 0 || index > Count()) throw EVELListIndexError(index);
+  if (index == Count()) return AddOwned(std::move(object));
+  if (object != nullptr) {
+    assert(object->holdingList_ == nullptr && "an object in two owning lists");
+    object->holdingList_ = this;
+  }
+  items_.insert(items_.begin() + index, object.release());
+  indexed_ = false;
+}
+
+void TVELNamedObjectsList::Release(int index) {
+  TVELNamedObject* object = items_[index];
+  items_.erase(items_.begin() + index);
+  if (object == nullptr) return;
+  assert(object->holdingList_ == this && "a list releases only what it holds");
+  if (indexed_) UnindexObject(object);
+  object->holdingList_ = nullptr;
+}
+
+std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
+  const int i = IndexOf(object);
+  if (i < 0 || object == nullptr) return nullptr;
+  Release(i);
+  return std::unique_ptr<TVELNamedObject>(object);
+}
 
 void TVELNamedObjectsList::FreeAll() {
-  if (!owning_) {
-    items_.clear();
-    return;
-  }
+  indexed_ = false;
   while (!items_.empty()) {
     std::unique_ptr<TVELNamedObject> last(items_.back());
     items_.pop_back();
+    if (last != nullptr) last->holdingList_ = nullptr;
   }
+}
+
+// ---------------------------------------------------------------- the index
+
+void TVELNamedObjectsList::AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const {
+  std::vector<TVELNamedObject*>& bucket = buckets[key];
+  const int64_t position = position_.at(object);
+  // Mostly an append: objects arrive at the end of the list.
+  if (bucket.empty() || position_.at(bucket.back()) < position) {
+    bucket.push_back(object);
+    return;
+  }
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), position,
+                             [this](const TVELNamedObject* o, int64_t p) { return position_.at(o) < p; });
+  bucket.insert(at, object);
+}
+
+void TVELNamedObjectsList::RemoveFromBucket(TBuckets& buckets, int32_t key, const TVELNamedObject* object) {
+  auto it = buckets.find(key);
+  if (it == buckets.end()) return;
+  std::erase(it->second, object);
+  if (it->second.empty()) buckets.erase(it);
+}
+
+namespace {
+
+const TVELConnectionLink* LinkOf(const TVELNamedObject* object) {
+  return dynamic_cast<const TVELConnectionLink*>(object);
+}
+
+void RemoveFromVector(std::vector<TVELNamedObject*>& objects, const TVELNamedObject* object) {
+  if (auto it = std::find(objects.begin(), objects.end(), object); it != objects.end()) objects.erase(it);
+}
+
+}  // namespace
+
+void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
+  position_[object] = nextPosition_++;
+  AddToBucket(byID_, object->ID, object);
+  // Objects without an associated object are many and never asked for.
+  if (object->AOID != -1) AddToBucket(byAOID_, object->AOID, object);
+  if (const TVELConnectionLink* link = LinkOf(object)) {
+    AddToBucket(byParent_, link->GetParentObjectID(), object);
+    AddToBucket(byChild_, link->GetChildObjectID(), object);
+  }
+  if (object->DeleteWithoutChildConnection) withoutChild_.push_back(object);
+  if (object->DeleteWithoutParentConnection) withoutParent_.push_back(object);
+}
+
+void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
+  RemoveFromBucket(byID_, object->ID, object);
+  if (object->AOID != -1) RemoveFromBucket(byAOID_, object->AOID, object);
+  if (const TVELConnectionLink* link = LinkOf(object)) {
+    RemoveFromBucket(byParent_, link->GetParentObjectID(), object);
+    RemoveFromBucket(byChild_, link->GetChildObjectID(), object);
+  }
+  if (object->DeleteWithoutChildConnection) RemoveFromVector(withoutChild_, object);
+  if (object->DeleteWithoutParentConnection) RemoveFromVector(withoutParent_, object);
+  position_.erase(object);
+}
+
+void TVELNamedObjectsList::EnsureIndex() const {
+  if (indexed_) return;
+  byID_.clear();
+  byParent_.clear();
+  byChild_.clear();
+  byAOID_.clear();
+  withoutChild_.clear();
+  withoutParent_.clear();
+  position_.clear();
+  nextPosition_ = 0;
+  for (TVELNamedObject* object : items_)
+    if (object != nullptr) IndexObject(object);
+  indexed_ = true;
+}
+
+void TVELNamedObjectsList::IndexedIDChanged(TVELNamedObject& object, TVELIndexedField field, int32_t oldValue) {
+  assert(object.holdingList_ == this);
+  if (!indexed_) return;
+  switch (field) {
+    case TVELIndexedField::ID:
+      RemoveFromBucket(byID_, oldValue, &object);
+      AddToBucket(byID_, object.ID, &object);
+      break;
+    case TVELIndexedField::AOID:
+      if (oldValue != -1) RemoveFromBucket(byAOID_, oldValue, &object);
+      if (object.AOID != -1) AddToBucket(byAOID_, object.AOID, &object);
+      break;
+    case TVELIndexedField::ParentEnd:
+    case TVELIndexedField::ChildEnd:
+      if (const TVELConnectionLink* link = LinkOf(&object)) {
+        const bool parent = field == TVELIndexedField::ParentEnd;
+        TBuckets& buckets = parent ? byParent_ : byChild_;
+        RemoveFromBucket(buckets, oldValue, &object);
+        AddToBucket(buckets, parent ? link->GetParentObjectID() : link->GetChildObjectID(), &object);
+      }
+      break;
+  }
+}
+
+TVELIndexedID& TVELIndexedID::operator=(int32_t value) {
+  if (value == value_) return *this;
+  const int32_t old = value_;
+  value_ = value;
+  if (TVELNamedObjectsList* list = object_->HoldingList()) list->IndexedIDChanged(*object_, field_, old);
+  return *this;
+}
+
+TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
+  EnsureIndex();
+  auto it = byID_.find(id);
+  if (it == byID_.end()) return nullptr;
+  // Shared identifiers answer what the search over the list answers.
+  if (it->second.size() > 1) return TVELNamedObjectsBase::FindByID(id);
+  return it->second.front();
+}
+
+bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
+  EnsureIndex();
+  auto it = byID_.find(id);
+  if (it == byID_.end()) return true;
+  for (const TVELNamedObject* object : it->second)
+    if (object != except) return false;
+  return true;
+}
+
+void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool asChild, TVELObjectRefs& result) const {
+  EnsureIndex();
+  static const std::vector<TVELNamedObject*> kNone;
+  auto bucket = [id](const TBuckets& buckets) -> const std::vector<TVELNamedObject*>& {
+    auto it = buckets.find(id);
+    return it == buckets.end() ? kNone : it->second;
+  };
+  const std::vector<TVELNamedObject*>& parents = asParent ? bucket(byParent_) : kNone;
+  const std::vector<TVELNamedObject*>& children = asChild ? bucket(byChild_) : kNone;
+  // Both in list order: merge them, a connection of the object to itself once.
+  std::size_t p = 0, c = 0;
+  while (p < parents.size() || c < children.size()) {
+    if (c == children.size() || (p < parents.size() && position_.at(parents[p]) <= position_.at(children[c]))) {
+      if (c < children.size() && parents[p] == children[c]) ++c;
+      result.Add(parents[p++]);
+    } else {
+      result.Add(children[c++]);
+    }
+  }
+}
+
+void TVELNamedObjectsList::CollectReferringTo(int32_t id, TVELObjectRefs& result) const {
+  if (id == -1) {
+    for (TVELNamedObject* object : items_)
+      if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
+    return;
+  }
+  EnsureIndex();
+  if (auto it = byAOID_.find(id); it != byAOID_.end())
+    for (TVELNamedObject* object : it->second)
+      if (!object->Deleting) result.Add(object);
+}
+
+void TVELNamedObjectsList::CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const {
+  EnsureIndex();
+  // An object without child connections is no connection's parent end.
+  const TBuckets& ends = childConnections ? byParent_ : byChild_;
+  const std::vector<TVELNamedObject*>& flagged = childConnections ? withoutChild_ : withoutParent_;
+  for (TVELNamedObject* object : flagged)
+    if (!object->Deleting && !ends.contains(object->ID)) result.Add(object);
 }
 
 // ---------------------------------------------------------------- identifiers
@@ -91,29 +286,29 @@ void TVELNamedObjectsList::RecalcLastID() {
 }
 
 void TVELNamedObjectsList::UpdateLastID() {
+  [[maybe_unused]] const int32_t before = LastID;
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object->ID > LastID) {
       RecalcLastID();
-      return;
+      break;
     }
+  assert(LastID >= before && "LastID never falls");
 }
 
-bool TVELNamedObjectsList::IDExists(int32_t id) const { return FindByID(id) != nullptr; }
-
-bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
+bool TVELNamedObjectsBase::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object != except && object->ID == id) return false;
   return true;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByID(int32_t id) const {
   if (TVELNamedObject* found = FindByIDSorted(id)) return found;
   for (TVELNamedObject* object : items_)
     if (object != nullptr && object->ID == id) return object;
   return nullptr;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByIDSorted(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByIDSorted(int32_t id) const {
   int low = 0;
   int high = Count() - 1;
   while (low <= high) {
@@ -129,7 +324,7 @@ TVELNamedObject* TVELNamedObjectsList::FindByIDSorted(int32_t id) const {
   return nullptr;
 }
 
-TVELNamedObject* TVELNamedObjectsList::FindByOriginalID(int32_t id) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByOriginalID(int32_t id) const {
   TVELNamedObject* found = FindByID(id);
   if (found != nullptr && found->ID == found->OriginalID) return found;
   for (TVELNamedObject* object : items_)
@@ -141,31 +336,31 @@ void TVELNamedObjectsList::DeleteByID(int32_t id) {
   if (TVELNamedObject* object = FindByID(id)) DeleteObject(object);
 }
 
-void ClearOriginalIDs(TVELNamedObjectsList& list) {
+void ClearOriginalIDs(const TVELNamedObjectsBase& list) {
   for (TVELNamedObject* object : list)
     if (object != nullptr) object->OriginalID = -1;
 }
 
 // ---------------------------------------------------------------- names
 
-TVELNamedObject* TVELNamedObjectsList::FindByName(std::string_view name) const {
+TVELNamedObject* TVELNamedObjectsBase::FindByName(std::string_view name) const {
   const int i = IndexOfName(name);
   return i < 0 ? nullptr : items_[i];
 }
 
-int TVELNamedObjectsList::IndexOfName(std::string_view name) const {
+int TVELNamedObjectsBase::IndexOfName(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
     if (items_[i] != nullptr && SameText(items_[i]->GetName(), name)) return i;
   return -1;
 }
 
-bool TVELNamedObjectsList::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
+bool TVELNamedObjectsBase::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object != except && SameText(object->GetName(), name)) return false;
   return true;
 }
 
-std::string TVELNamedObjectsList::GetUniqueName(std::string_view base, bool startWithOne,
+std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool startWithOne,
                                                 const TVELNamedObject* except) const {
   int counter = startWithOne ? 1 : 0;
   std::string candidate = startWithOne ? std::string(base) + "1" : std::string(base);
@@ -176,7 +371,7 @@ std::string TVELNamedObjectsList::GetUniqueName(std::string_view base, bool star
   return candidate;
 }
 
-std::string TVELNamedObjectsList::GetUniqueNameMaxLength(std::string_view base, int maxLength,
+std::string TVELNamedObjectsBase::GetUniqueNameMaxLength(std::string_view base, int maxLength,
                                                          const TVELNamedObject* except, bool startWithOne) const {
   std::string name = GetUniqueName(base, startWithOne, except);
   if (maxLength <= 0) return name;
@@ -190,12 +385,12 @@ std::string TVELNamedObjectsList::GetUniqueNameMaxLength(std::string_view base, 
   return name;
 }
 
-void TVELNamedObjectsList::GetNames(TStringList& names) const {
+void TVELNamedObjectsBase::GetNames(TStringList& names) const {
   for (const TVELNamedObject* object : items_)
     if (object != nullptr) names.push_back(object->GetName());
 }
 
-std::string TVELNamedObjectsList::GetNamesCommaText() const {
+std::string TVELNamedObjectsBase::GetNamesCommaText() const {
   TStringList names;
   GetNames(names);
   return JoinStrings(names, ",");
@@ -203,27 +398,27 @@ std::string TVELNamedObjectsList::GetNamesCommaText() const {
 
 // ---------------------------------------------------------------- selection and marks
 
-void TVELNamedObjectsList::SetAllMarked(bool value) {
+void TVELNamedObjectsBase::SetAllMarked(bool value) {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Marked = value;
 }
 
-void TVELNamedObjectsList::SelectAll() {
+void TVELNamedObjectsBase::SelectAll() {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Selected = true;
 }
 
-void TVELNamedObjectsList::SelectNone() {
+void TVELNamedObjectsBase::SelectNone() {
   for (TVELNamedObject* object : items_)
     if (object != nullptr) object->Selected = false;
 }
 
-void TVELNamedObjectsList::GetSelected(TVELNamedObjectsList& result) const {
+void TVELNamedObjectsBase::GetSelected(TVELObjectRefs& result) const {
   for (TVELNamedObject* object : items_)
     if (object != nullptr && object->Selected) result.Add(object);
 }
 
-int TVELNamedObjectsList::CountSelected() const {
+int TVELNamedObjectsBase::CountSelected() const {
   int n = 0;
   for (const TVELNamedObject* object : items_)
     if (object != nullptr && object->Selected) ++n;
@@ -254,30 +449,34 @@ void SelectionSort(std::vector<TVELNamedObject*>& items, std::vector<Key> keys, 
 
 }  // namespace
 
-void TVELNamedObjectsList::SortByPosNR() {
+void TVELNamedObjectsBase::SortByPosNR() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->PosNR);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
+  OrderChanged();
 }
 
-void TVELNamedObjectsList::SortByID() {
+void TVELNamedObjectsBase::SortByID() {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->ID);
   SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
+  OrderChanged();
 }
 
-void TVELNamedObjectsList::SortByName() {
+void TVELNamedObjectsBase::SortByName() {
   std::stable_sort(items_.begin(), items_.end(), [](const TVELNamedObject* a, const TVELNamedObject* b) {
     return CompareNamedObjectNames(a, b) < 0;
   });
+  OrderChanged();
 }
 
-void TVELNamedObjectsList::SelectionSortByName() {
+void TVELNamedObjectsBase::SelectionSortByName() {
   std::vector<std::string> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->GetName());
   SelectionSort(
       items_, std::move(keys), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; },
       true);
+  OrderChanged();
 }
 
 // ---------------------------------------------------------------- changes
@@ -305,7 +504,7 @@ namespace {
 template <class Search>
 void DeleteWhileFound(TVELNamedObjectsList& list, Search search) {
   for (;;) {
-    TVELNamedObjectsList found(TVELListOwnership::Referring);
+    TVELObjectRefs found;
     search(found);
     if (found.Count() == 0) return;
     list.DeleteObject(found.GetObject(0));
@@ -320,8 +519,8 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
 
   // A connection already on its way out is skipped: deleting it again from
   // inside its own cascade would free it twice.
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) {
-    TVELNamedObjectsList connections(TVELListOwnership::Referring);
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) {
+    TVELObjectRefs connections;
     CollectConnectionsOfObject(id, *this, connections);
     for (TVELNamedObject* connection : connections)
       if (connection != object && !connection->Deleting) {
@@ -330,16 +529,19 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
       }
   });
 
-  if (Remove(object) >= 0 && owning_ && holder == nullptr) holder.reset(object);
+  if (const int i = IndexOf(object); i >= 0) {
+    Release(i);
+    if (holder == nullptr) holder.reset(object);
+  }
   DoListChange(object);
 
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsReferringTo(id, *this, found); });
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsWithoutChildConnections(*this, found); });
-  DeleteWhileFound(*this, [&](TVELNamedObjectsList& found) { CollectObjectsWithoutParentConnections(*this, found); });
-  // holder frees the object here when this list owned it or it was handed over.
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsReferringTo(id, *this, found); });
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsWithoutChildConnections(*this, found); });
+  DeleteWhileFound(*this, [&](TVELObjectRefs& found) { CollectObjectsWithoutParentConnections(*this, found); });
+  // holder frees the object here: this list owned it or it was handed over.
 }
 
-void TVELNamedObjectsList::ApplyTextFormat(TVELTextFormat format) {
+void TVELNamedObjectsBase::ApplyTextFormat(TVELTextFormat format) {
   if (format == tfMixedCase) return;
   for (int i = 0; i < Count(); ++i) {
     TVELNamedObject* object = items_[i];

@@ -3,14 +3,15 @@
 // identifiers, finds by name and identifier, makes unique names and deletes an
 // object with everything that depends on it.
 //
-// An owning list frees its objects (DeleteObject, FreeAll, its destructor).
-// A referring list is what walks, filters and searches collect into: it never
-// frees anything, so pass one wherever a routine appends to a result.
+// Two kinds: TVELNamedObjectsList owns its objects, TVELObjectRefs only
+// refers to objects another list owns. Routines that read a list take the
+// shared base; routines that append results take TVELObjectRefs.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "elements/zXMLUtils.h"
@@ -19,20 +20,14 @@
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
 
-enum class TVELListOwnership : uint8_t { Owning, Referring };
+class TVELObjectRefs;
 
-class TVELNamedObjectsList : public TVELObject {
+// What both kinds of list share: the order of the objects and every lookup,
+// name, class, selection and sort routine over them.
+class TVELNamedObjectsBase {
 public:
-  // The highest identifier handed out or found; its owner saves it.
-  int32_t LastID = 1;
-  // Fired with each object just removed by DeleteObject.
-  std::function<void(TVELNamedObject* object)> OnListChange;
-
-  explicit TVELNamedObjectsList(TVELListOwnership ownership = TVELListOwnership::Owning);
-  ~TVELNamedObjectsList() override;
-
-  std::string ClassName() const override { return "TVELNamedObjectsList"; }
-  bool OwnsObjects() const { return owning_; }
+  TVELNamedObjectsBase() = default;
+  virtual ~TVELNamedObjectsBase() = default;
 
   // --- the plain list: index from 0; a bad index raises EVELListIndexError.
   int Count() const { return static_cast<int>(items_.size()); }
@@ -40,43 +35,19 @@ public:
   const std::vector<TVELNamedObject*>& Items() const { return items_; }
   std::vector<TVELNamedObject*>::const_iterator begin() const { return items_.begin(); }
   std::vector<TVELNamedObject*>::const_iterator end() const { return items_.end(); }
-  // An owning list takes the object over.
-  int Add(TVELNamedObject* object);
-  // Only an owning list takes objects over.
-  template <class T>
-  T* Add(std::unique_ptr<T> object) {
-    if (!owning_) throw EVELError("A referring list cannot own an object.");
-    T* raw = object.release();
-    Add(raw);
-    return raw;
-  }
-  void Insert(int index, TVELNamedObject* object);
   int IndexOf(const TVELNamedObject* object) const;
-  // Removes without freeing; the index it had, -1 when absent.
-  int Remove(const TVELNamedObject* object);
-  // Takes an object out of an owning list and hands it to the caller.
-  std::unique_ptr<TVELNamedObject> Extract(TVELNamedObject* object);
   void Exchange(int index1, int index2);
   void Move(int fromIndex, int toIndex);
-  // Drops empty references.
+  // Drops empty entries.
   void Pack();
-  // Empties the list without freeing anything.
-  void Clear();
-  // Frees every object from the last to the first (an owning list only; a
-  // referring list is just emptied).
-  void FreeAll();
 
   // --- identifiers
-  int32_t NewID();
-  void RecalcLastID();
-  void UpdateLastID();
-  bool IDExists(int32_t id) const;
-  bool IsIDUnique(int32_t id, const TVELNamedObject* except) const;
+  bool IDExists(int32_t id) const { return FindByID(id) != nullptr; }
+  virtual bool IsIDUnique(int32_t id, const TVELNamedObject* except) const;
   // Binary search on the assumption of ascending identifiers, then a linear one.
-  TVELNamedObject* FindByID(int32_t id) const;
+  virtual TVELNamedObject* FindByID(int32_t id) const;
   TVELNamedObject* FindByIDSorted(int32_t id) const;
   TVELNamedObject* FindByOriginalID(int32_t id) const;
-  void DeleteByID(int32_t id);
 
   // --- names, compared without regard to case
   TVELNamedObject* FindByName(std::string_view name) const;
@@ -95,7 +66,7 @@ public:
 
   // --- classes ("of a class" includes its subclasses)
   template <class T>
-  void GetObjectsOfClass(TVELNamedObjectsList& result) const;
+  void GetObjectsOfClass(TVELObjectRefs& result) const;
   template <class T>
   int CountOfClass() const;
   template <class T>
@@ -110,7 +81,7 @@ public:
   void SetAllMarked(bool value);
   void SelectAll();
   void SelectNone();
-  void GetSelected(TVELNamedObjectsList& result) const;
+  void GetSelected(TVELObjectRefs& result) const;
   int CountSelected() const;
 
   // --- order (of a packed list). The selection sorts exchange elements, so
@@ -120,43 +91,142 @@ public:
   void SortByName();
   void SelectionSortByName();  // takes the last of equal smallest names
 
+  // Recases the names and name templates of the objects.
+  virtual void ApplyTextFormat(TVELTextFormat format);
+
+protected:
+  TVELNamedObjectsBase(const TVELNamedObjectsBase&) = default;
+  TVELNamedObjectsBase& operator=(const TVELNamedObjectsBase&) = default;
+  void CheckIndex(int index) const;
+  // After the order of the objects changed.
+  virtual void OrderChanged() {}
+
+  std::vector<TVELNamedObject*> items_;
+};
+
+// A list of objects somebody else owns: what walks, filters and searches
+// collect into. It never frees anything, and the routines that append results
+// take only this type, so an owning list cannot be handed to them.
+class TVELObjectRefs : public TVELNamedObjectsBase {
+public:
+  TVELObjectRefs() = default;
+  TVELObjectRefs(const TVELObjectRefs&) = default;
+  TVELObjectRefs& operator=(const TVELObjectRefs&) = default;
+
+  int Add(TVELNamedObject* object);
+  void Insert(int index, TVELNamedObject* object);
+  // The index it had, -1 when absent.
+  int Remove(const TVELNamedObject* object);
+  void Clear() { items_.clear(); }
+};
+
+// The list that owns its objects: they come in as unique_ptr, leave as
+// unique_ptr (Extract) or are freed (DeleteObject, FreeAll, its destructor).
+class TVELNamedObjectsList : public TVELObject, public TVELNamedObjectsBase {
+public:
+  // The highest identifier handed out or found; its owner saves it.
+  int32_t LastID = 1;
+  // Fired with each object just removed by DeleteObject.
+  std::function<void(TVELNamedObject* object)> OnListChange;
+
+  TVELNamedObjectsList() = default;
+  ~TVELNamedObjectsList() override;
+
+  std::string ClassName() const override { return "TVELNamedObjectsList"; }
+
+  template <class T>
+  T* Add(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    AddOwned(std::unique_ptr<TVELNamedObject>(object.release()));
+    return raw;
+  }
+  template <class T>
+  T* Insert(int index, std::unique_ptr<T> object) {
+    T* raw = object.get();
+    InsertOwned(index, std::unique_ptr<TVELNamedObject>(object.release()));
+    return raw;
+  }
+  // Takes an object out of the list and hands it to the caller; none when
+  // the list does not hold it.
+  std::unique_ptr<TVELNamedObject> Extract(TVELNamedObject* object);
+  // Frees every object from the last to the first.
+  void FreeAll();
+
+  // --- identifiers
+  int32_t NewID();
+  void RecalcLastID();
+  void UpdateLastID();
+  void DeleteByID(int32_t id);
+
+  // --- indexed lookups, each in list order and the same as a scan of the
+  // list: connections with the identifier at the chosen ends, objects whose
+  // AOID is the identifier, and the objects that want deleting without a
+  // child (or parent) connection which have none.
+  void CollectConnectionsOf(int32_t id, bool asParent, bool asChild, TVELObjectRefs& result) const;
+  void CollectReferringTo(int32_t id, TVELObjectRefs& result) const;
+  void CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const;
+  TVELNamedObject* FindByID(int32_t id) const override;
+  bool IsIDUnique(int32_t id, const TVELNamedObject* except) const override;
+  // Called by the objects the list holds: an indexed identifier changed, or
+  // something else the index depends on did.
+  void IndexedIDChanged(TVELNamedObject& object, TVELIndexedField field, int32_t oldValue);
+  void InvalidateIndex() { indexed_ = false; }
+
   // --- changes
   virtual void DoListChange(TVELNamedObject* object);
-  // Deletes the object with its connections and dependants (see the .cpp);
-  // frees it when this list owns it. Never frees an object another list holds.
+  // Deletes the object with its connections and dependants (see the .cpp) and
+  // frees it. Never frees an object another list holds.
   virtual void DeleteObject(TVELNamedObject* object);
   // The same for an object the caller hands over; it is freed at the end.
   void DeleteHandedOver(std::unique_ptr<TVELNamedObject> object);
-  virtual void ApplyTextFormat(TVELTextFormat format);
+
+protected:
+  void OrderChanged() override { indexed_ = false; }
 
 private:
-  void CheckIndex(int index) const;
-  void Cascade(TVELNamedObject* object, std::unique_ptr<TVELNamedObject>& holder);
+  using TBuckets = std::unordered_map<int32_t, std::vector<TVELNamedObject*>>;
 
-  std::vector<TVELNamedObject*> items_;
-  bool owning_;
+  void AddOwned(std::unique_ptr<TVELNamedObject> object);
+  void InsertOwned(int index, std::unique_ptr<TVELNamedObject> object);
+  // Takes the object out of the list and the index; it is nobody's then.
+  void Release(int index);
+  void Cascade(TVELNamedObject* object, std::unique_ptr<TVELNamedObject>& holder);
+  void EnsureIndex() const;
+  void IndexObject(TVELNamedObject* object) const;
+  void UnindexObject(TVELNamedObject* object) const;
+  void AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const;
+  static void RemoveFromBucket(TBuckets& buckets, int32_t key, const TVELNamedObject* object);
+
+  // The index, built on first use and kept through the list's own changes
+  // and the identifier writes of its objects; a reorder drops it. Buckets
+  // hold objects in list order (by position_).
+  mutable bool indexed_ = false;
+  mutable TBuckets byID_, byParent_, byChild_, byAOID_;
+  mutable std::vector<TVELNamedObject*> withoutChild_, withoutParent_;
+  mutable std::unordered_map<const TVELNamedObject*, int64_t> position_;
+  mutable int64_t nextPosition_ = 0;
 };
 
 // Sets OriginalID to -1 on every object of the list.
-void ClearOriginalIDs(TVELNamedObjectsList& list);
+void ClearOriginalIDs(const TVELNamedObjectsBase& list);
 
 // ---------------------------------------------------------------- templates
 
 template <class T>
-T* TVELNamedObjectsList::FindByClassAndName(std::string_view name) const {
+T* TVELNamedObjectsBase::FindByClassAndName(std::string_view name) const {
   for (TVELNamedObject* object : items_)
     if (auto* typed = dynamic_cast<T*>(object); typed != nullptr && SameText(typed->GetName(), name)) return typed;
   return nullptr;
 }
 
 template <class T>
-void TVELNamedObjectsList::GetObjectsOfClass(TVELNamedObjectsList& result) const {
+void TVELNamedObjectsBase::GetObjectsOfClass(TVELObjectRefs& result) const {
   for (TVELNamedObject* object : items_)
     if (dynamic_cast<T*>(object) != nullptr) result.Add(object);
 }
 
 template <class T>
-int TVELNamedObjectsList::CountOfClass() const {
+int TVELNamedObjectsBase::CountOfClass() const {
   int n = 0;
   for (TVELNamedObject* object : items_)
     if (dynamic_cast<T*>(object) != nullptr) ++n;
@@ -164,19 +234,19 @@ int TVELNamedObjectsList::CountOfClass() const {
 }
 
 template <class T>
-T* TVELNamedObjectsList::FindFirstOfClass() const {
+T* TVELNamedObjectsBase::FindFirstOfClass() const {
   return FindNextOfClass<T>(0);
 }
 
 template <class T>
-T* TVELNamedObjectsList::FindNextOfClass(int index) const {
+T* TVELNamedObjectsBase::FindNextOfClass(int index) const {
   for (int i = index < 0 ? 0 : index; i < Count(); ++i)
     if (auto* typed = dynamic_cast<T*>(items_[i])) return typed;
   return nullptr;
 }
 
 template <class T>
-std::string TVELNamedObjectsList::GetXMLOfClass(std::string_view tag) const {
+std::string TVELNamedObjectsBase::GetXMLOfClass(std::string_view tag) const {
   std::string body;
   for (TVELNamedObject* object : items_)
     if (dynamic_cast<T*>(object) != nullptr) body += object->ToXML("");

@@ -463,7 +463,7 @@ void TVELPackages::SynchronizeModel(const TStringList* newNames, const TStringLi
 
   TStringList names;
   for (const TVELNamedObject* package : Packages) names.push_back(package->GetName());
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   model->GetAllAttributes(all);
   std::vector<TVELAttribute*> linked;
   for (TVELNamedObject* object : all)

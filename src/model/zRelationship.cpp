@@ -223,12 +223,12 @@ bool TVELRelationship::Check(bool fix, const TVELMessageEvent& callback) {
   CheckName(GetName(), "Relationship name", true, false, callback, -1, nullptr);
   if (GetParentObject() == nullptr) {
     ReportMessage(TVELMessageKind::Error,
-                  Fmt("Unable to find parent object with id \"%d\". Connection removed.", ParentObjectID), callback);
+                  Fmt("Unable to find parent object with id \"%d\". Connection removed.", int32_t{ParentObjectID}), callback);
     return true;
   }
   if (GetChildObject() == nullptr) {
     ReportMessage(TVELMessageKind::Error,
-                  Fmt("Unable to find child object with id \"%d\". Connection removed.", ChildObjectID), callback);
+                  Fmt("Unable to find child object with id \"%d\". Connection removed.", int32_t{ChildObjectID}), callback);
     return true;
   }
   const TVELEntity* parent = GetParentEntity();

@@ -311,11 +311,11 @@ bool TVELRelationship::CreatesIdentifyingCycle() const {
   const TVELEntity* parent = GetParentEntity();
   if (owner == nullptr || parent == nullptr) return false;
   SetConnectionsMarked(false, *owner);
-  TVELNamedObjectsList relationships(TVELListOwnership::Referring);
+  TVELObjectRefs relationships;
   if (const auto* model = dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(this)))
     model->GetObjectsOfClass<TVELRelationship>(relationships);
   SortObjectsByID(relationships);
-  TVELNamedObjectsList ancestors(TVELListOwnership::Referring);
+  TVELObjectRefs ancestors;
   CollectIdentifyingParents(relationships, parent, ancestors);
   return ancestors.IndexOf(parent) >= 0;
 }

@@ -124,7 +124,7 @@ bool TVELSequence::CanDelete() const {
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   const TVELDatabaseObjectsList* model = ModelOf(this);
   if (s != nullptr && s->enablesequences && model != nullptr) {
-    TVELNamedObjectsList users(TVELListOwnership::Referring);
+    TVELObjectRefs users;
     CollectAttributesOfSequence(ID, *model, users);
     if (users.Count() > 0)
       throw EVELError(Fmt("Unable to delete sequence \"%s\" because %d attributes are associated with this sequence.",

@@ -27,7 +27,7 @@ TVELDifference* AddDifference(TVELDifferences& list, const Row& row) {
   return difference;
 }
 
-std::vector<const TVELNamedObject*> Objects(const TVELNamedObjectsList& list) {
+std::vector<const TVELNamedObject*> Objects(const TVELNamedObjectsBase& list) {
   return {list.begin(), list.end()};
 }
 
@@ -166,15 +166,12 @@ TEST(Differences, CollectSelectedByKindAndStatusInListOrder) {
   AddDifference(list, {S::RightOnly, true, TVELObjectType::Entity, 5});
   TVELDifference* b = AddDifference(list, {S::Changed, true, TVELObjectType::Entity, 6});
 
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   TVELNamedObject kept(nullptr);
   result.Add(&kept);
   CollectSelectedDifferences(list, result, TVELObjectType::Entity, S::Changed);
   EXPECT_EQ(Objects(result), (std::vector<const TVELNamedObject*>{&kept, a, b}));
-
-  TVELNamedObjectsList owning;
-  EXPECT_THROW(CollectSelectedDifferences(list, owning, TVELObjectType::Entity, S::Changed), EVELError);
-  EXPECT_EQ(owning.Count(), 0);
+  // An owning list as the result does not compile: it would free the differences a second time.
 }
 
 TEST(DiffDetailsItem, ElementText) {

@@ -14,8 +14,9 @@ namespace {
 // connections do.
 class TTestConnection : public TVELNamedObject, public TVELConnectionLink {
 public:
-  int32_t Parent = -1;
-  int32_t Child = -1;
+  // Indexed like a connection's ends, so the holding list sees every change.
+  TVELIndexedID Parent{this, TVELIndexedField::ParentEnd, -1};
+  TVELIndexedID Child{this, TVELIndexedField::ChildEnd, -1};
   using TVELNamedObject::TVELNamedObject;
   int32_t GetParentObjectID() const override { return Parent; }
   int32_t GetChildObjectID() const override { return Child; }
@@ -145,7 +146,7 @@ TEST(ModelUtilities, CollectorsSkipObjectsBeingDeleted) {
   add(4)->DeleteWithoutParentConnection = true;
   add(5)->DeleteWithoutParentConnection = true;
 
-  TVELNamedObjectsList found(TVELListOwnership::Referring);
+  TVELObjectRefs found;
   CollectObjectsReferringTo(9, list, found);
   EXPECT_EQ(found.GetNamesCommaText(), "2");
   found.Clear();

@@ -277,7 +277,7 @@ TEST_F(DataDictionaryOps, CollectionsAndTheirOrder) {
   a->ID = 9;  // out of identifier order now; relationships follow
   rel->ParentObjectID = 9;
 
-  TVELNamedObjectsList list(TVELListOwnership::Referring);
+  TVELObjectRefs list;
   model->GetEntities(list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"B", "A"}));
   list.Clear();
@@ -296,7 +296,7 @@ TEST_F(DataDictionaryOps, CollectionsAndTheirOrder) {
   for (int i = 0; i < list.Count(); ++i)
     for (int j = i + 1; j < list.Count(); ++j) EXPECT_NE(list.GetObject(i), list.GetObject(j));
 
-  TVELNamedObjectsList fks(TVELListOwnership::Referring);
+  TVELObjectRefs fks;
   fks.Add(v);
   EXPECT_TRUE(model->GetFKTableConstraints(fks));
   ASSERT_EQ(fks.Count(), 1);

@@ -203,7 +203,7 @@ TEST(DatabaseObjectsList, DuplicateNamesAndNamesWithSchema) {
   AddObject(*model, "Items");
   AddObject(*model, "Orders", "B");
   AddObject(*model, "ORDERS");
-  TVELNamedObjectsList duplicates(TVELListOwnership::Referring);
+  TVELObjectRefs duplicates;
   model->FindDuplicateNames(duplicates);
   EXPECT_EQ(duplicates.Count(), 3);
   EXPECT_EQ(duplicates.GetObject(0), model->GetObject(0));  // joins when the second holder is met
@@ -230,7 +230,7 @@ TEST(DatabaseObjectsList, LookupsByTypeSchemaAndClass) {
   TStringList names;
   model->GetNamesOfType(TVELObjectType::Entity, names);
   EXPECT_EQ(names, TStringList{"Orders"});
-  TVELNamedObjectsList inSchema(TVELListOwnership::Referring);
+  TVELObjectRefs inSchema;
   model->GetObjectsInSchema("s", inSchema);
   EXPECT_EQ(inSchema.Count(), 1);
   model->GetObjectsInSchema("S", inSchema);

@@ -243,14 +243,14 @@ TEST_F(Domain, AttributesOfDomain) {
   TVELAttribute* c = Attr("C", "@Money", items);
   EXPECT_TRUE(IsDomainUsed(money->ID, *model_));
   EXPECT_FALSE(IsDomainUsed(other->ID, *model_));
-  TVELNamedObjectsList users(TVELListOwnership::Referring);
+  TVELObjectRefs users;
   users.Add(other);
   CollectAttributesOfDomain(money->ID, *model_, users);
   ASSERT_EQ(users.Count(), 2);
   EXPECT_EQ(users.GetObject(0), a);
   EXPECT_EQ(users.GetObject(1), c);
 
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   model_->GetAllAttributes(all);
   ASSERT_EQ(all.Count(), 3);
   EXPECT_EQ(all.GetObject(0)->GetName(), "A");

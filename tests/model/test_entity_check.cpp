@@ -262,11 +262,10 @@ TEST_F(EntityCheck, AllConstraintsInTheirOrder) {
   EXPECT_EQ(entity_->AllConstraints.Count(), 8);
   EXPECT_EQ(Names(entity_->GetFKConstraints()), (std::vector<std::string>{"FK_ORDERS"}));
 
-  TVELConstraintsList collected(TVELListOwnership::Referring);
+  TVELObjectRefs collected;
   entity_->CollectConstraints(collected);
   EXPECT_EQ(collected.Count(), 7);
-  TVELConstraintsList owning;
-  EXPECT_THROW(entity_->CollectConstraints(owning), EVELError);
+  // An owning TVELConstraintsList does not compile here: it would free the constraints a second time.
 }
 
 TEST_F(EntityCheck, OutsideAModelThereAreNoForeignKeys) {

@@ -96,7 +96,7 @@ TEST_F(TKeyIndexes, CollectorsClassifyByTypeColumnsAndGeneratedKind) {
   Index(orders_, "GEN_FK_OTHER", "", {note_}, Kind::ForeignKey);
 
   using V = std::vector<std::string>;
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   CollectPKIndexes(*orders_, result);
   EXPECT_EQ(Names(result), (V{"PK_IDX", "GEN_PK"}));
   result.Clear();

@@ -46,7 +46,7 @@ protected:
     model_->Add(std::move(link));
     return raw;
   }
-  void Fill(TVELNamedObjectsList& list, const std::vector<std::string>& names) {
+  void Fill(TVELObjectRefs& list, const std::vector<std::string>& names) {
     for (const std::string& name : names) list.Add(Entity(name));
   }
 
@@ -81,7 +81,7 @@ TEST_F(TDependencySort, ParentsComeFirstAndCyclesLast) {
     model_ = NewModel("full");
     entities_.clear();
     for (const auto& [parent, child] : c.relationships) Relate(Entity(parent), Entity(child));
-    TVELNamedObjectsList list(TVELListOwnership::Referring);
+    TVELObjectRefs list;
     Fill(list, c.list);
     SortEntitiesByDependency(list);
     EXPECT_EQ(Names(list), c.expected) << c.what;
@@ -92,7 +92,7 @@ TEST_F(TDependencySort, SortsTheEntitiesCollectedFromAModel) {
   TVELEntity* child = Entity("CHILD");
   TVELEntity* parent = Entity("PARENT");
   Relate(parent, child);
-  TVELNamedObjectsList entities(TVELListOwnership::Referring);
+  TVELObjectRefs entities;
   model_->GetObjectsOfClass<TVELEntity>(entities);
   SortEntitiesByDependency(entities);
   EXPECT_EQ(Names(entities), (std::vector<std::string>{"PARENT", "CHILD"}));
@@ -110,7 +110,7 @@ TEST_F(TEntityCollectors, CollectEndsOfRelationships) {
   Relate(customer, orders);
   Relate(customer, notes);
   Relate(orders, orders);
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
 
   CollectChildEntities(customer->ID, *model_, result);
   EXPECT_EQ(Names(result), (std::vector<std::string>{"ORDERS", "NOTES"}));
@@ -131,7 +131,7 @@ TEST_F(TEntityCollectors, ConnectionsByEndIncludeSubCategoryConnections) {
   TVELEntity* person = Entity("PERSON");
   TVELSubCategory* node = SubCategory("SC", person);
   Relate(node, Entity("EMPLOYEE"));
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   CollectConnectionsFromParent(person->ID, *model_, result);
   ASSERT_EQ(result.Count(), 1);
   EXPECT_NE(dynamic_cast<TVELSubCategoryConnection*>(result.GetObject(0)), nullptr);
@@ -161,9 +161,9 @@ protected:
   }
   std::vector<std::string> Select(const std::vector<std::string>& selected, TVELRelatedSelection mode,
                                   const std::string& include = "", const std::string& exclude = "") {
-    TVELNamedObjectsList selection(TVELListOwnership::Referring);
+    TVELObjectRefs selection;
     for (const std::string& name : selected) selection.Add(model_->FindByName(name));
-    TVELNamedObjectsList result(TVELListOwnership::Referring);
+    TVELObjectRefs result;
     result.Add(Entity("A"));  // the result is cleared first
     SelectRelatedObjects(selection, *model_, mode, result, include, exclude);
     return Names(result);
@@ -188,22 +188,22 @@ TEST_F(TRelatedObjects, TransitiveReachesEverythingConnected) {
 }
 
 TEST_F(TRelatedObjects, EmptySelectionEntriesAreSkippedAndSelectedObjectsAddedOnce) {
-  TVELNamedObjectsList selection(TVELListOwnership::Referring);
+  TVELObjectRefs selection;
   selection.Add(nullptr);
   selection.Add(Entity("C"));
   selection.Add(Entity("B"));
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   SelectRelatedObjects(selection, *model_, TVELRelatedSelection::Parents, result, "", "");
   EXPECT_EQ(Names(result), (V{"C", "B", "A"}));
 }
 
 TEST_F(TRelatedObjects, OnlyConnectionsAmongTheCandidatesAreFollowed) {
-  TVELNamedObjectsList candidates(TVELListOwnership::Referring);
+  TVELObjectRefs candidates;
   for (TVELNamedObject* o : *model_)
     if (o->GetName() != "C") candidates.Add(o);
-  TVELNamedObjectsList selection(TVELListOwnership::Referring);
+  TVELObjectRefs selection;
   selection.Add(Entity("A"));
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   SelectRelatedObjects(selection, candidates, TVELRelatedSelection::Transitive, result, "", "");
   EXPECT_EQ(Names(result), (V{"A", "B"}));
 }

@@ -233,7 +233,7 @@ TEST_F(Preparation, OptionsAreOnOnlyForExactlyOne) {
 TEST_F(Preparation, ConvertDomainsLeavesNoDomainAndNoLink) {
   Prepare({{O::CONVERTDOMAINS, "1"}});
   EXPECT_EQ(CountOfType(TVELObjectType::Domain), 0);
-  TVELNamedObjectsList attributes(TVELListOwnership::Referring);
+  TVELObjectRefs attributes;
   model_->GetAllAttributes(attributes);
   for (const TVELNamedObject* object : attributes) EXPECT_EQ(static_cast<const TVELAttribute*>(object)->DomainID, -1);
   EXPECT_EQ(linked_->DataType->CharacterSet, "D_CS");
@@ -359,7 +359,7 @@ TEST_F(Preparation, AFailureInsidePutsPreferenceAndFlagBack) {
 // ---- Flag resets -------------------------------------------------------------------------------
 
 TEST_F(Preparation, ResetsReachEveryObjectAndClearCommentsTheListedOnes) {
-  TVELNamedObjectsList all(TVELListOwnership::Referring);
+  TVELObjectRefs all;
   model_->GetAllObjects(all);
   bool hasConstraint = false;
   for (TVELNamedObject* object : all) {

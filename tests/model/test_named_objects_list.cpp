@@ -37,7 +37,7 @@ TVELNamedObject* AddNamed(TVELNamedObjectsList& list, const std::string& name, i
   return o;
 }
 
-std::string CommaNames(const TVELNamedObjectsList& list) { return list.GetNamesCommaText(); }
+std::string CommaNames(const TVELNamedObjectsBase& list) { return list.GetNamesCommaText(); }
 
 }  // namespace
 
@@ -192,7 +192,7 @@ TEST(NamedObjectsList, ClassesSelectionAndElements) {
   list.Add(std::make_unique<TOther>(&list))->Name = "o";
   list.Add(std::make_unique<TOtherChild>(&list))->Name = "c";
 
-  TVELNamedObjectsList others(TVELListOwnership::Referring);
+  TVELObjectRefs others;
   list.GetObjectsOfClass<TOther>(others);
   EXPECT_EQ(CommaNames(others), "o,c");
   EXPECT_EQ(list.CountOfClass<TOtherChild>(), 1);
@@ -219,25 +219,39 @@ TEST(NamedObjectsList, ClassesSelectionAndElements) {
   }
 }
 
+// Ownership is in the types: a result list cannot take an object over, an
+// owning list cannot take a borrowed pointer, and a routine that collects
+// results refuses an owning list. None of these compile:
+//   TVELObjectRefs refs; refs.Add(std::make_unique<TVELNamedObject>(nullptr));
+//   TVELNamedObjectsList owning; owning.Add(borrowed);
+//   TVELNamedObjectsList r; model.GetEntities(r);
+template <class List>
+concept TakesOverObjects = requires(List& list) { list.Add(std::make_unique<TVELNamedObject>(nullptr)); };
+template <class List>
+concept TakesBorrowedPointers = requires(List& list, TVELNamedObject* object) { list.Add(object); };
+template <class List>
+concept CollectsSelected = requires(const TVELNamedObjectsBase& from, List& list) { from.GetSelected(list); };
+static_assert(TakesOverObjects<TVELNamedObjectsList> && !TakesOverObjects<TVELObjectRefs>);
+static_assert(TakesBorrowedPointers<TVELObjectRefs> && !TakesBorrowedPointers<TVELNamedObjectsList>);
+static_assert(CollectsSelected<TVELObjectRefs> && !CollectsSelected<TVELNamedObjectsList>);
+
 TEST(NamedObjectsList, OwningListsFreeAndReferringListsDoNot) {
   auto owning = std::make_unique<TVELNamedObjectsList>();
-  TVELNamedObjectsList refs(TVELListOwnership::Referring);
+  TVELObjectRefs refs;
   for (int i = 0; i < 3; ++i) refs.Add(AddNamed(*owning, "o" + std::to_string(i), i + 2));
-  EXPECT_THROW(refs.Add(std::make_unique<TVELNamedObject>(nullptr)), EVELError);  // and frees it
-  refs.FreeAll();  // only empties
+  refs.Clear();  // only empties
   EXPECT_EQ(refs.Count(), 0);
-  refs.Add(owning->GetObject(0));
-  refs.DeleteObject(owning->GetObject(0));  // leaves the referring list, stays alive
-  EXPECT_EQ(refs.Count(), 0);
-  EXPECT_EQ(owning->GetObject(0)->Name, "o0");
+  EXPECT_EQ(owning->Count(), 3);
 
   std::unique_ptr<TVELNamedObject> taken = owning->Extract(owning->GetObject(1));
   EXPECT_EQ(taken->Name, "o1");
   EXPECT_EQ(owning->Count(), 2);
+  EXPECT_EQ(owning->Extract(taken.get()), nullptr);  // not held any more
   owning->Move(0, 1);
   EXPECT_EQ(CommaNames(*owning), "o2,o0");
-  owning->Insert(0, nullptr);
+  owning->Insert(0, std::unique_ptr<TVELNamedObject>());
   owning->Pack();
   EXPECT_EQ(owning->Count(), 2);
+  refs.Add(owning->GetObject(0));
   owning.reset();  // frees o0 and o2; the sanitizers report a leak or a double free
 }

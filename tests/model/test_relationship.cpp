@@ -367,13 +367,13 @@ TEST_F(Relationship, CollectorsByEndAndIdentifyingParents) {
   TVELRelationship* ordersToLine = AddRelationship(orders_, line);
   TVELRelationship* customerToLine = AddRelationship(customer_, line);
   customerToLine->RelationshipType = TVELRelationshipType::NonIdentifying;
-  auto names = [](const TVELNamedObjectsList& list) {
+  auto names = [](const TVELNamedObjectsBase& list) {
     std::vector<int32_t> ids;
     for (const TVELNamedObject* o : list) ids.push_back(o->ID);
     return ids;
   };
 
-  TVELNamedObjectsList result(TVELListOwnership::Referring);
+  TVELObjectRefs result;
   CollectRelationshipsToChild(line->ID, *model_, result);
   EXPECT_EQ(names(result), (std::vector<int32_t>{ordersToLine->ID, customerToLine->ID}));
   result.Clear();

@@ -197,7 +197,7 @@ TEST_F(Sequence, CanDeleteCountsEffectiveLinks) {
   // A text column cannot number itself, so its stored link does not count.
   AddAttribute(lines, "Code", "VARCHAR")->SequenceID = s->ID;
 
-  TVELNamedObjectsList users(TVELListOwnership::Referring);
+  TVELObjectRefs users;
   CollectAttributesOfSequence(s->ID, *model_, users);
   ASSERT_EQ(users.Count(), 2);
   EXPECT_EQ(users.GetObject(0)->Owner, orders);

@@ -80,13 +80,13 @@ inline TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const st
   return a;
 }
 
-inline std::vector<std::string> Names(const TVELNamedObjectsList& list) {
+inline std::vector<std::string> Names(const TVELNamedObjectsBase& list) {
   std::vector<std::string> names;
   for (const TVELNamedObject* o : list) names.push_back(o->GetName());
   return names;
 }
 
-inline std::vector<int32_t> IDs(const TVELNamedObjectsList& list) {
+inline std::vector<int32_t> IDs(const TVELNamedObjectsBase& list) {
   std::vector<int32_t> ids;
   for (const TVELNamedObject* o : list) ids.push_back(o->ID);
   return ids;

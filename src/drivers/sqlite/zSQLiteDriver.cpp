@@ -346,16 +346,16 @@ bool TSQLiteConnection::CreateDatabase() {
 
 namespace {
 
-void FillConstraintsList(const std::vector<TVELConstraint*>& constraints, TVELConstraintsList& list) {
+void FillConstraintsList(const std::vector<TVELConstraint*>& constraints, TVELObjectRefs& list) {
   for (TVELConstraint* c : constraints) list.Add(c);
 }
 
 // Each constraint of from needs a counterpart in to; with descriptions, an
 // equal description too.
-bool AllMatched(const TVELConstraintsList& from, const TVELConstraintsList& to, bool compareDescriptions) {
+bool AllMatched(const TVELNamedObjectsBase& from, const TVELNamedObjectsBase& to, bool compareDescriptions) {
   for (int i = 0; i < from.Count(); ++i) {
-    const TVELConstraint* c = from.GetItem(i);
-    const auto* match = dynamic_cast<const TVELConstraint*>(to.FindMatching(c));
+    const auto* c = static_cast<const TVELConstraint*>(from.GetObject(i));
+    const auto* match = dynamic_cast<const TVELConstraint*>(FindMatchingConstraint(to, c));
     if (match == nullptr) return false;
     if (compareDescriptions && match->GetDescription() != c->GetDescription()) return false;
   }
@@ -365,10 +365,10 @@ bool AllMatched(const TVELConstraintsList& from, const TVELConstraintsList& to, 
 // The rules are part of the table's stored text, and SQLite has no
 // statement that changes a key in place: a changed rule needs the rebuild
 // as much as a changed description.
-bool ForeignKeyRulesDiffer(const TVELConstraintsList& from, const TVELConstraintsList& to) {
+bool ForeignKeyRulesDiffer(const TVELNamedObjectsBase& from, const TVELNamedObjectsBase& to) {
   for (int i = 0; i < from.Count(); ++i) {
-    const TVELConstraint* c = from.GetItem(i);
-    const auto* match = dynamic_cast<const TVELConstraint*>(to.FindMatching(c));
+    const auto* c = static_cast<const TVELConstraint*>(from.GetObject(i));
+    const auto* match = dynamic_cast<const TVELConstraint*>(FindMatchingConstraint(to, c));
     const auto* a = match != nullptr ? dynamic_cast<const TVELRelationship*>(c->Owner) : nullptr;
     const auto* b = match != nullptr ? dynamic_cast<const TVELRelationship*>(match->Owner) : nullptr;
     if (a != nullptr && b != nullptr && (a->DeleteRule != b->DeleteRule || a->UpdateRule != b->UpdateRule))
@@ -414,7 +414,7 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
     const auto* old = dynamic_cast<const TVELAttribute*>(oldTable.Attributes.FindMatching(column));
     if (old != nullptr && ColumnDiffers(*column, *old)) return true;
   }
-  TVELConstraintsList newKeys(TVELListOwnership::Referring), oldKeys(TVELListOwnership::Referring);
+  TVELObjectRefs newKeys, oldKeys;
   FillConstraintsList(newTable.GetFKConstraints(), newKeys);
   FillConstraintsList(oldTable.GetFKConstraints(), oldKeys);
   if (!AllMatched(oldKeys, newKeys, false) || !AllMatched(newKeys, oldKeys, true) ||
