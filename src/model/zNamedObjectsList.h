@@ -21,6 +21,10 @@
 
 enum class TVELListOwnership : uint8_t { Owning, Referring };
 
+// Identifiers run from 1 to this; one above it would leave the 32 bits a
+// project file stores them in.
+inline constexpr int32_t kHighestObjectID = 2147483646;
+
 class TVELNamedObjectsList : public TVELObject {
 public:
   // The highest identifier handed out or found; its owner saves it.
@@ -67,6 +71,7 @@ public:
   void FreeAll();
 
   // --- identifiers
+  // Raises EVELError when LastID has reached kHighestObjectID.
   int32_t NewID();
   void RecalcLastID();
   void UpdateLastID();
@@ -182,3 +187,10 @@ std::string TVELNamedObjectsList::GetXMLOfClass(std::string_view tag) const {
     if (dynamic_cast<T*>(object) != nullptr) body += object->ToXML("");
   return WrapInXMLTag(tag, body);
 }
+
+// Restores a list's LastID from the value stored in a file under the element:
+// -1 (the value of a file that stored none) recalculates it from the objects;
+// a value outside 1..kHighestObjectID, or an object identifier above that,
+// raises EVELError naming the element, since new objects would otherwise
+// repeat or wrap identifiers. LastID ends at least at the highest identifier.
+void RestoreStoredLastID(TVELNamedObjectsList& list, int32_t stored, std::string_view element);
