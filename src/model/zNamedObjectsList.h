@@ -21,8 +21,9 @@
 
 enum class TVELListOwnership : uint8_t { Owning, Referring };
 
-// Identifiers run from 1 to this; one above it would leave the 32 bits a
-// project file stores them in.
+// Identifiers run from 1 to this. Keeping the largest 32-bit value out of
+// reach means counting up can never overflow, and every identifier handed
+// out is one a file may store and be read back with.
 inline constexpr int32_t kHighestObjectID = 2147483646;
 
 class TVELNamedObjectsList : public TVELObject {
