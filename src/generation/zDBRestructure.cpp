@@ -16,6 +16,7 @@
 #include "model/zIndex.h"
 #include "model/zNameTemplates.h"
 #include "model/zProcedure.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -25,6 +26,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -476,6 +478,56 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
 
 // ---- Statements and script layout --------------------------------------------
 
+namespace {
+
+bool IsUnnamedTable(const TVELEntity* table) { return table != nullptr && IsBlankText(table->GetName()); }
+
+// What keeps an object's statement from naming everything it must: the
+// object itself without a name, its table, a column of the table it creates,
+// or the table a key refers to. A constraint may go without a name of its own.
+TVELDatabaseObject* FindUnnamed(TVELDatabaseObject& object) {
+  if (auto* constraint = dynamic_cast<TVELConstraint*>(&object)) {
+    if (IsUnnamedTable(constraint->GetEntity())) return constraint->GetEntity();
+    if (const auto* key = dynamic_cast<const TVELRelationship*>(constraint->Owner))
+      if (IsUnnamedTable(key->GetParentEntity())) return key->GetParentEntity();
+    return nullptr;
+  }
+  if (IsBlankText(object.GetName())) return &object;
+  if (auto* table = dynamic_cast<TVELEntity*>(&object); table && object.ObjectType == TVELObjectType::Entity) {
+    for (int i = 0; i < table->Attributes.Count(); ++i)
+      if (IsBlankText(table->GetAttribute(i)->GetName())) return table->GetAttribute(i);
+    return nullptr;
+  }
+  if (auto* table = dynamic_cast<TVELEntity*>(object.Owner); IsUnnamedTable(table)) return table;
+  return nullptr;
+}
+
+std::string KindText(const TVELDatabaseObject& object) {
+  return ObjectTypePhysicalDescription(IsOfKind(&object, TVELObjectType::Constraint) ? TVELObjectType::Constraint
+                                                                                      : object.ObjectType);
+}
+
+}  // namespace
+
+bool TDBRestructure::RefuseUnnamed(TVELDatabaseObject* object) {
+  TVELDatabaseObject* unnamed = object != nullptr ? FindUnnamed(*object) : nullptr;
+  if (unnamed == nullptr) return false;
+  // Without a name the object can only be told by its kind, identifier and table.
+  std::string text = CapitalizeFirst(KindText(*unnamed)) + " with identifier " + IntToStr(unnamed->ID);
+  if (const auto* table = dynamic_cast<const TVELEntity*>(unnamed->Owner))
+    text += " of table " + Quoted(table->GetName());
+  text += " has no name; no statement is written for ";
+  if (unnamed == object) {
+    text += "it.";
+  } else {
+    text += KindText(*object);
+    if (!IsBlankText(object->GetName())) text += " " + Quoted(object->GetName());
+    text += ".";
+  }
+  Log(TVELMessageKind::Error, unnamed, text);
+  return true;
+}
+
 bool TDBRestructure::ExecuteStatement(const std::string& text, TVELNamedObject* object) {
   if (!text.empty() && text.front() == '*') return false;
   if (IsBlankText(text)) return false;
@@ -580,6 +632,7 @@ void TDBRestructure::AddObject(TVELNamedObject* object) {
                                 type == TVELObjectType::Sequence || type == TVELObjectType::Procedure ||
                                 type == TVELObjectType::View || type == TVELObjectType::Rule;
   if (OnlySelected && followsSelection && !db->Selected) return;
+  if (RefuseUnnamed(db)) return;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
                                                                      : type);
@@ -847,6 +900,7 @@ void TDBRestructure::DropObjects(const TVELNamedObjectsBase& list) {
 void TDBRestructure::DropObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 1) return;
+  if (RefuseUnnamed(db)) return;
   const TVELObjectType type = db->ObjectType;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint

@@ -142,6 +142,11 @@ public:
   // The only way a statement leaves the engine. A disabled ("*") or blank
   // text gives false. A failing live statement is logged and gives false.
   bool ExecuteStatement(const std::string& text, TVELNamedObject* object);
+  // True, with an Error logged, when the object's statement would name
+  // something that has no name: the object, a column of a table, the table of
+  // an index, column or key, the table a key refers to. A constraint without
+  // a name of its own passes: its templates keep that name optional.
+  bool RefuseUnnamed(TVELDatabaseObject* object);
   // "Database creation script", "Database drop script", "Alter database script".
   void WriteScriptHeader(std::string_view scriptType);
   void WriteStepTitle(std::string_view caption);

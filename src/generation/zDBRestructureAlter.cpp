@@ -473,6 +473,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     if (table->Added) {
       AddTable(*table);
     } else if (table->Changed) {
+      // A changed table is altered column by column, each under its name.
+      if (RefuseUnnamed(table)) continue;
       if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) {
         if (MustRecreateTable(*table, *old))
           DropAndRecreateTable(*table, *old);

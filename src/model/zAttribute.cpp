@@ -449,11 +449,9 @@ TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
   TVELPropertyState state = TVELPropertyState::Editable;
   if (SameText(name, "Key")) return TVELPropertyState::ReadOnly;
   if (SameText(name, "NotNull")) {
-    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey()) {
-      // The query itself makes a key attribute required on such a target.
-      NotNullConstraint->Value = "1";
-      return TVELPropertyState::ReadOnly;
-    }
+    // Only a query: setting the key makes the column required on such a
+    // target, and the model check reports a key column that is not.
+    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey()) return TVELPropertyState::ReadOnly;
   } else if (SameText(name, "Collate")) {
     state = unless(s && s->enablecolumncollate);
   } else if (SameText(name, "Comment")) {

@@ -497,6 +497,10 @@ bool TVELConstraint::ReadXMLBody(std::string_view text) {
   Options = ReadLeafFromXML("CONOPT", text);
   PKClustering = ReadLeafFromXML("PKCONCLUSTERING", text);
   AttributeIDs.LoadFromXML(ReadRawLeafFromXML("ATTRIBUTEIDS", text));
+  // A constraint named through its plain name is saved without a template;
+  // its name becomes the template, as for an index, or it would come back
+  // nameless.
+  if (NameTemplate.empty()) NameTemplate = ReadLeafFromXML("NAME", text);
   return result;
 }
 

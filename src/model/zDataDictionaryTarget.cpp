@@ -337,6 +337,14 @@ namespace {
 
 namespace O = PrepareOptions;
 
+// The object's name becomes its template, whatever named it before, so
+// that the options that empty a template (no constraint names, ...) also
+// reach an object named through its plain name.
+void NameByTemplate(TVELNamedObject& object) {
+  object.SetNameTemplate(object.GetName());
+  object.UseNameTemplate = true;
+}
+
 // The entity's part of the preparation (its children only; the entity stays).
 class TEntityPreparation {
 public:
@@ -353,7 +361,7 @@ public:
     for (TVELNamedObject* child : entity.Indexes) {
       auto* index = static_cast<TVELIndex*>(child);
       if (On(O::DONOTUSEINDEXOPTIONS)) index->IndexOptions.clear();
-      index->SetNameTemplate(index->GetName());
+      NameByTemplate(*index);
     }
     PrepareTriggers(entity);
     PrepareConstraints(entity);
@@ -399,7 +407,7 @@ private:
     for (auto it = constraints.rbegin(); it != constraints.rend(); ++it) {
       TVELConstraint* constraint = *it;
       if (On(O::DONOTUSECONSTRAINTOPTIONS)) constraint->Options.clear();
-      constraint->SetNameTemplate(constraint->GetName());
+      NameByTemplate(*constraint);
       const bool inTable = entity.TableConstraints.IndexOf(constraint) >= 0;
       switch (constraint->Kind) {
         case TVELConstraintKind::Check:
@@ -547,7 +555,7 @@ void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
 
   work.Clear();
   GetRelationships(work);
-  for (TVELNamedObject* object : work) object->SetNameTemplate(object->GetName());
+  for (TVELNamedObject* object : work) NameByTemplate(*object);
 
   const std::string prefixValue = options->GetValue(O::GLOBALPREFIX);
   const std::string_view prefix = TrimView(prefixValue);

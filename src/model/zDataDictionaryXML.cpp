@@ -150,11 +150,10 @@ void TVELDataDictionary::LoadFromXML(std::string_view text) {
   // fails with the not-found message before a file is opened.
   SetTargetDBMS(ReadLeafFromXML("DBID", text, kDefaultTargetID));
   LoadObjectsFromXML(text, false, false);
-  LastID = StrToInt(ReadLeafFromXML("LASTID", text, "-1"));
-  UpdateLastID();
-  // Identifier 0 is that of an object not yet numbered, and a domain link of
-  // 0 counts as none: the first new object must never get it.
-  if (LastID < 1) LastID = 1;
+  // Without a stored value the objects decide, and never below 1:
+  // identifier 0 is that of an object not yet numbered, and a domain link of
+  // 0 counts as none.
+  RestoreStoredLastID(*this, StrToInt(ReadLeafFromXML("LASTID", text, "-1")), "LASTID");
   FixDuplicateAttributeIDs();
   UpgradeGroupboxNames();
   RepairRelationships();

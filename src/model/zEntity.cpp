@@ -19,16 +19,11 @@ constexpr std::string_view kAbsent = "\x01";
 
 std::string FirstCode(const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); }
 
-
-// A stored LastID, or -1 to have it worked out from the children; never one
-// that would hand out a child's identifier again.
-void RestoreLastID(TVELNamedObjectsList& list, int32_t value) {
-  if (value == -1) {
-    list.RecalcLastID();
-  } else {
-    list.LastID = value;
-    list.UpdateLastID();
-  }
+// A LastID kept in memory by the snapshot; never one that would hand out a
+// child's identifier again.
+void RestoreSnapshotLastID(TVELNamedObjectsList& list, int32_t value) {
+  list.LastID = value;
+  list.UpdateLastID();
 }
 
 }  // namespace
@@ -390,10 +385,10 @@ void TVELEntity::RestoreChildrenSnapshot() {
   if (ChildrenText(true) != SnapshotText) {
     DeleteChildrenWithEvents();
     ReadChildObjects(SnapshotText, false);
-    RestoreLastID(TableConstraints, SnapshotLastIDs[0]);
-    RestoreLastID(Attributes, SnapshotLastIDs[1]);
-    RestoreLastID(Triggers, SnapshotLastIDs[2]);
-    RestoreLastID(Indexes, SnapshotLastIDs[3]);
+    RestoreSnapshotLastID(TableConstraints, SnapshotLastIDs[0]);
+    RestoreSnapshotLastID(Attributes, SnapshotLastIDs[1]);
+    RestoreSnapshotLastID(Triggers, SnapshotLastIDs[2]);
+    RestoreSnapshotLastID(Indexes, SnapshotLastIDs[3]);
     ReadPKConstraint(SnapshotText);
     KeyChanges.clear();
     DoChange();
@@ -435,9 +430,9 @@ bool TVELEntity::ReadXMLBody(std::string_view text) {
   TableOptions = ReadLeafFromXML("TABOPT", own);
   ReadPKConstraint(text);
   ReadChildObjects(text, false);
-  RestoreLastID(Attributes, StrToInt(ReadRawLeafFromXML("ATTRLASTID", own, "-1")));
-  RestoreLastID(Indexes, StrToInt(ReadRawLeafFromXML("IDXLASTID", own, "-1")));
-  RestoreLastID(Triggers, StrToInt(ReadRawLeafFromXML("TRGLASTID", own, "-1")));
-  RestoreLastID(TableConstraints, StrToInt(ReadRawLeafFromXML("CONLASTID", own, "-1")));
+  RestoreStoredLastID(Attributes, StrToInt(ReadRawLeafFromXML("ATTRLASTID", own, "-1")), "ATTRLASTID");
+  RestoreStoredLastID(Indexes, StrToInt(ReadRawLeafFromXML("IDXLASTID", own, "-1")), "IDXLASTID");
+  RestoreStoredLastID(Triggers, StrToInt(ReadRawLeafFromXML("TRGLASTID", own, "-1")), "TRGLASTID");
+  RestoreStoredLastID(TableConstraints, StrToInt(ReadRawLeafFromXML("CONLASTID", own, "-1")), "CONLASTID");
   return result;
 }

@@ -68,11 +68,9 @@ void TVELLabels::LoadFromXML(std::string_view text) {
   std::string element;
   while (GetNextElementFromXML("LABEL", position, text, element)) AddLabel()->ReadXMLBody(element);
   long long from = 0;
-  LastID = StrToInt(GetValueFromXML("LASTID", from, text, "-1"));
   // A file without its last identifier (or with a stale one) must not let new
   // labels repeat the identifiers just read.
-  UpdateLastID();
-  if (LastID < 1) LastID = 1;
+  RestoreStoredLastID(*this, StrToInt(GetValueFromXML("LASTID", from, text, "-1")), "LABELS/LASTID");
 }
 
 TColor TVELLabels::GetLabelColor(std::string_view name) const {

@@ -126,6 +126,10 @@ void TVELNamedObject::AssignFrom(const TVELObject* source, bool copyShapes) {
   if (src == nullptr)
     throw EVELError(Fmt("Cannot assign a %s to a %s.", source ? source->ClassName() : std::string("nil"), ClassName()));
   if (src == this) return;
+  // A copy names itself the way its source does: an index or key named
+  // through its plain name would otherwise fall back to its (often empty)
+  // template in every copy made for generation and compare.
+  UseNameTemplate = src->UseNameTemplate;
   Name = src->Name;
   NameTemplate = src->NameTemplate;
   PosNR = src->PosNR;

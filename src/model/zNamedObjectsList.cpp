@@ -276,7 +276,11 @@ void TVELNamedObjectsList::CollectWithoutConnections(bool childConnections, TVEL
 
 // ---------------------------------------------------------------- identifiers
 
-int32_t TVELNamedObjectsList::NewID() { return ++LastID; }
+int32_t TVELNamedObjectsList::NewID() {
+  if (LastID >= kHighestObjectID)
+    throw EVELError("No identifier is left for a new object: the list has handed out " + IntToStr(LastID) + ".");
+  return ++LastID;
+}
 
 void TVELNamedObjectsList::RecalcLastID() {
   int32_t highest = 1;
@@ -549,4 +553,19 @@ void TVELNamedObjectsBase::ApplyTextFormat(TVELTextFormat format) {
     object->SetName(FormatNameCase(format, object->GetName()));
     object->SetNameTemplate(FormatNameCase(format, object->NameTemplate));
   }
+}
+
+void RestoreStoredLastID(TVELNamedObjectsList& list, int32_t stored, std::string_view element) {
+  const std::string range = " is outside 1 to " + IntToStr(kHighestObjectID) + "; the file is damaged.";
+  if (stored == -1) {
+    list.RecalcLastID();
+  } else {
+    if (stored < 1 || stored > kHighestObjectID)
+      throw EVELError("Last identifier " + IntToStr(stored) + " stored under " + std::string(element) + range);
+    list.LastID = stored;
+    list.UpdateLastID();
+  }
+  if (list.LastID > kHighestObjectID)
+    throw EVELError("Object identifier " + IntToStr(list.LastID) + " of the list stored with " + std::string(element) +
+                    range);
 }

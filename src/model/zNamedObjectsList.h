@@ -22,6 +22,11 @@
 
 class TVELObjectRefs;
 
+// Identifiers run from 1 to this. Keeping the largest 32-bit value out of
+// reach means counting up can never overflow, and every identifier handed
+// out is one a file may store and be read back with.
+inline constexpr int32_t kHighestObjectID = 2147483646;
+
 // What both kinds of list share: the order of the objects and every lookup,
 // name, class, selection and sort routine over them.
 class TVELNamedObjectsBase {
@@ -252,3 +257,10 @@ std::string TVELNamedObjectsBase::GetXMLOfClass(std::string_view tag) const {
     if (dynamic_cast<T*>(object) != nullptr) body += object->ToXML("");
   return WrapInXMLTag(tag, body);
 }
+
+// Restores a list's LastID from the value stored in a file under the element:
+// -1 (the value of a file that stored none) recalculates it from the objects;
+// a value outside 1..kHighestObjectID, or an object identifier above that,
+// raises EVELError naming the element, since new objects would otherwise
+// repeat or wrap identifiers. LastID ends at least at the highest identifier.
+void RestoreStoredLastID(TVELNamedObjectsList& list, int32_t stored, std::string_view element);

@@ -6,6 +6,7 @@
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zNameTemplates.h"
 #include "model/zRelationship.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zAppContext.h"
@@ -66,7 +67,9 @@ void TVELRelationship::DeleteAllPairs() {
 }
 
 std::string TVELRelationship::MakeFKAttributeName(const TVELAttribute* keyAttribute) const {
-  std::string name = AppContext().Relationships.FKAttributeNameTemplate;
+  // The relationship's placeholders (its ends, their names and
+  // abbreviations) first, then the key column's own name.
+  std::string name = ExpandNameTemplate(this, AppContext().Relationships.FKAttributeNameTemplate);
   name = ReplaceAllIgnoringCase(name, "%columnname%", keyAttribute->GetName());
   name = ReplaceAllIgnoringCase(name, "%column%", keyAttribute->GetName());
   const TVELEntity* child = GetChildEntity();

@@ -3,9 +3,18 @@
 // others without a type falling back to a default.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "utils/zAppContext.h"
+#include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 
 namespace {
@@ -70,5 +79,94 @@ TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) 
     EXPECT_EQ(scripts.CreateErrors, 0);
     EXPECT_EQ(Leftovers(Joined(scripts.Create)), std::vector<std::string>{});
     EXPECT_EQ(Leftovers(Joined(scripts.Drop)), std::vector<std::string>{});
+  }
+}
+
+namespace {
+
+// Every index and constraint of the model by table and name.
+std::vector<std::string> SampleKeyAndIndexNames(TVELDataDictionary& model) {
+  std::vector<std::string> names;
+  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  model.GetEntities(tables);
+  for (TVELNamedObject* object : tables) {
+    auto* table = static_cast<TVELEntity*>(object);
+    for (int i = 0; i < table->Indexes.Count(); ++i)
+      names.push_back(table->GetName() + "." + table->GetIndex(i)->GetName());
+    for (const TVELConstraint* c : table->GetAllConstraints()) names.push_back(table->GetName() + "." + c->GetName());
+  }
+  return names;
+}
+
+// The statements of a script: every entry but the header's and step comments.
+std::vector<std::string> SampleStatements(const TStringList& script) {
+  std::vector<std::string> out;
+  for (const std::string& entry : script)
+    for (const char* word : {"CREATE", "DROP", "ALTER", "COMMENT ON", "INSERT"})
+      if (entry.find(word) != std::string::npos) {
+        out.push_back(entry);
+        break;
+      }
+  return out;
+}
+
+}  // namespace
+
+// The sample names its indexes and keys through their plain names. A copy,
+// a reload of the copy and a copy of that name them all as the original
+// does, so altering the original into any of them writes nothing.
+TEST(SampleScripts, CopiesAndReloadsKeepEveryNameAndAlterToNothing) {
+  for (const std::string target : kTargets) {
+    SCOPED_TRACE(target);
+    auto original = SampleModel(target);
+    const std::vector<std::string> names = SampleKeyAndIndexNames(*original);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Line Item.IX_Line_Item_qty_desc"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "order.UQ_order_customer"), names.end());
+
+    TShippedTargetsScope scope;
+    TVELDataDictionary copy, reloaded, again;
+    copy.Assign(*original);
+    reloaded.LoadFromXML(ReadRawLeafFromXML("DATADICT", copy.SaveToXML()));
+    again.Assign(reloaded);
+    for (TVELDataDictionary* model : {&copy, &reloaded, &again}) {
+      EXPECT_EQ(SampleKeyAndIndexNames(*model), names);
+      model->SelectAllObjects();
+      const TAlterScript alter = GenerateAlterScriptFor(*model, *original, target);
+      EXPECT_EQ(alter.Errors, 0);
+      EXPECT_EQ(SampleStatements(alter.Script), std::vector<std::string>{}) << Joined(alter.Script);
+    }
+  }
+}
+
+// A relationship names its new foreign-key column through the whole
+// template; the create script's key names that column on every target.
+TEST(SampleScripts, ForeignKeyColumnTemplateNamesTheColumnTheKeyUses) {
+  struct TTemplateScope {
+    TTemplateScope() { AppContext().Relationships.FKAttributeNameTemplate = "%parent%_%columnname%"; }
+    ~TTemplateScope() { AppContext().Relationships = TVELRelationshipSettings{}; }
+  } templ;
+  for (const std::string target : kTargets) {
+    SCOPED_TRACE(target);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(target);
+    TVELEntity* customer = AddNamedEntity(model, "Cust");
+    AddTypedAttribute(*customer, "id", "INTEGER")->SetPrimaryKey(true);
+    TVELEntity* orders = AddNamedEntity(model, "Orders");
+    AddTypedAttribute(*orders, "no", "INTEGER")->SetPrimaryKey(true);
+    TVELRelationship* rel = AddRelationshipBetween(model, customer, orders, TVELRelationshipType::NonIdentifying,
+                                                   "FK_Orders_Cust");
+    rel->CreateMissingFKAttributes();
+    ASSERT_NE(orders->Attributes.FindByName("Cust_id"), nullptr);
+    model.SelectAllObjects();
+
+    const TScripts scripts = GenerateScripts(model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    const std::string create = Joined(scripts.Create);
+    const std::size_t table = create.find("CREATE TABLE \"Orders\"");
+    ASSERT_NE(table, std::string::npos) << create;
+    EXPECT_NE(create.find("\r\n  \"Cust_id\" ", table), std::string::npos) << create;
+    EXPECT_NE(create.find("FOREIGN KEY (\"Cust_id\")"), std::string::npos) << create;
+    EXPECT_EQ(create.find("%parent%"), std::string::npos) << create;
   }
 }

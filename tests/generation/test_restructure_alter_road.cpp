@@ -620,6 +620,53 @@ TEST_F(AlterRoad, IndexesAndChecksAreDroppedAndAddedAroundTheColumns) {
   }
 }
 
+// An index and a key named through their plain names, as a copy of the
+// model names them: nothing to alter. Objects the alter road would have to
+// write without a name are Errors, and the road ends false.
+TEST_F(AlterRoad, PlainNamesSurviveTheCopyAndNamelessObjectsAreErrors) {
+  Target().SQLDropIndex = "DROP INDEX %indexname%%terminator%";
+  Target().SQLDropCheckConstraint = "ALTER TABLE %tablename% DROP CONSTRAINT %constraintname%%terminator%";
+  AddIndex(newOrders_, "IX_NAME", newOrders_->GetAttribute(1));
+  AddCheck(newOrders_, "CK_ID", "ID > 0");
+  Snapshot();
+  EXPECT_EQ(old_->FindEntity("ORDERS")->GetIndex(0)->GetName(), "IX_NAME");
+  EXPECT_EQ(old_->FindEntity("ORDERS")->GetTableConstraint(0)->GetName(), "CK_ID");
+  EXPECT_EQ(Run(), std::vector<std::string>{});
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    std::string Error;
+  };
+  const std::vector<TCase> cases = {
+      {"new index without a name",
+       [&] { AddIndex(newOrders_, "", newOrders_->GetAttribute(0))->ID = 7; },
+       "Index with identifier 7 of table \"ORDERS\" has no name; no statement is written for it."},
+      {"column renamed to nothing",
+       [&] { newOrders_->GetAttribute(1)->Name = ""; },
+       "Column with identifier 102 of table \"ORDERS\" has no name; no statement is written for table "
+       "\"ORDERS\"."},
+      {"table renamed to nothing",
+       [&] { newOrders_->Name = ""; },
+       "Table with identifier 100 has no name; no statement is written for it."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fresh();
+    AddIndex(newOrders_, "IX_NAME", newOrders_->GetAttribute(1));
+    Snapshot();
+    c.Change();
+    auto gen = Generator(false);
+    EXPECT_FALSE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+    EXPECT_TRUE(Logged(c.Error)) << JoinLines(LogTexts(), false);
+    for (const std::string& statement : Statements(gen->Script)) {
+      EXPECT_EQ(statement.find("\"\""), std::string::npos) << statement;
+      EXPECT_EQ(statement.find(" ON  "), std::string::npos) << statement;
+      EXPECT_EQ(statement.find("INDEX  ON"), std::string::npos) << statement;
+    }
+  }
+}
+
 // The rebuild names the tables after its copy while it runs; a step that
 // raises still gives both their names back, and the road ends false.
 TEST_F(AlterRoad, RaisingRebuildGivesTheNamesBackAndIsAnError) {

@@ -300,3 +300,53 @@ TEST_F(Roads, CreateDatabaseOnlyInLiveMode) {
     EXPECT_TRUE(connection_->Received.empty());
   }
 }
+
+// An object that is written under its name but has none is refused with an
+// Error that tells it by kind, identifier and table, and the run fails; a
+// constraint may go without a name, its templates keep the name optional.
+TEST_F(Roads, ObjectsWithoutANameAreErrorsNotStatements) {
+  BuildSmallModel();
+  gen_->IncludeHeader = false;
+  gen_->IncludeComments = false;
+  TVELIndex* index = AddIndex(child_, "", childParentID_);
+  index->ID = 4;
+  AddCheck(parent_, "", "\"ID\" > 0");
+  EXPECT_FALSE(gen_->GenerateCreateScript(model_.get(), true));
+  const std::string script = JoinLines(gen_->Script, false);
+  EXPECT_FALSE(Contains(script, "INDEX  ON")) << script;
+  EXPECT_FALSE(Contains(script, "INDEX ON")) << script;
+  EXPECT_TRUE(Logged("Index with identifier 4 of table \"CHILD\" has no name; no statement is written for it."));
+  EXPECT_EQ(ErrorLines(), 1);
+  // The rest of the model is written.
+  EXPECT_TRUE(Contains(script, "CREATE TABLE \"CHILD\"")) << script;
+  EXPECT_TRUE(Contains(script, "CHECK")) << script;
+
+  // A nameless column keeps its table out, and a nameless table itself.
+  log_.clear();
+  auto gen = NewGenerator();
+  gen->IncludeHeader = false;
+  index->Name = "IX_CHILD";
+  AddColumn(parent_, " ")->ID = 9;
+  child_->Name = "";
+  EXPECT_FALSE(gen->GenerateCreateScript(model_.get(), true));
+  const std::string second = JoinLines(gen->Script, false);
+  EXPECT_FALSE(Contains(second, "CREATE TABLE \"PARENT\"")) << second;
+  EXPECT_FALSE(Contains(second, "CREATE TABLE  (")) << second;
+  EXPECT_TRUE(Logged("Column with identifier 9 of table \"PARENT\" has no name; no statement is written for table "
+                     "\"PARENT\"."));
+  EXPECT_TRUE(Logged("Table with identifier " + std::to_string(child_->ID) +
+                     " has no name; no statement is written for it."));
+  // Nor is anything written on the nameless table: its index, its key.
+  EXPECT_TRUE(Logged("Table with identifier " + std::to_string(child_->ID) +
+                     " has no name; no statement is written for index \"IX_CHILD\"."))
+      << JoinLines(LogTexts(), false);
+  EXPECT_FALSE(Contains(second, "IX_CHILD")) << second;
+  EXPECT_FALSE(Contains(second, "FK_CHILD")) << second;
+
+  // The drop road refuses it the same way.
+  log_.clear();
+  auto dropper = NewGenerator();
+  EXPECT_FALSE(dropper->GenerateDropScript(model_.get()));
+  EXPECT_TRUE(Logged("Table with identifier " + std::to_string(child_->ID) +
+                     " has no name; no statement is written for it."));
+}

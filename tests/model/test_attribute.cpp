@@ -108,9 +108,13 @@ TEST_F(Attribute, KeyMembership) {
   EXPECT_EQ(a->GetPropertyValue("PrimaryKey"), "Yes");
   EXPECT_EQ(a->GetPropertyState("Key"), TVELPropertyState::ReadOnly);
 
-  // Asking for the state of "NotNull" makes a key attribute required.
+  // Asking for the state of "NotNull" is a query: a key column made
+  // nullable stays so (the model check reports it) until the key is set again.
   a->SetNotNull(false);
   EXPECT_EQ(a->GetPropertyState("NotNull"), TVELPropertyState::ReadOnly);
+  EXPECT_FALSE(a->IsNotNull());
+  EXPECT_EQ(ErrorOf([&] { a->Check(false, nullptr); }), "Primary key attribute must be not null (required).");
+  a->SetPrimaryKey(true);
   EXPECT_TRUE(a->IsNotNull());
   a->SetPrimaryKey(false);
   EXPECT_EQ(a->GetPropertyState("NotNull"), TVELPropertyState::Editable);

@@ -2,12 +2,15 @@
 // copying models, matching across models, collections, events and packages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
@@ -199,6 +202,74 @@ TEST_F(DataDictionaryOps, AssignCopiesTargetObjectsAndCounter) {
   copy.Clear();
   EXPECT_EQ(copy.Count(), 0);
   EXPECT_EQ(copy.GetTargetDBMSId(), "");
+}
+
+namespace {
+
+// Every index and constraint of the model by owner and name, templated or not.
+std::vector<std::string> KeyAndIndexNames(const TVELDataDictionary& model) {
+  std::vector<std::string> names;
+  for (const TVELNamedObject* object : model) {
+    if (const auto* entity = dynamic_cast<const TVELEntity*>(object)) {
+      for (int i = 0; i < entity->Indexes.Count(); ++i)
+        names.push_back(entity->GetName() + " index " + entity->GetIndex(i)->GetName());
+      for (const TVELConstraint* c : const_cast<TVELEntity*>(entity)->GetAllConstraints())
+        names.push_back(entity->GetName() + " constraint " + c->GetName());
+    }
+    if (const auto* rel = dynamic_cast<const TVELRelationship*>(object))
+      names.push_back(rel->GetName() + " key " + rel->FKConstraint->GetName());
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(DataDictionaryOps, PlainNamesSurviveCopySaveLoadAndCopyAgain) {
+  auto model = NewModel("full");
+  auto* parent = Add<TVELEntity>(*model, "P");
+  Attr(parent, "ID")->SetPrimaryKey(true);
+  auto* child = Add<TVELEntity>(*model, "T");
+  TVELAttribute* a = Attr(child, "A");
+  a->SetPrimaryKey(true);
+  a->SetNotNull(true);
+  a->SetDefaultValue("0");
+  // Named through the plain name, with the template switched off, the way
+  // an import or the sample model names them; one key keeps its template.
+  auto plain = [](TVELNamedObject* object, const std::string& name) {
+    object->Name = name;
+    object->UseNameTemplate = false;
+  };
+  plain(child->PKConstraint.get(), "PK_T");
+  plain(a->NotNullConstraint.get(), "NN_T_A");
+  auto* index = child->AddChild<TVELIndex>(false);
+  index->AddColumn(a, "");
+  plain(index, "IX_T_a");
+  auto* templated = child->AddChild<TVELIndex>(false);
+  templated->AddColumn(a, "");
+  templated->SetNameTemplate("IX_%tablename%_%counter%");
+  auto* unique = child->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+  unique->AttributeIDs.AddAttribute(*a);
+  plain(unique, "UQ_T_a");
+  auto* rel = Relate(*model, parent, child);
+  plain(rel->FKConstraint.get(), "FK_T_P");
+
+  const std::vector<std::string> expected = KeyAndIndexNames(*model);
+  for (const char* name : {"T index IX_T_a", "T index IX_T_2", "T constraint PK_T", "T constraint NN_T_A",
+                           "T constraint UQ_T_a"})
+    EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
+  EXPECT_EQ(expected.back(), rel->GetName() + " key FK_T_P");
+
+  TFixtureTargetsScope scope;
+  TVELDataDictionary copy;
+  copy.Assign(*model);
+  EXPECT_EQ(KeyAndIndexNames(copy), expected);
+  TVELDataDictionary reloaded;
+  reloaded.LoadFromXML(ReadRawLeafFromXML("DATADICT", copy.SaveToXML()));
+  EXPECT_EQ(KeyAndIndexNames(reloaded), expected);
+  TVELDataDictionary again;
+  again.Assign(reloaded);
+  EXPECT_EQ(KeyAndIndexNames(again), expected);
+  EXPECT_EQ(again.SaveToXML(), reloaded.SaveToXML());
 }
 
 TEST_F(DataDictionaryOps, DeleteAllObjectsCascades) {

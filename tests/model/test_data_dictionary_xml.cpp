@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elements/zXMLUtils.h"
@@ -221,14 +222,42 @@ TEST(DataDictionaryXML, LastIDRule) {
       {"<DBID>full</DBID><LASTID>4</LASTID><ENT><NAME>A</NAME><ID>7</ID></ENT>", 7},
       // Never below 1: identifier 0 is that of an object not yet numbered.
       {"<DBID>full</DBID>", 1},
-      {"<DBID>full</DBID><LASTID>0</LASTID>", 1},
-      {"<DBID>full</DBID><LASTID>-5</LASTID><ENT><NAME>A</NAME><ID>0</ID></ENT>", 1},
+      {"<DBID>full</DBID><LASTID>-1</LASTID><ENT><NAME>A</NAME><ID>0</ID></ENT>", 1},
+      {"<DBID>full</DBID><LASTID>2147483645</LASTID>", 2147483645},
   };
   for (const Case& c : cases) {
     auto model = Loaded(c.body);
     EXPECT_EQ(model->LastID, c.lastID) << c.body;
     EXPECT_EQ(model->AddObject<TVELEntity>(true)->ID, c.lastID + 1) << c.body;
   }
+
+  // A stored value outside the identifiers the model hands out is damage,
+  // not something to wrap or repeat identifiers with.
+  const std::pair<const char*, const char*> refused[] = {
+      {"<DBID>full</DBID><LASTID>2147483647</LASTID>",
+       "Last identifier 2147483647 stored under LASTID is outside 1 to 2147483646; the file is damaged."},
+      {"<DBID>full</DBID><LASTID>-5</LASTID><ENT><NAME>A</NAME><ID>3</ID></ENT>",
+       "Last identifier -5 stored under LASTID is outside 1 to 2147483646; the file is damaged."},
+      {"<DBID>full</DBID><LASTID>0</LASTID>",
+       "Last identifier 0 stored under LASTID is outside 1 to 2147483646; the file is damaged."},
+      {"<DBID>full</DBID><LASTID>5</LASTID><ENT><NAME>A</NAME><ID>2147483647</ID></ENT>",
+       "Object identifier 2147483647 of the list stored with LASTID is outside 1 to 2147483646; the file is "
+       "damaged."},
+      {"<DBID>full</DBID><LASTID>5</LASTID><ENT><NAME>A</NAME><ID>2</ID><ATTRLASTID>2147483647</ATTRLASTID></ENT>",
+       "Last identifier 2147483647 stored under ATTRLASTID is outside 1 to 2147483646; the file is damaged."},
+  };
+  for (const auto& [body, message] : refused) {
+    TFixtureTargetsScope scope;
+    TVELDataDictionary failing;
+    EXPECT_EQ(ErrorOf([&] { failing.LoadFromXML(body); }), message) << body;
+    EXPECT_FALSE(failing.Loading);
+  }
+
+  // Running out raises instead of wrapping to a negative identifier.
+  auto full = Loaded("<DBID>full</DBID><LASTID>2147483646</LASTID>");
+  EXPECT_EQ(ErrorOf([&] { full->NewID(); }),
+            "No identifier is left for a new object: the list has handed out 2147483646.");
+  EXPECT_EQ(full->LastID, 2147483646);
 
   TFixtureTargetsScope scope;
   TVELDataDictionary model;

@@ -299,9 +299,13 @@ TEST_F(Preparation, TriggersOff) {
 
 TEST_F(Preparation, ConstraintNamesAndDefaults) {
   linked_->DefaultConstraint->Value = "5";
+  // A key named through its plain name loses it as a templated one does.
+  relationship_->FKConstraint->Name = "FK_PLAIN";
+  relationship_->FKConstraint->UseNameTemplate = false;
   Prepare({{O::DONOTUSEPKCONNAMES, "1"}, {O::DONOTUSEFKCONNAMES, "1"}, {O::DONOTUSEDEFAULTS, "1"}});
   EXPECT_EQ(parent_->PKConstraint->NameTemplate, "");
   EXPECT_EQ(relationship_->FKConstraint->NameTemplate, "");
+  EXPECT_EQ(relationship_->FKConstraint->GetName(), "");
   EXPECT_EQ(linked_->DefaultConstraint->Value, "");
 }
 

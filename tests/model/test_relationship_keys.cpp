@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/zAttribute.h"
@@ -102,10 +103,24 @@ TEST_F(RelationshipKeys, NoAutoCreateStillMakesTheParentMandatory) {
 }
 
 TEST_F(RelationshipKeys, TemplateNamesTheNewAttribute) {
-  AppContext().Relationships.FKAttributeNameTemplate = "FK_%COLUMNNAME%_%column%";
-  TVELRelationship* rel = Relate(customer_, orders_, TVELRelationshipType::NonIdentifying);
-  rel->CreateMissingFKAttributes();
-  EXPECT_EQ(Names(orders_), (std::vector<std::string>{"FK_ID_ID"}));
+  // The whole template is expanded for the relationship, then the key
+  // column's name goes in; a placeholder of no kind stays as written.
+  customer_->Abbreviation = "CU";
+  const std::pair<const char*, const char*> cases[] = {
+      {"FK_%COLUMNNAME%_%column%", "FK_ID_ID"},
+      {"%parent%_%columnname%", "CUSTOMER_ID"},
+      {"%childtablename%_%parentabb%_%column%", "ORDERS_CU_ID"},
+      {"%Parent%%columnname%%counter%", "CUSTOMERID1"},
+      {"%nosuch%_%column%", "%nosuch%_ID"},
+  };
+  for (const auto& [templ, expected] : cases) {
+    while (orders_->Attributes.Count() > 0) orders_->Attributes.DeleteObject(orders_->GetAttribute(0));
+    AppContext().Relationships.FKAttributeNameTemplate = templ;
+    TVELRelationship* rel = Relate(customer_, orders_, TVELRelationshipType::NonIdentifying);
+    rel->CreateMissingFKAttributes();
+    EXPECT_EQ(Names(orders_), (std::vector<std::string>{expected})) << templ;
+    model_->DeleteObject(rel);
+  }
 }
 
 TEST_F(RelationshipKeys, SelfReferenceNeverReusesNorKeysAndItsRepairEnds) {
