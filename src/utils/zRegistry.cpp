@@ -160,7 +160,6 @@ int32_t TVELRegistry::ReadInteger(std::string_view name) const {
 bool TVELRegistry::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
 
 void TVELRegistry::WriteString(std::string_view name, std::string_view value) {
-  RequireOpenKey();
   StoreValue(name, ToQString(value));
 }
 
