@@ -14,7 +14,6 @@
 #include "model/zEntity.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
-#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -116,8 +115,8 @@ void TDBParam::Clear() {
   Bound = false;
 }
 
-void TDBParam::LoadFromFile(const std::string& fileName) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
+void TDBParam::LoadFromFile(const std::filesystem::path& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", fileName));
   std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (DataType == TDBFieldType::String || DataType == TDBFieldType::Memo)
@@ -313,15 +312,14 @@ bool TDBQuery::IsFieldNull(const TDBField* field) {
   return value.IsNull();
 }
 
-void TDBQuery::SaveFieldToFile(const TDBField* field, const std::string& fileName) {
+void TDBQuery::SaveFieldToFile(const TDBField* field, const std::filesystem::path& fileName) {
   if (!field) return;
   TDBValue value;
   GetFieldValue(field, value);
   const std::string bytes = value.AsString();
-  const std::filesystem::path path = ToSystemPath(fileName);
   std::error_code ec;
-  if (!field->IsLargeObject()) std::filesystem::remove(path, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!field->IsLargeObject()) std::filesystem::remove(fileName, ec);
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) throw EVELError(Fmt("Cannot create file \"%s\".", fileName));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw EVELError(Fmt("Cannot write file \"%s\".", fileName));

@@ -8,6 +8,7 @@
 // it has any; Open (then First / Next / EOF / FieldByName to read) or ExecSQL
 // (then GetRowsAffected, and the rows too when the statement returned any).
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,7 +104,7 @@ public:
   void Clear();
   // The file's bytes as the data type says: text for String and Memo, bytes
   // otherwise. Raises EVELError when the file cannot be read.
-  void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::filesystem::path& fileName);
 };
 
 // The parameters of one statement, in order of first appearance.
@@ -230,7 +231,7 @@ public:
   virtual void GetFieldValue(const TDBField* field, TDBValue& value);
   virtual void SetFieldValue(TDBField* field, const TDBValue& value);
   virtual bool IsFieldNull(const TDBField* field);
-  virtual void SaveFieldToFile(const TDBField* field, const std::string& fileName);
+  virtual void SaveFieldToFile(const TDBField* field, const std::filesystem::path& fileName);
   virtual TDBParam* FindParam(std::string_view) { return nullptr; }
   virtual TDBParam* GetParam(int) { return nullptr; }
   virtual std::string GetParamName(int) { return {}; }

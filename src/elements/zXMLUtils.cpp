@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "utils/zCaseFold.h"
-#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -239,9 +239,9 @@ constexpr std::size_t kFileBlockSize = 2048;
 // seen twice.
 class TBlockScanner {
 public:
-  TBlockScanner(const std::string& fileName, int64_t offset, std::size_t keep)
+  TBlockScanner(const std::filesystem::path& fileName, int64_t offset, std::size_t keep)
       : fileName_(fileName), offset_(offset), keep_(keep) {
-    in_.open(ToSystemPath(fileName), std::ios::binary);
+    in_.open(fileName, std::ios::binary);
     if (!in_) throw EVELError(Fmt("Cannot open file \"%s\".", fileName));
     in_.seekg(offset);
   }
@@ -286,7 +286,7 @@ public:
   int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
 
 private:
-  std::string fileName_;
+  std::filesystem::path fileName_;
   std::ifstream in_;
   std::string buffer_;
   int64_t offset_;
@@ -296,9 +296,9 @@ private:
 
 }  // namespace
 
-bool FindElementInXMLFile(const std::string& fileName, int64_t& start, int64_t& end, std::string_view tag) {
+bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start, int64_t& end, std::string_view tag) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(ToSystemPath(fileName), ec))
+  if (!std::filesystem::is_regular_file(fileName, ec))
     throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
   if (tag.empty()) throw EVELError("Tag may not be empty.");
   const std::string startTag = "<" + std::string(tag) + ">";

@@ -7,6 +7,7 @@
 // Positions in texts count from 1 (0 or less counts as 1); positions in files
 // are byte offsets from 0.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -54,4 +55,4 @@ std::string TrimCRLFAndSpaces(std::string_view text);
 // On success start and end are the offsets of the first and last content byte
 // (end = start - 1 for an empty element); otherwise both stay. Raises
 // "File "<name>" does not exist." and "Tag may not be empty.".
-bool FindElementInXMLFile(const std::string& fileName, int64_t& start, int64_t& end, std::string_view tag);
+bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start, int64_t& end, std::string_view tag);

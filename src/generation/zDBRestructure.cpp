@@ -1020,7 +1020,7 @@ bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
 
 // ---- Script files ------------------------------------------------------------------
 
-void SaveScriptToFile(const TStringList& script, const std::string& fileName) {
+void SaveScriptToFile(const TStringList& script, const std::filesystem::path& fileName) {
   if (script.empty()) {
     CreateEmptyFile(fileName);
     return;

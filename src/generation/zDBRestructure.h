@@ -9,6 +9,7 @@
 // kept here; a driver changes single statements through the virtual
 // operations below.
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -244,4 +245,4 @@ private:
 
 // Writes a script file: the entries one after the other, each ending with
 // CR LF, as UTF-8, replacing the file atomically. Raises EVELError on failure.
-void SaveScriptToFile(const TStringList& script, const std::string& fileName);
+void SaveScriptToFile(const TStringList& script, const std::filesystem::path& fileName);

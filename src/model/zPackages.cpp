@@ -47,14 +47,15 @@ TVELPackages* PackagesAbove(const TVELObject* object) {
 // The existing entry of the folder whose name matches without regard to case
 // (an exact match first), else the name as given: target folders come from
 // Windows installations in any letter case.
-std::string EntryNameInFolder(const std::string& folder, const std::string& name) {
+std::string EntryNameInFolder(const fs::path& folder, const std::string& name) {
   std::error_code ec;
-  if (fs::is_directory(ToSystemPath(folder + name), ec)) return name;
+  if (fs::is_directory(folder / ToSystemPath(name), ec)) return name;
   std::string best;
-  fs::directory_iterator it(ToSystemPath(folder), ec);
+  fs::directory_iterator it(folder, ec);
   if (!ec) {
     for (const fs::directory_entry& entry : it) {
-      const std::string found = FromSystemPath(entry.path().filename());
+      std::string found;
+      if (!TryFromSystemPath(entry.path().filename(), found)) continue;
       if (!SameText(found, name) || !entry.is_directory(ec)) continue;
       if (best.empty() || found < best) best = found;
     }
@@ -68,14 +69,14 @@ int IndexOfText(const TStringList& list, std::string_view text) {
   return -1;
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExists(const fs::path& path) {
   std::error_code ec;
-  return fs::symlink_status(ToSystemPath(path), ec).type() != fs::file_type::not_found && !ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-void RemoveFile(const std::string& path) {
+void RemoveFile(const fs::path& path) {
   std::error_code ec;
-  fs::remove(ToSystemPath(path), ec);
+  fs::remove(path, ec);
   if (ec) throw EVELError(Fmt("Cannot delete file \"%s\". %s", path, ec.message()));
 }
 
@@ -224,17 +225,17 @@ TVELPackages* TVELPackage::GetPackages() const { return dynamic_cast<TVELPackage
 
 TVELPackageItem* TVELPackage::GetItem(int index) const { return static_cast<TVELPackageItem*>(Items.GetObject(index)); }
 
-std::string TVELPackage::GetPackageFilePath() const {
+fs::path TVELPackage::GetPackageFilePath() const {
   const std::string name = GetName();
   CheckPackageFileName(name);
   const TVELPackages* packages = GetPackages();
-  const std::string folder = packages ? packages->GetFolder() : std::string();
+  const fs::path folder = packages ? packages->GetFolder() : fs::path();
   if (folder.empty())
     throw EVELError(Fmt("There is no packages folder for target \"%s\".", packages ? packages->TargetID : ""));
-  return folder + name + kPackageExt;
+  return folder / ToSystemPath(name + kPackageExt);
 }
 
-bool TVELPackage::LoadFromFile(const std::string& path) {
+bool TVELPackage::LoadFromFile(const fs::path& path) {
   std::string text;
   try {
     text = LoadTextFile(path);
@@ -254,7 +255,7 @@ bool TVELPackage::LoadFromFile(const std::string& path) {
     item->ReadXMLBody(element);
     items.push_back(std::move(item));
   }
-  Name = ExtractFileNameWithoutExt(path);
+  Name = ExtractFileNameWithoutExt(FromSystemPath(path.filename()));
   FileName = path;
   Comment = ReadLeafFromXML("DESCR", text);
   ToDo = ReadLeafFromXML("TODO", text);
@@ -276,9 +277,9 @@ std::string TVELPackage::FileText() const {
 }
 
 void TVELPackage::SaveToFile() {
-  const std::string path = GetPackageFilePath();
+  const fs::path path = GetPackageFilePath();
   SaveTextToFile(FileText(), path);
-  const std::string old = FileName;
+  const fs::path old = FileName;
   FileName = path;
   // After a rename the old file goes only now: a failed write keeps it.
   if (!old.empty() && old != path && EntryExists(old)) RemoveFile(old);
@@ -398,11 +399,11 @@ void TVELPackages::LoadForTarget(std::string_view targetId) {
   DataTypes->LoadForTarget(TargetID);
   if (!FolderExists()) return;
 
-  TStringList files;
+  std::vector<fs::path> files;
   FindFiles(GetFolder(), std::string("*") + kPackageExt, files);
-  for (const std::string& path : files) {
+  for (const fs::path& path : files) {
     std::error_code ec;
-    if (!fs::is_regular_file(ToSystemPath(path), ec)) continue;
+    if (!fs::is_regular_file(path, ec)) continue;
     auto package = std::make_unique<TVELPackage>(this);
     bool loaded = false;
     try {
@@ -416,26 +417,26 @@ void TVELPackages::LoadForTarget(std::string_view targetId) {
   }
 }
 
-std::string TVELPackages::GetFolder() const {
+fs::path TVELPackages::GetFolder() const {
   // The id comes from project files and settings: only a bare target name
   // may pick a folder, so no other folder can be reached through it.
   if (!IsBareDefinitionName(TargetID)) return {};
-  const std::string base = AppContext().GetPackagesBaseFolder();
-  return base + EntryNameInFolder(base, TargetID) + "/";
+  const fs::path base = AppContext().GetPackagesBaseFolder();
+  return WithTrailingSlash(base / ToSystemPath(EntryNameInFolder(base, TargetID)));
 }
 
 bool TVELPackages::FolderExists() const {
-  const std::string folder = GetFolder();
+  const fs::path folder = GetFolder();
   std::error_code ec;
-  return !folder.empty() && fs::is_directory(ToSystemPath(folder), ec);
+  return !folder.empty() && fs::is_directory(folder, ec);
 }
 
 bool TVELPackages::ForceFolder() const {
-  const std::string folder = GetFolder();
+  const fs::path folder = GetFolder();
   if (folder.empty()) return false;
   std::error_code ec;
-  fs::create_directories(ToSystemPath(folder), ec);
-  return fs::is_directory(ToSystemPath(folder), ec);
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
 }
 
 void TVELPackages::DeletePackage(TVELPackage* package) {
@@ -443,9 +444,9 @@ void TVELPackages::DeletePackage(TVELPackage* package) {
   // A name that is no plain file name can have no file of ours: only the
   // package goes.
   const std::string name = package->GetName();
-  const std::string folder = GetFolder();
+  const fs::path folder = GetFolder();
   if (IsUsablePackageFileName(name) && !folder.empty()) {
-    const std::string path = folder + name + kPackageExt;
+    const fs::path path = folder / ToSystemPath(name + kPackageExt);
     if (EntryExists(path)) RemoveFile(path);
   }
   Packages.Extract(package);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,7 +84,7 @@ protected:
 class TVELPackage : public TVELDatabaseObject {
 public:
   TVELDatabaseObjectsList Items;  // of TVELPackageItem; the position is the item's index
-  std::string FileName;           // empty until loaded or saved
+  std::filesystem::path FileName;  // empty until loaded or saved
   TVELMessageEvent OnMessage;     // a copy of the packages object's, taken at load
 
   explicit TVELPackage(TVELObject* owner);
@@ -93,12 +94,12 @@ public:
   TVELPackages* GetPackages() const;
   TVELPackageItem* GetItem(int index) const;
   // "<folder><name>.apk"; raises for a name that is no plain file name.
-  std::string GetPackageFilePath() const;
+  std::filesystem::path GetPackageFilePath() const;
 
   // False, changing nothing, unless the file names the packages object's
   // target; a missing or unreadable file reads as empty. An item that cannot
-  // be read raises.
-  bool LoadFromFile(const std::string& path);
+  // be read raises, as does a file name with no engine-text form.
+  bool LoadFromFile(const std::filesystem::path& path);
   // Writes the package under its current name; after a rename the file of the
   // old name goes only once the new one is safely written.
   void SaveToFile();
@@ -144,7 +145,7 @@ public:
   void LoadForTarget(std::string_view targetId);
 
   // Base folder, target id, "/"; empty when the id is not a bare target name.
-  std::string GetFolder() const;
+  std::filesystem::path GetFolder() const;
   bool FolderExists() const;
   // Creates the folder with its parents; true when it exists afterwards.
   bool ForceFolder() const;

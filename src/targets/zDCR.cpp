@@ -11,21 +11,12 @@
 #include "targets/zDefinitionFiles.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
-#include "utils/zEncoding.h"
+#include "utils/zFileUtils.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 
 namespace {
-
-std::string ReadRuleFile(const std::string& fileName) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
-  if (!in)
-    throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, std::generic_category().message(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
-  return data;
-}
 
 TStringList Columns(std::string_view line) {
   TStringList cols;
@@ -37,8 +28,8 @@ std::string Trimmed(std::string_view text) { return std::string(TrimView(text));
 
 // Both rule files: an optional header, blank lines, and the lines of every
 // source target, of which only one source's are kept.
-TStringList ReadRulesOfSource(const std::string& fileName, std::string_view sourceTargetId) {
-  TStringList fileLines = SplitLines(ReadRuleFile(fileName));
+TStringList ReadRulesOfSource(const std::filesystem::path& fileName, std::string_view sourceTargetId) {
+  TStringList fileLines = SplitLines(ReadFileBytes(fileName));
   // Only the first line can be the header, and only its first six bytes are
   // looked at: a file without a header loses no rule.
   if (!fileLines.empty() && fileLines.front().compare(0, 6, "Source") == 0) fileLines.erase(fileLines.begin());
@@ -52,10 +43,10 @@ TStringList ReadRulesOfSource(const std::string& fileName, std::string_view sour
   return rules;
 }
 
-bool RuleFileOfTarget(std::string_view targetId, std::string_view ext, std::string& path) {
+bool RuleFileOfTarget(std::string_view targetId, std::string_view ext, std::filesystem::path& path) {
   path = DefinitionFilePath(targetId, ext);
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(ToSystemPath(path), ec);
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 std::string WithoutSigns(std::string_view text) {
@@ -90,14 +81,14 @@ bool EndsWithPair(std::string_view text) {
 
 // ---- Data-type rules ----------------------------------------------------------------
 
-void TSLDataTypeConversionRules::LoadRules(const std::string& fileName, std::string_view sourceTargetId) {
+void TSLDataTypeConversionRules::LoadRules(const std::filesystem::path& fileName, std::string_view sourceTargetId) {
   lines_ = ReadRulesOfSource(fileName, sourceTargetId);
   SortRules();
 }
 
 bool TSLDataTypeConversionRules::LoadRulesForTarget(std::string_view destinationTargetId,
                                                     std::string_view sourceTargetId) {
-  std::string path;
+  std::filesystem::path path;
   if (!RuleFileOfTarget(destinationTargetId, kDataTypeRulesExt, path)) return false;
   LoadRules(path, sourceTargetId);
   return true;
@@ -205,13 +196,13 @@ int32_t TSLDataTypeConversionRules::ApplyPrecisionConversion(int32_t precision, 
 
 // ---- Function rules ---------------------------------------------------------------------
 
-void TSLFunctionConversionRules::LoadRules(const std::string& fileName, std::string_view sourceTargetId) {
+void TSLFunctionConversionRules::LoadRules(const std::filesystem::path& fileName, std::string_view sourceTargetId) {
   lines_ = ReadRulesOfSource(fileName, sourceTargetId);
 }
 
 bool TSLFunctionConversionRules::LoadRulesForTarget(std::string_view destinationTargetId,
                                                     std::string_view sourceTargetId) {
-  std::string path;
+  std::filesystem::path path;
   if (!RuleFileOfTarget(destinationTargetId, kFunctionRulesExt, path)) return false;
   LoadRules(path, sourceTargetId);
   return true;

@@ -9,6 +9,7 @@
 // Identifiers, type names and function names compare without regard to case
 // through the engine's fixed case fold.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ class TSLDataTypeConversionRules {
 public:
   // Keeps the rules of the source target, sorted. A missing file raises (the
   // caller looks for it first) and leaves the list as it was.
-  void LoadRules(const std::string& fileName, std::string_view sourceTargetId);
+  void LoadRules(const std::filesystem::path& fileName, std::string_view sourceTargetId);
   // "<destination id>.dcr" of the definitions folder, when it exists; false,
   // and the list untouched, when it does not.
   bool LoadRulesForTarget(std::string_view destinationTargetId, std::string_view sourceTargetId);
@@ -68,7 +69,7 @@ private:
 // value is dropped). File order counts: rules are never sorted.
 class TSLFunctionConversionRules {
 public:
-  void LoadRules(const std::string& fileName, std::string_view sourceTargetId);
+  void LoadRules(const std::filesystem::path& fileName, std::string_view sourceTargetId);
   // "<destination id>.fcr", as LoadRulesForTarget of the data-type rules.
   bool LoadRulesForTarget(std::string_view destinationTargetId, std::string_view sourceTargetId);
 

@@ -303,27 +303,27 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
 // Definition files write a line break inside a one-line value as "#13#10".
 constexpr std::string_view kEncodedLineBreak = "#13#10";
 
-bool IsRegularFile(const std::string& path) {
+bool IsRegularFile(const std::filesystem::path& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(ToSystemPath(path), ec);
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 // A value with a folder part is a path of its own; a bare name lives in the
 // definitions folder. Empty when there is no such file.
-std::string WordFilePath(const std::string& value) {
+std::filesystem::path WordFilePath(const std::string& value) {
   if (value.empty()) return {};
   if (value.find_first_of("/\\") != std::string::npos) {
     std::string path = value;
     for (char& c : path)
       if (c == '\\') c = '/';
-    return path;
+    return ToSystemPath(path);
   }
   return DefinitionsFolderFile(value);
 }
 
 TStringList LoadWordFile(const std::string& value) {
   TStringList lines;
-  const std::string path = WordFilePath(value);
+  const std::filesystem::path path = WordFilePath(value);
   if (!IsRegularFile(path)) return lines;
   const std::string text = ReadFileRange(path, 0, INT64_MAX - 1);
   std::size_t pos = 0;
@@ -421,7 +421,7 @@ void TVELDatabaseSettings::LoadDefinition() {
 
   // The id comes from project files, settings and dialogs: only a bare name
   // is looked up, so no other file can be reached through it.
-  const std::string path = DefinitionFilePath(DBID, kDefinitionExt);
+  const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
   if (!IsRegularFile(path)) throw EVELError(Fmt(kNotFound, DBID));
 
   TIniFile ini;
@@ -433,7 +433,7 @@ void TVELDatabaseSettings::LoadDefinition() {
 }
 
 void TVELDatabaseSettings::SaveDefinition() const {
-  const std::string path = DefinitionFilePath(DBID, kDefinitionExt);
+  const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
   if (path.empty()) throw EVELError(Fmt(kNotFound, DBID));
   TIniFile ini;
   if (IsRegularFile(path)) ini.LoadFromFile(path);

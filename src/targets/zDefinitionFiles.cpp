@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-std::string GetDefinitionsFolder() { return GetDataFolder("definitions"); }
+fs::path GetDefinitionsFolder() { return GetDataFolder("definitions"); }
 
 bool IsBareDefinitionName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
@@ -21,28 +21,30 @@ bool IsBareDefinitionName(std::string_view name) {
   return true;
 }
 
-std::string DefinitionsFolderFile(std::string_view fileName) {
+fs::path DefinitionsFolderFile(std::string_view fileName) {
   if (!IsBareDefinitionName(fileName)) return {};
-  const std::string folder = GetDefinitionsFolder();
-  std::string exact(fileName);
+  const fs::path folder = GetDefinitionsFolder();
+  const fs::path exact = folder / ToSystemPath(fileName);
   std::error_code ec;
-  if (fs::is_regular_file(ToSystemPath(folder + exact), ec)) return folder + exact;
+  if (fs::is_regular_file(exact, ec)) return exact;
 
   // Files come from Windows installations in whatever letter case; the fold is
   // the program's own, so the match does not depend on the locale.
+  // A name without an engine-text form cannot be the one asked for.
   std::string best;
-  fs::directory_iterator it(ToSystemPath(folder), ec);
+  fs::directory_iterator it(folder, ec);
   if (!ec) {
     for (const fs::directory_entry& entry : it) {
-      const std::string name = FromSystemPath(entry.path().filename());
+      std::string name;
+      if (!TryFromSystemPath(entry.path().filename(), name)) continue;
       if (!SameText(name, fileName) || !entry.is_regular_file(ec)) continue;
       if (best.empty() || name < best) best = name;  // stable choice among case twins
     }
   }
-  return folder + (best.empty() ? exact : best);
+  return best.empty() ? exact : folder / ToSystemPath(best);
 }
 
-std::string DefinitionFilePath(std::string_view id, std::string_view ext) {
+fs::path DefinitionFilePath(std::string_view id, std::string_view ext) {
   if (!IsBareDefinitionName(id)) return {};
   return DefinitionsFolderFile(std::string(id) + std::string(ext));
 }

@@ -10,7 +10,6 @@
 #include "elements/zXMLUtils.h"
 #include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
-#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
@@ -238,15 +237,6 @@ TMarkedText FillMarked(TMarkedText t, const TTypeValues& values, bool segment) {
 
 constexpr int kColumnCount = 16;
 
-std::string ReadDataTypeFile(const std::string& fileName) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
-  if (!in)
-    throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, std::generic_category().message(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
-  return data;
-}
-
 // The list name is the text before the first ";".
 std::string_view ListNameOfLine(std::string_view line) {
   const std::size_t p = line.find(';');
@@ -319,8 +309,8 @@ bool FindSynonymFamily(std::string_view name, TStringList& family) {
 
 // ---- Loading and saving ---------------------------------------------------------------
 
-void TSLDatatypes::LoadFromFile(const std::string& fileName) {
-  TStringList fileLines = SplitLines(ReadDataTypeFile(fileName));
+void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
+  TStringList fileLines = SplitLines(ReadFileBytes(fileName));
   // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
   if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
     fileLines.erase(fileLines.begin());
@@ -351,14 +341,14 @@ void TSLDatatypes::LoadFromFile(const std::string& fileName) {
 }
 
 bool TSLDatatypes::LoadForTarget(std::string_view targetId) {
-  const std::string path = DefinitionFilePath(targetId, kDataTypesExt);
+  const std::filesystem::path path = DefinitionFilePath(targetId, kDataTypesExt);
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(ToSystemPath(path), ec)) return false;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
   LoadFromFile(path);
   return true;
 }
 
-void TSLDatatypes::SaveToFile(const std::string& fileName) const {
+void TSLDatatypes::SaveToFile(const std::filesystem::path& fileName) const {
   std::string text = kHeaderLine;
   bool first = true;
   TTypeGroup previous = TTypeGroup::Unknown;

@@ -10,6 +10,7 @@
 // or a lone LF. List names and synonyms compare without regard to case through
 // the engine's fixed case fold.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -139,7 +140,7 @@ public:
   // Replaces the lines by the type lines of the file and rebuilds Capabilities,
   // NameIndex and TypeNames. A file that cannot be read raises and leaves the
   // list as it was.
-  void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::filesystem::path& fileName);
   // Loads "<id>.typ" of the definitions folder when that file exists. A missing
   // file (or an id that is no bare name) is no error: the list keeps what it
   // held and false is returned, since a model converts by best match alone.
@@ -147,7 +148,7 @@ public:
   // Header, then every line in list order with a blank line before each change
   // of type group. A line of an unknown group raises before anything is written;
   // the file is replaced atomically.
-  void SaveToFile(const std::string& fileName) const;
+  void SaveToFile(const std::filesystem::path& fileName) const;
 
   // ---- The lines
   int Count() const { return static_cast<int>(lines_.size()); }

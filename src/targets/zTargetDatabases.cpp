@@ -50,12 +50,14 @@ TTargetDatabases::TTargetDatabases() { Refresh(); }
 
 void TTargetDatabases::Refresh() {
   Entries.clear();
-  TStringList files;
+  std::vector<std::filesystem::path> files;
   FindFiles(GetDefinitionsFolder(), "*.def", files);
-  for (const std::string& path : files) {
+  for (const std::filesystem::path& path : files) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(ToSystemPath(path), ec)) continue;
-    const std::string fileName = path.substr(path.rfind('/') + 1);
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    // A file name with no engine-text form can name no target.
+    std::string fileName;
+    if (!TryFromSystemPath(path.filename(), fileName)) continue;
     const std::string id = fileName.substr(0, fileName.size() - 4);
     // Every id the catalogue offers must load again through the definitions
     // folder, and an entry line cannot carry a ";".

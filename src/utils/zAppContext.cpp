@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "utils/zEncoding.h"
-#include "utils/zStringUtils.h"
+#include "utils/zFileUtils.h"
 
 void TVELAppContext::SetApplicationValues() {
   AppProductName = kAppProductName;
@@ -28,25 +27,25 @@ void TVELAppContext::Clear() {
   TargetDatabases = nullptr;
 }
 
-std::string TVELAppContext::ProgramFolder() const {
+std::filesystem::path TVELAppContext::ProgramFolder() const {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return AddTrailingBackslash(FromSystemPath(exe.parent_path()));
+  return WithTrailingSlash(exe.parent_path());
 }
 
-std::string TVELAppContext::DataRoot() const {
-  if (!dataRootOverride_.empty()) return AddTrailingBackslash(dataRootOverride_);
+std::filesystem::path TVELAppContext::DataRoot() const {
+  if (!dataRootOverride_.empty()) return WithTrailingSlash(dataRootOverride_);
   const char* env = std::getenv("VARLO_DATA_DIR");
-  if (env && *env) return AddTrailingBackslash(Utf8ToCp1252(env));
+  if (env && *env) return WithTrailingSlash(env);
   return ProgramFolder();
 }
 
-void TVELAppContext::SetDataRootOverride(const std::string& folder) { dataRootOverride_ = folder; }
+void TVELAppContext::SetDataRootOverride(const std::filesystem::path& folder) { dataRootOverride_ = folder; }
 
-std::string TVELAppContext::GetPackagesBaseFolder() const {
-  if (!PackagesBaseFolder.empty()) return AddTrailingBackslash(PackagesBaseFolder);
-  return DataRoot() + "packages/";
+std::filesystem::path TVELAppContext::GetPackagesBaseFolder() const {
+  if (!PackagesBaseFolder.empty()) return WithTrailingSlash(PackagesBaseFolder);
+  return DataRoot() / "packages/";
 }
 
 TVELAppContext& AppContext() {

@@ -3,6 +3,7 @@
 // spread over units. The program entry fills it before anything reads it;
 // batch mode and tests fill only what they need.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class TVELProject;
@@ -45,16 +46,17 @@ public:
   std::string AppProductName;
   std::string AppVersion;
   std::string AppRegistryKey;
-  // Set by CreateApplicationDataFolders (zFileUtils).
+  // Set by CreateApplicationDataFolders (zFileUtils). The product folder is a
+  // name (engine text); the data folder a path.
   std::string AppProductFolder;
-  std::string AppDataFolder;
+  std::filesystem::path AppDataFolder;
 
   std::string HelpBaseAddress;
   TVELApplicationOptions Options;
   TVELRelationshipSettings Relationships;
   // The base folder of the attribute packages, from the "packagesdirectory"
   // option; empty means packages/ below the data root.
-  std::string PackagesBaseFolder;
+  std::filesystem::path PackagesBaseFolder;
 
   // Not owned: the project list owns projects, a project its diagrams.
   TVELProject* ActiveProject = nullptr;
@@ -67,17 +69,17 @@ public:
   void Clear();
 
   // The folder of the running executable, with a trailing "/".
-  std::string ProgramFolder() const;
+  std::filesystem::path ProgramFolder() const;
   // Root of the data folders (definitions/, packages/, sample models/ ...),
   // with a trailing "/": the override when set, else VARLO_DATA_DIR, else the
   // program folder. Tests point it at fixtures instead of copying files.
-  std::string DataRoot() const;
-  void SetDataRootOverride(const std::string& folder);
+  std::filesystem::path DataRoot() const;
+  void SetDataRootOverride(const std::filesystem::path& folder);
   // PackagesBaseFolder, else packages/ below the data root; with a trailing "/".
-  std::string GetPackagesBaseFolder() const;
+  std::filesystem::path GetPackagesBaseFolder() const;
 
 private:
-  std::string dataRootOverride_;
+  std::filesystem::path dataRootOverride_;
 };
 
 TVELAppContext& AppContext();

@@ -1,5 +1,7 @@
 #include "utils/zEncoding.h"
 
+#include "utils/zError.h"
+
 namespace {
 
 // Code points of bytes 0x80..0x9F; the rest of the range equals Latin-1.
@@ -103,4 +105,29 @@ std::filesystem::path ToSystemPath(std::string_view engineName) {
   return std::filesystem::path(Cp1252ToUtf8(engineName));
 }
 
-std::string FromSystemPath(const std::filesystem::path& path) { return Utf8ToCp1252(path.string()); }
+bool TryFromSystemPath(const std::filesystem::path& path, std::string& engineName) {
+  const std::string& bytes = path.native();
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(bytes, i, cp);
+    const int byte = len == 0 ? -1 : UnicodeToCp1252(cp);
+    if (byte < 0) return false;
+    out += static_cast<char>(byte);
+    i += len;
+  }
+  engineName = std::move(out);
+  return true;
+}
+
+std::string FromSystemPath(const std::filesystem::path& path) {
+  std::string name;
+  if (!TryFromSystemPath(path, name))
+    throw EVELError("The name \"" + PathForMessage(path) +
+                    "\" holds characters outside the Windows-1252 character set and cannot be used here.");
+  return name;
+}
+
+std::string PathForMessage(const std::filesystem::path& path) { return Utf8ToCp1252(path.native()); }

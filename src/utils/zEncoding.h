@@ -18,6 +18,18 @@ bool IsValidUtf8(std::string_view text);
 char32_t Cp1252ToUnicode(unsigned char byte);
 int UnicodeToCp1252(char32_t cp);
 
-// A file name held as engine text, as the system expects it (UTF-8 bytes).
+// Paths are std::filesystem::path holding the system's own bytes (UTF-8), never
+// engine text: Windows-1252 cannot hold "/home/Дмитрий". These cross between
+// the two where a path is built from a name of the model or a definition file,
+// and where a path is shown or stored as engine text.
+//
+// An engine name as a path; every Windows-1252 byte has a UTF-8 form.
 std::filesystem::path ToSystemPath(std::string_view engineName);
+// The path as engine text, to be stored or compared with engine names. Raises
+// EVELError naming the path when it holds a character Windows-1252 lacks (or
+// bytes that are no UTF-8), rather than storing a "?" that names no file.
 std::string FromSystemPath(const std::filesystem::path& path);
+// As FromSystemPath, answering false instead of raising.
+bool TryFromSystemPath(const std::filesystem::path& path, std::string& engineName);
+// The path as engine text for a message only: what does not fit shows as "?".
+std::string PathForMessage(const std::filesystem::path& path);

@@ -29,32 +29,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string JoinFolder(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  if (out.empty() || out.back() != '/') out += '/';
-  out += name;
-  return out;
+fs::path NumberedName(const fs::path& folder, std::string_view baseName, long long n, std::string_view extension) {
+  return WithTrailingSlash(folder) / ToSystemPath(std::string(baseName) + std::to_string(n) + std::string(extension));
 }
 
-bool EntryExists(const std::string& name) {
+bool EntryExists(const fs::path& name) {
   std::error_code ec;
   // A dangling link still takes the name.
-  return fs::symlink_status(ToSystemPath(name), ec).type() != fs::file_type::not_found && !ec;
+  return fs::symlink_status(name, ec).type() != fs::file_type::not_found && !ec;
 }
 
-bool FolderExists(const std::string& name) {
+bool FolderExists(const fs::path& name) {
   std::error_code ec;
-  return !name.empty() && fs::is_directory(ToSystemPath(name), ec);
+  return !name.empty() && fs::is_directory(name, ec);
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 // A folder we may trust: a real folder (no link), ours, closed to others.
-bool IsPrivateFolder(const std::string& systemPath) {
+bool IsPrivateFolder(const fs::path& folder) {
   struct stat st {};
-  if (lstat(systemPath.c_str(), &st) != 0) return false;
+  if (lstat(folder.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-  if ((st.st_mode & 077) != 0 && chmod(systemPath.c_str(), 0700) != 0) return false;
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
   return true;
 }
 
@@ -81,17 +78,9 @@ bool MatchFileMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-std::string ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
-  return data;
-}
-
 // Temp file in the same folder, then rename: a reader never sees half a file
 // and a failed write leaves the old file as it was.
-void WriteFileAtomically(const std::string& fileName, std::string_view data) {
+void WriteFileAtomically(const fs::path& fileName, std::string_view data) {
   QSaveFile file(ToQPath(fileName));
   if (!file.open(QIODevice::WriteOnly))
     throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file.errorString())));
@@ -104,13 +93,13 @@ void WriteFileAtomically(const std::string& fileName, std::string_view data) {
 
 // ---- Folders ---------------------------------------------------------------
 
-std::string GetApplicationFolder() { return AppContext().ProgramFolder(); }
+fs::path GetApplicationFolder() { return AppContext().ProgramFolder(); }
 
-std::string GetDataFolder(std::string_view name) {
-  return AddTrailingBackslash(AppContext().DataRoot() + std::string(name));
+fs::path GetDataFolder(std::string_view name) {
+  return WithTrailingSlash(AppContext().DataRoot() / ToSystemPath(name));
 }
 
-std::string GetSpecialFolder(int folderId) {
+fs::path GetSpecialFolder(int folderId) {
   QStandardPaths::StandardLocation location;
   switch (folderId) {
     case kFolderPersonal: location = QStandardPaths::DocumentsLocation; break;
@@ -120,43 +109,41 @@ std::string GetSpecialFolder(int folderId) {
   return FromQPath(QStandardPaths::writableLocation(location));
 }
 
-std::string GetLocalAppDataFolder() {
+fs::path GetLocalAppDataFolder() {
   // Without a home folder the per-user folders would land in the working
   // folder; the temporary folder is the safer stand-in.
-  std::string folder;
+  fs::path folder;
   try {
     folder = GetSpecialFolder(kFolderLocalAppData);
   } catch (const std::exception&) {
   }
-  return folder.empty() ? GetTempFolder() : AddTrailingBackslash(folder);
+  return folder.empty() ? GetTempFolder() : WithTrailingSlash(folder);
 }
 
-std::string GetMyDocumentsFolder() { return GetSpecialFolder(kFolderPersonal); }
+fs::path GetMyDocumentsFolder() { return GetSpecialFolder(kFolderPersonal); }
 
-std::string GetTempFolder() {
-  const std::string base = FromQPath(QDir::tempPath());
+fs::path GetTempFolder() {
+  const fs::path base = FromQPath(QDir::tempPath());
   if (base.empty()) return {};
-  const std::string uid = std::to_string(getuid());
-  const std::string shared = base + "/varlo-" + uid;
-  const std::string sharedSys = ToSystemPath(shared).string();
-  if ((mkdir(sharedSys.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(sharedSys))
-    return shared + "/";
+  const fs::path shared = base.native() + "/varlo-" + std::to_string(getuid());
+  if ((mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(shared))
+    return WithTrailingSlash(shared);
   // Someone else holds that name: fall back to a folder of this process with
   // an unguessable name, made once.
   static std::mutex lock;
-  static std::string fallback;
+  static fs::path fallback;
   std::lock_guard<std::mutex> guard(lock);
-  if (fallback.empty() || !IsPrivateFolder(ToSystemPath(fallback).string())) {
-    std::string pattern = ToSystemPath(shared + "-XXXXXX").string();
+  if (fallback.empty() || !IsPrivateFolder(fallback)) {
+    std::string pattern = shared.native() + "-XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
-    fallback = FromSystemPath(pattern);
+    fallback = pattern;
   }
-  return fallback + "/";
+  return WithTrailingSlash(fallback);
 }
 
-std::string GetApplicationDataFolder() {
-  const std::string folder = AppContext().AppDataFolder;
-  if (TrimBlanksAndBreaks(folder).empty() || !FolderExists(folder)) return GetTempFolder();
+fs::path GetApplicationDataFolder() {
+  const fs::path folder = AppContext().AppDataFolder;
+  if (folder.empty() || !FolderExists(folder)) return GetTempFolder();
   return folder;
 }
 
@@ -164,27 +151,38 @@ void CreateApplicationDataFolders() {
   TVELAppContext& app = AppContext();
   app.AppDataFolder.clear();
   if (app.AppProductFolder.empty()) app.AppProductFolder = app.AppProductName;
-  const std::string makerFolder = GetLocalAppDataFolder() + kAppMakerFolder;
-  std::string dataFolder = AddTrailingBackslash(makerFolder) + app.AppProductFolder;
+  const fs::path localFolder = GetLocalAppDataFolder();
   std::error_code ec;
+  // Unlike the Windows folder, the XDG data folder of a fresh account may not
+  // exist yet; its rules say to make it, closed to others.
+  if (!FolderExists(localFolder) && fs::create_directories(localFolder, ec))
+    fs::permissions(localFolder, fs::perms::owner_all, ec);
+  const fs::path makerFolder = localFolder / kAppMakerFolder;
+  fs::path dataFolder = makerFolder / ToSystemPath(app.AppProductFolder);
   if (!FolderExists(dataFolder)) {
     // One level each, as the data folder's parent is expected to exist.
-    if (!FolderExists(makerFolder)) fs::create_directory(ToSystemPath(makerFolder), ec);
-    if (!FolderExists(dataFolder)) fs::create_directory(ToSystemPath(dataFolder), ec);
+    if (!FolderExists(makerFolder)) fs::create_directory(makerFolder, ec);
+    if (!FolderExists(dataFolder)) fs::create_directory(dataFolder, ec);
   }
-  dataFolder = AddTrailingBackslash(dataFolder);
+  dataFolder = WithTrailingSlash(dataFolder);
   app.AppDataFolder = dataFolder;
   if (FolderExists(dataFolder)) {
     for (const char* sub : {"temp", "samples"})
-      if (!FolderExists(dataFolder + sub)) fs::create_directory(ToSystemPath(dataFolder + sub), ec);
+      if (!FolderExists(dataFolder / sub)) fs::create_directory(dataFolder / sub, ec);
   }
 }
 
 // ---- File names and files ---------------------------------------------------
 
-std::string AddDefaultFolder(std::string_view fileName) {
-  if (!ExtractFolderPart(fileName).empty()) return std::string(fileName);
-  return AddTrailingBackslash(GetMyDocumentsFolder()) + std::string(fileName);
+fs::path WithTrailingSlash(const fs::path& folder) {
+  const std::string& bytes = folder.native();
+  if (bytes.empty() || bytes.back() == '/') return folder;
+  return bytes + '/';
+}
+
+fs::path AddDefaultFolder(const fs::path& fileName) {
+  if (fileName.native().find('/') != std::string::npos) return fileName;
+  return WithTrailingSlash(GetMyDocumentsFolder()) / fileName;
 }
 
 std::string ExtractFileNameWithoutExt(std::string_view path) {
@@ -200,21 +198,17 @@ std::string ExtractFolderPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string GetFreeNumberedFileName(std::string_view folder, std::string_view baseName,
-                                    std::string_view extension) {
-  const std::string prefix = JoinFolder(folder, baseName);
+fs::path GetFreeNumberedFileName(const fs::path& folder, std::string_view baseName, std::string_view extension) {
   for (long long n = 1;; ++n) {
-    std::string name = prefix + std::to_string(n) + std::string(extension);
+    fs::path name = NumberedName(folder, baseName, n, extension);
     if (!EntryExists(name)) return name;
   }
 }
 
-std::string CreateFreeNumberedFile(std::string_view folder, std::string_view baseName,
-                                   std::string_view extension) {
-  const std::string prefix = JoinFolder(folder, baseName);
+fs::path CreateFreeNumberedFile(const fs::path& folder, std::string_view baseName, std::string_view extension) {
   for (long long n = 1;; ++n) {
-    std::string name = prefix + std::to_string(n) + std::string(extension);
-    const int fd = open(ToSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fs::path name = NumberedName(folder, baseName, n, extension);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
       return name;
@@ -223,39 +217,52 @@ std::string CreateFreeNumberedFile(std::string_view folder, std::string_view bas
   }
 }
 
-void FindFiles(std::string_view folder, std::string_view mask, TStringList& list) {
-  const fs::path dir = folder.empty() ? fs::path(".") : ToSystemPath(folder);
+void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::path>& list) {
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) return;
-  TStringList names;
+  struct TFound {
+    std::string shown;  // engine text the mask and the order go by
+    fs::path name;
+  };
+  std::vector<TFound> found;
   for (const fs::directory_entry& entry : it) {
-    std::string name = FromSystemPath(entry.path().filename());
-    if (MatchFileMask(name, mask)) names.push_back(std::move(name));
+    fs::path name = entry.path().filename();
+    std::string shown = PathForMessage(name);
+    if (MatchFileMask(shown, mask)) found.push_back({std::move(shown), std::move(name)});
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int c = CompareText(a, b);
-    return c != 0 ? c < 0 : CompareStr(a, b) < 0;
+  std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+    const int c = CompareText(a.shown, b.shown);
+    return c != 0 ? c < 0 : a.name.native() < b.name.native();
   });
-  for (const std::string& name : names) list.push_back(std::string(folder) + name);
+  for (const TFound& f : found) list.push_back(folder.empty() ? f.name : WithTrailingSlash(folder) / f.name);
 }
 
-std::string LoadTextFile(const std::string& fileName) {
+std::string ReadFileBytes(const fs::path& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
+  return data;
+}
+
+std::string LoadTextFile(const fs::path& fileName) {
   if (!EntryExists(fileName)) return {};
-  return NormalizeLineBreaks(ReadWholeFile(fileName));
+  return NormalizeLineBreaks(ReadFileBytes(fileName));
 }
 
-void SaveTextToFile(std::string_view text, const std::string& fileName) {
+void SaveTextToFile(std::string_view text, const fs::path& fileName) {
   std::string data(text);
   data += "\r\n";
   WriteFileAtomically(fileName, data);
 }
 
-void CopyTextFile(const std::string& source, const std::string& destination) {
-  WriteFileAtomically(destination, NormalizeLineBreaks(ReadWholeFile(source)));
+void CopyTextFile(const fs::path& source, const fs::path& destination) {
+  WriteFileAtomically(destination, NormalizeLineBreaks(ReadFileBytes(source)));
 }
 
-void CreateEmptyFile(const std::string& fileName) { WriteFileAtomically(fileName, {}); }
+void CreateEmptyFile(const fs::path& fileName) { WriteFileAtomically(fileName, {}); }
 
 // ---- The system ---------------------------------------------------------------
 

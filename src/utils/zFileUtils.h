@@ -1,10 +1,24 @@
 #pragma once
 // Where the program and the user's folders are, whole-file text reading and
 // writing, free numbered file names, the fixed date text of project files and
-// logs, and a few list and number helpers. Paths are engine text with "/" as
-// the separator; folders are returned with a trailing "/" unless noted.
+// logs, and a few list and number helpers.
+//
+// Paths are std::filesystem::path, holding the system's bytes (UTF-8) as they
+// come from QStandardPaths, the command line, the environment and the settings
+// store, down to the system calls. They are no engine text: a user folder such
+// as "/home/Дмитрий" has no Windows-1252 form. A std::string passed where a
+// path is asked for is taken as those bytes too; a name of the model or of a
+// definition file becomes part of a path only through ToSystemPath, and a path
+// becomes engine text only through FromSystemPath (zEncoding.h), which raises
+// a clear error for a name that does not fit. The standard type rather than a
+// class of our own: it marks every path in a signature, joins with "/" and
+// goes to streams and the system as it is; the price is that a std::string
+// converts to it silently, which is why the rule above is kept by hand.
+//
+// The separator is "/"; folders are returned with a trailing "/" unless noted.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,22 +32,22 @@
 inline constexpr int kFolderPersonal = 5;       // the user's documents
 inline constexpr int kFolderLocalAppData = 28;  // per-user application data
 
-std::string GetApplicationFolder();
+std::filesystem::path GetApplicationFolder();
 // A data folder beside the program ("definitions", "packages", "sample models"
 // ...), resolved through the application context's data root.
-std::string GetDataFolder(std::string_view name);
+std::filesystem::path GetDataFolder(std::string_view name);
 // The XDG folder for the identifier, without a trailing "/"; empty for an
 // identifier with no counterpart here.
-std::string GetSpecialFolder(int folderId);
-std::string GetLocalAppDataFolder();
+std::filesystem::path GetSpecialFolder(int folderId);
+std::filesystem::path GetLocalAppDataFolder();
 // Without a trailing "/".
-std::string GetMyDocumentsFolder();
+std::filesystem::path GetMyDocumentsFolder();
 // The program's private temporary folder: below the system's, owned by the
 // user and closed to everyone else (0700), so names in it cannot be planted or
 // guessed by other users. Empty when none can be made.
-std::string GetTempFolder();
+std::filesystem::path GetTempFolder();
 // The per-user data folder when it exists, else the temporary folder.
-std::string GetApplicationDataFolder();
+std::filesystem::path GetApplicationDataFolder();
 // <local app data>/Crovane/<product folder>/ with "temp" and "samples" in it;
 // sets AppProductFolder and AppDataFolder of the application context. A folder
 // that cannot be made is not reported here: GetApplicationDataFolder then
@@ -42,32 +56,39 @@ void CreateApplicationDataFolders();
 
 // ---- File names and files ---------------------------------------------------
 
+// The path with a "/" at its end (an empty path stays empty).
+std::filesystem::path WithTrailingSlash(const std::filesystem::path& folder);
 // A bare file name goes into the documents folder; a name with a folder part
 // stays as it is.
-std::string AddDefaultFolder(std::string_view fileName);
+std::filesystem::path AddDefaultFolder(const std::filesystem::path& fileName);
 std::string ExtractFileNameWithoutExt(std::string_view path);
 // Up to and including the last "/"; empty when there is none.
 std::string ExtractFolderPart(std::string_view path);
 // folder + "/" + baseName + n + extension for the smallest n from 1 for which
-// nothing exists; only a name, nothing is created.
-std::string GetFreeNumberedFileName(std::string_view folder, std::string_view baseName,
-                                    std::string_view extension);
+// nothing exists; only a name, nothing is created. Base name and extension are
+// engine text.
+std::filesystem::path GetFreeNumberedFileName(const std::filesystem::path& folder, std::string_view baseName,
+                                              std::string_view extension);
 // As GetFreeNumberedFileName, but the file is created empty (mode 0600) in the
 // same step, so no other process can take the name between look-up and use.
 // This is how temporary working files are made.
-std::string CreateFreeNumberedFile(std::string_view folder, std::string_view baseName,
-                                   std::string_view extension);
-// Appends folder + name for every entry of the folder (sub-folders included)
-// whose name matches the mask ("*" and "?", ignoring case), sorted by name.
-void FindFiles(std::string_view folder, std::string_view mask, TStringList& list);
+std::filesystem::path CreateFreeNumberedFile(const std::filesystem::path& folder, std::string_view baseName,
+                                             std::string_view extension);
+// Appends folder / name for every entry of the folder (sub-folders included)
+// whose name matches the mask (engine text; "*" and "?", ignoring case), sorted
+// by name. A name without a Windows-1252 form is matched with "?" in place of
+// what does not fit.
+void FindFiles(const std::filesystem::path& folder, std::string_view mask, std::vector<std::filesystem::path>& list);
+// The file's bytes as they are; raises EVELError when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& fileName);
 // The file's lines, each followed by CR LF; empty when the file does not exist.
 // The bytes are not converted.
-std::string LoadTextFile(const std::string& fileName);
+std::string LoadTextFile(const std::filesystem::path& fileName);
 // Writes text + CR LF, replacing the file atomically.
-void SaveTextToFile(std::string_view text, const std::string& fileName);
+void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName);
 // The source's lines, each followed by CR LF, written atomically.
-void CopyTextFile(const std::string& source, const std::string& destination);
-void CreateEmptyFile(const std::string& fileName);
+void CopyTextFile(const std::filesystem::path& source, const std::filesystem::path& destination);
+void CreateEmptyFile(const std::filesystem::path& fileName);
 
 // ---- Lists, numbers and the system --------------------------------------------
 

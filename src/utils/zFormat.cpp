@@ -1,5 +1,6 @@
 #include "utils/zFormat.h"
 
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 
 std::string FormatArgs(std::string_view format, std::initializer_list<TFmtArg> args) {
@@ -33,3 +34,5 @@ std::string FormatArgs(std::string_view format, std::initializer_list<TFmtArg> a
 
 EVELListIndexError::EVELListIndexError(long long index)
     : EVELError("List index out of bounds (" + std::to_string(index) + ").") {}
+
+TFmtArg::TFmtArg(const std::filesystem::path& path) : text_(PathForMessage(path)), isNumber_(false) {}

@@ -10,7 +10,7 @@
 #include "utils/zStringUtils.h"
 
 
-void TIniFile::LoadFromFile(const std::string& fileName) {
+void TIniFile::LoadFromFile(const std::filesystem::path& fileName) {
   LoadFromText(ReadFileRange(fileName, 0, INT64_MAX - 1));
 }
 
@@ -56,7 +56,7 @@ std::string TIniFile::SaveToText() const {
   return out;
 }
 
-void TIniFile::SaveToFile(const std::string& fileName) const {
+void TIniFile::SaveToFile(const std::filesystem::path& fileName) const {
   QSaveFile file(ToQPath(fileName));
   const std::string text = SaveToText();
   if (!file.open(QIODevice::WriteOnly) ||

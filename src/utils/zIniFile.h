@@ -11,6 +11,7 @@
 // Writing keeps every line it does not write (comments, unknown keys, order),
 // updates the first of doubled keys, appends a missing key to its section and a
 // missing section at the end, and writes CR LF.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,11 @@ public:
   TIniFile() = default;
 
   // Reads the whole file; raises "File "<name>" does not exist." when missing.
-  void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::filesystem::path& fileName);
   void LoadFromText(std::string_view text);
   std::string SaveToText() const;
   // Atomic: a temporary file beside the target, then a rename.
-  void SaveToFile(const std::string& fileName) const;
+  void SaveToFile(const std::filesystem::path& fileName) const;
 
   bool HasSection(std::string_view section) const;
   bool HasKey(std::string_view section, std::string_view key) const;

@@ -60,8 +60,8 @@ void TVELLogger::Log(TVELMessageKind kind, TVELLogSubject* object, const std::st
   if (isError && !ContinueOnError) throw EVELError(text);
 }
 
-std::string TVELLogger::SaveToFile(std::string_view folder, std::string_view name) const {
-  std::string fileName;
+std::filesystem::path TVELLogger::SaveToFile(const std::filesystem::path& folder, std::string_view name) const {
+  std::filesystem::path fileName;
   try {
     // Claiming the name by creating the file keeps two logs of one day apart.
     fileName = CreateFreeNumberedFile(folder, std::string(name) + "_" + DatePart(ClockNow()), ".txt");
@@ -70,7 +70,7 @@ std::string TVELLogger::SaveToFile(std::string_view folder, std::string_view nam
   } catch (const std::exception&) {
     if (!fileName.empty()) {
       std::error_code ec;
-      std::filesystem::remove(ToSystemPath(fileName), ec);
+      std::filesystem::remove(fileName, ec);
     }
     return {};
   }

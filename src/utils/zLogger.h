@@ -5,6 +5,7 @@
 // it, so every driver and generator logs the same way.
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -62,5 +63,5 @@ public:
   virtual void Log(TVELMessageKind kind, TVELLogSubject* object, const std::string& text);
   // <folder>/<name>_<yyyymmdd><n>.txt with the first free n from 1, written
   // as UTF-8 with CR LF after every line. Failure gives "" and raises nothing.
-  std::string SaveToFile(std::string_view folder, std::string_view name) const;
+  std::filesystem::path SaveToFile(const std::filesystem::path& folder, std::string_view name) const;
 };

@@ -1,5 +1,6 @@
 #include "utils/zQtText.h"
 
+#include <QFile>
 #include <QList>
 
 #include "utils/zEncoding.h"
@@ -24,5 +25,6 @@ std::string FromQString(const QString& text) {
   return out;
 }
 
-QString ToQPath(std::string_view enginePath) { return ToQString(enginePath); }
-std::string FromQPath(const QString& path) { return FromQString(path); }
+QString ToQPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+
+std::filesystem::path FromQPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -14,8 +14,8 @@
 
 namespace {
 
-std::string& SettingsFileOverride() {
-  static std::string name;
+std::filesystem::path& SettingsFileOverride() {
+  static std::filesystem::path name;
   return name;
 }
 
@@ -79,23 +79,23 @@ QString ValuePath(const std::string& key, std::string_view name) {
   return group.isEmpty() ? value : group + QLatin1Char('/') + value;
 }
 
-std::string VariantText(const QVariant& value) {
+QString VariantText(const QVariant& value) {
   // A hand-edited value with unquoted commas reads as a list.
-  if (value.typeId() == QMetaType::QStringList) return FromQString(value.toStringList().join(QLatin1Char(',')));
-  return FromQString(value.toString());
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
+  return value.toString();
 }
 
 }  // namespace
 
-std::string GetSettingsFileName() {
+std::filesystem::path GetSettingsFileName() {
   if (!SettingsFileOverride().empty()) return SettingsFileOverride();
   const char* env = std::getenv("VARLO_SETTINGS_FILE");
-  if (env && *env) return Utf8ToCp1252(env);
-  return FromQPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
-         "/Crovane/Varlo for Zavuradir.ini";
+  if (env && *env) return env;
+  return FromQPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) / "Crovane" /
+         "Varlo for Zavuradir.ini";
 }
 
-void SetSettingsFileName(const std::string& fileName) { SettingsFileOverride() = fileName; }
+void SetSettingsFileName(const std::filesystem::path& fileName) { SettingsFileOverride() = fileName; }
 
 TVELRegistry::TVELRegistry()
     : settings_(std::make_unique<QSettings>(ToQPath(GetSettingsFileName()), QSettings::IniFormat)) {}
@@ -148,7 +148,7 @@ std::string TVELRegistry::ReadString(std::string_view name) const {
   RequireOpenKey();
   const QVariant value = settings_->value(ValuePath(currentKey_, name));
   if (!value.isValid()) throw EVELError(Fmt("Failed to get data for '%s'", name));
-  return VariantText(value);
+  return FromQString(VariantText(value));
 }
 
 int32_t TVELRegistry::ReadInteger(std::string_view name) const {
@@ -160,8 +160,12 @@ int32_t TVELRegistry::ReadInteger(std::string_view name) const {
 bool TVELRegistry::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
 
 void TVELRegistry::WriteString(std::string_view name, std::string_view value) {
+  StoreValue(name, ToQString(value));
+}
+
+void TVELRegistry::StoreValue(std::string_view name, const QString& value) {
   RequireOpenKey();
-  settings_->setValue(ValuePath(currentKey_, name), ToQString(value));
+  settings_->setValue(ValuePath(currentKey_, name), value);
   // Written at once, as the registry does, so a failure reaches this caller.
   settings_->sync();
   if (settings_->status() != QSettings::NoError) throw EVELError(Fmt("Failed to set data for '%s'", name));
@@ -192,11 +196,27 @@ int32_t ReadRegInteger(const TVELRegistry& registry, std::string_view name, int3
   return registry.ValueExists(name) ? registry.ReadInteger(name) : def;
 }
 
-std::string ReadRegPath(const TVELRegistry& registry, std::string_view name, std::string_view def) {
-  std::string path = ReadRegString(registry, name, def);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+bool TVELRegistry::ReadPath(std::string_view name, std::filesystem::path& path) const {
+  if (!ValueExists(name)) return false;
+  const QVariant value = settings_->value(ValuePath(currentKey_, name));
+  QString text = VariantText(value);
+  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  path = FromQPath(text);
+  return true;
+}
+
+void TVELRegistry::WritePath(std::string_view name, const std::filesystem::path& path) {
+  StoreValue(name, ToQPath(path));
+}
+
+std::filesystem::path ReadRegPath(const TVELRegistry& registry, std::string_view name,
+                                  const std::filesystem::path& def) {
+  std::filesystem::path path;
+  return registry.ReadPath(name, path) ? path : def;
+}
+
+void WriteRegPath(TVELRegistry& registry, std::string_view name, const std::filesystem::path& path) {
+  registry.WritePath(name, path);
 }
 
 void WriteRegistryString(std::string_view key, std::string_view name, std::string_view text) {

@@ -3,6 +3,8 @@
 // ("SOFTWARE\Crovane\Varlo for Zavuradir V10\Forms" ...) in one INI file of
 // the user's: $XDG_CONFIG_HOME/Crovane/Varlo for Zavuradir.ini (by default
 // ~/.config/...). VARLO_SETTINGS_FILE or SetSettingsFileName puts it elsewhere.
+// Texts are engine text; file and folder values go through ReadRegPath and
+// WriteRegPath, which keep every character of the path.
 //
 // Key paths are absolute and separated by "\" ("/" is read the same way);
 // every key has one spelling, since look-ups are exact. A value name may hold
@@ -11,6 +13,7 @@
 // text (Booleans 1 and 0), and reading a text that is no integer as one
 // raises EVELError, as a value of the wrong type does in the registry.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,10 +21,11 @@
 #include "utils/zStringUtils.h"
 
 class QSettings;
+class QString;
 
-std::string GetSettingsFileName();
+std::filesystem::path GetSettingsFileName();
 // An empty name returns to the default (or VARLO_SETTINGS_FILE).
-void SetSettingsFileName(const std::string& fileName);
+void SetSettingsFileName(const std::filesystem::path& fileName);
 
 class TVELRegistry {
 public:
@@ -48,9 +52,13 @@ public:
   void WriteInteger(std::string_view name, int32_t value);
   void WriteBool(std::string_view name, bool value);
   bool DeleteValue(std::string_view name);
+  // A file or folder value, read and written with all its characters.
+  bool ReadPath(std::string_view name, std::filesystem::path& path) const;
+  void WritePath(std::string_view name, const std::filesystem::path& path);
 
 private:
   void RequireOpenKey() const;
+  void StoreValue(std::string_view name, const QString& value);
   std::unique_ptr<QSettings> settings_;
   std::string currentKey_;
   bool keyOpen_ = false;
@@ -61,7 +69,9 @@ std::string ReadRegString(const TVELRegistry& registry, std::string_view name, s
 bool ReadRegBool(const TVELRegistry& registry, std::string_view name, bool def);
 int32_t ReadRegInteger(const TVELRegistry& registry, std::string_view name, int32_t def);
 // A file or folder value: "\" separators of older values are read as "/".
-std::string ReadRegPath(const TVELRegistry& registry, std::string_view name, std::string_view def);
+std::filesystem::path ReadRegPath(const TVELRegistry& registry, std::string_view name,
+                                  const std::filesystem::path& def);
+void WriteRegPath(TVELRegistry& registry, std::string_view name, const std::filesystem::path& path);
 
 // One value under the user's root, the key created when missing.
 void WriteRegistryString(std::string_view key, std::string_view name, std::string_view text);

@@ -763,30 +763,30 @@ namespace {
 
 std::string SystemErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-std::ofstream OpenForWriting(const std::string& fileName, std::ios::openmode mode) {
-  std::ofstream out(ToSystemPath(fileName), std::ios::binary | std::ios::out | mode);
+std::ofstream OpenForWriting(const std::filesystem::path& fileName, std::ios::openmode mode) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::out | mode);
   if (!out) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
   return out;
 }
 
-void FinishWriting(std::ofstream& out, const std::string& fileName) {
+void FinishWriting(std::ofstream& out, const std::filesystem::path& fileName) {
   out.flush();
   if (!out) throw EVELError(Fmt("Cannot write to file \"%s\". %s", fileName, SystemErrorText(errno)));
 }
 
 }  // namespace
 
-void AppendTextToFile(const std::string& fileName, std::string_view text) {
+void AppendTextToFile(const std::filesystem::path& fileName, std::string_view text) {
   std::ofstream out = OpenForWriting(fileName, std::ios::app);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   FinishWriting(out, fileName);
 }
 
-void AppendLinesToFile(const std::string& fileName, std::string_view text) {
+void AppendLinesToFile(const std::filesystem::path& fileName, std::string_view text) {
   AppendListToFile(fileName, SplitLines(text));
 }
 
-void AppendListToFile(const std::string& fileName, const TStringList& lines) {
+void AppendListToFile(const std::filesystem::path& fileName, const TStringList& lines) {
   std::string block;
   for (const auto& line : lines) {
     block += line;
@@ -795,12 +795,11 @@ void AppendListToFile(const std::string& fileName, const TStringList& lines) {
   AppendTextToFile(fileName, block);
 }
 
-void AppendLogLine(const std::string& fileName, std::string_view text) {
+void AppendLogLine(const std::filesystem::path& fileName, std::string_view text) {
   TStringList lines;
   std::error_code ec;
-  const auto path = ToSystemPath(fileName);
-  if (std::filesystem::is_regular_file(path, ec)) {
-    std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_regular_file(fileName, ec)) {
+    std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     lines = SplitLines(content);
@@ -814,13 +813,12 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
   FinishWriting(out, fileName);
 }
 
-std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t last) {
+std::string ReadFileRange(const std::filesystem::path& fileName, int64_t first, int64_t last) {
   std::error_code ec;
-  auto path = ToSystemPath(fileName);
-  if (!std::filesystem::is_regular_file(path, ec))
+  if (!std::filesystem::is_regular_file(fileName, ec))
     throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
   if (last < first) return std::string();
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
   if (first < 0) first = 0;
   in.seekg(0, std::ios::end);
@@ -834,12 +832,11 @@ std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t la
   return out;
 }
 
-int64_t FindTextInFile(const std::string& fileName, std::string_view text, int64_t start) {
+int64_t FindTextInFile(const std::filesystem::path& fileName, std::string_view text, int64_t start) {
   if (text.empty()) return -1;
   std::error_code ec;
-  const auto path = ToSystemPath(fileName);
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  std::ifstream in(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(fileName, ec)) return -1;
+  std::ifstream in(fileName, std::ios::binary);
   if (!in) return -1;
   if (start < 0) start = 0;
   in.seekg(start);

@@ -5,6 +5,7 @@
 // these functions look things up in compare without regard to case (SameText).
 // Nothing here keeps state.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,21 +185,21 @@ int32_t StrToIntOrZero(std::string_view text);
 double StrToFloatAnySeparator(std::string_view text);
 
 // ---------------------------------------------------------------------------
-// Files. Names are engine text; writes raise EVELError on failure.
+// Files. Names are paths (see zFileUtils.h); writes raise EVELError on failure.
 
 // Appends the bytes unchanged, creating the file when missing.
-void AppendTextToFile(const std::string& fileName, std::string_view text);
-void AppendLinesToFile(const std::string& fileName, std::string_view text);
+void AppendTextToFile(const std::filesystem::path& fileName, std::string_view text);
+void AppendLinesToFile(const std::filesystem::path& fileName, std::string_view text);
 // Each line followed by CR LF.
-void AppendListToFile(const std::string& fileName, const TStringList& lines);
+void AppendListToFile(const std::filesystem::path& fileName, const TStringList& lines);
 // Adds "yyyy-mm-dd hh:mm:ss <text>" (local time) as a last line.
-void AppendLogLine(const std::string& fileName, std::string_view text);
+void AppendLogLine(const std::filesystem::path& fileName, std::string_view text);
 // Bytes first..last (offsets from 0, both included) of the file, up to its end.
 // Raises "File "<name>" does not exist." for a missing file.
-std::string ReadFileRange(const std::string& fileName, int64_t first, int64_t last);
+std::string ReadFileRange(const std::filesystem::path& fileName, int64_t first, int64_t last);
 // Offset of the first exact occurrence at or after start; -1 when none, when
 // the file is missing or the text is empty. Reads in blocks, never the whole file.
-int64_t FindTextInFile(const std::string& fileName, std::string_view text, int64_t start);
+int64_t FindTextInFile(const std::filesystem::path& fileName, std::string_view text, int64_t start);
 
 // ---------------------------------------------------------------------------
 // Similarity and unscrambling.

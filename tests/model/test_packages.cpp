@@ -238,6 +238,41 @@ TEST_F(Packages, BrokenItemFailsTheLoadAndChangesNothing) {
   EXPECT_FALSE(package.LoadFromFile(Folder() + "Missing.apk"));
 }
 
+// The base folder's name has no Windows-1252 form; package names are engine
+// text and reach the file system in their UTF-8 form.
+TEST_F(Packages, AccentedNameSavesAndLoadsBelowACyrillicBaseFolder) {
+  AppContext().PackagesBaseFolder = fs::path(base_) / "пакеты";
+  const std::string groesse = "Gr\xF6\xDF" "e";
+  packages_->LoadForTarget("full");
+  auto package = std::make_unique<TVELPackage>(packages_.get());
+  package->Name = groesse;
+  package->AddItem()->SetName("Id");
+  TVELPackage* saved = packages_->Packages.Add(std::move(package));
+  ASSERT_TRUE(packages_->ForceFolder());
+  saved->SaveToFile();
+  const fs::path file = fs::path(base_) / "пакеты/full/Größe.apk";
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(saved->FileName, file);
+
+  packages_->LoadForTarget("full");
+  ASSERT_EQ(packages_->Packages.Count(), 1);
+  EXPECT_EQ(packages_->Packages.GetObject(0)->GetName(), groesse);
+  EXPECT_EQ(static_cast<const TVELPackage*>(packages_->Packages.GetObject(0))->FileName, file);
+}
+
+TEST_F(Packages, FileNameWithoutAnEngineFormIsRefusedByName) {
+  Write("Пакет.apk", PackageFile("full", ""));
+  // The target still loads; the one file it cannot name is left out.
+  Load();
+  EXPECT_EQ(packages_->Packages.Count(), 0);
+  TVELPackage package(packages_.get());
+  package.Name = "Kept";
+  const std::string message = ErrorOf([&] { package.LoadFromFile(Folder() + "Пакет.apk"); });
+  EXPECT_NE(message.find("holds characters outside the Windows-1252 character set"), std::string::npos)
+      << message;
+  EXPECT_EQ(package.GetName(), "Kept");
+}
+
 TEST_F(Packages, RenameAndSaveLeavesOneFileAndRelinks) {
   packages_->LoadForTarget("full");
   TVELPackage* std = MakeStd();

@@ -7,6 +7,7 @@
 #include "utils/zNumberText.h"
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
+#include "zTestHelpers.h"
 
 TEST(Encoding, RoundTripsWindows1252ThroughUtf8) {
   const std::string groesse = "Gr\xF6\xDF" "e";  // Größe
@@ -21,6 +22,29 @@ TEST(Encoding, RoundTripsWindows1252ThroughUtf8) {
   EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");      // no such character in Windows-1252
   EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a\xFF" "b");  // not UTF-8: taken as bytes
+}
+
+TEST(Encoding, PathsKeepTheirBytesAndBecomeEngineTextOnlyWhenTheyFit) {
+  const std::string groesse = "Gr\xF6\xDF" "e";
+  const std::filesystem::path accented = ToSystemPath("/home/" + groesse);
+  EXPECT_EQ(accented.native(), "/home/Gr\xC3\xB6\xC3\x9F" "e");
+  EXPECT_EQ(FromSystemPath(accented), "/home/" + groesse);
+  EXPECT_EQ(FromSystemPath(ToSystemPath("\x81\x80")), "\x81\x80");
+
+  // A name that does not fit is refused, never stored with a "?" that names no file.
+  const std::filesystem::path cyrillic = "/home/Дмитрий/varlo";
+  std::string name = "untouched";
+  EXPECT_FALSE(TryFromSystemPath(cyrillic, name));
+  EXPECT_EQ(name, "untouched");
+  EXPECT_EQ(ErrorOf([&] { FromSystemPath(cyrillic); }),
+            "The name \"/home/???????/varlo\" holds characters outside the Windows-1252 character set and "
+            "cannot be used here.");
+  EXPECT_FALSE(TryFromSystemPath("/home/a\xFF" "b", name));  // bytes that are no UTF-8
+  // Messages show what they can.
+  EXPECT_EQ(Fmt("Cannot open file \"%s\".", cyrillic), "Cannot open file \"/home/???????/varlo\".");
+  EXPECT_EQ(Fmt("%s", accented), "/home/" + groesse);
+  EXPECT_EQ(FromQPath(ToQPath(cyrillic)), cyrillic);
+  EXPECT_EQ(ToQPath(cyrillic), QString::fromUtf8("/home/Дмитрий/varlo"));
 }
 
 TEST(CaseFold, OneAnswerForEveryComparison) {

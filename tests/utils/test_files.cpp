@@ -10,6 +10,7 @@
 #include "utils/zError.h"
 #include "utils/zDateUtils.h"
 #include "utils/zFileUtils.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -31,24 +32,6 @@ protected:
   }
 
   std::string dir_;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
 };
 
 }  // namespace
@@ -118,7 +101,7 @@ TEST(FileNames, FolderAndNameParts) {
     EXPECT_EQ(ExtractFolderPart(c.path), c.folder) << c.path;
     EXPECT_EQ(ExtractFileNameWithoutExt(c.path), c.bare) << c.path;
   }
-  EXPECT_EQ(AddDefaultFolder("model.vlz"), GetMyDocumentsFolder() + "/model.vlz");
+  EXPECT_EQ(AddDefaultFolder("model.vlz"), GetMyDocumentsFolder() / "model.vlz");
   EXPECT_EQ(AddDefaultFolder("/d/model.vlz"), "/d/model.vlz");
 }
 
@@ -153,12 +136,16 @@ TEST_F(FilesTest, FindFilesListsMatchesSortedIgnoringCase) {
   Touch("A.DEF");
   Touch("c.typ");
   fs::create_directory(Path("d.def"));
-  TStringList list{"kept"};
+  Touch("Дм.def");  // no Windows-1252 form: listed under its own bytes, sorted as "??.def"
+  std::vector<fs::path> list{"kept"};
   FindFiles(dir_ + "/", "*.def", list);
-  EXPECT_EQ(list, (TStringList{"kept", Path("A.DEF"), Path("b.def"), Path("d.def")}));
+  EXPECT_EQ(list, (std::vector<fs::path>{"kept", Path("Дм.def"), Path("A.DEF"), Path("b.def"), Path("d.def")}));
   list.clear();
   FindFiles(dir_ + "/", "?.*", list);
   EXPECT_EQ(list.size(), 4u);
+  list.clear();
+  FindFiles(dir_, "??.def", list);  // each character that does not fit counts as one
+  EXPECT_EQ(list, (std::vector<fs::path>{Path("Дм.def")}));
   list.clear();
   FindFiles(Path("missing/"), "*", list);
   EXPECT_TRUE(list.empty());

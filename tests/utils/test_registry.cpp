@@ -7,6 +7,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zRegistry.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -118,13 +119,12 @@ TEST_F(RegistryTest, FailureToWriteReachesTheCaller) {
 TEST_F(RegistryTest, FileNameComesFromSetterThenEnvironment) {
   EXPECT_EQ(GetSettingsFileName(), file_);
   SetSettingsFileName("");
-  const char* old = std::getenv("VARLO_SETTINGS_FILE");
-  const std::string saved = old ? old : "";
-  setenv("VARLO_SETTINGS_FILE", (dir_ + "/env.ini").c_str(), 1);
-  EXPECT_EQ(GetSettingsFileName(), dir_ + "/env.ini");
-  WriteRegistryString("Test", "Value", "1");
-  EXPECT_TRUE(fs::exists(dir_ + "/env.ini"));
-  unsetenv("VARLO_SETTINGS_FILE");
-  EXPECT_NE(GetSettingsFileName().find("/Crovane/"), std::string::npos);
-  if (old) setenv("VARLO_SETTINGS_FILE", saved.c_str(), 1);
+  {
+    ScopedEnv env("VARLO_SETTINGS_FILE", dir_ + "/env.ini");
+    EXPECT_EQ(GetSettingsFileName(), dir_ + "/env.ini");
+    WriteRegistryString("Test", "Value", "1");
+    EXPECT_TRUE(fs::exists(dir_ + "/env.ini"));
+  }
+  ScopedEnv unset("VARLO_SETTINGS_FILE", std::nullopt);
+  EXPECT_EQ(GetSettingsFileName().parent_path().filename(), "Crovane");
 }

@@ -17,16 +17,18 @@ protected:
   void SetUp() override { dir_ = MakeTestTempDir(); }
   void TearDown() override {
     std::error_code ec;
-    std::filesystem::remove_all(ToSystemPath(dir_), ec);
+    std::filesystem::remove_all(dir_, ec);
   }
-  // A file name as engine text; the accented name checks the conversion to the system's form.
-  std::string Name(const std::string& leaf = "Gr\xF6\xDF" "e.txt") const { return dir_ + "/" + leaf; }
-  static std::string Content(const std::string& name) {
-    std::ifstream in(ToSystemPath(name), std::ios::binary);
+  // A leaf named in engine text; the accented name checks that the path keeps its UTF-8 form.
+  std::filesystem::path Name(const std::string& leaf = "Gr\xF6\xDF" "e.txt") const {
+    return std::filesystem::path(dir_) / ToSystemPath(leaf);
+  }
+  static std::string Content(const std::filesystem::path& name) {
+    std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream out(ToSystemPath(name), std::ios::binary);
+  static void Write(const std::filesystem::path& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
     out << bytes;
   }
 
@@ -36,13 +38,13 @@ protected:
 }  // namespace
 
 TEST_F(TextFiles, AppendsCreateAndKeepBytes) {
-  const std::string name = Name();
+  const std::filesystem::path name = Name();
   AppendTextToFile(name, "a\n\xE4");
   AppendTextToFile(name, "b");
   EXPECT_EQ(Content(name), "a\n\xE4" "b");
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_ + "/Gr\xC3\xB6\xC3\x9F" "e.txt")));
 
-  const std::string lines = Name("lines.txt");
+  const std::filesystem::path lines = Name("lines.txt");
   AppendLinesToFile(lines, "one\ntwo\r\n");
   AppendListToFile(lines, {"three", ""});
   EXPECT_EQ(Content(lines), "one\r\ntwo\r\nthree\r\n\r\n");
@@ -51,20 +53,20 @@ TEST_F(TextFiles, AppendsCreateAndKeepBytes) {
 }
 
 TEST_F(TextFiles, LogLineGetsTheLocalTime) {
-  const std::string name = Name("log.txt");
+  const std::filesystem::path name = Name("log.txt");
   Write(name, "first\nsecond");
   AppendLogLine(name, "done \xE4");
   const std::string content = Content(name);
   const std::regex shape("first\r\nsecond\r\n\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} done \xE4\r\n");
   EXPECT_TRUE(std::regex_match(content, shape)) << content;
 
-  const std::string fresh = Name("fresh.txt");
+  const std::filesystem::path fresh = Name("fresh.txt");
   AppendLogLine(fresh, "x");
   EXPECT_EQ(Content(fresh).size(), std::string("yyyy-mm-dd hh:mm:ss x\r\n").size());
 }
 
 TEST_F(TextFiles, ReadsByteRanges) {
-  const std::string name = Name();
+  const std::filesystem::path name = Name();
   Write(name, "0123456789");
   EXPECT_EQ(ReadFileRange(name, 2, 4), "234");
   EXPECT_EQ(ReadFileRange(name, 8, 99), "89");
@@ -74,12 +76,12 @@ TEST_F(TextFiles, ReadsByteRanges) {
     ReadFileRange(Name("none.txt"), 0, 1);
     ADD_FAILURE() << "no error";
   } catch (const EVELError& e) {
-    EXPECT_EQ(e.Message(), "File \"" + Name("none.txt") + "\" does not exist.");
+    EXPECT_EQ(e.Message(), "File \"" + Name("none.txt").native() + "\" does not exist.");
   }
 }
 
 TEST_F(TextFiles, FindsTextAcrossBlocks) {
-  const std::string small = Name("small.txt");
+  const std::filesystem::path small = Name("small.txt");
   Write(small, "aab");
   EXPECT_EQ(FindTextInFile(small, "ab", 0), 1);
   EXPECT_EQ(FindTextInFile(small, "ab", 1), 1);
@@ -93,7 +95,7 @@ TEST_F(TextFiles, FindsTextAcrossBlocks) {
   std::string bytes(6000, 'x');
   bytes.replace(2046, 5, "<TAG>");
   bytes.replace(5000, 5, "<TAG>");
-  const std::string big = Name("big.txt");
+  const std::filesystem::path big = Name("big.txt");
   Write(big, bytes);
   EXPECT_EQ(FindTextInFile(big, "<TAG>", 0), 2046);
   EXPECT_EQ(FindTextInFile(big, "<TAG>", 2047), 5000);
