@@ -47,7 +47,7 @@ std::string UpdateRuleText(TVELReferentialAction action);
 // The single step by which every placeholder is replaced: every occurrence
 // (any case) takes the value; only the innermost group around the first
 // occurrence is resolved, dropped whole for an empty value, else only its two
-// braces are dropped.
+// braces are dropped. The value's own braces never count.
 std::string ReplaceTemplatePlaceholder(std::string_view text, std::string_view placeholder, std::string_view value);
 
 class TVELTemplateFiller {
