@@ -110,10 +110,6 @@ TText R(const TText& text, std::string_view placeholder, const TText& value) {
   return Replace(text, placeholder, value);
 }
 
-TText R(const TText& text, std::string_view placeholder, std::string_view value) {
-  return Replace(text, placeholder, Val(value));
-}
-
 TText R(const TText& text, std::string_view placeholder, const char* value) {
   return Replace(text, placeholder, Val(value));
 }
