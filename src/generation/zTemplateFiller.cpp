@@ -23,66 +23,113 @@
 
 namespace {
 
-// Private bytes of the fill pipeline. A model value is inserted with its
-// braces turned into kOpenBrace/kCloseBrace (where it must not open or close
-// a group) and with kKeep wedged into every "<#" and "#>", so that neither
-// decodes; finishing the outermost text turns them back into what the model
-// held. kMarker stands where a placeholder was replaced: a private byte
-// rather than printable text, so model text can never be taken for it.
-constexpr char kOpenBrace = '\x01';
-constexpr char kCloseBrace = '\x02';
-constexpr char kKeep = '\x05';
-constexpr char kMarker = '\x06';
+// A fill works on marked text (utils/zMarkedText.h): the template's bytes are
+// template, every model value goes in as value bytes. Placeholders, group
+// braces, "<#", "#>" and "#13#10" are looked for in template bytes only, so a
+// value is never read again by the steps after its insertion: a comment
+// "Copy of %tablename% rows", a default '#13#10' or a check with "%notnull%"
+// in a literal reach the script as written. Nested fills hand over marked
+// text, so their values stay inert in the outer fill too.
+using TText = TMarkedText;
 
-bool IsPipelineByte(char c) { return c == kOpenBrace || c == kCloseBrace || c == kKeep || c == kMarker; }
+TText Val(std::string_view value) { return TMarkedText::Value(value); }
+TText Tpl(std::string_view text) { return TMarkedText::Template(text); }
 
-bool Has(std::string_view text, std::string_view placeholder) { return FindTextFrom(placeholder, text, 1) > 0; }
+bool Has(const TText& text, std::string_view placeholder) {
+  return text.FindTemplateWord(placeholder) != std::string::npos;
+}
 
-bool HasAny(std::string_view text, std::initializer_list<std::string_view> placeholders) {
+bool HasAny(const TText& text, std::initializer_list<std::string_view> placeholders) {
   for (std::string_view p : placeholders)
     if (Has(text, p)) return true;
   return false;
 }
 
-// A model value that is inserted as written: its "<#" and "#>" stay.
-std::string Keep(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  char previous = '\0';
-  for (char c : value) {
-    if (IsPipelineByte(c)) continue;
-    if ((c == '#' && previous == '<') || (c == '>' && previous == '#')) out += kKeep;
-    out += c;
-    previous = c;
+// Code of views, procedures, rules and triggers is a template of its own: the
+// user writes placeholders into it ("CREATE TRIGGER %triggername%"), its
+// braces take part in the groups and "#13#10" is a line break. Only "<#" and
+// "#>" stay as written, since in code they are operators (PostgreSQL's #>),
+// never escapes.
+TText CodeText(std::string_view code) {
+  TText out;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (i + 1 < code.size() && ((code[i] == '<' && code[i + 1] == '#') || (code[i] == '#' && code[i + 1] == '>'))) {
+      out.AppendValue(code.substr(i, 2));
+      ++i;
+      continue;
+    }
+    out.AppendTemplate(code[i]);
   }
   return out;
 }
 
-// A model value whose braces must not act as a group.
-std::string KeepBraces(std::string_view value) {
-  std::string out = Keep(value);
-  for (char& c : out)
-    if (c == '{') c = kOpenBrace;
-    else if (c == '}') c = kCloseBrace;
-  return out;
+// A comment literal stays on one line.
+TText CommentValue(std::string_view literal) { return Val(ReplaceAllIgnoringCase(literal, "\r\n", " ")); }
+
+// Everything of a text, template bytes included, as one value.
+TText AsValue(TText text) {
+  text.isValue.assign(text.size(), '\1');
+  return text;
 }
 
-// A comment: as KeepBraces, and each CR LF one blank so the literal stays on one line.
-std::string KeepComment(std::string_view value) { return KeepBraces(ReplaceAllIgnoringCase(value, "\r\n", " ")); }
-
-std::string Unprotect(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == kOpenBrace) out += '{';
-    else if (c == kCloseBrace) out += '}';
-    else if (c != kKeep) out += c;
+// The single replacement step on marked text; only template braces count.
+TText Replace(const TText& text, std::string_view placeholder, const TText& value) {
+  std::size_t first = std::string::npos;
+  TText out = text.ReplaceTemplateWord(placeholder, value, &first);
+  if (first == std::string::npos) return out;
+  std::size_t open = std::string::npos;
+  for (std::size_t i = first; i-- > 0;) {
+    if (!out.IsTemplate(i)) continue;
+    if (out.text[i] == '}') break;
+    if (out.text[i] == '{') {
+      open = i;
+      break;
+    }
+  }
+  std::size_t close = std::string::npos;
+  for (std::size_t i = first; i < out.size(); ++i) {
+    if (!out.IsTemplate(i)) continue;
+    if (out.text[i] == '{') break;
+    if (out.text[i] == '}') {
+      close = i;
+      break;
+    }
+  }
+  if (open != std::string::npos && close != std::string::npos) {
+    if (value.empty()) {
+      out.Erase(open, close - open + 1);
+    } else {
+      out.Erase(close, 1);
+      out.Erase(open, 1);
+    }
   }
   return out;
 }
 
-std::string R(std::string_view text, std::string_view placeholder, std::string_view value) {
-  return ReplaceTemplatePlaceholder(text, placeholder, value);
+TText R(const TText& text, std::string_view placeholder, const TText& value) {
+  return Replace(text, placeholder, value);
+}
+
+TText R(const TText& text, std::string_view placeholder, const char* value) {
+  return Replace(text, placeholder, Val(value));
+}
+
+TText R(const TText& text, std::string_view placeholder, const std::string& value) {
+  return Replace(text, placeholder, Val(value));
+}
+
+TText Decode(const TText& text) {
+  TText out = text.ReplaceTemplateWord("#13#10", Tpl("\r\n"));
+  out = out.ReplaceTemplateWord("<#", Tpl("{"));
+  return out.ReplaceTemplateWord("#>", Tpl("}"));
+}
+
+TText DisabledMarker(const TText& templ, bool honour) {
+  if (templ.empty() || !templ.IsTemplate(0) || templ.text.front() != '*') return templ;
+  if (honour) return {};
+  TText out;
+  out.Append(templ, 1, templ.size());
+  return out;
 }
 
 struct TNameForms {
@@ -91,14 +138,13 @@ struct TNameForms {
 
 TNameForms NameForms(const TVELDatabaseObject* object) {
   if (object == nullptr) return {};
-  return {Keep(object->GetQuotedQualifiedName()), Keep(object->GetNonQuotedQualifiedName()),
-          Keep(object->GetQuotedName()), Keep(object->GetNonQuotedName()), Keep(object->GetName())};
+  return {object->GetQuotedQualifiedName(), object->GetNonQuotedQualifiedName(), object->GetQuotedName(),
+          object->GetNonQuotedName(), object->GetName()};
 }
 
 // The five forms of a kind in their fixed order: quoted qualified, non-quoted
 // qualified, quoted simple, non-quoted simple, plain.
-std::string ReplaceNameForms(std::string text, std::string_view kind, const TNameForms& forms,
-                             std::string_view prefix = "") {
+TText ReplaceNameForms(TText text, std::string_view kind, const TNameForms& forms, std::string_view prefix = "") {
   const std::string p(prefix), k(kind);
   text = R(text, "%" + p + "quotedqualified" + k + "name%", forms.QuotedQualified);
   text = R(text, "%" + p + "nonquotedqualified" + k + "name%", forms.NonQuotedQualified);
@@ -108,8 +154,8 @@ std::string ReplaceNameForms(std::string text, std::string_view kind, const TNam
   return text;
 }
 
-std::string ReplaceSchema(std::string text, const TVELEntity* table, bool mssqlFirst) {
-  const std::string schema = table ? Keep(table->Schema) : std::string();
+TText ReplaceSchema(TText text, const TVELEntity* table, bool mssqlFirst) {
+  const std::string schema = table ? table->Schema : std::string();
   if (!schema.empty()) {
     if (mssqlFirst) {
       text = R(text, "%mssqltableschema%", schema);
@@ -191,8 +237,8 @@ bool CodeCreatesFunction(std::string_view code) {
 
 std::string SequenceCache(const TVELSequence& sequence) {
   if (sequence.CacheCode.empty()) return "";
-  if (SameText(sequence.CacheCode, "NOCACHE")) return Keep(sequence.CacheCode);
-  return Keep(sequence.CacheCode + " " + sequence.Cache);
+  if (SameText(sequence.CacheCode, "NOCACHE")) return sequence.CacheCode;
+  return sequence.CacheCode + " " + sequence.Cache;
 }
 
 bool ReadsAs(std::string_view value, std::string_view word) {
@@ -225,52 +271,16 @@ std::string UpdateRuleText(TVELReferentialAction action) {
 }
 
 std::string ReplaceTemplatePlaceholder(std::string_view text, std::string_view placeholder, std::string_view value) {
-  std::string out = ReplaceAllIgnoringCase(text, placeholder, std::string(1, kMarker) + std::string(value));
-  const std::size_t marker = out.find(kMarker);
-  if (marker == std::string::npos) return out;
-  std::size_t open = std::string::npos;
-  for (std::size_t i = marker + 1; i-- > 0;) {
-    if (out[i] == '}') break;
-    if (out[i] == '{') {
-      open = i;
-      break;
-    }
-  }
-  std::size_t close = std::string::npos;
-  for (std::size_t i = marker + 1; i < out.size(); ++i) {
-    if (out[i] == '{') break;
-    if (out[i] == '}') {
-      close = i;
-      break;
-    }
-  }
-  if (open != std::string::npos && close != std::string::npos) {
-    if (value.empty()) {
-      out.erase(open, close - open + 1);
-    } else {
-      out.erase(close, 1);
-      out.erase(open, 1);
-    }
-  }
-  std::string result;
-  result.reserve(out.size());
-  for (char c : out)
-    if (c != kMarker) result += c;
-  return result;
+  return Replace(Tpl(text), placeholder, Val(value)).text;
 }
 
 // ---- the template language
 
 std::string TVELTemplateFiller::ApplyDisabledMarker(std::string_view templ) const {
-  if (templ.empty() || templ.front() != '*') return std::string(templ);
-  return HonourDisabled ? std::string() : std::string(templ.substr(1));
+  return DisabledMarker(Tpl(templ), HonourDisabled).text;
 }
 
-std::string TVELTemplateFiller::DecodeTemplate(std::string_view text) {
-  std::string out = ReplaceAllIgnoringCase(text, "#13#10", "\r\n");
-  out = ReplaceAllIgnoringCase(out, "<#", "{");
-  return ReplaceAllIgnoringCase(out, "#>", "}");
-}
+std::string TVELTemplateFiller::DecodeTemplate(std::string_view text) { return Decode(Tpl(text)).text; }
 
 std::string TVELTemplateFiller::EscapeBraces(std::string_view text) {
   std::string out;
@@ -286,34 +296,31 @@ std::string TVELTemplateFiller::EscapeCommentText(std::string_view text) {
   return EscapeBraces(ReplaceAllIgnoringCase(text, "\r\n", " "));
 }
 
-std::string TVELTemplateFiller::Finish(std::string_view text, bool nested) const {
-  std::string out = R(text, "%terminator%", Settings ? Settings->TERMINATOR : std::string());
-  out = DecodeTemplate(out);
-  return nested ? out : Unprotect(out);
+TMarkedText TVELTemplateFiller::Finish(const TMarkedText& text) const {
+  return Decode(R(text, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string())));
 }
 
-std::string TVELTemplateFiller::CommentLiteral(std::string_view comment) const {
-  if (comment.empty()) return "";
-  return Settings ? QuoteSQLLiteral(*Settings, comment, false) : std::string(comment);
+TMarkedText TVELTemplateFiller::CommentLiteral(std::string_view comment) const {
+  if (comment.empty()) return {};
+  return CommentValue(Settings ? QuoteSQLLiteral(*Settings, comment, false) : std::string(comment));
 }
 
 std::string TVELTemplateFiller::QuoteSchema(std::string_view schema) const {
-  if (schema.empty()) return "";
-  if (Settings == nullptr) return Keep(schema);
-  return Keep(Settings->DELIMITERDDLBEGIN + std::string(schema) + Settings->DELIMITERDDLEND);
+  if (schema.empty() || Settings == nullptr) return std::string(schema);
+  return Settings->DELIMITERDDLBEGIN + std::string(schema) + Settings->DELIMITERDDLEND;
 }
 
 // ---- tables
 
 std::string TVELTemplateFiller::FillTable(TVELEntity& table, std::string_view templ) {
-  return TableText(table, templ, false);
+  return TableText(table, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::TableText(TVELEntity& table, std::string_view templ, bool nested) {
-  std::string t = ApplyDisabledMarker(templ);
+TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& templ) {
+  TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%tablecomment%")) {
     table.CommentState = 2;
-    t = R(t, "%tablecomment%", KeepComment(CommentLiteral(TrimView(table.Comment))));
+    t = R(t, "%tablecomment%", CommentLiteral(TrimView(table.Comment)));
   }
   const TNameForms names = NameForms(&table);
   t = ReplaceNameForms(t, "table", names);
@@ -326,58 +333,61 @@ std::string TVELTemplateFiller::TableText(TVELEntity& table, std::string_view te
     t = R(t, "%oldtablename_nonfixed%", old.NonFixed);
   }
   t = ReplaceSchema(t, &table, false);
-  if (Has(t, "%tablecolumns%")) t = R(t, "%tablecolumns%", TableColumnsText(table, true));
-  if (Has(t, "%temptablecolumns%")) t = R(t, "%temptablecolumns%", TempTableColumnsText(table, true));
+  if (Has(t, "%tablecolumns%")) t = R(t, "%tablecolumns%", TableColumnsText(table));
+  if (Has(t, "%temptablecolumns%")) t = R(t, "%temptablecolumns%", TempTableColumnsText(table));
   if (!table.PKConstraint->IsDefined())
     t = R(t, "%pkconstraint%", "");
   else if (Has(t, "%pkconstraint%"))
     t = R(t, "%pkconstraint%",
-          EmitConstraintText(*table.PKConstraint, Settings ? Settings->SQLCreatePKConstraint : "", true));
-  if (Has(t, "%tableconstraints%")) t = R(t, "%tableconstraints%", TableConstraintsText(table, true));
-  t = R(t, "%tableabbreviation%", Keep(table.Abbreviation));
-  t = R(t, "%tableoptions%", KeepBraces(TableNamesText(table, table.TableOptions)));
-  t = R(t, "%begintablescript%", KeepBraces(TableNamesText(table, table.BeginTableScript)));
-  t = R(t, "%endtablescript%", KeepBraces(TableNamesText(table, table.EndTableScript)));
-  return Finish(t, nested);
+          EmitConstraintText(*table.PKConstraint, Tpl(Settings ? Settings->SQLCreatePKConstraint : "")));
+  if (Has(t, "%tableconstraints%")) t = R(t, "%tableconstraints%", TableConstraintsText(table));
+  t = R(t, "%tableabbreviation%", table.Abbreviation);
+  // The user's own scripts: only the table names in them are filled.
+  t = R(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
+  t = R(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));
+  t = R(t, "%endtablescript%", AsValue(TableNamesText(table, Tpl(table.EndTableScript))));
+  return Finish(t);
 }
 
 std::string TVELTemplateFiller::FillTableNames(const TVELEntity& table, std::string_view text) {
-  return Unprotect(TableNamesText(table, text));
+  return TableNamesText(table, Tpl(text)).text;
 }
 
-std::string TVELTemplateFiller::TableNamesText(const TVELEntity& table, std::string_view text) {
+TMarkedText TVELTemplateFiller::TableNamesText(const TVELEntity& table, const TMarkedText& text) {
   const TNameForms names = NameForms(&table);
-  std::string t = ReplaceNameForms(std::string(text), "table", names);
+  const TText t = ReplaceNameForms(text, "table", names);
   return R(t, "%tablename_nonfixed%", names.NonFixed);
 }
 
-std::string TVELTemplateFiller::FillTableColumns(TVELEntity& table) { return TableColumnsText(table, false); }
+std::string TVELTemplateFiller::FillTableColumns(TVELEntity& table) { return TableColumnsText(table).text; }
 
-std::string TVELTemplateFiller::TableColumnsText(TVELEntity& table, bool nested) {
-  const std::string templ = Settings ? Settings->SQLCreateColumn : std::string();
-  std::string out;
+TMarkedText TVELTemplateFiller::TableColumnsText(TVELEntity& table) {
+  const TText templ = Tpl(Settings ? Settings->SQLCreateColumn : std::string());
+  TText out;
   const int count = table.Attributes.Count();
   for (int i = 0; i < count; ++i) {
-    out += ColumnText(*table.GetAttribute(i), templ, true);
-    if (i < count - 1) out += ",";
+    out.Append(ColumnText(*table.GetAttribute(i), templ));
+    if (i < count - 1) out.AppendTemplate(',');
   }
-  return nested ? out : Unprotect(out);
+  return out;
 }
 
-std::string TVELTemplateFiller::FillTempTableColumns(TVELEntity& table) { return TempTableColumnsText(table, false); }
+std::string TVELTemplateFiller::FillTempTableColumns(TVELEntity& table) { return TempTableColumnsText(table).text; }
 
-std::string TVELTemplateFiller::TempTableColumnsText(TVELEntity& table, bool nested) {
-  const std::string templ = Settings ? Settings->SQLCreateTempTableColumn : std::string();
-  std::string out;
-  for (int i = 0; i < table.Attributes.Count(); ++i) out += ColumnText(*table.GetAttribute(i), templ, true) + ",";
-  out = DropLastChar(out);
-  return nested ? out : Unprotect(out);
+TMarkedText TVELTemplateFiller::TempTableColumnsText(TVELEntity& table) {
+  const TText templ = Tpl(Settings ? Settings->SQLCreateTempTableColumn : std::string());
+  TText out;
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    out.Append(ColumnText(*table.GetAttribute(i), templ));
+    out.AppendTemplate(',');
+  }
+  return DropLast(out);
 }
 
-std::string TVELTemplateFiller::FillTableConstraints(TVELEntity& table) { return TableConstraintsText(table, false); }
+std::string TVELTemplateFiller::FillTableConstraints(TVELEntity& table) { return TableConstraintsText(table).text; }
 
-std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nested) {
-  std::string out;
+TMarkedText TVELTemplateFiller::TableConstraintsText(TVELEntity& table) {
+  TText out;
   for (int i = 0; i < table.TableConstraints.Count(); ++i) {
     TVELConstraint& constraint = *table.GetTableConstraint(i);
     if (!constraint.Selected) continue;
@@ -385,7 +395,8 @@ std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nes
     if (Settings && constraint.Kind == TVELConstraintKind::Check) templ = Settings->SQLCreateCheckConstraint;
     else if (Settings && constraint.Kind == TVELConstraintKind::Unique) templ = Settings->SQLCreateUniqueConstraint;
     if (templ.empty()) continue;
-    out += EmitConstraintText(constraint, templ, true) + ",";
+    out.Append(EmitConstraintText(constraint, Tpl(templ)));
+    out.AppendTemplate(',');
     constraint.GenerationState = 2;
   }
   const std::string fkTemplate = Settings ? Settings->SQLCreateFKConstraint : std::string();
@@ -393,33 +404,38 @@ std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nes
     for (TVELConstraint* foreignKey : table.GetFKConstraints()) {
       TVELConstraint& constraint = *foreignKey;
       if (!constraint.Selected) continue;
-      out += EmitConstraintText(constraint, fkTemplate, true) + ",";
+      out.Append(EmitConstraintText(constraint, Tpl(fkTemplate)));
+      out.AppendTemplate(',');
       constraint.GenerationState = 2;
     }
   }
-  out = DropLastChar(out);
-  return nested ? out : Unprotect(out);
+  return DropLast(out);
+}
+
+TMarkedText TVELTemplateFiller::DropLast(TMarkedText text) {
+  if (!text.empty()) text.Erase(text.size() - 1, 1);
+  return text;
 }
 
 // ---- columns
 
 std::string TVELTemplateFiller::FillColumn(TVELAttribute& column, std::string_view templ) {
-  return ColumnText(column, templ, false);
+  return ColumnText(column, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::ColumnText(TVELAttribute& column, std::string_view templ, bool nested) {
+TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedText& templ) {
   TVELEntity* table = column.GetEntity();
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%columncomment%")) {
     column.CommentState = 2;
-    t = R(t, "%columncomment%", KeepComment(CommentLiteral(column.Comment)));
+    t = R(t, "%columncomment%", CommentLiteral(column.Comment));
   }
-  t = R(t, "%columnname%", Keep(column.GetQuotedQualifiedName()));
-  t = R(t, "%columnname_nonfixed%", Keep(column.GetName()));
+  t = R(t, "%columnname%", column.GetQuotedQualifiedName());
+  t = R(t, "%columnname_nonfixed%", column.GetName());
   if (OldModel != nullptr && HasAny(t, {"%oldcolumnname%", "%oldcolumnname_nonfixed%"})) {
     const auto* old = dynamic_cast<TVELAttribute*>(OldModel->FindMatching(&column));
-    t = R(t, "%oldcolumnname%", old ? Keep(old->GetQuotedQualifiedName()) : "");
-    t = R(t, "%oldcolumnname_nonfixed%", old ? Keep(old->GetName()) : "");
+    t = R(t, "%oldcolumnname%", old ? old->GetQuotedQualifiedName() : "");
+    t = R(t, "%oldcolumnname_nonfixed%", old ? old->GetName() : "");
   }
   t = ReplaceSchema(t, table, true);
   const TNameForms tableNames = NameForms(table);
@@ -427,26 +443,26 @@ std::string TVELTemplateFiller::ColumnText(TVELAttribute& column, std::string_vi
   t = R(t, "%tablename_nonfixed%", tableNames.NonFixed);
   const int position = table ? table->Attributes.IndexOf(&column) : 0;
   t = R(t, "%position%", std::to_string(position));
-  t = R(t, "%attributeoptions%", KeepBraces(column.AttributeOptions));
-  t = R(t, "%collate%", Keep(column.Collate));
+  t = R(t, "%attributeoptions%", column.AttributeOptions);
+  t = R(t, "%collate%", column.Collate);
   if (Has(t, "%prevcolumnname%")) {
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
-    t = R(t, "%prevcolumnname%", previous ? "AFTER " + Keep(previous->GetQuotedQualifiedName()) : "FIRST");
+    t = R(t, "%prevcolumnname%", previous ? "AFTER " + previous->GetQuotedQualifiedName() : "FIRST");
   }
   t = DataTypeText(*column.DataType, t);
-  t = R(t, "%datatype%", Keep(column.GetScriptDataType()));
+  t = R(t, "%datatype%", column.GetScriptDataType());
   t = ReplaceNameForms(t, "domain", NameForms(column.GetDomain()));
   if (Has(t, "%defaultvalue%")) {
     column.DefaultConstraint->GenerationState = 2;
-    t = R(t, "%defaultvalue%", KeepBraces(column.DefaultConstraint->GetValueSQL()));
+    t = R(t, "%defaultvalue%", column.DefaultConstraint->GetValueSQL());
   }
   if (Has(t, "%check%")) {
     column.CheckConstraint->GenerationState = 2;
-    t = R(t, "%check%", KeepBraces(column.CheckConstraint->GetValueSQL()));
+    t = R(t, "%check%", column.CheckConstraint->GetValueSQL());
   }
   if (Has(t, "%notnull%")) {
     column.NotNullConstraint->GenerationState = 2;
-    t = R(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : Keep(column.Nullability));
+    t = R(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.Nullability);
   }
   if (Has(t, "%sqliteautoincpk%")) {
     const bool single = table && column.DataType->AutoNumber && column.IsPrimaryKey() &&
@@ -471,27 +487,26 @@ std::string TVELTemplateFiller::ColumnText(TVELAttribute& column, std::string_vi
     if (!c.Constraint->IsDefined())
       t = R(t, c.Placeholder, "");
     else if (Has(t, c.Placeholder))
-      t = R(t, c.Placeholder, EmitConstraintText(*c.Constraint, Settings ? Settings->*c.Template : "", true));
+      t = R(t, c.Placeholder, EmitConstraintText(*c.Constraint, Tpl(Settings ? Settings->*c.Template : "")));
   }
-  return Finish(t, nested);
+  return Finish(t);
 }
 
 std::string TVELTemplateFiller::FillDataType(const TVELDataType& dataType, std::string_view text) {
-  return Unprotect(DataTypeText(dataType, text));
+  return DataTypeText(dataType, Tpl(text)).text;
 }
 
-std::string TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, std::string_view text) {
-  std::string t(text);
-  t = R(t, "%physicaldatatype%", Keep(dataType.GetPhysicalName()));
-  t = R(t, "%length%", Keep(dataType.Length));
+TMarkedText TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, const TMarkedText& text) {
+  TText t = R(text, "%physicaldatatype%", dataType.GetPhysicalName());
+  t = R(t, "%length%", dataType.Length);
   t = R(t, "%precision%", std::to_string(dataType.Precision));
-  t = R(t, "%items%", Keep(dataType.Items));
-  t = R(t, "%expression%", Keep(dataType.Expression));
-  t = R(t, "%characterset%", Keep(dataType.CharacterSet));
-  t = R(t, "%collation%", Keep(dataType.Collation));
-  t = R(t, "%subtype%", Keep(dataType.SubType));
-  t = R(t, "%segmentsize%", Keep(dataType.SegmentSize));
-  t = R(t, "%arrayoptions%", Keep(dataType.ArrayOptions));
+  t = R(t, "%items%", dataType.Items);
+  t = R(t, "%expression%", dataType.Expression);
+  t = R(t, "%characterset%", dataType.CharacterSet);
+  t = R(t, "%collation%", dataType.Collation);
+  t = R(t, "%subtype%", dataType.SubType);
+  t = R(t, "%segmentsize%", dataType.SegmentSize);
+  t = R(t, "%arrayoptions%", dataType.ArrayOptions);
   t = R(t, "%unsigned%", dataType.Unsigned ? "UNSIGNED" : "");
   t = R(t, "%zerofill%", dataType.ZeroFill ? "ZEROFILL" : "");
   t = R(t, "%auto_increment%", dataType.AutoNumber ? "AUTO_INCREMENT" : "");
@@ -501,61 +516,63 @@ std::string TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, std::
 // ---- indexes
 
 std::string TVELTemplateFiller::FillIndex(TVELIndex& index, std::string_view templ) {
-  return IndexText(index, templ, false);
+  return IndexText(index, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::IndexText(TVELIndex& index, std::string_view templ, bool nested) {
+TMarkedText TVELTemplateFiller::IndexText(TVELIndex& index, const TMarkedText& templ) {
   TVELEntity* table = index.GetEntity();
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%indexcomment%")) {
     index.CommentState = 2;
-    t = R(t, "%indexcomment%", KeepComment(CommentLiteral(index.Comment)));
+    t = R(t, "%indexcomment%", CommentLiteral(index.Comment));
   }
   const TNameForms names = NameForms(&index);
   t = ReplaceNameForms(t, "index", names);
   t = R(t, "%oldindexname%", names.QuotedQualified);
   t = ReplaceNameForms(t, "table", NameForms(table));
-  t = R(t, "%indexsortoption%", Keep(index.IndexSortOption));
-  t = R(t, "%indextype%", Keep(index.IndexType));
-  t = R(t, "%indexcompression%", Keep(index.Compression));
-  t = R(t, "%indexclustering%", Keep(index.Clustering));
-  t = R(t, "%indexcase%", Keep(index.CaseOption));
+  t = R(t, "%indexsortoption%", index.IndexSortOption);
+  t = R(t, "%indextype%", index.IndexType);
+  t = R(t, "%indexcompression%", index.Compression);
+  t = R(t, "%indexclustering%", index.Clustering);
+  t = R(t, "%indexcase%", index.CaseOption);
   t = R(t, "%ibfbidxprefix%", index.HasExpressionColumn() ? "COMPUTED BY" : "");
-  t = R(t, "%indexcolumns%", IndexColumnsText(index, true));
-  t = R(t, "%indexoptions%", KeepBraces(index.IndexOptions));
+  t = R(t, "%indexcolumns%", IndexColumnsText(index));
+  t = R(t, "%indexoptions%", index.IndexOptions);
   t = R(t, "%tableschema%", table ? QuoteSchema(table->Schema) : "");
-  return Finish(t, nested);
+  return Finish(t);
 }
 
-std::string TVELTemplateFiller::FillIndexColumns(TVELIndex& index) { return IndexColumnsText(index, false); }
+std::string TVELTemplateFiller::FillIndexColumns(TVELIndex& index) { return IndexColumnsText(index).text; }
 
-std::string TVELTemplateFiller::IndexColumnsText(TVELIndex& index, bool nested) {
-  const std::string templ = Settings ? Settings->SQLIndexColumn : std::string();
-  std::string out;
-  for (int i = 0; i < index.Columns.Count(); ++i) out += IndexColumnText(index, *index.GetColumn(i), templ, true) + ",";
-  out = DropLastChar(out);
-  return nested ? out : Unprotect(out);
+TMarkedText TVELTemplateFiller::IndexColumnsText(TVELIndex& index) {
+  const TText templ = Tpl(Settings ? Settings->SQLIndexColumn : std::string());
+  TText out;
+  for (int i = 0; i < index.Columns.Count(); ++i) {
+    out.Append(IndexColumnText(index, *index.GetColumn(i), templ));
+    out.AppendTemplate(',');
+  }
+  return DropLast(out);
 }
 
 std::string TVELTemplateFiller::FillIndexColumn(TVELIndex& index, TVELIndexColumn& column, std::string_view templ) {
-  return IndexColumnText(index, column, templ, false);
+  return IndexColumnText(index, column, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::IndexColumnText(TVELIndex& index, TVELIndexColumn& column, std::string_view templ,
-                                                bool nested) {
-  std::string t = ApplyDisabledMarker(templ);
+TMarkedText TVELTemplateFiller::IndexColumnText(TVELIndex& index, TVELIndexColumn& column,
+                                                const TMarkedText& templ) {
+  TText t = DisabledMarker(templ, HonourDisabled);
   t = ReplaceNameForms(t, "index", NameForms(&index));
-  const std::string quoted = Keep(column.GetQuotedQualifiedName());
+  const std::string quoted = column.GetQuotedQualifiedName();
   t = R(t, "%indexcolumnname%", quoted);
   t = R(t, "%indexcolumn%", quoted);
-  t = R(t, "%indexcolumn_nonfixed%", Keep(column.GetName()));
-  t = R(t, "%indexcolumnsortoption%", Keep(column.SortOption));
-  t = R(t, "%indexsortoption%", Keep(index.IndexSortOption));
-  return Finish(t, nested);
+  t = R(t, "%indexcolumn_nonfixed%", column.GetName());
+  t = R(t, "%indexcolumnsortoption%", column.SortOption);
+  t = R(t, "%indexsortoption%", index.IndexSortOption);
+  return Finish(t);
 }
 
 std::string TVELTemplateFiller::EmitIndex(TVELIndex& index, std::string_view templ) {
-  std::string out = IndexText(index, templ, false);
+  std::string out = IndexText(index, Tpl(templ)).text;
   if (!templ.empty()) index.GenerationState = 2;
   return out;
 }
@@ -563,64 +580,63 @@ std::string TVELTemplateFiller::EmitIndex(TVELIndex& index, std::string_view tem
 // ---- constraints
 
 std::string TVELTemplateFiller::FillConstraint(TVELConstraint& constraint, std::string_view templ) {
-  return ConstraintText(constraint, templ, false);
+  return ConstraintText(constraint, Tpl(templ)).text;
 }
 
 std::string TVELTemplateFiller::EmitConstraint(TVELConstraint& constraint, std::string_view templ) {
-  return EmitConstraintText(constraint, templ, false);
+  return EmitConstraintText(constraint, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::EmitConstraintText(TVELConstraint& constraint, std::string_view templ, bool nested) {
-  if (constraint.GenerationState == 2) return "";
-  std::string out = ConstraintText(constraint, templ, nested);
+TMarkedText TVELTemplateFiller::EmitConstraintText(TVELConstraint& constraint, const TMarkedText& templ) {
+  if (constraint.GenerationState == 2) return {};
+  TText out = ConstraintText(constraint, templ);
   if (!templ.empty()) constraint.GenerationState = 2;
   return out;
 }
 
-std::string TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, std::string_view templ, bool nested) {
+TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const TMarkedText& templ) {
   TVELEntity* table = constraint.GetEntity();
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(templ, HonourDisabled);
   t = ReplaceNameForms(t, "constraint", NameForms(&constraint));
   if (OldModel != nullptr && Has(t, "%oldconstraintname%")) {
     const auto* old = dynamic_cast<TVELDatabaseObject*>(OldModel->FindMatching(&constraint));
-    t = R(t, "%oldconstraintname%", old ? Keep(old->GetQuotedQualifiedName()) : "");
+    t = R(t, "%oldconstraintname%", old ? old->GetQuotedQualifiedName() : "");
   }
   const TNameForms tableNames = NameForms(table);
   t = ReplaceNameForms(t, "table", tableNames);
   t = ReplaceNameForms(t, "table", tableNames, "old");
-  t = R(t, "%constraint%", KeepBraces(constraint.Kind == TVELConstraintKind::Check ? constraint.GetValueSQL()
-                                                                                       : constraint.Value));
+  t = R(t, "%constraint%", constraint.Kind == TVELConstraintKind::Check ? constraint.GetValueSQL() : constraint.Value);
   const auto* relationship = constraint.Kind == TVELConstraintKind::ForeignKey
                                  ? dynamic_cast<const TVELRelationship*>(constraint.Owner)
                                  : nullptr;
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
-  t = R(t, "%parentcolumns%", relationship ? Keep(relationship->GetParentColumnsText(true)) : "");
+  t = R(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
   t = R(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
   t = R(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
-  const std::string columns = Keep(constraint.GetQuotedColumnList());
+  const std::string columns = constraint.GetQuotedColumnList();
   t = R(t, "%constraintcolumn%", columns);
   t = R(t, "%constraintcolumns%", columns);
-  t = R(t, "%constraintoptions%", Keep(constraint.Options));
-  t = R(t, "%defaultvalue%", KeepBraces(constraint.GetValueSQL()));
-  t = R(t, "%pkclustering%", Keep(constraint.PKClustering));
+  t = R(t, "%constraintoptions%", constraint.Options);
+  t = R(t, "%defaultvalue%", constraint.GetValueSQL());
+  t = R(t, "%pkclustering%", constraint.PKClustering);
   t = R(t, "%notnull%", "NOT NULL");
   if (Has(t, "%columndatatype%")) {
     const auto* column = dynamic_cast<const TVELAttribute*>(constraint.Owner);
-    t = R(t, "%columndatatype%", column ? Keep(column->DataType->GetPhysicalText()) : "");
+    t = R(t, "%columndatatype%", column ? column->DataType->GetPhysicalText() : "");
   }
   t = R(t, "%childcolumns%", columns);
   t = ReplaceNameForms(t, "table", tableNames, "child");
-  return Finish(t, nested);
+  return Finish(t);
 }
 
 // ---- domains and sequences
 
 std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view templ) {
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%domaincomment%")) {
     domain.CommentState = 2;
-    t = R(t, "%domaincomment%", KeepComment(CommentLiteral(domain.Comment)));
+    t = R(t, "%domaincomment%", CommentLiteral(domain.Comment));
   }
   const TNameForms names = NameForms(&domain);
   t = ReplaceNameForms(t, "domain", names);
@@ -630,11 +646,11 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
                  "%oldquotedsimpledomainname%", "%oldnonquotedsimpledomainname%", "%olddomainname%"}))
     t = ReplaceNameForms(t, "domain", NameForms(dynamic_cast<TVELDomain*>(OldModel->FindMatching(&domain))), "old");
 
-  const std::string n = Keep(domain.GetName());
-  const std::string q = Keep(domain.GetNonQuotedQualifiedName());
+  const std::string n = domain.GetName();
+  const std::string q = domain.GetNonQuotedQualifiedName();
   const std::string check = domain.CheckCon->GetValueSQL();
   const std::string defaultValue = domain.DefaultCon->GetValueSQL();
-  const std::string physical = Keep(domain.DataType->GetPhysicalText());
+  const std::string physical = domain.DataType->GetPhysicalText();
   struct TForm {
     const char* Placeholder;
     bool Present;
@@ -642,9 +658,9 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   };
   const bool c = !check.empty(), d = !defaultValue.empty();
   const TForm forms[] = {
-      {"%mssqlrule%", c, "CREATE RULE " + n + "_RULE AS " + KeepBraces(MakeRuleVariable(check))},
+      {"%mssqlrule%", c, "CREATE RULE " + n + "_RULE AS " + MakeRuleVariable(check)},
       {"%mssqldroprule%", c, "DROP RULE " + n + "_RULE"},
-      {"%mssqldefault%", d, "CREATE DEFAULT " + n + "_DFT AS " + KeepBraces(defaultValue)},
+      {"%mssqldefault%", d, "CREATE DEFAULT " + n + "_DFT AS " + defaultValue},
       {"%mssqldropdefault%", d, "DROP DEFAULT " + n + "_DFT"},
       {"%mssqlbindrule%", c, "EXEC sp_bindrule '" + n + "_RULE', '" + q + "'"},
       {"%mssqlunbindrule%", c, "EXEC sp_unbindrule " + q},
@@ -659,88 +675,86 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
     if (Has(t, form.Placeholder)) t = R(t, form.Placeholder, form.Present ? form.Value : std::string());
   t = DataTypeText(*domain.DataType, t);
   t = R(t, "%datatype%", physical);
-  t = R(t, "%defaultvalue%", KeepBraces(defaultValue));
-  t = R(t, "%checkconstraint%", KeepBraces(check));
-  t = R(t, "%collate%", Keep(domain.Collate));
-  return Finish(t, false);
+  t = R(t, "%defaultvalue%", defaultValue);
+  t = R(t, "%checkconstraint%", check);
+  t = R(t, "%collate%", domain.Collate);
+  return Finish(t).text;
 }
 
 std::string TVELTemplateFiller::FillSequence(TVELSequence& sequence, std::string_view templ) {
-  return SequenceText(sequence, templ, false);
+  return SequenceText(sequence, Tpl(templ)).text;
 }
 
-std::string TVELTemplateFiller::SequenceText(TVELSequence& sequence, std::string_view templ, bool nested) {
-  std::string t = ApplyDisabledMarker(templ);
+TMarkedText TVELTemplateFiller::SequenceText(TVELSequence& sequence, const TMarkedText& templ) {
+  TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%seqcomment%")) {
     sequence.CommentState = 2;
-    t = R(t, "%seqcomment%", KeepComment(CommentLiteral(sequence.Comment)));
+    t = R(t, "%seqcomment%", CommentLiteral(sequence.Comment));
   }
   t = ReplaceNameForms(t, "seq", NameForms(&sequence));
   t = R(t, "%seqseed%", std::to_string(sequence.Seed));
   t = R(t, "%seqincrement%", std::to_string(sequence.Increment));
-  t = R(t, "%seqmin%", Keep(sequence.MinValue));
-  t = R(t, "%seqmax%", Keep(sequence.MaxValue));
-  t = R(t, "%seqintegertype%", Keep(sequence.IntegerType));
+  t = R(t, "%seqmin%", sequence.MinValue);
+  t = R(t, "%seqmax%", sequence.MaxValue);
+  t = R(t, "%seqintegertype%", sequence.IntegerType);
   if (Has(t, "%oraseqmax%"))
-    t = R(t, "%oraseqmax%",
-          ReadsAs(sequence.MaxValue, "NOMAXVALUE") ? "NOMAXVALUE" : "MAXVALUE " + Keep(sequence.MaxValue));
+    t = R(t, "%oraseqmax%", ReadsAs(sequence.MaxValue, "NOMAXVALUE") ? "NOMAXVALUE" : "MAXVALUE " + sequence.MaxValue);
   if (Has(t, "%oraseqmin%"))
-    t = R(t, "%oraseqmin%",
-          ReadsAs(sequence.MinValue, "NOMINVALUE") ? "NOMINVALUE" : "MINVALUE " + Keep(sequence.MinValue));
+    t = R(t, "%oraseqmin%", ReadsAs(sequence.MinValue, "NOMINVALUE") ? "NOMINVALUE" : "MINVALUE " + sequence.MinValue);
   if (Has(t, "%oraseqcache%")) t = R(t, "%oraseqcache%", SequenceCache(sequence));
   if (Has(t, "%mssqlserverseqcache%")) t = R(t, "%mssqlserverseqcache%", SequenceCache(sequence));
-  t = R(t, "%seqcycle%", Keep(sequence.Cycle));
-  t = R(t, "%seqcache%", Keep(sequence.Cache));
-  t = R(t, "%seqcachecode%", Keep(sequence.CacheCode));
-  t = R(t, "%seqorder%", Keep(sequence.Order));
-  return Finish(t, nested);
+  t = R(t, "%seqcycle%", sequence.Cycle);
+  t = R(t, "%seqcache%", sequence.Cache);
+  t = R(t, "%seqcachecode%", sequence.CacheCode);
+  t = R(t, "%seqorder%", sequence.Order);
+  return Finish(t);
 }
 
 // ---- code objects
 
 std::string TVELTemplateFiller::FillView(TVELView& view, std::string_view templ) {
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%viewcomment%")) {
     view.CommentState = 2;
-    t = R(t, "%viewcomment%", KeepComment(CommentLiteral(view.Comment)));
+    t = R(t, "%viewcomment%", CommentLiteral(view.Comment));
   }
-  t = R(t, "%viewcode%", Keep(view.Code));
+  t = R(t, "%viewcode%", CodeText(view.Code));
   t = ReplaceNameForms(t, "view", NameForms(&view));
-  return Finish(t, false);
+  return Finish(t).text;
 }
 
 std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::string_view templ) {
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%proccomment%")) {
     procedure.CommentState = 2;
-    t = R(t, "%proccomment%", KeepComment(CommentLiteral(procedure.Comment)));
+    t = R(t, "%proccomment%", CommentLiteral(procedure.Comment));
   }
-  t = R(t, "%procparams%", Keep(CodeParameters(procedure.Code)));
-  t = R(t, "%proccode%", Keep(procedure.Code));
+  t = R(t, "%procparams%", CodeText(CodeParameters(procedure.Code)));
+  t = R(t, "%proccode%", CodeText(procedure.Code));
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
-  t = R(t, "%terminator%", Settings ? Settings->TERMINATOR : std::string());
-  if (StartsWithText(t, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
-    t = ReplaceAllIgnoringCase(t, "DROP PROCEDURE", "DROP FUNCTION");
-  return Finish(t, false);
+  t = R(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
+  if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
+    t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
+  return Finish(t).text;
 }
 
 std::string TVELTemplateFiller::FillRule(TVELRule& rule, std::string_view templ) {
-  std::string t = ApplyDisabledMarker(templ);
+  TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%rulecomment%")) {
     rule.CommentState = 2;
-    t = R(t, "%rulecomment%", KeepComment(CommentLiteral(rule.Comment)));
+    t = R(t, "%rulecomment%", CommentLiteral(rule.Comment));
   }
-  t = R(t, "%ruleparams%", Keep(CodeParameters(rule.Code)));
-  t = R(t, "%rulecode%", Keep(rule.Code));
-  t = R(t, "%ruletype%", Keep(rule.RuleType));
+  t = R(t, "%ruleparams%", CodeText(CodeParameters(rule.Code)));
+  t = R(t, "%rulecode%", CodeText(rule.Code));
+  t = R(t, "%ruletype%", rule.RuleType);
   t = ReplaceNameForms(t, "rule", NameForms(&rule));
-  return Finish(t, false);
+  return Finish(t).text;
 }
 
 std::string TVELTemplateFiller::FillTrigger(TVELTrigger& trigger, std::string_view templ) {
   TVELEntity* table = trigger.GetEntity();
-  std::string t = ApplyDisabledMarker(templ);
-  t = R(t, "%triggercode%", Keep(trigger.Code));
+  TText t = DisabledMarker(Tpl(templ), HonourDisabled);
+  t = R(t, "%triggercode%", CodeText(trigger.Code));
   const TNameForms names = NameForms(&trigger);
   t = R(t, "%quotedqualifiedtriggername%", names.QuotedQualified);
   t = R(t, "%nonquotedqualifiedtriggername%", names.NonQuotedQualified);
@@ -751,12 +765,13 @@ std::string TVELTemplateFiller::FillTrigger(TVELTrigger& trigger, std::string_vi
     const std::string qualified = table->Schema + "." + triggerName;
     triggerName = Settings ? Settings->QuoteDDLName(qualified) : qualified;
   }
-  t = R(t, "%triggername%", Keep(triggerName));
-  t = R(t, "%tableschema%", table ? Keep(table->Schema) : "");
+  t = R(t, "%triggername%", triggerName);
+  t = R(t, "%tableschema%", table ? table->Schema : "");
   t = ReplaceNameForms(t, "table", NameForms(table));
+  // The auto-number trigger's code names its column and sequence.
   if (TVELAttribute* column = trigger.FindAttribute()) {
-    t = ColumnText(*column, t, true);
-    if (auto* sequence = dynamic_cast<TVELSequence*>(trigger.FindSequence())) t = SequenceText(*sequence, t, true);
+    t = ColumnText(*column, t);
+    if (auto* sequence = dynamic_cast<TVELSequence*>(trigger.FindSequence())) t = SequenceText(*sequence, t);
   }
-  return Finish(t, false);
+  return Finish(t).text;
 }

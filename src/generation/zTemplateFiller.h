@@ -5,11 +5,15 @@
 // with an empty value, "<#" and "#>" for literal braces, a leading "*" that
 // switches the template off, "#13#10" for a line break and "%terminator%".
 //
-// Values taken from the model (comments, checks, defaults, options, code)
-// never open or close a group they were not meant to, and the "<#" and "#>"
-// they may hold (PostgreSQL's #> operator) come out as written. Fills nested
-// in other fills ("%tablecolumns%", "%pkconstraint%", ...) keep that
-// protection until the outermost fill finishes the text.
+// A template is rendered in one pass: values taken from the model (names,
+// comments, checks, defaults, options) are inserted inert, so no later
+// placeholder, group or decoding step reads them again, and they come out as
+// the model holds them. The replacement order of each fill still decides
+// which placeholder resolves a group. Code of views, procedures, rules and
+// triggers is the user's own template: its placeholders and braces count,
+// only its "<#" and "#>" (PostgreSQL's #> operator) stay as written. Fills
+// nested in other fills ("%tablecolumns%", "%pkconstraint%", ...) hand their
+// marks on until the outermost fill finishes the text.
 //
 // The only change a fill makes to the model is to GenerationState and
 // CommentState of the objects it places in a statement.
@@ -17,6 +21,7 @@
 #include <string_view>
 
 #include "elements/zObjectTypes.h"
+#include "utils/zMarkedText.h"
 
 class TVELAttribute;
 class TVELConstraint;
@@ -42,7 +47,7 @@ std::string UpdateRuleText(TVELReferentialAction action);
 // The single step by which every placeholder is replaced: every occurrence
 // (any case) takes the value; only the innermost group around the first
 // occurrence is resolved, dropped whole for an empty value, else only its two
-// braces are dropped.
+// braces are dropped. The value's own braces never count.
 std::string ReplaceTemplatePlaceholder(std::string_view text, std::string_view placeholder, std::string_view value);
 
 class TVELTemplateFiller {
@@ -98,23 +103,25 @@ public:
   static std::string EscapeCommentText(std::string_view text);
 
 private:
-  // Each fill in two forms: finished (public) and nested (protection of model
-  // values kept for the outer fill, which finishes the text).
-  std::string TableText(TVELEntity& table, std::string_view templ, bool nested);
-  std::string ColumnText(TVELAttribute& column, std::string_view templ, bool nested);
-  std::string IndexText(TVELIndex& index, std::string_view templ, bool nested);
-  std::string IndexColumnText(TVELIndex& index, TVELIndexColumn& column, std::string_view templ, bool nested);
-  std::string ConstraintText(TVELConstraint& constraint, std::string_view templ, bool nested);
-  std::string EmitConstraintText(TVELConstraint& constraint, std::string_view templ, bool nested);
-  std::string SequenceText(TVELSequence& sequence, std::string_view templ, bool nested);
-  std::string TableColumnsText(TVELEntity& table, bool nested);
-  std::string TempTableColumnsText(TVELEntity& table, bool nested);
-  std::string TableConstraintsText(TVELEntity& table, bool nested);
-  std::string IndexColumnsText(TVELIndex& index, bool nested);
-  std::string DataTypeText(const TVELDataType& dataType, std::string_view text);
-  std::string TableNamesText(const TVELEntity& table, std::string_view text);
-  // "%terminator%", then the decoding; a nested text keeps its protection.
-  std::string Finish(std::string_view text, bool nested) const;
-  std::string CommentLiteral(std::string_view comment) const;
+  // Each fill on marked text: the public fills wrap the template and hand
+  // back the bytes; nested fills pass marked text on, so the values they
+  // inserted stay inert in the outer fill.
+  TMarkedText TableText(TVELEntity& table, const TMarkedText& templ);
+  TMarkedText ColumnText(TVELAttribute& column, const TMarkedText& templ);
+  TMarkedText IndexText(TVELIndex& index, const TMarkedText& templ);
+  TMarkedText IndexColumnText(TVELIndex& index, TVELIndexColumn& column, const TMarkedText& templ);
+  TMarkedText ConstraintText(TVELConstraint& constraint, const TMarkedText& templ);
+  TMarkedText EmitConstraintText(TVELConstraint& constraint, const TMarkedText& templ);
+  TMarkedText SequenceText(TVELSequence& sequence, const TMarkedText& templ);
+  TMarkedText TableColumnsText(TVELEntity& table);
+  TMarkedText TempTableColumnsText(TVELEntity& table);
+  TMarkedText TableConstraintsText(TVELEntity& table);
+  TMarkedText IndexColumnsText(TVELIndex& index);
+  TMarkedText DataTypeText(const TVELDataType& dataType, const TMarkedText& text);
+  TMarkedText TableNamesText(const TVELEntity& table, const TMarkedText& text);
+  static TMarkedText DropLast(TMarkedText text);
+  // "%terminator%" (the target's text, itself template), then the decoding.
+  TMarkedText Finish(const TMarkedText& text) const;
+  TMarkedText CommentLiteral(std::string_view comment) const;
   std::string QuoteSchema(std::string_view schema) const;
 };

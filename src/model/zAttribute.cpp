@@ -319,7 +319,8 @@ void TVELAttribute::SetAutoNumberDefault(bool on) {
 std::string TVELAttribute::GetScriptDataType() const {
   const TVELDomain* domain = GetDomain();
   if (domain == nullptr) return DataType->GetPhysicalText();
-  std::string text = domain->GetNonQuotedQualifiedName();
+  // A domain is a name in the script like any other: "Positive Int" quoted.
+  std::string text = domain->GetQuotedQualifiedName();
   if (DataType->AutoNumber) text += DataType->GetAutoNumberText();
   return text;
 }

@@ -307,10 +307,11 @@ std::string TVELConstraint::GetValueSQL() const {
   if (Kind == TVELConstraintKind::Check) {
     if (attribute != nullptr) {
       // Literals and bracketed names are set aside so that a VALUE inside
-      // them stays as written.
+      // them stays as written. The column goes in as the script names it
+      // elsewhere, quoted: "Unit price" or a reserved word must stay one name.
       TStringList table;
       const std::string masked = ExtractLiterals(result, "'", table);
-      result = ExpandLiteralRefs(ReplaceValueWord(masked, attribute->GetName(), table), table);
+      result = ExpandLiteralRefs(ReplaceValueWord(masked, attribute->GetQuotedName(), table), table);
     }
     if (s != nullptr && !s->QUOTE.empty()) {
       if (s->QUOTE != "'") {

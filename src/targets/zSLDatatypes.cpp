@@ -13,35 +13,16 @@
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
+#include "utils/zMarkedText.h"
 
 namespace {
 
 // ---- Template filling ----------------------------------------------------------
 //
-// A text being filled is kept with a mark per byte telling template text from
-// inserted value. Segment brackets, escapes and placeholders are looked for in
-// template bytes only, so a value can never open a segment, be unescaped or be
-// filled a second time by an enclosing level.
-
-struct TMarkedText {
-  std::string text;
-  std::string isValue;  // one byte per byte of text: 1 for an inserted value
-
-  std::size_t size() const { return text.size(); }
-  bool IsTemplate(std::size_t i) const { return isValue[i] == 0; }
-  void AppendTemplate(char c) {
-    text += c;
-    isValue += '\0';
-  }
-  void AppendValue(std::string_view value) {
-    text += value;
-    isValue.append(value.size(), '\1');
-  }
-  void Append(const TMarkedText& other, std::size_t from, std::size_t to) {
-    text.append(other.text, from, to - from);
-    isValue.append(other.isValue, from, to - from);
-  }
-};
+// A text being filled is marked text (utils/zMarkedText.h): segment brackets,
+// escapes and placeholders are looked for in template bytes only, so a value
+// can never open a segment, be unescaped or be filled a second time by an
+// enclosing level.
 
 enum TPlaceholder {
   phItems,
@@ -289,10 +270,7 @@ TTypeGroup TypeGroupFromName(std::string_view name) {
 // ---- Free operations ----------------------------------------------------------------
 
 std::string FillTypeTemplate(std::string_view templateText, const TTypeValues& values, bool segment) {
-  TMarkedText t;
-  t.text = std::string(templateText);
-  t.isValue.assign(templateText.size(), '\0');
-  return FillMarked(std::move(t), values, segment).text;
+  return FillMarked(TMarkedText::Template(templateText), values, segment).text;
 }
 
 bool FindSynonymFamily(std::string_view name, TStringList& family) {

@@ -168,5 +168,27 @@ TEST(SampleScripts, ForeignKeyColumnTemplateNamesTheColumnTheKeyUses) {
     EXPECT_NE(create.find("\r\n  \"Cust_id\" ", table), std::string::npos) << create;
     EXPECT_NE(create.find("FOREIGN KEY (\"Cust_id\")"), std::string::npos) << create;
     EXPECT_EQ(create.find("%parent%"), std::string::npos) << create;
+TEST(SampleScripts, ValuesThatLookLikeTemplateTextReachTheScriptAsWritten) {
+  for (const std::string target : kTargets) {
+    SCOPED_TRACE(target);
+    auto model = TemplateLookalikeModel(target);
+    const TScripts scripts = GenerateScripts(*model, target);
+    EXPECT_EQ(scripts.CreateErrors, 0);
+    const std::string create = Joined(scripts.Create);
+    const bool comments = target != "sqlite3", domains = target != "sqlite3";
+    std::vector<std::string> parts = {"DEFAULT '#13#10'", "CHECK (\"a\" LIKE '100%notnull%')",
+                                      "CHECK (\"Unit price\" >= 0)"};
+    if (comments) parts.push_back("IS 'Copy of %tablename% rows'");
+    if (domains) parts.push_back("\"Quantity\" \"Positive Int\"");
+    for (const std::string& part : parts) EXPECT_NE(create.find(part), std::string::npos) << part << "\n" << create;
+    // The table-level check comes out as written too, and nothing was filled twice.
+    EXPECT_EQ(create.find("Copy of \"Stock Item\""), std::string::npos) << create;
+    EXPECT_EQ(create.find("'100NOT NULL'"), std::string::npos) << create;
+    EXPECT_EQ(create.find("'100'"), std::string::npos) << create;
+    std::size_t checks = 0;
+    for (std::size_t at = create.find("LIKE '100%notnull%'"); at != std::string::npos;
+         at = create.find("LIKE '100%notnull%'", at + 1))
+      ++checks;
+    EXPECT_EQ(checks, 2u) << create;
   }
 }

@@ -391,3 +391,49 @@ TEST(PostgreSQLRebuild, OnlyAColumnThatCannotBeAppendedForcesARebuild) {
     EXPECT_EQ(generator.MustRecreateTable(*newTable, *oldTable), c.rebuild);
   }
 }
+
+// ---------------------------------------------------------------- values that look like template text
+
+TEST_F(SampleOnSQLite, TemplateLookalikeValuesAndQuotedNamesRunAsWritten) {
+  auto model = TemplateLookalikeModel("sqlite3");
+  const TScripts scripts = GenerateScripts(*model, "sqlite3");
+  const std::string database = TempFile("lookalike.db");
+  const TRun create = RunScript(database, SaveScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  {
+    TSQLiteConnection connection;
+    Open(connection, database);
+    connection.ExecSQL("INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\") VALUES (1, '100 notnull', 0)");
+    connection.OpenSQL("SELECT \"Note\" FROM \"Stock Item\"");
+    EXPECT_EQ(connection.Query->FieldAsStringByName("Note"), "#13#10");
+    for (const char* bad : {"INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\") VALUES (2, '100', 0)",
+                            "INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\") VALUES (3, '100 notnull', -1)"})
+      EXPECT_NE(ErrorOf([&] { connection.ExecSQL(bad); }), "(no error)") << bad;
+    connection.Disconnect();
+  }
+  const TRun drop = RunScript(database, SaveScript(scripts.Drop, "drop.sql"));
+  EXPECT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+}
+
+TEST_F(SampleOnPostgreSQL, TemplateLookalikeValuesAndQuotedNamesRunAsWritten) {
+  auto model = TemplateLookalikeModel("postgresql9");
+  const TScripts scripts = GenerateScripts(*model, "postgresql9");
+  const TRun create = RunScript(SaveScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(Count("SELECT count(*) AS n FROM pg_type WHERE typname = 'Positive Int' AND typtype = 'd'"), 1);
+  EXPECT_EQ(Count("SELECT count(*) AS n FROM pg_description WHERE objoid = '\"Stock Item\"'::regclass AND "
+                  "objsubid = 0 AND description = 'Copy of %tablename% rows'"),
+            1);
+  Connection.ExecSQL(
+      "INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\", \"Quantity\") VALUES (1, '100 notnull', 0, 1)");
+  Connection.OpenSQL("SELECT \"Note\" FROM \"Stock Item\"");
+  EXPECT_EQ(Connection.Query->FieldAsStringByName("Note"), "#13#10");
+  for (const char* bad :
+       {"INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\") VALUES (2, '100', 0)",
+        "INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\") VALUES (3, '100 notnull', -1)",
+        "INSERT INTO \"Stock Item\" (\"id\", \"a\", \"Unit price\", \"Quantity\") VALUES (4, '100 notnull', 0, 0)"})
+    EXPECT_NE(ErrorOf([&] { Connection.ExecSQL(bad); }), "(no error)") << bad;
+  const TRun drop = RunScript(SaveScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+}

@@ -2,6 +2,7 @@
 // on the fixture target t1, and the marks the fills leave on the model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ TEST(TemplateLanguage, PlaceholdersAndGroups) {
            {"%x%{", "%x%", "", "{"},
            // Text that looks like the marker of other fillers is model text.
            {"&^ %x%", "%x%", "1", "&^ 1"},
+           // A value's own braces never close or open the group.
+           {"a{ %x%}", "%x%", "}", "a }"},
+           {"a{ %x%} {b}", "%x%", "{", "a { {b}"},
        })
     EXPECT_EQ(ReplaceTemplatePlaceholder(c.text, c.placeholder, c.value), c.result) << c.text << " / " << c.value;
 
@@ -228,7 +232,7 @@ TEST_F(Filler, DefaultAndCheckValuesAreProtected) {
   name_->SetDefaultValue("'{}'");
   EXPECT_EQ(filler_.FillColumn(*name_, settings_->SQLCreateColumn), "\r\n  \"NAME\" VARCHAR(40) DEFAULT '{}'");
   name_->SetCheckConstraint("VALUE <> '}'");
-  EXPECT_EQ(filler_.FillColumn(*name_, "{CHECK (%check%)}{ %notnull%}"), "CHECK (NAME <> '}')");
+  EXPECT_EQ(filler_.FillColumn(*name_, "{CHECK (%check%)}{ %notnull%}"), "CHECK (\"NAME\" <> '}')");
   EXPECT_EQ(name_->CheckConstraint->GenerationState, 2);
 
   // Nested through the table statement the protection holds.
@@ -236,6 +240,52 @@ TEST_F(Filler, DefaultAndCheckValuesAreProtected) {
   const std::string table = filler_.FillTable(*orders_, settings_->SQLCreateTable);
   EXPECT_NE(table.find("\"ID\" INTEGER DEFAULT '#>' NOT NULL,"), std::string::npos) << table;
   EXPECT_NE(table.find("DEFAULT '{}'"), std::string::npos) << table;
+}
+
+TEST_F(Filler, ValuesAreNeverReadAgain) {
+  // Each value looks like template text that a later step of its fill would
+  // otherwise take up: a placeholder, an encoded line break, an escape.
+  struct Case {
+    const char* what;
+    std::function<std::string()> fill;
+    const char* result;
+  };
+  orders_->Comment = "Copy of %tablename% rows";
+  name_->SetDefaultValue("'#13#10'");
+  name_->SetCheckConstraint("\"a\" LIKE '100%notnull%'");
+  id_->Comment = "<# %terminator% #13#10";
+  TVELConstraint* check = orders_->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+  check->UseNameTemplate = false;
+  check->Name = "CK_%tablename%";
+  check->Value = "\"a\" LIKE '100%notnull%'";
+  auto* domain = AddTop<TVELDomain>("Positive %datatype%");
+  domain->DataType->SetPropertyValue("DataType", "INTEGER");
+  domain->SetCheckConstraint("VALUE <> '%collate%'");
+  TVELAttribute* quantity = Attr(orders_, "QTY", "INTEGER");
+  quantity->SetDomainByName(domain->Name);
+  for (const Case& c : std::vector<Case>{
+           {"table comment", [&] { return filler_.FillTable(*orders_, "COMMENT ON TABLE %tablename% IS %tablecomment%"); },
+            "COMMENT ON TABLE \"ORDERS\" IS 'Copy of %tablename% rows'"},
+           {"column comment", [&] { return filler_.FillColumn(*id_, "%columncomment%%terminator%"); },
+            "'<# %terminator% #13#10';"},
+           {"default", [&] { return filler_.FillColumn(*name_, "{DEFAULT %defaultvalue%}"); }, "DEFAULT '#13#10'"},
+           {"column check", [&] { return filler_.FillColumn(*name_, "{CHECK (%check%)}{ %notnull%}"); },
+            "CHECK (\"a\" LIKE '100%notnull%')"},
+           {"table check",
+            [&] { return filler_.FillConstraint(*check, "CONSTRAINT %constraintname% CHECK (%constraint%){ %notnull%}"); },
+            "CONSTRAINT \"CK_%tablename%\" CHECK (\"a\" LIKE '100%notnull%') NOT NULL"},
+           {"domain", [&] { return filler_.FillDomain(*domain, settings_->SQLCreateDomain); },
+            "CREATE DOMAIN \"Positive %datatype%\" AS INTEGER CHECK (VALUE <> '%collate%');"},
+           {"domain as type", [&] { return filler_.FillColumn(*quantity, "%columnname% %datatype%"); },
+            "\"QTY\" \"Positive %datatype%\""},
+       }) {
+    EXPECT_EQ(c.fill(), c.result) << c.what;
+  }
+
+  // Nested in the table statement the column values stay as written.
+  const std::string table = filler_.FillTable(*orders_, settings_->SQLCreateTable);
+  EXPECT_NE(table.find("\"NAME\" VARCHAR(40) DEFAULT '#13#10',"), std::string::npos)
+      << table;
 }
 
 TEST_F(Filler, ColumnConstraintForms) {

@@ -48,26 +48,27 @@ protected:
 }  // namespace
 
 TEST_F(Constraint, ColumnCheckValueStandsForTheColumn) {
+  // VALUE becomes the column's name as the script quotes it.
   TVELAttribute* price = Attr("Price");
   struct Case {
     const char* value;
     const char* sql;
   };
   for (const Case& c : std::vector<Case>{
-           {"VALUE > 0", "Price > 0"},
-           {"value > 0", "Price > 0"},
+           {"VALUE > 0", "\"Price\" > 0"},
+           {"value > 0", "\"Price\" > 0"},
            {"'VALUE' > 0", "'VALUE' > 0"},
            {"[VALUE] > 0", "[VALUE] > 0"},
            {"MYVALUE > 0", "MYVALUE > 0"},
            {"VALUE_2 > 0", "VALUE_2 > 0"},
-           {"VALUE LIKE '50%Sale%'", "Price LIKE '50%Sale%'"},
-           {"VALUE BETWEEN 1 AND 9 OR VALUE IS NULL", "Price BETWEEN 1 AND 9 OR Price IS NULL"},
-           {"VALUE <> 'it''s VALUE'", "Price <> 'it''s VALUE'"},
+           {"VALUE LIKE '50%Sale%'", "\"Price\" LIKE '50%Sale%'"},
+           {"VALUE BETWEEN 1 AND 9 OR VALUE IS NULL", "\"Price\" BETWEEN 1 AND 9 OR \"Price\" IS NULL"},
+           {"VALUE <> 'it''s VALUE'", "\"Price\" <> 'it''s VALUE'"},
            // The quote next to a literal joins; a bracket does not.
            {"'a'VALUE > 0", "'a'VALUE > 0"},
            {"VALUE'a' > 0", "VALUE'a' > 0"},
-           {"[x]VALUE > 0", "[x]Price > 0"},
-           {"VALUE%2 = 0", "Price%2 = 0"},
+           {"[x]VALUE > 0", "[x]\"Price\" > 0"},
+           {"VALUE%2 = 0", "\"Price\"%2 = 0"},
        })
     EXPECT_EQ(ColumnCheck(price, c.value), c.sql) << c.value;
 
@@ -76,7 +77,7 @@ TEST_F(Constraint, ColumnCheckValueStandsForTheColumn) {
 
   // A column named like the word is not searched again.
   TVELAttribute* value = Attr("VALUE_OF_VALUE");
-  EXPECT_EQ(ColumnCheck(value, "VALUE > 0"), "VALUE_OF_VALUE > 0");
+  EXPECT_EQ(ColumnCheck(value, "VALUE > 0"), "\"VALUE_OF_VALUE\" > 0");
 }
 
 TEST_F(Constraint, CheckQuotesFollowTheTarget) {

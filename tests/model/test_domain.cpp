@@ -271,7 +271,7 @@ TEST_F(Domain, LinkedAttributeTakesTypeCheckAndDefault) {
   EXPECT_EQ(price->GetCheckConstraint(), "VALUE >= 0");
   EXPECT_EQ(price->GetDefaultValue(), "0");
   EXPECT_EQ(price->GetPropertyValue("DataType"), "@Money");
-  EXPECT_EQ(price->GetScriptDataType(), "Money");
+  EXPECT_EQ(price->GetScriptDataType(), "\"Money\"");
   EXPECT_EQ(price->GetPropertyState("CheckConstraint"), TVELPropertyState::ReadOnly);
   EXPECT_EQ(price->GetPropertyState("DefaultValue"), TVELPropertyState::ReadOnly);
   EXPECT_EQ(price->GetPropertyState("Length"), TVELPropertyState::ReadOnly);
@@ -319,7 +319,7 @@ TEST_F(Domain, AutonumberSurvivesWhereTheDomainTypeAllowsIt) {
   EXPECT_TRUE(a->DataType->AutoNumber);
   EXPECT_EQ(a->DataType->Seed, 100);
   EXPECT_EQ(a->DataType->Increment, 5);
-  EXPECT_EQ(a->GetScriptDataType(), "Counter IDENTITY(100,5)");
+  EXPECT_EQ(a->GetScriptDataType(), "\"Counter\" IDENTITY(100,5)");
 
   TVELAttribute* b = Attr("B", "INTEGER");
   b->DataType->SetAutoNumber(true);

@@ -123,7 +123,7 @@ TEST_F(KeyDomainTypes, PlainDomainGivesTheKeyTypeWithoutTheDomain) {
 
   // Only losing the domain changes the script type as well.
   fk->SetDomainID(code->ID);
-  EXPECT_EQ(fk->GetScriptDataType(), "Code");
+  EXPECT_EQ(fk->GetScriptDataType(), "\"Code\"");
   EXPECT_TRUE(rel_->CopyKeyDataType(key_, fk));
   EXPECT_EQ(fk->DomainID, -1);
   EXPECT_FALSE(rel_->CopyKeyDataType(key_, fk));

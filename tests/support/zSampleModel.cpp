@@ -170,3 +170,23 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
         "EXECUTE FUNCTION \"touch_changed\"()";
   }
 }
+
+void BuildTemplateLookalikeSample(TVELDataDictionary& model, bool withDomain) {
+  if (withDomain) {
+    auto* domain = AddTopObject<TVELDomain>(model, "Positive Int");
+    domain->DataType->SetPropertyValue("DataType", "INTEGER");
+    domain->SetCheckConstraint("VALUE > 0");
+  }
+  TVELEntity* stock = AddTopObject<TVELEntity>(model, "Stock Item");
+  stock->Comment = "Copy of %tablename% rows";
+  TVELAttribute* id = AddColumn(stock, "id", "INTEGER");
+  id->SetPrimaryKey(true);
+  AddColumn(stock, "Note", "VARCHAR", "20")->SetDefaultValue("'#13#10'");
+  TVELAttribute* a = AddColumn(stock, "a", "VARCHAR", "40");
+  a->SetCheckConstraint("\"a\" LIKE '100%notnull%'");
+  AddTableConstraint(stock, TVELConstraintKind::Check, "CK_Stock_Item_a")->Value = "\"a\" LIKE '100%notnull%'";
+  TVELAttribute* price = AddColumn(stock, "Unit price", "NUMERIC", "10");
+  price->DataType->SetPrecision(2);
+  price->SetCheckConstraint("VALUE >= 0");
+  if (withDomain) AddColumn(stock, "Quantity", "INTEGER")->SetDomainByName("Positive Int");
+}

@@ -18,6 +18,14 @@ struct TSampleModelOptions {
 
 void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& options);
 
+// Model values that look like template syntax, which must reach the scripts
+// as written: table "Stock Item" commented "Copy of %tablename% rows", a
+// column "Note" defaulting to '#13#10', a column "a" checked by
+// "\"a\" LIKE '100%notnull%'" (at column and table level), and a column
+// "Unit price" checked by "VALUE >= 0". With domains a column "Quantity" is
+// typed by the domain "Positive Int" (INTEGER, VALUE > 0).
+void BuildTemplateLookalikeSample(TVELDataDictionary& model, bool withDomain);
+
 // The names the catalogue must show after the create script, as the server
 // stores them (UTF-8).
 inline constexpr const char* kSampleTables[] = {"MixedCase", "order", "Line Item"};

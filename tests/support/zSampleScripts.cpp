@@ -8,6 +8,7 @@
 #include "model/zAttribute.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "zSampleModel.h"
 #include "zTestPaths.h"
@@ -41,6 +42,15 @@ std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target) {
   TSampleModelOptions options;
   options.PostgreSQL = target == "postgresql9";
   BuildSampleModel(*model, options);
+  model->SelectAllObjects();
+  return model;
+}
+
+std::unique_ptr<TVELDataDictionary> TemplateLookalikeModel(const std::string& target) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS(target);
+  BuildTemplateLookalikeSample(*model, model->DatabaseSettings->enabledomains);
   model->SelectAllObjects();
   return model;
 }

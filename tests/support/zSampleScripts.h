@@ -26,6 +26,10 @@ public:
 // inline table constraints.
 std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target);
 
+// BuildTemplateLookalikeSample on the target, with the domain where the
+// target has domains, everything selected.
+std::unique_ptr<TVELDataDictionary> TemplateLookalikeModel(const std::string& target);
+
 // The sample's tables built on the independent target, then moved to the
 // target as the target-change command moves them; the change's messages go
 // to the collector.
