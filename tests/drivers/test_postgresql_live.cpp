@@ -294,6 +294,9 @@ TEST_F(PostgreSQLData, DoublesRoundTripExactlyThroughParameters) {
     EXPECT_EQ(std::bit_cast<uint64_t>(read.AsFloat()), std::bit_cast<uint64_t>(v)) << PostgreSQLFloatText(v);
     q.Next();
   }
+  // Whatever the server's default, the session reads doubles back exactly.
+  Connection.OpenSQL("SHOW extra_float_digits");
+  EXPECT_EQ(q.FieldAsStringByName("extra_float_digits"), "3");
   // The server compares the stored value with its own arithmetic, too.
   Connection.OpenSQL("SELECT v = 0.1::float8 + 0.2::float8 AS same, v = 0.3::float8 AS rounded FROM num WHERE id = 1");
   EXPECT_EQ(q.FieldAsStringByName("same"), "t");

@@ -64,11 +64,6 @@ PGconn* OpenSession(const TConnectOptions& o) {
   put("password", password);
   static const std::string kEncoding = "UTF8";
   put("client_encoding", kEncoding);
-  // Doubles are read back from their text: with any positive setting the
-  // server writes the shortest text that gives the same double, whatever
-  // the server's own default is.
-  static const std::string kFloatDigits = "-c extra_float_digits=3";
-  put("options", kFloatDigits);
   keys.push_back(nullptr);
   values.push_back(nullptr);
   PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -79,6 +74,18 @@ PGconn* OpenSession(const TConnectOptions& o) {
     throw EVELError(message);
   }
   PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+  // Doubles are read back from their text: with any positive setting the
+  // server writes the shortest text that gives the same double, whatever its
+  // own default is. A SET rather than a startup option, which connection
+  // poolers may refuse.
+  PGresult* set = PQexec(conn, "SET extra_float_digits = 3");
+  const bool done = PQresultStatus(set) == PGRES_COMMAND_OK;
+  const std::string message = done ? std::string() : ServerMessage(PQerrorMessage(conn));
+  PQclear(set);
+  if (!done) {
+    PQfinish(conn);
+    throw EVELError(message);
+  }
   return conn;
 }
 
