@@ -1,5 +1,6 @@
 #include "dbaccess/zDBQuery.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include <algorithm>
@@ -372,22 +373,62 @@ std::string TDBQuery::FieldAsString(const TDBField* field) const {
 
 std::string TDBQuery::FieldAsStringByName(std::string_view name) const { return FieldAsString(FieldByName(name)); }
 
+namespace {
+
+// Each escape is "_D", a tag and "_"; "_DU_" stands for an underscore that
+// would otherwise read as the start of one, and "_DX" with two hex digits for
+// any other character that cannot stand in a parameter name of every driver.
+struct TParamEscape {
+  char Char;
+  std::string_view Text;
+};
+constexpr TParamEscape kParamEscapes[] = {
+    {' ', "_DS_"}, {'-', "_DM_"}, {'+', "_DP_"}, {'(', "_DHO_"}, {')', "_DHC_"}, {'_', "_DU_"}};
+
+bool IsPlainParamChar(char c) {
+  return (IsIdentifierChar(c) && c != '_') || c == '$';
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Whether an underscore before this escaped text would read as an escape.
+bool StartsWithEscapeTail(std::string_view text) {
+  for (const TParamEscape& e : kParamEscapes)
+    if (StartsWithText(text, e.Text.substr(1))) return true;
+  return text.size() >= 5 && StartsWithText(text, "DX") && IsHexDigit(text[2]) && IsHexDigit(text[3]) &&
+         text[4] == '_';
+}
+
+}  // namespace
+
 std::string TDBQuery::EscapeParamName(std::string_view name) {
-  static const std::pair<char, const char*> kEscapes[] = {
-      {' ', "_DS_"}, {'-', "_DM_"}, {'+', "_DP_"}, {'(', "_DHO_"}, {')', "_DHC_"}};
-  std::string out(name);
-  // One pass per character in this order: no replacement text holds a later
-  // character, so the passes cannot feed each other.
-  for (const auto& [c, replacement] : kEscapes) {
-    std::string next;
-    for (char ch : out) {
-      if (ch == c)
-        next += replacement;
-      else
-        next += ch;
+  // Built from the end: whether an underscore is escaped depends on what the
+  // rest of the name turned into. "a b" and "a_DS_b" so stay two names (even
+  // ignoring case, as parameters are matched), while a name without such
+  // escape-like text keeps its underscores as they are.
+  std::vector<std::string> pieces;
+  std::string tail;
+  for (std::size_t i = name.size(); i-- > 0;) {
+    const char c = name[i];
+    std::string piece(1, c);
+    if (c == '_') {
+      if (StartsWithEscapeTail(tail)) piece = "_DU_";
+    } else if (!IsPlainParamChar(c)) {
+      piece.clear();
+      for (const TParamEscape& e : kParamEscapes)
+        if (c == e.Char) piece = e.Text;
+      if (piece.empty()) {
+        static const char kHex[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(c);
+        piece = std::string("_DX") + kHex[b >> 4] + kHex[b & 15] + "_";
+      }
     }
-    out = std::move(next);
+    // Only the first few characters of the tail are ever looked at.
+    tail = piece + tail.substr(0, 8);
+    pieces.push_back(std::move(piece));
   }
+  std::string out;
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) out += *it;
   return out;
 }
 
@@ -499,6 +540,9 @@ void SetParamFromFile(TDBQuery& query, std::string_view paramName, const std::st
 
 namespace {
 std::string KeyConditions(const std::vector<TDBRowColumn>& keyColumns) {
+  // "... WHERE " with nothing after it would be an error at best; a
+  // statement that lost its key must never reach a database.
+  if (keyColumns.empty()) throw EVELError("A row statement needs at least one key column.");
   std::string out;
   for (const TDBRowColumn& k : keyColumns) {
     if (k.NullKey)
@@ -544,4 +588,24 @@ TDBFieldType BlobFieldTypeOfTypeName(std::string_view listName) {
     if (upper == name) return TDBFieldType::Blob;
   if (upper == "CLOB" || upper == "NCLOB") return TDBFieldType::Memo;
   return TDBFieldType::Unknown;
+}
+
+std::string FillCatalogueValue(std::string_view statement, std::string_view placeholder, std::string_view value) {
+  const std::string literal = Fmt("%Q", value);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found; !placeholder.empty() && (found = statement.find(placeholder, at)) != std::string_view::npos;) {
+    std::size_t begin = found, end = found + placeholder.size();
+    // The statement's own quotes around the placeholder give way to the
+    // literal's.
+    if (begin > at && statement[begin - 1] == '\'' && end < statement.size() && statement[end] == '\'') {
+      --begin;
+      ++end;
+    }
+    out.append(statement, at, begin - at);
+    out += literal;
+    at = end;
+  }
+  out.append(statement, at, std::string_view::npos);
+  return out;
 }

@@ -257,7 +257,10 @@ public:
   std::string FieldAsStringByName(std::string_view name) const;
 
   // " " _DS_, "-" _DM_, "+" _DP_, "(" _DHO_, ")" _DHC_: a column name made
-  // into a parameter name.
+  // into a parameter name. So that two names never give one parameter, an
+  // underscore that would read as the start of such an escape becomes _DU_,
+  // and any other character no parameter name can hold _DX and its two hex
+  // digits ("." _DX2E_).
   static std::string EscapeParamName(std::string_view name);
   // The parameter name of a column: its simple name without delimiters, escaped.
   static std::string GetParamNameOf(const TVELDatabaseObject& object);
@@ -323,6 +326,8 @@ std::string RowInsertText(std::string_view quotedTable, const std::vector<TDBRow
 std::string RowUpdateText(std::string_view quotedTable, const std::vector<TDBRowColumn>& setColumns,
                           const std::vector<TDBRowColumn>& keyColumns);
 // DELETE FROM t WHERE ...; the key columns in the table's column order.
+// Update and delete raise EVELError without a key column: they would change
+// every row.
 std::string RowDeleteText(std::string_view quotedTable, const std::vector<TDBRowColumn>& keyColumns);
 
 // The items of keys in the order they have in tableOrder: a delete names its
@@ -343,3 +348,9 @@ std::vector<T> InTableOrder(const std::vector<T>& tableOrder, const std::vector<
 // LONGBLOB, VARBINARY, BINARY, IMAGE, OID, BYTEA and XML are binary large
 // objects, CLOB and NCLOB long texts, anything else Unknown.
 TDBFieldType BlobFieldTypeOfTypeName(std::string_view listName);
+
+// A catalogue statement with every placeholder (exact case) replaced by the
+// value as an SQL string literal; quotes the statement held around the
+// placeholder are taken over by the literal's, so "tbl_name = '%tablename'"
+// reads a name holding quotes as that name and nothing more.
+std::string FillCatalogueValue(std::string_view statement, std::string_view placeholder, std::string_view value);

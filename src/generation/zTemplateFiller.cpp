@@ -19,6 +19,7 @@
 #include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -662,7 +663,7 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
       {"%mssqldroprule%", c, "DROP RULE " + n + "_RULE"},
       {"%mssqldefault%", d, "CREATE DEFAULT " + n + "_DFT AS " + defaultValue},
       {"%mssqldropdefault%", d, "DROP DEFAULT " + n + "_DFT"},
-      {"%mssqlbindrule%", c, "EXEC sp_bindrule '" + n + "_RULE', '" + q + "'"},
+      {"%mssqlbindrule%", c, Fmt("EXEC sp_bindrule %Q, %Q", n + "_RULE", q)},
       {"%mssqlunbindrule%", c, "EXEC sp_unbindrule " + q},
       {"%mssqlbindefault%", d, "EXEC sp_bindefault '" + n + "_DFT', '" + q + "'"},
       {"%mssqlunbindefault%", d, "EXEC sp_unbindefault " + q},

@@ -464,6 +464,10 @@ std::string TVELDatabaseSettings::QuoteDMLName(std::string_view name) const {
 
 std::string TVELDatabaseSettings::UnquoteDMLName(std::string_view name) const { return StripNameQuotes(name); }
 
+TSQLIdentifier TVELDatabaseSettings::DMLIdentifier(std::string_view name) const {
+  return TSQLIdentifier(name, DELIMITERDMLBEGIN, DELIMITERDMLEND);
+}
+
 bool TVELDatabaseSettings::SupportsCheckConstraintNames() const {
   return enablechecktableconstraintnames || enablecheckcolumnconstraintnames;
 }

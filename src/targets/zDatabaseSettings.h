@@ -15,6 +15,7 @@
 
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
+#include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
 
 class TVELDatabaseSettings {
@@ -161,6 +162,9 @@ public:
   std::string UnquoteDDLName(std::string_view name) const;
   std::string QuoteDMLName(std::string_view name) const;
   std::string UnquoteDMLName(std::string_view name) const;
+  // A name read from a database (quote characters and dots are part of it)
+  // for "%I" in a statement, in the DML delimiters.
+  TSQLIdentifier DMLIdentifier(std::string_view name) const;
   bool SupportsCheckConstraintNames() const;
   bool SupportsConstraintOptions() const;
   // enablerulecomments does not count.

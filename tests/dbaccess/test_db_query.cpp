@@ -5,8 +5,10 @@
 #include <iterator>
 
 #include "dbaccess/zDBQuery.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "zRecordedDriver.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -40,8 +42,9 @@ TEST(DBQuery, RowStatements) {
   EXPECT_EQ(RowUpdateText("[T]", {Column("A")}, {Column("K", true), Column("L")}),
             "UPDATE [T] SET [A] = :A WHERE [K] IS NULL AND [L] = :L");
   EXPECT_EQ(RowDeleteText("[T]", {Column("A"), Column("B", true)}), "DELETE FROM [T] WHERE [A] = :A AND [B] IS NULL");
-  // With no key the statement ends in " WHERE ", as callers never ask for it.
-  EXPECT_EQ(RowDeleteText("[T]", {}), "DELETE FROM [T] WHERE ");
+  // Without a key the statement would change every row: it is never built.
+  EXPECT_EQ(ErrorOf([] { RowDeleteText("[T]", {}); }), "A row statement needs at least one key column.");
+  EXPECT_EQ(ErrorOf([] { RowUpdateText("[T]", {Column("A")}, {}); }), "A row statement needs at least one key column.");
   EXPECT_EQ(RowInsertText("[T]", {Column("Unit price (EUR)")}),
             "INSERT INTO [T] ([Unit price (EUR)]) VALUES (:Unit_DS_price_DS__DHO_EUR_DHC_)");
 }
@@ -60,8 +63,44 @@ TEST(DBQuery, ParameterNamesOfColumns) {
       {"Order Date", "Order_DS_Date"},
       {"Plain", "Plain"},
       {"", ""},
+      {"ORDER_DATE", "ORDER_DATE"},
+      {"_x_", "_x_"},
+      // Text that reads like an escape keeps its underscore apart.
+      {"a_DS_b", "a_DU_DS_b"},
+      {"a_ds_b", "a_DU_ds_b"},
+      {"a_DU_b", "a_DU_DU_b"},
+      {"_DS ", "_DU_DS_DS_"},
+      // Characters no parameter name can hold.
+      {"a.b", "a_DX2E_b"},
+      {"it's", "it_DX27_s"},
+      {"a#b", "a_DX23_b"},
+      {"caf\xE9 $1", "caf\xE9_DS_$1"},
   };
   for (const auto& [name, escaped] : cases) EXPECT_EQ(TDBQuery::EscapeParamName(name), escaped) << name;
+
+  // Two columns never share a parameter unless their names differ in case
+  // alone, as parameters are matched ignoring case.
+  const char* names[] = {"a b", "a_DS_b", "a_ds_b", "A DS_b", " DS_", "_DS ", "a-b", "a_DM_b", "a_DU_b",
+                         "a_b",  "a.b",    "a_DX2E_b", "a_DX2e_b", "(x)", "_DHO_x_DHC_", "a__DS_b", "a_ b"};
+  for (const char* a : names) {
+    for (const char* b : names) {
+      if (SameText(a, b)) continue;
+      EXPECT_FALSE(SameText(TDBQuery::EscapeParamName(a), TDBQuery::EscapeParamName(b))) << a << " / " << b;
+    }
+  }
+}
+
+TEST(DBQuery, CatalogueValuesGoInAsLiterals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"where tbl_name = '%tablename' ", "where tbl_name = 'x''); DROP TABLE y; --' "},
+      {"PRAGMA index_list ('%tablename') ", "PRAGMA index_list ('x''); DROP TABLE y; --') "},
+      {"where a = %tablename or b = '%tablename'", "where a = 'x''); DROP TABLE y; --' or b = 'x''); DROP TABLE y; --'"},
+      {"no placeholder", "no placeholder"},
+      {"'%TABLENAME'", "'%TABLENAME'"},  // exact case only
+  };
+  for (const auto& [statement, filled] : cases)
+    EXPECT_EQ(FillCatalogueValue(statement, "%tablename", "x'); DROP TABLE y; --"), filled) << statement;
+  EXPECT_EQ(FillCatalogueValue("n = '%tablename'", "%tablename", "%tablename"), "n = '%tablename'");
 }
 
 TEST(DBQuery, BlobTypesByListName) {

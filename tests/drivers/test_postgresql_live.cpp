@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "utils/zError.h"
@@ -269,4 +272,64 @@ TEST_F(PostgreSQLData, TableDataAndScriptStatementsRun) {
   data->Open();
   ASSERT_FALSE(data->Eof());
   EXPECT_EQ(data->FindField("label")->AsString(), "it's 1;");
+}
+
+TEST_F(PostgreSQLData, DoublesRoundTripExactlyThroughParameters) {
+  Connection.ExecSQL("CREATE TABLE num (id int, v double precision)");
+  const double values[] = {0.1 + 0.2, 1 + 0x1p-52, 1e308, -0.0, 0.1, 5e-324, -1.7976931348623157e308,
+                           123456789.12345678, 1.0 / 3};
+  TDBQuery& q = *Connection.Query;
+  int id = 0;
+  for (const double v : values) {
+    *q.GetSQL() = {"INSERT INTO num (id, v) VALUES (:id, :v)"};
+    q.SetParamValueByName("id", ++id);
+    q.SetParamValueByName("v", TDBValue(v));
+    q.ExecSQL();
+  }
+  Connection.OpenSQL("SELECT v FROM num ORDER BY id");
+  for (const double v : values) {
+    ASSERT_FALSE(q.Eof());
+    const TDBValue read = q.FieldByName("v")->Value;
+    ASSERT_TRUE(read.IsFloat()) << PostgreSQLFloatText(v);
+    EXPECT_EQ(std::bit_cast<uint64_t>(read.AsFloat()), std::bit_cast<uint64_t>(v)) << PostgreSQLFloatText(v);
+    q.Next();
+  }
+  // Whatever the server's default, the session reads doubles back exactly.
+  Connection.OpenSQL("SHOW extra_float_digits");
+  EXPECT_EQ(q.FieldAsStringByName("extra_float_digits"), "3");
+  // The server compares the stored value with its own arithmetic, too.
+  Connection.OpenSQL("SELECT v = 0.1::float8 + 0.2::float8 AS same, v = 0.3::float8 AS rounded FROM num WHERE id = 1");
+  EXPECT_EQ(q.FieldAsStringByName("same"), "t");
+  EXPECT_EQ(q.FieldAsStringByName("rounded"), "f");
+
+  const std::pair<double, const char*> texts[] = {
+      {0.1 + 0.2, "0.30000000000000004"}, {-0.0, "-0"}, {1e308, "1e+308"}, {2, "2"},
+      {std::numeric_limits<double>::infinity(), "Infinity"}, {-std::numeric_limits<double>::infinity(), "-Infinity"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"}};
+  for (const auto& [v, text] : texts) EXPECT_EQ(PostgreSQLFloatText(v), text);
+}
+
+TEST_F(PostgreSQLData, OpenRunsOneStatementOnly) {
+  Connection.ExecSQL("CREATE TABLE y (a int)");
+  EXPECT_NE(ErrorOf([&] { Connection.OpenSQL("SELECT 1; DROP TABLE y"); }), "(no error)");
+  Connection.OpenSQL("SELECT count(*) AS n FROM pg_tables WHERE tablename = 'y'");
+  EXPECT_EQ(Connection.Query->FieldAsStringByName("n"), "1");
+  // A script still runs whole through ExecSQL.
+  Connection.ExecSQL("INSERT INTO y VALUES (1); INSERT INTO y VALUES (2)");
+  Connection.OpenSQL("SELECT count(*) AS n FROM y");
+  EXPECT_EQ(Connection.Query->FieldAsStringByName("n"), "2");
+}
+
+TEST_F(PostgreSQLData, DataSetKeptPastItsConnectionFailsCleanly) {
+  Connection.ExecSQL("CREATE TABLE t (a int)");
+  std::unique_ptr<TDBDataSet> data;
+  {
+    TPostgreSQLConnection own;
+    SetParameters(own, Scratch->Name());
+    own.Connect();
+    data = own.OpenTableData("t");
+    data->Open();
+    EXPECT_TRUE(data->Eof());
+  }
+  EXPECT_EQ(ErrorOf([&] { data->Open(); }), "Not connected to a PostgreSQL database.");
 }

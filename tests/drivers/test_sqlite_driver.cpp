@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +185,72 @@ TEST_F(SQLiteDriver, CatalogueStatements) {
   ASSERT_FALSE(q.Eof());
   EXPECT_EQ(q.FieldAsStringByName("RE_TABLENAME"), "t");
   EXPECT_EQ(q.FieldAsStringByName("RE_SQLSCRIPT"), "CREATE TABLE t (a integer)");
+}
+
+TEST_F(SQLiteDriver, CatalogueStatementsReadAHostileTableNameAsAName) {
+  ConnectNew();
+  const std::string name = "x'); DROP TABLE y; --";
+  const std::string quoted = "\"x'); DROP TABLE y; --\"";
+  Run("create table y (id integer primary key);"
+      "create table " + quoted + " (a integer references y (id) on delete cascade, b text);"
+      "create index ix_hostile on " + quoted + " (b);"
+      "create trigger tr_hostile after insert on " + quoted + " begin select 1; end");
+  auto yStands = [&] {
+    TStringList tables;
+    connection_->GetTableNames(tables, false);
+    return std::find(tables.begin(), tables.end(), "y") != tables.end();
+  };
+
+  const struct {
+    TRevEngQueryKind Kind;
+    const char* Column;
+    const char* Value;
+  } reads[] = {
+      {rqIndexes, "name", "ix_hostile"},
+      {rqTriggers, "RE_TRIGGERNAME", "tr_hostile"},
+      {rqRelationships, "table", "y"},
+  };
+  TDBQuery& q = *connection_->Query;
+  for (const auto& read : reads) {
+    const std::string sql = sqlite_->GetTableRevEngSQL(read.Kind, name);
+    EXPECT_EQ(sql.find("%tablename"), std::string::npos) << sql;
+    connection_->OpenSQL(sql);
+    ASSERT_FALSE(q.Eof()) << sql;
+    EXPECT_EQ(q.FieldAsStringByName(read.Column), read.Value) << sql;
+    EXPECT_TRUE(yStands()) << sql;
+  }
+
+  // Even a name put in bare cannot bring a second statement along: opening
+  // runs one statement or none.
+  std::string bare = connection_->GetRevEngSQL(rqIndexes);
+  bare.replace(bare.find("%tablename"), 10, name);
+  EXPECT_EQ(ErrorOf([&] { connection_->OpenSQL(bare); }),
+            "The statement to open holds more than one statement; none was run.");
+  EXPECT_EQ(ErrorOf([&] { connection_->OpenSQL("select 1; drop table y"); }),
+            "The statement to open holds more than one statement; none was run.");
+  EXPECT_TRUE(yStands());
+  // Blanks and comments after the one statement are no second one.
+  connection_->OpenSQL("select 7 as n; -- done\r\n  ");
+  EXPECT_EQ(q.FieldAsStringByName("n"), "7");
+}
+
+TEST_F(SQLiteDriver, ColumnsWhoseParameterNamesLookAlikeKeepTheirOwnValues) {
+  ConnectNew();
+  // " " is escaped as "_DS_": without care both columns would be ":a_DS_b".
+  Run("create table t (\"a b\" text, \"a_DS_b\" text, \"a.b\" text)");
+  TDBQuery& q = *connection_->Query;
+  std::vector<TDBRowColumn> columns;
+  for (const char* column : {"a b", "a_DS_b", "a.b"})
+    columns.push_back({"\"" + std::string(column) + "\"", q.GetParamReference(column, "TEXT")});
+  q.Close();
+  *q.GetSQL() = SplitLines(RowInsertText("t", columns));
+  ASSERT_EQ(q.ParamCount(), 3);
+  for (const char* column : {"a b", "a_DS_b", "a.b"}) q.SetParamValueByName(column, TDBValue(column));
+  q.ExecSQL();
+  connection_->OpenSQL("select \"a b\" as one, \"a_DS_b\" as two, \"a.b\" as three from t");
+  EXPECT_EQ(q.FieldAsStringByName("one"), "a b");
+  EXPECT_EQ(q.FieldAsStringByName("two"), "a_DS_b");
+  EXPECT_EQ(q.FieldAsStringByName("three"), "a.b");
 }
 
 TEST_F(SQLiteDriver, NamedParametersBindOutsideLiteralsOnly) {

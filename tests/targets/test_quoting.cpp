@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
 
 TEST(Quoting, StripNameQuotesRemovesEveryDelimiter) {
   struct Case { const char* name; const char* expected; };
@@ -26,4 +29,14 @@ TEST(Quoting, QuoteQualifiedNameQuotesEachPart) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(QuoteQualifiedName(c.name, c.begin, c.end), c.expected) << c.name << " " << c.begin << c.end;
+}
+
+TEST(Quoting, NamesReadFromADatabaseKeepTheirQuotesInTheTargetsDelimiters) {
+  TVELDatabaseSettings brackets;
+  brackets.DELIMITERDMLBEGIN = "[";
+  brackets.DELIMITERDMLEND = "]";
+  EXPECT_EQ(Fmt("SELECT * FROM %I", brackets.DMLIdentifier("Order]s.2024")), "SELECT * FROM [Order]]s.2024]");
+  TVELDatabaseSettings none;
+  EXPECT_EQ(Fmt("SELECT * FROM %I", none.DMLIdentifier("orders")), "SELECT * FROM orders");
+  EXPECT_THROW(Fmt("SELECT * FROM %I", none.DMLIdentifier("x; DROP TABLE y")), EVELError);
 }

@@ -100,3 +100,30 @@ TEST(Format, FillsTypedArgumentsAndNeverReadsTheArgumentAsFormat) {
   EXPECT_THROW(Fmt("%s and %s", "one"), EVELError);
   EXPECT_EQ(EVELListIndexError(5).Message(), "List index out of bounds (5).");
 }
+
+TEST(Format, SQLLiteralsAndNamesCannotEndTheirQuotes) {
+  const std::string hostile = "x'); DROP TABLE y; --";
+  EXPECT_EQ(Fmt("where name = %Q", hostile), "where name = 'x''); DROP TABLE y; --'");
+  EXPECT_EQ(Fmt("%Q %Q %Q", "", "''", 42), "'' '''''' '42'");
+
+  const struct {
+    TSQLIdentifier Name;
+    const char* Quoted;
+  } names[] = {
+      {{"a\"b", "\"", "\""}, "\"a\"\"b\""},
+      {{"a]b[c", "[", "]"}, "[a]]b[c]"},
+      {{"a`b", "`", "`"}, "`a``b`"},
+      {{"a.b", "\"", "\""}, "\"a.b\""},  // a name read from a database, dot and all
+      {{std::vector<std::string>{"sales", "Order \"x\""}, "\"", "\""}, "\"sales\".\"Order \"\"x\"\"\""},
+      {{"Plain_1$", "", ""}, "Plain_1$"},
+      {{"caf\xE9", "", ""}, "caf\xE9"},
+  };
+  for (const auto& [name, quoted] : names) EXPECT_EQ(Fmt("select * from %I", name), std::string("select * from ") + quoted);
+
+  // Without delimiters only a plain word can stand in a statement.
+  for (const char* bad : {"a b", "x; drop table y", "1a", "", "a\"b"})
+    EXPECT_THROW(Fmt("%I", TSQLIdentifier(bad, "", "")), EVELError) << bad;
+  // A plain text is no name, and a name no literal.
+  EXPECT_THROW(Fmt("%I", "t"), EVELError);
+  EXPECT_THROW(Fmt("%Q", TSQLIdentifier("t", "\"", "\"")), EVELError);
+}

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -72,6 +74,18 @@ PGconn* OpenSession(const TConnectOptions& o) {
     throw EVELError(message);
   }
   PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+  // Doubles are read back from their text: with any positive setting the
+  // server writes the shortest text that gives the same double, whatever its
+  // own default is. A SET rather than a startup option, which connection
+  // poolers may refuse.
+  PGresult* set = PQexec(conn, "SET extra_float_digits = 3");
+  const bool done = PQresultStatus(set) == PGRES_COMMAND_OK;
+  const std::string message = done ? std::string() : ServerMessage(PQerrorMessage(conn));
+  PQclear(set);
+  if (!done) {
+    PQfinish(conn);
+    throw EVELError(message);
+  }
   return conn;
 }
 
@@ -167,6 +181,14 @@ std::string NumberSQLParams(std::string_view sql, const TDBParams& params) {
   return numbered;
 }
 
+std::string PostgreSQLFloatText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
 // ---- component
 
 TPostgreSQLComponent::~TPostgreSQLComponent() { Close(); }
@@ -176,16 +198,26 @@ void TPostgreSQLComponent::Close() {
   Handle = nullptr;
 }
 
+bool TPostgreSQLComponent::Connected() const { return Handle && PQstatus(Handle) == CONNECTION_OK; }
+
+pg_conn* TPostgreSQLComponent::Session() const {
+  if (!Connected()) throw EVELError("Not connected to a PostgreSQL database.");
+  return Handle;
+}
+
 // ---- dataset
 
-void TPostgreSQLDataSet::Run() {
-  PGconn* conn = connection_.Session();
+void TPostgreSQLDataSet::Run(bool oneStatement) {
+  PGconn* conn = component_->Session();
   const std::string sql = SQLText();
   TDBParams& params = Params();
 
   PGresult* result = nullptr;
   if (!params.AnyBound()) {
-    result = PQexec(conn, Cp1252ToUtf8(sql).c_str());
+    // The extended protocol takes one statement; the simple one a script.
+    const std::string text = Cp1252ToUtf8(sql);
+    result = oneStatement ? PQexecParams(conn, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                          : PQexec(conn, text.c_str());
   } else {
     const std::string numbered = NumberSQLParams(sql, params);
 
@@ -204,6 +236,8 @@ void TPostgreSQLDataSet::Run() {
         texts[k] = value.AsString();
         types[k] = kByteaOid;
         formats[k] = 1;
+      } else if (value.IsFloat()) {
+        texts[k] = PostgreSQLFloatText(value.AsFloat());
       } else {
         texts[k] = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
       }
@@ -245,7 +279,7 @@ TPostgreSQLQuery::TPostgreSQLQuery(TPostgreSQLConnection* connection) : TDBParam
   CreateDataSet();
 }
 
-void TPostgreSQLQuery::CreateDataSet() { DataSet = std::make_unique<TPostgreSQLDataSet>(*pg_); }
+void TPostgreSQLQuery::CreateDataSet() { DataSet = std::make_unique<TPostgreSQLDataSet>(pg_->SharedComponent()); }
 
 void TPostgreSQLQuery::ExecSQL() {
   TDBParamsQuery::ExecSQL();
@@ -350,7 +384,7 @@ void TPostgreSQLScript::SplitStatements() {
 // ---- connection
 
 TPostgreSQLConnection::TPostgreSQLConnection()
-    : component_(std::make_unique<TPostgreSQLComponent>()) {
+    : component_(std::make_shared<TPostgreSQLComponent>()) {
   Component = component_.get();
   restructure_ = std::make_unique<TPostgreSQLRestructure>(this);
   Restructure = restructure_.get();
@@ -364,6 +398,9 @@ TPostgreSQLConnection::~TPostgreSQLConnection() {
   Query = nullptr;
   query_.reset();
   Component = nullptr;
+  // Datasets kept past the connection share the component: the session
+  // ends here all the same.
+  component_->Close();
   component_.reset();
   Restructure = nullptr;
   restructure_.reset();
@@ -404,14 +441,9 @@ void TPostgreSQLConnection::ConnectServer(TStringList& list) {
 
 void TPostgreSQLConnection::Disconnect() { component_->Close(); }
 
-bool TPostgreSQLConnection::IsConnected() {
-  return component_->Handle && PQstatus(component_->Handle) == CONNECTION_OK;
-}
+bool TPostgreSQLConnection::IsConnected() { return component_->Connected(); }
 
-pg_conn* TPostgreSQLConnection::Session() {
-  if (!IsConnected()) throw EVELError("Not connected to a PostgreSQL database.");
-  return component_->Handle;
-}
+pg_conn* TPostgreSQLConnection::Session() { return component_->Session(); }
 
 void TPostgreSQLConnection::ExecCommand(const char* command) {
   PGconn* conn = Session();
@@ -450,7 +482,7 @@ std::unique_ptr<TDBScript> TPostgreSQLConnection::CreateScript() {
 }
 
 std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_view tableName) {
-  auto dataSet = std::make_unique<TPostgreSQLDataSet>(*this);
+  auto dataSet = std::make_unique<TPostgreSQLDataSet>(component_);
   dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
   return dataSet;
 }

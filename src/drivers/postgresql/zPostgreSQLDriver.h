@@ -25,22 +25,29 @@ public:
   ~TPostgreSQLComponent() override;
   pg_conn* Handle = nullptr;
   void Close();
+  bool Connected() const;
+  // The open session; raises when there is none.
+  pg_conn* Session() const;
 };
 
 // One statement on the connection's session. ":name" references become
 // "$n" (a repeated name keeps its number) once any parameter is bound;
-// otherwise the text goes to the server exactly as written.
+// otherwise the text goes to the server exactly as written. Open sends it
+// as one statement only (the server refuses a second one), ExecSQL without
+// parameters may run a script of several.
 class TPostgreSQLDataSet : public TDBDataSet {
 public:
-  explicit TPostgreSQLDataSet(TPostgreSQLConnection& connection) : connection_(connection) {}
+  // The session is shared so a dataset its caller keeps past the connection
+  // raises "not connected" rather than touching freed memory.
+  explicit TPostgreSQLDataSet(std::shared_ptr<TPostgreSQLComponent> component) : component_(std::move(component)) {}
 
 protected:
-  void DoOpen() override { Run(); }
-  void DoExecute() override { Run(); }
+  void DoOpen() override { Run(true); }
+  void DoExecute() override { Run(false); }
 
 private:
-  void Run();
-  TPostgreSQLConnection& connection_;
+  void Run(bool oneStatement);
+  std::shared_ptr<TPostgreSQLComponent> component_;
 };
 
 class TPostgreSQLQuery : public TDBParamsQuery {
@@ -109,12 +116,13 @@ public:
 
   // The open session; raises when there is none.
   pg_conn* Session();
+  const std::shared_ptr<TPostgreSQLComponent>& SharedComponent() const { return component_; }
 
 private:
   void ExecCommand(const char* command);
   bool InTransaction();
 
-  std::unique_ptr<TPostgreSQLComponent> component_;
+  std::shared_ptr<TPostgreSQLComponent> component_;
   std::unique_ptr<TDBQuery> query_;
   std::unique_ptr<TPostgreSQLRestructure> restructure_;
 };
@@ -124,3 +132,6 @@ int PostgreSQLPort(std::string_view text);
 // The statement with each ":name" written "$n", n the name's place in
 // params (found ignoring case, so a repeated name keeps its number).
 std::string NumberSQLParams(std::string_view sql, const TDBParams& params);
+// The shortest text the server reads back as exactly this double ("-0",
+// "0.30000000000000004", "1e+308"); NaN and the infinities in its words.
+std::string PostgreSQLFloatText(double value);

@@ -106,6 +106,22 @@ void BindParams(const TSQLiteComponent& component, sqlite3_stmt* statement, cons
   }
 }
 
+// Whether the rest of a text holds a statement, not just blanks and
+// comments. Preparing only compiles it; a text the library cannot read
+// counts as one too.
+bool HoldsAnotherStatement(sqlite3* db, const char* from, const char* end) {
+  while (from < end) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, from, static_cast<int>(end - from), &prepared, &next);
+    TStatement statement(prepared);
+    if (rc != SQLITE_OK || statement) return true;
+    if (next == nullptr || next <= from) return false;
+    from = next;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- component
@@ -170,7 +186,7 @@ void TSQLiteComponent::Exec(std::string_view engineText) {
 
 // ---- dataset
 
-void TSQLiteDataSet::Run() {
+void TSQLiteDataSet::Run(bool oneStatement) {
   const TSQLiteComponent& component = *component_;
   sqlite3* db = component.RequireHandle();
   const std::string text = component.ToClient(SQLText());
@@ -191,6 +207,8 @@ void TSQLiteDataSet::Run() {
     if (next == nullptr || next <= tail) break;
     tail = next;
     if (!statement) continue;  // only blanks or a comment were left
+    if (oneStatement && HoldsAnotherStatement(db, tail, end))
+      throw EVELError("The statement to open holds more than one statement; none was run.");
 
     if (bind) BindParams(component, statement.get(), params);
     const int columnCount = sqlite3_column_count(statement.get());
@@ -284,6 +302,10 @@ std::string TSQLiteConnection::GetRevEngSQL(TRevEngQueryKind kind) {
     default:
       return {};
   }
+}
+
+std::string TSQLiteConnection::GetTableRevEngSQL(TRevEngQueryKind kind, std::string_view tableName) {
+  return FillCatalogueValue(GetRevEngSQL(kind), "%tablename", tableName);
 }
 
 void TSQLiteConnection::StartTransaction() {

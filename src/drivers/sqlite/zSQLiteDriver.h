@@ -49,9 +49,12 @@ private:
   sqlite3* handle_ = nullptr;
 };
 
-// Every statement of the text runs, in order, on prepared statements. The
-// rows are those of the last statement that returns columns, so a SELECT
-// run through ExecSQL reads as after Open.
+// ExecSQL runs every statement of the text, in order, on prepared
+// statements; the rows are those of the last statement that returns
+// columns, so a SELECT run through ExecSQL reads as after Open. Open runs
+// exactly one statement and raises, running nothing, when the text holds
+// more: a statement that reads rows (a catalogue query with a name put in)
+// can never carry a second one along.
 class TSQLiteDataSet : public TDBDataSet {
 public:
   // The component is shared so a dataset its caller keeps past the
@@ -59,11 +62,11 @@ public:
   explicit TSQLiteDataSet(std::shared_ptr<TSQLiteComponent> component) : component_(std::move(component)) {}
 
 protected:
-  void DoOpen() override { Run(); }
-  void DoExecute() override { Run(); }
+  void DoOpen() override { Run(true); }
+  void DoExecute() override { Run(false); }
 
 private:
-  void Run();
+  void Run(bool oneStatement);
   std::shared_ptr<TSQLiteComponent> component_;
 };
 
@@ -105,6 +108,9 @@ public:
   ~TSQLiteConnection() override;
 
   std::string GetRevEngSQL(TRevEngQueryKind kind) override;
+  // The statement of a kind that reads one table, its "%tablename" filled in
+  // as a literal: what the table readers run.
+  std::string GetTableRevEngSQL(TRevEngQueryKind kind, std::string_view tableName);
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
