@@ -87,7 +87,7 @@ namespace {
 // Every index and constraint of the model by table and name.
 std::vector<std::string> SampleKeyAndIndexNames(TVELDataDictionary& model) {
   std::vector<std::string> names;
-  TVELNamedObjectsList tables(TVELListOwnership::Referring);
+  TVELObjectRefs tables;
   model.GetEntities(tables);
   for (TVELNamedObject* object : tables) {
     auto* table = static_cast<TVELEntity*>(object);
@@ -168,6 +168,9 @@ TEST(SampleScripts, ForeignKeyColumnTemplateNamesTheColumnTheKeyUses) {
     EXPECT_NE(create.find("\r\n  \"Cust_id\" ", table), std::string::npos) << create;
     EXPECT_NE(create.find("FOREIGN KEY (\"Cust_id\")"), std::string::npos) << create;
     EXPECT_EQ(create.find("%parent%"), std::string::npos) << create;
+  }
+}
+
 TEST(SampleScripts, ValuesThatLookLikeTemplateTextReachTheScriptAsWritten) {
   for (const std::string target : kTargets) {
     SCOPED_TRACE(target);
