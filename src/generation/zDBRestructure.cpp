@@ -142,6 +142,131 @@ TVELDatabaseSettings& TDBRestructure::Target() const {
   return Connection != nullptr ? Connection->Settings : *noTarget_;
 }
 
+void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* oldModel, bool scriptMode) {
+  if (!scriptMode && Connection == nullptr) throw EVELError("The script generator has no connection.");
+  Script.clear();
+  Clear();
+  Model = model;
+  OldModel = oldModel;
+  ScriptMode = scriptMode;
+  Filler = std::make_unique<TVELTemplateFiller>(&Target());
+  Filler->OldModel = oldModel;
+}
+
+TDBRestructure::TLiveConnection::~TLiveConnection() {
+  if (connection_ == nullptr) return;
+  try {
+    connection_->Disconnect();
+  } catch (...) {
+  }
+}
+
+void TDBRestructure::TLiveConnection::Finish() {
+  TDBConnection* connection = std::exchange(connection_, nullptr);
+  if (connection != nullptr) connection->Disconnect();
+}
+
+void TDBRestructure::LogRunStart(const std::string& caption) {
+  Log(TVELMessageKind::Info, nullptr, caption);
+  Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
+}
+
+// ---- One table of object kinds ------------------------------------------------
+
+namespace {
+
+using TKindOperation = bool (*)(TDBRestructure&, TVELDatabaseObject&);
+
+// The operation of a class, reached through the engine's virtual slot, so a
+// driver's override runs.
+template <class T, bool (TDBRestructure::*Operation)(T&)>
+bool RunOf(TDBRestructure& engine, TVELDatabaseObject& object) {
+  auto* typed = dynamic_cast<T*>(&object);
+  return typed != nullptr && (engine.*Operation)(*typed);
+}
+
+struct TKindOperations {
+  TKindOperation Add = nullptr, Drop = nullptr, Rename = nullptr;
+  TKindOperation AddComment = nullptr, ModifyComment = nullptr, DropComment = nullptr;
+  // Left alone by a run of the selected objects when not selected itself.
+  bool FollowsSelection = false;
+  // Gets its comment right after its create statement, whatever that gave.
+  bool CommentWithCreate = false;
+};
+
+using TEngine = TDBRestructure;
+
+const std::array<TKindOperations, kObjectTypeCount>& KindTable() {
+  static const std::array<TKindOperations, kObjectTypeCount> table = [] {
+    std::array<TKindOperations, kObjectTypeCount> t{};
+    const auto at = [&t](TVELObjectType type) -> TKindOperations& { return t[static_cast<std::size_t>(type)]; };
+    at(TVELObjectType::Entity) = {RunOf<TVELEntity, &TEngine::CreateTable>,        RunOf<TVELEntity, &TEngine::DropTable>,
+                                  RunOf<TVELEntity, &TEngine::RenameTable>,        RunOf<TVELEntity, &TEngine::AddTableComment>,
+                                  RunOf<TVELEntity, &TEngine::ModifyTableComment>, RunOf<TVELEntity, &TEngine::DropTableComment>,
+                                  true,                                    false};
+    at(TVELObjectType::Attribute) = {
+        RunOf<TVELAttribute, &TEngine::AddColumn>,        RunOf<TVELAttribute, &TEngine::DropColumn>,
+        RunOf<TVELAttribute, &TEngine::RenameColumn>,     RunOf<TVELAttribute, &TEngine::AddColumnComment>,
+        RunOf<TVELAttribute, &TEngine::ModifyColumnComment>, RunOf<TVELAttribute, &TEngine::DropColumnComment>,
+        false,                                    false};
+    at(TVELObjectType::Index) = {RunOf<TVELIndex, &TEngine::CreateIndex>, RunOf<TVELIndex, &TEngine::DropIndex>};
+    const TKindOperations constraint{RunOf<TVELConstraint, &TEngine::AddConstraintByKind>,
+                                     RunOf<TVELConstraint, &TEngine::DropConstraintByKind>};
+    at(TVELObjectType::Constraint) = constraint;
+    at(TVELObjectType::TableConstraint) = constraint;
+    at(TVELObjectType::ColumnConstraint) = constraint;
+    at(TVELObjectType::Domain) = {RunOf<TVELDomain, &TEngine::CreateDomain>, RunOf<TVELDomain, &TEngine::DropDomain>};
+    at(TVELObjectType::Domain).FollowsSelection = true;
+    at(TVELObjectType::Trigger) = {RunOf<TVELTrigger, &TEngine::CreateTrigger>, RunOf<TVELTrigger, &TEngine::DropTrigger>};
+    at(TVELObjectType::Sequence) = {RunOf<TVELSequence, &TEngine::CreateSequence>,
+                                    RunOf<TVELSequence, &TEngine::DropSequence>,
+                                    nullptr,
+                                    RunOf<TVELSequence, &TEngine::AddSequenceComment>,
+                                    RunOf<TVELSequence, &TEngine::ModifySequenceComment>,
+                                    nullptr,
+                                    true,
+                                    true};
+    at(TVELObjectType::Procedure) = {RunOf<TVELProcedure, &TEngine::CreateProcedure>,
+                                     RunOf<TVELProcedure, &TEngine::DropProcedure>,
+                                     nullptr,
+                                     RunOf<TVELProcedure, &TEngine::AddProcedureComment>,
+                                     RunOf<TVELProcedure, &TEngine::ModifyProcedureComment>,
+                                     nullptr,
+                                     true,
+                                     true};
+    at(TVELObjectType::View) = {RunOf<TVELView, &TEngine::CreateView>,        RunOf<TVELView, &TEngine::DropView>,
+                                nullptr,                              RunOf<TVELView, &TEngine::AddViewComment>,
+                                RunOf<TVELView, &TEngine::ModifyViewComment>, nullptr,
+                                true,                                 true};
+    at(TVELObjectType::Rule) = {RunOf<TVELRule, &TEngine::CreateRule>,        RunOf<TVELRule, &TEngine::DropRule>,
+                                nullptr,                              RunOf<TVELRule, &TEngine::AddRuleComment>,
+                                RunOf<TVELRule, &TEngine::ModifyRuleComment>, nullptr,
+                                true,                                 true};
+    return t;
+  }();
+  return table;
+}
+
+const TKindOperations& KindOperations(const TVELDatabaseObject& object) {
+  return KindTable()[static_cast<std::size_t>(object.ObjectType) % kObjectTypeCount];
+}
+
+}  // namespace
+
+bool TDBRestructure::RunKindStep(TKindStep step, TVELDatabaseObject& object) {
+  const TKindOperations& kind = KindOperations(object);
+  TKindOperation operation = nullptr;
+  switch (step) {
+    case TKindStep::Add: operation = kind.Add; break;
+    case TKindStep::Drop: operation = kind.Drop; break;
+    case TKindStep::Rename: operation = kind.Rename; break;
+    case TKindStep::AddComment: operation = kind.AddComment; break;
+    case TKindStep::ModifyComment: operation = kind.ModifyComment; break;
+    case TKindStep::DropComment: operation = kind.DropComment; break;
+  }
+  return operation != nullptr && operation(*this, object);
+}
+
 std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObject* object) const {
   const std::string caption = StepCaptions.GetValue(key);
   return object != nullptr ? ExpandNameTemplate(object, caption) : caption;
@@ -575,41 +700,14 @@ void TDBRestructure::AddObjects(const TVELNamedObjectsList& list) {
 void TDBRestructure::AddObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 2) return;
-  const TVELObjectType type = db->ObjectType;
-  const bool followsSelection = type == TVELObjectType::Entity || type == TVELObjectType::Domain ||
-                                type == TVELObjectType::Sequence || type == TVELObjectType::Procedure ||
-                                type == TVELObjectType::View || type == TVELObjectType::Rule;
-  if (OnlySelected && followsSelection && !db->Selected) return;
+  const TKindOperations& kind = KindOperations(*db);
+  if (OnlySelected && kind.FollowsSelection && !db->Selected) return;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
-                                                                     : type);
+                                                                     : db->ObjectType);
   try {
-    bool done = false;
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity) {
-      done = CreateTable(*table);
-    } else if (auto* domain = dynamic_cast<TVELDomain*>(db)) {
-      done = CreateDomain(*domain);
-    } else if (auto* trigger = dynamic_cast<TVELTrigger*>(db)) {
-      done = CreateTrigger(*trigger);
-    } else if (auto* sequence = dynamic_cast<TVELSequence*>(db)) {
-      done = CreateSequence(*sequence);
-      AddObjectComment(sequence);
-    } else if (auto* index = dynamic_cast<TVELIndex*>(db)) {
-      done = CreateIndex(*index);
-    } else if (auto* column = dynamic_cast<TVELAttribute*>(db)) {
-      done = AddColumn(*column);
-    } else if (auto* procedure = dynamic_cast<TVELProcedure*>(db)) {
-      done = CreateProcedure(*procedure);
-      AddObjectComment(procedure);
-    } else if (auto* view = dynamic_cast<TVELView*>(db)) {
-      done = CreateView(*view);
-      AddObjectComment(view);
-    } else if (auto* constraint = dynamic_cast<TVELConstraint*>(db)) {
-      done = AddConstraintByKind(*constraint);
-    } else if (auto* rule = dynamic_cast<TVELRule*>(db)) {
-      done = CreateRule(*rule);
-      AddObjectComment(rule);
-    }
+    const bool done = RunKindStep(TKindStep::Add, *db);
+    if (kind.CommentWithCreate) AddObjectComment(db);
     if (done) {
       db->GenerationState = 2;
       Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " added.");
@@ -668,20 +766,7 @@ void TDBRestructure::AddObjectComment(TVELDatabaseObject* object, bool againstOl
 
 void TDBRestructure::WriteObjectComment(TVELDatabaseObject* object, bool modify) {
   try {
-    bool done = false;
-    if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = modify ? ModifyColumnComment(*column) : AddColumnComment(*column);
-    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = modify ? ModifyTableComment(*table) : AddTableComment(*table);
-    else if (auto* view = dynamic_cast<TVELView*>(object))
-      done = modify ? ModifyViewComment(*view) : AddViewComment(*view);
-    else if (auto* procedure = dynamic_cast<TVELProcedure*>(object))
-      done = modify ? ModifyProcedureComment(*procedure) : AddProcedureComment(*procedure);
-    else if (auto* rule = dynamic_cast<TVELRule*>(object))
-      done = modify ? ModifyRuleComment(*rule) : AddRuleComment(*rule);
-    else if (auto* sequence = dynamic_cast<TVELSequence*>(object))
-      done = modify ? ModifySequenceComment(*sequence) : AddSequenceComment(*sequence);
-    if (done) {
+    if (RunKindStep(modify ? TKindStep::ModifyComment : TKindStep::AddComment, *object)) {
       Log(TVELMessageKind::Info, object, "Added/modified comment for object " + Quoted(object->GetName()) + ".");
       object->CommentState = 2;
     }
@@ -768,14 +853,12 @@ void TDBRestructure::GetForeignKeysToGenerate(TVELNamedObjectsList& list) const 
 // ---- The create road ---------------------------------------------------------------
 
 bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
-  Model = model;
-  OldModel = nullptr;
-  ScriptMode = scriptMode;
-  if (Model == nullptr) throw EVELError("No data model to generate.");
+  if (model == nullptr) throw EVELError("No data model to generate.");
+  StartRun(model, nullptr, scriptMode);
   Model->ResetGenerationFlags();
-  Log(TVELMessageKind::Info, nullptr, "Generate a " + Target().dbmsname + " database.");
-  Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
+  LogRunStart("Generate a " + Target().dbmsname + " database.");
 
+  TLiveConnection live(ScriptMode ? nullptr : Connection);
   if (ScriptMode) {
     // Preparing a database acts on files and servers; a script run must leave
     // them alone, so it never asks for one.
@@ -817,10 +900,8 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   GetRulesToGenerate(list);
   RunAddStep(list, TVELObjectType::Rule, true, StepCaption("ADDRULES"));
 
-  if (ScriptMode)
-    WriteSectionTemplate("ENDDATABASESCRIPT");
-  else
-    Connection->Disconnect();
+  if (ScriptMode) WriteSectionTemplate("ENDDATABASESCRIPT");
+  live.Finish();
   return ErrorCount == 0;
 }
 
@@ -847,33 +928,11 @@ void TDBRestructure::DropObjects(const TVELNamedObjectsList& list) {
 void TDBRestructure::DropObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 1) return;
-  const TVELObjectType type = db->ObjectType;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
-                                                                     : type);
+                                                                     : db->ObjectType);
   try {
-    bool done = false;
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity)
-      done = DropTable(*table);
-    else if (auto* domain = dynamic_cast<TVELDomain*>(db))
-      done = DropDomain(*domain);
-    else if (auto* trigger = dynamic_cast<TVELTrigger*>(db))
-      done = DropTrigger(*trigger);
-    else if (auto* sequence = dynamic_cast<TVELSequence*>(db))
-      done = DropSequence(*sequence);
-    else if (auto* index = dynamic_cast<TVELIndex*>(db))
-      done = DropIndex(*index);
-    else if (auto* column = dynamic_cast<TVELAttribute*>(db))
-      done = DropColumn(*column);
-    else if (auto* procedure = dynamic_cast<TVELProcedure*>(db))
-      done = DropProcedure(*procedure);
-    else if (auto* view = dynamic_cast<TVELView*>(db))
-      done = DropView(*view);
-    else if (auto* constraint = dynamic_cast<TVELConstraint*>(db))
-      done = DropConstraintByKind(*constraint);
-    else if (auto* rule = dynamic_cast<TVELRule*>(db))
-      done = DropRule(*rule);
-    if (done) {
+    if (RunKindStep(TKindStep::Drop, *db)) {
       Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " dropped.");
       db->GenerationState = 1;
     }
@@ -901,12 +960,7 @@ void TDBRestructure::DropObjectComment(TVELDatabaseObject* object, bool always) 
   if (!always && IsBlankText(object->Comment)) return;
   if (object->CommentState == 1) return;
   try {
-    bool done = false;
-    if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = DropColumnComment(*column);
-    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = DropTableComment(*table);
-    if (done) object->CommentState = 1;
+    if (RunKindStep(TKindStep::DropComment, *object)) object->CommentState = 1;
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, object,
         "Problem dropping comment for object " + Quoted(object->GetName()) + ". \r\n" + e.Message());
@@ -930,12 +984,8 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
 }
 
 bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
-  Script.clear();
-  Clear();
-  Model = model;
-  OldModel = nullptr;
-  ScriptMode = true;
-  if (Model == nullptr) throw EVELError("No data model to generate.");
+  if (model == nullptr) throw EVELError("No data model to generate.");
+  StartRun(model, nullptr, true);
   Model->ResetGenerationFlags();
   WriteScriptHeader("Database drop script");
   WriteSectionTemplate("BEGINDROPDATABASESCRIPT");
