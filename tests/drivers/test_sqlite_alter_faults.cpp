@@ -19,6 +19,7 @@
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "zModelTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -107,15 +108,7 @@ protected:
     connection_->Statements = 0;
   }
 
-  // The first column of every row, joined by ",".
-  std::string Column0(const std::string& sql) {
-    connection_->ExecSQL(sql);
-    TDBQuery& q = *connection_->Query;
-    std::string out;
-    for (q.First(); !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + q.FieldAsString(q.Fields()[0].get());
-    q.Close();
-    return out;
-  }
+  std::string Column0(const std::string& sql) { return FirstColumnOf(*connection_, sql); }
 
   TFixtureTargetsScope targets_;
   std::string dir_;
