@@ -200,55 +200,64 @@ const std::array<TKindOperations, kObjectTypeCount>& KindTable() {
   static const std::array<TKindOperations, kObjectTypeCount> table = [] {
     std::array<TKindOperations, kObjectTypeCount> t{};
     const auto at = [&t](TVELObjectType type) -> TKindOperations& { return t[static_cast<std::size_t>(type)]; };
-    at(TVELObjectType::Entity) = {RunOf<TVELEntity, &TEngine::CreateTable>,        RunOf<TVELEntity, &TEngine::DropTable>,
-                                  RunOf<TVELEntity, &TEngine::RenameTable>,        RunOf<TVELEntity, &TEngine::AddTableComment>,
-                                  RunOf<TVELEntity, &TEngine::ModifyTableComment>, RunOf<TVELEntity, &TEngine::DropTableComment>,
-                                  true,                                    false};
-    at(TVELObjectType::Attribute) = {
-        RunOf<TVELAttribute, &TEngine::AddColumn>,        RunOf<TVELAttribute, &TEngine::DropColumn>,
-        RunOf<TVELAttribute, &TEngine::RenameColumn>,     RunOf<TVELAttribute, &TEngine::AddColumnComment>,
-        RunOf<TVELAttribute, &TEngine::ModifyColumnComment>, RunOf<TVELAttribute, &TEngine::DropColumnComment>,
-        false,                                    false};
-    at(TVELObjectType::Index) = {RunOf<TVELIndex, &TEngine::CreateIndex>, RunOf<TVELIndex, &TEngine::DropIndex>};
-    const TKindOperations constraint{RunOf<TVELConstraint, &TEngine::AddConstraintByKind>,
-                                     RunOf<TVELConstraint, &TEngine::DropConstraintByKind>};
+    at(TVELObjectType::Entity) = {.Add = RunOf<TVELEntity, &TEngine::CreateTable>,
+                                  .Drop = RunOf<TVELEntity, &TEngine::DropTable>,
+                                  .Rename = RunOf<TVELEntity, &TEngine::RenameTable>,
+                                  .AddComment = RunOf<TVELEntity, &TEngine::AddTableComment>,
+                                  .ModifyComment = RunOf<TVELEntity, &TEngine::ModifyTableComment>,
+                                  .DropComment = RunOf<TVELEntity, &TEngine::DropTableComment>,
+                                  .FollowsSelection = true};
+    at(TVELObjectType::Attribute) = {.Add = RunOf<TVELAttribute, &TEngine::AddColumn>,
+                                     .Drop = RunOf<TVELAttribute, &TEngine::DropColumn>,
+                                     .Rename = RunOf<TVELAttribute, &TEngine::RenameColumn>,
+                                     .AddComment = RunOf<TVELAttribute, &TEngine::AddColumnComment>,
+                                     .ModifyComment = RunOf<TVELAttribute, &TEngine::ModifyColumnComment>,
+                                     .DropComment = RunOf<TVELAttribute, &TEngine::DropColumnComment>};
+    at(TVELObjectType::Index) = {.Add = RunOf<TVELIndex, &TEngine::CreateIndex>,
+                                 .Drop = RunOf<TVELIndex, &TEngine::DropIndex>};
+    const TKindOperations constraint{.Add = RunOf<TVELConstraint, &TEngine::AddConstraintByKind>,
+                                     .Drop = RunOf<TVELConstraint, &TEngine::DropConstraintByKind>};
     at(TVELObjectType::Constraint) = constraint;
     at(TVELObjectType::TableConstraint) = constraint;
     at(TVELObjectType::ColumnConstraint) = constraint;
-    at(TVELObjectType::Domain) = {RunOf<TVELDomain, &TEngine::CreateDomain>, RunOf<TVELDomain, &TEngine::DropDomain>};
-    at(TVELObjectType::Domain).FollowsSelection = true;
-    at(TVELObjectType::Trigger) = {RunOf<TVELTrigger, &TEngine::CreateTrigger>, RunOf<TVELTrigger, &TEngine::DropTrigger>};
-    at(TVELObjectType::Sequence) = {RunOf<TVELSequence, &TEngine::CreateSequence>,
-                                    RunOf<TVELSequence, &TEngine::DropSequence>,
-                                    nullptr,
-                                    RunOf<TVELSequence, &TEngine::AddSequenceComment>,
-                                    RunOf<TVELSequence, &TEngine::ModifySequenceComment>,
-                                    nullptr,
-                                    true,
-                                    true};
-    at(TVELObjectType::Procedure) = {RunOf<TVELProcedure, &TEngine::CreateProcedure>,
-                                     RunOf<TVELProcedure, &TEngine::DropProcedure>,
-                                     nullptr,
-                                     RunOf<TVELProcedure, &TEngine::AddProcedureComment>,
-                                     RunOf<TVELProcedure, &TEngine::ModifyProcedureComment>,
-                                     nullptr,
-                                     true,
-                                     true};
-    at(TVELObjectType::View) = {RunOf<TVELView, &TEngine::CreateView>,        RunOf<TVELView, &TEngine::DropView>,
-                                nullptr,                              RunOf<TVELView, &TEngine::AddViewComment>,
-                                RunOf<TVELView, &TEngine::ModifyViewComment>, nullptr,
-                                true,                                 true};
-    at(TVELObjectType::Rule) = {RunOf<TVELRule, &TEngine::CreateRule>,        RunOf<TVELRule, &TEngine::DropRule>,
-                                nullptr,                              RunOf<TVELRule, &TEngine::AddRuleComment>,
-                                RunOf<TVELRule, &TEngine::ModifyRuleComment>, nullptr,
-                                true,                                 true};
+    at(TVELObjectType::Domain) = {.Add = RunOf<TVELDomain, &TEngine::CreateDomain>,
+                                  .Drop = RunOf<TVELDomain, &TEngine::DropDomain>,
+                                  .FollowsSelection = true};
+    at(TVELObjectType::Trigger) = {.Add = RunOf<TVELTrigger, &TEngine::CreateTrigger>,
+                                   .Drop = RunOf<TVELTrigger, &TEngine::DropTrigger>};
+    at(TVELObjectType::Sequence) = {.Add = RunOf<TVELSequence, &TEngine::CreateSequence>,
+                                    .Drop = RunOf<TVELSequence, &TEngine::DropSequence>,
+                                    .AddComment = RunOf<TVELSequence, &TEngine::AddSequenceComment>,
+                                    .ModifyComment = RunOf<TVELSequence, &TEngine::ModifySequenceComment>,
+                                    .FollowsSelection = true,
+                                    .CommentWithCreate = true};
+    at(TVELObjectType::Procedure) = {.Add = RunOf<TVELProcedure, &TEngine::CreateProcedure>,
+                                     .Drop = RunOf<TVELProcedure, &TEngine::DropProcedure>,
+                                     .AddComment = RunOf<TVELProcedure, &TEngine::AddProcedureComment>,
+                                     .ModifyComment = RunOf<TVELProcedure, &TEngine::ModifyProcedureComment>,
+                                     .FollowsSelection = true,
+                                     .CommentWithCreate = true};
+    at(TVELObjectType::View) = {.Add = RunOf<TVELView, &TEngine::CreateView>,
+                                .Drop = RunOf<TVELView, &TEngine::DropView>,
+                                .AddComment = RunOf<TVELView, &TEngine::AddViewComment>,
+                                .ModifyComment = RunOf<TVELView, &TEngine::ModifyViewComment>,
+                                .FollowsSelection = true,
+                                .CommentWithCreate = true};
+    at(TVELObjectType::Rule) = {.Add = RunOf<TVELRule, &TEngine::CreateRule>,
+                                .Drop = RunOf<TVELRule, &TEngine::DropRule>,
+                                .AddComment = RunOf<TVELRule, &TEngine::AddRuleComment>,
+                                .ModifyComment = RunOf<TVELRule, &TEngine::ModifyRuleComment>,
+                                .FollowsSelection = true,
+                                .CommentWithCreate = true};
     return t;
   }();
   return table;
 }
 
 const TKindOperations& KindOperations(const TVELDatabaseObject& object) {
-  return KindTable()[static_cast<std::size_t>(object.ObjectType) % kObjectTypeCount];
+  static const TKindOperations none;
+  const auto kind = static_cast<std::size_t>(object.ObjectType);
+  return kind < KindTable().size() ? KindTable()[kind] : none;
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ public:
   // Fields in the order drivers know them.
   bool ScriptMode = false;
   TVELSettingsList StepCaptions;
+  // Made afresh by every run, on the run's target definition.
   std::unique_ptr<TVELTemplateFiller> Filler;
-  // Engine texts; one entry may hold several CR LF lines.
+  // Engine texts; one entry may hold several CR LF lines. Emptied when a run starts.
   TStringList Script;
   TDBConnection* Connection = nullptr;  // not owned
   TVELDataDictionary* Model = nullptr;     // not owned; the new model on the alter road
