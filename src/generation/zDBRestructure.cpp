@@ -144,6 +144,140 @@ TVELDatabaseSettings& TDBRestructure::Target() const {
   return Connection != nullptr ? Connection->Settings : *noTarget_;
 }
 
+void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* oldModel, bool scriptMode) {
+  if (!scriptMode && Connection == nullptr) throw EVELError("The script generator has no connection.");
+  Script.clear();
+  Clear();
+  Model = model;
+  OldModel = oldModel;
+  ScriptMode = scriptMode;
+  Filler = std::make_unique<TVELTemplateFiller>(&Target());
+  Filler->OldModel = oldModel;
+}
+
+TDBRestructure::TLiveConnection::~TLiveConnection() {
+  if (connection_ == nullptr) return;
+  try {
+    connection_->Disconnect();
+  } catch (...) {
+  }
+}
+
+void TDBRestructure::TLiveConnection::Finish() {
+  TDBConnection* connection = std::exchange(connection_, nullptr);
+  if (connection != nullptr) connection->Disconnect();
+}
+
+void TDBRestructure::LogRunStart(const std::string& caption) {
+  Log(TVELMessageKind::Info, nullptr, caption);
+  Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
+}
+
+// ---- One table of object kinds ------------------------------------------------
+
+namespace {
+
+using TKindOperation = bool (*)(TDBRestructure&, TVELDatabaseObject&);
+
+// The operation of a class, reached through the engine's virtual slot, so a
+// driver's override runs.
+template <class T, bool (TDBRestructure::*Operation)(T&)>
+bool RunOf(TDBRestructure& engine, TVELDatabaseObject& object) {
+  auto* typed = dynamic_cast<T*>(&object);
+  return typed != nullptr && (engine.*Operation)(*typed);
+}
+
+struct TKindOperations {
+  TKindOperation Add = nullptr, Drop = nullptr, Rename = nullptr;
+  TKindOperation AddComment = nullptr, ModifyComment = nullptr, DropComment = nullptr;
+  // Left alone by a run of the selected objects when not selected itself.
+  bool FollowsSelection = false;
+  // Gets its comment right after its create statement, whatever that gave.
+  bool CommentWithCreate = false;
+};
+
+using TEngine = TDBRestructure;
+
+const std::array<TKindOperations, kObjectTypeCount>& KindTable() {
+  static const std::array<TKindOperations, kObjectTypeCount> table = [] {
+    std::array<TKindOperations, kObjectTypeCount> t{};
+    const auto at = [&t](TVELObjectType type) -> TKindOperations& { return t[static_cast<std::size_t>(type)]; };
+    at(TVELObjectType::Entity) = {.Add = RunOf<TVELEntity, &TEngine::CreateTable>,
+                                  .Drop = RunOf<TVELEntity, &TEngine::DropTable>,
+                                  .Rename = RunOf<TVELEntity, &TEngine::RenameTable>,
+                                  .AddComment = RunOf<TVELEntity, &TEngine::AddTableComment>,
+                                  .ModifyComment = RunOf<TVELEntity, &TEngine::ModifyTableComment>,
+                                  .DropComment = RunOf<TVELEntity, &TEngine::DropTableComment>,
+                                  .FollowsSelection = true};
+    at(TVELObjectType::Attribute) = {.Add = RunOf<TVELAttribute, &TEngine::AddColumn>,
+                                     .Drop = RunOf<TVELAttribute, &TEngine::DropColumn>,
+                                     .Rename = RunOf<TVELAttribute, &TEngine::RenameColumn>,
+                                     .AddComment = RunOf<TVELAttribute, &TEngine::AddColumnComment>,
+                                     .ModifyComment = RunOf<TVELAttribute, &TEngine::ModifyColumnComment>,
+                                     .DropComment = RunOf<TVELAttribute, &TEngine::DropColumnComment>};
+    at(TVELObjectType::Index) = {.Add = RunOf<TVELIndex, &TEngine::CreateIndex>,
+                                 .Drop = RunOf<TVELIndex, &TEngine::DropIndex>};
+    const TKindOperations constraint{.Add = RunOf<TVELConstraint, &TEngine::AddConstraintByKind>,
+                                     .Drop = RunOf<TVELConstraint, &TEngine::DropConstraintByKind>};
+    at(TVELObjectType::Constraint) = constraint;
+    at(TVELObjectType::TableConstraint) = constraint;
+    at(TVELObjectType::ColumnConstraint) = constraint;
+    at(TVELObjectType::Domain) = {.Add = RunOf<TVELDomain, &TEngine::CreateDomain>,
+                                  .Drop = RunOf<TVELDomain, &TEngine::DropDomain>,
+                                  .FollowsSelection = true};
+    at(TVELObjectType::Trigger) = {.Add = RunOf<TVELTrigger, &TEngine::CreateTrigger>,
+                                   .Drop = RunOf<TVELTrigger, &TEngine::DropTrigger>};
+    at(TVELObjectType::Sequence) = {.Add = RunOf<TVELSequence, &TEngine::CreateSequence>,
+                                    .Drop = RunOf<TVELSequence, &TEngine::DropSequence>,
+                                    .AddComment = RunOf<TVELSequence, &TEngine::AddSequenceComment>,
+                                    .ModifyComment = RunOf<TVELSequence, &TEngine::ModifySequenceComment>,
+                                    .FollowsSelection = true,
+                                    .CommentWithCreate = true};
+    at(TVELObjectType::Procedure) = {.Add = RunOf<TVELProcedure, &TEngine::CreateProcedure>,
+                                     .Drop = RunOf<TVELProcedure, &TEngine::DropProcedure>,
+                                     .AddComment = RunOf<TVELProcedure, &TEngine::AddProcedureComment>,
+                                     .ModifyComment = RunOf<TVELProcedure, &TEngine::ModifyProcedureComment>,
+                                     .FollowsSelection = true,
+                                     .CommentWithCreate = true};
+    at(TVELObjectType::View) = {.Add = RunOf<TVELView, &TEngine::CreateView>,
+                                .Drop = RunOf<TVELView, &TEngine::DropView>,
+                                .AddComment = RunOf<TVELView, &TEngine::AddViewComment>,
+                                .ModifyComment = RunOf<TVELView, &TEngine::ModifyViewComment>,
+                                .FollowsSelection = true,
+                                .CommentWithCreate = true};
+    at(TVELObjectType::Rule) = {.Add = RunOf<TVELRule, &TEngine::CreateRule>,
+                                .Drop = RunOf<TVELRule, &TEngine::DropRule>,
+                                .AddComment = RunOf<TVELRule, &TEngine::AddRuleComment>,
+                                .ModifyComment = RunOf<TVELRule, &TEngine::ModifyRuleComment>,
+                                .FollowsSelection = true,
+                                .CommentWithCreate = true};
+    return t;
+  }();
+  return table;
+}
+
+const TKindOperations& KindOperations(const TVELDatabaseObject& object) {
+  static const TKindOperations none;
+  const auto kind = static_cast<std::size_t>(object.ObjectType);
+  return kind < KindTable().size() ? KindTable()[kind] : none;
+}
+
+}  // namespace
+
+bool TDBRestructure::RunKindStep(TKindStep step, TVELDatabaseObject& object) {
+  const TKindOperations& kind = KindOperations(object);
+  TKindOperation operation = nullptr;
+  switch (step) {
+    case TKindStep::Add: operation = kind.Add; break;
+    case TKindStep::Drop: operation = kind.Drop; break;
+    case TKindStep::Rename: operation = kind.Rename; break;
+    case TKindStep::AddComment: operation = kind.AddComment; break;
+    case TKindStep::ModifyComment: operation = kind.ModifyComment; break;
+    case TKindStep::DropComment: operation = kind.DropComment; break;
+  }
+  return operation != nullptr && operation(*this, object);
+}
+
 std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObject* object) const {
   const std::string caption = StepCaptions.GetValue(key);
   return object != nullptr ? ExpandNameTemplate(object, caption) : caption;
@@ -627,42 +761,15 @@ void TDBRestructure::AddObjects(const TVELNamedObjectsBase& list) {
 void TDBRestructure::AddObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 2) return;
-  const TVELObjectType type = db->ObjectType;
-  const bool followsSelection = type == TVELObjectType::Entity || type == TVELObjectType::Domain ||
-                                type == TVELObjectType::Sequence || type == TVELObjectType::Procedure ||
-                                type == TVELObjectType::View || type == TVELObjectType::Rule;
-  if (OnlySelected && followsSelection && !db->Selected) return;
+  const TKindOperations& kind = KindOperations(*db);
+  if (OnlySelected && kind.FollowsSelection && !db->Selected) return;
   if (RefuseUnnamed(db)) return;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
-                                                                     : type);
+                                                                     : db->ObjectType);
   try {
-    bool done = false;
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity) {
-      done = CreateTable(*table);
-    } else if (auto* domain = dynamic_cast<TVELDomain*>(db)) {
-      done = CreateDomain(*domain);
-    } else if (auto* trigger = dynamic_cast<TVELTrigger*>(db)) {
-      done = CreateTrigger(*trigger);
-    } else if (auto* sequence = dynamic_cast<TVELSequence*>(db)) {
-      done = CreateSequence(*sequence);
-      AddObjectComment(sequence);
-    } else if (auto* index = dynamic_cast<TVELIndex*>(db)) {
-      done = CreateIndex(*index);
-    } else if (auto* column = dynamic_cast<TVELAttribute*>(db)) {
-      done = AddColumn(*column);
-    } else if (auto* procedure = dynamic_cast<TVELProcedure*>(db)) {
-      done = CreateProcedure(*procedure);
-      AddObjectComment(procedure);
-    } else if (auto* view = dynamic_cast<TVELView*>(db)) {
-      done = CreateView(*view);
-      AddObjectComment(view);
-    } else if (auto* constraint = dynamic_cast<TVELConstraint*>(db)) {
-      done = AddConstraintByKind(*constraint);
-    } else if (auto* rule = dynamic_cast<TVELRule*>(db)) {
-      done = CreateRule(*rule);
-      AddObjectComment(rule);
-    }
+    const bool done = RunKindStep(TKindStep::Add, *db);
+    if (kind.CommentWithCreate) AddObjectComment(db);
     if (done) {
       db->GenerationState = 2;
       Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " added.");
@@ -721,20 +828,7 @@ void TDBRestructure::AddObjectComment(TVELDatabaseObject* object, bool againstOl
 
 void TDBRestructure::WriteObjectComment(TVELDatabaseObject* object, bool modify) {
   try {
-    bool done = false;
-    if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = modify ? ModifyColumnComment(*column) : AddColumnComment(*column);
-    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = modify ? ModifyTableComment(*table) : AddTableComment(*table);
-    else if (auto* view = dynamic_cast<TVELView*>(object))
-      done = modify ? ModifyViewComment(*view) : AddViewComment(*view);
-    else if (auto* procedure = dynamic_cast<TVELProcedure*>(object))
-      done = modify ? ModifyProcedureComment(*procedure) : AddProcedureComment(*procedure);
-    else if (auto* rule = dynamic_cast<TVELRule*>(object))
-      done = modify ? ModifyRuleComment(*rule) : AddRuleComment(*rule);
-    else if (auto* sequence = dynamic_cast<TVELSequence*>(object))
-      done = modify ? ModifySequenceComment(*sequence) : AddSequenceComment(*sequence);
-    if (done) {
+    if (RunKindStep(modify ? TKindStep::ModifyComment : TKindStep::AddComment, *object)) {
       Log(TVELMessageKind::Info, object, "Added/modified comment for object " + Quoted(object->GetName()) + ".");
       object->CommentState = 2;
     }
@@ -821,14 +915,12 @@ void TDBRestructure::GetForeignKeysToGenerate(TVELObjectRefs& list) const {
 // ---- The create road ---------------------------------------------------------------
 
 bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
-  Model = model;
-  OldModel = nullptr;
-  ScriptMode = scriptMode;
-  if (Model == nullptr) throw EVELError("No data model to generate.");
+  if (model == nullptr) throw EVELError("No data model to generate.");
+  StartRun(model, nullptr, scriptMode);
   Model->ResetGenerationFlags();
-  Log(TVELMessageKind::Info, nullptr, "Generate a " + Target().dbmsname + " database.");
-  Log(TVELMessageKind::Info, nullptr, "Date/time: " + DateTimeToMinutes(ClockNow()));
+  LogRunStart("Generate a " + Target().dbmsname + " database.");
 
+  TLiveConnection live(ScriptMode ? nullptr : Connection);
   if (ScriptMode) {
     // Preparing a database acts on files and servers; a script run must leave
     // them alone, so it never asks for one.
@@ -870,10 +962,8 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   GetRulesToGenerate(list);
   RunAddStep(list, TVELObjectType::Rule, true, StepCaption("ADDRULES"));
 
-  if (ScriptMode)
-    WriteSectionTemplate("ENDDATABASESCRIPT");
-  else
-    Connection->Disconnect();
+  if (ScriptMode) WriteSectionTemplate("ENDDATABASESCRIPT");
+  live.Finish();
   return ErrorCount == 0;
 }
 
@@ -901,33 +991,11 @@ void TDBRestructure::DropObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 1) return;
   if (RefuseUnnamed(db)) return;
-  const TVELObjectType type = db->ObjectType;
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
-                                                                     : type);
+                                                                     : db->ObjectType);
   try {
-    bool done = false;
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && type == TVELObjectType::Entity)
-      done = DropTable(*table);
-    else if (auto* domain = dynamic_cast<TVELDomain*>(db))
-      done = DropDomain(*domain);
-    else if (auto* trigger = dynamic_cast<TVELTrigger*>(db))
-      done = DropTrigger(*trigger);
-    else if (auto* sequence = dynamic_cast<TVELSequence*>(db))
-      done = DropSequence(*sequence);
-    else if (auto* index = dynamic_cast<TVELIndex*>(db))
-      done = DropIndex(*index);
-    else if (auto* column = dynamic_cast<TVELAttribute*>(db))
-      done = DropColumn(*column);
-    else if (auto* procedure = dynamic_cast<TVELProcedure*>(db))
-      done = DropProcedure(*procedure);
-    else if (auto* view = dynamic_cast<TVELView*>(db))
-      done = DropView(*view);
-    else if (auto* constraint = dynamic_cast<TVELConstraint*>(db))
-      done = DropConstraintByKind(*constraint);
-    else if (auto* rule = dynamic_cast<TVELRule*>(db))
-      done = DropRule(*rule);
-    if (done) {
+    if (RunKindStep(TKindStep::Drop, *db)) {
       Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " " + Quoted(db->GetDisplayName()) + " dropped.");
       db->GenerationState = 1;
     }
@@ -955,12 +1023,7 @@ void TDBRestructure::DropObjectComment(TVELDatabaseObject* object, bool always) 
   if (!always && IsBlankText(object->Comment)) return;
   if (object->CommentState == 1) return;
   try {
-    bool done = false;
-    if (auto* column = dynamic_cast<TVELAttribute*>(object))
-      done = DropColumnComment(*column);
-    else if (auto* table = dynamic_cast<TVELEntity*>(object); table && object->ObjectType == TVELObjectType::Entity)
-      done = DropTableComment(*table);
-    if (done) object->CommentState = 1;
+    if (RunKindStep(TKindStep::DropComment, *object)) object->CommentState = 1;
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, object,
         "Problem dropping comment for object " + Quoted(object->GetName()) + ". \r\n" + e.Message());
@@ -984,12 +1047,8 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
 }
 
 bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
-  Script.clear();
-  Clear();
-  Model = model;
-  OldModel = nullptr;
-  ScriptMode = true;
-  if (Model == nullptr) throw EVELError("No data model to generate.");
+  if (model == nullptr) throw EVELError("No data model to generate.");
+  StartRun(model, nullptr, true);
   Model->ResetGenerationFlags();
   WriteScriptHeader("Database drop script");
   WriteSectionTemplate("BEGINDROPDATABASESCRIPT");

@@ -8,6 +8,7 @@
 // in live mode each runs at once on the connection. The order of the roads is
 // kept here; a driver changes single statements through the virtual
 // operations below.
+#include <cstdint>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -44,8 +45,9 @@ public:
   // Fields in the order drivers know them.
   bool ScriptMode = false;
   TVELSettingsList StepCaptions;
+  // Made afresh by every run, on the run's target definition.
   std::unique_ptr<TVELTemplateFiller> Filler;
-  // Engine texts; one entry may hold several CR LF lines.
+  // Engine texts; one entry may hold several CR LF lines. Emptied when a run starts.
   TStringList Script;
   TDBConnection* Connection = nullptr;  // not owned
   TVELDataDictionary* Model = nullptr;     // not owned; the new model on the alter road
@@ -181,11 +183,11 @@ public:
   // Every table's foreign keys; with OnlySelected only the selected ones.
   void GetForeignKeysToGenerate(TVELObjectRefs& list) const;
 
-  // True when no error was logged. Neither the script nor the error count is
-  // reset: a caller uses a fresh engine for each run.
+  // True when no error was logged during the run. Live, the connection is
+  // checked first and disconnected at the end, also on an exception.
   bool GenerateCreateScript(TVELDataDictionary* model, bool scriptMode);
 
-  // ---- The drop road: always script mode; clears the script and the log first.
+  // ---- The drop road: always script mode.
   bool GenerateDropScript(TVELDataDictionary* model);
   void RunDropStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
   void DropObjects(const TVELNamedObjectsBase& list);
@@ -235,9 +237,42 @@ public:
   bool GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
                            const TVELDifferences* differences, bool scriptMode);
 
+protected:
+  // Every road starts here. The engine belongs to a connection and serves run
+  // after run, so the script, the log and the filler (with its old model)
+  // start afresh: two runs of one road give one script. A live run without a
+  // connection raises before anything is written.
+  void StartRun(TVELDataDictionary* model, TVELDataDictionary* oldModel, bool scriptMode);
+  // The road's first log line, then the date and time of the run.
+  void LogRunStart(const std::string& caption);
+
+  // What a road can do with an object of one kind; each kind's operations
+  // come from one table.
+  enum class TKindStep : uint8_t { Add, Drop, Rename, AddComment, ModifyComment, DropComment };
+  // The operation of the object's kind for the step; false when the kind has
+  // none (nothing runs).
+  bool RunKindStep(TKindStep step, TVELDatabaseObject& object);
+
+  // A live road holds one from before it first connects: however the road
+  // ends, the connection is disconnected. Finish disconnects on the normal
+  // way out, where a failure may raise; on the way out of an exception a
+  // failing disconnect must not replace the road's own error.
+  class TLiveConnection {
+  public:
+    explicit TLiveConnection(TDBConnection* connection) : connection_(connection) {}
+    TLiveConnection(const TLiveConnection&) = delete;
+    TLiveConnection& operator=(const TLiveConnection&) = delete;
+    ~TLiveConnection();
+    void Finish();
+
+  private:
+    TDBConnection* connection_;
+  };
+
 private:
-  // The definition the templates come from: the connection's, or an empty
-  // one without a connection (every template then gives nothing).
+  // The definition every template, comparison and comment marker of a run
+  // comes from: the connection's, or an empty one without a connection
+  // (every template then gives nothing).
   TVELDatabaseSettings& Target() const;
 
   std::unique_ptr<TVELDatabaseSettings> noTarget_;

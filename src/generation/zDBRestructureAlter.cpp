@@ -1,6 +1,5 @@
 // The pieces of the alter road that work on single tables, columns and
 // comments; the road itself reads the compare marks they rely on.
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -24,11 +23,6 @@
 #include "utils/zError.h"
 #include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
-
-namespace {
-
-
-}  // namespace
 
 bool TDBRestructure::IsExcludedByDifferences(const TVELNamedObject* object, const TVELDifferences* differences) {
   if (differences == nullptr) return false;
@@ -79,12 +73,7 @@ void TDBRestructure::RenameObject(TVELNamedObject* object) {
   if (db == nullptr || db->GenerationState == 1) return;
   const std::string& description = ObjectTypePhysicalDescription(db->ObjectType);
   try {
-    bool done = false;
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
-      done = RenameTable(*table);
-    else if (auto* column = dynamic_cast<TVELAttribute*>(db))
-      done = RenameColumn(*column);
-    if (done)
+    if (RunKindStep(TKindStep::Rename, *db))
       Log(TVELMessageKind::Info, db, CapitalizeFirst(description) + " renamed to " + Quoted(db->GetName()) + ".");
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, db, "Problem renaming " + description + ".\r\n" + e.Message());
@@ -185,8 +174,9 @@ bool HasColumnIn(TVELDatabaseObject* object, const std::unordered_set<int32_t>& 
 bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
-  if (GetCreateTableScript(*newTable, newTable->GetDatabaseSettings(), true, true) ==
-      GetCreateTableScript(oldTable, oldTable.GetDatabaseSettings(), true, true)) return true;
+  TVELDatabaseSettings* target = &Target();
+  if (GetCreateTableScript(*newTable, target, true, true) == GetCreateTableScript(oldTable, target, true, true))
+    return true;
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
 
   TVELObjectRefs columnsToDrop, renamed;
@@ -198,8 +188,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     if (now == nullptr) {
       columnsToDrop.Add(old);
       touchedIDs.insert(old->ID);
-    } else if (GetColumnDefinitionSQL(*old, old->GetDatabaseSettings()) !=
-               GetColumnDefinitionSQL(*now, now->GetDatabaseSettings())) {
+    } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
       changed.emplace_back(old, now);
       touchedIDs.insert(old->ID);
       if (old->GetName() != now->GetName()) renamed.Add(now);
@@ -210,7 +199,8 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
     auto* index = static_cast<TVELIndex*>(oldTable.Indexes.GetObject(i));
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
-    if (HasColumnIn(index, touchedIDs) || match == nullptr || GetCreateScript(*match, match->GetDatabaseSettings()) != GetCreateScript(*index, index->GetDatabaseSettings()))
+    if (HasColumnIn(index, touchedIDs) || match == nullptr ||
+        GetCreateScript(*match, target) != GetCreateScript(*index, target))
       indexesToDrop.Add(index);
   }
   TVELObjectRefs constraintsToDrop;
@@ -242,8 +232,8 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (auto& [old, now] : changed) {
     // The name is found without regard to case; the rest must match exactly,
     // or a default that only changed its case would be lost.
-    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, old->GetDatabaseSettings()), old->GetName(),
-                               now->GetName()) == GetColumnDefinitionSQL(*now, now->GetDatabaseSettings()))
+    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
+        GetColumnDefinitionSQL(*now, target))
       continue;
     const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
     if (whole) continue;
@@ -293,7 +283,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
 
 bool TDBRestructure::AlterDomain(TVELDomain& oldDomain) {
   auto* now = dynamic_cast<TVELDomain*>(Model->FindMatching(&oldDomain));
-  if (now == nullptr || GetCreateScript(*now, now->GetDatabaseSettings()) == GetCreateScript(oldDomain, oldDomain.GetDatabaseSettings())) return true;
+  if (now == nullptr || GetCreateScript(*now, &Target()) == GetCreateScript(oldDomain, &Target())) return true;
   WriteStepTitle(StepCaption("ALTERDOMAIN", &oldDomain));
   const TVELDatabaseSettings& target = Target();
   if (!oldDomain.GetDefaultValue().empty())
@@ -322,16 +312,17 @@ bool Holds(const TVELNamedObjectsBase& list, const TVELNamedObject* object) { re
 // differently. Every key carries the same identifier within its own
 // relationship, so only the model's matching (which also compares the
 // relationship) pairs a key with its counterpart.
-void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELObjectRefs& list) {
+void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TVELDatabaseSettings* target,
+                          TVELObjectRefs& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
     auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
-    if (match == nullptr || GetAddConstraintSQL(*match, match->GetDatabaseSettings()) != GetAddConstraintSQL(*key, key->GetDatabaseSettings()))
+    if (match == nullptr || GetAddConstraintSQL(*match, target) != GetAddConstraintSQL(*key, target))
       if (!Holds(list, key)) list.Add(key);
   }
 }
 
-void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELObjectRefs& list,
-                 const TVELDifferences* differences, bool dropping) {
+void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELDatabaseSettings* target,
+                 TVELObjectRefs& list, const TVELDifferences* differences, bool dropping) {
   TVELObjectRefs tables;
   model.GetEntities(tables);
   tables.SortByID();
@@ -343,7 +334,7 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELObjec
       for (TVELConstraint* key : table->GetFKConstraints())
         if (!Holds(list, key)) list.Add(key);
     } else if (other.FindMatching(table) != nullptr) {
-      CollectDifferentKeys(*table, other, list);
+      CollectDifferentKeys(*table, other, target, list);
     }
   }
   TVELObjectRefs relationships;
@@ -361,11 +352,11 @@ void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELObjec
 }  // namespace
 
 void TDBRestructure::CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) {
-  if (OldModel != nullptr && Model != nullptr) CollectKeys(*OldModel, *Model, list, differences, true);
+  if (OldModel != nullptr && Model != nullptr) CollectKeys(*OldModel, *Model, &Target(), list, differences, true);
 }
 
 void TDBRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) {
-  if (OldModel != nullptr && Model != nullptr) CollectKeys(*Model, *OldModel, list, differences, false);
+  if (OldModel != nullptr && Model != nullptr) CollectKeys(*Model, *OldModel, &Target(), list, differences, false);
 }
 
 // ---- The road ----------------------------------------------------------------------
@@ -377,40 +368,24 @@ bool IsMarked(const TVELNamedObject* object, bool removed) {
   return db != nullptr && (db->Changed || (removed ? db->Removed : db->Added));
 }
 
-std::string MinutesText(const TVELDateTime& d) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", d.Year, d.Month, d.Day, d.Hour, d.Minute);
-  return buffer;
-}
-
 }  // namespace
 
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
                                          const TVELDifferences* differences, bool scriptMode) {
   if (newModel == nullptr || oldModel == nullptr) throw EVELError("No data model to generate.");
-  Model = newModel;
-  OldModel = oldModel;
-  ScriptMode = scriptMode;
-  Filler->OldModel = oldModel;
+  StartRun(newModel, oldModel, scriptMode);
   newModel->ResetGenerationFlags();
   oldModel->ResetGenerationFlags();
-  Log(TVELMessageKind::Info, nullptr, "Modify " + Target().dbmsname + " database.");
-  Log(TVELMessageKind::Info, nullptr, "Date/time: " + MinutesText(ClockNow()));
-  struct TDisconnect {
-    TDBConnection* Connection;
-    ~TDisconnect() {
-      if (Connection != nullptr) Connection->Disconnect();
-    }
-  } disconnect{nullptr};
+  LogRunStart("Modify " + Target().dbmsname + " database.");
+  TLiveConnection live(ScriptMode ? nullptr : Connection);
   if (ScriptMode) {
     WriteScriptHeader("Alter database script");
+    WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
   } else {
-    if (Connection == nullptr) throw EVELError("The script generator has no connection.");
     Connection->Connect();
-    disconnect.Connection = Connection;
   }
-  if (ScriptMode) WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
-  MarkDifferences(*newModel, *oldModel, newModel->DatabaseSettings.get());
+  // The changes are judged with the templates they are written with.
+  MarkDifferences(*newModel, *oldModel, &Target());
   MarkMovedColumns();
   const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
@@ -520,5 +495,6 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
   }
   if (ScriptMode) WriteSectionTemplate("ENDALTERDATABASESCRIPT");
+  live.Finish();
   return ErrorCount == 0;
 }

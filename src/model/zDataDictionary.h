@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/zDatabaseObject.h"
+#include "utils/zAppContext.h"
 
 class TVELDatabaseSettings;
 class TSLDatatypes;
@@ -36,6 +38,10 @@ using TVELLoadProgressEvent = std::function<void(TVELObject* sender, int64_t len
 class TVELDataDictionary : public TVELDatabaseObjectsList {
 public:
   bool Preparing = false;
+  // The relationship settings this container's relationships follow; none:
+  // the application's. A copy prepared for a run carries its own, so the run
+  // neither reads nor writes what the open windows use.
+  std::optional<TVELRelationshipSettings> RelationshipPolicy;
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::unique_ptr<TSLDatatypes> DataTypes;
   // The attribute packages of the target; their owner is the container.
@@ -210,8 +216,12 @@ public:
   // Fires OnMessage; the callback the container hands to its objects' checks.
   void DoMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   // Transforms a copy of the model for a generation run; none raises.
-  // Meant for a copy: the result is no longer an editable model.
-  void PrepareForGeneration(const TVELSettingsList* options);
+  // Meant for a copy: the result is no longer an editable model. The copy
+  // follows the given relationship settings from here on, except that while
+  // it is prepared no deletion takes foreign-key attributes along.
+  void PrepareForGeneration(const TVELSettingsList* options, const TVELRelationshipSettings& policy);
+  // RelationshipPolicy when set, else the application's.
+  const TVELRelationshipSettings& RelationshipSettings() const;
   void AdjustDataTypeForTarget(TVELDataType& dataType) const;
   // Top-level objects, attributes, triggers and indexes.
   void ClearComments();

@@ -458,21 +458,24 @@ void DeleteCollected(TVELDataDictionary& model, const TVELNamedObjectsBase& coll
 
 }  // namespace
 
-void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options) {
+const TVELRelationshipSettings& TVELDataDictionary::RelationshipSettings() const {
+  return RelationshipPolicy ? *RelationshipPolicy : AppContext().Relationships;
+}
+
+void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options, const TVELRelationshipSettings& policy) {
   if (options == nullptr) throw EVELError("Prepare options in prepare procedure may not be nil.");
   TEntityPreparation preparation(*this, *options, CodeEscapeCharacter(*DatabaseSettings));
   auto on = [&](const char* key) { return preparation.On(key); };
 
   // Deleting relationships and objects of the copy must never take foreign-key
   // attributes out of its entities.
-  bool& propagate = AppContext().Relationships.FKPropagateOnDelete;
-  const bool savedPropagate = propagate;
   TScopeExit restore([&] {
-    propagate = savedPropagate;
+    RelationshipPolicy = policy;
     Preparing = false;
   });
   Preparing = true;
-  propagate = false;
+  RelationshipPolicy = policy;
+  RelationshipPolicy->FKPropagateOnDelete = false;
 
   if (!on(O::DONOTDELETETEXTAREASANDGROUPBOXES))
     ForEachFromLast(*this, [&](TVELNamedObject* object) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
@@ -28,6 +29,14 @@ void AppendKeyChange(TVELEntity& entity, TVELAttribute* attribute) {
   if (!Contains(entity.KeyChanges, attribute)) entity.KeyChanges.push_back(attribute);
 }
 
+// The settings of the container that holds the relationship; outside one,
+// the application's.
+const TVELRelationshipSettings& SettingsOf(const TVELRelationship& relationship) {
+  if (const auto* model = dynamic_cast<const TVELDataDictionary*>(relationship.Owner))
+    return model->RelationshipSettings();
+  return AppContext().Relationships;
+}
+
 }  // namespace
 
 bool TVELRelationship::IsSelfReference() const {
@@ -36,7 +45,7 @@ bool TVELRelationship::IsSelfReference() const {
 }
 
 bool TVELRelationship::IsFKAttributeDeletable(const TVELAttribute* attribute) const {
-  if (attribute == nullptr || !AppContext().Relationships.FKPropagateOnDelete || attribute->IsPrimaryKey())
+  if (attribute == nullptr || !SettingsOf(*this).FKPropagateOnDelete || attribute->IsPrimaryKey())
     return false;
   std::vector<TVELAttribute*> referenced;
   attribute->GetReferencedAttributes(referenced);
@@ -69,7 +78,7 @@ void TVELRelationship::DeleteAllPairs() {
 std::string TVELRelationship::MakeFKAttributeName(const TVELAttribute* keyAttribute) const {
   // The relationship's placeholders (its ends, their names and
   // abbreviations) first, then the key column's own name.
-  std::string name = ExpandNameTemplate(this, AppContext().Relationships.FKAttributeNameTemplate);
+  std::string name = ExpandNameTemplate(this, SettingsOf(*this).FKAttributeNameTemplate);
   name = ReplaceAllIgnoringCase(name, "%columnname%", keyAttribute->GetName());
   name = ReplaceAllIgnoringCase(name, "%column%", keyAttribute->GetName());
   const TVELEntity* child = GetChildEntity();
@@ -78,7 +87,7 @@ std::string TVELRelationship::MakeFKAttributeName(const TVELAttribute* keyAttrib
 }
 
 TVELAttribute* TVELRelationship::CreateFKAttribute(TVELAttribute* keyAttribute) {
-  const TVELRelationshipSettings& settings = AppContext().Relationships;
+  const TVELRelationshipSettings& settings = SettingsOf(*this);
   TVELEntity* child = GetChildEntity();
   if (!settings.AutoCreateFK || child == nullptr || keyAttribute == nullptr) return nullptr;
   TVELAttribute* attribute = nullptr;
@@ -280,7 +289,7 @@ bool TVELRelationship::SynchronizeKeys(std::vector<TVELEntity*>& changed) {
     if (!Contains(parent->KeyChanges, attribute)) continue;
     if (!attribute->IsPrimaryKey() || FindPairByKeyID(attribute->ID) != nullptr) continue;
     DoRelationshipChange(this);
-    if (AppContext().Relationships.AutoCreateFK) DoRelationshipChange(child);
+    if (SettingsOf(*this).AutoCreateFK) DoRelationshipChange(child);
     CreateFKAttribute(attribute);
     Collect(changed, child);
     result = true;

@@ -19,6 +19,7 @@
 #include "model/zTrigger.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +72,7 @@ protected:
 
   void Run(const std::string& sql) { connection_->ExecSQL(sql); }
   // The first column of every row, joined by ",".
-  std::string Column0(const std::string& sql) {
-    connection_->ExecSQL(sql);
-    TDBQuery& q = *connection_->Query;
-    std::string out;
-    for (q.First(); !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + q.FieldAsString(q.Fields()[0].get());
-    q.Close();
-    return out;
-  }
+  std::string Column0(const std::string& sql) { return FirstColumnOf(*connection_, sql); }
   std::string Tables() { return Column0("select name from sqlite_master where type='table' order by name"); }
   std::string Columns(const std::string& table) { return Column0("select name from pragma_table_info('" + table + "')"); }
 

@@ -264,8 +264,8 @@ TEST_F(Roads, FirstLiveErrorEndsTheRoadWithoutContinueOnError) {
   EXPECT_EQ(ErrorLines(), 2);
   ASSERT_FALSE(log_.empty());
   EXPECT_TRUE(StartsWithText(log_.back().Text, "Problem adding sequence/generator \"S1\". \r\n")) << log_.back().Text;
-  // Left connected after the exception.
-  EXPECT_EQ(connection_->Events, (std::vector<std::string>{"disconnect", "connect"}));
+  // The road's exception does not leave the connection open.
+  EXPECT_EQ(connection_->Events, (std::vector<std::string>{"disconnect", "connect", "disconnect"}));
 }
 
 TEST_F(Roads, CreateDatabaseOnlyInLiveMode) {

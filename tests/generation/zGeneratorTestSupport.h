@@ -37,6 +37,18 @@ public:
   void Disconnect() override { Events.push_back("disconnect"); }
 };
 
+// A driver that cannot move columns in place: a table whose columns moved or
+// got a column between them is rebuilt, as SQLite's is.
+class TRebuildingMovedColumns : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+  bool MustRecreateTable(TVELEntity& newTable, TVELEntity&) override {
+    for (int i = 0; i < newTable.Attributes.Count(); ++i)
+      if (newTable.GetAttribute(i)->Moved || newTable.GetAttribute(i)->Shifted) return true;
+    return false;
+  }
+};
+
 class GeneratorTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -150,7 +150,7 @@ protected:
 
   void Prepare(std::initializer_list<std::pair<const char*, const char*>> values) {
     for (const auto& [key, value] : values) options_.SetValue(key, value);
-    model_->PrepareForGeneration(&options_);
+    model_->PrepareForGeneration(&options_, AppContext().Relationships);
   }
   int CountOfType(TVELObjectType type) const {
     int n = 0;
@@ -337,26 +337,37 @@ TEST_F(Preparation, TextFormatOfTheTarget) {
 }
 
 TEST_F(Preparation, WithoutOptionListRaises) {
-  EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(nullptr); }),
+  EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(nullptr, TVELRelationshipSettings{}); }),
             "Prepare options in prepare procedure may not be nil.");
   EXPECT_FALSE(model_->Preparing);
 }
 
-TEST_F(Preparation, AFailureInsidePutsPreferenceAndFlagBack) {
-  for (bool preference : {true, false}) {
-    SCOPED_TRACE(preference);
-    AppContext().Relationships.FKPropagateOnDelete = preference;
-    bool seenPreparing = false, seenPropagate = true;
+// The copy follows the settings it is handed, with propagation off while it
+// is prepared, also when the preparation fails; the application's settings,
+// which an open window may be using, are neither read nor written.
+TEST_F(Preparation, TheCopyFollowsTheGivenPolicyAndLeavesTheApplicationsAlone) {
+  for (bool propagate : {true, false}) {
+    SCOPED_TRACE(propagate);
+    AppContext().Relationships.FKPropagateOnDelete = true;
+    TVELRelationshipSettings policy;
+    policy.FKPropagateOnDelete = propagate;
+    policy.FKAttributeNameTemplate = "REF_%columnname%";
+    bool seenPreparing = false, seenPropagate = true, seenApplication = false;
     model_->OnListChange = [&](TVELNamedObject*) {
       seenPreparing = model_->Preparing;
-      seenPropagate = AppContext().Relationships.FKPropagateOnDelete;
+      seenPropagate = model_->RelationshipSettings().FKPropagateOnDelete;
+      seenApplication = AppContext().Relationships.FKPropagateOnDelete;
       throw EVELError("handler failed");
     };
-    EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(&options_); }), "handler failed");
+    EXPECT_EQ(ErrorOf([&] { model_->PrepareForGeneration(&options_, policy); }), "handler failed");
     EXPECT_TRUE(seenPreparing);
     EXPECT_FALSE(seenPropagate);
+    EXPECT_TRUE(seenApplication);
     EXPECT_FALSE(model_->Preparing);
-    EXPECT_EQ(AppContext().Relationships.FKPropagateOnDelete, preference);
+    EXPECT_EQ(model_->RelationshipSettings().FKPropagateOnDelete, propagate);
+    EXPECT_EQ(model_->RelationshipSettings().FKAttributeNameTemplate, "REF_%columnname%");
+    EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete);
+    EXPECT_EQ(AppContext().Relationships.FKAttributeNameTemplate, "%columnname%");
   }
 }
 

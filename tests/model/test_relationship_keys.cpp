@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "utils/zAppContext.h"
@@ -189,20 +191,29 @@ TEST_F(RelationshipKeys, NewParentKeyTravelsToChildAndGrandchild) {
   EXPECT_EQ(toOrders->RelationshipType, TVELRelationshipType::Identifying);
 }
 
+// The container's own settings, where it has them, decide over the
+// application's.
 TEST_F(RelationshipKeys, DeletingARelationshipFromTheContainer) {
   struct Case {
     TVELRelationshipType type;
     bool propagate;
+    std::optional<bool> containerPropagates;
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {TVELRelationshipType::Identifying, true, {"ID"}},
-      {TVELRelationshipType::NonIdentifying, true, {}},
-      {TVELRelationshipType::NonIdentifying, false, {"ID"}},
+      {TVELRelationshipType::Identifying, true, {}, {"ID"}},
+      {TVELRelationshipType::NonIdentifying, true, {}, {}},
+      {TVELRelationshipType::NonIdentifying, false, {}, {"ID"}},
+      {TVELRelationshipType::NonIdentifying, false, true, {}},
+      {TVELRelationshipType::NonIdentifying, true, false, {"ID"}},
   };
   for (const Case& c : cases) {
     SetUp();
     AppContext().Relationships.FKPropagateOnDelete = c.propagate;
+    if (c.containerPropagates) {
+      model_->RelationshipPolicy = TVELRelationshipSettings{};
+      model_->RelationshipPolicy->FKPropagateOnDelete = *c.containerPropagates;
+    }
     TVELRelationship* rel = Relate(customer_, orders_, c.type);
     rel->CreateMissingFKAttributes();
     std::vector<std::string> announced;

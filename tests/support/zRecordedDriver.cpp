@@ -73,8 +73,28 @@ const TRecordedAnswer& TRecordedConnection::Answer(const std::string& statement,
     if (params.Items(i)->Bound) received.BoundParams.push_back(params.Items(i)->Name + "=" + params.Items(i)->Value.AsString());
   Received.push_back(std::move(received));
 
+  const int number = ++run_;
+  if (FailAfter >= 0 && number > FailAfter && (!FailOnce || number == FailAfter + 1))
+    throw EVELError(Fmt("Statement %d failed on purpose.", number));
   if (const auto f = failures_.find(statement); f != failures_.end()) throw EVELError(f->second);
-  if (const auto a = answers_.find(statement); a != answers_.end()) return a->second;
-  if (Strict) throw EVELError(Fmt("The recorded driver knows no statement \"%s\".", statement));
-  return empty_;
+  const auto a = answers_.find(statement);
+  if (a == answers_.end() && Strict) throw EVELError(Fmt("The recorded driver knows no statement \"%s\".", statement));
+  if (!opened) (inTransaction_ ? pending_ : Standing).push_back(statement);
+  return a != answers_.end() ? a->second : empty_;
+}
+
+void TRecordedConnection::StartTransaction() {
+  inTransaction_ = true;
+  pending_.clear();
+}
+
+void TRecordedConnection::Commit() {
+  Standing.insert(Standing.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  inTransaction_ = false;
+}
+
+void TRecordedConnection::Rollback() {
+  pending_.clear();
+  inTransaction_ = false;
 }

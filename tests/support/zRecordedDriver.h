@@ -63,6 +63,14 @@ public:
   // The catalogue statement of each kind; kinds not set have none.
   std::map<TRevEngQueryKind, std::string> RevEngSQL;
   std::string BeforeInsertSQL, AfterInsertSQL;
+  // Fault injection: the statements after the first FailAfter raise (a
+  // connection lost halfway); with FailOnce only the next one does. -1: off.
+  int FailAfter = -1;
+  bool FailOnce = false;
+  // What the database would hold: the statements run outside a transaction
+  // and those of committed transactions, in order. Failed statements and
+  // rolled-back transactions leave nothing.
+  std::vector<std::string> Standing;
 
   TRecordedConnection();
   ~TRecordedConnection() override;
@@ -77,6 +85,9 @@ public:
   std::string GetRevEngSQL(TRevEngQueryKind kind) override;
   std::string GetBeforeInsertDataSQL(std::string_view) override { return BeforeInsertSQL; }
   std::string GetAfterInsertDataSQL(std::string_view) override { return AfterInsertSQL; }
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
 
   // What the dataset asks for when it runs a statement.
   const TRecordedAnswer& Answer(const std::string& statement, bool opened, const TDBParams& params);
@@ -84,6 +95,9 @@ public:
 private:
   std::map<std::string, TRecordedAnswer> answers_;
   std::map<std::string, std::string> failures_;
+  std::vector<std::string> pending_;
+  bool inTransaction_ = false;
+  int run_ = 0;
   TRecordedAnswer empty_;
   std::unique_ptr<TDBQuery> query_;
   std::unique_ptr<TDBRestructure> restructure_;

@@ -72,6 +72,15 @@ std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target,
 // Both scripts in script mode, each by a fresh engine of the target's own
 // driver (its overrides shape statements), on a connection that only
 // carries the target definition.
+std::string FirstColumnOf(TDBConnection& connection, const std::string& sql) {
+  connection.ExecSQL(sql);
+  TDBQuery& q = *connection.Query;
+  std::string out;
+  for (q.First(); !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + q.FieldAsString(q.Fields()[0].get());
+  q.Close();
+  return out;
+}
+
 std::unique_ptr<TDBConnection> TargetEngine(const std::string& target) {
   TShippedTargetsScope scope;
   TDBConnection probe;

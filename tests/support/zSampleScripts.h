@@ -11,6 +11,10 @@
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 
+// The first column of every row the statement gives on the connection,
+// joined by ",".
+std::string FirstColumnOf(TDBConnection& connection, const std::string& sql);
+
 // The shipped definitions (data/definitions of the source tree), looked up as
 // the installed program looks them up.
 class TShippedTargetsScope {
