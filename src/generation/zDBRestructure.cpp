@@ -383,7 +383,8 @@ struct TRebuildStop {
 
 }  // namespace
 
-bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable) {
+bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable,
+                                     const std::function<std::string()>& finish) {
   const std::string failText = "Problem recreating table " + Quoted(newTable.GetName()) + ". \r\n";
   // Without both statements the old table could only be dropped, never
   // replaced: nothing is written at all.
@@ -459,6 +460,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
       if (!RenameTable(newTable)) throw TRebuildStop{"The table's copy was not renamed; the table is left as it was."};
     }
     names.Restore();
+    if (finish)
+      if (std::string reason = finish(); !reason.empty()) throw TRebuildStop{reason};
     if (live) Connection->Commit();
     return true;
   } catch (const TRebuildStop& stop) {
@@ -771,6 +774,7 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   Model = model;
   OldModel = nullptr;
   ScriptMode = scriptMode;
+  Filler->OnlySelected = OnlySelected;
   if (Model == nullptr) throw EVELError("No data model to generate.");
   Model->ResetGenerationFlags();
   Log(TVELMessageKind::Info, nullptr, "Generate a " + Target().dbmsname + " database.");

@@ -392,6 +392,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   OldModel = oldModel;
   ScriptMode = scriptMode;
   Filler->OldModel = oldModel;
+  Filler->OnlySelected = OnlySelected;
   newModel->ResetGenerationFlags();
   oldModel->ResetGenerationFlags();
   Log(TVELMessageKind::Info, nullptr, "Modify " + Target().dbmsname + " database.");

@@ -380,7 +380,7 @@ std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nes
   std::string out;
   for (int i = 0; i < table.TableConstraints.Count(); ++i) {
     TVELConstraint& constraint = *table.GetTableConstraint(i);
-    if (!constraint.Selected) continue;
+    if (OnlySelected && !constraint.Selected) continue;
     std::string templ;
     if (Settings && constraint.Kind == TVELConstraintKind::Check) templ = Settings->SQLCreateCheckConstraint;
     else if (Settings && constraint.Kind == TVELConstraintKind::Unique) templ = Settings->SQLCreateUniqueConstraint;
@@ -392,7 +392,7 @@ std::string TVELTemplateFiller::TableConstraintsText(TVELEntity& table, bool nes
   if (!fkTemplate.empty()) {
     for (TVELConstraint* foreignKey : table.GetFKConstraints()) {
       TVELConstraint& constraint = *foreignKey;
-      if (!constraint.Selected) continue;
+      if (OnlySelected && !constraint.Selected) continue;
       out += EmitConstraintText(constraint, fkTemplate, true) + ",";
       constraint.GenerationState = 2;
     }
