@@ -179,9 +179,6 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   if (!previousId.empty())
     sources.FunctionRulesLoaded = sources.FunctionRules.LoadRulesForTarget(currentId, previousId);
 
-  // The best match of the current list for a type no rule converted. A list
-  // that offers nothing at all (not even a default type) leaves the name as it
-  // was rather than blanking it.
   // A rule stands in for a type whose meaning the new target lacks (no type
   // of its definition id): the column keeps a value only in a narrower form,
   // and the user moving the model must hear of each one.
@@ -197,6 +194,9 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
                 owner);
     return true;
   };
+  // The best match of the current list for a type no rule converted. A list
+  // that offers nothing at all (not even a default type) leaves the name as it
+  // was rather than blanking it.
   auto matchType = [&](TVELDataType& dataType, TVELNamedObject* owner) -> TDefRec {
     TDefRec previous;
     const int32_t definitionId = PreviousRecord(sources, dataType.DataType, previous) ? previous.DefinitionID : -1;

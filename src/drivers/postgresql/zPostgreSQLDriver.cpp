@@ -13,14 +13,14 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
-#include "targets/zDatabaseSettings.h"
-#include "utils/zStringUtils.h"
 #include "sqltext/zSQLTextUtils.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -570,10 +570,10 @@ bool TPostgreSQLRestructure::DropCheckConstraint(TVELConstraint& constraint) {
   // would stand.
   const std::string placeholder = "%quotedsimpleconstraintname%";
   if (FindTextFrom(placeholder, settings->SQLDropCheckConstraint, 1) == 0) return false;
-  std::string text =
-      Filler->FillConstraint(constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, placeholder, kNameMark));
-  text = ReplaceAllIgnoringCase(text, kNameMark, settings->QuoteDDLName(ServerCheckName(table->GetName(), SoleColumnRead(*table, constraint.Value))));
-  return ExecuteStatement(text, &constraint);
+  const std::string name = ServerCheckName(table->GetName(), SoleColumnRead(*table, constraint.Value));
+  const std::string text = Filler->FillConstraint(
+      constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, placeholder, kNameMark));
+  return ExecuteStatement(ReplaceAllIgnoringCase(text, kNameMark, settings->QuoteDDLName(name)), &constraint);
 }
 
 bool TPostgreSQLRestructure::RenameTable(TVELEntity& table) {
@@ -587,16 +587,17 @@ bool TPostgreSQLRestructure::RenameTable(TVELEntity& table) {
   const std::string prefix = Filler->FillTable(table, "ALTER TABLE %tablename% RENAME CONSTRAINT ");
   for (TVELConstraint* check : holder.GetAllConstraints()) {
     if (check->Kind != TVELConstraintKind::Check || !IsBlankText(check->GetName())) continue;
-    if (rebuilding_ ? check->Level != TVELConstraintLevel::ColumnConstraint : check->GenerationState == 1) continue;
-    // The old table's name stands for the copy's in a rebuild.
-    TVELEntity& named = rebuilding_ ? *old : holder;
+    if (rebuilding_ ? check->Level != TVELConstraintLevel::ColumnConstraint : check->GenerationState == 1)
+      continue;
+    // The old-name placeholders name the copy in a rebuild, and so does the
+    // old table's name here.
     const std::string column = SoleColumnRead(holder, check->Value);
-    const std::string from = ServerCheckName(named.GetName(), column), to = ServerCheckName(table.GetName(), column);
+    const std::string from = ServerCheckName(old->GetName(), column);
+    const std::string to = ServerCheckName(table.GetName(), column);
     if (from == to) continue;
-    if (!ExecuteStatement(prefix + settings->QuoteDDLName(from) + " TO " + settings->QuoteDDLName(to) +
-                              settings->TERMINATOR,
-                          &table))
-      return false;
+    const std::string statement =
+        prefix + settings->QuoteDDLName(from) + " TO " + settings->QuoteDDLName(to) + settings->TERMINATOR;
+    if (!ExecuteStatement(statement, &table)) return false;
   }
   return true;
 }

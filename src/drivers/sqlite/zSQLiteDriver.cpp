@@ -483,7 +483,8 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
       scriptLine("PRAGMA legacy_alter_table=OFF");
     }
     if (!live) return;
-    if (!legacyWasOn) db.Exec("PRAGMA legacy_alter_table=OFF");
+    // The self-reference step may have switched the old rules off again.
+    db.Exec(legacyWasOn ? "PRAGMA legacy_alter_table=ON" : "PRAGMA legacy_alter_table=OFF");
     if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");
   };
   const bool selfReference = SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable);
