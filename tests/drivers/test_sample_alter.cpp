@@ -552,6 +552,25 @@ TEST_P(SampleAlter, ColumnCheckChangesReachTheTable) {
   EXPECT_EQ(SmallRows(), "10:x:1,20:y:2,30:z:3,40:w:50");
 }
 
+// The server keeps a check's name when its table is renamed; the alter road
+// renames the check with the table, so a later change still finds it.
+TEST_P(SampleAlter, RenamedTableKeepsItsColumnCheckWithinReach) {
+  TSmallModel before(System().Target), renamed(System().Target), unchecked(System().Target);
+  for (TSmallModel* m : {&before, &renamed}) m->At("b")->SetCheckConstraint("\"b\" < 10");
+  renamed.Table->Name = unchecked.Table->Name = "U";
+  CreateSmallTable(before);
+  ASSERT_TRUE(Alter(renamed.Ready(), before.Ready())) << AllErrors();
+  EXPECT_EQ(Tables(), "U");
+  EXPECT_TRUE(Fails("INSERT INTO \"U\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)"));
+  if (IsPostgreSQL()) {
+    EXPECT_EQ(Rows("SELECT conname FROM pg_constraint WHERE conrelid = '\"U\"'::regclass AND contype = 'c'"),
+              "U_b_check")
+        << Executed();
+  }
+  ASSERT_TRUE(Alter(unchecked.Ready(), renamed.Ready())) << AllErrors();
+  EXPECT_FALSE(Fails("INSERT INTO \"U\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)")) << Executed();
+}
+
 // A new foreign key that the table's rows break: PostgreSQL refuses the key,
 // SQLite's rebuild finds the broken references before its commit. Either
 // way the run fails and the table keeps its rows and its old form.
