@@ -153,6 +153,7 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   ScriptMode = scriptMode;
   Filler = std::make_unique<TVELTemplateFiller>(&Target());
   Filler->OldModel = oldModel;
+  Filler->OnlySelected = OnlySelected;
 }
 
 TDBRestructure::TLiveConnection::~TLiveConnection() {
@@ -519,7 +520,8 @@ struct TRebuildStop {
 
 }  // namespace
 
-bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable) {
+bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable,
+                                     const std::function<std::string()>& finish) {
   const std::string failText = "Problem recreating table " + Quoted(newTable.GetName()) + ". \r\n";
   // Without both statements the old table could only be dropped, never
   // replaced: nothing is written at all.
@@ -595,6 +597,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
       if (!RenameTable(newTable)) throw TRebuildStop{"The table's copy was not renamed; the table is left as it was."};
     }
     names.Restore();
+    if (finish)
+      if (std::string reason = finish(); !reason.empty()) throw TRebuildStop{reason};
     if (live) Connection->Commit();
     return true;
   } catch (const TRebuildStop& stop) {

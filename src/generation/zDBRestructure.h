@@ -9,6 +9,7 @@
 // kept here; a driver changes single statements through the virtual
 // operations below.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -203,8 +204,11 @@ public:
   // Live, it runs in one transaction. When the create, the copy, the drop or
   // the rename fails or has no statement, the old table stays with its rows,
   // an error is logged and the answer is false. Model names are always given
-  // back, also when a step raises.
-  bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable);
+  // back, also when a step raises. finish, when given, runs after the rename
+  // and before the commit (in script mode too); a text it answers is the
+  // reason the rebuild is undone, as for a failed step.
+  bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable,
+                        const std::function<std::string()>& finish = {});
 
   // ---- Pieces of the alter road (zDBRestructureAlter.cpp).
 

@@ -391,7 +391,7 @@ TMarkedText TVELTemplateFiller::TableConstraintsText(TVELEntity& table) {
   TText out;
   for (int i = 0; i < table.TableConstraints.Count(); ++i) {
     TVELConstraint& constraint = *table.GetTableConstraint(i);
-    if (!constraint.Selected) continue;
+    if (OnlySelected && !constraint.Selected) continue;
     std::string templ;
     if (Settings && constraint.Kind == TVELConstraintKind::Check) templ = Settings->SQLCreateCheckConstraint;
     else if (Settings && constraint.Kind == TVELConstraintKind::Unique) templ = Settings->SQLCreateUniqueConstraint;
@@ -404,7 +404,7 @@ TMarkedText TVELTemplateFiller::TableConstraintsText(TVELEntity& table) {
   if (!fkTemplate.empty()) {
     for (TVELConstraint* foreignKey : table.GetFKConstraints()) {
       TVELConstraint& constraint = *foreignKey;
-      if (!constraint.Selected) continue;
+      if (OnlySelected && !constraint.Selected) continue;
       out.Append(EmitConstraintText(constraint, Tpl(fkTemplate)));
       out.AppendTemplate(',');
       constraint.GenerationState = 2;

@@ -59,6 +59,10 @@ public:
   TVELDataDictionary* OldModel = nullptr;
   // The target whose TERMINATOR, delimiters and templates are used. Not owned.
   TVELDatabaseSettings* Settings = nullptr;
+  // "%tableconstraints%" leaves out the unselected checks, unique constraints
+  // and foreign keys only while set: the selection is not stored with a model,
+  // so a model read back would otherwise lose every key of its tables.
+  bool OnlySelected = false;
 
   TVELTemplateFiller() = default;
   explicit TVELTemplateFiller(TVELDatabaseSettings* settings, bool honourDisabled = true)

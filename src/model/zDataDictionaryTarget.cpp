@@ -30,6 +30,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -178,6 +179,21 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   if (!previousId.empty())
     sources.FunctionRulesLoaded = sources.FunctionRules.LoadRulesForTarget(currentId, previousId);
 
+  // A rule stands in for a type whose meaning the new target lacks (no type
+  // of its definition id): the column keeps a value only in a narrower form,
+  // and the user moving the model must hear of each one.
+  auto convertByRule = [&](TVELDataType& dataType, TVELNamedObject* owner) {
+    const std::string before = dataType.DataType;
+    if (!ApplyTypeRule(sources, dataType)) return false;
+    TDefRec previous;
+    if (PreviousRecord(sources, before, previous) && previous.DefinitionID > 0 &&
+        DataTypes->IndexOfDefinitionId(previous.DefinitionID) < 0)
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Data type \"%s\" has no counterpart in %s; the conversion rules made it \"%s\".", before,
+                    DatabaseSettings->dbmsname, dataType.GetPhysicalText()),
+                owner);
+    return true;
+  };
   // The best match of the current list for a type no rule converted. A list
   // that offers nothing at all (not even a default type) leaves the name as it
   // was rather than blanking it.
@@ -197,7 +213,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     TVELDataType& dataType = *domain->DataType;
-    const bool converted = ApplyTypeRule(sources, dataType);
+    const bool converted = convertByRule(dataType, domain);
     std::string value;
     if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) domain->SetDefaultValue(value);
     if (!converted) matchType(dataType, domain);
@@ -211,7 +227,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
     if (dataType.AutoNumber && !autoNumberType.empty()) dataType.SetDataType(autoNumberType);
-    const bool converted = ApplyTypeRule(sources, dataType);
+    const bool converted = convertByRule(dataType, attribute);
     std::string value;
     if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) attribute->SetDefaultValue(value);
     if (converted) {

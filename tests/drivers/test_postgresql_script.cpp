@@ -1,9 +1,13 @@
 // The PostgreSQL driver's parts that need no server: script splitting,
-// parameter references, the port rule and the factory entry.
+// parameter references, the port rule, the factory entry and the names
+// the server gives nameless checks.
 #include <gtest/gtest.h>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "zModelTestSupport.h"
 
 namespace {
 
@@ -134,4 +138,30 @@ TEST(PostgreSQLConnection, FactoryMakesItDisconnectedWithItsExcludedSchemas) {
   EXPECT_THROW(pg->ExecSQL("SELECT 1"), EVELError);
   // Outside a session there is no transaction to end.
   EXPECT_THROW(pg->StartTransaction(), EVELError);
+}
+
+TEST(PostgreSQLRestructure, NamelessChecksTakeTheServersNames) {
+  TVELDataDictionary model;
+  TVELEntity* table = AddNamedEntity(model, "Orders");
+  AddTypedAttribute(*table, "qty", "INTEGER");
+  AddTypedAttribute(*table, "Price", "INTEGER");
+  struct Case {
+    const char* Expression;
+    const char* Column;
+  };
+  for (const Case& c : {Case{"qty > 0", "qty"}, Case{"QTY > 0 AND qty < 9", "qty"}, Case{"\"Price\" > 0", "Price"},
+                        Case{"price > 0", ""},  // folds to price, which is no column
+                        Case{"qty < \"Price\"", ""}, Case{"'qty' <> \"x\"", ""}, Case{"1e5 > 0", ""}}) {
+    EXPECT_EQ(SoleColumnRead(*table, c.Expression), c.Column) << c.Expression;
+  }
+  EXPECT_EQ(ServerCheckName("Orders", "qty"), "Orders_qty_check");
+  EXPECT_EQ(ServerCheckName("Orders", ""), "Orders_check");
+  // 63 bytes at most; the longer part gives way first.
+  const std::string name = ServerCheckName(std::string(60, 't'), "qty");
+  EXPECT_EQ(name, std::string(53, 't') + "_qty_check");
+  EXPECT_EQ(ServerCheckName(std::string(40, 't'), std::string(40, 'c')),
+            std::string(28, 't') + "_" + std::string(28, 'c') + "_check");
+  // Cut by UTF-8 bytes, never inside a character: "\xE4" is two bytes there.
+  EXPECT_EQ(ServerCheckName(std::string(55, 't') + "\xE4\xE4", ""), std::string(55, 't') + "\xE4_check");
+  EXPECT_EQ(ServerCheckName(std::string(56, 't') + "\xE4\xE4", ""), std::string(56, 't') + "_check");
 }

@@ -21,6 +21,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zRelationship.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
@@ -466,4 +467,137 @@ TEST_P(SampleAlter, SampleAlterScriptRunsLikeTheLiveAlter) {
   Run("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"nickname\", \"mentor_id\") VALUES (9, 'Cy', 'C', 7)");
   EXPECT_TRUE(Fails("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"nickname\", \"mentor_id\") "
                     "VALUES (11, 'Di', 'D', 99)"));
+}
+
+// A model read back from its element text has nothing selected (the
+// selection is not stored). Its tables are still created and rebuilt with
+// every key, check and unique constraint.
+TEST_P(SampleAlter, SampleReadFromItsElementTextKeepsItsKeysAndChecks) {
+  // PostgreSQL adds keys and checks by statements of their own, which never
+  // looked at the selection; and the sample's hand-set constraint names are
+  // no name templates, which the element text keeps.
+  if (IsPostgreSQL()) GTEST_SKIP() << "SQLite writes its keys and checks inside CREATE TABLE";
+  const auto reread = [&](bool changed) {
+    auto source = SampleModel(System().Target);
+    if (changed) ChangeSample(*source);
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->LoadFromXML(source->SaveToXML());
+    return model;
+  };
+  auto before = reread(false);
+  auto now = reread(true);
+  ASSERT_FALSE(before->FindEntity("MixedCase")->Selected);
+  const auto keysHold = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Rows("SELECT \"table\" FROM pragma_foreign_key_list('MixedCase')"), "MixedCase");
+    EXPECT_EQ(Rows("SELECT \"table\" FROM pragma_foreign_key_list('order')"), "MixedCase");
+    EXPECT_EQ(Rows("SELECT \"table\" FROM pragma_foreign_key_list('Line Item') GROUP BY \"id\""), "order");
+    Run("PRAGMA foreign_keys = ON");
+    Run("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"mentor_id\") VALUES (93, 'Zoe', 5)");
+    Run("DELETE FROM \"MixedCase\" WHERE \"id\" = 93");
+    EXPECT_TRUE(Fails("INSERT INTO \"MixedCase\" (\"id\", \"title\") VALUES (90, 'Ann')")) << "unique";
+    EXPECT_TRUE(Fails("INSERT INTO \"MixedCase\" (\"id\", \"title\") VALUES (91, '')")) << "check";
+    EXPECT_TRUE(Fails("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"mentor_id\") VALUES (92, 'Zed', 99)"))
+        << "foreign key";
+    Run("PRAGMA foreign_keys = OFF");
+  };
+  // The database is built from a copy of its own: a create run may write
+  // into its model.
+  Create(*reread(false));
+  Run("INSERT INTO \"MixedCase\" (\"id\", \"title\", \"mentor_id\") VALUES (5, 'Ann', NULL), (7, 'Bob', 5)");
+  keysHold("created");
+  ASSERT_TRUE(Alter(*now, *before)) << AllErrors();
+  keysHold("altered");
+}
+
+// A column check changed, kept through a rebuild, then removed: each step
+// reaches the table, and the check keeps the name the server gives it.
+TEST_P(SampleAlter, ColumnCheckChangesReachTheTable) {
+  const auto version = [&](const char* check, bool withC) {
+    auto m = std::make_unique<TSmallModel>(System().Target);
+    if (withC) m->Insert("c", "INTEGER", "b");
+    m->At("b")->SetCheckConstraint(check);
+    return m;
+  };
+  const auto checkNames = [&] {
+    return Rows("SELECT conname FROM pg_constraint WHERE conrelid = '\"T\"'::regclass AND contype = 'c' "
+                "ORDER BY conname");
+  };
+  auto wide = version("\"b\" < 100", false);
+  auto narrow = version("\"b\" < 10", false);
+  auto rebuilt = version("\"b\" < 10", true);
+  auto none = version("", true);
+  CreateSmallTable(*wide);
+  if (IsPostgreSQL()) {
+    EXPECT_EQ(checkNames(), "T_b_check");
+  }
+
+  ASSERT_TRUE(Alter(narrow->Ready(), wide->Ready())) << AllErrors();
+  EXPECT_TRUE(Fails("INSERT INTO \"T\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)")) << Executed();
+  Log.clear();
+
+  ASSERT_TRUE(Alter(rebuilt->Ready(), narrow->Ready())) << AllErrors();
+  EXPECT_EQ(Columns("T"), "id,a,c,b");
+  EXPECT_TRUE(Fails("INSERT INTO \"T\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)"));
+  if (IsPostgreSQL()) {
+    EXPECT_EQ(checkNames(), "T_b_check") << Executed();
+  }
+  Log.clear();
+
+  ASSERT_TRUE(Alter(none->Ready(), rebuilt->Ready())) << AllErrors();
+  EXPECT_FALSE(Fails("INSERT INTO \"T\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)")) << Executed();
+  if (IsPostgreSQL()) {
+    EXPECT_EQ(checkNames(), "");
+  }
+  EXPECT_EQ(SmallRows(), "10:x:1,20:y:2,30:z:3,40:w:50");
+}
+
+// The server keeps a check's name when its table is renamed; the alter road
+// renames the check with the table, so a later change still finds it.
+TEST_P(SampleAlter, RenamedTableKeepsItsColumnCheckWithinReach) {
+  TSmallModel before(System().Target), renamed(System().Target), unchecked(System().Target);
+  for (TSmallModel* m : {&before, &renamed}) m->At("b")->SetCheckConstraint("\"b\" < 10");
+  renamed.Table->Name = unchecked.Table->Name = "U";
+  CreateSmallTable(before);
+  ASSERT_TRUE(Alter(renamed.Ready(), before.Ready())) << AllErrors();
+  EXPECT_EQ(Tables(), "U");
+  EXPECT_TRUE(Fails("INSERT INTO \"U\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)"));
+  if (IsPostgreSQL()) {
+    EXPECT_EQ(Rows("SELECT conname FROM pg_constraint WHERE conrelid = '\"U\"'::regclass AND contype = 'c'"),
+              "U_b_check")
+        << Executed();
+  }
+  ASSERT_TRUE(Alter(unchecked.Ready(), renamed.Ready())) << AllErrors();
+  EXPECT_FALSE(Fails("INSERT INTO \"U\" (\"id\", \"a\", \"b\") VALUES (40, 'w', 50)")) << Executed();
+}
+
+// A new foreign key that the table's rows break: PostgreSQL refuses the key,
+// SQLite's rebuild finds the broken references before its commit. Either
+// way the run fails and the table keeps its rows and its old form.
+TEST_P(SampleAlter, NewForeignKeyTheRowsBreakFailsAndLeavesTheTable) {
+  struct TKeyed {
+    TSmallModel Small;
+    TVELEntity* Parent;
+    explicit TKeyed(const std::string& target) : Small(target) {
+      Parent = AddNamedEntity(*Small.Model, "P");
+      AddTypedAttribute(*Parent, "id", "INTEGER")->SetPrimaryKey(true);
+    }
+    void Key() {
+      TVELRelationship* key = AddRelationshipBetween(*Small.Model, Parent, Small.Table, std::nullopt, "FK_T_P");
+      key->AddPair(static_cast<TVELAttribute*>(Parent->Attributes.FindByName("id"))->ID, Small.At("b")->ID);
+    }
+  };
+  TKeyed before(System().Target), now(System().Target);
+  now.Key();
+  CreateSmallTable(before.Small);
+  Run("INSERT INTO \"P\" (\"id\") VALUES (1)");  // the rows of T refer to 1, 2 and 3
+  EXPECT_FALSE(Alter(now.Small.Ready(), before.Small.Ready()));
+  EXPECT_FALSE(Errors.empty());
+  if (!IsPostgreSQL()) {
+    EXPECT_NE(AllErrors().find("foreign key"), std::string::npos) << AllErrors();
+    EXPECT_EQ(Rows("SELECT count(*) FROM pragma_foreign_key_list('T')"), "0");
+    EXPECT_EQ(Rows("PRAGMA foreign_keys"), "0");
+  }
+  EXPECT_EQ(Tables(), "P,T");
+  EXPECT_EQ(SmallRows(), "10:x:1,20:y:2,30:z:3");
 }

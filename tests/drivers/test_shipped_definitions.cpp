@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
 #include "targets/zDCR.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
@@ -23,6 +27,7 @@
 #include "utils/zIniFile.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
+#include "zModelTestSupport.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -695,6 +700,49 @@ TEST_F(ShippedDefinitions, EveryTypeFindsItsCounterpartInEveryOtherTarget) {
         destinationTypes.FindBestMatch(rec.DefinitionID, rec.ListName, match, message);
         EXPECT_EQ(message, "");
       }
+    }
+  }
+}
+
+// A rule keeps a type the target has no counterpart for as near as the
+// target allows; the user moving the model hears of every column it
+// narrowed, and of no other.
+TEST_F(ShippedDefinitions, TargetChangeWarnsOfEveryNarrowedColumn) {
+  struct TColumn {
+    const char* Name;
+    const char* Type;
+    const char* Narrowed;  // the new type; none for a type the target has
+  };
+  const TColumn columns[] = {{"stamp", "TIMESTAMPTZ", "TIMESTAMP"}, {"doc", "JSON", "TEXT"},
+                             {"page", "XML", "TEXT"},              {"span", "INTERVAL", "TEXT"},
+                             {"uid", "UUID", "CHAR(36)"},          {"amount", "MONEY", "NUMERIC(19,2)"},
+                             {"plain", "TIMESTAMP", nullptr},     {"count", "INTEGER", nullptr}};
+  for (const char* destination : {"sqlite3", "dbindependent"}) {
+    SCOPED_TRACE(destination);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("postgresql9");
+    TMessageCollector messages;
+    model.OnMessage = messages.Event();
+    TVELEntity* table = AddNamedEntity(model, "T");
+    for (const TColumn& c : columns) AddTypedAttribute(*table, c.Name, c.Type);
+    model.SetTargetDBMS(destination);
+    model.ChangeTargetDBMS("postgresql9");
+    std::multiset<std::string> warned;
+    for (const TCollectedMessage& m : messages.messages)
+      if (m.kind == TVELMessageKind::Warning && m.object != nullptr) warned.insert(m.object->Name);
+    for (const TColumn& c : columns) {
+      SCOPED_TRACE(c.Name);
+      EXPECT_EQ(warned.count(c.Name), c.Narrowed != nullptr ? 1u : 0u);
+      const auto* column = static_cast<TVELAttribute*>(table->Attributes.FindByName(c.Name));
+      if (c.Narrowed == nullptr) continue;
+      const std::string type = column->DataType->GetPhysicalText();
+      // dbindependent calls its long text CLOB and its exact numbers DECIMAL.
+      if (std::string(destination) == "dbindependent" && std::string(c.Narrowed) == "TEXT")
+        EXPECT_EQ(type, "CLOB");
+      else if (std::string(destination) == "dbindependent" && std::string(c.Type) == "MONEY")
+        EXPECT_EQ(type, "DECIMAL(19,2)");
+      else
+        EXPECT_EQ(type, c.Narrowed);
     }
   }
 }

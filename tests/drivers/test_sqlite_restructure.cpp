@@ -20,6 +20,7 @@
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +224,47 @@ TEST_F(SQLiteRestructure, ScriptedRebuildRunsWhileAViewReadsTheTable) {
   EXPECT_EQ(Columns("T1"), "A,C,B");
   EXPECT_EQ(Column0("select B from V order by A"), "10,20");
   EXPECT_EQ(Column0("PRAGMA legacy_alter_table"), "0");
+}
+
+// A script read by a session that enforces foreign keys runs whole: the
+// rebuild turns them off before its transaction, so dropping T1 deletes no
+// row of its cascading child.
+TEST_F(SQLiteRestructure, ScriptedRebuildRunsWholeWithForeignKeysOn) {
+  CreateT1WithViewAndChild();
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  KeyAAndInsertC(before, now);
+  gen_->ScriptMode = true;
+  ASSERT_TRUE(Recreate(now, before));
+  std::string script;
+  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  Run("PRAGMA foreign_keys=ON");
+  connection_->ExecSQL(script);
+  EXPECT_EQ(Tables(), "CH,T1");
+  EXPECT_EQ(Columns("T1"), "A,C,B");
+  EXPECT_EQ(Column0("select A from CH order by ID"), "1,2");
+  EXPECT_EQ(Column0("select B from V order by A"), "10,20,30");
+}
+
+// A script that stops inside the rebuild leaves its transaction open; when
+// the reader's session ends it is rolled back and nothing has changed, no
+// copy is left behind.
+TEST_F(SQLiteRestructure, ScriptedRebuildThatStopsChangesNothing) {
+  CreateT1WithViewAndChild();
+  TTableModel before("T1", {"A", "B"});
+  TTableModel now("T1", {"A", "B"});
+  now.Column("C")->SetNotNull(true);  // rows exist: the copy cannot fill it
+  now.Table->Attributes.Move(2, 1);
+  gen_->ScriptMode = true;
+  ASSERT_TRUE(Recreate(now, before));
+  std::string script;
+  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  EXPECT_NE(ErrorOf([&] { connection_->ExecSQL(script); }), "(no error)");
+  connection_->Rollback();
+  EXPECT_EQ(Tables(), "CH,T1");
+  EXPECT_EQ(Columns("T1"), "A,B");
+  EXPECT_EQ(Column0("select count(*) from T1"), "3");
+  EXPECT_EQ(Column0("select count(*) from CH"), "2");
 }
 
 TEST_F(SQLiteRestructure, WithoutCopyTemplateNothingIsDroppedInEitherMode) {

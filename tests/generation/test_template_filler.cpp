@@ -356,6 +356,11 @@ TEST_F(Filler, TableConstraintsList) {
   unique->AttributeIDs.AddAttribute(*name_);
   settings_->SQLCreateCheckConstraint = "CONSTRAINT %constraintname% CHECK (%constraint%)";
   settings_->SQLCreateUniqueConstraint = "CONSTRAINT %constraintname% UNIQUE (%constraintcolumns%)";
+  // Nothing selected (as in a model read from its file): every constraint counts.
+  EXPECT_EQ(filler_.FillTableConstraints(*orders_),
+            "CONSTRAINT \"CK_A\" CHECK (ID > 0),CONSTRAINT \"UQ_NAME\" UNIQUE (\"NAME\")");
+  check->GenerationState = unique->GenerationState = 0;
+  filler_.OnlySelected = true;
   EXPECT_EQ(filler_.FillTableConstraints(*orders_), "");  // none selected
   check->Selected = unique->Selected = true;
   check->GenerationState = 2;  // emitted before: only its separator remains
@@ -384,6 +389,7 @@ TEST_F(Filler, ForeignKeys) {
   EXPECT_EQ(filler_.FillConstraint(*orders_->PKConstraint, "[%parenttablename%%parentcolumns%%updaterule%]"), "[]");
 
   settings_->SQLCreateFKConstraint = "FOREIGN KEY (%constraintcolumns%) REFERENCES %parenttablename%";
+  filler_.OnlySelected = true;
   EXPECT_EQ(filler_.FillTableConstraints(*lines), "");  // not selected
   fk.Selected = true;
   settings_->SQLCreateTable = "CREATE TABLE %tablename% (%tablecolumns%{, %tableconstraints%})";

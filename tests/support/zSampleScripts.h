@@ -26,8 +26,7 @@ public:
 };
 
 // The sample on the target, everything selected as the generation command
-// leaves a model: unselected constraints would silently fall out of SQLite's
-// inline table constraints.
+// leaves a model.
 std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target);
 
 // BuildTemplateLookalikeSample on the target, with the domain where the

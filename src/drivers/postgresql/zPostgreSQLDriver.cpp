@@ -2,19 +2,27 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "generation/zTemplateFiller.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
 #include "sqltext/zSQLTextUtils.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -496,6 +504,143 @@ std::string TPostgreSQLConnection::GetConnectionDescription() {
 bool TPostgreSQLRestructure::CreateSequence(TVELSequence& sequence) {
   if (sequence.Seed == 0 && sequence.MinValue.empty()) sequence.MinValue = "0";
   return TDBRestructure::CreateSequence(sequence);
+}
+
+namespace {
+
+bool IsWordStart(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 0x80; }
+bool IsWordPart(unsigned char c) { return IsWordStart(c) || std::isdigit(c) != 0 || c == '$'; }
+
+// The columns of the table the expression names, each once: quoted names
+// exactly, bare words folded to lower case as the server folds them;
+// literals are skipped.
+std::vector<const TVELAttribute*> ColumnsRead(const TVELEntity& table, std::string_view expression) {
+  std::vector<const TVELAttribute*> found;
+  const auto note = [&](const std::string& name) {
+    for (int i = 0; i < table.Attributes.Count(); ++i) {
+      const auto* column = static_cast<const TVELAttribute*>(table.Attributes.GetObject(i));
+      if (column->GetName() == name && std::find(found.begin(), found.end(), column) == found.end())
+        found.push_back(column);
+    }
+  };
+  for (std::size_t i = 0; i < expression.size();) {
+    const unsigned char c = static_cast<unsigned char>(expression[i]);
+    if (c == '\'' || c == '"') {
+      std::string text;
+      for (++i; i < expression.size(); ++i) {
+        if (expression[i] == static_cast<char>(c)) {
+          if (i + 1 < expression.size() && expression[i + 1] == static_cast<char>(c)) {
+            text += expression[++i];
+            continue;
+          }
+          break;
+        }
+        text += expression[i];
+      }
+      ++i;
+      if (c == '"') note(text);
+    } else if (IsWordStart(c)) {
+      std::string word;
+      for (; i < expression.size() && IsWordPart(static_cast<unsigned char>(expression[i])); ++i)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(expression[i])));
+      note(word);
+    } else if (std::isdigit(c) != 0) {
+      while (i < expression.size() && IsWordPart(static_cast<unsigned char>(expression[i]))) ++i;
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// The longest start of a UTF-8 text of at most limit bytes that ends on a
+// character boundary.
+std::size_t ClipUtf8(const std::string& text, std::size_t limit) {
+  if (limit >= text.size()) return text.size();
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  return limit;
+}
+
+// Stands for the server's name while the filler fills the template; the
+// filler keeps its own marks in other control characters.
+const char kNameMark[] = "\x1F" "checkname" "\x1F";
+
+}  // namespace
+
+std::string ServerCheckName(std::string_view table, std::string_view column) {
+  const std::string first = Cp1252ToUtf8(table), second = Cp1252ToUtf8(column);
+  const std::string label = "check";
+  // The server's identifiers hold at most 63 bytes; the longer part gives
+  // way first.
+  const std::size_t overhead = label.size() + 1 + (second.empty() ? 0 : 1);
+  const std::size_t available = 63 - overhead;
+  std::size_t firstLength = first.size(), secondLength = second.size();
+  while (firstLength + secondLength > available) {
+    if (firstLength > secondLength)
+      --firstLength;
+    else
+      --secondLength;
+  }
+  std::string name = first.substr(0, ClipUtf8(first, firstLength));
+  if (!second.empty()) name += "_" + second.substr(0, ClipUtf8(second, secondLength));
+  return Utf8ToCp1252(name + "_" + label);
+}
+
+std::string SoleColumnRead(const TVELEntity& table, std::string_view expression) {
+  const std::vector<const TVELAttribute*> read = ColumnsRead(table, expression);
+  return read.size() == 1 ? read.front()->GetName() : std::string();
+}
+
+bool TPostgreSQLRestructure::DropCheckConstraint(TVELConstraint& constraint) {
+  if (!IsBlankText(constraint.GetName())) return TDBRestructure::DropCheckConstraint(constraint);
+  const TVELEntity* table = constraint.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (table == nullptr || settings == nullptr || rebuilding_ || OldModel == nullptr || Model == nullptr ||
+      Model->FindMatching(table) == nullptr)
+    return false;
+  // The definition's statement, with the server's name where the model's
+  // would stand.
+  const std::string placeholder = "%quotedsimpleconstraintname%";
+  if (FindTextFrom(placeholder, settings->SQLDropCheckConstraint, 1) == 0) return false;
+  const std::string name = ServerCheckName(table->GetName(), SoleColumnRead(*table, constraint.Value));
+  const std::string text = Filler->FillConstraint(
+      constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, placeholder, kNameMark));
+  return ExecuteStatement(ReplaceAllIgnoringCase(text, kNameMark, settings->QuoteDDLName(name)), &constraint);
+}
+
+bool TPostgreSQLRestructure::RenameTable(TVELEntity& table) {
+  if (!TDBRestructure::RenameTable(table)) return false;
+  auto* old = OldModel != nullptr ? dynamic_cast<TVELEntity*>(OldModel->FindMatching(&table)) : nullptr;
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (old == nullptr || settings == nullptr) return true;
+  // A rebuilt copy holds the new table's column checks (its other checks are
+  // added after the rename); a renamed table the old checks this run kept.
+  TVELEntity& holder = rebuilding_ ? table : *old;
+  const std::string prefix = Filler->FillTable(table, "ALTER TABLE %tablename% RENAME CONSTRAINT ");
+  for (TVELConstraint* check : holder.GetAllConstraints()) {
+    if (check->Kind != TVELConstraintKind::Check || !IsBlankText(check->GetName())) continue;
+    if (rebuilding_ ? check->Level != TVELConstraintLevel::ColumnConstraint : check->GenerationState == 1)
+      continue;
+    // The old-name placeholders name the copy in a rebuild, and so does the
+    // old table's name here.
+    const std::string column = SoleColumnRead(holder, check->Value);
+    const std::string from = ServerCheckName(old->GetName(), column);
+    const std::string to = ServerCheckName(table.GetName(), column);
+    if (from == to) continue;
+    const std::string statement =
+        prefix + settings->QuoteDDLName(from) + " TO " + settings->QuoteDDLName(to) + settings->TERMINATOR;
+    if (!ExecuteStatement(statement, &table)) return false;
+  }
+  return true;
+}
+
+bool TPostgreSQLRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  rebuilding_ = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{rebuilding_};
+  return TDBRestructure::RecreateTable(newTable, oldTable);
 }
 
 bool TPostgreSQLRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {

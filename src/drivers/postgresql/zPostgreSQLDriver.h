@@ -88,7 +88,30 @@ public:
   // The server only appends columns: a moved column, or a new one before a
   // kept one, needs the table rebuilt. Type changes are altered in place.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // A check written without a name gets one from the server (see
+  // ServerCheckName). On the alter road it is dropped by that name, so a
+  // changed or removed check reaches the table; a table that is dropped or
+  // rebuilt takes its checks along and needs no statement for them.
+  bool DropCheckConstraint(TVELConstraint& constraint) override;
+  // The server keeps the names of checks when a table is renamed; the
+  // nameless ones are renamed after the table, so that they keep the names
+  // the server would give them now, also when the table is a rebuilt copy.
+  bool RenameTable(TVELEntity& table) override;
+  bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+
+private:
+  bool rebuilding_ = false;
 };
+
+// The name the server gives a check created without one: "<table>_<column>_check"
+// when its expression reads exactly one column, else "<table>_check" (column
+// empty); cut, as the server cuts it, to 63 bytes of UTF-8. A second nameless
+// check of the same name would get a number; that case is not foreseen.
+std::string ServerCheckName(std::string_view table, std::string_view column);
+// The one column of the table the check expression reads (quoted names
+// exactly, bare words folded to lower case as the server folds them); empty
+// when it reads none or several.
+std::string SoleColumnRead(const TVELEntity& table, std::string_view expression);
 
 class TPostgreSQLConnection : public TDBConnection {
 public:

@@ -448,6 +448,24 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
 
 namespace {
 
+// The broken references from the table's own keys and from the keys of the
+// tables that refer to it.
+int ForeignKeyViolations(const TSQLiteComponent& component, const std::string& table) {
+  static const char* const kCheck =
+      "SELECT count(*) FROM (SELECT ?1 AS name UNION SELECT m.name FROM sqlite_master AS m, "
+      "pragma_foreign_key_list(m.name) AS f WHERE m.type = 'table' AND f.\"table\" = ?1 COLLATE NOCASE) AS t, "
+      "pragma_foreign_key_check(t.name) AS c WHERE c.\"table\" = ?1 COLLATE NOCASE OR c.parent = ?1 COLLATE NOCASE";
+  sqlite3_stmt* prepared = nullptr;
+  if (sqlite3_prepare_v2(component.RequireHandle(), kCheck, -1, &prepared, nullptr) != SQLITE_OK)
+    throw EVELError(component.LastError());
+  TStatement statement(prepared);
+  const std::string name = component.ToClient(table);
+  sqlite3_bind_text64(statement.get(), 1, name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const int rc = sqlite3_step(statement.get());
+  if (rc != SQLITE_ROW) throw EVELError(component.LastError());
+  return sqlite3_column_int(statement.get(), 0);
+}
+
 bool RefersToItself(TVELEntity& table) {
   for (const TVELConstraint* key : table.GetFKConstraints())
     if (const auto* relationship = dynamic_cast<const TVELRelationship*>(key->Owner);
@@ -461,64 +479,78 @@ bool RefersToItself(TVELEntity& table) {
 bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const bool live = !ScriptMode && sqlite_->IsConnected();
   TSQLiteComponent& db = sqlite_->SQLiteComponent();
+  const std::string terminator = GetDatabaseSettings() != nullptr ? GetDatabaseSettings()->TERMINATOR : "";
+  const auto scriptLine = [&](const std::string& text) { ExecuteStatement(text + terminator, &newTable); };
   bool keysWereOn = false, legacyWasOn = false;
+  // With foreign keys enforced, dropping a parent would delete the rows of
+  // its cascading children, or fail half-way. Renaming the copy while a view
+  // reads the table fails unless the old rename rules hold. The foreign-key
+  // pragma is a no-op inside a transaction, so both go before the rebuild
+  // starts one. Live, the connection gets its own settings back; a script
+  // cannot know its reader's foreign-key setting and leaves it off.
   if (live) {
-    // With foreign keys enforced, dropping a parent would delete the rows of
-    // its cascading children. Renaming the copy while a view reads the table
-    // fails unless the old rename rules hold. The foreign-key pragma is a
-    // no-op inside a transaction, so both go before the rebuild starts one;
-    // afterwards the connection gets its own settings back.
     keysWereOn = PragmaIsOn(db, "foreign_keys");
     legacyWasOn = PragmaIsOn(db, "legacy_alter_table");
     db.Exec("PRAGMA foreign_keys=OFF");
     db.Exec("PRAGMA legacy_alter_table=ON");
+  } else if (ScriptMode) {
+    // A script stopped by an error inside its transaction has changed nothing.
+    scriptLine("PRAGMA foreign_keys=OFF");
+    scriptLine("PRAGMA legacy_alter_table=ON");
+    scriptLine("BEGIN TRANSACTION");
   }
-  // A script meets the same rename check when it runs, so it carries the
-  // setting around its rebuild; its reader's other settings are left alone.
-  const std::string terminator = GetDatabaseSettings() != nullptr ? GetDatabaseSettings()->TERMINATOR : "";
-  if (ScriptMode) ExecuteStatement("PRAGMA legacy_alter_table=ON" + terminator, &newTable);
   const auto restore = [&] {
-    if (ScriptMode) ExecuteStatement("PRAGMA legacy_alter_table=OFF" + terminator, &newTable);
+    if (ScriptMode) {
+      scriptLine("COMMIT");
+      scriptLine("PRAGMA legacy_alter_table=OFF");
+    }
     if (!live) return;
-    if (!legacyWasOn) db.Exec("PRAGMA legacy_alter_table=OFF");
+    // The self-reference step may have switched the old rules off again.
+    db.Exec(legacyWasOn ? "PRAGMA legacy_alter_table=ON" : "PRAGMA legacy_alter_table=OFF");
     if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");
+  };
+  const bool selfReference = SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable);
+  // Inside the rebuild's transaction, after the copy got the final name.
+  const auto finish = [&]() -> std::string {
+    try {
+      if (selfReference) {
+        // The copy was made under "<name>_TMP" and its references to itself
+        // say so; the old rename rules kept them. Renaming it there and back
+        // under the current rules, which rewrite references, gives them its
+        // own name. Quoted as the rebuild's templates quoted the copy.
+        const TVELDatabaseSettings* settings = newTable.GetDatabaseSettings();
+        const std::string name = newTable.GetQuotedName();
+        const std::string copy =
+            settings != nullptr ? settings->QuoteDDLName(newTable.GetName() + "_TMP") : newTable.GetName() + "_TMP";
+        const std::string statements[] = {"PRAGMA legacy_alter_table=OFF", "ALTER TABLE " + name + " RENAME TO " + copy,
+                                          "ALTER TABLE " + copy + " RENAME TO " + name};
+        for (const std::string& statement : statements) {
+          if (live)
+            sqlite_->ExecSQL(statement);
+          else
+            scriptLine(statement);
+        }
+      }
+      if (live) {
+        const int violations = ForeignKeyViolations(db, newTable.GetName());
+        if (violations > 0)
+          return Fmt("The rebuilt table breaks %d foreign key reference(s); the table is left as it was.",
+                     violations);
+      }
+    } catch (const EVELError& e) {
+      return e.Message();
+    }
+    return {};
   };
   bool rebuilt = false;
   try {
-    rebuilt = RebuildTableData(newTable, oldTable);
+    rebuilt = RebuildTableData(newTable, oldTable, finish);
   } catch (...) {
     restore();
     throw;
   }
   restore();
   if (!rebuilt) return false;
-  if (SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable)) {
-    // The copy was made under "<name>_TMP" and its references to itself say
-    // so; the old rename rules kept them. Renaming it there and back under
-    // the current rules, which rewrite references, gives them its own name.
-    // Quoted as the rebuild's templates quoted the copy when they made it.
-    const TVELDatabaseSettings* settings = newTable.GetDatabaseSettings();
-    const std::string name = newTable.GetQuotedName();
-    const std::string copy =
-        settings != nullptr ? settings->QuoteDDLName(newTable.GetName() + "_TMP") : newTable.GetName() + "_TMP";
-    if (!live) {
-      ExecuteStatement("ALTER TABLE " + name + " RENAME TO " + copy + terminator, &newTable);
-      ExecuteStatement("ALTER TABLE " + copy + " RENAME TO " + name + terminator, &newTable);
-      AddObjects(newTable.Indexes);
-      return true;
-    }
-    try {
-      sqlite_->StartTransaction();
-      sqlite_->ExecSQL("ALTER TABLE " + name + " RENAME TO " + copy);
-      sqlite_->ExecSQL("ALTER TABLE " + copy + " RENAME TO " + name);
-      sqlite_->Commit();
-    } catch (const EVELError& e) {
-      sqlite_->Rollback();
-      Log(TVELMessageKind::Error, &newTable,
-          "Problem recreating table \"" + newTable.GetName() + "\". \r\n" + e.Message());
-      return false;
-    }
-  }
   AddObjects(newTable.Indexes);
   return true;
 }
