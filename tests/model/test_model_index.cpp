@@ -91,9 +91,10 @@ TEST(ModelIndex, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
   model->Insert(1, std::move(taken));
   ExpectIndexAgreesWithScan(*model);
 
+  const int32_t relationshipID = ab->ID;  // ab goes with its parent
   model->DeleteObject(a);
   ExpectIndexAgreesWithScan(*model);
-  EXPECT_EQ(model->FindByID(ab->ID), nullptr) << "the relationship went with its parent";
+  EXPECT_EQ(model->FindByID(relationshipID), nullptr) << "the relationship went with its parent";
   model->Clear();
   EXPECT_EQ(model->Count(), 0);
 }
