@@ -218,8 +218,7 @@ TEST_F(SQLiteRestructure, ScriptedRebuildRunsWhileAViewReadsTheTable) {
   ASSERT_TRUE(Recreate(now, before));
   EXPECT_EQ(Columns("T1"), "A,B");  // a script touches nothing
 
-  std::string script;
-  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  const std::string script = Joined(gen_->Script);
   connection_->ExecSQL(script);
   EXPECT_EQ(Columns("T1"), "A,C,B");
   EXPECT_EQ(Column0("select B from V order by A"), "10,20");
@@ -236,8 +235,7 @@ TEST_F(SQLiteRestructure, ScriptedRebuildRunsWholeWithForeignKeysOn) {
   KeyAAndInsertC(before, now);
   gen_->ScriptMode = true;
   ASSERT_TRUE(Recreate(now, before));
-  std::string script;
-  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  const std::string script = Joined(gen_->Script);
   Run("PRAGMA foreign_keys=ON");
   connection_->ExecSQL(script);
   EXPECT_EQ(Tables(), "CH,T1");
@@ -257,8 +255,7 @@ TEST_F(SQLiteRestructure, ScriptedRebuildThatStopsChangesNothing) {
   now.Table->Attributes.Move(2, 1);
   gen_->ScriptMode = true;
   ASSERT_TRUE(Recreate(now, before));
-  std::string script;
-  for (const std::string& entry : gen_->Script) script += entry + "\r\n";
+  const std::string script = Joined(gen_->Script);
   EXPECT_NE(ErrorOf([&] { connection_->ExecSQL(script); }), "(no error)");
   connection_->Rollback();
   EXPECT_EQ(Tables(), "CH,T1");
