@@ -58,6 +58,9 @@ std::unique_ptr<TVELDataDictionary> BuildModel(int entityCount) {
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : {500, 1000, 2000, 4000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
+  // Several rounds at every size, so that the first touch of fresh memory
+  // does not decide the figures of the large models alone.
+  b->MinTime(1.0);
 }
 
 void BM_ModelBuild(benchmark::State& state) {
@@ -88,9 +91,7 @@ BENCHMARK(BM_ModelAssign)->Apply(Sizes);
 void BM_ModelCheck(benchmark::State& state) {
   const std::unique_ptr<TVELDataDictionary> model = BuildModel(static_cast<int>(state.range(0)));
   int messages = 0;
-  model->OnMessage = [&messages](TVELObject*, TVELMessageKind, const std::string& text, TVELNamedObject*) {
-    if (messages++ < 20 && getenv("SHOWMSG")) fprintf(stderr, "%s\n", text.c_str());
-  };
+  model->OnMessage = [&messages](TVELObject*, TVELMessageKind, const std::string&, TVELNamedObject*) { ++messages; };
   for (auto _ : state) model->ValidateForTarget();
   state.counters["messages"] = messages / static_cast<double>(state.iterations());
 }

@@ -18,6 +18,7 @@ public:
   explicit TVELConnection(TVELObject* owner);
   std::string ClassName() const override { return "TVELConnection"; }
 
+  const TVELConnectionLink* AsConnectionLink() const override { return this; }
   int32_t GetParentObjectID() const override { return ParentObjectID; }
   int32_t GetChildObjectID() const override { return ChildObjectID; }
   void SetParentObjectID(int32_t id) { ParentObjectID = id; }

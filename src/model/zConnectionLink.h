@@ -1,8 +1,9 @@
 #pragma once
 // What the cascade delete and the collectors need to know of a connection (a
 // relationship or a sub-category connection): the identifiers of the objects
-// it joins. The connection class implements it beside its named-object base,
-// so lists find connections by cross-casting without knowing that class.
+// it joins. The connection class implements it beside its named-object base
+// and answers TVELNamedObject::AsConnectionLink with itself, so lists find
+// connections without knowing that class.
 // The holding list indexes the ends: an implementer keeps them in
 // TVELIndexedID fields (of the ParentEnd and ChildEnd kinds).
 #include <cstdint>

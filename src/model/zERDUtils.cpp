@@ -19,7 +19,7 @@
 namespace {
 
 const TVELConnectionLink* AsConnection(const TVELNamedObject* object) {
-  return dynamic_cast<const TVELConnectionLink*>(object);
+  return object->AsConnectionLink();
 }
 
 // The identifiers that connections of the list name at one end; built once so
@@ -40,7 +40,11 @@ const TVELNamedObjectsList* Indexed(const TVELNamedObjectsBase& list) {
 }  // namespace
 
 TVELObject* GetRootOwner(const TVELObject* object) {
-  while (const auto* named = dynamic_cast<const TVELNamedObject*>(object)) object = named->Owner;
+  while (object != nullptr) {
+    const TVELNamedObject* named = object->AsNamedObject();
+    if (named == nullptr) break;
+    object = named->Owner;
+  }
   return const_cast<TVELObject*>(object);
 }
 
@@ -220,14 +224,7 @@ void CollectIdentifyingParents(const TVELNamedObjectsBase& list, const TVELEntit
   }
 }
 
-void SortObjectsByID(TVELNamedObjectsBase& list) {
-  for (int i = 0; i < list.Count(); ++i) {
-    int smallest = i;
-    for (int j = i + 1; j < list.Count(); ++j)
-      if (list.GetObject(j)->ID <= list.GetObject(smallest)->ID) smallest = j;
-    if (smallest != i) list.Exchange(i, smallest);
-  }
-}
+void SortObjectsByID(TVELNamedObjectsBase& list) { list.SortByID(true); }
 
 void GetRelationshipsOfObject(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   result.Clear();

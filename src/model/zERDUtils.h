@@ -36,7 +36,7 @@ int PaperSizeFromName(std::string_view text);
 // Collecting the objects of one class is TVELNamedObjectsList::GetObjectsOfClass<T>.
 
 // The searches of the cascade delete. A connection is any object of the list
-// that implements TVELConnectionLink.
+// that answers AsConnectionLink.
 void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 void CollectObjectsWithoutParentConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result);
 void CollectObjectsReferringTo(int32_t id, const TVELNamedObjectsBase& list, TVELObjectRefs& result);

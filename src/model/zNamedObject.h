@@ -19,6 +19,7 @@
 class TDGObject;  // a shape on a diagram; the diagram engine owns it
 class TVELNamedObject;
 class TVELNamedObjectsList;
+class TVELConnectionLink;
 
 // Which indexed identifier of an object changed.
 enum class TVELIndexedField : uint8_t { ID, AOID, ParentEnd, ChildEnd };
@@ -53,6 +54,10 @@ public:
   TVELObject& operator=(const TVELObject&) = delete;
 
   virtual std::string ClassName() const { return "TVELObject"; }
+  // The object as a named object, none for lists and other plain objects:
+  // owner chains are walked per column in every check and generation, where
+  // a dynamic_cast at each step was measurable.
+  virtual const TVELNamedObject* AsNamedObject() const { return nullptr; }
 };
 
 using TVELNotifyEvent = std::function<void(TVELNamedObject* sender)>;
@@ -92,6 +97,10 @@ public:
   ~TVELNamedObject() override;
 
   std::string ClassName() const override { return "TVELNamedObject"; }
+  const TVELNamedObject* AsNamedObject() const override { return this; }
+  // The object as a connection between two top-level objects, none for any
+  // other: asked of every object a cascade delete or a collector walks.
+  virtual const TVELConnectionLink* AsConnectionLink() const { return nullptr; }
 
   virtual std::string GetTemplatedName() const;
   // Stores the trimmed text when the untrimmed text differs from the stored

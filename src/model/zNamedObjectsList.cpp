@@ -93,7 +93,7 @@ void TVELNamedObjectsList::Release(int index) {
 }
 
 std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* object) {
-  const int i = IndexOf(object);
+  const int i = IndexOfHeld(object);
   if (i < 0 || object == nullptr) return nullptr;
   Release(i);
   return std::unique_ptr<TVELNamedObject>(object);
@@ -133,7 +133,7 @@ void TVELNamedObjectsList::RemoveFromBucket(TBuckets& buckets, int32_t key, cons
 namespace {
 
 const TVELConnectionLink* LinkOf(const TVELNamedObject* object) {
-  return dynamic_cast<const TVELConnectionLink*>(object);
+  return object->AsConnectionLink();
 }
 
 void RemoveFromVector(std::vector<TVELNamedObject*>& objects, const TVELNamedObject* object) {
@@ -215,6 +215,9 @@ TVELIndexedID& TVELIndexedID::operator=(int32_t value) {
 }
 
 TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
+  // A short list (a table's columns, a key's pairs) is searched faster than
+  // its index is rebuilt after a change; both give the same answer.
+  if (ScanInstead()) return TVELNamedObjectsBase::FindByID(id);
   EnsureIndex();
   auto it = byID_.find(id);
   if (it == byID_.end()) return nullptr;
@@ -224,6 +227,7 @@ TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
 }
 
 bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
+  if (ScanInstead()) return TVELNamedObjectsBase::IsIDUnique(id, except);
   EnsureIndex();
   auto it = byID_.find(id);
   if (it == byID_.end()) return true;
@@ -232,7 +236,25 @@ bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except)
   return true;
 }
 
+int TVELNamedObjectsList::IndexOfHeld(const TVELNamedObject* object) const {
+  if (object == nullptr || object->holdingList_ != this) return -1;
+  // Held once; a model is emptied from its end, so the search starts there.
+  for (std::size_t i = items_.size(); i-- > 0;)
+    if (items_[i] == object) return static_cast<int>(i);
+  assert(false && "an object names a list that does not hold it");
+  return -1;
+}
+
+bool TVELNamedObjectsList::ScanInstead() const { return !indexed_ && items_.size() <= kScanLimit; }
+
 void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool asChild, TVELObjectRefs& result) const {
+  if (ScanInstead()) {
+    for (TVELNamedObject* object : items_)
+      if (const TVELConnectionLink* link = object != nullptr ? LinkOf(object) : nullptr)
+        if ((asParent && link->GetParentObjectID() == id) || (asChild && link->GetChildObjectID() == id))
+          result.Add(object);
+    return;
+  }
   EnsureIndex();
   static const std::vector<TVELNamedObject*> kNone;
   auto bucket = [id](const TBuckets& buckets) -> const std::vector<TVELNamedObject*>& {
@@ -254,7 +276,7 @@ void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool 
 }
 
 void TVELNamedObjectsList::CollectReferringTo(int32_t id, TVELObjectRefs& result) const {
-  if (id == -1) {
+  if (id == -1 || ScanInstead()) {
     for (TVELNamedObject* object : items_)
       if (object != nullptr && !object->Deleting && object->AOID == id) result.Add(object);
     return;
@@ -266,6 +288,19 @@ void TVELNamedObjectsList::CollectReferringTo(int32_t id, TVELObjectRefs& result
 }
 
 void TVELNamedObjectsList::CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const {
+  if (ScanInstead()) {
+    for (TVELNamedObject* object : items_) {
+      if (object == nullptr || object->Deleting) continue;
+      if (!(childConnections ? object->DeleteWithoutChildConnection : object->DeleteWithoutParentConnection)) continue;
+      const bool connected = std::any_of(items_.begin(), items_.end(), [&](const TVELNamedObject* other) {
+        const TVELConnectionLink* link = other != nullptr ? LinkOf(other) : nullptr;
+        return link != nullptr &&
+               (childConnections ? link->GetParentObjectID() : link->GetChildObjectID()) == object->ID;
+      });
+      if (!connected) result.Add(object);
+    }
+    return;
+  }
   EnsureIndex();
   // An object without child connections is no connection's parent end.
   const TBuckets& ends = childConnections ? byParent_ : byChild_;
@@ -436,10 +471,23 @@ namespace {
 // Selection sort by a key: each pass exchanges the chosen smallest into
 // place. takeLast picks the last of equal smallest keys instead of the first.
 // The exchanges decide where equal keys end, which scripts depend on, so no
-// library sort may stand in for this.
+// library sort may stand in for this where keys repeat. Where they are all
+// distinct every sort gives the one order, and a model's thousands of
+// entities are sorted by identifier on every check and generation.
 template <class Key, class Less>
 void SelectionSort(std::vector<TVELNamedObject*>& items, std::vector<Key> keys, Less less, bool takeLast) {
   const std::size_t n = items.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(keys[a], keys[b]); });
+  bool distinct = true;
+  for (std::size_t k = 0; distinct && k + 1 < n; ++k) distinct = less(keys[order[k]], keys[order[k + 1]]);
+  if (distinct) {
+    std::vector<TVELNamedObject*> sorted(n);
+    for (std::size_t k = 0; k < n; ++k) sorted[k] = items[order[k]];
+    items = std::move(sorted);
+    return;
+  }
   for (std::size_t i = 0; i + 1 < n; ++i) {
     std::size_t chosen = i;
     for (std::size_t j = i + 1; j < n; ++j)
@@ -460,10 +508,10 @@ void TVELNamedObjectsBase::SortByPosNR() {
   OrderChanged();
 }
 
-void TVELNamedObjectsBase::SortByID() {
+void TVELNamedObjectsBase::SortByID(bool takeLastOfEqual) {
   std::vector<int32_t> keys;
   for (const TVELNamedObject* object : items_) keys.push_back(object->ID);
-  SelectionSort(items_, std::move(keys), std::less<int32_t>(), false);
+  SelectionSort(items_, std::move(keys), std::less<int32_t>(), takeLastOfEqual);
   OrderChanged();
 }
 
@@ -533,7 +581,7 @@ void TVELNamedObjectsList::Cascade(TVELNamedObject* object, std::unique_ptr<TVEL
       }
   });
 
-  if (const int i = IndexOf(object); i >= 0) {
+  if (const int i = IndexOfHeld(object); i >= 0) {
     Release(i);
     if (holder == nullptr) holder.reset(object);
   }

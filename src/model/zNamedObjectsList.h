@@ -92,7 +92,7 @@ public:
   // --- order (of a packed list). The selection sorts exchange elements, so
   // equal keys end where the exchanges put them; callers rely on that order.
   void SortByPosNR();  // takes the first of equal smallest values
-  void SortByID();     // takes the first of equal smallest values
+  void SortByID(bool takeLastOfEqual = false);  // first of equal values unless told
   void SortByName();
   void SelectionSortByName();  // takes the last of equal smallest names
 
@@ -190,6 +190,8 @@ protected:
 
 private:
   using TBuckets = std::unordered_map<int32_t, std::vector<TVELNamedObject*>>;
+  // Lists up to this long answer identifier searches by a scan.
+  static constexpr std::size_t kScanLimit = 32;
 
   void AddOwned(std::unique_ptr<TVELNamedObject> object);
   void InsertOwned(int index, std::unique_ptr<TVELNamedObject> object);
@@ -197,6 +199,10 @@ private:
   void Release(int index);
   void Cascade(TVELNamedObject* object, std::unique_ptr<TVELNamedObject>& holder);
   void EnsureIndex() const;
+  // The place of an object this list holds, -1 for any other.
+  int IndexOfHeld(const TVELNamedObject* object) const;
+  // Whether a search answers from a scan of the list rather than the index.
+  bool ScanInstead() const;
   void IndexObject(TVELNamedObject* object) const;
   void UnindexObject(TVELNamedObject* object) const;
   void AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const;

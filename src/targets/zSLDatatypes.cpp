@@ -313,6 +313,7 @@ void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
     lines.push_back(std::move(line));
   }
   lines_ = std::move(lines);
+  LinesChanged();
   nameIndex_ = std::move(nameIndex);
   typeNames_ = std::move(typeNames);
   capabilities_ = capabilities;
@@ -357,11 +358,13 @@ const std::string& TSLDatatypes::Strings(int index) const {
 void TSLDatatypes::SetStrings(int index, std::string line) {
   CheckIndex(index);
   lines_[static_cast<std::size_t>(index)] = std::move(line);
+  LinesChanged();
 }
 
 int TSLDatatypes::Add(std::string line) {
   nameIndex_.emplace_back(ListNameOfLine(line));
   lines_.push_back(std::move(line));
+  LinesChanged();
   return Count() - 1;
 }
 
@@ -400,11 +403,24 @@ std::string TSLDatatypes::RecordToLine(const TDefRec& r) {
   return JoinStrings(cols, ";");
 }
 
-void TSLDatatypes::GetDataType(int index, TDefRec& record) const { LineToRecord(Strings(index), record); }
+void TSLDatatypes::GetDataType(int index, TDefRec& record) const {
+  CheckIndex(index);
+  record = Record(static_cast<std::size_t>(index));
+}
+
+const std::vector<TDefRec>& TSLDatatypes::Records() const {
+  if (!recordsValid_) {
+    records_.assign(lines_.size(), TDefRec{});
+    for (std::size_t i = 0; i < lines_.size(); ++i) LineToRecord(lines_[i], records_[i]);
+    recordsValid_ = true;
+  }
+  return records_;
+}
 
 void TSLDatatypes::DeleteDataType(int index) {
   CheckIndex(index);
   lines_.erase(lines_.begin() + index);
+  LinesChanged();
   nameIndex_.erase(nameIndex_.begin() + index);
 }
 
@@ -422,11 +438,9 @@ int TSLDatatypes::IndexOfListName(std::string_view name) const {
 }
 
 int TSLDatatypes::IndexOfSynonym(std::string_view name) const {
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    TDefRec rec;
-    LineToRecord(lines_[i], rec);
-    if (SynonymsHold(rec.Synonyms, name)) return static_cast<int>(i);
-  }
+  const std::vector<TDefRec>& records = Records();
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (SynonymsHold(records[i].Synonyms, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -437,11 +451,9 @@ int TSLDatatypes::IndexOfNameOrSynonym(std::string_view name) const {
 }
 
 int TSLDatatypes::IndexOfDefinitionId(int32_t definitionId) const {
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    TDefRec rec;
-    LineToRecord(lines_[i], rec);
-    if (rec.DefinitionID == definitionId) return static_cast<int>(i);
-  }
+  const std::vector<TDefRec>& records = Records();
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (records[i].DefinitionID == definitionId) return static_cast<int>(i);
   return -1;
 }
 
@@ -469,14 +481,11 @@ void TSLDatatypes::GetDataTypeByNameOrSynonym(std::string_view name, TDefRec& re
 }
 
 bool TSLDatatypes::GetDefaultDataType(TDefRec& record) const {
-  for (const std::string& line : lines_) {
-    TDefRec rec;
-    LineToRecord(line, rec);
+  for (const TDefRec& rec : Records())
     if (rec.IsDefault) {
-      record = std::move(rec);
+      record = rec;
       return true;
     }
-  }
   return false;
 }
 
@@ -487,15 +496,13 @@ void TSLDatatypes::SetDefaultDataType(std::string_view name) {
     rec.IsDefault = SameText(rec.ListName, name);
     line = RecordToLine(rec);
   }
+  LinesChanged();
 }
 
 std::string TSLDatatypes::GetAutoNumberDataType() const {
   std::string name;
-  for (const std::string& line : lines_) {
-    TDefRec rec;
-    LineToRecord(line, rec);
+  for (const TDefRec& rec : Records())
     if (rec.IsAutoNumber) name = rec.ListName;
-  }
   return name;
 }
 
@@ -530,11 +537,8 @@ void TSLDatatypes::GetListNames(TStringList& list) const {
 }
 
 void TSLDatatypes::GetColumnListNames(TStringList& list) const {
-  for (const std::string& line : lines_) {
-    TDefRec rec;
-    LineToRecord(line, rec);
+  for (const TDefRec& rec : Records())
     if (!rec.ViewInDomainOnly) list.push_back(rec.ListName);
-  }
 }
 
 std::string TSLDatatypes::GetListNamesText(bool all) const {

@@ -231,8 +231,16 @@ private:
   bool FindRecord(std::string_view name, TDefRec& record) const;
   int IndexOfSynonym(std::string_view name) const;
   void CheckIndex(int index) const;
+  // The parsed form of every line, built on first use after a change: a model
+  // asks for the same few types once per column, and parsing the line each
+  // time dominated the model check.
+  const std::vector<TDefRec>& Records() const;
+  const TDefRec& Record(std::size_t index) const { return Records()[index]; }
+  void LinesChanged() { recordsValid_ = false; }
 
   TStringList lines_;
+  mutable std::vector<TDefRec> records_;
+  mutable bool recordsValid_ = false;
   uint32_t capabilities_ = 0;
   TStringList typeNames_;
   TStringList nameIndex_;

@@ -18,6 +18,7 @@ public:
   TVELIndexedID Parent{this, TVELIndexedField::ParentEnd, -1};
   TVELIndexedID Child{this, TVELIndexedField::ChildEnd, -1};
   using TVELNamedObject::TVELNamedObject;
+  const TVELConnectionLink* AsConnectionLink() const override { return this; }
   int32_t GetParentObjectID() const override { return Parent; }
   int32_t GetChildObjectID() const override { return Child; }
 };

@@ -59,8 +59,13 @@ TVELSubCategory* AddSubCategory(TVELDataDictionary& model, const TVELEntity* sup
 
 }  // namespace
 
-TEST(ModelIndex, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
+// A short list answers from a scan, a long one from its index: the same
+// changes run on both.
+class ModelIndexOfLength : public ::testing::TestWithParam<int> {};
+
+TEST_P(ModelIndexOfLength, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
   auto model = NewModel("full");
+  for (int i = 0; i < GetParam(); ++i) AddNamedEntity(*model, "P" + std::to_string(i));
   TVELEntity* a = AddNamedEntity(*model, "A");
   TVELEntity* b = AddNamedEntity(*model, "B");
   TVELEntity* c = AddNamedEntity(*model, "C");
@@ -80,8 +85,8 @@ TEST(ModelIndex, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
   ExpectIndexAgreesWithScan(*model);
   c->SetID(60);
 
-  model->Move(0, model->Count() - 1);
-  model->Exchange(1, 2);
+  model->Move(model->IndexOf(a), model->Count() - 1);
+  model->Exchange(model->IndexOf(b), model->IndexOf(c));
   ExpectIndexAgreesWithScan(*model);
 
   std::unique_ptr<TVELNamedObject> taken = model->Extract(bc);
@@ -98,6 +103,8 @@ TEST(ModelIndex, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
   model->Clear();
   EXPECT_EQ(model->Count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ModelIndex, ModelIndexOfLength, ::testing::Values(0, 40));
 
 // Results collected into plain lists only borrow: the model frees each
 // object once when it goes, whatever was collected (the sanitizers check).
