@@ -108,7 +108,7 @@ void BM_CreateScript(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["entries"] = static_cast<double>(connection.Restructure->Script.size());
 }
-BENCHMARK(BM_CreateScript)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CreateScript)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity();
 
 void BM_AlterScript(benchmark::State& state) {
   TPair& models = Models(static_cast<int>(state.range(0)));
@@ -122,6 +122,6 @@ void BM_AlterScript(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["entries"] = static_cast<double>(connection.Restructure->Script.size());
 }
-BENCHMARK(BM_AlterScript)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_AlterScript)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity();
 
 }  // namespace

@@ -119,6 +119,16 @@ TText R(const TText& text, std::string_view placeholder, const std::string& valu
   return Replace(text, placeholder, Val(value));
 }
 
+// The same step on a text in place: most placeholders are absent from a
+// given template, and those leave the text as it is without a copy.
+void ReplaceIn(TText& text, std::string_view placeholder, const TText& value) {
+  if (text.FindTemplateWord(placeholder) != std::string::npos) text = Replace(text, placeholder, value);
+}
+
+void ReplaceIn(TText& text, std::string_view placeholder, std::string_view value) {
+  if (text.FindTemplateWord(placeholder) != std::string::npos) text = Replace(text, placeholder, Val(value));
+}
+
 TText Decode(const TText& text) {
   TText out = text.ReplaceTemplateWord("#13#10", Tpl("\r\n"));
   out = out.ReplaceTemplateWord("<#", Tpl("{"));
@@ -133,25 +143,38 @@ TText DisabledMarker(const TText& templ, bool honour) {
   return out;
 }
 
-struct TNameForms {
-  std::string QuotedQualified, NonQuotedQualified, QuotedSimple, NonQuotedSimple, NonFixed;
+// The five forms of an object's name, each worked out only when a template
+// asks for it: most templates name a table once or not at all.
+class TNameForms {
+public:
+  explicit TNameForms(const TVELDatabaseObject* object = nullptr) : object_(object) {}
+  std::string QuotedQualified() const { return object_ ? object_->GetQuotedQualifiedName() : std::string(); }
+  std::string NonQuotedQualified() const { return object_ ? object_->GetNonQuotedQualifiedName() : std::string(); }
+  std::string QuotedSimple() const { return object_ ? object_->GetQuotedName() : std::string(); }
+  std::string NonQuotedSimple() const { return object_ ? object_->GetNonQuotedName() : std::string(); }
+  std::string NonFixed() const { return object_ ? object_->GetName() : std::string(); }
+
+private:
+  const TVELDatabaseObject* object_;
 };
 
-TNameForms NameForms(const TVELDatabaseObject* object) {
-  if (object == nullptr) return {};
-  return {object->GetQuotedQualifiedName(), object->GetNonQuotedQualifiedName(), object->GetQuotedName(),
-          object->GetNonQuotedName(), object->GetName()};
-}
+TNameForms NameForms(const TVELDatabaseObject* object) { return TNameForms(object); }
 
 // The five forms of a kind in their fixed order: quoted qualified, non-quoted
 // qualified, quoted simple, non-quoted simple, plain.
 TText ReplaceNameForms(TText text, std::string_view kind, const TNameForms& forms, std::string_view prefix = "") {
-  const std::string p(prefix), k(kind);
-  text = R(text, "%" + p + "quotedqualified" + k + "name%", forms.QuotedQualified);
-  text = R(text, "%" + p + "nonquotedqualified" + k + "name%", forms.NonQuotedQualified);
-  text = R(text, "%" + p + "quotedsimple" + k + "name%", forms.QuotedSimple);
-  text = R(text, "%" + p + "nonquotedsimple" + k + "name%", forms.NonQuotedSimple);
-  text = R(text, "%" + p + k + "name%", forms.QuotedQualified);
+  const std::string k(kind);
+  // Every form ends in "<kind>name%".
+  if (text.FindTemplateWord(k + "name%") == std::string::npos) return text;
+  const std::string p(prefix);
+  auto put = [&](const std::string& placeholder, std::string (TNameForms::*form)() const) {
+    if (Has(text, placeholder)) ReplaceIn(text, placeholder, (forms.*form)());
+  };
+  put("%" + p + "quotedqualified" + k + "name%", &TNameForms::QuotedQualified);
+  put("%" + p + "nonquotedqualified" + k + "name%", &TNameForms::NonQuotedQualified);
+  put("%" + p + "quotedsimple" + k + "name%", &TNameForms::QuotedSimple);
+  put("%" + p + "nonquotedsimple" + k + "name%", &TNameForms::NonQuotedSimple);
+  put("%" + p + k + "name%", &TNameForms::QuotedQualified);
   return text;
 }
 
@@ -159,13 +182,13 @@ TText ReplaceSchema(TText text, const TVELEntity* table, bool mssqlFirst) {
   const std::string schema = table ? table->Schema : std::string();
   if (!schema.empty()) {
     if (mssqlFirst) {
-      text = R(text, "%mssqltableschema%", schema);
+      ReplaceIn(text, "%mssqltableschema%", schema);
       return R(text, "%tableschema%", schema);
     }
-    text = R(text, "%tableschema%", schema);
+    ReplaceIn(text, "%tableschema%", schema);
     return R(text, "%mssqltableschema%", schema);
   }
-  text = R(text, "%mssqltableschema%", "dbo");
+  ReplaceIn(text, "%mssqltableschema%", "dbo");
   return R(text, "%tableschema%", "");
 }
 
@@ -321,32 +344,32 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%tablecomment%")) {
     table.CommentState = 2;
-    t = R(t, "%tablecomment%", CommentLiteral(TrimView(table.Comment)));
+    ReplaceIn(t, "%tablecomment%", CommentLiteral(TrimView(table.Comment)));
   }
   const TNameForms names = NameForms(&table);
   t = ReplaceNameForms(t, "table", names);
-  t = R(t, "%tablename_nonfixed%", names.NonFixed);
+  ReplaceIn(t, "%tablename_nonfixed%", names.NonFixed());
   if (OldModel != nullptr &&
       HasAny(t, {"%oldquotedqualifiedtablename%", "%oldnonquotedqualifiedtablename%", "%oldquotedsimpletablename%",
                  "%oldnonquotedsimpletablename%", "%oldtablename%", "%oldtablename_nonfixed%"})) {
     const TNameForms old = NameForms(dynamic_cast<TVELEntity*>(OldModel->FindMatching(&table)));
     t = ReplaceNameForms(t, "table", old, "old");
-    t = R(t, "%oldtablename_nonfixed%", old.NonFixed);
+    ReplaceIn(t, "%oldtablename_nonfixed%", old.NonFixed());
   }
   t = ReplaceSchema(t, &table, false);
-  if (Has(t, "%tablecolumns%")) t = R(t, "%tablecolumns%", TableColumnsText(table));
-  if (Has(t, "%temptablecolumns%")) t = R(t, "%temptablecolumns%", TempTableColumnsText(table));
+  if (Has(t, "%tablecolumns%")) ReplaceIn(t, "%tablecolumns%", TableColumnsText(table));
+  if (Has(t, "%temptablecolumns%")) ReplaceIn(t, "%temptablecolumns%", TempTableColumnsText(table));
   if (!table.PKConstraint->IsDefined())
-    t = R(t, "%pkconstraint%", "");
+    ReplaceIn(t, "%pkconstraint%", "");
   else if (Has(t, "%pkconstraint%"))
-    t = R(t, "%pkconstraint%",
+    ReplaceIn(t, "%pkconstraint%",
           EmitConstraintText(*table.PKConstraint, Tpl(Settings ? Settings->SQLCreatePKConstraint : "")));
-  if (Has(t, "%tableconstraints%")) t = R(t, "%tableconstraints%", TableConstraintsText(table));
-  t = R(t, "%tableabbreviation%", table.Abbreviation);
+  if (Has(t, "%tableconstraints%")) ReplaceIn(t, "%tableconstraints%", TableConstraintsText(table));
+  ReplaceIn(t, "%tableabbreviation%", table.Abbreviation);
   // The user's own scripts: only the table names in them are filled.
-  t = R(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
-  t = R(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));
-  t = R(t, "%endtablescript%", AsValue(TableNamesText(table, Tpl(table.EndTableScript))));
+  ReplaceIn(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
+  ReplaceIn(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));
+  ReplaceIn(t, "%endtablescript%", AsValue(TableNamesText(table, Tpl(table.EndTableScript))));
   return Finish(t);
 }
 
@@ -357,7 +380,7 @@ std::string TVELTemplateFiller::FillTableNames(const TVELEntity& table, std::str
 TMarkedText TVELTemplateFiller::TableNamesText(const TVELEntity& table, const TMarkedText& text) {
   const TNameForms names = NameForms(&table);
   const TText t = ReplaceNameForms(text, "table", names);
-  return R(t, "%tablename_nonfixed%", names.NonFixed);
+  return R(t, "%tablename_nonfixed%", names.NonFixed());
 }
 
 std::string TVELTemplateFiller::FillTableColumns(TVELEntity& table) { return TableColumnsText(table).text; }
@@ -429,49 +452,49 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%columncomment%")) {
     column.CommentState = 2;
-    t = R(t, "%columncomment%", CommentLiteral(column.Comment));
+    ReplaceIn(t, "%columncomment%", CommentLiteral(column.Comment));
   }
-  t = R(t, "%columnname%", column.GetQuotedQualifiedName());
-  t = R(t, "%columnname_nonfixed%", column.GetName());
+  if (Has(t, "%columnname%")) ReplaceIn(t, "%columnname%", column.GetQuotedQualifiedName());
+  ReplaceIn(t, "%columnname_nonfixed%", column.GetName());
   if (OldModel != nullptr && HasAny(t, {"%oldcolumnname%", "%oldcolumnname_nonfixed%"})) {
     const auto* old = dynamic_cast<TVELAttribute*>(OldModel->FindMatching(&column));
-    t = R(t, "%oldcolumnname%", old ? old->GetQuotedQualifiedName() : "");
-    t = R(t, "%oldcolumnname_nonfixed%", old ? old->GetName() : "");
+    ReplaceIn(t, "%oldcolumnname%", old ? old->GetQuotedQualifiedName() : "");
+    ReplaceIn(t, "%oldcolumnname_nonfixed%", old ? old->GetName() : "");
   }
   t = ReplaceSchema(t, table, true);
   const TNameForms tableNames = NameForms(table);
   t = ReplaceNameForms(t, "table", tableNames);
-  t = R(t, "%tablename_nonfixed%", tableNames.NonFixed);
+  ReplaceIn(t, "%tablename_nonfixed%", tableNames.NonFixed());
   const int position = table ? table->Attributes.IndexOf(&column) : 0;
-  t = R(t, "%position%", std::to_string(position));
-  t = R(t, "%attributeoptions%", column.AttributeOptions);
-  t = R(t, "%collate%", column.Collate);
+  ReplaceIn(t, "%position%", std::to_string(position));
+  ReplaceIn(t, "%attributeoptions%", column.AttributeOptions);
+  ReplaceIn(t, "%collate%", column.Collate);
   if (Has(t, "%prevcolumnname%")) {
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
-    t = R(t, "%prevcolumnname%", previous ? "AFTER " + previous->GetQuotedQualifiedName() : "FIRST");
+    ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + previous->GetQuotedQualifiedName() : "FIRST");
   }
   t = DataTypeText(*column.DataType, t);
-  t = R(t, "%datatype%", column.GetScriptDataType());
+  if (Has(t, "%datatype%")) ReplaceIn(t, "%datatype%", column.GetScriptDataType());
   t = ReplaceNameForms(t, "domain", NameForms(column.GetDomain()));
   if (Has(t, "%defaultvalue%")) {
     column.DefaultConstraint->GenerationState = 2;
-    t = R(t, "%defaultvalue%", column.DefaultConstraint->GetValueSQL());
+    ReplaceIn(t, "%defaultvalue%", column.DefaultConstraint->GetValueSQL());
   }
   if (Has(t, "%check%")) {
     column.CheckConstraint->GenerationState = 2;
-    t = R(t, "%check%", column.CheckConstraint->GetValueSQL());
+    ReplaceIn(t, "%check%", column.CheckConstraint->GetValueSQL());
   }
   if (Has(t, "%notnull%")) {
     column.NotNullConstraint->GenerationState = 2;
-    t = R(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.Nullability);
+    ReplaceIn(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.Nullability);
   }
   if (Has(t, "%sqliteautoincpk%")) {
     const bool single = table && column.DataType->AutoNumber && column.IsPrimaryKey() &&
                         table->PKConstraint->AttributeIDs.Count() == 1;
     if (single) table->PKConstraint->GenerationState = 2;
-    t = R(t, "%sqliteautoincpk%", single ? "PRIMARY KEY AUTOINCREMENT" : "");
+    ReplaceIn(t, "%sqliteautoincpk%", single ? "PRIMARY KEY AUTOINCREMENT" : "");
   }
-  t = R(t, "%db2autoinc%",
+  ReplaceIn(t, "%db2autoinc%",
         column.DataType->AutoNumber ? "generated always as identity (start with 0, increment by 1, no cache)" : "");
   struct TColumnConstraint {
     const char* Placeholder;
@@ -486,9 +509,9 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
         TColumnConstraint{"%checkconstraint%", column.CheckConstraint.get(),
                           &TVELDatabaseSettings::SQLCreateCheckConstraint}}) {
     if (!c.Constraint->IsDefined())
-      t = R(t, c.Placeholder, "");
+      ReplaceIn(t, c.Placeholder, "");
     else if (Has(t, c.Placeholder))
-      t = R(t, c.Placeholder, EmitConstraintText(*c.Constraint, Tpl(Settings ? Settings->*c.Template : "")));
+      ReplaceIn(t, c.Placeholder, EmitConstraintText(*c.Constraint, Tpl(Settings ? Settings->*c.Template : "")));
   }
   return Finish(t);
 }
@@ -498,19 +521,20 @@ std::string TVELTemplateFiller::FillDataType(const TVELDataType& dataType, std::
 }
 
 TMarkedText TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, const TMarkedText& text) {
-  TText t = R(text, "%physicaldatatype%", dataType.GetPhysicalName());
-  t = R(t, "%length%", dataType.Length);
-  t = R(t, "%precision%", std::to_string(dataType.Precision));
-  t = R(t, "%items%", dataType.Items);
-  t = R(t, "%expression%", dataType.Expression);
-  t = R(t, "%characterset%", dataType.CharacterSet);
-  t = R(t, "%collation%", dataType.Collation);
-  t = R(t, "%subtype%", dataType.SubType);
-  t = R(t, "%segmentsize%", dataType.SegmentSize);
-  t = R(t, "%arrayoptions%", dataType.ArrayOptions);
-  t = R(t, "%unsigned%", dataType.Unsigned ? "UNSIGNED" : "");
-  t = R(t, "%zerofill%", dataType.ZeroFill ? "ZEROFILL" : "");
-  t = R(t, "%auto_increment%", dataType.AutoNumber ? "AUTO_INCREMENT" : "");
+  TText t = text;
+  if (Has(t, "%physicaldatatype%")) ReplaceIn(t, "%physicaldatatype%", dataType.GetPhysicalName());
+  ReplaceIn(t, "%length%", dataType.Length);
+  ReplaceIn(t, "%precision%", std::to_string(dataType.Precision));
+  ReplaceIn(t, "%items%", dataType.Items);
+  ReplaceIn(t, "%expression%", dataType.Expression);
+  ReplaceIn(t, "%characterset%", dataType.CharacterSet);
+  ReplaceIn(t, "%collation%", dataType.Collation);
+  ReplaceIn(t, "%subtype%", dataType.SubType);
+  ReplaceIn(t, "%segmentsize%", dataType.SegmentSize);
+  ReplaceIn(t, "%arrayoptions%", dataType.ArrayOptions);
+  ReplaceIn(t, "%unsigned%", dataType.Unsigned ? "UNSIGNED" : "");
+  ReplaceIn(t, "%zerofill%", dataType.ZeroFill ? "ZEROFILL" : "");
+  ReplaceIn(t, "%auto_increment%", dataType.AutoNumber ? "AUTO_INCREMENT" : "");
   return R(t, "%autoincrement%", dataType.AutoNumber ? "AUTOINCREMENT" : "");
 }
 
@@ -525,21 +549,21 @@ TMarkedText TVELTemplateFiller::IndexText(TVELIndex& index, const TMarkedText& t
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%indexcomment%")) {
     index.CommentState = 2;
-    t = R(t, "%indexcomment%", CommentLiteral(index.Comment));
+    ReplaceIn(t, "%indexcomment%", CommentLiteral(index.Comment));
   }
   const TNameForms names = NameForms(&index);
   t = ReplaceNameForms(t, "index", names);
-  t = R(t, "%oldindexname%", names.QuotedQualified);
+  ReplaceIn(t, "%oldindexname%", names.QuotedQualified());
   t = ReplaceNameForms(t, "table", NameForms(table));
-  t = R(t, "%indexsortoption%", index.IndexSortOption);
-  t = R(t, "%indextype%", index.IndexType);
-  t = R(t, "%indexcompression%", index.Compression);
-  t = R(t, "%indexclustering%", index.Clustering);
-  t = R(t, "%indexcase%", index.CaseOption);
-  t = R(t, "%ibfbidxprefix%", index.HasExpressionColumn() ? "COMPUTED BY" : "");
-  t = R(t, "%indexcolumns%", IndexColumnsText(index));
-  t = R(t, "%indexoptions%", index.IndexOptions);
-  t = R(t, "%tableschema%", table ? QuoteSchema(table->Schema) : "");
+  ReplaceIn(t, "%indexsortoption%", index.IndexSortOption);
+  ReplaceIn(t, "%indextype%", index.IndexType);
+  ReplaceIn(t, "%indexcompression%", index.Compression);
+  ReplaceIn(t, "%indexclustering%", index.Clustering);
+  ReplaceIn(t, "%indexcase%", index.CaseOption);
+  ReplaceIn(t, "%ibfbidxprefix%", index.HasExpressionColumn() ? "COMPUTED BY" : "");
+  ReplaceIn(t, "%indexcolumns%", IndexColumnsText(index));
+  ReplaceIn(t, "%indexoptions%", index.IndexOptions);
+  ReplaceIn(t, "%tableschema%", table ? QuoteSchema(table->Schema) : "");
   return Finish(t);
 }
 
@@ -564,11 +588,11 @@ TMarkedText TVELTemplateFiller::IndexColumnText(TVELIndex& index, TVELIndexColum
   TText t = DisabledMarker(templ, HonourDisabled);
   t = ReplaceNameForms(t, "index", NameForms(&index));
   const std::string quoted = column.GetQuotedQualifiedName();
-  t = R(t, "%indexcolumnname%", quoted);
-  t = R(t, "%indexcolumn%", quoted);
-  t = R(t, "%indexcolumn_nonfixed%", column.GetName());
-  t = R(t, "%indexcolumnsortoption%", column.SortOption);
-  t = R(t, "%indexsortoption%", index.IndexSortOption);
+  ReplaceIn(t, "%indexcolumnname%", quoted);
+  ReplaceIn(t, "%indexcolumn%", quoted);
+  ReplaceIn(t, "%indexcolumn_nonfixed%", column.GetName());
+  ReplaceIn(t, "%indexcolumnsortoption%", column.SortOption);
+  ReplaceIn(t, "%indexsortoption%", index.IndexSortOption);
   return Finish(t);
 }
 
@@ -601,32 +625,32 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   t = ReplaceNameForms(t, "constraint", NameForms(&constraint));
   if (OldModel != nullptr && Has(t, "%oldconstraintname%")) {
     const auto* old = dynamic_cast<TVELDatabaseObject*>(OldModel->FindMatching(&constraint));
-    t = R(t, "%oldconstraintname%", old ? old->GetQuotedQualifiedName() : "");
+    ReplaceIn(t, "%oldconstraintname%", old ? old->GetQuotedQualifiedName() : "");
   }
   const TNameForms tableNames = NameForms(table);
   t = ReplaceNameForms(t, "table", tableNames);
   t = ReplaceNameForms(t, "table", tableNames, "old");
-  t = R(t, "%constraint%", constraint.Kind == TVELConstraintKind::Check ? constraint.GetValueSQL() : constraint.Value);
+  ReplaceIn(t, "%constraint%", constraint.Kind == TVELConstraintKind::Check ? constraint.GetValueSQL() : constraint.Value);
   const auto* relationship = constraint.Kind == TVELConstraintKind::ForeignKey
                                  ? dynamic_cast<const TVELRelationship*>(constraint.Owner)
                                  : nullptr;
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
-  t = R(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
-  t = R(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
-  t = R(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
+  ReplaceIn(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
+  ReplaceIn(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
+  ReplaceIn(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
   const std::string columns = constraint.GetQuotedColumnList();
-  t = R(t, "%constraintcolumn%", columns);
-  t = R(t, "%constraintcolumns%", columns);
-  t = R(t, "%constraintoptions%", constraint.Options);
-  t = R(t, "%defaultvalue%", constraint.GetValueSQL());
-  t = R(t, "%pkclustering%", constraint.PKClustering);
-  t = R(t, "%notnull%", "NOT NULL");
+  ReplaceIn(t, "%constraintcolumn%", columns);
+  ReplaceIn(t, "%constraintcolumns%", columns);
+  ReplaceIn(t, "%constraintoptions%", constraint.Options);
+  ReplaceIn(t, "%defaultvalue%", constraint.GetValueSQL());
+  ReplaceIn(t, "%pkclustering%", constraint.PKClustering);
+  ReplaceIn(t, "%notnull%", "NOT NULL");
   if (Has(t, "%columndatatype%")) {
     const auto* column = dynamic_cast<const TVELAttribute*>(constraint.Owner);
-    t = R(t, "%columndatatype%", column ? column->DataType->GetPhysicalText() : "");
+    ReplaceIn(t, "%columndatatype%", column ? column->DataType->GetPhysicalText() : "");
   }
-  t = R(t, "%childcolumns%", columns);
+  ReplaceIn(t, "%childcolumns%", columns);
   t = ReplaceNameForms(t, "table", tableNames, "child");
   return Finish(t);
 }
@@ -637,11 +661,11 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%domaincomment%")) {
     domain.CommentState = 2;
-    t = R(t, "%domaincomment%", CommentLiteral(domain.Comment));
+    ReplaceIn(t, "%domaincomment%", CommentLiteral(domain.Comment));
   }
   const TNameForms names = NameForms(&domain);
   t = ReplaceNameForms(t, "domain", names);
-  t = R(t, "%domainname_nonfixed%", names.NonFixed);
+  ReplaceIn(t, "%domainname_nonfixed%", names.NonFixed());
   if (OldModel != nullptr &&
       HasAny(t, {"%oldquotedqualifieddomainname%", "%oldnonquotedqualifieddomainname%",
                  "%oldquotedsimpledomainname%", "%oldnonquotedsimpledomainname%", "%olddomainname%"}))
@@ -673,12 +697,12 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
       {"%mssqldroptype%", true, "EXEC sp_droptype " + n},
   };
   for (const TForm& form : forms)
-    if (Has(t, form.Placeholder)) t = R(t, form.Placeholder, form.Present ? form.Value : std::string());
+    if (Has(t, form.Placeholder)) ReplaceIn(t, form.Placeholder, form.Present ? form.Value : std::string());
   t = DataTypeText(*domain.DataType, t);
-  t = R(t, "%datatype%", physical);
-  t = R(t, "%defaultvalue%", defaultValue);
-  t = R(t, "%checkconstraint%", check);
-  t = R(t, "%collate%", domain.Collate);
+  ReplaceIn(t, "%datatype%", physical);
+  ReplaceIn(t, "%defaultvalue%", defaultValue);
+  ReplaceIn(t, "%checkconstraint%", check);
+  ReplaceIn(t, "%collate%", domain.Collate);
   return Finish(t).text;
 }
 
@@ -690,24 +714,24 @@ TMarkedText TVELTemplateFiller::SequenceText(TVELSequence& sequence, const TMark
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%seqcomment%")) {
     sequence.CommentState = 2;
-    t = R(t, "%seqcomment%", CommentLiteral(sequence.Comment));
+    ReplaceIn(t, "%seqcomment%", CommentLiteral(sequence.Comment));
   }
   t = ReplaceNameForms(t, "seq", NameForms(&sequence));
-  t = R(t, "%seqseed%", std::to_string(sequence.Seed));
-  t = R(t, "%seqincrement%", std::to_string(sequence.Increment));
-  t = R(t, "%seqmin%", sequence.MinValue);
-  t = R(t, "%seqmax%", sequence.MaxValue);
-  t = R(t, "%seqintegertype%", sequence.IntegerType);
+  ReplaceIn(t, "%seqseed%", std::to_string(sequence.Seed));
+  ReplaceIn(t, "%seqincrement%", std::to_string(sequence.Increment));
+  ReplaceIn(t, "%seqmin%", sequence.MinValue);
+  ReplaceIn(t, "%seqmax%", sequence.MaxValue);
+  ReplaceIn(t, "%seqintegertype%", sequence.IntegerType);
   if (Has(t, "%oraseqmax%"))
-    t = R(t, "%oraseqmax%", ReadsAs(sequence.MaxValue, "NOMAXVALUE") ? "NOMAXVALUE" : "MAXVALUE " + sequence.MaxValue);
+    ReplaceIn(t, "%oraseqmax%", ReadsAs(sequence.MaxValue, "NOMAXVALUE") ? "NOMAXVALUE" : "MAXVALUE " + sequence.MaxValue);
   if (Has(t, "%oraseqmin%"))
-    t = R(t, "%oraseqmin%", ReadsAs(sequence.MinValue, "NOMINVALUE") ? "NOMINVALUE" : "MINVALUE " + sequence.MinValue);
-  if (Has(t, "%oraseqcache%")) t = R(t, "%oraseqcache%", SequenceCache(sequence));
-  if (Has(t, "%mssqlserverseqcache%")) t = R(t, "%mssqlserverseqcache%", SequenceCache(sequence));
-  t = R(t, "%seqcycle%", sequence.Cycle);
-  t = R(t, "%seqcache%", sequence.Cache);
-  t = R(t, "%seqcachecode%", sequence.CacheCode);
-  t = R(t, "%seqorder%", sequence.Order);
+    ReplaceIn(t, "%oraseqmin%", ReadsAs(sequence.MinValue, "NOMINVALUE") ? "NOMINVALUE" : "MINVALUE " + sequence.MinValue);
+  if (Has(t, "%oraseqcache%")) ReplaceIn(t, "%oraseqcache%", SequenceCache(sequence));
+  if (Has(t, "%mssqlserverseqcache%")) ReplaceIn(t, "%mssqlserverseqcache%", SequenceCache(sequence));
+  ReplaceIn(t, "%seqcycle%", sequence.Cycle);
+  ReplaceIn(t, "%seqcache%", sequence.Cache);
+  ReplaceIn(t, "%seqcachecode%", sequence.CacheCode);
+  ReplaceIn(t, "%seqorder%", sequence.Order);
   return Finish(t);
 }
 
@@ -717,9 +741,9 @@ std::string TVELTemplateFiller::FillView(TVELView& view, std::string_view templ)
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%viewcomment%")) {
     view.CommentState = 2;
-    t = R(t, "%viewcomment%", CommentLiteral(view.Comment));
+    ReplaceIn(t, "%viewcomment%", CommentLiteral(view.Comment));
   }
-  t = R(t, "%viewcode%", CodeText(view.Code));
+  ReplaceIn(t, "%viewcode%", CodeText(view.Code));
   t = ReplaceNameForms(t, "view", NameForms(&view));
   return Finish(t).text;
 }
@@ -728,12 +752,12 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%proccomment%")) {
     procedure.CommentState = 2;
-    t = R(t, "%proccomment%", CommentLiteral(procedure.Comment));
+    ReplaceIn(t, "%proccomment%", CommentLiteral(procedure.Comment));
   }
-  t = R(t, "%procparams%", CodeText(CodeParameters(procedure.Code)));
-  t = R(t, "%proccode%", CodeText(procedure.Code));
+  ReplaceIn(t, "%procparams%", CodeText(CodeParameters(procedure.Code)));
+  ReplaceIn(t, "%proccode%", CodeText(procedure.Code));
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
-  t = R(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
+  ReplaceIn(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
   if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   return Finish(t).text;
@@ -743,11 +767,11 @@ std::string TVELTemplateFiller::FillRule(TVELRule& rule, std::string_view templ)
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
   if (Has(t, "%rulecomment%")) {
     rule.CommentState = 2;
-    t = R(t, "%rulecomment%", CommentLiteral(rule.Comment));
+    ReplaceIn(t, "%rulecomment%", CommentLiteral(rule.Comment));
   }
-  t = R(t, "%ruleparams%", CodeText(CodeParameters(rule.Code)));
-  t = R(t, "%rulecode%", CodeText(rule.Code));
-  t = R(t, "%ruletype%", rule.RuleType);
+  ReplaceIn(t, "%ruleparams%", CodeText(CodeParameters(rule.Code)));
+  ReplaceIn(t, "%rulecode%", CodeText(rule.Code));
+  ReplaceIn(t, "%ruletype%", rule.RuleType);
   t = ReplaceNameForms(t, "rule", NameForms(&rule));
   return Finish(t).text;
 }
@@ -755,19 +779,19 @@ std::string TVELTemplateFiller::FillRule(TVELRule& rule, std::string_view templ)
 std::string TVELTemplateFiller::FillTrigger(TVELTrigger& trigger, std::string_view templ) {
   TVELEntity* table = trigger.GetEntity();
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
-  t = R(t, "%triggercode%", CodeText(trigger.Code));
+  ReplaceIn(t, "%triggercode%", CodeText(trigger.Code));
   const TNameForms names = NameForms(&trigger);
-  t = R(t, "%quotedqualifiedtriggername%", names.QuotedQualified);
-  t = R(t, "%nonquotedqualifiedtriggername%", names.NonQuotedQualified);
-  t = R(t, "%quotedsimpletriggername%", names.QuotedSimple);
-  t = R(t, "%nonquotedsimpletriggername%", names.NonQuotedSimple);
+  ReplaceIn(t, "%quotedqualifiedtriggername%", names.QuotedQualified());
+  ReplaceIn(t, "%nonquotedqualifiedtriggername%", names.NonQuotedQualified());
+  ReplaceIn(t, "%quotedsimpletriggername%", names.QuotedSimple());
+  ReplaceIn(t, "%nonquotedsimpletriggername%", names.NonQuotedSimple());
   std::string triggerName = trigger.GetQuotedName();
   if (table != nullptr && !table->Schema.empty()) {
     const std::string qualified = table->Schema + "." + triggerName;
     triggerName = Settings ? Settings->QuoteDDLName(qualified) : qualified;
   }
-  t = R(t, "%triggername%", triggerName);
-  t = R(t, "%tableschema%", table ? table->Schema : "");
+  ReplaceIn(t, "%triggername%", triggerName);
+  ReplaceIn(t, "%tableschema%", table ? table->Schema : "");
   t = ReplaceNameForms(t, "table", NameForms(table));
   // The auto-number trigger's code names its column and sequence.
   if (TVELAttribute* column = trigger.FindAttribute()) {

@@ -268,10 +268,8 @@ TVELNamedObject* TVELDatabaseObjectsList::FindByQualifiedName(std::string_view n
 
 TVELNamedObject* TVELDatabaseObjectsList::FindMatching(const TVELNamedObject* object) const {
   if (object == nullptr) return nullptr;
-  for (TVELNamedObject* candidate : *this)
-    if (candidate != nullptr && candidate->ID == object->ID && typeid(*candidate) == typeid(*object))
-      return candidate;
-  return nullptr;
+  return FindWithID(object->ID,
+                    [object](const TVELNamedObject* candidate) { return typeid(*candidate) == typeid(*object); });
 }
 
 void TVELDatabaseObjectsList::GetObjectsOfType(TVELObjectType type, TVELObjectRefs& result) const {

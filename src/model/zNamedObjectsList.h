@@ -171,6 +171,9 @@ public:
   void CollectReferringTo(int32_t id, TVELObjectRefs& result) const;
   void CollectWithoutConnections(bool childConnections, TVELObjectRefs& result) const;
   TVELNamedObject* FindByID(int32_t id) const override;
+  // The first object in list order with the identifier that pred accepts.
+  template <class Pred>
+  TVELNamedObject* FindWithID(int32_t id, Pred pred) const;
   bool IsIDUnique(int32_t id, const TVELNamedObject* except) const override;
   // Called by the objects the list holds: an indexed identifier changed, or
   // something else the index depends on did.
@@ -217,6 +220,21 @@ private:
   mutable std::unordered_map<const TVELNamedObject*, int64_t> position_;
   mutable int64_t nextPosition_ = 0;
 };
+
+template <class Pred>
+TVELNamedObject* TVELNamedObjectsList::FindWithID(int32_t id, Pred pred) const {
+  if (ScanInstead()) {
+    for (TVELNamedObject* object : items_)
+      if (object != nullptr && object->ID == id && pred(object)) return object;
+    return nullptr;
+  }
+  EnsureIndex();
+  auto it = byID_.find(id);
+  if (it == byID_.end()) return nullptr;
+  for (TVELNamedObject* object : it->second)
+    if (pred(object)) return object;
+  return nullptr;
+}
 
 // Sets OriginalID to -1 on every object of the list.
 void ClearOriginalIDs(const TVELNamedObjectsBase& list);

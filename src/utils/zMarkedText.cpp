@@ -23,9 +23,23 @@ bool TMarkedText::TemplateWordAt(std::size_t pos, std::string_view word) const {
 }
 
 std::size_t TMarkedText::FindTemplateWord(std::string_view word, std::size_t from) const {
-  if (word.empty()) return std::string::npos;
-  for (std::size_t i = from; i + word.size() <= size(); ++i)
+  if (word.empty() || word.size() > size()) return std::string::npos;
+  const std::size_t last = size() - word.size();
+  const unsigned char head = FoldUpper(word[0]);
+  // Placeholders begin with a byte that has no other case ("%", "#", "<"):
+  // the library search finds the candidates; letters take the folded test.
+  const bool caseless = FoldLower(word[0]) == head && head == static_cast<unsigned char>(word[0]);
+  for (std::size_t i = from; i <= last; ++i) {
+    if (caseless) {
+      i = text.find(word[0], i);
+      if (i == std::string::npos || i > last) return std::string::npos;
+    } else if (FoldUpper(text[i]) != head) {
+      continue;
+    }
+    // Most candidates are other placeholders: their second byte tells.
+    if (word.size() > 1 && FoldUpper(text[i + 1]) != FoldUpper(word[1])) continue;
     if (TemplateWordAt(i, word)) return i;
+  }
   return std::string::npos;
 }
 
