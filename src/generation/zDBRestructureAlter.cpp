@@ -197,7 +197,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
 
   TVELObjectRefs indexesToDrop;
   for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
-    auto* index = static_cast<TVELIndex*>(oldTable.Indexes.GetObject(i));
+    auto* index = oldTable.Indexes.GetItem(i);
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
     if (HasColumnIn(index, touchedIDs) || match == nullptr ||
         GetCreateScript(*match, target) != GetCreateScript(*index, target))
@@ -477,7 +477,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     auto* table = dynamic_cast<TVELEntity*>(object);
     if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
     for (int i = 0; i < table->Triggers.Count(); ++i) {
-      auto* trigger = static_cast<TVELDatabaseObject*>(table->Triggers.GetObject(i));
+      auto* trigger = table->Triggers.GetItem(i);
       const auto* match = dynamic_cast<const TVELDatabaseObject*>(oldModel->FindMatching(trigger));
       if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
     }

@@ -90,12 +90,11 @@ private:
 };
 
 // The entity's table constraints and its work lists.
-class TVELConstraintsList : public TVELDatabaseObjectsList {
+class TVELConstraintsList : public TVELTypedList<TVELConstraint> {
 public:
-  using TVELDatabaseObjectsList::TVELDatabaseObjectsList;
+  using TVELTypedList<TVELConstraint>::TVELTypedList;
   std::string ClassName() const override { return "TVELConstraintsList"; }
 
-  TVELConstraint* GetItem(int index) const { return static_cast<TVELConstraint*>(GetObject(index)); }
   // Constraints are often unnamed: an empty name is always unique.
   bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const override;
   // Same owner identifier, kind and level, then the same first attribute

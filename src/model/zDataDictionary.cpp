@@ -324,7 +324,7 @@ void TVELDataDictionary::GetAllTriggers(TVELObjectRefs& result) const {
   TVELObjectRefs entities;
   GetEntities(entities);
   for (TVELNamedObject* entity : entities)
-    for (TVELNamedObject* trigger : static_cast<TVELEntity*>(entity)->Triggers) result.Add(trigger);
+    for (TVELTrigger* trigger : static_cast<TVELEntity*>(entity)->Triggers) result.Add(trigger);
 }
 
 void TVELDataDictionary::GetAllIndexes(TVELObjectRefs& result) const {

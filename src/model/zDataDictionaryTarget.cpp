@@ -159,8 +159,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     if (!keepOptions) entity->TableOptions.clear();
-    for (TVELNamedObject* child : entity->Indexes) {
-      auto* index = static_cast<TVELIndex*>(child);
+    for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
         if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
@@ -321,8 +320,9 @@ void TVELDataDictionary::ClearComments() {
     if (dbObject != nullptr) dbObject->Comment.clear();
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
-    for (TVELDatabaseObjectsList* children : {&entity->Attributes, &entity->Triggers, &entity->Indexes})
-      for (TVELNamedObject* child : *children) static_cast<TVELDatabaseObject*>(child)->Comment.clear();
+    for (TVELAttribute* attribute : entity->Attributes) attribute->Comment.clear();
+    for (TVELTrigger* trigger : entity->Triggers) trigger->Comment.clear();
+    for (TVELIndex* index : entity->Indexes) index->Comment.clear();
   }
 }
 
@@ -373,9 +373,8 @@ public:
       entity.EndTableScript.clear();
     }
     if (On(O::DONOTUSETABLEOPTIONS)) entity.TableOptions.clear();
-    for (TVELNamedObject* child : entity.Attributes) PrepareAttribute(*static_cast<TVELAttribute*>(child));
-    for (TVELNamedObject* child : entity.Indexes) {
-      auto* index = static_cast<TVELIndex*>(child);
+    for (TVELAttribute* attribute : entity.Attributes) PrepareAttribute(*attribute);
+    for (TVELIndex* index : entity.Indexes) {
       if (On(O::DONOTUSEINDEXOPTIONS)) index->IndexOptions.clear();
       NameByTemplate(*index);
     }

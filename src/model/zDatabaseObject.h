@@ -4,10 +4,16 @@
 // types ... It adds the object's kind, schema, comment and note, the marks that
 // one generation run or one comparison leaves on it, and the way to the target
 // of the model that holds it: names are quoted and tested against that target.
+#include <cassert>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "elements/zObjectTypes.h"
 #include "model/zNamedObject.h"
@@ -137,6 +143,65 @@ public:
   void GetObjectsInSchema(std::string_view schema, TVELObjectRefs& result) const;
   // Reports each holder of a qualified name held more than once.
   void CheckQualifiedNamesUnique(std::string_view caption, const TVELMessageEvent& callback) const;
+};
+
+// An owning list whose objects are all of one class: it hands them out as
+// that class, and adds only objects of it (a wrong class does not compile).
+template <class T>
+class TVELTypedList : public TVELDatabaseObjectsList {
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T*;
+
+    const_iterator() = default;
+    explicit const_iterator(std::vector<TVELNamedObject*>::const_iterator at) : at_(at) {}
+    T* operator*() const { return Typed(*at_); }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    const_iterator operator+(difference_type n) const { return const_iterator(at_ + n); }
+    difference_type operator-(const const_iterator& other) const { return at_ - other.at_; }
+    bool operator==(const const_iterator& other) const = default;
+
+  private:
+    std::vector<TVELNamedObject*>::const_iterator at_;
+  };
+
+  using TVELDatabaseObjectsList::TVELDatabaseObjectsList;
+
+  T* GetItem(int index) const { return Typed(GetObject(index)); }
+  const_iterator begin() const { return const_iterator(Items().begin()); }
+  const_iterator end() const { return const_iterator(Items().end()); }
+
+  template <class U>
+    requires std::derived_from<U, T>
+  U* Add(std::unique_ptr<U> object) {
+    return TVELDatabaseObjectsList::Add(std::move(object));
+  }
+  template <class U>
+    requires std::derived_from<U, T>
+  U* Insert(int index, std::unique_ptr<U> object) {
+    return TVELDatabaseObjectsList::Insert(index, std::move(object));
+  }
+
+private:
+  // Generic code (loading, pasting) adds through the base by the class of
+  // the object; the sanitized build checks it chose this list rightly.
+  static T* Typed(TVELNamedObject* object) {
+    assert(object == nullptr || dynamic_cast<T*>(object) != nullptr);
+    return static_cast<T*>(object);
+  }
 };
 
 // The same check over any list of database objects (a list the model

@@ -64,6 +64,18 @@ void TVELEntity::BindChild(TVELNamedObject& child) {
   child.OnNameChange = [this](TVELNamedObject* c) { ChildNameChanged(c); };
 }
 
+namespace {
+
+// The owned child as the class it was found to be, for the list of that class.
+template <class T>
+std::unique_ptr<T> OwnedAs(std::unique_ptr<TVELDatabaseObject>& owned, T* typed) {
+  assert(owned.get() == typed);
+  owned.release();
+  return std::unique_ptr<T>(typed);
+}
+
+}  // namespace
+
 TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject> owned, bool withDefaultName) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   TVELDatabaseObject* child = owned.get();
@@ -73,10 +85,10 @@ TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject
     if (withDefaultName)
       attribute->Name =
           Attributes.GetUniqueNameMaxLength("Attribute_", settings ? settings->maxcolumnnamelength : 0, nullptr, true);
-    Attributes.Add(std::move(owned));
+    Attributes.Add(OwnedAs(owned, attribute));
   } else if (auto* index = dynamic_cast<TVELIndex*>(child)) {
     index->SetID(Indexes.NewID());
-    Indexes.Add(std::move(owned));
+    Indexes.Add(OwnedAs(owned, index));
     if (settings != nullptr) {
       index->IndexSortOption = FirstCode(settings->IdxOrderCodes);
       index->IndexType = FirstCode(settings->IdxTypeCodes);
@@ -89,11 +101,11 @@ TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject
     if (withDefaultName)
       trigger->Name = Triggers.GetUniqueNameMaxLength("Trg_" + GetName(),
                                                       settings ? settings->maxtriggernamelength : 0, nullptr, true);
-    Triggers.Add(std::move(owned));
+    Triggers.Add(OwnedAs(owned, trigger));
     trigger->Code = "CREATE TRIGGER %triggername%\r\n";
   } else if (auto* constraint = dynamic_cast<TVELConstraint*>(child)) {
     constraint->SetID(TableConstraints.NewID());
-    TableConstraints.Add(std::move(owned));
+    TableConstraints.Add(OwnedAs(owned, constraint));
   } else {
     // No list holds other classes; the caller asked for something unused.
     return nullptr;
@@ -124,11 +136,9 @@ TVELAttribute* TVELEntity::DuplicateAttribute(const TVELAttribute& source) {
   return copy;
 }
 
-TVELAttribute* TVELEntity::GetAttribute(int index) const {
-  return static_cast<TVELAttribute*>(Attributes.GetObject(index));
-}
-TVELIndex* TVELEntity::GetIndex(int index) const { return static_cast<TVELIndex*>(Indexes.GetObject(index)); }
-TVELTrigger* TVELEntity::GetTrigger(int index) const { return static_cast<TVELTrigger*>(Triggers.GetObject(index)); }
+TVELAttribute* TVELEntity::GetAttribute(int index) const { return Attributes.GetItem(index); }
+TVELIndex* TVELEntity::GetIndex(int index) const { return Indexes.GetItem(index); }
+TVELTrigger* TVELEntity::GetTrigger(int index) const { return Triggers.GetItem(index); }
 TVELConstraint* TVELEntity::GetTableConstraint(int index) const { return TableConstraints.GetItem(index); }
 
 TVELDatabaseObjectsList* TVELEntity::GetChildList(const TVELNamedObject* child) {
@@ -235,7 +245,7 @@ void TVELEntity::ChildAdded(TVELNamedObject* child) {
 void TVELEntity::ChildRemoved(TVELNamedObject* child) {
   if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
     std::erase(KeyChanges, attribute);
-    for (TVELNamedObject* index : Indexes) static_cast<TVELIndex*>(index)->RemoveAttribute(*attribute);
+    for (TVELIndex* index : Indexes) index->RemoveAttribute(*attribute);
     PKConstraint->AttributeIDs.RemoveAttribute(*attribute);
     for (int i = TableConstraints.Count() - 1; i >= 0; --i) {
       if (i >= TableConstraints.Count()) continue;
@@ -253,9 +263,8 @@ void TVELEntity::ChildRemoved(TVELNamedObject* child) {
 // ---------------------------------------------------------------- packages and indexes
 
 void TVELEntity::GetAttributesOfPackage(std::string_view packageName, std::vector<TVELAttribute*>& result) const {
-  for (TVELNamedObject* object : Attributes)
-    if (auto* attribute = static_cast<TVELAttribute*>(object); attribute->PackageName == packageName)
-      result.push_back(attribute);
+  for (TVELAttribute* attribute : Attributes)
+    if (attribute->PackageName == packageName) result.push_back(attribute);
 }
 
 std::string TVELEntity::GetAttributeNamesOfPackage(std::string_view packageName) const {
@@ -268,8 +277,7 @@ std::string TVELEntity::GetAttributeNamesOfPackage(std::string_view packageName)
 
 void TVELEntity::FindIndexesWithColumns(const std::vector<const TVELAttribute*>& attributes,
                                         std::vector<TVELIndex*>& result) const {
-  for (TVELNamedObject* object : Indexes) {
-    auto* index = static_cast<TVELIndex*>(object);
+  for (TVELIndex* index : Indexes) {
     if (index->Columns.Count() != static_cast<int>(attributes.size())) continue;
     bool same = true;
     for (int i = 0; i < index->Columns.Count() && same; ++i) {

@@ -30,9 +30,9 @@ public:
   TVELObjectRefs FKConstraints;
   // LastID of table constraints, attributes, triggers and indexes at the snapshot.
   std::array<int32_t, 4> SnapshotLastIDs{0, 0, 0, 0};
-  TVELDatabaseObjectsList Attributes;
-  TVELDatabaseObjectsList Indexes;
-  TVELDatabaseObjectsList Triggers;
+  TVELTypedList<TVELAttribute> Attributes;
+  TVELTypedList<TVELIndex> Indexes;
+  TVELTypedList<TVELTrigger> Triggers;
   TVELConstraintsList TableConstraints;
   // Attributes whose membership of the key changed while tracking was on.
   std::vector<TVELAttribute*> KeyChanges;

@@ -43,7 +43,7 @@ public:
 
 class TVELIndex : public TVELDatabaseObject {
 public:
-  TVELDatabaseObjectsList Columns;
+  TVELTypedList<TVELIndexColumn> Columns;
   TVELGeneratedIndexKind GeneratedKind = TVELGeneratedIndexKind::User;
   std::string IndexType;
   std::string IndexSortOption;
@@ -60,7 +60,7 @@ public:
   std::string ClassName() const override { return "TVELIndex"; }
 
   TVELEntity* GetEntity() const;
-  TVELIndexColumn* GetColumn(int index) const { return static_cast<TVELIndexColumn*>(Columns.GetObject(index)); }
+  TVELIndexColumn* GetColumn(int index) const { return Columns.GetItem(index); }
   // An attribute column, or an expression column without an attribute.
   TVELIndexColumn* AddColumn(const TVELAttribute* attribute, std::string_view expression);
   void DeleteColumn(TVELIndexColumn* column);

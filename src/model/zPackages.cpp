@@ -223,7 +223,7 @@ TVELPackage::~TVELPackage() { Items.FreeAll(); }
 
 TVELPackages* TVELPackage::GetPackages() const { return dynamic_cast<TVELPackages*>(Owner); }
 
-TVELPackageItem* TVELPackage::GetItem(int index) const { return static_cast<TVELPackageItem*>(Items.GetObject(index)); }
+TVELPackageItem* TVELPackage::GetItem(int index) const { return Items.GetItem(index); }
 
 fs::path TVELPackage::GetPackageFilePath() const {
   const std::string name = GetName();
@@ -384,7 +384,7 @@ TVELPackages::~TVELPackages() {
   Packages.FreeAll();
 }
 
-TVELPackage* TVELPackages::GetPackage(int index) const { return static_cast<TVELPackage*>(Packages.GetObject(index)); }
+TVELPackage* TVELPackages::GetPackage(int index) const { return Packages.GetItem(index); }
 
 TVELPackage* TVELPackages::FindPackage(std::string_view name) const {
   return static_cast<TVELPackage*>(Packages.FindByName(name));
@@ -500,8 +500,8 @@ void TVELPackages::SynchronizeModel(const TStringList* newNames, const TStringLi
         std::find(entities.begin(), entities.end(), entity) == entities.end())
       entities.push_back(entity);
   }
-  for (TVELNamedObject* object : Packages)
-    for (TVELEntity* entity : entities) static_cast<TVELPackage*>(object)->SynchronizeEntity(*entity, toDelete);
+  for (TVELPackage* package : Packages)
+    for (TVELEntity* entity : entities) package->SynchronizeEntity(*entity, toDelete);
 
   if (!toDelete.empty()) {
     bool confirm = false;

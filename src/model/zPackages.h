@@ -83,7 +83,7 @@ protected:
 // to-do text the package to-do.
 class TVELPackage : public TVELDatabaseObject {
 public:
-  TVELDatabaseObjectsList Items;  // of TVELPackageItem; the position is the item's index
+  TVELTypedList<TVELPackageItem> Items;  // the position is the item's index
   std::filesystem::path FileName;  // empty until loaded or saved
   TVELMessageEvent OnMessage;     // a copy of the packages object's, taken at load
 
@@ -128,7 +128,7 @@ private:
 // when a dialog keeps packages of its own.
 class TVELPackages : public TVELDatabaseObject {
 public:
-  TVELDatabaseObjectsList Packages;  // of TVELPackage, in the order of their files
+  TVELTypedList<TVELPackage> Packages;  // in the order of their files
   std::unique_ptr<TSLDatatypes> DataTypes;
   std::unique_ptr<TVELDatabaseSettings> DatabaseSettings;
   std::string TargetID;

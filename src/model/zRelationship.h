@@ -46,7 +46,7 @@ public:
   // gone; the container clears it at every repair; never saved.
   bool FKAttributeDeleted = false;
   TVELRelationshipType RelationshipType = TVELRelationshipType::Identifying;
-  TVELDatabaseObjectsList Pairs;
+  TVELTypedList<TVELPair> Pairs;
   TVELCardinality Cardinality = TVELCardinality::ZeroOrMore;
   std::string ParentPhrase;
   std::string ChildPhrase;
@@ -77,7 +77,7 @@ public:
   std::string GetChildColumnsText() const;
 
   int PairCount() const { return Pairs.Count(); }
-  TVELPair* GetPair(int index) const { return static_cast<TVELPair*>(Pairs.GetObject(index)); }
+  TVELPair* GetPair(int index) const { return Pairs.GetItem(index); }
   TVELPair* FindPairByKeyID(int32_t keyID) const;
   TVELPair* AddPair(int32_t keyID, int32_t foreignKeyID);
   // Frees every pair, then reads the PAIR elements up to the first empty or

@@ -2,8 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
 #include "utils/zError.h"
@@ -234,6 +239,15 @@ concept CollectsSelected = requires(const TVELNamedObjectsBase& from, List& list
 static_assert(TakesOverObjects<TVELNamedObjectsList> && !TakesOverObjects<TVELObjectRefs>);
 static_assert(TakesBorrowedPointers<TVELObjectRefs> && !TakesBorrowedPointers<TVELNamedObjectsList>);
 static_assert(CollectsSelected<TVELObjectRefs> && !CollectsSelected<TVELNamedObjectsList>);
+
+// A list typed by its item class takes that class only and hands it out
+// without a cast: entity.Attributes.Add(std::make_unique<TVELIndex>(...)) does
+// not compile, and a walk over the columns yields TVELAttribute*.
+template <class List, class Item>
+concept Takes = requires(List& list) { list.Add(std::make_unique<Item>(nullptr)); };
+static_assert(Takes<TVELTypedList<TVELAttribute>, TVELAttribute> && !Takes<TVELTypedList<TVELAttribute>, TVELIndex>);
+static_assert(std::is_same_v<decltype(*std::declval<const TVELTypedList<TVELIndex>&>().begin()), TVELIndex*>);
+static_assert(std::is_same_v<decltype(std::declval<const TVELEntity&>().Attributes.GetItem(0)), TVELAttribute*>);
 
 TEST(NamedObjectsList, OwningListsFreeAndReferringListsDoNot) {
   auto owning = std::make_unique<TVELNamedObjectsList>();

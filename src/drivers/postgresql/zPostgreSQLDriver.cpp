@@ -518,7 +518,7 @@ std::vector<const TVELAttribute*> ColumnsRead(const TVELEntity& table, std::stri
   std::vector<const TVELAttribute*> found;
   const auto note = [&](const std::string& name) {
     for (int i = 0; i < table.Attributes.Count(); ++i) {
-      const auto* column = static_cast<const TVELAttribute*>(table.Attributes.GetObject(i));
+      const auto* column = table.Attributes.GetItem(i);
       if (column->GetName() == name && std::find(found.begin(), found.end(), column) == found.end())
         found.push_back(column);
     }
