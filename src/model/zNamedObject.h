@@ -145,6 +145,8 @@ public:
 private:
   friend class TVELNamedObjectsList;
   TVELNamedObjectsList* holdingList_ = nullptr;
+  // Where the holding list's index placed the object: its buckets keep list order by it.
+  mutable int64_t listPosition_ = 0;
 };
 
 // Builds an object of a model class through its constructor (the class

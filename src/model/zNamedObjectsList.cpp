@@ -112,14 +112,14 @@ void TVELNamedObjectsList::FreeAll() {
 
 void TVELNamedObjectsList::AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const {
   std::vector<TVELNamedObject*>& bucket = buckets[key];
-  const int64_t position = position_.at(object);
+  const int64_t position = object->listPosition_;
   // Mostly an append: objects arrive at the end of the list.
-  if (bucket.empty() || position_.at(bucket.back()) < position) {
+  if (bucket.empty() || bucket.back()->listPosition_ < position) {
     bucket.push_back(object);
     return;
   }
   auto at = std::lower_bound(bucket.begin(), bucket.end(), position,
-                             [this](const TVELNamedObject* o, int64_t p) { return position_.at(o) < p; });
+                             [](const TVELNamedObject* o, int64_t p) { return o->listPosition_ < p; });
   bucket.insert(at, object);
 }
 
@@ -143,7 +143,7 @@ void RemoveFromVector(std::vector<TVELNamedObject*>& objects, const TVELNamedObj
 }  // namespace
 
 void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
-  position_[object] = nextPosition_++;
+  object->listPosition_ = nextPosition_++;
   AddToBucket(byID_, object->ID, object);
   // Objects without an associated object are many and never asked for.
   if (object->AOID != -1) AddToBucket(byAOID_, object->AOID, object);
@@ -164,7 +164,6 @@ void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
   }
   if (object->DeleteWithoutChildConnection) RemoveFromVector(withoutChild_, object);
   if (object->DeleteWithoutParentConnection) RemoveFromVector(withoutParent_, object);
-  position_.erase(object);
 }
 
 void TVELNamedObjectsList::EnsureIndex() const {
@@ -175,7 +174,6 @@ void TVELNamedObjectsList::EnsureIndex() const {
   byAOID_.clear();
   withoutChild_.clear();
   withoutParent_.clear();
-  position_.clear();
   nextPosition_ = 0;
   for (TVELNamedObject* object : items_)
     if (object != nullptr) IndexObject(object);
@@ -266,7 +264,7 @@ void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool 
   // Both in list order: merge them, a connection of the object to itself once.
   std::size_t p = 0, c = 0;
   while (p < parents.size() || c < children.size()) {
-    if (c == children.size() || (p < parents.size() && position_.at(parents[p]) <= position_.at(children[c]))) {
+    if (c == children.size() || (p < parents.size() && parents[p]->listPosition_ <= children[c]->listPosition_)) {
       if (c < children.size() && parents[p] == children[c]) ++c;
       result.Add(parents[p++]);
     } else {

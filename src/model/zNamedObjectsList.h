@@ -213,11 +213,10 @@ private:
 
   // The index, built on first use and kept through the list's own changes
   // and the identifier writes of its objects; a reorder drops it. Buckets
-  // hold objects in list order (by position_).
+  // hold objects in list order (by the objects' list positions).
   mutable bool indexed_ = false;
   mutable TBuckets byID_, byParent_, byChild_, byAOID_;
   mutable std::vector<TVELNamedObject*> withoutChild_, withoutParent_;
-  mutable std::unordered_map<const TVELNamedObject*, int64_t> position_;
   mutable int64_t nextPosition_ = 0;
 };
 
