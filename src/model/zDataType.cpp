@@ -46,8 +46,8 @@ TVELDataType::TVELDataType(TVELObject* owner) : TVELDatabaseObject(owner) {}
 
 void TVELDataType::AfterConstruction() {
   const TSLDatatypes* list = GetDataTypes();
-  TDefRec record;
-  DataType = list != nullptr && list->GetDefaultDataType(record) ? record.ListName : std::string();
+  const TDefRec* fallback = list != nullptr ? list->DefaultRecord() : nullptr;
+  DataType = fallback != nullptr ? fallback->ListName : std::string();
   ResetToDefaults();
   // ResetToDefaults refreshes only on a change; a default type whose defaults
   // are the initial values would otherwise show empty cached texts.
@@ -89,10 +89,10 @@ void TVELDataType::SetDataType(std::string_view name) {
 void TVELDataType::ResetToDefaults() {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
-  TDefRec record;
-  if (GetTypeDefinition(record)) {
-    SetLength(IntToStr(record.DefLength));
-    SetPrecision(record.DefPrecision);
+  if (const TDefRec* record = list->FindListName(DataType)) {
+    const int32_t length = record->DefLength, precision = record->DefPrecision;
+    SetLength(IntToStr(length));
+    SetPrecision(precision);
   }
   SetSeed(1);
   SetIncrement(1);
@@ -134,8 +134,9 @@ TTypeValues TVELDataType::GetTypeValues() const {
 
 bool TVELDataType::GetTypeDefinition(TDefRec& record) const {
   const TSLDatatypes* list = GetDataTypes();
-  if (list == nullptr || list->IndexOfListName(DataType) < 0) return false;
-  list->GetDataTypeByName(DataType, record);
+  const TDefRec* found = list != nullptr ? list->FindListName(DataType) : nullptr;
+  if (found == nullptr) return false;
+  record = *found;
   return true;
 }
 
@@ -165,8 +166,9 @@ bool TVELDataType::IsPrecisionRequired() const {
 }
 
 TTypeGroup TVELDataType::GetTypeGroup() const {
-  TDefRec record;
-  return GetTypeDefinition(record) ? TypeGroupFromName(record.TypeGroup) : TTypeGroup::Unknown;
+  const TSLDatatypes* list = GetDataTypes();
+  const TDefRec* record = list != nullptr ? list->FindListName(DataType) : nullptr;
+  return record != nullptr ? TypeGroupFromName(record->TypeGroup) : TTypeGroup::Unknown;
 }
 
 // ---- Messages and properties ------------------------------------------------------------
@@ -376,17 +378,17 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
 void TVELDataType::DoChange() {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
-  TDefRec record;
-  if (!GetTypeDefinition(record)) {
+  const TDefRec* record = list->FindListName(DataType);
+  if (record == nullptr) {
     PhysNameText.clear();
     PhysExtraText.clear();
     AutoNumberText.clear();
     return;
   }
   const TTypeValues values = GetTypeValues();
-  PhysNameText = FillTypeTemplate(record.PhysName, values, false);
-  PhysExtraText = FillTypeTemplate(record.PhysExtra, values, false);
-  AutoNumberText = FillTypeTemplate(record.PhysAutoNumber, values, false);
+  PhysNameText = FillTypeTemplate(record->PhysName, values, false);
+  PhysExtraText = FillTypeTemplate(record->PhysExtra, values, false);
+  AutoNumberText = FillTypeTemplate(record->PhysAutoNumber, values, false);
 }
 
 // ---- Element form -------------------------------------------------------------------------------

@@ -480,6 +480,17 @@ void TSLDatatypes::GetDataTypeByNameOrSynonym(std::string_view name, TDefRec& re
   GetDataType(i, record);
 }
 
+const TDefRec* TSLDatatypes::FindListName(std::string_view name) const {
+  const int i = IndexOfListName(name);
+  return i < 0 ? nullptr : &Record(static_cast<std::size_t>(i));
+}
+
+const TDefRec* TSLDatatypes::DefaultRecord() const {
+  for (const TDefRec& rec : Records())
+    if (rec.IsDefault) return &rec;
+  return nullptr;
+}
+
 bool TSLDatatypes::GetDefaultDataType(TDefRec& record) const {
   for (const TDefRec& rec : Records())
     if (rec.IsDefault) {

@@ -181,6 +181,10 @@ public:
   // The first flagged type; the record is left alone (and false returned) when
   // no type is flagged.
   bool GetDefaultDataType(TDefRec& record) const;
+  // The list's own records, without a copy: valid until the lines change.
+  // None when no line has the list name (or no type is flagged).
+  const TDefRec* FindListName(std::string_view name) const;
+  const TDefRec* DefaultRecord() const;
   void SetDefaultDataType(std::string_view name);
   // The last flagged type's list name; empty when none.
   std::string GetAutoNumberDataType() const;
