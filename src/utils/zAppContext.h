@@ -75,6 +75,7 @@ public:
   // program folder. Tests point it at fixtures instead of copying files.
   std::filesystem::path DataRoot() const;
   void SetDataRootOverride(const std::filesystem::path& folder);
+  const std::filesystem::path& DataRootOverride() const { return dataRootOverride_; }
   // PackagesBaseFolder, else packages/ below the data root; with a trailing "/".
   std::filesystem::path GetPackagesBaseFolder() const;
 

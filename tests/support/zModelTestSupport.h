@@ -16,12 +16,18 @@
 #include "utils/zError.h"
 #include "zTestPaths.h"
 
+// Scopes nest: each gives back the data root it found.
 class TFixtureTargetsScope {
 public:
-  TFixtureTargetsScope() { AppContext().SetDataRootOverride(FixturesDir() + "/"); }
-  ~TFixtureTargetsScope() { AppContext().SetDataRootOverride(""); }
+  TFixtureTargetsScope() : previous_(AppContext().DataRootOverride()) {
+    AppContext().SetDataRootOverride(FixturesDir() + "/");
+  }
+  ~TFixtureTargetsScope() { AppContext().SetDataRootOverride(previous_); }
   TFixtureTargetsScope(const TFixtureTargetsScope&) = delete;
   TFixtureTargetsScope& operator=(const TFixtureTargetsScope&) = delete;
+
+private:
+  std::filesystem::path previous_;
 };
 
 // A model container on one of the fixture targets ("full", "poor", ...).

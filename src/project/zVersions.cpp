@@ -1,0 +1,366 @@
+#include "project/zVersions.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "elements/zXMLUtils.h"
+#include "model/zDataDictionary.h"
+#include "model/zLabels.h"
+#include "project/zProjectSettings.h"
+#include "utils/zByteSink.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCurrentVersionLabel = "[  current version  ]";
+
+std::string FirstRaw(std::string_view tag, std::string_view text) {
+  long long position = 1;
+  return GetElementFromXML(tag, position, text, "");
+}
+
+std::string FirstValue(std::string_view tag, std::string_view text) {
+  long long position = 1;
+  return GetValueFromXML(tag, position, text, "");
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The number of a version as an integer for ordering; text that is no
+// integer sorts as 0.
+int64_t NumberValue(std::string_view number) {
+  int64_t value = 0;
+  return TryStrToInt64(number, value) ? value : 0;
+}
+
+bool FileExists(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec);
+}
+
+}  // namespace
+
+// ---- version info ---------------------------------------------------------------------------
+
+std::string FormatVersionDate(const TVELDateTime& date) {
+  return std::to_string(date.Year) + "-" + TwoDigits(date.Month) + "-" + TwoDigits(date.Day) + " " +
+         TwoDigits(date.Hour) + ":" + TwoDigits(date.Minute);
+}
+
+std::string VersionTypeCode(uint8_t type) { return type == 1 ? "DB" : ""; }
+
+std::string VersionTypeDescription(uint8_t type) {
+  return type == 1 ? "Data dictionary only (no diagrams)" : "Diagrams and data dictionary";
+}
+
+std::string TVELVersionInfo::GetInfoText() const {
+  std::string body = ValueToXML("VERSIONNUMBER", VersionNumber);
+  body += ValueToXML("VERSIONLABEL", VersionLabel);
+  body += ValueToXML("VERSIONDATE", FormatVersionDate(VersionDate));
+  body += ValueToXML("VERSIONCOMMENTS", Comments);
+  body += ValueToXML("VERSIONTYPE", VersionTypeCode(VersionType));
+  body += ValueToXML("VERSIONTYPEDESC", VersionTypeDescription(VersionType));
+  body += ValueToXML("VERSIONDBID", TargetDBMSId);
+  return WrapInXMLTag("VERSIONINFO", body);
+}
+
+std::string TVELVersionInfo::WriteXMLBody() const { return GetInfoText(); }
+
+bool TVELVersionInfo::LoadFromText(std::string_view text) {
+  VersionNumber = FirstValue("VERSIONNUMBER", text);
+  VersionLabel = FirstValue("VERSIONLABEL", text);
+  VersionDate = ParseDateTimeText(FirstValue("VERSIONDATE", text));
+  Comments = FirstValue("VERSIONCOMMENTS", text);
+  VersionType = FirstValue("VERSIONTYPE", text) == "DB" ? 1 : 0;
+  TargetDBMSId = FirstValue("VERSIONDBID", text);
+  return true;
+}
+
+std::string TVELVersionInfo::GetPropertyValue(std::string_view name) const {
+  if (SameText(name, "VersionNumber")) return VersionNumber;
+  if (SameText(name, "VersionLabel")) return VersionLabel;
+  if (SameText(name, "VersionDate")) return FormatVersionDate(VersionDate);
+  if (SameText(name, "VersionType")) return VersionTypeDescription(VersionType);
+  if (SameText(name, "Comments")) return Comments;
+  return TVELNamedObject::GetPropertyValue(name);
+}
+
+void TVELVersionInfo::SetPropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "VersionLabel"))
+    VersionLabel = std::string(value);
+  else if (SameText(name, "Comments"))
+    Comments = std::string(value);
+  else if (!SameText(name, "VersionNumber") && !SameText(name, "VersionDate") && !SameText(name, "VersionType"))
+    TVELNamedObject::SetPropertyValue(name, value);
+}
+
+TVELPropertyState TVELVersionInfo::GetPropertyState(std::string_view name) const {
+  return SameText(name, "VersionLabel") || SameText(name, "Comments") ? TVELPropertyState::Editable
+                                                                      : TVELPropertyState::ReadOnly;
+}
+
+void TVELVersionInfo::ValidatePropertyValue(std::string_view name, std::string_view value) {
+  if (SameText(name, "VersionLabel") && value.empty()) throw EVELError("Version label may not be empty.");
+  TVELNamedObject::ValidatePropertyValue(name, value);
+}
+
+void TVELVersionInfo::GetListColumns(TStringList& columns) const {
+  columns = {VersionNumber, VersionLabel, VersionTypeDescription(VersionType), FormatVersionDate(VersionDate),
+             Comments};
+}
+
+void TVELVersionInfo::AssignFrom(const TVELObject* source, bool copyShapes) {
+  TVELNamedObject::AssignFrom(source, copyShapes);
+  if (const auto* other = dynamic_cast<const TVELVersionInfo*>(source)) {
+    VersionLabel = other->VersionLabel;
+    VersionDate = other->VersionDate;
+    VersionNumber = other->VersionNumber;
+    VersionType = other->VersionType;
+    TargetDBMSId = other->TargetDBMSId;
+    Comments = other->Comments;
+    Deleted = other->Deleted;
+  }
+}
+
+// ---- the record ---------------------------------------------------------------------------------
+
+std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSettings* settings,
+                              const TVELDataDictionary* model, const TVELLabels* labels,
+                              const TVELVersionDiagrams* diagrams) {
+  std::string parts;
+  if (info != nullptr) parts += info->GetInfoText();
+  if (settings != nullptr) parts += settings->SaveToText();
+  if (model != nullptr) parts += model->SaveToXML();
+  if (diagrams != nullptr) parts += diagrams->SaveToText();
+  if (labels != nullptr) parts += labels->ToXML();
+  return WrapInXMLTag("VERSION", parts);
+}
+
+void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,
+                       std::string_view text, TVELLabels* labels, TVELVersionDiagrams* diagrams) {
+  if (info != nullptr) info->LoadFromText(text);
+  if (settings != nullptr) settings->LoadFromText(text);
+  // The model first: shapes find their model objects by identifier.
+  if (model != nullptr) {
+    model->DeleteAllObjects();
+    const std::string body = FirstRaw("DATADICT", text);
+    model->LoadFromXML(body.empty() ? text : std::string_view(body));
+  }
+  if (diagrams != nullptr) {
+    diagrams->Clear();
+    diagrams->LoadFromText(text);
+  }
+  if (labels != nullptr) {
+    labels->FreeAll();
+    labels->LoadFromXML(FirstRaw("LABELS", text));
+  }
+}
+
+// ---- the list -------------------------------------------------------------------------------------
+
+template <class Visit>
+void TVELOldVersions::ForEachRecord(const fs::path& file, bool skipFirst, Visit visit) {
+  int64_t from = 0;
+  bool first = true;
+  for (;;) {
+    int64_t start = from, end = 0;
+    if (!FindElementInXMLFile(file, start, end, "VERSION")) return;
+    from = end + 1;
+    if (first && skipFirst) {
+      first = false;
+      continue;
+    }
+    first = false;
+    if (!visit(end >= start ? ReadFileRange(file, start, end) : std::string())) return;
+  }
+}
+
+void TVELOldVersions::EnsureVersionsFile() const {
+  if (!FileExists(VersionsFile)) AppendTextToFile(VersionsFile, "");
+}
+
+void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
+  VersionsFile = fileName;
+  try {
+    SaveTextToFile("", VersionsFile);
+  } catch (const EVELError&) {
+  }
+}
+
+void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
+  FreeAll();
+  EnsureVersionsFile();
+  ForEachRecord(projectFile, true, [this](const std::string& content) {
+    auto info = std::make_unique<TVELVersionInfo>();
+    info->LoadFromText(FirstRaw("VERSIONINFO", content));
+    Add(std::move(info));
+    AppendTextToFile(VersionsFile, "<VERSION>" + content + "</VERSION>");
+    return true;
+  });
+  saved_ = State();
+}
+
+void TVELOldVersions::ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings,
+                                           const TVELLabels* labels, const TVELVersionDiagrams* diagrams,
+                                           const TVELDataDictionary* model) {
+  if (model != nullptr) info.TargetDBMSId = model->GetTargetDBMSId();
+  EnsureVersionsFile();
+  const std::string record = TrimCRLFAndSpaces(SaveVersionRecord(&info, settings, model, labels, diagrams));
+  AppendTextToFile(VersionsFile, record + "\r\n");
+}
+
+void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
+  const bool haveFile = FileExists(VersionsFile);
+  // A listed version must still have its record: a versions file emptied or
+  // removed behind the program's back would otherwise save the project
+  // without its history and report success.
+  std::vector<std::string> stored;
+  if (haveFile)
+    ForEachRecord(VersionsFile, false, [&stored](const std::string& content) {
+      stored.push_back(FirstValue("VERSIONNUMBER", FirstRaw("VERSIONINFO", content)));
+      return true;
+    });
+  for (const TVELNamedObject* object : *this) {
+    const auto* version = static_cast<const TVELVersionInfo*>(object);
+    if (version->Deleted) continue;
+    if (std::find(stored.begin(), stored.end(), version->VersionNumber) == stored.end())
+      throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", version->VersionNumber, VersionsFile));
+  }
+  if (haveFile)
+    ForEachRecord(VersionsFile, false, [&](const std::string& content) {
+      TVELVersionInfo read;
+      read.LoadFromText(FirstRaw("VERSIONINFO", content));
+      const TVELVersionInfo* found = FindByNumber(read.VersionNumber);
+      if (found != nullptr && !found->Deleted)
+        sink.Write("<VERSION>" + found->GetInfoText() + RemoveElementsFromXML("VERSIONINFO", content) +
+                   "</VERSION>\r\n");
+      return true;
+    });
+  saved_ = State();
+}
+
+std::string TVELOldVersions::GetVersionText(std::string_view number) const {
+  if (FindByNumber(number) == nullptr)
+    throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", number, VersionsFile));
+  std::string text;
+  if (FileExists(VersionsFile))
+    ForEachRecord(VersionsFile, false, [&](const std::string& content) {
+      if (FirstValue("VERSIONNUMBER", FirstRaw("VERSIONINFO", content)) != number) return true;
+      text = content;
+      return false;
+    });
+  return text;
+}
+
+TVELVersionInfo* TVELOldVersions::FindByNumber(std::string_view number) const {
+  for (TVELNamedObject* object : *this)
+    if (auto* version = static_cast<TVELVersionInfo*>(object); version->VersionNumber == number) return version;
+  return nullptr;
+}
+
+TVELVersionInfo* TVELOldVersions::FindVersionByLabel(std::string_view label) const {
+  for (TVELNamedObject* object : *this)
+    if (auto* version = static_cast<TVELVersionInfo*>(object); !version->Deleted && version->VersionLabel == label)
+      return version;
+  return nullptr;
+}
+
+std::string TVELOldVersions::GetVersionLabel(std::string_view number) const {
+  const TVELVersionInfo* version = FindByNumber(number);
+  return version != nullptr ? version->VersionLabel : std::string();
+}
+
+void TVELOldVersions::GetVersionsByNumber(std::vector<TVELVersionInfo*>& result) const {
+  result.clear();
+  for (TVELNamedObject* object : *this)
+    if (auto* version = static_cast<TVELVersionInfo*>(object); !version->Deleted) result.push_back(version);
+  std::stable_sort(result.begin(), result.end(), [](const TVELVersionInfo* a, const TVELVersionInfo* b) {
+    return NumberValue(a->VersionNumber) > NumberValue(b->VersionNumber);
+  });
+}
+
+void TVELOldVersions::GetVersionLabels(TStringList& labels, bool withCurrent) const {
+  labels.clear();
+  if (withCurrent) labels.emplace_back(kCurrentVersionLabel);
+  std::vector<TVELVersionInfo*> versions;
+  GetVersionsByNumber(versions);
+  for (const TVELVersionInfo* version : versions) labels.push_back(version->VersionLabel);
+}
+
+std::string TVELOldVersions::GetNextVersionNumber() const {
+  int64_t highest = 0;
+  for (const TVELNamedObject* object : *this)
+    highest = std::max(highest, NumberValue(static_cast<const TVELVersionInfo*>(object)->VersionNumber));
+  return IntToStr(highest + 1);
+}
+
+bool TVELOldVersions::IsVersionLabelUsed(std::string_view label) const { return FindVersionByLabel(label) != nullptr; }
+
+bool TVELOldVersions::IsVersionLabelUnique(std::string_view label, std::string_view number) const {
+  for (const TVELNamedObject* object : *this) {
+    const auto* version = static_cast<const TVELVersionInfo*>(object);
+    if (!version->Deleted && version->VersionNumber != number && version->VersionLabel == label) return false;
+  }
+  return true;
+}
+
+std::string TVELOldVersions::MakeUniqueVersionLabel(std::string_view label) const {
+  if (!IsVersionLabelUsed(label)) return std::string(label);
+  for (int n = 1;; ++n) {
+    std::string candidate = std::string(label) + " " + std::to_string(n);
+    if (!IsVersionLabelUsed(candidate)) return candidate;
+  }
+}
+
+std::unique_ptr<TVELVersionInfo> TVELOldVersions::NewVersionInfo() const {
+  auto info = std::make_unique<TVELVersionInfo>();
+  info->VersionNumber = GetNextVersionNumber();
+  info->VersionDate = NowLocal();
+  info->VersionLabel = MakeUniqueVersionLabel("Version " + FormatVersionDate(info->VersionDate).substr(0, 10));
+  info->VersionType = 0;
+  return info;
+}
+
+void TVELOldVersions::MarkVersionDeleted(std::string_view number) {
+  if (TVELVersionInfo* version = FindByNumber(number)) version->Deleted = true;
+}
+
+void TVELOldVersions::MarkAllVersionsDeleted() {
+  for (TVELNamedObject* object : *this) static_cast<TVELVersionInfo*>(object)->Deleted = true;
+}
+
+TVELOldVersions::TState TVELOldVersions::State() const {
+  TState state;
+  for (const TVELNamedObject* object : *this) {
+    const auto* version = static_cast<const TVELVersionInfo*>(object);
+    if (!version->Deleted) state.emplace_back(version->VersionNumber, version->GetInfoText());
+  }
+  return state;
+}
+
+// ---- project files --------------------------------------------------------------------------------
+
+std::string DetectProjectFileFormat(const fs::path& fileName) {
+  if (!FileExists(fileName)) return "";
+  for (const char* format : {"60", "51", "41", "40"})
+    if (FindTextInFile(fileName, std::string("<FILEFORMATVERSION>") + format, 0) >= 0) return format;
+  if (FindTextInFile(fileName, "<FILEFORMATVERSIONNUMBER>", 0) >= 0 ||
+      FindTextInFile(fileName, "<VARLOVERSIONNUMBER>", 0) >= 0)
+    return "30";
+  const int64_t marker = FindTextInFile(fileName, "***VERSION***", 0);
+  if (marker >= 0 && marker <= 9) return "20";
+  return "";
+}
+
+std::string ReadFirstVersionElement(const fs::path& fileName) {
+  int64_t start = 0, end = 0;
+  if (!FindElementInXMLFile(fileName, start, end, "VERSION")) return "";
+  return end >= start ? ReadFileRange(fileName, start, end) : std::string();
+}

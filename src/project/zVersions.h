@@ -1,0 +1,139 @@
+#pragma once
+// Archived versions. Every model a project keeps, the current one and each
+// archived one, is a VERSION record of the project file. While a project is
+// open its archived records wait in a versions file of their own, beside a
+// list of their descriptions, so a long history is never held in memory.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/zNamedObject.h"
+#include "model/zNamedObjectsList.h"
+#include "utils/zDateUtils.h"
+#include "utils/zStringUtils.h"
+
+class TVELByteSink;
+class TVELDataDictionary;
+class TVELLabels;
+class TVELProjectSettings;
+
+// The diagrams of a version record, as the project's diagram list writes and
+// reads its section.
+class TVELVersionDiagrams {
+public:
+  virtual ~TVELVersionDiagrams() = default;
+  // The DIAGRAMS element.
+  virtual std::string SaveToText() const = 0;
+  virtual void Clear() = 0;
+  // Finds the DIAGRAMS element in a whole version record itself.
+  virtual void LoadFromText(std::string_view text) = 0;
+};
+
+// A version's description: its VERSIONINFO element.
+class TVELVersionInfo : public TVELNamedObject {
+public:
+  std::string VersionLabel;
+  std::string Comments;
+  TVELDateTime VersionDate;
+  std::string VersionNumber;
+  // 0: diagrams and data dictionary; 1: data dictionary only.
+  uint8_t VersionType = 0;
+  std::string TargetDBMSId;
+  // Kept in the list and the versions file while the project is open, but
+  // skipped by every lookup by label and list of versions, and not saved.
+  bool Deleted = false;
+
+  TVELVersionInfo() : TVELNamedObject(nullptr) {}
+  std::string ClassName() const override { return "TVELVersionInfo"; }
+
+  std::string GetInfoText() const;
+  bool LoadFromText(std::string_view text);
+
+  std::string GetPropertyValue(std::string_view name) const override;
+  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
+  void GetListColumns(TStringList& columns) const override;
+  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  std::string WriteXMLBody() const override;
+};
+
+// "yyyy-mm-dd hh:mm".
+std::string FormatVersionDate(const TVELDateTime& date);
+std::string VersionTypeCode(uint8_t type);
+std::string VersionTypeDescription(uint8_t type);
+
+class TVELOldVersions : public TVELNamedObjectsList {
+public:
+  std::filesystem::path VersionsFile;
+
+  std::string ClassName() const override { return "TVELOldVersions"; }
+
+  TVELVersionInfo* GetVersion(int index) const { return static_cast<TVELVersionInfo*>(GetObject(index)); }
+
+  // Stores the name and creates the file empty; a failure to create it is
+  // left for the first use to report.
+  void SetVersionsFile(const std::filesystem::path& fileName);
+  // Lists the archived records of a project file and copies them, one at a
+  // time, into the versions file.
+  void LoadFromProjectFile(const std::filesystem::path& projectFile);
+  // Appends the record of the given parts to the versions file; the caller
+  // lists the version.
+  void ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings, const TVELLabels* labels,
+                            const TVELVersionDiagrams* diagrams, const TVELDataDictionary* model);
+  // Writes every listed version that is not deleted, with its current
+  // description, in the order of the versions file. Raises before writing
+  // anything when a listed version has no record there.
+  void WriteToStream(TVELByteSink& sink);
+  // The content of that version's record; empty when the file lacks it.
+  // Raises when no listed version has the number.
+  std::string GetVersionText(std::string_view number) const;
+
+  TVELVersionInfo* FindByNumber(std::string_view number) const;
+  TVELVersionInfo* FindVersionByLabel(std::string_view label) const;
+  std::string GetVersionLabel(std::string_view number) const;
+  // Versions not deleted, the highest number first.
+  void GetVersionsByNumber(std::vector<TVELVersionInfo*>& result) const;
+  void GetVersionLabels(TStringList& labels, bool withCurrent) const;
+  // One more than the highest number listed. Deleted versions count too: a
+  // number names one record for as long as the project is open.
+  std::string GetNextVersionNumber() const;
+  bool IsVersionLabelUsed(std::string_view label) const;
+  bool IsVersionLabelUnique(std::string_view label, std::string_view number) const;
+  std::string MakeUniqueVersionLabel(std::string_view label) const;
+  // A new, unlisted description; the caller owns it until it lists it.
+  std::unique_ptr<TVELVersionInfo> NewVersionInfo() const;
+  void MarkVersionDeleted(std::string_view number);
+  void MarkAllVersionsDeleted();
+
+  // Whether the listed versions differ from what was last read from a project
+  // file or written to one.
+  bool IsModified() const { return State() != saved_; }
+
+private:
+  using TState = std::vector<std::pair<std::string, std::string>>;
+  TState State() const;
+  // Calls visit with the content of every VERSION record of the file, in order,
+  // until it returns false.
+  template <class Visit>
+  static void ForEachRecord(const std::filesystem::path& file, bool skipFirst, Visit visit);
+  void EnsureVersionsFile() const;
+
+  TState saved_;
+};
+
+// The VERSION record of the parts given, in their fixed order.
+std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSettings* settings,
+                              const TVELDataDictionary* model, const TVELLabels* labels,
+                              const TVELVersionDiagrams* diagrams);
+void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,
+                       std::string_view text, TVELLabels* labels, TVELVersionDiagrams* diagrams);
+
+// "60", "51", "41", "40", "30", "20", or empty for an unknown format or a
+// missing file.
+std::string DetectProjectFileFormat(const std::filesystem::path& fileName);
+// The content of the first VERSION element of the file; empty when none.
+std::string ReadFirstVersionElement(const std::filesystem::path& fileName);
