@@ -1,6 +1,7 @@
 #include "dbaccess/zDBScript.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "dbaccess/zDBDrivers.h"
 #include "sqltext/zSQLCommentScanner.h"
@@ -27,7 +28,62 @@ std::string RemoveTextIgnoringCase(std::string text, std::string_view marker) {
   return text;
 }
 
+// The words of a statement in upper case, one at a time; literals were cut
+// out before, so no quoted text is taken for a keyword.
+class TUpperWords {
+public:
+  explicit TUpperWords(std::string_view text) : text_(text) {}
+  bool Next(std::string& word) {
+    auto isWordChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@'; };
+    while (pos_ < text_.size() && !isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    if (pos_ >= text_.size()) return false;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    word = UpperCase(text_.substr(start, pos_ - start));
+    return true;
+  }
+
+private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
 }  // namespace
+
+bool IsOpenRoutineBody(std::string_view text) {
+  TUpperWords words(text);
+  std::string word;
+  if (!words.Next(word)) return false;
+  if (word == "EXECUTE") {
+    if (!words.Next(word) || word != "BLOCK") return false;
+  } else {
+    if (word != "CREATE" || !words.Next(word)) return false;
+    if (word == "OR") {
+      if (!words.Next(word) || (word != "REPLACE" && word != "ALTER") || !words.Next(word)) return false;
+    }
+    if (word != "PROCEDURE" && word != "FUNCTION" && word != "TRIGGER" && word != "PACKAGE") return false;
+  }
+  // END IF, END LOOP and the like close statements that opened without a
+  // counted word.
+  int depth = 0;
+  bool afterEnd = false;
+  while (words.Next(word)) {
+    if (afterEnd) {
+      afterEnd = false;
+      if (word == "IF" || word == "LOOP" || word == "WHILE" || word == "REPEAT" || word == "FOR") {
+        ++depth;
+        continue;
+      }
+    }
+    if (word == "BEGIN" || word == "CASE") {
+      ++depth;
+    } else if (word == "END") {
+      --depth;
+      afterEnd = true;
+    }
+  }
+  return depth > 0;
+}
 
 void TDBScript::Progress(const std::string& text) {
   if (OnProgress) OnProgress(this, TVELMessageKind::Info, text, nullptr);
@@ -124,7 +180,10 @@ void TDBScript::SplitStatements() {
   parser.SplitScript(WorkTextAsText());
 
   for (const std::string& statement : parser.Statements) {
-    if (!Statements.empty() && IsAppendedStatement(statement))
+    // Only a routine body that is still open takes the statements after it:
+    // COMMIT, GRANT or an INSERT after a table would otherwise end up in its
+    // options.
+    if (!Statements.empty() && IsAppendedStatement(statement) && IsOpenRoutineBody(Statements.back()->Text))
       Statements.back()->Text += terminator + "\r\n" + statement;
     else
       Statements.push_back(std::make_unique<TVELStatement>(statement));
