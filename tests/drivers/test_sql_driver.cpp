@@ -74,8 +74,10 @@ TEST(SQLDriver, SplitsScriptsByTheContractsRules) {
   auto script = connection->CreateScript();
   script->Source = {"CREATE TABLE t (a INT);", "INSERT INTO t VALUES ('x;y');", "CREATE VIEW v AS SELECT 1;"};
   script->Execute();
-  ASSERT_EQ(script->Statements.size(), 2u);
-  EXPECT_EQ(script->Statements[0]->Text, "CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (%s0%)");
-  EXPECT_EQ(script->Statements[1]->Text, "CREATE VIEW v AS SELECT 1");
+  // Only an open routine body takes the statements after it.
+  ASSERT_EQ(script->Statements.size(), 3u);
+  EXPECT_EQ(script->Statements[0]->Text, "CREATE TABLE t (a INT)");
+  EXPECT_EQ(script->Statements[1]->Text, "INSERT INTO t VALUES (%s0%)");
+  EXPECT_EQ(script->Statements[2]->Text, "CREATE VIEW v AS SELECT 1");
   EXPECT_EQ(script->StringsTable, TStringList{"'x;y'"});
 }
