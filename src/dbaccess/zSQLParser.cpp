@@ -1,8 +1,8 @@
 #include "dbaccess/zSQLParser.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
-#include <iterator>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBScript.h"
@@ -25,9 +25,13 @@ namespace {
 constexpr std::size_t kLongStatement = 2000;
 
 std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
 }
 
 // UTF-16 code units to engine text; what Windows-1252 lacks, and unpaired
@@ -57,12 +61,16 @@ std::string Utf16ToEngineText(std::string_view bytes, bool bigEndian) {
 
 // A byte-order mark decides; without one, text that is valid UTF-8 is read
 // as UTF-8 and anything else as Windows-1252 bytes.
-std::string ScriptFileToEngineText(const std::string& bytes) {
+std::string ScriptFileToEngineText(std::string bytes) {
   const std::string_view view(bytes);
   if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1252(view.substr(3));
   if (view.starts_with("\xFF\xFE")) return Utf16ToEngineText(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToEngineText(view.substr(2), true);
-  return IsValidUtf8(view) ? Utf8ToCp1252(view) : bytes;
+  // Most scripts are plain ASCII, which every one of these reads alike.
+  if (std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return bytes;
+  if (IsValidUtf8(view)) return Utf8ToCp1252(view);
+  return bytes;
 }
 
 // Doubled quotes inside single-quoted literals become \' (the MySQL form);
