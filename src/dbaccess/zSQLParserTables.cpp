@@ -132,7 +132,7 @@ void TVELSQLParser::ParseTableElement(TVELEntity& entity, TStringList& element) 
   ParseUniqueConstraint(entity, nullptr, element);
   ParseCheckConstraint(&entity, nullptr, element, nullptr);
   ParseForeignKey(entity, nullptr, true, element);
-  if (!OptionOff("RevEngIndexes")) ParseCreateIndex(&entity, element);
+  ParseCreateIndex(&entity, element);
 }
 
 bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, TStringList& element) {
