@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <unordered_map>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBScript.h"
@@ -12,8 +13,10 @@
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zDomain.h"
 #include "model/zSequence.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -178,11 +181,78 @@ bool TVELSQLParser::TargetIsMySQL() const {
   return Model != nullptr && FindTextFrom("MYSQL", Model->GetTargetDBMSId(), 1) != 0;
 }
 
+struct TVELSQLParser::TNameIndex {
+  struct TEntry {
+    TVELNamedObject* Object;
+    int32_t ID;
+  };
+  const TVELDataDictionary* Model = nullptr;
+  int Indexed = 0;
+  std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first object of each name
+  std::unordered_map<std::string, TEntry> ByName;
+  std::unordered_map<std::string, TEntry> Domains;
+
+  void CatchUp(const TVELDataDictionary& model) {
+    if (Model != &model || model.Count() < Indexed) *this = TNameIndex{&model};
+    for (; Indexed < model.Count(); ++Indexed) {
+      TVELNamedObject* object = model.GetObject(Indexed);
+      if (object == nullptr) continue;
+      const TEntry entry{object, object->ID};
+      ByName.try_emplace(UpperCase(object->GetName()), entry);
+      if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
+        ByQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), entry);
+      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(UpperCase(object->GetName()), entry);
+    }
+  }
+  // The object of the key: found (and still the model's), missing, or unsure.
+  enum class TFound { Yes, No, Unsure };
+  TFound Find(const std::unordered_map<std::string, TEntry>& map, const std::string& key,
+              TVELNamedObject*& object) const {
+    object = nullptr;
+    const auto it = map.find(key);
+    if (it == map.end()) return TFound::No;
+    if (Model->FindByID(it->second.ID) != it->second.Object) return TFound::Unsure;
+    object = it->second.Object;
+    return TFound::Yes;
+  }
+};
+
+TVELSQLParser::TVELSQLParser() = default;
+TVELSQLParser::~TVELSQLParser() = default;
+
+TVELSQLParser::TNameIndex& TVELSQLParser::Names() const {
+  if (!names_) names_ = std::make_unique<TNameIndex>();
+  names_->CatchUp(*Model);
+  return *names_;
+}
+
 TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
-  if (TVELEntity* entity = Model->FindEntity(name)) return entity;
   std::string first, second, bare;
   SplitQualifiedName(name, first, second, bare, true, true);
-  return dynamic_cast<TVELEntity*>(Model->FindByName(bare));
+  TNameIndex& names = Names();
+  TVELNamedObject* object = nullptr;
+  using TFound = TNameIndex::TFound;
+  const TFound whole = names.Find(names.ByQualifiedName, UpperCase(StripNameQuotes(name)), object);
+  if (whole == TFound::Yes && dynamic_cast<TVELEntity*>(object) != nullptr) return static_cast<TVELEntity*>(object);
+  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, UpperCase(bare), object);
+  if (part == TFound::Unsure) {
+    names_.reset();
+    if (TVELEntity* entity = Model->FindEntity(name)) return entity;
+    return dynamic_cast<TVELEntity*>(Model->FindByName(bare));
+  }
+  return dynamic_cast<TVELEntity*>(object);
+}
+
+TVELDomain* TVELSQLParser::FindDomain(std::string_view name) const {
+  TNameIndex& names = Names();
+  TVELNamedObject* object = nullptr;
+  switch (names.Find(names.Domains, UpperCase(name), object)) {
+    case TNameIndex::TFound::Yes: return static_cast<TVELDomain*>(object);
+    case TNameIndex::TFound::No: return nullptr;
+    case TNameIndex::TFound::Unsure: break;
+  }
+  names_.reset();
+  return Model->FindDomainByName(name);
 }
 
 // ---------------------------------------------------------------- the run

@@ -9,6 +9,7 @@
 // into StringsTable until a parser takes a name or value out of a token
 // (ExpandStringRefs), which keeps blanks inside literals from splitting them.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,8 @@ public:
   TVELMessageEvent OnMessage;
   TVELObjectAddedEvent OnObjectAdded;
 
-  TVELSQLParser() = default;
+  TVELSQLParser();
+  ~TVELSQLParser();
   TVELSQLParser(const TVELSQLParser&) = delete;
   TVELSQLParser& operator=(const TVELSQLParser&) = delete;
 
@@ -117,6 +119,17 @@ private:
   std::string NameOf(const std::string& token) const;
   // By the whole non-quoted name, then by the bare object name.
   TVELEntity* FindTable(std::string_view name) const;
+  // The first domain of the name, any case.
+  TVELDomain* FindDomain(std::string_view name) const;
+
+  // Scripts name tables and types thousands of times: the model's objects by
+  // name, caught up with the objects appended since the last look-up (an
+  // import only appends, and names objects as it makes them). A hit is
+  // confirmed through the model's identifier index; when that fails the
+  // model's own search answers and the index starts again.
+  struct TNameIndex;
+  TNameIndex& Names() const;
+  mutable std::unique_ptr<TNameIndex> names_;
   bool TargetIsMySQL() const;
   void LoadSource(TStringList& lines) const;
   void LinkSequences();

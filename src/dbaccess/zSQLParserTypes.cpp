@@ -178,7 +178,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, TStringLi
   clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
 
   if (attribute != nullptr) {
-    if (TVELDomain* bound = Model->FindDomainByName(GetLastNamePart(clause.TypeName))) {
+    if (TVELDomain* bound = FindDomain(GetLastNamePart(clause.TypeName))) {
       attribute->SetDomainID(bound->ID);
     } else {
       StoreClause(clause, *attribute->DataType, true, true);

@@ -142,6 +142,17 @@ TEST(SqlImportTypes, ItemsExpressionsAndDomains) {
   read.Read("dbo.MONEY_D(10)");
   EXPECT_EQ(read.Attribute->DomainID, read.Domain->ID);
 
+  // A parser that reads types for a model whose objects change between
+  // reads finds what the model holds now.
+  const int32_t oldID = read.Domain->ID;
+  read.Model->DeleteObject(read.Domain);
+  auto* other = AddTopObject<TVELDomain>(*read.Model, "other_d");
+  read.Read("money_d");
+  EXPECT_EQ(read.Attribute->DataType->DataType, "MONEY_D");
+  read.Read("other_d");
+  EXPECT_EQ(read.Attribute->DomainID, other->ID);
+  EXPECT_NE(other->ID, oldID);
+
   // No type word after the column name: the caller's start is -1.
   TStringList tokens;
   SplitTokens("a", tokens);
