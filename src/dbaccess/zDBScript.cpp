@@ -50,23 +50,14 @@ private:
 
 }  // namespace
 
-bool IsOpenRoutineBody(std::string_view text) {
-  TUpperWords words(text);
-  std::string word;
-  if (!words.Next(word)) return false;
-  if (word == "EXECUTE") {
-    if (!words.Next(word) || word != "BLOCK") return false;
-  } else {
-    if (word != "CREATE" || !words.Next(word)) return false;
-    if (word == "OR") {
-      if (!words.Next(word) || (word != "REPLACE" && word != "ALTER") || !words.Next(word)) return false;
-    }
-    if (word != "PROCEDURE" && word != "FUNCTION" && word != "TRIGGER" && word != "PACKAGE") return false;
-  }
-  // END IF, END LOOP and the like close statements that opened without a
-  // counted word.
+namespace {
+
+// BEGIN and CASE words less END words; END IF, END LOOP and the like close
+// statements that opened without a counted word.
+int BodyWordBalance(TUpperWords& words) {
   int depth = 0;
   bool afterEnd = false;
+  std::string word;
   while (words.Next(word)) {
     if (afterEnd) {
       afterEnd = false;
@@ -82,8 +73,34 @@ bool IsOpenRoutineBody(std::string_view text) {
       afterEnd = true;
     }
   }
-  return depth > 0;
+  return depth;
 }
+
+int BodyWordBalance(std::string_view text) {
+  TUpperWords words(text);
+  return BodyWordBalance(words);
+}
+
+// The balance of a statement that begins a routine; 0 for any other.
+int RoutineBodyDepth(std::string_view text) {
+  TUpperWords words(text);
+  std::string word;
+  if (!words.Next(word)) return 0;
+  if (word == "EXECUTE") {
+    if (!words.Next(word) || word != "BLOCK") return 0;
+  } else {
+    if (word != "CREATE" || !words.Next(word)) return 0;
+    if (word == "OR") {
+      if (!words.Next(word) || (word != "REPLACE" && word != "ALTER") || !words.Next(word)) return 0;
+    }
+    if (word != "PROCEDURE" && word != "FUNCTION" && word != "TRIGGER" && word != "PACKAGE") return 0;
+  }
+  return BodyWordBalance(words);
+}
+
+}  // namespace
+
+bool IsOpenRoutineBody(std::string_view text) { return RoutineBodyDepth(text) > 0; }
 
 void TDBScript::Progress(const std::string& text) {
   if (OnProgress) OnProgress(this, TVELMessageKind::Info, text, nullptr);
@@ -179,14 +196,19 @@ void TDBScript::SplitStatements() {
   parser.Trim = false;
   parser.SplitScript(WorkTextAsText());
 
+  // Only a routine body that is still open takes the statements after it:
+  // COMMIT, GRANT or an INSERT after a table would otherwise end up in its
+  // options. The balance grows piece by piece, so a body left open by a
+  // script is not counted again for every statement it swallows.
+  int openDepth = 0;
   for (const std::string& statement : parser.Statements) {
-    // Only a routine body that is still open takes the statements after it:
-    // COMMIT, GRANT or an INSERT after a table would otherwise end up in its
-    // options.
-    if (!Statements.empty() && IsAppendedStatement(statement) && IsOpenRoutineBody(Statements.back()->Text))
+    if (!Statements.empty() && openDepth > 0 && IsAppendedStatement(statement)) {
       Statements.back()->Text += terminator + "\r\n" + statement;
-    else
+      openDepth += BodyWordBalance(statement);
+    } else {
       Statements.push_back(std::make_unique<TVELStatement>(statement));
+      openDepth = RoutineBodyDepth(statement);
+    }
   }
 }
 
