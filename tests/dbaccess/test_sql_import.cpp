@@ -109,7 +109,10 @@ TEST_F(SqlImport, TablesAndAForeignKeyToALaterTable) {
   EXPECT_TRUE(Column("customer", "id")->IsPrimaryKey());
   EXPECT_EQ(Column("customer", "name")->DataType->Length, "40");
 
-  // The import already rebuilt the model from its text: another round changes nothing.
+  // The import already rebuilt the model from its text, target included:
+  // another round changes nothing.
+  EXPECT_EQ(model.GetTargetDBMSId(), "sqlscript");
+  EXPECT_EQ(model.DataTypes->IndexOfListName("NVARCHAR") >= 0, true);
   const std::string text = model.SaveToXML();
   TFixtureTargetsScope scope;
   TVELDataDictionary copy;
