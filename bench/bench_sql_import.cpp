@@ -49,10 +49,10 @@ void ImportRepeatedly(benchmark::State& state, const std::filesystem::path& file
 }
 
 // 300 tables of six columns, each with a foreign key to the table before
-// it, and 600 rows of data: about 600 KB.
+// it, and 870 statements of six rows of data each: about 600 KB.
 std::filesystem::path GeneratedScript() {
   static const std::filesystem::path file = [] {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "varlo_bench_import.sql";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "varlo_bench_import_600k.sql";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 300; ++i) {
       out << "CREATE TABLE table_" << i << " (\r\n  id INTEGER NOT NULL,\r\n  code VARCHAR(20) NOT NULL,\r\n"
@@ -63,7 +63,7 @@ std::filesystem::path GeneratedScript() {
         out << "ALTER TABLE table_" << i << " ADD CONSTRAINT fk_table_" << i
             << " FOREIGN KEY (parent_id) REFERENCES table_" << i - 1 << " (id) ON DELETE CASCADE;\r\n";
     }
-    for (int row = 0; row < 600; ++row) {
+    for (int row = 0; row < 870; ++row) {
       out << "INSERT INTO table_" << row % 300 << " (id, code, name, amount, created, parent_id) VALUES ";
       for (int v = 0; v < 6; ++v)
         out << (v ? ", " : "") << "(" << row * 10 + v << ", 'C" << v << "', 'row " << row
