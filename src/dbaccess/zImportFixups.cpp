@@ -160,8 +160,7 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options)
   for (TVELNamedObject* object : model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
-    for (TVELNamedObject* child : entity->Attributes) {
-      auto* attribute = static_cast<TVELAttribute*>(child);
+    for (TVELAttribute* attribute : entity->Attributes) {
       FitToTypeList(*attribute->DataType, types);
       std::string value = UnquoteDefault(attribute->GetDefaultValue());
       if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) value = quote + value + quote;
@@ -190,8 +189,7 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
     resolve(entity->BeginTableScript);
     resolve(entity->EndTableScript);
     resolve(entity->TableOptions);
-    for (TVELNamedObject* child : entity->Attributes) {
-      auto* attribute = static_cast<TVELAttribute*>(child);
+    for (TVELAttribute* attribute : entity->Attributes) {
       for (std::string_view property : {"CheckConstraint", "Characterset", "Collate", "DefaultValue"})
         resolveProperty(*attribute, property);
       resolve(attribute->AttributeOptions);
@@ -204,9 +202,9 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
       resolve(constraint->Options);
       if (constraint->Kind == TVELConstraintKind::Check) resolve(constraint->Value);
     }
-    for (TVELNamedObject* child : entity->Indexes) resolve(static_cast<TVELIndex*>(child)->IndexOptions);
+    for (TVELIndex* index : entity->Indexes) resolve(index->IndexOptions);
     for (int t = entity->Triggers.Count() - 1; t >= 0; --t)
-      resolve(static_cast<TVELTrigger*>(entity->Triggers.GetObject(t))->Code);
+      resolve(entity->Triggers.GetItem(t)->Code);
     TVELObjectRefs relationships;
     CollectRelationshipsToChild(entity->ID, model, relationships);
     for (TVELNamedObject* relationship : relationships)

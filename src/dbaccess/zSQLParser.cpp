@@ -332,8 +332,7 @@ void TVELSQLParser::LinkSequences() {
   for (TVELNamedObject* object : *Model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
-    for (TVELNamedObject* child : entity->Attributes) {
-      auto* attribute = static_cast<TVELAttribute*>(child);
+    for (TVELAttribute* attribute : entity->Attributes) {
       if (attribute->SequenceNameFromScript.empty()) continue;
       TVELSequence* sequence = Model->FindSequence(attribute->SequenceNameFromScript);
       if (sequence == nullptr) continue;

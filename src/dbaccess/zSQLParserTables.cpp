@@ -347,8 +347,8 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(parentAt, tokens)))
     parentColumns.push_back(NameOf(column));
   if (parentColumns.empty())
-    for (TVELNamedObject* child : parent->Attributes)
-      if (static_cast<TVELAttribute*>(child)->IsPrimaryKey()) parentColumns.push_back(child->GetName());
+    for (TVELAttribute* key : parent->Attributes)
+      if (key->IsPrimaryKey()) parentColumns.push_back(key->GetName());
 
   TStringList childColumns;
   if (attribute != nullptr) {
