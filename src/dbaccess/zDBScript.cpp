@@ -48,10 +48,6 @@ private:
   std::size_t pos_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // BEGIN and CASE words less END words; END IF, END LOOP and the like close
 // statements that opened without a counted word.
 int BodyWordBalance(TUpperWords& words) {

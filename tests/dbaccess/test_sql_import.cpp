@@ -326,13 +326,13 @@ TEST_F(SqlImport, EncodingsAndLineBreaksGiveTheSameModel) {
 
   auto lfOnly = utf8;
   std::erase(lfOnly, '\r');
-  std::string utf16 = "\xFF\xFE";
+  std::string utf16 = "\xFF\xFE", utf16be = "\xFE\xFF";
   const std::string engine = "CREATE TABLE t (\r\n  a INT COMMENT 'caf\xE9',\r\n  b VARCHAR(5)\r\n);\r\n";
   for (char c : engine) {
-    utf16 += c;
-    utf16 += '\0';
+    utf16 += {c, '\0'};
+    utf16be += {'\0', c};
   }
-  for (const std::string& bytes : {lfOnly, utf16, "\xEF\xBB\xBF" + utf8, engine})
+  for (const std::string& bytes : {lfOnly, utf16, utf16be, "\xEF\xBB\xBF" + utf8, engine})
     EXPECT_EQ(Import(bytes).SaveToXML(), crlf);
 }
 
