@@ -3,8 +3,10 @@
 #include <map>
 #include <string>
 
+#include "dbaccess/zSQLParser.h"
 #include "model/zDataDictionary.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -71,4 +73,19 @@ void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName) {
 void ShowEmptyImportAdvice(const TVELDataDictionary& model) {
   const TVELDatabaseSettings* settings = model.DatabaseSettings.get();
   ShowEmptyImportAdvice(model.Count(), settings ? settings->drivername : std::string());
+}
+
+void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOptions, std::string_view fileName,
+                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages) {
+  const std::filesystem::path file{std::string(TrimView(fileName))};
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error))
+    throw EVELError(Fmt("Database structure dump file (sql file) \"%s\" does not exist.", PathForMessage(file)));
+  TVELSQLParser parser;
+  parser.OnObjectAdded = onObjectAdded;
+  parser.ScriptFileName = file;
+  if (importOptions != nullptr) parser.ImportOptions.Assign(*importOptions);
+  parser.Model = &model;
+  parser.Import();
+  if (messages != nullptr) *messages = parser.Messages;
 }

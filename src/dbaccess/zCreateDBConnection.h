@@ -12,6 +12,7 @@
 #include "dbaccess/zDBDrivers.h"
 
 class TVELDataDictionary;
+class TVELSettingsList;
 
 using TDBConnectionConstructor = std::function<std::unique_ptr<TDBConnection>()>;
 
@@ -32,3 +33,12 @@ std::string EmptyImportAdvice(std::string_view driverName);
 void ShowEmptyImportAdvice(const TVELDataDictionary& model);
 // The same decision on the object count and driver name alone.
 void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName);
+
+// Imports a DDL script file into the model through the script import, fix-ups
+// and rebuild included. The file name is a native path; blanks around it are
+// removed. A missing file raises "Database structure dump file (sql file)
+// "<name>" does not exist." before the model is touched; faults of the
+// script itself only reach the message lines, which receive the run's log
+// when given.
+void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOptions, std::string_view fileName,
+                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages);

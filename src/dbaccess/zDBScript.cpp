@@ -1,6 +1,7 @@
 #include "dbaccess/zDBScript.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "dbaccess/zDBDrivers.h"
 #include "sqltext/zSQLCommentScanner.h"
@@ -27,7 +28,75 @@ std::string RemoveTextIgnoringCase(std::string text, std::string_view marker) {
   return text;
 }
 
+// The words of a statement in upper case, one at a time; literals were cut
+// out before, so no quoted text is taken for a keyword.
+class TUpperWords {
+public:
+  explicit TUpperWords(std::string_view text) : text_(text) {}
+  bool Next(std::string& word) {
+    auto isWordChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@'; };
+    while (pos_ < text_.size() && !isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    if (pos_ >= text_.size()) return false;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    word = UpperCase(text_.substr(start, pos_ - start));
+    return true;
+  }
+
+private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// BEGIN and CASE words less END words; END IF, END LOOP and the like close
+// statements that opened without a counted word.
+int BodyWordBalance(TUpperWords& words) {
+  int depth = 0;
+  bool afterEnd = false;
+  std::string word;
+  while (words.Next(word)) {
+    if (afterEnd) {
+      afterEnd = false;
+      if (word == "IF" || word == "LOOP" || word == "WHILE" || word == "REPEAT" || word == "FOR") {
+        ++depth;
+        continue;
+      }
+    }
+    if (word == "BEGIN" || word == "CASE") {
+      ++depth;
+    } else if (word == "END") {
+      --depth;
+      afterEnd = true;
+    }
+  }
+  return depth;
+}
+
+int BodyWordBalance(std::string_view text) {
+  TUpperWords words(text);
+  return BodyWordBalance(words);
+}
+
+// The balance of a statement that begins a routine; 0 for any other.
+int RoutineBodyDepth(std::string_view text) {
+  TUpperWords words(text);
+  std::string word;
+  if (!words.Next(word)) return 0;
+  if (word == "EXECUTE") {
+    if (!words.Next(word) || word != "BLOCK") return 0;
+  } else {
+    if (word != "CREATE" || !words.Next(word)) return 0;
+    if (word == "OR") {
+      if (!words.Next(word) || (word != "REPLACE" && word != "ALTER") || !words.Next(word)) return 0;
+    }
+    if (word != "PROCEDURE" && word != "FUNCTION" && word != "TRIGGER" && word != "PACKAGE") return 0;
+  }
+  return BodyWordBalance(words);
+}
+
 }  // namespace
+
+bool IsOpenRoutineBody(std::string_view text) { return RoutineBodyDepth(text) > 0; }
 
 void TDBScript::Progress(const std::string& text) {
   if (OnProgress) OnProgress(this, TVELMessageKind::Info, text, nullptr);
@@ -123,11 +192,19 @@ void TDBScript::SplitStatements() {
   parser.Trim = false;
   parser.SplitScript(WorkTextAsText());
 
+  // Only a routine body that is still open takes the statements after it:
+  // COMMIT, GRANT or an INSERT after a table would otherwise end up in its
+  // options. The balance grows piece by piece, so a body left open by a
+  // script is not counted again for every statement it swallows.
+  int openDepth = 0;
   for (const std::string& statement : parser.Statements) {
-    if (!Statements.empty() && IsAppendedStatement(statement))
+    if (!Statements.empty() && openDepth > 0 && IsAppendedStatement(statement)) {
       Statements.back()->Text += terminator + "\r\n" + statement;
-    else
+      openDepth += BodyWordBalance(statement);
+    } else {
       Statements.push_back(std::make_unique<TVELStatement>(statement));
+      openDepth = RoutineBodyDepth(statement);
+    }
   }
 }
 

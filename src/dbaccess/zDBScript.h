@@ -24,6 +24,14 @@ public:
   std::string Text;
 };
 
+// True when the statement begins a routine (CREATE [OR REPLACE | OR ALTER]
+// PROCEDURE, FUNCTION, TRIGGER or PACKAGE, or EXECUTE BLOCK) whose BEGIN and
+// CASE words outnumber its END words: the terminator that ended it was one
+// inside the body. END IF, END LOOP, END WHILE, END REPEAT and END FOR are
+// not counted. A routine that declares before its BEGIN is cut at its first
+// terminator.
+bool IsOpenRoutineBody(std::string_view text);
+
 // (Sender, kind, text, object): kind Info, object null.
 using TDBScriptProgressEvent =
     std::function<void(TDBScript* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object)>;
@@ -37,7 +45,8 @@ public:
   TStringList Source;
   // The literals cut out of the text, each as written with CR LF as "#13#10".
   TStringList StringsTable;
-  // Statements not starting with CREATE, ALTER or DROP join the one before.
+  // Statements not starting with CREATE, ALTER or DROP join an open routine
+  // body before them (IsOpenRoutineBody).
   bool MergeNonDDL = true;
   TDBScriptProgressEvent OnProgress;
 

@@ -38,6 +38,9 @@ public:
   int32_t PackageItem = -1;
   // Found numbered by a sequence by an import or conversion; kept, not interpreted.
   bool AutoNum = false;
+  // The sequence a script's NEXTVAL default names, linked once the whole
+  // script is read; never saved or copied.
+  std::string SequenceNameFromScript;
 
   explicit TVELAttribute(TVELObject* owner);
   std::string ClassName() const override { return "TVELAttribute"; }

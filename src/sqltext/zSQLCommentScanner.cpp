@@ -19,7 +19,10 @@ std::vector<TSQLLiteralKind> SQLLiteralKinds(const TSQLLiteralKind& preferred) {
 
 TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLiteralKind> literals,
                                        TSQLCommentSyntax syntax)
-    : text_(text), literals_(std::move(literals)), syntax_(syntax) {}
+    : text_(text), literals_(std::move(literals)), syntax_(syntax) {
+  for (unsigned char c : std::string_view("\r\n/{-#Rr")) mayEndCode_[c] = true;
+  for (const TSQLLiteralKind& kind : literals_) mayEndCode_[static_cast<unsigned char>(kind.Open)] = true;
+}
 
 int TSQLCommentScanner::LiteralAt(char c) const {
   for (std::size_t k = 0; k < literals_.size(); ++k)
@@ -114,7 +117,9 @@ bool TSQLCommentScanner::Next(TSQLSpan& span) {
     end = i + 1;
     while (end < n) {
       const char d = text_[end];
-      if (IsLineBreak(d) || LiteralAt(d) >= 0 || startsBlock(end) || AtLineComment(end)) break;
+      if (mayEndCode_[static_cast<unsigned char>(d)] &&
+          (IsLineBreak(d) || LiteralAt(d) >= 0 || startsBlock(end) || AtLineComment(end)))
+        break;
       ++end;
     }
   }

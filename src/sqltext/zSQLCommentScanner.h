@@ -5,6 +5,7 @@
 // never counts and a quote inside a comment never opens a literal. Every
 // routine that drops or keeps comments reads SQL through it, so they all agree
 // on where a literal ends.
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -77,4 +78,7 @@ private:
   TSQLCommentSyntax syntax_;
   std::size_t pos_ = 0;
   std::size_t lineStart_ = 0;  // offset after the last line break passed, in any span
+  // The characters that may end a run of code (line breaks, literal openers,
+  // the first characters of comment markers); all others continue it.
+  std::array<bool, 256> mayEndCode_{};
 };

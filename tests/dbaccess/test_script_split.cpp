@@ -131,17 +131,39 @@ TEST(SQLScriptParser, PendingTextStartsTheNextSplit) {
 TEST(DBScript, SplitsAtTheTargetTerminatorAndMergesNonDDL) {
   const TStringList source = {"CREATE TABLE t (a INT);", "INSERT INTO t VALUES (1);", "COMMIT;",
                               "DROP TABLE u;", "SELECT 1"};
+  // Data statements after a table stay statements of their own.
   TScriptRun merged(";");
-  EXPECT_EQ(merged.Run(source), (TStringList{"CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (1);\r\nCOMMIT",
+  EXPECT_EQ(merged.Run(source), (TStringList{"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT",
                                              "DROP TABLE u"}));
   EXPECT_EQ(merged.Progress, (TStringList{"Start prepare.", "Preparing the SQL script.", "Building strings table.",
                                           "End prepare.", "Start parsing.", "End parsing."}));
   TScriptRun apart(";", "\"", false);
   EXPECT_EQ(apart.Run(source), (TStringList{"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT",
                                             "DROP TABLE u"}));
-  // A statement that starts the script stays a statement of its own.
-  TScriptRun first(";");
-  EXPECT_EQ(first.Run({"GRANT x;", "INSERT y;"}), TStringList{"GRANT x;\r\nINSERT y"});
+
+  // A routine body cut at its own terminators is joined again until its
+  // BEGIN and CASE words are closed.
+  TScriptRun routine(";");
+  EXPECT_EQ(routine.Run({"CREATE TRIGGER trg AFTER INSERT ON t FOR EACH ROW BEGIN SET x = 1; END;",
+                         "CREATE OR REPLACE PROCEDURE p AS BEGIN IF a THEN b; END IF; c := CASE WHEN d THEN 1 END;",
+                         "END;", "COMMIT;", "EXECUTE BLOCK AS BEGIN x; END;", "GRANT x;"}),
+            (TStringList{"CREATE TRIGGER trg AFTER INSERT ON t FOR EACH ROW BEGIN SET x = 1;\r\nEND",
+                         "CREATE OR REPLACE PROCEDURE p AS BEGIN IF a THEN b;\r\nEND IF;\r\nc := CASE WHEN d THEN 1 "
+                         "END;\r\nEND",
+                         "COMMIT", "EXECUTE BLOCK AS BEGIN x;\r\nEND", "GRANT x"}));
+}
+
+TEST(DBScript, OpenRoutineBodies) {
+  struct Case {
+    const char* text;
+    bool open;
+  };
+  for (const Case& c : {Case{"CREATE TRIGGER t BEGIN x", true}, Case{"create or alter procedure p as begin", true},
+                        Case{"CREATE PACKAGE BODY k AS BEGIN", true}, Case{"CREATE FUNCTION f() BEGIN RETURN 1; END", false},
+                        Case{"CREATE PROCEDURE p BEGIN LOOP x; END LOOP", true}, Case{"CREATE TABLE t (a INT)", false},
+                        Case{"CREATE OR REPLACE VIEW v AS SELECT CASE", false}, Case{"BEGIN x", false},
+                        Case{"CREATE PROCEDURE p BEGIN x := begin_date", true}, Case{"", false}})
+    EXPECT_EQ(IsOpenRoutineBody(c.text), c.open) << c.text;
 }
 
 TEST(DBScript, WrittenLineBreaksInTheTerminator) {

@@ -4,6 +4,8 @@
 #include "dbaccess/zDBScript.h"
 #include "drivers/sql/zSQLDriver.h"
 #include "generation/zDBRestructure.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
@@ -74,8 +76,33 @@ TEST(SQLDriver, SplitsScriptsByTheContractsRules) {
   auto script = connection->CreateScript();
   script->Source = {"CREATE TABLE t (a INT);", "INSERT INTO t VALUES ('x;y');", "CREATE VIEW v AS SELECT 1;"};
   script->Execute();
-  ASSERT_EQ(script->Statements.size(), 2u);
-  EXPECT_EQ(script->Statements[0]->Text, "CREATE TABLE t (a INT);\r\nINSERT INTO t VALUES (%s0%)");
-  EXPECT_EQ(script->Statements[1]->Text, "CREATE VIEW v AS SELECT 1");
+  // Only an open routine body takes the statements after it.
+  ASSERT_EQ(script->Statements.size(), 3u);
+  EXPECT_EQ(script->Statements[0]->Text, "CREATE TABLE t (a INT)");
+  EXPECT_EQ(script->Statements[1]->Text, "INSERT INTO t VALUES (%s0%)");
+  EXPECT_EQ(script->Statements[2]->Text, "CREATE VIEW v AS SELECT 1");
   EXPECT_EQ(script->StringsTable, TStringList{"'x;y'"});
+}
+
+TEST(SQLDriver, ServesTheScriptImport) {
+  // The registered driver's script splits the file: a trigger body stays
+  // whole and the INSERT after the table stays out of its options.
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/schema.sql";
+  WriteBytes(file, "CREATE TABLE p (id INT NOT NULL PRIMARY KEY);\n"
+                   "CREATE TABLE c (id INT, p_id INT REFERENCES p (id));\n"
+                   "INSERT INTO c VALUES (1, 1);\n"
+                   "CREATE TRIGGER trg AFTER INSERT ON c FOR EACH ROW BEGIN SET x = 1; END;\n");
+  TFixtureDefinitions definitions;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlscript");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, file, nullptr, &messages);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(messages.back(), "c : Adding table \"c\".");
+  ASSERT_NE(model.FindEntity("c"), nullptr);
+  EXPECT_EQ(model.FindEntity("c")->TableOptions, "");
+  TVELObjectRefs relationships;
+  model.GetRelationships(relationships);
+  EXPECT_EQ(relationships.Count(), 1);
 }

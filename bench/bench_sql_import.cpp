@@ -1,0 +1,102 @@
+// The script import over the public corpus scripts whose target ships
+// (PostgreSQL and SQLite; skipped when the corpus is absent) and over a
+// generated 600 KB script of tables, foreign keys and data statements.
+// Reported as MB/s of script text; goal: 50 MB/s or more on the corpus.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/zRegisterDrivers.h"
+#include "model/zDataDictionary.h"
+
+namespace {
+
+std::filesystem::path CorpusFolder() {
+  if (const char* dir = std::getenv("VARLO_CORPUS_SQL_DIR"); dir && *dir) return dir;
+  return std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql";
+}
+
+void EnsureDrivers() {
+  static const bool registered = [] {
+    RegisterDBDrivers();
+    return true;
+  }();
+  (void)registered;
+}
+
+void ImportRepeatedly(benchmark::State& state, const std::filesystem::path& file, const std::string& target) {
+  EnsureDrivers();
+  const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
+  TStringList messages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS(target);
+    state.ResumeTiming();
+    ImportSQLFile(*model, nullptr, file.string(), nullptr, &messages);
+    benchmark::DoNotOptimize(model->Count());
+    state.PauseTiming();
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// 300 tables of six columns, each with a foreign key to the table before
+// it, and 870 statements of six rows of data each: about 600 KB.
+std::filesystem::path GeneratedScript() {
+  static const std::filesystem::path file = [] {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "varlo_bench_import_600k.sql";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 300; ++i) {
+      out << "CREATE TABLE table_" << i << " (\r\n  id INTEGER NOT NULL,\r\n  code VARCHAR(20) NOT NULL,\r\n"
+          << "  name VARCHAR(100) DEFAULT 'none',\r\n  amount NUMERIC(12, 2) DEFAULT 0,\r\n"
+          << "  created TIMESTAMP,\r\n  parent_id INTEGER,\r\n  CONSTRAINT pk_table_" << i
+          << " PRIMARY KEY (id)\r\n);\r\n";
+      if (i > 0)
+        out << "ALTER TABLE table_" << i << " ADD CONSTRAINT fk_table_" << i
+            << " FOREIGN KEY (parent_id) REFERENCES table_" << i - 1 << " (id) ON DELETE CASCADE;\r\n";
+    }
+    for (int row = 0; row < 870; ++row) {
+      out << "INSERT INTO table_" << row % 300 << " (id, code, name, amount, created, parent_id) VALUES ";
+      for (int v = 0; v < 6; ++v)
+        out << (v ? ", " : "") << "(" << row * 10 + v << ", 'C" << v << "', 'row " << row
+            << " of the generated script', " << v * 3 << ".50, '2024-01-01 10:00:00', NULL)";
+      out << ";\r\n";
+    }
+    return path;
+  }();
+  return file;
+}
+
+void BM_ImportGeneratedScript(benchmark::State& state) { ImportRepeatedly(state, GeneratedScript(), "postgresql9"); }
+BENCHMARK(BM_ImportGeneratedScript)->Unit(benchmark::kMillisecond);
+
+// One benchmark per corpus script of a shipped target, named after the file.
+const bool kCorpusRegistered = [] {
+  std::error_code error;
+  const std::filesystem::path folder = CorpusFolder();
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  std::vector<std::pair<std::filesystem::path, std::string>> scripts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
+    const std::string name = entry.path().filename().string();
+    if (name.find("PostgreSql") != std::string::npos || name.starts_with("postgres"))
+      scripts.emplace_back(entry.path(), "postgresql9");
+    else if (name.find("Sqlite") != std::string::npos || name.starts_with("sqlite"))
+      scripts.emplace_back(entry.path(), "sqlite3");
+  }
+  for (const auto& [path, target] : scripts)
+    benchmark::RegisterBenchmark(("BM_ImportCorpus/" + path.filename().string()).c_str(),
+                                 [path, target](benchmark::State& state) { ImportRepeatedly(state, path, target); })
+        ->Unit(benchmark::kMillisecond);
+  return !scripts.empty();
+}();
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "dbaccess/zImportFixups.h"
+
+#include <initializer_list>
+
+#include "elements/zSettingsList.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// Bits of TSLDatatypes::GetCapabilities.
+constexpr uint32_t kTakesLength = 1;
+constexpr uint32_t kTakesPrecision = 2;
+
+// The first header keyword found decides; its word is replaced only when the
+// object-name part names the object. Procedures may glue their parameter
+// list to the name, which stays in the code.
+std::string ReplaceHeader(std::string_view code, std::initializer_list<std::string_view> keywords,
+                          std::string_view objectName, std::string_view placeholder, bool parameterList) {
+  std::string word;
+  std::size_t after = 0;
+  for (std::string_view keyword : keywords) {
+    after = GetWordAfterKeyword(code, keyword, word);
+    if (after != 0) break;
+  }
+  if (after == 0 || word.empty()) return std::string(code);
+  std::string first, second, name;
+  SplitQualifiedName(word, first, second, name, true, true);
+  std::size_t replaced = word.size();
+  if (parameterList) {
+    const std::size_t paren = name.find('(');
+    if (paren != std::string::npos && paren >= 1) {
+      name.resize(paren);
+      const std::size_t wordParen = word.find('(');
+      if (wordParen != std::string::npos) replaced = wordParen;
+    }
+  }
+  if (!SameText(name, objectName)) return std::string(code);
+  const std::size_t at = after - 1;
+  std::string result(code.substr(0, at));
+  result += placeholder;
+  result += code.substr(at + replaced);
+  return result;
+}
+
+std::string CleanCode(std::string_view code, std::string_view terminator) {
+  std::string joined;
+  for (const std::string& line : SplitLines(TrimView(code))) {
+    std::string_view view = line;
+    while (!view.empty() && static_cast<unsigned char>(view.back()) <= ' ') view.remove_suffix(1);
+    joined.append(view);
+    joined += "\r\n";
+  }
+  std::string text(TrimView(joined));
+  if (EndsWithText(text, terminator)) text.resize(text.size() - terminator.size());
+  return text;
+}
+
+bool IsQuotedPair(std::string_view text, char quote) {
+  return text.size() >= 2 && text.front() == quote && text.back() == quote;
+}
+
+// Length and precision the list's type cannot take are dropped; a type the
+// list does not know keeps both.
+void FitToTypeList(TVELDataType& dataType, const TSLDatatypes* types) {
+  if (types == nullptr || types->IndexOfListName(dataType.DataType) < 0) return;
+  const uint32_t capabilities = types->GetCapabilities(dataType.DataType);
+  if (dataType.Length != "0" && (capabilities & kTakesLength) == 0) dataType.SetLength("0");
+  if (dataType.Precision != 0 && (capabilities & kTakesPrecision) == 0) dataType.SetPrecision(0);
+}
+
+std::string UnquoteDefault(const std::string& value) {
+  if (value.empty() || value == "''") return value;
+  if (IsQuotedPair(value, '"') || IsQuotedPair(value, '\'')) return value.substr(1, value.size() - 2);
+  return value;
+}
+
+template <class F>
+void ForEachEntityByID(const TVELDataDictionary& model, F&& f) {
+  TVELObjectRefs entities;
+  model.GetEntities(entities);
+  for (TVELNamedObject* object : entities) f(*static_cast<TVELEntity*>(object));
+}
+
+}  // namespace
+
+void FixImportedEntities(TVELDataDictionary& model) {
+  ForEachEntityByID(model, [](TVELEntity& entity) { entity.SyncPKAttributeOrder(); });
+}
+
+void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options) {
+  const bool pk = options.GetValue("RevEngIndexesOnPK") == "0";
+  const bool fk = options.GetValue("RevEngIndexesOnFK") == "0";
+  const bool ak = options.GetValue("RevEngIndexesOnAK") == "0";
+  ForEachEntityByID(model, [&](TVELEntity& entity) {
+    if (pk) DeletePKIndexes(entity);
+    if (fk) DeleteFKIndexes(entity);
+    if (ak) DeleteAKIndexes(entity);
+  });
+}
+
+std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code) {
+  return ReplaceHeader(code, {"CREATE TRIGGER ", "CREATE OR REPLACE TRIGGER "}, trigger.GetName(),
+                       "%triggername%", false);
+}
+
+std::string ReplaceViewHeader(const TVELView& view, std::string_view code) {
+  return ReplaceHeader(code, {"CREATE VIEW ", "CREATE OR REPLACE VIEW "}, view.GetName(), "%viewname%", false);
+}
+
+std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_view code) {
+  return ReplaceHeader(code,
+                       {"CREATE PROCEDURE ", "CREATE FUNCTION ", "CREATE OR REPLACE PROCEDURE ",
+                        "CREATE OR REPLACE FUNCTION "},
+                       procedure.GetName(), "%procname%", true);
+}
+
+void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options) {
+  const TVELDatabaseSettings& settings = *model.DatabaseSettings;
+  const std::string terminator = settings.TERMINATOR.size() < 2 ? settings.TERMINATOR : std::string("GO");
+  const bool replaceNames = options.GetValue("DoNotReplaceNamesByParams") != "1";
+
+  TVELObjectRefs codeObjects;
+  model.GetCodeObjects(codeObjects);
+  for (TVELNamedObject* object : codeObjects) {
+    auto* codeObject = static_cast<TVELCodeObject*>(object);
+    std::string code = CleanCode(codeObject->Code, terminator);
+    if (replaceNames) {
+      if (auto* trigger = dynamic_cast<TVELTrigger*>(codeObject)) code = ReplaceTriggerHeader(*trigger, code);
+      else if (auto* view = dynamic_cast<TVELView*>(codeObject)) code = ReplaceViewHeader(*view, code);
+      else if (auto* procedure = dynamic_cast<TVELProcedure*>(codeObject))
+        code = ReplaceProcedureHeader(*procedure, code);
+    }
+    codeObject->Code = code;
+  }
+
+  model.ConvertDataTypes("");
+
+  const TSLDatatypes* types = model.DataTypes.get();
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    FitToTypeList(*domain->DataType, types);
+    domain->SetDefaultValue(UnquoteDefault(domain->GetDefaultValue()));
+  }
+  const std::string quote = settings.QUOTE;
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELAttribute* attribute : entity->Attributes) {
+      FitToTypeList(*attribute->DataType, types);
+      std::string value = UnquoteDefault(attribute->GetDefaultValue());
+      if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) value = quote + value + quote;
+      attribute->SetDefaultValue(value);
+    }
+  }
+}
+
+void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames) {
+  TStringList names;
+  SplitString(definedNames, names, ";");
+  auto resolve = [&](std::string& text) { text = ApplyConditionalSections(text, names); };
+  auto resolveProperty = [&](TVELNamedObject& object, std::string_view property) {
+    object.SetPropertyValue(property, ApplyConditionalSections(object.GetPropertyValue(property), names));
+  };
+
+  for (int i = model.Count() - 1; i >= 0; --i) {
+    TVELNamedObject* object = model.GetObject(i);
+    if (dynamic_cast<TVELView*>(object) != nullptr || dynamic_cast<TVELProcedure*>(object) != nullptr ||
+        dynamic_cast<TVELRule*>(object) != nullptr) {
+      resolve(static_cast<TVELCodeObject*>(object)->Code);
+      continue;
+    }
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    resolve(entity->BeginTableScript);
+    resolve(entity->EndTableScript);
+    resolve(entity->TableOptions);
+    for (TVELAttribute* attribute : entity->Attributes) {
+      for (std::string_view property : {"CheckConstraint", "Characterset", "Collate", "DefaultValue"})
+        resolveProperty(*attribute, property);
+      resolve(attribute->AttributeOptions);
+      resolve(attribute->NotNullConstraint->Options);
+      resolve(attribute->DefaultConstraint->Options);
+      resolve(attribute->CheckConstraint->Options);
+    }
+    for (TVELNamedObject* child : entity->TableConstraints) {
+      auto* constraint = static_cast<TVELConstraint*>(child);
+      resolve(constraint->Options);
+      if (constraint->Kind == TVELConstraintKind::Check) resolve(constraint->Value);
+    }
+    for (TVELIndex* index : entity->Indexes) resolve(index->IndexOptions);
+    for (int t = entity->Triggers.Count() - 1; t >= 0; --t)
+      resolve(entity->Triggers.GetItem(t)->Code);
+    TVELObjectRefs relationships;
+    CollectRelationshipsToChild(entity->ID, model, relationships);
+    for (TVELNamedObject* relationship : relationships)
+      resolve(static_cast<TVELRelationship*>(relationship)->FKConstraint->Options);
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The passes that every import (catalogue or script) ends with, turning what
+// the database said into what the model expects, and the resolution of the
+// generation directive's conditional sections over a model copy.
+#include <string>
+#include <string_view>
+
+class TVELDataDictionary;
+class TVELSettingsList;
+class TVELTrigger;
+class TVELView;
+class TVELProcedure;
+
+// Primary keys in attribute order, entity by entity in ascending ID order.
+void FixImportedEntities(TVELDataDictionary& model);
+// "RevEngIndexesOnPK", "RevEngIndexesOnFK", "RevEngIndexesOnAK" set to "0"
+// drop the indexes that only repeat such a key.
+void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options);
+// Code texts trimmed and freed of their final terminator, CREATE headers
+// naming the object replaced by its placeholder (unless
+// "DoNotReplaceNamesByParams" is "1"), data types converted to the target,
+// lengths and precisions the type cannot take dropped, default values freed
+// of one pair of enclosing quotes.
+void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options);
+
+// The word after the first CREATE header becomes the placeholder when its
+// object-name part is the object's name (any case); otherwise the code stays.
+std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code);
+std::string ReplaceViewHeader(const TVELView& view, std::string_view code);
+// A parameter list glued to the name stays in the code.
+std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_view code);
+
+// Resolves the conditional sections of every code and option text of the
+// model against the ";"-separated defined names. Meant for a copy.
+void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames);

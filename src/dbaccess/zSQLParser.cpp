@@ -1,0 +1,386 @@
+#include "dbaccess/zSQLParser.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <unordered_map>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "dbaccess/zDBScript.h"
+#include "dbaccess/zImportFixups.h"
+#include "dbaccess/zSQLParserTokens.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zDomain.h"
+#include "model/zSequence.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+// Statements longer than this are tokenised only when they may hold DDL:
+// data statements are long, many and carry nothing the import reads.
+constexpr std::size_t kLongStatement = 2000;
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+// UTF-16 code units to engine text; what Windows-1252 lacks, and unpaired
+// surrogates, become "?".
+std::string Utf16ToEngineText(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  auto unitAt = [&](std::size_t i) -> char32_t {
+    const auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
+    return static_cast<char32_t>(hi << 8 | lo);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t cp = unitAt(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    const int byte = UnicodeToCp1252(cp);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
+}
+
+// A byte-order mark decides; without one, text that is valid UTF-8 is read
+// as UTF-8 and anything else as Windows-1252 bytes.
+std::string ScriptFileToEngineText(std::string bytes) {
+  const std::string_view view(bytes);
+  if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1252(view.substr(3));
+  if (view.starts_with("\xFF\xFE")) return Utf16ToEngineText(view.substr(2), false);
+  if (view.starts_with("\xFE\xFF")) return Utf16ToEngineText(view.substr(2), true);
+  // Most scripts are plain ASCII, which every one of these reads alike.
+  if (std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return bytes;
+  if (IsValidUtf8(view)) return Utf8ToCp1252(view);
+  return bytes;
+}
+
+// Doubled quotes inside single-quoted literals become \' (the MySQL form);
+// an empty literal '' stays as it is.
+std::string EscapeDoubledQuotes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '\'') {
+      out += text[i++];
+      continue;
+    }
+    out += text[i++];
+    while (i < text.size()) {
+      if (text[i] == '\'') {
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+          out += "\\'";
+          i += 2;
+          continue;
+        }
+        out += text[i++];
+        break;
+      }
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+bool IsGrantOrRevoke(const TStringList& tokens) {
+  return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- free routines
+
+std::string UnquoteIdentifier(std::string_view text) {
+  std::string result(text);
+  for (char quote : {'"', '\'', '`'}) {
+    if (result.size() >= 2 && result.front() == quote && result.back() == quote) {
+      result = result.substr(1, result.size() - 2);
+      std::erase(result, quote);
+    }
+  }
+  if (result.size() >= 2 && result.front() == '[' && result.back() == ']') {
+    result = result.substr(1, result.size() - 2);
+    std::erase(result, '[');
+    std::erase(result, ']');
+  }
+  return result;
+}
+
+TVELObjectType ClassifyStatement(const TStringList& tokens) {
+  // "GRANT CREATE TABLE TO x" names a privilege, not a table.
+  if (IsGrantOrRevoke(tokens)) return TVELObjectType::None;
+  int create = FindToken("RECREATE", 0, tokens);
+  if (create < 0) create = FindToken("CREATE", 0, tokens);
+  if (create < 0) return TVELObjectType::None;
+  const std::string& word = TokenAt(tokens, NextNonBlankAfter(create, tokens));
+  if (SameText(word, "TABLE")) return TVELObjectType::Entity;
+  if (SameText(word, "INDEX")) return TVELObjectType::Index;
+  if (SameText(word, "SEQUENCE")) return TVELObjectType::Sequence;
+  if (SameText(word, "PROCEDURE") || SameText(word, "FUNCTION")) return TVELObjectType::Procedure;
+  if (SameText(word, "TRIGGER")) return TVELObjectType::Trigger;
+  if (SameText(word, "VIEW")) return TVELObjectType::View;
+  return TVELObjectType::None;
+}
+
+// ---------------------------------------------------------------- messages
+
+void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text,
+                               TVELNamedObject* object) {
+  if (OnMessage) OnMessage(sender, kind, text, object);
+  std::string line;
+  if (kind == TVELMessageKind::Error) line = MessageKindName(kind) + " : ";
+  if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
+    const std::string name = dbObject->GetDisplayName();
+    if (!name.empty()) line += name + " : ";
+  }
+  line += text;
+  const bool multiLine = line.find_first_of("\r\n") != std::string::npos;
+  Messages.push_back(std::move(line));
+  if (multiLine) Messages.emplace_back();
+}
+
+void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
+  if (OnObjectAdded) OnObjectAdded(object);
+}
+
+// ---------------------------------------------------------------- names
+
+std::string TVELSQLParser::ExpandStringRefs(std::string_view text) const {
+  std::string result = ExpandLiteralRefs(text, StringsTable);
+  if (result.size() > 2 && TargetIsMySQL()) result = EscapeDoubledQuotes(result);
+  return result;
+}
+
+std::string TVELSQLParser::NameOf(const std::string& token) const {
+  return UnquoteIdentifier(ExpandStringRefs(token));
+}
+
+bool TVELSQLParser::TargetIsMySQL() const {
+  return Model != nullptr && FindTextFrom("MYSQL", Model->GetTargetDBMSId(), 1) != 0;
+}
+
+struct TVELSQLParser::TNameIndex {
+  struct TEntry {
+    TVELNamedObject* Object;
+    int32_t ID;
+  };
+  const TVELDataDictionary* Model = nullptr;
+  int Indexed = 0;
+  std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first object of each name
+  std::unordered_map<std::string, TEntry> ByName;
+  std::unordered_map<std::string, TEntry> Domains;
+
+  void CatchUp(const TVELDataDictionary& model) {
+    if (Model != &model || model.Count() < Indexed) *this = TNameIndex{&model};
+    for (; Indexed < model.Count(); ++Indexed) {
+      TVELNamedObject* object = model.GetObject(Indexed);
+      if (object == nullptr) continue;
+      const TEntry entry{object, object->ID};
+      ByName.try_emplace(UpperCase(object->GetName()), entry);
+      if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
+        ByQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), entry);
+      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(UpperCase(object->GetName()), entry);
+    }
+  }
+  // The object of the key: found (and still the model's), missing, or unsure.
+  enum class TFound { Yes, No, Unsure };
+  TFound Find(const std::unordered_map<std::string, TEntry>& map, const std::string& key,
+              TVELNamedObject*& object) const {
+    object = nullptr;
+    const auto it = map.find(key);
+    if (it == map.end()) return TFound::No;
+    if (Model->FindByID(it->second.ID) != it->second.Object) return TFound::Unsure;
+    object = it->second.Object;
+    return TFound::Yes;
+  }
+};
+
+TVELSQLParser::TVELSQLParser() = default;
+TVELSQLParser::~TVELSQLParser() = default;
+
+TVELSQLParser::TNameIndex& TVELSQLParser::Names() const {
+  if (!names_) names_ = std::make_unique<TNameIndex>();
+  names_->CatchUp(*Model);
+  return *names_;
+}
+
+TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
+  std::string first, second, bare;
+  SplitQualifiedName(name, first, second, bare, true, true);
+  TNameIndex& names = Names();
+  TVELNamedObject* object = nullptr;
+  using TFound = TNameIndex::TFound;
+  const TFound whole = names.Find(names.ByQualifiedName, UpperCase(StripNameQuotes(name)), object);
+  if (whole == TFound::Yes && dynamic_cast<TVELEntity*>(object) != nullptr) return static_cast<TVELEntity*>(object);
+  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, UpperCase(bare), object);
+  if (part == TFound::Unsure) {
+    names_.reset();
+    if (TVELEntity* entity = Model->FindEntity(name)) return entity;
+    return dynamic_cast<TVELEntity*>(Model->FindByName(bare));
+  }
+  return dynamic_cast<TVELEntity*>(object);
+}
+
+TVELDomain* TVELSQLParser::FindDomain(std::string_view name) const {
+  TNameIndex& names = Names();
+  TVELNamedObject* object = nullptr;
+  switch (names.Find(names.Domains, UpperCase(name), object)) {
+    case TNameIndex::TFound::Yes: return static_cast<TVELDomain*>(object);
+    case TNameIndex::TFound::No: return nullptr;
+    case TNameIndex::TFound::Unsure: break;
+  }
+  names_.reset();
+  return Model->FindDomainByName(name);
+}
+
+// ---------------------------------------------------------------- the run
+
+void TVELSQLParser::Import() {
+  try {
+    ParseScript();
+  } catch (const std::exception& e) {
+    AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
+  }
+  FixImportedEntities(*Model);
+  RemoveKeyIndexes(*Model, ImportOptions);
+  FixImportedCode(*Model, ImportOptions);
+  const std::string text = Model->SaveToXML();
+  Model->Clear();
+  Model->LoadFromXML(text);
+}
+
+void TVELSQLParser::LoadSource(TStringList& lines) const {
+  lines = SplitLines(ScriptFileToEngineText(ReadFileBytes(ScriptFileName)));
+}
+
+void TVELSQLParser::ParseScript() {
+  StringsTable.clear();
+  const std::unique_ptr<TDBConnection> connection = CreateDBConnection(Model->DatabaseSettings->drivername);
+  connection->SetDBID(Model->GetTargetDBMSId());
+  const std::unique_ptr<TDBScript> script = connection->CreateScript();
+  script->OnProgress = [this](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+    AddMessage(nullptr, kind, text, object);
+  };
+  LoadSource(script->Source);
+  script->Execute();
+  // The preparation writes line breaks inside literals as "#13#10"; they are
+  // put back once here rather than at every expansion.
+  for (const std::string& entry : script->StringsTable)
+    StringsTable.push_back(ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
+  for (const auto& statement : script->Statements) ParseStatement(statement->Text);
+
+  LinkSequences();
+  try {
+    RetryDeferredForeignKeys();
+  } catch (const std::exception&) {
+    // A fault in the retry ends the retry only; the model keeps what it has.
+  }
+  ClearNullDefaults();
+}
+
+void TVELSQLParser::ParseStatement(const std::string& text) {
+  TStringList tokens;
+  if (text.size() <= kLongStatement || FindTextFrom("CREATE", text, 1) != 0 || FindTextFrom("ALTER", text, 1) != 0)
+    SplitTokens(text, tokens);
+  if (IsGrantOrRevoke(tokens)) return;
+  if (ClassifyStatement(tokens) == TVELObjectType::Entity) {
+    ParseCreateTable(tokens);
+    return;
+  }
+  ParseComment(tokens, text);
+  ParseCreateRule(tokens);
+  try {
+    ParseCreateDefault(tokens);
+  } catch (const std::exception& e) {
+    AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
+  }
+  ParseBindRule(tokens);
+  ParseBindDefault(tokens);
+  ParseCreateDomain(tokens);
+  ParseAddType(tokens);
+  ParseCreateIndex(nullptr, tokens);
+  if (!OptionOff("RevEngProcedures")) ParseCreateProcedure(tokens);
+  ParseCreateView(tokens);
+  ParseCreateSequence(tokens);
+  ParseAlterTable(tokens);
+  if (!OptionOff("RevEngTriggers")) ParseCreateTrigger(tokens);
+}
+
+void TVELSQLParser::LinkSequences() {
+  for (TVELNamedObject* object : *Model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELAttribute* attribute : entity->Attributes) {
+      if (attribute->SequenceNameFromScript.empty()) continue;
+      TVELSequence* sequence = Model->FindSequence(attribute->SequenceNameFromScript);
+      if (sequence == nullptr) continue;
+      attribute->SetSequenceID(sequence->ID);
+      attribute->AutoNum = true;
+      AddMessage(nullptr, TVELMessageKind::Info,
+                 Fmt("Sequence \"%s\" associated with attribute \"%s\".", attribute->SequenceNameFromScript,
+                     attribute->GetName()),
+                 nullptr);
+    }
+  }
+}
+
+void TVELSQLParser::RetryDeferredForeignKeys() {
+  for (const TDeferredForeignKey& deferred : DeferredForeignKeys) {
+    auto* entity = dynamic_cast<TVELEntity*>(Model->FindByQualifiedName(deferred.ChildName));
+    if (entity == nullptr) continue;
+    // An inline REFERENCES keeps its column, or the retry would find no child
+    // column and report a count mismatch.
+    TVELAttribute* attribute = nullptr;
+    if (!deferred.AttributeName.empty()) {
+      attribute = dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(deferred.AttributeName));
+      if (attribute == nullptr) continue;
+    }
+    ParseForeignKey(*entity, attribute, false, deferred.Tokens);
+  }
+}
+
+void TVELSQLParser::ClearNullDefaults() {
+  TVELObjectRefs attributes;
+  Model->GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    if (SameText(attribute->GetDefaultValue(), "NULL")) attribute->SetDefaultValue("");
+  }
+}
+
+// ---------------------------------------------------------------- not read yet
+
+void TVELSQLParser::ParseComment(const TStringList&, const std::string&) {}
+void TVELSQLParser::ParseCreateRule(const TStringList&) {}
+void TVELSQLParser::ParseCreateDefault(const TStringList&) {}
+void TVELSQLParser::ParseBindRule(const TStringList&) {}
+void TVELSQLParser::ParseBindDefault(const TStringList&) {}
+void TVELSQLParser::ParseCreateDomain(const TStringList&) {}
+void TVELSQLParser::ParseAddType(const TStringList&) {}
+void TVELSQLParser::ParseCreateIndex(TVELEntity*, const TStringList&) {}
+void TVELSQLParser::ParseCreateProcedure(const TStringList&) {}
+void TVELSQLParser::ParseCreateView(const TStringList&) {}
+void TVELSQLParser::ParseCreateSequence(const TStringList&) {}
+void TVELSQLParser::ParseCreateTrigger(const TStringList&) {}

@@ -1,0 +1,150 @@
+#pragma once
+// The import of an SQL script into a model. The parser knows no SQL grammar:
+// it cuts each statement into a token list (sqltext/zSQLTextUtils) and reads
+// the tokens at fixed places beside the keywords it looks for; whatever it
+// does not recognise is skipped without a message. Those keyword rules are
+// the import's grammar, so changing one changes which scripts import.
+//
+// Literals of the script stand in statement texts as "%s" n "%" references
+// into StringsTable until a parser takes a name or value out of a token
+// (ExpandStringRefs), which keeps blanks inside literals from splitting them.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "elements/zObjectTypes.h"
+#include "elements/zSettingsList.h"
+#include "model/zNamedObject.h"
+#include "utils/zStringUtils.h"
+
+class TVELDataDictionary;
+class TVELEntity;
+class TVELAttribute;
+class TVELDomain;
+class TVELDataType;
+
+class TVELSQLParser {
+public:
+  // A foreign key whose parent table the script had not defined yet: the
+  // child's non-quoted qualified name, the inline column it belongs to
+  // (empty at table level) and the statement's tokens.
+  struct TDeferredForeignKey {
+    std::string ChildName;
+    std::string AttributeName;
+    TStringList Tokens;
+  };
+
+  // The run's message lines: "Error : " for errors, then the object's name
+  // and " : " when a message names one.
+  TStringList Messages;
+  // Each feature key is off only when its value is exactly "0".
+  TVELSettingsList ImportOptions;
+  TVELSettingsList Rules;     // rule name -> condition
+  TVELSettingsList Defaults;  // default name -> value
+  // Entry n is the literal that statement texts write as "%s" n "%", its
+  // line breaks as CR LF.
+  TStringList StringsTable;
+  std::vector<TDeferredForeignKey> DeferredForeignKeys;
+  TVELDataDictionary* Model = nullptr;  // not owned
+  std::filesystem::path ScriptFileName;
+  TVELMessageEvent OnMessage;
+  TVELObjectAddedEvent OnObjectAdded;
+
+  TVELSQLParser();
+  ~TVELSQLParser();
+  TVELSQLParser(const TVELSQLParser&) = delete;
+  TVELSQLParser& operator=(const TVELSQLParser&) = delete;
+
+  // ParseScript, then the import fix-ups and a rebuild of the model from its
+  // own text. A failure of the statement pass is logged as an Error and what
+  // was imported so far still goes through the rest.
+  void Import();
+  // Loads and splits the script through the driver of the model's target,
+  // parses every statement, then links sequences, retries the foreign keys
+  // whose parent came later and drops NULL defaults.
+  void ParseScript();
+  void ParseStatement(const std::string& text);
+
+  // ---- tables
+  void ParseCreateTable(TStringList& tokens);
+  void ParseTableElement(TVELEntity& entity, TStringList& element);
+  bool ParseColumnDefinition(TVELEntity& entity, TStringList& element);
+  void ParseColumnDefault(int start, TVELAttribute& attribute, const TStringList& tokens);
+  // With an attribute these read the column's inline clause, without one the
+  // table-level clause.
+  void ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute, const TStringList& tokens);
+  void ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, const TStringList& tokens);
+  // With a domain the check goes to the domain.
+  void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, const TStringList& tokens,
+                            TVELDomain* domain);
+  void ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute, bool firstPass, const TStringList& tokens);
+  void ParseAlterTable(const TStringList& tokens);
+  // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
+  void ParseDefaultConstraint(TVELEntity& entity, const TStringList& tokens);
+
+  // ---- data types
+  // Fills the attribute's data type (or binds the attribute to the domain the
+  // type names) or the domain's; start is the type's first word. Uses only
+  // Model and StringsTable, so a parser with nothing else set may read a type
+  // text. A start of -1 (no type) raises.
+  void ParseDataType(int start, TVELAttribute* attribute, TStringList& tokens, TVELDomain* domain);
+
+  // ---- statements not read yet: indexes, views, routines, triggers,
+  // sequences, domains, types, rules, defaults and comments.
+  void ParseComment(const TStringList& tokens, const std::string& text);
+  void ParseCreateRule(const TStringList& tokens);
+  void ParseCreateDefault(const TStringList& tokens);
+  void ParseBindRule(const TStringList& tokens);
+  void ParseBindDefault(const TStringList& tokens);
+  void ParseCreateDomain(const TStringList& tokens);
+  void ParseAddType(const TStringList& tokens);
+  void ParseCreateIndex(TVELEntity* entity, const TStringList& tokens);
+  void ParseCreateProcedure(const TStringList& tokens);
+  void ParseCreateView(const TStringList& tokens);
+  void ParseCreateSequence(const TStringList& tokens);
+  void ParseCreateTrigger(const TStringList& tokens);
+
+  void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
+  void DoObjectAdded(TVELNamedObject* object);
+  // The references put back, once, left to right. On targets whose id holds
+  // "MYSQL" a doubled quote inside a single-quoted literal is written \'.
+  std::string ExpandStringRefs(std::string_view text) const;
+
+private:
+  bool OptionOff(std::string_view key) const { return ImportOptions.GetValue(key) == "0"; }
+  // Expanded, then unquoted.
+  std::string NameOf(const std::string& token) const;
+  // By the whole non-quoted name, then by the bare object name.
+  TVELEntity* FindTable(std::string_view name) const;
+  // The first domain of the name, any case.
+  TVELDomain* FindDomain(std::string_view name) const;
+
+  // Scripts name tables and types thousands of times: the model's objects by
+  // name, caught up with the objects appended since the last look-up (an
+  // import only appends, and names objects as it makes them). A hit is
+  // confirmed through the model's identifier index; when that fails the
+  // model's own search answers and the index starts again.
+  struct TNameIndex;
+  TNameIndex& Names() const;
+  mutable std::unique_ptr<TNameIndex> names_;
+  bool TargetIsMySQL() const;
+  void LoadSource(TStringList& lines) const;
+  void LinkSequences();
+  void RetryDeferredForeignKeys();
+  void ClearNullDefaults();
+};
+
+// Four passes, each on the result of the one before: enclosing double
+// quotes, single quotes, backquotes are removed with every other such quote
+// of the text, then enclosing brackets with every other bracket.
+std::string UnquoteIdentifier(std::string_view text);
+// Entity (1), index (9), sequence (8), procedure (14), trigger (7), view (15)
+// by the word after the first CREATE (or RECREATE) of the statement; 0 for
+// anything else, and for GRANT and REVOKE statements.
+TVELObjectType ClassifyStatement(const TStringList& tokens);
+// The short form for a type text of a catalogue: name, length, precision,
+// items, auto-number with seed and increment, unsigned and zero-fill.
+void ParseDataTypeText(std::string_view text, TVELDataType& dataType);

@@ -1,0 +1,66 @@
+#pragma once
+// Small readers over the token lists of the script import, shared by its
+// units. Positions outside the list read as empty tokens, so the fixed-place
+// rules of the parsers never read past either end.
+#include <string>
+#include <string_view>
+
+#include "sqltext/zSQLTextUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+inline bool IsBlankToken(std::string_view token) { return token.empty() || token == " "; }
+
+inline const std::string& TokenAt(const TStringList& tokens, int index) {
+  static const std::string kNone;
+  return index < 0 || index >= static_cast<int>(tokens.size()) ? kNone : tokens[static_cast<std::size_t>(index)];
+}
+
+inline bool TokenIs(const TStringList& tokens, int index, std::string_view word) {
+  return index >= 0 && index < static_cast<int>(tokens.size()) && SameText(tokens[static_cast<std::size_t>(index)], word);
+}
+
+// FindToken that answers -1 for a start of -1 (a missing anchor).
+inline int FindTokenAfter(std::string_view word, int start, const TStringList& tokens) {
+  return start < 0 ? -1 : FindToken(word, start, tokens);
+}
+
+// IndexAfterToken from a start of -1 answers -1.
+inline int TokenAfterWord(std::string_view word, int start, const TStringList& tokens) {
+  return start < 0 ? -1 : IndexAfterToken(word, start, tokens);
+}
+
+// The non-blank tokens after the "(" at open up to the next ")", without the
+// commas; none when open is no "(".
+inline TStringList TokensInParens(const TStringList& tokens, int open) {
+  TStringList names;
+  if (!TokenIs(tokens, open, "(")) return names;
+  for (int i = open + 1; i < static_cast<int>(tokens.size()) && tokens[static_cast<std::size_t>(i)] != ")"; ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (!IsBlankToken(token) && token != ",") names.push_back(token);
+  }
+  return names;
+}
+
+// Index of the ")" that closes the "(" at open (depth counted); -1 when none.
+inline int ClosingParen(const TStringList& tokens, int open) {
+  int depth = 0;
+  for (int i = open; i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (token == "(") ++depth;
+    else if (token == ")" && --depth == 0) return i;
+  }
+  return -1;
+}
+
+// One pair of parentheses removed when it encloses the whole text, so
+// "(a) + (b)" stays as written.
+inline std::string StripEnclosingParens(const std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')' && --depth == 0) return text;
+  }
+  return text.substr(1, text.size() - 2);
+}

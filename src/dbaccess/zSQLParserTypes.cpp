@@ -1,0 +1,213 @@
+// Data type clauses of the script import, and their short form for the type
+// texts of a catalogue.
+#include <charconv>
+
+#include "dbaccess/zSQLParser.h"
+#include "dbaccess/zSQLParserTokens.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+struct TTypeClause {
+  std::string TypeName;
+  std::string ArrayOptions;
+  std::string Length = "0";
+  int32_t Precision = 0;
+  std::string Items;
+  std::string Expression;
+  bool AutoNumber = false;
+  int32_t Seed = 0;
+  int32_t Increment = 1;
+  bool ZeroFill = false;
+  bool Unsigned = false;
+  std::string CharacterSet;
+};
+
+bool ReadInt(std::string_view text, int32_t& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  int32_t parsed = 0;
+  const auto result = std::from_chars(text.data() + (text.front() == '+' ? 1 : 0), end, parsed);
+  if (result.ec != std::errc() || result.ptr != end) return false;
+  value = parsed;
+  return true;
+}
+
+// ENUM and SET items: the non-blank tokens after "(" up to the first ")",
+// commas left out, joined by ",".
+template <class Expand>
+std::string ReadItems(const TStringList& tokens, int open, Expand&& expand) {
+  std::string items;
+  for (const std::string& item : TokensInParens(tokens, open)) {
+    if (!items.empty()) items += ",";
+    items += expand(item);
+  }
+  return items;
+}
+
+// Length and, after a comma, precision of "(" length [, precision] ")".
+// False when a precision is written but is no integer.
+bool ReadLengthAndPrecision(const TStringList& tokens, int open, TTypeClause& clause) {
+  const int length = NextNonBlankAfter(open, tokens);
+  if (length < 0 || tokens[length] == ")") return true;
+  clause.Length = tokens[length];
+  const int comma = NextNonBlankAfter(length, tokens);
+  if (!TokenIs(tokens, comma, ",")) return true;
+  return ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Precision);
+}
+
+// IDENTITY [ ( seed [, increment] ) ]; values that are no integers keep the defaults.
+void ReadIdentity(const TStringList& tokens, int identity, TTypeClause& clause) {
+  clause.AutoNumber = true;
+  const int open = NextNonBlankAfter(identity, tokens);
+  if (!TokenIs(tokens, open, "(")) return;
+  const int seed = NextNonBlankAfter(open, tokens);
+  ReadInt(TokenAt(tokens, seed), clause.Seed);
+  const int comma = seed < 0 ? -1 : NextNonBlankAfter(seed, tokens);
+  if (TokenIs(tokens, comma, ",")) ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Increment);
+}
+
+void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArrayAndExpression,
+                 bool withCharacterSet) {
+  const bool computed = withArrayAndExpression && clause.TypeName == "AS";
+  dataType.SetDataType(clause.TypeName);
+  if (withArrayAndExpression) dataType.SetArrayOptions(clause.ArrayOptions);
+  dataType.SetLength(clause.Length);
+  dataType.SetPrecision(clause.Precision);
+  dataType.SetAutoNumber(clause.AutoNumber);
+  dataType.SetZeroFill(clause.ZeroFill);
+  dataType.SetUnsigned(clause.Unsigned);
+  if (withCharacterSet) dataType.SetCharacterSet(clause.CharacterSet);
+  dataType.SetItems(clause.Items);
+  if (withArrayAndExpression && (clause.TypeName == "XML" || computed)) dataType.SetExpression(clause.Expression);
+  if (computed) dataType.SetDataType("COMPUTEDFIELD");
+  if (clause.AutoNumber) {
+    dataType.SetSeed(clause.Seed);
+    dataType.SetIncrement(clause.Increment);
+  }
+}
+
+}  // namespace
+
+void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, TStringList& tokens, TVELDomain* domain) {
+  if (start < 0) throw EVELListIndexError(start);
+  if (start >= static_cast<int>(tokens.size())) return;
+  auto typeWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(UpperCase(token))); };
+
+  TTypeClause clause;
+  int last = start;
+  const int next = NextNonBlankAfter(start, tokens);
+  if (next < 0) {
+    clause.TypeName = typeWord(tokens[start]);
+    const std::size_t open = clause.TypeName.find('[');
+    if (open != std::string::npos && clause.TypeName.find(']') != std::string::npos) {
+      clause.ArrayOptions = clause.TypeName.substr(open);
+      clause.TypeName.resize(open);
+    }
+  } else {
+    const std::string own = ExpandStringRefs(tokens[start]);
+    const std::size_t open = own.find('['), close = own.find(']');
+    const std::string nextText = ExpandStringRefs(tokens[next]);
+    if (open != std::string::npos && open >= 1 && close != std::string::npos && close >= 2) {
+      clause.ArrayOptions = UpperCase(own).substr(open);
+      tokens[start] = own.substr(0, open);
+    } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
+      clause.ArrayOptions = nextText;
+      tokens[next].clear();
+    } else {
+      const int bracket = FindTokenContaining("[", next, tokens);
+      if (bracket >= 0 && tokens[bracket].find(']') != std::string::npos) {
+        clause.ArrayOptions = ExpandStringRefs(tokens[bracket]);
+        tokens[bracket].clear();
+      }
+    }
+    const std::string single = typeWord(tokens[start]);
+    const std::string twoWords = single + " " + typeWord(tokens[next]);
+    const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
+    if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
+      clause.TypeName = twoWords;
+      last = next;
+    } else {
+      clause.TypeName = single;
+    }
+  }
+
+  const int open = NextNonBlankAfter(last, tokens);
+  if (TokenIs(tokens, open, "(")) {
+    auto expand = [this](const std::string& token) { return ExpandStringRefs(token); };
+    if (clause.TypeName == "ENUM" || clause.TypeName == "SET") {
+      clause.Items = ReadItems(tokens, open, expand);
+    } else if (clause.TypeName == "XML" || clause.TypeName == "AS") {
+      const bool computed = clause.TypeName == "AS";
+      const int close = ClosingParen(tokens, open);
+      const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
+      std::string expression = computed ? "(" : "";
+      for (int i = open + 1; i < end; ++i) {
+        if (computed ? IsBlankToken(tokens[i]) : tokens[i].empty()) continue;
+        expression += expand(tokens[i]);
+      }
+      if (computed && close >= 0) expression += ")";
+      clause.Expression = expression;
+    } else if (!ReadLengthAndPrecision(tokens, open, clause)) {
+      clause.Precision = 0;
+      AddMessage(nullptr, TVELMessageKind::Error,
+                 Fmt("Precision expected but no valid value found for data type \"%s\".", clause.TypeName), nullptr);
+    }
+  }
+
+  if (FindToken("AUTO_INCREMENT", start, tokens) >= 0 || FindToken("AUTOINCREMENT", start, tokens) >= 0) {
+    clause.AutoNumber = true;
+  } else if (const int identity = FindToken("IDENTITY", start, tokens); identity >= 0) {
+    ReadIdentity(tokens, identity, clause);
+  }
+  const int character = FindToken("CHARACTER", 0, tokens);
+  if (character >= 0) {
+    // Only SET in capitals: "character set" written in lower case is left alone.
+    const int set = NextNonBlankAfter(character, tokens);
+    if (set >= 0 && tokens[set] == "SET")
+      clause.CharacterSet = ExpandStringRefs(TokenAt(tokens, NextNonBlankAfter(set, tokens)));
+  }
+  clause.ZeroFill = FindToken("ZEROFILL", start, tokens) >= 0;
+  clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
+
+  if (attribute != nullptr) {
+    if (TVELDomain* bound = FindDomain(GetLastNamePart(clause.TypeName))) {
+      attribute->SetDomainID(bound->ID);
+    } else {
+      StoreClause(clause, *attribute->DataType, true, true);
+    }
+  }
+  if (domain != nullptr) StoreClause(clause, *domain->DataType, false, true);
+}
+
+void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {
+  TStringList table;
+  const std::string cut = ExtractLiterals(text, "'", table);
+  TStringList tokens;
+  SplitTokens(cut, tokens);
+  for (std::string& token : tokens) token = ExpandLiteralRefs(token, table);
+  const int first = NextNonBlankAfter(-1, tokens);
+  if (first < 0) return;
+
+  TTypeClause clause;
+  clause.TypeName = UnquoteImportName(UpperCase(tokens[first]));
+  const int open = NextNonBlankAfter(first, tokens);
+  if (TokenIs(tokens, open, "(")) {
+    if (clause.TypeName == "ENUM" || clause.TypeName == "SET")
+      clause.Items = ReadItems(tokens, open, [](const std::string& token) { return token; });
+    else if (!ReadLengthAndPrecision(tokens, open, clause))
+      clause.Precision = 0;
+  }
+  if (FindToken("AUTO_INCREMENT", 0, tokens) >= 0) clause.AutoNumber = true;
+  else if (const int identity = FindToken("IDENTITY", 0, tokens); identity >= 0) ReadIdentity(tokens, identity, clause);
+  clause.ZeroFill = FindToken("ZEROFILL", 0, tokens) >= 0;
+  clause.Unsigned = FindToken("UNSIGNED", 0, tokens) >= 0;
+  StoreClause(clause, dataType, false, false);
+}
