@@ -280,6 +280,9 @@ void TVELTokenizer::SetCharacterState(int from, int to, TVELTokenizerState* stat
 
 void TVELTokenizer::TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) {
   tokens.clear();
+  // Scripts average a token for every few characters; growing the array
+  // step by step moved every token of a long script again and again.
+  tokens.reserve(tokens.size() + text.size() / 4 + 8);
   TVELCharStream stream(text);
   std::uint8_t previous = tkUnknown;
   char c;

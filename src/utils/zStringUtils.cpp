@@ -394,8 +394,16 @@ std::size_t FindTextFrom(std::string_view search, std::string_view text, long lo
   if (from >= text.size() || search.size() > text.size() - from) return 0;
   const unsigned char first = FoldUpper(search[0]);
   const std::size_t lastStart = text.size() - search.size();
+  // Element searches begin with "<", which has no other case: the library
+  // search jumps between candidates instead of folding every byte.
+  const bool caseless = FoldLower(search[0]) == first && first == static_cast<unsigned char>(search[0]);
   for (std::size_t i = from; i <= lastStart; ++i) {
-    if (FoldUpper(text[i]) != first) continue;
+    if (caseless) {
+      i = text.find(search[0], i);
+      if (i == std::string_view::npos || i > lastStart) return 0;
+    } else if (FoldUpper(text[i]) != first) {
+      continue;
+    }
     std::size_t k = 1;
     while (k < search.size() && FoldUpper(text[i + k]) == FoldUpper(search[k])) ++k;
     if (k == search.size()) return i + 1;
