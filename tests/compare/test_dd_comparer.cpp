@@ -257,3 +257,129 @@ TEST(ComparisonRules, RuleIsOneLineAndReadsBack) {
   copy.AssignFrom(second, false);
   EXPECT_EQ(copy.WriteXMLBody(), second->WriteXMLBody());
 }
+
+namespace {
+
+// One object of every listed kind, each property set.
+void BuildEveryKind(TVELDataDictionary& model) {
+  auto* domain = AddTopObject<TVELDomain>(model, "MONEY", "fin");
+  domain->DataType->SetPropertyValue("DataType", "DECIMAL");
+  domain->SetCheckConstraint("VALUE >= 0");
+  domain->CheckCon->UseNameTemplate = false;
+  domain->CheckCon->Name = "CK_MONEY";
+  domain->SetDefaultValue("0");
+  domain->Note = "domain note";
+
+  auto* sequence = AddTopObject<TVELSequence>(model, "SEQ_ORDER");
+  sequence->Increment = 2;
+  sequence->Seed = 10;
+  sequence->MaxValue = "1000";
+  sequence->Cycle = "CYCLE";
+  sequence->ToDo = "check cache";
+
+  TVELEntity* parent = AddNamedEntity(model, "CUSTOMER");
+  TVELAttribute* key = AddTypedAttribute(*parent, "ID", "INTEGER");
+  parent->AddToPrimaryKey(*key);
+  parent->PKConstraint->UseNameTemplate = false;
+  parent->PKConstraint->Name = "PK_CUSTOMER";
+
+  TVELEntity* entity = AddTopObject<TVELEntity>(model, "ORDERS", "sales");
+  entity->Abbreviation = "ORD";
+  entity->Comment = "All orders";
+  TVELAttribute* id = AddTypedAttribute(*entity, "ID", "INTEGER");
+  id->SetNotNull(true);
+  entity->AddToPrimaryKey(*id);
+  entity->PKConstraint->UseNameTemplate = false;
+  entity->PKConstraint->Name = "PK_ORDERS";
+  entity->PKConstraint->Note = "key note";
+  TVELAttribute* total = AddTypedAttribute(*entity, "TOTAL", "INTEGER");
+  total->SetDefaultValue("0");
+  total->DefaultConstraint->UseNameTemplate = false;
+  total->DefaultConstraint->Name = "DF_TOTAL";
+  total->SetCheckConstraint("TOTAL >= 0");
+  total->CheckConstraint->UseNameTemplate = false;
+  total->CheckConstraint->Name = "CK_TOTAL";
+  total->Comment = "sum";
+  total->Note = "net";
+  TVELAttribute* customer = AddTypedAttribute(*entity, "CUSTOMER_ID", "INTEGER");
+  TVELConstraint* unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+  unique->UseNameTemplate = false;
+  unique->Name = "UQ_TOTAL";
+  unique->AttributeIDs.AddAttribute(*total);
+  unique->ToDo = "why";
+  auto* index = entity->AddChild<TVELIndex>(false);
+  index->UseNameTemplate = false;
+  index->Name = "IX_CUSTOMER";
+  index->IndexType = "UNIQUE";
+  index->AddColumn(customer, "");
+  index->IndexOptions = "FILLFACTOR 80";
+  auto* trigger = entity->AddChild<TVELTrigger>(false);
+  trigger->UseNameTemplate = false;
+  trigger->Name = "TR_ORDERS";
+  trigger->Code = "BEGIN END";
+  entity->TableOptions = "WITHOUT ROWID";
+  entity->EndTableScript = "-- done";
+  TVELRelationship* relationship =
+      AddRelationshipBetween(model, parent, entity, TVELRelationshipType::NonIdentifying, "R_CUSTOMER_ORDERS");
+  relationship->UseNameTemplate = false;
+  relationship->AddPair(key->ID, customer->ID);
+  relationship->FKConstraint->UseNameTemplate = false;
+  relationship->FKConstraint->Name = "FK_ORDERS_CUSTOMER";
+  relationship->Cardinality = TVELCardinality::OneOrMore;
+  relationship->DeleteRule = TVELReferentialAction::Cascade;
+  relationship->ChildPhrase = "places";
+
+  auto* view = AddTopObject<TVELView>(model, "V_ORDERS", "sales");
+  view->Code = "CREATE VIEW V_ORDERS AS\r\nSELECT * FROM ORDERS";
+  view->Comment = "every order";
+  auto* rule = AddTopObject<TVELRule>(model, "RL_POSITIVE");
+  rule->Code = "CHECK (VALUE > 0)";
+  auto* textArea = AddTopObject<TVELTextArea>(model, "Note1");
+  textArea->Text = "first\r\nsecond";
+  AddTopObject<TVELGroupbox>(model, "Group1");
+  auto* stamp = AddTopObject<TVELStamp>(model, "Stamp1");
+  stamp->ProjectName = "Shop";
+  stamp->Author = "Ann";
+  stamp->Properties = {"ProjectName", "Author"};
+}
+
+}  // namespace
+
+TEST(DDComparer, ListingOfEveryKind) {
+  auto model = NewModel("full");
+  BuildEveryKind(*model);
+  TVELDDComparer comparer;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"MONEY",
+       "Name: fin.MONEY\r\nData type: DECIMAL(10)\r\nCheck constraint name: CK_MONEY\r\nCheck constraint: VALUE >= 0\r\n"
+       "Default: 0\r\nNote: domain note\r\n"},
+      {"SEQ_ORDER", "Name: SEQ_ORDER\r\nIncrement: 2\r\nSeed: 10\r\nMax: 1000\r\nCycle: CYCLE\r\nTo do: check cache\r\n"},
+      {"ORDERS",
+       "Name: sales.ORDERS\r\nAbbreviation: ORD\r\nComment: All orders\r\n"
+       "\r\nAttributes:\r\n"
+       "ID INTEGER NOT NULL\r\n"
+       "TOTAL INTEGER DEFAULT CONSTRAINT DF_TOTAL 0 CONSTRAINT CK_TOTAL CHECK (TOTAL >= 0) COMMENT \"sum\" NOTE \"net\"\r\n"
+       "CUSTOMER_ID INTEGER\r\n"
+       "\r\nPrimary key constraint:\r\nCONSTRAINT PK_ORDERS PRIMARY KEY (ID) NOTE \"key note\"\r\n"
+       "\r\nTable constraints:\r\nCONSTRAINT UQ_TOTAL UNIQUE (TOTAL) TODO \"why\"\r\n"
+       "\r\nForeign key constraints (relationships):\r\n"
+       "CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER (ID)\r\n"
+       "   RELATIONSHIPNAME R_CUSTOMER_ORDERS TYPE Non Identifying CARDINALITY One Or More UPDATERULE None "
+       "DELETERULE Cascade CHILDPHRASE places\r\n"
+       "\r\nIndexes:\r\nUNIQUE INDEX IX_CUSTOMER (CUSTOMER_ID) OPTIONS FILLFACTOR 80\r\n"
+       "\r\nTriggers:\r\nNAME TR_ORDERS CODE BEGIN END\r\n"
+       "\r\nMisc. table properties:\r\nTable options: WITHOUT ROWID\r\nEnd table script: -- done\r\n"},
+      {"V_ORDERS",
+       "Name: sales.V_ORDERS\r\nComment: every order\r\nCode: CREATE VIEW V_ORDERS AS\r\nSELECT * FROM ORDERS\r\n"},
+      {"RL_POSITIVE", "Name: RL_POSITIVE\r\nCode: CHECK (VALUE > 0)\r\n"},
+      {"Note1", "Name: Note1\r\nText: first\r\nsecond\r\n"},
+      {"Group1", "Name: Group1\r\n"},
+      {"Stamp1",
+       "ProjectName: Shop\r\nCreated:\r\nModified:\r\nAuthor: Ann\r\nCopyRight:\r\nDBMSName:\r\n"
+       "Properties: ProjectName\r\nAuthor\r\n"},
+  };
+  for (const auto& [name, text] : expected) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(comparer.GetPropertyListing(*model->FindByName(name)), text);
+  }
+}
