@@ -1,5 +1,6 @@
 #include "compare/zDifferencesHtml.h"
 
+#include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zFileUtils.h"
@@ -13,19 +14,9 @@ const char* const kMarkOpen = "<FONT COLOR=\"#FF0000\"><SPAN STYLE=\"background-
 const char* const kMarkClose = "</SPAN></FONT>";
 constexpr std::size_t kWrapWidth = 60;
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+// Text of the page: the markup characters as entities (quotes too, which
+// reads the same in a cell).
+std::string EscapeHtml(std::string_view text) { return EscapeXML(text); }
 
 // The piece escaped, its change marks (any letter case) turned into the red span.
 std::string PieceToHtml(std::string_view piece) {
