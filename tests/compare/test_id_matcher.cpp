@@ -65,7 +65,9 @@ std::vector<std::pair<std::string, std::string>> Columns(int n) {
 void ExpectSoundRight(const TModelPair& pair, const std::vector<int32_t>& pairedIDs) {
   for (const TVELNamedObject* object : *pair.right) {
     const bool paired = std::find(pairedIDs.begin(), pairedIDs.end(), object->ID) != pairedIDs.end();
-    if (!paired) EXPECT_GT(object->ID, pair.left->LastID) << object->GetName();
+    if (!paired) {
+      EXPECT_GT(object->ID, pair.left->LastID) << object->GetName();
+    }
   }
   int32_t highest = 1;
   for (const TVELNamedObject* object : *pair.right) highest = std::max<int32_t>(highest, object->ID);
@@ -237,7 +239,9 @@ TEST(IDMatcher, RenamedAttributeKeepsItsLeftIdentifierInEachPass) {
     EXPECT_EQ(rightB->ID, leftB->ID);
     for (const char* name : {"A", "C"})
       EXPECT_EQ(right->Attributes.FindByName(name)->ID, left->Attributes.FindByName(name)->ID) << name;
-    if (const TVELNamedObject* extra = right->Attributes.FindByName("X")) EXPECT_GT(extra->ID, left->Attributes.LastID);
+    if (const TVELNamedObject* extra = right->Attributes.FindByName("X")) {
+      EXPECT_GT(extra->ID, left->Attributes.LastID);
+    }
   }
 }
 
