@@ -14,11 +14,12 @@ std::vector<TDiffRecord> MyersScript(const std::vector<uint32_t>& a, const std::
   const int max = n + m;
   const int offset = max + 1;
   std::vector<int> v(2 * static_cast<std::size_t>(max) + 3, 0);
-  // The frontier of every round, for walking the path back.
+  // The frontier before every round, for walking the path back: round d
+  // reads only diagonals -d..d, so only those are kept.
   std::vector<std::vector<int>> trace;
   int found = -1;
   for (int d = 0; d <= max && found < 0; ++d) {
-    trace.push_back(v);
+    trace.emplace_back(v.begin() + offset - d, v.begin() + offset + d + 1);
     for (int k = -d; k <= d; k += 2) {
       int x;
       if (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
@@ -41,14 +42,14 @@ std::vector<TDiffRecord> MyersScript(const std::vector<uint32_t>& a, const std::
   int x = n;
   int y = m;
   for (int d = found; d > 0; --d) {
-    const std::vector<int>& pv = trace[d];
+    const std::vector<int>& pv = trace[d];  // diagonal k at pv[k + d]
     const int k = x - y;
     int prevK;
-    if (k == -d || (k != d && pv[offset + k - 1] < pv[offset + k + 1]))
+    if (k == -d || (k != d && pv[k - 1 + d] < pv[k + 1 + d]))
       prevK = k + 1;
     else
       prevK = k - 1;
-    const int prevX = pv[offset + prevK];
+    const int prevX = pv[prevK + d];
     const int prevY = prevX - prevK;
     while (x > prevX && y > prevY) {
       --x;

@@ -103,6 +103,35 @@ TEST(LineDiff, ShortestScriptPairsMeetingDeletionsAndAdditions) {
   EXPECT_EQ(HashText("123456789"), 0xCBF43926u);  // the standard check value
 }
 
+TEST(LineDiff, ScriptIsShortestAndCoversBothSequencesInOrder) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t limit) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % limit;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint32_t> left(next(25)), right(next(25));
+    for (uint32_t& value : left) value = next(4);
+    for (uint32_t& value : right) value = next(4);
+    // The longest common subsequence, by the table.
+    std::vector<std::vector<int>> lcs(left.size() + 1, std::vector<int>(right.size() + 1, 0));
+    for (std::size_t i = 1; i <= left.size(); ++i)
+      for (std::size_t j = 1; j <= right.size(); ++j)
+        lcs[i][j] = left[i - 1] == right[j - 1] ? lcs[i - 1][j - 1] + 1 : std::max(lcs[i - 1][j], lcs[i][j - 1]);
+    int unchanged = 0;
+    int nextLeft = 0;
+    int nextRight = 0;
+    for (const TDiffRecord& record : DiffSequences(left, right)) {
+      if (record.Kind != TDiffKind::Add) EXPECT_EQ(record.LeftIndex, nextLeft++);
+      if (record.Kind != TDiffKind::Delete) EXPECT_EQ(record.RightIndex, nextRight++);
+      if (record.Kind == TDiffKind::Unchanged) ++unchanged;
+    }
+    EXPECT_EQ(nextLeft, static_cast<int>(left.size()));
+    EXPECT_EQ(nextRight, static_cast<int>(right.size()));
+    EXPECT_EQ(unchanged, lcs[left.size()][right.size()]);
+  }
+}
+
 TEST(DDComparer, ChangedLineIsOneMarkedDetail) {
   TComparedPair pair([](TVELDataDictionary& model, bool right) {
     TVELEntity* entity = AddNamedEntity(model, "T");
