@@ -122,8 +122,12 @@ TEST(LineDiff, ScriptIsShortestAndCoversBothSequencesInOrder) {
     int nextLeft = 0;
     int nextRight = 0;
     for (const TDiffRecord& record : DiffSequences(left, right)) {
-      if (record.Kind != TDiffKind::Add) EXPECT_EQ(record.LeftIndex, nextLeft++);
-      if (record.Kind != TDiffKind::Delete) EXPECT_EQ(record.RightIndex, nextRight++);
+      if (record.Kind != TDiffKind::Add) {
+        EXPECT_EQ(record.LeftIndex, nextLeft++);
+      }
+      if (record.Kind != TDiffKind::Delete) {
+        EXPECT_EQ(record.RightIndex, nextRight++);
+      }
       if (record.Kind == TDiffKind::Unchanged) ++unchanged;
     }
     EXPECT_EQ(nextLeft, static_cast<int>(left.size()));
