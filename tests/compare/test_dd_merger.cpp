@@ -245,3 +245,15 @@ TEST(DDMerger, LabelsSchemaRenamesAndLastID) {
   EXPECT_EQ(changed->Comment, "new");
   EXPECT_TRUE(c.target->FindByName("AREA")->Labels.empty());
 }
+
+TEST(DDMerger, PreferenceComesBackWhenTheMergeFails) {
+  TMergeCase c;
+  AppContext().Relationships.FKPropagateOnDelete = true;
+  // An object no model class makes: copying it into the target raises.
+  auto* stranger = c.source->Add(std::make_unique<TVELDifference>(c.source.get()));
+  stranger->ID = 7;
+  TVELDifference* difference = c.Tick(*AddTopObject<TVELView>(*c.source, "V"), S::RightOnly);
+  difference->ObjectID = 7;
+  EXPECT_THROW(c.Merge(), EVELError);
+  EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete);
+}
