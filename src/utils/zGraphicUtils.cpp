@@ -158,6 +158,72 @@ TColor ColorToRGB(TColor color) {
   return color;
 }
 
+namespace {
+
+// Hue, luminance and saturation on the 0..240 scales the system colour
+// dialogs use.
+struct THLS {
+  int Hue = 0;
+  int Luminance = 0;
+  int Saturation = 0;
+};
+
+THLS RGBToHLS(TColor rgb) {
+  const double r = ColorRed(rgb) / 255.0, g = ColorGreen(rgb) / 255.0, b = ColorBlue(rgb) / 255.0;
+  const double high = std::max({r, g, b});
+  const double low = std::min({r, g, b});
+  const double lum = (high + low) / 2;
+  THLS hls;
+  hls.Luminance = static_cast<int>(std::lround(lum * 240));
+  if (high == low) {
+    hls.Hue = 160;  // undefined for greys; the system answer
+    return hls;
+  }
+  const double delta = high - low;
+  const double sat = lum <= 0.5 ? delta / (high + low) : delta / (2 - high - low);
+  double hue;
+  if (high == r) hue = (g - b) / delta;
+  else if (high == g) hue = 2 + (b - r) / delta;
+  else hue = 4 + (r - g) / delta;
+  hue *= 40;
+  if (hue < 0) hue += 240;
+  hls.Hue = static_cast<int>(std::lround(hue)) % 240;
+  hls.Saturation = static_cast<int>(std::lround(sat * 240));
+  return hls;
+}
+
+double HueToChannel(double m1, double m2, double hue) {
+  if (hue < 0) hue += 240;
+  if (hue > 240) hue -= 240;
+  if (hue < 40) return m1 + (m2 - m1) * hue / 40;
+  if (hue < 120) return m2;
+  if (hue < 160) return m1 + (m2 - m1) * (160 - hue) / 40;
+  return m1;
+}
+
+TColor HLSToRGB(const THLS& hls) {
+  const double lum = hls.Luminance / 240.0;
+  const double sat = hls.Saturation / 240.0;
+  auto channel = [](double v) { return ClampChannel(static_cast<int>(std::lround(v * 255))); };
+  if (hls.Saturation == 0) {
+    const int grey = channel(lum);
+    return RGBColor(grey, grey, grey);
+  }
+  const double m2 = lum <= 0.5 ? lum * (1 + sat) : lum + sat - lum * sat;
+  const double m1 = 2 * lum - m2;
+  return RGBColor(channel(HueToChannel(m1, m2, hls.Hue + 80)), channel(HueToChannel(m1, m2, hls.Hue)),
+                  channel(HueToChannel(m1, m2, hls.Hue - 80)));
+}
+
+}  // namespace
+
+TColor GetDarkerColor(TColor color) {
+  if (color == clBtnFace) return clBtnShadow;
+  THLS hls = RGBToHLS(ColorToRGB(color));
+  hls.Luminance = std::max(0, hls.Luminance - (hls.Saturation < 160 ? 52 : 50));
+  return HLSToRGB(hls);
+}
+
 std::string ColorToText(TColor color) {
   for (const auto& entry : kColorNames)
     if (entry.Value == color) return entry.Name;
@@ -317,14 +383,47 @@ std::string FontStyleToCssDecoration(TFontStyles style) {
 
 // ---------------------------------------------------------------- geometry
 
-int32_t ScaleValue(int32_t value, int32_t zoom) {
-  const int64_t product = static_cast<int64_t>(value) * zoom;
-  int64_t quotient = product / 100;
-  const int64_t remainder = product % 100;
-  if (remainder * 2 >= 100) ++quotient;
-  else if (remainder * 2 <= -100) --quotient;
-  return static_cast<int32_t>(quotient);
+int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
+  if (denominator == 0) return -1;
+  int64_t product = static_cast<int64_t>(value) * numerator;
+  int64_t divisor = denominator;
+  if (divisor < 0) {
+    product = -product;
+    divisor = -divisor;
+  }
+  int64_t quotient = product / divisor;
+  const int64_t remainder = product % divisor;
+  if (remainder * 2 >= divisor) ++quotient;
+  else if (remainder * 2 <= -divisor) --quotient;
+  return static_cast<int32_t>(std::clamp<int64_t>(quotient, INT32_MIN, INT32_MAX));
 }
+
+int64_t HalfToEven(int64_t numerator, int64_t denominator) {
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
+  int64_t quotient = numerator / denominator;
+  int64_t remainder = numerator % denominator;
+  // Work on a non-negative remainder so that the half test reads one way.
+  if (remainder < 0) {
+    --quotient;
+    remainder += denominator;
+  }
+  const int64_t twice = remainder * 2;
+  if (twice > denominator || (twice == denominator && quotient % 2 != 0)) ++quotient;
+  return quotient;
+}
+
+int64_t HalfToEven(double value) {
+  const double floor = std::floor(value);
+  const double fraction = value - floor;
+  int64_t result = static_cast<int64_t>(floor);
+  if (fraction > 0.5 || (fraction == 0.5 && result % 2 != 0)) ++result;
+  return result;
+}
+
+int32_t ScaleValue(int32_t value, int32_t zoom) { return MulDiv(value, zoom, 100); }
 
 TRect ScaleRect(const TRect& rect, int32_t zoom) {
   if (zoom == 100) return rect;
@@ -354,18 +453,9 @@ bool RectsOverlap(const TRect& a, const TRect& b) {
   return left < right && top < bottom;
 }
 
-namespace {
-// Half of a non-negative distance, an exact half going to the even neighbour.
-int64_t HalfToEven(int64_t distance) {
-  const int64_t half = distance / 2;
-  if (distance % 2 == 0) return half;
-  return half % 2 == 0 ? half : half + 1;
-}
-}  // namespace
-
 TPoint GetMidPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int64_t x = std::min(x1, x2) + HalfToEven(std::abs(static_cast<int64_t>(x2) - x1));
-  const int64_t y = std::min(y1, y2) + HalfToEven(std::abs(static_cast<int64_t>(y2) - y1));
+  const int64_t x = std::min(x1, x2) + HalfToEven(std::abs(static_cast<int64_t>(x2) - x1), 2);
+  const int64_t y = std::min(y1, y2) + HalfToEven(std::abs(static_cast<int64_t>(y2) - y1), 2);
   return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 

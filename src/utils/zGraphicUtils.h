@@ -82,6 +82,11 @@ inline constexpr int ColorBlue(TColor c) { return (c >> 16) & 0xFF; }
 // A system colour replaced by its RGB value; any other colour unchanged.
 TColor ColorToRGB(TColor color);
 
+// A darker shade for shadows and dimmed shapes: clBtnShadow for clBtnFace;
+// otherwise the luminance on the 0..240 hue-luminance-saturation scales is
+// lowered by 52 (by 50 from a saturation of 160 up), not below 0.
+TColor GetDarkerColor(TColor color);
+
 // The colour's name (clBlack, clWindow, ...) or "$" and eight upper-case hex digits.
 std::string ColorToText(TColor color);
 // A colour name (any letter case) or a number; false for anything else.
@@ -190,6 +195,16 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 
+// value x numerator / denominator in 64 bits, rounded to the nearest integer
+// with halves away from zero; -1 for a denominator of 0 (the classic rule) and
+// saturated at the 32-bit limits.
+int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator);
+// numerator / denominator rounded to the nearest integer, an exact half going
+// to the even neighbour; the denominator must not be 0. Every "round, halves to
+// even" of the diagrams, paper sizes, layouts and progress figures uses it.
+int64_t HalfToEven(int64_t numerator, int64_t denominator);
+// The same for a floating-point value.
+int64_t HalfToEven(double value);
 // value x zoom / 100, halves away from zero; zoom is a percentage.
 int32_t ScaleValue(int32_t value, int32_t zoom);
 TRect ScaleRect(const TRect& rect, int32_t zoom);

@@ -192,6 +192,56 @@ TEST(GraphicGeometry, ScalingRoundsHalvesAwayFromZero) {
   EXPECT_EQ(pen.Width, 2);
 }
 
+TEST(GraphicGeometry, MulDivRoundsHalvesAwayFromZeroInSixtyFourBits) {
+  struct Case {
+    int32_t value, numerator, denominator, expected;
+  } cases[] = {
+      {1, 50, 100, 1},    {-1, 50, 100, -1},  {3, 1, 2, 2},     {-3, 1, 2, -2},
+      {5, 100, 50, 10},   {7, 100, 3, 233},   {8, 96, 72, 11},  {1, 1, -2, -1},
+      {-1, 1, -2, 1},     {2000000000, 3, 2, 2147483647},      {1, 2, 0, -1},
+      {2000000000, 2000000000, 2000000000, 2000000000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator), c.expected)
+        << c.value << " * " << c.numerator << " / " << c.denominator;
+}
+
+TEST(GraphicGeometry, HalfToEvenRoundsExactHalvesToTheEvenNeighbour) {
+  struct Case {
+    int64_t numerator, denominator, expected;
+  } cases[] = {
+      {1, 2, 0},      {3, 2, 2},     {5, 2, 2},     {-1, 2, 0},    {-3, 2, -2},  {7, 3, 2},
+      {8, 3, 3},      {-7, 3, -2},   {-8, 3, -3},   {1, -2, 0},    {5, -2, -2},
+      // a page of 297 mm at 4.2857 units a millimetre
+      {297 * 42857, 10000, 1273},   {210 * 42857, 10000, 900},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HalfToEven(c.numerator, c.denominator), c.expected) << c.numerator << " / " << c.denominator;
+  EXPECT_EQ(HalfToEven(2.5), 2);
+  EXPECT_EQ(HalfToEven(3.5), 4);
+  EXPECT_EQ(HalfToEven(-2.5), -2);
+  EXPECT_EQ(HalfToEven(1272.85), 1273);
+  EXPECT_EQ(HalfToEven(-0.4), 0);
+}
+
+TEST(GraphicColours, DarkerColourLowersTheLuminance) {
+  EXPECT_EQ(GetDarkerColor(clBtnFace), clBtnShadow);
+  EXPECT_EQ(GetDarkerColor(clWhite), RGBColor(200, 200, 200));  // 240 - 52 of 240
+  EXPECT_EQ(GetDarkerColor(clBlack), clBlack);                   // not below 0
+  // A saturated colour loses 50: pure red goes from luminance 120 to 70.
+  const TColor red = GetDarkerColor(clRed);
+  EXPECT_EQ(ColorGreen(red), 0);
+  EXPECT_EQ(ColorBlue(red), 0);
+  EXPECT_EQ(ColorRed(red), 149);
+  // The diagram background stays blue, only darker.
+  const TColor back = GetDarkerColor(RGBColor(169, 218, 254));
+  EXPECT_LT(ColorRed(back), 169);
+  EXPECT_LT(ColorGreen(back), 218);
+  EXPECT_LT(ColorBlue(back), 254);
+  EXPECT_GT(ColorBlue(back), ColorGreen(back));
+  EXPECT_GT(ColorGreen(back), ColorRed(back));
+}
+
 TEST(GraphicGeometry, RectanglesAndPoints) {
   EXPECT_EQ(NormalizeRect({10, 20, 0, 5}), (TRect{0, 5, 10, 20}));
   const TRect r{0, 0, 10, 10};
