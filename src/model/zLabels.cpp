@@ -88,25 +88,6 @@ TColor ShadowOf(TColor color) {
   return RGBColor(ColorRed(rgb) * 2 / 3, ColorGreen(rgb) * 2 / 3, ColorBlue(rgb) * 2 / 3);
 }
 
-class TCanvasToolsGuard {
-public:
-  explicit TCanvasToolsGuard(TCanvas& canvas)
-      : canvas_(canvas), font_(canvas.Font), brush_(canvas.Brush), pen_(canvas.Pen) {}
-  ~TCanvasToolsGuard() {
-    canvas_.Font = font_;
-    canvas_.Brush = brush_;
-    canvas_.Pen = pen_;
-  }
-  TCanvasToolsGuard(const TCanvasToolsGuard&) = delete;
-  TCanvasToolsGuard& operator=(const TCanvasToolsGuard&) = delete;
-
-private:
-  TCanvas& canvas_;
-  TFont font_;
-  TBrush brush_;
-  TPen pen_;
-};
-
 }  // namespace
 
 void DrawLabelTag(TCanvas& canvas, int32_t x, int32_t y, TRect& rect, TColor color, std::string_view text,

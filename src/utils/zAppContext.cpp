@@ -25,6 +25,7 @@ void TVELAppContext::Clear() {
   ActiveProject = nullptr;
   ActiveDiagram = nullptr;
   TargetDatabases = nullptr;
+  ScratchCanvasFactory = nullptr;
 }
 
 std::filesystem::path TVELAppContext::ProgramFolder() const {

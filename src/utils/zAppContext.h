@@ -4,7 +4,11 @@
 // batch mode and tests fill only what they need.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "utils/zCanvas.h"
 
 class TVELProject;
 class TVELDiagram;
@@ -63,6 +67,9 @@ public:
   TVELDiagram* ActiveDiagram = nullptr;
   // The program-wide catalogue of targets; the main window owns it.
   TTargetDatabases* TargetDatabases = nullptr;
+  // Makes the canvas that text is measured on away from any surface
+  // (CreateScratchCanvas); empty means the offscreen Qt canvas.
+  std::function<std::unique_ptr<TCanvas>()> ScratchCanvasFactory;
 
   // Product name, version and registry key as the program sets them at start.
   void SetApplicationValues();

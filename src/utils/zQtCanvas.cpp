@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <map>
+#include <string>
+
+#include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zQtText.h"
 
@@ -81,7 +85,21 @@ private:
   }
 };
 
+std::map<std::string, QImage, std::less<>>& NamedBitmaps() {
+  static std::map<std::string, QImage, std::less<>> bitmaps;
+  return bitmaps;
+}
+
+QImage FindNamedBitmap(std::string_view name) {
+  const auto& bitmaps = NamedBitmaps();
+  const auto found = bitmaps.find(name);
+  if (found != bitmaps.end()) return found->second;
+  return QImage(QStringLiteral(":/bitmaps/") + ToQString(name) + QStringLiteral(".png"));
+}
+
 }  // namespace
+
+void RegisterNamedBitmap(std::string_view name, const QImage& image) { NamedBitmaps()[std::string(name)] = image; }
 
 QColor ToQColor(TColor color) {
   if (color == clNone) return QColor(Qt::transparent);
@@ -91,10 +109,9 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& color) { return RGBColor(color.red(), color.green(), color.blue()); }
 
-QFont ToQFont(const TFont& font, int pixelsPerInch) {
+QFont ToQFont(const TFont& font) {
   QFont q(ToQString(font.Name));
-  const int size = std::abs(font.Size);
-  q.setPixelSize(std::max(1, static_cast<int>(std::lround(size * static_cast<double>(pixelsPerInch) / 72.0))));
+  q.setPixelSize(std::max(1, MulDiv(std::abs(font.Size), 96, 72)));
   q.setBold((font.Style & fsBold) != 0);
   q.setItalic((font.Style & fsItalic) != 0);
   q.setUnderline((font.Style & fsUnderline) != 0);
@@ -119,7 +136,10 @@ void StretchBitmap(QImage& target, const QImage& source, int width, int height) 
   target = source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-std::unique_ptr<TCanvas> CreateScratchCanvas() { return std::make_unique<TScratchCanvas>(); }
+std::unique_ptr<TCanvas> CreateScratchCanvas() {
+  if (AppContext().ScratchCanvasFactory) return AppContext().ScratchCanvasFactory();
+  return std::make_unique<TScratchCanvas>();
+}
 
 TQtCanvas::TQtCanvas(QPainter& painter, const QImage* pixels) : painter_(&painter), pixels_(pixels) {}
 
@@ -128,11 +148,6 @@ TQtCanvas::TQtCanvas(QImage& image) : ownPainter_(std::make_unique<QPainter>(&im
 TQtCanvas::~TQtCanvas() {
   while (clipDepth_ > 0) RestoreClip();
   if (ownPainter_) ownPainter_->end();
-}
-
-int TQtCanvas::PixelsPerInch() const {
-  const QPaintDevice* device = painter_->device();
-  return device != nullptr ? device->logicalDpiY() : 96;
 }
 
 void TQtCanvas::ApplyTools(bool withPen, bool withBrush) {
@@ -195,7 +210,7 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   RequireFontDatabase();
-  const QFont font = ToQFont(Font, PixelsPerInch());
+  const QFont font = ToQFont(Font);
   const QFontMetrics metrics(font, painter_->device());
   const QString q = ToQString(text);
   ApplyTools(false, false);
@@ -208,14 +223,14 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 int32_t TQtCanvas::TextWidth(std::string_view text) {
   RequireFontDatabase();
-  const QFontMetrics metrics(ToQFont(Font, PixelsPerInch()), painter_->device());
+  const QFontMetrics metrics(ToQFont(Font), painter_->device());
   return metrics.horizontalAdvance(ToQString(text));
 }
 
 int32_t TQtCanvas::TextHeight(std::string_view text) {
   RequireFontDatabase();
   // A single line is as high as the font's cell, whatever its letters.
-  const QFontMetrics metrics(ToQFont(Font, PixelsPerInch()), painter_->device());
+  const QFontMetrics metrics(ToQFont(Font), painter_->device());
   return metrics.height();
 }
 
@@ -245,4 +260,30 @@ TColor TQtCanvas::PixelColorAt(int32_t x, int32_t y) {
   const QPoint device = painter_->transform().map(QPoint(x, y));
   if (!pixels_->valid(device)) return BackgroundColor;
   return FromQColor(pixels_->pixelColor(device));
+}
+
+void TQtCanvas::DrawFocusRect(const TRect& rect) {
+  if (rect.Right - rect.Left <= 0 || rect.Bottom - rect.Top <= 0) return;
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  QPen pen(Qt::white);
+  pen.setWidth(0);
+  pen.setStyle(Qt::DotLine);
+  painter_->setPen(pen);
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawRect(OutlineBox(rect));
+  painter_->restore();
+}
+
+void TQtCanvas::DrawBitmap(int32_t x, int32_t y, std::string_view name) {
+  const QImage image = FindNamedBitmap(name);
+  if (image.isNull()) return;
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_->drawImage(QPoint(x, y), image);
+}
+
+TSize TQtCanvas::BitmapSize(std::string_view name) {
+  const QImage image = FindNamedBitmap(name);
+  return {image.width(), image.height()};
 }

@@ -38,6 +38,9 @@ public:
   void IntersectClipRect(const TRect& rect) override;
   void IntersectClipRoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
   TColor PixelColorAt(int32_t x, int32_t y) override;
+  void DrawFocusRect(const TRect& rect) override;
+  void DrawBitmap(int32_t x, int32_t y, std::string_view name) override;
+  TSize BitmapSize(std::string_view name) override;
 
 protected:
   void PaintLine(TPoint from, TPoint to) override;
@@ -45,7 +48,6 @@ protected:
 private:
   // Sets the painter's pen, brush and raster operation from the canvas state.
   void ApplyTools(bool withPen, bool withBrush);
-  int PixelsPerInch() const;
 
   std::unique_ptr<QPainter> ownPainter_;
   QPainter* painter_;
@@ -56,9 +58,16 @@ private:
 // A system colour is resolved first; clNone is transparent.
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
-// The size in points becomes pixels at the given resolution, as the stored
-// diagrams were measured.
-QFont ToQFont(const TFont& font, int pixelsPerInch);
+// The size in points becomes MulDiv(points, 96, 72) pixels (at least 1) on
+// every device: the stored diagrams were measured at 96 dots per inch, and
+// painters on printers and PDF are scaled from diagram units already, so a
+// device resolution here would enlarge text twice.
+QFont ToQFont(const TFont& font);
+
+// The bitmaps DrawBitmap paints by name (key indicators, list arrows ...);
+// registering a name again replaces its image. Names not registered are
+// looked up among the program's resources as ":/bitmaps/<name>.png".
+void RegisterNamedBitmap(std::string_view name, const QImage& image);
 
 // The target becomes width x height and holds the whole source, stretched
 // without smoothing.
