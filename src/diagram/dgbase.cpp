@@ -82,6 +82,8 @@ void TDGObject::Delete() {
   // A connector must not keep a box that is gone: it keeps its points and has
   // no geometry until its ends are set again.
   if (auto* control = dynamic_cast<TDGControl*>(this)) {
+    if (panel->ConnectSource == control) panel->ConnectSource = nullptr;
+    if (panel->ConnectTarget == control) panel->ConnectTarget = nullptr;
     for (TDGConnector* connector : panel->Connectors()) {
       if (connector->FromControl == control) connector->FromControl = nullptr;
       if (connector->ToControl == control) connector->ToControl = nullptr;

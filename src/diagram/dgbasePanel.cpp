@@ -61,7 +61,9 @@ TDGPanel::TDGPanel() : selection_(std::make_unique<TDGSelection>(this)) {
 }
 
 TDGPanel::~TDGPanel() {
-  // Without events: the owner is going, and the model may be gone already.
+  // Without events: the owner is going, and the model may be gone already;
+  // so may the window.
+  view_ = nullptr;
   selection_->Clear();
   controls_.clear();
   connectors_.clear();

@@ -131,6 +131,7 @@ TEST_F(CanvasObjects, DeletingLeavesSelectionModelAndConnectors) {
   panel_.Select(a);
   bool selectedWhenTold = false;
   std::vector<TDGObject*> deleted;
+  panel_.ConnectSource = a;
   panel_.OnObjectDelete = [&](TDGObject* shape) {
     deleted.push_back(shape);
     if (shape == a) selectedWhenTold = panel_.Selection().Contains(a);
@@ -138,6 +139,7 @@ TEST_F(CanvasObjects, DeletingLeavesSelectionModelAndConnectors) {
   a->Delete();
   EXPECT_TRUE(selectedWhenTold);
   EXPECT_EQ(panel_.Selection().Count(), 0);
+  EXPECT_EQ(panel_.ConnectSource, nullptr);
   EXPECT_TRUE(object.DiagramShapes.empty());
   EXPECT_EQ(panel_.ControlCount(), 1);
   // The connectors keep their points but no longer reach the box.
@@ -191,6 +193,10 @@ TEST_F(CanvasObjects, GroupMovesByUnitsAtEveryZoom) {
   EXPECT_EQ(outer->Points.front()->Y, a->Top + a->Height);  // re-routed to the moved box
   group.MoveTo(0, 0);
   EXPECT_EQ((TPoint{a->Left, a->Top}), (TPoint{0, 0}));
+  panel_.SetSnapToGrid(false);
+  group.MoveBy(100, 0);
+  EXPECT_EQ(a->Left, 100);  // units, not pixels at 50 %
+  EXPECT_EQ(b->Left, 388);
   TDGControlsList empty(&panel_);
   EXPECT_EQ(empty.GetMinLeft(), 0);
   EXPECT_EQ(empty.GetMaxBottom(true), 0);
