@@ -669,7 +669,7 @@ void TDGPanel::PaintPageLines(TCanvas& canvas, const TRect& clip, int32_t scale,
 
 void TDGPanel::DrawRubberBand(TCanvas& canvas, int32_t dx, int32_t dy) {
   const TRect& r = RubberBandRect;
-  if (r.Right - r.Left == 0 && r.Bottom - r.Top == 0) return;
+  if (r.Right - r.Left <= 0 || r.Bottom - r.Top <= 0) return;
   canvas.DrawFocusRect({r.Left - dx, r.Top - dy, r.Right - dx, r.Bottom - dy});
 }
 

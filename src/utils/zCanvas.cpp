@@ -69,8 +69,15 @@ int32_t TCanvas::DrawText(std::string_view text, TRect& rect, uint32_t format) {
     if ((format & DT_WORDBREAK) && !singleLine) BreakAtBlanks(*this, line, rect.Right - rect.Left, lines);
     else lines.push_back(line);
   }
-  if (shown.empty()) lines.clear();
-  const int32_t lineHeight = lines.empty() ? 0 : TextHeight("W");
+  if (shown.empty()) {
+    // No text measures no width; a single line keeps its height.
+    if (format & DT_CALCRECT) {
+      rect.Right = rect.Left;
+      rect.Bottom = rect.Top + (singleLine ? TextHeight("W") : 0);
+    }
+    return 0;
+  }
+  const int32_t lineHeight = TextHeight("W");
   const int32_t height = lineHeight * static_cast<int32_t>(lines.size());
 
   if (format & DT_CALCRECT) {

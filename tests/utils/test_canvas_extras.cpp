@@ -40,12 +40,13 @@ TEST(CanvasDrawText, CalculatingMeasuresEveryLineWithoutDrawing) {
       {"a&bc", DT_CALCRECT | DT_NOPREFIX, 28, 13},
       {"ab\ncd", DT_CALCRECT | DT_SINGLELINE, 28, 13},
       {"", DT_CALCRECT, 0, 0},
+      {"", DT_CALCRECT | DT_SINGLELINE, 0, 13},
   };
   for (const auto& c : cases) {
     TRect rect{10, 20, 10, 20};
     const int32_t height = canvas.DrawText(c.text, rect, c.flags);
     EXPECT_EQ(rect, (TRect{10, 20, 10 + c.width, 20 + c.height})) << c.text;
-    EXPECT_EQ(height, c.height) << c.text;
+    EXPECT_EQ(height, *c.text ? c.height : 0) << c.text;
   }
   EXPECT_TRUE(canvas.Calls().empty());
 }
