@@ -307,3 +307,39 @@ TEST_F(Panel, ConnectModeClearsItsEndsAndTells) {
   panel_.SetRubberBand({50, 60, 10, 20});
   EXPECT_EQ(panel_.RubberBandRect, (TRect{10, 20, 50, 60}));
 }
+
+TEST_F(Panel, ContentPaintsHandlesRubberBandAndConnectLineLast) {
+  panel_.ShowGrid = false;
+  panel_.ShowPageLines = false;
+  TDGControl* a = Box(30, 30);
+  panel_.Select(a);
+  panel_.SetRubberBand({200, 200, 260, 240});
+  panel_.SetConnectMode(true);
+  panel_.ConnectSource = a;
+  panel_.PressPoint = {80, 80};
+  panel_.CurrentPoint = {300, 90};
+  TRecordingCanvas canvas;
+  panel_.PaintContent(canvas, {0, 0, 400, 300}, 10, 20);
+  const auto& calls = canvas.Calls();
+  ASSERT_EQ(calls.size(), 11u);  // shadow, eight handles, the band, the line
+  EXPECT_EQ(calls[0].Kind, TCanvasCallKind::FillRect);
+  EXPECT_EQ(calls[1].Rect, (TRect{12, 2, 17, 7}));  // shifted by the canvas origin
+  EXPECT_EQ(calls[9].Kind, TCanvasCallKind::FocusRect);
+  EXPECT_EQ(calls[9].Rect, (TRect{190, 180, 250, 220}));
+  EXPECT_EQ(calls[10].Kind, TCanvasCallKind::Line);
+  EXPECT_EQ(calls[10].Rect, (TRect{70, 60, 290, 70}));
+  EXPECT_EQ(calls[10].Pen, (TPen{psSolid, 1, pmCopy, clBlack}));
+}
+
+TEST_F(Panel, ChangedControlTakesItsHandlesAlong) {
+  TDGControl* a = Box(30, 30);
+  panel_.Select(a);
+  a->Left = 100;
+  a->Changed();
+  EXPECT_TRUE(panel_.Selection().Contains(a));
+  EXPECT_EQ(panel_.Selection().Handles().front()->Left(), 92);
+  a->ChangesEnabled = false;
+  a->Left = 200;
+  a->Changed();
+  EXPECT_EQ(panel_.Selection().Handles().front()->Left(), 92);
+}
