@@ -1,6 +1,7 @@
 #include "utils/zGraphicUtils.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -399,6 +400,7 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
 }
 
 int64_t HalfToEven(int64_t numerator, int64_t denominator) {
+  assert(denominator != 0 && "rounding a quotient with no denominator");
   if (denominator < 0) {
     numerator = -numerator;
     denominator = -denominator;
@@ -416,6 +418,9 @@ int64_t HalfToEven(int64_t numerator, int64_t denominator) {
 }
 
 int64_t HalfToEven(double value) {
+  // Beyond the integer range (and for NaN) the nearest representable end.
+  if (!(value > -9.2e18)) return value > 0 ? INT64_MAX : INT64_MIN;
+  if (value > 9.2e18) return INT64_MAX;
   const double floor = std::floor(value);
   const double fraction = value - floor;
   int64_t result = static_cast<int64_t>(floor);
