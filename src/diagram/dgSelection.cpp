@@ -253,20 +253,21 @@ void TDGSelection::UpdateAttachedConnectors() {
   }
 }
 
-TDGControl* TDGSelection::GetLeftmostControl() const {
+TDGControl* TDGSelection::ExtremeControl(int32_t (*key)(const TDGControl&)) const {
+  // The smallest key; a later equal one wins.
   TDGControl* result = nullptr;
   for (TDGObject* shape : items_)
-    if (auto* control = dynamic_cast<TDGControl*>(shape); control != nullptr && (result == nullptr || control->Left <= result->Left))
+    if (auto* control = dynamic_cast<TDGControl*>(shape); control != nullptr && (result == nullptr || key(*control) <= key(*result)))
       result = control;
   return result;
 }
 
+TDGControl* TDGSelection::GetLeftmostControl() const {
+  return ExtremeControl([](const TDGControl& c) { return c.Left; });
+}
+
 TDGControl* TDGSelection::GetTopmostControl() const {
-  TDGControl* result = nullptr;
-  for (TDGObject* shape : items_)
-    if (auto* control = dynamic_cast<TDGControl*>(shape); control != nullptr && (result == nullptr || control->Top <= result->Top))
-      result = control;
-  return result;
+  return ExtremeControl([](const TDGControl& c) { return c.Top; });
 }
 
 void TDGSelection::Align(uint8_t horizontal, uint8_t vertical) {

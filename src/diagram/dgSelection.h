@@ -102,6 +102,7 @@ private:
   TRect OutlineRect(const TDGControl* control) const;
   void InvalidateOutlines();
   void MoveSelectedByUnits(int32_t dx, int32_t dy);
+  TDGControl* ExtremeControl(int32_t (*key)(const TDGControl&)) const;
 
   std::vector<TDGObject*> items_;
   std::vector<std::unique_ptr<TDGGrabHandle>> handles_;

@@ -296,6 +296,8 @@ public:
 
 private:
   TDGPoint& P(std::size_t index) const { return *Points[index]; }
+  // The side and the symbol rectangle of the end at point, seen from its neighbour.
+  static void EndRectOf(const TDGPoint& end, const TDGPoint& neighbour, bool horizontal, uint8_t& side, TRect& rect);
   // The bands of every segment, in units, normalised, before scaling.
   std::vector<TRect> SegmentBands() const;
   TRect LabelRect(std::string_view text, const TDGPoint& a, const TDGPoint& b) const;
@@ -536,6 +538,8 @@ private:
   void DrawRubberBand(TCanvas& canvas, int32_t dx, int32_t dy);
   void DrawConnectLine(TCanvas& canvas, int32_t dx, int32_t dy);
   void InvalidateFeedbackRect(const TRect& rect);
+  int32_t Extent(bool selectedOnly, bool largest, int32_t (*ofControl)(const TDGControl&),
+                 int32_t (*ofPoint)(const TDGPoint&), bool* controlWon) const;
 
   std::vector<std::unique_ptr<TDGControl>> controls_;
   std::vector<std::unique_ptr<TDGConnector>> connectors_;

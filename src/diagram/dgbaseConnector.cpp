@@ -380,34 +380,27 @@ void TDGConnector::UpdateLabelRects() {
   UpdateNameLabelRect();
 }
 
-void TDGConnector::UpdateFromEndRect() {
-  if (Points.size() < 2) return;
-  const TDGPoint& p0 = P(0);
-  const TDGPoint& p1 = P(1);
-  if (p1.Horizontal) {
-    FromSide = p0.X >= p1.X ? dgsLeft : dgsRight;
-    const int32_t end = p0.X >= p1.X ? p0.X - kEndRectLength : p0.X + kEndRectLength;
-    FromEndRect = NormalizeRect({p0.X, p0.Y - kEndRectHalfWidth, end, p0.Y + kEndRectHalfWidth});
+void TDGConnector::EndRectOf(const TDGPoint& end, const TDGPoint& neighbour, bool horizontal, uint8_t& side,
+                             TRect& rect) {
+  if (horizontal) {
+    side = end.X >= neighbour.X ? dgsLeft : dgsRight;
+    const int32_t far = end.X >= neighbour.X ? end.X - kEndRectLength : end.X + kEndRectLength;
+    rect = NormalizeRect({end.X, end.Y - kEndRectHalfWidth, far, end.Y + kEndRectHalfWidth});
   } else {
-    FromSide = p0.Y >= p1.Y ? dgsTop : dgsBottom;
-    const int32_t end = p0.Y >= p1.Y ? p0.Y - kEndRectLength : p0.Y + kEndRectLength;
-    FromEndRect = NormalizeRect({p0.X - kEndRectHalfWidth, p0.Y, p0.X + kEndRectHalfWidth, end});
+    side = end.Y >= neighbour.Y ? dgsTop : dgsBottom;
+    const int32_t far = end.Y >= neighbour.Y ? end.Y - kEndRectLength : end.Y + kEndRectLength;
+    rect = NormalizeRect({end.X - kEndRectHalfWidth, end.Y, end.X + kEndRectHalfWidth, far});
   }
 }
 
+// The from end goes by the second point's orientation, the to end by its own.
+void TDGConnector::UpdateFromEndRect() {
+  if (Points.size() >= 2) EndRectOf(P(0), P(1), P(1).Horizontal, FromSide, FromEndRect);
+}
+
 void TDGConnector::UpdateToEndRect() {
-  if (Points.size() < 2) return;
-  const TDGPoint& pn = *Points.back();
-  const TDGPoint& pm = P(Points.size() - 2);
-  if (pn.Horizontal) {
-    ToSide = pn.X >= pm.X ? dgsLeft : dgsRight;
-    const int32_t end = pn.X >= pm.X ? pn.X - kEndRectLength : pn.X + kEndRectLength;
-    ToEndRect = NormalizeRect({pn.X, pn.Y - kEndRectHalfWidth, end, pn.Y + kEndRectHalfWidth});
-  } else {
-    ToSide = pn.Y >= pm.Y ? dgsTop : dgsBottom;
-    const int32_t end = pn.Y >= pm.Y ? pn.Y - kEndRectLength : pn.Y + kEndRectLength;
-    ToEndRect = NormalizeRect({pn.X - kEndRectHalfWidth, pn.Y, pn.X + kEndRectHalfWidth, end});
-  }
+  if (Points.size() >= 2)
+    EndRectOf(*Points.back(), P(Points.size() - 2), Points.back()->Horizontal, ToSide, ToEndRect);
 }
 
 TSize TDGConnector::MeasureLabel(std::string_view text) const {

@@ -1,7 +1,6 @@
 // The panel: owning the shapes, zoom and scrolling against its view, grid,
 // pages, finding and selecting shapes, highlighting, extents and painting.
 #include <algorithm>
-#include <climits>
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
@@ -484,62 +483,53 @@ TDGControl* TDGPanel::ConnectableControlAt(int32_t x, int32_t y) const {
 
 // ---------------------------------------------------------------- extents
 
-int32_t TDGPanel::GetMinLeft(bool selectedOnly) const {
-  int32_t result = INT32_MAX;
+// The smallest (or largest) of a coordinate over the controls, then over the
+// points of the connectors; with largest, a later equal value wins and
+// reports whether a control's edge won. 0 when nothing counts.
+int32_t TDGPanel::Extent(bool selectedOnly, bool largest, int32_t (*ofControl)(const TDGControl&),
+                         int32_t (*ofPoint)(const TDGPoint&), bool* controlWon) const {
+  bool found = false;
+  int32_t result = 0;
+  bool fromControl = false;
+  auto offer = [&](int32_t value, bool isControl) {
+    if (found && (largest ? value < result : value >= result)) return;
+    result = value;
+    fromControl = isControl;
+    found = true;
+  };
   for (const auto& control : controls_)
-    if (!selectedOnly || selection_->Contains(control.get())) result = std::min(result, control->Left);
+    if (!selectedOnly || selection_->Contains(control.get())) offer(ofControl(*control), true);
   for (const auto& connector : connectors_)
     if (!selectedOnly || selection_->Contains(connector->FromControl))
-      for (const auto& point : connector->Points) result = std::min(result, point->X);
-  return result == INT32_MAX ? 0 : result;
+      for (const auto& point : connector->Points) offer(ofPoint(*point), false);
+  if (controlWon != nullptr) *controlWon = found && fromControl;
+  return result;
+}
+
+int32_t TDGPanel::GetMinLeft(bool selectedOnly) const {
+  return Extent(selectedOnly, false, [](const TDGControl& c) { return c.Left; }, [](const TDGPoint& p) { return p.X; },
+                nullptr);
 }
 
 int32_t TDGPanel::GetMinTop(bool selectedOnly) const {
-  int32_t result = INT32_MAX;
-  for (const auto& control : controls_)
-    if (!selectedOnly || selection_->Contains(control.get())) result = std::min(result, control->Top);
-  for (const auto& connector : connectors_)
-    if (!selectedOnly || selection_->Contains(connector->FromControl))
-      for (const auto& point : connector->Points) result = std::min(result, point->Y);
-  return result == INT32_MAX ? 0 : result;
+  return Extent(selectedOnly, false, [](const TDGControl& c) { return c.Top; }, [](const TDGPoint& p) { return p.Y; },
+                nullptr);
 }
 
 int32_t TDGPanel::GetMaxRight(bool selectedOnly, bool shadowMargin) const {
-  int32_t result = INT32_MIN;
-  bool fromControl = false;
-  for (const auto& control : controls_)
-    if ((!selectedOnly || selection_->Contains(control.get())) && control->GetRight() >= result) {
-      result = control->GetRight();
-      fromControl = true;
-    }
-  for (const auto& connector : connectors_)
-    if (!selectedOnly || selection_->Contains(connector->FromControl))
-      for (const auto& point : connector->Points)
-        if (point->X >= result) {
-          result = point->X;
-          fromControl = false;
-        }
-  if (result == INT32_MIN) return 0;
-  return fromControl && shadowMargin ? result + 4 : result;
+  bool controlWon = false;
+  const int32_t result = Extent(
+      selectedOnly, true, [](const TDGControl& c) { return c.GetRight(); }, [](const TDGPoint& p) { return p.X; },
+      &controlWon);
+  return controlWon && shadowMargin ? result + 4 : result;
 }
 
 int32_t TDGPanel::GetMaxBottom(bool selectedOnly, bool shadowMargin) const {
-  int32_t result = INT32_MIN;
-  bool fromControl = false;
-  for (const auto& control : controls_)
-    if ((!selectedOnly || selection_->Contains(control.get())) && control->GetBottom() >= result) {
-      result = control->GetBottom();
-      fromControl = true;
-    }
-  for (const auto& connector : connectors_)
-    if (!selectedOnly || selection_->Contains(connector->FromControl))
-      for (const auto& point : connector->Points)
-        if (point->Y >= result) {
-          result = point->Y;
-          fromControl = false;
-        }
-  if (result == INT32_MIN) return 0;
-  return fromControl && shadowMargin ? result + 4 : result;
+  bool controlWon = false;
+  const int32_t result = Extent(
+      selectedOnly, true, [](const TDGControl& c) { return c.GetBottom(); }, [](const TDGPoint& p) { return p.Y; },
+      &controlWon);
+  return controlWon && shadowMargin ? result + 4 : result;
 }
 
 int32_t TDGPanel::GetUsedWidth(bool selectedOnly, bool shadowMargin) const {
