@@ -26,6 +26,9 @@ void TVELAppContext::Clear() {
   ActiveDiagram = nullptr;
   TargetDatabases = nullptr;
   ScratchCanvasFactory = nullptr;
+  MainWindow = nullptr;
+  HelpHook = nullptr;
+  RunModalHook = nullptr;
 }
 
 std::filesystem::path TVELAppContext::ProgramFolder() const {

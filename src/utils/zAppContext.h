@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "utils/zCanvas.h"
 
+class QObject;
 class TVELProject;
 class TVELDiagram;
 class TTargetDatabases;
@@ -70,6 +72,17 @@ public:
   // Makes the canvas that text is measured on away from any surface
   // (CreateScratchCanvas); empty means the offscreen Qt canvas.
   std::function<std::unique_ptr<TCanvas>()> ScratchCanvasFactory;
+
+  // The main window, owner and centre of every dialog; none in batch mode and
+  // before it exists, when dialogs neither load their place nor centre. A
+  // QObject here so the engine needs no widgets; the windows cast it back.
+  QObject* MainWindow = nullptr;
+  // Shows a help topic; unset, the windows open "<topic>.html" of the help
+  // folder beside the program when it is there.
+  std::function<void(std::string_view topic)> HelpHook;
+  // Runs a dialog modally and returns its result; unset, the dialog's own
+  // modal loop. Tests act on the dialog here and close it instead of blocking.
+  std::function<int(QObject* dialog)> RunModalHook;
 
   // Product name, version and registry key as the program sets them at start.
   void SetApplicationValues();

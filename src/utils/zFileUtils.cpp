@@ -78,17 +78,6 @@ bool MatchFileMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-// Temp file in the same folder, then rename: a reader never sees half a file
-// and a failed write leaves the old file as it was.
-void WriteFileAtomically(const fs::path& fileName, std::string_view data) {
-  QSaveFile file(ToQPath(fileName));
-  if (!file.open(QIODevice::WriteOnly))
-    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file.errorString())));
-  if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-      !file.commit())
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName, FromQString(file.errorString())));
-}
-
 }  // namespace
 
 // ---- Folders ---------------------------------------------------------------
@@ -250,6 +239,15 @@ std::string ReadFileBytes(const fs::path& fileName) {
 std::string LoadTextFile(const fs::path& fileName) {
   if (!EntryExists(fileName)) return {};
   return NormalizeLineBreaks(ReadFileBytes(fileName));
+}
+
+void WriteFileAtomically(const fs::path& fileName, std::string_view data) {
+  QSaveFile file(ToQPath(fileName));
+  if (!file.open(QIODevice::WriteOnly))
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file.errorString())));
+  if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
+      !file.commit())
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName, FromQString(file.errorString())));
 }
 
 void SaveTextToFile(std::string_view text, const fs::path& fileName) {

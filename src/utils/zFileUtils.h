@@ -84,6 +84,10 @@ std::string ReadFileBytes(const std::filesystem::path& fileName);
 // The file's lines, each followed by CR LF; empty when the file does not exist.
 // The bytes are not converted.
 std::string LoadTextFile(const std::filesystem::path& fileName);
+// The bytes as the whole file: a temporary file beside it, then a rename, so
+// a reader never sees half a file and a failed write leaves the old one as it
+// was. Raises EVELError when the file cannot be written.
+void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view data);
 // Writes text + CR LF, replacing the file atomically.
 void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName);
 // The source's lines, each followed by CR LF, written atomically.

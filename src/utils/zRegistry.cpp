@@ -1,13 +1,19 @@
 #include "utils/zRegistry.h"
 
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <system_error>
 
+#include "utils/zAppContext.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
+#include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zQtText.h"
@@ -230,4 +236,103 @@ std::string ReadRegistryString(std::string_view key, std::string_view name, std:
   TVELRegistry registry;
   registry.OpenKey(key, true);
   return ReadRegString(registry, name, def);
+}
+
+namespace {
+
+// A desktop string value on one line. In an Exec line "%" is doubled too, so
+// no part of a path reads as a field code.
+std::string DesktopString(const std::string& text, bool execLine) {
+  std::string value;
+  for (char c : text) {
+    switch (c) {
+      case '\\': value += "\\\\"; break;
+      case '\n': value += "\\n"; break;
+      case '\r': value += "\\r"; break;
+      case '\t': value += "\\t"; break;
+      case '%': value += execLine ? "%%" : "%"; break;
+      default: value += c;
+    }
+  }
+  return value;
+}
+
+// One argument of a desktop entry's Exec line: always quoted, and inside the
+// quotes ", `, $ and \ take a backslash; the string escapes above then double
+// every backslash once more.
+std::string DesktopExecArgument(const std::string& argument) {
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return DesktopString(quoted, true);
+}
+
+// The cache tools are optional; the files are found without them by most
+// desktops, only later.
+void RunDesktopTool(const char* tool, const std::filesystem::path& folder) {
+  const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+  if (program.isEmpty()) return;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, QStringList{ToQPath(folder)});
+  if (process.waitForStarted(5000)) process.waitForFinished(30000);
+}
+
+}  // namespace
+
+void RegisterFileType(std::string_view extension, std::string_view typeName) {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw EVELError("Cannot find the program file to register the file type with.");
+  RegisterFileType(extension, typeName, program);
+}
+
+void RegisterFileType(std::string_view extension, std::string_view typeName, const std::filesystem::path& program) {
+  std::string ext(extension);
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  const bool plain = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  });
+  if (!plain) throw EVELError(Fmt("\"%s\" is no file extension that can be registered.", extension));
+  const std::string lowerExt = QString::fromLatin1(ext).toLower().toStdString();
+  const std::string mimeType = "application/x-varlo-" + lowerExt;
+  const std::string baseName = "varlo-" + lowerExt;
+  const QString typeText = ToQString(typeName);
+
+  const std::filesystem::path dataHome =
+      FromQPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  if (dataHome.empty()) throw EVELError("Cannot find the user's data folder to register the file type in.");
+  const std::filesystem::path mimeFolder = dataHome / "mime";
+  const std::filesystem::path applicationsFolder = dataHome / "applications";
+  std::error_code ec;
+  std::filesystem::create_directories(mimeFolder / "packages", ec);
+  std::filesystem::create_directories(applicationsFolder, ec);
+
+  const std::string mime =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "  <mime-type type=\"" + mimeType + "\">\n"
+      "    <comment>" + typeText.toHtmlEscaped().toStdString() + "</comment>\n"
+      "    <glob pattern=\"*." + ext + "\"/>\n"
+      "  </mime-type>\n"
+      "</mime-info>\n";
+  WriteFileAtomically(mimeFolder / "packages" / (baseName + ".xml"), mime);
+
+  const std::string desktop =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=" + std::string(kAppProductName) + "\n"
+      "Comment=" + DesktopString(typeText.toStdString(), false) + "\n"
+      "Exec=" + DesktopExecArgument(program.string()) + " %f\n"
+      "MimeType=" + mimeType + ";\n"
+      "NoDisplay=true\n"
+      "Terminal=false\n";
+  WriteFileAtomically(applicationsFolder / (baseName + ".desktop"), desktop);
+
+  RunDesktopTool("update-mime-database", mimeFolder);
+  RunDesktopTool("update-desktop-database", applicationsFolder);
 }

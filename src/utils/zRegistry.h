@@ -76,3 +76,14 @@ void WriteRegPath(TVELRegistry& registry, std::string_view name, const std::file
 // One value under the user's root, the key created when missing.
 void WriteRegistryString(std::string_view key, std::string_view name, std::string_view text);
 std::string ReadRegistryString(std::string_view key, std::string_view name, std::string_view def);
+
+// Registers the project file type with the desktop for the user: a MIME
+// package (glob "*" + extension, comment typeName) and a desktop entry that
+// opens such files with the program, both under $XDG_DATA_HOME (by default
+// ~/.local/share) and written atomically; then the desktop's caches are
+// renewed when their tools are installed. The extension is letters and
+// digits after an optional "."; anything else raises EVELError, as does a
+// file that cannot be written.
+void RegisterFileType(std::string_view extension, std::string_view typeName);
+// The same for another program file than the running one.
+void RegisterFileType(std::string_view extension, std::string_view typeName, const std::filesystem::path& program);

@@ -128,3 +128,26 @@ TEST_F(RegistryTest, FileNameComesFromSetterThenEnvironment) {
   ScopedEnv unset("VARLO_SETTINGS_FILE", std::nullopt);
   EXPECT_EQ(GetSettingsFileName().parent_path().filename(), "Crovane");
 }
+
+TEST_F(RegistryTest, FileTypeIsRegisteredWithTheDesktopUnderTheUsersDataFolder) {
+  const std::string dataHome = dir_ + "/data";
+  ScopedEnv xdg("XDG_DATA_HOME", dataHome);
+  RegisterFileType(".vlz", "Varlo Project File", "/opt/my apps/va\"rlo$1%");
+  const std::string mime = ReadBytes(dataHome + "/mime/packages/varlo-vlz.xml");
+  EXPECT_NE(mime.find("<mime-type type=\"application/x-varlo-vlz\">"), std::string::npos) << mime;
+  EXPECT_NE(mime.find("<comment>Varlo Project File</comment>"), std::string::npos) << mime;
+  EXPECT_NE(mime.find("<glob pattern=\"*.vlz\"/>"), std::string::npos) << mime;
+  const std::string desktop = ReadBytes(dataHome + "/applications/varlo-vlz.desktop");
+  // Quoted for the shell-like argument rules, then each backslash doubled as
+  // a desktop string, and "%" doubled so it is no field code.
+  EXPECT_NE(desktop.find("\nExec=\"/opt/my apps/va\\\\\"rlo\\\\$1%%\" %f\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nMimeType=application/x-varlo-vlz;\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nComment=Varlo Project File\n"), std::string::npos) << desktop;
+
+  RegisterFileType("vlz", "Varlo <Project> & \"File\"", "/usr/bin/varlo");
+  EXPECT_NE(ReadBytes(dataHome + "/mime/packages/varlo-vlz.xml")
+                .find("<comment>Varlo &lt;Project&gt; &amp; &quot;File&quot;</comment>"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf([] { RegisterFileType("../x", "X", "/usr/bin/varlo"); }),
+            "\"../x\" is no file extension that can be registered.");
+}

@@ -1,0 +1,182 @@
+#include "ui/controls/frmDialog.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include "ui/controls/zUIApplication.h"
+#include "ui/controls/zWindowUtils.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+// The nearest integer to value / 2, an exact half going to the even one.
+int HalvedToEven(int value) {
+  const int floorHalf = value >= 0 ? value / 2 : -((-value + 1) / 2);
+  if (value % 2 == 0) return floorHalf;
+  return floorHalf % 2 == 0 ? floorHalf : floorHalf + 1;
+}
+
+QStyle::StandardPixmap PictureOfKind(uint8_t kind) {
+  switch (kind) {
+    case 0:
+    case dkInformation: return QStyle::SP_MessageBoxInformation;
+    case dkQuestion: return QStyle::SP_MessageBoxQuestion;
+    case dkError: return QStyle::SP_MessageBoxCritical;
+    default: return QStyle::SP_CustomBase;
+  }
+}
+
+}  // namespace
+
+TFormDialog::TFormDialog(QWidget* parent, std::string_view buttonIds, std::string_view buttonCaptions,
+                         std::string_view message, uint8_t kind)
+    : QDialog(parent) {
+  const std::vector<TVELDialogButton> buttons = ParseDialogButtons(buttonIds, buttonCaptions);
+  setObjectName(QStringLiteral("FormDialog"));
+  if (QWidget* main = MainWindowWidget()) setFont(main->font());
+  // No border icons: the box is answered by its buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  resize(520, 300);
+
+  MessagePanel = new QWidget(this);
+  ButtonPanel = new QWidget(this);
+  Memo = new QPlainTextEdit(MessagePanel);
+  IconPanel = new QWidget(MessagePanel);
+  Icon = new QLabel(IconPanel);
+  Icon->resize(kIconSize, kIconSize);
+  Icon->setAlignment(Qt::AlignCenter);
+
+  // The memo shows exactly the lines FormShow counts: no frame, no margin,
+  // no scroll bars, wrapped at its width like MessageLineCount.
+  Memo->setReadOnly(true);
+  Memo->setFrameShape(QFrame::NoFrame);
+  Memo->document()->setDocumentMargin(0);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = Memo->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  Memo->setPalette(palette);
+  QString text = ToQString(message);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Memo->setPlainText(text);
+
+  CreateButtons(buttons);
+  const QStyle::StandardPixmap picture = PictureOfKind(kind);
+  if (picture != QStyle::SP_CustomBase) Icon->setPixmap(style()->standardIcon(picture).pixmap(32, 32));
+  LayOut(height());
+}
+
+void TFormDialog::CreateButtons(const std::vector<TVELDialogButton>& buttons) {
+  for (const TVELDialogButton& spec : buttons) {
+    auto* button = new QPushButton(ToQString(spec.Caption), ButtonPanel);
+    button->setObjectName(ToQString(spec.Id));
+    const int textWidth = CaptionTextWidth(font(), button->text());
+    button->resize(textWidth <= 50 ? 75 : textWidth + 20, 25);
+    button->setDefault(spec.IsDefault);
+    const int result = spec.Result;
+    if (result != mrNone) connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    Buttons.push_back(button);
+  }
+}
+
+int TFormDialog::MessageLineCount() const {
+  // No frame and no scroll bars: the text runs the memo's whole width.
+  const int width = Memo->width();
+  int lines = 0;
+  const QStringList paragraphs = Memo->toPlainText().split(QLatin1Char('\n'));
+  for (const QString& paragraph : paragraphs) {
+    QTextLayout layout(paragraph, Memo->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int paragraphLines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++paragraphLines;
+    }
+    layout.endLayout();
+    lines += std::max(1, paragraphLines);
+  }
+  return lines;
+}
+
+void TFormDialog::LayOut(int clientHeight) {
+  const int width = this->width();
+  resize(width, clientHeight);
+  const int messageHeight = clientHeight - kButtonPanelHeight;
+  MessagePanel->setGeometry(0, 0, width, messageHeight);
+  ButtonPanel->setGeometry(0, messageHeight, width, kButtonPanelHeight);
+  const int innerHeight = std::max(0, messageHeight - 2 * kMessageBorder);
+  IconPanel->setGeometry(kMessageBorder, kMessageBorder, kIconPanelWidth, innerHeight);
+  Memo->setGeometry(kMessageBorder + kIconPanelWidth, kMessageBorder,
+                    std::max(0, width - 2 * kMessageBorder - kIconPanelWidth), innerHeight);
+}
+
+void TFormDialog::FormShow() {
+  const int lineHeight = QFontMetrics(Memo->font()).height();
+  const int lines = MessageLineCount();
+  // Message border twice, the lines and the button panel; at least the icon
+  // with its own border of 1.
+  const int clientHeight = std::max(2 * kMessageBorder + lines * lineHeight + kButtonPanelHeight,
+                                    kButtonPanelHeight + 2 * kMessageBorder + 2 + kIconSize);
+  LayOut(clientHeight);
+  CenterForm(Icon);
+  CenterButtons();
+  setFixedSize(size());
+  CenterForm(this);
+}
+
+void TFormDialog::CenterButtons() {
+  int count = 0;
+  int widths = 0;
+  for (QPushButton* button : Buttons) {
+    if (button->isHidden()) continue;
+    ++count;
+    widths += button->width();
+  }
+  int left = HalvedToEven(ButtonPanel->width() - 5 * count - widths + 5);
+  for (QPushButton* button : Buttons) {
+    if (button->isHidden()) continue;
+    button->move(left, 2);
+    left += button->width() + 5;
+  }
+}
+
+void TFormDialog::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    FormShow();
+    for (QPushButton* button : Buttons)
+      if (button->isDefault()) button->setFocus();
+  }
+  QDialog::setVisible(visible);
+}
+
+void TFormDialog::reject() { done(mrCancel); }
+
+void TFormDialog::keyPressEvent(QKeyEvent* event) {
+  // No button of the box is a cancel button: Esc does nothing.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+int ExecuteDialogBox(std::string_view buttonIds, std::string_view buttonCaptions, std::string_view message,
+                     uint8_t kind) {
+  TFormDialog box(MainWindowWidget(), buttonIds, buttonCaptions, message, kind);
+  const int result = RunModal(box);
+  return result == mrNone ? mrCancel : result;
+}

@@ -1,0 +1,66 @@
+#include "ui/controls/zUIApplication.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "utils/zAppContext.h"
+#include "utils/zEncoding.h"
+#include "utils/zPrompts.h"
+#include "utils/zQtText.h"
+
+TVELApplication::TVELApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TVELApplication::notify(QObject* receiver, QEvent* event) {
+  bool handled = false;
+  Guarded([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+void ShowExceptionMessage(std::string_view text) {
+  try {
+    ShowError(text);
+  } catch (...) {
+    const std::string utf8 = Cp1252ToUtf8(text);
+    std::fprintf(stderr, "Error: %s\n", utf8.c_str());
+  }
+}
+
+bool Guarded(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e.what());
+  } catch (...) {
+    ShowExceptionMessage("An unknown error occurred.");
+  }
+  return false;
+}
+
+int RunModal(QDialog& dialog) {
+  if (AppContext().RunModalHook) {
+    dialog.setResult(0);
+    return AppContext().RunModalHook(&dialog);
+  }
+  return dialog.exec();
+}
+
+QWidget* MainWindowWidget() { return qobject_cast<QWidget*>(AppContext().MainWindow); }
+
+void ShowHelpTopic(std::string_view topic) {
+  if (AppContext().HelpHook) {
+    AppContext().HelpHook(topic);
+    return;
+  }
+  if (topic.empty()) return;
+  const std::filesystem::path page = AppContext().ProgramFolder() / "help" / ToSystemPath(std::string(topic) + ".html");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(page, ec)) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQPath(page)));
+}

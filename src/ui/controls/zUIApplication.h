@@ -1,0 +1,42 @@
+#pragma once
+// What every window of the program leans on: the application object whose
+// event dispatch is the last net for exceptions, the guard that every slot
+// runs its work in, the one way dialogs run modally, and the main window and
+// help hooks of the application context seen as widgets.
+//
+// Exceptions carry the user's message but never cross a frame of Qt's event
+// loop: a slot, event handler or posted call runs its work in Guarded, which
+// shows the message in the program's message box and carries on.
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <string_view>
+
+class QDialog;
+class QWidget;
+
+class TVELApplication : public QApplication {
+public:
+  TVELApplication(int& argc, char** argv);
+  // Shows the message of an exception that escaped an event handler instead
+  // of letting it unwind through Qt.
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Runs the work; an exception is shown through the program's message box.
+// Returns false when the work raised.
+bool Guarded(const std::function<void()>& work);
+// Shows the text as an error, never raising itself (a failing box falls back
+// to stderr).
+void ShowExceptionMessage(std::string_view text);
+
+// Runs the dialog modally and returns its result: the application context's
+// RunModalHook when set (tests), else the dialog's own loop.
+int RunModal(QDialog& dialog);
+
+// The main window of the application context, none while there is none.
+QWidget* MainWindowWidget();
+
+// The help topic through the context's HelpHook, or "<topic>.html" of the
+// help folder beside the program when it exists; nothing otherwise.
+void ShowHelpTopic(std::string_view topic);

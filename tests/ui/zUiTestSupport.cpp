@@ -1,0 +1,82 @@
+#include "zUiTestSupport.h"
+
+#include <QDir>
+#include <QtTest/QTest>
+
+#include <filesystem>
+
+#include "ui/controls/zUIApplication.h"
+#include "utils/zAppContext.h"
+#include "zQtTestApp.h"
+#include "zTestPaths.h"
+
+void EnsureWidgetApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_ui";
+  static char* argv[] = {name, nullptr};
+  static TVELApplication application(argc, argv);
+  EnsureGuiApplication();
+}
+
+bool TRecordingUiPrompter::Confirm(std::string_view question) {
+  Log.push_back("Confirm: " + std::string(question));
+  return Answer == mrYes;
+}
+void TRecordingUiPrompter::ShowInfo(std::string_view text) { Log.push_back("Info: " + std::string(text)); }
+void TRecordingUiPrompter::ShowError(std::string_view text) { Log.push_back("Error: " + std::string(text)); }
+int TRecordingUiPrompter::ShowDialog(std::string_view ids, std::string_view, std::string_view message, uint8_t) {
+  Log.push_back("Dialog " + std::string(ids) + ": " + std::string(message));
+  return Answer;
+}
+void TRecordingUiPrompter::ShowProgress(std::string_view message) { Log.push_back("Progress: " + std::string(message)); }
+void TRecordingUiPrompter::StepProgress(std::string_view message) { Log.push_back("Step: " + std::string(message)); }
+void TRecordingUiPrompter::HideProgress() { Log.push_back("Hide progress"); }
+
+void UiTest::SetUp() {
+  EnsureWidgetApplication();
+  dir_ = MakeTestTempDir();
+  settingsEnv_ = std::make_unique<ScopedEnv>("VARLO_SETTINGS_FILE", SettingsFile());
+  AppContext().SetApplicationValues();
+  main_ = std::make_unique<QWidget>();
+  main_->setObjectName(QStringLiteral("FormMain"));
+  main_->setGeometry(100, 80, 600, 400);
+  // The platform window exists from the start: making it later, when a
+  // dialog needs it as transient parent, would move the frame it reports.
+  main_->winId();
+  AppContext().MainWindow = main_.get();
+  prompterScope_ = std::make_unique<TVELPrompterScope>(prompter_);
+}
+
+void UiTest::TearDown() {
+  prompterScope_.reset();
+  AppContext().Clear();
+  main_.reset();
+  settingsEnv_.reset();
+  std::filesystem::remove_all(dir_);
+}
+
+void UiTest::OnModal(std::function<void(QDialog&)> action) {
+  AppContext().RunModalHook = [action](QObject* object) {
+    auto* dialog = qobject_cast<QDialog*>(object);
+    ShowActive(*dialog);
+    action(*dialog);
+    return dialog->result();
+  };
+}
+
+void UiTest::ShowActive(QWidget& widget) {
+  widget.show();
+  widget.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
+}
+
+void UiTest::Screenshot(QWidget& widget, const std::string& suffix) {
+  QDir().mkpath(QStringLiteral("screenshots"));
+  const QString name = QString::fromStdString(
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
+      CurrentTestName() + suffix + ".png");
+  widget.grab().save(QStringLiteral("screenshots/") + name);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What every window test starts from: the program's application object on
+// the offscreen platform, a private settings file, a main window to centre
+// on, a recorder for the messages the windows show, and a modal-run hook
+// that acts on a dialog and closes it instead of blocking in its loop.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "utils/zPrompts.h"
+#include "zTestHelpers.h"
+
+// Makes the one TVELApplication of the test program (offscreen) before
+// anything calls EnsureGuiApplication, which then leaves it. Every window
+// test calls it first.
+void EnsureWidgetApplication();
+
+// Records what the engine and the windows would show; answers questions with
+// Answer (the result of a box, mrYes or mrNo for Confirm).
+class TRecordingUiPrompter : public IVELPrompter {
+public:
+  int Answer = mrNo;
+  TStringList Log;
+  bool Confirm(std::string_view question) override;
+  void ShowInfo(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  int ShowDialog(std::string_view ids, std::string_view captions, std::string_view message, uint8_t kind) override;
+  void ShowProgress(std::string_view message) override;
+  void StepProgress(std::string_view message) override;
+  void HideProgress() override;
+};
+
+class UiTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs every modal dialog through the action, which should close it; the
+  // dialog is shown and active first.
+  void OnModal(std::function<void(QDialog&)> action);
+  // Shows the widget and waits until it is exposed and active, so focus and
+  // keys reach it.
+  static void ShowActive(QWidget& widget);
+  // A PNG of the window under screenshots/ of the build folder, for a person
+  // to look at.
+  static void Screenshot(QWidget& widget, const std::string& suffix = {});
+  std::string SettingsFile() const { return dir_ + "/settings.ini"; }
+
+  std::string dir_;
+  std::unique_ptr<ScopedEnv> settingsEnv_;
+  std::unique_ptr<QWidget> main_;
+  TRecordingUiPrompter prompter_;
+  std::unique_ptr<TVELPrompterScope> prompterScope_;
+};
