@@ -239,3 +239,25 @@ TEST_F(BaseFormTest, HelpButtonShowsTheTopicThroughTheHelpHook) {
   QTest::mouseClick(form.bHelp, Qt::LeftButton);
   EXPECT_EQ(shown, "entity_editor");
 }
+
+namespace {
+
+class TThrowingWidget : public QWidget {
+protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw EVELError("The diagram could not be drawn.");
+    return QWidget::event(e);
+  }
+};
+
+}  // namespace
+
+TEST_F(BaseFormTest, ExceptionsStopAtTheGuardOrTheApplicationsLastNet) {
+  EXPECT_FALSE(Guarded([] { throw EVELError("Cannot find file \"/tmp/gone.vlz\"."); }));
+  EXPECT_TRUE(Guarded([] {}));
+  TThrowingWidget widget;
+  QEvent event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&widget, &event));
+  EXPECT_EQ(prompter_.Log, (TStringList{"Error: Cannot find file \"/tmp/gone.vlz\".",
+                                        "Error: The diagram could not be drawn."}));
+}

@@ -16,7 +16,11 @@ void EnsureWidgetApplication() {
   static int argc = 1;
   static char name[] = "test_ui";
   static char* argv[] = {name, nullptr};
-  static TVELApplication application(argc, argv);
+  // Never destroyed: Qt's own statics (the input devices QTest registers)
+  // may be gone before a static application would be, and its children
+  // would then reach freed memory at exit.
+  static TVELApplication* application = new TVELApplication(argc, argv);
+  (void)application;
   EnsureGuiApplication();
 }
 
