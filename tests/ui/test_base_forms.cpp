@@ -89,7 +89,9 @@ TEST_F(BaseFormTest, ButtonsStandFromTheRightAndHelpOnlyWithAHelpProperty) {
     EXPECT_EQ(form.bOK->geometry(), QRect(withHelp ? w - 243 : w - 163, 6, 75, 25)) << withHelp;
     EXPECT_EQ(form.bCancel->geometry(), QRect(withHelp ? w - 163 : w - 83, 6, 75, 25)) << withHelp;
     EXPECT_EQ(form.bHelp->isHidden(), !withHelp);
-    if (withHelp) EXPECT_EQ(form.bHelp->geometry(), QRect(w - 83, 6, 75, 25));
+    if (withHelp) {
+      EXPECT_EQ(form.bHelp->geometry(), QRect(w - 83, 6, 75, 25));
+    }
     Screenshot(form, withHelp ? "_help" : "_nohelp");
   }
 }

@@ -81,7 +81,7 @@ TEST_F(StandardDialogsTest, CancelledQueriesGiveEmptyTextAndTheMemoItsInput) {
     EXPECT_EQ(form.lQuestion->text(), "New folder name:");
     EXPECT_EQ(form.eAnswer->text(), "Folder1");
     EXPECT_TRUE(form.eAnswer->hasFocus());
-    Screenshot(d);
+    Screenshot(d, "_input");
     QTest::mouseClick(form.bCancel, Qt::LeftButton);
   });
   EXPECT_EQ(AskForText("Name for new folder", "New folder name", "Folder1"), "");
@@ -117,7 +117,7 @@ TEST_F(StandardDialogsTest, CancelledQueriesGiveEmptyTextAndTheMemoItsInput) {
     form.memText->moveCursor(QTextCursor::End);
     QTest::keyClick(form.memText, Qt::Key_Return);
     QTest::keyClicks(form.memText, "third");
-    Screenshot(d);
+    Screenshot(d, "_memo");
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   });
   EXPECT_EQ(EditTextInMemoDialog("first\r\nsecond"), "first\r\nsecond\r\nthird");

@@ -17,11 +17,17 @@
 
 namespace {
 
-// The nearest integer to value / 2, an exact half going to the even one.
-int HalvedToEven(int value) {
-  const int floorHalf = value >= 0 ? value / 2 : -((-value + 1) / 2);
-  if (value % 2 == 0) return floorHalf;
-  return floorHalf % 2 == 0 ? floorHalf : floorHalf + 1;
+// Stands in for the graphic utilities' shared routine until it lands there:
+// numerator / denominator to the nearest integer, halves to the even one.
+int64_t HalfToEven(int64_t numerator, int64_t denominator) {
+  int64_t quotient = numerator / denominator;
+  int64_t remainder = numerator % denominator;
+  if (remainder < 0) {
+    --quotient;
+    remainder += denominator;
+  }
+  if (remainder * 2 > denominator || (remainder * 2 == denominator && quotient % 2 != 0)) ++quotient;
+  return quotient;
 }
 
 QStyle::StandardPixmap PictureOfKind(uint8_t kind) {
@@ -146,7 +152,7 @@ void TFormDialog::CenterButtons() {
     ++count;
     widths += button->width();
   }
-  int left = HalvedToEven(ButtonPanel->width() - 5 * count - widths + 5);
+  int left = static_cast<int>(HalfToEven(ButtonPanel->width() - 5 * count - widths + 5, 2));
   for (QPushButton* button : Buttons) {
     if (button->isHidden()) continue;
     button->move(left, 2);
