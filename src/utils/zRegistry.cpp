@@ -276,8 +276,8 @@ void RunDesktopTool(const char* tool, const std::filesystem::path& folder) {
   const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
   if (program.isEmpty()) return;
   QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
   process.start(program, QStringList{ToQPath(folder)});
   if (process.waitForStarted(5000)) process.waitForFinished(30000);
 }
