@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* kWindowStateValue = "WindowState";
+
 int WindowStateValue(Qt::WindowStates state) {
   if (state & Qt::WindowMaximized) return 2;
   if (state & Qt::WindowMinimized) return 1;
@@ -59,7 +61,7 @@ void TFormSTD::LoadPosition() {
     TVELRegistry registry;
     registry.OpenKey(PositionKey(), true);
     ReadPlace(registry);
-    setWindowState(WindowStateOf(ReadRegInteger(registry, "WindowState", WindowStateValue(windowState()))));
+    setWindowState(WindowStateOf(ReadRegInteger(registry, kWindowStateValue, WindowStateValue(windowState()))));
   } catch (...) {
     // A damaged value leaves the designed place; the screen check follows.
   }
@@ -71,7 +73,7 @@ void TFormSTD::SavePosition() {
     TVELRegistry registry;
     registry.OpenKey(PositionKey(), true);
     WritePlace(registry);
-    registry.WriteInteger("WindowState", WindowStateValue(windowState()));
+    registry.WriteInteger(kWindowStateValue, WindowStateValue(windowState()));
     registry.CloseKey();
   } catch (...) {
     // Losing a window's place is not worth a message.

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The values of a stored place under "Forms\<form name>".
+constexpr const char* kLeftValue = "Left";
+constexpr const char* kTopValue = "Top";
+constexpr const char* kWidthValue = "Width";
+constexpr const char* kHeightValue = "Height";
+
 QPushButton* NewFormButton(QWidget* panel, const char* name, const char* caption) {
   auto* button = new QPushButton(QString::fromLatin1(caption), panel);
   button->setObjectName(QString::fromLatin1(name));
@@ -75,20 +81,20 @@ bool TVELBaseForm::NormalState() const {
 }
 
 void TVELBaseForm::ReadPlace(TVELRegistry& registry) {
-  move(ReadRegInteger(registry, "Left", 0), y());
-  move(x(), ReadRegInteger(registry, "Top", 0));
+  move(ReadRegInteger(registry, kLeftValue, 0), y());
+  move(x(), ReadRegInteger(registry, kTopValue, 0));
   if (sizeable_) {
-    resize(ReadRegInteger(registry, "Width", width()), height());
-    resize(width(), ReadRegInteger(registry, "Height", height()));
+    resize(ReadRegInteger(registry, kWidthValue, width()), height());
+    resize(width(), ReadRegInteger(registry, kHeightValue, height()));
   }
 }
 
 void TVELBaseForm::WritePlace(TVELRegistry& registry) const {
-  registry.WriteInteger("Left", x());
-  registry.WriteInteger("Top", y());
+  registry.WriteInteger(kLeftValue, x());
+  registry.WriteInteger(kTopValue, y());
   if (sizeable_) {
-    registry.WriteInteger("Width", width());
-    registry.WriteInteger("Height", height());
+    registry.WriteInteger(kWidthValue, width());
+    registry.WriteInteger(kHeightValue, height());
   }
 }
 

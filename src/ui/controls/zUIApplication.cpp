@@ -17,10 +17,28 @@
 
 TVELApplication::TVELApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+namespace {
+
+// Shows the exception being handled; called from a catch block only.
+void ShowCaughtException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e.what());
+  } catch (...) {
+    ShowExceptionMessage("An unknown error occurred.");
+  }
+}
+
+}  // namespace
+
 bool TVELApplication::notify(QObject* receiver, QEvent* event) {
-  bool handled = false;
-  Guarded([&] { handled = QApplication::notify(receiver, event); });
-  return handled;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowCaughtException();
+  }
+  return false;
 }
 
 void ShowExceptionMessage(std::string_view text) {
@@ -36,10 +54,8 @@ bool Guarded(const std::function<void()>& work) {
   try {
     work();
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e.what());
   } catch (...) {
-    ShowExceptionMessage("An unknown error occurred.");
+    ShowCaughtException();
   }
   return false;
 }
