@@ -13,22 +13,10 @@
 
 #include "ui/controls/zUIApplication.h"
 #include "ui/controls/zWindowUtils.h"
+#include "utils/zGraphicUtils.h"
 #include "utils/zQtText.h"
 
 namespace {
-
-// Stands in for the graphic utilities' shared routine until it lands there:
-// numerator / denominator to the nearest integer, halves to the even one.
-int64_t HalfToEven(int64_t numerator, int64_t denominator) {
-  int64_t quotient = numerator / denominator;
-  int64_t remainder = numerator % denominator;
-  if (remainder < 0) {
-    --quotient;
-    remainder += denominator;
-  }
-  if (remainder * 2 > denominator || (remainder * 2 == denominator && quotient % 2 != 0)) ++quotient;
-  return quotient;
-}
 
 QStyle::StandardPixmap PictureOfKind(uint8_t kind) {
   switch (kind) {
