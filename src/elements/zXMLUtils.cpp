@@ -57,21 +57,21 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
   return span;
 }
 
-std::string ElementAt(std::string_view tag, long long& position, std::string_view text, std::string_view def,
-                      bool& found) {
-  found = false;
+// The element's text as a view into text (or def when it is missing), so that
+// a reader walking a large object copies nothing it does not keep.
+std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
+                           std::string_view def) {
   try {
     const TElementSpan span = FindElement(tag, position, text);
-    if (span.startTag == 0) return std::string(def);
-    if (span.endTag == 0) return std::string();
-    found = true;
+    if (span.startTag == 0) return def;
+    if (span.endTag == 0) return std::string_view();
     position = static_cast<long long>(span.endTag + span.endLen);
     const std::size_t innerFrom = span.startTag - 1 + span.startLen;
     const std::size_t innerTo = span.endTag - 1;
     // The end tag is searched from the start tag itself; only a tag holding
     // "<" lets the two overlap, and such an element has no inner text.
-    if (innerTo <= innerFrom) return std::string();
-    return std::string(TrimElementBreaks(text.substr(innerFrom, innerTo - innerFrom)));
+    if (innerTo <= innerFrom) return std::string_view();
+    return TrimElementBreaks(text.substr(innerFrom, innerTo - innerFrom));
   } catch (const std::exception& e) {
     throw EVELError(Fmt("Error reading element \"%s\" from XML: %s", tag, e.what()));
   }
@@ -153,8 +153,12 @@ std::string WrapInXMLTag(std::string_view name, std::string_view body) {
 
 std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,
                               std::string_view def) {
-  bool found = false;
-  return ElementAt(tag, position, text, def, found);
+  return std::string(ElementAt(tag, position, text, def));
+}
+
+std::string_view GetElementViewFromXML(std::string_view tag, long long& position, std::string_view text,
+                                       std::string_view def) {
+  return ElementAt(tag, position, text, def);
 }
 
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
@@ -165,6 +169,12 @@ std::string GetValueFromXML(std::string_view tag, long long& position, std::stri
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string& element) {
   element = GetElementFromXML(tag, position, text, std::string_view());
+  return !element.empty();
+}
+
+bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                           std::string_view& element) {
+  element = ElementAt(tag, position, text, std::string_view());
   return !element.empty();
 }
 
@@ -187,10 +197,15 @@ std::string ReplaceValueInXML(std::string_view tag, long long& position, std::st
 }
 
 std::string RemoveElementsFromXML(std::string_view tag, std::string_view text) {
+  std::string out(text);
+  RemoveElementsInXML(tag, out);
+  return out;
+}
+
+void RemoveElementsInXML(std::string_view tag, std::string& out) {
   const std::string upper = UpperCase(tag);
   const std::string startTag = "<" + upper + ">";
   const std::string endTag = "</" + upper + ">";
-  std::string out(text);
   long long from = 1;
   for (;;) {
     const std::size_t s = FindTextFrom(startTag, out, from);
@@ -206,7 +221,6 @@ std::string RemoveElementsFromXML(std::string_view tag, std::string_view text) {
     // Nothing before the cut changed, so only a tag spanning the cut can be new.
     from = static_cast<long long>(cutFrom + 2) - static_cast<long long>(startTag.size());
   }
-  return out;
 }
 
 std::string GetNextTagName(std::string_view text, long long& position) {

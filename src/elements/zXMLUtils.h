@@ -27,6 +27,9 @@ std::string WrapInXMLTag(std::string_view name, std::string_view body);
 // stays. Raises "Error reading element "<tag>" from XML: <message>".
 std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,
                               std::string_view def);
+// GetElementFromXML without a copy: the view points into text, or is def.
+std::string_view GetElementViewFromXML(std::string_view tag, long long& position, std::string_view text,
+                                       std::string_view def);
 // GetElementFromXML, unescaped (the default too).
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
                             std::string_view def);
@@ -37,6 +40,9 @@ std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std:
 // True when the element found is not empty: an empty element ends an iteration.
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string& element);
+// The same, the element a view into text.
+bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
+                           std::string_view& element);
 
 // The text with the value of the first element at or after position replaced by
 // the escaped new value; position moves past that element's end tag.
@@ -44,6 +50,8 @@ std::string ReplaceValueInXML(std::string_view tag, long long& position, std::st
                               std::string_view newValue);
 // The text without any complete element of the tag, each taken with its line.
 std::string RemoveElementsFromXML(std::string_view tag, std::string_view text);
+// The same, on the text itself.
+void RemoveElementsInXML(std::string_view tag, std::string& text);
 // The text between the next "<" and ">" ("/NAME" for an end tag); position
 // becomes the index of that ">". Empty, position unchanged, when none follows.
 std::string GetNextTagName(std::string_view text, long long& position);

@@ -172,7 +172,7 @@ void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, b
     if (paste && !rebind && IsConnectionKind(type)) continue;
     const std::string& tag = ObjectTypeTag(type);
     long long position = 1;
-    std::string element;
+    std::string_view element;
     while (GetNextElementFromXML(tag, position, text, element)) {
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
       TVELNamedObject* object = AddObject(type, false);

@@ -89,6 +89,8 @@ void TVELDataType::SetDataType(std::string_view name) {
 void TVELDataType::ResetToDefaults() {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
+  holdRefresh_ = true;
+  refreshHeld_ = false;
   if (const TDefRec* record = list->FindListName(DataType)) {
     const int32_t length = record->DefLength, precision = record->DefPrecision;
     SetLength(IntToStr(length));
@@ -108,6 +110,8 @@ void TVELDataType::ResetToDefaults() {
   SetSegmentSize("");
   SetDTOptions("");
   SetArrayOptions("");
+  holdRefresh_ = false;
+  if (refreshHeld_) DoChange();
 }
 
 // ---- Questions and texts -------------------------------------------------------------
@@ -376,6 +380,10 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
 }
 
 void TVELDataType::DoChange() {
+  if (holdRefresh_) {
+    refreshHeld_ = true;
+    return;
+  }
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
   const TDefRec* record = list->FindListName(DataType);

@@ -104,6 +104,11 @@ public:
   // Always the DT element, whatever tag is asked for.
   std::string ToXML(std::string_view tag) const override;
   bool ReadXMLBody(std::string_view text) override;
+
+ private:
+  // While defaults are set one by one, the texts are refreshed once at the end.
+  bool holdRefresh_ = false;
+  bool refreshHeld_ = false;
 };
 
 // A data type of class T (TVELDataType or a subclass), complete with the

@@ -377,7 +377,7 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
 
 std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags) {
   std::string own(text);
-  for (std::string_view tag : containerTags) own = RemoveElementsFromXML(tag, own);
+  for (std::string_view tag : containerTags) RemoveElementsInXML(tag, own);
   return own;
 }
 

@@ -153,10 +153,10 @@ void TVELEntity::ReadChildObjects(std::string_view text, bool renumber) {
   auto readKind = [&](std::string_view tag, std::string_view container, auto add) {
     // Children come from their container when the text has one.
     long long at = 0;
-    const std::string inside = GetElementFromXML(container, at, text, kAbsent);
-    const std::string_view source = inside == kAbsent ? text : std::string_view(inside);
+    const std::string_view inside = GetElementViewFromXML(container, at, text, kAbsent);
+    const std::string_view source = inside == kAbsent ? text : inside;
     long long position = 0;
-    std::string element;
+    std::string_view element;
     while (GetNextElementFromXML(tag, position, source, element)) {
       TVELDatabaseObject* child = add(renumber);
       const int32_t newID = child->ID;
