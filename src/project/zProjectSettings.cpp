@@ -39,12 +39,6 @@ constexpr TDefault kNameTemplateDefaults[] = {
     {"AKINDEXNAMETEMPLATE", "IDX_%table%_%counter%_AK"},
 };
 
-// The first element of the tag anywhere in the text, as written.
-std::string GroupContent(std::string_view tag, std::string_view text) {
-  long long position = 1;
-  return GetElementFromXML(tag, position, text, "");
-}
-
 }  // namespace
 
 const std::array<TVELProjectSettings::TGroup, 4>& TVELProjectSettings::LeadingGroups() {
@@ -104,7 +98,7 @@ std::string TVELProjectSettings::SaveToText() const {
 void TVELProjectSettings::LoadFromText(std::string_view text) {
   auto load = [&](const TGroup& group) {
     TVELSettingsList loaded;
-    loaded.LoadFromXML(GroupContent(group.Element, text));
+    loaded.LoadFromXML(ReadRawLeafFromXML(group.Element, text));
     (this->*group.List).Merge(loaded);
   };
   for (const TGroup& group : LeadingGroups()) load(group);

@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::string_view kCurrentVersionLabel = "[  current version  ]";
 
-std::string FirstRaw(std::string_view tag, std::string_view text) {
-  long long position = 1;
-  return GetElementFromXML(tag, position, text, "");
-}
-
-std::string FirstValue(std::string_view tag, std::string_view text) {
-  long long position = 1;
-  return GetValueFromXML(tag, position, text, "");
-}
-
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The number of a version as an integer for ordering; text that is no
@@ -74,12 +64,12 @@ std::string TVELVersionInfo::GetInfoText() const {
 std::string TVELVersionInfo::WriteXMLBody() const { return GetInfoText(); }
 
 bool TVELVersionInfo::LoadFromText(std::string_view text) {
-  VersionNumber = FirstValue("VERSIONNUMBER", text);
-  VersionLabel = FirstValue("VERSIONLABEL", text);
-  VersionDate = ParseDateTimeText(FirstValue("VERSIONDATE", text));
-  Comments = FirstValue("VERSIONCOMMENTS", text);
-  VersionType = FirstValue("VERSIONTYPE", text) == "DB" ? 1 : 0;
-  TargetDBMSId = FirstValue("VERSIONDBID", text);
+  VersionNumber = ReadLeafFromXML("VERSIONNUMBER", text);
+  VersionLabel = ReadLeafFromXML("VERSIONLABEL", text);
+  VersionDate = ParseDateTimeText(ReadLeafFromXML("VERSIONDATE", text));
+  Comments = ReadLeafFromXML("VERSIONCOMMENTS", text);
+  VersionType = ReadLeafFromXML("VERSIONTYPE", text) == "DB" ? 1 : 0;
+  TargetDBMSId = ReadLeafFromXML("VERSIONDBID", text);
   return true;
 }
 
@@ -150,7 +140,7 @@ void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVE
   // The model first: shapes find their model objects by identifier.
   if (model != nullptr) {
     model->DeleteAllObjects();
-    const std::string body = FirstRaw("DATADICT", text);
+    const std::string body = ReadRawLeafFromXML("DATADICT", text);
     model->LoadFromXML(body.empty() ? text : std::string_view(body));
   }
   if (diagrams != nullptr) {
@@ -159,7 +149,7 @@ void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVE
   }
   if (labels != nullptr) {
     labels->FreeAll();
-    labels->LoadFromXML(FirstRaw("LABELS", text));
+    labels->LoadFromXML(ReadRawLeafFromXML("LABELS", text));
   }
 }
 
@@ -199,7 +189,7 @@ void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
   EnsureVersionsFile();
   ForEachRecord(projectFile, true, [this](const std::string& content) {
     auto info = std::make_unique<TVELVersionInfo>();
-    info->LoadFromText(FirstRaw("VERSIONINFO", content));
+    info->LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
     Add(std::move(info));
     AppendTextToFile(VersionsFile, "<VERSION>" + content + "</VERSION>");
     return true;
@@ -224,7 +214,7 @@ void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
   std::vector<std::string> stored;
   if (haveFile)
     ForEachRecord(VersionsFile, false, [&stored](const std::string& content) {
-      stored.push_back(FirstValue("VERSIONNUMBER", FirstRaw("VERSIONINFO", content)));
+      stored.push_back(ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)));
       return true;
     });
   for (const TVELNamedObject* object : *this) {
@@ -236,7 +226,7 @@ void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
   if (haveFile)
     ForEachRecord(VersionsFile, false, [&](const std::string& content) {
       TVELVersionInfo read;
-      read.LoadFromText(FirstRaw("VERSIONINFO", content));
+      read.LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
       const TVELVersionInfo* found = FindByNumber(read.VersionNumber);
       if (found != nullptr && !found->Deleted)
         sink.Write("<VERSION>" + found->GetInfoText() + RemoveElementsFromXML("VERSIONINFO", content) +
@@ -252,7 +242,7 @@ std::string TVELOldVersions::GetVersionText(std::string_view number) const {
   std::string text;
   if (FileExists(VersionsFile))
     ForEachRecord(VersionsFile, false, [&](const std::string& content) {
-      if (FirstValue("VERSIONNUMBER", FirstRaw("VERSIONINFO", content)) != number) return true;
+      if (ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)) != number) return true;
       text = content;
       return false;
     });

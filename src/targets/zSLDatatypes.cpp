@@ -463,9 +463,9 @@ std::string TSLDatatypes::FindListNameBySynonym(std::string_view name) const {
 }
 
 bool TSLDatatypes::FindRecord(std::string_view name, TDefRec& record) const {
-  const int i = IndexOfListName(name);
-  if (i < 0) return false;
-  GetDataType(i, record);
+  const TDefRec* found = FindListName(name);
+  if (found == nullptr) return false;
+  record = *found;
   return true;
 }
 
@@ -492,12 +492,10 @@ const TDefRec* TSLDatatypes::DefaultRecord() const {
 }
 
 bool TSLDatatypes::GetDefaultDataType(TDefRec& record) const {
-  for (const TDefRec& rec : Records())
-    if (rec.IsDefault) {
-      record = rec;
-      return true;
-    }
-  return false;
+  const TDefRec* found = DefaultRecord();
+  if (found == nullptr) return false;
+  record = *found;
+  return true;
 }
 
 void TSLDatatypes::SetDefaultDataType(std::string_view name) {

@@ -5,15 +5,6 @@
 #include "elements/zXMLUtils.h"
 #include "project/zProjectSettings.h"
 
-namespace {
-
-std::string Body(std::string_view tag, std::string_view text) {
-  long long position = 1;
-  return GetElementFromXML(tag, position, text, "");
-}
-
-}  // namespace
-
 TEST(ProjectSettings, PasswordsNeverReachTheTextAndHintsStay) {
   TVELProjectSettings settings;
   settings.GenDB_DBParams.AddOrReplace("USERNAME", "scott");
@@ -91,7 +82,7 @@ TEST(ProjectSettings, TextKeepsTheGroupOrderAndRulesReadBackWhole) {
   EXPECT_EQ(reread.HidingRules, settings.HidingRules);
   EXPECT_EQ(reread.GenerationDirectives, settings.GenerationDirectives);
   EXPECT_EQ(reread.FilterText, "a & b");
-  EXPECT_EQ(Body("ImpDB_DBParams", text), "<HOST>db</HOST>");
+  EXPECT_EQ(ReadRawLeafFromXML("ImpDB_DBParams", text), "<HOST>db</HOST>");
   EXPECT_EQ(reread.SaveToText(), text) << "saving what was read gives the same text";
 }
 
