@@ -278,43 +278,74 @@ void TVELTokenizer::SetCharacterState(int from, int to, TVELTokenizerState* stat
   for (int i = from; i <= to; ++i) table_[static_cast<std::size_t>(i)] = state;
 }
 
+TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options)
+    : tokenizer_(tokenizer), stream_(text), options_(options) {}
+
+bool TVELTokenReader::NextFiltered(TVELToken& token) {
+  char c;
+  while (stream_.Read(c)) {
+    TVELTokenizerState* state = tokenizer_.table_[Byte(c)];
+    if (!state) {
+      if (options_ & toSkipUnknown) continue;
+      token.Text.assign(1, c);
+      token.Kind = tkUnknown;
+      return true;
+    }
+    state->NextToken(stream_, c, token, tokenizer_);
+    if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty())
+      token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
+    if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
+        (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
+      continue;
+    if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
+      if (previous_ == tkWhitespace) continue;
+      token.Text = " ";
+    }
+    if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
+      token.Kind = tkNumber;
+    previous_ = token.Kind;
+    return true;
+  }
+  return false;
+}
+
+bool TVELTokenReader::Next(TVELToken& token) {
+  if (finished_) return false;
+  if (holding_) {
+    token = std::move(held_);
+    holding_ = false;
+  } else if (!NextFiltered(token)) {
+    finished_ = true;
+    if (options_ & toNoEndToken) return false;
+    token.Text.clear();
+    token.Kind = tkEnd;
+    return true;
+  }
+  // Digits directly followed by letters (12abc) form one name. An unknown
+  // character kept in between separates them.
+  if (token.Kind == tkInteger && NextFiltered(held_)) {
+    if (held_.Kind == tkWord) {
+      token.Text += held_.Text;
+      token.Kind = tkWord;
+    } else {
+      holding_ = true;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TVELTokenReader> TVELTokenizer::ReadTokens(std::string_view text, TVELTokenizerOptions options) {
+  return std::make_unique<TVELTokenReader>(*this, text, options);
+}
+
 void TVELTokenizer::TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) {
   tokens.clear();
   // Scripts average a token for every few characters; growing the array
   // step by step moved every token of a long script again and again.
-  tokens.reserve(tokens.size() + text.size() / 4 + 8);
-  TVELCharStream stream(text);
-  std::uint8_t previous = tkUnknown;
-  char c;
-  while (stream.Read(c)) {
-    TVELTokenizerState* state = table_[Byte(c)];
-    if (!state) {
-      if (!(options & toSkipUnknown)) tokens.push_back({std::string(1, c), tkUnknown});
-      continue;
-    }
-    TVELToken token;
-    state->NextToken(stream, c, token, *this);
-    if ((options & toUnquote) && state == &quote_ && !token.Text.empty())
-      token.Text = quote_.Unquote(token.Text, token.Text.front());
-    if ((token.Kind == tkComment && (options & toSkipComments)) ||
-        (token.Kind == tkWhitespace && (options & toSkipWhitespace)))
-      continue;
-    if ((options & toCollapseWhitespace) && token.Kind == tkWhitespace) {
-      if (previous == tkWhitespace) continue;
-      token.Text = " ";
-    }
-    if ((options & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
-      token.Kind = tkNumber;
-    // Digits directly followed by letters (12abc) form one name. An unknown
-    // character kept in between separates them.
-    if (token.Kind == tkWord && previous == tkInteger && !tokens.empty() && tokens.back().Kind == tkInteger) {
-      token.Text = tokens.back().Text + token.Text;
-      tokens.pop_back();
-    }
-    previous = token.Kind;
-    tokens.push_back(std::move(token));
-  }
-  if (!(options & toNoEndToken)) tokens.push_back({std::string(), tkEnd});
+  tokens.reserve(text.size() / 4 + 8);
+  TVELTokenReader reader(*this, text, options);
+  TVELToken token;
+  while (reader.Next(token)) tokens.push_back(std::move(token));
 }
 
 TVELTokenDynArray TVELTokenizer::TokenizeText(std::string_view text, TVELTokenizerOptions options) {

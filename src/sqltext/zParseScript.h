@@ -165,9 +165,33 @@ public:
   virtual std::string ToString() const;  // class name and address
 };
 
+// Pulls the tokens of one text one at a time, exactly as TokenizeToArray
+// collects them, so that a long script never has to be held as tokens. The
+// text must outlive the reader.
+class TVELTokenReader {
+public:
+  TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options);
+  // The next token; false once the end token (if asked for) was given.
+  bool Next(TVELToken& token);
+
+private:
+  // The next token after the options' filtering, before digits and letters
+  // are joined; false at the end of the text.
+  bool NextFiltered(TVELToken& token);
+
+  TVELTokenizer& tokenizer_;
+  TVELCharStream stream_;
+  TVELTokenizerOptions options_;
+  TVELToken held_;
+  bool holding_ = false;
+  bool finished_ = false;
+  std::uint8_t previous_ = tkUnknown;  // kind of the last token a state read
+};
+
 class IVELTokenizer {
 public:
   virtual ~IVELTokenizer() = default;
+  virtual std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options) = 0;
   virtual TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) = 0;
   virtual TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) = 0;
   virtual void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) = 0;
@@ -194,6 +218,7 @@ public:
   // state empties them.
   void SetCharacterState(int from, int to, TVELTokenizerState* state);
 
+  std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options) override;
   TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) override;
   TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) override;
   void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) override;
@@ -207,6 +232,7 @@ public:
   TVELWordState& WordState() override { return word_; }
 
 private:
+  friend class TVELTokenReader;
   TVELCppCommentState comment_;
   TVELNumberState number_;
   TVELQuoteState quote_;

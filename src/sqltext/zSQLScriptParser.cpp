@@ -1,11 +1,36 @@
 #include "sqltext/zSQLScriptParser.h"
 
+#include <deque>
+
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
 namespace {
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
-bool IsBlankToken(const TVELToken& t) { return t.Kind == tkWhitespace || t.Kind == tkEnd; }
+bool IsBlankToken(const TVELToken* t) { return t->Kind == tkWhitespace || t->Kind == tkEnd; }
+
+// The tokens still to be split, read from the tokenizer only as far as the
+// splitter looks ahead.
+class TTokenWindow {
+public:
+  explicit TTokenWindow(std::unique_ptr<TVELTokenReader> reader) : reader_(std::move(reader)) {}
+
+  // The token k places ahead; null past the end.
+  const TVELToken* At(std::size_t k) {
+    while (ahead_.size() <= k) {
+      TVELToken token;
+      if (!reader_->Next(token)) return nullptr;
+      ahead_.push_back(std::move(token));
+    }
+    return &ahead_[k];
+  }
+
+  void Drop(std::size_t n) { ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+private:
+  std::unique_ptr<TVELTokenReader> reader_;
+  std::deque<TVELToken> ahead_;
+};
 }  // namespace
 
 const std::string& TVELSQLScriptParser::GetStatement(int index) const {
@@ -36,55 +61,58 @@ int TVELSQLScriptParser::CountChar(std::string_view text, char c) {
 
 void TVELSQLScriptParser::SplitScript(std::string_view text) {
   if (!Tokenizer) throw EVELError("Tokenizer is not defined");
-  const TVELTokenDynArray tokens = Tokenizer->TokenizeText(text, Trim ? toSkipComments : 0);
+  TTokenWindow tokens(Tokenizer->ReadTokens(text, Trim ? toSkipComments : 0));
 
   std::string current;
   if (!Pending.empty()) current = Pending + (Trim ? " " : "\n");
   Pending.clear();
   Statements.clear();
 
-  std::size_t i = 0;
-  while (i < tokens.size()) {
+  // Tokens are addressed relative to the window: i is always the first one
+  // still in it, j how far a terminator or line break was read ahead.
+  while (tokens.At(0)) {
     bool end = false;
+    std::size_t j = 0;
+    const TVELToken* first = tokens.At(0);
     switch (Mode) {
-      case smSemicolon: end = tokens[i].Text == ";"; break;
-      case smGo: end = UpperCase(tokens[i].Text) == "GO"; break;
+      case smSemicolon: end = first->Text == ";"; break;
+      case smGo: end = UpperCase(first->Text) == "GO"; break;
       case smTerminator: {
-        if (IsBlankToken(tokens[i])) break;
+        if (IsBlankToken(first)) break;
         // A terminator may come as several tokens ("$$", "GO" after a break):
         // read ahead until as much text as the terminator holds is gathered.
         // Without a match only this token is taken, so that the terminator
         // can still start at the next one ("SELECT 2$$").
-        std::string gathered = tokens[i].Text;
-        std::size_t j = i;
-        while (gathered.size() < Terminator.size() && j + 1 < tokens.size() && !IsBlankToken(tokens[j + 1]))
-          gathered += tokens[++j].Text;
+        std::string gathered = first->Text;
+        std::size_t k = 0;
+        while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)))
+          gathered += tokens.At(++k)->Text;
         if (!Terminator.empty() && SameText(gathered, Terminator)) {
           end = true;
-          i = j;
+          j = k;
         }
         break;
       }
       case smBlankLine: {
-        if (tokens[i].Kind != tkWhitespace) break;
-        std::string gathered = tokens[i].Text;
-        std::size_t j = i;
-        while (CountChar(gathered, '\n') < 2 && j + 1 < tokens.size() && tokens[j + 1].Kind == tkWhitespace)
-          gathered += tokens[++j].Text;
+        if (first->Kind != tkWhitespace) break;
+        std::string gathered = first->Text;
+        std::size_t k = 0;
+        while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Kind == tkWhitespace)
+          gathered += tokens.At(++k)->Text;
         if (CountChar(gathered, '\n') >= 2 || EndsWith(current, "\n")) {
           end = true;
-          i = j;
+          j = k;
         } else {
           current = Trimmed(current);
           if (!current.empty()) current += ' ';
-          i = j + 1;
-          if (i >= tokens.size()) continue;
+          tokens.Drop(k + 1);
+          continue;
         }
         break;
       }
     }
 
-    const TVELToken& token = tokens[i];
+    const TVELToken& token = *tokens.At(j);
     if (token.Kind == tkEnd) break;
 
     if (end) {
@@ -108,14 +136,14 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
     } else {
       bool keep = true;
       if (Trim ? false : token.Kind == tkWhitespace) {
-        const TVELToken* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+        const TVELToken* next = tokens.At(j + 1);
         keep = !current.empty() && next && next->Kind != tkEnd && next->Kind != tkWhitespace &&
                next->Text != Terminator;
       }
       if (current.empty() && TrimView(token.Text).empty()) keep = false;
-      if (keep) current += token.Text;
+      if (keep) current += tokens.At(j)->Text;
     }
-    ++i;
+    tokens.Drop(j + 1);
   }
 
   if (Trim) current = Trimmed(current);

@@ -1,5 +1,8 @@
 #include "utils/zEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "utils/zError.h"
 
 namespace {
@@ -30,6 +33,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 // Decodes one UTF-8 sequence at text[i]; returns its length, 0 when malformed.
+// The end of the run of ASCII bytes starting at i, eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t i) {
+  while (i + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char c = b(i);
@@ -76,6 +91,13 @@ std::string Utf8ToCp1252(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    // ASCII reads alike in both; it is taken a run at a time.
+    const std::size_t run = AsciiRunEnd(text, i);
+    if (run > i) {
+      out.append(text, i, run - i);
+      i = run;
+      continue;
+    }
     char32_t cp = 0;
     std::size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) {
@@ -93,6 +115,8 @@ std::string Utf8ToCp1252(std::string_view text) {
 bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    i = AsciiRunEnd(text, i);
+    if (i >= text.size()) break;
     char32_t cp;
     std::size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) return false;

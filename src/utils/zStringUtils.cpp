@@ -569,6 +569,7 @@ std::string_view TrimView(std::string_view s) {
 
 TStringList SplitLines(std::string_view text, bool* endsWithBreak) {
   TStringList lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -587,7 +588,10 @@ TStringList SplitLines(std::string_view text, bool* endsWithBreak) {
 }
 
 std::string JoinLines(const TStringList& lines, bool finalBreak) {
+  std::size_t size = 2 * lines.size();
+  for (const std::string& line : lines) size += line.size();
   std::string out;
+  out.reserve(size);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += "\r\n";
     out += lines[i];
@@ -597,8 +601,28 @@ std::string JoinLines(const TStringList& lines, bool finalBreak) {
 }
 
 std::string NormalizeLineBreaks(std::string_view text) {
-  const TStringList lines = SplitLines(text);
-  return JoinLines(lines, !lines.empty());
+  // Every line break (CR LF, CR or LF) becomes CR LF, and a last line without
+  // one gets one: what splitting into lines and joining them again gives.
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    out.append(text, start, i - start);
+    out += "\r\n";
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = ++i;
+  }
+  if (start < text.size()) {
+    out.append(text, start, text.size() - start);
+    out += "\r\n";
+  }
+  return out;
 }
 
 std::string TrimBlanksAndBreaks(std::string_view text) {
