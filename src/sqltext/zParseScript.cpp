@@ -13,17 +13,17 @@ unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 // The first character and every following one the member table accepts.
 template <class Table>
-std::string ReadRun(TVELCharStream& stream, char first, const Table& member) {
-  std::string text(1, first);
+void ReadRun(TVELCharStream& stream, const Table& member, std::string& text) {
+  // The first character was read already.
+  const std::size_t from = stream.Position() - 1;
   char c;
   while (stream.Read(c)) {
     if (!member[Byte(c)]) {
       stream.StepBack();
       break;
     }
-    text += c;
   }
-  return text;
+  text.assign(stream.Slice(from, stream.Position()));
 }
 
 void SetRange(std::array<bool, 256>& table, int from, int to, bool on) {
@@ -220,8 +220,8 @@ TVELWhitespaceState::TVELWhitespaceState() { SetRange(member_, 0, 32, true); }
 
 void TVELWhitespaceState::SetWhitespaceChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
 
-void TVELWhitespaceState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
-  token.Text = ReadRun(stream, first, member_);
+void TVELWhitespaceState::NextToken(TVELCharStream& stream, char, TVELToken& token, TVELTokenizer&) {
+  ReadRun(stream, member_, token.Text);
   token.Kind = tkWhitespace;
 }
 
@@ -236,8 +236,8 @@ TVELWordState::TVELWordState() {
 
 void TVELWordState::SetWordChars(int from, int to, bool on) { SetRange(member_, from, to, on); }
 
-void TVELWordState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
-  token.Text = ReadRun(stream, first, member_);
+void TVELWordState::NextToken(TVELCharStream& stream, char, TVELToken& token, TVELTokenizer&) {
+  ReadRun(stream, member_, token.Text);
   token.Kind = tkWord;
 }
 
@@ -281,17 +281,21 @@ void TVELTokenizer::SetCharacterState(int from, int to, TVELTokenizerState* stat
 TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options)
     : tokenizer_(tokenizer), stream_(text), options_(options) {}
 
-bool TVELTokenReader::NextFiltered(TVELToken& token) {
+bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end) {
   char c;
-  while (stream_.Read(c)) {
+  for (;;) {
+    begin = stream_.Position();
+    if (!stream_.Read(c)) return false;
     TVELTokenizerState* state = tokenizer_.table_[Byte(c)];
     if (!state) {
       if (options_ & toSkipUnknown) continue;
       token.Text.assign(1, c);
       token.Kind = tkUnknown;
+      end = stream_.Position();
       return true;
     }
     state->NextToken(stream_, c, token, tokenizer_);
+    end = stream_.Position();
     if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty())
       token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
     if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
@@ -306,27 +310,30 @@ bool TVELTokenReader::NextFiltered(TVELToken& token) {
     previous_ = token.Kind;
     return true;
   }
-  return false;
 }
 
 bool TVELTokenReader::Next(TVELToken& token) {
   if (finished_) return false;
   if (holding_) {
     token = std::move(held_);
+    lastBegin_ = heldBegin_;
+    lastEnd_ = heldEnd_;
     holding_ = false;
-  } else if (!NextFiltered(token)) {
+  } else if (!NextFiltered(token, lastBegin_, lastEnd_)) {
     finished_ = true;
     if (options_ & toNoEndToken) return false;
     token.Text.clear();
     token.Kind = tkEnd;
+    lastBegin_ = lastEnd_ = stream_.Position();
     return true;
   }
   // Digits directly followed by letters (12abc) form one name. An unknown
   // character kept in between separates them.
-  if (token.Kind == tkInteger && NextFiltered(held_)) {
+  if (token.Kind == tkInteger && NextFiltered(held_, heldBegin_, heldEnd_)) {
     if (held_.Kind == tkWord) {
       token.Text += held_.Text;
       token.Kind = tkWord;
+      lastEnd_ = heldEnd_;
     } else {
       holding_ = true;
     }

@@ -57,6 +57,7 @@ public:
     if (pos_ > 0) --pos_;
   }
   std::size_t Position() const { return pos_; }
+  std::string_view Slice(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
 
 private:
   std::string_view text_;
@@ -173,16 +174,26 @@ public:
   TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options);
   // The next token; false once the end token (if asked for) was given.
   bool Next(TVELToken& token);
+  // Where the token Next gave last starts and ends in the text, and whether
+  // its text is exactly that part of the text (an unterminated literal, a
+  // joined name across a comment or a rewritten token is not).
+  std::size_t LastBegin() const { return lastBegin_; }
+  std::size_t LastEnd() const { return lastEnd_; }
+  bool LastIsSlice(const TVELToken& token) const {
+    return !(options_ & (toUnquote | toCollapseWhitespace)) && token.Text.size() == lastEnd_ - lastBegin_;
+  }
 
 private:
   // The next token after the options' filtering, before digits and letters
   // are joined; false at the end of the text.
-  bool NextFiltered(TVELToken& token);
+  bool NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end);
 
   TVELTokenizer& tokenizer_;
   TVELCharStream stream_;
   TVELTokenizerOptions options_;
   TVELToken held_;
+  std::size_t heldBegin_ = 0, heldEnd_ = 0;
+  std::size_t lastBegin_ = 0, lastEnd_ = 0;
   bool holding_ = false;
   bool finished_ = false;
   std::uint8_t previous_ = tkUnknown;  // kind of the last token a state read

@@ -1,35 +1,104 @@
 #include "sqltext/zSQLScriptParser.h"
 
-#include <deque>
+#include <vector>
 
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
 namespace {
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
-bool IsBlankToken(const TVELToken* t) { return t->Kind == tkWhitespace || t->Kind == tkEnd; }
+bool IsBlankToken(const TVELToken& t) { return t.Kind == tkWhitespace || t.Kind == tkEnd; }
+
+// A token and where the tokenizer found it.
+struct TTokenSlot {
+  TVELToken Token;
+  std::size_t Begin = 0, End = 0;
+  bool Slice = false;  // Token.Text is exactly the text from Begin to End
+};
 
 // The tokens still to be split, read from the tokenizer only as far as the
 // splitter looks ahead.
 class TTokenWindow {
 public:
-  explicit TTokenWindow(std::unique_ptr<TVELTokenReader> reader) : reader_(std::move(reader)) {}
+  explicit TTokenWindow(std::unique_ptr<TVELTokenReader> reader) : reader_(std::move(reader)), ring_(8) {}
 
   // The token k places ahead; null past the end.
-  const TVELToken* At(std::size_t k) {
-    while (ahead_.size() <= k) {
-      TVELToken token;
-      if (!reader_->Next(token)) return nullptr;
-      ahead_.push_back(std::move(token));
-    }
-    return &ahead_[k];
+  const TTokenSlot* At(std::size_t k) {
+    if (k < count_) return &ring_[(head_ + k) & (ring_.size() - 1)];
+    return ReadUpTo(k);
   }
 
-  void Drop(std::size_t n) { ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(n)); }
+  void Drop(std::size_t n) {
+    head_ = (head_ + n) & (ring_.size() - 1);
+    count_ -= n;
+  }
 
 private:
+  const TTokenSlot* ReadUpTo(std::size_t k) {
+    while (count_ <= k) {
+      if (count_ == ring_.size()) Grow();
+      TTokenSlot& slot = ring_[(head_ + count_) & (ring_.size() - 1)];
+      if (!reader_->Next(slot.Token)) return nullptr;
+      slot.Begin = reader_->LastBegin();
+      slot.End = reader_->LastEnd();
+      slot.Slice = reader_->LastIsSlice(slot.Token);
+      ++count_;
+    }
+    return &ring_[(head_ + k) & (ring_.size() - 1)];
+  }
+
+  // Doubles the ring (its size stays a power of two), the tokens ahead first.
+  void Grow() {
+    std::vector<TTokenSlot> larger(ring_.size() * 2);
+    for (std::size_t i = 0; i < count_; ++i) larger[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
+    ring_ = std::move(larger);
+    head_ = 0;
+  }
+
   std::unique_ptr<TVELTokenReader> reader_;
-  std::deque<TVELToken> ahead_;
+  std::vector<TTokenSlot> ring_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+// The statement being gathered. Tokens mostly follow one another in the
+// script, so they are kept as one stretch of the script and copied once.
+class TStatementText {
+public:
+  explicit TStatementText(std::string_view source) : source_(source) {}
+
+  bool Empty() const { return text_.empty() && from_ == to_; }
+
+  void Append(const TTokenSlot& slot) {
+    if (slot.Slice) {
+      if (from_ != to_ && slot.Begin == to_) {
+        to_ = slot.End;
+        return;
+      }
+      Flush();
+      from_ = slot.Begin;
+      to_ = slot.End;
+      return;
+    }
+    Flush();
+    text_ += slot.Token.Text;
+  }
+
+  // The whole text, for everything but appending.
+  std::string& Text() {
+    Flush();
+    return text_;
+  }
+
+private:
+  void Flush() {
+    if (from_ != to_) text_.append(source_, from_, to_ - from_);
+    from_ = to_ = 0;
+  }
+
+  std::string_view source_;
+  std::string text_;
+  std::size_t from_ = 0, to_ = 0;
 };
 }  // namespace
 
@@ -63,8 +132,8 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
   if (!Tokenizer) throw EVELError("Tokenizer is not defined");
   TTokenWindow tokens(Tokenizer->ReadTokens(text, Trim ? toSkipComments : 0));
 
-  std::string current;
-  if (!Pending.empty()) current = Pending + (Trim ? " " : "\n");
+  TStatementText current(text);
+  if (!Pending.empty()) current.Text() = Pending + (Trim ? " " : "\n");
   Pending.clear();
   Statements.clear();
 
@@ -73,20 +142,24 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
   while (tokens.At(0)) {
     bool end = false;
     std::size_t j = 0;
-    const TVELToken* first = tokens.At(0);
+    const TVELToken* first = &tokens.At(0)->Token;
     switch (Mode) {
       case smSemicolon: end = first->Text == ";"; break;
       case smGo: end = UpperCase(first->Text) == "GO"; break;
       case smTerminator: {
-        if (IsBlankToken(first)) break;
+        if (IsBlankToken(*first)) break;
+        if (first->Text.size() >= Terminator.size()) {
+          end = !Terminator.empty() && SameText(first->Text, Terminator);
+          break;
+        }
         // A terminator may come as several tokens ("$$", "GO" after a break):
         // read ahead until as much text as the terminator holds is gathered.
         // Without a match only this token is taken, so that the terminator
         // can still start at the next one ("SELECT 2$$").
         std::string gathered = first->Text;
         std::size_t k = 0;
-        while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)))
-          gathered += tokens.At(++k)->Text;
+        while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)->Token))
+          gathered += tokens.At(++k)->Token.Text;
         if (!Terminator.empty() && SameText(gathered, Terminator)) {
           end = true;
           j = k;
@@ -97,14 +170,14 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         if (first->Kind != tkWhitespace) break;
         std::string gathered = first->Text;
         std::size_t k = 0;
-        while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Kind == tkWhitespace)
-          gathered += tokens.At(++k)->Text;
-        if (CountChar(gathered, '\n') >= 2 || EndsWith(current, "\n")) {
+        while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Token.Kind == tkWhitespace)
+          gathered += tokens.At(++k)->Token.Text;
+        if (CountChar(gathered, '\n') >= 2 || EndsWith(current.Text(), "\n")) {
           end = true;
           j = k;
         } else {
-          current = Trimmed(current);
-          if (!current.empty()) current += ' ';
+          current.Text() = Trimmed(current.Text());
+          if (!current.Empty()) current.Text() += ' ';
           tokens.Drop(k + 1);
           continue;
         }
@@ -112,11 +185,13 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
       }
     }
 
-    const TVELToken& token = *tokens.At(j);
-    if (token.Kind == tkEnd) break;
+    // Reading further ahead may move the tokens: the kind is kept, the token
+    // itself is looked up again.
+    const TVELTokenKind kind = tokens.At(j)->Token.Kind;
+    if (kind == tkEnd) break;
 
     if (end) {
-      const std::string trimmed = Trimmed(current);
+      const std::string trimmed = Trimmed(current.Text());
       // A statement of nothing (";;") is no statement.
       if (!trimmed.empty()) {
         if (Mode == smTerminator && StartsWithText(trimmed, "SET TERM ")) {
@@ -124,28 +199,29 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         } else if (Mode == smTerminator && StartsWithText(trimmed, "DELIMITER ")) {
           Terminator = trimmed.substr(10);
         } else {
-          std::string statement = Trim ? trimmed : current;
+          std::string statement = Trim ? trimmed : current.Text();
           if (Mode == smBlankLine && EndsWith(statement, ";")) statement.pop_back();
           if (Trim) statement = Trimmed(statement);
           Statements.push_back(std::move(statement));
         }
       }
-      current.clear();
-    } else if (Trim && token.Kind == tkWhitespace) {
-      if (!current.empty()) current = Trimmed(current) + " ";
+      current.Text().clear();
+    } else if (Trim && kind == tkWhitespace) {
+      if (!current.Empty()) current.Text() = Trimmed(current.Text()) + " ";
     } else {
       bool keep = true;
-      if (Trim ? false : token.Kind == tkWhitespace) {
-        const TVELToken* next = tokens.At(j + 1);
-        keep = !current.empty() && next && next->Kind != tkEnd && next->Kind != tkWhitespace &&
-               next->Text != Terminator;
+      if (Trim ? false : kind == tkWhitespace) {
+        const TTokenSlot* next = tokens.At(j + 1);
+        keep = !current.Empty() && next && next->Token.Kind != tkEnd && next->Token.Kind != tkWhitespace &&
+               next->Token.Text != Terminator;
       }
-      if (current.empty() && TrimView(token.Text).empty()) keep = false;
-      if (keep) current += tokens.At(j)->Text;
+      const TTokenSlot& slot = *tokens.At(j);
+      if (keep && current.Empty() && TrimView(slot.Token.Text).empty()) keep = false;
+      if (keep) current.Append(slot);
     }
     tokens.Drop(j + 1);
   }
 
-  if (Trim) current = Trimmed(current);
-  if (!current.empty()) Pending = current;
+  if (Trim) current.Text() = Trimmed(current.Text());
+  if (!current.Empty()) Pending = current.Text();
 }

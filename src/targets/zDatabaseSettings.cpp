@@ -9,6 +9,7 @@
 #include "utils/zError.h"
 #include "utils/zEncoding.h"
 #include "utils/zFormat.h"
+#include "utils/zFileCache.h"
 #include "utils/zIniFile.h"
 #include "utils/zNumberText.h"
 
@@ -321,11 +322,8 @@ std::filesystem::path WordFilePath(const std::string& value) {
   return DefinitionsFolderFile(value);
 }
 
-TStringList LoadWordFile(const std::string& value) {
+TStringList SplitWordFile(const std::string& text) {
   TStringList lines;
-  const std::filesystem::path path = WordFilePath(value);
-  if (!IsRegularFile(path)) return lines;
-  const std::string text = ReadFileRange(path, 0, INT64_MAX - 1);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t eol = text.find_first_of("\r\n", pos);
@@ -335,6 +333,24 @@ TStringList LoadWordFile(const std::string& value) {
     pos = eol + 1;
   }
   return lines;
+}
+
+// Every model and every connection loads its target's definition: the files
+// are parsed once for as long as they stay the same.
+TFileCache<TStringList>& WordFiles() {
+  static TFileCache<TStringList> cache;
+  return cache;
+}
+
+TFileCache<TIniFile>& DefinitionFiles() {
+  static TFileCache<TIniFile> cache;
+  return cache;
+}
+
+TStringList LoadWordFile(const std::string& value) {
+  const std::filesystem::path path = WordFilePath(value);
+  if (!IsRegularFile(path)) return {};
+  return *WordFiles().Get(path, SplitWordFile);
 }
 
 // The placeholder "#n" of choice group n, not the start of "#n0".
@@ -424,9 +440,12 @@ void TVELDatabaseSettings::LoadDefinition() {
   const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
   if (!IsRegularFile(path)) throw EVELError(Fmt(kNotFound, DBID));
 
-  TIniFile ini;
-  ini.LoadFromFile(path);
-  for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, ini, key);
+  const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [](const std::string& bytes) {
+    TIniFile parsed;
+    parsed.LoadFromText(bytes);
+    return parsed;
+  });
+  for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, *ini, key);
   LoadReservedWords();
   LoadKeywords();
   if (OnLoaded) OnLoaded(this);

@@ -231,7 +231,17 @@ void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::pa
 std::string ReadFileBytes(const fs::path& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(fileName, ec);
+  if (!ec) data.reserve(static_cast<std::size_t>(size));
+  char block[65536];
+  for (;;) {
+    in.read(block, sizeof block);
+    const std::streamsize got = in.gcount();
+    if (got > 0) data.append(block, static_cast<std::size_t>(got));
+    if (!in) break;
+  }
   if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
   return data;
 }

@@ -45,6 +45,24 @@ void TIniFile::LoadFromText(std::string_view text) {
     }
     lines_.push_back(std::move(line));
   }
+  IndexValues();
+}
+
+namespace {
+std::string ValueKey(std::string_view section, std::string_view key) {
+  std::string folded;
+  folded.reserve(section.size() + key.size() + 1);
+  for (char c : section) folded += static_cast<char>(FoldUpper(c));
+  folded += '\n';
+  for (char c : key) folded += static_cast<char>(FoldUpper(c));
+  return folded;
+}
+}  // namespace
+
+void TIniFile::IndexValues() {
+  values_.clear();
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == TLineKind::Value) values_.emplace(ValueKey(lines_[i].section, lines_[i].key), i);
 }
 
 std::string TIniFile::SaveToText() const {
@@ -66,9 +84,8 @@ void TIniFile::SaveToFile(const std::filesystem::path& fileName) const {
 }
 
 const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) const {
-  for (const auto& line : lines_)
-    if (line.kind == TLineKind::Value && SameText(line.section, section) && SameText(line.key, key)) return &line;
-  return nullptr;
+  const auto it = values_.find(ValueKey(section, key));
+  return it == values_.end() ? nullptr : &lines_[it->second];
 }
 
 bool TIniFile::HasSection(std::string_view section) const {
@@ -106,12 +123,11 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  for (auto& line : lines_) {
-    if (line.kind == TLineKind::Value && SameText(line.section, section) && SameText(line.key, key)) {
-      line.value = std::string(value);
-      line.raw = line.key + "=" + line.value;
-      return;
-    }
+  if (const auto it = values_.find(ValueKey(section, key)); it != values_.end()) {
+    TLine& existing = lines_[it->second];
+    existing.value = std::string(value);
+    existing.raw = existing.key + "=" + existing.value;
+    return;
   }
   TLine line;
   line.kind = TLineKind::Value;
@@ -136,6 +152,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     lines_.push_back(std::move(header));
     line.section = lines_.back().section;
     lines_.push_back(std::move(line));
+    IndexValues();
     return;
   }
   line.section = lines_[sectionAt].section;
@@ -143,6 +160,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   for (std::size_t i = sectionAt + 1; i < lines_.size() && lines_[i].kind != TLineKind::Section; ++i)
     if (!TrimView(lines_[i].raw).empty()) insertAt = i + 1;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+  IndexValues();
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

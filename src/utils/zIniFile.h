@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TIniFile {
@@ -53,5 +54,10 @@ private:
     std::string value;
   };
   const TLine* FindLine(std::string_view section, std::string_view key) const;
+  // Rebuilt after every change of the lines, never while reading, so that a
+  // file shared between readers is never written to.
+  void IndexValues();
   std::vector<TLine> lines_;
+  // "SECTION\nKEY" (folded) to the first value line of that key.
+  std::unordered_map<std::string, std::size_t> values_;
 };

@@ -388,6 +388,36 @@ std::size_t GetWordAfterKeyword(std::string_view text, std::string_view keyword,
   return after + 1;
 }
 
+namespace {
+
+// For each byte, the other byte that folds to the same upper case, when there
+// is exactly one; the byte itself otherwise (no case, or more variants).
+const std::array<unsigned char, 256>& OtherCase() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> other{};
+    for (int c = 0; c < 256; ++c) {
+      int count = 0;
+      unsigned char found = static_cast<unsigned char>(c);
+      for (int d = 0; d < 256; ++d)
+        if (d != c && FoldUpper(static_cast<char>(d)) == FoldUpper(static_cast<char>(c))) {
+          ++count;
+          found = static_cast<unsigned char>(d);
+        }
+      other[static_cast<std::size_t>(c)] = count == 1 ? found : static_cast<unsigned char>(c);
+    }
+    return other;
+  }();
+  return table;
+}
+
+bool MatchesFoldedAt(std::string_view search, std::string_view text, std::size_t i) {
+  std::size_t k = 1;
+  while (k < search.size() && FoldUpper(text[i + k]) == FoldUpper(search[k])) ++k;
+  return k == search.size();
+}
+
+}  // namespace
+
 std::size_t FindTextFrom(std::string_view search, std::string_view text, long long start) {
   if (search.empty()) return 0;
   std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
@@ -397,17 +427,37 @@ std::size_t FindTextFrom(std::string_view search, std::string_view text, long lo
   // Element searches begin with "<", which has no other case: the library
   // search jumps between candidates instead of folding every byte.
   const bool caseless = FoldLower(search[0]) == first && first == static_cast<unsigned char>(search[0]);
-  for (std::size_t i = from; i <= lastStart; ++i) {
-    if (caseless) {
+  if (caseless) {
+    for (std::size_t i = from; i <= lastStart; ++i) {
       i = text.find(search[0], i);
       if (i == std::string_view::npos || i > lastStart) return 0;
-    } else if (FoldUpper(text[i]) != first) {
-      continue;
+      if (MatchesFoldedAt(search, text, i)) return i + 1;
     }
-    std::size_t k = 1;
-    while (k < search.size() && FoldUpper(text[i + k]) == FoldUpper(search[k])) ++k;
-    if (k == search.size()) return i + 1;
+    return 0;
   }
+  // A letter with one other case: the nearer of the next of either case is
+  // the next candidate, each found by the library search.
+  const char upper = static_cast<char>(first);
+  const char lower = static_cast<char>(OtherCase()[first]);
+  if (lower != upper && FoldUpper(lower) == first) {
+    const char* data = text.data();
+    auto next = [&](char c, std::size_t at) -> std::size_t {
+      if (at > lastStart) return std::string_view::npos;
+      const void* hit = std::memchr(data + at, c, lastStart + 1 - at);
+      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : std::string_view::npos;
+    };
+    std::size_t nextUpper = next(upper, from);
+    std::size_t nextLower = next(lower, from);
+    for (;;) {
+      const std::size_t i = std::min(nextUpper, nextLower);
+      if (i == std::string_view::npos) return 0;
+      if (MatchesFoldedAt(search, text, i)) return i + 1;
+      if (i == nextUpper) nextUpper = next(upper, i + 1);
+      else nextLower = next(lower, i + 1);
+    }
+  }
+  for (std::size_t i = from; i <= lastStart; ++i)
+    if (FoldUpper(text[i]) == first && MatchesFoldedAt(search, text, i)) return i + 1;
   return 0;
 }
 
@@ -567,20 +617,33 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+namespace {
+
+// The index of the first CR or LF at or after from; text.size() when none.
+std::size_t NextLineBreak(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const char* begin = text.data() + from;
+  const std::size_t rest = text.size() - from;
+  const void* lf = std::memchr(begin, '\n', rest);
+  const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
+  // In CR LF text the CR sits right before the LF, so this search stays short.
+  const void* cr = std::memchr(begin, '\r', lfAt);
+  const std::size_t at = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lfAt;
+  return from + at;
+}
+
+}  // namespace
+
 TStringList SplitLines(std::string_view text, bool* endsWithBreak) {
   TStringList lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  lines.reserve(text.size() / 32 + 1);
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
+  while (start < text.size()) {
+    std::size_t i = NextLineBreak(text, start);
+    if (i == text.size()) break;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   if (endsWithBreak) *endsWithBreak = !text.empty() && start == text.size();
@@ -606,17 +669,13 @@ std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
+  while (start < text.size()) {
+    std::size_t i = NextLineBreak(text, start);
+    if (i == text.size()) break;
     out.append(text, start, i - start);
     out += "\r\n";
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = ++i;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   if (start < text.size()) {
     out.append(text, start, text.size() - start);

@@ -68,6 +68,11 @@ TEST(SQLScriptParser, ModesAndTrimming) {
       // Whitespace stays unless the next token is the whole terminator.
       {"BEGIN x; END $$ SELECT 2$$ x$$", smTerminator, false, "$$", {"BEGIN x; END ", "SELECT 2", "x"}, ""},
       {"a;;b;", smTerminator, false, ";", {"a", "b"}, ""},
+      // A terminator of more tokens than the splitter usually looks ahead.
+      {"SELECT 1 #+#+#+#+#+#+#+#+#+#+ SELECT 2 #+#+#+#+#+#+#+#+#+#+", smTerminator, false,
+       "#+#+#+#+#+#+#+#+#+#+", {"SELECT 1 ", "SELECT 2 "}, ""},
+      {"SELECT 1 #+#+#+#+#+#+#+#+#+#", smTerminator, false, "#+#+#+#+#+#+#+#+#+#+",
+       {}, "SELECT 1 #+#+#+#+#+#+#+#+#+#"},
       {"a\r\nb\r\n\r\nc;\r\n\r\nd", smBlankLine, true, "", {"a b", "c"}, "d"},
       {"", smTerminator, false, ";", {}, ""},
   };
