@@ -62,7 +62,17 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
 std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
                            std::string_view def) {
   try {
-    const TElementSpan span = FindElement(tag, position, text);
+    TElementSpan span;
+    const TVELXMLLeaves* leaves = position <= 1 ? TVELXMLLeaves::For(text) : nullptr;
+    if (leaves) {
+      const TVELXMLLeaves::TSpan found = leaves->Find(tag);
+      span.startLen = tag.size() + 2;
+      span.endLen = tag.size() + 3;
+      span.startTag = found.Start == std::string_view::npos ? 0 : found.Start + 1;
+      span.endTag = found.End == std::string_view::npos ? 0 : found.End + 1;
+    } else {
+      span = FindElement(tag, position, text);
+    }
     if (span.startTag == 0) return def;
     if (span.endTag == 0) return std::string_view();
     position = static_cast<long long>(span.endTag + span.endLen);
@@ -242,6 +252,91 @@ std::string GetNextTagName(std::string_view text, long long& position) {
 }
 
 std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreaks(text); }
+
+// ---------------------------------------------------------------- leaves index
+
+namespace {
+thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
+  return true;
+}
+
+std::size_t BucketOf(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ FoldUpper(c)) * 16777619u;
+  return (hash ^ (hash >> 8) ^ (hash >> 16)) & 255;
+}
+}  // namespace
+
+const TVELXMLLeaves::TEntry* TVELXMLLeaves::FindEntry(std::string_view name) const {
+  const std::uint32_t first = buckets_[BucketOf(name)];
+  if (first == 0) return nullptr;
+  if (SameFolded(entries_[first - 1u].Name, name)) return &entries_[first - 1u];
+  // Another name with the same hash came first: the rest are searched.
+  for (std::size_t i = first; i < entries_.size(); ++i)
+    if (SameFolded(entries_[i].Name, name)) return &entries_[i];
+  return nullptr;
+}
+
+TVELXMLLeaves::TEntry& TVELXMLLeaves::EntryFor(std::string_view name) {
+  if (const TEntry* found = FindEntry(name)) return const_cast<TEntry&>(*found);
+  entries_.push_back({name, std::string_view::npos});
+  std::uint32_t& bucket = buckets_[BucketOf(name)];
+  if (bucket == 0) bucket = static_cast<std::uint32_t>(entries_.size());
+  return entries_.back();
+}
+
+TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), outer_(gInnermostLeaves) {
+  // Every "<" but that of an end tag may open a start tag, the name running
+  // to the next ">" unless another "<" comes first (then that one opens it).
+  // End tags are looked for only when an element is asked for.
+  const char* data = text.data();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const void* hit = std::memchr(data + i, '<', text.size() - i);
+    if (!hit) break;
+    const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    std::size_t j = open + 1;
+    if (j < text.size() && data[j] == '/') {
+      i = j;
+      continue;
+    }
+    while (j < text.size() && data[j] != '>' && data[j] != '<') ++j;
+    if (j >= text.size()) break;
+    if (data[j] == '<') {
+      i = j;
+      continue;
+    }
+    TEntry& entry = EntryFor(text.substr(open + 1, j - open - 1));
+    if (entry.Start == std::string_view::npos) entry.Start = open;
+    i = j + 1;
+  }
+  gInnermostLeaves = this;
+}
+
+TVELXMLLeaves::~TVELXMLLeaves() { gInnermostLeaves = outer_; }
+
+const TVELXMLLeaves* TVELXMLLeaves::For(std::string_view text) {
+  for (const TVELXMLLeaves* leaves = gInnermostLeaves; leaves; leaves = leaves->outer_)
+    if (leaves->text_.data() == text.data() && leaves->text_.size() == text.size()) return leaves;
+  return nullptr;
+}
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const {
+  constexpr std::size_t npos = std::string_view::npos;
+  const TEntry* entry = FindEntry(tag);
+  if (!entry || entry->Start == npos) return {npos, npos};
+  // The first end tag at or after the start tag, as the element search has it.
+  std::string endTag = "</";
+  endTag.append(entry->Name);
+  endTag += '>';
+  const std::size_t end = FindTextFrom(endTag, text_, static_cast<long long>(entry->Start) + 1);
+  return {entry->Start, end == 0 ? npos : end - 1};
+}
 
 namespace {
 

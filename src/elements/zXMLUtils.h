@@ -6,10 +6,12 @@
 //
 // Positions in texts count from 1 (0 or less counts as 1); positions in files
 // are byte offsets from 0.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // "&", ">", "<" and the double quote become entities; NUL becomes a blank.
 std::string EscapeXML(std::string_view value);
@@ -57,6 +59,45 @@ void RemoveElementsInXML(std::string_view tag, std::string& text);
 std::string GetNextTagName(std::string_view text, long long& position);
 
 std::string TrimCRLFAndSpaces(std::string_view text);
+
+// Where each tag of one text first starts and first ends after that start,
+// found in a single pass. While one lives, every read of an element from the
+// start of that very text (the same characters at the same address, as an
+// object reader passes its text down to its base classes) is answered from
+// it instead of searching the text again; the answers are the searches'.
+// The text must stay unchanged while the index lives. Not shared between
+// threads: each thread sees only its own.
+class TVELXMLLeaves {
+public:
+  explicit TVELXMLLeaves(std::string_view text);
+  ~TVELXMLLeaves();
+  TVELXMLLeaves(const TVELXMLLeaves&) = delete;
+  TVELXMLLeaves& operator=(const TVELXMLLeaves&) = delete;
+
+  // The index of exactly this text, or null.
+  static const TVELXMLLeaves* For(std::string_view text);
+
+  struct TSpan {
+    std::size_t Start = 0;  // index of "<TAG>", npos when missing
+    std::size_t End = 0;    // index of "</TAG>" after it, npos when missing
+  };
+  TSpan Find(std::string_view tag) const;
+
+private:
+  struct TEntry {
+    std::string_view Name;  // as written in the text
+    std::size_t Start;      // of its first start tag
+  };
+  TEntry& EntryFor(std::string_view name);
+  const TEntry* FindEntry(std::string_view name) const;
+
+  std::string_view text_;
+  std::vector<TEntry> entries_;
+  // Entries by a hash of the folded name: index + 1 of the first entry with
+  // that hash, 0 for none; other names with the same hash are searched.
+  std::array<std::uint32_t, 256> buckets_{};
+  const TVELXMLLeaves* outer_;
+};
 
 // Streamed search of a file in 2048-byte blocks: the outermost element of the
 // tag whose start tag begins at or after offset start. Tag bytes match exactly.

@@ -589,6 +589,7 @@ std::string TVELAttribute::WriteXMLBody() const {
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
   const std::string own = OwnLevelXML(text, {"DT", "NNCON", "CCON", "DEFCON"});
+  const TVELXMLLeaves ownLeaves(own);
   TVELDatabaseObject::ReadXMLBody(own);
   SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
   const bool result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));

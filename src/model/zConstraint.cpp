@@ -491,6 +491,8 @@ std::string TVELConstraint::WriteXMLBody() const {
 }
 
 bool TVELConstraint::ReadXMLBody(std::string_view text) {
+  // Column and key constraints come as texts of their own, read leaf by leaf.
+  const TVELXMLLeaves leaves(text);
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
   Value = ReadLeafFromXML("VALUE", text);
   Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafFromXML("CONLEVEL", text, "0")));

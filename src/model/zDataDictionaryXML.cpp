@@ -168,15 +168,21 @@ void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, b
   const int before = Count();
   std::vector<TPastedObject> pasted;
 
+  // Most kinds are absent from most texts: one pass tells which are there.
+  const TVELXMLLeaves tags(text);
   for (TVELObjectType type : kLoadOrder) {
     if (paste && !rebind && IsConnectionKind(type)) continue;
     const std::string& tag = ObjectTypeTag(type);
+    if (tags.Find(tag).Start == std::string_view::npos) continue;
     long long position = 1;
     std::string_view element;
     while (GetNextElementFromXML(tag, position, text, element)) {
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
       TVELNamedObject* object = AddObject(type, false);
-      object->ReadXMLBody(element);
+      {
+        const TVELXMLLeaves leaves(element);
+        object->ReadXMLBody(element);
+      }
       readIDs.Add(object->ID);
 
       if (rebind)

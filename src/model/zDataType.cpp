@@ -424,6 +424,7 @@ std::string TVELDataType::ToXML(std::string_view) const {
 
 bool TVELDataType::ReadXMLBody(std::string_view text) {
   // The named-object leaves are never written for a data type, so none is read.
+  const TVELXMLLeaves leaves(text);
   auto value = [&](std::string_view tag, std::string_view def) {
     long long position = 0;
     return GetValueFromXML(tag, position, text, def);

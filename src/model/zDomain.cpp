@@ -120,6 +120,7 @@ bool TVELDomain::ReadXMLBody(std::string_view text) {
   // The constraints carry leaves of the same tags (NAME, ID, DESC ...) that
   // must not be taken for the domain's own.
   const std::string own = OwnLevelXML(text, {"DT", "CCON", "DEFCON"});
+  const TVELXMLLeaves ownLeaves(own);
   bool result = TVELDatabaseObject::ReadXMLBody(own);
   if (result) result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
   Collate = ReadLeafFromXML("COLLATE", own);

@@ -160,7 +160,10 @@ void TVELEntity::ReadChildObjects(std::string_view text, bool renumber) {
     while (GetNextElementFromXML(tag, position, source, element)) {
       TVELDatabaseObject* child = add(renumber);
       const int32_t newID = child->ID;
-      child->ReadXMLBody(element);
+      {
+        const TVELXMLLeaves leaves(element);
+        child->ReadXMLBody(element);
+      }
       if (renumber) child->SetID(newID);
     }
   };
@@ -428,6 +431,7 @@ std::string TVELEntity::WriteXMLBody() const {
 
 bool TVELEntity::ReadXMLBody(std::string_view text) {
   const std::string own = OwnLevelXML(text, {"ATTRIBUTES", "INDEXES", "TRIGGERS", "CONSTRAINTS", "PKCON"});
+  const TVELXMLLeaves ownLeaves(own);
   const bool result = TVELObjectWithConnections::ReadXMLBody(own);
   Attributes.LastID = Indexes.LastID = Triggers.LastID = TableConstraints.LastID = -1;
   FreeChildrenWithoutEvents();
