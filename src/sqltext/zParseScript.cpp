@@ -36,32 +36,28 @@ void SetRange(std::array<bool, 256>& table, int from, int to, bool on) {
 // ---------------------------------------------------------------- states
 
 void TVELNumberState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) {
-  std::string text;
+  const std::size_t from = stream.Position() - 1;
   char c = first;
   bool have = true, minus = false, point = false, digit = false;
   if (c == '-') {
-    text = "-";
     minus = true;
     have = stream.Read(c);
   }
   while (have && IsDigit(c)) {
-    text += c;
     digit = true;
     have = stream.Read(c);
   }
   if (have && c == '.') {
     point = true;
-    text += '.';
     have = stream.Read(c);
     while (have && IsDigit(c)) {
-      text += c;
       digit = true;
       have = stream.Read(c);
     }
   }
   if (have) stream.StepBack();
   if (digit) {
-    token.Text = std::move(text);
+    token.Text.assign(stream.Slice(from, stream.Position()));
     token.Kind = point ? tkFloat : tkInteger;
     return;
   }
@@ -71,16 +67,13 @@ void TVELNumberState::NextToken(TVELCharStream& stream, char first, TVELToken& t
 }
 
 void TVELQuoteState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
-  std::string text(1, first);
+  const std::size_t from = stream.Position() - 1;
   bool closed = false;
   char c;
-  while (!closed && stream.Read(c)) {
-    text += c;
-    closed = c == first;
-  }
+  while (!closed && stream.Read(c)) closed = c == first;
+  token.Text.assign(stream.Slice(from, stream.Position()));
   // An unterminated literal runs to the end and is closed as if read.
-  if (!closed) text += first;
-  token.Text = std::move(text);
+  if (!closed) token.Text += first;
   token.Kind = tkQuoted;
 }
 
@@ -197,6 +190,9 @@ void TVELSymbolState::AddSymbol(std::string_view text) {
 }
 
 void TVELSymbolState::NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer&) {
+  // Every state hands over with the first character just read, so the
+  // symbol is the text from there to where the longest valid one ends.
+  const std::size_t from = stream.Position() - 1;
   TVELSymbolNode* node = root_.FindChild(Byte(first));
   char c;
   while (stream.Read(c)) {
@@ -212,7 +208,7 @@ void TVELSymbolState::NextToken(TVELCharStream& stream, char first, TVELToken& t
     stream.StepBack();
     node = node->Parent;
   }
-  token.Text = node->GetText();
+  token.Text.assign(stream.Slice(from, stream.Position()));
   token.Kind = tkSymbol;
 }
 

@@ -170,8 +170,11 @@ TMarkedText FillSegment(const TMarkedText& t, const TTypeValues& values, bool se
       out.AppendValue(Replacement(found.which, values));
       i += found.length;
     } else {
-      out.Append(t, i, i + 1);
-      ++i;
+      // Up to the next "%" nothing can be a placeholder: taken in one piece.
+      std::size_t next = t.text.find('%', i + 1);
+      if (next == std::string::npos) next = t.size();
+      out.Append(t, i, next);
+      i = next;
     }
   }
   return out;
@@ -180,6 +183,7 @@ TMarkedText FillSegment(const TMarkedText& t, const TTypeValues& values, bool se
 // "~[" and "~]" lose their tilde, again and again, so a run of tildes before a
 // bracket disappears entirely.
 void UnescapeTypeBrackets(TMarkedText& t) {
+  if (t.text.find('~') == std::string::npos) return;
   TMarkedText out;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t.IsTemplate(i) && t.text[i] == '~') {
