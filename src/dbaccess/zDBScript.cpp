@@ -102,12 +102,15 @@ void TDBScript::Progress(const std::string& text) {
   if (OnProgress) OnProgress(this, TVELMessageKind::Info, text, nullptr);
 }
 
-std::string TDBScript::WorkTextAsText() const { return JoinLines(WorkText, true); }
+TStringList TDBScript::WorkTextLines() const { return SplitLines(workText_); }
 
-void TDBScript::SetWorkText(std::string_view text) { WorkText = SplitLines(text); }
+void TDBScript::SetWorkText(std::string_view text) {
+  // An empty text still counts as one empty line.
+  workText_ = text.empty() ? std::string("\r\n") : NormalizeLineBreaks(text);
+}
 
 void TDBScript::Execute() {
-  WorkText = Source;
+  workText_ = JoinLines(Source, true);
   Progress("Start prepare.");
   PrepareScript();
   Progress("End prepare.");
@@ -118,7 +121,7 @@ void TDBScript::Execute() {
 
 void TDBScript::PrepareScript() {
   Progress("Preparing the SQL script.");
-  for (std::string& line : WorkText) std::replace(line.begin(), line.end(), '\t', ' ');
+  std::replace(workText_.begin(), workText_.end(), '\t', ' ');
   StringsTable.clear();
   PreprocessScript();
   Progress("Building strings table.");
@@ -132,7 +135,7 @@ void TDBScript::PrepareScript() {
   const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', 0}, {'"', '"', 0}, {'[', ']', 0}};
   const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
 
-  const std::string text = WorkTextAsText();
+  const std::string& text = WorkTextAsText();
   // Comments are gone by now; "--" and "/*" still own their text so that a
   // driver that keeps them cannot have a quote in one pair up with a later
   // literal. The optional markers ("#", "//", "{", REM) are code here:

@@ -38,8 +38,6 @@ using TDBScriptProgressEvent =
 
 class TDBScript {
 public:
-  // The text being prepared and split.
-  TStringList WorkText;
   std::vector<std::unique_ptr<TVELStatement>> Statements;
   TDBConnection* Connection = nullptr;  // not owned; gives the target definition
   TStringList Source;
@@ -60,9 +58,17 @@ public:
   virtual void SplitStatements();
   virtual void PreprocessScript();
   virtual bool IsAppendedStatement(const std::string& text) const;
+  // The text being prepared and split, line by line.
+  TStringList WorkTextLines() const;
 
 protected:
   void Progress(const std::string& text);
-  std::string WorkTextAsText() const;
+  // The text being prepared and split: its lines, each ended by CR LF.
+  const std::string& WorkTextAsText() const { return workText_; }
+  // Line breaks of any kind become CR LF, the last line gets one.
   void SetWorkText(std::string_view text);
+
+private:
+  // Kept whole: each step of the preparation reads and writes all of it.
+  std::string workText_;
 };

@@ -1,5 +1,7 @@
 #include "sqltext/zSQLCommentScanner.h"
 
+#include <cstring>
+
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
@@ -34,6 +36,21 @@ std::size_t TSQLCommentScanner::LiteralEnd(std::size_t open, const TSQLLiteralKi
   const std::size_t n = text_.size();
   const bool backslashStyle = kind.Escape != 0 && kind.Escape != kind.Close;
   std::size_t j = open + 1;
+  if (!backslashStyle) {
+    // Only the closing character matters: the library search jumps to it.
+    const char* data = text_.data();
+    while (j < n) {
+      const void* hit = std::memchr(data + j, kind.Close, n - j);
+      if (!hit) return n;
+      j = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (kind.Escape == kind.Close && j + 1 < n && data[j + 1] == kind.Close) {
+        j += 2;
+        continue;
+      }
+      return j + 1;
+    }
+    return n;
+  }
   while (j < n) {
     const char c = text_[j];
     if (backslashStyle && c == kind.Escape) {

@@ -210,7 +210,7 @@ TEST(DBScript, UnterminatedPiecesStay) {
   TScriptRun run(";", "\"", false);
   EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}), TStringList{"CREATE TABLE t (a INT)"});
   EXPECT_TRUE(run.Script->StringsTable.empty());
-  EXPECT_EQ(run.Script->WorkText.back(), "SELECT 'open");
+  EXPECT_EQ(run.Script->WorkTextLines().back(), "SELECT 'open");
 
   TScriptRun none("", "\"", false);
   EXPECT_TRUE(none.Run({"CREATE TABLE t (a INT);"}).empty());

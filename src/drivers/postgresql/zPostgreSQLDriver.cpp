@@ -360,7 +360,7 @@ std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view clos
 }  // namespace
 
 void TPostgreSQLScript::SplitStatements() {
-  const std::string text = WorkTextAsText();
+  const std::string& text = WorkTextAsText();
   const std::string_view s = text;
   std::size_t start = 0, i = 0;
   auto emit = [&](std::size_t end) {
