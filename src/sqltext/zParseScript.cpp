@@ -23,7 +23,7 @@ void ReadRun(TVELCharStream& stream, const Table& member, std::string& text) {
       break;
     }
   }
-  text.assign(stream.Slice(from, stream.Position()));
+  if (stream.WantsText()) text.assign(stream.Slice(from, stream.Position()));
 }
 
 void SetRange(std::array<bool, 256>& table, int from, int to, bool on) {
@@ -57,7 +57,7 @@ void TVELNumberState::NextToken(TVELCharStream& stream, char first, TVELToken& t
   }
   if (have) stream.StepBack();
   if (digit) {
-    token.Text.assign(stream.Slice(from, stream.Position()));
+    if (stream.WantsText()) token.Text.assign(stream.Slice(from, stream.Position()));
     token.Kind = point ? tkFloat : tkInteger;
     return;
   }
@@ -71,9 +71,14 @@ void TVELQuoteState::NextToken(TVELCharStream& stream, char first, TVELToken& to
   bool closed = false;
   char c;
   while (!closed && stream.Read(c)) closed = c == first;
-  token.Text.assign(stream.Slice(from, stream.Position()));
-  // An unterminated literal runs to the end and is closed as if read.
-  if (!closed) token.Text += first;
+  if (closed) {
+    if (stream.WantsText()) token.Text.assign(stream.Slice(from, stream.Position()));
+  } else {
+    // An unterminated literal runs to the end and is closed as if read.
+    token.Text.assign(stream.Slice(from, stream.Position()));
+    token.Text += first;
+    stream.MarkRewritten();
+  }
   token.Kind = tkQuoted;
 }
 
@@ -208,7 +213,7 @@ void TVELSymbolState::NextToken(TVELCharStream& stream, char first, TVELToken& t
     stream.StepBack();
     node = node->Parent;
   }
-  token.Text.assign(stream.Slice(from, stream.Position()));
+  if (stream.WantsText()) token.Text.assign(stream.Slice(from, stream.Position()));
   token.Kind = tkSymbol;
 }
 
@@ -274,10 +279,13 @@ void TVELTokenizer::SetCharacterState(int from, int to, TVELTokenizerState* stat
   for (int i = from; i <= to; ++i) table_[static_cast<std::size_t>(i)] = state;
 }
 
-TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options)
-    : tokenizer_(tokenizer), stream_(text), options_(options) {}
+TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options,
+                                 bool textOfSlices)
+    : tokenizer_(tokenizer), stream_(text), options_(options) {
+  stream_.SetWantsText(textOfSlices || (options & (toUnquote | toCollapseWhitespace)) != 0);
+}
 
-bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end) {
+bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end, bool& rewritten) {
   char c;
   for (;;) {
     begin = stream_.Position();
@@ -285,21 +293,27 @@ bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::si
     TVELTokenizerState* state = tokenizer_.table_[Byte(c)];
     if (!state) {
       if (options_ & toSkipUnknown) continue;
-      token.Text.assign(1, c);
+      if (stream_.WantsText()) token.Text.assign(1, c);
       token.Kind = tkUnknown;
       end = stream_.Position();
+      rewritten = false;
       return true;
     }
+    stream_.TakeRewritten();
     state->NextToken(stream_, c, token, tokenizer_);
     end = stream_.Position();
-    if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty())
+    rewritten = stream_.TakeRewritten();
+    if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty()) {
       token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
+      rewritten = true;
+    }
     if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
         (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
       continue;
     if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
       if (previous_ == tkWhitespace) continue;
       token.Text = " ";
+      rewritten = true;
     }
     if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
       token.Kind = tkNumber;
@@ -314,22 +328,32 @@ bool TVELTokenReader::Next(TVELToken& token) {
     token = std::move(held_);
     lastBegin_ = heldBegin_;
     lastEnd_ = heldEnd_;
+    lastRewritten_ = heldRewritten_;
     holding_ = false;
-  } else if (!NextFiltered(token, lastBegin_, lastEnd_)) {
+  } else if (!NextFiltered(token, lastBegin_, lastEnd_, lastRewritten_)) {
     finished_ = true;
     if (options_ & toNoEndToken) return false;
     token.Text.clear();
     token.Kind = tkEnd;
     lastBegin_ = lastEnd_ = stream_.Position();
+    lastRewritten_ = false;
     return true;
   }
   // Digits directly followed by letters (12abc) form one name. An unknown
   // character kept in between separates them.
-  if (token.Kind == tkInteger && NextFiltered(held_, heldBegin_, heldEnd_)) {
+  if (token.Kind == tkInteger && NextFiltered(held_, heldBegin_, heldEnd_, heldRewritten_)) {
     if (held_.Kind == tkWord) {
-      token.Text += held_.Text;
+      const bool adjoining = heldBegin_ == lastEnd_ && !lastRewritten_ && !heldRewritten_;
+      if (stream_.WantsText()) {
+        token.Text += held_.Text;
+      } else if (!adjoining) {
+        // Something skipped lay between: the joined text is no slice.
+        token.Text.assign(stream_.Slice(lastBegin_, lastEnd_));
+        token.Text.append(stream_.Slice(heldBegin_, heldEnd_));
+      }
       token.Kind = tkWord;
       lastEnd_ = heldEnd_;
+      lastRewritten_ = !adjoining;
     } else {
       holding_ = true;
     }
@@ -337,8 +361,9 @@ bool TVELTokenReader::Next(TVELToken& token) {
   return true;
 }
 
-std::unique_ptr<TVELTokenReader> TVELTokenizer::ReadTokens(std::string_view text, TVELTokenizerOptions options) {
-  return std::make_unique<TVELTokenReader>(*this, text, options);
+std::unique_ptr<TVELTokenReader> TVELTokenizer::ReadTokens(std::string_view text, TVELTokenizerOptions options,
+                                                           bool textOfSlices) {
+  return std::make_unique<TVELTokenReader>(*this, text, options, textOfSlices);
 }
 
 void TVELTokenizer::TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) {

@@ -59,9 +59,23 @@ public:
   std::size_t Position() const { return pos_; }
   std::string_view Slice(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
 
+  // Whether states must write token texts that are exactly what they read;
+  // a reader that asks for positions only leaves them out.
+  bool WantsText() const { return wantsText_; }
+  void SetWantsText(bool on) { wantsText_ = on; }
+  // Set by a state whose token text differs from what it read (always written).
+  void MarkRewritten() { rewritten_ = true; }
+  bool TakeRewritten() {
+    const bool was = rewritten_;
+    rewritten_ = false;
+    return was;
+  }
+
 private:
   std::string_view text_;
   std::size_t pos_ = 0;
+  bool wantsText_ = true;
+  bool rewritten_ = false;
 };
 
 class TVELTokenizer;
@@ -171,7 +185,12 @@ public:
 // text must outlive the reader.
 class TVELTokenReader {
 public:
-  TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options);
+  // With textOfSlices false, a token whose text is exactly the part of the
+  // text it spans (LastIsSlice) comes without its text: the caller reads it
+  // from the text between LastBegin and LastEnd. Options that rewrite tokens
+  // always give texts.
+  TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text, TVELTokenizerOptions options,
+                  bool textOfSlices = true);
   // The next token; false once the end token (if asked for) was given.
   bool Next(TVELToken& token);
   // Where the token Next gave last starts and ends in the text, and whether
@@ -179,14 +198,12 @@ public:
   // joined name across a comment or a rewritten token is not).
   std::size_t LastBegin() const { return lastBegin_; }
   std::size_t LastEnd() const { return lastEnd_; }
-  bool LastIsSlice(const TVELToken& token) const {
-    return !(options_ & (toUnquote | toCollapseWhitespace)) && token.Text.size() == lastEnd_ - lastBegin_;
-  }
+  bool LastIsSlice() const { return !lastRewritten_; }
 
 private:
   // The next token after the options' filtering, before digits and letters
   // are joined; false at the end of the text.
-  bool NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end);
+  bool NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end, bool& rewritten);
 
   TVELTokenizer& tokenizer_;
   TVELCharStream stream_;
@@ -194,6 +211,7 @@ private:
   TVELToken held_;
   std::size_t heldBegin_ = 0, heldEnd_ = 0;
   std::size_t lastBegin_ = 0, lastEnd_ = 0;
+  bool heldRewritten_ = false, lastRewritten_ = false;
   bool holding_ = false;
   bool finished_ = false;
   std::uint8_t previous_ = tkUnknown;  // kind of the last token a state read
@@ -202,7 +220,8 @@ private:
 class IVELTokenizer {
 public:
   virtual ~IVELTokenizer() = default;
-  virtual std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options) = 0;
+  virtual std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options,
+                                                      bool textOfSlices = true) = 0;
   virtual TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) = 0;
   virtual TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) = 0;
   virtual void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) = 0;
@@ -229,7 +248,8 @@ public:
   // state empties them.
   void SetCharacterState(int from, int to, TVELTokenizerState* state);
 
-  std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options) override;
+  std::unique_ptr<TVELTokenReader> ReadTokens(std::string_view text, TVELTokenizerOptions options,
+                                              bool textOfSlices = true) override;
   TVELTokenDynArray TokenizeText(std::string_view text, TVELTokenizerOptions options) override;
   TVELTokenDynArray TokenizeStream(std::istream& stream, TVELTokenizerOptions options) override;
   void TokenizeToArray(std::string_view text, TVELTokenizerOptions options, TVELTokenDynArray& tokens) override;

@@ -13,14 +13,16 @@ bool IsBlankToken(const TVELToken& t) { return t.Kind == tkWhitespace || t.Kind 
 struct TTokenSlot {
   TVELToken Token;
   std::size_t Begin = 0, End = 0;
-  bool Slice = false;  // Token.Text is exactly the text from Begin to End
+  bool Slice = false;  // the token's text is the script's from Begin to End
+  std::string_view Text;  // into the script for a slice, else into Token.Text
 };
 
 // The tokens still to be split, read from the tokenizer only as far as the
 // splitter looks ahead.
 class TTokenWindow {
 public:
-  explicit TTokenWindow(std::unique_ptr<TVELTokenReader> reader) : reader_(std::move(reader)), ring_(8) {}
+  TTokenWindow(std::unique_ptr<TVELTokenReader> reader, std::string_view source)
+      : reader_(std::move(reader)), source_(source), ring_(8) {}
 
   // The token k places ahead; null past the end.
   const TTokenSlot* At(std::size_t k) {
@@ -41,7 +43,8 @@ private:
       if (!reader_->Next(slot.Token)) return nullptr;
       slot.Begin = reader_->LastBegin();
       slot.End = reader_->LastEnd();
-      slot.Slice = reader_->LastIsSlice(slot.Token);
+      slot.Slice = reader_->LastIsSlice();
+      slot.Text = slot.Slice ? source_.substr(slot.Begin, slot.End - slot.Begin) : std::string_view(slot.Token.Text);
       ++count_;
     }
     return &ring_[(head_ + k) & (ring_.size() - 1)];
@@ -50,12 +53,17 @@ private:
   // Doubles the ring (its size stays a power of two), the tokens ahead first.
   void Grow() {
     std::vector<TTokenSlot> larger(ring_.size() * 2);
-    for (std::size_t i = 0; i < count_; ++i) larger[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
+    for (std::size_t i = 0; i < count_; ++i) {
+      larger[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
+      // A short text moves with its string: the view follows it.
+      if (!larger[i].Slice) larger[i].Text = larger[i].Token.Text;
+    }
     ring_ = std::move(larger);
     head_ = 0;
   }
 
   std::unique_ptr<TVELTokenReader> reader_;
+  std::string_view source_;
   std::vector<TTokenSlot> ring_;
   std::size_t head_ = 0;
   std::size_t count_ = 0;
@@ -81,7 +89,7 @@ public:
       return;
     }
     Flush();
-    text_ += slot.Token.Text;
+    text_ += slot.Text;
   }
 
   // The whole text, for everything but appending.
@@ -130,7 +138,8 @@ int TVELSQLScriptParser::CountChar(std::string_view text, char c) {
 
 void TVELSQLScriptParser::SplitScript(std::string_view text) {
   if (!Tokenizer) throw EVELError("Tokenizer is not defined");
-  TTokenWindow tokens(Tokenizer->ReadTokens(text, Trim ? toSkipComments : 0));
+  // Tokens that are plain pieces of the script are read without copying them.
+  TTokenWindow tokens(Tokenizer->ReadTokens(text, Trim ? toSkipComments : 0, false), text);
 
   TStatementText current(text);
   if (!Pending.empty()) current.Text() = Pending + (Trim ? " " : "\n");
@@ -142,12 +151,12 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
   while (tokens.At(0)) {
     bool end = false;
     std::size_t j = 0;
-    const TVELToken* first = &tokens.At(0)->Token;
+    const TTokenSlot* first = tokens.At(0);
     switch (Mode) {
       case smSemicolon: end = first->Text == ";"; break;
       case smGo: end = UpperCase(first->Text) == "GO"; break;
       case smTerminator: {
-        if (IsBlankToken(*first)) break;
+        if (IsBlankToken(first->Token)) break;
         if (first->Text.size() >= Terminator.size()) {
           end = !Terminator.empty() && SameText(first->Text, Terminator);
           break;
@@ -156,10 +165,10 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         // read ahead until as much text as the terminator holds is gathered.
         // Without a match only this token is taken, so that the terminator
         // can still start at the next one ("SELECT 2$$").
-        std::string gathered = first->Text;
+        std::string gathered(first->Text);
         std::size_t k = 0;
         while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)->Token))
-          gathered += tokens.At(++k)->Token.Text;
+          gathered += tokens.At(++k)->Text;
         if (!Terminator.empty() && SameText(gathered, Terminator)) {
           end = true;
           j = k;
@@ -167,11 +176,11 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         break;
       }
       case smBlankLine: {
-        if (first->Kind != tkWhitespace) break;
-        std::string gathered = first->Text;
+        if (first->Token.Kind != tkWhitespace) break;
+        std::string gathered(first->Text);
         std::size_t k = 0;
         while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Token.Kind == tkWhitespace)
-          gathered += tokens.At(++k)->Token.Text;
+          gathered += tokens.At(++k)->Text;
         if (CountChar(gathered, '\n') >= 2 || EndsWith(current.Text(), "\n")) {
           end = true;
           j = k;
@@ -213,10 +222,10 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
       if (Trim ? false : kind == tkWhitespace) {
         const TTokenSlot* next = tokens.At(j + 1);
         keep = !current.Empty() && next && next->Token.Kind != tkEnd && next->Token.Kind != tkWhitespace &&
-               next->Token.Text != Terminator;
+               next->Text != Terminator;
       }
       const TTokenSlot& slot = *tokens.At(j);
-      if (keep && current.Empty() && TrimView(slot.Token.Text).empty()) keep = false;
+      if (keep && current.Empty() && TrimView(slot.Text).empty()) keep = false;
       if (keep) current.Append(slot);
     }
     tokens.Drop(j + 1);

@@ -116,3 +116,40 @@ TEST(Tokenizer, CloningIsRefused) {
   EXPECT_EQ(tokenizer.ToString().rfind("TVELTokenizer <", 0), 0u);
   EXPECT_TRUE(tokenizer.Equals(&tokenizer));
 }
+
+// The reader that leaves plain slices without texts must give the same tokens
+// as the whole-array tokenizer once each text is taken from where it points.
+TEST(Tokenizer, ReaderWithoutSliceTextsGivesTheArrayTokens) {
+  const char* texts[] = {
+      "SELECT a, 'b''c' FROM t -- note\r\nWHERE x >= -1.5;",
+      "12abc 12 abc 12/*c*/abc 12?abc",
+      "'unterminated",
+      "a <> b <= c /* open comment",
+      "\"q\" // line\r\n- . -. 5. x-1 N'abc'",
+      "",
+  };
+  const TVELTokenizerOptions optionSets[] = {0,
+                                             toSkipComments,
+                                             toSkipWhitespace | toSkipComments,
+                                             toCollapseWhitespace | toUnquote,
+                                             toNumbersAsOne | toNoEndToken,
+                                             toSkipUnknown};
+  for (const char* text : texts)
+    for (const TVELTokenizerOptions options : optionSets) {
+      TVELTokenizer tokenizer;
+      tokenizer.SetCharacterState('?', '?', nullptr);
+      const TVELTokenDynArray expected = tokenizer.TokenizeText(text, options);
+      const std::unique_ptr<TVELTokenReader> reader = tokenizer.ReadTokens(text, options, false);
+      TVELTokenDynArray got;
+      TVELToken token;
+      while (reader->Next(token)) {
+        const std::string_view source(text);
+        TVELToken taken{reader->LastIsSlice()
+                            ? std::string(source.substr(reader->LastBegin(), reader->LastEnd() - reader->LastBegin()))
+                            : token.Text,
+                        token.Kind};
+        got.push_back(taken);
+      }
+      EXPECT_EQ(got, expected) << text << " / options " << options;
+    }
+}
