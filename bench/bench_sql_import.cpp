@@ -96,6 +96,28 @@ const bool kCorpusRegistered = [] {
     benchmark::RegisterBenchmark(("BM_ImportCorpus/" + path.filename().string()).c_str(),
                                  [path, target](benchmark::State& state) { ImportRepeatedly(state, path, target); })
         ->Unit(benchmark::kMillisecond);
+  // The corpus as a whole: every script once an iteration, MB/s over all
+  // their text, the figure the goal is stated in.
+  if (!scripts.empty())
+    benchmark::RegisterBenchmark("BM_ImportCorpus/all", [scripts](benchmark::State& state) {
+      EnsureDrivers();
+      int64_t bytes = 0;
+      for (const auto& script : scripts) bytes += static_cast<int64_t>(std::filesystem::file_size(script.first));
+      TStringList messages;
+      for (auto _ : state)
+        for (const auto& [path, target] : scripts) {
+          state.PauseTiming();
+          auto model = std::make_unique<TVELDataDictionary>();
+          model->SetTargetDBMS(target);
+          state.ResumeTiming();
+          ImportSQLFile(*model, nullptr, path.string(), nullptr, &messages);
+          benchmark::DoNotOptimize(model->Count());
+          state.PauseTiming();
+          model.reset();
+          state.ResumeTiming();
+        }
+      state.SetBytesProcessed(state.iterations() * bytes);
+    })->Unit(benchmark::kMillisecond);
   return !scripts.empty();
 }();
 

@@ -22,7 +22,11 @@ std::vector<TSQLLiteralKind> SQLLiteralKinds(const TSQLLiteralKind& preferred) {
 TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLiteralKind> literals,
                                        TSQLCommentSyntax syntax)
     : text_(text), literals_(std::move(literals)), syntax_(syntax) {
-  for (unsigned char c : std::string_view("\r\n/{-#Rr")) mayEndCode_[c] = true;
+  // Only characters that can open something under this syntax end code.
+  for (unsigned char c : std::string_view("\r\n/-")) mayEndCode_[c] = true;
+  if (syntax_.BraceBlocks) mayEndCode_['{'] = true;
+  if (syntax_.HashLineComments) mayEndCode_['#'] = true;
+  if (syntax_.Rem != TSQLRemComments::None) mayEndCode_['R'] = mayEndCode_['r'] = true;
   for (const TSQLLiteralKind& kind : literals_) mayEndCode_[static_cast<unsigned char>(kind.Open)] = true;
 }
 

@@ -158,7 +158,8 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
       case smTerminator: {
         if (IsBlankToken(first->Token)) break;
         if (first->Text.size() >= Terminator.size()) {
-          end = !Terminator.empty() && SameText(first->Text, Terminator);
+          end = first->Text.size() == Terminator.size() && !Terminator.empty() &&
+                FoldUpper(first->Text.front()) == FoldUpper(Terminator.front()) && SameText(first->Text, Terminator);
           break;
         }
         // A terminator may come as several tokens ("$$", "GO" after a break):
