@@ -202,7 +202,7 @@ std::string TVELDataType::GetPropertyValue(std::string_view name) const {
   if (SameText(name, "SegmentSize")) return SegmentSize;
   if (SameText(name, "DTOptions")) return DTOptions;
   if (SameText(name, "ArrayOptions")) return ArrayOptions;
-  if (SameText(name, "PhysName")) return PhysNameText;
+  if (SameText(name, "PhysName")) return PhysNameText();
   return {};
 }
 
@@ -310,9 +310,11 @@ void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
   DTOptions = src->DTOptions;
   ArrayOptions = src->ArrayOptions;
   DataType = src->DataType;
-  AutoNumberText = src->AutoNumberText;
-  PhysNameText = src->PhysNameText;
-  PhysExtraText = src->PhysExtraText;
+  // The source's texts, made with its own type list, come along as they are.
+  autoNumberText_ = src->AutoNumberText();
+  physNameText_ = src->PhysNameText();
+  physExtraText_ = src->PhysExtraText();
+  textsStale_ = false;
 }
 
 // ---- Model check -----------------------------------------------------------------------------
@@ -384,19 +386,41 @@ void TVELDataType::DoChange() {
     refreshHeld_ = true;
     return;
   }
+  textsStale_ = true;
+}
+
+void TVELDataType::RefreshTexts() const {
+  if (!textsStale_) return;
+  textsStale_ = false;
+  // Without a type list the texts stay as they were (copied ones included).
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
   const TDefRec* record = list->FindListName(DataType);
   if (record == nullptr) {
-    PhysNameText.clear();
-    PhysExtraText.clear();
-    AutoNumberText.clear();
+    physNameText_.clear();
+    physExtraText_.clear();
+    autoNumberText_.clear();
     return;
   }
   const TTypeValues values = GetTypeValues();
-  PhysNameText = FillTypeTemplate(record->PhysName, values, false);
-  PhysExtraText = FillTypeTemplate(record->PhysExtra, values, false);
-  AutoNumberText = FillTypeTemplate(record->PhysAutoNumber, values, false);
+  physNameText_ = FillTypeTemplate(record->PhysName, values, false);
+  physExtraText_ = FillTypeTemplate(record->PhysExtra, values, false);
+  autoNumberText_ = FillTypeTemplate(record->PhysAutoNumber, values, false);
+}
+
+const std::string& TVELDataType::AutoNumberText() const {
+  RefreshTexts();
+  return autoNumberText_;
+}
+
+const std::string& TVELDataType::PhysNameText() const {
+  RefreshTexts();
+  return physNameText_;
+}
+
+const std::string& TVELDataType::PhysExtraText() const {
+  RefreshTexts();
+  return physExtraText_;
 }
 
 // ---- Element form -------------------------------------------------------------------------------

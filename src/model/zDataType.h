@@ -36,10 +36,11 @@ public:
   std::string DTOptions;
   std::string ArrayOptions;
   std::string DataType;
-  // The type's three templates filled with the values, refreshed by DoChange.
-  std::string AutoNumberText;
-  std::string PhysNameText;
-  std::string PhysExtraText;
+  // The type's three templates filled with the values, as of the last
+  // DoChange; filled when first asked for after it.
+  const std::string& AutoNumberText() const;
+  const std::string& PhysNameText() const;
+  const std::string& PhysExtraText() const;
 
   // Takes no target defaults: the list is reached through a virtual call,
   // which a constructor cannot make. Create data types with NewDataType, or
@@ -98,7 +99,7 @@ public:
   // type cannot hold; without a callback the first error raises before its
   // correction. The fix flag is not consulted.
   bool Check(bool fix, const TVELMessageEvent& callback) override;
-  // Refreshes the cached texts; fires no event.
+  // Marks the cached texts for refreshing; fires no event.
   void DoChange() override;
 
   // Always the DT element, whatever tag is asked for.
@@ -109,6 +110,13 @@ public:
   // While defaults are set one by one, the texts are refreshed once at the end.
   bool holdRefresh_ = false;
   bool refreshHeld_ = false;
+  // Types are read and changed far more often than their texts are shown:
+  // the texts are made when asked for.
+  void RefreshTexts() const;
+  mutable bool textsStale_ = true;
+  mutable std::string autoNumberText_;
+  mutable std::string physNameText_;
+  mutable std::string physExtraText_;
 };
 
 // A data type of class T (TVELDataType or a subclass), complete with the

@@ -186,8 +186,8 @@ TEST_F(DataType, PhysicalTexts) {
   EXPECT_EQ(dt->GetPhysicalText(), "INTEGER UNSIGNED IDENTITY(1,1)");
   EXPECT_EQ(dt->GetAutoNumberText(), " IDENTITY(1,1)");
   EXPECT_EQ(dt->GetPhysicalName(), "INTEGER");
-  EXPECT_EQ(dt->PhysExtraText, " UNSIGNED");
-  EXPECT_EQ(dt->AutoNumberText, " IDENTITY(1,1)");
+  EXPECT_EQ(dt->PhysExtraText(), " UNSIGNED");
+  EXPECT_EQ(dt->AutoNumberText(), " IDENTITY(1,1)");
   dt->SetPropertyValue("AutoNumber", "no");
   EXPECT_EQ(dt->GetPhysicalText(), "INTEGER UNSIGNED");
   EXPECT_EQ(dt->GetAutoNumberText(), "");
@@ -389,7 +389,7 @@ TEST_F(DataType, AssignFromCopiesValuesAndTexts) {
   EXPECT_EQ(target->Length, "40");
   EXPECT_EQ(target->Collation, "C");
   EXPECT_EQ(target->Schema, "s");
-  EXPECT_EQ(target->PhysNameText, "VARCHAR(40)");
-  EXPECT_EQ(target->PhysExtraText, " COLLATE C");
+  EXPECT_EQ(target->PhysNameText(), "VARCHAR(40)");
+  EXPECT_EQ(target->PhysExtraText(), " COLLATE C");
   EXPECT_EQ(target->ToXML(""), source->ToXML(""));
 }
