@@ -260,15 +260,17 @@ thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
   return true;
 }
 
 std::size_t BucketOf(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ FoldUpper(c)) * 16777619u;
-  return (hash ^ (hash >> 8) ^ (hash >> 16)) & 255;
+  // Tag names differ mostly in length and in their first and last letters.
+  if (name.empty()) return 0;
+  const std::size_t second = name.size() > 1 ? FoldUpper(name[1]) : 0;
+  return (name.size() * 131 + FoldUpper(name.front()) * 31 + second * 7 + FoldUpper(name.back())) & 255;
 }
 }  // namespace
 
@@ -295,6 +297,7 @@ TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), outer_(gInner
   // to the next ">" unless another "<" comes first (then that one opens it).
   // End tags are looked for only when an element is asked for.
   const char* data = text.data();
+  entries_.reserve(32);
   std::size_t i = 0;
   while (i < text.size()) {
     const void* hit = std::memchr(data + i, '<', text.size() - i);
