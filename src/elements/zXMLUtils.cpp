@@ -63,7 +63,11 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
                            std::string_view def) {
   try {
     TElementSpan span;
-    const TVELXMLLeaves* leaves = position <= 1 ? TVELXMLLeaves::For(text) : nullptr;
+    // The index knows tags by names between "<" and ">", so it cannot answer
+    // for a tag holding either.
+    const TVELXMLLeaves* leaves = position <= 1 && tag.find_first_of("<>") == std::string_view::npos
+                                      ? TVELXMLLeaves::For(text)
+                                      : nullptr;
     if (leaves) {
       const TVELXMLLeaves::TSpan found = leaves->Find(tag);
       span.startLen = tag.size() + 2;

@@ -225,3 +225,50 @@ TEST_F(XmlFileSearch, MissesLeaveTheOffsetsAndBadCallsRaise) {
     EXPECT_EQ(e.Message(), "Tag may not be empty.");
   }
 }
+
+// A tag index answers every read from the start of its text as the search
+// does: same value, same default, same position after the element.
+TEST(XmlLeaf, TagIndexAnswersAsTheSearch) {
+  const std::string texts[] = {
+      "\r\n<NAME>a</NAME>\r\n<ID>1</ID>",
+      "<ATTR><NAME>child</NAME></ATTR><NAME>own</NAME>",
+      "</NAME><NAME>x</NAME>",
+      "<name>lower</NAME><Id>2</iD>",
+      "<NAME>no end",
+      "<<NAME>>v</NAME>",
+      "<NAME></NAME><NAME>second</NAME>",
+      "<A<B>c</B>",
+      "<DT>\r\n<LE>10</LE>\r\n</DT><LE>own</LE>",
+      "",
+  };
+  const char* tags[] = {"NAME", "ID", "LE", "DT", "B", "A<B", "ATTR", "MISSING", "name"};
+  for (const std::string& text : texts)
+    for (const char* tag : tags) {
+      long long searched = 0;
+      const std::string bySearch = GetElementFromXML(tag, searched, text, "def");
+      const TVELXMLLeaves leaves(text);
+      long long indexed = 0;
+      EXPECT_EQ(GetElementFromXML(tag, indexed, text, "def"), bySearch) << tag << " in " << text;
+      EXPECT_EQ(indexed, searched) << tag << " in " << text;
+      EXPECT_EQ(ReadLeafFromXML(tag, text, "def"), ReadLeafFromXML(tag, std::string(text), "def"));
+    }
+}
+
+// An index serves only the very text it was made of, and only while it lives.
+TEST(XmlLeaf, TagIndexServesOnlyItsOwnText) {
+  const std::string text = "<NAME>a</NAME>";
+  const std::string copy = text;
+  {
+    const TVELXMLLeaves leaves(text);
+    EXPECT_EQ(TVELXMLLeaves::For(text), &leaves);
+    EXPECT_EQ(TVELXMLLeaves::For(copy), nullptr);
+    EXPECT_EQ(TVELXMLLeaves::For(std::string_view(text).substr(0, 5)), nullptr);
+    {
+      const TVELXMLLeaves inner(copy);
+      EXPECT_EQ(TVELXMLLeaves::For(text), &leaves);
+      EXPECT_EQ(TVELXMLLeaves::For(copy), &inner);
+    }
+    EXPECT_EQ(TVELXMLLeaves::For(copy), nullptr);
+  }
+  EXPECT_EQ(TVELXMLLeaves::For(text), nullptr);
+}
