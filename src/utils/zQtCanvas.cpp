@@ -90,14 +90,14 @@ std::map<std::string, QImage, std::less<>>& NamedBitmaps() {
   return bitmaps;
 }
 
+}  // namespace
+
 QImage FindNamedBitmap(std::string_view name) {
   const auto& bitmaps = NamedBitmaps();
   const auto found = bitmaps.find(name);
   if (found != bitmaps.end()) return found->second;
   return QImage(QStringLiteral(":/bitmaps/") + ToQString(name) + QStringLiteral(".png"));
 }
-
-}  // namespace
 
 void RegisterNamedBitmap(std::string_view name, const QImage& image) { NamedBitmaps()[std::string(name)] = image; }
 

@@ -68,6 +68,8 @@ QFont ToQFont(const TFont& font);
 // registering a name again replaces its image. Names not registered are
 // looked up among the program's resources as ":/bitmaps/<name>.png".
 void RegisterNamedBitmap(std::string_view name, const QImage& image);
+// The image of that name; a null image when there is none.
+QImage FindNamedBitmap(std::string_view name);
 
 // The target becomes width x height and holds the whole source, stretched
 // without smoothing.
