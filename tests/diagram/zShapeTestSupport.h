@@ -42,6 +42,12 @@ protected:
   }
   ~TShapeTest() { panel_.Release(); }
 
+  TDGControl* Box(int32_t left, int32_t top, int32_t width, int32_t height) {
+    TDGControl* control = panel_.CreateObject<TDGControl>();
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
   template <class T>
   T* Show(TVELNamedObject* object) {
     T* shape = panel_.CreateObject<T>();
