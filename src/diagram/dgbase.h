@@ -448,6 +448,8 @@ public:
   std::vector<TDGControl*> Controls() const;
   std::vector<TDGConnector*> Connectors() const;
   void GetPanelControls(std::vector<TDGControl*>& list) const;
+  // Stacking order: to the end of the control list (painted last) or its start.
+  void MoveControlToEnd(TDGControl* control, bool toEnd);
 
   // Coordinates.
   int32_t ToPixels(int32_t units) const { return MulDiv(units, Zoom, 100); }
