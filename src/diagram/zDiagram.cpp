@@ -150,6 +150,9 @@ void DressShape(TVELDiagram& diagram, TDGObject& shape, const TVELSettingsList* 
     PreferenceFont(*p, "CaptionFont", line->Font);
     line->Pen.Color = PreferenceInt(*p, "DefConLineColor");
   } else if (auto* sub = dynamic_cast<TDGSubCategoryConnector*>(&shape)) {
+    // Loading gives it the caption font; a new one starts with it too, so
+    // that a file this program wrote reads back unchanged.
+    PreferenceFont(*p, "CaptionFont", sub->Font);
     sub->Pen.Color = PreferenceInt(*p, "DefConLineColor");
   } else if (auto* symbol = dynamic_cast<TDGSubCategoryControl*>(&shape)) {
     symbol->Pen.Color = PreferenceInt(*p, "DefSubCatLineColor");
