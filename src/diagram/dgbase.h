@@ -133,6 +133,21 @@ public:
   void Delete();
 };
 
+// Runs read with the shape's ChangesEnabled off, so that re-measuring and
+// re-routing wait until everything is read; switches it on again afterwards,
+// also when read throws.
+template <class F>
+void WithChangesOff(TDGObject& shape, F&& read) {
+  shape.ChangesEnabled = false;
+  try {
+    read();
+  } catch (...) {
+    shape.ChangesEnabled = true;
+    throw;
+  }
+  shape.ChangesEnabled = true;
+}
+
 class TDGControl : public TDGObject {
 public:
   TBrush Brush{bsSolid, clSilver};

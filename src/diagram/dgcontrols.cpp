@@ -523,8 +523,7 @@ void TDGEntityControl::SaveProperties(std::string& text) const {
 }
 
 void TDGEntityControl::LoadProperties(std::string_view text) {
-  ChangesEnabled = false;
-  try {
+  WithChangesOff(*this, [&] {
     TDGControl::LoadProperties(text);
     if (const TVELSettingsList* preferences = Panel->GetDisplayPreferences()) {
       auto apply = [&](const char* key, TFont& font) {
@@ -547,10 +546,6 @@ void TDGEntityControl::LoadProperties(std::string_view text) {
       const auto color = static_cast<TColor>(StrToInt(ReadLeafFromXML("COLOR", element, "0")));
       AddAttrColor(id, std::make_unique<TAttrColorSetting>(id, color));
     }
-  } catch (...) {
-    ChangesEnabled = true;
-    throw;
-  }
-  ChangesEnabled = true;
+  });
   if (OnChange) OnChange(this);
 }

@@ -172,6 +172,9 @@ private:
   void DrawLineLabels(TPaint& paint, int line, int32_t x);
   void DrawEntityLabels(TPaint& paint, int32_t x, int32_t y, int32_t maxRight);
   void DrawIDEF1XLine(TPaint& paint, int line);
+  void DrawRelationalLine(TPaint& paint, int line, const std::string& text, const std::string& type, int32_t lh);
+  // The measured label start of the line, measured now when MeasureParts has not run.
+  int32_t TextRightOf(int line);
   bool IsDependentEntity() const;
 
   mutable std::vector<std::unique_ptr<TAttrColorSetting>> attrColors_;

@@ -113,6 +113,32 @@ void TDGEntityControl::DrawEntityLabels(TPaint& paint, int32_t x, int32_t y, int
   paint.Canvas.Font = saved;
 }
 
+// One line at the current y: indicator (left or right), text, data type,
+// index marker and label tags, then the next line's y.
+void TDGEntityControl::DrawRelationalLine(TPaint& paint, int line, const std::string& text, const std::string& type,
+                                          int32_t lh) {
+  TCanvas& canvas = paint.Canvas;
+  const TRect& I = paint.I;
+  int32_t x = 0;
+  if (IndicatorColumnWidth > 0 && IndicatorPosition == 0) {
+    DrawIndicator(paint, line, x);
+    x = IndicatorColumnWidth;
+  }
+  LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, text);
+  LineText(canvas, I.Left + paint.Z(x + NameColumnWidth) + paint.Z(3), I.Top + paint.Y, type);
+  x += std::max(IndexColumnWidth, NameColumnWidth + TypeColumnWidth);
+  LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, IndexMarkers[static_cast<std::size_t>(line)]);
+  x += MarkerColumnWidth;
+  if (IndicatorColumnWidth > 0 && IndicatorPosition == 1) DrawIndicator(paint, line, x);
+  DrawLineLabels(paint, line, TextRightOf(line));
+  paint.Y += paint.Z(lh) + paint.Z(1);
+}
+
+int32_t TDGEntityControl::TextRightOf(int line) {
+  return static_cast<int>(textRights_.size()) == LineCount() ? textRights_[static_cast<std::size_t>(line)]
+                                                              : GetTextRight(line);
+}
+
 void TDGEntityControl::DrawRelational(TPaint& paint) {
   TCanvas& canvas = paint.Canvas;
   if (Dimmed) {
@@ -157,20 +183,7 @@ void TDGEntityControl::DrawRelational(TPaint& paint) {
       if (GetLineColor(line, band))
         FillBand(canvas, I, I.Top + paint.Y, I.Top + paint.Y + paint.Z(lh) + paint.Z(1), band);
       canvas.Font = Scaled(font, paint.Scale);
-      int32_t x = 0;
-      if (IndicatorColumnWidth > 0 && IndicatorPosition == 0) {
-        DrawIndicator(paint, line, x);
-        x = IndicatorColumnWidth;
-      }
-      LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, GetLineCaption(line));
-      const std::string& type = DataTypeTexts[static_cast<std::size_t>(line)];
-      LineText(canvas, I.Left + paint.Z(x + NameColumnWidth) + paint.Z(3), I.Top + paint.Y, type);
-      x += typeColumn;
-      LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, IndexMarkers[static_cast<std::size_t>(line)]);
-      x += MarkerColumnWidth;
-      if (IndicatorColumnWidth > 0 && IndicatorPosition == 1) DrawIndicator(paint, line, x);
-      DrawLineLabels(paint, line, measured ? textRights_[static_cast<std::size_t>(line)] : GetTextRight(line));
-      paint.Y += paint.Z(lh) + paint.Z(1);
+      DrawRelationalLine(paint, line, GetLineCaption(line), DataTypeTexts[static_cast<std::size_t>(line)], lh);
     }
 
     if (!IndexLines.empty()) {
@@ -182,21 +195,8 @@ void TDGEntityControl::DrawRelational(TPaint& paint) {
       paint.Y += paint.Z(3);
       const int32_t lh = measured ? attributeFontLineHeight_ : GetLineHeight(Font);
       canvas.Font = Scaled(Font, paint.Scale);
-      for (std::size_t j = 0; j < IndexLines.size(); ++j) {
-        const int line = static_cast<int>(AttributeLines.size() + j);
-        int32_t x = 0;
-        if (IndicatorColumnWidth > 0 && IndicatorPosition == 0) {
-          DrawIndicator(paint, line, x);
-          x = IndicatorColumnWidth;
-        }
-        LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, IndexLines[j].substr(2));
-        x += typeColumn;
-        LineText(canvas, I.Left + paint.Z(x) + paint.Z(3), I.Top + paint.Y, IndexMarkers[static_cast<std::size_t>(line)]);
-        x += MarkerColumnWidth;
-        if (IndicatorColumnWidth > 0 && IndicatorPosition == 1) DrawIndicator(paint, line, x);
-        DrawLineLabels(paint, line, measured ? textRights_[static_cast<std::size_t>(line)] : GetTextRight(line));
-        paint.Y += paint.Z(lh) + paint.Z(1);
-      }
+      for (std::size_t j = 0; j < IndexLines.size(); ++j)
+        DrawRelationalLine(paint, static_cast<int>(AttributeLines.size() + j), IndexLines[j].substr(2), "", lh);
     }
   } catch (...) {
     canvas.RestoreClip();
@@ -221,8 +221,7 @@ void TDGEntityControl::DrawIDEF1XLine(TPaint& paint, int line) {
            DataTypeTexts[static_cast<std::size_t>(line)]);
   LineText(canvas, I.Left + paint.Z(std::max(IndexColumnWidth, NameColumnWidth + TypeColumnWidth)) + paint.Z(3),
            I.Top + paint.Y, IndexMarkers[static_cast<std::size_t>(line)]);
-  const bool measured = static_cast<int>(textRights_.size()) == LineCount();
-  DrawLineLabels(paint, line, measured ? textRights_[static_cast<std::size_t>(line)] : GetTextRight(line));
+  DrawLineLabels(paint, line, TextRightOf(line));
   paint.Y += paint.Z(paint.LineHeight) + paint.Z(1);
 }
 

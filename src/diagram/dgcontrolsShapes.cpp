@@ -67,14 +67,7 @@ void TDGSubCategoryControl::DrawShape(TCanvas& canvas, const TRect& rect, int32_
 }
 
 void TDGSubCategoryControl::LoadProperties(std::string_view text) {
-  ChangesEnabled = false;
-  try {
-    TDGControl::LoadProperties(text);
-  } catch (...) {
-    ChangesEnabled = true;
-    throw;
-  }
-  ChangesEnabled = true;
+  WithChangesOff(*this, [&] { TDGControl::LoadProperties(text); });
 }
 
 // ---------------------------------------------------------------- text area
@@ -171,17 +164,12 @@ void TDGTextAreaControl::SaveProperties(std::string& text) const {
 }
 
 void TDGTextAreaControl::LoadProperties(std::string_view text) {
-  ChangesEnabled = false;
-  try {
+  WithChangesOff(*this, [&] {
     TDGControl::LoadProperties(text);
     Alignment = static_cast<uint8_t>(StrToInt(ReadLeafFromXML("ALIGNMENT", text, "0")));
     WordWrap = TextToBool(ReadLeafFromXML("WORDWRAP", text, "0")) ? 1 : 0;
     Padding = StrToInt(ReadLeafFromXML("PADDING", text, "0"));
-  } catch (...) {
-    ChangesEnabled = true;
-    throw;
-  }
-  ChangesEnabled = true;
+  });
 }
 
 // ---------------------------------------------------------------- group box
@@ -276,16 +264,11 @@ void TDGGroupBoxControl::SaveProperties(std::string& text) const {
 }
 
 void TDGGroupBoxControl::LoadProperties(std::string_view text) {
-  ChangesEnabled = false;
-  try {
+  WithChangesOff(*this, [&] {
     TDGControl::LoadProperties(text);
     Alignment = static_cast<uint8_t>(StrToInt(ReadLeafFromXML("ALIGNMENT", text, "0")));
     CaptionPosition = static_cast<uint8_t>(StrToInt(ReadLeafFromXML("ALIGNMENTTYPE", text, "0")));
-  } catch (...) {
-    ChangesEnabled = true;
-    throw;
-  }
-  ChangesEnabled = true;
+  });
 }
 
 // ---------------------------------------------------------------- stamp

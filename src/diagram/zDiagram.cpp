@@ -104,8 +104,7 @@ bool IsFreeBox(const TDGObject* shape) {
 }
 
 void DressEntity(TVELDiagram& diagram, TDGEntityControl& box, const TVELSettingsList* preferences) {
-  box.ChangesEnabled = false;
-  try {
+  WithChangesOff(box, [&] {
     box.ShowNotNullIndicator = diagram.ShowNotNullIndicator;
     box.ShowIndexIndicator = diagram.ShowIndexIndicator;
     box.EntityCaptionStyle = diagram.EntityCaptionStyle;
@@ -134,11 +133,7 @@ void DressEntity(TVELDiagram& diagram, TDGEntityControl& box, const TVELSettings
       box.Pen.Color = PreferenceInt(*preferences, "DefEntLineColor");
       box.Brush.Color = PreferenceInt(*preferences, "DefEntColor");
     }
-  } catch (...) {
-    box.ChangesEnabled = true;
-    throw;
-  }
-  box.ChangesEnabled = true;
+  });
 }
 
 void DressShape(TVELDiagram& diagram, TDGObject& shape, const TVELSettingsList* p) {
@@ -374,90 +369,85 @@ void RefreshShapes(TVELDiagram& diagram) {
 
 namespace {
 
-std::vector<TDGObject*> StyledShapes(TVELDiagram& diagram, TDGObject* shape) {
+// The shapes a style routine works on: the one given, else the selected ones
+// with the connectors whose two ends are selected; those that pass the filter
+// each get the before-change event (when one is given), then the change.
+template <class Filter, class Change>
+void Restyle(TVELDiagram& diagram, TDGObject* shape, const TDGPanel::TShapeEvent* before, Filter&& filter,
+             Change&& change) {
   std::vector<TDGObject*> shapes;
   if (shape != nullptr) shapes.push_back(shape);
   else diagram.GetSelectedObjects(shapes);
-  return shapes;
+  for (TDGObject* s : shapes) {
+    if (!filter(s)) continue;
+    if (before != nullptr && *before) (*before)(s);
+    change(s);
+  }
 }
 
-void Before(const TDGPanel::TShapeEvent& event, TDGObject* shape) {
-  if (event) event(shape);
-}
+bool AnyShape(const TDGObject*) { return true; }
+bool IsControl(const TDGObject* s) { return dynamic_cast<const TDGControl*>(s) != nullptr; }
+bool IsTextArea(const TDGObject* s) { return dynamic_cast<const TDGTextAreaControl*>(s) != nullptr; }
 
 }  // namespace
 
 void SetShapesPenColor(TVELDiagram& diagram, TDGObject* shape, TColor color) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    Before(diagram.OnBeforePenChange, s);
+  Restyle(diagram, shape, &diagram.OnBeforePenChange, AnyShape, [&](TDGObject* s) {
     TPen pen = s->Pen;
     pen.Color = color;
     s->SetPen(pen);
-  }
+  });
 }
 
 void SetShapesPenWidth(TVELDiagram& diagram, TDGObject* shape, int32_t width) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    if (!IsFreeBox(s)) continue;
-    Before(diagram.OnBeforePenChange, s);
+  Restyle(diagram, shape, &diagram.OnBeforePenChange, IsFreeBox, [&](TDGObject* s) {
     s->Changed();
     TPen pen = s->Pen;
     pen.Width = width;
     s->SetPen(pen);
-  }
+  });
 }
 
 void SetShapesPenStyle(TVELDiagram& diagram, TDGObject* shape, TPenStyle style) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    if (!IsFreeBox(s)) continue;
-    Before(diagram.OnBeforePenChange, s);
+  Restyle(diagram, shape, &diagram.OnBeforePenChange, IsFreeBox, [&](TDGObject* s) {
     TPen pen = s->Pen;
     pen.Style = style;
     s->SetPen(pen);
-  }
+  });
 }
 
 void SetShapesBrushColor(TVELDiagram& diagram, TDGObject* shape, TColor color) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    auto* control = dynamic_cast<TDGControl*>(s);
-    if (control == nullptr) continue;
-    Before(diagram.OnBeforeBrushChange, s);
+  Restyle(diagram, shape, &diagram.OnBeforeBrushChange, IsControl, [&](TDGObject* s) {
+    auto* control = static_cast<TDGControl*>(s);
     TBrush brush = control->Brush;
     brush.Color = color;
     control->SetBrush(brush);
-  }
+  });
 }
 
 void SetShapesFont(TVELDiagram& diagram, TDGObject* shape, const TFont& font) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    if (!IsFreeBox(s)) continue;
-    Before(diagram.OnBeforeFontChange, s);
-    s->SetFont(font);
-  }
+  Restyle(diagram, shape, &diagram.OnBeforeFontChange, IsFreeBox, [&](TDGObject* s) { s->SetFont(font); });
 }
 
 void SetShapesTransparent(TVELDiagram& diagram, TDGObject* shape, bool transparent) {
-  for (TDGObject* s : StyledShapes(diagram, shape))
-    if (IsFreeBox(s)) static_cast<TDGControl*>(s)->SetTransparent(transparent);
+  Restyle(diagram, shape, nullptr, IsFreeBox,
+          [&](TDGObject* s) { static_cast<TDGControl*>(s)->SetTransparent(transparent); });
 }
 
 void SetTextAreasPadding(TVELDiagram& diagram, TDGObject* shape, int32_t padding) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    auto* area = dynamic_cast<TDGTextAreaControl*>(s);
-    if (area == nullptr) continue;
+  Restyle(diagram, shape, nullptr, IsTextArea, [&](TDGObject* s) {
+    auto* area = static_cast<TDGTextAreaControl*>(s);
     area->Changed();
     area->SetPadding(padding);
     area->Changed();
-  }
+  });
 }
 
 void SetShapesZOrder(TVELDiagram& diagram, TDGObject* shape, bool toFront) {
-  for (TDGObject* s : StyledShapes(diagram, shape)) {
-    auto* control = dynamic_cast<TDGControl*>(s);
-    if (control == nullptr) continue;
-    diagram.MoveControlToEnd(control, toFront);
-    control->Changed();
-  }
+  Restyle(diagram, shape, nullptr, IsControl, [&](TDGObject* s) {
+    diagram.MoveControlToEnd(static_cast<TDGControl*>(s), toFront);
+    s->Changed();
+  });
 }
 
 int32_t GetClickX() {

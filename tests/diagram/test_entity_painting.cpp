@@ -11,14 +11,8 @@
 
 namespace {
 
-class EntityPainting : public ::testing::Test, protected TShapeTest {
+class EntityPainting : public ::testing::Test, protected TOrderModelTest {
 protected:
-  TVELEntity* customer_ = AddNamedEntity(*model_, "Customer");
-  TVELAttribute* customerID_ = KeyAttribute(customer_, "id");
-  TVELEntity* order_ = AddNamedEntity(*model_, "Order");
-  TVELAttribute* orderID_ = KeyAttribute(order_, "id");
-  TVELAttribute* custID_ = AddTypedAttribute(*order_, "cust_id", "INTEGER");
-  TVELRelationship* placed_ = Link(customer_, customerID_, order_, custID_);
   TDGEntityControl* box_ = Show<TDGEntityControl>(order_);
   TRecordingCanvas canvas_;
 

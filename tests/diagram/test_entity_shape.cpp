@@ -10,14 +10,8 @@
 
 namespace {
 
-class EntityShape : public ::testing::Test, protected TShapeTest {
+class EntityShape : public ::testing::Test, protected TOrderModelTest {
 protected:
-  TVELEntity* customer_ = AddNamedEntity(*model_, "Customer");
-  TVELAttribute* customerID_ = KeyAttribute(customer_, "id");
-  TVELEntity* order_ = AddNamedEntity(*model_, "Order");
-  TVELAttribute* orderID_ = KeyAttribute(order_, "id");
-  TVELAttribute* custID_ = AddTypedAttribute(*order_, "cust_id", "INTEGER");
-  TVELRelationship* placed_ = Link(customer_, customerID_, order_, custID_);
 
   static std::vector<std::string> LineTexts(const TDGEntityControl& box) {
     std::vector<std::string> texts;

@@ -83,3 +83,15 @@ protected:
     return r;
   }
 };
+
+// A customer and its orders: keys "id" in both, the foreign key "cust_id"
+// (nullable) of a non-identifying relationship.
+class TOrderModelTest : public TShapeTest {
+protected:
+  TVELEntity* customer_ = AddNamedEntity(*model_, "Customer");
+  TVELAttribute* customerID_ = KeyAttribute(customer_, "id");
+  TVELEntity* order_ = AddNamedEntity(*model_, "Order");
+  TVELAttribute* orderID_ = KeyAttribute(order_, "id");
+  TVELAttribute* custID_ = AddTypedAttribute(*order_, "cust_id", "INTEGER");
+  TVELRelationship* placed_ = Link(customer_, customerID_, order_, custID_);
+};
