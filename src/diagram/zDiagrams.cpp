@@ -88,6 +88,15 @@ TVELDiagram* TVELDiagrams::AddDiagram() {
   return diagram;
 }
 
+TVELDiagram* TVELDiagrams::ReadDiagram(std::string_view properties) {
+  TVELDiagram* diagram = CreateDiagram(false);
+  diagram->LoadProperties(properties);
+  CheckLastID();
+  if (OnDiagramAdded) OnDiagramAdded(diagram);
+  SetActiveDiagram(diagram);
+  return diagram;
+}
+
 TVELDiagram* TVELDiagrams::AddMainDiagram() {
   TVELDiagram* diagram = AddDiagram();
   diagram->SetName("Main Diagram");
@@ -437,16 +446,9 @@ void TVELDiagrams::LoadFromText(std::string_view text) {
   DisplayPreferences.LoadFromXML(ReadRawLeafFromXML("DISPLAYPREFERENCES", body));
   Folders.AddText(ReadLeafFromXML("DIAGRAMFOLDERS", body));
 
-  // A diagram read takes its stored name and identifier as they stand (made
-  // unique against those read before) without renaming or drawing a number.
   position = 0;
   std::string_view element;
-  while (GetNextElementFromXML("DIAGRAM", position, body, element)) {
-    TVELDiagram* diagram = CreateDiagram(false);
-    diagram->LoadProperties(element);
-    if (OnDiagramAdded) OnDiagramAdded(diagram);
-    SetActiveDiagram(diagram);
-  }
+  while (GetNextElementFromXML("DIAGRAM", position, body, element)) ReadDiagram(element);
   CheckLastID();
   LoadShapes(body, nullptr, false);
   ApplyDisplayPreferences();

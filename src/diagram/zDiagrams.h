@@ -48,6 +48,11 @@ public:
   int IndexOf(const TVELDiagram* diagram) const;
 
   TVELDiagram* AddDiagram();
+  // A diagram re-created from its stored "DIAGRAM" content (a version record
+  // being read, the undo of a delete): it takes the stored name and
+  // identifier, made unique against the others, without a rename event and
+  // without drawing an identifier; then the added event and activation.
+  TVELDiagram* ReadDiagram(std::string_view properties);
   TVELDiagram* AddMainDiagram();
   // For the layout dialog: "tmpdiagram", identifier -1, no events, not active.
   TVELDiagram* AddTemporaryDiagram();

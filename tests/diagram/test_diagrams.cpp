@@ -157,6 +157,14 @@ TEST_F(Diagrams, RenameEventsFollowTheExactText) {
   renames.clear();
   d->LoadProperties(ValueToXML("ID", "1") + ValueToXML("NAME", "Sales"));
   EXPECT_EQ(renames, (std::vector<std::string>{"Orders>Sales"}));
+  // Undo of a delete re-creates the diagram under its stored name, silently.
+  renames.clear();
+  TVELDiagram* back = diagrams_.ReadDiagram(ValueToXML("ID", "7") + ValueToXML("NAME", "Diagram_1"));
+  EXPECT_EQ(back->Name, "Diagram_1");
+  EXPECT_EQ(back->DiagramID, 7);
+  EXPECT_EQ(diagrams_.LastID, 7);
+  EXPECT_EQ(diagrams_.ActiveDiagram, back);
+  EXPECT_TRUE(renames.empty());
 }
 
 TEST_F(Diagrams, LoadingIsTolerant) {
