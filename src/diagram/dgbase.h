@@ -417,6 +417,9 @@ public:
 
   TShapeEvent OnObjectChange;
   TShapeEvent OnObjectDelete;
+  // Before a connector's route changes by hand (a segment grabbed, a
+  // straightening), so that the owner can record it first.
+  TShapeEvent OnBeforeSegmentDrag;
   std::function<void(TDGSelection* selection)> OnSelectionChange;
   TNotifyEvent OnConnectModeChange;
   TNotifyEvent OnAfterPaint;

@@ -319,7 +319,10 @@ TDGObject* TVELDiagram::CreateShape(TVELNamedObject* object) {
 }
 
 void TVELDiagram::StraightenAllConnectors() {
-  for (TDGConnector* connector : Connectors()) StraightenConnector(*connector);
+  for (TDGConnector* connector : Connectors()) {
+    if (OnBeforeSegmentDrag) OnBeforeSegmentDrag(connector);
+    StraightenConnector(*connector);
+  }
 }
 
 // ---------------------------------------------------------------- display settings

@@ -395,4 +395,9 @@ TEST_F(Diagrams, StyleRoutinesPickTheirShapes) {
   EXPECT_EQ(main->GetControl(0), area);
   SetShapesZOrder(*main, a, true);
   EXPECT_EQ(main->GetControl(2), a);
+
+  std::vector<TDGObject*> recorded;
+  main->OnBeforeSegmentDrag = [&](TDGObject* shape) { recorded.push_back(shape); };
+  main->StraightenAllConnectors();
+  EXPECT_EQ(recorded, (std::vector<TDGObject*>{line}));
 }
