@@ -228,6 +228,7 @@ void TDGSelection::EndDragMove(int32_t x, int32_t y) {
 void TDGSelection::MoveBy(int32_t dx, int32_t dy) { MoveSelectedByUnits(Panel->ToUnits(dx), Panel->ToUnits(dy)); }
 
 void TDGSelection::MoveSelectedByUnits(int32_t dx, int32_t dy) {
+  TDGMoveScope scope(*Panel);
   // Each control leaves and re-enters the selection, so the list is walked on a copy.
   const std::vector<TDGObject*> items = items_;
   for (TDGObject* shape : items) {

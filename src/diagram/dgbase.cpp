@@ -141,7 +141,7 @@ TSize TDGControl::MeasureText(std::string_view text, int alignment) const {
   canvas.Font = Font;
   TRect rect;
   try {
-    canvas.DrawText(text, rect, DT_CALCRECT | flag);
+    canvas.DrawText(text, rect, DT_CALCRECT | DT_NOPREFIX | flag);
   } catch (...) {
     Panel->RestoreCanvasTools(canvas);
     throw;
@@ -257,6 +257,8 @@ void TDGControl::MoveBy(int32_t dx, int32_t dy) { MoveByUnits(Panel->ToUnits(dx)
 
 void TDGControl::MoveByUnits(int32_t dx, int32_t dy) {
   if (dx == 0 && dy == 0) return;
+  TDGMoveScope scope(*Panel);
+  if (!Panel->ClaimMove(*this)) return;
   Invalidate();
   Left += dx;
   if (Left < 0) Left = 0;
@@ -375,6 +377,7 @@ int32_t TDGControlsList::GetMaxBottom(bool shadowMargin) const {
 
 void TDGControlsList::MoveBy(int32_t dx, int32_t dy) {
   if (dx == 0 && dy == 0) return;
+  TDGMoveScope scope(*Panel);
   std::vector<TDGConnector*> attached;
   for (TDGObject* shape : Items) {
     auto* control = dynamic_cast<TDGControl*>(shape);
@@ -394,3 +397,22 @@ void TDGControlsList::MoveBy(int32_t dx, int32_t dy) {
 }
 
 void TDGControlsList::MoveTo(int32_t x, int32_t y) { MoveBy(x - GetMinLeft(), y - GetMinTop()); }
+
+// ---------------------------------------------------------------- moves
+
+TDGMoveScope::TDGMoveScope(TDGPanel& panel) : panel_(panel) {
+  if (panel_.moveDepth_++ == 0 && ++panel_.moveSerial_ == 0) panel_.moveSerial_ = 1;
+}
+
+TDGMoveScope::~TDGMoveScope() { --panel_.moveDepth_; }
+
+bool TDGPanel::ClaimMove(TDGControl& control) {
+  if (moveDepth_ == 0) return true;
+  if (control.moveSerial_ == moveSerial_) return false;
+  control.moveSerial_ = moveSerial_;
+  return true;
+}
+
+bool TDGPanel::HasMoved(const TDGControl& control) const {
+  return moveDepth_ > 0 && control.moveSerial_ == moveSerial_;
+}

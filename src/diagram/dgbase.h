@@ -23,6 +23,8 @@
 class TVELNamedObject;
 class TVELObjectRefs;
 class TVELLabels;
+class TVELAttribute;
+class TVELSettingsList;
 class TDGPanel;
 class TDGSelection;
 class TDGControl;
@@ -131,6 +133,21 @@ public:
   void Delete();
 };
 
+// Runs read with the shape's ChangesEnabled off, so that re-measuring and
+// re-routing wait until everything is read; switches it on again afterwards,
+// also when read throws.
+template <class F>
+void WithChangesOff(TDGObject& shape, F&& read) {
+  shape.ChangesEnabled = false;
+  try {
+    read();
+  } catch (...) {
+    shape.ChangesEnabled = true;
+    throw;
+  }
+  shape.ChangesEnabled = true;
+}
+
 class TDGControl : public TDGObject {
 public:
   TBrush Brush{bsSolid, clSilver};
@@ -166,8 +183,10 @@ public:
                             bool clipTest);
   // Deltas in zoomed pixels, as the mouse and keys deliver them.
   virtual void MoveBy(int32_t dx, int32_t dy);
-  // Deltas in units: clamped into the diagram and snapped to the grid.
-  void MoveByUnits(int32_t dx, int32_t dy);
+  // Deltas in units: clamped into the diagram and snapped to the grid. Within
+  // one move (TDGMoveScope) a control moves at most once, however many group
+  // boxes, selections or layout groups carry it.
+  virtual void MoveByUnits(int32_t dx, int32_t dy);
 
   void Invalidate() override;
   void Changed() override;
@@ -183,7 +202,7 @@ public:
   bool GetTransparent() const { return Brush.Style == bsClear; }
   void SetTransparent(bool value);
   // Width and height of the text in the control's font, every line; alignment
-  // 0 left, 1 right, 2 centre.
+  // 0 left, 1 right, 2 centre. "&" is an ordinary character.
   TSize MeasureText(std::string_view text, int alignment) const;
   // (x, y) in zoomed content pixels; edges included.
   bool ContainsPoint(int32_t x, int32_t y) const;
@@ -193,6 +212,11 @@ public:
   TRect GetScreenRect() const;
   void UpdateConnectors();
   void GetConnectors(std::vector<TDGConnector*>& list) const;
+
+private:
+  friend class TDGPanel;
+  // The panel's move serial when the control last moved.
+  uint32_t moveSerial_ = 0;
 };
 
 // One corner of a connector's polyline.
@@ -393,6 +417,9 @@ public:
 
   TShapeEvent OnObjectChange;
   TShapeEvent OnObjectDelete;
+  // Before a connector's route changes by hand (a segment grabbed, a
+  // straightening), so that the owner can record it first.
+  TShapeEvent OnBeforeSegmentDrag;
   std::function<void(TDGSelection* selection)> OnSelectionChange;
   TNotifyEvent OnConnectModeChange;
   TNotifyEvent OnAfterPaint;
@@ -401,6 +428,13 @@ public:
   virtual ~TDGPanel();
   TDGPanel(const TDGPanel&) = delete;
   TDGPanel& operator=(const TDGPanel&) = delete;
+
+  // What the diagram that is this panel tells its shapes. A bare panel tells
+  // nothing: shapes keep the fonts they have, a stamp's diagram row has no
+  // value and no attribute is hidden diagram-wide.
+  virtual const TVELSettingsList* GetDisplayPreferences() const { return nullptr; }
+  virtual std::string GetDiagramName() const { return {}; }
+  virtual bool IsAttributeHidden(const TVELAttribute& attribute) const { return false; }
 
   // The orderly end: empties the selection and deletes every control, then
   // every connector, last first, each with its events, so that model objects
@@ -432,6 +466,8 @@ public:
   std::vector<TDGControl*> Controls() const;
   std::vector<TDGConnector*> Connectors() const;
   void GetPanelControls(std::vector<TDGControl*>& list) const;
+  // Stacking order: to the end of the control list (painted last) or its start.
+  void MoveControlToEnd(TDGControl* control, bool toEnd);
 
   // Coordinates.
   int32_t ToPixels(int32_t units) const { return MulDiv(units, Zoom, 100); }
@@ -520,6 +556,11 @@ public:
   void PaintGrid(TCanvas& canvas, const TRect& clip, int32_t scale, int32_t dx, int32_t dy);
   void PaintPageLines(TCanvas& canvas, const TRect& clip, int32_t scale, int32_t dx, int32_t dy);
 
+  // Moves: see TDGMoveScope. True when the control has not moved yet in the
+  // running move (and marks it moved), always true outside a move.
+  bool ClaimMove(TDGControl& control);
+  bool HasMoved(const TDGControl& control) const;
+
   // Modes of the interaction.
   void SetConnectMode(bool value);
   void SetInsertMode(bool value) { InsertMode = value; }
@@ -546,7 +587,25 @@ private:
   std::unique_ptr<TDGSelection> selection_;
   TDGView* view_ = nullptr;
   mutable std::unique_ptr<TCanvas> measureCanvas_;
+  friend class TDGMoveScope;
+  uint32_t moveSerial_ = 0;
+  int moveDepth_ = 0;
   TPen sparePen_;
   TBrush spareBrush_;
   TFont spareFont_;
+};
+
+// One move of shapes: a selection move, a group box carrying its contents, a
+// layout group's move. Nested group boxes and selected boxes would otherwise
+// carry a control twice (once per box that holds it). Scopes nest; the
+// outermost one is the move.
+class TDGMoveScope {
+public:
+  explicit TDGMoveScope(TDGPanel& panel);
+  ~TDGMoveScope();
+  TDGMoveScope(const TDGMoveScope&) = delete;
+  TDGMoveScope& operator=(const TDGMoveScope&) = delete;
+
+private:
+  TDGPanel& panel_;
 };

@@ -605,8 +605,7 @@ void TDGConnector::SaveProperties(std::string& text) const {
 }
 
 void TDGConnector::LoadProperties(std::string_view text) {
-  ChangesEnabled = false;
-  try {
+  WithChangesOff(*this, [&] {
     const std::string font = ReadLeafFromXML("FONT", text);
     if (!font.empty()) TextToFont(font, Font);
     const std::string pen = ReadLeafFromXML("PEN", text);
@@ -621,11 +620,7 @@ void TDGConnector::LoadProperties(std::string_view text) {
     DragDirection = 0;
     Points.clear();
     LoadPoints(ReadRawLeafFromXML("POINTS", text));
-  } catch (...) {
-    ChangesEnabled = true;
-    throw;
-  }
-  ChangesEnabled = true;
+  });
 }
 
 void TDGConnector::LoadPoints(std::string_view text) {

@@ -94,6 +94,15 @@ void TDGPanel::Adopt(std::unique_ptr<TDGControl> control) { controls_.push_back(
 
 void TDGPanel::Adopt(std::unique_ptr<TDGConnector> connector) { connectors_.push_back(std::move(connector)); }
 
+void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
+  const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c.get() == control; });
+  if (it == controls_.end()) return;
+  std::unique_ptr<TDGControl> owned = std::move(*it);
+  controls_.erase(it);
+  if (toEnd) controls_.push_back(std::move(owned));
+  else controls_.insert(controls_.begin(), std::move(owned));
+}
+
 std::unique_ptr<TDGObject> TDGPanel::Extract(TDGObject* shape) {
   for (auto it = controls_.begin(); it != controls_.end(); ++it) {
     if (it->get() != shape) continue;

@@ -20,6 +20,7 @@ void TVELAppContext::Clear() {
   AppDataFolder.clear();
   HelpBaseAddress.clear();
   Options = TVELApplicationOptions{};
+  MainWindowFont = TFont{"Arial", 8, 0, fpDefault, clWindowText};
   Relationships = TVELRelationshipSettings{};
   PackagesBaseFolder.clear();
   ActiveProject = nullptr;

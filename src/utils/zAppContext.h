@@ -59,6 +59,10 @@ public:
 
   std::string HelpBaseAddress;
   TVELApplicationOptions Options;
+  // The main window's font, which new text areas, group boxes and stamps take.
+  // Fixed rather than read from the window, so that a batch save and a save
+  // from the window measure their shapes alike.
+  TFont MainWindowFont{"Arial", 8, 0, fpDefault, clWindowText};
   TVELRelationshipSettings Relationships;
   // The base folder of the attribute packages, from the "packagesdirectory"
   // option; empty means packages/ below the data root.

@@ -80,6 +80,9 @@ public:
   // (x, y); an unknown name draws nothing and measures 0 x 0.
   virtual void DrawBitmap(int32_t x, int32_t y, std::string_view name) = 0;
   virtual TSize BitmapSize(std::string_view name) = 0;
+  // The bitmap stretched (without smoothing) to fill the rectangle; by default
+  // drawn unstretched at its top-left corner.
+  virtual void DrawBitmapStretched(const TRect& rect, std::string_view name) { DrawBitmap(rect.Left, rect.Top, name); }
 
   // Text in the rectangle by the DT_ flags: lines break at line feeds (and at
   // blanks with DT_WORDBREAK), "&" marks a mnemonic and "&&" is one "&"

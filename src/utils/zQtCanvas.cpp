@@ -93,10 +93,14 @@ std::map<std::string, QImage, std::less<>>& NamedBitmaps() {
 }  // namespace
 
 QImage FindNamedBitmap(std::string_view name) {
-  const auto& bitmaps = NamedBitmaps();
+  auto& bitmaps = NamedBitmaps();
   const auto found = bitmaps.find(name);
   if (found != bitmaps.end()) return found->second;
-  return QImage(QStringLiteral(":/bitmaps/") + ToQString(name) + QStringLiteral(".png"));
+  // Decoding a resource per painted line would dominate the painting of a
+  // large diagram, so a resource found is kept like a registered bitmap.
+  QImage image(QStringLiteral(":/bitmaps/") + ToQString(name) + QStringLiteral(".png"));
+  if (!image.isNull()) bitmaps.emplace(std::string(name), image);
+  return image;
 }
 
 void RegisterNamedBitmap(std::string_view name, const QImage& image) { NamedBitmaps()[std::string(name)] = image; }
@@ -281,6 +285,15 @@ void TQtCanvas::DrawBitmap(int32_t x, int32_t y, std::string_view name) {
   if (image.isNull()) return;
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_->drawImage(QPoint(x, y), image);
+}
+
+void TQtCanvas::DrawBitmapStretched(const TRect& rect, std::string_view name) {
+  const QImage image = FindNamedBitmap(name);
+  if (image.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  QImage stretched;
+  StretchBitmap(stretched, image, rect.Width(), rect.Height());
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_->drawImage(QPoint(rect.Left, rect.Top), stretched);
 }
 
 TSize TQtCanvas::BitmapSize(std::string_view name) {

@@ -41,6 +41,7 @@ public:
   void DrawFocusRect(const TRect& rect) override;
   void DrawBitmap(int32_t x, int32_t y, std::string_view name) override;
   TSize BitmapSize(std::string_view name) override;
+  void DrawBitmapStretched(const TRect& rect, std::string_view name) override;
 
 protected:
   void PaintLine(TPoint from, TPoint to) override;

@@ -66,6 +66,10 @@ void TRecordingCanvas::DrawBitmap(int32_t x, int32_t y, std::string_view name) {
   Record(TCanvasCallKind::Bitmap, {x, y, x, y}).Text = std::string(name);
 }
 
+void TRecordingCanvas::DrawBitmapStretched(const TRect& rect, std::string_view name) {
+  Record(TCanvasCallKind::Bitmap, rect).Text = std::string(name);
+}
+
 TSize TRecordingCanvas::BitmapSize(std::string_view name) { return Measuring().BitmapSize(name); }
 
 void TRecordingCanvas::Replay(TCanvas& target) const {
@@ -99,7 +103,10 @@ void TRecordingCanvas::Replay(TCanvas& target) const {
       case TCanvasCallKind::ClipRect: target.IntersectClipRect(r); break;
       case TCanvasCallKind::ClipRoundRect: target.IntersectClipRoundRect(r, call.CornerWidth, call.CornerHeight); break;
       case TCanvasCallKind::FocusRect: target.DrawFocusRect(r); break;
-      case TCanvasCallKind::Bitmap: target.DrawBitmap(r.Left, r.Top, call.Text); break;
+      case TCanvasCallKind::Bitmap:
+        if (r.Right == r.Left && r.Bottom == r.Top) target.DrawBitmap(r.Left, r.Top, call.Text);
+        else target.DrawBitmapStretched(r, call.Text);
+        break;
     }
   }
   while (openClips-- > 0) target.RestoreClip();

@@ -66,6 +66,9 @@ public:
   void DrawFocusRect(const TRect& rect) override;
   void DrawBitmap(int32_t x, int32_t y, std::string_view name) override;
   TSize BitmapSize(std::string_view name) override;
+  // Recorded as a Bitmap call whose Rect has the stretched size (a plain
+  // DrawBitmap records an empty one).
+  void DrawBitmapStretched(const TRect& rect, std::string_view name) override;
 
 protected:
   void PaintLine(TPoint from, TPoint to) override;

@@ -1,0 +1,509 @@
+#include "diagram/zDiagrams.h"
+
+#include <algorithm>
+
+#include "diagram/dgConnectors.h"
+#include "diagram/dgSelection.h"
+#include "diagram/dgcontrols.h"
+#include "elements/zXMLUtils.h"
+#include "model/zConnectionLink.h"
+#include "model/zDataDictionary.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zSubCategory.h"
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+void CheckFolderName(std::string_view name) {
+  if (name.find(';') != std::string_view::npos || name.find('=') != std::string_view::npos)
+    throw EVELError("Name may not contain \";\" or \"=\".");
+}
+
+// The wrappers of the "CONTROLS" element, in the order written.
+struct TShapeContainer {
+  const char* Wrapper;
+  const char* ElementName;
+};
+constexpr TShapeContainer kContainers[] = {
+    {"ENTITYCONTROLS", "ENTC"},           {"SUBCATEGORYCONTROLS", "SUBCATC"},
+    {"TEXTAREACONTROLS", "TEXTC"},        {"STAMPCONTROLS", "STAMPC"},
+    {"GROUPBOXESCONTROLS", "GROUPBOXC"},  {"RELATIONSHIPCONNECTORS", "RELC"},
+    {"SUBCATEGORYCONNECTORS", "SUBCATEGORYCONNECTOR"},
+};
+
+}  // namespace
+
+TVELDiagrams::TVELDiagrams() = default;
+
+TVELDiagrams::~TVELDiagrams() {
+  // Freed without events: the model may be gone already, and a panel frees
+  // its shapes without touching model objects.
+  for (const auto& diagram : diagrams_)
+    if (AppContext().ActiveDiagram == diagram.get()) AppContext().ActiveDiagram = nullptr;
+  while (!diagrams_.empty()) diagrams_.pop_back();
+}
+
+int TVELDiagrams::IndexOf(const TVELDiagram* diagram) const {
+  for (std::size_t i = 0; i < diagrams_.size(); ++i)
+    if (diagrams_[i].get() == diagram) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------- diagrams
+
+void TVELDiagrams::HookDiagram(TVELDiagram& diagram) {
+  diagram.OnRename = [this](TVELDiagram* d, const std::string& newName, const std::string& oldName) {
+    if (OnDiagramRenamed) OnDiagramRenamed(d, newName, oldName);
+  };
+  diagram.OnRemove = [this](TVELDiagram* d) { DiagramRemoved(d); };
+  diagram.OnObjectChange = [this](TDGObject* shape) {
+    if (OnObjectChange) OnObjectChange(shape);
+  };
+  diagram.OnIsAttributeHidden = [this](TVELDiagram* d, const TVELAttribute& attribute, bool& hidden) {
+    if (OnIsAttributeHidden) OnIsAttributeHidden(d, attribute, hidden);
+  };
+}
+
+TVELDiagram* TVELDiagrams::CreateDiagram(bool drawID) {
+  auto diagram = std::make_unique<TVELDiagram>();
+  diagram->Labels = Labels;
+  diagram->DisplayPreferences = &DisplayPreferences;
+  if (drawID) diagram->Name = UniqueName("Diagram_", true);
+  HookDiagram(*diagram);
+  diagram->Diagrams = this;
+  if (drawID) diagram->DiagramID = NextID();
+  diagrams_.push_back(std::move(diagram));
+  return diagrams_.back().get();
+}
+
+TVELDiagram* TVELDiagrams::AddDiagram() {
+  TVELDiagram* diagram = CreateDiagram(true);
+  if (OnDiagramAdded) OnDiagramAdded(diagram);
+  SetActiveDiagram(diagram);
+  return diagram;
+}
+
+TVELDiagram* TVELDiagrams::ReadDiagram(std::string_view properties) {
+  TVELDiagram* diagram = CreateDiagram(false);
+  diagram->LoadProperties(properties);
+  CheckLastID();
+  if (OnDiagramAdded) OnDiagramAdded(diagram);
+  SetActiveDiagram(diagram);
+  return diagram;
+}
+
+TVELDiagram* TVELDiagrams::AddMainDiagram() {
+  TVELDiagram* diagram = AddDiagram();
+  diagram->SetName("Main Diagram");
+  diagram->IsMainDiagram = true;
+  SetActiveDiagram(diagram);
+  return diagram;
+}
+
+TVELDiagram* TVELDiagrams::AddTemporaryDiagram() {
+  auto diagram = std::make_unique<TVELDiagram>();
+  diagram->Labels = Labels;
+  diagram->DisplayPreferences = &DisplayPreferences;
+  diagram->Name = "tmpdiagram";
+  diagram->DiagramID = -1;
+  diagram->Diagrams = this;
+  diagrams_.push_back(std::move(diagram));
+  return diagrams_.back().get();
+}
+
+TVELDiagram* TVELDiagrams::GetMainDiagram() const {
+  for (const auto& diagram : diagrams_)
+    if (diagram->IsMainDiagram) return diagram.get();
+  return nullptr;
+}
+
+TVELDiagram* TVELDiagrams::FindByName(std::string_view name) const {
+  for (const auto& diagram : diagrams_)
+    if (diagram->Name == name) return diagram.get();
+  return nullptr;
+}
+
+TVELDiagram* TVELDiagrams::FindByID(int32_t id) const {
+  for (const auto& diagram : diagrams_)
+    if (diagram->DiagramID == id) return diagram.get();
+  return nullptr;
+}
+
+void TVELDiagrams::GetNames(std::vector<std::string>& names) const {
+  for (const auto& diagram : diagrams_) names.push_back(diagram->Name);
+}
+
+std::string TVELDiagrams::UniqueName(std::string_view base, bool forced) const {
+  int number = forced ? 1 : 0;
+  std::string name = forced ? std::string(base) + "1" : std::string(base);
+  while (!IsNameFree(name, nullptr)) name = std::string(base) + IntToStr(++number);
+  return name;
+}
+
+bool TVELDiagrams::IsNameFree(std::string_view name, const TVELDiagram* except) const {
+  return std::none_of(diagrams_.begin(), diagrams_.end(),
+                      [&](const auto& d) { return d.get() != except && SameText(d->Name, name); });
+}
+
+bool TVELDiagrams::IsIDFree(int32_t id, const TVELDiagram* except) const {
+  return std::none_of(diagrams_.begin(), diagrams_.end(),
+                      [&](const auto& d) { return d.get() != except && d->DiagramID == id; });
+}
+
+int32_t TVELDiagrams::NextID() { return ++LastID; }
+
+void TVELDiagrams::CheckLastID() {
+  if (std::any_of(diagrams_.begin(), diagrams_.end(), [&](const auto& d) { return d->DiagramID > LastID; }))
+    RecomputeLastID();
+}
+
+void TVELDiagrams::RecomputeLastID() {
+  LastID = 1;
+  for (const auto& diagram : diagrams_) LastID = std::max(LastID, diagram->DiagramID);
+}
+
+void TVELDiagrams::SetActiveDiagram(TVELDiagram* diagram) {
+  PreviousActiveDiagram = ActiveDiagram;
+  if (ActiveDiagram != nullptr) {
+    ActiveDiagram->SetCursor(TDGCursor::Default);
+    ActiveDiagram->SetInsertMode(false);
+    ActiveDiagram->SetConnectMode(false);
+  }
+  ActiveDiagram = diagram;
+  if (OnActiveDiagramChanged) OnActiveDiagramChanged(diagram);
+}
+
+void TVELDiagrams::DiagramRemoved(TVELDiagram* diagram) {
+  if (diagram == ActiveDiagram) SetActiveDiagram(diagram->IsMainDiagram ? nullptr : GetMainDiagram());
+  if (diagram == PreviousActiveDiagram) PreviousActiveDiagram = nullptr;
+  if (OnDiagramRemoved) OnDiagramRemoved(diagram);
+}
+
+void TVELDiagrams::Forget(TVELDiagram* diagram) {
+  const int index = IndexOf(diagram);
+  if (index < 0) return;
+  if (ActiveDiagram == diagram) ActiveDiagram = nullptr;
+  if (PreviousActiveDiagram == diagram) PreviousActiveDiagram = nullptr;
+  if (AppContext().ActiveDiagram == diagram) AppContext().ActiveDiagram = nullptr;
+  std::unique_ptr<TVELDiagram> owned = std::move(diagrams_[static_cast<std::size_t>(index)]);
+  diagrams_.erase(diagrams_.begin() + index);
+  owned->Diagrams = nullptr;
+}
+
+void TVELDiagrams::Clear() {
+  while (!diagrams_.empty()) diagrams_.back()->Release();
+  DisplayPreferences.SetDefaults();
+  LastID = 0;
+  SetActiveDiagram(nullptr);
+}
+
+// ---------------------------------------------------------------- folders
+
+std::vector<std::string> TVELDiagrams::FolderItems(std::string_view name) const {
+  std::vector<std::string> items;
+  const std::string value = TrimBlanksAndBreaks(Folders.GetValue(name));
+  if (value.empty()) return items;
+  SplitString(value, items, ",");
+  return items;
+}
+
+void TVELDiagrams::SetFolderItems(std::string_view name, const std::vector<std::string>& items) {
+  std::string value;
+  for (std::size_t i = 0; i < items.size(); ++i) value += (i > 0 ? "," : "") + items[i];
+  Folders.SetValue(name, value);
+}
+
+void TVELDiagrams::AddFolder(std::string_view name) {
+  CheckFolderName(name);
+  Folders.SetValue(name, "");
+}
+
+int TVELDiagrams::DeleteFolder(std::string_view name) { return Folders.Delete(name); }
+
+void TVELDiagrams::RenameFolder(std::string_view oldName, std::string_view newName) {
+  if (TrimBlanksAndBreaks(newName).empty()) throw EVELError("Name may not be empty.");
+  CheckFolderName(newName);
+  if (oldName == newName) return;
+  const int index = Folders.IndexOf(oldName);
+  if (index < 0) return;
+  if (Folders.IndexOf(newName) >= 0) throw EVELError("Name must be unique.");
+  Folders.SetNameAt(index, newName);
+}
+
+void TVELDiagrams::AddToFolder(std::string_view name, int32_t id, int position) {
+  CheckFolderName(name);
+  std::vector<std::string> items = FolderItems(name);
+  const std::string item = IntToStr(id);
+  if (position < 0 || position >= static_cast<int>(items.size())) items.push_back(item);
+  else items.insert(items.begin() + position, item);
+  SetFolderItems(name, items);
+}
+
+int TVELDiagrams::IndexInFolder(std::string_view name, int32_t id) const {
+  const std::vector<std::string> items = FolderItems(name);
+  const auto at = std::find(items.begin(), items.end(), IntToStr(id));
+  return at == items.end() ? -1 : static_cast<int>(at - items.begin());
+}
+
+void TVELDiagrams::RemoveFromFolder(std::string_view name, int32_t id) {
+  std::vector<std::string> items = FolderItems(name);
+  const auto at = std::find(items.begin(), items.end(), IntToStr(id));
+  if (at == items.end()) return;
+  items.erase(at);
+  SetFolderItems(name, items);
+}
+
+void TVELDiagrams::GetFolderDiagramIDs(std::string_view name, std::vector<std::string>& ids) const {
+  ids = FolderItems(name);
+}
+
+std::string TVELDiagrams::FindFolderOf(int32_t id) const {
+  for (int i = 0; i < Folders.Count(); ++i)
+    if (IndexInFolder(Folders.GetName(i), id) >= 0) return Folders.GetName(i);
+  return {};
+}
+
+std::string TVELDiagrams::NewFolderName() const {
+  for (int n = 0;; ++n) {
+    const std::string name = "New folder " + IntToStr(n);
+    if (IsFolderNameFree(name)) return name;
+  }
+}
+
+bool TVELDiagrams::IsFolderNameFree(std::string_view name) const { return Folders.IndexOf(name) < 0; }
+
+void TVELDiagrams::MoveDiagram(TVELDiagram* moved, TVELDiagram* target, std::string_view movedFolder,
+                               std::string_view targetFolder) {
+  if (moved != nullptr && moved == target) return;
+  if (moved != nullptr) {
+    const std::string from = FindFolderOf(moved->DiagramID);
+    if (!from.empty()) RemoveFromFolder(from, moved->DiagramID);
+    if (target != nullptr) {
+      const std::string folder = FindFolderOf(target->DiagramID);
+      if (!folder.empty()) {
+        AddToFolder(folder, moved->DiagramID, IndexInFolder(folder, target->DiagramID));
+      } else {
+        const int fromIndex = IndexOf(moved);
+        const int toIndex = IndexOf(target);
+        std::unique_ptr<TVELDiagram> owned = std::move(diagrams_[static_cast<std::size_t>(fromIndex)]);
+        diagrams_.erase(diagrams_.begin() + fromIndex);
+        diagrams_.insert(diagrams_.begin() + toIndex, std::move(owned));
+      }
+    } else if (!targetFolder.empty()) {
+      AddToFolder(targetFolder, moved->DiagramID, -1);
+    }
+    return;
+  }
+  if (movedFolder.empty()) return;
+  const int from = Folders.IndexOf(movedFolder);
+  if (from < 0) return;
+  const int to = targetFolder.empty() ? 0 : Folders.IndexOf(targetFolder);
+  if (to < 0) return;
+  Folders.Move(from, to);
+}
+
+// ---------------------------------------------------------------- shapes across diagrams
+
+bool TVELDiagrams::InModel(const TVELNamedObject* object) const {
+  return object != nullptr && DataDictionary != nullptr && DataDictionary->FindByID(object->ID) == object;
+}
+
+TDGObject* TVELDiagrams::CreateShapeIfMissing(TVELNamedObject* object, TVELDiagram* diagram) {
+  if (diagram == nullptr || object == nullptr || diagram->ShapeOf(object) != nullptr) return nullptr;
+  return diagram->CreateShape(object);
+}
+
+TDGObject* TVELDiagrams::CopyShapeToDiagram(TDGObject* shape, TVELDiagram* diagram) {
+  if (diagram == nullptr || shape == nullptr || !InModel(shape->ModelObject)) return nullptr;
+  if (diagram->ShapeOf(shape->ModelObject) != nullptr) return nullptr;
+  TDGObject* copy = diagram->CreateShape(shape->ModelObject);
+  if (copy == nullptr) return nullptr;
+  copy->LoadProperties(shape->GetText());
+  copy->Changed();
+  return copy;
+}
+
+void TVELDiagrams::CopyShapesToDiagram(const std::vector<TDGObject*>& shapes, TVELDiagram* diagram) {
+  if (diagram == nullptr) return;
+  for (TDGObject* shape : shapes) CopyShapeToDiagram(shape, diagram);
+}
+
+void TVELDiagrams::EnsureOnMainDiagram(TDGObject* shape) {
+  if (shape == nullptr || !InModel(shape->ModelObject) || !shape->ModelObject->MultiDiagram) return;
+  TDGObject* copy = CopyShapeToDiagram(shape, GetMainDiagram());
+  if (copy == nullptr) return;
+  auto& shapes = copy->ModelObject->DiagramShapes;
+  shapes.erase(std::remove(shapes.begin(), shapes.end(), copy), shapes.end());
+  shapes.insert(shapes.begin(), copy);
+}
+
+void TVELDiagrams::EnforceMainDiagramRule() {
+  TVELDiagram* main = GetMainDiagram();
+  if (main == nullptr || DataDictionary == nullptr) return;
+  const std::vector<TVELNamedObject*> objects = DataDictionary->Items();
+  auto kept = [](const TVELNamedObject* o) {
+    return dynamic_cast<const TVELEntity*>(o) != nullptr || o->AsConnectionLink() != nullptr ||
+           dynamic_cast<const TVELSubCategory*>(o) != nullptr;
+  };
+  for (TVELNamedObject* object : objects) {
+    if (!kept(object) || main->ShapeOf(object) != nullptr) continue;
+    for (const auto& diagram : diagrams_)
+      if (diagram.get() != main)
+        if (TDGObject* shape = diagram->ShapeOf(object)) EnsureOnMainDiagram(shape);
+  }
+
+  std::vector<TVELNamedObject*> connections;
+  for (TVELNamedObject* object : objects)
+    if (object->AsConnectionLink() != nullptr) connections.push_back(object);
+  for (std::size_t d = 0; d < diagrams_.size(); ++d) {
+    TVELDiagram* diagram = diagrams_[d].get();
+    if (diagram == main) continue;
+    std::vector<TDGObject*> gathered;
+    for (TVELNamedObject* connection : connections) {
+      const TVELConnectionLink* link = connection->AsConnectionLink();
+      const bool ends = diagram->ShapeOf(DataDictionary->FindByID(link->GetParentObjectID())) != nullptr &&
+                        diagram->ShapeOf(DataDictionary->FindByID(link->GetChildObjectID())) != nullptr;
+      TDGObject* shape = diagram->ShapeOf(connection);
+      if (shape != nullptr && !ends) shape->Delete();
+      else if (shape == nullptr && ends)
+        if (TDGObject* original = main->ShapeOf(connection)) gathered.push_back(original);
+    }
+    CopyShapesToDiagram(gathered, diagram);
+  }
+}
+
+TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view elementName, TVELDiagram* diagram,
+                                   bool pasting) {
+  const int32_t id = StrToInt(ReadLeafFromXML("ID", element, "0"));
+  if (id == 0 || DataDictionary == nullptr) return nullptr;
+  TVELNamedObject* object = DataDictionary->FindByOriginalID(id);
+  if (object == nullptr) return nullptr;
+  TVELDiagram* target = diagram;
+  if (target == nullptr) target = FindByID(StrToIntDef(ReadLeafFromXML("DIAGRAMID", element, "-1"), -1));
+  if (target == nullptr || target->ShapeOf(object) != nullptr) return nullptr;
+  // The element must be the kind of shape the object has ("VIEWC" never is).
+  const auto& kinds = ShapeKinds();
+  const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const TDGShapeKind& k) { return SameText(k.ElementName, elementName); });
+  if (kind == kinds.end() || !kind->Fits(object)) return nullptr;
+  TDGObject* shape = target->CreateShape(object);
+  if (shape == nullptr) return nullptr;
+  shape->LoadProperties(element);
+  if (pasting) {
+    shape->Changed();
+    target->Selection().Clear();
+    target->Select(shape);
+  }
+  return shape;
+}
+
+void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool pasting) {
+  for (const TDGShapeKind& kind : ShapeKinds()) {
+    long long position = 0;
+    std::string_view element;
+    while (GetNextElementFromXML(kind.ElementName, position, text, element)) {
+      if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
+      LoadShape(element, kind.ElementName, diagram, pasting);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- storage
+
+std::string TVELDiagrams::SaveToText() const {
+  std::string body = ValueToXML("LASTID", IntToStr(LastID));
+  body += DisplayPreferences.SaveToXML("DisplayPreferences");
+  body += ValueToXML("DIAGRAMFOLDERS", Folders.GetAsText());
+  for (const auto& diagram : diagrams_) body += WrapInXMLTag("DIAGRAM", diagram->SaveProperties());
+  std::vector<const TDGObject*> shapes;
+  for (const auto& diagram : diagrams_) {
+    for (const TDGControl* control : diagram->Controls()) shapes.push_back(control);
+    for (const TDGConnector* connector : diagram->Connectors()) shapes.push_back(connector);
+  }
+  std::string controls;
+  for (const TShapeContainer& container : kContainers) {
+    std::string elements;
+    for (const TDGObject* shape : shapes)
+      if (shape->ElementName == container.ElementName) elements += shape->GetText();
+    controls += WrapInXMLTag(container.Wrapper, elements);
+  }
+  body += WrapInXMLTag("CONTROLS", controls);
+  return WrapInXMLTag("DIAGRAMS", body);
+}
+
+void TVELDiagrams::LoadFromText(std::string_view text) {
+  static constexpr std::string_view kMissing = "\x01";
+  long long position = 0;
+  std::string_view body = GetElementViewFromXML("DIAGRAMS", position, text, kMissing);
+  if (body.data() == kMissing.data()) body = text;
+
+  LastID = StrToInt(ReadLeafFromXML("LASTID", body, "-1"));
+  DisplayPreferences.LoadFromXML(ReadRawLeafFromXML("DISPLAYPREFERENCES", body));
+  Folders.AddText(ReadLeafFromXML("DIAGRAMFOLDERS", body));
+
+  position = 0;
+  std::string_view element;
+  while (GetNextElementFromXML("DIAGRAM", position, body, element)) ReadDiagram(element);
+  CheckLastID();
+  LoadShapes(body, nullptr, false);
+  ApplyDisplayPreferences();
+}
+
+void TVELDiagrams::ApplyDisplayPreferences() {
+  auto setLive = [this](bool live) {
+    for (const auto& diagram : diagrams_) {
+      for (TDGControl* control : diagram->Controls()) control->ChangesEnabled = live;
+      for (TDGConnector* connector : diagram->Connectors()) connector->ChangesEnabled = live;
+    }
+  };
+  const TVELSettingsList& p = DisplayPreferences;
+  auto font = [&p](const char* key, TFont& target) {
+    const std::string value = p.GetValue(key);
+    if (!value.empty()) TextToFont(value, target);
+  };
+  try {
+    for (const auto& diagram : diagrams_) {
+      diagram->SetLandscape(IsLandscape(p.GetValue("PAPERORIENTATION")));
+      diagram->SetPaperSize(static_cast<uint8_t>(PaperSizeFromName(p.GetValue("PAPERSIZE"))));
+      diagram->CustomPaperWidth = StrToIntDef(p.GetValue("CUSTOMPAPERWIDTH"), 212);
+      diagram->CustomPaperHeight = StrToIntDef(p.GetValue("CUSTOMPAPERHEIGHT"), 279);
+    }
+    setLive(false);
+    for (const auto& diagram : diagrams_) ApplyDiagramDisplaySettings(*diagram);
+    for (const auto& diagram : diagrams_) {
+      for (TDGControl* control : diagram->Controls()) {
+        if (auto* box = dynamic_cast<TDGEntityControl*>(control)) {
+          font("EntAttrFont", box->Font);
+          font("EntNameFont", box->NameFont);
+          font("EntPKFont", box->PKFont);
+          font("EntFKFont", box->FKFont);
+          box->IndicatorBitmaps = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorBitmaps")));
+          box->IndicatorPosition = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorPosition")));
+          box->UseIndicatorLine = TextToBool(p.GetValue("UseIndicatorLine")) ? 1 : 0;
+          box->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
+          box->PKIndicator = p.GetValue("PKIndicator");
+          box->FKIndicator = p.GetValue("FKIndicator");
+          box->PFIndicator = p.GetValue("PFIndicator");
+          box->NotNullIndicator = p.GetValue("NotNullIndicator");
+        } else if (dynamic_cast<TDGTextAreaControl*>(control) != nullptr ||
+                   dynamic_cast<TDGGroupBoxControl*>(control) != nullptr) {
+          control->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
+        }
+      }
+      for (TDGConnector* connector : diagram->Connectors())
+        if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr)
+          font("CaptionFont", connector->Font);
+    }
+  } catch (...) {
+    setLive(true);
+    for (const auto& diagram : diagrams_) RefreshShapes(*diagram);
+    throw;
+  }
+  setLive(true);
+  for (const auto& diagram : diagrams_) RefreshShapes(*diagram);
+}
