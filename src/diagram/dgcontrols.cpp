@@ -230,8 +230,8 @@ void TDGEntityControl::Changed() {
         switch (VisibleAttributes) {
           case 1: DataTypeTexts.push_back(type->DataType); break;
           case 2: DataTypeTexts.push_back(domain != nullptr ? domain->GetName() : type->DataType); break;
-          case 3: DataTypeTexts.push_back(type->PhysNameText); break;
-          case 4: DataTypeTexts.push_back(domain != nullptr ? domain->GetName() : type->PhysNameText); break;
+          case 3: DataTypeTexts.push_back(type->PhysNameText()); break;
+          case 4: DataTypeTexts.push_back(domain != nullptr ? domain->GetName() : type->PhysNameText()); break;
           default: DataTypeTexts.emplace_back(); break;
         }
         LineLabels.push_back(LabelsOf(*attribute));
