@@ -15,7 +15,9 @@ jobs=$(nproc)
 if [ $sanitize -eq 1 ]; then
   build=build-sanitize
   extra=(-DVARLO_SANITIZE=ON -DVARLO_BUILD_BENCH=OFF)
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  # A request no allocator can serve answers null, as without the sanitizer:
+  # the image code must report it, not the sanitizer abort it.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
