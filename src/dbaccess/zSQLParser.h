@@ -21,6 +21,7 @@
 #include "utils/zStringUtils.h"
 
 class TVELDataDictionary;
+class TVELDatabaseObject;
 class TVELEntity;
 class TVELAttribute;
 class TVELDomain;
@@ -140,6 +141,9 @@ private:
   std::string JoinExpanded(const TStringList& tokens, int from) const;
   // Schema and object name of an expanded name token, quotes removed.
   void SplitObjectName(const std::string& token, std::string& schema, std::string& name) const;
+  // A new top-level object of the kind, named and given its schema by the
+  // name token, and announced.
+  TVELDatabaseObject* AddNamedObject(TVELObjectType type, const std::string& nameToken);
   // A name token that may be a literal written N'...'.
   std::string NationalName(const std::string& token) const;
   // CREATE RULE and CREATE DEFAULT: name -> text into the list.

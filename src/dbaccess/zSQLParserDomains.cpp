@@ -87,12 +87,7 @@ void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
       typeStart = NextNonBlankAfter(typeStart, tokens);
   }
 
-  std::string schema, name;
-  SplitObjectName(tokens[nameAt], schema, name);
-  auto* domain = Model->AddObject<TVELDomain>(true);
-  domain->SetName(name);
-  domain->Schema = schema;
-  DoObjectAdded(domain);
+  auto* domain = static_cast<TVELDomain*>(AddNamedObject(TVELObjectType::Domain, tokens[nameAt]));
   if (typeStart >= 0) {
     // The type reader may rewrite array tokens; the statement stays as it is.
     TStringList typeTokens = tokens;

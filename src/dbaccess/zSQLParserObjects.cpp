@@ -50,6 +50,16 @@ void TVELSQLParser::SplitObjectName(const std::string& token, std::string& schem
   SplitQualifiedName(ExpandStringRefs(token), schema, second, name, true, true);
 }
 
+TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken) {
+  std::string schema, name;
+  SplitObjectName(nameToken, schema, name);
+  auto* object = static_cast<TVELDatabaseObject*>(Model->AddObject(type, true));
+  object->SetName(name);
+  object->Schema = schema;
+  DoObjectAdded(object);
+  return object;
+}
+
 void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, const TStringList& tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
@@ -144,12 +154,7 @@ void TVELSQLParser::ParseCreateProcedure(const TStringList& tokens) {
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
 
-  std::string schema, name;
-  SplitObjectName(tokens[nameAt], schema, name);
-  auto* routine = Model->AddObject<TVELProcedure>(true);
-  routine->SetName(name);
-  routine->Schema = schema;
-  DoObjectAdded(routine);
+  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
   routine->Code = JoinExpanded(tokens, start);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),
              nullptr);
@@ -164,12 +169,7 @@ void TVELSQLParser::ParseCreateView(const TStringList& tokens) {
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
 
-  std::string schema, name;
-  SplitObjectName(tokens[nameAt], schema, name);
-  auto* view = Model->AddObject<TVELView>(true);
-  view->SetName(name);
-  view->Schema = schema;
-  DoObjectAdded(view);
+  auto* view = static_cast<TVELView*>(AddNamedObject(TVELObjectType::View, tokens[nameAt]));
   view->Code = JoinExpanded(tokens, create);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("View \"%s\" successfully imported.", view->GetName()), nullptr);
 }
