@@ -1,6 +1,9 @@
 // Domain, type, rule, default and comment statements of the script import.
 // Rules and defaults are remembered by name for the run only, so a bind finds
 // only what the script created before it.
+#include <algorithm>
+#include <vector>
+
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
@@ -9,6 +12,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zFormat.h"
 
 namespace {
 
@@ -45,7 +49,8 @@ std::vector<TStringList> ParenthesisedItems(const TStringList& tokens, int open)
   }
   for (TStringList& item : items) {
     while (!item.empty() && IsBlankToken(item.back())) item.pop_back();
-    item.erase(item.begin(), std::find_if(item.begin(), item.end(), [](const std::string& t) { return !IsBlankToken(t); }));
+    const auto first = std::find_if(item.begin(), item.end(), [](const std::string& t) { return !IsBlankToken(t); });
+    item.erase(item.begin(), first);
   }
   return items;
 }
@@ -54,8 +59,8 @@ std::vector<TStringList> ParenthesisedItems(const TStringList& tokens, int open)
 
 std::string TVELSQLParser::NationalName(const std::string& token) const {
   const std::string name = NameOf(token);
-  return token.starts_with("N%") || token.starts_with("n%") ? UnquoteIdentifier(std::string_view(name).substr(std::min<std::size_t>(1, name.size())))
-                                 : name;
+  if (!token.starts_with("N%") && !token.starts_with("n%")) return name;
+  return UnquoteIdentifier(std::string_view(name).substr(std::min<std::size_t>(1, name.size())));
 }
 
 void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
@@ -128,7 +133,8 @@ void TVELSQLParser::ParseNamedText(std::string_view word, const TStringList& tok
     AddMessage(nullptr, TVELMessageKind::Error, Fmt("Invalid CREATE %s statement found.", word), nullptr);
     return;
   }
-  const int from = FindToken("AS", 0, tokens) >= 0 ? IndexAfterToken("AS", 0, tokens) : NextNonBlankAfter(nameAt, tokens);
+  const int from =
+      FindToken("AS", 0, tokens) >= 0 ? IndexAfterToken("AS", 0, tokens) : NextNonBlankAfter(nameAt, tokens);
   std::string text;
   for (int i = from; from >= 0 && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
   list.SetValue(ExpandStringRefs(tokens[nameAt]), ExpandStringRefs(text));
@@ -237,7 +243,8 @@ void TVELSQLParser::ParseExtendedProperty(const std::string& text) {
       return;
     TStringList values;
     for (int i = first + 1; i < static_cast<int>(tokens.size()); ++i)
-      if (!IsBlankToken(tokens[i]) && tokens[i] != ",") values.push_back(WithoutNationalPrefix(ExpandStringRefs(tokens[i])));
+      if (!IsBlankToken(tokens[i]) && tokens[i] != ",")
+        values.push_back(WithoutNationalPrefix(ExpandStringRefs(tokens[i])));
     if (values.empty()) return;
 
     const std::string& quote = Model->DatabaseSettings->QUOTE;

@@ -1,6 +1,8 @@
 // Index, view, routine, trigger and sequence statements of the script
 // import. Bodies of views, routines and triggers are kept as code text; only
 // names, owning tables and a few options are read from them.
+#include <algorithm>
+
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"

@@ -96,6 +96,27 @@ TEST_F(SqlImport, ForeignKeyRulesAndMissingParents) {
   EXPECT_EQ(Relationship("fk_c")->DeleteRule, TVELReferentialAction::Restrict);
 }
 
+TEST_F(SqlImport, ForeignKeysInTheKeySettleInOneLoad) {
+  // Columns that refuse NULL make the parent mandatory, so a key column's
+  // relationship is identifying already after the import's own rebuild.
+  TVELDataDictionary& model =
+      Import("CREATE TABLE p (id INT NOT NULL PRIMARY KEY);\n"
+             "CREATE TABLE c (p_id INT NOT NULL, n INT NOT NULL, o INT, PRIMARY KEY (p_id, n),\n"
+             "  CONSTRAINT fk_key FOREIGN KEY (p_id) REFERENCES p (id),\n"
+             "  CONSTRAINT fk_o FOREIGN KEY (o) REFERENCES p);\n");
+  ASSERT_NE(Relationship("fk_key"), nullptr);
+  EXPECT_TRUE(Relationship("fk_key")->MandatoryParent);
+  EXPECT_EQ(Relationship("fk_key")->RelationshipType, TVELRelationshipType::Identifying);
+  EXPECT_FALSE(Relationship("fk_o")->MandatoryParent);
+  EXPECT_EQ(Relationship("fk_o")->RelationshipType, TVELRelationshipType::NonIdentifying);
+  const std::string text = model.SaveToXML();
+  TFixtureTargetsScope scope;
+  TVELDataDictionary copy;
+  copy.SetTargetDBMS("sqlscript");
+  copy.LoadFromXML(text);
+  EXPECT_EQ(copy.SaveToXML(), text);
+}
+
 TEST_F(SqlImport, ColumnClauses) {
   struct Case {
     const char* definition;
