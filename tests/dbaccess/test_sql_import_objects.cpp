@@ -277,3 +277,34 @@ TEST_F(SqlImport, ExtendedPropertiesDescribeTablesAndColumns) {
   EXPECT_EQ(Column("dbo.lines", "price")->Comment, "By place");
   EXPECT_EQ(Entity("dbo.others")->Comment, "");
 }
+
+TEST(SqlImportStatements, CutShortStatementsRaiseNothing) {
+  // Each parser reads tokens at fixed places after its keywords: a statement
+  // that ends right after one must neither read past the list nor raise
+  // (the sanitized build checks the reads).
+  auto model = NewModel("sqlscript");
+  TVELSQLParser parser;
+  parser.Model = model.get();
+  for (const char* text :
+       {"CREATE INDEX", "CREATE INDEX ix ON", "CREATE INDEX ix ON t (", "CREATE VIEW v AS", "CREATE VIEW",
+        "CREATE TRIGGER", "CREATE TRIGGER trg ON", "CREATE TRIGGER trg FOR", "CREATE SEQUENCE",
+        "CREATE SEQUENCE s START WITH", "CREATE SEQUENCE s MINVALUE", "CREATE SEQUENCE s INCREMENT BY",
+        "CREATE SEQUENCE s CACHE", "CREATE FUNCTION", "ALTER PROCEDURE p AS", "EXEC sp_addtype", "EXEC sp_bindrule",
+        "EXEC sp_bindefault 'x'", "EXEC sp_addextendedproperty", "EXECUTE sp_addextendedproperty 'MS_Description'",
+        "COMMENT ON", "COMMENT ON TABLE IS", "COMMENT ON COLUMN IS", "COMMENT ON t (", "LABEL ON t (a IS",
+        "CREATE DOMAIN d AS", "CREATE TYPE t FROM", "CREATE RULE r AS", "CREATE DEFAULT d AS",
+        "CREATE TABLE t (a INT, KEY", "CREATE TABLE t (a INT, INDEX ix ("}) {
+    EXPECT_NO_THROW(parser.ParseStatement(text)) << text;
+  }
+  // What the statements name is made; an index says what it lacks.
+  EXPECT_EQ(parser.Messages, (TStringList{"Error : Table in index \"ix\" not defined.",
+                                          "Error : Index columns for index \"ix\" not found.",
+                                          "View \"v\" successfully imported.",
+                                          "Sequence \"s\" successfully imported.",
+                                          "Sequence \"s\" successfully imported.",
+                                          "Sequence \"s\" successfully imported.",
+                                          "Sequence \"s\" successfully imported.",
+                                          "Procedure \"p\" successfully imported.",
+                                          "t : Adding table \"t\".",
+                                          "t : Adding table \"t\"."}));
+}
