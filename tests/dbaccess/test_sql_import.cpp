@@ -37,12 +37,7 @@ TEST_F(SqlImport, TablesAndAForeignKeyToALaterTable) {
   // another round changes nothing.
   EXPECT_EQ(model.GetTargetDBMSId(), "sqlscript");
   EXPECT_EQ(model.DataTypes->IndexOfListName("NVARCHAR") >= 0, true);
-  const std::string text = model.SaveToXML();
-  TFixtureTargetsScope scope;
-  TVELDataDictionary copy;
-  copy.SetTargetDBMS("sqlscript");
-  copy.LoadFromXML(text);
-  EXPECT_EQ(copy.SaveToXML(), text);
+  EXPECT_EQ(ReloadedText(model), model.SaveToXML());
 }
 
 TEST_F(SqlImport, ForeignKeys) {
@@ -109,12 +104,7 @@ TEST_F(SqlImport, ForeignKeysInTheKeySettleInOneLoad) {
   EXPECT_EQ(Relationship("fk_key")->RelationshipType, TVELRelationshipType::Identifying);
   EXPECT_FALSE(Relationship("fk_o")->MandatoryParent);
   EXPECT_EQ(Relationship("fk_o")->RelationshipType, TVELRelationshipType::NonIdentifying);
-  const std::string text = model.SaveToXML();
-  TFixtureTargetsScope scope;
-  TVELDataDictionary copy;
-  copy.SetTargetDBMS("sqlscript");
-  copy.LoadFromXML(text);
-  EXPECT_EQ(copy.SaveToXML(), text);
+  EXPECT_EQ(ReloadedText(model), model.SaveToXML());
 }
 
 TEST_F(SqlImport, ColumnClauses) {

@@ -85,3 +85,13 @@ inline std::vector<std::pair<std::string, std::string>> PairNames(const TVELRela
   }
   return pairs;
 }
+
+// The model's text after one more round through its own text, on its
+// fixture target.
+inline std::string ReloadedText(const TVELDataDictionary& model) {
+  TFixtureTargetsScope scope;
+  TVELDataDictionary copy;
+  copy.SetTargetDBMS(model.GetTargetDBMSId());
+  copy.LoadFromXML(model.SaveToXML());
+  return copy.SaveToXML();
+}
