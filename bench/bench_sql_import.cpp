@@ -1,6 +1,7 @@
-// The script import over the public corpus scripts whose target ships
-// (PostgreSQL and SQLite; skipped when the corpus is absent) and over a
-// generated 600 KB script of tables, foreign keys and data statements.
+// The script import, the whole statement chain, over the public corpus
+// scripts whose import the tests accept, each on its target (skipped when the
+// corpus is absent), and over a generated 600 KB script of tables, foreign
+// keys and data statements.
 // Reported as MB/s of script text; goal: 50 MB/s or more on the corpus.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/zCreateDBConnection.h"
@@ -78,20 +80,25 @@ std::filesystem::path GeneratedScript() {
 void BM_ImportGeneratedScript(benchmark::State& state) { ImportRepeatedly(state, GeneratedScript(), "postgresql9"); }
 BENCHMARK(BM_ImportGeneratedScript)->Unit(benchmark::kMillisecond);
 
-// One benchmark per corpus script of a shipped target, named after the file.
+// One benchmark per corpus script whose import the tests accept, on its
+// target, named after the file.
 const bool kCorpusRegistered = [] {
   std::error_code error;
   const std::filesystem::path folder = CorpusFolder();
   if (!std::filesystem::is_directory(folder, error)) return false;
+  const std::pair<const char*, const char*> accepted[] = {
+      {"chinook/Chinook_Sqlite.sql", "sqlite3"},
+      {"chinook/Chinook_Db2.sql", "dbindependent"},
+      {"chinook/Chinook_Oracle.sql", "dbindependent"},
+      {"chinook/Chinook_SqlServer.sql", "dbindependent"},
+      {"chinook/Chinook_PostgreSql.sql", "postgresql9"},
+      {"sakila/sqlite-sakila-schema.sql", "sqlite3"},
+      {"sakila/db2-sakila-schema.sql", "dbindependent"},
+      {"sakila/postgres-sakila-schema.sql", "postgresql9"},
+  };
   std::vector<std::pair<std::filesystem::path, std::string>> scripts;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
-    const std::string name = entry.path().filename().string();
-    if (name.find("PostgreSql") != std::string::npos || name.starts_with("postgres"))
-      scripts.emplace_back(entry.path(), "postgresql9");
-    else if (name.find("Sqlite") != std::string::npos || name.starts_with("sqlite"))
-      scripts.emplace_back(entry.path(), "sqlite3");
-  }
+  for (const auto& [file, target] : accepted)
+    if (std::filesystem::is_regular_file(folder / file, error)) scripts.emplace_back(folder / file, target);
   for (const auto& [path, target] : scripts)
     benchmark::RegisterBenchmark(("BM_ImportCorpus/" + path.filename().string()).c_str(),
                                  [path, target](benchmark::State& state) { ImportRepeatedly(state, path, target); })

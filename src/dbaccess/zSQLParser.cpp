@@ -369,18 +369,3 @@ void TVELSQLParser::ClearNullDefaults() {
     if (SameText(attribute->GetDefaultValue(), "NULL")) attribute->SetDefaultValue("");
   }
 }
-
-// ---------------------------------------------------------------- not read yet
-
-void TVELSQLParser::ParseComment(const TStringList&, const std::string&) {}
-void TVELSQLParser::ParseCreateRule(const TStringList&) {}
-void TVELSQLParser::ParseCreateDefault(const TStringList&) {}
-void TVELSQLParser::ParseBindRule(const TStringList&) {}
-void TVELSQLParser::ParseBindDefault(const TStringList&) {}
-void TVELSQLParser::ParseCreateDomain(const TStringList&) {}
-void TVELSQLParser::ParseAddType(const TStringList&) {}
-void TVELSQLParser::ParseCreateIndex(TVELEntity*, const TStringList&) {}
-void TVELSQLParser::ParseCreateProcedure(const TStringList&) {}
-void TVELSQLParser::ParseCreateView(const TStringList&) {}
-void TVELSQLParser::ParseCreateSequence(const TStringList&) {}
-void TVELSQLParser::ParseCreateTrigger(const TStringList&) {}

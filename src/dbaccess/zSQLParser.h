@@ -21,6 +21,7 @@
 #include "utils/zStringUtils.h"
 
 class TVELDataDictionary;
+class TVELDatabaseObject;
 class TVELEntity;
 class TVELAttribute;
 class TVELDomain;
@@ -92,8 +93,8 @@ public:
   // text. A start of -1 (no type) raises.
   void ParseDataType(int start, TVELAttribute* attribute, TStringList& tokens, TVELDomain* domain);
 
-  // ---- statements not read yet: indexes, views, routines, triggers,
-  // sequences, domains, types, rules, defaults and comments.
+  // ---- domains, types, rules, defaults and comments
+  // COMMENT ON / LABEL ON, or EXEC sp_addextendedproperty with a description.
   void ParseComment(const TStringList& tokens, const std::string& text);
   void ParseCreateRule(const TStringList& tokens);
   void ParseCreateDefault(const TStringList& tokens);
@@ -101,6 +102,10 @@ public:
   void ParseBindDefault(const TStringList& tokens);
   void ParseCreateDomain(const TStringList& tokens);
   void ParseAddType(const TStringList& tokens);
+
+  // ---- indexes, views, routines, triggers and sequences
+  // With an entity the index element of its CREATE TABLE, without one a
+  // statement.
   void ParseCreateIndex(TVELEntity* entity, const TStringList& tokens);
   void ParseCreateProcedure(const TStringList& tokens);
   void ParseCreateView(const TStringList& tokens);
@@ -131,6 +136,22 @@ private:
   TNameIndex& Names() const;
   mutable std::unique_ptr<TNameIndex> names_;
   bool TargetIsMySQL() const;
+  // The tokens from from on, expanded, line breaks as CR LF: the code of
+  // views, routines and triggers. Empty for a from of -1.
+  std::string JoinExpanded(const TStringList& tokens, int from) const;
+  // Schema and object name of an expanded name token, quotes removed.
+  void SplitObjectName(const std::string& token, std::string& schema, std::string& name) const;
+  // A new top-level object of the kind, named and given its schema by the
+  // name token, and announced.
+  TVELDatabaseObject* AddNamedObject(TVELObjectType type, const std::string& nameToken);
+  // A name token that may be a literal written N'...'.
+  std::string NationalName(const std::string& token) const;
+  // CREATE RULE and CREATE DEFAULT: name -> text into the list.
+  void ParseNamedText(std::string_view word, const TStringList& tokens, TVELSettingsList& list);
+  // sp_bindrule (rule) and sp_bindefault.
+  void ParseBind(std::string_view procedureWord, const TStringList& tokens, bool rule);
+  void ParseCommentOn(const TStringList& tokens);
+  void ParseExtendedProperty(const std::string& text);
   void LoadSource(TStringList& lines) const;
   void LinkSequences();
   void RetryDeferredForeignKeys();

@@ -77,10 +77,10 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   const int listStart = open < 0 ? -1 : NextNonBlankAfter(open, tokens);
 
   auto* entity = Model->AddObject<TVELEntity>(true);
-  std::string first, second, name;
-  SplitQualifiedName(ExpandStringRefs(tokens[nameAt]), first, second, name, true, true);
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
   entity->SetName(name);
-  entity->Schema = first;
+  entity->Schema = schema;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Adding table \"%s\".", entity->GetName()), entity);
   DoObjectAdded(entity);
 
@@ -383,6 +383,14 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     TVELNamedObject* key = parent->Attributes.FindByName(parentColumns[i]);
     if (child != nullptr && key != nullptr) relationship->AddPair(key->ID, child->ID);
   }
+  // Foreign key columns that refuse NULL make the parent mandatory. Left
+  // unset, the model's key synchronisation would settle the relationship's
+  // kind only on the second load, and a saved import would change on reload.
+  std::vector<TVELAttribute*> foreignKeys;
+  relationship->GetFKAttributes(foreignKeys);
+  relationship->MandatoryParent =
+      !foreignKeys.empty() &&
+      std::all_of(foreignKeys.begin(), foreignKeys.end(), [](const TVELAttribute* a) { return a->IsNotNull(); });
 }
 
 void TVELSQLParser::ParseAlterTable(const TStringList& tokens) {

@@ -30,6 +30,13 @@ inline int TokenAfterWord(std::string_view word, int start, const TStringList& t
   return start < 0 ? -1 : IndexAfterToken(word, start, tokens);
 }
 
+// The count-th non-blank token after index; -1 when the list ends first or
+// index is -1.
+inline int NonBlankAfter(int index, int count, const TStringList& tokens) {
+  for (int i = 0; i < count && index >= 0; ++i) index = NextNonBlankAfter(index, tokens);
+  return index;
+}
+
 // The non-blank tokens after the "(" at open up to the next ")", without the
 // commas; none when open is no "(".
 inline TStringList TokensInParens(const TStringList& tokens, int open) {

@@ -10,84 +10,8 @@
 #include "model/zSequence.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "zModelTestSupport.h"
+#include "zSqlImportTest.h"
 #include "zTestHelpers.h"
-
-namespace {
-
-const TStringList kProgressLines = {"Start prepare.", "Preparing the SQL script.", "Building strings table.",
-                                    "End prepare.",   "Start parsing.",            "End parsing."};
-
-// The plain connection stands in for the driver "sql", which lives above this
-// folder; its script class is the base one that driver uses.
-class SqlImport : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RegisterDBDriver("sql", [] { return std::make_unique<TDBConnection>(); });
-    dir_ = MakeTestTempDir();
-  }
-  void TearDown() override {
-    UnregisterDBDriver("sql");
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string WriteScript(const std::string& bytes, const std::string& name = "dump.sql") {
-    const std::string file = dir_ + "/" + name;
-    WriteBytes(file, bytes);
-    return file;
-  }
-
-  // Imports the script bytes into the model (a new one of the target when none is given).
-  TVELDataDictionary& Import(const std::string& bytes, const std::string& target = "sqlscript",
-                             TVELDataDictionary* into = nullptr) {
-    if (into == nullptr) {
-      model_ = NewModel(target);
-      into = model_.get();
-    }
-    RunImport(*into, WriteScript(bytes));
-    return *into;
-  }
-
-  void RunImport(TVELDataDictionary& model, const std::string& fileName) {
-    TFixtureTargetsScope scope;
-    added_.clear();
-    ImportSQLFile(model, &options_, fileName, [this](TVELNamedObject* object) { added_.push_back(object->GetName()); },
-                  &messages_);
-  }
-
-  // The message lines after the script's progress texts.
-  TStringList ParserLines() const {
-    TStringList lines = messages_;
-    const auto it = std::search(lines.begin(), lines.end(), kProgressLines.begin(), kProgressLines.end());
-    if (it != lines.end()) lines.erase(it, it + static_cast<std::ptrdiff_t>(kProgressLines.size()));
-    return lines;
-  }
-
-  TVELEntity* Entity(const std::string& name) const { return model_->FindEntity(name); }
-  TVELAttribute* Column(const std::string& table, const std::string& column) const {
-    TVELEntity* entity = Entity(table);
-    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(column)) : nullptr;
-  }
-  TVELRelationship* Relationship(const std::string& name) const { return model_->FindRelationship(name); }
-
-  std::string dir_;
-  std::unique_ptr<TVELDataDictionary> model_;
-  TVELSettingsList options_;
-  TStringList messages_;
-  TStringList added_;
-};
-
-std::vector<std::pair<std::string, std::string>> PairNames(const TVELRelationship& relationship) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (int i = 0; i < relationship.PairCount(); ++i) {
-    const TVELPair* pair = relationship.GetPair(i);
-    const TVELAttribute* key = relationship.GetParentAttribute(pair->KeyID);
-    const TVELAttribute* fk = relationship.GetChildAttribute(pair->ForeignKeyID);
-    pairs.emplace_back(key ? key->GetName() : "?", fk ? fk->GetName() : "?");
-  }
-  return pairs;
-}
-
-}  // namespace
 
 TEST_F(SqlImport, TablesAndAForeignKeyToALaterTable) {
   TVELDataDictionary& model =
@@ -113,12 +37,7 @@ TEST_F(SqlImport, TablesAndAForeignKeyToALaterTable) {
   // another round changes nothing.
   EXPECT_EQ(model.GetTargetDBMSId(), "sqlscript");
   EXPECT_EQ(model.DataTypes->IndexOfListName("NVARCHAR") >= 0, true);
-  const std::string text = model.SaveToXML();
-  TFixtureTargetsScope scope;
-  TVELDataDictionary copy;
-  copy.SetTargetDBMS("sqlscript");
-  copy.LoadFromXML(text);
-  EXPECT_EQ(copy.SaveToXML(), text);
+  EXPECT_EQ(ReloadedText(model), model.SaveToXML());
 }
 
 TEST_F(SqlImport, ForeignKeys) {
@@ -170,6 +89,22 @@ TEST_F(SqlImport, ForeignKeyRulesAndMissingParents) {
   ASSERT_NE(Relationship("fk_c"), nullptr);
   EXPECT_EQ(Relationship("fk_c")->UpdateRule, TVELReferentialAction::Restrict);
   EXPECT_EQ(Relationship("fk_c")->DeleteRule, TVELReferentialAction::Restrict);
+}
+
+TEST_F(SqlImport, ForeignKeysInTheKeySettleInOneLoad) {
+  // Columns that refuse NULL make the parent mandatory, so a key column's
+  // relationship is identifying already after the import's own rebuild.
+  TVELDataDictionary& model =
+      Import("CREATE TABLE p (id INT NOT NULL PRIMARY KEY);\n"
+             "CREATE TABLE c (p_id INT NOT NULL, n INT NOT NULL, o INT, PRIMARY KEY (p_id, n),\n"
+             "  CONSTRAINT fk_key FOREIGN KEY (p_id) REFERENCES p (id),\n"
+             "  CONSTRAINT fk_o FOREIGN KEY (o) REFERENCES p);\n");
+  ASSERT_NE(Relationship("fk_key"), nullptr);
+  EXPECT_TRUE(Relationship("fk_key")->MandatoryParent);
+  EXPECT_EQ(Relationship("fk_key")->RelationshipType, TVELRelationshipType::Identifying);
+  EXPECT_FALSE(Relationship("fk_o")->MandatoryParent);
+  EXPECT_EQ(Relationship("fk_o")->RelationshipType, TVELRelationshipType::NonIdentifying);
+  EXPECT_EQ(ReloadedText(model), model.SaveToXML());
 }
 
 TEST_F(SqlImport, ColumnClauses) {

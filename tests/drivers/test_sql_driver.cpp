@@ -6,6 +6,7 @@
 #include "generation/zDBRestructure.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zTrigger.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "zTestPaths.h"
@@ -99,9 +100,11 @@ TEST(SQLDriver, ServesTheScriptImport) {
   TStringList messages;
   ImportSQLFile(model, nullptr, file, nullptr, &messages);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(messages.back(), "c : Adding table \"c\".");
+  EXPECT_EQ(messages.back(), "Trigger \"trg\" successfully imported.");
   ASSERT_NE(model.FindEntity("c"), nullptr);
   EXPECT_EQ(model.FindEntity("c")->TableOptions, "");
+  ASSERT_EQ(model.FindEntity("c")->Triggers.Count(), 1);
+  EXPECT_TRUE(model.FindEntity("c")->GetTrigger(0)->Code.ends_with("BEGIN SET x = 1;\r\nEND"));
   TVELObjectRefs relationships;
   model.GetRelationships(relationships);
   EXPECT_EQ(relationships.Count(), 1);

@@ -1,0 +1,272 @@
+// Domain, type, rule, default and comment statements of the script import.
+// Rules and defaults are remembered by name for the run only, so a bind finds
+// only what the script created before it.
+#include <algorithm>
+#include <vector>
+
+#include "dbaccess/zSQLParser.h"
+#include "dbaccess/zSQLParserTokens.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+// The arguments of sp_addextendedproperty, by name or by place.
+constexpr std::string_view kPropertyParameters[] = {
+    "@name=",       "@value=",      "@level0type=", "@level0name=", "@level1type=", "@level1name=", "@level2type=",
+    "@level2name=", "@level3type=", "@level3name=", "@level4type=", "@level4name=", "@level5type=", "@level5name="};
+
+// A literal written N'...' loses its N.
+std::string WithoutNationalPrefix(std::string text) {
+  if (text.size() >= 2 && (text[0] == 'N' || text[0] == 'n') && text[1] == '\'') text.erase(0, 1);
+  return text;
+}
+
+// The procedure called by EXEC when its upper-cased name holds the word.
+int CalledProcedure(const TStringList& tokens, std::string_view word) {
+  const int at = IndexAfterToken("EXEC", 0, tokens);
+  return at >= 0 && UpperCase(tokens[at]).find(word) != std::string::npos ? at : -1;
+}
+
+// The tokens between "(" at open and its closing ")", cut at the commas of
+// depth 0 into items, each without blank tokens at its ends.
+std::vector<TStringList> ParenthesisedItems(const TStringList& tokens, int open) {
+  std::vector<TStringList> items(1);
+  const int close = ClosingParen(tokens, open);
+  const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
+  int depth = 0;
+  for (int i = open + 1; i < end; ++i) {
+    const std::string& token = tokens[i];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (token == "," && depth == 0) items.emplace_back();
+    else items.back().push_back(token);
+  }
+  for (TStringList& item : items) {
+    while (!item.empty() && IsBlankToken(item.back())) item.pop_back();
+    const auto first = std::find_if(item.begin(), item.end(), [](const std::string& t) { return !IsBlankToken(t); });
+    item.erase(item.begin(), first);
+  }
+  return items;
+}
+
+}  // namespace
+
+std::string TVELSQLParser::NationalName(const std::string& token) const {
+  const std::string name = NameOf(token);
+  if (!token.starts_with("N%") && !token.starts_with("n%")) return name;
+  return UnquoteIdentifier(std::string_view(name).substr(std::min<std::size_t>(1, name.size())));
+}
+
+void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
+  const int domainAt = FindToken("DOMAIN", 0, tokens);
+  const int typeAt = FindToken("TYPE", 0, tokens);
+  const int replace = FindToken("REPLACE", 0, tokens);
+  const int create = FindToken("CREATE", 0, tokens);
+  if ((domainAt <= 0 && typeAt <= 0) || create < 0) return;
+  // CREATE DOMAIN and CREATE OR REPLACE DOMAIN (TYPE alike), single blanks.
+  const int wordAt = (replace > 0 ? replace : create) + 2;
+  for (int at : {domainAt, typeAt})
+    if (at >= 0 && (create > at || at != wordAt)) return;
+
+  const bool isDomain = domainAt >= 0;
+  const int nameAt = NextNonBlankAfter(isDomain ? domainAt : typeAt, tokens);
+  if (nameAt < 0) {
+    AddMessage(nullptr, TVELMessageKind::Error,
+               isDomain ? "Invalid CREATE DOMAIN statement found." : "Invalid CREATE TYPE statement found.", nullptr);
+    return;
+  }
+  int typeStart = -1;
+  if (isDomain) {
+    typeStart = FindToken("AS", 0, tokens) >= 0 ? IndexAfterToken("AS", 0, tokens) : NextNonBlankAfter(nameAt, tokens);
+  } else {
+    typeStart = FindToken("FROM", nameAt, tokens) >= 0 ? IndexAfterToken("FROM", nameAt, tokens)
+                                                       : NextNonBlankAfter(nameAt, tokens);
+    // CREATE TYPE t AS ENUM (...): the type follows the AS, which is no type.
+    if (TokenIs(tokens, typeStart, "AS") && FindToken("FROM", nameAt, tokens) < 0)
+      typeStart = NextNonBlankAfter(typeStart, tokens);
+  }
+
+  auto* domain = static_cast<TVELDomain*>(AddNamedObject(TVELObjectType::Domain, tokens[nameAt]));
+  if (typeStart >= 0) {
+    // The type reader may rewrite array tokens; the statement stays as it is.
+    TStringList typeTokens = tokens;
+    ParseDataType(typeStart, nullptr, typeTokens, domain);
+  }
+  if (FindToken("DEFAULT", 0, tokens) < 0) {
+    domain->SetDefaultValue("");
+  } else {
+    const std::string value = ExpandStringRefs(TokenAt(tokens, IndexAfterToken("DEFAULT", 0, tokens)));
+    domain->SetDefaultValue(value.empty() ? "''" : value);
+  }
+  ParseCheckConstraint(nullptr, nullptr, tokens, domain);
+}
+
+void TVELSQLParser::ParseAddType(const TStringList& tokens) {
+  const int procedure = CalledProcedure(tokens, "SP_ADDTYPE");
+  if (procedure < 0) return;
+  const int nameAt = NextNonBlankAfter(procedure, tokens);
+  if (nameAt < 0) return;
+  auto* domain = Model->AddObject<TVELDomain>(true);
+  domain->SetName(NationalName(tokens[nameAt]));
+  DoObjectAdded(domain);
+
+  const int typeAt = NonBlankAfter(nameAt, 2, tokens);
+  if (typeAt < 0) return;
+  TStringList typeTokens;
+  SplitTokens(NationalName(tokens[typeAt]), typeTokens);
+  ParseDataType(0, nullptr, typeTokens, domain);
+}
+
+void TVELSQLParser::ParseNamedText(std::string_view word, const TStringList& tokens, TVELSettingsList& list) {
+  if (tokens.empty()) return;
+  const int wordAt = FindToken(word, 0, tokens);
+  const int create = FindToken("CREATE", 0, tokens);
+  if (wordAt < 1 || create < 0 || create > wordAt) return;
+  const int nameAt = NextNonBlankAfter(wordAt, tokens);
+  if (nameAt < 0) {
+    AddMessage(nullptr, TVELMessageKind::Error, Fmt("Invalid CREATE %s statement found.", word), nullptr);
+    return;
+  }
+  const int from =
+      FindToken("AS", 0, tokens) >= 0 ? IndexAfterToken("AS", 0, tokens) : NextNonBlankAfter(nameAt, tokens);
+  std::string text;
+  for (int i = from; from >= 0 && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
+  list.SetValue(ExpandStringRefs(tokens[nameAt]), ExpandStringRefs(text));
+}
+
+void TVELSQLParser::ParseCreateRule(const TStringList& tokens) { ParseNamedText("RULE", tokens, Rules); }
+
+void TVELSQLParser::ParseCreateDefault(const TStringList& tokens) { ParseNamedText("DEFAULT", tokens, Defaults); }
+
+void TVELSQLParser::ParseBind(std::string_view procedureWord, const TStringList& tokens, bool rule) {
+  const TVELSettingsList& texts = rule ? Rules : Defaults;
+  if (texts.Count() == 0) return;
+  const int procedure = CalledProcedure(tokens, procedureWord);
+  if (procedure < 0) return;
+  const int nameAt = NextNonBlankAfter(procedure, tokens);
+  const int targetAt = NonBlankAfter(nameAt, 2, tokens);
+  if (nameAt < 0 || targetAt < 0) return;
+  const std::string text = texts.GetValue(NameOf(tokens[nameAt]));
+  const std::string target = NameOf(tokens[targetAt]);
+
+  if (TVELDomain* domain = Model->FindDomain(target)) {
+    if (rule) domain->SetCheckConstraint(text);
+    else domain->SetDefaultValue(text);
+    return;
+  }
+  const std::size_t dot = target.rfind('.');
+  if (dot == std::string::npos) return;
+  TVELEntity* entity = Model->FindEntity(std::string_view(target).substr(0, dot));
+  auto* attribute =
+      entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(target.substr(dot + 1))) : nullptr;
+  if (attribute == nullptr) return;
+  if (rule) attribute->SetCheckConstraint(text);
+  else attribute->SetDefaultValue(text);
+}
+
+void TVELSQLParser::ParseBindRule(const TStringList& tokens) { ParseBind("SP_BINDRULE", tokens, true); }
+
+void TVELSQLParser::ParseBindDefault(const TStringList& tokens) { ParseBind("SP_BINDEFAULT", tokens, false); }
+
+void TVELSQLParser::ParseComment(const TStringList& tokens, const std::string& text) {
+  int anchor = FindToken("COMMENT", 0, tokens);
+  if (anchor < 0) anchor = FindToken("LABEL", 0, tokens);
+  if (anchor >= 0 && TokenIs(tokens, NextNonBlankAfter(anchor, tokens), "ON") && FindToken("IS", 0, tokens) >= 0) {
+    ParseCommentOn(tokens);
+    return;
+  }
+  // The statement is split again below; only a procedure call can be the
+  // extended-property form, and joining "@name = N'...'" keeps its EXEC.
+  if (FindToken("EXEC", 0, tokens) >= 0 || FindToken("EXECUTE", 0, tokens) >= 0) ParseExtendedProperty(text);
+}
+
+void TVELSQLParser::ParseCommentOn(const TStringList& tokens) {
+  const int wordAt = IndexAfterToken("ON", 0, tokens);
+  if (wordAt < 0) return;
+  const std::string word = UpperCase(tokens[wordAt]);
+  const std::string objectName = NameOf(TokenAt(tokens, IndexAfterToken(word, 0, tokens)));
+  const std::string comment = NameOf(TokenAt(tokens, IndexAfterToken("IS", 0, tokens)));
+
+  if (word == "TABLE") {
+    if (TVELEntity* entity = Model->FindEntity(objectName)) entity->Comment = comment;
+    return;
+  }
+  if (word == "COLUMN") {
+    std::string schema, table, column;
+    SplitQualifiedName(objectName, schema, table, column, true, false);
+    TVELEntity* entity = Model->FindEntity(schema.empty() ? table : schema + "." + table);
+    if (entity == nullptr) return;
+    if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
+      static_cast<TVELAttribute*>(attribute)->Comment = comment;
+    return;
+  }
+
+  // COMMENT ON table (column IS text, ...), the table by its bare name.
+  std::string schema, name;
+  SplitObjectName(tokens[wordAt], schema, name);
+  TVELEntity* entity = Model->FindEntity(name);
+  if (entity == nullptr) return;
+  const int open = FindToken("(", 0, tokens);
+  if (open < 0) return;
+  for (const TStringList& item : ParenthesisedItems(tokens, open)) {
+    if (item.empty()) continue;
+    const int is = IndexAfterToken("IS", 0, item);
+    if (is < 0) continue;
+    if (TVELNamedObject* attribute = entity->Attributes.FindByName(NameOf(item.front())))
+      static_cast<TVELAttribute*>(attribute)->Comment = NameOf(item[is]);
+  }
+}
+
+void TVELSQLParser::ParseExtendedProperty(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(ReplaceAllIgnoringCase(text, " = N", "=N"), tokens);
+  int procedure = IndexAfterToken("EXEC", 0, tokens);
+  if (FindToken("EXEC", 0, tokens) < 0) procedure = IndexAfterToken("EXECUTE", 0, tokens);
+  if (procedure < 0) return;
+  const std::string called = UpperCase(tokens[procedure]);
+  if (called != "SP_ADDEXTENDEDPROPERTY" && called != "SYS.SP_ADDEXTENDEDPROPERTY") return;
+  const int first = NextNonBlankAfter(procedure, tokens);
+  if (first < 0) return;
+  for (std::string& token : tokens)
+    for (std::string_view parameter : kPropertyParameters) token = ReplaceAllIgnoringCase(token, parameter, "");
+
+  try {
+    const std::string property = UpperCase(UnquoteIdentifier(WithoutNationalPrefix(ExpandStringRefs(tokens[first]))));
+    if (property != "MS_DESCRIPTION" && property != "DESCRIPTION" && property != "TABLE DESCRIPTION" &&
+        property != "COLUMN DESCRIPTION")
+      return;
+    TStringList values;
+    for (int i = first + 1; i < static_cast<int>(tokens.size()); ++i)
+      if (!IsBlankToken(tokens[i]) && tokens[i] != ",")
+        values.push_back(WithoutNationalPrefix(ExpandStringRefs(tokens[i])));
+    if (values.empty()) return;
+
+    const std::string& quote = Model->DatabaseSettings->QUOTE;
+    const char quoteChar = quote.empty() ? '"' : quote.front();
+    const std::string comment = RemoveSurroundingQuotes(
+        TrimBlanksAndBreaks(StripSQLCommentsForComment(values[0], quote, quote, TargetIsMySQL() ? "\\" : "'")),
+        quoteChar);
+    auto level = [&](std::size_t at) { return RemoveSurroundingQuotes(values[at], quoteChar); };
+    const std::string schema = values.size() > 2 ? level(2) : std::string();
+    const std::string table = values.size() > 4 ? level(4) : std::string();
+    std::string column = values.size() == 7 ? level(6) : std::string();
+    if (SameText(column, "NULL")) column.clear();
+
+    TVELEntity* entity = Model->FindEntity(table);
+    if (entity == nullptr && !schema.empty()) entity = Model->FindEntity(schema + "." + table);
+    if (entity == nullptr) return;
+    if (column.empty()) {
+      entity->Comment = comment;
+    } else if (TVELNamedObject* attribute = entity->Attributes.FindByName(column)) {
+      static_cast<TVELAttribute*>(attribute)->Comment = comment;
+    }
+  } catch (const std::exception&) {
+    // A call the form does not fit changes nothing.
+  }
+}

@@ -1,0 +1,264 @@
+// Index, view, routine, trigger and sequence statements of the script
+// import. Bodies of views, routines and triggers are kept as code text; only
+// names, owning tables and a few options are read from them.
+#include <algorithm>
+
+#include "dbaccess/zSQLParser.h"
+#include "dbaccess/zSQLParserTokens.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+
+namespace {
+
+// The MINVALUE or MAXVALUE clause: the word after the keyword and up to two
+// more tokens glued to it. "NO MINVALUE" (pg_dump) names no value at all.
+std::string SequenceBound(std::string_view keyword, const TStringList& tokens) {
+  const int at = FindToken(keyword, 0, tokens);
+  if (at < 0) return {};
+  int before = at - 1;
+  while (before >= 0 && IsBlankToken(tokens[before])) --before;
+  if (TokenIs(tokens, before, "NO")) return {};
+  const int value = NextNonBlankAfter(at, tokens);
+  if (value < 0) return {};
+  std::string bound = tokens[value];
+  for (int next = value + 1; next <= value + 2 && !IsBlankToken(TokenAt(tokens, next)); ++next) bound += tokens[next];
+  return bound;
+}
+
+}  // namespace
+
+std::string TVELSQLParser::JoinExpanded(const TStringList& tokens, int from) const {
+  std::string text;
+  if (from < 0) return text;
+  for (int i = from; i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[i];
+    text += token.empty() ? std::string("\r\n") : ExpandStringRefs(token);
+  }
+  return text;
+}
+
+void TVELSQLParser::SplitObjectName(const std::string& token, std::string& schema, std::string& name) const {
+  std::string second;
+  SplitQualifiedName(ExpandStringRefs(token), schema, second, name, true, true);
+}
+
+TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken) {
+  std::string schema, name;
+  SplitObjectName(nameToken, schema, name);
+  auto* object = static_cast<TVELDatabaseObject*>(Model->AddObject(type, true));
+  object->SetName(name);
+  object->Schema = schema;
+  DoObjectAdded(object);
+  return object;
+}
+
+void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, const TStringList& tokens) {
+  if (OptionOff("RevEngIndexes")) return;
+  if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
+  int nameAt = -1;
+  for (std::string_view word : {"INDEX", "KEY", "FULLTEXT"})
+    if (FindToken(word, 0, tokens) >= 0) {
+      nameAt = IndexAfterToken(word, 0, tokens);
+      break;
+    }
+  if (nameAt < 0) return;
+  if (TokenIs(tokens, nameAt, "IF") && FindToken("EXISTS", 0, tokens) >= 0)
+    nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  if (nameAt < 0) return;
+  const std::string name = tokens[nameAt] == "(" ? std::string() : NameOf(tokens[nameAt]);
+
+  std::string tableName;
+  if (entity != nullptr) {
+    tableName = entity->GetName();
+  } else {
+    const int tableAt = IndexAfterToken("ON", 0, tokens);
+    if (tableAt < 0) {
+      AddMessage(nullptr, TVELMessageKind::Error, Fmt("Table in index \"%s\" not defined.", name), nullptr);
+      return;
+    }
+    tableName = NameOf(tokens[tableAt]);
+  }
+
+  const bool unique = FindToken("UNIQUE", 0, tokens) >= 0;
+  std::string clustering;
+  if (!Model->DatabaseSettings->IdxClusteringCodes.empty()) {
+    if (FindToken("NONCLUSTERED", 0, tokens) >= 0) clustering = "NONCLUSTERED";
+    else if (FindToken("CLUSTERED", 0, tokens) >= 0) clustering = "CLUSTERED";
+  }
+  std::string sortOption;
+  if (FindToken("DESC", 0, tokens) >= 0) sortOption = "DESC";
+  if (FindToken("ASC", 0, tokens) >= 0) sortOption = "ASC";
+
+  // Expressions and words such as DESC land among the names too; only the
+  // names of the table's columns become index columns.
+  const int open = FindToken("(", 0, tokens);
+  const TStringList columns = TokensInParens(tokens, open);
+  if (columns.empty()) {
+    // An index without columns would write invalid DDL: none is made.
+    AddMessage(nullptr, TVELMessageKind::Error, Fmt("Index columns for index \"%s\" not found.", name), nullptr);
+    return;
+  }
+  // The options follow the ")" that closes the list, so an expression
+  // column's own parentheses stay out of them.
+  const int close = ClosingParen(tokens, open);
+  const std::string options(TrimView(JoinExpanded(tokens, close < 0 ? -1 : NextNonBlankAfter(close, tokens))));
+
+  // The element form already has its table: a second table of the same name
+  // must not receive the index.
+  TVELEntity* table = entity != nullptr ? entity : FindTable(tableName);
+  if (table == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Error,
+               Fmt("Invalid index \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);
+    return;
+  }
+  const std::string shortName = GetLastNamePart(name);
+  auto* index = table->AddChild<TVELIndex>(true);
+  index->SetNameTemplate(shortName);
+  DoObjectAdded(index);
+  if (unique) index->IndexType = "UNIQUE";
+  if (FindToken("FULLTEXT", 0, tokens) >= 0) index->IndexType = "FULLTEXT";
+  if (!clustering.empty()) index->Clustering = clustering;
+  index->IndexSortOption = sortOption;
+  for (const std::string& column : columns)
+    if (auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(column))))
+      index->AddColumn(attribute, "");
+  index->IndexOptions = options;
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
+}
+
+void TVELSQLParser::ParseCreateProcedure(const TStringList& tokens) {
+  if (OptionOff("RevEngProcedures")) return;
+  // CREATE FUNCTION ... RETURNS TRIGGER belongs to a trigger, and CREATE
+  // TRIGGER ... EXECUTE PROCEDURE names one.
+  if (FindToken("TRIGGER", 0, tokens) >= 0) return;
+  const int procedure = IndexAfterToken("PROCEDURE", 0, tokens);
+  const int function = IndexAfterToken("FUNCTION", 0, tokens);
+  if (FindToken("PROCEDURE", 0, tokens) < 0 && FindToken("FUNCTION", 0, tokens) < 0) return;
+  int start = FindToken("CREATE", 0, tokens);
+  if (start < 0) {
+    start = FindToken("ALTER", 0, tokens);
+    // ALTER FUNCTION f() OWNER TO x changes a routine that exists; only an
+    // ALTER with a body restates one.
+    if (start < 0 || FindToken("AS", 0, tokens) < 0) return;
+  }
+  int nameAt = procedure < 0 ? function : function < 0 ? procedure : std::min(procedure, function);
+  if (nameAt < start) return;
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  if (nameAt < 0) return;
+
+  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
+  routine->Code = JoinExpanded(tokens, start);
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),
+             nullptr);
+}
+
+void TVELSQLParser::ParseCreateView(const TStringList& tokens) {
+  if (OptionOff("RevEngViews")) return;
+  const int create = FindToken("CREATE", 0, tokens);
+  const int as = FindToken("AS", 0, tokens);
+  int nameAt = IndexAfterToken("VIEW", 0, tokens);
+  if (create < 0 || as < 0 || nameAt < create || nameAt > as) return;
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  if (nameAt < 0) return;
+
+  auto* view = static_cast<TVELView*>(AddNamedObject(TVELObjectType::View, tokens[nameAt]));
+  view->Code = JoinExpanded(tokens, create);
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("View \"%s\" successfully imported.", view->GetName()), nullptr);
+}
+
+void TVELSQLParser::ParseCreateTrigger(const TStringList& tokens) {
+  if (OptionOff("RevEngTriggers")) return;
+  const int create = FindToken("CREATE", 0, tokens);
+  int nameAt = IndexAfterToken("TRIGGER", 0, tokens);
+  if (create < 0 || nameAt < 0) return;
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  if (nameAt < 0) return;
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+
+  // ON t in the common form, FOR t where the table follows the trigger's name.
+  const int on = FindToken("ON", nameAt + 1, tokens);
+  const int forWord = FindToken("FOR", nameAt + 1, tokens);
+  const int before = on < 0 ? forWord : forWord < 0 ? on : std::min(on, forWord);
+  const int tableAt = before < 0 ? -1 : NextNonBlankAfter(before, tokens);
+  if (tableAt < 0) return;
+  const std::string tableName = NameOf(tokens[tableAt]);
+  TVELEntity* table = FindTable(tableName);
+  if (table == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Error,
+               Fmt("Invalid trigger \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);
+    return;
+  }
+  auto* trigger = table->AddChild<TVELTrigger>(true);
+  trigger->SetName(name);
+  DoObjectAdded(trigger);
+  trigger->Code = JoinExpanded(tokens, create);
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Trigger \"%s\" successfully imported.", trigger->GetName()),
+             nullptr);
+}
+
+void TVELSQLParser::ParseCreateSequence(const TStringList& tokens) {
+  if (OptionOff("RevEngSequences")) return;
+  if (FindToken("CREATE", 0, tokens) < 0) return;
+  const char* keyword = FindToken("SEQUENCE", 0, tokens) >= 0    ? "SEQUENCE"
+                        : FindToken("GENERATOR", 0, tokens) >= 0 ? "GENERATOR"
+                                                                 : nullptr;
+  if (keyword == nullptr) return;
+  int nameAt = IndexAfterToken(keyword, 0, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  if (nameAt < 0) return;
+
+  const std::string integerType = TokenAt(tokens, TokenAfterWord("AS", nameAt, tokens));
+  int32_t increment = 1;
+  const int incrementBy = IndexAfterToken("INCREMENT", 0, tokens);
+  if (TokenIs(tokens, incrementBy, "BY"))
+    increment = StrToIntDef(TokenAt(tokens, NextNonBlankAfter(incrementBy, tokens)), 1);
+  int32_t seed = 0;
+  int start = IndexAfterToken("START", 0, tokens);
+  if (start >= 0) {
+    if (TokenIs(tokens, start, "WITH")) start = NextNonBlankAfter(start, tokens);
+    seed = StrToIntDef(TokenAt(tokens, start), 0);
+  }
+  const int cache = IndexAfterToken("CACHE", 0, tokens);
+  const bool noCache = cache < 0 && FindToken("NOCACHE", 0, tokens) >= 0;
+  std::string cycle;
+  const int cycleAt = FindToken("CYCLE", 1, tokens);
+  if (cycleAt >= 0) {
+    int before = cycleAt - 1;
+    while (before >= 0 && IsBlankToken(tokens[before])) --before;
+    cycle = TokenIs(tokens, before, "NO") ? "NO CYCLE" : "CYCLE";
+  }
+  if (FindToken("NOCYCLE", 0, tokens) >= 0) cycle = "NOCYCLE";
+  std::string order;
+  if (FindToken("ORDER", 0, tokens) >= 0) order = "ORDER";
+  if (FindToken("NOORDER", 0, tokens) >= 0) order = "NOORDER";
+
+  auto* sequence = Model->AddObject<TVELSequence>(true);
+  sequence->SetName(NameOf(tokens[nameAt]));
+  sequence->Increment = increment;
+  sequence->Seed = seed;
+  sequence->MaxValue = SequenceBound("MAXVALUE", tokens);
+  sequence->MinValue = SequenceBound("MINVALUE", tokens);
+  sequence->IntegerType = integerType;
+  if (cache >= 0) {
+    sequence->CacheCode = "CACHE";
+    sequence->Cache = tokens[cache];
+  } else if (noCache) {
+    sequence->CacheCode = "NOCACHE";
+  }
+  sequence->Cycle = cycle;
+  sequence->Order = order;
+  DoObjectAdded(sequence);
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Sequence \"%s\" successfully imported.", sequence->GetName()),
+             nullptr);
+}
