@@ -127,6 +127,8 @@ void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::s
   // as they were meant.
   TDBScript script(this);
   script.Source = SplitLines(text);
+  // The stored text has no terminator, and the splitter ends statements at one.
+  script.Source.push_back(Settings.TERMINATOR.empty() ? ";" : Settings.TERMINATOR);
   script.Execute();
   if (script.Statements.empty()) return;
 
