@@ -7,6 +7,7 @@
 // Engine text is Windows-1252 and the session's client encoding is UTF8:
 // statements, text parameters, field names, text values and server messages
 // are converted at this edge; bytea travels as bytes both ways.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,32 @@ public:
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
   std::string GetConnectionDescription() override;
 
+  // ---- catalogue (zPostgreSQLCatalogue.cpp). The target id "postgresql9"
+  // stands for the current servers: its statements read defaults, checks and
+  // sequences through the functions and views those servers have.
+  std::string GetExcludedSchemasSQL() override;
+  std::string GetRevEngSQL(TRevEngQueryKind kind) override;
+  bool AddDomainCheck(TVELDataDictionary* model, std::string_view domain, std::string_view schema,
+                      std::string_view check) override;
+  void RevEngColumns(TVELEntity* entity) override;
+  void RevEngPrimaryKey(TVELEntity* entity) override;
+  void RevEngCheckConstraints(TVELEntity* entity) override;
+  void RevEngIndexes(TVELEntity* entity) override;
+  void RevEngTableTriggers(TVELEntity* entity) override;
+  void RevEngRelationships(TVELDataDictionary* model) override;
+  // Enumeration types become domains too; their part raises out of the import.
+  void RevEngDomains(TVELDataDictionary* model) override;
+  void RevEngSequences(TVELDataDictionary* model) override;
+  // Every function of the read schemas, as a procedure with its CREATE text.
+  void RevEngProcedures(TVELDataDictionary* model) override;
+  void RevEngViews(TVELDataDictionary* model) override;
+  bool IsTriggerDisabled(const TVELTrigger* trigger) override;
+  // The table's column of that number; null when there is none.
+  TVELAttribute* FindAttributeByNumber(TVELEntity* table, std::string_view number);
+  // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
+  std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
+                              std::string_view argumentModes, std::string_view argumentNames);
+
   // The open session; raises when there is none.
   pg_conn* Session();
   const std::shared_ptr<TPostgreSQLComponent>& SharedComponent() const { return component_; }
@@ -144,11 +171,20 @@ public:
 private:
   void ExecCommand(const char* command);
   bool InTransaction();
+  bool CurrentServerTarget() const;
+  std::string SchemaParameter() const;
+  void RemoveCasts(TVELEntity& entity);
+  std::string TypeName(const std::string& oid);
+  std::map<std::string, std::string> typeNames_;
 
   std::shared_ptr<TPostgreSQLComponent> component_;
   std::unique_ptr<TDBQuery> query_;
   std::unique_ptr<TPostgreSQLRestructure> restructure_;
 };
+
+// The referential action of a pg_constraint action letter: r restrict, c
+// cascade, n set null, d set default, anything else none.
+TVELReferentialAction PostgreSQLReferentialAction(std::string_view letter);
 
 // The port of the "Port" parameter: 5432 unless it is a whole number.
 int PostgreSQLPort(std::string_view text);
