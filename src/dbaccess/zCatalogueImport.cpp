@@ -279,10 +279,17 @@ TVELAttribute* TDBConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& que
     attribute->Collate = Column(query, "RE_COLLATION");
     attribute->AttributeOptions = Column(query, "RE_COLUMNOPTIONS");
     attribute->DataType->SetCharacterSet(Column(query, "RE_CHARACTERSET"));
-    if (!scriptType.empty())
+    if (!scriptType.empty()) {
       SetDataTypeFromScript(attribute, scriptType);
-    else
+      // A script type rarely says it numbers itself; the row's flag does.
+      if (autoNumber) {
+        attribute->DataType->SetSeed(seed);
+        attribute->DataType->SetIncrement(increment);
+        attribute->DataType->SetAutoNumber(true);
+      }
+    } else {
       SetDataType(attribute, typeName, length, precision, scale, autoNumber, seed, increment);
+    }
     if (computed) ReadComputedColumn(attribute);
     Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", entity->GetName(), attribute->GetName()));
   } catch (const std::exception& e) {

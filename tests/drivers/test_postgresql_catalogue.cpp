@@ -40,6 +40,7 @@ const char* const kShop =
     "CREATE TABLE sales.orders (id integer PRIMARY KEY, cid integer, "
     "  CONSTRAINT fk_same FOREIGN KEY (cid) REFERENCES public.customer (id));"
     "CREATE TABLE \"o'neil\" (a integer, b text);"
+    "CREATE TABLE numbered (n serial PRIMARY KEY, m bigint DEFAULT nextval('seq_id'));"
     "CREATE FUNCTION f(IN a integer, OUT b text) AS $$ SELECT a::text $$ LANGUAGE sql;"
     "CREATE FUNCTION trg_f() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
     "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
@@ -95,6 +96,17 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   EXPECT_EQ(column("name")->DataType->Length, "30");
   ASSERT_EQ(customer->TableConstraints.Count(), 1);
   EXPECT_EQ(customer->GetTableConstraint(0)->Value, "price >= (0)::numeric");
+
+  // A column numbering itself through a sequence of its own reads as
+  // auto-numbered, without the default that implies.
+  TVELEntity* numbered = AddNamedEntity(Model, "numbered");
+  numbered->Schema = "public";
+  Connection.RevEngColumns(numbered);
+  ASSERT_EQ(numbered->Attributes.Count(), 2);
+  EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
+  EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
+  EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
+  EXPECT_EQ(numbered->GetAttribute(1)->GetDefaultValue(), "nextval('seq_id')");
 
   // The reader's sort option; this target lists no index sort codes, so the
   // model's own reading drops it after a whole import.

@@ -6,6 +6,7 @@
 // Names and values go into statements as SQL literals (%Q) or quoted names,
 // never as statement text. libpq gives booleans as "t" and "f".
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -46,6 +47,12 @@ TStringList SplitAtBlanks(std::string_view text) {
 // A check as the server writes it, "CHECK ((a > 0))", without the CHECK and
 // its parentheses; the base then removes the expression's own pair.
 const char* const kCheckText = "regexp_replace(pg_get_constraintdef(ch.oid), '^CHECK \\((.*)\\)$', '\\1')";
+
+// The sequence a serial column owns, NULL for any other column (identity
+// columns have no default).
+const char* const kOwnSequence =
+    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN pg_get_serial_sequence(quote_ident(n.nspname) || '.' "
+    "|| quote_ident(c.relname), a.attname) END)";
 
 }  // namespace
 
@@ -89,8 +96,13 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "c.oid WHERE c.relkind = 'r'" +
              schemaCondition("n.nspname", false);
     case rqColumns:
+      // Identity columns, and columns numbered by a sequence of their own,
+      // were written as auto-number columns: they read back as such, without
+      // the default that auto-numbering implies.
       return std::string("Select a.attname as re_columnname , ") +
-             (current ? "a.attnotnull::int as re_required , pg_get_expr(d.adbin, d.adrelid) as re_defaultvalue , "
+             (current ? "a.attnotnull::int as re_required , CASE WHEN " + std::string(kOwnSequence) +
+                            " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " +
+                            kOwnSequence + " IS NOT NULL)::int as re_autonumber , "
                       : "a.attnotnull as re_required , d.adsrc as re_defaultvalue , ") +
              "ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS re_scriptdatatype, n.nspname AS "
              "re_schemaname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON "
@@ -207,13 +219,15 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
 
 void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
+  const bool current = CurrentServerTarget();
   const bool expressions = !EndsWithText(DBID(), "7");
   const char* const kIndexJoins =
       " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
       "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE ic.relname = %Q AND n.nspname = %Q";
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        Fmt(" select ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, c.relkind, n.nspname  "
+        Fmt(" select ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, "
+            "n.nspname  "
             "FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = "
             "ic.oid LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE c.relname = %Q  "
             "AND indisprimary = false  AND c.relnamespace = n.oid  AND n.nspname = %Q ORDER BY ic.relname",
@@ -231,9 +245,19 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
         TStringList expressionTexts;
         bool expressionsRead = false;
         int zeros = 0;
+        // Bit 1 of a column's indoption is its descending order.
+        const TStringList options = SplitAtBlanks(query->FieldAsStringByName("indoption"));
+        std::size_t position = 0;
+        auto descending = [&](std::size_t at) {
+          return current && at < options.size() && (std::atoi(options[at].c_str()) & 1) != 0;
+        };
         for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
+          const std::size_t at = position++;
           if (number != "0") {
-            if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) index->AddColumn(attribute, {});
+            if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) {
+              TVELIndexColumn* column = index->AddColumn(attribute, {});
+              if (descending(at)) column->SortOption = "DESC";
+            }
             continue;
           }
           if (!expressions) continue;
@@ -249,7 +273,10 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
             }
           }
           const std::size_t k = static_cast<std::size_t>(zeros++);
-          if (k < expressionTexts.size() && !expressionTexts[k].empty()) index->AddColumn(nullptr, expressionTexts[k]);
+          if (k < expressionTexts.size() && !expressionTexts[k].empty()) {
+            TVELIndexColumn* column = index->AddColumn(nullptr, expressionTexts[k]);
+            if (descending(at)) column->SortOption = "DESC";
+          }
         }
         if (expressions) {
           try {
