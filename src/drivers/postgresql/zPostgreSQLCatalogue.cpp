@@ -185,7 +185,35 @@ void TPostgreSQLConnection::RevEngCheckConstraints(TVELEntity* entity) {
   RemoveCasts(*entity);
 }
 
+void TPostgreSQLConnection::BeforeReverseEngineer() {
+  columnNumbers_.clear();
+  columnNumbersRead_ = false;
+  typeNames_.clear();
+}
+
 TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, std::string_view number) {
+  // Keys, indexes and foreign keys name their columns by number, several
+  // times per table: the numbers of all tables come in one statement.
+  if (!columnNumbersRead_) {
+    columnNumbersRead_ = true;
+    const std::string schema = SchemaParameter();
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname, a.attnum, a.attname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid "
+          "= c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
+          "c.relkind IN ('r', 'p') AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        columnNumbers_.emplace(query->FieldAsStringByName("nspname") + '\0' + query->FieldAsStringByName("relname") +
+                                   '\0' + query->FieldAsStringByName("attnum"),
+                               query->FieldAsStringByName("attname"));
+    } catch (const std::exception&) {
+      // Read one by one below.
+    }
+  }
+  const auto known = columnNumbers_.find(table->Schema + '\0' + table->GetName() + '\0' + std::string(number));
+  if (known != columnNumbers_.end())
+    return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(known->second));
   const std::unique_ptr<TDBQuery> query = OpenCatalogue(
       Fmt("SELECT attname, attnum, c.relname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER "
           "JOIN pg_namespace n ON c.relnamespace = n.oid WHERE attnum = %Q AND c.relname = %Q AND n.nspname = %Q",
@@ -221,13 +249,10 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
   const bool current = CurrentServerTarget();
   const bool expressions = !EndsWithText(DBID(), "7");
-  const char* const kIndexJoins =
-      " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
-      "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE ic.relname = %Q AND n.nspname = %Q";
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
         Fmt(" select ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, "
-            "n.nspname  "
+            "n.nspname, pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred  "
             "FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = "
             "ic.oid LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE c.relname = %Q  "
             "AND indisprimary = false  AND c.relnamespace = n.oid  AND n.nspname = %Q ORDER BY ic.relname",
@@ -262,15 +287,9 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
           }
           if (!expressions) continue;
           if (!expressionsRead) {
+            // The index's expressions as the server writes them, in one text.
             expressionsRead = true;
-            try {
-              const std::unique_ptr<TDBQuery> rows = OpenCatalogue(
-                  FormatArgs(std::string(" SELECT pg_get_expr(i.indexprs, i.indrelid) AS expr") + kIndexJoins,
-                             {TFmtArg(name), TFmtArg(entity->Schema)}));
-              for (; !rows->Eof(); rows->Next()) expressionTexts.push_back(rows->FieldAsStringByName("expr"));
-            } catch (const std::exception&) {
-              // An index without readable expressions keeps its other columns.
-            }
+            expressionTexts.push_back(query->FieldAsStringByName("expr"));
           }
           const std::size_t k = static_cast<std::size_t>(zeros++);
           if (k < expressionTexts.size() && !expressionTexts[k].empty()) {
@@ -278,17 +297,8 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
             if (descending(at)) column->SortOption = "DESC";
           }
         }
-        if (expressions) {
-          try {
-            const std::unique_ptr<TDBQuery> predicate = OpenCatalogue(
-                FormatArgs(std::string("SELECT pg_get_expr(i.indpred, i.indrelid) AS expr") + kIndexJoins,
-                           {TFmtArg(name), TFmtArg(entity->Schema)}));
-            if (!predicate->Eof() && !IsVariantNull(predicate->FieldByName("expr")->Value))
-              index->IndexOptions = "WHERE " + predicate->FieldAsStringByName("expr");
-          } catch (const std::exception&) {
-            // Not a partial index as far as can be told.
-          }
-        }
+        if (expressions && !IsVariantNull(query->FieldByName("pred")->Value))
+          index->IndexOptions = "WHERE " + query->FieldAsStringByName("pred");
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), name), e);
       }

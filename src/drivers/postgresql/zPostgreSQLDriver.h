@@ -158,8 +158,11 @@ public:
   void RevEngProcedures(TVELDataDictionary* model) override;
   void RevEngViews(TVELDataDictionary* model) override;
   bool IsTriggerDisabled(const TVELTrigger* trigger) override;
-  // The table's column of that number; null when there is none.
+  // The table's column of that number; null when there is none. During an
+  // import the numbers of every table come from one statement.
   TVELAttribute* FindAttributeByNumber(TVELEntity* table, std::string_view number);
+  // Forgets the column numbers read by an earlier import.
+  void BeforeReverseEngineer() override;
   // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
   std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
                               std::string_view argumentModes, std::string_view argumentNames);
@@ -176,6 +179,9 @@ private:
   void RemoveCasts(TVELEntity& entity);
   std::string TypeName(const std::string& oid);
   std::map<std::string, std::string> typeNames_;
+  // "schema" NUL "table" NUL "number" -> column name, read once per import.
+  std::map<std::string, std::string> columnNumbers_;
+  bool columnNumbersRead_ = false;
 
   std::shared_ptr<TPostgreSQLComponent> component_;
   std::unique_ptr<TDBQuery> query_;
