@@ -128,6 +128,8 @@ private:
 
 // ---------------------------------------------------------------- helpers
 
+TDBConnection::~TDBConnection() = default;
+
 std::unique_ptr<TDBQuery> TDBConnection::OpenCatalogue(const std::string& statement) {
   std::unique_ptr<TDBQuery> query = CreateQuery();
   if (!query) throw NoLiveDatabaseError();
@@ -141,6 +143,11 @@ std::string TDBConnection::PrepareTableSQL(std::string_view statement, const TVE
   const std::string schema = entity.Schema;
   const std::string name = entity.GetName();
   return FillCatalogueStatement(statement, &schema, &name);
+}
+
+std::unique_ptr<TDBQuery> TDBConnection::OpenTableCatalogue(TRevEngQueryKind, const TVELEntity& entity,
+                                                           const std::string& statement) {
+  return OpenCatalogue(PrepareTableSQL(statement, entity));
 }
 
 void TDBConnection::LogImportError(const std::string& text, const std::exception& error) {
@@ -173,6 +180,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
   if (DBID().empty()) throw EVELError("Please set DBID first before calling this procedure.");
   if (model == nullptr) return false;
   importAborted_ = false;
+  typeParser_.reset();
   BeforeReverseEngineer();
   Log(TVELMessageKind::Info, nullptr, "Reverse engineer/import " + Settings.dbmsname + " database.");
   const TVELDateTime now = ClockNow();
@@ -190,6 +198,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
   if (ImportOptionOn("RevEngProcedures")) RevEngProcedures(model);
   if (ImportOptionOn("RevEngViews")) RevEngViews(model);
   if (ImportOptionOn("RevEngRelationships")) RevEngRelationships(model);
+  AfterReverseEngineer();
 
   // Only now: relationships were resolved with the schema names.
   if (!Settings.enableschemas) model->ClearSchemaNames();
@@ -244,7 +253,7 @@ void TDBConnection::RevEngColumns(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqColumns);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqColumns, *entity, sql);
     for (; !query->Eof(); query->Next()) AddColumnFromRow(entity, *query);
   } catch (const std::exception& e) {
     LogImportError(Fmt("Error while retrieving columns for table \"%s\".", entity->GetName()), e);
@@ -329,8 +338,12 @@ void TDBConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::strin
   auto* attribute = dynamic_cast<TVELAttribute*>(object);
   auto* domain = dynamic_cast<TVELDomain*>(object);
   if (attribute == nullptr && domain == nullptr) return;
-  TVELSQLParser parser;
+  // One parser for the whole import: it indexes the model's names as the
+  // model grows, which a parser per column would redo every time.
+  if (!typeParser_) typeParser_ = std::make_unique<TVELSQLParser>();
+  TVELSQLParser& parser = *typeParser_;
   parser.Model = ModelOf(object);
+  parser.StringsTable.clear();
   // Literals go into the parser's strings table before the text is cut at
   // blanks, so "set('Deleted Scenes')" keeps its item whole.
   TStringList tokens;
@@ -345,7 +358,7 @@ void TDBConnection::RevEngPrimaryKey(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqPrimaryKey);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqPrimaryKey, *entity, sql);
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(Column(*query, "RE_CONNAME"));
       if (TVELNamedObject* column = entity->Attributes.FindByName(Column(*query, "RE_COLUMNNAME")))
@@ -361,7 +374,7 @@ void TDBConnection::RevEngCheckConstraints(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqCheckConstraints);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqCheckConstraints, *entity, sql);
     for (; !query->Eof(); query->Next()) {
       TVELConstraint* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
       check->SetNameTemplate(Column(*query, "RE_CONNAME"));
@@ -378,7 +391,7 @@ void TDBConnection::RevEngUniqueConstraints(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqUniqueConstraints);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqUniqueConstraints, *entity, sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = Column(*query, "RE_CONNAME");
       auto* unique = dynamic_cast<TVELConstraint*>(entity->TableConstraints.FindByName(name));
@@ -398,7 +411,7 @@ void TDBConnection::RevEngIndexes(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqIndexes);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqIndexes, *entity, sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = Column(*query, "RE_INDEXNAME");
       const std::string columnName = Column(*query, "RE_COLUMNNAME");
@@ -428,7 +441,7 @@ void TDBConnection::RevEngTableTriggers(TVELEntity* entity) {
   const std::string sql = GetRevEngSQL(rqTriggers);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(PrepareTableSQL(sql, *entity));
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqTriggers, *entity, sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = Column(*query, "RE_TRIGGERNAME");
       const std::string body = NormalisedBody(Column(*query, "RE_BODY"));

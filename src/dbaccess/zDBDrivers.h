@@ -32,6 +32,7 @@ class TVELAttribute;
 class TVELDatabaseObject;
 class TVELEntity;
 class TVELTrigger;
+class TVELSQLParser;
 
 // The kinds of catalogue statement a driver supplies to the catalogue import.
 enum TRevEngQueryKind : uint8_t {
@@ -84,7 +85,7 @@ public:
   std::string EmptyStringMarker;
 
   TDBConnection();
-  ~TDBConnection() override = default;
+  ~TDBConnection() override;
 
   // Set only through SetDBID.
   const std::string& DBID() const { return dbid_; }
@@ -101,6 +102,8 @@ public:
   virtual void OpenSQL(std::string_view statement);
 
   virtual void BeforeReverseEngineer() {}
+  // After the last reader, before the fix-ups.
+  virtual void AfterReverseEngineer() {}
   // Both the caller's and the driver's masks; with all four empty every name
   // is accepted.
   virtual bool NameAccepted(std::string_view qualifiedName);
@@ -198,6 +201,11 @@ protected:
   // A per-table statement: "%schemaobject" and "%s" become SQL literals of
   // the table's schema and name, "%%" a percent sign.
   std::string PrepareTableSQL(std::string_view statement, const TVELEntity& entity) const;
+  // The open rows of a per-table kind for the table, which the base readers
+  // read: the kind's statement prepared for the table. A driver that reads
+  // every table's rows at once answers from those.
+  virtual std::unique_ptr<TDBQuery> OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                       const std::string& statement);
   // Called inside a catch: logs the text with the exception's text appended.
   // When the log stops at the first error, the first one goes out of the
   // import unchanged instead of being logged again at every outer level.
@@ -210,4 +218,5 @@ private:
 
   std::string dbid_;
   bool importAborted_ = false;
+  std::unique_ptr<TVELSQLParser> typeParser_;
 };

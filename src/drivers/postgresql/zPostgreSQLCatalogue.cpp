@@ -54,6 +54,55 @@ const char* const kOwnSequence =
     "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN pg_get_serial_sequence(quote_ident(n.nspname) || '.' "
     "|| quote_ident(c.relname), a.attname) END)";
 
+// The column rows of current servers. Identity columns, and columns numbered
+// by a sequence of their own, were written as auto-number columns: they read
+// back as such, without the default that auto-numbering implies.
+const std::string kColumnList =
+    std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
+    " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " + kOwnSequence +
+    " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
+    "re_scriptdatatype, n.nspname AS re_schemaname";
+const char* const kColumnSource =
+    " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
+    "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
+    "d.adrelid = c.oid AND d.adnum = a.attnum, pg_namespace n WHERE attnum > 0 AND attisdropped <> 't' AND "
+    "c.relnamespace = n.oid";
+const std::string kCheckList = std::string("conname AS re_conname , ") + kCheckText +
+                               " AS re_constraint ,        ds.description as re_comment, n.nspname AS re_schemaname";
+const char* const kCheckSource =
+    "  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      pg_description ds ON "
+    "ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relnamespace = n.oid";
+const char* const kKeySource =
+    " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
+    "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true";
+const char* const kIndexList =
+    "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, n.nspname, "
+    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred";
+const char* const kIndexSource =
+    "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
+    "LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE indisprimary = false  AND "
+    "c.relnamespace = n.oid";
+const char* const kTriggerSource =
+    " FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid "
+    "LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid WHERE ";
+const char* const kTriggerList =
+    "t.oid, t.tgname AS TRIGGER_NAME, c.relname AS TABLE_NAME , n.nspname, pg_get_triggerdef(t.oid) AS def, "
+    "ds.description";
+
+// Rows handed in whole: what a reader gets when every table's rows were read at once.
+class TRowsDataSet : public TDBDataSet {
+public:
+  TRowsDataSet(const std::vector<TDBFieldDef>& columns, const std::vector<TDBRow>& rows)
+      : columns_(columns), rows_(rows) {}
+
+protected:
+  void DoOpen() override { SetResult(columns_, rows_); }
+
+private:
+  std::vector<TDBFieldDef> columns_;
+  std::vector<TDBRow> rows_;
+};
+
 }  // namespace
 
 TVELReferentialAction PostgreSQLReferentialAction(std::string_view letter) {
@@ -96,14 +145,10 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "c.oid WHERE c.relkind = 'r'" +
              schemaCondition("n.nspname", false);
     case rqColumns:
-      // Identity columns, and columns numbered by a sequence of their own,
-      // were written as auto-number columns: they read back as such, without
-      // the default that auto-numbering implies.
-      return std::string("Select a.attname as re_columnname , ") +
-             (current ? "a.attnotnull::int as re_required , CASE WHEN " + std::string(kOwnSequence) +
-                            " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " +
-                            kOwnSequence + " IS NOT NULL)::int as re_autonumber , "
-                      : "a.attnotnull as re_required , d.adsrc as re_defaultvalue , ") +
+      if (current)
+        return std::string("Select ") + kColumnList + kColumnSource +
+               " AND c.relname = '%s' and n.nspname = '%schemaobject'  ORDER BY a.attnum";
+      return "Select a.attname as re_columnname , a.attnotnull as re_required , d.adsrc as re_defaultvalue , "
              "ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS re_scriptdatatype, n.nspname AS "
              "re_schemaname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON "
              "a.atttypid = t.oid LEFT OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND "
@@ -111,12 +156,13 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "pg_namespace n WHERE attnum > 0 AND attisdropped <> 't' AND c.relname = '%s' and c.relnamespace = n.oid "
              " and n.nspname = '%schemaobject'  ORDER BY a.attnum";
     case rqCheckConstraints:
-      return std::string("SELECT conname AS re_conname , ") + (current ? kCheckText : "consrc") +
-             " AS re_constraint ,        ds.description as re_comment, n.nspname AS re_schemaname  FROM pg_constraint "
-             "ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      pg_description ds ON ds.objoid = "
-             "ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relname = '%s'  AND t.relnamespace = n.oid  AND "
-             "n.nspname = '%schemaobject' " +
-             std::string(current ? " ORDER BY ch.oid" : "");
+      if (current)
+        return std::string("SELECT ") + kCheckList + kCheckSource +
+               "  AND t.relname = '%s'  AND n.nspname = '%schemaobject'  ORDER BY ch.oid";
+      return "SELECT conname AS re_conname , consrc AS re_constraint ,        ds.description as re_comment, n.nspname "
+             "AS re_schemaname  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      "
+             "pg_description ds ON ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relname = '%s'  AND "
+             "t.relnamespace = n.oid  AND n.nspname = '%schemaobject' ";
     case rqViews:
       return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
              "pg_get_viewdef('\"' || n.nspname || '\".\"' || c.relname || '\"') AS re_body FROM pg_class c LEFT OUTER "
@@ -189,6 +235,85 @@ void TPostgreSQLConnection::BeforeReverseEngineer() {
   columnNumbers_.clear();
   columnNumbersRead_ = false;
   typeNames_.clear();
+  allTables_.clear();
+  importing_ = true;
+}
+
+void TPostgreSQLConnection::AfterReverseEngineer() {
+  importing_ = false;
+  allTables_.clear();
+}
+
+std::string TPostgreSQLConnection::SchemaFilter() const {
+  const std::string schema = SchemaParameter();
+  return schema.empty() ? " AND n.nspname not in " + const_cast<TPostgreSQLConnection*>(this)->GetExcludedSchemasSQL()
+                        : Fmt(" AND n.nspname = %Q", schema);
+}
+
+std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) const {
+  const std::string filter = SchemaFilter();
+  switch (kind) {
+    case rqColumns:
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + kColumnList + kColumnSource +
+             " AND c.relkind IN ('r', 'p')" + filter + " ORDER BY n.nspname, c.relname, a.attnum";
+    case rqCheckConstraints:
+      return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
+             " ORDER BY ch.oid";
+    case rqPrimaryKey:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey") +
+             kKeySource + filter;
+    case rqIndexes:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kIndexList + kIndexSource +
+             filter + " ORDER BY ic.relname";
+    case rqTriggers:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kTriggerList + kTriggerSource +
+             "t.tgisinternal = 'f'" + filter + " ORDER BY t.tgname";
+    default:
+      return {};
+  }
+}
+
+const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRows(TRevEngQueryKind kind) {
+  if (!importing_ || !CurrentServerTarget()) return nullptr;
+  TAllTablesRows& rows = allTables_[kind];
+  if (!rows.Read) {
+    rows.Read = true;
+    const std::string statement = AllTablesStatement(kind);
+    if (statement.empty()) return nullptr;
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
+      for (const auto& field : query->Fields()) rows.Columns.push_back({field->Name, field->DataType});
+      for (; !query->Eof(); query->Next()) {
+        TDBRow row;
+        for (const auto& field : query->Fields()) row.push_back(field->Value);
+        rows.ByTable[query->FieldAsStringByName("pf_schema") + '\0' + query->FieldAsStringByName("pf_table")]
+            .push_back(std::move(row));
+      }
+      rows.Usable = true;
+    } catch (const std::exception&) {
+      // Each table is read with its own statement instead.
+      rows.ByTable.clear();
+    }
+  }
+  return rows.Usable ? &rows : nullptr;
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                           const std::string& statement) {
+  const TAllTablesRows* rows = AllTablesRows(kind);
+  if (rows == nullptr) return OpenCatalogue(statement);
+  static const std::vector<TDBRow> kNone;
+  const auto found = rows->ByTable.find(entity.Schema + '\0' + entity.GetName());
+  std::unique_ptr<TDBQuery> query = CreateQuery();
+  query->DataSet = std::make_unique<TRowsDataSet>(rows->Columns, found == rows->ByTable.end() ? kNone : found->second);
+  query->Open();
+  return query;
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                                    const std::string& statement) {
+  if (AllTablesRows(kind) != nullptr) return TableRows(kind, entity, statement);
+  return TDBConnection::OpenTableCatalogue(kind, entity, statement);
 }
 
 TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, std::string_view number) {
@@ -225,11 +350,11 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
 void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        Fmt("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey FROM pg_index i INNER JOIN pg_class c "
-            "ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid INNER JOIN pg_namespace n ON "
-            "c.relnamespace = n.oid WHERE c.relname = %Q AND indisprimary = true AND n.nspname = %Q",
-            entity->GetName(), entity->Schema));
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqPrimaryKey, *entity,
+        FormatArgs(std::string("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey") + kKeySource +
+                       " AND c.relname = %Q AND n.nspname = %Q",
+                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
@@ -250,13 +375,11 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   const bool current = CurrentServerTarget();
   const bool expressions = !EndsWithText(DBID(), "7");
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        Fmt(" select ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, "
-            "n.nspname, pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred  "
-            "FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = "
-            "ic.oid LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE c.relname = %Q  "
-            "AND indisprimary = false  AND c.relnamespace = n.oid  AND n.nspname = %Q ORDER BY ic.relname",
-            entity->GetName(), entity->Schema));
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqIndexes, *entity,
+        FormatArgs(std::string(" select ") + kIndexList + kIndexSource + "  AND c.relname = %Q AND n.nspname = %Q "
+                                                                          "ORDER BY ic.relname",
+                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
     for (; !query->Eof(); query->Next()) {
       TVELIndex* index = nullptr;
       const std::string name = query->FieldAsStringByName("CONSTRAINT_NAME");
@@ -312,11 +435,10 @@ void TPostgreSQLConnection::RevEngTableTriggers(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngTriggers")) return;
   const std::string internal = CurrentServerTarget() ? "t.tgisinternal" : "t.tgisconstraint";
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        "SELECT t.oid, t.tgname AS TRIGGER_NAME, c.relname AS TABLE_NAME , n.nspname, pg_get_triggerdef(t.oid) AS def, "
-        "ds.description FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON "
-        "c.relnamespace = n.oid LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid WHERE " +
-        internal + Fmt(" = 'f' AND c.relname=%Q AND n.nspname = %Q ORDER BY t.tgname", entity->GetName(), entity->Schema));
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqTriggers, *entity,
+        std::string("SELECT ") + kTriggerList + kTriggerSource + internal +
+            Fmt(" = 'f' AND c.relname=%Q AND n.nspname = %Q ORDER BY t.tgname", entity->GetName(), entity->Schema));
     for (; !query->Eof(); query->Next()) {
       const std::string name = TrimmedText(query->FieldAsStringByName("TRIGGER_NAME"));
       if (!NameAccepted(name)) continue;

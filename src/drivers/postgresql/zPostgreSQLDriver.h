@@ -161,8 +161,11 @@ public:
   // The table's column of that number; null when there is none. During an
   // import the numbers of every table come from one statement.
   TVELAttribute* FindAttributeByNumber(TVELEntity* table, std::string_view number);
-  // Forgets the column numbers read by an earlier import.
+  // During an import on the current-server target the per-table kinds are
+  // read for all tables at once, one statement each, and the readers take
+  // their table's rows from there.
   void BeforeReverseEngineer() override;
+  void AfterReverseEngineer() override;
   // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
   std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
                               std::string_view argumentModes, std::string_view argumentNames);
@@ -179,6 +182,21 @@ private:
   void RemoveCasts(TVELEntity& entity);
   std::string TypeName(const std::string& oid);
   std::map<std::string, std::string> typeNames_;
+  // One kind's rows of every table, by "schema" NUL "table".
+  struct TAllTablesRows {
+    bool Read = false, Usable = false;
+    std::vector<TDBFieldDef> Columns;
+    std::map<std::string, std::vector<TDBRow>> ByTable;
+  };
+  std::unique_ptr<TDBQuery> OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                               const std::string& statement) override;
+  // The prefetched rows of the table, or the statement run for it alone.
+  std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity, const std::string& statement);
+  const TAllTablesRows* AllTablesRows(TRevEngQueryKind kind);
+  std::string AllTablesStatement(TRevEngQueryKind kind) const;
+  std::string SchemaFilter() const;
+  std::map<TRevEngQueryKind, TAllTablesRows> allTables_;
+  bool importing_ = false;
   // "schema" NUL "table" NUL "number" -> column name, read once per import.
   std::map<std::string, std::string> columnNumbers_;
   bool columnNumbersRead_ = false;
