@@ -51,8 +51,9 @@ const char* const kCheckText = "regexp_replace(pg_get_constraintdef(ch.oid), '^C
 // The sequence a serial column owns, NULL for any other column (identity
 // columns have no default).
 const char* const kOwnSequence =
-    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN pg_get_serial_sequence(quote_ident(n.nspname) || '.' "
-    "|| quote_ident(c.relname), a.attname) END)";
+    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN (SELECT dp.objid FROM pg_depend dp INNER JOIN pg_class "
+    "s ON s.oid = dp.objid AND s.relkind = 'S' WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = "
+    "'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = a.attnum AND dp.deptype = 'a' LIMIT 1) END)";
 
 // The column rows of current servers. Identity columns, and columns numbered
 // by a sequence of their own, were written as auto-number columns: they read
