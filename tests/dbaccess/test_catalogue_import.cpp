@@ -241,6 +241,22 @@ TEST_F(CatalogueImport, AStopOnTheFirstErrorLeavesTheImportWithOneLine) {
   EXPECT_EQ(Connection.ErrorCount, 1);
 }
 
+TEST_F(CatalogueImport, SchemasGoOnlyAfterRelationshipsWereJoinedWithThem) {
+  Connection.Settings.enableschemas = false;
+  Connection.RecordRows("T", {"RE_TABLENAME", "RE_SCHEMANAME"}, {{"p", "sales"}, {"c", "sales"}});
+  Connection.SelectedObjects = {"sales.p", "sales.c"};
+  Connection.RecordRows("C 'p'", kColumnHeads, {{"id", "INTEGER", N, "Y", N, N}});
+  Connection.RecordRows("C 'c'", kColumnHeads, {{"pid", "INTEGER", N, "N", N, N}});
+  Connection.RecordRows("R", {"RE_CONNAME", "RE_PARENTSCHEMA", "RE_PARENT", "RE_PARENTCOLUMN", "RE_CHILDSCHEMA",
+                              "RE_CHILD", "RE_CHILDCOLUMN"},
+                        {{"fk", "sales", "p", "id", "sales", "c", "pid"}});
+  Connection.ReverseEngineer(Model.get());
+  TVELEntity* parent = Model->FindEntity("p");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->Schema, "");
+  EXPECT_EQ(Relationships().size(), 1u);
+}
+
 TEST_F(CatalogueImport, TypeTextsKeepLiteralsWhole) {
   auto* entity = AddNamedEntity(*Model, "film");
   auto* attribute = entity->AddChild<TVELAttribute>(true);
