@@ -202,13 +202,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
 
   // Only now: relationships were resolved with the schema names.
   if (!Settings.enableschemas) model->ClearSchemaNames();
-  FixImportedEntities(*model);
-  RemoveKeyIndexes(*model, ImportOptions);
-  FixImportedCode(*model, ImportOptions);
-  // Every imported object passes through the project-file reader and its repairs.
-  const std::string text = model->SaveToXML();
-  model->Clear();
-  model->LoadFromXML(text);
+  FinishImport(*model, ImportOptions);
   return true;
 }
 

@@ -46,21 +46,14 @@ const char* const kShop =
     "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
     "CREATE VIEW v AS SELECT id, name FROM customer WHERE id > 1;";
 
-class PostgreSQLCatalogue : public TPgServerTest {
+class PostgreSQLCatalogue : public TPgScratchTest {
 protected:
   void SetUp() override {
-    TPgServerTest::SetUp();
+    TPgScratchTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Scratch = std::make_unique<TPgScratchDatabase>(Server, CurrentTestName());
-    SetParameters(Connection, Scratch->Name());
     Connection.SetDBID("postgresql9");
-    Connection.Connect();
     Connection.ExecSQL(kShop);
     Model.SetTargetDBMS("postgresql9");
-  }
-  void TearDown() override {
-    Connection.Disconnect();
-    Scratch.reset();
   }
   void Import(const std::string& schema = "") {
     TVELSettingsList parameters;
@@ -73,8 +66,6 @@ protected:
     return std::any_of(Messages.begin(), Messages.end(), [&](const std::string& l) { return l.starts_with(start); });
   }
 
-  std::unique_ptr<TPgScratchDatabase> Scratch;
-  TPostgreSQLConnection Connection;
   TVELDataDictionary Model;
   TStringList Messages;
 };
