@@ -59,7 +59,8 @@ std::string GeneratedSchema() {
            ", created timestamp DEFAULT now(), CHECK (amount >= 0));";
     sql += "CREATE INDEX ix_" + t + "_name ON " + t + " (name, created DESC);";
     sql += "CREATE UNIQUE INDEX ux_" + t + "_lower ON " + t + " (lower(name));";
-    if (i % 10 == 0) sql += "CREATE VIEW v" + std::to_string(i) + " AS SELECT id, name FROM " + t + " WHERE amount > 0;";
+    if (i % 10 == 0)
+      sql += "CREATE VIEW v" + std::to_string(i) + " AS SELECT id, name FROM " + t + " WHERE amount > 0;";
   }
   return sql;
 }

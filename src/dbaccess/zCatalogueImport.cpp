@@ -112,7 +112,8 @@ class TCodeObjectIndex {
 public:
   explicit TCodeObjectIndex(const TVELDataDictionary& model) {
     for (TVELNamedObject* object : model)
-      if (auto* typed = dynamic_cast<T*>(object)) byName_.try_emplace(UpperCase(typed->GetNonQuotedQualifiedName()), typed);
+      if (auto* typed = dynamic_cast<T*>(object))
+        byName_.try_emplace(UpperCase(typed->GetNonQuotedQualifiedName()), typed);
   }
   T* Find(const std::string& qualifiedName) const {
     const auto it = byName_.find(UpperCase(qualifiedName));
@@ -243,15 +244,22 @@ void TDBConnection::RevEngTables(TVELDataDictionary* model) {
   }
 }
 
-void TDBConnection::RevEngColumns(TVELEntity* entity) {
-  const std::string sql = GetRevEngSQL(rqColumns);
+void TDBConnection::ReadTableRows(TRevEngQueryKind kind, TVELEntity* entity, std::string_view errorText,
+                                  const std::function<void(TDBQuery&)>& readRow) {
+  const std::string sql = GetRevEngSQL(kind);
   if (sql.empty()) return;
   try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqColumns, *entity, sql);
-    for (; !query->Eof(); query->Next()) AddColumnFromRow(entity, *query);
+    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(kind, *entity, sql);
+    for (; !query->Eof(); query->Next()) readRow(*query);
   } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", entity->GetName()), e);
+    LogImportError(FormatArgs(errorText, {TFmtArg(entity->GetName())}), e);
   }
+}
+
+void TDBConnection::RevEngColumns(TVELEntity* entity) {
+  ReadTableRows(rqColumns, entity, "Error while retrieving columns for table \"%s\".", [&](TDBQuery& query) {
+    AddColumnFromRow(entity, query);
+  });
 }
 
 TVELAttribute* TDBConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& query) {
@@ -349,110 +357,78 @@ void TDBConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::strin
 
 void TDBConnection::RevEngPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
-  const std::string sql = GetRevEngSQL(rqPrimaryKey);
-  if (sql.empty()) return;
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqPrimaryKey, *entity, sql);
-    for (; !query->Eof(); query->Next()) {
-      entity->PKConstraint->SetNameTemplate(Column(*query, "RE_CONNAME"));
-      if (TVELNamedObject* column = entity->Attributes.FindByName(Column(*query, "RE_COLUMNNAME")))
-        entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
-    }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving primary key for table \"%s\".", entity->GetName()), e);
-  }
+  ReadTableRows(rqPrimaryKey, entity, "Error while retrieving primary key for table \"%s\".", [&](TDBQuery& query) {
+    entity->PKConstraint->SetNameTemplate(Column(query, "RE_CONNAME"));
+    if (TVELNamedObject* column = entity->Attributes.FindByName(Column(query, "RE_COLUMNNAME")))
+      entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
+  });
 }
 
 void TDBConnection::RevEngCheckConstraints(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngCheckConstraints")) return;
-  const std::string sql = GetRevEngSQL(rqCheckConstraints);
-  if (sql.empty()) return;
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqCheckConstraints, *entity, sql);
-    for (; !query->Eof(); query->Next()) {
-      TVELConstraint* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
-      check->SetNameTemplate(Column(*query, "RE_CONNAME"));
-      check->Value = WithoutOuterParens(Column(*query, "RE_CONSTRAINT"));
-      check->Comment = Column(*query, "RE_COMMENT");
-    }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving check table constraints for table \"%s\".", entity->GetName()), e);
-  }
+  ReadTableRows(rqCheckConstraints, entity, "Error while retrieving check table constraints for table \"%s\".",
+                [&](TDBQuery& query) {
+                  TVELConstraint* check =
+                      entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+                  check->SetNameTemplate(Column(query, "RE_CONNAME"));
+                  check->Value = WithoutOuterParens(Column(query, "RE_CONSTRAINT"));
+                  check->Comment = Column(query, "RE_COMMENT");
+                });
 }
 
 void TDBConnection::RevEngUniqueConstraints(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngUniqueConstraints")) return;
-  const std::string sql = GetRevEngSQL(rqUniqueConstraints);
-  if (sql.empty()) return;
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqUniqueConstraints, *entity, sql);
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = Column(*query, "RE_CONNAME");
-      auto* unique = dynamic_cast<TVELConstraint*>(entity->TableConstraints.FindByName(name));
-      if (unique == nullptr)
-        unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
-      unique->SetNameTemplate(name);
-      if (TVELNamedObject* column = entity->Attributes.FindByName(Column(*query, "RE_COLUMNNAME")))
-        unique->GetAttributeIDs().AddAttribute(*column);
-    }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving unique table constraints for table \"%s\".", entity->GetName()), e);
-  }
+  ReadTableRows(rqUniqueConstraints, entity, "Error while retrieving unique table constraints for table \"%s\".",
+                [&](TDBQuery& query) {
+                  const std::string name = Column(query, "RE_CONNAME");
+                  auto* unique = dynamic_cast<TVELConstraint*>(entity->TableConstraints.FindByName(name));
+                  if (unique == nullptr)
+                    unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+                  unique->SetNameTemplate(name);
+                  if (TVELNamedObject* column = entity->Attributes.FindByName(Column(query, "RE_COLUMNNAME")))
+                    unique->GetAttributeIDs().AddAttribute(*column);
+                });
 }
 
 void TDBConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
-  const std::string sql = GetRevEngSQL(rqIndexes);
-  if (sql.empty()) return;
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqIndexes, *entity, sql);
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = Column(*query, "RE_INDEXNAME");
-      const std::string columnName = Column(*query, "RE_COLUMNNAME");
-      const std::string sortOption = Column(*query, "RE_SORTOPTION");
-      auto* index = dynamic_cast<TVELIndex*>(entity->Indexes.FindByName(name));
-      if (index == nullptr) {
-        index = entity->AddChild<TVELIndex>(true);
-        index->SetNameTemplate(name);
-        Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
-        index->IndexType = TargetIndexType(Column(*query, "RE_INDEXTYPE"));
-        index->Clustering = UpperCase(Column(*query, "RE_CLUSTERING"));
-        index->IndexSortOption = MapSortOption(sortOption);
-        index->Comment = Column(*query, "RE_COMMENT");
-        index->IndexOptions = Column(*query, "RE_INDEXOPTIONS");
-      }
-      const auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
-      TVELIndexColumn* column = index->AddColumn(attribute, attribute != nullptr ? std::string_view() : columnName);
-      if (!Settings.idxcolumnordercodes.empty()) column->SortOption = MapSortOption(sortOption);
+  ReadTableRows(rqIndexes, entity, "Error while retrieving index(es) for table \"%s\".", [&](TDBQuery& query) {
+    const std::string name = Column(query, "RE_INDEXNAME");
+    const std::string columnName = Column(query, "RE_COLUMNNAME");
+    const std::string sortOption = Column(query, "RE_SORTOPTION");
+    auto* index = dynamic_cast<TVELIndex*>(entity->Indexes.FindByName(name));
+    if (index == nullptr) {
+      index = entity->AddChild<TVELIndex>(true);
+      index->SetNameTemplate(name);
+      Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
+      index->IndexType = TargetIndexType(Column(query, "RE_INDEXTYPE"));
+      index->Clustering = UpperCase(Column(query, "RE_CLUSTERING"));
+      index->IndexSortOption = MapSortOption(sortOption);
+      index->Comment = Column(query, "RE_COMMENT");
+      index->IndexOptions = Column(query, "RE_INDEXOPTIONS");
     }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving index(es) for table \"%s\".", entity->GetName()), e);
-  }
+    const auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
+    TVELIndexColumn* column = index->AddColumn(attribute, attribute != nullptr ? std::string_view() : columnName);
+    if (!Settings.idxcolumnordercodes.empty()) column->SortOption = MapSortOption(sortOption);
+  });
 }
 
 void TDBConnection::RevEngTableTriggers(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngTriggers")) return;
-  const std::string sql = GetRevEngSQL(rqTriggers);
-  if (sql.empty()) return;
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenTableCatalogue(rqTriggers, *entity, sql);
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = Column(*query, "RE_TRIGGERNAME");
-      const std::string body = NormalisedBody(Column(*query, "RE_BODY"));
-      if (auto* trigger = dynamic_cast<TVELTrigger*>(entity->Triggers.FindByName(name))) {
-        // A long trigger text comes in pieces, one row each.
-        trigger->Code = TrimmedText(trigger->Code) + TrimmedText(body);
-        continue;
-      }
-      auto* trigger = entity->AddChild<TVELTrigger>(true);
-      trigger->SetName(name);
-      Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
-      trigger->Code = body;
-      trigger->Comment = Column(*query, "RE_COMMENT");
+  ReadTableRows(rqTriggers, entity, "Error while retrieving trigger(s) for table \"%s\".", [&](TDBQuery& query) {
+    const std::string name = Column(query, "RE_TRIGGERNAME");
+    const std::string body = NormalisedBody(Column(query, "RE_BODY"));
+    if (auto* trigger = dynamic_cast<TVELTrigger*>(entity->Triggers.FindByName(name))) {
+      // A long trigger text comes in pieces, one row each.
+      trigger->Code = TrimmedText(trigger->Code) + TrimmedText(body);
+      return;
     }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving trigger(s) for table \"%s\".", entity->GetName()), e);
-  }
+    auto* trigger = entity->AddChild<TVELTrigger>(true);
+    trigger->SetName(name);
+    Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
+    trigger->Code = body;
+    trigger->Comment = Column(query, "RE_COMMENT");
+  });
 }
 
 // ---------------------------------------------------------------- model-wide kinds
@@ -540,8 +516,8 @@ void TDBConnection::RevEngRelationships(TVELDataDictionary* model) {
         }
         relationship->AddPair(parentColumn->ID, childColumn->ID);
       } catch (const std::exception& e) {
-        LogImportError(Fmt("Error while retrieving relationship \"%s\".", relationship ? relationship->GetName() : name),
-                       e);
+        LogImportError(
+            Fmt("Error while retrieving relationship \"%s\".", relationship ? relationship->GetName() : name), e);
       }
     }
   } catch (const std::exception& e) {

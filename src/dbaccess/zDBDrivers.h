@@ -206,6 +206,11 @@ protected:
   // every table's rows at once answers from those.
   virtual std::unique_ptr<TDBQuery> OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
                                                        const std::string& statement);
+  // Runs the kind's statement for the table and reads each row; a fault
+  // ends the kind for this table with the error text (its "%s" the table's
+  // name) followed by the fault's. A kind without a statement reads nothing.
+  void ReadTableRows(TRevEngQueryKind kind, TVELEntity* entity, std::string_view errorText,
+                     const std::function<void(TDBQuery&)>& readRow);
   // Called inside a catch: logs the text with the exception's text appended.
   // When the log stops at the first error, the first one goes out of the
   // import unchanged instead of being logged again at every outer level.

@@ -35,7 +35,8 @@ std::string AttributeName(const TVELEntity& table, int32_t id) {
 std::string CanonicalDefault(std::string text) {
   if (!text.starts_with("nextval(")) return text;
   for (const char* quoted : {"'\"", "\"'"}) {
-    for (std::size_t at; (at = text.find(quoted)) != std::string::npos;) text.erase(at + (quoted[0] == '\'' ? 1 : 0), 1);
+    for (std::size_t at; (at = text.find(quoted)) != std::string::npos;)
+      text.erase(at + (quoted[0] == '\'' ? 1 : 0), 1);
   }
   return text;
 }
@@ -61,7 +62,8 @@ TStringList Describe(const TVELDataDictionary& model) {
     // key to the database; ascending is the order a column has unless told.
     TStringList indexes;
     for (const TVELIndex* index : table->Indexes) {
-      std::string line = "\n  " + std::string(index->IndexType == "UNIQUE" ? "unique " : "index ") + index->GetName() + ":";
+      std::string line =
+          "\n  " + std::string(index->IndexType == "UNIQUE" ? "unique " : "index ") + index->GetName() + ":";
       for (const TVELIndexColumn* column : index->Columns)
         line += " " + column->GetName() + (column->SortOption == "DESC" ? " DESC" : "");
       indexes.push_back(line);

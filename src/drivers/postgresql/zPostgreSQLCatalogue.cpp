@@ -161,8 +161,10 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
         return std::string("SELECT ") + kCheckList + kCheckSource +
                "  AND t.relname = '%s'  AND n.nspname = '%schemaobject'  ORDER BY ch.oid";
       return "SELECT conname AS re_conname , consrc AS re_constraint ,        ds.description as re_comment, n.nspname "
-             "AS re_schemaname  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      "
-             "pg_description ds ON ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relname = '%s'  AND "
+             "AS re_schemaname  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN     "
+             " "
+             "pg_description ds ON ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relname = '%s'  "
+             "AND "
              "t.relnamespace = n.oid  AND n.nspname = '%schemaobject' ";
     case rqViews:
       return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
@@ -171,7 +173,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "c.relkind = 'v'" +
              schemaCondition("n.nspname", false);
     case rqProcedures:
-      return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN pg_description "
+      return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN "
+             "pg_description "
              "ds ON ds.objoid = p.oid INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid "
              "= p.prorettype INNER JOIN pg_language l ON l.oid = p.prolang WHERE true" +
              schemaCondition("n.nspname", false);
@@ -187,7 +190,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              " LEFT OUTER JOIN pg_description conds ON conds.objoid  = ch.oid WHERE t.typtype = 'd'" +
              schemaCondition("n.nspname", true) + (current ? " ORDER BY n.nspname, t.typname, ch.oid" : "");
     case rqSequences:
-      return "SELECT n.nspname as re_schemaname, c.relname AS RE_SEQUENCENAME FROM pg_class c INNER JOIN pg_namespace n "
+      return "SELECT n.nspname as re_schemaname, c.relname AS RE_SEQUENCENAME FROM pg_class c INNER JOIN pg_namespace "
+             "n "
              "ON c.relnamespace = n.oid WHERE c.relkind = 'S'" +
              schemaCondition("n.nspname", false);
     default:
@@ -481,7 +485,8 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
         "SELECT c.oid, c.conname AS constraint_name, t.relname AS child_table, ft.relname AS parent_table, "
-        "c.confupdtype AS UPDATE_RULE, c.confdeltype AS DELETE_RULE , c.condeferrable AS tgdeferrable, c.condeferred AS "
+        "c.confupdtype AS UPDATE_RULE, c.confdeltype AS DELETE_RULE , c.condeferrable AS tgdeferrable, c.condeferred "
+        "AS "
         "tginitdeferred , c.confmatchtype AS matchtype, array_to_string(c.conkey, ' ') AS child_attributes , "
         "array_to_string(c.confkey, ' ') AS parent_attributes, nft.nspname, ds.description , nft.nspname AS "
         "parent_schema, nt.nspname AS child_schema FROM pg_constraint c INNER JOIN pg_class t ON t.oid = c.conrelid "

@@ -210,7 +210,8 @@ void TSQLiteConnection::RevEngIndexes(TVELEntity* entity) {
         const std::string item(TrimView(piece));
         const std::size_t blank = item.find(' ');
         const std::string columnName = StripQuoteChars(item.substr(0, blank));
-        const std::string order = blank == std::string::npos ? std::string() : std::string(TrimView(item.substr(blank)));
+        const std::string order =
+            blank == std::string::npos ? std::string() : std::string(TrimView(item.substr(blank)));
         const auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
         // Expressions name no column and are left out.
         if (attribute == nullptr) continue;
