@@ -89,3 +89,33 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
   parser.Import();
   if (messages != nullptr) *messages = parser.Messages;
 }
+
+void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,
+                    const TVELSettingsList* importOptions, const TVELObjectAddedEvent& onObjectAdded,
+                    const TStringList* tableNames, TStringList* messages) {
+  const TVELDatabaseSettings* settings = model.DatabaseSettings.get();
+  // Taken now: the import rebuilds the model, target definition included.
+  const std::string driverName = settings != nullptr ? settings->drivername : std::string();
+  const std::unique_ptr<TDBConnection> connection = CreateDBConnection(driverName);
+  connection->OnObjectAdded = onObjectAdded;
+  connection->SetDBID(model.GetTargetDBMSId());
+  connection->Parameters.Assign(parameters);
+  connection->Connect();
+  if (tableNames != nullptr)
+    connection->SelectedObjects = *tableNames;
+  else
+    connection->GetTableNames(connection->SelectedObjects, false);
+  if (importOptions != nullptr) connection->ImportOptions.Assign(*importOptions);
+  try {
+    connection->ReverseEngineer(&model);
+  } catch (...) {
+    if (messages != nullptr) *messages = connection->Lines;
+    throw;
+  }
+  // The lines first: the advice must not hide the errors that explain an
+  // empty result, and an import whose statements failed needs no advice.
+  if (messages != nullptr) *messages = connection->Lines;
+  if (importOptions != nullptr && importOptions->GetValue("CheckWhetherImportWasSuccessFul") == "1" &&
+      connection->ErrorCount == 0)
+    ShowEmptyImportAdvice(model.Count(), driverName);
+}

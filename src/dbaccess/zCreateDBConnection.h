@@ -42,3 +42,15 @@ void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName);
 // when given.
 void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOptions, std::string_view fileName,
                    const TVELObjectAddedEvent& onObjectAdded, TStringList* messages);
+
+// Imports the live database into the model through the catalogue of the
+// driver of the model's target. Parameters are copied into the connection;
+// without table names every table of the database is imported, an empty list
+// imports none; without options every option is on. Connection faults and a
+// missing target id raise; faults of the catalogue are Error lines of the
+// run, which reach the message lines (when given) before anything else is
+// raised. With "CheckWhetherImportWasSuccessFul" "1" an import that found
+// nothing and logged no Error raises the driver's advice.
+void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,
+                    const TVELSettingsList* importOptions, const TVELObjectAddedEvent& onObjectAdded,
+                    const TStringList* tableNames, TStringList* messages);

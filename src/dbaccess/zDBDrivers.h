@@ -9,12 +9,14 @@
 // Restructure engine. The base only refers to them, and the driver's
 // destructor frees them before this one runs.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "dbaccess/zDBQuery.h"
+#include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zError.h"
@@ -27,7 +29,10 @@ class TVELObject;
 class TVELNamedObject;
 class TVELDataDictionary;
 class TVELAttribute;
+class TVELDatabaseObject;
+class TVELEntity;
 class TVELTrigger;
+class TVELSQLParser;
 
 // The kinds of catalogue statement a driver supplies to the catalogue import.
 enum TRevEngQueryKind : uint8_t {
@@ -80,7 +85,7 @@ public:
   std::string EmptyStringMarker;
 
   TDBConnection();
-  ~TDBConnection() override = default;
+  ~TDBConnection() override;
 
   // Set only through SetDBID.
   const std::string& DBID() const { return dbid_; }
@@ -97,6 +102,8 @@ public:
   virtual void OpenSQL(std::string_view statement);
 
   virtual void BeforeReverseEngineer() {}
+  // After the last reader, before the fix-ups.
+  virtual void AfterReverseEngineer() {}
   // Both the caller's and the driver's masks; with all four empty every name
   // is accepted.
   virtual bool NameAccepted(std::string_view qualifiedName);
@@ -112,6 +119,44 @@ public:
   virtual void RevEngSequences(TVELDataDictionary*) {}
   virtual void RevEngTriggers(TVELDataDictionary*) {}
   virtual std::string MapSortOption(std::string_view text);
+
+  // ---- catalogue import (zCatalogueImport.cpp)
+  // The whole import in its fixed order, the fix-ups and a rebuild of the
+  // model through its project text. Raises without a DBID; false without a
+  // model. Faults of one object, one part of a table or one kind are logged
+  // as Errors and the import goes on.
+  bool ReverseEngineer(TVELDataDictionary* model);
+  // Whole-model readers; each does nothing when its kind has no statement.
+  virtual void RevEngTables(TVELDataDictionary* model);
+  virtual void RevEngDomains(TVELDataDictionary* model);
+  virtual void RevEngRelationships(TVELDataDictionary* model);
+  virtual void RevEngProcedures(TVELDataDictionary* model);
+  virtual void RevEngFunctions(TVELDataDictionary* model);
+  virtual void RevEngViews(TVELDataDictionary* model);
+  virtual void RevEngRules(TVELDataDictionary* model);
+  // One table each, called by RevEngTables.
+  virtual void RevEngColumns(TVELEntity* entity);
+  virtual void RevEngPrimaryKey(TVELEntity* entity);
+  virtual void RevEngCheckConstraints(TVELEntity* entity);
+  virtual void RevEngUniqueConstraints(TVELEntity* entity);
+  virtual void RevEngIndexes(TVELEntity* entity);
+  virtual void RevEngTableTriggers(TVELEntity* entity);
+  // One column from the current row of a column statement; the attribute
+  // stays in the entity as far as it got when the row fails.
+  virtual TVELAttribute* AddColumnFromRow(TVELEntity* entity, TDBQuery& query);
+  // For an attribute or a domain; any other object is left alone. The scale
+  // is for drivers that need it.
+  virtual void SetDataType(TVELDatabaseObject* object, std::string_view typeName, std::string_view length,
+                           int32_t precision, std::string_view scale, bool autoNumber, int32_t seed,
+                           int32_t increment);
+  // A type written as in a script ("character varying(30)", "set('a b')").
+  virtual void SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText);
+  virtual TVELReferentialAction ReferentialRuleCode(std::string_view text);
+  // The target's index type code equal to the text in any case, written as
+  // the target writes it; empty when the target lists none such.
+  std::string TargetIndexType(std::string_view text) const;
+  // False only when the import option is exactly "0".
+  bool ImportOptionOn(std::string_view key) const { return ImportOptions.GetValue(key) != "0"; }
   virtual void StartTransaction() {}
   virtual void Commit() {}
   virtual void Rollback() {}
@@ -151,6 +196,25 @@ protected:
   // The error of every operation that needs a live database on a connection
   // whose driver made no query.
   EVELError NoLiveDatabaseError() const;
+  // A new query that has run the statement (Open); raises without a query.
+  std::unique_ptr<TDBQuery> OpenCatalogue(const std::string& statement);
+  // A per-table statement: "%schemaobject" and "%s" become SQL literals of
+  // the table's schema and name, "%%" a percent sign.
+  std::string PrepareTableSQL(std::string_view statement, const TVELEntity& entity) const;
+  // The open rows of a per-table kind for the table, which the base readers
+  // read: the kind's statement prepared for the table. A driver that reads
+  // every table's rows at once answers from those.
+  virtual std::unique_ptr<TDBQuery> OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                       const std::string& statement);
+  // Runs the kind's statement for the table and reads each row; a fault
+  // ends the kind for this table with the error text (its "%s" the table's
+  // name) followed by the fault's. A kind without a statement reads nothing.
+  void ReadTableRows(TRevEngQueryKind kind, TVELEntity* entity, std::string_view errorText,
+                     const std::function<void(TDBQuery&)>& readRow);
+  // Called inside a catch: logs the text with the exception's text appended.
+  // When the log stops at the first error, the first one goes out of the
+  // import unchanged instead of being logged again at every outer level.
+  void LogImportError(const std::string& text, const std::exception& error);
 
 private:
   std::unique_ptr<TDBQuery> RequireQuery();
@@ -158,4 +222,6 @@ private:
   void RunOnNewQuery(const std::string& statement);
 
   std::string dbid_;
+  bool importAborted_ = false;
+  std::unique_ptr<TVELSQLParser> typeParser_;
 };

@@ -70,6 +70,9 @@ private:
   std::variant<std::monostate, int64_t, double, std::string, TDBBytes, TVELDateTime> v_;
 };
 
+// True when a field or parameter value is SQL NULL.
+inline bool IsVariantNull(const TDBValue& value) { return value.IsNull(); }
+
 // A column of the current row.
 class TDBField {
 public:

@@ -211,3 +211,12 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
       resolve(static_cast<TVELRelationship*>(relationship)->FKConstraint->Options);
   }
 }
+
+void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options) {
+  FixImportedEntities(model);
+  RemoveKeyIndexes(model, options);
+  FixImportedCode(model, options);
+  const std::string text = model.SaveToXML();
+  model.Clear();
+  model.LoadFromXML(text);
+}

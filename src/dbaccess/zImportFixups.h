@@ -23,6 +23,11 @@ void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options
 // of one pair of enclosing quotes.
 void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options);
 
+// What every import ends with: FixImportedEntities, RemoveKeyIndexes and
+// FixImportedCode, then the model rebuilt from its own project text so that
+// each object passes through the project-file reader and its repairs.
+void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options);
+
 // The word after the first CREATE header becomes the placeholder when its
 // object-name part is the object's name (any case); otherwise the code stays.
 std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code);

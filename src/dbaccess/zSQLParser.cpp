@@ -263,12 +263,7 @@ void TVELSQLParser::Import() {
   } catch (const std::exception& e) {
     AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
   }
-  FixImportedEntities(*Model);
-  RemoveKeyIndexes(*Model, ImportOptions);
-  FixImportedCode(*Model, ImportOptions);
-  const std::string text = Model->SaveToXML();
-  Model->Clear();
-  Model->LoadFromXML(text);
+  FinishImport(*Model, ImportOptions);
 }
 
 void TVELSQLParser::LoadSource(TStringList& lines) const {

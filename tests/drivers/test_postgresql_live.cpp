@@ -20,19 +20,11 @@ namespace {
 const char* const kCaseNote = ". Please note that the database name is CaSe Sensitive.";
 
 // Tests that change data: each one on a database of its own.
-class PostgreSQLData : public TPgServerTest {
+class PostgreSQLData : public TPgScratchTest {
 protected:
-  void SetUp() override {
-    TPgServerTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    Scratch = std::make_unique<TPgScratchDatabase>(Server, CurrentTestName());
-    SetParameters(Connection, Scratch->Name());
-    Connection.Connect();
-  }
   void TearDown() override {
-    Connection.Disconnect();
     Other.Disconnect();
-    Scratch.reset();
+    TPgScratchTest::TearDown();
   }
 
   // A second session on the same database, to see what others see.
@@ -45,8 +37,7 @@ protected:
     return Other.Query->FieldByName("n")->Value.AsInteger();
   }
 
-  std::unique_ptr<TPgScratchDatabase> Scratch;
-  TPostgreSQLConnection Connection, Other;
+  TPostgreSQLConnection Other;
 };
 
 using PostgreSQLLive = TPgServerTest;

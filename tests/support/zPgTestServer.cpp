@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -68,4 +69,17 @@ void TPgScratchDatabase::RunOnServer(const std::string& statement) const {
   connection.Parameters.SetValue("Password", server_.Password);
   connection.Connect();
   connection.ExecSQL(statement);
+}
+
+void TPgScratchTest::SetUp() {
+  TPgServerTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  Scratch = std::make_unique<TPgScratchDatabase>(Server, CurrentTestName());
+  SetParameters(Connection, Scratch->Name());
+  Connection.Connect();
+}
+
+void TPgScratchTest::TearDown() {
+  Connection.Disconnect();
+  Scratch.reset();
 }

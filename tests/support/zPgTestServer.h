@@ -3,7 +3,10 @@
 // driver tests, found through the environment it exports.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "drivers/postgresql/zPostgreSQLDriver.h"
 
 class TDBConnection;
 
@@ -43,4 +46,15 @@ private:
 
   TPgTestServer server_;
   std::string name_;
+};
+
+// A test on a database of its own: Scratch is made for the test and
+// Connection is connected to it; both go when the test ends.
+class TPgScratchTest : public TPgServerTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<TPgScratchDatabase> Scratch;
+  TPostgreSQLConnection Connection;
 };

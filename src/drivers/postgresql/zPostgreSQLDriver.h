@@ -7,6 +7,7 @@
 // Engine text is Windows-1252 and the session's client encoding is UTF8:
 // statements, text parameters, field names, text values and server messages
 // are converted at this edge; bytea travels as bytes both ways.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,38 @@ public:
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
   std::string GetConnectionDescription() override;
 
+  // ---- catalogue (zPostgreSQLCatalogue.cpp). The target id "postgresql9"
+  // stands for the current servers: its statements read defaults, checks and
+  // sequences through the functions and views those servers have.
+  std::string GetExcludedSchemasSQL() override;
+  std::string GetRevEngSQL(TRevEngQueryKind kind) override;
+  bool AddDomainCheck(TVELDataDictionary* model, std::string_view domain, std::string_view schema,
+                      std::string_view check) override;
+  void RevEngColumns(TVELEntity* entity) override;
+  void RevEngPrimaryKey(TVELEntity* entity) override;
+  void RevEngCheckConstraints(TVELEntity* entity) override;
+  void RevEngIndexes(TVELEntity* entity) override;
+  void RevEngTableTriggers(TVELEntity* entity) override;
+  void RevEngRelationships(TVELDataDictionary* model) override;
+  // Enumeration types become domains too; their part raises out of the import.
+  void RevEngDomains(TVELDataDictionary* model) override;
+  void RevEngSequences(TVELDataDictionary* model) override;
+  // Every function of the read schemas, as a procedure with its CREATE text.
+  void RevEngProcedures(TVELDataDictionary* model) override;
+  void RevEngViews(TVELDataDictionary* model) override;
+  bool IsTriggerDisabled(const TVELTrigger* trigger) override;
+  // The table's column of that number; null when there is none. During an
+  // import the numbers of every table come from one statement.
+  TVELAttribute* FindAttributeByNumber(TVELEntity* table, std::string_view number);
+  // During an import on the current-server target the per-table kinds are
+  // read for all tables at once, one statement each, and the readers take
+  // their table's rows from there.
+  void BeforeReverseEngineer() override;
+  void AfterReverseEngineer() override;
+  // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
+  std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
+                              std::string_view argumentModes, std::string_view argumentNames);
+
   // The open session; raises when there is none.
   pg_conn* Session();
   const std::shared_ptr<TPostgreSQLComponent>& SharedComponent() const { return component_; }
@@ -144,11 +177,38 @@ public:
 private:
   void ExecCommand(const char* command);
   bool InTransaction();
+  bool CurrentServerTarget() const;
+  std::string SchemaParameter() const;
+  void RemoveCasts(TVELEntity& entity);
+  std::string TypeName(const std::string& oid);
+  std::map<std::string, std::string> typeNames_;
+  // One kind's rows of every table, by "schema" NUL "table".
+  struct TAllTablesRows {
+    bool Read = false, Usable = false;
+    std::vector<TDBFieldDef> Columns;
+    std::map<std::string, std::vector<TDBRow>> ByTable;
+  };
+  std::unique_ptr<TDBQuery> OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                               const std::string& statement) override;
+  // The prefetched rows of the table, or the statement run for it alone.
+  std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity, const std::string& statement);
+  const TAllTablesRows* AllTablesRows(TRevEngQueryKind kind);
+  std::string AllTablesStatement(TRevEngQueryKind kind) const;
+  std::string SchemaFilter() const;
+  std::map<TRevEngQueryKind, TAllTablesRows> allTables_;
+  bool importing_ = false;
+  // "schema" NUL "table" NUL "number" -> column name, read once per import.
+  std::map<std::string, std::string> columnNumbers_;
+  bool columnNumbersRead_ = false;
 
   std::shared_ptr<TPostgreSQLComponent> component_;
   std::unique_ptr<TDBQuery> query_;
   std::unique_ptr<TPostgreSQLRestructure> restructure_;
 };
+
+// The referential action of a pg_constraint action letter: r restrict, c
+// cascade, n set null, d set default, anything else none.
+TVELReferentialAction PostgreSQLReferentialAction(std::string_view letter);
 
 // The port of the "Port" parameter: 5432 unless it is a whole number.
 int PostgreSQLPort(std::string_view text);

@@ -111,6 +111,22 @@ public:
   // The statement of a kind that reads one table, its "%tablename" filled in
   // as a literal: what the table readers run.
   std::string GetTableRevEngSQL(TRevEngQueryKind kind, std::string_view tableName);
+
+  // ---- catalogue (zSQLiteCatalogue.cpp): tables come from their stored
+  // CREATE TABLE text through the script import; indexes, triggers and
+  // foreign keys from sqlite_master and PRAGMA statements.
+  void RevEngTables(TVELDataDictionary* model) override;
+  void RevEngIndexes(TVELEntity* entity) override;
+  void RevEngTableTriggers(TVELEntity* entity) override;
+  void RevEngRelationships(TVELDataDictionary* model) override;
+  // The column list of a stored CREATE INDEX text; empty when there is none
+  // (an error is logged).
+  std::string GetIndexColumnsText(std::string_view indexName, std::string_view tableName);
+  // Adds the table of a stored CREATE TABLE text to the model. Foreign key
+  // clauses are left out: they come from PRAGMA foreign_key_list.
+  void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);
+  // Each foreign key of the table, over all its columns, as one relationship.
+  void RevEngTableForeignKeys(TVELDataDictionary* model, TVELEntity* entity);
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;

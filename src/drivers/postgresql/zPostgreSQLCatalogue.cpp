@@ -1,0 +1,717 @@
+// The PostgreSQL side of the catalogue import: pg_catalog statements for the
+// kinds the base reads, and the readers of keys, indexes, triggers,
+// relationships, enumeration types, sequences and functions, which need more
+// than one statement each.
+//
+// Names and values go into statements as SQL literals (%Q) or quoted names,
+// never as statement text. libpq gives booleans as "t" and "f".
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+bool IsTrue(std::string_view text) { return text == "t" || IsAffirmativeText(text); }
+
+std::string TrimmedText(std::string_view text) { return std::string(TrimView(text)); }
+
+std::string QualifiedName(const std::string& schema, const std::string& name) {
+  return schema.empty() ? name : schema + "." + name;
+}
+
+TStringList SplitAtBlanks(std::string_view text) {
+  TStringList parts;
+  if (TrimView(text).empty()) return parts;
+  SplitString(TrimView(text), parts, " ");
+  std::erase(parts, std::string());
+  return parts;
+}
+
+// A check as the server writes it, "CHECK ((a > 0))", without the CHECK and
+// its parentheses; the base then removes the expression's own pair.
+const char* const kCheckText = "regexp_replace(pg_get_constraintdef(ch.oid), '^CHECK \\((.*)\\)$', '\\1')";
+
+// The sequence a serial column owns, NULL for any other column (identity
+// columns have no default).
+const char* const kOwnSequence =
+    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN (SELECT dp.objid FROM pg_depend dp INNER JOIN pg_class "
+    "s ON s.oid = dp.objid AND s.relkind = 'S' WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = "
+    "'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = a.attnum AND dp.deptype = 'a' LIMIT 1) END)";
+
+// The column rows of current servers. Identity columns, and columns numbered
+// by a sequence of their own, were written as auto-number columns: they read
+// back as such, without the default that auto-numbering implies.
+const std::string kColumnList =
+    std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
+    " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " + kOwnSequence +
+    " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
+    "re_scriptdatatype, n.nspname AS re_schemaname";
+const char* const kColumnSource =
+    " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
+    "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
+    "d.adrelid = c.oid AND d.adnum = a.attnum, pg_namespace n WHERE attnum > 0 AND attisdropped <> 't' AND "
+    "c.relnamespace = n.oid";
+const std::string kCheckList = std::string("conname AS re_conname , ") + kCheckText +
+                               " AS re_constraint ,        ds.description as re_comment, n.nspname AS re_schemaname";
+const char* const kCheckSource =
+    "  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      pg_description ds ON "
+    "ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relnamespace = n.oid";
+const char* const kKeySource =
+    " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
+    "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true";
+const char* const kIndexList =
+    "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, n.nspname, "
+    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred";
+const char* const kIndexSource =
+    "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
+    "LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE indisprimary = false  AND "
+    "c.relnamespace = n.oid";
+const char* const kTriggerSource =
+    " FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid "
+    "LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid WHERE ";
+const char* const kTriggerList =
+    "t.oid, t.tgname AS TRIGGER_NAME, c.relname AS TABLE_NAME , n.nspname, pg_get_triggerdef(t.oid) AS def, "
+    "ds.description";
+
+// Rows handed in whole: what a reader gets when every table's rows were read at once.
+class TRowsDataSet : public TDBDataSet {
+public:
+  TRowsDataSet(const std::vector<TDBFieldDef>& columns, const std::vector<TDBRow>& rows)
+      : columns_(columns), rows_(rows) {}
+
+protected:
+  void DoOpen() override { SetResult(columns_, rows_); }
+
+private:
+  std::vector<TDBFieldDef> columns_;
+  std::vector<TDBRow> rows_;
+};
+
+}  // namespace
+
+TVELReferentialAction PostgreSQLReferentialAction(std::string_view letter) {
+  if (SameText(letter, "r")) return TVELReferentialAction::Restrict;
+  if (SameText(letter, "c")) return TVELReferentialAction::Cascade;
+  if (SameText(letter, "n")) return TVELReferentialAction::SetNull;
+  if (SameText(letter, "d")) return TVELReferentialAction::SetDefault;
+  return TVELReferentialAction::None;
+}
+
+bool TPostgreSQLConnection::CurrentServerTarget() const { return SameText(DBID(), "postgresql9"); }
+
+std::string TPostgreSQLConnection::SchemaParameter() const { return Parameters.GetValue("SCHEMANAME"); }
+
+std::string TPostgreSQLConnection::GetExcludedSchemasSQL() {
+  if (ExcludedSchemas.empty()) return {};
+  std::string text = "(";
+  for (std::size_t i = 0; i < ExcludedSchemas.size(); ++i) text += (i ? "," : "") + QuoteSQLString(ExcludedSchemas[i]);
+  return text + ")";
+}
+
+std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
+  const bool current = CurrentServerTarget();
+  const std::string schema = SchemaParameter();
+  // The schema condition of the listings; the domain text is formatted by
+  // the base before it runs, so its percent signs are written doubled.
+  auto schemaCondition = [&](const char* column, bool formatted) {
+    if (schema.empty()) return std::string(" AND ") + column + " not in " + GetExcludedSchemasSQL();
+    std::string literal = QuoteSQLString(schema);
+    if (formatted) literal = ReplaceAllIgnoringCase(literal, "%", "%%");
+    return std::string(" AND ") + column + " = " + literal;
+  };
+  switch (kind) {
+    case rqTableNames:
+    case rqTables:
+      return "SELECT DISTINCT c.relname AS re_tablename , ds.description as re_comment , n.nspname as re_schemaname "
+             "FROM pg_class c LEFT OUTER JOIN pg_user u ON u.usesysid = c.relowner LEFT OUTER JOIN pg_description ds "
+             "ON ds.objoid = c.oid AND ds.objsubid = 0 LEFT OUTER JOIN pg_tablespace ts ON ts.oid = c.reltablespace "
+             "INNER JOIN pg_namespace n ON c.relnamespace = n.oid LEFT OUTER JOIN pg_constraint t ON t.confrelid = "
+             "c.oid WHERE c.relkind = 'r'" +
+             schemaCondition("n.nspname", false);
+    case rqColumns:
+      if (current)
+        return std::string("Select ") + kColumnList + kColumnSource +
+               " AND c.relname = '%s' and n.nspname = '%schemaobject'  ORDER BY a.attnum";
+      return "Select a.attname as re_columnname , a.attnotnull as re_required , d.adsrc as re_defaultvalue , "
+             "ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS re_scriptdatatype, n.nspname AS "
+             "re_schemaname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON "
+             "a.atttypid = t.oid LEFT OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND "
+             "ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum, "
+             "pg_namespace n WHERE attnum > 0 AND attisdropped <> 't' AND c.relname = '%s' and c.relnamespace = n.oid "
+             " and n.nspname = '%schemaobject'  ORDER BY a.attnum";
+    case rqCheckConstraints:
+      if (current)
+        return std::string("SELECT ") + kCheckList + kCheckSource +
+               "  AND t.relname = '%s'  AND n.nspname = '%schemaobject'  ORDER BY ch.oid";
+      return "SELECT conname AS re_conname , consrc AS re_constraint ,        ds.description as re_comment, n.nspname "
+             "AS re_schemaname  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN     "
+             " "
+             "pg_description ds ON ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relname = '%s'  "
+             "AND "
+             "t.relnamespace = n.oid  AND n.nspname = '%schemaobject' ";
+    case rqViews:
+      return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
+             "pg_get_viewdef('\"' || n.nspname || '\".\"' || c.relname || '\"') AS re_body FROM pg_class c LEFT OUTER "
+             "JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
+             "c.relkind = 'v'" +
+             schemaCondition("n.nspname", false);
+    case rqProcedures:
+      return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN "
+             "pg_description "
+             "ds ON ds.objoid = p.oid INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid "
+             "= p.prorettype INNER JOIN pg_language l ON l.oid = p.prolang WHERE true" +
+             schemaCondition("n.nspname", false);
+    case rqDomains:
+      return std::string("SELECT t.typname AS re_domainname , n.nspname as re_schemaname , format_type(bt.oid, "
+                         "t.typtypmod) AS re_scriptdatatype , t.typdefault as re_defaultvalue , ds.description as "
+                         "re_comment , conname as re_checkconname , ") +
+             (current ? kCheckText : "consrc") +
+             " as re_checkconstraint FROM pg_type t LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid INNER JOIN "
+             "pg_namespace n ON t.typnamespace = n.oid LEFT OUTER JOIN pg_type bt ON t.typbasetype = bt.oid LEFT OUTER "
+             "JOIN pg_constraint ch ON ch.contypid = t.oid" +
+             std::string(current ? " AND ch.contype = 'c'" : "") +
+             " LEFT OUTER JOIN pg_description conds ON conds.objoid  = ch.oid WHERE t.typtype = 'd'" +
+             schemaCondition("n.nspname", true) + (current ? " ORDER BY n.nspname, t.typname, ch.oid" : "");
+    case rqSequences:
+      return "SELECT n.nspname as re_schemaname, c.relname AS RE_SEQUENCENAME FROM pg_class c INNER JOIN pg_namespace "
+             "n "
+             "ON c.relnamespace = n.oid WHERE c.relkind = 'S'" +
+             schemaCondition("n.nspname", false);
+    default:
+      return {};
+  }
+}
+
+bool TPostgreSQLConnection::AddDomainCheck(TVELDataDictionary* model, std::string_view domainName, std::string_view,
+                                           std::string_view check) {
+  if (check.empty()) return false;
+  TVELDomain* domain = model->FindDomainByName(domainName);
+  if (domain == nullptr) return false;
+  const std::string present = domain->GetCheckConstraint();
+  domain->SetCheckConstraint(present.empty() ? std::string(check)
+                                             : present + " AND (" + std::string(check) + ")");
+  return true;
+}
+
+// ---------------------------------------------------------------- columns and checks
+
+void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
+  auto withoutCasts = [](std::string text) {
+    for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"})
+      text = ReplaceAllIgnoringCase(text, cast, "");
+    return text;
+  };
+  for (TVELAttribute* attribute : entity.Attributes) {
+    attribute->SetDefaultValue(withoutCasts(attribute->GetDefaultValue()));
+    attribute->CheckConstraint->Value = withoutCasts(attribute->CheckConstraint->Value);
+  }
+  for (TVELConstraint* constraint : entity.GetAllConstraints())
+    if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = withoutCasts(constraint->Value);
+}
+
+void TPostgreSQLConnection::RevEngColumns(TVELEntity* entity) {
+  TDBConnection::RevEngColumns(entity);
+  RemoveCasts(*entity);
+}
+
+void TPostgreSQLConnection::RevEngCheckConstraints(TVELEntity* entity) {
+  TDBConnection::RevEngCheckConstraints(entity);
+  RemoveCasts(*entity);
+}
+
+void TPostgreSQLConnection::BeforeReverseEngineer() {
+  columnNumbers_.clear();
+  columnNumbersRead_ = false;
+  typeNames_.clear();
+  allTables_.clear();
+  importing_ = true;
+}
+
+void TPostgreSQLConnection::AfterReverseEngineer() {
+  importing_ = false;
+  allTables_.clear();
+}
+
+std::string TPostgreSQLConnection::SchemaFilter() const {
+  const std::string schema = SchemaParameter();
+  return schema.empty() ? " AND n.nspname not in " + const_cast<TPostgreSQLConnection*>(this)->GetExcludedSchemasSQL()
+                        : Fmt(" AND n.nspname = %Q", schema);
+}
+
+std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) const {
+  const std::string filter = SchemaFilter();
+  switch (kind) {
+    case rqColumns:
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + kColumnList + kColumnSource +
+             " AND c.relkind IN ('r', 'p')" + filter + " ORDER BY n.nspname, c.relname, a.attnum";
+    case rqCheckConstraints:
+      return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
+             " ORDER BY ch.oid";
+    case rqPrimaryKey:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey") +
+             kKeySource + filter;
+    case rqIndexes:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kIndexList + kIndexSource +
+             filter + " ORDER BY ic.relname";
+    case rqTriggers:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kTriggerList + kTriggerSource +
+             "t.tgisinternal = 'f'" + filter + " ORDER BY t.tgname";
+    default:
+      return {};
+  }
+}
+
+const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRows(TRevEngQueryKind kind) {
+  if (!importing_ || !CurrentServerTarget()) return nullptr;
+  TAllTablesRows& rows = allTables_[kind];
+  if (!rows.Read) {
+    rows.Read = true;
+    const std::string statement = AllTablesStatement(kind);
+    if (statement.empty()) return nullptr;
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
+      for (const auto& field : query->Fields()) rows.Columns.push_back({field->Name, field->DataType});
+      for (; !query->Eof(); query->Next()) {
+        TDBRow row;
+        for (const auto& field : query->Fields()) row.push_back(field->Value);
+        rows.ByTable[query->FieldAsStringByName("pf_schema") + '\0' + query->FieldAsStringByName("pf_table")]
+            .push_back(std::move(row));
+      }
+      rows.Usable = true;
+    } catch (const std::exception&) {
+      // Each table is read with its own statement instead.
+      rows.ByTable.clear();
+    }
+  }
+  return rows.Usable ? &rows : nullptr;
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                           const std::string& statement) {
+  const TAllTablesRows* rows = AllTablesRows(kind);
+  if (rows == nullptr) return OpenCatalogue(statement);
+  static const std::vector<TDBRow> kNone;
+  const auto found = rows->ByTable.find(entity.Schema + '\0' + entity.GetName());
+  std::unique_ptr<TDBQuery> query = CreateQuery();
+  query->DataSet = std::make_unique<TRowsDataSet>(rows->Columns, found == rows->ByTable.end() ? kNone : found->second);
+  query->Open();
+  return query;
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::OpenTableCatalogue(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                                    const std::string& statement) {
+  if (AllTablesRows(kind) != nullptr) return TableRows(kind, entity, statement);
+  return TDBConnection::OpenTableCatalogue(kind, entity, statement);
+}
+
+TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, std::string_view number) {
+  // Keys, indexes and foreign keys name their columns by number, several
+  // times per table: the numbers of all tables come in one statement.
+  if (!columnNumbersRead_) {
+    columnNumbersRead_ = true;
+    const std::string schema = SchemaParameter();
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname, a.attnum, a.attname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid "
+          "= c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
+          "c.relkind IN ('r', 'p') AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        columnNumbers_.emplace(query->FieldAsStringByName("nspname") + '\0' + query->FieldAsStringByName("relname") +
+                                   '\0' + query->FieldAsStringByName("attnum"),
+                               query->FieldAsStringByName("attname"));
+    } catch (const std::exception&) {
+      // Read one by one below.
+    }
+  }
+  const auto known = columnNumbers_.find(table->Schema + '\0' + table->GetName() + '\0' + std::string(number));
+  if (known != columnNumbers_.end())
+    return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(known->second));
+  const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+      Fmt("SELECT attname, attnum, c.relname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER "
+          "JOIN pg_namespace n ON c.relnamespace = n.oid WHERE attnum = %Q AND c.relname = %Q AND n.nspname = %Q",
+          number, table->GetName(), table->Schema));
+  if (query->Eof()) return nullptr;
+  return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(query->FieldAsStringByName("attname")));
+}
+
+void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
+  entity->PKConstraint->SetNameTemplate("");
+  try {
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqPrimaryKey, *entity,
+        FormatArgs(std::string("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey") + kKeySource +
+                       " AND c.relname = %Q AND n.nspname = %Q",
+                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    for (; !query->Eof(); query->Next()) {
+      entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
+      Log(TVELMessageKind::Info, entity,
+          Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), entity->PKConstraint->GetName()));
+      for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey")))
+        if (TVELAttribute* attribute = FindAttributeByNumber(entity, number))
+          entity->PKConstraint->GetAttributeIDs().AddAttribute(*attribute);
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving primary key for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+// ---------------------------------------------------------------- indexes and triggers
+
+void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
+  if (!ImportOptionOn("RevEngIndexes")) return;
+  const bool current = CurrentServerTarget();
+  const bool expressions = !EndsWithText(DBID(), "7");
+  try {
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqIndexes, *entity,
+        FormatArgs(std::string(" select ") + kIndexList + kIndexSource + "  AND c.relname = %Q AND n.nspname = %Q "
+                                                                          "ORDER BY ic.relname",
+                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    for (; !query->Eof(); query->Next()) {
+      TVELIndex* index = nullptr;
+      const std::string name = query->FieldAsStringByName("CONSTRAINT_NAME");
+      try {
+        index = entity->AddChild<TVELIndex>(true);
+        index->SetNameTemplate(name);
+        Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
+        index->Comment = query->FieldAsStringByName("description");
+        index->IndexType = IsTrue(query->FieldAsStringByName("indisunique")) ? "UNIQUE" : "";
+        index->IndexSortOption = "ASC";
+        TStringList expressionTexts;
+        bool expressionsRead = false;
+        int zeros = 0;
+        // Bit 1 of a column's indoption is its descending order.
+        const TStringList options = SplitAtBlanks(query->FieldAsStringByName("indoption"));
+        std::size_t position = 0;
+        auto descending = [&](std::size_t at) {
+          return current && at < options.size() && (std::atoi(options[at].c_str()) & 1) != 0;
+        };
+        for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
+          const std::size_t at = position++;
+          if (number != "0") {
+            if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) {
+              TVELIndexColumn* column = index->AddColumn(attribute, {});
+              if (descending(at)) column->SortOption = "DESC";
+            }
+            continue;
+          }
+          if (!expressions) continue;
+          if (!expressionsRead) {
+            // The index's expressions as the server writes them, in one text.
+            expressionsRead = true;
+            expressionTexts.push_back(query->FieldAsStringByName("expr"));
+          }
+          const std::size_t k = static_cast<std::size_t>(zeros++);
+          if (k < expressionTexts.size() && !expressionTexts[k].empty()) {
+            TVELIndexColumn* column = index->AddColumn(nullptr, expressionTexts[k]);
+            if (descending(at)) column->SortOption = "DESC";
+          }
+        }
+        if (expressions && !IsVariantNull(query->FieldByName("pred")->Value))
+          index->IndexOptions = "WHERE " + query->FieldAsStringByName("pred");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving indexes for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TPostgreSQLConnection::RevEngTableTriggers(TVELEntity* entity) {
+  if (!ImportOptionOn("RevEngTriggers")) return;
+  const std::string internal = CurrentServerTarget() ? "t.tgisinternal" : "t.tgisconstraint";
+  try {
+    const std::unique_ptr<TDBQuery> query = TableRows(
+        rqTriggers, *entity,
+        std::string("SELECT ") + kTriggerList + kTriggerSource + internal +
+            Fmt(" = 'f' AND c.relname=%Q AND n.nspname = %Q ORDER BY t.tgname", entity->GetName(), entity->Schema));
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = TrimmedText(query->FieldAsStringByName("TRIGGER_NAME"));
+      if (!NameAccepted(name)) continue;
+      try {
+        auto* trigger = entity->AddChild<TVELTrigger>(true);
+        trigger->SetName(name);
+        Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
+        trigger->Code = query->FieldAsStringByName("def");
+        trigger->Comment = TrimmedText(query->FieldAsStringByName("description"));
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving trigger \"%s.%s\".", entity->GetName(), name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving triggers.", e);
+  }
+}
+
+bool TPostgreSQLConnection::IsTriggerDisabled(const TVELTrigger* trigger) {
+  const TVELEntity* table = trigger->GetEntity();
+  const std::string internal = CurrentServerTarget() ? "t.tgisinternal" : "t.tgisconstraint";
+  const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+      "SELECT t.tgname AS TRIGGER_NAME, (t.tgenabled) AS re_enabled  FROM pg_trigger t INNER JOIN pg_class c ON "
+      "t.tgrelid = c.oid  INNER JOIN pg_namespace n ON c.relnamespace = n.oid  LEFT OUTER JOIN pg_description ds ON "
+      "ds.objoid = t.oid  WHERE " +
+      internal +
+      Fmt(" = 'f' AND (t.tgname = %Q)  AND (c.relname = %Q)", trigger->GetName(),
+          table != nullptr ? table->GetName() : std::string()));
+  if (query->Eof()) return false;
+  const std::string enabled = UpperCase(query->FieldAsStringByName("re_enabled"));
+  return enabled == "D" || enabled == "FALSE";
+}
+
+// ---------------------------------------------------------------- relationships
+
+void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
+  if (!ImportOptionOn("RevEngRelationships")) return;
+  const std::string schema = SchemaParameter();
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT c.oid, c.conname AS constraint_name, t.relname AS child_table, ft.relname AS parent_table, "
+        "c.confupdtype AS UPDATE_RULE, c.confdeltype AS DELETE_RULE , c.condeferrable AS tgdeferrable, c.condeferred "
+        "AS "
+        "tginitdeferred , c.confmatchtype AS matchtype, array_to_string(c.conkey, ' ') AS child_attributes , "
+        "array_to_string(c.confkey, ' ') AS parent_attributes, nft.nspname, ds.description , nft.nspname AS "
+        "parent_schema, nt.nspname AS child_schema FROM pg_constraint c INNER JOIN pg_class t ON t.oid = c.conrelid "
+        "INNER JOIN pg_class ft ON ft.oid = c.confrelid INNER JOIN pg_namespace nft ON nft.oid = ft.relnamespace INNER "
+        "JOIN pg_namespace nt ON nt.oid = t.relnamespace LEFT OUTER JOIN pg_description ds ON ds.objoid = c.oid WHERE "
+        "c.contype = 'f'" +
+        (schema.empty() ? std::string() : Fmt(" AND nft.nspname=%Q", schema)) + " ORDER BY c.oid");
+    // Constraint names are unique per table only: a foreign key is its oid.
+    std::map<std::string, TVELRelationship*> byOid;
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* parent = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("parent_schema"), query->FieldAsStringByName("parent_table")));
+      TVELEntity* child = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("child_schema"), query->FieldAsStringByName("child_table")));
+      if (parent == nullptr || child == nullptr) continue;
+      const TStringList parentNumbers = SplitAtBlanks(query->FieldAsStringByName("parent_attributes"));
+      const TStringList childNumbers = SplitAtBlanks(query->FieldAsStringByName("child_attributes"));
+      const std::string oid = query->FieldAsStringByName("oid");
+      const std::string name = query->FieldAsStringByName("constraint_name");
+      for (std::size_t i = 0; i < std::min(parentNumbers.size(), childNumbers.size()); ++i) {
+        TVELAttribute* key = FindAttributeByNumber(parent, parentNumbers[i]);
+        TVELAttribute* foreignKey = FindAttributeByNumber(child, childNumbers[i]);
+        if (key == nullptr || foreignKey == nullptr) continue;
+        TVELRelationship*& relationship = byOid[oid];
+        if (relationship == nullptr) {
+          relationship = model->AddObject<TVELRelationship>(true);
+          relationship->SetParentObjectID(parent->ID);
+          relationship->SetChildObjectID(child->ID);
+          relationship->FKConstraint->SetNameTemplate(name);
+          relationship->SetNameTemplate(name);
+          Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
+          DoObjectAdded(relationship);
+          relationship->DeleteRule = PostgreSQLReferentialAction(query->FieldAsStringByName("DELETE_RULE"));
+          relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
+        }
+        relationship->AddPair(key->ID, foreignKey->ID);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving relationships.", e);
+  }
+}
+
+// ---------------------------------------------------------------- domains and sequences
+
+void TPostgreSQLConnection::RevEngDomains(TVELDataDictionary* model) {
+  TDBConnection::RevEngDomains(model);
+  if (!(CurrentServerTarget() || SameText(DBID(), "postgresql83"))) return;
+  StartTransaction();
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        " select pgt.typarray as re_id, n.nspname as re_schemaname, \r\n"
+        " pgt.typname AS re_domainname, pge.enumlabel as re_label \r\n"
+        " from pg_type pgt \r\n"
+        " INNER JOIN pg_type pgt2 ON (pgt.typarray=pgt2.oid) \r\n"
+        " INNER JOIN pg_enum pge ON (pgt2.typelem = pge.enumtypid) \r\n"
+        " INNER JOIN pg_namespace n ON pgt.typnamespace = n.oid \r\n"
+        " where pgt.typtype = 'e' \r\n"
+        " order by n.nspname, pgt.typname, pge.enumsortorder ");
+    for (; !query->Eof(); query->Next()) {
+      const std::string schema = query->FieldAsStringByName("re_schemaname");
+      const std::string name = query->FieldAsStringByName("re_domainname");
+      const std::string qualified = QualifiedName(schema, name);
+      if (!NameAccepted(qualified)) continue;
+      TVELDomain* domain = model->FindDomain(qualified);
+      if (domain == nullptr) {
+        domain = model->AddObject<TVELDomain>(true);
+        domain->SetName(name);
+        domain->Schema = schema;
+        SetDataTypeFromScript(domain, "ENUM");
+      }
+      const std::string label = query->FieldAsStringByName("re_label");
+      if (label.empty()) continue;
+      TStringList items;
+      if (!domain->DataType->Items.empty()) SplitString(domain->DataType->Items, items, ",");
+      items.push_back(label);
+      domain->DataType->SetItems(JoinStrings(items, ","));
+    }
+  } catch (...) {
+    // The transaction ends either way; the fault goes to the caller.
+    Commit();
+    throw;
+  }
+  Commit();
+}
+
+void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
+  const std::string schema = SchemaParameter();
+  const bool current = CurrentServerTarget();
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME FROM pg_class c INNER JOIN pg_namespace n ON "
+        "c.relnamespace = n.oid WHERE c.relkind = 'S' AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY c.relname");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("SEQUENCE_NAME");
+      const std::string rowSchema = query->FieldAsStringByName("re_schemaname");
+      if (!NameAccepted(QualifiedName(rowSchema, name))) continue;
+      auto* sequence = model->AddObject<TVELSequence>(true);
+      try {
+        sequence->SetName(name);
+        sequence->Schema = TrimmedText(rowSchema);
+        Log(TVELMessageKind::Info, sequence, Fmt("Adding sequence \"%s\".", sequence->GetName()));
+        DoObjectAdded(sequence);
+        // Current servers keep a sequence's settings in pg_sequences; its
+        // last_value is NULL until the first nextval.
+        const std::unique_ptr<TDBQuery> settings = OpenCatalogue(
+            current ? Fmt("SELECT COALESCE(last_value, start_value) AS LAST_VALUE, INCREMENT_BY, MAX_VALUE, MIN_VALUE, "
+                          "CACHE_SIZE AS CACHE_VALUE, CYCLE AS IS_CYCLED FROM pg_sequences WHERE schemaname = %Q AND "
+                          "sequencename = %Q",
+                          rowSchema, name)
+                    : "SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, IS_CYCLED, "
+                      "IS_CALLED FROM " +
+                          QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
+        if (settings->Eof()) continue;
+        sequence->Increment = static_cast<int32_t>(settings->FieldByName("INCREMENT_BY")->Value.AsInteger());
+        sequence->Seed = static_cast<int32_t>(settings->FieldByName("LAST_VALUE")->Value.AsInteger());
+        sequence->MinValue = settings->FieldAsStringByName("MIN_VALUE");
+        sequence->MaxValue = settings->FieldAsStringByName("MAX_VALUE");
+        sequence->Cache = settings->FieldAsStringByName("CACHE_VALUE");
+        sequence->Cycle = IsTrue(settings->FieldAsStringByName("IS_CYCLED")) ? "cycle" : "";
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving sequence \"%s\".", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving sequences.", e);
+  }
+}
+
+// ---------------------------------------------------------------- functions and views
+
+std::string TPostgreSQLConnection::TypeName(const std::string& oid) {
+  const auto known = typeNames_.find(oid);
+  if (known != typeNames_.end()) return known->second;
+  const std::unique_ptr<TDBQuery> query =
+      OpenCatalogue(Fmt("SELECT format_type(t.oid, null) as typname FROM pg_type t WHERE t.oid = %Q", oid));
+  std::string name = query->Eof() ? std::string() : query->FieldAsStringByName("typname");
+  typeNames_.emplace(oid, name);
+  return name;
+}
+
+std::string TPostgreSQLConnection::GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
+                                                   std::string_view argumentModes, std::string_view argumentNames) {
+  const TStringList types = SplitAtBlanks(TrimView(allArgumentTypes).empty() ? argumentTypes : allArgumentTypes);
+  const TStringList modes = SplitAtBlanks(argumentModes);
+  const TStringList names = SplitAtBlanks(argumentNames);
+  std::string list;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (i > 0) list += ", ";
+    if (i < modes.size()) list += modes[i] == "i" ? "IN " : "OUT ";
+    if (i < names.size()) list += names[i] + " ";
+    list += TypeName(types[i]);
+  }
+  return list;
+}
+
+void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
+  if (!ImportOptionOn("RevEngProcedures")) return;
+  const std::string schema = SchemaParameter();
+  const std::string prefix =
+      "SELECT n.nspname as re_schemaname,p.proname AS NAME, ds.description AS DESCRIPTION, p.prosrc AS BODY , "
+      "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname ";
+  const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
+                                "array_to_string(p.proargmodes, ' ') as proargmodes , "
+                                "array_to_string(p.proargnames, ' ') as proargnames ";
+  const std::string tail =
+      ", format_type(t.oid, null) AS RETURN_TYPE FROM pg_proc p LEFT OUTER JOIN pg_description ds ON ds.objoid = p.oid "
+      "INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
+      "pg_language l ON l.oid = p.prolang WHERE n.nspname" +
+      (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY p.oid";
+  typeNames_.clear();
+  try {
+    std::unique_ptr<TDBQuery> query;
+    try {
+      query = OpenCatalogue(prefix + arguments + tail);
+    } catch (const std::exception&) {
+      // Servers without the argument columns.
+      query = OpenCatalogue(prefix + tail);
+    }
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = TrimmedText(query->FieldAsStringByName("NAME"));
+      const std::string rowSchema = TrimmedText(query->FieldAsStringByName("re_schemaname"));
+      const std::string qualified = QualifiedName(rowSchema, name);
+      if (!NameAccepted(qualified) || model->FindProcedure(qualified) != nullptr) continue;
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      try {
+        procedure->SetName(name);
+        procedure->Schema = rowSchema;
+        Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
+        DoObjectAdded(procedure);
+        const std::string volatility = query->FieldAsStringByName("provolatile");
+        procedure->Code =
+            "CREATE OR REPLACE FUNCTION %procname% (" +
+            GetArgumentList(query->FieldAsStringByName("proargtypes"), query->FieldAsStringByName("proallargtypes"),
+                            query->FieldAsStringByName("proargmodes"), query->FieldAsStringByName("proargnames")) +
+            ") RETURNS " + (IsTrue(query->FieldAsStringByName("proretset")) ? "SETOF " : "") +
+            query->FieldAsStringByName("RETURN_TYPE") + " AS\r\n$BODY$" + query->FieldAsStringByName("BODY") +
+            "$BODY$\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
+            (volatility == "i"   ? "IMMUTABLE "
+             : volatility == "s" ? "STABLE "
+                                 : "VOLATILE ") +
+            (IsTrue(query->FieldAsStringByName("proisstrict")) ? "STRICT " : "") +
+            (IsTrue(query->FieldAsStringByName("prosecdef")) ? "SECURITY DEFINER " : "");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving procedure \"%s\".", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving procedures.", e);
+  }
+}
+
+void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
+  TDBConnection::RevEngViews(model);
+  TVELObjectRefs views;
+  model->GetViews(views);
+  static const std::pair<const char*, const char*> kBreaks[] = {
+      {", ", "\r\n, "},          {" FROM", "\r\nFROM"},       {" WHERE", "\r\nWHERE"},
+      {" SELECT", "\r\nSELECT"}, {" AND ", "\r\nAND "},       {" ON ", "\r\nON "},
+      {" ON(", "\r\nON("},       {" LEFT JOIN ", "\r\nLEFT JOIN "}, {" RIGHT JOIN ", "\r\nRIGHT JOIN "}};
+  for (TVELNamedObject* object : views) {
+    auto* view = static_cast<TVELView*>(object);
+    std::string code = "CREATE OR REPLACE VIEW %viewname%\r\nAS\r\n" + view->Code;
+    for (const auto& [from, to] : kBreaks) code = ReplaceAllIgnoringCase(code, from, to);
+    view->Code = code;
+  }
+}

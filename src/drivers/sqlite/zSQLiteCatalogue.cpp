@@ -1,0 +1,304 @@
+// The SQLite side of the catalogue import. SQLite keeps each table as the
+// CREATE TABLE text it was made with, so tables are read by the script
+// import's table parser; the rest comes from sqlite_master and PRAGMAs.
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "dbaccess/zDBScript.h"
+#include "dbaccess/zSQLParser.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "model/zTrigger.h"
+#include "sqltext/zSQLTextUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
+
+namespace {
+
+// Where a quoted part that starts at i ends (the index after its closing
+// character); i itself when no quote starts there.
+std::size_t SkipQuoted(std::string_view text, std::size_t i) {
+  const char open = text[i];
+  const char close = open == '[' ? ']' : open;
+  if (open != '\'' && open != '"' && open != '`' && open != '[') return i;
+  const std::size_t end = text.find(close, i + 1);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+// The text inside the first parenthesis outside quotes, to the ")" that
+// closes it; empty when there is none.
+std::string FirstParenthesised(std::string_view text) {
+  std::size_t open = std::string_view::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t skipped = SkipQuoted(text, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (text[i] == '(') {
+      if (depth++ == 0) open = i;
+    } else if (text[i] == ')' && depth > 0 && --depth == 0) {
+      return std::string(text.substr(open + 1, i - open - 1));
+    }
+    ++i;
+  }
+  return {};
+}
+
+// The pieces of a column list at the commas outside parentheses and quotes.
+TStringList SplitColumnList(std::string_view text) {
+  TStringList pieces;
+  std::string piece;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t skipped = SkipQuoted(text, i);
+    if (skipped != i) {
+      piece.append(text.substr(i, skipped - i));
+      i = skipped;
+      continue;
+    }
+    const char c = text[i++];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+      continue;
+    }
+    piece += c;
+  }
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+// Blanks the foreign key clauses of a CREATE TABLE token list: an inline
+// REFERENCES (with a CONSTRAINT name just before it) to the end of its
+// column, a table-level FOREIGN KEY element whole. The end is the next ","
+// or ")" outside the clause's own parentheses, so the columns after it stay.
+void BlankForeignKeyClauses(TStringList& tokens) {
+  const int count = static_cast<int>(tokens.size());
+  for (int at = FindToken("REFERENCES", 1, tokens); at >= 0; at = FindToken("REFERENCES", at + 1, tokens)) {
+    int start = 0;
+    for (int i = at - 1, depth = 0; i >= 0; --i) {
+      const std::string& t = tokens[i];
+      if (t == ")") ++depth;
+      if ((t == "(" && depth-- == 0) || (t == "," && depth == 0)) {
+        start = i + 1;
+        break;
+      }
+    }
+    int end = count;
+    for (int i = at + 1, depth = 0; i < count; ++i) {
+      const std::string& t = tokens[i];
+      if (t == "(") ++depth;
+      if ((t == ")" && depth-- == 0) || (t == "," && depth == 0)) {
+        end = i;
+        break;
+      }
+    }
+    int from = at;
+    const int first = NextNonBlankAfter(start - 1, tokens);
+    if (first >= 0 && (SameText(tokens[first], "FOREIGN") || SameText(tokens[first], "CONSTRAINT"))) {
+      from = start;
+    } else {
+      auto previousWord = [&tokens](int i) {
+        for (--i; i >= 0 && (tokens[i].empty() || tokens[i] == " ");) --i;
+        return i;
+      };
+      const int name = previousWord(at);
+      const int before = name > start ? previousWord(name) : -1;
+      if (before >= start && SameText(tokens[before], "CONSTRAINT")) from = before;
+    }
+    for (int i = from; i < end; ++i) tokens[i].clear();
+  }
+}
+
+}  // namespace
+
+void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::string_view text) {
+  // The script import's own preparation: comments stripped outside literals,
+  // literals into the strings table, so "-- the key" and 'a--b' both read
+  // as they were meant.
+  TDBScript script(this);
+  script.Source = SplitLines(text);
+  // The stored text has no terminator, and the splitter ends statements at one.
+  script.Source.push_back(Settings.TERMINATOR.empty() ? ";" : Settings.TERMINATOR);
+  script.Execute();
+  if (script.Statements.empty()) return;
+
+  TVELSQLParser parser;
+  parser.Model = model;
+  parser.ImportOptions.Assign(ImportOptions);
+  for (const std::string& entry : script.StringsTable)
+    parser.StringsTable.push_back(ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
+  std::string statement = script.Statements.front()->Text;
+  std::replace(statement.begin(), statement.end(), '\r', ' ');
+  std::replace(statement.begin(), statement.end(), '\n', ' ');
+  TStringList tokens;
+  SplitTokens(statement, tokens);
+  TrimBlankLines(tokens);
+  BlankForeignKeyClauses(tokens);
+  parser.ParseCreateTable(tokens);
+}
+
+void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
+  const std::string sql = GetRevEngSQL(rqTables);
+  std::unordered_set<std::string> selected;
+  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("RE_TABLENAME");
+      if (!selected.contains(UpperCase(name))) continue;
+      const std::string script = query->FieldAsStringByName("RE_SQLSCRIPT");
+      if (script.empty()) continue;
+      // One table's fault is that table's: the others are still read.
+      try {
+        const int before = model->Count();
+        ParseCreateTableScript(model, script);
+        TVELEntity* entity = nullptr;
+        for (int i = before; i < model->Count() && entity == nullptr; ++i)
+          entity = dynamic_cast<TVELEntity*>(model->GetObject(i));
+        if (entity == nullptr) continue;
+        Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
+        DoObjectAdded(entity);
+        if (ImportOptionOn("RevEngIndexes")) RevEngIndexes(entity);
+        if (ImportOptionOn("RevEngTriggers")) RevEngTableTriggers(entity);
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving table \"%s\". ", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving tables. ", e);
+  }
+}
+
+std::string TSQLiteConnection::GetIndexColumnsText(std::string_view indexName, std::string_view tableName) {
+  try {
+    const std::unique_ptr<TDBQuery> query =
+        OpenCatalogue(Fmt("select sql from sqlite_master where name = %Q and tbl_name = %Q ", indexName, tableName));
+    if (query->Eof()) return {};
+    const std::string sql = query->FieldAsStringByName("sql");
+    if (FindTextFrom("CREATE", sql, 1) == 0 || FindTextFrom("INDEX", sql, 1) == 0) return {};
+    return FirstParenthesised(sql);
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving columns for index \"%s\".", indexName), e);
+    return {};
+  }
+}
+
+void TSQLiteConnection::RevEngIndexes(TVELEntity* entity) {
+  if (!ImportOptionOn("RevEngIndexes")) return;
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(GetTableRevEngSQL(rqIndexes, entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("name");
+      // The indexes SQLite makes for its own key constraints.
+      if (name.substr(0, 7).find("sqlite_") != std::string::npos) continue;
+      auto* index = entity->AddChild<TVELIndex>(true);
+      index->SetNameTemplate(name);
+      Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
+      index->IndexType = TargetIndexType(query->FieldAsStringByName("unique") == "1" ? "UNIQUE" : "");
+      index->IndexSortOption = MapSortOption("");
+      for (const std::string& piece : SplitColumnList(GetIndexColumnsText(name, entity->GetName()))) {
+        const std::string item(TrimView(piece));
+        const std::size_t blank = item.find(' ');
+        const std::string columnName = StripQuoteChars(item.substr(0, blank));
+        const std::string order =
+            blank == std::string::npos ? std::string() : std::string(TrimView(item.substr(blank)));
+        const auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
+        // Expressions name no column and are left out.
+        if (attribute == nullptr) continue;
+        TVELIndexColumn* column = index->AddColumn(attribute, {});
+        if (SameText(order, "ASC") || SameText(order, "DESC")) column->SortOption = UpperCase(order);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving index(es) for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TSQLiteConnection::RevEngTableTriggers(TVELEntity* entity) {
+  if (!ImportOptionOn("RevEngTriggers")) return;
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(GetTableRevEngSQL(rqTriggers, entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      auto* trigger = entity->AddChild<TVELTrigger>(true);
+      trigger->SetName(query->FieldAsStringByName("RE_TRIGGERNAME"));
+      Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
+      trigger->Code = TrimLinesRight(RemoveLeadingTabs(query->FieldAsStringByName("RE_BODY")));
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving trigger(s) for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TSQLiteConnection::RevEngRelationships(TVELDataDictionary* model) {
+  TVELObjectRefs entities;
+  model->GetEntities(entities);
+  for (TVELNamedObject* entity : entities) RevEngTableForeignKeys(model, static_cast<TVELEntity*>(entity));
+}
+
+void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEntity* entity) {
+  if (!ImportOptionOn("RevEngRelationships")) return;
+  struct TPairRow {
+    std::string From, To;
+  };
+  struct TForeignKey {
+    std::string Parent, OnUpdate, OnDelete;
+    std::map<int64_t, TPairRow> Pairs;  // by seq
+  };
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(GetTableRevEngSQL(rqRelationships, entity->GetName()));
+    // A key over several columns is several rows of one id.
+    std::map<int64_t, TForeignKey> keys;
+    for (; !query->Eof(); query->Next()) {
+      TForeignKey& key = keys[query->FieldByName("id")->Value.AsInteger()];
+      key.Parent = query->FieldAsStringByName("table");
+      key.OnUpdate = query->FieldAsStringByName("on_update");
+      key.OnDelete = query->FieldAsStringByName("on_delete");
+      key.Pairs[query->FieldByName("seq")->Value.AsInteger()] = {query->FieldAsStringByName("from"),
+                                                                 query->FieldAsStringByName("to")};
+    }
+    for (const auto& [id, key] : keys) {
+      TVELEntity* parent = model->FindEntity(key.Parent);
+      if (parent == nullptr) continue;
+      // "REFERENCES p" names no column: the parent's key, in its order.
+      std::vector<TVELAttribute*> parentKey;
+      parent->GetPKAttributes(parentKey);
+      std::vector<std::pair<int32_t, int32_t>> pairs;
+      std::size_t position = 0;
+      for (const auto& [seq, row] : key.Pairs) {
+        const TVELNamedObject* child = entity->Attributes.FindByName(row.From);
+        const TVELNamedObject* referenced = nullptr;
+        if (!row.To.empty())
+          referenced = parent->Attributes.FindByName(row.To);
+        else if (position < parentKey.size())
+          referenced = parentKey[position];
+        ++position;
+        if (child == nullptr || referenced == nullptr) break;
+        pairs.emplace_back(referenced->ID, child->ID);
+      }
+      // A key whose columns do not all resolve would join the wrong columns.
+      if (pairs.empty() || pairs.size() != key.Pairs.size()) continue;
+      auto* relationship = model->AddObject<TVELRelationship>(true);
+      relationship->SetParentObjectID(parent->ID);
+      relationship->SetChildObjectID(entity->ID);
+      relationship->SetNameTemplate("");
+      relationship->FKConstraint->SetNameTemplate("");
+      relationship->DeleteRule = ReferentialRuleCode(key.OnDelete);
+      relationship->UpdateRule = ReferentialRuleCode(key.OnUpdate);
+      Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
+      DoObjectAdded(relationship);
+      for (const auto& [keyID, childID] : pairs) relationship->AddPair(keyID, childID);
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving relationships.", e);
+  }
+}

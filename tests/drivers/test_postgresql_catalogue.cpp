@@ -1,0 +1,188 @@
+// The catalogue import of a live PostgreSQL database (target postgresql9),
+// each test on a scratch database with its own schemas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "zModelTestSupport.h"
+#include "zPgTestServer.h"
+#include "zTestHelpers.h"
+
+namespace {
+
+const char* const kShop =
+    "CREATE SCHEMA sales;"
+    "CREATE SEQUENCE seq_id INCREMENT BY 5 MINVALUE 10 MAXVALUE 1000 CACHE 3 CYCLE START 10;"
+    "CREATE DOMAIN posint AS integer CHECK (VALUE > 0) CHECK (VALUE < 100);"
+    "CREATE TYPE mood AS ENUM ('sad', 'ok', 'happy');"
+    "CREATE TABLE customer (id integer PRIMARY KEY DEFAULT nextval('seq_id'), "
+    "  name character varying(30) DEFAULT 'n/a', price numeric(8,2) DEFAULT '2'::numeric, feeling mood, "
+    "  qty posint, CHECK (price >= 0));"
+    "CREATE UNIQUE INDEX ux_name ON customer (name);"
+    "CREATE INDEX ix_lower ON customer (lower(name));"
+    "CREATE INDEX ix_part ON customer (price) WHERE price > 10;"
+    "CREATE TABLE orders (id integer PRIMARY KEY, cid integer, "
+    "  CONSTRAINT fk_same FOREIGN KEY (cid) REFERENCES customer (id) ON DELETE CASCADE);"
+    "CREATE TABLE sales.orders (id integer PRIMARY KEY, cid integer, "
+    "  CONSTRAINT fk_same FOREIGN KEY (cid) REFERENCES public.customer (id));"
+    "CREATE TABLE \"o'neil\" (a integer, b text);"
+    "CREATE TABLE numbered (n serial PRIMARY KEY, m bigint DEFAULT nextval('seq_id'));"
+    "CREATE FUNCTION f(IN a integer, OUT b text) AS $$ SELECT a::text $$ LANGUAGE sql;"
+    "CREATE FUNCTION trg_f() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
+    "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
+    "CREATE VIEW v AS SELECT id, name FROM customer WHERE id > 1;";
+
+class PostgreSQLCatalogue : public TPgScratchTest {
+protected:
+  void SetUp() override {
+    TPgScratchTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Connection.SetDBID("postgresql9");
+    Connection.ExecSQL(kShop);
+    Model.SetTargetDBMS("postgresql9");
+  }
+  void Import(const std::string& schema = "") {
+    TVELSettingsList parameters;
+    SetParameters(Connection, Scratch->Name());
+    parameters.Assign(Connection.Parameters);
+    if (!schema.empty()) parameters.SetValue("SCHEMANAME", schema);
+    ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &Messages);
+  }
+  bool Logged(std::string_view start) const {
+    return std::any_of(Messages.begin(), Messages.end(), [&](const std::string& l) { return l.starts_with(start); });
+  }
+
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
+  TVELEntity* customer = AddNamedEntity(Model, "customer");
+  customer->Schema = "public";
+  Connection.RevEngColumns(customer);
+  Connection.RevEngCheckConstraints(customer);
+  EXPECT_EQ(Connection.ErrorCount, 0) << JoinLines(Connection.Lines, false);
+  ASSERT_EQ(Names(customer->Attributes),
+            (std::vector<std::string>{"id", "name", "price", "feeling", "qty"}));
+  auto column = [&](const char* name) { return static_cast<TVELAttribute*>(customer->Attributes.FindByName(name)); };
+  EXPECT_TRUE(column("id")->IsNotNull());
+  EXPECT_FALSE(column("name")->IsNotNull());
+  EXPECT_EQ(column("id")->GetDefaultValue(), "nextval('seq_id')");
+  EXPECT_EQ(column("name")->GetDefaultValue(), "'n/a'");
+  EXPECT_EQ(column("price")->GetDefaultValue(), "'2'::numeric");
+  EXPECT_EQ(column("name")->DataType->Length, "30");
+  ASSERT_EQ(customer->TableConstraints.Count(), 1);
+  EXPECT_EQ(customer->GetTableConstraint(0)->Value, "price >= (0)::numeric");
+
+  // A column numbering itself through a sequence of its own reads as
+  // auto-numbered, without the default that implies.
+  TVELEntity* numbered = AddNamedEntity(Model, "numbered");
+  numbered->Schema = "public";
+  Connection.RevEngColumns(numbered);
+  ASSERT_EQ(numbered->Attributes.Count(), 2);
+  EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
+  EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
+  EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
+  EXPECT_EQ(numbered->GetAttribute(1)->GetDefaultValue(), "nextval('seq_id')");
+
+  // The reader's sort option; this target lists no index sort codes, so the
+  // model's own reading drops it after a whole import.
+  Connection.RevEngIndexes(customer);
+  auto* unique = static_cast<TVELIndex*>(customer->Indexes.FindByName("ux_name"));
+  ASSERT_NE(unique, nullptr);
+  EXPECT_EQ(unique->IndexType, "UNIQUE");
+  EXPECT_EQ(unique->IndexSortOption, "ASC");
+  EXPECT_EQ(Names(customer->Indexes), (std::vector<std::string>{"ix_lower", "ix_part", "ux_name"}));
+}
+
+TEST_F(PostgreSQLCatalogue, ImportsTheWholeSchema) {
+  Import();
+  EXPECT_FALSE(Logged("Error")) << JoinLines(Messages, false);
+
+  TVELDomain* posint = Model.FindDomainByName("posint");
+  ASSERT_NE(posint, nullptr);
+  // Each check as the server writes it, without its CHECK wrapper.
+  EXPECT_EQ(posint->GetCheckConstraint(), "(VALUE > 0) AND ((VALUE < 100))");
+  TVELDomain* mood = Model.FindDomainByName("mood");
+  ASSERT_NE(mood, nullptr);
+  EXPECT_EQ(mood->DataType->Items, "sad,ok,happy");
+
+  TVELEntity* customer = Model.FindEntity("public.customer");
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->Indexes.FindByName("customer_pkey"), nullptr);
+  auto* unique = static_cast<TVELIndex*>(customer->Indexes.FindByName("ux_name"));
+  ASSERT_NE(unique, nullptr);
+  EXPECT_EQ(unique->IndexType, "UNIQUE");
+  auto* lower = static_cast<TVELIndex*>(customer->Indexes.FindByName("ix_lower"));
+  ASSERT_NE(lower, nullptr);
+  ASSERT_EQ(lower->Columns.Count(), 1);
+  EXPECT_TRUE(lower->GetColumn(0)->IsExpression);
+  EXPECT_NE(lower->GetColumn(0)->Expression.find("lower("), std::string::npos);
+  auto* partial = static_cast<TVELIndex*>(customer->Indexes.FindByName("ix_part"));
+  ASSERT_NE(partial, nullptr);
+  EXPECT_EQ(partial->IndexOptions, "WHERE (price > (10)::numeric)");
+
+  TVELEntity* orders = Model.FindEntity("public.orders");
+  TVELEntity* salesOrders = Model.FindEntity("sales.orders");
+  ASSERT_NE(orders, nullptr);
+  ASSERT_NE(salesOrders, nullptr);
+  EXPECT_EQ(orders->Triggers.Count(), 1);
+  TVELObjectRefs relationships;
+  Model.GetRelationships(relationships);
+  ASSERT_EQ(relationships.Count(), 2);
+  for (TVELNamedObject* object : relationships) {
+    auto* r = static_cast<TVELRelationship*>(object);
+    EXPECT_EQ(r->ParentObjectID, customer->ID);
+    EXPECT_EQ(r->Pairs.Count(), 1);
+    const bool fromPublic = r->ChildObjectID == orders->ID;
+    EXPECT_EQ(r->DeleteRule, fromPublic ? TVELReferentialAction::Cascade : TVELReferentialAction::None);
+    EXPECT_EQ(r->UpdateRule, TVELReferentialAction::None);
+  }
+
+  TVELProcedure* f = Model.FindProcedure("public.f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Code.starts_with(
+      "CREATE OR REPLACE FUNCTION %procname% (IN a integer, OUT b text) RETURNS text AS\r\n$BODY$"))
+      << f->Code;
+
+  auto* sequence = Model.FindSequence("public.seq_id");
+  ASSERT_NE(sequence, nullptr);
+  EXPECT_EQ(sequence->Increment, 5);
+  EXPECT_EQ(sequence->Seed, 10);
+  EXPECT_EQ(sequence->MinValue, "10");
+  EXPECT_EQ(sequence->MaxValue, "1000");
+  EXPECT_EQ(sequence->Cache, "3");
+  EXPECT_EQ(sequence->Cycle, "cycle");
+
+  TVELEntity* quoted = Model.FindEntity("public.o'neil");
+  ASSERT_NE(quoted, nullptr);
+  EXPECT_EQ(Names(quoted->Attributes), (std::vector<std::string>{"a", "b"}));
+  TVELObjectRefs views;
+  Model.GetViews(views);
+  EXPECT_EQ(views.Count(), 1);
+}
+
+TEST_F(PostgreSQLCatalogue, OneSchemaOnly) {
+  Import("sales");
+  EXPECT_FALSE(Logged("Error")) << JoinLines(Messages, false);
+  TVELObjectRefs entities;
+  Model.GetEntities(entities);
+  ASSERT_EQ(entities.Count(), 1);
+  EXPECT_EQ(static_cast<TVELEntity*>(entities.GetObject(0))->GetQualifiedName(), "sales.orders");
+}
+
+}  // namespace
