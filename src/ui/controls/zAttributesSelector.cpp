@@ -1,0 +1,187 @@
+#include "ui/controls/zAttributesSelector.h"
+
+#include <QFontMetrics>
+#include <QSignalBlocker>
+
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "model/zLabels.h"
+#include "ui/controls/zListWidgetUtils.h"
+#include "ui/controls/zUIApplication.h"
+#include "utils/zQtText.h"
+
+namespace zAttributesSelector {
+
+namespace {
+
+constexpr int kAttributeIDRole = Qt::UserRole + 1;
+
+QToolButton* NewSelectorButton(QWidget* parent, const QString& caption) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setText(caption);
+  button->resize(23, 22);
+  return button;
+}
+
+QListWidget* NewSelectorList(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return list;
+}
+
+// Moves rows last to first with both lists' painting held back.
+template <class Move>
+void MoveRowsBackwards(QListWidget& from, QListWidget& to, const QList<int>& rows, Move move) {
+  from.setUpdatesEnabled(false);
+  to.setUpdatesEnabled(false);
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) move(*it);
+  from.setUpdatesEnabled(true);
+  to.setUpdatesEnabled(true);
+}
+
+QList<int> AllRows(const QListWidget& list) {
+  QList<int> rows;
+  for (int i = 0; i < list.count(); ++i) rows.append(i);
+  return rows;
+}
+
+}  // namespace
+
+TVELDualListBox::TVELDualListBox(QWidget* parent) : QWidget(parent) {
+  LeftList = NewSelectorList(this);
+  RightList = NewSelectorList(this);
+  LeftLabel = new QLabel(this);
+  RightLabel = new QLabel(this);
+  MoveRightButton = NewSelectorButton(this, QStringLiteral(">"));
+  MoveLeftButton = NewSelectorButton(this, QStringLiteral("<"));
+  MoveAllRightButton = NewSelectorButton(this, QStringLiteral(">>"));
+  MoveAllLeftButton = NewSelectorButton(this, QStringLiteral("<<"));
+  auto guard = [this](void (TVELDualListBox::*action)()) {
+    return [this, action] { Guarded([this, action] { (this->*action)(); }); };
+  };
+  connect(MoveRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveSelectedRight));
+  connect(MoveLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveSelectedLeft));
+  connect(MoveAllRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllRight));
+  connect(MoveAllLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllLeft));
+  connect(LeftList, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveSelectedRight));
+  connect(RightList, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveSelectedLeft));
+  Relayout();
+}
+
+void TVELDualListBox::SetLeftCaption(const QString& text) {
+  LeftLabel->setText(text);
+  LeftLabel->adjustSize();
+}
+
+void TVELDualListBox::SetRightCaption(const QString& text) {
+  RightLabel->setText(text);
+  RightLabel->adjustSize();
+}
+
+void TVELDualListBox::MoveSelectedRight() {
+  MoveRowsBackwards(*LeftList, *RightList, SelectedRows(*LeftList), [this](int row) { MoveItemRight(row); });
+}
+
+void TVELDualListBox::MoveAllRight() {
+  MoveRowsBackwards(*LeftList, *RightList, AllRows(*LeftList), [this](int row) { MoveItemRight(row); });
+}
+
+void TVELDualListBox::MoveSelectedLeft() {
+  MoveRowsBackwards(*RightList, *LeftList, SelectedRows(*RightList), [this](int row) { MoveItemLeft(row); });
+}
+
+void TVELDualListBox::MoveAllLeft() {
+  MoveRowsBackwards(*RightList, *LeftList, AllRows(*RightList), [this](int row) { MoveItemLeft(row); });
+}
+
+void TVELDualListBox::MoveItemRight(int row) {
+  QListWidgetItem* item = LeftList->takeItem(row);
+  if (item == nullptr) return;
+  item->setSelected(false);
+  RightList->addItem(item);
+  if (OnChangeItem) OnChangeItem(this, FromQString(item->text()), row, false);
+}
+
+void TVELDualListBox::MoveItemLeft(int row) {
+  QListWidgetItem* item = RightList->takeItem(row);
+  if (item == nullptr) return;
+  item->setSelected(false);
+  LeftList->addItem(item);
+  if (OnChangeItem) OnChangeItem(this, FromQString(item->text()), row, true);
+}
+
+void TVELDualListBox::Relayout() {
+  const int w = width();
+  const int h = height();
+  const int listWidth = (w - 50) / 2;
+  LeftList->setGeometry(8, 16, listWidth, h - 32);
+  RightList->setGeometry(w - 8 - listWidth, 16, listWidth, h - 32);
+  const int labelTop = 16 - QFontMetrics(font()).height() - 4;
+  LeftLabel->move(8, labelTop);
+  RightLabel->move(RightList->x(), labelTop);
+  const QRect left = LeftList->geometry();
+  const int b = MoveRightButton->height();
+  const int x = left.left() + left.width() + 7;
+  int y = left.top() + left.height() / 2 - (4 * b) / 2 - b / 2;
+  for (QToolButton* button : {MoveRightButton, MoveLeftButton, MoveAllRightButton, MoveAllLeftButton}) {
+    button->move(x, y);
+    y += button->height() + 4;
+  }
+  update();
+}
+
+void TVELDualListBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+}  // namespace zAttributesSelector
+
+TVELAttributesSelector::TVELAttributesSelector(QWidget* parent) : zAttributesSelector::TVELDualListBox(parent) {}
+
+void TVELAttributesSelector::Load() {
+  LeftList->setUpdatesEnabled(false);
+  RightList->setUpdatesEnabled(false);
+  LeftList->clear();
+  RightList->clear();
+  if (AttributeIDs != nullptr) {
+    for (int i = 0; i < AttributeIDs->Count(); ++i) {
+      const TVELAttribute* attribute = AttributeIDs->GetAttribute(i);
+      if (attribute == nullptr) continue;
+      auto* item = new QListWidgetItem(ToQString(attribute->GetName()), RightList);
+      item->setData(zAttributesSelector::kAttributeIDRole, static_cast<int>(attribute->ID));
+    }
+  }
+  if (Entity != nullptr) {
+    for (const TVELNamedObject* attribute : Entity->Attributes) {
+      if (AttributeIDs != nullptr && AttributeIDs->Contains(*attribute)) continue;
+      auto* item = new QListWidgetItem(ToQString(attribute->GetName()), LeftList);
+      item->setData(zAttributesSelector::kAttributeIDRole, static_cast<int>(attribute->ID));
+    }
+  }
+  LeftList->setUpdatesEnabled(true);
+  RightList->setUpdatesEnabled(true);
+}
+
+int32_t TVELAttributesSelector::RowAttributeID(const QListWidget& list, int row) const {
+  const QListWidgetItem* item = list.item(row);
+  if (item == nullptr) return -1;
+  bool ok = false;
+  const int id = item->data(zAttributesSelector::kAttributeIDRole).toInt(&ok);
+  return ok ? id : -1;
+}
+
+void TVELAttributesSelector::MoveItemRight(int row) {
+  const int32_t id = RowAttributeID(*LeftList, row);
+  zAttributesSelector::TVELDualListBox::MoveItemRight(row);
+  if (!UpdateIDs || AttributeIDs == nullptr || Entity == nullptr) return;
+  if (const TVELNamedObject* attribute = Entity->Attributes.FindByID(id)) AttributeIDs->AddAttribute(*attribute);
+}
+
+void TVELAttributesSelector::MoveItemLeft(int row) {
+  const int32_t id = RowAttributeID(*RightList, row);
+  zAttributesSelector::TVELDualListBox::MoveItemLeft(row);
+  if (!UpdateIDs || AttributeIDs == nullptr || Entity == nullptr) return;
+  if (const TVELNamedObject* attribute = Entity->Attributes.FindByID(id)) AttributeIDs->RemoveAttribute(*attribute);
+}
