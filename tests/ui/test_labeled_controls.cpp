@@ -298,4 +298,11 @@ TEST_F(LabeledControlsTest, PanelRowsAre24ApartAndAMemoTakesItsHeight) {
   EXPECT_EQ(picker->geometry().topLeft(), QPoint(128, 113));
   EXPECT_EQ(picker->width(), 102 - 22);
   EXPECT_EQ(memo->CaptionWidth(), 120);
+  memo->BoundLabel()->SetCaption(QStringLiteral("Comment:"));
+  edit->BoundLabel()->SetCaption(QStringLiteral("Name:"));
+  picker->BoundLabel()->SetCaption(QStringLiteral("Data folder:"));
+  check->setText(QStringLiteral("Read only"));
+  panel.resize(240, 150);
+  panel.show();
+  Screenshot(panel);
 }

@@ -40,7 +40,7 @@ TVELFilteredListBox::TVELFilteredListBox(QWidget* parent) : QListWidget(parent) 
   });
 }
 
-int TVELFilteredListBox::ItemHeight() const { return QFontMetrics(font()).boundingRect(QStringLiteral("W")).height() + 3; }
+int TVELFilteredListBox::ItemHeight() const { return QFontMetrics(font()).height() + 3; }
 
 void TVELFilteredListBox::ApplyFilter() {
   filling_ = true;
