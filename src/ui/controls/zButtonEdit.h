@@ -33,6 +33,8 @@ class TVELButtonEdit : public QLineEdit {
 public:
   explicit TVELButtonEdit(QWidget* parent = nullptr);
   TVELBoundButton* BoundButton() const { return buttons_.BoundButton(); }
+  // Qt reports the moves of a hidden edit only when it shows.
+  void PlaceBoundButton() { buttons_.PlaceButton(); }
 
 protected:
   bool event(QEvent* event) override;
