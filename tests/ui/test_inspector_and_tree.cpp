@@ -218,6 +218,8 @@ TEST_F(ObjectsTreeTest, CaptionsCountChildrenAndKindTwoSortsByName) {
   TVELTreeNode* plain = tree.AddNode(nullptr, "Model order", 1, nullptr);
   for (const char* name : {"b", "A", "c"}) tree.AddNode(plain, "", 0, AddNamedEntity(*model, std::string(name) + "2"));
   TVELTreeNode* lower = tree.AddNode(plain, "Entities", 2, nullptr);
+  TVELTreeNode* added = tree.AddNode(nullptr, "Added order", 0, nullptr);
+  for (const char* name : {"b", "A", "c"}) tree.AddNode(added, "", 0, AddNamedEntity(*model, std::string(name) + "3"));
 
   const auto texts = [&](const TVELTreeNode* parent) {
     TStringList result;
@@ -226,6 +228,7 @@ TEST_F(ObjectsTreeTest, CaptionsCountChildrenAndKindTwoSortsByName) {
   };
   EXPECT_EQ(texts(entities), (TStringList{"A", "b", "c"}));
   EXPECT_EQ(texts(plain), (TStringList{"b2", "A2", "c2", "Entities"}));
+  EXPECT_EQ(texts(added), (TStringList{"b3", "A3", "c3"}));
   for (int i = 0; i < 9; ++i) tree.AddNode(entities, "", 0, AddNamedEntity(*model, "e" + std::to_string(i)));
   tree.AddNode(nullptr, "", 0, nullptr);
   EXPECT_EQ(tree.DoGetText(entities), "Entities (12)");

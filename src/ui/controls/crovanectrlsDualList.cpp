@@ -9,20 +9,6 @@
 
 namespace {
 
-QToolButton* NewMoveButton(QWidget* parent, const QString& caption) {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setText(caption);
-  button->resize(23, 22);
-  return button;
-}
-
-QListWidget* NewSideList(QWidget* parent) {
-  auto* list = new QListWidget(parent);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  return list;
-}
-
 void FillList(QListWidget& list, const TStringList& items, bool sorted) {
   list.clear();
   for (const std::string& text : items) list.addItem(ToQString(text));
@@ -38,8 +24,8 @@ TStringList ListTexts(const QListWidget& list) {
 }  // namespace
 
 TVELDualListBox::TVELDualListBox(QWidget* parent) : QWidget(parent) {
-  ListBox1 = NewSideList(this);
-  ListBox2 = NewSideList(this);
+  ListBox1 = NewMultiSelectList(this);
+  ListBox2 = NewMultiSelectList(this);
   Label1 = new QLabel(this);
   Label2 = new QLabel(this);
   MoveRightButton = NewMoveButton(this, QStringLiteral(">"));
@@ -52,17 +38,14 @@ TVELDualListBox::TVELDualListBox(QWidget* parent) : QWidget(parent) {
   DownButton->setIcon(ControlGlyph("MOVEDOWN"));
   UpButton->hide();
   DownButton->hide();
-  auto guard = [this](void (TVELDualListBox::*action)()) {
-    return [this, action] { Guarded([this, action] { (this->*action)(); }); };
-  };
-  connect(MoveRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveRight));
-  connect(MoveAllRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllRight));
-  connect(MoveLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveLeft));
-  connect(MoveAllLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllLeft));
-  connect(UpButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveUp));
-  connect(DownButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveDown));
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveRight));
-  connect(ListBox2, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveLeft));
+  connect(MoveRightButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveRight(); }));
+  connect(MoveAllRightButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveAllRight(); }));
+  connect(MoveLeftButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveLeft(); }));
+  connect(MoveAllLeftButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveAllLeft(); }));
+  connect(UpButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveUp(); }));
+  connect(DownButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveDown(); }));
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] { MoveRight(); }));
+  connect(ListBox2, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] { MoveLeft(); }));
   Relayout();
 }
 
@@ -114,8 +97,7 @@ void TVELDualListBox::MoveItemRight(int row) { MoveRow(*ListBox1, row, *ListBox2
 void TVELDualListBox::MoveItemLeft(int row) { MoveRow(*ListBox2, row, *ListBox1, sortedLeft_); }
 
 void TVELDualListBox::MoveRight() {
-  const QList<int> rows = SelectedRows(*ListBox1);
-  for (auto it = rows.crbegin(); it != rows.crend(); ++it) MoveItemRight(*it);
+  MoveRowsBackwards(*ListBox1, *ListBox2, SelectedRows(*ListBox1), [this](int row) { MoveItemRight(row); });
 }
 
 void TVELDualListBox::MoveAllRight() {
@@ -124,8 +106,7 @@ void TVELDualListBox::MoveAllRight() {
 }
 
 void TVELDualListBox::MoveLeft() {
-  const QList<int> rows = SelectedRows(*ListBox2);
-  for (auto it = rows.crbegin(); it != rows.crend(); ++it) MoveItemLeft(*it);
+  MoveRowsBackwards(*ListBox2, *ListBox1, SelectedRows(*ListBox2), [this](int row) { MoveItemLeft(row); });
 }
 
 void TVELDualListBox::MoveAllLeft() {

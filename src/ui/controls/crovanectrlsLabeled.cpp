@@ -96,28 +96,42 @@ void TVELLabelHost::SetCaptionWidth(int width) {
 
 void TVELLabelHost::PositionLabel() { PositionBoundLabel(control_, label_, spacing_, captionWidth_, position_); }
 
-void TVELLabelHost::FollowControl(QEvent* event) {
-  if (label_ == nullptr) return;
+namespace {
+
+// A part beside its control (a caption, a bound button) follows the
+// control's place, visibility and parent; enabled state only when asked.
+void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool followEnabled,
+                       const std::function<void()>& place) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
-      PositionLabel();
+      place();
       break;
     case QEvent::ShowToParent:
-      label_->show();
-      PositionLabel();
+      part->show();
+      place();
       break;
     case QEvent::HideToParent:
-      label_->hide();
+      part->hide();
+      break;
+    case QEvent::EnabledChange:
+      if (followEnabled) part->setEnabled(control->isEnabled());
       break;
     case QEvent::ParentChange:
-      label_->setParent(control_->parentWidget());
-      label_->setVisible(!control_->isHidden());
-      PositionLabel();
+      part->setParent(control->parentWidget());
+      part->setVisible(!control->isHidden());
+      place();
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+void TVELLabelHost::FollowControl(QEvent* event) {
+  // A disabled control leaves its caption enabled.
+  if (label_ != nullptr) FollowSiblingPart(control_, label_, event, false, [this] { PositionLabel(); });
 }
 
 TVELButtonHost::TVELButtonHost(QWidget* edit, const QString& caption) : edit_(edit) {
@@ -136,30 +150,7 @@ void TVELButtonHost::PlaceButton() {
 }
 
 void TVELButtonHost::FollowEdit(QEvent* event) {
-  if (button_ == nullptr) return;
-  switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-      PlaceButton();
-      break;
-    case QEvent::ShowToParent:
-      button_->show();
-      PlaceButton();
-      break;
-    case QEvent::HideToParent:
-      button_->hide();
-      break;
-    case QEvent::EnabledChange:
-      button_->setEnabled(edit_->isEnabled());
-      break;
-    case QEvent::ParentChange:
-      button_->setParent(edit_->parentWidget());
-      button_->setVisible(!edit_->isHidden());
-      PlaceButton();
-      break;
-    default:
-      break;
-  }
+  if (button_ != nullptr) FollowSiblingPart(edit_, button_, event, true, [this] { PlaceButton(); });
 }
 
 void SetReadOnlyColor(QWidget* widget, bool readOnly) {

@@ -8,9 +8,7 @@
 
 TVELLabeledFilePicker::TVELLabeledFilePicker(QWidget* parent)
     : TVELLabeledButtonEdit(parent), dialog_(new QFileDialog(this)) {
-  BoundButton()->setText(QString());
-  BoundButton()->setIcon(ControlGlyph("FILE"));
-  connect(BoundButton(), &QToolButton::clicked, this, [this] { Guarded([this] { ButtonClick(); }); });
+  SetUpPickerButton(BoundButton(), this, [this] { ButtonClick(); });
 }
 
 void TVELLabeledFilePicker::ButtonClick() {
@@ -19,9 +17,7 @@ void TVELLabeledFilePicker::ButtonClick() {
 }
 
 TVELLabeledDirectoryPicker::TVELLabeledDirectoryPicker(QWidget* parent) : TVELLabeledButtonEdit(parent) {
-  BoundButton()->setText(QString());
-  BoundButton()->setIcon(ControlGlyph("FILE"));
-  connect(BoundButton(), &QToolButton::clicked, this, [this] { Guarded([this] { ButtonClick(); }); });
+  SetUpPickerButton(BoundButton(), this, [this] { ButtonClick(); });
 }
 
 void TVELLabeledDirectoryPicker::ButtonClick() {

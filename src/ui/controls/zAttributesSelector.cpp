@@ -16,56 +16,23 @@ namespace {
 
 constexpr int kAttributeIDRole = Qt::UserRole + 1;
 
-QToolButton* NewSelectorButton(QWidget* parent, const QString& caption) {
-  auto* button = new QToolButton(parent);
-  button->setAutoRaise(true);
-  button->setText(caption);
-  button->resize(23, 22);
-  return button;
-}
-
-QListWidget* NewSelectorList(QWidget* parent) {
-  auto* list = new QListWidget(parent);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  return list;
-}
-
-// Moves rows last to first with both lists' painting held back.
-template <class Move>
-void MoveRowsBackwards(QListWidget& from, QListWidget& to, const QList<int>& rows, Move move) {
-  from.setUpdatesEnabled(false);
-  to.setUpdatesEnabled(false);
-  for (auto it = rows.crbegin(); it != rows.crend(); ++it) move(*it);
-  from.setUpdatesEnabled(true);
-  to.setUpdatesEnabled(true);
-}
-
-QList<int> AllRows(const QListWidget& list) {
-  QList<int> rows;
-  for (int i = 0; i < list.count(); ++i) rows.append(i);
-  return rows;
-}
-
 }  // namespace
 
 TVELDualListBox::TVELDualListBox(QWidget* parent) : QWidget(parent) {
-  LeftList = NewSelectorList(this);
-  RightList = NewSelectorList(this);
+  LeftList = NewMultiSelectList(this);
+  RightList = NewMultiSelectList(this);
   LeftLabel = new QLabel(this);
   RightLabel = new QLabel(this);
-  MoveRightButton = NewSelectorButton(this, QStringLiteral(">"));
-  MoveLeftButton = NewSelectorButton(this, QStringLiteral("<"));
-  MoveAllRightButton = NewSelectorButton(this, QStringLiteral(">>"));
-  MoveAllLeftButton = NewSelectorButton(this, QStringLiteral("<<"));
-  auto guard = [this](void (TVELDualListBox::*action)()) {
-    return [this, action] { Guarded([this, action] { (this->*action)(); }); };
-  };
-  connect(MoveRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveSelectedRight));
-  connect(MoveLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveSelectedLeft));
-  connect(MoveAllRightButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllRight));
-  connect(MoveAllLeftButton, &QToolButton::clicked, this, guard(&TVELDualListBox::MoveAllLeft));
-  connect(LeftList, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveSelectedRight));
-  connect(RightList, &QListWidget::itemDoubleClicked, this, guard(&TVELDualListBox::MoveSelectedLeft));
+  MoveRightButton = NewMoveButton(this, QStringLiteral(">"));
+  MoveLeftButton = NewMoveButton(this, QStringLiteral("<"));
+  MoveAllRightButton = NewMoveButton(this, QStringLiteral(">>"));
+  MoveAllLeftButton = NewMoveButton(this, QStringLiteral("<<"));
+  connect(MoveRightButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveSelectedRight(); }));
+  connect(MoveLeftButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveSelectedLeft(); }));
+  connect(MoveAllRightButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveAllRight(); }));
+  connect(MoveAllLeftButton, &QToolButton::clicked, this, GuardedSlot([this] { MoveAllLeft(); }));
+  connect(LeftList, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] { MoveSelectedRight(); }));
+  connect(RightList, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] { MoveSelectedLeft(); }));
   Relayout();
 }
 

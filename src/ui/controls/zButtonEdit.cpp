@@ -18,6 +18,12 @@ QIcon ControlGlyph(const char* name) {
   return QIcon(QStringLiteral(":/glyphs/") + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
+void SetUpPickerButton(TVELBoundButton* button, QObject* context, std::function<void()> click) {
+  button->setText(QString());
+  button->setIcon(ControlGlyph("FILE"));
+  QObject::connect(button, &QToolButton::clicked, context, [click = std::move(click)] { Guarded(click); });
+}
+
 bool BrowseForFolder(const QString& title, const QString& rootFolder, QString& folder) {
   QFileDialog dialog(MainWindowWidget(), title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -70,8 +76,7 @@ bool TVELButtonEdit::event(QEvent* event) {
 }
 
 TVELFilePicker::TVELFilePicker(QWidget* parent) : TVELButtonEdit(parent), dialog_(new QFileDialog(this)) {
-  BoundButton()->setIcon(ControlGlyph("FILE"));
-  connect(BoundButton(), &QToolButton::clicked, this, [this] { Guarded([this] { ButtonClick(); }); });
+  SetUpPickerButton(BoundButton(), this, [this] { ButtonClick(); });
 }
 
 void TVELFilePicker::ButtonClick() {
@@ -81,8 +86,7 @@ void TVELFilePicker::ButtonClick() {
 }
 
 TVELDirectoryPicker::TVELDirectoryPicker(QWidget* parent) : TVELButtonEdit(parent) {
-  BoundButton()->setIcon(ControlGlyph("FILE"));
-  connect(BoundButton(), &QToolButton::clicked, this, [this] { Guarded([this] { ButtonClick(); }); });
+  SetUpPickerButton(BoundButton(), this, [this] { ButtonClick(); });
 }
 
 void TVELDirectoryPicker::ButtonClick() {

@@ -17,6 +17,10 @@
 // The authored 16 x 16 glyphs: "FILE", "MOVEUP", "MOVEDOWN".
 QIcon ControlGlyph(const char* name);
 
+// A picker's bound button: the "FILE" glyph in place of a caption, and a
+// click that runs the action through the guard.
+void SetUpPickerButton(TVELBoundButton* button, QObject* context, std::function<void()> click);
+
 // The folder dialog ("Select Directory" for the pickers) starting at folder;
 // on OK the chosen path replaces folder and the answer is true. rootFolder,
 // when given, is where the dialog opens if folder is empty.
@@ -26,6 +30,10 @@ bool BrowseForFolder(const QString& title, const QString& rootFolder, QString& f
 // folder when only that exists; the chosen file on OK.
 std::optional<QString> PickFileFor(QFileDialog& dialog, const QString& text, const std::string& filter,
                                    const std::string& defaultExt);
+// A picker's bound button: the "FILE" glyph in place of a caption, and a
+// click that runs the action through the guard.
+void SetUpPickerButton(TVELBoundButton* button, QObject* context, std::function<void()> click);
+
 // The folder dialog from the text; the chosen folder with one trailing "/".
 std::optional<QString> PickDirectoryFor(const QString& text);
 

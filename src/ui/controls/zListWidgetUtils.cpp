@@ -43,3 +43,31 @@ QList<int> SelectedRows(const QListWidget& list) {
     if (list.item(i)->isSelected()) rows.append(i);
   return rows;
 }
+
+QToolButton* NewMoveButton(QWidget* parent, const QString& caption) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setText(caption);
+  button->resize(23, 22);
+  return button;
+}
+
+QListWidget* NewMultiSelectList(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return list;
+}
+
+QList<int> AllRows(const QListWidget& list) {
+  QList<int> rows;
+  for (int i = 0; i < list.count(); ++i) rows.append(i);
+  return rows;
+}
+
+void MoveRowsBackwards(QListWidget& from, QListWidget& to, const QList<int>& rows, const std::function<void(int)>& move) {
+  from.setUpdatesEnabled(false);
+  to.setUpdatesEnabled(false);
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) move(*it);
+  from.setUpdatesEnabled(true);
+  to.setUpdatesEnabled(true);
+}

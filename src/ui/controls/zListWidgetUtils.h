@@ -2,6 +2,8 @@
 // Lists of names sorted the engine's way: QListWidget's own sorting does not
 // fold case, and every list of names here sorts by CompareText.
 #include <QListWidget>
+#include <QToolButton>
+#include <functional>
 
 // The row at which text belongs in a list sorted by CompareText, after any
 // equal entries.
@@ -12,3 +14,12 @@ int InsertSorted(QListWidget& list, QListWidgetItem* item);
 void SortByCompareText(QListWidget& list);
 // The rows of the selected items, ascending.
 QList<int> SelectedRows(const QListWidget& list);
+
+// The parts of the two-list choosers: a flat move button 23 x 22 and a
+// multi-select list.
+QToolButton* NewMoveButton(QWidget* parent, const QString& caption);
+QListWidget* NewMultiSelectList(QWidget* parent);
+QList<int> AllRows(const QListWidget& list);
+// Runs the move for each row, last to first, so that earlier rows keep
+// their numbers, with both lists' painting held back.
+void MoveRowsBackwards(QListWidget& from, QListWidget& to, const QList<int>& rows, const std::function<void(int)>& move);
