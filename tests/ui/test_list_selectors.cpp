@@ -292,7 +292,9 @@ TEST_F(ListSelectorsTest, FilteredListCountsAndKeepsEachItemsObject) {
   const TVELListEntries checked = list->GetCheckedItems();
   EXPECT_EQ(std::count_if(checked.begin(), checked.end(), [&](const TVELListEntry& e) { return e.Object == objects[0].get(); }), 1);
   for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->text() == QStringLiteral("ORDERS")) EXPECT_EQ(list->GetItemObject(i), objects[1].get());
+    if (list->item(i)->text() == QStringLiteral("ORDERS")) {
+      EXPECT_EQ(list->GetItemObject(i), objects[1].get());
+    }
   EXPECT_EQ(list->GetItemObject(99), nullptr);
 
   // Checking by name keeps its contract: the name in any case.

@@ -248,6 +248,23 @@ TEST_F(PickersTest, LinkLabelOpensTheAddressOnlyWhenItHasOne) {
   EXPECT_EQ(TVELURLLabel::SchemePrefix(utNews), QStringLiteral("news:"));
 }
 
+TEST_F(PickersTest, LinkLabelAcceleratorFocusesItsControl) {
+  QWidget form;
+  auto* label = new TVELURLLabel(&form);
+  auto* edit = new QLineEdit(&form);
+  auto* other = new QLineEdit(&form);
+  edit->move(0, 30);
+  other->move(0, 60);
+  label->SetCaption(QStringLiteral("&Web site"));
+  label->SetFocusControl(edit);
+  ShowActive(form);
+  other->setFocus();
+  QTest::keyClick(&form, Qt::Key_W, Qt::AltModifier);
+  EXPECT_TRUE(edit->hasFocus());
+  delete edit;
+  EXPECT_EQ(label->FocusControl(), nullptr);
+}
+
 TEST_F(PickersTest, InfoLabelSizesItsHeightToTheTextAndThePicture) {
   QWidget form;
   auto* info = new TVELInfoLabel(&form);

@@ -18,7 +18,6 @@
 
 TVELBoundLabel::TVELBoundLabel(TVELLabelHost* host, QWidget* parent) : QLabel(parent), host_(host) {
   setObjectName(QStringLiteral("BoundLabel"));
-  setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void TVELBoundLabel::SetCaption(const QString& caption) {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QUrl>
 
 #include "utils/zQtText.h"
@@ -80,8 +81,25 @@ TVELURLLabel::TVELURLLabel(QWidget* parent) : QWidget(parent) {
 
 void TVELURLLabel::SetCaption(const QString& caption) {
   caption_ = caption;
+  UpdateAccelerator();
   AdjustBounds();
   update();
+}
+
+void TVELURLLabel::SetFocusControl(QWidget* control) {
+  focusControl_ = control;
+  UpdateAccelerator();
+}
+
+void TVELURLLabel::UpdateAccelerator() {
+  delete accelerator_.data();
+  const QKeySequence key = QKeySequence::mnemonic(caption_);
+  if (focusControl_ == nullptr || !ShowAccelChar || key.isEmpty()) return;
+  accelerator_ = new QShortcut(key, this);
+  QObject::connect(accelerator_, &QShortcut::activated, this, [this] {
+    if (isEnabled() && focusControl_ != nullptr && focusControl_->focusPolicy() != Qt::NoFocus)
+      focusControl_->setFocus(Qt::ShortcutFocusReason);
+  });
 }
 
 void TVELURLLabel::SetAutoSize(bool autoSize) {

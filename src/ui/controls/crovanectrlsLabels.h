@@ -9,6 +9,7 @@
 #include <string>
 
 class QPainter;
+class QShortcut;
 
 enum TShadowPosition { spLeftTop, spLeftBottom, spRightBottom, spRightTop };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -33,6 +34,9 @@ public:
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
+  // The control the caption's accelerator focuses; forgotten when it goes.
+  QWidget* FocusControl() const { return focusControl_; }
+  void SetFocusControl(QWidget* control);
   Qt::Alignment Alignment = Qt::AlignLeft;
   TTextLayout Layout = tlTop;
   QColor ShadowColor;
@@ -75,7 +79,10 @@ protected:
 private:
   QString ShownText() const;
   int TextFlags() const;
+  void UpdateAccelerator();
   QString caption_;
+  QPointer<QWidget> focusControl_;
+  QPointer<QShortcut> accelerator_;
   bool autoSize_ = true;
   bool hovering_ = false;
 };

@@ -47,8 +47,6 @@ TDateTime FromQDateTime(const QDateTime& value) {
   return EncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
-bool IsDateType(TPropertiesEditorType type) { return type == petDateTime || type == petDate || type == petTime; }
-
 // Edits (and what derives from them), spin edits, memos and the two plain
 // combos follow the read-only state; check boxes, image combos, date
 // pickers and paint boxes do not.
@@ -171,7 +169,6 @@ void TPropertiesEditor::AddProperty(int column, int row, int extra, const std::s
   item->EditorType = editorType;
   item->Extra = extra;
   auto* label = new QLabel(this);
-  label->setAttribute(Qt::WA_TranslucentBackground);
   label->hide();
   QWidget* control = MakeControl(*item);
   control->hide();
