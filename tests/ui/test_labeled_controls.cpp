@@ -112,6 +112,12 @@ TEST_F(LabeledControlsTest, LabelDiesWithItsControlAndAControlOutlivesItsLabel) 
   combo->SetLabelPosition(lpAbove);
   combo->hide();
 
+  // A control without a parent keeps its caption from showing as a window.
+  TVELLabeledEdit alone;
+  alone.show();
+  EXPECT_FALSE(alone.BoundLabel()->isVisible());
+  alone.hide();
+
   // The parent deletes its children in whatever order they stand.
   auto* button = new TVELLabeledButtonEdit(form.get());
   new TVELLabeledIntegerEdit(form.get());

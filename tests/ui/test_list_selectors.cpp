@@ -157,7 +157,7 @@ TEST_F(ListSelectorsTest, AttributeSelectorEditsTheKeyListByIdentifier) {
   selector.MoveSelectedRight();
   EXPECT_EQ(ids.Items(), (TStringList{std::to_string(static_cast<int32_t>(attribute(0)->ID)), std::to_string(static_cast<int32_t>(attribute(2)->ID)),
                                       std::to_string(static_cast<int32_t>(attribute(1)->ID))}));
-  EXPECT_EQ(ListItems(*selector.RightList), (TStringList{"A", "C", "B"}));
+  EXPECT_EQ(selector.RightItems(), (TStringList{"A", "C", "B"}));
   EXPECT_EQ(changes, (std::vector<std::tuple<std::string, int, bool>>{{"C", 1, false}, {"B", 0, false}}));
 
   // Of Id and ID, exactly the chosen one enters the key.

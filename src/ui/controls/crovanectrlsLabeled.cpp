@@ -23,6 +23,8 @@ TVELBoundLabel::TVELBoundLabel(TVELLabelHost* host, QWidget* parent) : QLabel(pa
 void TVELBoundLabel::SetCaption(const QString& caption) {
   setText(caption);
   adjustSize();
+  // A hidden label hears of its new size only when it shows.
+  if (host_ != nullptr) host_->PositionLabel();
 }
 
 void TVELBoundLabel::resizeEvent(QResizeEvent* event) {
@@ -107,7 +109,8 @@ void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool foll
       place();
       break;
     case QEvent::ShowToParent:
-      part->show();
+      // Without a parent the part would show as a window of its own.
+      if (part->parentWidget() != nullptr) part->show();
       place();
       break;
     case QEvent::HideToParent:
@@ -118,7 +121,7 @@ void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool foll
       break;
     case QEvent::ParentChange:
       part->setParent(control->parentWidget());
-      part->setVisible(!control->isHidden());
+      part->setVisible(part->parentWidget() != nullptr && !control->isHidden());
       place();
       break;
     default:

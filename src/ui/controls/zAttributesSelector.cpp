@@ -46,6 +46,12 @@ void TVELDualListBox::SetRightCaption(const QString& text) {
   RightLabel->adjustSize();
 }
 
+TStringList TVELDualListBox::RightItems() const {
+  TStringList items;
+  for (int i = 0; i < RightList->count(); ++i) items.push_back(FromQString(RightList->item(i)->text()));
+  return items;
+}
+
 void TVELDualListBox::MoveSelectedRight() {
   MoveRowsBackwards(*LeftList, *RightList, SelectedRows(*LeftList), [this](int row) { MoveItemRight(row); });
 }

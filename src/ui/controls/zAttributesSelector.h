@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "utils/zStringUtils.h"
+
 class TVELAttributeIDs;
 class TVELEntity;
 
@@ -35,6 +37,8 @@ public:
 
   void SetLeftCaption(const QString& text);
   void SetRightCaption(const QString& text);
+  // The texts of the chosen items, in their order.
+  TStringList RightItems() const;
   void MoveSelectedRight();
   void MoveAllRight();
   void MoveSelectedLeft();
