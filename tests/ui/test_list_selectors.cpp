@@ -11,6 +11,7 @@
 #include "ui/controls/frmSelectFromStringList.h"
 #include "ui/controls/zAttributesSelector.h"
 #include "ui/controls/zFilteredListBox.h"
+#include "ui/controls/zListWidgetUtils.h"
 #include "utils/zQtText.h"
 #include "zModelTestSupport.h"
 #include "zUiTestSupport.h"
@@ -18,12 +19,6 @@
 namespace {
 
 class ListSelectorsTest : public UiTest {};
-
-TStringList ListItems(const QListWidget& list) {
-  TStringList items;
-  for (int i = 0; i < list.count(); ++i) items.push_back(FromQString(list.item(i)->text()));
-  return items;
-}
 
 void SelectRows(QListWidget& list, std::initializer_list<int> rows) {
   list.clearSelection();
@@ -150,8 +145,8 @@ TEST_F(ListSelectorsTest, AttributeSelectorEditsTheKeyListByIdentifier) {
     changes.emplace_back(text, index, deleted);
   };
   selector.Load();
-  EXPECT_EQ(ListItems(*selector.RightList), (TStringList{"A"}));
-  EXPECT_EQ(ListItems(*selector.LeftList), (TStringList{"B", "C", "Id", "ID"}));
+  EXPECT_EQ(ItemTexts(*selector.RightList), (TStringList{"A"}));
+  EXPECT_EQ(ItemTexts(*selector.LeftList), (TStringList{"B", "C", "Id", "ID"}));
 
   SelectRows(*selector.LeftList, {0, 1});
   selector.MoveSelectedRight();
@@ -164,7 +159,7 @@ TEST_F(ListSelectorsTest, AttributeSelectorEditsTheKeyListByIdentifier) {
   SelectRows(*selector.LeftList, {1});
   selector.MoveSelectedRight();
   EXPECT_EQ(ids.Items().back(), std::to_string(static_cast<int32_t>(attribute(4)->ID)));
-  EXPECT_EQ(ListItems(*selector.LeftList), (TStringList{"Id"}));
+  EXPECT_EQ(ItemTexts(*selector.LeftList), (TStringList{"Id"}));
 
   SelectRows(*selector.RightList, {0});
   selector.MoveSelectedLeft();
@@ -178,7 +173,7 @@ TEST_F(ListSelectorsTest, AttributeSelectorEditsTheKeyListByIdentifier) {
   EXPECT_EQ(ids.Count(), 3);
   EXPECT_EQ(selector.RightList->count(), 0);
   selector.Load();
-  EXPECT_EQ(ListItems(*selector.RightList), (TStringList{"C", "B", "ID"}));
+  EXPECT_EQ(ItemTexts(*selector.RightList), (TStringList{"C", "B", "ID"}));
 }
 
 TEST_F(ListSelectorsTest, AttributeSelectorLaysOutItsListsAndButtons) {
@@ -199,7 +194,7 @@ TEST_F(ListSelectorsTest, PickListTypeAheadSelectsTheFirstSortedMatch) {
   std::string typedAhead;
   OnModal([&](QDialog& d) {
     auto& form = dynamic_cast<TFormPickList&>(d);
-    EXPECT_EQ(ListItems(*form.ListBox), (TStringList{"abc", "ABD", "Abx", "zeta"}));
+    EXPECT_EQ(ItemTexts(*form.ListBox), (TStringList{"abc", "ABD", "Abx", "zeta"}));
     EXPECT_EQ(form.eText->text(), QStringLiteral("abc"));
     EXPECT_TRUE(form.bHelp->isHidden());
     form.eText->clear();
@@ -277,7 +272,7 @@ TEST_F(ListSelectorsTest, FilteredListCountsAndKeepsEachItemsObject) {
   EXPECT_EQ(filterLabel->text(), QStringLiteral("3 of 10 items excluded by filter."));
   EXPECT_EQ(list->GetUncheckedObjects(),
             (std::vector<TVELObject*>{objects[3].get(), objects[4].get(), objects[5].get()}));
-  EXPECT_EQ(ListItems(*list), (TStringList{"items", "Orders", "ORDERS", "Prices", "Products", "Staff", "Stock"}));
+  EXPECT_EQ(ItemTexts(*list), (TStringList{"items", "Orders", "ORDERS", "Prices", "Products", "Staff", "Stock"}));
   EXPECT_EQ(list->visualItemRect(list->item(0)).height(), list->ItemHeight());
 
   // Orders checked and ORDERS not: exactly ORDERS's object is unchecked.

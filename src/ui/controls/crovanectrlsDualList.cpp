@@ -15,12 +15,6 @@ void FillList(QListWidget& list, const TStringList& items, bool sorted) {
   if (sorted) SortByCompareText(list);
 }
 
-TStringList ListTexts(const QListWidget& list) {
-  TStringList items;
-  for (int i = 0; i < list.count(); ++i) items.push_back(FromQString(list.item(i)->text()));
-  return items;
-}
-
 }  // namespace
 
 TVELDualListBox::TVELDualListBox(QWidget* parent) : QWidget(parent) {
@@ -61,8 +55,8 @@ void TVELDualListBox::SetCaption2(const QString& caption) {
   Relayout();
 }
 
-TStringList TVELDualListBox::GetItems1() const { return ListTexts(*ListBox1); }
-TStringList TVELDualListBox::GetItems2() const { return ListTexts(*ListBox2); }
+TStringList TVELDualListBox::GetItems1() const { return ItemTexts(*ListBox1); }
+TStringList TVELDualListBox::GetItems2() const { return ItemTexts(*ListBox2); }
 void TVELDualListBox::SetItems1(const TStringList& items) { FillList(*ListBox1, items, sortedLeft_); }
 void TVELDualListBox::SetItems2(const TStringList& items) { FillList(*ListBox2, items, sortedRight_); }
 

@@ -46,11 +46,7 @@ void TVELDualListBox::SetRightCaption(const QString& text) {
   RightLabel->adjustSize();
 }
 
-TStringList TVELDualListBox::RightItems() const {
-  TStringList items;
-  for (int i = 0; i < RightList->count(); ++i) items.push_back(FromQString(RightList->item(i)->text()));
-  return items;
-}
+TStringList TVELDualListBox::RightItems() const { return ItemTexts(*RightList); }
 
 void TVELDualListBox::MoveSelectedRight() {
   MoveRowsBackwards(*LeftList, *RightList, SelectedRows(*LeftList), [this](int row) { MoveItemRight(row); });

@@ -37,6 +37,12 @@ void SortByCompareText(QListWidget& list) {
   for (auto& entry : items) list.addItem(entry.second);
 }
 
+TStringList ItemTexts(const QListWidget& list) {
+  TStringList items;
+  for (int i = 0; i < list.count(); ++i) items.push_back(FromQString(list.item(i)->text()));
+  return items;
+}
+
 QList<int> SelectedRows(const QListWidget& list) {
   QList<int> rows;
   for (int i = 0; i < list.count(); ++i)

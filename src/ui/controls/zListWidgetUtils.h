@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <functional>
 
+#include "utils/zStringUtils.h"
+
 // The row at which text belongs in a list sorted by CompareText, after any
 // equal entries.
 int SortedRowFor(const QListWidget& list, const QString& text);
@@ -12,6 +14,8 @@ int SortedRowFor(const QListWidget& list, const QString& text);
 int InsertSorted(QListWidget& list, QListWidgetItem* item);
 // Re-sorts every item, equal ones keeping their order.
 void SortByCompareText(QListWidget& list);
+// The item texts as engine text, in list order.
+TStringList ItemTexts(const QListWidget& list);
 // The rows of the selected items, ascending.
 QList<int> SelectedRows(const QListWidget& list);
 
