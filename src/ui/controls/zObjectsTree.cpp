@@ -23,9 +23,12 @@ std::vector<std::unique_ptr<TVELTreeNode>>& TVELObjectsTreeModel::ChildList(TVEL
 QModelIndex TVELObjectsTreeModel::IndexOf(const TVELTreeNode* node) const {
   if (node == nullptr) return {};
   const auto& siblings = node->Parent != nullptr ? node->Parent->Children : top_;
-  for (std::size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == node) return createIndex(static_cast<int>(i), 0, const_cast<TVELTreeNode*>(node));
-  return {};
+  if (node->RowHint >= siblings.size() || siblings[node->RowHint].get() != node) {
+    const auto it = std::find_if(siblings.begin(), siblings.end(), [node](const auto& s) { return s.get() == node; });
+    if (it == siblings.end()) return {};
+    node->RowHint = static_cast<std::size_t>(it - siblings.begin());
+  }
+  return createIndex(static_cast<int>(node->RowHint), 0, const_cast<TVELTreeNode*>(node));
 }
 
 QModelIndex TVELObjectsTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -71,6 +74,7 @@ TVELTreeNode* TVELObjectsTreeModel::Append(TVELTreeNode* parent, TVELTreeRecord 
   auto node = std::make_unique<TVELTreeNode>();
   node->Record = std::move(record);
   node->Parent = parent;
+  node->RowHint = static_cast<std::size_t>(row);
   children.push_back(std::move(node));
   endInsertRows();
   if (parent != nullptr) NodeChanged(parent);
@@ -94,6 +98,7 @@ void TVELObjectsTreeModel::SortChildren(TVELTreeNode* parent) {
     TVELTreeNode* node = children[order[newRow]].get();
     from.append(createIndex(static_cast<int>(order[newRow]), 0, node));
     to.append(createIndex(static_cast<int>(newRow), 0, node));
+    node->RowHint = newRow;
     sorted[newRow] = std::move(children[order[newRow]]);
   }
   children = std::move(sorted);

@@ -27,6 +27,10 @@ public:
   std::vector<std::unique_ptr<TVELTreeNode>> Children;
   bool IsCaptionNode() const { return !Record.Caption.empty(); }
   int ChildCount() const { return static_cast<int>(Children.size()); }
+  // Where the node last stood among its siblings: the view asks for the
+  // parent of every node it draws, and a search of a long sibling list
+  // each time would make large trees slow.
+  mutable std::size_t RowHint = 0;
 };
 
 // The item model over the nodes; the tree answers texts and comparisons.
