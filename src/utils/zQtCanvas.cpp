@@ -127,6 +127,19 @@ QFont ToQFont(const TFont& font) {
   return q;
 }
 
+TFont FromQFont(const QFont& font, const TFont& base) {
+  TFont result = base;
+  result.Name = FromQString(font.family());
+  if (font.pixelSize() > 0)
+    result.Size = MulDiv(font.pixelSize(), 72, 96);
+  else if (font.pointSize() > 0)
+    result.Size = font.pointSize();
+  result.Style = static_cast<TFontStyles>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+                                          (font.underline() ? fsUnderline : 0) |
+                                          (font.strikeOut() ? fsStrikeOut : 0));
+  return result;
+}
+
 void StretchBitmap(QImage& target, const QImage& source, int width, int height) {
   if (width <= 0 || height <= 0) {
     target = QImage();

@@ -64,6 +64,9 @@ TColor FromQColor(const QColor& color);
 // painters on printers and PDF are scaled from diagram units already, so a
 // device resolution here would enlarge text twice.
 QFont ToQFont(const TFont& font);
+// The inverse for what a font dialog returns: family, size in points and
+// styles; pitch and colour come from base.
+TFont FromQFont(const QFont& font, const TFont& base);
 
 // The bitmaps DrawBitmap paints by name (key indicators, list arrows ...);
 // registering a name again replaces its image. Names not registered are

@@ -1,5 +1,6 @@
 #include "zUiTestSupport.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QtTest/QTest>
 
@@ -84,3 +85,13 @@ void UiTest::Screenshot(QWidget& widget, const std::string& suffix) {
       CurrentTestName() + suffix + ".png");
   widget.grab().save(QStringLiteral("screenshots/") + name);
 }
+
+TUrlRecorder::TUrlRecorder(const QStringList& schemes) : schemes_(schemes) {
+  for (const QString& scheme : schemes_) QDesktopServices::setUrlHandler(scheme, this, "Open");
+}
+
+TUrlRecorder::~TUrlRecorder() {
+  for (const QString& scheme : schemes_) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void TUrlRecorder::Open(const QUrl& url) { Opened.append(url); }

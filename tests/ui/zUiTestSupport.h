@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -55,4 +56,20 @@ protected:
   std::unique_ptr<QWidget> main_;
   TRecordingUiPrompter prompter_;
   std::unique_ptr<TVELPrompterScope> prompterScope_;
+};
+
+// Takes the links the desktop would open for the schemes it is set up for,
+// instead of the desktop's handlers, while it lives.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  explicit TUrlRecorder(const QStringList& schemes);
+  ~TUrlRecorder() override;
+  QList<QUrl> Opened;
+
+public Q_SLOTS:
+  void Open(const QUrl& url);
+
+private:
+  QStringList schemes_;
 };

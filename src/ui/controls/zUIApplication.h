@@ -26,6 +26,8 @@ public:
 // Runs the work; an exception is shown through the program's message box.
 // Returns false when the work raised.
 bool Guarded(const std::function<void()>& work);
+// The work as a slot: run in Guarded.
+std::function<void()> GuardedSlot(std::function<void()> work);
 // Shows the text as an error, never raising itself (a failing box falls back
 // to stderr).
 void ShowExceptionMessage(std::string_view text);
