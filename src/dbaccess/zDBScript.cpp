@@ -176,7 +176,9 @@ void TDBScript::PrepareScript() {
     at = cut.Begin + cut.Length;
   }
   out.append(text, at, std::string::npos);
-  SetWorkText(out);
+  // Cutting literals out of CR LF text leaves CR LF text that still ends
+  // with its line break: nothing to normalise.
+  workText_ = std::move(out);
 }
 
 void TDBScript::PreprocessScript() {
