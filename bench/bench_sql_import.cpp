@@ -32,22 +32,32 @@ void EnsureDrivers() {
   (void)registered;
 }
 
-void ImportRepeatedly(benchmark::State& state, const std::filesystem::path& file, const std::string& target) {
+using TScripts = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// Each script imported into a fresh model of its target once an iteration;
+// only the imports are timed. Reported as MB/s over all the scripts' text.
+void ImportRepeatedly(benchmark::State& state, const TScripts& scripts) {
   EnsureDrivers();
-  const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
+  int64_t bytes = 0;
+  for (const auto& script : scripts) bytes += static_cast<int64_t>(std::filesystem::file_size(script.first));
   TStringList messages;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto model = std::make_unique<TVELDataDictionary>();
-    model->SetTargetDBMS(target);
-    state.ResumeTiming();
-    ImportSQLFile(*model, nullptr, file.string(), nullptr, &messages);
-    benchmark::DoNotOptimize(model->Count());
-    state.PauseTiming();
-    model.reset();
-    state.ResumeTiming();
-  }
+  for (auto _ : state)
+    for (const auto& [file, target] : scripts) {
+      state.PauseTiming();
+      auto model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      state.ResumeTiming();
+      ImportSQLFile(*model, nullptr, file.string(), nullptr, &messages);
+      benchmark::DoNotOptimize(model->Count());
+      state.PauseTiming();
+      model.reset();
+      state.ResumeTiming();
+    }
   state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void ImportRepeatedly(benchmark::State& state, const std::filesystem::path& file, const std::string& target) {
+  ImportRepeatedly(state, TScripts{{file, target}});
 }
 
 // 300 tables of six columns, each with a foreign key to the table before
@@ -96,7 +106,7 @@ const bool kCorpusRegistered = [] {
       {"sakila/db2-sakila-schema.sql", "dbindependent"},
       {"sakila/postgres-sakila-schema.sql", "postgresql9"},
   };
-  std::vector<std::pair<std::filesystem::path, std::string>> scripts;
+  TScripts scripts;
   for (const auto& [file, target] : accepted)
     if (std::filesystem::is_regular_file(folder / file, error)) scripts.emplace_back(folder / file, target);
   for (const auto& [path, target] : scripts)
@@ -106,25 +116,9 @@ const bool kCorpusRegistered = [] {
   // The corpus as a whole: every script once an iteration, MB/s over all
   // their text, the figure the goal is stated in.
   if (!scripts.empty())
-    benchmark::RegisterBenchmark("BM_ImportCorpus/all", [scripts](benchmark::State& state) {
-      EnsureDrivers();
-      int64_t bytes = 0;
-      for (const auto& script : scripts) bytes += static_cast<int64_t>(std::filesystem::file_size(script.first));
-      TStringList messages;
-      for (auto _ : state)
-        for (const auto& [path, target] : scripts) {
-          state.PauseTiming();
-          auto model = std::make_unique<TVELDataDictionary>();
-          model->SetTargetDBMS(target);
-          state.ResumeTiming();
-          ImportSQLFile(*model, nullptr, path.string(), nullptr, &messages);
-          benchmark::DoNotOptimize(model->Count());
-          state.PauseTiming();
-          model.reset();
-          state.ResumeTiming();
-        }
-      state.SetBytesProcessed(state.iterations() * bytes);
-    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ImportCorpus/all",
+                                 [scripts](benchmark::State& state) { ImportRepeatedly(state, scripts); })
+        ->Unit(benchmark::kMillisecond);
   return !scripts.empty();
 }();
 
