@@ -370,9 +370,10 @@ TEST_F(ProjectTest, ObjectsGetShapesWhereTheyBelong) {
   project->OnObjectDeleted = [&](TVELNamedObject* object, TDGObject*) {
     if (object) deleted.push_back(object);
   };
+  const int32_t id = entity->ID;
   project->DataDictionary.DeleteObject(entity);
-  EXPECT_EQ(second->FindObjectByID(entity->ID), nullptr);
-  EXPECT_EQ(project->Diagrams.GetMainDiagram()->FindObjectByID(entity->ID), nullptr);
+  EXPECT_EQ(second->FindObjectByID(id), nullptr);
+  EXPECT_EQ(project->Diagrams.GetMainDiagram()->FindObjectByID(id), nullptr);
   EXPECT_EQ(deleted.size(), 1u);
 }
 
