@@ -31,22 +31,10 @@
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 namespace {
-
-// Runs its action when the scope ends, however it ends.
-template <class F>
-class TScopeExit {
-public:
-  explicit TScopeExit(F action) : action_(std::move(action)) {}
-  ~TScopeExit() { action_(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-  F action_;
-};
 
 // ---- The few places where a target is recognised by its name rather than by
 // a key of its definition. Each is kept exactly as it always was (exact

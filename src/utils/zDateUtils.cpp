@@ -1,11 +1,15 @@
 #include "utils/zDateUtils.h"
 
+#include <QDate>
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
+#include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -159,4 +163,9 @@ TDateTime TextToDateTime(std::string_view text) {
   const int minute = StrToIntDef(Copy(source, 15, 2), 0);
   const int second = StrToIntDef(Copy(source, 18, 2), 0);
   return EncodeDateTime(year, month, day, hour, minute, second);
+}
+
+std::string FormatLocaleShortDate(TDateTime value) {
+  const TVELDateTime date = DecodeDateTime(value);
+  return FromQString(QLocale().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat));
 }

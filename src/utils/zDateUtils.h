@@ -46,3 +46,6 @@ TVELDateTime DecodeDateTime(TDateTime value);
 std::string DateTimeToText(TDateTime value);
 // Reads the fields at their fixed positions; see the .cpp for the defaults.
 TDateTime TextToDateTime(std::string_view text);
+
+// The date part of the value as the user's locale writes a short date.
+std::string FormatLocaleShortDate(TDateTime value);

@@ -251,13 +251,28 @@ std::string LoadTextFile(const fs::path& fileName) {
   return NormalizeLineBreaks(ReadFileBytes(fileName));
 }
 
+TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName)
+    : fileName_(fileName), file_(std::make_unique<QSaveFile>(ToQPath(fileName))) {
+  if (!file_->open(QIODevice::WriteOnly))
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file_->errorString())));
+}
+
+TVELAtomicFileSink::~TVELAtomicFileSink() = default;
+
+void TVELAtomicFileSink::Write(std::string_view bytes) {
+  if (file_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, FromQString(file_->errorString())));
+}
+
+void TVELAtomicFileSink::Commit() {
+  if (!file_->commit())
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, FromQString(file_->errorString())));
+}
+
 void WriteFileAtomically(const fs::path& fileName, std::string_view data) {
-  QSaveFile file(ToQPath(fileName));
-  if (!file.open(QIODevice::WriteOnly))
-    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file.errorString())));
-  if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-      !file.commit())
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName, FromQString(file.errorString())));
+  TVELAtomicFileSink sink(fileName);
+  sink.Write(data);
+  sink.Commit();
 }
 
 void SaveTextToFile(std::string_view text, const fs::path& fileName) {

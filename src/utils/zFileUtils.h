@@ -24,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/zByteSink.h"
 #include "utils/zStringUtils.h"
+
+class QSaveFile;
 
 // ---- Folders ---------------------------------------------------------------
 
@@ -88,6 +91,22 @@ std::string LoadTextFile(const std::filesystem::path& fileName);
 // a reader never sees half a file and a failed write leaves the old one as it
 // was. Raises EVELError when the file cannot be written.
 void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view data);
+// The same for output streamed in pieces: the bytes go to a temporary file
+// beside the target, and Commit puts it in the target's place. A sink freed
+// without Commit removes its temporary file and leaves the target as it was.
+class TVELAtomicFileSink : public TVELByteSink {
+public:
+  explicit TVELAtomicFileSink(const std::filesystem::path& fileName);
+  ~TVELAtomicFileSink() override;
+  TVELAtomicFileSink(const TVELAtomicFileSink&) = delete;
+  TVELAtomicFileSink& operator=(const TVELAtomicFileSink&) = delete;
+  void Write(std::string_view bytes) override;
+  void Commit();
+
+private:
+  std::filesystem::path fileName_;
+  std::unique_ptr<QSaveFile> file_;
+};
 // Writes text + CR LF, replacing the file atomically.
 void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName);
 // The source's lines, each followed by CR LF, written atomically.

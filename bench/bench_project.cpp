@@ -1,0 +1,84 @@
+// A project of 2,000 entities (eight columns, a key, a foreign key to the
+// entity before it, a shape each on the main diagram) saved to its file and
+// opened from it, offscreen; bytes_per_second is project text each way.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "diagram/dgbase.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zProject.h"
+#include "utils/zFileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void EnsureProjectApplication() {
+  if (QGuiApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "bench_project";
+  static char* argv[] = {name, nullptr};
+  // Left to the end of the process: freed among the exit handlers it would
+  // outlive the Qt state it needs.
+  new QGuiApplication(argc, argv);
+}
+
+fs::path BenchFile() { return GetTempFolder() / "bench_project.vlz"; }
+
+std::unique_ptr<TVELProject> BuildProject(int entityCount) {
+  EnsureProjectApplication();
+  auto project = std::make_unique<TVELProject>();
+  project->DataDictionary.SetTargetDBMS("postgresql9");
+  TVELDiagram* main = project->Diagrams.AddMainDiagram();
+  TVELEntity* previous = nullptr;
+  for (int e = 0; e < entityCount; ++e) {
+    auto* entity = static_cast<TVELEntity*>(
+        project->AddObjectToDiagram(TVELObjectType::Entity, main, 30 + (e % 40) * 170, 30 + (e / 40) * 220, -1, -1));
+    entity->SetName("TABLE_" + std::to_string(e));
+    for (int c = 0; c < 8; ++c) {
+      auto* column = entity->AddChild<TVELAttribute>(false);
+      column->SetName("COLUMN_" + std::to_string(c));
+      column->DataType->SetPropertyValue("DataType", c == 0 || c == 7 ? "INTEGER" : "VARCHAR");
+    }
+    entity->GetAttribute(0)->SetNotNull(true);
+    entity->AddToPrimaryKey(*entity->GetAttribute(0));
+    if (previous != nullptr) {
+      auto* relationship = static_cast<TVELRelationship*>(
+          project->AddObjectToDiagram(TVELObjectType::Relationship, main, 0, 0, previous->ID, entity->ID));
+      relationship->AddPair(previous->GetAttribute(0)->ID, entity->GetAttribute(7)->ID);
+    }
+    previous = entity;
+  }
+  project->RefreshAllDiagrams();
+  project->SetFileName(BenchFile());
+  return project;
+}
+
+void BM_SaveProject(benchmark::State& state) {
+  auto project = BuildProject(2000);
+  for (auto _ : state) project->Save();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(BenchFile())));
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenProject(benchmark::State& state) {
+  BuildProject(2000)->Save();
+  for (auto _ : state) {
+    TVELProject project;
+    project.Open(BenchFile());
+    benchmark::DoNotOptimize(project.DataDictionary.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(BenchFile())));
+  fs::remove(BenchFile());
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

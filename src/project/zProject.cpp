@@ -1,0 +1,563 @@
+#include "project/zProject.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "diagram/dgbase.h"
+#include "elements/zXMLUtils.h"
+#include "model/zAttribute.h"
+#include "model/zConnection.h"
+#include "model/zConstraint.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "model/zTextArea.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zTargetDatabases.h"
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zDateUtils.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "utils/zGraphicUtils.h"
+#include "utils/zNumberText.h"
+#include "utils/zPrompts.h"
+#include "utils/zRegistry.h"
+#include "utils/zScopeExit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TodayText() { return FormatDateTimeText(NowLocal()).substr(0, 10); }
+
+// What the comparison of memory and file leaves out: the save stamps, and the
+// repository mark that only the saved file carries.
+std::string WithoutSaveStamps(std::string text) {
+  for (const char* tag : {"MODIFIED", "VERSIONDATE", "REPOSITORYPROJECTCHANGED"})
+    text = RemoveElementsFromXML(tag, text);
+  return text;
+}
+
+}  // namespace
+
+TVELProjectFileConverter& ProjectFileConverter() {
+  static TVELProjectFileConverter converter;
+  return converter;
+}
+
+// ---- TVELProject ------------------------------------------------------------
+
+TVELProject::TVELProject() {
+  try {
+    Versions.SetVersionsFile(CreateFreeNumberedFile(GetTempFolder(), "vlzversions", ".vvf"));
+  } catch (const std::exception&) {
+    // The first archive or save reports a versions file that cannot be made.
+  }
+
+  DataDictionary.OnObjectNameChange = [this](TVELNamedObject* object) {
+    if (OnObjectNameChange) OnObjectNameChange(object);
+  };
+  DataDictionary.OnObjectAdded = [this](TVELNamedObject* object) { ApplyNameTemplates(object); };
+  DataDictionary.OnObjectChange = [this](TVELNamedObject* object) { RepaintObjectShapes(object); };
+  DataDictionary.OnListChange = [this](TVELNamedObject* object) { DeleteObjectShapes(object); };
+  DataDictionary.OnRelationshipChange = [this](TVELNamedObject* object) {
+    if (OnRelationshipChange) OnRelationshipChange(object);
+  };
+
+  Diagrams.DataDictionary = &DataDictionary;
+  Diagrams.Labels = &Labels;
+  Diagrams.OnActiveDiagramChanged = [this](TVELDiagram* diagram) { ActiveDiagramChanged(diagram); };
+  Diagrams.OnDiagramRenamed = [this](TVELDiagram* diagram, const std::string& newName, const std::string& oldName) {
+    RenameDiagramInHidingRules(diagram, newName, oldName);
+  };
+  Diagrams.OnDiagramRemoved = [this](TVELDiagram* diagram) {
+    if (OnDiagramRemoved) OnDiagramRemoved(diagram);
+  };
+  Diagrams.OnObjectChange = [this](TDGObject* shape) { RepaintShape(shape); };
+  Diagrams.OnDiagramAdded = [this](TVELDiagram* diagram) {
+    if (OnDiagramAdded) OnDiagramAdded(diagram);
+  };
+  Diagrams.OnIsAttributeHidden = [this](TVELDiagram* diagram, const TVELAttribute& attribute, bool& hidden) {
+    hidden = FindHidingRule(diagram, attribute) >= 0;
+  };
+
+  AddDefaultProjectSettings(Settings);
+  Settings.OnChange = [this](TVELProjectSettings*) { UpdateStamps(); };
+}
+
+TVELProject::~TVELProject() {
+  // The model's objects go after the diagrams, without telling a project
+  // that is being taken apart.
+  Settings.OnChange = nullptr;
+  DataDictionary.OnListChange = nullptr;
+  DataDictionary.OnObjectChange = nullptr;
+  Diagrams.OnActiveDiagramChanged = nullptr;
+  Diagrams.OnObjectChange = nullptr;
+  Diagrams.OnDiagramRemoved = nullptr;
+  if (AppContext().ActiveProject == this) {
+    AppContext().ActiveProject = nullptr;
+    AppContext().ActiveDiagram = nullptr;
+  }
+  Diagrams.Clear();
+  DataDictionary.Clear();
+  DeleteVersionsFile();
+}
+
+void TVELProject::DeleteVersionsFile() {
+  if (Versions.VersionsFile.empty()) return;
+  std::error_code ignored;
+  fs::remove(Versions.VersionsFile, ignored);
+}
+
+void TVELProject::Close() {
+  if (OnClose) OnClose(this);
+  DeleteVersionsFile();
+  if (Projects) {
+    // Freed here, as the last step.
+    std::unique_ptr<TVELProject> self = Projects->Take(this);
+  }
+}
+
+void TVELProject::SetFileName(const fs::path& fileName) {
+  if (fileName == fileName_) return;
+  fileName_ = fileName;
+  Settings.CommonSettings.SetValue("PROJECTFILENAME", FromSystemPath(fileName));
+  if (OnFileNameChanged) OnFileNameChanged(this);
+}
+
+std::string TVELProject::GetBackupSuffix() const {
+  if (FileFormat == "20") return " varlov2.vlz";
+  if (FileFormat == "30") return " varlov3.vlz";
+  if (FileFormat == "40" || FileFormat == "41") return " varlov4.vlz";
+  if (FileFormat == "51") return " varlov5.vlz";
+  return {};
+}
+
+std::string TVELProject::GetFormatDescription() const {
+  if (FileFormat == "20") return "version 2";
+  if (FileFormat == "30") return "version 3";
+  if (FileFormat == "40") return "version 4";
+  if (FileFormat == "41") return "version 4 (or 5)";
+  if (FileFormat == "51") return "version 5";
+  return {};
+}
+
+void TVELProject::RefreshAllDiagrams() {
+  for (int i = 0; i < Diagrams.Count(); ++i) {
+    TVELDiagram* diagram = Diagrams.Get(i);
+    for (TDGControl* control : diagram->Controls()) control->Changed();
+    for (TDGConnector* connector : diagram->Connectors()) connector->Changed();
+  }
+}
+
+int32_t TVELProject::GetRepositoryVersionNumber() const {
+  int32_t number = -1;
+  if (!TryStrToInt(Settings.RepositorySettings.GetValue("REPOSITORYVERSIONNUMBER"), number)) return -1;
+  return number;
+}
+
+std::string TVELProject::GetRepositoryLatestVersionDate() const {
+  const std::string value = Settings.RepositorySettings.GetValue("REPOSITORYGETLATESTVERSIONDATE");
+  if (IsBlankText(value)) return {};
+  return FormatLocaleShortDate(TextToDateTime(value));
+}
+
+// ---- The project file -----------------------------------------------------
+
+void TVELProject::Open(const fs::path& fileName) {
+  SetFileName(fileName);
+  fs::path source = fileName;
+  FileFormat = DetectProjectFileFormat(fileName);
+  if (FileFormat != "60") {
+    if (FileFormat.empty()) throw EVELError("Unsupported file format.");
+    std::string suffix = GetBackupSuffix();
+    suffix.resize(suffix.size() - 4);  // without ".vlz"
+    const fs::path backupName = GetFreeNumberedFileName(
+        fileName.parent_path(), FromSystemPath(fileName.stem()) + suffix, ".vlz");
+    const std::string question = Fmt(
+        "This is a project file for Varlo for Zavuradir %s and needs to be converted.\r\n\r\n"
+        "For your convenience, a backup of the (original) file will be created. "
+        "The original file \"%s\" will be saved as \"%s\".\r\n\r\n"
+        "Please note that when you save the converted project, the project can't be opened in an older version of "
+        "Varlo for Zavuradir anymore.\r\n\r\nDo you wish to continue?",
+        GetFormatDescription(), fileName, backupName);
+    if (!OnConversionQuestion) throw EVELError("User pressed cancel. Project not opened or converted.");
+    OnConversionQuestion(this, question);
+    if (OnConversionStart) OnConversionStart(this);
+    {
+      TScopeExit ended([this] {
+        if (OnConversionEnd) OnConversionEnd(this);
+      });
+      const TVELProjectFileConverter& converter = ProjectFileConverter();
+      if (!converter)
+        throw EVELError(Fmt("Project files of %s cannot be converted by this program.", GetFormatDescription()));
+      source = converter(*this, fileName, backupName);
+    }
+  }
+  Versions.LoadFromProjectFile(source);
+  LoadFromText(ReadFirstVersionElement(source), false);
+  Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
+  if (FileFormat != "60") {
+    std::error_code ignored;
+    if (source != fileName) fs::remove(source, ignored);
+    if (OnConverted) OnConverted(this);
+  }
+}
+
+void TVELProject::LoadProgress(int64_t length) {
+  LoadedLength += length;
+  if (LoadLength <= 0) return;
+  const int32_t percent =
+      static_cast<int32_t>(std::min<int64_t>(100, HalfToEven(LoadedLength * 100, LoadLength)));
+  if (percent == LastPercent) return;
+  LastPercent = percent;
+  if (OnProgress) OnProgress(this, percent);
+}
+
+void TVELProject::LoadFromText(std::string_view text, bool refresh) {
+  DataDictionary.Clear();
+  Diagrams.Clear();
+  LoadLength = static_cast<int64_t>(text.size());
+  LoadedLength = 0;
+
+  DataDictionary.OnLoadProgress = [this](TVELObject*, int64_t length) { LoadProgress(length); };
+  Diagrams.OnLoadProgress = [this](TVELDiagrams*, int64_t length) { LoadProgress(length); };
+  TVELNotifyEvent nameChange = std::move(DataDictionary.OnObjectNameChange);
+  TVELNotifyEvent added = std::move(DataDictionary.OnObjectAdded);
+  TVELNotifyEvent change = std::move(DataDictionary.OnObjectChange);
+  TDGPanel::TShapeEvent shapeChange = std::move(Diagrams.OnObjectChange);
+  DataDictionary.OnObjectNameChange = nullptr;
+  DataDictionary.OnObjectAdded = nullptr;
+  DataDictionary.OnObjectChange = nullptr;
+  Diagrams.OnObjectChange = nullptr;
+  {
+    TScopeExit restore([&] {
+      DataDictionary.OnLoadProgress = nullptr;
+      Diagrams.OnLoadProgress = nullptr;
+      DataDictionary.OnObjectNameChange = std::move(nameChange);
+      DataDictionary.OnObjectAdded = std::move(added);
+      DataDictionary.OnObjectChange = std::move(change);
+      Diagrams.OnObjectChange = std::move(shapeChange);
+    });
+    LoadVersionRecord(nullptr, &Settings, &DataDictionary, text, &Labels, &diagramsSection_);
+    if (refresh) DataDictionary.RefreshRelationships();
+  }
+  UpdateStamps();
+  if (OnLoaded) OnLoaded(this);
+}
+
+std::string TVELProject::CurrentRecord() const {
+  return TrimCRLFAndSpaces(SaveVersionRecord(nullptr, &Settings, &DataDictionary, &Labels, &diagramsSection_));
+}
+
+bool TVELProject::Save() {
+  SetModified(TodayText());
+  if (Created().empty()) SetCreated(TodayText());
+  if (!IsBlankText(Settings.RepositorySettings.GetValue("REPOSITORYVERSIONNUMBER")))
+    Settings.RepositorySettings.SetValue("REPOSITORYPROJECTCHANGED", "1");
+  const std::string record = CurrentRecord();
+  FileFormat = "60";
+
+  TVELAtomicFileSink sink(fileName_);
+  sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
+  sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
+  sink.Write("\r\n");
+  sink.Write(record);
+  Versions.WriteToStream(sink);
+  sink.Write("\r\n</varlo>");
+  sink.Commit();
+  return true;
+}
+
+bool TVELProject::IsModified() const {
+  std::error_code error;
+  if (fileName_.empty() || !fs::exists(fileName_, error)) return true;
+  if (Versions.IsModified()) return true;
+  const std::string current = WithoutSaveStamps(CurrentRecord());
+  const std::string saved =
+      WithoutSaveStamps(TrimCRLFAndSpaces("<VERSION>" + ReadFirstVersionElement(fileName_) + "</VERSION>"));
+  return current != saved;
+}
+
+// ---- Archived versions ----------------------------------------------------
+
+void TVELProject::StoreVersion(std::unique_ptr<TVELVersionInfo> info) {
+  TVELVersionInfo& version = *info;
+  Versions.Add(std::move(info));
+  const bool withDiagrams = version.VersionType == 0;
+  Versions.ArchiveVersionRecord(version, &Settings, withDiagrams ? &Labels : nullptr,
+                                withDiagrams ? &diagramsSection_ : nullptr, &DataDictionary);
+}
+
+TVELVersionInfo* TVELProject::ArchiveCurrentModel(uint8_t type, std::string_view label, std::string_view comments) {
+  std::unique_ptr<TVELVersionInfo> info = Versions.NewVersionInfo();
+  info->VersionType = type;
+  info->VersionLabel = Versions.MakeUniqueVersionLabel(label);
+  info->Comments = std::string(comments);
+  TVELVersionInfo* version = info.get();
+  StoreVersion(std::move(info));
+  return version;
+}
+
+void TVELProject::LoadVersionInto(std::string_view number, TVELDataDictionary& model) const {
+  if (number.empty()) {
+    model.Assign(DataDictionary);
+    return;
+  }
+  LoadVersionRecord(nullptr, nullptr, &model, Versions.GetVersionText(number), nullptr, nullptr);
+}
+
+std::string TVELProject::GetVersionLabelOf(std::string_view number) const { return Versions.GetVersionLabel(number); }
+
+// ---- Handlers ---------------------------------------------------------------
+
+void TVELProject::ApplyNameTemplates(TVELNamedObject* object) {
+  const TVELSettingsList& templates = Settings.NameTemplates;
+  const TVELDatabaseSettings* target = DataDictionary.DatabaseSettings.get();
+  if (auto* attribute = dynamic_cast<TVELAttribute*>(object)) {
+    if (attribute->CheckConstraint) attribute->CheckConstraint->SetNameTemplate(templates.GetValue("CCONNAMETEMPLATE"));
+    if (attribute->NotNullConstraint)
+      attribute->NotNullConstraint->SetNameTemplate(templates.GetValue("NOTNULLCONNAMETEMPLATE"));
+    if (attribute->DefaultConstraint)
+      attribute->DefaultConstraint->SetNameTemplate(templates.GetValue("DEFAULTCONNAMETEMPLATE"));
+  } else if (auto* index = dynamic_cast<TVELIndex*>(object)) {
+    index->SetNameTemplate(templates.GetValue("INDEXNAMETEMPLATE"));
+    if (target && target->enableindexoptions) index->IndexOptions = Settings.CommonSettings.GetValue("DEFINDEXOPTIONS");
+  } else if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) {
+    relationship->SetNameTemplate(templates.GetValue("RELNAMETEMPLATE"));
+    if (relationship->FKConstraint) relationship->FKConstraint->SetNameTemplate(templates.GetValue("FKCONNAMETEMPLATE"));
+  } else if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+    if (entity->PKConstraint) entity->PKConstraint->SetNameTemplate(templates.GetValue("PKCONNAMETEMPLATE"));
+    if (target && target->enabletableoptions) entity->TableOptions = Settings.CommonSettings.GetValue("DEFTABLEOPTIONS");
+    if (target && target->enableschemas) entity->Schema = templates.GetValue("DEFAULTSCHEMANAME");
+  }
+  if (OnObjectAdded) OnObjectAdded(object);
+}
+
+void TVELProject::RepaintShape(TDGObject* shape) {
+  shape->Changed();
+  if (auto* control = dynamic_cast<TDGControl*>(shape)) control->UpdateConnectors();
+}
+
+void TVELProject::RepaintObjectShapes(TVELNamedObject* object) {
+  const std::vector<TDGObject*> shapes = object->DiagramShapes;
+  for (TDGObject* shape : shapes) RepaintShape(shape);
+  if (const TVELConnectionLink* link = object->AsConnectionLink()) {
+    if (TVELNamedObject* parent = DataDictionary.FindByID(link->GetParentObjectID())) parent->DoChange();
+    if (TVELNamedObject* child = DataDictionary.FindByID(link->GetChildObjectID())) child->DoChange();
+  }
+}
+
+void TVELProject::DeleteObjectShapes(TVELNamedObject* object) {
+  if (object) {
+    // Each Delete leaves the object's list and comes back through the
+    // shape-deleted event: walk a copy.
+    const std::vector<TDGObject*> shapes = object->DiagramShapes;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) (*it)->Delete();
+  }
+  if (OnObjectDeleted) OnObjectDeleted(object, nullptr);
+}
+
+void TVELProject::ActiveDiagramChanged(TVELDiagram* diagram) {
+  if (diagram)
+    diagram->OnObjectDelete = [this](TDGObject* shape) {
+      if (OnObjectDeleted) OnObjectDeleted(nullptr, shape);
+    };
+  if (AppContext().ActiveProject == this) AppContext().ActiveDiagram = diagram;
+  if (OnActiveDiagramChanged) OnActiveDiagramChanged(diagram);
+}
+
+void TVELProject::RenameDiagramInHidingRules(TVELDiagram* diagram, const std::string& newName,
+                                             const std::string& oldName) {
+  if (OnDiagramRenamed) OnDiagramRenamed(diagram);
+  for (std::string& rule : Settings.HidingRules)
+    rule = ReplaceAllIgnoringCase(rule, "[" + oldName + "]", "[" + newName + "]");
+}
+
+void TVELProject::UpdateStamps() {
+  std::string targetName;
+  bool looked = false;
+  for (int i = 0; i < DataDictionary.Count(); ++i) {
+    auto* stamp = dynamic_cast<TVELStamp*>(DataDictionary.GetObject(i));
+    if (!stamp) continue;
+    if (!looked) {
+      // Only a model with a stamp asks the catalogue, which raises for an
+      // unknown target.
+      if (const TTargetDatabases* catalogue = AppContext().TargetDatabases)
+        targetName = catalogue->GetTargetName(DataDictionary.GetTargetDBMSId());
+      looked = true;
+    }
+    stamp->ProjectName = ProjectName();
+    stamp->Created = Created();
+    stamp->Modified = Modified();
+    stamp->Author = Author();
+    stamp->Copyright = Copyright();
+    stamp->DBMSName = targetName;
+    stamp->DoChange();
+  }
+}
+
+// ---- Editing services -------------------------------------------------------
+
+int TVELProject::FindHidingRule(const TVELDiagram* diagram, const TVELAttribute& attribute) const {
+  const TStringList& rules = Settings.HidingRules;
+  const std::string name = attribute.GetName();
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    if (SameText(rules[i], name)) return static_cast<int>(i);
+  if (!diagram) return -1;
+  const std::string qualified = "[" + diagram->Name + "]." + name;
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    if (SameText(rules[i], qualified)) return static_cast<int>(i);
+  return -1;
+}
+
+TVELNamedObject* TVELProject::AddObjectToDiagram(TVELObjectType type, TVELDiagram* diagram, int32_t left, int32_t top,
+                                                 int32_t parentID, int32_t childID) {
+  if (!diagram || Diagrams.IndexOf(diagram) < 0) return nullptr;
+  TVELNamedObject* object = DataDictionary.AddObject(type, true);
+  if (auto* connection = dynamic_cast<TVELConnection*>(object)) {
+    connection->SetParentObjectID(parentID);
+    connection->SetChildObjectID(childID);
+  }
+  TDGObject* shape = Diagrams.CreateShapeIfMissing(object, diagram);
+  if (!shape) return object;
+  if (auto* control = dynamic_cast<TDGControl*>(shape)) {
+    control->Left = left;
+    control->Top = top;
+  }
+  Diagrams.EnsureOnMainDiagram(shape);
+  return object;
+}
+
+void TVELProject::PasteFromText(std::string_view text, TVELDiagram* diagram, bool rebind) {
+  ClearOriginalIDs(DataDictionary);
+  DataDictionary.LoadObjectsFromXML(text, true, rebind);
+  Diagrams.LoadShapes(text, diagram, true);
+  Diagrams.EnforceMainDiagramRule();
+}
+
+std::string TVELProject::CopySelectionToText(const std::vector<TVELNamedObject*>& objects,
+                                             const TVELDiagram* diagram) const {
+  std::string text;
+  for (const TVELNamedObject* object : objects) {
+    const auto* databaseObject = dynamic_cast<const TVELDatabaseObject*>(object);
+    text += databaseObject ? databaseObject->ToXML("") : object->ToXML(ObjectTypeTag(TVELObjectType::None));
+  }
+  if (diagram)
+    for (const TVELNamedObject* object : objects)
+      for (const TDGObject* shape : object->DiagramShapes)
+        if (shape->Panel == diagram) text += shape->GetText();
+  return text;
+}
+
+void TVELProject::AddMissingShapes(TVELDiagram* diagram, std::vector<int32_t>& ids) {
+  const bool onMain = diagram == Diagrams.GetMainDiagram();
+  const auto addFor = [&](void (TVELDataDictionary::*collect)(TVELObjectRefs&) const, bool place, int32_t at,
+                          bool listIt) {
+    TVELObjectRefs objects;
+    (DataDictionary.*collect)(objects);
+    for (int i = 0; i < objects.Count(); ++i) {
+      TVELNamedObject* object = objects.GetObject(i);
+      if (!object->DiagramShapes.empty()) continue;
+      TDGObject* shape = Diagrams.CreateShapeIfMissing(object, diagram);
+      if (!shape) continue;
+      if (auto* control = dynamic_cast<TDGControl*>(shape); control && place) {
+        control->Left = at;
+        control->Top = at;
+      }
+      if (!onMain) Diagrams.EnsureOnMainDiagram(shape);
+      if (listIt) ids.push_back(shape->GetModelID());
+    }
+  };
+  addFor(&TVELDataDictionary::GetEntities, true, 100, true);
+  addFor(&TVELDataDictionary::GetRelationships, false, 0, true);
+  addFor(&TVELDataDictionary::GetTextAreas, true, 10, false);
+}
+
+void TVELProject::RenameLabel(std::string_view oldName, std::string_view newName) {
+  TVELObjectRefs objects;
+  DataDictionary.GetAllObjects(objects);
+  for (int i = 0; i < objects.Count(); ++i) {
+    TStringList& labels = objects.GetObject(i)->Labels;
+    auto it = std::find_if(labels.begin(), labels.end(), [&](const std::string& l) { return SameText(l, oldName); });
+    if (it != labels.end()) *it = std::string(newName);
+  }
+}
+
+void TVELProject::RemoveLabel(std::string_view name) {
+  TVELObjectRefs objects;
+  DataDictionary.GetAllObjects(objects);
+  for (int i = 0; i < objects.Count(); ++i) objects.GetObject(i)->RemoveLabel(name);
+}
+
+// ---- TVELProjects -----------------------------------------------------------
+
+TVELProjects::~TVELProjects() {
+  while (!projects_.empty()) projects_.back()->Close();
+}
+
+TVELProject* TVELProjects::NewProject() {
+  auto created = std::make_unique<TVELProject>();
+  TVELProject* project = created.get();
+  project->Projects = this;
+  project->OnClose = [this](TVELProject* closing) { ProjectRemoved(closing); };
+  projects_.push_back(std::move(created));
+  SetActiveProject(project);
+  project->SetFileName(GetFreeNumberedFileName(GetMyDocumentsFolder(), "Project", ".vlz"));
+  if (OnAdded) OnAdded(project);
+  return project;
+}
+
+void TVELProjects::SetActiveProject(TVELProject* project) {
+  PreviousProject = ActiveProject;
+  ActiveProject = project;
+  AppContext().ActiveProject = project;
+  AppContext().ActiveDiagram = project ? project->GetActiveDiagram() : nullptr;
+  if (OnActiveChanged) OnActiveChanged(project);
+}
+
+void TVELProjects::ProjectRemoved(TVELProject* project) {
+  if (project == ActiveProject) SetActiveProject(nullptr);
+  if (project == PreviousProject) PreviousProject = nullptr;
+  if (OnRemoved) OnRemoved(project);
+}
+
+std::unique_ptr<TVELProject> TVELProjects::Take(TVELProject* project) {
+  auto it = std::find_if(projects_.begin(), projects_.end(), [&](const auto& p) { return p.get() == project; });
+  if (it == projects_.end()) return nullptr;
+  std::unique_ptr<TVELProject> taken = std::move(*it);
+  projects_.erase(it);
+  return taken;
+}
+
+TVELProject* ActiveProject() { return AppContext().ActiveProject; }
+
+TVELDiagram* ActiveDiagram() { return AppContext().ActiveProject ? AppContext().ActiveDiagram : nullptr; }
+
+TVELDataDictionary* ActiveDataDictionary() {
+  TVELProject* project = AppContext().ActiveProject;
+  return project ? &project->DataDictionary : nullptr;
+}
+
+// ---- Neighbouring routines --------------------------------------------------
+
+bool CopyFileWithPrompt(const fs::path& source, const fs::path& destination, bool ask) {
+  std::error_code error;
+  if (!fs::exists(source, error)) throw EVELError(Fmt("Source file %s does not exist.", source));
+  if (fs::exists(destination, error)) {
+    if (ask && !Confirm(Fmt("The destination file %s does already exist. Overwrite?", destination))) return false;
+  }
+  WriteFileAtomically(destination, ReadFileBytes(source));
+  return true;
+}
+
+fs::path GetLastDirectory() {
+  TVELRegistry registry;
+  if (!registry.OpenKey(AppContext().AppRegistryKey, false)) return {};
+  const fs::path folder = ReadRegPath(registry, "lastdirectory", {});
+  if (IsBlankText(FromSystemPath(folder))) return {};
+  return folder;
+}
