@@ -1,5 +1,6 @@
 #include "elements/zXMLUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -139,15 +140,20 @@ std::string UnescapeXML(std::string_view text) {
 }
 
 std::string ValueToXML(std::string_view tag, std::string_view value) {
-  const std::string upper = UpperCase(tag);
+  // Tags are written in capitals already nearly always: folded only when not.
+  std::string folded;
+  if (std::any_of(tag.begin(), tag.end(), [](char c) { return static_cast<char>(FoldUpper(c)) != c; })) {
+    folded = UpperCase(tag);
+    tag = folded;
+  }
   std::string out;
-  out.reserve(upper.size() * 2 + value.size() + 8);
+  out.reserve(tag.size() * 2 + value.size() + 8);
   out += "\r\n<";
-  out += upper;
+  out += tag;
   out += '>';
   out += EscapeXML(value);
   out += "</";
-  out += upper;
+  out += tag;
   out += '>';
   return out;
 }
