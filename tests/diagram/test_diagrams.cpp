@@ -14,26 +14,8 @@
 
 namespace {
 
-class Diagrams : public ::testing::Test {
+class Diagrams : public TDiagramListTest {
 protected:
-  TFixedScratchCanvasScope metrics_{7, 13};
-  std::unique_ptr<TVELDataDictionary> model_ = NewModel("full");
-  TVELLabels labels_;
-  TVELDiagrams diagrams_;
-
-  Diagrams() {
-    diagrams_.DataDictionary = model_.get();
-    diagrams_.Labels = &labels_;
-  }
-  ~Diagrams() override {
-    // The tests' handlers capture their locals, gone by now.
-    diagrams_.OnDiagramRemoved = nullptr;
-    diagrams_.OnActiveDiagramChanged = nullptr;
-    diagrams_.OnDiagramRenamed = nullptr;
-    diagrams_.Clear();
-    AppContext().ActiveDiagram = nullptr;
-  }
-
   // A "DIAGRAMS" text of the given diagram bodies and shape elements.
   static std::string Text(const std::string& inner) { return "\r\n<DIAGRAMS>" + inner + "\r\n</DIAGRAMS>"; }
   static std::string Diagram(int id, const std::string& name, const std::string& more = "") {
@@ -44,13 +26,6 @@ protected:
                                     ValueToXML("DIAGRAMID", std::to_string(diagram)) + more);
   }
 
-  // Objects as a loaded model has them: read with the identifier they keep.
-  template <class T>
-  T* Top(const std::string& name) {
-    T* object = AddTopObject<T>(*model_, name);
-    object->OriginalID = object->ID;
-    return object;
-  }
   TVELEntity* Entity(const std::string& name) { return Top<TVELEntity>(name); }
   TVELRelationship* Relate(TVELEntity* parent, TVELEntity* child) {
     TVELRelationship* r = AddRelationshipBetween(*model_, parent, child);

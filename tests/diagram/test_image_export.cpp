@@ -17,32 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageExport : public ::testing::Test {
+class ImageExport : public TDiagramListTest {
 protected:
-  TFixedScratchCanvasScope metrics_{7, 13};
-  std::unique_ptr<TVELDataDictionary> model_ = NewModel("full");
-  TVELLabels labels_;
-  TVELDiagrams diagrams_;
-  TVELDiagram* diagram_ = nullptr;
+  TVELDiagram* diagram_ = diagrams_.AddMainDiagram();
   QTemporaryDir dir_;
 
-  ImageExport() {
-    EnsureGuiApplication();
-    diagrams_.DataDictionary = model_.get();
-    diagrams_.Labels = &labels_;
-    diagram_ = diagrams_.AddMainDiagram();
-  }
-  ~ImageExport() override {
-    diagrams_.Clear();
-    AppContext().ActiveDiagram = nullptr;
-  }
+  ImageExport() { EnsureGuiApplication(); }
 
-  template <class T>
-  T* Top(const std::string& name) {
-    T* object = AddTopObject<T>(*model_, name);
-    object->OriginalID = object->ID;
-    return object;
-  }
   TDGControl* Shape(TVELNamedObject* object, int32_t left, int32_t top, int32_t width, int32_t height) {
     auto* control = dynamic_cast<TDGControl*>(diagram_->CreateShape(object));
     EXPECT_NE(control, nullptr);

@@ -4,13 +4,18 @@
 // does it.
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "diagram/dgConnectors.h"
 #include "diagram/dgcontrols.h"
+#include "diagram/zDiagrams.h"
 #include "elements/zSettingsList.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zLabels.h"
 #include "model/zRelationship.h"
+#include "utils/zAppContext.h"
 #include "zDiagramTestSupport.h"
 #include "zModelTestSupport.h"
 
@@ -95,3 +100,34 @@ protected:
   TVELAttribute* custID_ = AddTypedAttribute(*order_, "cust_id", "INTEGER");
   TVELRelationship* placed_ = Link(customer_, customerID_, order_, custID_);
 };
+
+// The project's diagram list over a small model, as a project holds it;
+// objects are added as a loaded model has them (with the identifier they keep).
+class TDiagramListTest : public ::testing::Test {
+protected:
+  TFixedScratchCanvasScope metrics_{7, 13};
+  std::unique_ptr<TVELDataDictionary> model_ = NewModel("full");
+  TVELLabels labels_;
+  TVELDiagrams diagrams_;
+
+  TDiagramListTest() {
+    diagrams_.DataDictionary = model_.get();
+    diagrams_.Labels = &labels_;
+  }
+  ~TDiagramListTest() override {
+    // Handlers a test set capture its locals, gone by now.
+    diagrams_.OnDiagramRemoved = nullptr;
+    diagrams_.OnActiveDiagramChanged = nullptr;
+    diagrams_.OnDiagramRenamed = nullptr;
+    diagrams_.Clear();
+    AppContext().ActiveDiagram = nullptr;
+  }
+
+  template <class T>
+  T* Top(const std::string& name) {
+    T* object = AddTopObject<T>(*model_, name);
+    object->OriginalID = object->ID;
+    return object;
+  }
+};
+
