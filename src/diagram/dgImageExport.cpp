@@ -2,8 +2,6 @@
 
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
-#include "utils/zError.h"
-#include "utils/zFormat.h"
 #include "utils/zEncoding.h"
 #include "utils/zQtCanvas.h"
 
@@ -64,9 +62,7 @@ void RenderDiagramToMetafile(TVELDiagram& diagram, TMetafile& metafile, bool sha
 void RenderDiagramToBitmap(TVELDiagram& diagram, QImage& image, bool shadows, int32_t scale, bool whiteBackground,
                            bool selectedOnly) {
   const TSize size = DrawingSize(diagram, scale, shadows, selectedOnly);
-  image = size.Width > 0 && size.Height > 0 ? QImage(size.Width, size.Height, QImage::Format_RGB32) : QImage();
-  if (image.isNull()) throw EVELError(Fmt("Cannot make an image of %d x %d pixels.", size.Width, size.Height));
-  image.fill(Qt::white);
+  image = NewWhiteImage(size.Width, size.Height);
   TQtCanvas canvas(image);
   RenderDiagram(diagram, canvas, scale, shadows, selectedOnly, whiteBackground, true);
 }

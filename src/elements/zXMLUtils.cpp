@@ -268,14 +268,6 @@ std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreak
 namespace {
 thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
-  return true;
-}
-
 std::size_t BucketOf(std::string_view name) {
   // Tag names differ mostly in length and in their first and last letters.
   if (name.empty()) return 0;
@@ -287,10 +279,10 @@ std::size_t BucketOf(std::string_view name) {
 const TVELXMLLeaves::TEntry* TVELXMLLeaves::FindEntry(std::string_view name) const {
   const std::uint32_t first = buckets_[BucketOf(name)];
   if (first == 0) return nullptr;
-  if (SameFolded(entries_[first - 1u].Name, name)) return &entries_[first - 1u];
+  if (SameText(entries_[first - 1u].Name, name)) return &entries_[first - 1u];
   // Another name with the same hash came first: the rest are searched.
   for (std::size_t i = first; i < entries_.size(); ++i)
-    if (SameFolded(entries_[i].Name, name)) return &entries_[i];
+    if (SameText(entries_[i].Name, name)) return &entries_[i];
   return nullptr;
 }
 

@@ -323,13 +323,10 @@ void TEmfCanvas::IntersectClipRoundRect(const TRect& rect, int32_t cornerWidth, 
 TColor TEmfCanvas::PixelColorAt(int32_t, int32_t) { return BackgroundColor; }
 
 void TEmfCanvas::DrawFocusRect(const TRect& rect) {
-  const TPen pen = Pen;
-  const TBrush brush = Brush;
+  TCanvasToolsGuard tools(*this);
   Pen = TPen{psDot, 1, pmCopy, clBlack};
   Brush.Style = bsClear;
   Rectangle(rect);
-  Pen = pen;
-  Brush = brush;
 }
 
 void TEmfCanvas::DrawBitmap(int32_t x, int32_t y, std::string_view name) {

@@ -235,6 +235,13 @@ void WriteImageFile(const QImage& image, const std::filesystem::path& fileName, 
   WriteFileAtomically(fileName, bytes);
 }
 
+QImage NewWhiteImage(int width, int height) {
+  QImage image = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+  if (image.isNull()) throw EVELError(Fmt("Cannot make an image of %d x %d pixels.", width, height));
+  image.fill(Qt::white);
+  return image;
+}
+
 TImageWriteSettings PrepareImageForSave(QImage& image, std::string_view extension, int width, int height) {
   TImageWriteSettings settings;
   const std::string upper = UpperCase(extension);
@@ -258,13 +265,13 @@ void ConvertMetafileToImage(const TMetafile& metafile, const std::filesystem::pa
     WriteFileAtomically(fileName, MetafileToEmfBytes(metafile));
     return;
   }
-  QImage image = metafile.Width > 0 && metafile.Height > 0
-                     ? QImage(metafile.Width, metafile.Height, QImage::Format_RGB32)
-                     : QImage();
-  if (image.isNull())
+  QImage image;
+  try {
+    image = NewWhiteImage(metafile.Width, metafile.Height);
+  } catch (const EVELError&) {
     throw EVELError(Fmt("Cannot make an image of %d x %d pixels for \"%s\".", metafile.Width, metafile.Height,
                         FileNameForMessage(fileName)));
-  image.fill(Qt::white);
+  }
   {
     TQtCanvas canvas(image);
     metafile.Drawing.Replay(canvas);

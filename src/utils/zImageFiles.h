@@ -29,6 +29,10 @@ struct TImageWriteSettings {
 void WriteImageFile(const QImage& image, const std::filesystem::path& fileName,
                     const TImageWriteSettings& settings = {});
 
+// A white bitmap without transparency to draw on; raises "Cannot make an
+// image of <w> x <h> pixels." when none of that size can be made.
+QImage NewWhiteImage(int width, int height);
+
 // The writer settings the export uses for the extension (".JPG", ".GIF",
 // ".BMP", ".PNG" in any case; others get none), and the bitmap resampled to
 // width x height when its size differs. Raises when no bitmap of that size
