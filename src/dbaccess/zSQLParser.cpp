@@ -193,7 +193,7 @@ struct TVELSQLParser::TNameIndex {
   std::unordered_map<std::string, TEntry> Domains;
 
   void CatchUp(const TVELDataDictionary& model) {
-    if (Model != &model || model.Count() < Indexed) *this = TNameIndex{&model};
+    if (Model != &model || model.Count() < Indexed) *this = TNameIndex{&model, 0, {}, {}, {}};
     for (; Indexed < model.Count(); ++Indexed) {
       TVELNamedObject* object = model.GetObject(Indexed);
       if (object == nullptr) continue;

@@ -45,6 +45,15 @@ bool GetNextElementFromXML(std::string_view tag, long long& position, std::strin
 // The same, the element a view into text.
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string_view& element);
+// Calls visit with each element of the tag in text order until an empty one
+// (or one without an end tag) ends the walk, or visit returns false.
+template <class Visit>
+void ForEachXMLElement(std::string_view tag, std::string_view text, Visit visit) {
+  long long position = 1;
+  std::string_view element;
+  while (GetNextElementFromXML(tag, position, text, element))
+    if (!visit(element)) return;
+}
 
 // The text with the value of the first element at or after position replaced by
 // the escaped new value; position moves past that element's end tag.

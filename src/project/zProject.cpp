@@ -12,6 +12,7 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "model/zTextArea.h"
+#include "project/zFileConverter.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
@@ -42,11 +43,6 @@ std::string WithoutSaveStamps(std::string text) {
 }
 
 }  // namespace
-
-TVELProjectFileConverter& ProjectFileConverter() {
-  static TVELProjectFileConverter converter;
-  return converter;
-}
 
 // ---- TVELProject ------------------------------------------------------------
 
@@ -173,10 +169,8 @@ void TVELProject::Open(const fs::path& fileName) {
   FileFormat = DetectProjectFileFormat(fileName);
   if (FileFormat != "60") {
     if (FileFormat.empty()) throw EVELError("Unsupported file format.");
-    std::string suffix = GetBackupSuffix();
-    suffix.resize(suffix.size() - 4);  // without ".vlz"
-    const fs::path backupName = GetFreeNumberedFileName(
-        fileName.parent_path(), FromSystemPath(fileName.stem()) + suffix, ".vlz");
+    TVELFileConverter converter(*this);
+    const fs::path backupName = converter.BackupName();
     const std::string question = Fmt(
         "This is a project file for Varlo for Zavuradir %s and needs to be converted.\r\n\r\n"
         "For your convenience, a backup of the (original) file will be created. "
@@ -191,10 +185,7 @@ void TVELProject::Open(const fs::path& fileName) {
       TScopeExit ended([this] {
         if (OnConversionEnd) OnConversionEnd(this);
       });
-      const TVELProjectFileConverter& converter = ProjectFileConverter();
-      if (!converter)
-        throw EVELError(Fmt("Project files of %s cannot be converted by this program.", GetFormatDescription()));
-      source = converter(*this, fileName, backupName);
+      source = converter.Convert();
     }
   }
   Versions.LoadFromProjectFile(source);

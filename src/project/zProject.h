@@ -24,13 +24,6 @@ class TVELProjects;
 class TVELAttribute;
 class TVELRelationship;
 
-// Converts a project file of an older format: makes the backup under the
-// given name and returns a temporary file holding only VERSION records of the
-// current format. Installed by the converter of the older formats.
-using TVELProjectFileConverter = std::function<std::filesystem::path(
-    TVELProject& project, const std::filesystem::path& source, const std::filesystem::path& backupName)>;
-// The installed converter; empty while none is.
-TVELProjectFileConverter& ProjectFileConverter();
 
 class TVELProject {
 public:

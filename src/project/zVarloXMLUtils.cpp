@@ -5,32 +5,18 @@
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
 
-namespace {
-
-// Calls visit with each element of the tag in text order until an empty one
-// (or one without an end tag) ends the walk, or visit returns false.
-template <class Visit>
-void ForEachElement(std::string_view tag, std::string_view text, Visit visit) {
-  long long position = 1;
-  std::string element;
-  while (GetNextElementFromXML(tag, position, text, element))
-    if (!visit(element)) return;
-}
-
-}  // namespace
-
 std::string FindDiagramElementByName(std::string_view name, std::string_view versionText) {
   std::string found;
-  ForEachElement("DIAGRAM", versionText, [&](const std::string& diagram) {
+  ForEachXMLElement("DIAGRAM", versionText, [&](std::string_view diagram) {
     if (!SameText(ReadLeafFromXML("NAME", diagram), name)) return true;
-    found = diagram;
+    found = std::string(diagram);
     return false;
   });
   return found;
 }
 
 void ListDiagramNames(TStringList& names, std::string_view versionText, bool withoutMain) {
-  ForEachElement("DIAGRAM", versionText, [&](const std::string& diagram) {
+  ForEachXMLElement("DIAGRAM", versionText, [&](std::string_view diagram) {
     const std::string main = ReadLeafFromXML("ISMAINDIAGRAM", diagram);
     if (!(withoutMain && (SameText(main, "1") || SameText(main, "YES"))))
       names.push_back(ReadLeafFromXML("NAME", diagram));
@@ -53,7 +39,7 @@ std::string ExtractDiagramShapes(int32_t diagramId, std::string_view versionText
   for (int k = 0; k < kObjectTypeCount; ++k) {
     const std::string& tag = ObjectTypeShapeTag(static_cast<TVELObjectType>(k));
     if (tag.empty()) continue;
-    ForEachElement(tag, versionText, [&](const std::string& shape) {
+    ForEachXMLElement(tag, versionText, [&](std::string_view shape) {
       if (GetShapeDiagramId(shape) == diagramId) out += WrapInXMLTag(tag, shape);
       return true;
     });

@@ -1,0 +1,282 @@
+#include "project/zFileConverter.h"
+
+#include <memory>
+
+#include "elements/zXMLUtils.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "model/zTrigger.h"
+#include "project/zOldFormat.h"
+#include "project/zProject.h"
+#include "project/zVersions.h"
+#include "utils/zDateUtils.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zNumberText.h"
+#include "utils/zScopeExit.h"
+#include "utils/zStringUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Model elements and the tags their shapes had in the formats that kept
+// shapes outside the diagrams, in the order they are moved.
+struct TShapeTag {
+  const char* Element;
+  const char* Shape;
+};
+constexpr TShapeTag kShapeTags[] = {
+    {"ENT", "ENTC"},     {"TEXTAR", "TEXTC"},      {"SUBCAT", "SUBCATC"},
+    {"REL", "RELC"},     {"GROUPBOX", "GROUPBOXC"}, {"SUBCATEGORYCONNECTION", "SUBCATEGORYCONNECTOR"},
+    {"STAMP", "STAMPC"}, {"VIEW", "VIEWC"},
+};
+
+constexpr const char* kScriptLeaves[] = {"BEGINDATABASESCRIPT",     "ENDDATABASESCRIPT",
+                                         "BEGINDROPDATABASESCRIPT", "ENDDROPDATABASESCRIPT",
+                                         "BEGINALTERDATABASESCRIPT", "ENDALTERDATABASESCRIPT"};
+
+constexpr const char* kNameTemplateLeaves[] = {
+    "PKCONNAMETEMPLATE",   "FKCONNAMETEMPLATE",  "CCONNAMETEMPLATE", "NOTNULLCONNAMETEMPLATE",
+    "DEFAULTCONNAMETEMPLATE", "TUCONNAMETEMPLATE", "TCCONNAMETEMPLATE", "RELNAMETEMPLATE",
+    "INDEXNAMETEMPLATE",   "DEFAULTSCHEMANAME"};
+
+std::string Raw(std::string_view tag, std::string_view text) {
+  long long position = 0;
+  return GetElementFromXML(tag, position, text, "");
+}
+
+std::string Value(std::string_view tag, std::string_view text) {
+  long long position = 0;
+  return GetValueFromXML(tag, position, text, "");
+}
+
+bool Flag(std::string_view tag, std::string_view text) { return TextToBool(Value(tag, text)); }
+
+void CopyCommentToNote(TVELDatabaseObject& object) { object.Note = object.Comment; }
+
+// What older formats kept in other elements of an entity: table constraints,
+// the key's name, unique columns and column constraints.
+void UpgradeOldEntity(TVELEntity& entity, std::string_view text) {
+  ForEachXMLElement("TABLECHECKCONSTRAINT", text, [&](std::string_view element) {
+    TVELConstraint* constraint = entity.AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    constraint->ReadXMLBody(element);
+    constraint->SetNameTemplate(Value("NAME", element));
+    constraint->Level = TVELConstraintLevel::TableConstraint;
+    constraint->Kind = TVELConstraintKind::Check;
+    constraint->Value = Value("CHECKCONSTRAINT", element);
+    return true;
+  });
+  ForEachXMLElement("TABLEUNIQUECONSTRAINT", text, [&](std::string_view element) {
+    TVELConstraint* constraint =
+        entity.AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+    constraint->ReadXMLBody(element);
+    constraint->SetNameTemplate(Value("NAME", element));
+    constraint->Level = TVELConstraintLevel::TableConstraint;
+    constraint->Kind = TVELConstraintKind::Unique;
+    return true;
+  });
+  entity.PKConstraint->SetNameTemplate(Flag("USRDEFPKCONNAME", text) ? Value("PKCONNAME", text) : "PK_%table%");
+  ForEachXMLElement("ATTR", text, [&](std::string_view element) {
+    if (Value("UN", element) != "1") return true;
+    TVELConstraint* constraint =
+        entity.AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+    constraint->SetNameTemplate(Value("USRDEFUCON", element) == "1" ? Value("UCONNAME", element)
+                                                                     : "TUC_%table%_%counter%");
+    constraint->AttributeIDs.Add(Value("ID", element));
+    return true;
+  });
+  entity.TableConstraints.RecalcLastID();
+  ForEachXMLElement("ATTR", text, [&](std::string_view element) {
+    auto* attribute = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(Value("NAME", element)));
+    if (attribute == nullptr) return true;
+    attribute->AutoNum = Flag("SIMULATEAUTONUMBER", element);
+    if (Flag("REQ", element)) {
+      attribute->NotNullConstraint->Value = "1";
+      attribute->NotNullConstraint->SetNameTemplate("NN_%table%_%column%");
+    }
+    const std::string check = Value("CCON", element);
+    if (!IsBlankText(check)) {
+      attribute->CheckConstraint->Value = check;
+      attribute->CheckConstraint->SetNameTemplate(Flag("USRDEFCCON", element) ? Value("CCONNAME", element)
+                                                                               : "CC_%table%_%column%");
+    }
+    const std::string defaultValue = Value("DEFVAL", element);
+    if (!IsBlankText(defaultValue)) {
+      attribute->DefaultConstraint->Value = defaultValue;
+      attribute->DefaultConstraint->SetNameTemplate("DEF_%table%_%column%");
+    }
+    attribute->SetPrimaryKey(Flag("PK", element));
+    return true;
+  });
+}
+
+}  // namespace
+
+int32_t TVELFileConverter::GetSourceFormat() const { return StrToIntDef(Project.FileFormat, 0); }
+
+fs::path TVELFileConverter::BackupName() const {
+  const fs::path& file = Project.FileName();
+  std::string suffix = Project.GetBackupSuffix();
+  const std::string extension = suffix.size() >= 4 ? suffix.substr(suffix.size() - 4) : std::string(".vlz");
+  suffix.resize(suffix.size() - extension.size());
+  return GetFreeNumberedFileName(file.parent_path(), FromSystemPath(file.stem()) + suffix, extension);
+}
+
+void TVELFileConverter::MakeBackup() { CopyFileWithPrompt(Project.FileName(), BackupName(), false); }
+
+std::string TVELFileConverter::ConvertLineFormat() {
+  std::string target;
+  if (Project.OnAskTargetDbms) Project.OnAskTargetDbms(&Project, target);
+  if (target.empty()) throw EVELError("Conversion aborted by user.");
+  TVELOldFormat reader(Project.FileName());
+  reader.TargetDbms = target;
+  return reader.ConvertToXml();
+}
+
+fs::path TVELFileConverter::Convert() {
+  format_ = GetSourceFormat();
+  MakeBackup();
+  fs::path source = Project.FileName();
+  fs::path firstFile;
+  if (format_ == 20) {
+    const std::string text = ConvertLineFormat();
+    firstFile = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
+    SaveTextToFile(text, firstFile);
+    source = firstFile;
+  }
+  const fs::path destination = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
+  ConvertVersions(source, destination);
+  // The line reader's text served only as the upgrade's source.
+  if (!firstFile.empty()) {
+    std::error_code ignored;
+    fs::remove(firstFile, ignored);
+  }
+  return destination;
+}
+
+void TVELFileConverter::ConvertVersions(const fs::path& source, const fs::path& destination) {
+  if (format_ == 0) format_ = GetSourceFormat();
+  int64_t from = 0;
+  for (;;) {
+    int64_t start = from, end = 0;
+    if (!FindElementInXMLFile(source, start, end, "VERSION")) return;
+    from = end + 1;
+    const std::string content = end >= start ? ReadFileRange(source, start, end) : std::string();
+    AppendTextToFile(destination, UpgradeVersionRecord(content));
+  }
+}
+
+std::string TVELFileConverter::UpgradeVersionRecord(std::string_view text) {
+  if (format_ == 0) format_ = GetSourceFormat();
+  const int32_t format = format_;
+
+  // 1. The model, read by the current classes and written anew.
+  std::string targetId, dataDict;
+  {
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->OnObjectLoaded = [this](TVELObject* sender, TVELNamedObject* object, std::string_view element) {
+      UpgradeLoadedObject(sender, object, element);
+    };
+    TScopeExit clear([&model] { model->DeleteAllObjects(); });
+    LoadVersionRecord(nullptr, nullptr, model.get(), text, nullptr, nullptr);
+    targetId = model->GetTargetDBMSId();
+    dataDict = model->SaveToXML();
+  }
+
+  // 2. The diagrams, with the shapes older formats kept beside the model.
+  std::string diagrams = Raw("DIAGRAMS", text);
+  if (format >= 40) {
+    diagrams = ReplaceAllIgnoringCase(diagrams, "DisplayPreferences", "DISPLAYPREFERENCES");
+  } else if (diagrams.find("<ENTC>") == std::string::npos) {
+    const std::string firstShape = Raw("ENTC", text);
+    if (!Raw("ID", firstShape).empty()) {
+      for (const TShapeTag& tag : kShapeTags)
+        ForEachXMLElement(tag.Shape, text,
+                       [&](std::string_view element) {
+          diagrams += WrapInXMLTag(tag.Shape, element);
+          return true;
+        });
+    } else {
+      // Shapes inside their objects carry no identifier of their own.
+      for (const TShapeTag& tag : kShapeTags) {
+        ForEachXMLElement(tag.Element, text, [&](std::string_view object) {
+          const std::string id = Raw("ID", object);
+          ForEachXMLElement(tag.Shape, object, [&](std::string_view shape) {
+            diagrams += WrapInXMLTag(tag.Shape, "<ID>" + id + "</ID>" + std::string(shape));
+            return true;
+          });
+          return true;
+        });
+      }
+    }
+  }
+
+  // 3 and 4. The project settings in their groups.
+  std::string common = Raw(format >= 40 ? "PROJECTSETTINGS" : "PROJECTPROPERTIES", text);
+  common = ReplaceAllIgnoringCase(common, "DefTableOptions", "DEFTABLEOPTIONS");
+  common = ReplaceAllIgnoringCase(common, "DefIndexOptions", "DEFINDEXOPTIONS");
+  for (const char* leaf : kScriptLeaves) common += ValueToXML(leaf, Value(leaf, text));
+  const std::string dataDictSettings = Raw("DDSETTINGS", text);
+  std::string nameTemplates;
+  for (const char* leaf : kNameTemplateLeaves) nameTemplates += ValueToXML(leaf, Value(leaf, dataDictSettings));
+  const std::string settings =
+      WrapInXMLTag("PROJECTSETTINGS", WrapInXMLTag("COMMONSETTINGS", common) +
+                                          WrapInXMLTag("NAMETEMPLATES", nameTemplates));
+
+  // 5. The version's data.
+  std::string versionInfo;
+  if (format >= 40) {
+    versionInfo = WrapInXMLTag("VERSIONINFO", Raw("VERSIONINFO", text) + ValueToXML("VERSIONDBID", targetId));
+  } else {
+    long long position = 0;
+    const std::string number = GetValueFromXML("VERSIONNUMBER", position, text, "");
+    if (!number.empty()) {
+      TVELVersionInfo info;
+      info.VersionNumber = number;
+      info.VersionDate = ParseDateTimeText(GetElementFromXML("VERSIONDATE", position, text, ""));
+      info.Comments = GetValueFromXML("VERSIONCOMMENTS", position, text, "");
+      info.VersionLabel = "Archived version " + number;
+      info.VersionType = 0;
+      info.TargetDBMSId = targetId;
+      versionInfo = info.GetInfoText();
+    }
+  }
+
+  return WrapInXMLTag("VERSION", versionInfo + settings + dataDict + WrapInXMLTag("DIAGRAMS", diagrams));
+}
+
+void TVELFileConverter::UpgradeLoadedObject(TVELObject*, TVELNamedObject* object, std::string_view text) {
+  if (format_ < 40) {
+    if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
+      domain->CheckCon->Value = Value("CCON", text);
+      domain->DefaultCon->Value = Value("DEFVAL", text);
+    } else if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) {
+      relationship->SetNameTemplate(Flag("USERDEFRELNAME", text) ? Value("NAME", text) : "%parent%_%child%");
+      relationship->FKConstraint->SetNameTemplate(Flag("USERDEFFKCONNAME", text) ? Value("FKCONNAME", text)
+                                                                                  : "%relname%");
+      for (int i = 0; i < relationship->PairCount(); ++i) relationship->GetPair(i)->SetID(i + 1);
+      relationship->Pairs.RecalcLastID();
+    } else if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+      UpgradeOldEntity(*entity, text);
+    }
+  }
+  // Older formats knew one description, which is now both the comment
+  // written to the database and the modeller's note.
+  auto* databaseObject = dynamic_cast<TVELDatabaseObject*>(object);
+  if (databaseObject == nullptr) return;
+  CopyCommentToNote(*databaseObject);
+  databaseObject->ExtraProps.Clear();
+  if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+    for (TVELAttribute* attribute : entity->Attributes) CopyCommentToNote(*attribute);
+    for (TVELTrigger* trigger : entity->Triggers) CopyCommentToNote(*trigger);
+    for (TVELConstraint* constraint : entity->TableConstraints) CopyCommentToNote(*constraint);
+    for (TVELIndex* index : entity->Indexes) CopyCommentToNote(*index);
+  }
+}
