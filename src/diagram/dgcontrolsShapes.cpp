@@ -88,7 +88,10 @@ TDGTextAreaControl::TDGTextAreaControl(TDGPanel* panel) : TDGControl(panel) {
 std::string TDGTextAreaControl::MeasuredText() const {
   const auto* area = dynamic_cast<const TVELTextArea*>(ModelObject);
   if (area == nullptr) return {};
-  return IsBlankText(area->Text) ? std::string(" ") : area->Text;
+  // Measured as the project file keeps it, so a box sized before saving has
+  // the size it gets after opening.
+  const std::string_view text = TrimElementBreaks(area->Text);
+  return IsBlankText(text) ? std::string(" ") : std::string(text);
 }
 
 int32_t TDGTextAreaControl::MeasureWidth() const {

@@ -29,8 +29,8 @@ bool EndsWithCRLF(std::string_view s) {
   return s.size() >= 2 && s[s.size() - 2] == '\r' && s[s.size() - 1] == '\n';
 }
 
-// Line breaks written around a value by its own element, or around a body by a
-// container, never belong to the value; a lone CR is content and stays.
+}  // namespace
+
 std::string_view TrimElementBreaks(std::string_view s) {
   while (StartsWithCRLF(s)) s.remove_prefix(2);
   while (EndsWithCRLF(s)) s.remove_suffix(2);
@@ -38,6 +38,8 @@ std::string_view TrimElementBreaks(std::string_view s) {
   while (!s.empty() && s.back() == '\n') s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 struct TElementSpan {
   std::size_t startTag = 0;  // 1-based position of "<TAG>", 0 when missing
@@ -146,6 +148,12 @@ std::string ValueToXML(std::string_view tag, std::string_view value) {
     folded = UpperCase(tag);
     tag = folded;
   }
+  // Readers drop line breaks at a value's ends; writing them would make a
+  // saved file differ from the one saved after opening it.
+  // Trimming can bare a CR LF pair behind single LFs: trim until it holds.
+  for (std::string_view trimmed = TrimElementBreaks(value); trimmed.size() != value.size();
+       trimmed = TrimElementBreaks(value))
+    value = trimmed;
   std::string out;
   out.reserve(tag.size() * 2 + value.size() + 8);
   out += "\r\n<";

@@ -18,8 +18,13 @@ std::string EscapeXML(std::string_view value);
 // The four entities back, in any letter case; "&amp;lt;" gives "&lt;".
 std::string UnescapeXML(std::string_view text);
 
-// CR LF "<TAG>" escaped value "</TAG>", the tag upper-cased.
+// CR LF "<TAG>" escaped value "</TAG>", the tag upper-cased, the value as
+// TrimElementBreaks leaves it.
 std::string ValueToXML(std::string_view tag, std::string_view value);
+// The value as an element keeps it: line breaks written around a value by its
+// own element, or around a body by a container, never belong to it, so CR LF
+// pairs and then single LFs are dropped at both ends; a lone CR is content.
+std::string_view TrimElementBreaks(std::string_view value);
 // CR LF "<name>" body CR LF "</name>", name and body as given.
 std::string WrapInXMLTag(std::string_view name, std::string_view body);
 

@@ -27,6 +27,19 @@ TEST(XmlLeaf, EveryByteButNulRoundTrips) {
   EXPECT_EQ(EscapeXML(std::string("a\0b'", 4)), "a b'");
 }
 
+// A leaf is written as it reads back, so a value with line breaks at its
+// ends is saved the same before and after a reload.
+TEST(XmlLeaf, LineBreaksAtTheEndsAreNotWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x\r\n", "x"}, {"\r\nx\r\n\r\n", "x"}, {"x\n", "x"}, {"\n\r\nx", "x"}, {"x\r", "x\r"}, {"a\r\nb\r\n", "a\r\nb"}};
+  for (const auto& [value, kept] : cases) {
+    const std::string leaf = ValueToXML("V", value);
+    EXPECT_EQ(leaf, "\r\n<V>" + std::string(kept) + "</V>") << value;
+    long long pos = 0;
+    EXPECT_EQ(GetValueFromXML("V", pos, leaf, ""), kept) << value;
+  }
+}
+
 TEST(XmlLeaf, SuccessiveReadsWalkTheElements) {
   const std::string text = ValueToXML("V", "one") + ValueToXML("W", "other") + ValueToXML("V", "two");
   long long pos = 0;

@@ -125,11 +125,14 @@ TEST(NamedObject, ElementBodyWritesExactlyAndReadsBack) {
   o.AddLabel("B");
   const std::string expected =
       "\r\n<NAME>Orders</NAME>\r\n<ID>5</ID>\r\n<TODO>check</TODO>\r\n<AOID>3</AOID>\r\n<POSNR>0</POSNR>"
-      "\r\n<EXTRAPROPS>\r\n<EP_COLOR>red</EP_COLOR>\r\n</EXTRAPROPS>\r\n<OBJLABELS>A\r\nB\r\n</OBJLABELS>";
+      "\r\n<EXTRAPROPS>\r\n<EP_COLOR>red</EP_COLOR>\r\n</EXTRAPROPS>\r\n<OBJLABELS>A\r\nB</OBJLABELS>";
   EXPECT_EQ(o.WriteXMLBody(), expected);
 
+  // Label lists written with the last line's break read the same.
+  std::string withBreak = expected;
+  withBreak.insert(withBreak.find("</OBJLABELS>"), "\r\n");
   TVELNamedObject back(nullptr);
-  EXPECT_TRUE(back.ReadXMLBody(expected));
+  EXPECT_TRUE(back.ReadXMLBody(withBreak));
   EXPECT_EQ(back.WriteXMLBody(), expected);
   EXPECT_EQ(back.OriginalID, 5);
   EXPECT_EQ(back.GetPropertyValue("ep_Color"), "red");

@@ -14,6 +14,7 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "model/zTextArea.h"
+#include "model/zTrigger.h"
 #include "project/zProject.h"
 #include "utils/zDateUtils.h"
 #include "utils/zEncoding.h"
@@ -167,6 +168,26 @@ TEST_F(ProjectTest, SavedOpenedAndSavedAgainGivesTheSameBytes) {
   EXPECT_NE(first.find("<VERSIONLABEL>Test &amp; Release</VERSIONLABEL>"), std::string::npos);
 }
 
+// Code frames of new views and triggers end in a line break, and so may a
+// text area's text: none of them may make the second save differ.
+TEST_F(ProjectTest, TextsEndingInLineBreaksSaveStably) {
+  auto project = NewProject();
+  TVELDiagram* main = project->Diagrams.GetMainDiagram();
+  TVELEntity* orders = AddEntity(*project, main, "ORDERS");
+  orders->AddChild<TVELTrigger>(true);
+  project->AddObjectToDiagram(TVELObjectType::View, main, 200, 40, -1, -1);
+  auto* area = static_cast<TVELTextArea*>(project->AddObjectToDiagram(TVELObjectType::TextArea, main, 40, 300, -1, -1));
+  area->Text = "First line\r\nSecond line\r\n";
+  project->RefreshAllDiagrams();
+  project->Save();
+  const std::string first = ReadBytes(folder / "Model.vlz");
+
+  auto reopened = Reopen(folder / "Model.vlz");
+  EXPECT_FALSE(reopened->IsModified());
+  reopened->Save();
+  EXPECT_EQ(ReadBytes(folder / "Model.vlz"), first);
+}
+
 TEST_F(ProjectTest, IsModifiedFollowsEveryKindOfChange) {
   auto project = RichProject();
   EXPECT_TRUE(project->IsModified());  // no file yet
@@ -305,6 +326,15 @@ TEST_F(ProjectTest, NewObjectsTakeTheProjectsTemplatesAndLoadedOnesKeepTheirs) {
   EXPECT_EQ(relationship->NameTemplate, "%parent%_%child%");
   EXPECT_EQ(relationship->FKConstraint->NameTemplate, "%relname%");
   EXPECT_EQ(index->NameTemplate, "IDX_%table%_%counter%");
+
+  // The names the templates give.
+  Attr(customer, "ID")->SetPrimaryKey(true);
+  qty->SetNotNull(true);
+  EXPECT_EQ(index->GetName(), "IDX_ORDERS_1");
+  EXPECT_EQ(orders->PKConstraint->GetName(), "PK_ORDERS");
+  EXPECT_EQ(qty->NotNullConstraint->GetName(), "NN_ORDERS_QTY");
+  EXPECT_EQ(relationship->GetName(), "CUSTOMER_ORDERS");
+  EXPECT_EQ(relationship->FKConstraint->GetName(), "CUSTOMER_ORDERS");
 
   // Loaded objects keep what their file says.
   relationship->SetNameTemplate("%child%_OF_%parent%");
