@@ -131,7 +131,7 @@ std::string TVELSettingsList::SaveToXML(std::string_view tag) const {
   std::string body;
   // Each key writes the value its lookup answers, so a key doubled by
   // SetNameAt writes the first pair's value twice and reads back consistently.
-  for (const std::string& key : names_) body += ValueToXML(key, GetValue(key));
+  for (const std::string& key : names_) AppendValueToXML(body, key, GetValue(key));
   return WrapInXMLTag(tag, body);
 }
 

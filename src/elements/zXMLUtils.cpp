@@ -96,22 +96,35 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
 
 }  // namespace
 
-std::string EscapeXML(std::string_view value) {
-  std::string out;
-  out.reserve(value.size() + value.size() / 8);
-  // One pass gives what the replacements in sequence give: no entity a later
-  // step writes contains a character an earlier step replaces, except "&",
-  // which is replaced first.
-  for (char c : value) {
+namespace {
+
+// One pass gives what the replacements in sequence give: no entity a later
+// step writes contains a character an earlier step replaces, except "&",
+// which is replaced first. Runs without those characters are copied whole.
+void AppendEscapedXML(std::string& out, std::string_view value) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\0') continue;
+    out.append(value.data() + from, i - from);
     switch (c) {
       case '&': out += "&amp;"; break;
       case '>': out += "&gt;"; break;
       case '<': out += "&lt;"; break;
       case '"': out += "&quot;"; break;
-      case '\0': out += ' '; break;
-      default: out += c;
+      default: out += ' ';
     }
+    from = i + 1;
   }
+  out.append(value.data() + from, value.size() - from);
+}
+
+}  // namespace
+
+std::string EscapeXML(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + value.size() / 8);
+  AppendEscapedXML(out, value);
   return out;
 }
 
@@ -142,6 +155,13 @@ std::string UnescapeXML(std::string_view text) {
 }
 
 std::string ValueToXML(std::string_view tag, std::string_view value) {
+  std::string out;
+  out.reserve(tag.size() * 2 + value.size() + 8);
+  AppendValueToXML(out, tag, value);
+  return out;
+}
+
+void AppendValueToXML(std::string& out, std::string_view tag, std::string_view value) {
   // Tags are written in capitals already nearly always: folded only when not.
   std::string folded;
   if (std::any_of(tag.begin(), tag.end(), [](char c) { return static_cast<char>(FoldUpper(c)) != c; })) {
@@ -154,16 +174,13 @@ std::string ValueToXML(std::string_view tag, std::string_view value) {
   for (std::string_view trimmed = TrimElementBreaks(value); trimmed.size() != value.size();
        trimmed = TrimElementBreaks(value))
     value = trimmed;
-  std::string out;
-  out.reserve(tag.size() * 2 + value.size() + 8);
   out += "\r\n<";
   out += tag;
   out += '>';
-  out += EscapeXML(value);
+  AppendEscapedXML(out, value);
   out += "</";
   out += tag;
   out += '>';
-  return out;
 }
 
 std::string WrapInXMLTag(std::string_view name, std::string_view body) {

@@ -21,6 +21,8 @@ std::string UnescapeXML(std::string_view text);
 // CR LF "<TAG>" escaped value "</TAG>", the tag upper-cased, the value as
 // TrimElementBreaks leaves it.
 std::string ValueToXML(std::string_view tag, std::string_view value);
+// The same leaf appended to out: writers of whole models use it.
+void AppendValueToXML(std::string& out, std::string_view tag, std::string_view value);
 // The value as an element keeps it: line breaks written around a value by its
 // own element, or around a body by a container, never belong to it, so CR LF
 // pairs and then single LFs are dropped at both ends; a lone CR is content.

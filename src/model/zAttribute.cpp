@@ -567,19 +567,19 @@ bool TVELAttribute::Check(bool fix, const TVELMessageEvent& callback) {
 
 std::string TVELAttribute::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  out += ValueToXML("DOMAINID", IntToStr(DomainID));
+  AppendValueToXML(out, "DOMAINID", IntToStr(DomainID));
   out += DataType->ToXML("DT");
-  if (AutoNum) out += ValueToXML("AUTONUM", "1");
-  if (HasAutoNumberTrigger()) out += ValueToXML("AUTONUMBERTRIGGER", "1");
-  if (AutoNumberDefault) out += ValueToXML("AUTONUMBERDEFAULT", "1");
-  if (SequenceID != -1) out += ValueToXML("SEQID", IntToStr(GetSavedSequenceID()));
-  if (TriggerID != -1) out += ValueToXML("TRIGID", IntToStr(GetTriggerID()));
+  if (AutoNum) AppendValueToXML(out, "AUTONUM", "1");
+  if (HasAutoNumberTrigger()) AppendValueToXML(out, "AUTONUMBERTRIGGER", "1");
+  if (AutoNumberDefault) AppendValueToXML(out, "AUTONUMBERDEFAULT", "1");
+  if (SequenceID != -1) AppendValueToXML(out, "SEQID", IntToStr(GetSavedSequenceID()));
+  if (TriggerID != -1) AppendValueToXML(out, "TRIGID", IntToStr(GetTriggerID()));
   if (!PackageName.empty()) {
-    out += ValueToXML("PKGNAME", PackageName);
-    out += ValueToXML("PKGITEM", IntToStr(PackageItem));
+    AppendValueToXML(out, "PKGNAME", PackageName);
+    AppendValueToXML(out, "PKGITEM", IntToStr(PackageItem));
   }
-  if (!Collate.empty()) out += ValueToXML("COLLATE", Collate);
-  if (!AttributeOptions.empty()) out += ValueToXML("ATTROPT", AttributeOptions);
+  if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
+  if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
   if (IsNotNull()) out += NotNullConstraint->ToXML("NNCON");
   if (!IsBlankText(GetCheckConstraint())) out += CheckConstraint->ToXML("CCON");
   if (!IsBlankText(GetDefaultValue())) out += DefaultConstraint->ToXML("DEFCON");

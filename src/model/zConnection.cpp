@@ -30,8 +30,8 @@ void TVELConnection::AssignFrom(const TVELObject* source, bool copyShapes) {
 
 std::string TVELConnection::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  out += ValueToXML("PARENTOBJECTID", IntToStr(ParentObjectID));
-  out += ValueToXML("CHILDOBJECTID", IntToStr(ChildObjectID));
+  AppendValueToXML(out, "PARENTOBJECTID", IntToStr(ParentObjectID));
+  AppendValueToXML(out, "CHILDOBJECTID", IntToStr(ChildObjectID));
   return out;
 }
 

@@ -481,11 +481,11 @@ bool TVELConstraint::Check(bool, const TVELMessageEvent& callback) {
 
 std::string TVELConstraint::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  if (!Value.empty()) out += ValueToXML("VALUE", Value);
-  out += ValueToXML("CONLEVEL", IntToStr(static_cast<int>(Level)));
-  out += ValueToXML("CONTYPE", IntToStr(static_cast<int>(Kind)));
-  if (!Options.empty()) out += ValueToXML("CONOPT", Options);
-  if (!PKClustering.empty()) out += ValueToXML("PKCONCLUSTERING", PKClustering);
+  if (!Value.empty()) AppendValueToXML(out, "VALUE", Value);
+  AppendValueToXML(out, "CONLEVEL", IntToStr(static_cast<int>(Level)));
+  AppendValueToXML(out, "CONTYPE", IntToStr(static_cast<int>(Kind)));
+  if (!Options.empty()) AppendValueToXML(out, "CONOPT", Options);
+  if (!PKClustering.empty()) AppendValueToXML(out, "PKCONCLUSTERING", PKClustering);
   out += AttributeIDs.SaveToXML();
   return out;
 }

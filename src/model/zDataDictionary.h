@@ -109,6 +109,8 @@ public:
 
   // The "DATADICT" element.
   std::string SaveToXML() const;
+  // The DATADICT element appended to out.
+  void AppendXML(std::string& out) const;
   // The body of a "DATADICT" element; the container should be empty.
   void LoadFromXML(std::string_view text);
   // The object elements of a text wherever they stand. A paste gives every
@@ -231,6 +233,8 @@ public:
   void ResetChangeFlags();
 
 private:
+  // The length of the last AppendXML, the room the next one makes first.
+  mutable std::size_t lastXMLSize_ = 0;
   void HookObject(TVELNamedObject& object);
   void ObjectNameChanged(TVELNamedObject* object);
 };

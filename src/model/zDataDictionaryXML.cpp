@@ -68,21 +68,34 @@ struct TPastedObject {
 // ---------------------------------------------------------------- saving
 
 std::string TVELDataDictionary::SaveToXML() const {
-  std::string body = ValueToXML("DBID", GetTargetDBMSId());
-  body += ValueToXML("LASTID", IntToStr(LastID));
-  body += GetXMLOfClass<TVELDomain>("DOMAINS");
-  body += GetXMLOfClass<TVELEntity>("ENTITIES");
-  body += GetXMLOfClass<TVELSubCategory>("SUBCATEGORIES");
-  body += GetXMLOfClass<TVELTextArea>("TEXTAREAS");
-  body += GetXMLOfClass<TVELGroupbox>("GROUPBOXES");
-  body += GetXMLOfClass<TVELStamp>("STAMPS");
-  body += GetXMLOfClass<TVELSequence>("SEQUENCES");
-  body += GetXMLOfClass<TVELProcedure>("PROCEDURES");
-  body += GetXMLOfClass<TVELView>("VIEWS");
-  body += GetXMLOfClass<TVELRelationship>("RELATIONSHIPS");
-  body += GetXMLOfClass<TVELSubCategoryConnection>("SUBCATEGORYCONNECTIONS");
-  body += GetXMLOfClass<TVELRule>("RULES");
-  return WrapInXMLTag("DATADICT", body);
+  std::string out;
+  AppendXML(out);
+  return out;
+}
+
+void TVELDataDictionary::AppendXML(std::string& out) const {
+  // Written straight into out, room made once from the size of the last
+  // writing: a whole model copied at every level, or grown step by step into
+  // fresh memory, costs more than the writing itself.
+  const std::size_t start = out.size();
+  out.reserve(start + lastXMLSize_ + lastXMLSize_ / 8);
+  out += "\r\n<DATADICT>";
+  AppendValueToXML(out, "DBID", GetTargetDBMSId());
+  AppendValueToXML(out, "LASTID", IntToStr(LastID));
+  AppendXMLOfClass<TVELDomain>(out, "DOMAINS");
+  AppendXMLOfClass<TVELEntity>(out, "ENTITIES");
+  AppendXMLOfClass<TVELSubCategory>(out, "SUBCATEGORIES");
+  AppendXMLOfClass<TVELTextArea>(out, "TEXTAREAS");
+  AppendXMLOfClass<TVELGroupbox>(out, "GROUPBOXES");
+  AppendXMLOfClass<TVELStamp>(out, "STAMPS");
+  AppendXMLOfClass<TVELSequence>(out, "SEQUENCES");
+  AppendXMLOfClass<TVELProcedure>(out, "PROCEDURES");
+  AppendXMLOfClass<TVELView>(out, "VIEWS");
+  AppendXMLOfClass<TVELRelationship>(out, "RELATIONSHIPS");
+  AppendXMLOfClass<TVELSubCategoryConnection>(out, "SUBCATEGORYCONNECTIONS");
+  AppendXMLOfClass<TVELRule>(out, "RULES");
+  out += "\r\n</DATADICT>";
+  lastXMLSize_ = out.size() - start;
 }
 
 namespace {

@@ -427,22 +427,22 @@ const std::string& TVELDataType::PhysExtraText() const {
 
 std::string TVELDataType::ToXML(std::string_view) const {
   std::string body = ValueToXML("DTLISTNAME", DataType);
-  if (Length != "0") body += ValueToXML("LE", Length);
-  if (Precision != 0) body += ValueToXML("PR", IntToStr(Precision));
-  body += ValueToXML("SD", IntToStr(Seed));
-  body += ValueToXML("INC", IntToStr(Increment));
-  if (Unsigned) body += ValueToXML("UNS", "1");
-  if (ZeroFill) body += ValueToXML("ZF", "1");
-  if (AllowZeroLength) body += ValueToXML("AZL", "1");
-  if (!Items.empty()) body += ValueToXML("ITMS", Items);
-  if (AutoNumber) body += ValueToXML("AN", "1");
-  if (!Expression.empty()) body += ValueToXML("EXPR", Expression);
-  if (!CharacterSet.empty()) body += ValueToXML("CHARSET", CharacterSet);
-  if (!Collation.empty()) body += ValueToXML("COLLATION", Collation);
-  if (!SubType.empty()) body += ValueToXML("SUBTYPE", SubType);
-  if (!SegmentSize.empty()) body += ValueToXML("SGSIZE", SegmentSize);
-  if (!DTOptions.empty()) body += ValueToXML("DTOPT", DTOptions);
-  if (!ArrayOptions.empty()) body += ValueToXML("AROPT", ArrayOptions);
+  if (Length != "0") AppendValueToXML(body, "LE", Length);
+  if (Precision != 0) AppendValueToXML(body, "PR", IntToStr(Precision));
+  AppendValueToXML(body, "SD", IntToStr(Seed));
+  AppendValueToXML(body, "INC", IntToStr(Increment));
+  if (Unsigned) AppendValueToXML(body, "UNS", "1");
+  if (ZeroFill) AppendValueToXML(body, "ZF", "1");
+  if (AllowZeroLength) AppendValueToXML(body, "AZL", "1");
+  if (!Items.empty()) AppendValueToXML(body, "ITMS", Items);
+  if (AutoNumber) AppendValueToXML(body, "AN", "1");
+  if (!Expression.empty()) AppendValueToXML(body, "EXPR", Expression);
+  if (!CharacterSet.empty()) AppendValueToXML(body, "CHARSET", CharacterSet);
+  if (!Collation.empty()) AppendValueToXML(body, "COLLATION", Collation);
+  if (!SubType.empty()) AppendValueToXML(body, "SUBTYPE", SubType);
+  if (!SegmentSize.empty()) AppendValueToXML(body, "SGSIZE", SegmentSize);
+  if (!DTOptions.empty()) AppendValueToXML(body, "DTOPT", DTOptions);
+  if (!ArrayOptions.empty()) AppendValueToXML(body, "AROPT", ArrayOptions);
   return WrapInXMLTag("DT", body);
 }
 

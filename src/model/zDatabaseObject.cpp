@@ -183,10 +183,10 @@ std::string TVELDatabaseObject::ToXML(std::string_view tag) const {
 
 std::string TVELDatabaseObject::WriteXMLBody() const {
   std::string out = TVELNamedObject::WriteXMLBody();
-  out += ValueToXML("SCHEMA", Schema);
-  out += ValueToXML("DESC", Comment);
-  out += ValueToXML("NOTE", Note);
-  if (!DateModified.empty()) out += ValueToXML("DATEMOD", DateModified);
+  AppendValueToXML(out, "SCHEMA", Schema);
+  AppendValueToXML(out, "DESC", Comment);
+  AppendValueToXML(out, "NOTE", Note);
+  if (!DateModified.empty()) AppendValueToXML(out, "DATEMOD", DateModified);
   return out;
 }
 

@@ -110,7 +110,7 @@ bool TVELDomain::CanDelete() const {
 std::string TVELDomain::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
   out += DataType->ToXML("DT");
-  if (!Collate.empty()) out += ValueToXML("COLLATE", Collate);
+  if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
   if (!IsBlankText(GetCheckConstraint())) out += CheckCon->ToXML("CCON");
   if (!IsBlankText(GetDefaultValue())) out += DefaultCon->ToXML("DEFCON");
   return out;

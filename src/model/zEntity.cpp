@@ -417,14 +417,14 @@ void TVELEntity::LoadFromXML(std::string_view text) {
 
 std::string TVELEntity::WriteXMLBody() const {
   std::string out = TVELObjectWithConnections::WriteXMLBody();
-  if (!Abbreviation.empty()) out += ValueToXML("ABBR", Abbreviation);
-  if (!BeginTableScript.empty()) out += ValueToXML("BEGINTABLESCR", BeginTableScript);
-  if (!EndTableScript.empty()) out += ValueToXML("ENDTABLESCR", EndTableScript);
-  if (!TableOptions.empty()) out += ValueToXML("TABOPT", TableOptions);
-  out += ValueToXML("ATTRLASTID", IntToStr(Attributes.LastID));
-  out += ValueToXML("IDXLASTID", IntToStr(Indexes.LastID));
-  out += ValueToXML("TRGLASTID", IntToStr(Triggers.LastID));
-  out += ValueToXML("CONLASTID", IntToStr(TableConstraints.LastID));
+  if (!Abbreviation.empty()) AppendValueToXML(out, "ABBR", Abbreviation);
+  if (!BeginTableScript.empty()) AppendValueToXML(out, "BEGINTABLESCR", BeginTableScript);
+  if (!EndTableScript.empty()) AppendValueToXML(out, "ENDTABLESCR", EndTableScript);
+  if (!TableOptions.empty()) AppendValueToXML(out, "TABOPT", TableOptions);
+  AppendValueToXML(out, "ATTRLASTID", IntToStr(Attributes.LastID));
+  AppendValueToXML(out, "IDXLASTID", IntToStr(Indexes.LastID));
+  AppendValueToXML(out, "TRGLASTID", IntToStr(Triggers.LastID));
+  AppendValueToXML(out, "CONLASTID", IntToStr(TableConstraints.LastID));
   out += ChildrenText(false);
   return out;
 }

@@ -85,9 +85,9 @@ std::string TVELIndexColumn::ToXML(std::string_view) const { return WrapInXMLTag
 
 std::string TVELIndexColumn::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  if (AttributeID != -1) out += ValueToXML("IDXCOLATTRID", IntToStr(AttributeID));
-  if (!SortOption.empty()) out += ValueToXML("COLSORTOPT", SortOption);
-  if (!Expression.empty()) out += ValueToXML("IDXCOLEXP", Expression);
+  if (AttributeID != -1) AppendValueToXML(out, "IDXCOLATTRID", IntToStr(AttributeID));
+  if (!SortOption.empty()) AppendValueToXML(out, "COLSORTOPT", SortOption);
+  if (!Expression.empty()) AppendValueToXML(out, "IDXCOLEXP", Expression);
   return out;
 }
 
@@ -292,14 +292,14 @@ void TVELIndex::AssignFrom(const TVELObject* source, bool copyShapes) {
 
 std::string TVELIndex::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  if (!IndexType.empty()) out += ValueToXML("INDEXTYPE", IndexType);
-  if (!IndexSortOption.empty()) out += ValueToXML("INDEXSORTOPTION", IndexSortOption);
-  if (!CaseOption.empty()) out += ValueToXML("CASE", CaseOption);
-  if (!Compression.empty()) out += ValueToXML("COMPRESSION", Compression);
-  if (!Clustering.empty()) out += ValueToXML("CLUSTERING", Clustering);
-  if (!IndexOptions.empty()) out += ValueToXML("IDXOPT", IndexOptions);
-  out += ValueToXML("RELID", IntToStr(RelationshipID));
-  out += ValueToXML("AUTOIDXTYPE", IntToStr(static_cast<int>(GeneratedKind)));
+  if (!IndexType.empty()) AppendValueToXML(out, "INDEXTYPE", IndexType);
+  if (!IndexSortOption.empty()) AppendValueToXML(out, "INDEXSORTOPTION", IndexSortOption);
+  if (!CaseOption.empty()) AppendValueToXML(out, "CASE", CaseOption);
+  if (!Compression.empty()) AppendValueToXML(out, "COMPRESSION", Compression);
+  if (!Clustering.empty()) AppendValueToXML(out, "CLUSTERING", Clustering);
+  if (!IndexOptions.empty()) AppendValueToXML(out, "IDXOPT", IndexOptions);
+  AppendValueToXML(out, "RELID", IntToStr(RelationshipID));
+  AppendValueToXML(out, "AUTOIDXTYPE", IntToStr(static_cast<int>(GeneratedKind)));
   std::string columns;
   for (int i = 0; i < Columns.Count(); ++i) columns += GetColumn(i)->ToXML("IDXCOL");
   out += WrapInXMLTag("IDXCOLS", columns);

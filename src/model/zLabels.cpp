@@ -36,7 +36,7 @@ void TVELLabel::AssignFrom(const TVELObject* source, bool) {
 
 std::string TVELLabel::WriteXMLBody() const {
   std::string out = TVELNamedObject::WriteXMLBody();
-  if (!LabelColor.empty()) out += ValueToXML("LABCOL", LabelColor);
+  if (!LabelColor.empty()) AppendValueToXML(out, "LABCOL", LabelColor);
   return out;
 }
 
@@ -199,7 +199,7 @@ std::string TVELAttributeIDs::GetCommaText() const { return JoinStrings(items_, 
 
 std::string TVELAttributeIDs::SaveToXML() const {
   std::string body;
-  for (const std::string& item : items_) body += ValueToXML("ATTRIBUTEID", item);
+  for (const std::string& item : items_) AppendValueToXML(body, "ATTRIBUTEID", item);
   return WrapInXMLTag("ATTRIBUTEIDS", body);
 }
 

@@ -15,32 +15,31 @@
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
 // Every occurrence of the placeholder, found without regard to case; the
 // inserted value is not searched again by this replacement (later ones do).
 void Replace(std::string& text, std::string_view placeholder, std::string_view value) {
+  // Names are written on every save: found in place, nothing copied until a
+  // placeholder is there.
   if (text.find('%') == std::string::npos) return;
-  const std::string upperPlaceholder = UpperCase(placeholder);
-  std::string upper = UpperCase(text);
+  std::size_t at = FindTextFrom(placeholder, text, 1);
+  if (at == 0) return;
   std::string out;
   std::size_t from = 0;
-  bool found = false;
-  for (std::size_t at = upper.find(upperPlaceholder); at != std::string::npos;
-       at = upper.find(upperPlaceholder, from)) {
-    out.append(text, from, at - from);
+  for (; at != 0; at = FindTextFrom(placeholder, text, static_cast<long long>(from) + 1)) {
+    out.append(text, from, at - 1 - from);
     out.append(value);
-    from = at + upperPlaceholder.size();
-    found = true;
+    from = at - 1 + placeholder.size();
   }
-  if (!found) return;
   out.append(text, from, std::string::npos);
   text = std::move(out);
 }
 
 bool HasPlaceholder(std::string_view text, std::string_view placeholder) {
-  return text.find('%') != std::string_view::npos && UpperCase(text).find(UpperCase(placeholder)) != std::string::npos;
+  return text.find('%') != std::string_view::npos && FindTextFrom(placeholder, text, 1) != 0;
 }
 
 // For values that are dear to compute (names of other templated objects, a

@@ -174,16 +174,16 @@ std::string TVELNamedObject::ToXML(std::string_view tag) const { return WrapInXM
 
 std::string TVELNamedObject::WriteXMLBody() const {
   std::string out = ValueToXML("NAME", GetName());
-  if (UseNameTemplate) out += ValueToXML("NAMETEMPLATE", NameTemplate);
-  out += ValueToXML("ID", IntToStr(ID));
-  if (!ToDo.empty()) out += ValueToXML("TODO", ToDo);
-  if (AOID != -1) out += ValueToXML("AOID", IntToStr(AOID));
-  out += ValueToXML("POSNR", IntToStr(PosNR));
+  if (UseNameTemplate) AppendValueToXML(out, "NAMETEMPLATE", NameTemplate);
+  AppendValueToXML(out, "ID", IntToStr(ID));
+  if (!ToDo.empty()) AppendValueToXML(out, "TODO", ToDo);
+  if (AOID != -1) AppendValueToXML(out, "AOID", IntToStr(AOID));
+  AppendValueToXML(out, "POSNR", IntToStr(PosNR));
   if (!IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
   if (!Labels.empty()) {
     std::string lines;
     for (const std::string& label : Labels) lines += label + "\r\n";
-    out += ValueToXML("OBJLABELS", lines);
+    AppendValueToXML(out, "OBJLABELS", lines);
   }
   return out;
 }

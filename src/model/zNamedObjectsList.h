@@ -81,6 +81,9 @@ public:
   // The enclosing element is written even when no object is of the class.
   template <class T>
   std::string GetXMLOfClass(std::string_view tag) const;
+  // The same element appended to out, without a copy of the whole.
+  template <class T>
+  void AppendXMLOfClass(std::string& out, std::string_view tag) const;
 
   // --- selection and marks
   void SetAllMarked(bool value);
@@ -275,10 +278,22 @@ T* TVELNamedObjectsBase::FindNextOfClass(int index) const {
 
 template <class T>
 std::string TVELNamedObjectsBase::GetXMLOfClass(std::string_view tag) const {
-  std::string body;
+  std::string out;
+  AppendXMLOfClass<T>(out, tag);
+  return out;
+}
+
+template <class T>
+void TVELNamedObjectsBase::AppendXMLOfClass(std::string& out, std::string_view tag) const {
+  // The same form as WrapInXMLTag writes.
+  out += "\r\n<";
+  out += tag;
+  out += '>';
   for (TVELNamedObject* object : items_)
-    if (dynamic_cast<T*>(object) != nullptr) body += object->ToXML("");
-  return WrapInXMLTag(tag, body);
+    if (dynamic_cast<T*>(object) != nullptr) out += object->ToXML("");
+  out += "\r\n</";
+  out += tag;
+  out += '>';
 }
 
 // Restores a list's LastID from the value stored in a file under the element:

@@ -194,11 +194,11 @@ std::string TVELPackageItem::ToXML(std::string_view) const { return WrapInXMLTag
 std::string TVELPackageItem::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
   out += DataType->ToXML("DT");
-  out += ValueToXML("NOTNULL", NotNull ? "1" : "0");
-  out += ValueToXML("CHECKCON", CheckConstraint);
-  out += ValueToXML("DEFVAL", DefaultValue);
+  AppendValueToXML(out, "NOTNULL", NotNull ? "1" : "0");
+  AppendValueToXML(out, "CHECKCON", CheckConstraint);
+  AppendValueToXML(out, "DEFVAL", DefaultValue);
   // Written twice: readers of the package file take the comment from here.
-  out += ValueToXML("DESC", Comment);
+  AppendValueToXML(out, "DESC", Comment);
   return out;
 }
 
@@ -271,8 +271,8 @@ std::string TVELPackage::FileText() const {
   std::string items;
   for (const TVELNamedObject* item : Items) items += item->ToXML("PACKAGEITEM");
   std::string text = ValueToXML("DBID", packages ? packages->TargetID : std::string());
-  text += ValueToXML("DESCR", Comment);
-  text += ValueToXML("TODO", ToDo);
+  AppendValueToXML(text, "DESCR", Comment);
+  AppendValueToXML(text, "TODO", ToDo);
   text += WrapInXMLTag("PACKAGEITEMS", items);
   return text;
 }
@@ -362,9 +362,9 @@ std::string TVELPackage::ToXML(std::string_view) const {
   std::string items;
   for (const TVELNamedObject* item : Items) items += item->ToXML("PACKAGEITEM");
   std::string body = ValueToXML("NAME", GetName());
-  body += ValueToXML("DBID", packages ? packages->TargetID : std::string());
-  body += ValueToXML("DESCR", Comment);
-  body += ValueToXML("TODO", ToDo);
+  AppendValueToXML(body, "DBID", packages ? packages->TargetID : std::string());
+  AppendValueToXML(body, "DESCR", Comment);
+  AppendValueToXML(body, "TODO", ToDo);
   body += WrapInXMLTag("PACKAGEITEMS", items);
   return WrapInXMLTag("PACKAGE", body);
 }

@@ -38,8 +38,8 @@ std::string TVELPair::ToXML(std::string_view) const { return WrapInXMLTag("PAIR"
 
 std::string TVELPair::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  out += ValueToXML("KEYID", IntToStr(KeyID));
-  out += ValueToXML("FOREIGNKEYID", IntToStr(ForeignKeyID));
+  AppendValueToXML(out, "KEYID", IntToStr(KeyID));
+  AppendValueToXML(out, "FOREIGNKEYID", IntToStr(ForeignKeyID));
   return out;
 }
 
@@ -336,13 +336,13 @@ bool TVELRelationship::Check(bool fix, const TVELMessageEvent& callback) {
 
 std::string TVELRelationship::WriteXMLBody() const {
   std::string out = TVELConnection::WriteXMLBody();
-  out += ValueToXML("CARDINALITY", IntToStr(static_cast<int>(Cardinality)));
-  out += ValueToXML("RELTYPE", IntToStr(static_cast<int>(RelationshipType)));
-  out += ValueToXML("MANDATORYPARENT", MandatoryParent ? "1" : "0");
-  if (!ParentPhrase.empty()) out += ValueToXML("PARENTPHRASE", ParentPhrase);
-  if (!ChildPhrase.empty()) out += ValueToXML("CHILDPHRASE", ChildPhrase);
-  out += ValueToXML("UPDATERULE", IntToStr(static_cast<int>(UpdateRule)));
-  out += ValueToXML("DELETERULE", IntToStr(static_cast<int>(DeleteRule)));
+  AppendValueToXML(out, "CARDINALITY", IntToStr(static_cast<int>(Cardinality)));
+  AppendValueToXML(out, "RELTYPE", IntToStr(static_cast<int>(RelationshipType)));
+  AppendValueToXML(out, "MANDATORYPARENT", MandatoryParent ? "1" : "0");
+  if (!ParentPhrase.empty()) AppendValueToXML(out, "PARENTPHRASE", ParentPhrase);
+  if (!ChildPhrase.empty()) AppendValueToXML(out, "CHILDPHRASE", ChildPhrase);
+  AppendValueToXML(out, "UPDATERULE", IntToStr(static_cast<int>(UpdateRule)));
+  AppendValueToXML(out, "DELETERULE", IntToStr(static_cast<int>(DeleteRule)));
   out += FKConstraint->ToXML("CONSTRAINT");
   std::string pairs;
   for (int i = 0; i < PairCount(); ++i) pairs += GetPair(i)->ToXML("PAIR");

@@ -135,15 +135,15 @@ bool TVELSequence::CanDelete() const {
 
 std::string TVELSequence::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  out += ValueToXML("INCREMENT", IntToStr(Increment));
-  out += ValueToXML("SEED", IntToStr(Seed));
-  out += ValueToXML("MAX", MaxValue);
-  out += ValueToXML("MIN", MinValue);
-  out += ValueToXML("CACHE", Cache);
-  out += ValueToXML("CACHECODE", CacheCode);
-  out += ValueToXML("CYCLE", Cycle);
-  out += ValueToXML("ORDER", Order);
-  out += ValueToXML("INTEGERTYPE", IntegerType);
+  AppendValueToXML(out, "INCREMENT", IntToStr(Increment));
+  AppendValueToXML(out, "SEED", IntToStr(Seed));
+  AppendValueToXML(out, "MAX", MaxValue);
+  AppendValueToXML(out, "MIN", MinValue);
+  AppendValueToXML(out, "CACHE", Cache);
+  AppendValueToXML(out, "CACHECODE", CacheCode);
+  AppendValueToXML(out, "CYCLE", Cycle);
+  AppendValueToXML(out, "ORDER", Order);
+  AppendValueToXML(out, "INTEGERTYPE", IntegerType);
   return out;
 }
 

@@ -58,13 +58,13 @@ void TVELStamp::AssignFrom(const TVELObject* source, bool copyShapes) {
 
 std::string TVELStamp::WriteXMLBody() const {
   std::string out = TVELDatabaseObject::WriteXMLBody();
-  out += ValueToXML("PROPERTIES", JoinStrings(Properties, ";"));
-  out += ValueToXML("PROJECTNAME", ProjectName);
-  out += ValueToXML("CREATED", Created);
-  out += ValueToXML("MODIFIED", Modified);
-  out += ValueToXML("AUTHOR", Author);
-  out += ValueToXML("COPYRIGHT", Copyright);
-  out += ValueToXML("DBMSNAME", DBMSName);
+  AppendValueToXML(out, "PROPERTIES", JoinStrings(Properties, ";"));
+  AppendValueToXML(out, "PROJECTNAME", ProjectName);
+  AppendValueToXML(out, "CREATED", Created);
+  AppendValueToXML(out, "MODIFIED", Modified);
+  AppendValueToXML(out, "AUTHOR", Author);
+  AppendValueToXML(out, "COPYRIGHT", Copyright);
+  AppendValueToXML(out, "DBMSNAME", DBMSName);
   return out;
 }
 

@@ -241,7 +241,12 @@ void TVELProject::LoadFromText(std::string_view text, bool refresh) {
 }
 
 std::string TVELProject::CurrentRecord() const {
-  return TrimCRLFAndSpaces(SaveVersionRecord(nullptr, &Settings, &DataDictionary, &Labels, &diagramsSection_));
+  std::string record = SaveVersionRecord(nullptr, &Settings, &DataDictionary, &Labels, &diagramsSection_);
+  // Trimmed in place: the record is the size of the whole model.
+  const std::string_view trimmed = TrimBlanksAndBreaksView(record);
+  record.erase(static_cast<size_t>(trimmed.data() + trimmed.size() - record.data()));
+  record.erase(0, static_cast<size_t>(trimmed.data() - record.data()));
+  return record;
 }
 
 bool TVELProject::Save() {

@@ -85,13 +85,13 @@ void TVELProjectSettings::DoChange() {
 std::string TVELProjectSettings::SaveToText() const {
   const auto& leading = LeadingGroups();
   std::string text = CommonSettings.SaveToXML(leading[0].Element);
-  text += ValueToXML("RULESFORHIDINGATTRIBUTES", MakeCommaText(HidingRules));
+  AppendValueToXML(text, "RULESFORHIDINGATTRIBUTES", MakeCommaText(HidingRules));
   for (std::size_t i = 1; i < leading.size(); ++i) text += (this->*leading[i].List).SaveToXML(leading[i].Element);
   for (const TGroup& group : OptionGroups()) text += (this->*group.List).SaveToXML(group.Element);
   // A password never reaches a file; the key holding it goes with its value.
   text = RemoveElementsFromXML("PASSWORD", text);
-  text += ValueToXML("CONGENDIRECTIVES", MakeCommaText(GenerationDirectives));
-  text += ValueToXML("Filters", FilterText);
+  AppendValueToXML(text, "CONGENDIRECTIVES", MakeCommaText(GenerationDirectives));
+  AppendValueToXML(text, "Filters", FilterText);
   return WrapInXMLTag("PROJECTSETTINGS", text);
 }
 

@@ -52,12 +52,12 @@ std::string VersionTypeDescription(uint8_t type) {
 
 std::string TVELVersionInfo::GetInfoText() const {
   std::string body = ValueToXML("VERSIONNUMBER", VersionNumber);
-  body += ValueToXML("VERSIONLABEL", VersionLabel);
-  body += ValueToXML("VERSIONDATE", FormatVersionDate(VersionDate));
-  body += ValueToXML("VERSIONCOMMENTS", Comments);
-  body += ValueToXML("VERSIONTYPE", VersionTypeCode(VersionType));
-  body += ValueToXML("VERSIONTYPEDESC", VersionTypeDescription(VersionType));
-  body += ValueToXML("VERSIONDBID", TargetDBMSId);
+  AppendValueToXML(body, "VERSIONLABEL", VersionLabel);
+  AppendValueToXML(body, "VERSIONDATE", FormatVersionDate(VersionDate));
+  AppendValueToXML(body, "VERSIONCOMMENTS", Comments);
+  AppendValueToXML(body, "VERSIONTYPE", VersionTypeCode(VersionType));
+  AppendValueToXML(body, "VERSIONTYPEDESC", VersionTypeDescription(VersionType));
+  AppendValueToXML(body, "VERSIONDBID", TargetDBMSId);
   return WrapInXMLTag("VERSIONINFO", body);
 }
 
@@ -124,13 +124,15 @@ void TVELVersionInfo::AssignFrom(const TVELObject* source, bool copyShapes) {
 std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSettings* settings,
                               const TVELDataDictionary* model, const TVELLabels* labels,
                               const TVELVersionDiagrams* diagrams) {
-  std::string parts;
-  if (info != nullptr) parts += info->GetInfoText();
-  if (settings != nullptr) parts += settings->SaveToText();
-  if (model != nullptr) parts += model->SaveToXML();
-  if (diagrams != nullptr) parts += diagrams->SaveToText();
-  if (labels != nullptr) parts += labels->ToXML();
-  return WrapInXMLTag("VERSION", parts);
+  // One text for the whole record, as WrapInXMLTag would write it.
+  std::string out = "\r\n<VERSION>";
+  if (info != nullptr) out += info->GetInfoText();
+  if (settings != nullptr) out += settings->SaveToText();
+  if (model != nullptr) model->AppendXML(out);
+  if (diagrams != nullptr) out += diagrams->SaveToText();
+  if (labels != nullptr) out += labels->ToXML();
+  out += "\r\n</VERSION>";
+  return out;
 }
 
 void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,

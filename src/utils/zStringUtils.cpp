@@ -684,9 +684,15 @@ std::string NormalizeLineBreaks(std::string_view text) {
   return out;
 }
 
-std::string TrimBlanksAndBreaks(std::string_view text) {
-  return TrimLeadingBlanksAndBreaks(TrimTrailingBlanksAndBreaks(text));
+std::string_view TrimBlanksAndBreaksView(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlankOrBreak(text[end - 1])) --end;
+  std::size_t begin = 0;
+  while (begin < end && IsBlankOrBreak(text[begin])) ++begin;
+  return text.substr(begin, end - begin);
 }
+
+std::string TrimBlanksAndBreaks(std::string_view text) { return std::string(TrimBlanksAndBreaksView(text)); }
 
 std::string RemoveLineBreaks(std::string_view text) {
   std::string out;

@@ -105,6 +105,7 @@ std::string StripQuoteChars(std::string_view text);
 std::string RemoveSurroundingQuotes(std::string_view text, char quote);
 // Blanks, CR and LF removed from the end, then from the start; tabs stay.
 std::string TrimBlanksAndBreaks(std::string_view text);
+std::string_view TrimBlanksAndBreaksView(std::string_view text);
 // The platform's trim: blanks and every control character, from both ends.
 std::string_view TrimView(std::string_view text);
 // True when the text holds nothing but blanks and control characters.
