@@ -227,8 +227,8 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   RequireFontDatabase();
+  const QFontMetrics& metrics = MeasuresOf(Font).Metrics;
   const QFont font = ToQFont(Font);
-  const QFontMetrics metrics(font, painter_->device());
   const QString q = ToQString(text);
   ApplyTools(false, false);
   if (Brush.Style != bsClear)
@@ -238,17 +238,33 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   painter_->drawText(QPoint(x, y + metrics.ascent()), q);
 }
 
-int32_t TQtCanvas::TextWidth(std::string_view text) {
+TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
+  // The colour does not change a text's size.
+  std::string key = font.Name;
+  key += '\x01';
+  key += std::to_string(font.Size) + ',' + std::to_string(font.Style) + ',' + std::to_string(font.Pitch);
+  auto found = measures_.find(key);
+  if (found != measures_.end()) return found->second;
   RequireFontDatabase();
-  const QFontMetrics metrics(ToQFont(Font), painter_->device());
-  return metrics.horizontalAdvance(ToQString(text));
+  return measures_.emplace(std::move(key), TFontMeasures{QFontMetrics(ToQFont(font), painter_->device()), {}})
+      .first->second;
 }
 
-int32_t TQtCanvas::TextHeight(std::string_view text) {
-  RequireFontDatabase();
+int32_t TQtCanvas::TextWidth(std::string_view text) {
+  TFontMeasures& measures = MeasuresOf(Font);
+  std::string key(text);
+  auto found = measures.Widths.find(key);
+  if (found != measures.Widths.end()) return found->second;
+  // Bounded: a canvas kept for a long session forgets and starts again.
+  if (measures.Widths.size() >= 20000) measures.Widths.clear();
+  const int32_t width = measures.Metrics.horizontalAdvance(ToQString(text));
+  measures.Widths.emplace(std::move(key), width);
+  return width;
+}
+
+int32_t TQtCanvas::TextHeight(std::string_view) {
   // A single line is as high as the font's cell, whatever its letters.
-  const QFontMetrics metrics(ToQFont(Font), painter_->device());
-  return metrics.height();
+  return MeasuresOf(Font).Metrics.height();
 }
 
 void TQtCanvas::SaveClip() {

@@ -4,8 +4,11 @@
 // pixels as the stored diagrams expect.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "utils/zCanvas.h"
 
@@ -50,10 +53,20 @@ private:
   // Sets the painter's pen, brush and raster operation from the canvas state.
   void ApplyTools(bool withPen, bool withBrush);
 
+  // Metrics of a font on this canvas's device, and the widths measured with
+  // it: diagrams measure the same few fonts and texts over and over, and
+  // shaping a text costs far more than looking it up.
+  struct TFontMeasures {
+    QFontMetrics Metrics;
+    std::unordered_map<std::string, int32_t> Widths;
+  };
+  TFontMeasures& MeasuresOf(const TFont& font);
+
   std::unique_ptr<QPainter> ownPainter_;
   QPainter* painter_;
   const QImage* pixels_;
   int clipDepth_ = 0;
+  std::unordered_map<std::string, TFontMeasures> measures_;
 };
 
 // A system colour is resolved first; clNone is transparent.
