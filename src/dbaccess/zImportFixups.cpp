@@ -81,9 +81,22 @@ void FitToTypeList(TVELDataType& dataType, const TSLDatatypes* types) {
   if (dataType.Precision != 0 && (capabilities & kTakesPrecision) == 0) dataType.SetPrecision(0);
 }
 
+// The model keeps a string default without its literal's quotes, and the
+// script writer quotes and doubles again: a quote doubled inside the literal
+// becomes one, or 'it''s' would come back as 'it''''s'.
 std::string UnquoteDefault(const std::string& value) {
   if (value.empty() || value == "''") return value;
-  if (IsQuotedPair(value, '"') || IsQuotedPair(value, '\'')) return value.substr(1, value.size() - 2);
+  for (const char quote : {'"', '\''}) {
+    if (!IsQuotedPair(value, quote)) continue;
+    const std::string_view inner = std::string_view(value).substr(1, value.size() - 2);
+    std::string out;
+    out.reserve(inner.size());
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      out += inner[i];
+      if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
+    }
+    return out;
+  }
   return value;
 }
 

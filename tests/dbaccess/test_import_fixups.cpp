@@ -65,6 +65,9 @@ TEST(ImportFixups, TypesAndDefaults) {
       {"VARCHAR", "5", "''", "5", "''"},
       {"VARCHAR", "5", "   ", "5", "'   '"},
       {"VARCHAR", "5", "'", "5", "'"},
+      // A doubled quote inside the literal is one quote of the value.
+      {"VARCHAR", "9", "'it''s'", "9", "it's"},
+      {"VARCHAR", "9", "\"say \"\"hi\"\"\"", "9", "say \"hi\""},
   };
   auto model = NewModel("full");
   TVELEntity* entity = AddNamedEntity(*model, "t");
