@@ -94,10 +94,6 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
   }
 }
 
-}  // namespace
-
-namespace {
-
 // One pass gives what the replacements in sequence give: no entity a later
 // step writes contains a character an earlier step replaces, except "&",
 // which is replaced first. Runs without those characters are copied whole.
