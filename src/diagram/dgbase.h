@@ -87,7 +87,8 @@ public:
   virtual void SetCursor(TDGCursor cursor) = 0;
   // The scroll bar positions in zoomed pixels (0 for a hidden bar).
   virtual TPoint GetScrollPosition() const = 0;
-  // The view keeps each position within its range.
+  // The view keeps each position within its range; a view on screen tells
+  // the panel (Scrolled) for every bar that moves.
   virtual void SetScrollPosition(TPoint position) = 0;
   virtual TSize GetClientSize() const = 0;
   // Scroll ranges in zoomed pixels and the line increment of both bars.

@@ -115,7 +115,7 @@ void TDGPanel::MouseMove(TDGShiftState shift, int32_t x, int32_t y) {
     if (view_ != nullptr) {
       // The diagram point under the mouse stays where it is.
       view_->SetScrollPosition({panAnchor_.X - x, panAnchor_.Y - y});
-      Scrolled();
+      UpdateScrollOffsets();
     }
     if (OnPan) OnPan(this, 1);
     const TPoint position = view_ != nullptr ? view_->GetScrollPosition() : TPoint{};

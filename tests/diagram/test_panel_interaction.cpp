@@ -167,8 +167,6 @@ TEST_F(Interaction, CtrlDragPansAndAnArmedPanelStaysArmed) {
   panel_.UpdateScrollRanges();
   view_.Position = {100, 100};
   panel_.UpdateScrollOffsets();
-  int scrolls = 0;
-  panel_.OnScroll = [&](TDGPanel*) { ++scrolls; };
   panel_.MouseDown(kLeft, kCtrl, 200, 200);
   EXPECT_EQ(panel_.PanMode, 2);
   panel_.MouseMove(kCtrl, 150, 180);
@@ -179,7 +177,6 @@ TEST_F(Interaction, CtrlDragPansAndAnArmedPanelStaysArmed) {
   EXPECT_EQ(view_.Position, (TPoint{180, 150}));
   panel_.MouseUp(kLeft, kCtrl, 120, 150);
   EXPECT_EQ(panel_.PanMode, 0);
-  EXPECT_EQ(scrolls, 2);
   EXPECT_EQ(events_, (std::vector<std::string>{"pan 0", "pan 1", "pan 1", "pan 2"}));
   EXPECT_EQ(a->Left, 96);
   EXPECT_EQ(panel_.Selection().Count(), 0);

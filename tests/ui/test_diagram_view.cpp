@@ -196,11 +196,15 @@ TEST_F(DiagramViewTest, CtrlDragPansTheView) {
   ShowWithClient({600, 400});
   view_->horizontalScrollBar()->setValue(100);
   view_->verticalScrollBar()->setValue(100);
+  int scrolls = 0;
+  diagram_->OnScroll = [&](TDGPanel*) { ++scrolls; };
   QTest::mousePress(Client(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 200));
   QTest::mouseMove(Client(), QPoint(150, 180));
   QTest::mouseRelease(Client(), Qt::LeftButton, Qt::ControlModifier, QPoint(150, 180));
   EXPECT_EQ((TPoint{view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value()}),
             (TPoint{150, 120}));
+  EXPECT_EQ((TPoint{diagram_->PaintOffsetX, diagram_->PaintOffsetY}), (TPoint{150, 120}));
+  EXPECT_EQ(scrolls, 2);  // one for each bar
   EXPECT_EQ(diagram_->PanMode, 0);
 }
 
