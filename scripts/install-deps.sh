@@ -10,7 +10,7 @@ PACKAGES=(
   libpcre2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   libsqlite3-dev libzip-dev libgraphviz-dev
   sqlite3 postgresql libpq-dev
-  emf2svg
+  emf2svg poppler-utils
 )
 
 missing=()

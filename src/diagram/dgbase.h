@@ -55,6 +55,15 @@ enum class TDGRelatedKind : uint8_t {
 
 enum class TDGCursor : uint8_t { Default, SizeNWSE, SizeWE, SizeNESW, SizeNS };
 
+enum class TDGMouseButton : uint8_t { Left, Right, Middle };
+// The modifier keys held with a mouse or key event.
+struct TDGShiftState {
+  bool Shift = false;
+  bool Ctrl = false;
+};
+// The keys the panel acts on; every other key is Other.
+enum class TDGKey : uint8_t { Other, Left, Up, Right, Down };
+
 // A union of rectangles; a point on a rectangle's edge is inside.
 class TDGRegion {
 public:
@@ -78,11 +87,14 @@ public:
   virtual void SetCursor(TDGCursor cursor) = 0;
   // The scroll bar positions in zoomed pixels (0 for a hidden bar).
   virtual TPoint GetScrollPosition() const = 0;
-  // The view keeps each position within its range.
+  // The view keeps each position within its range; a view on screen tells
+  // the panel (Scrolled) for every bar that moves.
   virtual void SetScrollPosition(TPoint position) = 0;
   virtual TSize GetClientSize() const = 0;
   // Scroll ranges in zoomed pixels and the line increment of both bars.
   virtual void RangesChanged(int32_t horizontalRange, int32_t verticalRange, int32_t increment) = 0;
+  // The panel is being freed: the view must not touch it any more.
+  virtual void PanelDestroyed() {}
 };
 
 // ---------------------------------------------------------------- shapes
@@ -417,6 +429,22 @@ public:
 
   TShapeEvent OnObjectChange;
   TShapeEvent OnObjectDelete;
+  // The shape pressed; nullptr stands for the panel itself.
+  TShapeEvent OnObjectClick;
+  // The shape under the pointer, or nullptr.
+  TShapeEvent OnObjectDblClick;
+  TShapeEvent OnRightClick;
+  TNotifyEvent OnInsert;
+  // ConnectSource and ConnectTarget hold the two controls.
+  TNotifyEvent OnConnect;
+  // State 0 start, 1 moved, 2 end.
+  std::function<void(TDGPanel* panel, int state)> OnPan;
+  // Before selected controls move: once per series of arrow keys, and at the
+  // end of a mouse drag that moved; the owner records its undo step here.
+  std::function<void(TDGSelection* selection)> OnBeforeMove;
+  TShapeEvent OnSegmentDragged;
+  // After every change of the scroll position.
+  TNotifyEvent OnScroll;
   // Before a connector's route changes by hand (a segment grabbed, a
   // straightening), so that the owner can record it first.
   TShapeEvent OnBeforeSegmentDrag;
@@ -484,7 +512,11 @@ public:
   void ScrollToShape(const TDGObject* shape);
   bool IsInView(const TDGObject* shape) const;
   void SelectAndShow(TDGObject* shape);
+  // The middle of the view as a press point: zoomed content pixels, which
+  // MulDiv(.., 100, Zoom) turns into units at any zoom.
   TPoint GetViewCenter() const;
+  // The view's scroll position changed: the paint offsets follow, OnScroll fires.
+  void Scrolled();
   void InvalidateClientRect(const TRect& rect);
   void Repaint();
   void SetCursor(TDGCursor cursor);
@@ -569,6 +601,22 @@ public:
   void SetRubberBand(const TRect& rect);
   void SetConnectLine(const TRect& rect);
 
+  // The mouse and the keys, as the window delivers them; points are client
+  // pixels. Every key is answered as handled. A key release that the system
+  // repeats with a held key (autoRepeat) is no release: a held arrow stays
+  // one move series.
+  void MouseDown(TDGMouseButton button, TDGShiftState shift, int32_t x, int32_t y);
+  void MouseMove(TDGShiftState shift, int32_t x, int32_t y);
+  void MouseUp(TDGMouseButton button, TDGShiftState shift, int32_t x, int32_t y);
+  // A double click of the left button; the press that follows it is its second press.
+  void DblClick();
+  void KeyDown(TDGKey key, TDGShiftState shift, bool autoRepeat);
+  void KeyUp(TDGKey key, TDGShiftState shift, bool autoRepeat);
+  // Zoomed content pixels.
+  void UpdateHoverCursor(TPoint p);
+  bool Dragging() const { return dragControl_ != nullptr; }
+  bool RubberBandActive() const { return rubberBandActive_; }
+
 private:
   friend class TDGObject;
   void HookObjectEvents(TDGObject& shape);
@@ -593,6 +641,21 @@ private:
   TPen sparePen_;
   TBrush spareBrush_;
   TFont spareFont_;
+
+  // Interaction: forgets a shape that leaves the panel.
+  void ForgetInteractionShape(const TDGObject* shape);
+  bool panByCtrl_ = false;
+  // Scroll position plus client point at the last pan step.
+  TPoint panAnchor_;
+  TDGControl* dragControl_ = nullptr;
+  TDGConnector* segmentConnector_ = nullptr;
+  bool rubberBandActive_ = false;
+  bool resizing_ = false;
+  bool dblClickPending_ = false;
+  bool keyMoveSeries_ = false;
+  // A press in connect mode landed on a control that cannot be connected:
+  // its release ends connect mode all the same.
+  bool connectPressMissed_ = false;
 };
 
 // One move of shapes: a selection move, a group box carrying its contents, a

@@ -61,7 +61,8 @@ TDGPanel::TDGPanel() : selection_(std::make_unique<TDGSelection>(this)) {
 
 TDGPanel::~TDGPanel() {
   // Without events: the owner is going, and the model may be gone already;
-  // so may the window.
+  // so may the window, which is told first so that it lets go of the panel.
+  if (view_ != nullptr) view_->PanelDestroyed();
   view_ = nullptr;
   selection_->Clear();
   controls_.clear();
@@ -104,6 +105,7 @@ void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
 }
 
 std::unique_ptr<TDGObject> TDGPanel::Extract(TDGObject* shape) {
+  ForgetInteractionShape(shape);
   for (auto it = controls_.begin(); it != controls_.end(); ++it) {
     if (it->get() != shape) continue;
     std::unique_ptr<TDGObject> owned = std::move(*it);
@@ -231,11 +233,16 @@ void TDGPanel::SelectAndShow(TDGObject* shape) {
 }
 
 TPoint TDGPanel::GetViewCenter() const {
-  // The scroll position is converted to units and half the client size is
-  // added as it is; both readings agree at 100 %.
+  // Callers keep it as the last press, which is in zoomed pixels, and convert
+  // it to units: so the scroll position stays in pixels too.
   const TPoint position = view_ != nullptr ? view_->GetScrollPosition() : TPoint{};
   const TSize client = view_ != nullptr ? view_->GetClientSize() : TSize{};
-  return {ToUnits(position.X) + client.Width / 2, ToUnits(position.Y) + client.Height / 2};
+  return {position.X + client.Width / 2, position.Y + client.Height / 2};
+}
+
+void TDGPanel::Scrolled() {
+  UpdateScrollOffsets();
+  if (OnScroll) OnScroll(this);
 }
 
 // ---------------------------------------------------------------- grid and pages

@@ -225,6 +225,12 @@ TColor GetDarkerColor(TColor color) {
   return HLSToRGB(hls);
 }
 
+TColor GetShadowColor(TColor color) {
+  THLS hls = RGBToHLS(ColorToRGB(color));
+  hls.Luminance = std::max(0, hls.Luminance - 50);
+  return HLSToRGB(hls);
+}
+
 std::string ColorToText(TColor color) {
   for (const auto& entry : kColorNames)
     if (entry.Value == color) return entry.Name;

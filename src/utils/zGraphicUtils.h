@@ -86,6 +86,9 @@ TColor ColorToRGB(TColor color);
 // otherwise the luminance on the 0..240 hue-luminance-saturation scales is
 // lowered by 52 (by 50 from a saturation of 160 up), not below 0.
 TColor GetDarkerColor(TColor color);
+// The shadow shade of a colour: the luminance on the 0..240 scale lowered by
+// 50, not below 0.
+TColor GetShadowColor(TColor color);
 
 // The colour's name (clBlack, clWindow, ...) or "$" and eight upper-case hex digits.
 std::string ColorToText(TColor color);
