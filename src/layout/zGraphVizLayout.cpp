@@ -40,7 +40,12 @@ TVELGraphVizLayout::~TVELGraphVizLayout() { UnloadBridgeLibrary(); }
 bool TVELGraphVizLayout::LoadBridgeLibrary() {
   if (libraryHandle_ != nullptr) return true;
   const std::filesystem::path file = AppContext().ProgramFolder() / kGraphVizBridgeFileName;
-  // An absolute path: the bridge is never searched for along the library path.
+  // Only an absolute path: a bare name would be searched for along the
+  // library path, and whatever answers there would run in the program.
+  if (!file.is_absolute()) {
+    loadError_ = "the program folder is unknown";
+    return false;
+  }
   dlerror();
   libraryHandle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (libraryHandle_ == nullptr) {

@@ -160,6 +160,11 @@ TEST_F(GraphVizLayout, WithoutTheBridgeTheLayoutIsLinear) {
     EXPECT_EQ(error.find("VC++"), std::string::npos);
     LayOut(2, {two_, three_});
   }
+  {
+    TProgramFolderScope scope("not-absolute");
+    EXPECT_EQ(ErrorOf([&] { layout_.DoLayout(); }),
+              "Function not available: Could not initialize GraphViz library (the program folder is unknown)");
+  }
   std::filesystem::remove_all(empty);
   EXPECT_EQ(Places(std::vector<TDGControl*>{two_, three_}),
             (std::multiset<std::pair<int32_t, int32_t>>{{10, 10}, {10, 210}}));
