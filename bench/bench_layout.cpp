@@ -6,7 +6,6 @@
 // widths fitted as the layout dialog does by default.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +19,9 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "zBenchSupport.h"
 
 namespace {
-
-void EnsureLayoutApplication() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_layout";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 struct TLayoutFixture {
   std::unique_ptr<TVELDataDictionary> model = std::make_unique<TVELDataDictionary>();
@@ -85,7 +75,7 @@ struct TLayoutFixture {
 };
 
 void LayOutDiagram(benchmark::State& state, int method) {
-  EnsureLayoutApplication();
+  EnsureBenchApplication();
   TLayoutFixture fixture(static_cast<int>(state.range(0)));
   TVELSettingsList options;
   if (state.range(1) != 0) {
