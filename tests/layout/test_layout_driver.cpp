@@ -286,3 +286,20 @@ TEST_F(LayoutDriver, LayoutWorkFieldsAreNotSaved) {
   link->LayoutMark = 1;
   EXPECT_EQ(box->GetText() + link->GetText(), before);
 }
+
+TEST_F(LayoutDriver, StraighteningIsAnOption) {
+  TDGEntityControl* narrow = Entity("narrow", 100, 100);
+  TDGEntityControl* wide = Entity("wide", 160, 100);
+  TDGConnector* link = Relate(narrow, wide);
+  auto xs = [&] {
+    std::set<int32_t> result;
+    for (const auto& point : link->Points) result.insert(point->X);
+    return result;
+  };
+  LayOut(0, {narrow, wide});
+  ASSERT_EQ(narrow->Left, wide->Left);
+  EXPECT_GT(xs().size(), 1u);
+  options_.SetValue("AutoLayoutStraightenAll", "1");
+  LayOut(0, {narrow, wide});
+  EXPECT_EQ(xs(), (std::set<int32_t>{narrow->Left + 50}));
+}

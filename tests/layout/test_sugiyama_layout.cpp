@@ -193,3 +193,16 @@ TEST_F(SugiyamaLayout, AParentSettlesOverTheMiddleOfItsChildren) {
   EXPECT_EQ(Places(std::vector<TDGEntityControl*>{left, right}),
             (std::multiset<std::pair<int32_t, int32_t>>{{30, 230}, {160, 230}}));
 }
+
+TEST_F(SugiyamaLayout, ConnectorEndsOnOneSideAreSpreadAfterTheLayout) {
+  TDGEntityControl* hub = Entity("hub", 300, 100);
+  std::vector<TDGConnector*> links;
+  for (const char* name : {"a", "b", "c"}) links.push_back(Relate(hub, Entity(name)));
+  LayOut(1, {hub, static_cast<TDGControl*>(links[0]->ToControl), links[1]->ToControl, links[2]->ToControl});
+  std::set<int32_t> fractions;
+  for (const TDGConnector* link : links) {
+    EXPECT_EQ(link->FromSide, dgsBottom);
+    fractions.insert(link->FromRelativeX);
+  }
+  EXPECT_EQ(fractions.size(), 3u);
+}
