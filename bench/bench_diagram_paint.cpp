@@ -5,7 +5,6 @@
 // skipped by the clip test). Goal: at most 16 ms per full frame.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <memory>
 #include <string>
@@ -18,18 +17,9 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "utils/zQtCanvas.h"
+#include "zBenchSupport.h"
 
 namespace {
-
-void EnsureApplication() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_diagram_paint";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 struct TPaintFixture {
   std::unique_ptr<TVELDataDictionary> model = std::make_unique<TVELDataDictionary>();
@@ -89,7 +79,7 @@ struct TPaintFixture {
 };
 
 void PaintFrame(benchmark::State& state, bool whole) {
-  EnsureApplication();
+  EnsureBenchApplication();
   TPaintFixture fixture(state.range(0) != 0);
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   const int32_t usedWidth = fixture.panel.GetMaxRight(false, true);

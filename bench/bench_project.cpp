@@ -3,8 +3,6 @@
 // opened from it, offscreen; bytes_per_second is project text each way.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,26 +13,16 @@
 #include "model/zRelationship.h"
 #include "project/zProject.h"
 #include "utils/zFileUtils.h"
+#include "zBenchSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void EnsureProjectApplication() {
-  if (QGuiApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_project";
-  static char* argv[] = {name, nullptr};
-  // Left to the end of the process: freed among the exit handlers it would
-  // outlive the Qt state it needs.
-  new QGuiApplication(argc, argv);
-}
-
 fs::path BenchFile() { return GetTempFolder() / "bench_project.vlz"; }
 
 std::unique_ptr<TVELProject> BuildProject(int entityCount) {
-  EnsureProjectApplication();
+  EnsureBenchApplication();
   auto project = std::make_unique<TVELProject>();
   project->DataDictionary.SetTargetDBMS("postgresql9");
   TVELDiagram* main = project->Diagrams.AddMainDiagram();

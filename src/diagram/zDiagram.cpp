@@ -354,7 +354,7 @@ void ApplyDiagramDisplaySettings(TVELDiagram& diagram) {
   }
 }
 
-void RefreshShapes(TVELDiagram& diagram) {
+void RefreshShapes(TDGPanel& diagram) {
   for (TDGControl* control : diagram.Controls()) {
     control->LockConnectors = true;
     try {

@@ -98,7 +98,8 @@ struct TDGShapeKind {
 const std::vector<TDGShapeKind>& ShapeKinds();
 
 void ApplyDiagramDisplaySettings(TVELDiagram& diagram);
-void RefreshShapes(TVELDiagram& diagram);
+// Re-measures every control (its connectors wait) and re-routes every connector.
+void RefreshShapes(TDGPanel& diagram);
 
 // Each works on the shape when one is given, else on the selected shapes and
 // the connectors whose two ends are selected.

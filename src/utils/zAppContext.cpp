@@ -33,6 +33,7 @@ void TVELAppContext::Clear() {
 }
 
 std::filesystem::path TVELAppContext::ProgramFolder() const {
+  if (!programFolderOverride_.empty()) return WithTrailingSlash(programFolderOverride_);
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
@@ -47,6 +48,10 @@ std::filesystem::path TVELAppContext::DataRoot() const {
 }
 
 void TVELAppContext::SetDataRootOverride(const std::filesystem::path& folder) { dataRootOverride_ = folder; }
+
+void TVELAppContext::SetProgramFolderOverride(const std::filesystem::path& folder) {
+  programFolderOverride_ = folder;
+}
 
 std::filesystem::path TVELAppContext::GetPackagesBaseFolder() const {
   if (!PackagesBaseFolder.empty()) return WithTrailingSlash(PackagesBaseFolder);

@@ -92,8 +92,11 @@ public:
   void SetApplicationValues();
   void Clear();
 
-  // The folder of the running executable, with a trailing "/".
+  // The folder of the running executable, with a trailing "/"; the override
+  // when set (a test points the libraries beside the program elsewhere).
   std::filesystem::path ProgramFolder() const;
+  void SetProgramFolderOverride(const std::filesystem::path& folder);
+  const std::filesystem::path& ProgramFolderOverride() const { return programFolderOverride_; }
   // Root of the data folders (definitions/, packages/, sample models/ ...),
   // with a trailing "/": the override when set, else VARLO_DATA_DIR, else the
   // program folder. Tests point it at fixtures instead of copying files.
@@ -105,6 +108,7 @@ public:
 
 private:
   std::filesystem::path dataRootOverride_;
+  std::filesystem::path programFolderOverride_;
 };
 
 TVELAppContext& AppContext();
