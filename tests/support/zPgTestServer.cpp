@@ -53,11 +53,19 @@ TPgScratchDatabase::TPgScratchDatabase(const TPgTestServer& server, const std::s
 }
 
 TPgScratchDatabase::~TPgScratchDatabase() {
-  try {
-    RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-  } catch (...) {
-    ADD_FAILURE() << "could not drop the scratch database " << name_;
+  // Creating and dropping databases from many test processes at once can
+  // collide on the server's catalogue: a failed drop is tried again.
+  std::string error;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    try {
+      RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+      return;
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    usleep(200000u * static_cast<unsigned>(attempt + 1));
   }
+  ADD_FAILURE() << "could not drop the scratch database " << name_ << ": " << error;
 }
 
 void TPgScratchDatabase::RunOnServer(const std::string& statement) const {
