@@ -2,11 +2,13 @@
 #include "drivers/zRegisterDrivers.h"
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 
 void RegisterDBDrivers() {
+  RegisterDBDriver("mysql", [] { return std::make_unique<TMySQLConnection>(); });
   RegisterDBDriver("postgresql", [] { return std::make_unique<TPostgreSQLConnection>(); });
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
   RegisterDBDriver("sqlite", [] { return std::make_unique<TSQLiteConnection>(); });

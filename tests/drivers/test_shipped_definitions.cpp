@@ -105,7 +105,11 @@ const std::map<std::string, TStringList> kDriverParameters = {
     {"sql", {}},
     {"sqlite", {"DATABASEFILE"}},
     {"postgresql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
+    {"mysql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD"}},
 };
+
+// MySQL reads a double-quoted name as a text literal unless told otherwise.
+std::string IdentifierQuote(const std::string& driverName) { return driverName == "mysql" ? "`" : "\""; }
 
 // ---- Placeholders of each fill ---------------------------------------------------------------
 
@@ -422,8 +426,8 @@ std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
 
 // ---- The folder --------------------------------------------------------------------------------
 
-TEST_F(ShippedDefinitions, FolderHoldsTheThreeTargetsAndOnlyTheirFiles) {
-  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "postgresql9", "sqlite3"}));
+TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
+  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "mysql8", "postgresql9", "sqlite3"}));
 
   std::set<std::string> expected = {"README"};
   for (const std::string& id : ShippedIds()) {
@@ -461,7 +465,7 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
     EXPECT_EQ(s->TERMINATOR, ";");
     for (const std::string* delimiter :
          {&s->DELIMITERDDLBEGIN, &s->DELIMITERDDLEND, &s->DELIMITERDMLBEGIN, &s->DELIMITERDMLEND})
-      EXPECT_EQ(*delimiter, "\"");
+      EXPECT_EQ(*delimiter, IdentifierQuote(s->drivername));
 
     // Script mode on every road.
     EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
