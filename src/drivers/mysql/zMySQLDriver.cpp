@@ -141,6 +141,7 @@ std::string MySQLLiteral(MYSQL* handle, const TDBValue& value) {
     }
     return out + "'";
   }
+  // The statement around it is converted already.
   const std::string text = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
   std::string escaped(text.size() * 2 + 1, '\0');
   const unsigned long length = mysql_real_escape_string(handle, escaped.data(), text.data(), text.size());
@@ -148,7 +149,7 @@ std::string MySQLLiteral(MYSQL* handle, const TDBValue& value) {
   return "'" + escaped + "'";
 }
 
-// The statement with each bound ":name" written as its literal.
+// The UTF-8 statement with each bound ":name" written as its literal.
 std::string BindMySQLParams(MYSQL* handle, std::string_view sql, const TDBParams& params) {
   std::string out;
   std::size_t at = 0;
@@ -196,7 +197,8 @@ void TMySQLDataSet::Run() {
   MYSQL* handle = component_->Session();
   const std::string sql = SQLText();
   TDBParams& params = Params();
-  const std::string text = Cp1252ToUtf8(params.AnyBound() ? BindMySQLParams(handle, sql, params) : sql);
+  const std::string utf8 = Cp1252ToUtf8(sql);
+  const std::string text = params.AnyBound() ? BindMySQLParams(handle, utf8, params) : utf8;
   if (mysql_real_query(handle, text.data(), text.size()) != 0) throw EVELError(MySQLMessage(handle));
 
   // The first result with rows is the statement's; a procedure's later
