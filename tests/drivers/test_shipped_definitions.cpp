@@ -106,6 +106,7 @@ const std::map<std::string, TStringList> kDriverParameters = {
     {"sqlite", {"DATABASEFILE"}},
     {"postgresql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
     {"mysql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD"}},
+    {"interbase", {"DATABASENAME", "USERNAME", "PASSWORD"}},
 };
 
 // MySQL reads a double-quoted name as a text literal unless told otherwise.
@@ -354,7 +355,7 @@ const std::vector<TObjectFeature>& ObjectFeatures() {
       {"rule comments", &S::enablerulecomments, {T(SQLAddRuleComment), T(SQLModifyRuleComment)}, {}},
       // The alter road adds columns at the end and rebuilds tables for the rest.
       {"database alteration", &S::enableupdatedatabase,
-       {T(SQLAddColumn), T(SQLCreateTempTable), T(SQLCreateTempTableColumn), T(SQLCopyData), T(SQLRenameTable)},
+       {T(SQLAddColumn), T(SQLCreateTempTable), T(SQLCreateTempTableColumn), T(SQLCopyData)},
        {T(SQLDropColumn)}},
   };
   return features;
@@ -427,7 +428,7 @@ std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
 // ---- The folder --------------------------------------------------------------------------------
 
 TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
-  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "mysql8", "postgresql9", "sqlite3"}));
+  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "firebird3", "mysql8", "postgresql9", "sqlite3"}));
 
   std::set<std::string> expected = {"README"};
   for (const std::string& id : ShippedIds()) {
@@ -536,6 +537,12 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
         EXPECT_EQ(Present(d, key), d.*feature.Flag) << feature.Name << ": " << name;
       for (const auto& [name, key] : feature.Drop)
         if (d.*feature.Flag) { EXPECT_TRUE(Present(d, key)) << feature.Name << ": " << name; }
+    }
+
+    // A rebuilt table is renamed from its temporary name, except where the
+    // driver rebuilds under the final name because the server cannot rename.
+    if (d.enableupdatedatabase) {
+      EXPECT_EQ(Present(d, &TVELDatabaseSettings::SQLRenameTable), d.drivername != "interbase");
     }
 
     // Every constraint a model can hold is written, inline or by its own
