@@ -38,6 +38,9 @@ DBT=$(mktemp -d /tmp/dbt.XXXXXX)
 PG_PID= MY_PID= FB_PID=
 stop_all() {
   set +e
+  # Preparations still running when a start failed.
+  [ -n "${MY_PREP:-}" ] && kill "$MY_PREP" 2>/dev/null && wait "$MY_PREP" 2>/dev/null
+  [ -n "${FB_PREP:-}" ] && kill "$FB_PREP" 2>/dev/null && wait "$FB_PREP" 2>/dev/null
   [ -n "$PG_PID" ] && stop_pid "$PG_PID" INT 30   # SIGINT: PostgreSQL's fast shutdown
   [ -n "$MY_PID" ] && stop_pid "$MY_PID" TERM 30
   # Firebird 3.0 now and then ignores SIGTERM once a client has been attached.
@@ -84,22 +87,24 @@ start_postgresql() {
 }
 
 # ---------- MariaDB ----------
-start_mariadb() {
-  if ! command -v mariadbd >/dev/null || ! command -v mariadb-install-db >/dev/null; then
-    echo "with-db-servers: MariaDB is not installed; its tests will not find a server" >&2
-    return 0
-  fi
-  port_free "$MY_PORT" || { echo "with-db-servers: port $MY_PORT is in use (a stale server?)" >&2; exit 1; }
-  # --no-defaults first, or the system's my.cnf (socket and pid in /run) is read.
-  local user=()
-  [ "$(id -u)" -eq 0 ] && user=(--user=root)
+# The slow part of each server (its system tables) is made in the
+# background while PostgreSQL starts; the servers themselves start after.
+MY_USER_OPTION=()
+[ "$(id -u)" -eq 0 ] && MY_USER_OPTION=(--user=root)   # mariadbd refuses root without it
+have_mariadb() {
+  command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null
+}
+prepare_mariadb() {
   mkdir "$DBT/my"
-  mariadb-install-db --no-defaults "${user[@]}" --datadir="$DBT/my/data" --skip-test-db --skip-name-resolve \
-    --innodb-log-file-size=16M --innodb-buffer-pool-size=64M >"$DBT/my/install.log" 2>&1 \
-    || { cat "$DBT/my/install.log" >&2; exit 1; }
-  mariadbd --no-defaults "${user[@]}" --datadir="$DBT/my/data" --socket="$DBT/my/sock" --pid-file="$DBT/my/pid" \
-    --port="$MY_PORT" --bind-address=127.0.0.1 --skip-networking=0 --skip-name-resolve --skip-log-bin \
-    --log-error="$DBT/my/error.log" --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
+  # --no-defaults first, or the system's my.cnf (socket and pid in /run) is read.
+  mariadb-install-db --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --skip-test-db \
+    --skip-name-resolve --innodb-log-file-size=16M --innodb-buffer-pool-size=64M >"$DBT/my/install.log" 2>&1 \
+    || { cat "$DBT/my/install.log" >&2; return 1; }
+}
+start_mariadb() {
+  mariadbd --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --socket="$DBT/my/sock" \
+    --pid-file="$DBT/my/pid" --port="$MY_PORT" --bind-address=127.0.0.1 --skip-networking=0 --skip-name-resolve \
+    --skip-log-bin --log-error="$DBT/my/error.log" --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
     --innodb-flush-log-at-trx-commit=0 </dev/null >/dev/null 2>&1 &
   MY_PID=$!
   local i
@@ -117,18 +122,17 @@ start_mariadb() {
 }
 
 # ---------- Firebird ----------
-start_firebird() {
-  local lib
-  lib=$(ls -d /usr/lib/*/firebird/3.0 2>/dev/null | head -1)
-  if [ ! -x /usr/sbin/firebird ] || ! command -v isql-fb >/dev/null || [ -z "$lib" ]; then
-    echo "with-db-servers: Firebird is not installed; its tests will not find a server" >&2
-    return 0
-  fi
-  port_free "$FB_PORT" || { echo "with-db-servers: port $FB_PORT is in use (a stale server?)" >&2; exit 1; }
+FB_LIB=$(ls -d /usr/lib/*/firebird/3.0 2>/dev/null | head -1 || true)
+have_firebird() {
+  [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null && [ -n "$FB_LIB" ]
+}
+# The configuration folder, read by the server and by every client of the
+# tests (the client's copy names the port too).
+configure_firebird() {
   local fb=$DBT/fb f
   mkdir -p "$fb/conf" "$fb/lock" "$fb/tmp" "$fb/db"
   chmod 777 "$fb/db"
-  for f in firebird.msg intl plugins lib UDF; do ln -s "$lib/$f" "$fb/conf/$f"; done
+  for f in firebird.msg intl plugins lib UDF; do ln -s "$FB_LIB/$f" "$fb/conf/$f"; done
   cp /etc/firebird/3.0/plugins.conf "$fb/conf/"
   cat >"$fb/conf/firebird.conf" <<CONF
 RemoteServicePort = $FB_PORT
@@ -147,15 +151,19 @@ security.db = $fb/security3.fdb
 }
 testdb = $fb/db/test.fdb
 CONF
-  # The server and every client of the tests read this folder, not the
-  # system's configuration; the client's copy names the port too.
   export FIREBIRD="$fb/conf" FIREBIRD_LOCK="$fb/lock" FIREBIRD_TMP="$fb/tmp"
   unset ISC_USER ISC_PASSWORD
-  # The security database is built embedded, before the server runs.
+}
+# The security database is built embedded, before the server runs.
+prepare_firebird() {
+  local fb=$DBT/fb
   echo "create database '$fb/security3.fdb';" | LANG=C isql-fb -q -b >/dev/null
   LANG=C isql-fb -q -b -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$fb/security3.fdb" >/dev/null
   printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncreate or alter user TESTER password '%s' using plugin Srp;\ngrant create database to user TESTER;\ncommit;\n" \
     "$DBTEST_PASSWORD" "$DBTEST_PASSWORD" | LANG=C isql-fb -q -b -user SYSDBA "$fb/security3.fdb" >/dev/null
+}
+start_firebird() {
+  local fb=$DBT/fb
   /usr/sbin/firebird </dev/null >"$fb/server.out" 2>&1 &
   FB_PID=$!
   local i
@@ -170,9 +178,34 @@ CONF
   export FB_DB="inet://127.0.0.1:$FB_PORT/testdb" FB_USER=TESTER FB_PORT FB_DBDIR="$fb/db"
 }
 
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+t0=$(ms)
+MY_PREP= FB_PREP=
+if have_mariadb; then
+  port_free "$MY_PORT" || { echo "with-db-servers: port $MY_PORT is in use (a stale server?)" >&2; exit 1; }
+  prepare_mariadb & MY_PREP=$!
+else
+  echo "with-db-servers: MariaDB is not installed; its tests will not find a server" >&2
+fi
+if have_firebird; then
+  port_free "$FB_PORT" || { echo "with-db-servers: port $FB_PORT is in use (a stale server?)" >&2; exit 1; }
+  configure_firebird
+  prepare_firebird & FB_PREP=$!
+else
+  echo "with-db-servers: Firebird is not installed; its tests will not find a server" >&2
+fi
 start_postgresql
-start_mariadb
-start_firebird
+if [ -n "$MY_PREP" ]; then
+  wait "$MY_PREP" || exit 1
+  MY_PREP=
+  start_mariadb
+fi
+if [ -n "$FB_PREP" ]; then
+  wait "$FB_PREP" || { echo "with-db-servers: the Firebird security database could not be made" >&2; exit 1; }
+  FB_PREP=
+  start_firebird
+fi
+echo "with-db-servers: servers ready in $(( $(ms) - t0 )) ms" >&2
 
 cd "$ORIG_PWD"
 set +e
