@@ -492,14 +492,7 @@ void TInterBaseConnection::ExecSQL(std::string_view statement) {
   for (const std::string& part : SplitIsqlStatements(statement)) TDBConnection::ExecSQL(part);
 }
 
-std::string TInterBaseConnection::QuoteValue(std::string_view value) {
-  std::string out = "'";
-  for (char c : value) {
-    out += c;
-    if (c == '\'') out += c;
-  }
-  return out + "'";
-}
+std::string TInterBaseConnection::QuoteValue(std::string_view value) { return QuoteSQLString(value); }
 
 std::unique_ptr<TDBQuery> TInterBaseConnection::OpenOwn(const std::string& statement) {
   auto query = CreateQuery();

@@ -518,22 +518,17 @@ std::unique_ptr<TDBQuery> TMySQLConnection::OpenOwn(const std::string& statement
   return query;
 }
 
-std::string TMySQLConnection::QuoteName(std::string_view name) {
-  std::string out = "`";
-  for (char c : name) {
-    out += c;
-    if (c == '`') out += '`';
-  }
-  return out + "`";
-}
+std::string TMySQLConnection::QuoteName(std::string_view name) { return QuoteSQLName(name, "`", "`"); }
 
 std::string TMySQLConnection::QuoteValue(std::string_view value) {
-  std::string out = "'";
+  // The server reads a backslash in a literal as an escape: doubled, it is
+  // the backslash itself, and no value can end its literal early.
+  std::string doubled;
   for (char c : value) {
-    out += c;
-    if (c == '\'' || c == '\\') out += c;
+    doubled += c;
+    if (c == '\\') doubled += c;
   }
-  return out + "'";
+  return QuoteSQLString(doubled);
 }
 
 void TMySQLConnection::GetTableNames(TStringList& list, bool) {
