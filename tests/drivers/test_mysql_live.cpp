@@ -167,23 +167,9 @@ TEST_F(MySQLLive, LiveCreateOnTheDriverRunsWithoutErrors) {
 }
 
 TEST_F(MySQLLive, AKeyChangeWithAnAutoIncrementColumnRunsOnTheServer) {
-  TShippedTargetsScope scope;
-  const auto build = [](const std::vector<std::string>& key) {
-    auto model = std::make_unique<TVELDataDictionary>();
-    model->SetTargetDBMS("mysql8");
-    TVELEntity* table = AddNamedEntity(*model, "T");
-    AddTypedAttribute(*table, "a", "INT")->SetNotNull(true);
-    TVELAttribute* id = AddTypedAttribute(*table, "id", "INT");
-    id->SetNotNull(true);
-    id->DataType->AutoNumber = true;
-    for (const std::string& name : key)
-      table->PKConstraint->GetAttributeIDs().AddAttribute(*table->Attributes.FindByName(name));
-    model->SelectAllObjects();
-    return model;
-  };
   // The server wants an auto-increment column first in some key.
-  auto before = build({"id", "a"});
-  auto now = build({"id"});
+  auto before = AutoNumberKeyModel("mysql8", {"id", "a"});
+  auto now = AutoNumberKeyModel("mysql8", {"id"});
   TMySQLRestructure creator(&Connection);
   ASSERT_TRUE(creator.GenerateCreateScript(before.get(), false)) << JoinLines(creator.Lines, false);
   if (!Connection.IsConnected()) Connection.Connect();

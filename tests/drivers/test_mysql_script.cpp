@@ -143,28 +143,11 @@ namespace {
 struct TMySQLKeyModels {
   std::unique_ptr<TVELDataDictionary> Before, Now;
 
-  // "T" (a, id) with the given key columns before and now; id is
-  // auto-numbered unless told otherwise.
+  // "T" (a, id) with the given key columns before and now.
   TMySQLKeyModels(const std::vector<std::string>& keyBefore, const std::vector<std::string>& keyNow,
-                  bool autoNumber = true) {
-    Before = Build(keyBefore, autoNumber);
-    Now = Build(keyNow, autoNumber);
-  }
-
-  static std::unique_ptr<TVELDataDictionary> Build(const std::vector<std::string>& key, bool autoNumber) {
-    TShippedTargetsScope scope;
-    auto model = std::make_unique<TVELDataDictionary>();
-    model->SetTargetDBMS("mysql8");
-    TVELEntity* table = AddNamedEntity(*model, "T");
-    AddTypedAttribute(*table, "a", "INT")->SetNotNull(true);
-    TVELAttribute* id = AddTypedAttribute(*table, "id", "INT");
-    id->SetNotNull(true);
-    id->DataType->AutoNumber = autoNumber;
-    for (const std::string& name : key)
-      table->PKConstraint->GetAttributeIDs().AddAttribute(*table->Attributes.FindByName(name));
-    model->SelectAllObjects();
-    return model;
-  }
+                  bool autoNumber = true)
+      : Before(AutoNumberKeyModel("mysql8", keyBefore, autoNumber)),
+        Now(AutoNumberKeyModel("mysql8", keyNow, autoNumber)) {}
 
   std::string Alter() const {
     const TAlterScript alter = GenerateAlterScriptFor(*Now, *Before, "mysql8");

@@ -14,19 +14,6 @@
 #include "zTestPaths.h"
 
 namespace {
-bool ReadFbVariable(const char* name, std::string& value) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return false;
-  value = text;
-  return true;
-}
-
-std::string FbShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 std::string FbStatusText(const ISC_STATUS* status) {
   std::string message;
   const ISC_STATUS* vector = status;
@@ -37,8 +24,8 @@ std::string FbStatusText(const ISC_STATUS* status) {
 }  // namespace
 
 bool FindFbTestServer(TFbTestServer& server) {
-  return ReadFbVariable("FB_PORT", server.Port) && ReadFbVariable("FB_USER", server.User) &&
-         ReadFbVariable("FB_DBDIR", server.Folder) && ReadFbVariable("DBTEST_PASSWORD", server.Password);
+  return ReadEnvironmentText("FB_PORT", server.Port) && ReadEnvironmentText("FB_USER", server.User) &&
+         ReadEnvironmentText("FB_DBDIR", server.Folder) && ReadEnvironmentText("DBTEST_PASSWORD", server.Password);
 }
 
 void TFbServerTest::SetUp() {
@@ -108,14 +95,11 @@ void TFbScratchTest::SetParameters(TDBConnection& connection) const {
 
 TFbScratchTest::TIsqlRun TFbScratchTest::RunIsql(const std::string& scriptFile) const {
   const std::string log = MakeTestTempDir() + "/isql.log";
-  setenv("ISC_USER", Server.User.c_str(), 1);
-  setenv("ISC_PASSWORD", Server.Password.c_str(), 1);
-  const std::string command = "isql-fb -q -b -i " + FbShellQuoted(scriptFile) + " " + FbShellQuoted(Scratch->Name()) +
-                              " >" + FbShellQuoted(log) + " 2>&1";
+  const ScopedEnv user("ISC_USER", Server.User), password("ISC_PASSWORD", Server.Password);
+  const std::string command = "isql-fb -q -b -i " + ShellQuoted(scriptFile) + " " + ShellQuoted(Scratch->Name()) +
+                              " >" + ShellQuoted(log) + " 2>&1";
   TIsqlRun run;
   const int raw = std::system(command.c_str());
-  unsetenv("ISC_USER");
-  unsetenv("ISC_PASSWORD");
   run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream in(log);
   run.Output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -12,26 +12,10 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
-namespace {
-bool ReadMyVariable(const char* name, std::string& value) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return false;
-  value = text;
-  return true;
-}
-
-// Single quotes around a test-made value for the shell.
-std::string MyShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-}  // namespace
-
 bool FindMyTestServer(TMyTestServer& server) {
-  return ReadMyVariable("MY_HOST", server.Host) && ReadMyVariable("MY_PORT", server.Port) &&
-         ReadMyVariable("MY_DB", server.Database) && ReadMyVariable("MY_USER", server.User) &&
-         ReadMyVariable("DBTEST_PASSWORD", server.Password);
+  return ReadEnvironmentText("MY_HOST", server.Host) && ReadEnvironmentText("MY_PORT", server.Port) &&
+         ReadEnvironmentText("MY_DB", server.Database) && ReadEnvironmentText("MY_USER", server.User) &&
+         ReadEnvironmentText("DBTEST_PASSWORD", server.Password);
 }
 
 void TMyServerTest::SetUp() {
@@ -102,10 +86,10 @@ TMyScratchTest::TClientRun TMyScratchTest::RunClient(const std::string& scriptFi
     out << "[client]\npassword=" << Server.Password << "\n";
   }
   chmod(options.c_str(), 0600);
-  const std::string command = "mariadb --defaults-extra-file=" + MyShellQuoted(options) + " --protocol=TCP -h " +
-                              MyShellQuoted(Server.Host) + " -P " + MyShellQuoted(Server.Port) + " -u " +
-                              MyShellQuoted(Server.User) + " " + MyShellQuoted(Scratch->Name()) + " <" +
-                              MyShellQuoted(scriptFile) + " >" + MyShellQuoted(log) + " 2>&1";
+  const std::string command = "mariadb --defaults-extra-file=" + ShellQuoted(options) + " --protocol=TCP -h " +
+                              ShellQuoted(Server.Host) + " -P " + ShellQuoted(Server.Port) + " -u " +
+                              ShellQuoted(Server.User) + " " + ShellQuoted(Scratch->Name()) + " <" +
+                              ShellQuoted(scriptFile) + " >" + ShellQuoted(log) + " 2>&1";
   TClientRun run;
   const int raw = std::system(command.c_str());
   run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

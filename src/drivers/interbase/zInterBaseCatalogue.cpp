@@ -62,7 +62,7 @@ bool Selected(const TStringList& selected, std::string_view name) {
 void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
   try {
     const auto query =
-        OpenOwn("SELECT * FROM RDB$GENERATORS WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL))");
+        OpenCatalogue("SELECT * FROM RDB$GENERATORS WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL))");
     for (; !query->Eof(); query->Next()) {
       const std::string name = Field(*query, "RDB$GENERATOR_NAME");
       auto* sequence = model->AddObject<TVELSequence>(true);
@@ -87,7 +87,7 @@ void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
 void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
   if (!IsFirebird() && !IsInterBase()) throw EVELError(Fmt("unsupported database dbid: \"%s\" found", DBID()));
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "select RDB$FIELD_NAME as DomainName, RDB$FIELD_LENGTH as DomainLen, RDB$FIELD_SCALE as DomainScale, "
         "RDB$FIELD_TYPE as DomainType, RDB$FIELD_SUB_TYPE as SubType, RDB$DEFAULT_SOURCE as DefaultSource, "
         "RDB$COLLATION_ID as CollateId, RDB$CHARACTER_SET_ID as CharSetId, RDB$VALIDATION_SOURCE as "
@@ -113,7 +113,7 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
         }
         SetDataType(domain, type, length, precision, "", false, 0, 0);
         if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId")) {
-          const auto collation = OpenOwn(Fmt("select * from rdb$collations where rdb$collation_id = %d and "
+          const auto collation = OpenCatalogue(Fmt("select * from rdb$collations where rdb$collation_id = %d and "
                                              "rdb$character_set_id = %d",
                                              FieldInteger(*query, "CollateId"), FieldInteger(*query, "CharSetId")));
           if (!collation->Eof()) {
@@ -121,7 +121,7 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
             if (!text.empty()) domain->Collate = text;
           }
         }
-        const auto charset = OpenOwn(Fmt("select * from rdb$character_sets where rdb$character_set_id = %d",
+        const auto charset = OpenCatalogue(Fmt("select * from rdb$character_sets where rdb$character_set_id = %d",
                                          FieldInteger(*query, "CharSetId")));
         if (!charset->Eof()) domain->DataType->CharacterSet = Field(*charset, "RDB$CHARACTER_SET_NAME");
         domain->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("DefaultSource")));
@@ -160,7 +160,7 @@ void TInterBaseConnection::ReadTable(TVELDataDictionary* model, const std::strin
     if (ImportOptionOn("RevEngCheckConstraints")) ReadCheckConstraints(entity);
     try {
       const auto comment =
-          OpenOwn("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
+          OpenCatalogue("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
       if (!comment->Eof()) entity->Comment = comment->FieldAsString(comment->Fields()[0].get());
     } catch (const std::exception&) {
       // A table without its comment is still the table.
@@ -172,7 +172,7 @@ void TInterBaseConnection::ReadTable(TVELDataDictionary* model, const std::strin
 
 void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "select f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source, fs.rdb$field_type, "
         "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
         "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
@@ -235,7 +235,7 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
 
 void TInterBaseConnection::ReadIndexes(TVELEntity* entity) {
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "SELECT RDB$INDEX_NAME, RDB$UNIQUE_FLAG, RDB$INDEX_TYPE FROM RDB$INDICES WHERE RDB$RELATION_NAME = " +
         QuoteValue(entity->GetName()) +
         " AND RDB$INDEX_NAME NOT IN (SELECT RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$INDEX_NAME "
@@ -249,7 +249,7 @@ void TInterBaseConnection::ReadIndexes(TVELEntity* entity) {
         Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), name));
         index->IndexType = FieldInteger(*query, "RDB$UNIQUE_FLAG") == 1 ? "UNIQUE" : "";
         index->IndexSortOption = FieldInteger(*query, "RDB$INDEX_TYPE") >= 1 ? "DESCENDING" : "";
-        const auto segments = OpenOwn("select RDB$FIELD_NAME from rdb$index_segments where RDB$INDEX_NAME = " +
+        const auto segments = OpenCatalogue("select RDB$FIELD_NAME from rdb$index_segments where RDB$INDEX_NAME = " +
                                       QuoteValue(name) + " order by RDB$FIELD_POSITION");
         for (; !segments->Eof(); segments->Next())
           if (TVELAttribute* column = FindIBColumn(entity, segments->FieldAsStringByName("RDB$FIELD_NAME")))
@@ -266,7 +266,7 @@ void TInterBaseConnection::ReadIndexes(TVELEntity* entity) {
 void TInterBaseConnection::ReadPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
   try {
-    const auto query = OpenOwn("SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+    const auto query = OpenCatalogue("SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
                                "RDB$RELATION_NAME = " +
                                QuoteValue(entity->GetName()) + " AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
     for (; !query->Eof(); query->Next()) {
@@ -274,7 +274,7 @@ void TInterBaseConnection::ReadPrimaryKey(TVELEntity* entity) {
       // The server's own names ("INTEG_12") stand for a key written without one.
       if (!name.starts_with("INTEG_")) entity->PKConstraint->SetNameTemplate(name);
       Log(TVELMessageKind::Info, entity, Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), name));
-      const auto segments = OpenOwn("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " +
+      const auto segments = OpenCatalogue("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " +
                                     QuoteValue(Field(*query, "RDB$INDEX_NAME")) + " ORDER BY RDB$FIELD_POSITION");
       for (; !segments->Eof(); segments->Next())
         if (TVELAttribute* column = FindIBColumn(entity, segments->FieldAsStringByName("RDB$FIELD_NAME")))
@@ -286,7 +286,7 @@ void TInterBaseConnection::ReadPrimaryKey(TVELEntity* entity) {
 }
 
 void TInterBaseConnection::ReadCheckConstraints(TVELEntity* entity) {
-  const auto query = OpenOwn(
+  const auto query = OpenCatalogue(
       "select A.RDB$CONSTRAINT_NAME, C.RDB$TRIGGER_SOURCE from RDB$RELATION_CONSTRAINTS A, RDB$CHECK_CONSTRAINTS "
       "B, RDB$TRIGGERS C where (A.RDB$CONSTRAINT_TYPE = 'CHECK') and (A.RDB$CONSTRAINT_NAME = "
       "B.RDB$CONSTRAINT_NAME) and (B.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME) and (C.RDB$TRIGGER_TYPE = 1) and "
@@ -301,7 +301,7 @@ void TInterBaseConnection::ReadCheckConstraints(TVELEntity* entity) {
 
 void TInterBaseConnection::RevEngTriggers(TVELDataDictionary* model) {
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "SELECT * FROM RDB$TRIGGERS WHERE ((RDB$SYSTEM_FLAG = 0) or (RDB$SYSTEM_FLAG is NULL)) and "
         "(RDB$TRIGGER_NAME not in (SELECT RDB$TRIGGER_NAME FROM RDB$CHECK_CONSTRAINTS))");
     for (; !query->Eof(); query->Next()) {
@@ -325,7 +325,7 @@ void TInterBaseConnection::RevEngTriggers(TVELDataDictionary* model) {
 }
 
 std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedure) {
-  const auto query = OpenOwn(
+  const auto query = OpenCatalogue(
       "select pp.rdb$parameter_type, pp.rdb$parameter_name, fs.rdb$field_length, fs.rdb$field_precision, "
       "fs.rdb$field_scale, fs.rdb$character_length, fs.rdb$field_type as field_type, fs.rdb$field_sub_type as "
       "field_sub_type, fs.rdb$field_name as field_name from rdb$procedure_parameters pp left join rdb$fields fs on "
@@ -370,7 +370,7 @@ std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedur
 
 void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
   try {
-    const auto query = OpenOwn("SELECT * FROM RDB$PROCEDURES");
+    const auto query = OpenCatalogue("SELECT * FROM RDB$PROCEDURES");
     for (; !query->Eof(); query->Next()) {
       auto* procedure = model->AddObject<TVELProcedure>(true);
       try {
@@ -394,7 +394,7 @@ void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
 
 void TInterBaseConnection::RevEngViews(TVELDataDictionary* model) {
   try {
-    const auto query = OpenOwn("select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r "
+    const auto query = OpenCatalogue("select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r "
                                "where not (rdb$view_source is null)");
     for (; !query->Eof(); query->Next()) {
       auto* view = model->AddObject<TVELView>(true);
@@ -416,7 +416,7 @@ void TInterBaseConnection::RevEngViews(TVELDataDictionary* model) {
 
 void TInterBaseConnection::RevEngRelationships(TVELDataDictionary* model) {
   try {
-    const auto query = OpenOwn("SELECT RDB$CONSTRAINT_NAME, RDB$RELATION_NAME, RDB$INDEX_NAME FROM "
+    const auto query = OpenCatalogue("SELECT RDB$CONSTRAINT_NAME, RDB$RELATION_NAME, RDB$INDEX_NAME FROM "
                                "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
     for (; !query->Eof(); query->Next()) {
       const std::string name = Field(*query, "RDB$CONSTRAINT_NAME");
@@ -436,7 +436,7 @@ void TInterBaseConnection::RevEngRelationships(TVELDataDictionary* model) {
         Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
         DoObjectAdded(relationship);
         try {
-          const auto rules = OpenOwn("SELECT RDB$DELETE_RULE, RDB$UPDATE_RULE FROM RDB$REF_CONSTRAINTS WHERE "
+          const auto rules = OpenCatalogue("SELECT RDB$DELETE_RULE, RDB$UPDATE_RULE FROM RDB$REF_CONSTRAINTS WHERE "
                                      "RDB$CONSTRAINT_NAME = " +
                                      QuoteValue(name));
           if (!rules->Eof()) {
@@ -446,7 +446,7 @@ void TInterBaseConnection::RevEngRelationships(TVELDataDictionary* model) {
         } catch (const std::exception& e) {
           LogImportError(Fmt("Error while retrieving referential integrity rules for relationship \"%s\".", name), e);
         }
-        const auto pairs = OpenOwn(
+        const auto pairs = OpenCatalogue(
             "SELECT FT.RDB$RELATION_NAME AS FKTABLE, F.RDB$FIELD_NAME AS FKFIELD, PT.RDB$RELATION_NAME AS PKTABLE, "
             "P.RDB$FIELD_NAME AS PKFIELD FROM RDB$INDEX_SEGMENTS F, RDB$INDEX_SEGMENTS P, RDB$INDICES FT, "
             "RDB$INDICES PT WHERE (F.RDB$INDEX_NAME = " +

@@ -494,16 +494,8 @@ void TInterBaseConnection::ExecSQL(std::string_view statement) {
 
 std::string TInterBaseConnection::QuoteValue(std::string_view value) { return QuoteSQLString(value); }
 
-std::unique_ptr<TDBQuery> TInterBaseConnection::OpenOwn(const std::string& statement) {
-  auto query = CreateQuery();
-  query->GetSQL()->clear();
-  query->GetSQL()->push_back(statement);
-  query->Open();
-  return query;
-}
-
 void TInterBaseConnection::ReadNames(const std::string& statement, TStringList& list, bool skipSystemNames) {
-  const auto query = OpenOwn(statement);
+  const auto query = OpenCatalogue(statement);
   for (; !query->Eof(); query->Next()) {
     const std::string name = TrimBlanksAndBreaks(query->FieldAsString(query->Fields()[0].get()));
     if (skipSystemNames && IsInterBaseSystemName(name)) continue;
@@ -542,7 +534,7 @@ void TInterBaseConnection::GetDomainNames(TStringList& list, bool) {
 
 bool TInterBaseConnection::IsTriggerDisabled(const TVELTrigger* trigger) {
   if (trigger == nullptr) return false;
-  const auto query = OpenOwn(
+  const auto query = OpenCatalogue(
       "SELECT RDB$TRIGGER_NAME AS RE_TRIGGERNAME, RDB$TRIGGER_INACTIVE AS RE_TRIGGER_INACTIVE FROM RDB$TRIGGERS "
       "WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL)) AND (RDB$TRIGGER_NAME NOT IN (SELECT "
       "RDB$TRIGGER_NAME FROM RDB$CHECK_CONSTRAINTS)) AND (RDB$TRIGGER_NAME = " +

@@ -127,7 +127,6 @@ public:
   static std::string QuoteValue(std::string_view value);
 
 private:
-  std::unique_ptr<TDBQuery> OpenOwn(const std::string& statement);
   void ReadNames(const std::string& statement, TStringList& list, bool skipSystemNames);
   bool IsFirebird() const;
   bool IsInterBase() const;

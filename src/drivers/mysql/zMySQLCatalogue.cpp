@@ -135,7 +135,7 @@ bool TMySQLConnection::TargetWithoutInformationSchema() const {
 }
 
 std::string TMySQLConnection::CurrentDatabase() {
-  const auto query = OpenOwn("SELECT DATABASE()");
+  const auto query = OpenCatalogue("SELECT DATABASE()");
   return query->Eof() ? std::string() : FieldText(*query, 0);
 }
 
@@ -168,7 +168,7 @@ void TMySQLConnection::ReadTable(TVELDataDictionary* model, const std::string& n
 }
 
 void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
-  const auto query = OpenOwn("show table status like " + QuoteValue(entity->GetName()));
+  const auto query = OpenCatalogue("show table status like " + QuoteValue(entity->GetName()));
   for (; !query->Eof(); query->Next()) {
     if (!SameText(query->FieldAsStringByName("NAME"), entity->GetName())) continue;
     if (query->DataSet->FindField("TYPE") != nullptr)
@@ -185,7 +185,7 @@ void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
 
 void TMySQLConnection::ReadColumns(TVELEntity* entity) {
   try {
-    const auto query = OpenOwn("show columns from " + QuoteName(entity->GetName()));
+    const auto query = OpenCatalogue("show columns from " + QuoteName(entity->GetName()));
     for (; !query->Eof(); query->Next()) {
       auto* attribute = entity->AddChild<TVELAttribute>(true);
       try {
@@ -217,7 +217,7 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
 
 void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
   try {
-    const auto query = OpenOwn("show index from " + QuoteName(entity->GetName()));
+    const auto query = OpenCatalogue("show index from " + QuoteName(entity->GetName()));
     for (; !query->Eof(); query->Next()) {
       const std::string keyName = FieldText(*query, 2);
       if (UpperCase(keyName) == "PRIMARY") continue;
@@ -255,7 +255,7 @@ void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
 void TMySQLConnection::ReadPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
   try {
-    const auto query = OpenOwn("show index from " + QuoteName(entity->GetName()));
+    const auto query = OpenCatalogue("show index from " + QuoteName(entity->GetName()));
     if (!query->Eof())
       Log(TVELMessageKind::Info, entity, Fmt("Adding primary key constraint for \"%s\".", entity->GetName()));
     for (; !query->Eof(); query->Next()) {
@@ -271,7 +271,7 @@ void TMySQLConnection::ReadPrimaryKey(TVELEntity* entity) {
 void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
   if (TargetWithoutInformationSchema()) return;
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "SELECT COLUMN_NAME, CHARACTER_SET_NAME, COLLATION_NAME, COLUMN_COMMENT FROM INFORMATION_SCHEMA.COLUMNS "
         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
         QuoteValue(entity->GetName()));
@@ -294,7 +294,7 @@ void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
     for (const std::string& table : tables) {
       TStringList lines;
       {
-        const auto query = OpenOwn("show create table " + QuoteName(table));
+        const auto query = OpenCatalogue("show create table " + QuoteName(table));
         TDBField* field = query->Eof() ? nullptr : query->FieldByName("Create Table");
         if (field != nullptr && !field->IsNull()) lines = SplitLines(query->FieldAsString(field));
       }
@@ -346,7 +346,7 @@ void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
 
 void TMySQLConnection::RevEngViews(TVELDataDictionary* model) {
   try {
-    const auto views = OpenOwn("show full tables");
+    const auto views = OpenCatalogue("show full tables");
     for (; !views->Eof(); views->Next()) {
       if (UpperCase(FieldText(*views, 1)) != "VIEW") continue;
       auto* view = model->AddObject<TVELView>(true);
@@ -354,7 +354,7 @@ void TMySQLConnection::RevEngViews(TVELDataDictionary* model) {
         view->SetName(TrimBlanksAndBreaks(FieldText(*views, 0)));
         Log(TVELMessageKind::Info, view, Fmt("Adding view \"%s\".", view->GetName()));
         DoObjectAdded(view);
-        const auto query = OpenOwn("SHOW CREATE VIEW " + QuoteName(view->GetName()));
+        const auto query = OpenCatalogue("SHOW CREATE VIEW " + QuoteName(view->GetName()));
         if (!query->Eof()) view->Code = MySQLViewCode(FieldText(*query, 1));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving view \"%s\".", view->GetName()), e);
@@ -369,7 +369,7 @@ void TMySQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   try {
     // information_schema lists the routines the user may see; the body of
     // each comes from SHOW CREATE, which writes the parameter list exactly.
-    const auto routines = OpenOwn(
+    const auto routines = OpenCatalogue(
         "SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
         "AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION') ORDER BY ROUTINE_NAME");
     for (; !routines->Eof(); routines->Next()) {
@@ -379,7 +379,7 @@ void TMySQLConnection::RevEngProcedures(TVELDataDictionary* model) {
         Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
         DoObjectAdded(procedure);
         const bool isProcedure = FieldText(*routines, 1) == "PROCEDURE";
-        const auto query = OpenOwn(std::string(isProcedure ? "SHOW CREATE PROCEDURE " : "SHOW CREATE FUNCTION ") +
+        const auto query = OpenCatalogue(std::string(isProcedure ? "SHOW CREATE PROCEDURE " : "SHOW CREATE FUNCTION ") +
                                    QuoteName(procedure->GetName()));
         if (query->Eof()) continue;
         procedure->Code = MySQLRoutineCode(FieldText(*query, 2), isProcedure);
@@ -395,7 +395,7 @@ void TMySQLConnection::RevEngProcedures(TVELDataDictionary* model) {
 void TMySQLConnection::RevEngTriggers(TVELDataDictionary* model) {
   if (TargetWithoutInformationSchema()) return;
   try {
-    const auto query = OpenOwn(
+    const auto query = OpenCatalogue(
         "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_SCHEMA, EVENT_OBJECT_TABLE, "
         "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
         "ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER");

@@ -510,14 +510,6 @@ std::string TMySQLConnection::GetConnectionDescription() {
   return Parameters.GetValue("DatabaseName") + " on " + Parameters.GetValue("Host");
 }
 
-std::unique_ptr<TDBQuery> TMySQLConnection::OpenOwn(const std::string& statement) {
-  auto query = CreateQuery();
-  query->GetSQL()->clear();
-  query->GetSQL()->push_back(statement);
-  query->Open();
-  return query;
-}
-
 std::string TMySQLConnection::QuoteName(std::string_view name) { return QuoteSQLName(name, "`", "`"); }
 
 std::string TMySQLConnection::QuoteValue(std::string_view value) {
@@ -534,9 +526,9 @@ std::string TMySQLConnection::QuoteValue(std::string_view value) {
 void TMySQLConnection::GetTableNames(TStringList& list, bool) {
   std::unique_ptr<TDBQuery> query;
   try {
-    query = OpenOwn("show full tables");
+    query = OpenCatalogue("show full tables");
   } catch (const EVELError&) {
-    query = OpenOwn("show tables");
+    query = OpenCatalogue("show tables");
   }
   const auto& fields = query->Fields();
   for (query->First(); !query->Eof(); query->Next()) {
@@ -549,7 +541,7 @@ void TMySQLConnection::GetTableNames(TStringList& list, bool) {
 
 void TMySQLConnection::GetViewNames(TStringList& list, bool) {
   list.clear();
-  const auto query = OpenOwn("show full tables");
+  const auto query = OpenCatalogue("show full tables");
   const auto& fields = query->Fields();
   for (query->First(); !query->Eof(); query->Next())
     if (fields.size() < 2 || UpperCase(query->FieldAsString(fields[1].get())) == "VIEW")
@@ -558,7 +550,7 @@ void TMySQLConnection::GetViewNames(TStringList& list, bool) {
 
 void TMySQLConnection::GetProcedureNames(TStringList& list, bool) {
   list.clear();
-  const auto query = OpenOwn(
+  const auto query = OpenCatalogue(
       "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_NAME");
   for (query->First(); !query->Eof(); query->Next()) list.push_back(query->FieldAsString(query->Fields()[0].get()));
 }

@@ -160,8 +160,6 @@ public:
 
 private:
   void ExecCommand(const char* command);
-  // The rows of a statement on a query of its own.
-  std::unique_ptr<TDBQuery> OpenOwn(const std::string& statement);
   bool TargetWithoutInformationSchema() const;
   void ReadTable(TVELDataDictionary* model, const std::string& name);
   void ReadColumns(TVELEntity* entity);
