@@ -156,6 +156,27 @@ TEST_F(MySQLLive, IndependentSampleScriptsRunThroughTheClientAndLeaveNothing) {
   EXPECT_EQ(UserObjects(), 0);
 }
 
+TEST_F(MySQLLive, BackslashesInCommentsAndDefaultsStayText) {
+  const std::string comment = "x\\'; DROP TABLE `T`; --";
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TVELEntity* table = AddNamedEntity(model, "T");
+  table->Comment = comment;
+  TVELAttribute* column = AddTypedAttribute(*table, "v", "VARCHAR");
+  column->DataType->SetLength("20");
+  column->SetDefaultValue("a\\b");
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "mysql8");
+  const TClientRun create = RunClient(SaveMyScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND TABLE_NAME = 'T'"),
+            comment);
+  Connection.ExecSQL("INSERT INTO `T` () VALUES ()");
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT `v` FROM `T`"), "a\\b");
+}
+
 TEST_F(MySQLLive, LiveCreateOnTheDriverRunsWithoutErrors) {
   TMessageCollector messages;
   auto model = IndependentSample("mysql8", messages);
