@@ -10,6 +10,7 @@ PACKAGES=(
   libpcre2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   libsqlite3-dev libzip-dev libgraphviz-dev
   sqlite3 postgresql libpq-dev
+  mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
   emf2svg poppler-utils
 )
 

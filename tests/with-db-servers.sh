@@ -5,7 +5,11 @@
 # its outcome); the folder goes with it. The command's exit code is kept.
 #
 # The tests read their connection settings from the environment:
-#   PostgreSQL: PG_HOST PG_PORT PG_DB PG_USER, and DBTEST_PASSWORD
+#   PostgreSQL: PG_HOST PG_PORT PG_DB PG_USER
+#   MariaDB:    MY_HOST MY_PORT MY_DB MY_USER (all rights on databases vt_*)
+#   Firebird:   FB_DB FB_USER FB_PORT, and FB_DBDIR, the server's folder where
+#               the test user creates databases of its own
+#   all three:  DBTEST_PASSWORD
 # DBTEST_PASSWORD is random for each run unless set beforehand; it reaches
 # the servers through files and stdin, never a command line.
 #
@@ -14,7 +18,7 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8   # a LANG from outside that names a missing locale breaks initdb
 
-: "${PG_PORT:=55432}"
+: "${PG_PORT:=55432}" "${MY_PORT:=53306}" "${FB_PORT:=53050}"
 : "${DBTEST_PASSWORD:=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')}"
 export DBTEST_PASSWORD
 
@@ -31,10 +35,16 @@ stop_pid() {  # pid signal grace_seconds
 
 # Unix socket paths are limited to 107 bytes: keep the folder short.
 DBT=$(mktemp -d /tmp/dbt.XXXXXX)
-PG_PID=
+PG_PID= MY_PID= FB_PID=
 stop_all() {
   set +e
+  # Preparations still running when a start failed.
+  [ -n "${MY_PREP:-}" ] && kill "$MY_PREP" 2>/dev/null && wait "$MY_PREP" 2>/dev/null
+  [ -n "${FB_PREP:-}" ] && kill "$FB_PREP" 2>/dev/null && wait "$FB_PREP" 2>/dev/null
   [ -n "$PG_PID" ] && stop_pid "$PG_PID" INT 30   # SIGINT: PostgreSQL's fast shutdown
+  [ -n "$MY_PID" ] && stop_pid "$MY_PID" TERM 30
+  # Firebird 3.0 now and then ignores SIGTERM once a client has been attached.
+  [ -n "$FB_PID" ] && stop_pid "$FB_PID" TERM 5
   rm -rf "$DBT"
 }
 trap stop_all EXIT
@@ -76,7 +86,126 @@ start_postgresql() {
   export PG_HOST=127.0.0.1 PG_PORT PG_DB=testdb PG_USER=tester
 }
 
+# ---------- MariaDB ----------
+# The slow part of each server (its system tables) is made in the
+# background while PostgreSQL starts; the servers themselves start after.
+MY_USER_OPTION=()
+[ "$(id -u)" -eq 0 ] && MY_USER_OPTION=(--user=root)   # mariadbd refuses root without it
+have_mariadb() {
+  command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null
+}
+prepare_mariadb() {
+  mkdir "$DBT/my"
+  # --no-defaults first, or the system's my.cnf (socket and pid in /run) is read.
+  mariadb-install-db --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --skip-test-db \
+    --skip-name-resolve --innodb-log-file-size=16M --innodb-buffer-pool-size=64M >"$DBT/my/install.log" 2>&1 \
+    || { cat "$DBT/my/install.log" >&2; return 1; }
+}
+start_mariadb() {
+  mariadbd --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --socket="$DBT/my/sock" \
+    --pid-file="$DBT/my/pid" --port="$MY_PORT" --bind-address=127.0.0.1 --skip-networking=0 --skip-name-resolve \
+    --skip-log-bin --log-error="$DBT/my/error.log" --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
+    --innodb-flush-log-at-trx-commit=0 </dev/null >/dev/null 2>&1 &
+  MY_PID=$!
+  local i
+  for i in $(seq 600); do
+    mariadb-admin --no-defaults --socket="$DBT/my/sock" -uroot ping >/dev/null 2>&1 && break
+    alive "$MY_PID" && [ "$i" -lt 600 ] || { cat "$DBT/my/error.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  # The administrator comes in over the socket (unix_socket authentication);
+  # the statement holding the password goes in on stdin. The test user has
+  # no rights on the server's own schemas.
+  printf "CREATE DATABASE testdb;\nCREATE USER 'tester'@'127.0.0.1' IDENTIFIED BY '%s';\nGRANT ALL ON testdb.* TO 'tester'@'127.0.0.1';\nGRANT ALL ON \`vt\\\\_%%\`.* TO 'tester'@'127.0.0.1';\n" \
+    "$DBTEST_PASSWORD" | mariadb --no-defaults --socket="$DBT/my/sock" -uroot
+  export MY_HOST=127.0.0.1 MY_PORT MY_DB=testdb MY_USER=tester
+}
+
+# ---------- Firebird ----------
+FB_LIB=$(ls -d /usr/lib/*/firebird/3.0 2>/dev/null | head -1 || true)
+have_firebird() {
+  [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null && [ -n "$FB_LIB" ]
+}
+# The configuration folder, read by the server and by every client of the
+# tests (the client's copy names the port too).
+configure_firebird() {
+  local fb=$DBT/fb f
+  mkdir -p "$fb/conf" "$fb/lock" "$fb/tmp" "$fb/db"
+  chmod 777 "$fb/db"
+  for f in firebird.msg intl plugins lib UDF; do ln -s "$FB_LIB/$f" "$fb/conf/$f"; done
+  cp /etc/firebird/3.0/plugins.conf "$fb/conf/"
+  cat >"$fb/conf/firebird.conf" <<CONF
+RemoteServicePort = $FB_PORT
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $fb/security3.fdb
+ServerMode = Super
+AuthServer = Srp
+UserManager = Srp
+WireCrypt = Enabled
+UdfAccess = None
+CONF
+  cat >"$fb/conf/databases.conf" <<CONF
+security.db = $fb/security3.fdb
+{
+	RemoteAccess = false
+}
+testdb = $fb/db/test.fdb
+CONF
+  export FIREBIRD="$fb/conf" FIREBIRD_LOCK="$fb/lock" FIREBIRD_TMP="$fb/tmp"
+  unset ISC_USER ISC_PASSWORD
+}
+# The security database is built embedded, before the server runs.
+prepare_firebird() {
+  local fb=$DBT/fb
+  echo "create database '$fb/security3.fdb';" | LANG=C isql-fb -q -b >/dev/null
+  LANG=C isql-fb -q -b -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$fb/security3.fdb" >/dev/null
+  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncreate or alter user TESTER password '%s' using plugin Srp;\ngrant create database to user TESTER;\ncommit;\n" \
+    "$DBTEST_PASSWORD" "$DBTEST_PASSWORD" | LANG=C isql-fb -q -b -user SYSDBA "$fb/security3.fdb" >/dev/null
+}
+start_firebird() {
+  local fb=$DBT/fb
+  /usr/sbin/firebird </dev/null >"$fb/server.out" 2>&1 &
+  FB_PID=$!
+  local i
+  for i in $(seq 600); do
+    port_free "$FB_PORT" || break
+    alive "$FB_PID" && [ "$i" -lt 600 ] || { cat "$fb/server.out" >&2; exit 1; }
+    sleep 0.05
+  done
+  # The test database belongs to the test user, who may then create in it.
+  printf "create database 'inet://127.0.0.1:%s/testdb' default character set UTF8;\n" "$FB_PORT" \
+    | ISC_USER=TESTER ISC_PASSWORD=$DBTEST_PASSWORD isql-fb -q -b
+  export FB_DB="inet://127.0.0.1:$FB_PORT/testdb" FB_USER=TESTER FB_PORT FB_DBDIR="$fb/db"
+}
+
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+t0=$(ms)
+MY_PREP= FB_PREP=
+if have_mariadb; then
+  port_free "$MY_PORT" || { echo "with-db-servers: port $MY_PORT is in use (a stale server?)" >&2; exit 1; }
+  prepare_mariadb & MY_PREP=$!
+else
+  echo "with-db-servers: MariaDB is not installed; its tests will not find a server" >&2
+fi
+if have_firebird; then
+  port_free "$FB_PORT" || { echo "with-db-servers: port $FB_PORT is in use (a stale server?)" >&2; exit 1; }
+  configure_firebird
+  prepare_firebird & FB_PREP=$!
+else
+  echo "with-db-servers: Firebird is not installed; its tests will not find a server" >&2
+fi
 start_postgresql
+if [ -n "$MY_PREP" ]; then
+  wait "$MY_PREP" || exit 1
+  MY_PREP=
+  start_mariadb
+fi
+if [ -n "$FB_PREP" ]; then
+  wait "$FB_PREP" || { echo "with-db-servers: the Firebird security database could not be made" >&2; exit 1; }
+  FB_PREP=
+  start_firebird
+fi
+echo "with-db-servers: servers ready in $(( $(ms) - t0 )) ms" >&2
 
 cd "$ORIG_PWD"
 set +e

@@ -132,7 +132,7 @@ void TDBScript::PrepareScript() {
   // entries. Entries are numbered kind by kind: the target's quote character
   // first, then the other quote, then bracketed names.
   const bool apostropheFirst = Connection && Connection->Settings.QUOTE == "'";
-  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', 0}, {'"', '"', 0}, {'[', ']', 0}};
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}};
   const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
 
   const std::string& text = WorkTextAsText();

@@ -46,6 +46,10 @@ public:
   // Statements not starting with CREATE, ALTER or DROP join an open routine
   // body before them (IsOpenRoutineBody).
   bool MergeNonDDL = true;
+  // The character that takes the next one into a quoted literal, for
+  // dialects whose literals escape a quote as \'; 0: only the closing quote
+  // ends a literal.
+  char LiteralEscape = 0;
   TDBScriptProgressEvent OnProgress;
 
   explicit TDBScript(TDBConnection* connection) : Connection(connection) {}

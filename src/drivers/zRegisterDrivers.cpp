@@ -2,11 +2,15 @@
 #include "drivers/zRegisterDrivers.h"
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 
 void RegisterDBDrivers() {
+  RegisterDBDriver("interbase", [] { return std::make_unique<TInterBaseConnection>(); });
+  RegisterDBDriver("mysql", [] { return std::make_unique<TMySQLConnection>(); });
   RegisterDBDriver("postgresql", [] { return std::make_unique<TPostgreSQLConnection>(); });
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
   RegisterDBDriver("sqlite", [] { return std::make_unique<TSQLiteConnection>(); });

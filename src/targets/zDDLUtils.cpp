@@ -25,10 +25,14 @@ std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_vi
     text.remove_prefix(1);
     if (!text.empty()) text.remove_suffix(1);
   }
+  // MySQL reads a backslash in a literal as an escape: "\'" would end no
+  // literal and the text after it would run as SQL. Doubled, it is the
+  // backslash itself.
+  const bool backslashEscapes = settings.drivername == "mysql";
   std::string out(1, q);
   for (char c : text) {
     out += c;
-    if (c == q) out += q;
+    if (c == q || (backslashEscapes && c == '\\')) out += c;
   }
   out += q;
   return out;

@@ -9,7 +9,8 @@
 class TVELDatabaseSettings;
 
 // The text between the target's quote characters (QUOTE's first character),
-// inner quote characters doubled. A text already in single or double quotes is
+// inner quote characters doubled, and on MySQL (driver "mysql") backslashes
+// too. A text already in single or double quotes is
 // requoted; an empty text stays empty unless always is set.
 std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_view text, bool always);
 

@@ -16,6 +16,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
@@ -167,6 +168,7 @@ std::vector<TCorpusCase> CorpusCases() {
                              name + "\" can't be found.");
   TStringList pgSakilaViews = kSakilaViews;
   pgSakilaViews.insert(pgSakilaViews.end(), {"actor_info", "nicer_but_slower_film_list"});
+  const TStringList mysqlSakilaViews = pgSakilaViews;
 
   const std::map<std::string, TStringList> chinookKeys = {{"PlaylistTrack", {"PlaylistId", "TrackId"}}};
   const std::map<std::string, TStringList> sakilaKeys = {{"film_actor", {"actor_id", "film_id"}},
@@ -179,6 +181,7 @@ std::vector<TCorpusCase> CorpusCases() {
   return {
       chinook("Chinook_Sqlite.sql", "sqlite3", "", 11, ""),
       chinook("Chinook_Db2.sql", "dbindependent", "FK_<child><column>", 11, ""),
+      chinook("Chinook_MySql.sql", "mysql8", "FK_<child><column>", 11, ""),
       chinook("Chinook_Oracle.sql", "dbindependent", "FK_<child><column>", 0, ""),
       chinook("Chinook_SqlServer.sql", "dbindependent", "FK_<child><column>", 11, "dbo"),
       {"chinook/Chinook_PostgreSql.sql", "postgresql9", SnakeAll(kChinookTables), 64, "", 11, "<table>_pkey",
@@ -188,6 +191,8 @@ std::vector<TCorpusCase> CorpusCases() {
        24, "", kSakilaViews, {}},
       {"sakila/db2-sakila-schema.sql", "dbindependent", kSakilaTables, 89, "", 16, "pk_<table>", sakilaKeys,
        kSakilaLinks, "fk_*", 23, "", kSakilaViews, {}},
+      {"sakila/mysql-sakila-schema.sql", "mysql8", kSakilaTables, 89, "", 16, "", sakilaKeys, kSakilaLinks, "fk_*",
+       23, "", mysqlSakilaViews, {}},
       {"sakila/postgres-sakila-schema.sql", "postgresql9", pgSakilaTables, 87, "", 15, "<table>_pkey", sakilaKeys,
        pgSakilaLinks, "<child>_<column>_fkey", 29, "", pgSakilaViews, pgSakilaErrors},
   };
@@ -334,6 +339,53 @@ TEST(SqlImportCorpus, SakilaDetails) {
   ASSERT_NE(year, nullptr);
   EXPECT_EQ(releaseYear->DomainID, year->ID);
   EXPECT_NE(column(pg, "film", "fulltext"), nullptr);
+}
+
+TEST(SqlImportCorpus, MySQLDetails) {
+  REQUIRE_CORPUS();
+  const TCorpusImport chinook = ImportCorpus("chinook/Chinook_MySql.sql", "mysql8");
+  for (TVELRelationship* relationship : ObjectsOf<TVELRelationship>(*chinook.Model)) {
+    EXPECT_EQ(relationship->DeleteRule, TVELReferentialAction::Restrict) << relationship->GetName();
+    EXPECT_EQ(relationship->UpdateRule, TVELReferentialAction::Restrict) << relationship->GetName();
+  }
+
+  const TCorpusImport sakila = ImportCorpus("sakila/mysql-sakila-schema.sql", "mysql8");
+  const TVELDataDictionary& model = *sakila.Model;
+  for (TVELEntity* entity : ObjectsOf<TVELEntity>(model))
+    EXPECT_EQ(entity->PKConstraint->NameTemplate, "") << entity->GetName();
+  const std::vector<TVELRelationship*> relationships = ObjectsOf<TVELRelationship>(model);
+  EXPECT_EQ(relationships.size(), 22u);
+  for (TVELRelationship* relationship : relationships) {
+    SCOPED_TRACE(relationship->GetName());
+    EXPECT_TRUE(relationship->GetName().starts_with("fk_"));
+    const bool rentalKey = relationship->GetName() == "fk_payment_rental";
+    EXPECT_EQ(relationship->DeleteRule,
+              rentalKey ? TVELReferentialAction::SetNull : TVELReferentialAction::Restrict);
+    EXPECT_EQ(relationship->UpdateRule, TVELReferentialAction::Cascade);
+  }
+
+  std::map<std::string, std::string> typeOf;
+  int unnamedUniqueOnRental = 0;
+  TVELObjectRefs indexes;
+  model.GetAllIndexes(indexes);
+  for (TVELNamedObject* object : indexes) {
+    const auto* index = static_cast<TVELIndex*>(object);
+    typeOf[index->GetName()] = index->IndexType;
+    if (index->GetEntity()->GetName() == "rental" && index->IndexType == "UNIQUE" &&
+        index->GetColumnsText("", "") == "rental_date, inventory_id, customer_id")
+      ++unnamedUniqueOnRental;
+  }
+  EXPECT_EQ(typeOf["idx_title_description"], "FULLTEXT");
+  EXPECT_EQ(typeOf["idx_unique_manager"], "UNIQUE");
+  EXPECT_EQ(unnamedUniqueOnRental, 1);
+
+  for (TVELView* view : ObjectsOf<TVELView>(model))
+    if (view->GetName() == "customer_list") EXPECT_NE(view->Code.find("_utf8''"), std::string::npos) << view->Code;
+
+  TStringList filmTriggers;
+  for (TVELTrigger* trigger : model.FindEntity("film")->Triggers) filmTriggers.push_back(trigger->GetName());
+  EXPECT_EQ(Sorted(filmTriggers), (TStringList{"del_film", "ins_film", "upd_film"}));
+  EXPECT_EQ(ObjectsOf<TVELProcedure>(model).size(), 6u);
 }
 
 TEST(SqlImportCorpus, KeyIndexOptionDropsChinooksForeignKeyIndexes) {

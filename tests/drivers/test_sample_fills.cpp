@@ -70,7 +70,7 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 }
 
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
-  for (const std::string target : {"sqlite3", "postgresql9"}) {
+  for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);

@@ -35,13 +35,6 @@ std::string SaveScript(const TStringList& script, const std::string& name) {
   return file;
 }
 
-// Single quotes around a test-made value for the shell.
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 struct TRun {
   int Status = -1;
   std::string Output;

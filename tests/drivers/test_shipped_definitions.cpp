@@ -105,7 +105,12 @@ const std::map<std::string, TStringList> kDriverParameters = {
     {"sql", {}},
     {"sqlite", {"DATABASEFILE"}},
     {"postgresql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
+    {"mysql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD"}},
+    {"interbase", {"DATABASENAME", "USERNAME", "PASSWORD"}},
 };
+
+// MySQL reads a double-quoted name as a text literal unless told otherwise.
+std::string IdentifierQuote(const std::string& driverName) { return driverName == "mysql" ? "`" : "\""; }
 
 // ---- Placeholders of each fill ---------------------------------------------------------------
 
@@ -350,7 +355,7 @@ const std::vector<TObjectFeature>& ObjectFeatures() {
       {"rule comments", &S::enablerulecomments, {T(SQLAddRuleComment), T(SQLModifyRuleComment)}, {}},
       // The alter road adds columns at the end and rebuilds tables for the rest.
       {"database alteration", &S::enableupdatedatabase,
-       {T(SQLAddColumn), T(SQLCreateTempTable), T(SQLCreateTempTableColumn), T(SQLCopyData), T(SQLRenameTable)},
+       {T(SQLAddColumn), T(SQLCreateTempTable), T(SQLCreateTempTableColumn), T(SQLCopyData)},
        {T(SQLDropColumn)}},
   };
   return features;
@@ -422,8 +427,8 @@ std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
 
 // ---- The folder --------------------------------------------------------------------------------
 
-TEST_F(ShippedDefinitions, FolderHoldsTheThreeTargetsAndOnlyTheirFiles) {
-  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "postgresql9", "sqlite3"}));
+TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
+  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "firebird3", "mysql8", "postgresql9", "sqlite3"}));
 
   std::set<std::string> expected = {"README"};
   for (const std::string& id : ShippedIds()) {
@@ -461,7 +466,7 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
     EXPECT_EQ(s->TERMINATOR, ";");
     for (const std::string* delimiter :
          {&s->DELIMITERDDLBEGIN, &s->DELIMITERDDLEND, &s->DELIMITERDMLBEGIN, &s->DELIMITERDMLEND})
-      EXPECT_EQ(*delimiter, "\"");
+      EXPECT_EQ(*delimiter, IdentifierQuote(s->drivername));
 
     // Script mode on every road.
     EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
@@ -532,6 +537,12 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
         EXPECT_EQ(Present(d, key), d.*feature.Flag) << feature.Name << ": " << name;
       for (const auto& [name, key] : feature.Drop)
         if (d.*feature.Flag) { EXPECT_TRUE(Present(d, key)) << feature.Name << ": " << name; }
+    }
+
+    // A rebuilt table is renamed from its temporary name, except where the
+    // driver rebuilds under the final name because the server cannot rename.
+    if (d.enableupdatedatabase) {
+      EXPECT_EQ(Present(d, &TVELDatabaseSettings::SQLRenameTable), d.drivername != "interbase");
     }
 
     // Every constraint a model can hold is written, inline or by its own

@@ -8,19 +8,10 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
-namespace {
-bool ReadVariable(const char* name, std::string& value) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return false;
-  value = text;
-  return true;
-}
-}  // namespace
-
 bool FindPgTestServer(TPgTestServer& server) {
-  return ReadVariable("PG_HOST", server.Host) && ReadVariable("PG_PORT", server.Port) &&
-         ReadVariable("PG_DB", server.Database) && ReadVariable("PG_USER", server.User) &&
-         ReadVariable("DBTEST_PASSWORD", server.Password);
+  return ReadEnvironmentText("PG_HOST", server.Host) && ReadEnvironmentText("PG_PORT", server.Port) &&
+         ReadEnvironmentText("PG_DB", server.Database) && ReadEnvironmentText("PG_USER", server.User) &&
+         ReadEnvironmentText("DBTEST_PASSWORD", server.Password);
 }
 
 void TPgServerTest::SetUp() {

@@ -148,6 +148,22 @@ TAlterScript GenerateAlterScriptFor(TVELDataDictionary& now, TVELDataDictionary&
   return out;
 }
 
+std::unique_ptr<TVELDataDictionary> AutoNumberKeyModel(const std::string& target, const std::vector<std::string>& key,
+                                                       bool autoNumber) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS(target);
+  TVELEntity* table = AddNamedEntity(*model, "T");
+  AddTypedAttribute(*table, "a", "INTEGER")->SetNotNull(true);
+  TVELAttribute* id = AddTypedAttribute(*table, "id", "INTEGER");
+  id->SetNotNull(true);
+  id->DataType->AutoNumber = autoNumber;
+  for (const std::string& name : key)
+    table->PKConstraint->GetAttributeIDs().AddAttribute(*table->Attributes.FindByName(name));
+  model->SelectAllObjects();
+  return model;
+}
+
 std::string Joined(const TStringList& script) {
   std::string text;
   for (const std::string& entry : script) text += entry + "\r\n";

@@ -63,6 +63,12 @@ struct TAlterScript {
 // The alter script from before to now, in script mode on the target's engine.
 TAlterScript GenerateAlterScriptFor(TVELDataDictionary& now, TVELDataDictionary& before, const std::string& target);
 
+// Table "T" of the columns a and id, both NOT NULL and INTEGER in the
+// target's words, the primary key over the given columns and id
+// auto-numbered unless told otherwise; everything selected.
+std::unique_ptr<TVELDataDictionary> AutoNumberKeyModel(const std::string& target, const std::vector<std::string>& key,
+                                                       bool autoNumber = true);
+
 // The script's entries, each ending with CR LF.
 std::string Joined(const TStringList& script);
 

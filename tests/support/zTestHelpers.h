@@ -55,3 +55,18 @@ private:
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// Single quotes around a test-made value for the shell.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The environment variable's value; false when it is unset or empty.
+inline bool ReadEnvironmentText(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return false;
+  value = text;
+  return true;
+}

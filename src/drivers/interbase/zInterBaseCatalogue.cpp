@@ -1,0 +1,478 @@
+// The InterBase and Firebird side of the catalogue import: the RDB$ system
+// tables read directly. Names read from CHAR columns come back padded and
+// are trimmed; names put into statements are quoted values, never text.
+#include <cstdlib>
+
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+const char* const kLineBreak = "\r\n";
+
+std::string Field(TDBQuery& query, std::string_view name) {
+  return TrimBlanksAndBreaks(query.FieldAsStringByName(name));
+}
+
+bool FieldNull(TDBQuery& query, std::string_view name) {
+  const TDBField* field = query.FieldByName(name);
+  return field == nullptr || field->IsNull();
+}
+
+int64_t FieldInteger(TDBQuery& query, std::string_view name) {
+  const TDBField* field = query.FieldByName(name);
+  return field == nullptr || field->IsNull() ? 0 : field->Value.AsInteger();
+}
+
+std::string WithoutDefaultWord(std::string_view source) {
+  std::string text = TrimBlanksAndBreaks(source);
+  if (text.size() >= 7 && SameText(std::string_view(text).substr(0, 7), "DEFAULT"))
+    text = TrimBlanksAndBreaks(std::string_view(text).substr(7));
+  return text;
+}
+
+TVELAttribute* FindIBColumn(TVELEntity* entity, std::string_view name) {
+  return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(TrimBlanksAndBreaks(name)));
+}
+
+bool Selected(const TStringList& selected, std::string_view name) {
+  for (const std::string& s : selected)
+    if (SameText(s, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
+  try {
+    const auto query =
+        OpenCatalogue("SELECT * FROM RDB$GENERATORS WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL))");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$GENERATOR_NAME");
+      auto* sequence = model->AddObject<TVELSequence>(true);
+      try {
+        sequence->SetName(name);
+        Log(TVELMessageKind::Info, sequence, Fmt("Adding generator \"%s\".", sequence->GetName()));
+        DoObjectAdded(sequence);
+        sequence->Increment = 1;
+        sequence->MinValue = "0";
+        sequence->Seed = 0;
+        if (IsFirebird() && !SameText(DBID(), "firebird15")) sequence->Comment = Field(*query, "RDB$DESCRIPTION");
+      } catch (const std::exception& e) {
+        model->DeleteObject(sequence);
+        LogImportError(Fmt("Error while retrieving generator \"%s\".", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving generators.", e);
+  }
+}
+
+void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
+  if (!IsFirebird() && !IsInterBase()) throw EVELError(Fmt("unsupported database dbid: \"%s\" found", DBID()));
+  try {
+    const auto query = OpenCatalogue(
+        "select RDB$FIELD_NAME as DomainName, RDB$FIELD_LENGTH as DomainLen, RDB$FIELD_SCALE as DomainScale, "
+        "RDB$FIELD_TYPE as DomainType, RDB$FIELD_SUB_TYPE as SubType, RDB$DEFAULT_SOURCE as DefaultSource, "
+        "RDB$COLLATION_ID as CollateId, RDB$CHARACTER_SET_ID as CharSetId, RDB$VALIDATION_SOURCE as "
+        "CheckConstraint, RDB$DESCRIPTION as Description, RDB$FIELD_PRECISION, RDB$CHARACTER_LENGTH as CharLen "
+        "from RDB$FIELDS f");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "DomainName");
+      if (IsInterBaseSystemName(name)) continue;
+      auto* domain = model->AddObject<TVELDomain>(true);
+      try {
+        domain->SetName(name);
+        Log(TVELMessageKind::Info, domain, Fmt("Adding domain \"%s\".", domain->GetName()));
+        DoObjectAdded(domain);
+        const std::string type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "DomainType")),
+                                                   static_cast<int>(FieldInteger(*query, "SubType")));
+        std::string length = std::to_string(FieldInteger(*query, "DomainLen"));
+        int32_t precision = static_cast<int32_t>(FieldInteger(*query, "RDB$FIELD_PRECISION"));
+        if (type == "NUMERIC" || type == "DECIMAL") {
+          length = std::to_string(precision);
+          precision = static_cast<int32_t>(std::llabs(FieldInteger(*query, "DomainScale")));
+        } else if (type == "VARCHAR" || type == "CHAR") {
+          length = std::to_string(FieldInteger(*query, "CharLen"));
+        }
+        SetDataType(domain, type, length, precision, "", false, 0, 0);
+        if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId")) {
+          const auto collation = OpenCatalogue(Fmt("select * from rdb$collations where rdb$collation_id = %d and "
+                                             "rdb$character_set_id = %d",
+                                             FieldInteger(*query, "CollateId"), FieldInteger(*query, "CharSetId")));
+          if (!collation->Eof()) {
+            const std::string text = Field(*collation, "RDB$COLLATION_NAME");
+            if (!text.empty()) domain->Collate = text;
+          }
+        }
+        const auto charset = OpenCatalogue(Fmt("select * from rdb$character_sets where rdb$character_set_id = %d",
+                                         FieldInteger(*query, "CharSetId")));
+        if (!charset->Eof()) domain->DataType->CharacterSet = Field(*charset, "RDB$CHARACTER_SET_NAME");
+        domain->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("DefaultSource")));
+        domain->SetCheckConstraint(InterBaseCheckText(query->FieldAsStringByName("CheckConstraint")));
+        domain->Comment = Field(*query, "Description");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving domain \"%s\".", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving domains.", e);
+  }
+}
+
+void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
+  TStringList names;
+  try {
+    GetTableNames(names, false);
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving tables.", e);
+    return;
+  }
+  for (const std::string& name : names)
+    if (Selected(SelectedObjects, name)) ReadTable(model, name);
+}
+
+void TInterBaseConnection::ReadTable(TVELDataDictionary* model, const std::string& name) {
+  auto* entity = model->AddObject<TVELEntity>(true);
+  try {
+    entity->SetName(name);
+    Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
+    DoObjectAdded(entity);
+    ReadColumns(entity);
+    ReadIndexes(entity);
+    ReadPrimaryKey(entity);
+    if (ImportOptionOn("RevEngCheckConstraints")) ReadCheckConstraints(entity);
+    try {
+      const auto comment =
+          OpenCatalogue("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
+      if (!comment->Eof()) entity->Comment = comment->FieldAsString(comment->Fields()[0].get());
+    } catch (const std::exception&) {
+      // A table without its comment is still the table.
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
+  try {
+    const auto query = OpenCatalogue(
+        "select f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source, fs.rdb$field_type, "
+        "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
+        "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
+        "f.rdb$description, fs.rdb$default_source as domain_default "
+        "from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
+        "left join rdb$character_sets cr on fs.rdb$character_set_id = cr.rdb$character_set_id "
+        "left join rdb$collations co on ((f.rdb$collation_id = co.rdb$collation_id) and "
+        "(fs.rdb$character_set_id = co.rdb$character_set_id)) where f.rdb$relation_name = " +
+        QuoteValue(entity->GetName()) + " order by f.rdb$field_position");
+    for (; !query->Eof(); query->Next()) {
+      auto* attribute = entity->AddChild<TVELAttribute>(true);
+      try {
+        attribute->SetName(Field(*query, "RDB$FIELD_NAME"));
+        Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", entity->GetName(), attribute->GetName()));
+        const std::string type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "RDB$FIELD_TYPE")),
+                                                   static_cast<int>(FieldInteger(*query, "RDB$FIELD_SUB_TYPE")));
+        TVELDomain* domain = nullptr;
+        if (TVELDataDictionary* owner = dynamic_cast<TVELDataDictionary*>(entity->Owner))
+          domain = owner->FindDomain(Field(*query, "RDB$FIELD_SOURCE"));
+        std::string length;
+        int32_t precision = 0;
+        if (type == "NUMERIC" || type == "DECIMAL") {
+          length = std::to_string(FieldInteger(*query, "RDB$FIELD_PRECISION"));
+          precision = static_cast<int32_t>(std::llabs(FieldInteger(*query, "RDB$FIELD_SCALE")));
+        } else {
+          // A UTF8 column holds four bytes a character: the length the
+          // user wrote is the one in characters.
+          length = type == "VARCHAR" || type == "CHAR" ? std::to_string(FieldInteger(*query, "RDB$CHARACTER_LENGTH"))
+                                                       : std::to_string(FieldInteger(*query, "RDB$FIELD_LENGTH"));
+          precision = static_cast<int32_t>(FieldInteger(*query, "RDB$FIELD_PRECISION"));
+        }
+        SetDataType(attribute, type, length, precision, "", false, 0, 0);
+        if (TVELDataDictionary* owner = dynamic_cast<TVELDataDictionary*>(entity->Owner);
+            owner != nullptr && owner->DataTypes != nullptr && owner->DataTypes->IndexOfListName(type) >= 0 &&
+            (owner->DataTypes->GetCapabilities(type) & tcLength) == 0)
+          attribute->DataType->SetLength("0");
+        if (domain != nullptr) {
+          attribute->SetDomainID(domain->ID);
+          attribute->ApplyDomain();
+        }
+        attribute->Collate = domain != nullptr ? TrimBlanksAndBreaks(domain->Collate) : Field(*query, "RDB$COLLATION_NAME");
+        attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
+        attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1);
+        attribute->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("RDB$DEFAULT_SOURCE")));
+        const std::string computed = query->FieldAsStringByName("RDB$COMPUTED_SOURCE");
+        if (!TrimView(computed).empty()) {
+          SetDataType(attribute, "COMPUTED BY", "0", 0, "", false, 0, 0);
+          attribute->DataType->Expression = InterBaseCheckText(computed);
+          attribute->Collate.clear();
+        }
+        attribute->Comment = Field(*query, "RDB$DESCRIPTION");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving column \"%s.%s\".", entity->GetName(), attribute->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TInterBaseConnection::ReadIndexes(TVELEntity* entity) {
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT RDB$INDEX_NAME, RDB$UNIQUE_FLAG, RDB$INDEX_TYPE FROM RDB$INDICES WHERE RDB$RELATION_NAME = " +
+        QuoteValue(entity->GetName()) +
+        " AND RDB$INDEX_NAME NOT IN (SELECT RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$INDEX_NAME "
+        "IS NOT NULL) ORDER BY RDB$INDEX_NAME");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$INDEX_NAME");
+      if (IsInterBaseSystemName(name)) continue;
+      auto* index = entity->AddChild<TVELIndex>(true);
+      try {
+        index->SetNameTemplate(name);
+        Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), name));
+        index->IndexType = FieldInteger(*query, "RDB$UNIQUE_FLAG") == 1 ? "UNIQUE" : "";
+        index->IndexSortOption = FieldInteger(*query, "RDB$INDEX_TYPE") >= 1 ? "DESCENDING" : "";
+        const auto segments = OpenCatalogue("select RDB$FIELD_NAME from rdb$index_segments where RDB$INDEX_NAME = " +
+                                      QuoteValue(name) + " order by RDB$FIELD_POSITION");
+        for (; !segments->Eof(); segments->Next())
+          if (TVELAttribute* column = FindIBColumn(entity, segments->FieldAsStringByName("RDB$FIELD_NAME")))
+            index->AddColumn(column, {});
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving indexes for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TInterBaseConnection::ReadPrimaryKey(TVELEntity* entity) {
+  entity->PKConstraint->SetNameTemplate("");
+  try {
+    const auto query = OpenCatalogue("SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                               "RDB$RELATION_NAME = " +
+                               QuoteValue(entity->GetName()) + " AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$CONSTRAINT_NAME");
+      // The server's own names ("INTEG_12") stand for a key written without one.
+      if (!name.starts_with("INTEG_")) entity->PKConstraint->SetNameTemplate(name);
+      Log(TVELMessageKind::Info, entity, Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), name));
+      const auto segments = OpenCatalogue("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " +
+                                    QuoteValue(Field(*query, "RDB$INDEX_NAME")) + " ORDER BY RDB$FIELD_POSITION");
+      for (; !segments->Eof(); segments->Next())
+        if (TVELAttribute* column = FindIBColumn(entity, segments->FieldAsStringByName("RDB$FIELD_NAME")))
+          entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving primary key for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TInterBaseConnection::ReadCheckConstraints(TVELEntity* entity) {
+  const auto query = OpenCatalogue(
+      "select A.RDB$CONSTRAINT_NAME, C.RDB$TRIGGER_SOURCE from RDB$RELATION_CONSTRAINTS A, RDB$CHECK_CONSTRAINTS "
+      "B, RDB$TRIGGERS C where (A.RDB$CONSTRAINT_TYPE = 'CHECK') and (A.RDB$CONSTRAINT_NAME = "
+      "B.RDB$CONSTRAINT_NAME) and (B.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME) and (C.RDB$TRIGGER_TYPE = 1) and "
+      "(A.RDB$RELATION_NAME = " +
+      QuoteValue(entity->GetName()) + ")");
+  for (; !query->Eof(); query->Next()) {
+    auto* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    check->SetNameTemplate(Field(*query, "RDB$CONSTRAINT_NAME"));
+    check->Value = InterBaseCheckText(query->FieldAsStringByName("RDB$TRIGGER_SOURCE"));
+  }
+}
+
+void TInterBaseConnection::RevEngTriggers(TVELDataDictionary* model) {
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT * FROM RDB$TRIGGERS WHERE ((RDB$SYSTEM_FLAG = 0) or (RDB$SYSTEM_FLAG is NULL)) and "
+        "(RDB$TRIGGER_NAME not in (SELECT RDB$TRIGGER_NAME FROM RDB$CHECK_CONSTRAINTS))");
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(Field(*query, "RDB$RELATION_NAME"));
+      if (entity == nullptr) continue;
+      auto* trigger = entity->AddChild<TVELTrigger>(true);
+      try {
+        trigger->SetName(Field(*query, "RDB$TRIGGER_NAME"));
+        Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
+        trigger->Code = "CREATE TRIGGER " + trigger->GetName() + " FOR " + entity->GetName() + kLineBreak +
+                        InterBaseTriggerTiming(static_cast<int>(FieldInteger(*query, "RDB$TRIGGER_TYPE"))) +
+                        kLineBreak + Field(*query, "RDB$TRIGGER_SOURCE");
+        trigger->Comment = Field(*query, "RDB$DESCRIPTION");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving trigger \"%s.%s\".", entity->GetName(), trigger->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving triggers.", e);
+  }
+}
+
+std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedure) {
+  const auto query = OpenCatalogue(
+      "select pp.rdb$parameter_type, pp.rdb$parameter_name, fs.rdb$field_length, fs.rdb$field_precision, "
+      "fs.rdb$field_scale, fs.rdb$character_length, fs.rdb$field_type as field_type, fs.rdb$field_sub_type as "
+      "field_sub_type, fs.rdb$field_name as field_name from rdb$procedure_parameters pp left join rdb$fields fs on "
+      "fs.rdb$field_name = pp.rdb$field_source where pp.rdb$procedure_name = " +
+      QuoteValue(procedure) + " order by pp.rdb$parameter_type, pp.rdb$parameter_number");
+  std::string inputs, outputs;
+  // Whether a type takes a length is the target's word.
+  TSLDatatypes types;
+  const bool typesKnown = types.LoadForTarget(DBID());
+  for (; !query->Eof(); query->Next()) {
+    const std::string fieldName = Field(*query, "field_name");
+    std::string type, length;
+    int64_t scale = 0;
+    if (SameText(std::string_view(fieldName).substr(0, std::min<std::size_t>(4, fieldName.size())), "RDB$")) {
+      type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "field_type")),
+                               static_cast<int>(FieldInteger(*query, "field_sub_type")));
+      if (type == "NUMERIC" || type == "DECIMAL") {
+        length = std::to_string(FieldInteger(*query, "rdb$field_precision"));
+        scale = std::llabs(FieldInteger(*query, "rdb$field_scale"));
+      } else if (type == "VARCHAR" || type == "CHAR") {
+        length = std::to_string(FieldInteger(*query, "rdb$character_length"));
+      } else {
+        length = std::to_string(FieldInteger(*query, "rdb$field_length"));
+      }
+      if (typesKnown && types.IndexOfListName(type) >= 0 && (types.GetCapabilities(type) & tcLength) == 0)
+        length = "0";
+    } else {
+      type = fieldName;
+    }
+    std::string item = Field(*query, "rdb$parameter_name") + " " + TrimBlanksAndBreaks(type);
+    if (!length.empty() && length != "0")
+      item += "(" + length + (scale > 0 ? "," + std::to_string(scale) : std::string()) + "), ";
+    else
+      item += " , ";
+    (FieldInteger(*query, "rdb$parameter_type") == 0 ? inputs : outputs) += item;
+  }
+  std::string header;
+  if (!inputs.empty()) header += "(" + inputs.substr(0, inputs.size() - 2) + ")" + kLineBreak;
+  if (!outputs.empty()) header += "RETURNS (" + outputs.substr(0, outputs.size() - 2) + ")" + kLineBreak;
+  return header + kLineBreak;
+}
+
+void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
+  try {
+    const auto query = OpenCatalogue("SELECT * FROM RDB$PROCEDURES");
+    for (; !query->Eof(); query->Next()) {
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      try {
+        procedure->SetName(Field(*query, "RDB$PROCEDURE_NAME"));
+        Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
+        DoObjectAdded(procedure);
+        const std::string header = FieldNull(*query, "RDB$PROCEDURE_INPUTS") && FieldNull(*query, "RDB$PROCEDURE_OUTPUTS")
+                                       ? std::string()
+                                       : GetProcedureHeader(procedure->GetName());
+        procedure->Code = "CREATE PROCEDURE %procname%" + std::string(kLineBreak) + header + "AS" + kLineBreak +
+                          query->FieldAsStringByName("RDB$PROCEDURE_SOURCE");
+        procedure->Comment = query->FieldAsStringByName("RDB$DESCRIPTION");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving procedure \"%s\".", procedure->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving procedures.", e);
+  }
+}
+
+void TInterBaseConnection::RevEngViews(TVELDataDictionary* model) {
+  try {
+    const auto query = OpenCatalogue("select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r "
+                               "where not (rdb$view_source is null)");
+    for (; !query->Eof(); query->Next()) {
+      auto* view = model->AddObject<TVELView>(true);
+      try {
+        view->SetName(Field(*query, "RDB$RELATION_NAME"));
+        Log(TVELMessageKind::Info, view, Fmt("Adding view \"%s\".", view->GetName()));
+        DoObjectAdded(view);
+        view->Code = "CREATE VIEW %viewname%" + std::string(kLineBreak) + "AS" +
+                     query->FieldAsStringByName("RDB$VIEW_SOURCE");
+        view->Comment = query->FieldAsStringByName("RDB$DESCRIPTION");
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving view \"%s\".", view->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving views.", e);
+  }
+}
+
+void TInterBaseConnection::RevEngRelationships(TVELDataDictionary* model) {
+  try {
+    const auto query = OpenCatalogue("SELECT RDB$CONSTRAINT_NAME, RDB$RELATION_NAME, RDB$INDEX_NAME FROM "
+                               "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$CONSTRAINT_NAME");
+      if (IsInterBaseSystemName(name)) continue;
+      const std::string childName = Field(*query, "RDB$RELATION_NAME");
+      TVELEntity* child = model->FindEntity(childName);
+      if (child == nullptr) {
+        Log(TVELMessageKind::Error, nullptr,
+            Fmt("Error while retrieving relationship \"%s\". Child table \"%s\" not found.", name, childName));
+        continue;
+      }
+      auto* relationship = model->AddObject<TVELRelationship>(true);
+      try {
+        relationship->SetNameTemplate(name);
+        relationship->SetChildObjectID(child->ID);
+        relationship->FKConstraint->SetNameTemplate(name);
+        Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
+        DoObjectAdded(relationship);
+        try {
+          const auto rules = OpenCatalogue("SELECT RDB$DELETE_RULE, RDB$UPDATE_RULE FROM RDB$REF_CONSTRAINTS WHERE "
+                                     "RDB$CONSTRAINT_NAME = " +
+                                     QuoteValue(name));
+          if (!rules->Eof()) {
+            relationship->DeleteRule = InterBaseReferentialAction(rules->FieldAsStringByName("RDB$DELETE_RULE"));
+            relationship->UpdateRule = InterBaseReferentialAction(rules->FieldAsStringByName("RDB$UPDATE_RULE"));
+          }
+        } catch (const std::exception& e) {
+          LogImportError(Fmt("Error while retrieving referential integrity rules for relationship \"%s\".", name), e);
+        }
+        const auto pairs = OpenCatalogue(
+            "SELECT FT.RDB$RELATION_NAME AS FKTABLE, F.RDB$FIELD_NAME AS FKFIELD, PT.RDB$RELATION_NAME AS PKTABLE, "
+            "P.RDB$FIELD_NAME AS PKFIELD FROM RDB$INDEX_SEGMENTS F, RDB$INDEX_SEGMENTS P, RDB$INDICES FT, "
+            "RDB$INDICES PT WHERE (F.RDB$INDEX_NAME = " +
+            QuoteValue(Field(*query, "RDB$INDEX_NAME")) +
+            ") AND (FT.RDB$INDEX_NAME = F.RDB$INDEX_NAME) AND (P.RDB$INDEX_NAME = FT.RDB$FOREIGN_KEY) AND "
+            "(PT.RDB$INDEX_NAME = FT.RDB$FOREIGN_KEY) AND (F.RDB$FIELD_POSITION = P.RDB$FIELD_POSITION) ORDER BY "
+            "P.RDB$FIELD_POSITION");
+        for (; !pairs->Eof(); pairs->Next()) {
+          const std::string childColumn = Field(*pairs, "FKFIELD");
+          TVELAttribute* foreign = FindIBColumn(child, childColumn);
+          if (foreign == nullptr) throw EVELError(Fmt("FK column \"%s\" not found.", childColumn));
+          const std::string parentName = Field(*pairs, "PKTABLE");
+          TVELEntity* parent = model->FindEntity(parentName);
+          if (parent == nullptr) throw EVELError(Fmt("Parent table \"%s\" not found.", parentName));
+          const std::string parentColumn = Field(*pairs, "PKFIELD");
+          TVELAttribute* key = FindIBColumn(parent, parentColumn);
+          if (key == nullptr) throw EVELError(Fmt("Parent column \"%s\" not found.", parentColumn));
+          relationship->SetParentObjectID(parent->ID);
+          relationship->AddPair(key->ID, foreign->ID);
+        }
+      } catch (const std::exception& e) {
+        model->DeleteObject(relationship);
+        LogImportError(Fmt("Error while retrieving relationship \"%s\".", name), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving relationships.", e);
+  }
+}

@@ -1,0 +1,664 @@
+#include "drivers/interbase/zInterBaseDriver.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <type_traits>
+
+#include "generation/zTemplateFiller.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zTrigger.h"
+#include "sqltext/zSQLCommentScanner.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+static_assert(std::is_same_v<isc_db_handle, unsigned int>, "the component keeps the attachment as unsigned int");
+
+namespace {
+
+// The client's text of a failed call, its lines joined by blanks.
+std::string InterBaseMessage(const ISC_STATUS* status) {
+  std::string message;
+  const ISC_STATUS* vector = status;
+  char buffer[1024];
+  while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+    if (!message.empty()) message += ' ';
+    message += buffer;
+  }
+  return Utf8ToCp1252(message.empty() ? std::string("Unknown error of the database client.") : message);
+}
+
+bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+void Check(const ISC_STATUS* status) {
+  if (Failed(status)) throw EVELError(InterBaseMessage(status));
+}
+
+// A transaction that rolls back unless committed.
+class TIscTransaction {
+public:
+  explicit TIscTransaction(isc_db_handle* db) {
+    ISC_STATUS_ARRAY status;
+    isc_start_transaction(status, &handle_, 1, db, 0, nullptr);
+    Check(status);
+  }
+  ~TIscTransaction() {
+    if (handle_ == 0) return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &handle_);
+  }
+  TIscTransaction(const TIscTransaction&) = delete;
+  TIscTransaction& operator=(const TIscTransaction&) = delete;
+  isc_tr_handle* Handle() { return &handle_; }
+  void Commit() {
+    ISC_STATUS_ARRAY status;
+    isc_commit_transaction(status, &handle_);
+    Check(status);
+    handle_ = 0;
+  }
+
+private:
+  isc_tr_handle handle_ = 0;
+};
+
+class TIscStatement {
+public:
+  explicit TIscStatement(isc_db_handle* db) {
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, db, &handle_);
+    Check(status);
+  }
+  ~TIscStatement() {
+    ISC_STATUS_ARRAY status;
+    if (handle_ != 0) isc_dsql_free_statement(status, &handle_, DSQL_drop);
+  }
+  TIscStatement(const TIscStatement&) = delete;
+  TIscStatement& operator=(const TIscStatement&) = delete;
+  isc_stmt_handle* Handle() { return &handle_; }
+
+private:
+  isc_stmt_handle handle_ = 0;
+};
+
+struct TXsqlda {
+  std::vector<char> Memory;
+  XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(Memory.data()); }
+  explicit TXsqlda(int count) : Memory(XSQLDA_LENGTH(std::max(count, 1))) {
+    Get()->version = SQLDA_VERSION1;
+    Get()->sqln = static_cast<ISC_SHORT>(std::max(count, 1));
+  }
+};
+
+std::string DecimalText(int64_t value, int scale) {
+  if (scale >= 0) {
+    std::string text = std::to_string(value);
+    if (value != 0) text.append(static_cast<std::size_t>(scale), '0');
+    return text;
+  }
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  const std::size_t places = static_cast<std::size_t>(-scale);
+  if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
+  digits.insert(digits.size() - places, ".");
+  return (negative ? "-" : "") + digits;
+}
+
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+std::string DateText(const std::tm& t) {
+  return std::to_string(t.tm_year + 1900) + "-" + TwoDigits(t.tm_mon + 1) + "-" + TwoDigits(t.tm_mday);
+}
+
+std::string TimeText(const std::tm& t) {
+  return TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec);
+}
+
+std::string ReadBlob(isc_db_handle* db, isc_tr_handle* tr, ISC_QUAD id) {
+  ISC_STATUS_ARRAY status;
+  isc_blob_handle blob = 0;
+  isc_open_blob2(status, db, tr, &blob, &id, 0, nullptr);
+  Check(status);
+  std::string data;
+  char buffer[8192];
+  for (;;) {
+    unsigned short length = 0;
+    const ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof buffer, buffer);
+    if (result != 0 && result != isc_segment) break;
+    data.append(buffer, length);
+  }
+  const bool failed = status[1] != 0 && status[1] != isc_segstr_eof && status[1] != isc_segment;
+  const std::string message = failed ? InterBaseMessage(status) : std::string();
+  ISC_STATUS_ARRAY closing;
+  isc_close_blob(closing, &blob);
+  if (failed) throw EVELError(message);
+  return data;
+}
+
+std::string FloatLiteral(double value) {
+  if (!std::isfinite(value)) return "NULL";
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, r.ptr);
+  // A literal without an exponent would be an exact number to the server.
+  if (text.find_first_of("eE") == std::string::npos) text += "e0";
+  return text;
+}
+
+std::string InterBaseLiteral(const TDBValue& value) {
+  if (value.IsNull()) return "NULL";
+  if (value.IsInteger()) return value.AsString();
+  if (value.IsFloat()) return FloatLiteral(value.AsFloat());
+  if (value.IsBytes()) {
+    const std::string bytes = value.AsString();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    return out + "'";
+  }
+  return TInterBaseConnection::QuoteValue(value.AsString());
+}
+
+std::string BindInterBaseParams(std::string_view sql, const TDBParams& params) {
+  std::string out;
+  std::size_t at = 0;
+  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+    const TDBParam* param = params.FindParam(ref.Name);
+    out.append(sql, at, ref.Begin - at);
+    out += param != nullptr ? InterBaseLiteral(param->Value) : std::string("NULL");
+    at = ref.Begin + ref.Length;
+  }
+  out.append(sql, at, std::string_view::npos);
+  return out;
+}
+
+int64_t RecordsAffected(isc_stmt_handle* statement) {
+  ISC_STATUS_ARRAY status;
+  const char items[] = {isc_info_sql_records};
+  char buffer[64] = {};
+  isc_dsql_sql_info(status, statement, sizeof items, items, sizeof buffer, buffer);
+  if (Failed(status) || buffer[0] != isc_info_sql_records) return 0;
+  int64_t total = 0;
+  const char* p = buffer + 3;
+  while (p < buffer + sizeof buffer && *p != isc_info_end) {
+    const char item = *p++;
+    const short length = static_cast<short>(isc_vax_integer(p, 2));
+    p += 2;
+    const int64_t count = isc_vax_integer(p, length);
+    p += length;
+    if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
+        item == isc_info_req_delete_count)
+      total += count;
+  }
+  return total;
+}
+
+TDBValue ColumnValue(isc_db_handle* db, isc_tr_handle* tr, const XSQLVAR& var, TDBFieldType& type) {
+  if ((var.sqltype & 1) != 0 && var.sqlind != nullptr && *var.sqlind == -1) return {};
+  const char* data = var.sqldata;
+  switch (var.sqltype & ~1) {
+    case SQL_TEXT:
+      return TDBValue(Utf8ToCp1252(std::string_view(data, static_cast<std::size_t>(var.sqllen))));
+    case SQL_VARYING: {
+      const auto length = static_cast<std::size_t>(*reinterpret_cast<const short*>(data));
+      return TDBValue(Utf8ToCp1252(std::string_view(data + 2, length)));
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+      int64_t value = (var.sqltype & ~1) == SQL_SHORT  ? *reinterpret_cast<const ISC_SHORT*>(data)
+                      : (var.sqltype & ~1) == SQL_LONG ? *reinterpret_cast<const ISC_LONG*>(data)
+                                                       : *reinterpret_cast<const ISC_INT64*>(data);
+      if (var.sqlscale == 0) return TDBValue(value);
+      type = TDBFieldType::String;
+      return TDBValue(DecimalText(value, var.sqlscale));
+    }
+    case SQL_FLOAT:
+      return TDBValue(static_cast<double>(*reinterpret_cast<const float*>(data)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      return TDBValue(*reinterpret_cast<const double*>(data));
+    case SQL_BOOLEAN:
+      return TDBValue(static_cast<int64_t>(*reinterpret_cast<const FB_BOOLEAN*>(data) != 0));
+    case SQL_TIMESTAMP: {
+      std::tm t{};
+      isc_decode_timestamp(reinterpret_cast<const ISC_TIMESTAMP*>(data), &t);
+      return TDBValue(DateText(t) + " " + TimeText(t));
+    }
+    case SQL_TYPE_DATE: {
+      std::tm t{};
+      isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(data), &t);
+      return TDBValue(DateText(t));
+    }
+    case SQL_TYPE_TIME: {
+      std::tm t{};
+      isc_decode_sql_time(reinterpret_cast<const ISC_TIME*>(data), &t);
+      return TDBValue(TimeText(t));
+    }
+    case SQL_BLOB: {
+      const std::string bytes = ReadBlob(db, tr, *reinterpret_cast<const ISC_QUAD*>(data));
+      if (var.sqlsubtype == 1) return TDBValue(Utf8ToCp1252(bytes));
+      return TDBValue(TDBBytes{bytes});
+    }
+    default:
+      return {};
+  }
+}
+
+TDBFieldType InterBaseFieldType(const XSQLVAR& var) {
+  switch (var.sqltype & ~1) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      return var.sqlscale == 0 ? TDBFieldType::Integer : TDBFieldType::String;
+    case SQL_BOOLEAN:
+      return TDBFieldType::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      return TDBFieldType::Float;
+    case SQL_BLOB:
+      return var.sqlsubtype == 1 ? TDBFieldType::Memo : TDBFieldType::Blob;
+    default:
+      return TDBFieldType::String;
+  }
+}
+
+std::size_t BufferSize(const XSQLVAR& var) {
+  switch (var.sqltype & ~1) {
+    case SQL_VARYING:
+      return static_cast<std::size_t>(var.sqllen) + 2;
+    default:
+      return std::max<std::size_t>(static_cast<std::size_t>(var.sqllen), 8);
+  }
+}
+
+}  // namespace
+
+// ---- component
+
+TInterBaseComponent::~TInterBaseComponent() { Close(); }
+
+void TInterBaseComponent::Close() {
+  if (Handle == 0) return;
+  ISC_STATUS_ARRAY status;
+  isc_detach_database(status, &Handle);
+  Handle = 0;
+}
+
+// ---- dataset
+
+void TInterBaseDataSet::Run() {
+  if (!component_->Connected()) throw EVELError("Not connected to an InterBase or Firebird database.");
+  isc_db_handle* db = &component_->Handle;
+  const std::string sql = SQLText();
+  TDBParams& params = Params();
+  const std::string text = Cp1252ToUtf8(params.AnyBound() ? BindInterBaseParams(sql, params) : sql);
+
+  TIscTransaction transaction(db);
+  TIscStatement statement(db);
+  ISC_STATUS_ARRAY status;
+  TXsqlda out(20);
+  isc_dsql_prepare(status, transaction.Handle(), statement.Handle(), static_cast<unsigned short>(0), text.c_str(),
+                   SQL_DIALECT_V6, out.Get());
+  Check(status);
+  if (out.Get()->sqld > out.Get()->sqln) {
+    out = TXsqlda(out.Get()->sqld);
+    isc_dsql_describe(status, statement.Handle(), SQLDA_VERSION1, out.Get());
+    Check(status);
+  }
+  XSQLDA* da = out.Get();
+  const int columns = da->sqld;
+  std::vector<std::vector<char>> buffers(static_cast<std::size_t>(columns));
+  std::vector<ISC_SHORT> indicators(static_cast<std::size_t>(columns), 0);
+  for (int c = 0; c < columns; ++c) {
+    XSQLVAR& var = da->sqlvar[c];
+    buffers[static_cast<std::size_t>(c)].resize(BufferSize(var));
+    var.sqldata = buffers[static_cast<std::size_t>(c)].data();
+    var.sqlind = &indicators[static_cast<std::size_t>(c)];
+  }
+  // A procedure run by EXECUTE PROCEDURE answers its one row at once.
+  isc_dsql_execute2(status, transaction.Handle(), statement.Handle(), SQL_DIALECT_V6, nullptr, nullptr);
+  Check(status);
+  if (columns > 0) {
+    std::vector<TDBFieldDef> defs;
+    std::vector<TDBFieldType> types;
+    for (int c = 0; c < columns; ++c) {
+      const XSQLVAR& var = da->sqlvar[c];
+      types.push_back(InterBaseFieldType(var));
+      const short length = var.aliasname_length > 0 ? var.aliasname_length : var.sqlname_length;
+      const char* name = var.aliasname_length > 0 ? var.aliasname : var.sqlname;
+      defs.push_back({Utf8ToCp1252(std::string_view(name, static_cast<std::size_t>(length))), types.back()});
+    }
+    std::vector<TDBRow> rows;
+    for (;;) {
+      const ISC_STATUS fetched = isc_dsql_fetch(status, statement.Handle(), SQLDA_VERSION1, da);
+      if (fetched == 100) break;
+      Check(status);
+      TDBRow row;
+      for (int c = 0; c < columns; ++c) {
+        TDBFieldType type = types[static_cast<std::size_t>(c)];
+        row.push_back(ColumnValue(db, transaction.Handle(), da->sqlvar[c], type));
+      }
+      rows.push_back(std::move(row));
+    }
+    SetRowsAffected(static_cast<int64_t>(rows.size()));
+    SetResult(std::move(defs), std::move(rows));
+  } else {
+    SetRowsAffected(RecordsAffected(statement.Handle()));
+  }
+  transaction.Commit();
+}
+
+// ---- query
+
+TInterBaseQuery::TInterBaseQuery(TInterBaseConnection* connection) : TDBParamsQuery(connection), ib_(connection) {
+  CreateDataSet();
+}
+
+void TInterBaseQuery::CreateDataSet() { DataSet = std::make_unique<TInterBaseDataSet>(ib_->SharedComponent()); }
+
+void TInterBaseQuery::ExecSQL() {
+  TDBParamsQuery::ExecSQL();
+  DataSet->ExecSQL();
+}
+
+// ---- isql scripts
+
+std::vector<std::string> SplitIsqlStatements(std::string_view text) {
+  std::vector<std::string> statements;
+  std::string terminator = ";";
+  std::size_t start = 0;
+  const auto emit = [&](std::size_t end) {
+    std::string statement = TrimBlanksAndBreaks(text.substr(start, end - start));
+    if (statement.empty()) return;
+    TStringList words;
+    SplitString(statement, words, " ");
+    std::erase(words, std::string());
+    if (words.size() == 3 && SameText(words[0], "SET") && SameText(words[1], "TERM")) {
+      terminator = words[2];
+      return;
+    }
+    statements.push_back(std::move(statement));
+  };
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\''}, {'"', '"', '"'}};
+  TSQLCommentScanner scanner(text, kinds, syntax);
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    if (span.Kind != TSQLSpanKind::Code) continue;
+    const std::size_t spanEnd = span.Begin + span.Length;
+    std::size_t from = span.Begin;
+    for (;;) {
+      const std::size_t at = text.substr(0, spanEnd).find(terminator, from);
+      if (at == std::string_view::npos) break;
+      emit(at);
+      start = from = at + terminator.size();
+    }
+  }
+  emit(text.size());
+  return statements;
+}
+
+// ---- connection
+
+TInterBaseConnection::TInterBaseConnection() : component_(std::make_shared<TInterBaseComponent>()) {
+  Component = component_.get();
+  query_ = CreateQuery();
+  Query = query_.get();
+  restructure_ = std::make_unique<TInterBaseRestructure>(this);
+  Restructure = restructure_.get();
+}
+
+TInterBaseConnection::~TInterBaseConnection() {
+  Query = nullptr;
+  query_.reset();
+  Component = nullptr;
+  component_->Close();
+  component_.reset();
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+void TInterBaseConnection::Connect() {
+  Disconnect();
+  const std::string name = Cp1252ToUtf8(Parameters.GetValue("DatabaseName"));
+  const std::string user = Cp1252ToUtf8(Parameters.GetValue("UserName"));
+  const std::string password = Cp1252ToUtf8(Parameters.GetValue("Password"));
+  std::string dpb(1, static_cast<char>(isc_dpb_version1));
+  const auto put = [&](char item, const std::string& value) {
+    if (value.empty() || value.size() > 255) return;
+    dpb += item;
+    dpb += static_cast<char>(value.size());
+    dpb += value;
+  };
+  put(isc_dpb_user_name, user);
+  put(isc_dpb_password, password);
+  put(isc_dpb_lc_ctype, "UTF8");
+  ISC_STATUS_ARRAY status;
+  isc_db_handle handle = 0;
+  isc_attach_database(status, 0, name.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
+  if (Failed(status)) {
+    std::string message = InterBaseMessage(status);
+    const std::string secret = Parameters.GetValue("Password");
+    std::size_t at;
+    while (!secret.empty() && (at = message.find(secret)) != std::string::npos) message.replace(at, secret.size(), "***");
+    throw EVELError(message);
+  }
+  component_->Handle = handle;
+}
+
+void TInterBaseConnection::Disconnect() { component_->Close(); }
+
+bool TInterBaseConnection::IsConnected() { return component_->Connected(); }
+
+std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
+  auto query = std::make_unique<TInterBaseQuery>(this);
+  query->EmptyStringMarker = EmptyStringMarker;
+  return query;
+}
+
+std::unique_ptr<TDBDataSet> TInterBaseConnection::OpenTableData(std::string_view tableName) {
+  auto dataSet = std::make_unique<TInterBaseDataSet>(component_);
+  dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
+  return dataSet;
+}
+
+std::string TInterBaseConnection::GetConnectionDescription() { return Parameters.GetValue("DatabaseName"); }
+
+void TInterBaseConnection::ExecSQL(std::string_view statement) {
+  if (FindTextFrom("SET TERM", statement, 1) == 0) {
+    TDBConnection::ExecSQL(statement);
+    return;
+  }
+  for (const std::string& part : SplitIsqlStatements(statement)) TDBConnection::ExecSQL(part);
+}
+
+std::string TInterBaseConnection::QuoteValue(std::string_view value) { return QuoteSQLString(value); }
+
+void TInterBaseConnection::ReadNames(const std::string& statement, TStringList& list, bool skipSystemNames) {
+  const auto query = OpenCatalogue(statement);
+  for (; !query->Eof(); query->Next()) {
+    const std::string name = TrimBlanksAndBreaks(query->FieldAsString(query->Fields()[0].get()));
+    if (skipSystemNames && IsInterBaseSystemName(name)) continue;
+    list.push_back(name);
+  }
+}
+
+void TInterBaseConnection::GetTableNames(TStringList& list, bool) {
+  ReadNames("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
+            "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) ORDER BY RDB$RELATION_NAME",
+            list, false);
+}
+
+void TInterBaseConnection::GetViewNames(TStringList& list, bool) {
+  list.clear();
+  ReadNames("select r.rdb$relation_name,r.rdb$view_source, r.rdb$description from rdb$relations r where not "
+            "(rdb$view_source is null)",
+            list, false);
+}
+
+void TInterBaseConnection::GetProcedureNames(TStringList& list, bool) {
+  list.clear();
+  ReadNames("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES ", list, false);
+}
+
+void TInterBaseConnection::GetSequenceNames(TStringList& list, bool) {
+  list.clear();
+  ReadNames("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL))",
+            list, false);
+}
+
+void TInterBaseConnection::GetDomainNames(TStringList& list, bool) {
+  list.clear();
+  ReadNames("select RDB$FIELD_NAME as DomainName from RDB$FIELDS f ", list, true);
+}
+
+bool TInterBaseConnection::IsTriggerDisabled(const TVELTrigger* trigger) {
+  if (trigger == nullptr) return false;
+  const auto query = OpenCatalogue(
+      "SELECT RDB$TRIGGER_NAME AS RE_TRIGGERNAME, RDB$TRIGGER_INACTIVE AS RE_TRIGGER_INACTIVE FROM RDB$TRIGGERS "
+      "WHERE ((RDB$SYSTEM_FLAG = 0) OR (RDB$SYSTEM_FLAG IS NULL)) AND (RDB$TRIGGER_NAME NOT IN (SELECT "
+      "RDB$TRIGGER_NAME FROM RDB$CHECK_CONSTRAINTS)) AND (RDB$TRIGGER_NAME = " +
+      QuoteValue(trigger->GetName()) + ")");
+  if (query->Eof()) return false;
+  TDBField* inactive = query->FieldByName("RE_TRIGGER_INACTIVE");
+  return inactive != nullptr && !inactive->IsNull() && inactive->Value.AsInteger() != 0;
+}
+
+bool TInterBaseConnection::IsFirebird() const { return DBID().compare(0, 8, "firebird") == 0; }
+bool TInterBaseConnection::IsInterBase() const { return DBID().compare(0, 9, "interbase") == 0; }
+
+// ---- restructure
+
+bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  return newTable.GetName() != oldTable.GetName();
+}
+
+bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings == nullptr) return false;
+  if (!ExecuteStatement(Filler->FillTable(newTable, settings->SQLCreateTempTable), &newTable)) {
+    Log(TVELMessageKind::Error, &newTable,
+        Fmt("Table \"%s\" could not be created; \"%s\" keeps its rows.", newTable.GetName(), oldTable.GetName()));
+    return false;
+  }
+  std::string into, select;
+  for (int i = 0; i < newTable.Attributes.Count(); ++i) {
+    TVELAttribute* column = newTable.GetAttribute(i);
+    const auto* old = dynamic_cast<const TVELAttribute*>(oldTable.Attributes.FindMatching(column));
+    if (old == nullptr) continue;
+    into += column->GetQuotedQualifiedName() + ",";
+    select += old->GetQuotedQualifiedName() + ",";
+  }
+  if (!into.empty()) into.pop_back();
+  if (!select.empty()) select.pop_back();
+  std::string copy = Filler->FillTable(newTable, settings->SQLCopyData);
+  copy = ReplaceAllIgnoringCase(copy, "%intofields%", into);
+  copy = ReplaceAllIgnoringCase(copy, "%selectfields%", select);
+  if (!ExecuteStatement(copy, &newTable)) {
+    // The copy is gone with its statement's transaction; the new table is
+    // dropped again so that the old one stays the only one.
+    ExecuteStatement(Filler->FillTable(newTable, settings->SQLDropTable), &newTable);
+    Log(TVELMessageKind::Error, &newTable,
+        Fmt("The rows of \"%s\" could not be copied to \"%s\"; the table keeps its rows.", oldTable.GetName(),
+            newTable.GetName()));
+    return false;
+  }
+  const std::vector<TVELConstraint*> oldConstraints = oldTable.GetAllConstraints();
+  if (!oldConstraints.empty()) {
+    TVELObjectRefs list;
+    for (TVELConstraint* c : oldConstraints) list.Add(c);
+    DropObjects(list);
+  }
+  if (oldTable.Indexes.Count() > 0) DropObjects(oldTable.Indexes);
+  DropObject(&oldTable);
+  for (TVELConstraint* c : newTable.GetAllConstraints())
+    if (c->Kind != TVELConstraintKind::ForeignKey) AddObject(c);
+  for (int i = 0; i < newTable.Indexes.Count(); ++i) AddObject(newTable.Indexes.GetObject(i));
+  AddObjectComment(&newTable, false);
+  for (int i = 0; i < newTable.Attributes.Count(); ++i) AddObjectComment(newTable.GetAttribute(i), false);
+  return true;
+}
+
+// ---- names and codes
+
+bool IsInterBaseSystemName(std::string_view name) { return name.size() > 4 && name[3] == '$'; }
+
+std::string InterBaseTypeName(int type, int subType) {
+  switch (type) {
+    case 7: return subType == 0 ? "SMALLINT" : "NUMERIC";
+    case 8: return subType == 0 ? "INTEGER" : subType == 2 ? "DECIMAL" : "NUMERIC";
+    case 9: return "QUAD";
+    case 10:
+    case 11: return "FLOAT";
+    case 12: return "DATE";
+    case 13: return "TIME";
+    case 14:
+    case 15: return "CHAR";
+    case 16: return subType == 0 ? "BIGINT" : subType == 2 ? "DECIMAL" : "NUMERIC";
+    // Firebird 3 reports BOOLEAN as 23; 17 is the older code.
+    case 17:
+    case 23: return "BOOLEAN";
+    case 27: return "DOUBLE PRECISION";
+    case 35: return "TIMESTAMP";
+    case 45:
+    case 261: return "BLOB";
+    default: return "VARCHAR";
+  }
+}
+
+std::string InterBaseTriggerTiming(int type) {
+  switch (type) {
+    case 1: return "BEFORE INSERT";
+    case 2: return "AFTER INSERT";
+    case 3: return "BEFORE UPDATE";
+    case 4: return "AFTER UPDATE";
+    case 5: return "BEFORE DELETE";
+    case 6: return "AFTER DELETE";
+    case 11: case 17: return "BEFORE INSERT OR UPDATE";
+    case 12: case 18: return "AFTER INSERT OR UPDATE";
+    case 13: case 25: return "BEFORE INSERT OR DELETE";
+    case 14: case 26: return "AFTER INSERT OR DELETE";
+    case 21: case 27: return "BEFORE UPDATE OR DELETE";
+    case 22: case 28: return "AFTER UPDATE OR DELETE";
+    case 53: case 59: case 77: case 89: case 107: case 113: return "BEFORE INSERT OR UPDATE OR DELETE";
+    case 54: case 60: case 78: case 90: case 108: case 114: return "AFTER INSERT OR UPDATE OR DELETE";
+    default: return "BEFORE INSERT";
+  }
+}
+
+TVELReferentialAction InterBaseReferentialAction(std::string_view rule) {
+  const std::string text = TrimBlanksAndBreaks(rule);
+  if (SameText(text, "CASCADE")) return TVELReferentialAction::Cascade;
+  if (SameText(text, "SET NULL")) return TVELReferentialAction::SetNull;
+  if (SameText(text, "SET DEFAULT")) return TVELReferentialAction::SetDefault;
+  return TVELReferentialAction::None;
+}
+
+std::string InterBaseCheckText(std::string_view source) {
+  std::string text = TrimBlanksAndBreaks(source);
+  if (text.size() >= 5 && SameText(std::string_view(text).substr(0, 5), "CHECK")) {
+    text = TrimBlanksAndBreaks(std::string_view(text).substr(5));
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
+  }
+  return TrimBlanksAndBreaks(text);
+}

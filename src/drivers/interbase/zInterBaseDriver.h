@@ -1,0 +1,153 @@
+#pragma once
+// The InterBase and Firebird driver (driver name "interbase") on the
+// client library's ISC API: a database named by its connection string
+// (always give the host, "inet://host:port/alias": a plain path opens the
+// file without the server), the session's character set UTF8, statements
+// over XSQLDA, and the catalogue import from the RDB$ system tables.
+//
+// Every statement runs in a transaction of its own that is committed when
+// it succeeds and rolled back when it fails, as isql does with its
+// automatic DDL commit: a table created by one statement is there for the
+// next, and a failure leaves nothing half done.
+//
+// Engine text is Windows-1252: statements, text values and server messages
+// are converted at this edge; binary blobs travel as bytes.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
+#include "dbaccess/zDBScript.h"
+#include "generation/zDBRestructure.h"
+
+class TInterBaseConnection;
+
+// The attachment behind a connection; 0 while disconnected. The handle is
+// the client library's isc_db_handle.
+class TInterBaseComponent : public TDBComponent {
+public:
+  ~TInterBaseComponent() override;
+  unsigned int Handle = 0;
+  void Close();
+  bool Connected() const { return Handle != 0; }
+};
+
+// One statement. Bound ":name" parameters are written into the statement
+// as literals: texts between single quotes with inner quotes doubled (the
+// server knows no other escape), bytes as X'..', numbers as numbers.
+class TInterBaseDataSet : public TDBDataSet {
+public:
+  explicit TInterBaseDataSet(std::shared_ptr<TInterBaseComponent> component) : component_(std::move(component)) {}
+
+protected:
+  void DoOpen() override { Run(); }
+  void DoExecute() override { Run(); }
+
+private:
+  void Run();
+  std::shared_ptr<TInterBaseComponent> component_;
+};
+
+class TInterBaseQuery : public TDBParamsQuery {
+public:
+  explicit TInterBaseQuery(TInterBaseConnection* connection);
+
+  void CreateDataSet() override;
+  TStringList* GetSQL() override { return &DataSet->SQL; }
+  TDBParams* GetParams() override { return &DataSet->Params(); }
+  void ExecSQL() override;
+  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+
+private:
+  TInterBaseConnection* ib_;
+};
+
+// The statements of an isql script: cut at the current terminator outside
+// literals, quoted names and comments; a statement "SET TERM x" makes x the
+// terminator and is no statement itself. Each statement is trimmed; empty
+// ones are left out.
+std::vector<std::string> SplitIsqlStatements(std::string_view text);
+
+// A renamed table is rebuilt: the server cannot rename one.
+class TInterBaseRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+
+  // True exactly when the name changed, also when only its case did.
+  bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // The new table is created under its own name and the rows copied; only
+  // when both succeed are the old table's constraints, indexes and the
+  // table itself dropped and the new table's keys, indexes and comments
+  // added. A create or copy that fails leaves the old table with its rows,
+  // drops the new one again, logs an error and answers false.
+  bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+};
+
+class TInterBaseConnection : public TDBConnection {
+public:
+  TInterBaseConnection();
+  ~TInterBaseConnection() override;
+
+  // The client's message on failure, never the password; the connection
+  // stays closed.
+  void Connect() override;
+  void Disconnect() override;
+  bool IsConnected() override;
+  std::unique_ptr<TDBQuery> CreateQuery() override;
+  std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
+  std::string GetConnectionDescription() override;
+  // A text holding SET TERM lines runs as the statements isql would see.
+  void ExecSQL(std::string_view statement) override;
+
+  // User tables, appended.
+  void GetTableNames(TStringList& list, bool withoutSchema) override;
+  // These clear the list first.
+  void GetViewNames(TStringList& list, bool withoutSchema) override;
+  void GetProcedureNames(TStringList& list, bool withoutSchema) override;
+  void GetSequenceNames(TStringList& list, bool withoutSchema) override;
+  void GetDomainNames(TStringList& list, bool withoutSchema) override;
+  bool IsTriggerDisabled(const TVELTrigger* trigger) override;
+
+  // ---- catalogue (zInterBaseCatalogue.cpp)
+  void RevEngTables(TVELDataDictionary* model) override;
+  void RevEngRelationships(TVELDataDictionary* model) override;
+  void RevEngDomains(TVELDataDictionary* model) override;
+  void RevEngSequences(TVELDataDictionary* model) override;
+  void RevEngTriggers(TVELDataDictionary* model) override;
+  void RevEngProcedures(TVELDataDictionary* model) override;
+  void RevEngViews(TVELDataDictionary* model) override;
+  // "(A INTEGER , B VARCHAR(10))" CR LF for the inputs, "RETURNS (...)" CR
+  // LF for the outputs, then CR LF.
+  std::string GetProcedureHeader(const std::string& procedure);
+
+  const std::shared_ptr<TInterBaseComponent>& SharedComponent() const { return component_; }
+  // The value between single quotes, inner quotes doubled.
+  static std::string QuoteValue(std::string_view value);
+
+private:
+  void ReadNames(const std::string& statement, TStringList& list, bool skipSystemNames);
+  bool IsFirebird() const;
+  bool IsInterBase() const;
+  void ReadTable(TVELDataDictionary* model, const std::string& name);
+  void ReadColumns(TVELEntity* entity);
+  void ReadIndexes(TVELEntity* entity);
+  void ReadPrimaryKey(TVELEntity* entity);
+  void ReadCheckConstraints(TVELEntity* entity);
+
+  std::shared_ptr<TInterBaseComponent> component_;
+  std::unique_ptr<TDBQuery> query_;
+  std::unique_ptr<TInterBaseRestructure> restructure_;
+};
+
+// Longer than four characters with "$" as the fourth: RDB$..., the domains
+// the server makes for columns, and the like.
+bool IsInterBaseSystemName(std::string_view name);
+// The type name of an RDB$FIELDS type code and sub type.
+std::string InterBaseTypeName(int type, int subType);
+// The timing text of an RDB$TRIGGER_TYPE value.
+std::string InterBaseTriggerTiming(int type);
+TVELReferentialAction InterBaseReferentialAction(std::string_view rule);
+// A check source without its word CHECK and the brackets around it.
+std::string InterBaseCheckText(std::string_view source);

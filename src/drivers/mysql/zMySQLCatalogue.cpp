@@ -1,0 +1,467 @@
+// The MySQL side of the catalogue import: SHOW statements for tables,
+// columns, indexes, keys and views, information_schema for column details,
+// triggers and routines. The server's own "mysql" schema is never read: an
+// ordinary user has no rights on it, and current servers keep no routine
+// table there.
+//
+// Names go into SHOW statements between backticks (inner backticks
+// doubled) and into other statements as quoted values, never as bare text.
+#include <algorithm>
+
+#include "dbaccess/zSQLParser.h"
+#include "drivers/mysql/zMySQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+const char* const kCRLF = "\r\n";
+
+bool InSelection(const TStringList& selected, std::string_view name) {
+  return std::any_of(selected.begin(), selected.end(), [&](const std::string& s) { return SameText(s, name); });
+}
+
+TVELAttribute* FindColumn(TVELEntity* entity, std::string_view name) {
+  return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(std::string(TrimView(name))));
+}
+
+// The piece of an InnoDB table comment the user wrote: older servers add a
+// free-space note and foreign-key descriptions, separated by ";".
+std::string ParseTableComment(const std::string& text) {
+  if (TrimView(text).empty()) return text;
+  TStringList pieces;
+  SplitString(text, pieces, ";");
+  for (const std::string& piece : pieces) {
+    const std::string upper = UpperCase(piece);
+    if (upper.find("INNODB FREE") == std::string::npos && upper.find(" REFER ") == std::string::npos &&
+        piece.find('`') == std::string::npos)
+      return piece;
+  }
+  return {};
+}
+
+bool StartsWithKeyword(std::string& text, std::string_view keyword) {
+  text = TrimBlanksAndBreaks(text);
+  if (text.size() < keyword.size() || !SameText(std::string_view(text).substr(0, keyword.size()), keyword))
+    return false;
+  text = TrimBlanksAndBreaks(std::string_view(text).substr(keyword.size()));
+  return true;
+}
+
+std::string FieldText(TDBQuery& query, int position) {
+  const auto& fields = query.Fields();
+  if (position < 0 || static_cast<std::size_t>(position) >= fields.size()) return {};
+  return query.FieldAsString(fields[static_cast<std::size_t>(position)].get());
+}
+
+bool FieldIsNull(TDBQuery& query, int position) {
+  const auto& fields = query.Fields();
+  return position < 0 || static_cast<std::size_t>(position) >= fields.size() ||
+         fields[static_cast<std::size_t>(position)]->IsNull();
+}
+
+}  // namespace
+
+std::string MySQLReadQuotedName(std::string& text) {
+  text = TrimBlanksAndBreaks(text);
+  if (text.empty() || text.front() != '`') return {};
+  const std::size_t close = text.find('`', 1);
+  std::string name = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  text = close == std::string::npos ? std::string() : text.substr(close + 1);
+  return name;
+}
+
+void MySQLReadNameList(std::string& text, TStringList& list) {
+  text = TrimBlanksAndBreaks(text);
+  if (text.empty() || text.front() != '(') return;
+  while (!text.empty() && text.front() != ')') {
+    text = TrimBlanksAndBreaks(std::string_view(text).substr(1));
+    list.push_back(MySQLReadQuotedName(text));
+    text = TrimBlanksAndBreaks(text);
+  }
+  if (!text.empty()) text.erase(0, 1);
+}
+
+TVELReferentialAction MySQLReadReferentialAction(std::string& text) {
+  struct TAction {
+    const char* Words;
+    TVELReferentialAction Code;
+  };
+  static const TAction kActions[] = {{"RESTRICT", TVELReferentialAction::Restrict},
+                                     {"CASCADE", TVELReferentialAction::Cascade},
+                                     {"SET NULL", TVELReferentialAction::SetNull},
+                                     {"NO ACTION", TVELReferentialAction::Restrict},
+                                     {"SET DEFAULT", TVELReferentialAction::SetDefault}};
+  for (const TAction& action : kActions)
+    if (StartsWithKeyword(text, action.Words)) return action.Code;
+  return TVELReferentialAction::Restrict;
+}
+
+std::string MySQLViewCode(std::string code) {
+  const std::size_t create = code.find("CREATE ");
+  const std::size_t view = code.find(" VIEW");
+  if (create == 0 && view != std::string::npos) {
+    code = "CREATE" + code.substr(view);
+    // "CREATE VIEW `name` AS": the name is the generator's to fill.
+    const std::size_t open = code.find_first_not_of(' ', 11);
+    if (open != std::string::npos && code[open] == '`') {
+      std::size_t close = open + 1;
+      while (close < code.size() && !(code[close] == '`' && (close + 1 >= code.size() || code[close + 1] != '`')))
+        close += code[close] == '`' ? 2 : 1;
+      if (close < code.size()) code.replace(open, close + 1 - open, "%viewname%");
+    }
+  }
+  code = ReplaceAllIgnoringCase(code, ",`", std::string(kCRLF) + ",`");
+  for (const char* word : {" FROM", " WHERE", " SELECT", " AND ", " OR ", " ON ", " ON(", " LEFT JOIN ", " RIGHT JOIN "})
+    code = ReplaceAllIgnoringCase(code, word, kCRLF + UpperCase(std::string_view(word).substr(1)));
+  return code;
+}
+
+bool TMySQLConnection::TargetWithoutInformationSchema() const {
+  return !DBID().empty() && (DBID().back() == '3' || DBID().back() == '4');
+}
+
+std::string TMySQLConnection::CurrentDatabase() {
+  const auto query = OpenCatalogue("SELECT DATABASE()");
+  return query->Eof() ? std::string() : FieldText(*query, 0);
+}
+
+void TMySQLConnection::RevEngTables(TVELDataDictionary* model) {
+  TStringList names;
+  try {
+    GetTableNames(names, false);
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving tables.", e);
+    return;
+  }
+  for (const std::string& name : names)
+    if (InSelection(SelectedObjects, name)) ReadTable(model, name);
+}
+
+void TMySQLConnection::ReadTable(TVELDataDictionary* model, const std::string& name) {
+  auto* entity = model->AddObject<TVELEntity>(true);
+  try {
+    entity->SetName(name);
+    Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
+    DoObjectAdded(entity);
+    ReadTableOptions(entity);
+    ReadColumns(entity);
+    ReadIndexes(entity);
+    ReadPrimaryKey(entity);
+    ReadColumnDetails(entity);
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
+  const auto query = OpenCatalogue("show table status like " + QuoteValue(entity->GetName()));
+  for (; !query->Eof(); query->Next()) {
+    if (!SameText(query->FieldAsStringByName("NAME"), entity->GetName())) continue;
+    if (query->DataSet->FindField("TYPE") != nullptr)
+      entity->TableOptions = "TYPE = " + UpperCase(query->FieldAsStringByName("TYPE"));
+    else if (query->DataSet->FindField("ENGINE") != nullptr)
+      entity->TableOptions = "ENGINE = " + UpperCase(query->FieldAsStringByName("ENGINE"));
+    try {
+      entity->Comment = ParseTableComment(query->FieldAsStringByName("COMMENT"));
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+}
+
+void TMySQLConnection::ReadColumns(TVELEntity* entity) {
+  try {
+    const auto query = OpenCatalogue("show columns from " + QuoteName(entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      auto* attribute = entity->AddChild<TVELAttribute>(true);
+      try {
+        attribute->SetName(TrimBlanksAndBreaks(query->FieldAsStringByName("FIELD")));
+        Log(TVELMessageKind::Info, attribute,
+            Fmt("Adding column \"%s.%s\".", entity->GetName(), attribute->GetName()));
+        const std::string nullable = UpperCase(query->FieldAsStringByName("NULL"));
+        attribute->SetNotNull(nullable.empty() || nullable.front() != 'Y');
+        TDBField* defaultField = query->FieldByName("DEFAULT");
+        const std::string defaultText = query->FieldAsString(defaultField);
+        attribute->SetDefaultValue(defaultText);
+        if (attribute->GetDefaultValue().empty() && defaultField != nullptr && !defaultField->IsNull())
+          attribute->SetDefaultValue("''");
+        ParseDataTypeText(FieldText(*query, 1), *attribute->DataType);
+        const std::string extra = UpperCase(query->FieldAsStringByName("EXTRA"));
+        if (extra.find("AUTO_INCREMENT") != std::string::npos) attribute->DataType->AutoNumber = true;
+        // MariaDB writes "on update current_timestamp()", MySQL
+        // "on update CURRENT_TIMESTAMP", on TIMESTAMP and DATETIME columns.
+        if (extra.find("ON UPDATE CURRENT_TIMESTAMP") != std::string::npos)
+          attribute->AttributeOptions = "ON UPDATE CURRENT_TIMESTAMP";
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving column \"%s.%s\".", entity->GetName(), attribute->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
+  try {
+    const auto query = OpenCatalogue("show index from " + QuoteName(entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      const std::string keyName = FieldText(*query, 2);
+      if (UpperCase(keyName) == "PRIMARY") continue;
+      TVELIndex* index = nullptr;
+      int32_t sequence = 0;
+      TryStrToInt(FieldText(*query, 3), sequence);
+      if (sequence < 2) {
+        index = entity->AddChild<TVELIndex>(true);
+        try {
+          index->SetNameTemplate(keyName);
+          if (FieldText(*query, 1) == "0")
+            index->IndexType = "UNIQUE";
+          else if (FieldText(*query, 10) == "FULLTEXT")
+            index->IndexType = "FULLTEXT";
+          index->IndexSortOption = FieldText(*query, 5) == "A" && !FieldIsNull(*query, 5) ? "" : "DESC";
+        } catch (const std::exception& e) {
+          LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), keyName), e);
+        }
+      } else {
+        for (int i = 0; i < entity->Indexes.Count() && index == nullptr; ++i)
+          if (SameText(entity->GetIndex(i)->GetName(), keyName)) index = entity->GetIndex(i);
+        if (index == nullptr)
+          Log(TVELMessageKind::Error, nullptr,
+              Fmt("Error while retrieving index \"%s.%s\". Unable to find index in data dictionary.",
+                  entity->GetName(), keyName));
+      }
+      if (index == nullptr) continue;
+      if (TVELAttribute* column = FindColumn(entity, FieldText(*query, 4))) index->AddColumn(column, {});
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving indexes for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TMySQLConnection::ReadPrimaryKey(TVELEntity* entity) {
+  entity->PKConstraint->SetNameTemplate("");
+  try {
+    const auto query = OpenCatalogue("show index from " + QuoteName(entity->GetName()));
+    if (!query->Eof())
+      Log(TVELMessageKind::Info, entity, Fmt("Adding primary key constraint for \"%s\".", entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      if (UpperCase(FieldText(*query, 2)) != "PRIMARY") continue;
+      if (TVELAttribute* column = FindColumn(entity, FieldText(*query, 4)))
+        entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving primary key for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
+  if (TargetWithoutInformationSchema()) return;
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT COLUMN_NAME, CHARACTER_SET_NAME, COLLATION_NAME, COLUMN_COMMENT FROM INFORMATION_SCHEMA.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+        QuoteValue(entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      TVELAttribute* column = FindColumn(entity, query->FieldAsStringByName("COLUMN_NAME"));
+      if (column == nullptr) continue;
+      column->DataType->CharacterSet = query->FieldAsStringByName("CHARACTER_SET_NAME");
+      column->Collate = query->FieldAsStringByName("COLLATION_NAME");
+      column->Comment = query->FieldAsStringByName("COLUMN_COMMENT");
+    }
+  } catch (const std::exception&) {
+    // Details are extras: a server without them still gives the columns.
+  }
+}
+
+void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
+  try {
+    TStringList tables;
+    GetTableNames(tables, false);
+    for (const std::string& table : tables) {
+      TStringList lines;
+      {
+        const auto query = OpenCatalogue("show create table " + QuoteName(table));
+        TDBField* field = query->Eof() ? nullptr : query->FieldByName("Create Table");
+        if (field != nullptr && !field->IsNull()) lines = SplitLines(query->FieldAsString(field));
+      }
+      for (const std::string& raw : lines) {
+        std::string text = TrimBlanksAndBreaks(raw);
+        if (!StartsWithKeyword(text, "CONSTRAINT ")) continue;
+        const std::string name = MySQLReadQuotedName(text);
+        if (!StartsWithKeyword(text, "FOREIGN KEY")) continue;
+        TStringList childColumns, parentColumns;
+        MySQLReadNameList(text, childColumns);
+        if (!StartsWithKeyword(text, "REFERENCES")) continue;
+        const std::string parentName = MySQLReadQuotedName(text);
+        MySQLReadNameList(text, parentColumns);
+        TVELReferentialAction onDelete = TVELReferentialAction::Restrict, onUpdate = TVELReferentialAction::Restrict;
+        if (StartsWithKeyword(text, "ON DELETE ")) onDelete = MySQLReadReferentialAction(text);
+        if (StartsWithKeyword(text, "ON UPDATE ")) onUpdate = MySQLReadReferentialAction(text);
+        if (childColumns.empty() || childColumns.size() != parentColumns.size()) continue;
+        TVELEntity* parent = model->FindEntity(parentName);
+        TVELEntity* child = model->FindEntity(table);
+        if (parent == nullptr || child == nullptr) continue;
+        TVELRelationship* relationship = model->FindRelationship(name);
+        if (relationship == nullptr) {
+          relationship = model->AddObject<TVELRelationship>(true);
+          relationship->SetParentObjectID(parent->ID);
+          relationship->SetChildObjectID(child->ID);
+          relationship->FKConstraint->SetNameTemplate(name);
+          relationship->SetNameTemplate(name);
+          Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
+          DoObjectAdded(relationship);
+        }
+        try {
+          relationship->DeleteAllPairs();
+          relationship->DeleteRule = onDelete;
+          relationship->UpdateRule = onUpdate;
+          for (std::size_t i = 0; i < childColumns.size(); ++i) {
+            TVELAttribute* key = FindColumn(parent, parentColumns[i]);
+            TVELAttribute* foreign = FindColumn(child, childColumns[i]);
+            if (key != nullptr && foreign != nullptr) relationship->AddPair(key->ID, foreign->ID);
+          }
+        } catch (const std::exception&) {
+          // The relationship stands with the pairs it got.
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving relationships.", e);
+  }
+}
+
+void TMySQLConnection::RevEngViews(TVELDataDictionary* model) {
+  try {
+    const auto views = OpenCatalogue("show full tables");
+    for (; !views->Eof(); views->Next()) {
+      if (UpperCase(FieldText(*views, 1)) != "VIEW") continue;
+      auto* view = model->AddObject<TVELView>(true);
+      try {
+        view->SetName(TrimBlanksAndBreaks(FieldText(*views, 0)));
+        Log(TVELMessageKind::Info, view, Fmt("Adding view \"%s\".", view->GetName()));
+        DoObjectAdded(view);
+        const auto query = OpenCatalogue("SHOW CREATE VIEW " + QuoteName(view->GetName()));
+        if (!query->Eof()) view->Code = MySQLViewCode(FieldText(*query, 1));
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving view \"%s\".", view->GetName()), e);
+      }
+    }
+  } catch (const std::exception&) {
+    // Without a view list there is nothing to read.
+  }
+}
+
+void TMySQLConnection::RevEngProcedures(TVELDataDictionary* model) {
+  try {
+    // information_schema lists the routines the user may see; the body of
+    // each comes from SHOW CREATE, which writes the parameter list exactly.
+    const auto routines = OpenCatalogue(
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+        "AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION') ORDER BY ROUTINE_NAME");
+    for (; !routines->Eof(); routines->Next()) {
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      try {
+        procedure->SetName(TrimBlanksAndBreaks(FieldText(*routines, 0)));
+        Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
+        DoObjectAdded(procedure);
+        const bool isProcedure = FieldText(*routines, 1) == "PROCEDURE";
+        const auto query = OpenCatalogue(std::string(isProcedure ? "SHOW CREATE PROCEDURE " : "SHOW CREATE FUNCTION ") +
+                                   QuoteName(procedure->GetName()));
+        if (query->Eof()) continue;
+        procedure->Code = MySQLRoutineCode(FieldText(*query, 2), isProcedure);
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving procedure \"%s\".", procedure->GetName()), e);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving procedures.", e);
+  }
+}
+
+void TMySQLConnection::RevEngTriggers(TVELDataDictionary* model) {
+  if (TargetWithoutInformationSchema()) return;
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_SCHEMA, EVENT_OBJECT_TABLE, "
+        "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+        "ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER");
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(TrimBlanksAndBreaks(query->FieldAsStringByName("EVENT_OBJECT_TABLE")));
+      if (entity == nullptr) continue;
+      auto* trigger = entity->AddChild<TVELTrigger>(true);
+      try {
+        trigger->SetName(TrimBlanksAndBreaks(query->FieldAsStringByName("TRIGGER_NAME")));
+        Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
+        trigger->Code = TrimBlanksAndBreaks(
+            "CREATE TRIGGER %triggername%" + std::string(kCRLF) + query->FieldAsStringByName("ACTION_TIMING") + " " +
+            query->FieldAsStringByName("EVENT_MANIPULATION") + " ON " +
+            QuoteName(query->FieldAsStringByName("EVENT_OBJECT_TABLE")) + kCRLF + "FOR EACH ROW" + kCRLF +
+            query->FieldAsStringByName("ACTION_STATEMENT"));
+      } catch (const std::exception& e) {
+        LogImportError(Fmt("Error while retrieving trigger \"%s.%s\".", entity->GetName(), trigger->GetName()), e);
+      }
+    }
+  } catch (const std::exception&) {
+    // Without a trigger list there is nothing to read.
+  }
+}
+
+std::string MySQLRoutineCode(std::string_view created, bool isProcedure) {
+  // "CREATE [DEFINER=...] PROCEDURE `name`(params) [characteristics] body":
+  // the code keeps the parameters and what follows the closing bracket,
+  // with the name as the placeholder the generator fills.
+  const std::string keyword = isProcedure ? " PROCEDURE " : " FUNCTION ";
+  std::size_t at = FindTextFrom(keyword, created, 1);
+  if (at == 0) return std::string(created);
+  std::string rest(created.substr(at - 1 + keyword.size()));
+  rest = TrimBlanksAndBreaks(rest);
+  // Past the name: a quoted name ends at its closing backtick.
+  std::size_t nameEnd = 0;
+  if (!rest.empty() && rest.front() == '`') {
+    nameEnd = 1;
+    while (nameEnd < rest.size()) {
+      if (rest[nameEnd] == '`') {
+        if (nameEnd + 1 < rest.size() && rest[nameEnd + 1] == '`') {
+          nameEnd += 2;
+          continue;
+        }
+        ++nameEnd;
+        break;
+      }
+      ++nameEnd;
+    }
+  } else {
+    nameEnd = rest.find('(');
+    if (nameEnd == std::string::npos) nameEnd = rest.size();
+  }
+  rest = rest.substr(nameEnd);
+  // The parameter list, brackets included, stays on the first line; a body
+  // that followed on the same line starts the next.
+  std::size_t depth = 0, close = std::string::npos;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '(') ++depth;
+    if (rest[i] == ')' && depth > 0 && --depth == 0) {
+      close = i;
+      break;
+    }
+  }
+  std::string head = isProcedure ? "CREATE PROCEDURE %procname%" : "CREATE FUNCTION %procname%";
+  if (close == std::string::npos) return head + kCRLF + TrimBlanksAndBreaks(rest);
+  const std::string parameters = rest.substr(0, close + 1);
+  head += parameters == "()" ? std::string() : parameters;
+  return head + kCRLF + TrimBlanksAndBreaks(std::string_view(rest).substr(close + 1));
+}

@@ -1,0 +1,556 @@
+#include "drivers/mysql/zMySQLDriver.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "generation/zTemplateFiller.h"
+#include "sqltext/zSQLCommentScanner.h"
+#include "sqltext/zSQLTextUtils.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// The character-set number the server gives binary columns.
+constexpr unsigned kBinaryCharset = 63;
+
+std::string MySQLMessage(MYSQL* handle) { return Utf8ToCp1252(TrimBlanksAndBreaks(mysql_error(handle))); }
+
+// The client library does not echo a password, but a message built from
+// connection details must never carry one even if a future version did.
+std::string WithoutPassword(std::string message, const std::string& password) {
+  if (password.empty()) return message;
+  std::size_t at;
+  while ((at = message.find(password)) != std::string::npos) message.replace(at, password.size(), "***");
+  return message;
+}
+
+struct TMySQLConnectOptions {
+  std::string Host, Database, User, Password;
+  int Port = 3306;
+};
+
+MYSQL* OpenMySQLSession(const TMySQLConnectOptions& o) {
+  MYSQL* handle = mysql_init(nullptr);
+  if (handle == nullptr) throw EVELError("Out of memory while connecting to MySQL.");
+  // The client library takes "localhost" for its socket; this driver always
+  // speaks TCP to the host it is given.
+  unsigned protocol = MYSQL_PROTOCOL_TCP;
+  mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+  mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  unsigned timeout = 10;
+  mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const std::string host = Cp1252ToUtf8(o.Host.empty() ? std::string("localhost") : o.Host);
+  const std::string user = Cp1252ToUtf8(o.User), password = Cp1252ToUtf8(o.Password),
+                    database = Cp1252ToUtf8(o.Database);
+  if (mysql_real_connect(handle, host.c_str(), user.c_str(), password.c_str(),
+                         database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(o.Port), nullptr,
+                         CLIENT_MULTI_RESULTS) == nullptr) {
+    const std::string message = WithoutPassword(MySQLMessage(handle), o.Password);
+    mysql_close(handle);
+    throw EVELError(message);
+  }
+  return handle;
+}
+
+TDBFieldType MySQLFieldType(const MYSQL_FIELD& field) {
+  switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return TDBFieldType::Integer;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+      return TDBFieldType::Float;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+      return field.charsetnr == kBinaryCharset ? TDBFieldType::Blob : TDBFieldType::Memo;
+    case MYSQL_TYPE_GEOMETRY:
+      return TDBFieldType::Blob;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+      return field.charsetnr == kBinaryCharset ? TDBFieldType::Bytes : TDBFieldType::String;
+    default:
+      return TDBFieldType::String;
+  }
+}
+
+TDBValue MySQLFieldValue(const char* data, unsigned long length, TDBFieldType type) {
+  if (data == nullptr) return {};
+  const std::string_view text(data, length);
+  switch (type) {
+    case TDBFieldType::Integer: {
+      int64_t value = 0;
+      if (TryStrToInt64(text, value)) return TDBValue(value);
+      return TDBValue(std::string(text));  // an unsigned BIGINT past the signed range
+    }
+    case TDBFieldType::Float: {
+      double value = 0;
+      const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return TDBValue(value);
+      return TDBValue(std::string(text));
+    }
+    case TDBFieldType::Blob:
+    case TDBFieldType::Bytes:
+      return TDBValue(TDBBytes{std::string(text)});
+    default:
+      return TDBValue(Utf8ToCp1252(text));
+  }
+}
+
+std::string MySQLFloatText(double value) {
+  // The server has no literal for NaN or the infinities; NULL is what
+  // stands for a value it cannot hold.
+  if (!std::isfinite(value)) return "NULL";
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+// The value as an SQL literal of this session.
+std::string MySQLLiteral(MYSQL* handle, const TDBValue& value) {
+  if (value.IsNull()) return "NULL";
+  if (value.IsInteger()) return value.AsString();
+  if (value.IsFloat()) return MySQLFloatText(value.AsFloat());
+  if (value.IsBytes()) {
+    const std::string bytes = value.AsString();
+    if (bytes.empty()) return "X''";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    return out + "'";
+  }
+  // The statement around it is converted already.
+  const std::string text = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
+  std::string escaped(text.size() * 2 + 1, '\0');
+  const unsigned long length = mysql_real_escape_string(handle, escaped.data(), text.data(), text.size());
+  escaped.resize(length);
+  return "'" + escaped + "'";
+}
+
+// The UTF-8 statement with each bound ":name" written as its literal.
+std::string BindMySQLParams(MYSQL* handle, std::string_view sql, const TDBParams& params) {
+  std::string out;
+  std::size_t at = 0;
+  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+    const TDBParam* param = params.FindParam(ref.Name);
+    out.append(sql, at, ref.Begin - at);
+    out += param != nullptr ? MySQLLiteral(handle, param->Value) : std::string("NULL");
+    at = ref.Begin + ref.Length;
+  }
+  out.append(sql, at, std::string_view::npos);
+  return out;
+}
+
+struct TMySQLResultGuard {
+  MYSQL_RES* Result;
+  ~TMySQLResultGuard() {
+    if (Result != nullptr) mysql_free_result(Result);
+  }
+};
+
+}  // namespace
+
+int MySQLPort(std::string_view text) {
+  int32_t port = 0;
+  return TryStrToInt(text, port) ? port : 3306;
+}
+
+// ---- component
+
+TMySQLComponent::~TMySQLComponent() { Close(); }
+
+void TMySQLComponent::Close() {
+  if (Handle != nullptr) mysql_close(Handle);
+  Handle = nullptr;
+}
+
+st_mysql* TMySQLComponent::Session() const {
+  if (Handle == nullptr) throw EVELError("Not connected to a MySQL database.");
+  return Handle;
+}
+
+// ---- dataset
+
+void TMySQLDataSet::Run() {
+  MYSQL* handle = component_->Session();
+  const std::string sql = SQLText();
+  TDBParams& params = Params();
+  const std::string utf8 = Cp1252ToUtf8(sql);
+  const std::string text = params.AnyBound() ? BindMySQLParams(handle, utf8, params) : utf8;
+  if (mysql_real_query(handle, text.data(), text.size()) != 0) throw EVELError(MySQLMessage(handle));
+
+  // The first result with rows is the statement's; a procedure's later
+  // results and its status are read and dropped so the session stays usable.
+  bool haveRows = false;
+  int64_t affected = 0;
+  for (;;) {
+    TMySQLResultGuard guard{mysql_store_result(handle)};
+    if (guard.Result != nullptr) {
+      if (!haveRows) {
+        haveRows = true;
+        const unsigned columns = mysql_num_fields(guard.Result);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(guard.Result);
+        std::vector<TDBFieldDef> defs;
+        std::vector<TDBFieldType> types;
+        for (unsigned c = 0; c < columns; ++c) {
+          types.push_back(MySQLFieldType(fields[c]));
+          defs.push_back({Utf8ToCp1252(fields[c].name), types.back()});
+        }
+        std::vector<TDBRow> rows;
+        while (MYSQL_ROW row = mysql_fetch_row(guard.Result)) {
+          const unsigned long* lengths = mysql_fetch_lengths(guard.Result);
+          TDBRow values;
+          values.reserve(columns);
+          for (unsigned c = 0; c < columns; ++c) values.push_back(MySQLFieldValue(row[c], lengths[c], types[c]));
+          rows.push_back(std::move(values));
+        }
+        affected = static_cast<int64_t>(rows.size());
+        SetResult(std::move(defs), std::move(rows));
+      }
+    } else if (mysql_field_count(handle) != 0) {
+      throw EVELError(MySQLMessage(handle));
+    } else if (!haveRows) {
+      affected = static_cast<int64_t>(mysql_affected_rows(handle));
+    }
+    const int next = mysql_next_result(handle);
+    if (next > 0) throw EVELError(MySQLMessage(handle));
+    if (next < 0) break;
+  }
+  SetRowsAffected(affected);
+}
+
+// ---- query
+
+TMySQLQuery::TMySQLQuery(TMySQLConnection* connection) : TDBParamsQuery(connection), my_(connection) {
+  CreateDataSet();
+}
+
+void TMySQLQuery::CreateDataSet() { DataSet = std::make_unique<TMySQLDataSet>(my_->SharedComponent()); }
+
+void TMySQLQuery::ExecSQL() {
+  TDBParamsQuery::ExecSQL();
+  DataSet->ExecSQL();
+}
+
+std::string TMySQLQuery::GetParamReference(std::string_view columnName, std::string_view dataTypeName) {
+  const std::string reference = TDBParamsQuery::GetParamReference(columnName, dataTypeName);
+  if (dataTypeName == "GEOMETRY") return "GeomFromText(" + reference + ")";
+  return reference;
+}
+
+std::vector<TDBRowColumn> TMySQLQuery::MySQLRowColumns(const std::vector<TVELAttribute*>& columns,
+                                                       const std::vector<TVELAttribute*>& nullKeyColumns) {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  std::vector<TDBRowColumn> out;
+  for (TVELAttribute* column : columns) {
+    const std::string name = column->GetName();
+    const bool reserved = settings != nullptr && std::any_of(settings->ReservedWords.begin(),
+                                                             settings->ReservedWords.end(),
+                                                             [&](const std::string& w) { return SameText(w, name); });
+    const std::string quoted = name.find(' ') != std::string::npos || reserved
+                                   ? "`" + name + "`"
+                                   : column->GetDMLQuotedQualifiedName();
+    const bool nullKey = std::find(nullKeyColumns.begin(), nullKeyColumns.end(), column) != nullKeyColumns.end();
+    out.push_back({quoted, GetParamReference(*column), nullKey});
+  }
+  return out;
+}
+
+std::string TMySQLQuery::BuildInsertSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& columns) {
+  return RowInsertText(table.GetDMLQuotedQualifiedName(), MySQLRowColumns(columns, {}));
+}
+
+std::string TMySQLQuery::BuildUpdateSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& setColumns,
+                                        const std::vector<TVELAttribute*>& keyColumns,
+                                        const std::vector<TVELAttribute*>& nullKeyColumns) {
+  return RowUpdateText(table.GetDMLQuotedQualifiedName(), MySQLRowColumns(setColumns, {}),
+                       MySQLRowColumns(keyColumns, nullKeyColumns));
+}
+
+std::string TMySQLQuery::BuildDeleteSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& keyColumns,
+                                        const std::vector<TVELAttribute*>& nullKeyColumns) {
+  std::vector<TVELAttribute*> attributes;
+  for (int i = 0; i < table.Attributes.Count(); ++i) attributes.push_back(table.GetAttribute(i));
+  return RowDeleteText(table.GetDMLQuotedQualifiedName(),
+                       MySQLRowColumns(InTableOrder(attributes, keyColumns), nullKeyColumns));
+}
+
+// ---- script
+
+void TMySQLScript::PreprocessScript() { SetWorkText(StripSQLComments(WorkTextAsText(), "'", "'", "\\")); }
+
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool OnlyBlanks(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
+
+// "DELIMITER x" at the start of the code: the new delimiter, else empty.
+std::string DelimiterCommand(std::string_view code) {
+  std::size_t i = 0;
+  while (i < code.size() && IsBlankChar(code[i])) ++i;
+  static constexpr std::string_view kWord = "DELIMITER";
+  if (code.size() < i + kWord.size() + 1 || !SameText(code.substr(i, kWord.size()), kWord) ||
+      !IsBlankChar(code[i + kWord.size()]))
+    return {};
+  i += kWord.size();
+  while (i < code.size() && IsBlankChar(code[i])) ++i;
+  std::size_t end = i;
+  while (end < code.size() && !IsBlankChar(code[end])) ++end;
+  return std::string(code.substr(i, end - i));
+}
+
+}  // namespace
+
+std::vector<std::string> SplitMySQLStatements(std::string_view text) {
+  std::vector<std::string> statements;
+  std::string delimiter = ";";
+  std::size_t start = 0;
+  const auto emit = [&](std::size_t end) {
+    std::string statement = TrimBlanksAndBreaks(text.substr(start, end - start));
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  };
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.SlashLineComments = false;  // "//" is a common delimiter
+  syntax.HashLineComments = true;
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\\'}, {'"', '"', '\\'}, {'`', '`', '`'}};
+  TSQLCommentScanner scanner(text, kinds, syntax);
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    if (span.Kind != TSQLSpanKind::Code) continue;
+    std::size_t from = span.Begin;
+    const std::size_t spanEnd = span.Begin + span.Length;
+    while (from < spanEnd) {
+      // A delimiter command stands alone at the start of a statement and
+      // runs to the end of its line, which ends this code span.
+      if (OnlyBlanks(text.substr(start, from - start))) {
+        const std::string next = DelimiterCommand(text.substr(from, spanEnd - from));
+        if (!next.empty()) {
+          delimiter = next;
+          start = from = spanEnd;
+          break;
+        }
+      }
+      const std::size_t at = text.substr(0, spanEnd).find(delimiter, from);
+      if (at == std::string_view::npos) break;
+      emit(at);
+      start = from = at + delimiter.size();
+    }
+  }
+  emit(text.size());
+  return statements;
+}
+
+void TMySQLScript::SplitStatements() {
+  for (std::string& statement : SplitMySQLStatements(WorkTextAsText()))
+    Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));
+}
+
+// ---- restructure
+
+TVELAttribute* MySQLAutoIncrementColumn(TVELEntity& table) {
+  if (!table.PKConstraint || !table.PKConstraint->IsDefined()) return nullptr;
+  std::vector<TVELAttribute*> keyColumns;
+  table.PKConstraint->GetAttributeIDs().GetAttributes(keyColumns);
+  for (TVELAttribute* column : keyColumns)
+    if (column != nullptr && column->DataType->AutoNumber) return column;
+  return nullptr;
+}
+
+namespace {
+
+// Clears the auto-number flag for one statement and sets it again on every
+// path, also when the statement raises.
+class TWithoutAutoNumber {
+public:
+  explicit TWithoutAutoNumber(TVELAttribute& column) : column_(column), was_(column.DataType->AutoNumber) {
+    column_.DataType->AutoNumber = false;
+  }
+  ~TWithoutAutoNumber() { column_.DataType->AutoNumber = was_; }
+  TWithoutAutoNumber(const TWithoutAutoNumber&) = delete;
+  TWithoutAutoNumber& operator=(const TWithoutAutoNumber&) = delete;
+
+private:
+  TVELAttribute& column_;
+  bool was_;
+};
+
+}  // namespace
+
+bool TMySQLRestructure::BeforeDropPrimaryKey(TVELEntity& table) {
+  TVELAttribute* column = MySQLAutoIncrementColumn(table);
+  if (column == nullptr) return false;
+  TWithoutAutoNumber without(*column);
+  WriteStepComment("Remove autoinc for PK drop");
+  ModifyColumn(*column);
+  return true;
+}
+
+bool TMySQLRestructure::DropPKConstraint(TVELConstraint& constraint) {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings == nullptr) return false;
+  return ExecuteStatement(Filler->FillConstraint(constraint, settings->SQLDropPKConstraint), &constraint);
+}
+
+bool TMySQLRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute& column) {
+  if (!column.DataType->AutoNumber) return ModifyColumn(column);
+  TWithoutAutoNumber without(column);
+  return ModifyColumn(column);
+}
+
+void TMySQLRestructure::AfterAddPrimaryKey(TVELEntity& table) {
+  if (TVELAttribute* column = MySQLAutoIncrementColumn(table)) ModifyColumn(*column);
+}
+
+// ---- connection
+
+TMySQLConnection::TMySQLConnection() : component_(std::make_shared<TMySQLComponent>()) {
+  Component = component_.get();
+  restructure_ = std::make_unique<TMySQLRestructure>(this);
+  Restructure = restructure_.get();
+  query_ = CreateQuery();
+  Query = query_.get();
+}
+
+TMySQLConnection::~TMySQLConnection() {
+  Query = nullptr;
+  query_.reset();
+  Component = nullptr;
+  // Datasets kept past the connection share the component: the session
+  // ends here all the same.
+  component_->Close();
+  component_.reset();
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+void TMySQLConnection::Connect() {
+  Disconnect();
+  component_->Handle = OpenMySQLSession({Parameters.GetValue("Host"), Parameters.GetValue("DatabaseName"),
+                                         Parameters.GetValue("UserName"), Parameters.GetValue("Password"),
+                                         MySQLPort(Parameters.GetValue("Port"))});
+}
+
+void TMySQLConnection::ConnectServer(TStringList& list) {
+  MYSQL* handle = OpenMySQLSession({Parameters.GetValue("Host"), "", Parameters.GetValue("UserName"),
+                                    Parameters.GetValue("Password"), MySQLPort(Parameters.GetValue("Port"))});
+  MYSQL_RES* result = nullptr;
+  if (mysql_query(handle, "SHOW DATABASES") != 0 || (result = mysql_store_result(handle)) == nullptr) {
+    const std::string message = MySQLMessage(handle);
+    mysql_close(handle);
+    throw EVELError(message);
+  }
+  while (MYSQL_ROW row = mysql_fetch_row(result))
+    if (row[0] != nullptr) list.push_back(Utf8ToCp1252(row[0]));
+  mysql_free_result(result);
+  mysql_close(handle);
+}
+
+void TMySQLConnection::Disconnect() { component_->Close(); }
+
+bool TMySQLConnection::IsConnected() { return component_->Connected(); }
+
+st_mysql* TMySQLConnection::Session() { return component_->Session(); }
+
+void TMySQLConnection::ExecCommand(const char* command) {
+  MYSQL* handle = Session();
+  if (mysql_query(handle, command) != 0) throw EVELError(MySQLMessage(handle));
+}
+
+void TMySQLConnection::StartTransaction() {
+  if ((Session()->server_status & SERVER_STATUS_IN_TRANS) == 0) ExecCommand("START TRANSACTION");
+}
+
+void TMySQLConnection::Commit() {
+  if (IsConnected() && (component_->Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("COMMIT");
+}
+
+void TMySQLConnection::Rollback() {
+  if (IsConnected() && (component_->Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("ROLLBACK");
+}
+
+std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() {
+  auto query = std::make_unique<TMySQLQuery>(this);
+  query->EmptyStringMarker = EmptyStringMarker;
+  return query;
+}
+
+std::unique_ptr<TDBScript> TMySQLConnection::CreateScript() { return std::make_unique<TMySQLScript>(this); }
+
+std::unique_ptr<TDBDataSet> TMySQLConnection::OpenTableData(std::string_view tableName) {
+  auto dataSet = std::make_unique<TMySQLDataSet>(component_);
+  dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
+  return dataSet;
+}
+
+std::string TMySQLConnection::GetConnectionDescription() {
+  return Parameters.GetValue("DatabaseName") + " on " + Parameters.GetValue("Host");
+}
+
+std::string TMySQLConnection::QuoteName(std::string_view name) { return QuoteSQLName(name, "`", "`"); }
+
+std::string TMySQLConnection::QuoteValue(std::string_view value) {
+  // The server reads a backslash in a literal as an escape: doubled, it is
+  // the backslash itself, and no value can end its literal early.
+  std::string doubled;
+  for (char c : value) {
+    doubled += c;
+    if (c == '\\') doubled += c;
+  }
+  return QuoteSQLString(doubled);
+}
+
+void TMySQLConnection::GetTableNames(TStringList& list, bool) {
+  std::unique_ptr<TDBQuery> query;
+  try {
+    query = OpenCatalogue("show full tables");
+  } catch (const EVELError&) {
+    query = OpenCatalogue("show tables");
+  }
+  const auto& fields = query->Fields();
+  for (query->First(); !query->Eof(); query->Next()) {
+    if (fields.size() < 2)
+      list.push_back(query->FieldAsString(fields[0].get()));
+    else if (UpperCase(query->FieldAsString(fields[1].get())) == "BASE TABLE")
+      list.push_back(query->FieldAsString(fields[0].get()));
+  }
+}
+
+void TMySQLConnection::GetViewNames(TStringList& list, bool) {
+  list.clear();
+  const auto query = OpenCatalogue("show full tables");
+  const auto& fields = query->Fields();
+  for (query->First(); !query->Eof(); query->Next())
+    if (fields.size() < 2 || UpperCase(query->FieldAsString(fields[1].get())) == "VIEW")
+      list.push_back(query->FieldAsString(fields[0].get()));
+}
+
+void TMySQLConnection::GetProcedureNames(TStringList& list, bool) {
+  list.clear();
+  const auto query = OpenCatalogue(
+      "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_NAME");
+  for (query->First(); !query->Eof(); query->Next()) list.push_back(query->FieldAsString(query->Fields()[0].get()));
+}

@@ -1,0 +1,194 @@
+#pragma once
+// The MySQL and MariaDB driver (driver name "mysql") on MariaDB Connector/C:
+// connecting over TCP (also for "localhost", which the client library would
+// otherwise take for its socket), running statements with named parameters,
+// one level of transactions, splitting scripts at their current delimiter,
+// and the catalogue import through SHOW statements and information_schema.
+//
+// Engine text is Windows-1252 and the session's character set is utf8mb4:
+// statements, text parameters, field names, text values and server messages
+// are converted at this edge; binary columns travel as bytes both ways.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
+#include "dbaccess/zDBScript.h"
+#include "generation/zDBRestructure.h"
+
+struct st_mysql;
+class TMySQLConnection;
+
+// The client session behind a connection; null while disconnected.
+class TMySQLComponent : public TDBComponent {
+public:
+  ~TMySQLComponent() override;
+  st_mysql* Handle = nullptr;
+  void Close();
+  bool Connected() const { return Handle != nullptr; }
+  // The open session; raises when there is none.
+  st_mysql* Session() const;
+};
+
+// One statement on the connection's session. Bound ":name" parameters are
+// written into the statement as literals escaped by the client library for
+// the session's character set (bytes as hexadecimal), so no value can end
+// its literal; without bound parameters the text goes as written.
+class TMySQLDataSet : public TDBDataSet {
+public:
+  explicit TMySQLDataSet(std::shared_ptr<TMySQLComponent> component) : component_(std::move(component)) {}
+
+protected:
+  void DoOpen() override { Run(); }
+  void DoExecute() override { Run(); }
+
+private:
+  void Run();
+  std::shared_ptr<TMySQLComponent> component_;
+};
+
+class TMySQLQuery : public TDBParamsQuery {
+public:
+  explicit TMySQLQuery(TMySQLConnection* connection);
+
+  void CreateDataSet() override;
+  TStringList* GetSQL() override { return &DataSet->SQL; }
+  TDBParams* GetParams() override { return &DataSet->Params(); }
+  void ExecSQL() override;
+  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+  using TDBParamsQuery::GetParamReference;
+  // A GEOMETRY column takes its text through GeomFromText.
+  std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName) override;
+  // Column names with a blank or that are reserved words of the target go
+  // between backticks; the others in the target's DML form.
+  std::string BuildInsertSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& columns) override;
+  std::string BuildUpdateSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& setColumns,
+                             const std::vector<TVELAttribute*>& keyColumns,
+                             const std::vector<TVELAttribute*>& nullKeyColumns) override;
+  std::string BuildDeleteSQL(const TVELEntity& table, const std::vector<TVELAttribute*>& keyColumns,
+                             const std::vector<TVELAttribute*>& nullKeyColumns) override;
+
+private:
+  std::vector<TDBRowColumn> MySQLRowColumns(const std::vector<TVELAttribute*>& columns,
+                                            const std::vector<TVELAttribute*>& nullKeyColumns);
+  TMySQLConnection* my_;
+};
+
+// Comments go with the backslash escape in literals; statements end at the
+// current delimiter outside literals, quoted names and comments, and a
+// "DELIMITER x" line changes it. Statements are never joined.
+class TMySQLScript : public TDBScript {
+public:
+  explicit TMySQLScript(TDBConnection* connection) : TDBScript(connection) {
+    MergeNonDDL = false;
+    LiteralEscape = '\\';
+  }
+  void PreprocessScript() override;
+  void SplitStatements() override;
+};
+
+// The statements of a MySQL script text: cut at the current delimiter
+// outside '...', "..." (both with backslash escapes), `...` names and
+// comments; "DELIMITER x" at the start of a statement sets the delimiter
+// for what follows and is no statement itself. Each statement is trimmed;
+// empty ones are left out.
+std::vector<std::string> SplitMySQLStatements(std::string_view text);
+
+// Takes the auto-increment off a table's key column while its primary key is
+// dropped, and gives it back once the key is there again: the server refuses
+// an AUTO_INCREMENT column that is not part of a key.
+class TMySQLRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+
+  bool BeforeDropPrimaryKey(TVELEntity& table) override;
+  // The server names every primary key PRIMARY and drops it by its table:
+  // a key without a name of its own is dropped all the same.
+  bool DropPKConstraint(TVELConstraint& constraint) override;
+  bool ModifyColumnWithoutAutoIncrement(TVELAttribute& column) override;
+  void AfterAddPrimaryKey(TVELEntity& table) override;
+};
+
+// The first primary-key column, in the key's order, whose data type is
+// auto-numbered; null when the key is not defined or has none.
+TVELAttribute* MySQLAutoIncrementColumn(TVELEntity& table);
+
+class TMySQLConnection : public TDBConnection {
+public:
+  TMySQLConnection();
+  ~TMySQLConnection() override;
+
+  // Always over TCP; the client's message on failure, never the password.
+  void Connect() override;
+  // Connects without a database and appends the server's databases.
+  void ConnectServer(TStringList& list) override;
+  void Disconnect() override;
+  bool IsConnected() override;
+  // One level deep: a second StartTransaction inside an open transaction
+  // does nothing, and Commit / Rollback do nothing outside one.
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  std::unique_ptr<TDBQuery> CreateQuery() override;
+  std::unique_ptr<TDBScript> CreateScript() override;
+  std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
+  std::string GetConnectionDescription() override;
+
+  // Base tables only, appended (the list is not cleared); "show tables"
+  // when the server refuses "show full tables".
+  void GetTableNames(TStringList& list, bool withoutSchema) override;
+  // Both clear the list first.
+  void GetViewNames(TStringList& list, bool withoutSchema) override;
+  void GetProcedureNames(TStringList& list, bool withoutSchema) override;
+
+  // ---- catalogue (zMySQLCatalogue.cpp)
+  void RevEngTables(TVELDataDictionary* model) override;
+  void RevEngRelationships(TVELDataDictionary* model) override;
+  void RevEngTriggers(TVELDataDictionary* model) override;
+  void RevEngProcedures(TVELDataDictionary* model) override;
+  void RevEngViews(TVELDataDictionary* model) override;
+
+  // The open session; raises when there is none.
+  st_mysql* Session();
+  const std::shared_ptr<TMySQLComponent>& SharedComponent() const { return component_; }
+  // The name between backticks, inner backticks doubled.
+  static std::string QuoteName(std::string_view name);
+  // The value between single quotes, inner quotes and backslashes doubled.
+  static std::string QuoteValue(std::string_view value);
+
+private:
+  void ExecCommand(const char* command);
+  bool TargetWithoutInformationSchema() const;
+  void ReadTable(TVELDataDictionary* model, const std::string& name);
+  void ReadColumns(TVELEntity* entity);
+  void ReadColumnDetails(TVELEntity* entity);
+  void ReadOnUpdateOptions(TVELEntity* entity);
+  void ReadIndexes(TVELEntity* entity);
+  void ReadPrimaryKey(TVELEntity* entity);
+  void ReadTableOptions(TVELEntity* entity);
+  std::string CurrentDatabase();
+
+  std::shared_ptr<TMySQLComponent> component_;
+  std::unique_ptr<TDBQuery> query_;
+  std::unique_ptr<TMySQLRestructure> restructure_;
+};
+
+// The port of the "Port" parameter: 3306 unless it is a whole number.
+int MySQLPort(std::string_view text);
+
+// The pieces of a "show create table" line the relationship import reads.
+// Each takes what it reads off the front of the text (after trimming it).
+std::string MySQLReadQuotedName(std::string& text);
+void MySQLReadNameList(std::string& text, TStringList& list);
+TVELReferentialAction MySQLReadReferentialAction(std::string& text);
+// A view's stored text laid out on lines: the clauses between CREATE and
+// VIEW go, each column after the first and each FROM, WHERE, SELECT, AND,
+// OR, ON, LEFT JOIN and RIGHT JOIN start a line, the keywords in capitals.
+// The view's own name becomes "%viewname%".
+std::string MySQLViewCode(std::string code);
+// The code of a routine from its SHOW CREATE text: "CREATE PROCEDURE
+// %procname%" (or FUNCTION) with the parameter list when it has any, then
+// CR LF and what follows the list.
+std::string MySQLRoutineCode(std::string_view created, bool isProcedure);

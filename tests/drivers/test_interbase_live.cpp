@@ -1,0 +1,297 @@
+// The InterBase/Firebird driver: its texts and the rebuild of a renamed
+// table without a server, then on a live Firebird 3 server the sample's
+// scripts through isql-fb and the driver, the catalogue import of a UTF8
+// database and the rebuild road.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "zFbTestServer.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+TEST(InterBaseTexts, IsqlScriptsSplitAtTheCurrentTerminator) {
+  EXPECT_EQ(SplitIsqlStatements("CREATE TABLE t (a INT);\nSET TERM ^ ;\nCREATE TRIGGER x FOR t BEFORE INSERT AS "
+                                "BEGIN new.a = 1; END^\nSET TERM ; ^\nINSERT INTO t VALUES ('a;b');"),
+            (std::vector<std::string>{"CREATE TABLE t (a INT)",
+                                      "CREATE TRIGGER x FOR t BEFORE INSERT AS BEGIN new.a = 1; END",
+                                      "INSERT INTO t VALUES ('a;b')"}));
+}
+
+TEST(InterBaseTexts, CodesAndNames) {
+  EXPECT_EQ(InterBaseTypeName(23, 0), "BOOLEAN");
+  EXPECT_EQ(InterBaseTypeName(17, 0), "BOOLEAN");
+  EXPECT_EQ(InterBaseTypeName(7, 2), "NUMERIC");
+  EXPECT_EQ(InterBaseTypeName(16, 1), "NUMERIC");
+  EXPECT_EQ(InterBaseTypeName(16, 2), "DECIMAL");
+  EXPECT_EQ(InterBaseTypeName(37, 0), "VARCHAR");
+  EXPECT_EQ(InterBaseTriggerTiming(17), "BEFORE INSERT OR UPDATE");
+  EXPECT_EQ(InterBaseTriggerTiming(114), "AFTER INSERT OR UPDATE OR DELETE");
+  EXPECT_EQ(InterBaseTriggerTiming(99), "BEFORE INSERT");
+  EXPECT_TRUE(IsInterBaseSystemName("RDB$12"));
+  EXPECT_FALSE(IsInterBaseSystemName("ABC$"));
+  EXPECT_FALSE(IsInterBaseSystemName("AB$CD"));
+  EXPECT_EQ(InterBaseReferentialAction(" cascade "), TVELReferentialAction::Cascade);
+  EXPECT_EQ(InterBaseReferentialAction("RESTRICT"), TVELReferentialAction::None);
+  EXPECT_EQ(InterBaseCheckText("CHECK (VALUE > 0)"), "VALUE > 0");
+  EXPECT_EQ(InterBaseCheckText("check (a > 0)"), "a > 0");
+  EXPECT_EQ(InterBaseCheckText("CHECK a > 0"), "a > 0");
+}
+
+namespace {
+
+std::unique_ptr<TVELDataDictionary> FbTable(const std::string& tableName, const std::vector<std::string>& columns) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("firebird3");
+  TVELEntity* table = AddNamedEntity(*model, tableName);
+  for (const std::string& column : columns) AddTypedAttribute(*table, column, "INTEGER");
+  model->SelectAllObjects();
+  return model;
+}
+
+}  // namespace
+
+TEST(InterBaseRestructure, ARenameRebuildsUnderTheNewNameAndARenameOfCaseCounts) {
+  auto before = FbTable("T1", {"A", "B"});
+  auto now = FbTable("T1", {"A", "B"});
+  now->FindEntity("T1")->SetName("t1");
+  const TAlterScript alter = GenerateAlterScriptFor(*now, *before, "firebird3");
+  EXPECT_EQ(alter.Errors, 0);
+  const std::string script = Joined(alter.Script);
+  const std::size_t create = script.find("CREATE TABLE \"t1\"");
+  const std::size_t copy = script.find("INSERT INTO \"t1\" (\"A\",\"B\")\r\nSELECT \"A\",\"B\" FROM \"T1\"");
+  const std::size_t drop = script.find("DROP TABLE \"T1\"");
+  ASSERT_NE(create, std::string::npos) << script;
+  ASSERT_NE(copy, std::string::npos) << script;
+  ASSERT_NE(drop, std::string::npos) << script;
+  EXPECT_LT(create, copy);
+  EXPECT_LT(copy, drop);
+  EXPECT_EQ(script.find("_TMP"), std::string::npos) << script;
+}
+
+// ---- live
+
+namespace {
+
+class FirebirdLive : public TFbScratchTest {
+protected:
+  int64_t FbCount(const std::string& sql) {
+    Connection.OpenSQL(sql);
+    const int64_t n = Connection.Query->Fields()[0]->Value.AsInteger();
+    Connection.Query->Close();
+    return n;
+  }
+  int64_t UserObjects() {
+    return FbCount("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + "
+                   "(SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) + "
+                   "(SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND "
+                   "COALESCE(RDB$SYSTEM_FLAG, 0) = 0) FROM RDB$DATABASE");
+  }
+  std::string SaveFbScript(const TStringList& script, const std::string& name) {
+    const std::string file = MakeTestTempDir() + "/" + name;
+    SaveScriptToFile(script, file);
+    return file;
+  }
+};
+
+}  // namespace
+
+TEST_F(FirebirdLive, IndependentSampleScriptsRunThroughIsqlAndLeaveNothing) {
+  TMessageCollector messages;
+  auto model = IndependentSample("firebird3", messages);
+  for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+  const TScripts scripts = GenerateScripts(*model, "firebird3");
+  EXPECT_EQ(scripts.CreateErrors, 0);
+  const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 3);
+  const TIsqlRun drop = RunIsql(SaveFbScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+}
+
+TEST_F(FirebirdLive, LiveCreateOnTheDriverRunsWithoutErrors) {
+  TMessageCollector messages;
+  auto model = IndependentSample("firebird3", messages);
+  TInterBaseRestructure generator(&Connection);
+  EXPECT_TRUE(generator.GenerateCreateScript(model.get(), false)) << JoinLines(generator.Lines, false);
+  EXPECT_EQ(generator.ErrorCount, 0);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 3);
+}
+
+TEST_F(FirebirdLive, AColumnOnADomainWithSmallLettersIsCreatedByTheScript) {
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("firebird3");
+  auto* domain = AddTopObject<TVELDomain>(model, "d_amount");
+  domain->DataType->SetPropertyValue("DataType", "NUMERIC");
+  domain->DataType->SetLength("15");
+  domain->DataType->SetPrecision(2);
+  TVELEntity* table = AddNamedEntity(model, "T");
+  AddTypedAttribute(*table, "AMOUNT", "NUMERIC")->SetDomainByName("d_amount");
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "firebird3");
+  const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_SOURCE = 'd_amount'"), 1);
+}
+
+TEST_F(FirebirdLive, ARenamedTableKeepsItsRowsAndAFailedCopyKeepsTheOldTable) {
+  auto before = FbTable("T1", {"A", "B"});
+  TInterBaseRestructure creator(&Connection);
+  ASSERT_TRUE(creator.GenerateCreateScript(before.get(), false)) << JoinLines(creator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO T1 (A, B) VALUES (1, 1)");
+  Connection.ExecSQL("INSERT INTO T1 (A, B) VALUES (2, 2)");
+  Connection.ExecSQL("INSERT INTO T1 (A, B) VALUES (3, 3)");
+
+  auto renamed = FbTable("T2", {"A", "B"});
+  renamed->FindEntity("T2")->ID = before->FindEntity("T1")->ID;
+  TInterBaseRestructure alterer(&Connection);
+  EXPECT_TRUE(alterer.GenerateAlterScript(renamed.get(), before.get(), nullptr, false))
+      << JoinLines(alterer.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM T2"), 3);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), 0);
+
+  // A check the copied rows break: the copy fails.
+  auto failing = FbTable("T3", {"A", "B"});
+  failing->FindEntity("T3")->ID = renamed->FindEntity("T2")->ID;
+  static_cast<TVELAttribute*>(failing->FindEntity("T3")->Attributes.FindByName("B"))->SetCheckConstraint("B > 5");
+  TInterBaseRestructure third(&Connection);
+  EXPECT_FALSE(third.GenerateAlterScript(failing.get(), renamed.get(), nullptr, false));
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM T2"), 3);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T3'"), 0);
+}
+
+// ---- the catalogue import
+
+namespace {
+
+const char* const kFbShop[] = {
+    "CREATE DOMAIN D_POS AS INTEGER CHECK (VALUE > 0)",
+    "CREATE DOMAIN \"ABC$\" AS INTEGER",
+    "CREATE DOMAIN \"AB$CD\" AS INTEGER",
+    "CREATE SEQUENCE G1",
+    "CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY)",
+    "CREATE TABLE T1 (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(15,2), NAME VARCHAR(10) DEFAULT 'x', "
+    "FLAG BOOLEAN, QTY D_POS)",
+    "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, P_ID INTEGER, CONSTRAINT FK_C_P FOREIGN KEY (P_ID) "
+    "REFERENCES P (ID))",
+    "SET TERM ^ ;\nCREATE TRIGGER TRG1 FOR T1 BEFORE INSERT AS BEGIN NEW.NAME = 'y'; END^\nSET TERM ; ^",
+    "SET TERM ^ ;\nCREATE TRIGGER TRG2 FOR T1 INACTIVE AFTER UPDATE AS BEGIN END^\nSET TERM ; ^",
+    "SET TERM ^ ;\nCREATE PROCEDURE PR1 (A INTEGER, B VARCHAR(10)) AS BEGIN END^\nSET TERM ; ^",
+};
+
+class FirebirdCatalogue : public FirebirdLive {
+protected:
+  void SetUp() override {
+    FirebirdLive::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* statement : kFbShop) Connection.ExecSQL(statement);
+    TShippedTargetsScope scope;
+    Model.SetTargetDBMS("firebird3");
+    TVELSettingsList parameters;
+    parameters.Assign(Connection.Parameters);
+    const TStringList tables = {"T1", "C"};
+    ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
+  }
+  TVELAttribute* Column(const std::string& table, const std::string& name) {
+    TVELEntity* entity = Model.FindEntity(table);
+    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name)) : nullptr;
+  }
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+}  // namespace
+
+TEST_F(FirebirdCatalogue, ColumnsDomainsAndGeneratorsComeBack) {
+  ASSERT_NE(Model.FindEntity("T1"), nullptr) << JoinLines(Messages, false);
+  TVELAttribute* amount = Column("T1", "AMOUNT");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->DataType->DataType, "NUMERIC");
+  EXPECT_EQ(amount->DataType->Length, "15");
+  EXPECT_EQ(amount->DataType->Precision, 2);
+  EXPECT_EQ(Column("T1", "NAME")->DataType->Length, "10");
+  // The import stores a text default without its quotes; the reader
+  // gives it as the server wrote it.
+  EXPECT_EQ(Column("T1", "NAME")->GetDefaultValue(), "x");
+  TShippedTargetsScope scope;
+  TVELDataDictionary raw;
+  raw.SetTargetDBMS("firebird3");
+  Connection.SelectedObjects = {"T1"};
+  Connection.RevEngTables(&raw);
+  ASSERT_NE(raw.FindEntity("T1"), nullptr);
+  EXPECT_EQ(static_cast<TVELAttribute*>(raw.FindEntity("T1")->Attributes.FindByName("NAME"))->GetDefaultValue(),
+            "'x'");
+  EXPECT_EQ(Column("T1", "FLAG")->DataType->DataType, "BOOLEAN");
+
+  ASSERT_NE(Model.FindDomain("D_POS"), nullptr);
+  EXPECT_EQ(Model.FindDomain("D_POS")->GetCheckConstraint(), "VALUE > 0");
+  EXPECT_NE(Model.FindDomain("ABC$"), nullptr);
+  EXPECT_NE(Model.FindDomain("AB$CD"), nullptr);
+  TStringList domains;
+  Connection.GetDomainNames(domains, false);
+  std::sort(domains.begin(), domains.end());
+  EXPECT_EQ(domains, (TStringList{"AB$CD", "ABC$", "D_POS"}));
+
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Adding generator \"G1\"."), Messages.end())
+      << JoinLines(Messages, false);
+}
+
+TEST_F(FirebirdCatalogue, TriggersProceduresAndKeysComeBack) {
+  TVELEntity* t1 = Model.FindEntity("T1");
+  ASSERT_NE(t1, nullptr);
+  TVELTrigger* trg1 = nullptr;
+  for (int i = 0; i < t1->Triggers.Count(); ++i)
+    if (t1->Triggers.GetItem(i)->GetName() == "TRG1") trg1 = t1->Triggers.GetItem(i);
+  ASSERT_NE(trg1, nullptr);
+  // The import puts the name placeholder into the header; the reader
+  // writes the name.
+  EXPECT_EQ(trg1->Code, "CREATE TRIGGER %triggername% FOR T1\r\nBEFORE INSERT\r\nAS BEGIN NEW.NAME = 'y'; END");
+  TShippedTargetsScope scope;
+  TVELDataDictionary raw;
+  raw.SetTargetDBMS("firebird3");
+  Connection.SelectedObjects = {"T1"};
+  Connection.RevEngTables(&raw);
+  Connection.RevEngTriggers(&raw);
+  ASSERT_EQ(raw.FindEntity("T1")->Triggers.Count(), 2);
+  std::vector<std::string> codes;
+  for (int i = 0; i < 2; ++i) codes.push_back(raw.FindEntity("T1")->Triggers.GetItem(i)->Code);
+  EXPECT_NE(std::find(codes.begin(), codes.end(),
+                      "CREATE TRIGGER TRG1 FOR T1\r\nBEFORE INSERT\r\nAS BEGIN NEW.NAME = 'y'; END"),
+            codes.end());
+  TVELTrigger probe(nullptr);
+  probe.Name = "TRG2";
+  EXPECT_TRUE(Connection.IsTriggerDisabled(&probe));
+  probe.Name = "TRG1";
+  EXPECT_FALSE(Connection.IsTriggerDisabled(&probe));
+
+  TVELProcedure* procedure = Model.FindProcedure("PR1");
+  ASSERT_NE(procedure, nullptr);
+  EXPECT_EQ(Connection.GetProcedureHeader("PR1"), "(A INTEGER , B VARCHAR(10))\r\n\r\n");
+
+  EXPECT_EQ(Model.FindRelationship("FK_C_P"), nullptr);
+  EXPECT_NE(std::find(Messages.begin(), Messages.end(),
+                      "Error : Error while retrieving relationship \"FK_C_P\".Parent table \"P\" not found."),
+            Messages.end())
+      << JoinLines(Messages, false);
+}

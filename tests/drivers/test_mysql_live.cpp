@@ -1,0 +1,310 @@
+// The MySQL driver on a live MariaDB server: connecting, listing, running
+// statements with parameters, transactions, the sample's scripts through
+// the mariadb client and the driver, and the catalogue import as a user
+// without rights on the server's own schemas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/mysql/zMySQLDriver.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zView.h"
+#include "zModelTestSupport.h"
+#include "zMyTestServer.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+class MySQLLive : public TMyScratchTest {
+protected:
+  int64_t MyCount(const std::string& sql) {
+    Connection.OpenSQL(sql);
+    const int64_t n = Connection.Query->Fields()[0]->Value.AsInteger();
+    Connection.Query->Close();
+    return n;
+  }
+  // Tables, views and routines of the scratch database.
+  int64_t UserObjects() {
+    const std::string schema = TMySQLConnection::QuoteValue(Scratch->Name());
+    return MyCount("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + schema +
+                   ") + (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + schema + ")");
+  }
+  std::string SaveMyScript(const TStringList& script, const std::string& name) {
+    const std::string file = MakeTestTempDir() + "/" + name;
+    SaveScriptToFile(script, file);
+    return file;
+  }
+};
+
+}  // namespace
+
+TEST_F(MySQLLive, ConnectsOverTcpAndDescribesItself) {
+  EXPECT_TRUE(Connection.IsConnected());
+  EXPECT_EQ(Connection.GetConnectionDescription(), Scratch->Name() + " on " + Server.Host);
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT DATABASE()"), Scratch->Name());
+
+  // "localhost" would mean the client's socket, which this server has not.
+  TMySQLConnection local;
+  SetParameters(local, Scratch->Name());
+  local.Parameters.SetValue("Host", "localhost");
+  EXPECT_NO_THROW(local.Connect());
+  EXPECT_TRUE(local.IsConnected());
+
+  TMySQLConnection wrong;
+  SetParameters(wrong, Scratch->Name());
+  wrong.Parameters.SetValue("Password", Server.Password + "x");
+  const std::string error = ErrorOf([&] { wrong.Connect(); });
+  EXPECT_NE(error.find("Access denied"), std::string::npos) << error;
+  EXPECT_EQ(error.find(Server.Password), std::string::npos);
+  EXPECT_FALSE(wrong.IsConnected());
+
+  TStringList databases;
+  Connection.ConnectServer(databases);
+  EXPECT_NE(std::find(databases.begin(), databases.end(), Scratch->Name()), databases.end());
+}
+
+TEST_F(MySQLLive, ParametersReachTheServerAsValuesWhateverTheyHold) {
+  Connection.ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, txt VARCHAR(50), bin BLOB, num DOUBLE)");
+  TDBQuery& q = *Connection.Query;
+  const std::string tricky = "it's \\' a -- \"test\" \xE9";
+  q.Close();
+  q.GetSQL()->clear();
+  q.GetSQL()->push_back("INSERT INTO t (id, txt, bin, num) VALUES (:id, :txt, :bin, :num)");
+  q.SetParamValueByName("id", TDBValue(1));
+  q.SetParamValueByName("txt", TDBValue(tricky));
+  q.SetParamValueByName("bin", TDBValue(TDBBytes{std::string("\0\x01'\\\xFF", 5)}));
+  q.SetParamValueByName("num", TDBValue(0.1));
+  q.ExecSQL();
+  EXPECT_EQ(q.GetRowsAffected(), 1);
+  q.SetParamValueByName("id", TDBValue(2));
+  q.SetParamValueByName("txt", TDBValue());
+  q.SetParamValueByName("bin", TDBValue());
+  q.ExecSQL();
+
+  Connection.OpenSQL("SELECT txt, bin, num FROM t WHERE id = 1");
+  EXPECT_EQ(q.FieldAsStringByName("txt"), tricky);
+  EXPECT_EQ(q.FieldByName("bin")->Value, TDBValue(TDBBytes{std::string("\0\x01'\\\xFF", 5)}));
+  EXPECT_EQ(q.FieldByName("num")->Value.AsFloat(), 0.1);
+  Connection.OpenSQL("SELECT txt FROM t WHERE id = 2");
+  EXPECT_TRUE(q.FieldByName("txt")->IsNull());
+}
+
+TEST_F(MySQLLive, TransactionsNestOneLevelAndEndingNoneIsHarmless) {
+  Connection.ExecSQL("CREATE TABLE t (a INT) ENGINE = InnoDB");
+  EXPECT_NO_THROW(Connection.Commit());
+  EXPECT_NO_THROW(Connection.Rollback());
+  Connection.StartTransaction();
+  Connection.StartTransaction();
+  Connection.ExecSQL("INSERT INTO t VALUES (1)");
+  Connection.Rollback();
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM t"), 0);
+  Connection.StartTransaction();
+  Connection.ExecSQL("INSERT INTO t VALUES (2)");
+  Connection.Commit();
+  EXPECT_NO_THROW(Connection.Commit());
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM t"), 1);
+}
+
+TEST_F(MySQLLive, TableNamesAppendAndLeaveViewsOut) {
+  Connection.ExecSQL("CREATE TABLE a (x INT)");
+  Connection.ExecSQL("CREATE TABLE b (x INT)");
+  Connection.ExecSQL("CREATE VIEW v AS SELECT x FROM a");
+  TStringList tables;
+  Connection.GetTableNames(tables, false);
+  Connection.GetTableNames(tables, false);
+  EXPECT_EQ(tables, (TStringList{"a", "b", "a", "b"}));
+  TStringList views = {"stale"};
+  Connection.GetViewNames(views, false);
+  EXPECT_EQ(views, TStringList{"v"});
+  Connection.ExecSQL("CREATE PROCEDURE pr() SELECT 1");
+  TStringList procedures = {"stale"};
+  Connection.GetProcedureNames(procedures, false);
+  EXPECT_EQ(procedures, TStringList{"pr"});
+}
+
+TEST_F(MySQLLive, IndependentSampleScriptsRunThroughTheClientAndLeaveNothing) {
+  TMessageCollector messages;
+  auto model = IndependentSample("mysql8", messages);
+  for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+  const TScripts scripts = GenerateScripts(*model, "mysql8");
+  EXPECT_EQ(scripts.CreateErrors, 0);
+  const TClientRun create = RunClient(SaveMyScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"), 3);
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
+                    "DATABASE() AND DELETE_RULE = 'CASCADE'"),
+            1);
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "EXTRA LIKE '%auto_increment%'"),
+            1);
+  Connection.ExecSQL("INSERT INTO `MixedCase` (`mentor_id`) VALUES (NULL)");
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT `title` FROM `MixedCase`"), "it's");
+
+  const TClientRun drop = RunClient(SaveMyScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+}
+
+TEST_F(MySQLLive, BackslashesInCommentsAndDefaultsStayText) {
+  const std::string comment = "x\\'; DROP TABLE `T`; --";
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TVELEntity* table = AddNamedEntity(model, "T");
+  table->Comment = comment;
+  TVELAttribute* column = AddTypedAttribute(*table, "v", "VARCHAR");
+  column->DataType->SetLength("20");
+  column->SetDefaultValue("a\\b");
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "mysql8");
+  const TClientRun create = RunClient(SaveMyScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND TABLE_NAME = 'T'"),
+            comment);
+  Connection.ExecSQL("INSERT INTO `T` () VALUES ()");
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT `v` FROM `T`"), "a\\b");
+}
+
+TEST_F(MySQLLive, LiveCreateOnTheDriverRunsWithoutErrors) {
+  TMessageCollector messages;
+  auto model = IndependentSample("mysql8", messages);
+  TMySQLRestructure generator(&Connection);
+  EXPECT_TRUE(generator.GenerateCreateScript(model.get(), false));
+  EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"), 3);
+}
+
+TEST_F(MySQLLive, AKeyChangeWithAnAutoIncrementColumnRunsOnTheServer) {
+  // The server wants an auto-increment column first in some key.
+  auto before = AutoNumberKeyModel("mysql8", {"id", "a"});
+  auto now = AutoNumberKeyModel("mysql8", {"id"});
+  TMySQLRestructure creator(&Connection);
+  ASSERT_TRUE(creator.GenerateCreateScript(before.get(), false)) << JoinLines(creator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO `T` (`a`) VALUES (7)");
+  TMySQLRestructure alterer(&Connection);
+  EXPECT_TRUE(alterer.GenerateAlterScript(now.get(), before.get(), nullptr, false))
+      << JoinLines(alterer.Lines, false);
+  EXPECT_EQ(alterer.ErrorCount, 0) << JoinLines(alterer.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT GROUP_CONCAT(COLUMN_NAME) FROM information_schema.KEY_COLUMN_USAGE "
+                                      "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY'"),
+            "id");
+  EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "COLUMN_NAME = 'id' AND EXTRA LIKE '%auto_increment%'"),
+            1);
+}
+
+// ---- the catalogue import
+
+namespace {
+
+const char* const kMyShop[] = {
+    "CREATE TABLE p (id INT NOT NULL AUTO_INCREMENT, name VARCHAR(30) DEFAULT '', note VARCHAR(40), body TEXT, "
+    "changed TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, PRIMARY KEY (id), "
+    "KEY k2 (name, note), FULLTEXT KEY ft (body)) ENGINE = InnoDB COMMENT = 'hello'",
+    "CREATE TABLE c (id INT PRIMARY KEY, p_id INT, CONSTRAINT fk_c FOREIGN KEY (p_id) REFERENCES p (id) "
+    "ON DELETE CASCADE)",
+    "CREATE VIEW v1 AS SELECT id, name FROM p WHERE id > 0",
+    "CREATE PROCEDURE pr1(IN a INT) SELECT a",
+    "CREATE TRIGGER trg1 BEFORE INSERT ON c FOR EACH ROW SET NEW.p_id = NEW.p_id",
+};
+
+class MySQLCatalogue : public MySQLLive {
+protected:
+  void SetUp() override {
+    MySQLLive::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* statement : kMyShop) Connection.ExecSQL(statement);
+    TShippedTargetsScope scope;
+    Model.SetTargetDBMS("mysql8");
+    TVELSettingsList parameters;
+    parameters.Assign(Connection.Parameters);
+    const TStringList tables = {"p", "c"};
+    ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
+  }
+
+  TVELAttribute* Column(const std::string& table, const std::string& name) {
+    TVELEntity* entity = Model.FindEntity(table);
+    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name)) : nullptr;
+  }
+
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+}  // namespace
+
+TEST_F(MySQLCatalogue, TablesColumnsKeysAndIndexesComeBack) {
+  for (const std::string& line : Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  TVELEntity* p = Model.FindEntity("p");
+  ASSERT_NE(p, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(p->TableOptions, "ENGINE = INNODB");
+  EXPECT_EQ(p->Comment, "hello");
+  ASSERT_NE(Column("p", "name"), nullptr);
+  EXPECT_EQ(Column("p", "name")->GetDefaultValue(), "''");
+  EXPECT_EQ(Column("p", "note")->GetDefaultValue(), "");
+  EXPECT_TRUE(Column("p", "id")->DataType->AutoNumber);
+  EXPECT_EQ(Column("p", "changed")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
+  std::vector<TVELAttribute*> key;
+  p->PKConstraint->GetAttributeIDs().GetAttributes(key);
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key[0]->GetName(), "id");
+
+  TVELIndex* k2 = nullptr;
+  TVELIndex* ft = nullptr;
+  for (int i = 0; i < p->Indexes.Count(); ++i) {
+    if (p->GetIndex(i)->GetName() == "k2") k2 = p->GetIndex(i);
+    if (p->GetIndex(i)->GetName() == "ft") ft = p->GetIndex(i);
+  }
+  ASSERT_NE(k2, nullptr);
+  ASSERT_EQ(k2->Columns.Count(), 2);
+  EXPECT_EQ(k2->GetColumn(0)->GetName(), "name");
+  EXPECT_EQ(k2->GetColumn(1)->GetName(), "note");
+  ASSERT_NE(ft, nullptr);
+  EXPECT_EQ(ft->IndexType, "FULLTEXT");
+  // No collation: descending. The model keeps an order on the columns of
+  // a target that orders index columns.
+  ASSERT_EQ(ft->Columns.Count(), 1);
+  EXPECT_EQ(ft->IndexSortOption + ft->GetColumn(0)->SortOption, "DESC");
+}
+
+TEST_F(MySQLCatalogue, ForeignKeysViewsRoutinesAndTriggersComeBack) {
+  TVELRelationship* fk = Model.FindRelationship("fk_c");
+  ASSERT_NE(fk, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(fk->DeleteRule, TVELReferentialAction::Cascade);
+  EXPECT_EQ(fk->UpdateRule, TVELReferentialAction::Restrict);
+  EXPECT_EQ(static_cast<int>(fk->DeleteRule), 2);
+  EXPECT_EQ(static_cast<int>(fk->UpdateRule), 1);
+  ASSERT_EQ(fk->PairCount(), 1);
+
+  TVELObjectRefs views;
+  Model.GetViews(views);
+  ASSERT_EQ(views.Count(), 1);
+  auto* view = static_cast<TVELView*>(views.GetObject(0));
+  EXPECT_EQ(view->GetName(), "v1");
+  EXPECT_EQ(view->Code,
+            "CREATE VIEW %viewname% AS\r\nSELECT `p`.`id` AS `id`\r\n,`p`.`name` AS `name`\r\nFROM `p`\r\n"
+            "WHERE `p`.`id` > 0");
+
+  auto* procedure = Model.FindProcedure("pr1");
+  ASSERT_NE(procedure, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(procedure->Code, "CREATE PROCEDURE %procname%(IN a INT)\r\nSELECT a");
+
+  TVELEntity* c = Model.FindEntity("c");
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->Triggers.Count(), 1);
+}

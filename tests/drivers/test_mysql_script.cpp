@@ -1,0 +1,257 @@
+// The MySQL driver's parts that need no server: script splitting, the row
+// statements and their parameter references, the port rule, the key hooks
+// of the script generator and the readers of the catalogue's texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/mysql/zMySQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+
+namespace {
+
+TStringList MySQLStatementsOf(const std::string& text) {
+  TShippedTargetsScope scope;
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  const auto script = connection.CreateScript();
+  script->Source = SplitLines(text);
+  script->Execute();
+  TStringList texts;
+  for (const auto& s : script->Statements) texts.push_back(s->Text);
+  return texts;
+}
+
+}  // namespace
+
+TEST(MySQLScript, StatementsEndAtTheCurrentDelimiter) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> statements;
+  };
+  const Case cases[] = {
+      {"double semicolon", "DELIMITER ;;\nCREATE TRIGGER t1 BEFORE INSERT ON a FOR EACH ROW BEGIN SET @x = 1; SET @y = 2; END;;\nDELIMITER ;\nSELECT 1;",
+       {"CREATE TRIGGER t1 BEFORE INSERT ON a FOR EACH ROW BEGIN SET @x = 1; SET @y = 2; END", "SELECT 1"}},
+      {"dollars", "delimiter $$\r\nCREATE PROCEDURE p()\r\nBEGIN\r\n  SELECT 1;\r\n  SELECT 2;\r\nEND$$\r\nDELIMITER ;\r\nDROP TABLE x;",
+       {"CREATE PROCEDURE p()\r\nBEGIN\r\n  SELECT 1;\r\n  SELECT 2;\r\nEND", "DROP TABLE x"}},
+      {"slashes", "DELIMITER //\nCREATE FUNCTION f() RETURNS INT BEGIN RETURN 1; END //\nDELIMITER ;\n",
+       {"CREATE FUNCTION f() RETURNS INT BEGIN RETURN 1; END"}},
+      {"names hold the delimiter", "CREATE TABLE `a;b` (`c;` INT);\nSELECT 2;", {"CREATE TABLE `a;b` (`c;` INT)", "SELECT 2"}},
+      {"no statement is joined", "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1);\nCOMMIT;",
+       {"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT"}},
+      {"empty statements", ";;\n;", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitMySQLStatements(c.script), c.statements);
+  }
+}
+
+TEST(MySQLScript, BackslashEscapedQuotesNeverEndALiteral) {
+  TShippedTargetsScope scope;
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  const auto script = connection.CreateScript();
+  script->Source = SplitLines("INSERT INTO t VALUES ('it\\'s -- x'); -- a comment\nCREATE TABLE u (a INT);");
+  script->Execute();
+  ASSERT_EQ(script->Statements.size(), 2u);
+  EXPECT_EQ(script->Statements[0]->Text, "INSERT INTO t VALUES (%s0%)");
+  EXPECT_EQ(script->Statements[1]->Text, "CREATE TABLE u (a INT)");
+  ASSERT_EQ(script->StringsTable.size(), 1u);
+  EXPECT_EQ(script->StringsTable[0], "'it\\'s -- x'");
+}
+
+TEST(MySQLScript, ATableAfterAnEscapedQuoteIsImported) {
+  TShippedTargetsScope scope;
+  const std::string file = MakeTestTempDir() + "/escaped.sql";
+  WriteBytes(file, "INSERT INTO t VALUES ('it\\'s'); CREATE TABLE u (a INT);\n");
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, file, nullptr, &messages);
+  EXPECT_NE(model.FindEntity("u"), nullptr) << JoinLines(messages, false);
+}
+
+TEST(MySQLDriver, PortThatIsNoWholeNumberGoesTo3306) {
+  EXPECT_EQ(MySQLPort(""), 3306);
+  EXPECT_EQ(MySQLPort("abc"), 3306);
+  EXPECT_EQ(MySQLPort("3307"), 3307);
+}
+
+TEST(MySQLDriver, EndingATransactionWithoutOneDoesNothing) {
+  TMySQLConnection connection;
+  EXPECT_NO_THROW(connection.Commit());
+  EXPECT_NO_THROW(connection.Rollback());
+  EXPECT_FALSE(connection.IsConnected());
+  EXPECT_NE(ErrorOf([&] { connection.StartTransaction(); }), "(no error)");
+}
+
+TEST(MySQLDriver, TheFactoryMakesItForTheDriverName) {
+  const auto connection = CreateDBConnection("mysql");
+  EXPECT_NE(dynamic_cast<TMySQLConnection*>(connection.get()), nullptr);
+}
+
+namespace {
+
+struct TMySQLRowModel {
+  std::unique_ptr<TVELDataDictionary> Model;
+  TVELEntity* Table = nullptr;
+  TVELAttribute *Order = nullptr, *MyCol = nullptr, *Id = nullptr, *Shape = nullptr;
+
+  TMySQLRowModel() {
+    TShippedTargetsScope scope;
+    Model = std::make_unique<TVELDataDictionary>();
+    Model->SetTargetDBMS("mysql8");
+    Table = AddNamedEntity(*Model, "T");
+    Order = AddTypedAttribute(*Table, "order", "INT");
+    MyCol = AddTypedAttribute(*Table, "my col", "VARCHAR");
+    Id = AddTypedAttribute(*Table, "id", "INT");
+    Shape = AddTypedAttribute(*Table, "g", "GEOMETRY");
+  }
+};
+
+}  // namespace
+
+TEST(MySQLDriver, RowStatementsQuoteReservedAndBlankNamesAndWrapGeometry) {
+  TMySQLRowModel m;
+  TShippedTargetsScope scope;
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  TDBQuery& query = *connection.Query;
+  EXPECT_EQ(query.BuildInsertSQL(*m.Table, {m.Order, m.MyCol, m.Id}),
+            "INSERT INTO `T` (`order`,`my col`,`id`) VALUES (:order,:my_DS_col,:id)");
+  EXPECT_EQ(query.BuildInsertSQL(*m.Table, {m.Shape}), "INSERT INTO `T` (`g`) VALUES (GeomFromText(:g))");
+  EXPECT_EQ(query.BuildUpdateSQL(*m.Table, {m.Shape}, {m.Shape, m.Id}, {m.Id}),
+            "UPDATE `T` SET `g` = GeomFromText(:g) WHERE `g` = GeomFromText(:g) AND `id` IS NULL");
+  EXPECT_EQ(query.BuildDeleteSQL(*m.Table, {m.Id, m.Order}, {}),
+            "DELETE FROM `T` WHERE `order` = :order AND `id` = :id");
+}
+
+// ---- the key hooks of the script generator
+
+namespace {
+
+struct TMySQLKeyModels {
+  std::unique_ptr<TVELDataDictionary> Before, Now;
+
+  // "T" (a, id) with the given key columns before and now.
+  TMySQLKeyModels(const std::vector<std::string>& keyBefore, const std::vector<std::string>& keyNow,
+                  bool autoNumber = true)
+      : Before(AutoNumberKeyModel("mysql8", keyBefore, autoNumber)),
+        Now(AutoNumberKeyModel("mysql8", keyNow, autoNumber)) {}
+
+  std::string Alter() const {
+    const TAlterScript alter = GenerateAlterScriptFor(*Now, *Before, "mysql8");
+    EXPECT_EQ(alter.Errors, 0);
+    return Joined(alter.Script);
+  }
+};
+
+std::size_t PositionOf(const std::string& script, const std::string& part) {
+  const std::size_t at = script.find(part);
+  EXPECT_NE(at, std::string::npos) << part << "\n" << script;
+  return at;
+}
+
+}  // namespace
+
+TEST(MySQLRestructure, AKeyChangeReleasesTheAutoIncrementColumnAndGivesItBack) {
+  // The auto-numbered column is the second of the key.
+  const std::string script = TMySQLKeyModels({"a", "id"}, {"id"}).Alter();
+  const std::size_t comment = PositionOf(script, "Remove autoinc for PK drop");
+  const std::size_t without = PositionOf(script, "MODIFY COLUMN `id` INT NOT NULL;");
+  const std::size_t drop = PositionOf(script, "DROP PRIMARY KEY");
+  const std::size_t add = PositionOf(script, "ADD PRIMARY KEY (`id`)");
+  const std::size_t with = PositionOf(script, "MODIFY COLUMN `id` INT NOT NULL AUTO_INCREMENT;");
+  EXPECT_LT(comment, without);
+  EXPECT_LT(without, drop);
+  EXPECT_LT(drop, add);
+  EXPECT_LT(add, with);
+}
+
+TEST(MySQLRestructure, KeysWithoutAnAutoNumberedColumnAreLeftAlone) {
+  struct Case {
+    const char* name;
+    TMySQLKeyModels models;
+  };
+  const Case cases[] = {
+      {"no auto-number column", TMySQLKeyModels({"a", "id"}, {"a"}, false)},
+      {"auto-number column outside the key", TMySQLKeyModels({"a"}, {}, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = c.models.Alter();
+    EXPECT_EQ(script.find("Remove autoinc"), std::string::npos) << script;
+    EXPECT_EQ(script.find("MODIFY COLUMN"), std::string::npos) << script;
+  }
+}
+
+TEST(MySQLRestructure, TheHooksAnswerOnlyForADefinedKeyWithAnAutoNumberedColumn) {
+  TMySQLKeyModels models({}, {"a", "id"});
+  TVELEntity* empty = models.Before->FindEntity("T");
+  TVELEntity* keyed = models.Now->FindEntity("T");
+  EXPECT_EQ(MySQLAutoIncrementColumn(*empty), nullptr);
+  EXPECT_EQ(MySQLAutoIncrementColumn(*keyed), keyed->Attributes.FindByName("id"));
+
+  TShippedTargetsScope scope;
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  connection.Restructure->ScriptMode = true;
+  EXPECT_FALSE(connection.Restructure->BeforeDropPrimaryKey(*empty));
+  EXPECT_TRUE(connection.Restructure->Script.empty());
+}
+
+// ---- the texts of the catalogue
+
+TEST(MySQLCatalogueTexts, ForeignKeyLinesReadPieceByPiece) {
+  std::string text = "`fk_c` FOREIGN KEY (`p_id`, `q`) REFERENCES `p` (`id`,`q`) ON DELETE CASCADE";
+  EXPECT_EQ(MySQLReadQuotedName(text), "fk_c");
+  EXPECT_EQ(text, " FOREIGN KEY (`p_id`, `q`) REFERENCES `p` (`id`,`q`) ON DELETE CASCADE");
+  std::string unquoted = "fk FOREIGN";
+  EXPECT_EQ(MySQLReadQuotedName(unquoted), "");
+  EXPECT_EQ(unquoted, "fk FOREIGN");
+
+  std::string list = "(`p_id`, `q`) REFERENCES";
+  TStringList names;
+  MySQLReadNameList(list, names);
+  EXPECT_EQ(names, (TStringList{"p_id", "q"}));
+  EXPECT_EQ(TrimBlanksAndBreaks(list), "REFERENCES");
+
+  struct Case {
+    const char* text;
+    TVELReferentialAction code;
+  };
+  for (const Case& c : {Case{"RESTRICT", TVELReferentialAction::Restrict}, Case{"cascade", TVELReferentialAction::Cascade},
+                        Case{"SET NULL", TVELReferentialAction::SetNull},
+                        Case{"NO ACTION", TVELReferentialAction::Restrict},
+                        Case{"SET DEFAULT", TVELReferentialAction::SetDefault},
+                        Case{"whatever", TVELReferentialAction::Restrict}}) {
+    std::string t = c.text;
+    EXPECT_EQ(MySQLReadReferentialAction(t), c.code) << c.text;
+  }
+}
+
+TEST(MySQLCatalogueTexts, ViewCodeLosesItsClausesAndNameAndBreaksAtItsKeywords) {
+  EXPECT_EQ(MySQLViewCode("CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v1` AS "
+                          "select `p`.`id` AS `id`,`p`.`name` AS `name` from `p` where `p`.`id` > 0"),
+            "CREATE VIEW %viewname% AS\r\nSELECT `p`.`id` AS `id`\r\n,`p`.`name` AS `name`\r\nFROM `p`\r\n"
+            "WHERE `p`.`id` > 0");
+}
+
+TEST(MySQLCatalogueTexts, RoutineCodeKeepsParametersAndBody) {
+  EXPECT_EQ(MySQLRoutineCode("CREATE DEFINER=`tester`@`127.0.0.1` PROCEDURE `pr1`(IN a INT)\nSELECT a", true),
+            "CREATE PROCEDURE %procname%(IN a INT)\r\nSELECT a");
+  EXPECT_EQ(MySQLRoutineCode("CREATE DEFINER=`x`@`%` PROCEDURE `p()x`()\nBEGIN SELECT 1; END", true),
+            "CREATE PROCEDURE %procname%\r\nBEGIN SELECT 1; END");
+  EXPECT_EQ(MySQLRoutineCode("CREATE FUNCTION `f`(x INT) RETURNS int(11)\n    DETERMINISTIC\nRETURN x", false),
+            "CREATE FUNCTION %procname%(x INT)\r\nRETURNS int(11)\n    DETERMINISTIC\nRETURN x");
+}
