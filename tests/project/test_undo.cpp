@@ -343,7 +343,10 @@ TEST_F(UndoTest, UndoingARelationshipKeepsTheChildsForeignKeyAndThePreference) {
   undo_.BeginAction();
   undo_.RecordCreated(Relate(customer, orders));
   undo_.EndAction("add relationship", true);
-  project_->OnObjectDeleted = [](TVELNamedObject*, TDGObject*) { throw EVELError("refused"); };
+  // Raised once the relationship and its shapes are gone, when the project tells of it.
+  project_->OnObjectDeleted = [](TVELNamedObject* object, TDGObject*) {
+    if (object != nullptr) throw EVELError("refused");
+  };
   EXPECT_EQ(ErrorOf([&] { Undo(); }), "refused");
   project_->OnObjectDeleted = nullptr;
   EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete);
@@ -692,4 +695,32 @@ TEST_F(UndoTest, ARecordThatDoesNotReadEmptiesTheListAndLeavesNoHalfMadeObject) 
     undo_.OnChange = nullptr;
     undo_.OnUndo = nullptr;
   }
+}
+
+TEST_F(UndoTest, AShapeOrColourRecordThatDoesNotReadLeavesTheDiagramAsItWas) {
+  TVELEntity* customer = AddEntity(main_, "CUSTOMER", 40, 50);
+  TVELAttribute* id = Attr(customer, "ID");
+  TVELDiagram* sales = project_->Diagrams.AddDiagram();
+  project_->Diagrams.CreateShapeIfMissing(customer, sales);
+  auto* box = dynamic_cast<TDGEntityControl*>(BoxOf(customer, main_));
+  box->AddAttrColor(id->ID, std::make_unique<TAttrColorSetting>(id->ID, 255));
+
+  undo_.BeginAction();
+  undo_.RecordDeleted(sales->ShapeOf(customer));
+  sales->ShapeOf(customer)->Delete();
+  undo_.EndAction("delete shape", true);
+  undo_.GetAction(0)->DiagramRecords.front()->Text = "<ENTC><ID>2</ID><L>x</L></ENTC>";
+  EXPECT_EQ(ErrorOf([&] { Undo(); }), "'x' is not a valid integer value");
+  EXPECT_EQ(sales->ControlCount(), 0);
+  EXPECT_EQ(customer->DiagramShapes.size(), 1u);
+
+  undo_.BeginAction();
+  undo_.RecordAttributeColors(box);
+  box->ClearAttrColors();
+  undo_.EndAction("colours", true);
+  undo_.GetAction(0)->DiagramRecords.front()->Text =
+      "<ATTRC><ATTRID>" + std::to_string(id->ID) + "</ATTRID><COLOR>red</COLOR></ATTRC>";
+  EXPECT_EQ(ErrorOf([&] { Undo(); }), "'red' is not a valid integer value");
+  EXPECT_EQ(box->AttrColorCount(), 0);
+  EXPECT_EQ(undo_.Count(), 0);
 }
