@@ -697,7 +697,7 @@ TEST_F(UndoTest, ARecordThatDoesNotReadEmptiesTheListAndLeavesNoHalfMadeObject) 
   }
 }
 
-TEST_F(UndoTest, AShapeOrColourRecordThatDoesNotReadLeavesTheDiagramAsItWas) {
+TEST_F(UndoTest, ARecordOfAShapeColoursOrDiagramThatDoesNotReadLeavesNothingHalfMade) {
   TVELEntity* customer = AddEntity(main_, "CUSTOMER", 40, 50);
   TVELAttribute* id = Attr(customer, "ID");
   TVELDiagram* sales = project_->Diagrams.AddDiagram();
@@ -723,4 +723,13 @@ TEST_F(UndoTest, AShapeOrColourRecordThatDoesNotReadLeavesTheDiagramAsItWas) {
   EXPECT_EQ(ErrorOf([&] { Undo(); }), "'red' is not a valid integer value");
   EXPECT_EQ(box->AttrColorCount(), 0);
   EXPECT_EQ(undo_.Count(), 0);
+
+  undo_.BeginAction();
+  undo_.RecordDeleted(sales);
+  sales->Release();
+  undo_.EndAction("delete diagram", true);
+  undo_.GetAction(0)->DiagramRecords.front()->Text = "<ID>7</ID><NAME>Sales</NAME><BGCOLOR>blue</BGCOLOR>";
+  EXPECT_EQ(ErrorOf([&] { Undo(); }), "'blue' is not a valid integer value");
+  EXPECT_EQ(project_->Diagrams.Count(), 1);
+  EXPECT_EQ(project_->Diagrams.ActiveDiagram, main_);
 }
