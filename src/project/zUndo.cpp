@@ -318,6 +318,8 @@ void TVELUndoList::UndoLastAction(TVELProject* project) {
   std::unique_ptr<TVELUndoAction> done = std::move(actions_.front());
   actions_.erase(actions_.begin());
   DataDictionary->LastID = lastID;
+  // Never below an identifier in use, whatever a record gave back.
+  DataDictionary->UpdateLastID();
   if (OnUndo) OnUndo(this);
 }
 
