@@ -12,6 +12,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zPropagationSwitch.h"
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "utils/zAppContext.h"
@@ -53,32 +54,6 @@ void KeepPropertiesOf(const TVELNamedObject& from, TVELNamedObject& to) {
   kept.Take(from);
   kept.Give(to, true);
 }
-
-// Switches off the deletion of foreign-key attributes with their
-// relationship, in the application's settings and in the model's own, and
-// puts both back when it goes.
-class TPropagationSwitch {
-public:
-  explicit TPropagationSwitch(TVELDataDictionary& model) : model_(model) {
-    applicationValue_ = AppContext().Relationships.FKPropagateOnDelete;
-    AppContext().Relationships.FKPropagateOnDelete = false;
-    if (model_.RelationshipPolicy) {
-      modelValue_ = model_.RelationshipPolicy->FKPropagateOnDelete;
-      model_.RelationshipPolicy->FKPropagateOnDelete = false;
-    }
-  }
-  ~TPropagationSwitch() {
-    AppContext().Relationships.FKPropagateOnDelete = applicationValue_;
-    if (modelValue_ && model_.RelationshipPolicy) model_.RelationshipPolicy->FKPropagateOnDelete = *modelValue_;
-  }
-  TPropagationSwitch(const TPropagationSwitch&) = delete;
-  TPropagationSwitch& operator=(const TPropagationSwitch&) = delete;
-
-private:
-  TVELDataDictionary& model_;
-  bool applicationValue_ = true;
-  std::optional<bool> modelValue_;
-};
 
 int32_t ChildEntityID(const TVELRelationship& relationship) {
   const TVELEntity* child = relationship.GetChildEntity();

@@ -90,7 +90,13 @@ TVELDiagram* TVELDiagrams::AddDiagram() {
 
 TVELDiagram* TVELDiagrams::ReadDiagram(std::string_view properties) {
   TVELDiagram* diagram = CreateDiagram(false);
-  diagram->LoadProperties(properties);
+  try {
+    diagram->LoadProperties(properties);
+  } catch (...) {
+    // A diagram whose properties do not read is not left half made in the list.
+    Forget(diagram);
+    throw;
+  }
   CheckLastID();
   if (OnDiagramAdded) OnDiagramAdded(diagram);
   SetActiveDiagram(diagram);

@@ -216,22 +216,11 @@ void TVELProject::LoadFromText(std::string_view text, bool refresh) {
 
   DataDictionary.OnLoadProgress = [this](TVELObject*, int64_t length) { LoadProgress(length); };
   Diagrams.OnLoadProgress = [this](TVELDiagrams*, int64_t length) { LoadProgress(length); };
-  TVELNotifyEvent nameChange = std::move(DataDictionary.OnObjectNameChange);
-  TVELNotifyEvent added = std::move(DataDictionary.OnObjectAdded);
-  TVELNotifyEvent change = std::move(DataDictionary.OnObjectChange);
-  TDGPanel::TShapeEvent shapeChange = std::move(Diagrams.OnObjectChange);
-  DataDictionary.OnObjectNameChange = nullptr;
-  DataDictionary.OnObjectAdded = nullptr;
-  DataDictionary.OnObjectChange = nullptr;
-  Diagrams.OnObjectChange = nullptr;
   {
+    TVELProjectEventsPause paused(*this);
     TScopeExit restore([&] {
       DataDictionary.OnLoadProgress = nullptr;
       Diagrams.OnLoadProgress = nullptr;
-      DataDictionary.OnObjectNameChange = std::move(nameChange);
-      DataDictionary.OnObjectAdded = std::move(added);
-      DataDictionary.OnObjectChange = std::move(change);
-      Diagrams.OnObjectChange = std::move(shapeChange);
     });
     LoadVersionRecord(nullptr, &Settings, &DataDictionary, text, &Labels, &diagramsSection_);
     if (refresh) DataDictionary.RefreshRelationships();
@@ -487,6 +476,27 @@ void TVELProject::RemoveLabel(std::string_view name) {
   TVELObjectRefs objects;
   DataDictionary.GetAllObjects(objects);
   for (int i = 0; i < objects.Count(); ++i) objects.GetObject(i)->RemoveLabel(name);
+}
+
+// ---- TVELProjectEventsPause -------------------------------------------------
+
+TVELProjectEventsPause::TVELProjectEventsPause(TVELProject& project)
+    : project_(project),
+      nameChange_(std::move(project.DataDictionary.OnObjectNameChange)),
+      added_(std::move(project.DataDictionary.OnObjectAdded)),
+      change_(std::move(project.DataDictionary.OnObjectChange)),
+      shapeChange_(std::move(project.Diagrams.OnObjectChange)) {
+  project.DataDictionary.OnObjectNameChange = nullptr;
+  project.DataDictionary.OnObjectAdded = nullptr;
+  project.DataDictionary.OnObjectChange = nullptr;
+  project.Diagrams.OnObjectChange = nullptr;
+}
+
+TVELProjectEventsPause::~TVELProjectEventsPause() {
+  project_.DataDictionary.OnObjectNameChange = std::move(nameChange_);
+  project_.DataDictionary.OnObjectAdded = std::move(added_);
+  project_.DataDictionary.OnObjectChange = std::move(change_);
+  project_.Diagrams.OnObjectChange = std::move(shapeChange_);
 }
 
 // ---- TVELProjects -----------------------------------------------------------

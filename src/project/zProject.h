@@ -158,6 +158,25 @@ private:
   TVELProjectDiagrams diagramsSection_{Diagrams};
 };
 
+// Takes the model's name-change, added and change events and the diagrams'
+// shape-change event off the project while it lives, and gives them back
+// however the scope ends: a load or an undo changes objects wholesale, and
+// the windows refresh once afterwards instead of once per object.
+class TVELProjectEventsPause {
+public:
+  explicit TVELProjectEventsPause(TVELProject& project);
+  ~TVELProjectEventsPause();
+  TVELProjectEventsPause(const TVELProjectEventsPause&) = delete;
+  TVELProjectEventsPause& operator=(const TVELProjectEventsPause&) = delete;
+
+private:
+  TVELProject& project_;
+  TVELNotifyEvent nameChange_;
+  TVELNotifyEvent added_;
+  TVELNotifyEvent change_;
+  TDGPanel::TShapeEvent shapeChange_;
+};
+
 class TVELProjects {
 public:
   using TProjectEvent = std::function<void(TVELProject* project)>;

@@ -26,6 +26,7 @@ void TVELAppContext::Clear() {
   ActiveProject = nullptr;
   ActiveDiagram = nullptr;
   TargetDatabases = nullptr;
+  UndoList = nullptr;
   ScratchCanvasFactory = nullptr;
   MainWindow = nullptr;
   HelpHook = nullptr;

@@ -15,6 +15,7 @@ class QObject;
 class TVELProject;
 class TVELDiagram;
 class TTargetDatabases;
+class TVELUndoList;
 
 // The registry key below which options, window positions and settings live.
 inline constexpr const char* kAppRegistryKey = "SOFTWARE\\Crovane\\Varlo for Zavuradir V10";
@@ -73,6 +74,8 @@ public:
   TVELDiagram* ActiveDiagram = nullptr;
   // The program-wide catalogue of targets; the main window owns it.
   TTargetDatabases* TargetDatabases = nullptr;
+  // The program's one undo list; the main window owns it, tests make their own.
+  TVELUndoList* UndoList = nullptr;
   // Makes the canvas that text is measured on away from any surface
   // (CreateScratchCanvas); empty means the offscreen Qt canvas.
   std::function<std::unique_ptr<TCanvas>()> ScratchCanvasFactory;
