@@ -208,6 +208,40 @@ TEST_F(MySQLLive, AKeyChangeWithAnAutoIncrementColumnRunsOnTheServer) {
             1);
 }
 
+// Keys without an auto-numbered column go through the plain key change. (A
+// key whose auto-numbered column is not its first, or an auto-numbered column
+// outside every key, is refused by the server itself, so those cases are
+// checked on the script alone.)
+TEST_F(MySQLLive, KeyChangesWithoutAnAutoIncrementColumnRunAsTheyAre) {
+  struct Case {
+    std::vector<std::string> before;
+    std::vector<std::string> now;
+    const char* key;
+  };
+  const Case cases[] = {{{"a", "id"}, {"a"}, "a"}, {{}, {"a", "id"}, "a,id"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    if (!Connection.IsConnected()) Connection.Connect();
+    Connection.ExecSQL("DROP TABLE IF EXISTS `T`");
+    auto before = AutoNumberKeyModel("mysql8", c.before, false);
+    auto now = AutoNumberKeyModel("mysql8", c.now, false);
+    TMySQLRestructure creator(&Connection);
+    ASSERT_TRUE(creator.GenerateCreateScript(before.get(), false)) << JoinLines(creator.Lines, false);
+    if (!Connection.IsConnected()) Connection.Connect();
+    Connection.ExecSQL("INSERT INTO `T` (`a`, `id`) VALUES (7, 8)");
+    TMySQLRestructure alterer(&Connection);
+    EXPECT_TRUE(alterer.GenerateAlterScript(now.get(), before.get(), nullptr, false))
+        << JoinLines(alterer.Lines, false);
+    EXPECT_EQ(alterer.ErrorCount, 0) << JoinLines(alterer.Lines, false);
+    if (!Connection.IsConnected()) Connection.Connect();
+    EXPECT_EQ(FirstColumnOf(Connection, "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
+                                        "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
+                                        "CONSTRAINT_NAME = 'PRIMARY'"),
+              c.key);
+    EXPECT_EQ(MyCount("SELECT COUNT(*) FROM `T`"), 1);
+  }
+}
+
 // ---- the catalogue import
 
 namespace {
