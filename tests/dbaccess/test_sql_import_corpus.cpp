@@ -379,8 +379,11 @@ TEST(SqlImportCorpus, MySQLDetails) {
   EXPECT_EQ(typeOf["idx_unique_manager"], "UNIQUE");
   EXPECT_EQ(unnamedUniqueOnRental, 1);
 
-  for (TVELView* view : ObjectsOf<TVELView>(model))
-    if (view->GetName() == "customer_list") EXPECT_NE(view->Code.find("_utf8''"), std::string::npos) << view->Code;
+  for (TVELView* view : ObjectsOf<TVELView>(model)) {
+    if (view->GetName() == "customer_list") {
+      EXPECT_NE(view->Code.find("_utf8''"), std::string::npos) << view->Code;
+    }
+  }
 
   TStringList filmTriggers;
   for (TVELTrigger* trigger : model.FindEntity("film")->Triggers) filmTriggers.push_back(trigger->GetName());
