@@ -209,6 +209,31 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
 
 // ---------------------------------------------------------------- tables
 
+void TDBConnection::RevEngNamedTables(TVELDataDictionary* model,
+                                     const std::function<void(TVELEntity*, const std::string&)>& readParts) {
+  TStringList names;
+  try {
+    GetTableNames(names, false);
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving tables.", e);
+    return;
+  }
+  std::unordered_set<std::string> selected;
+  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  for (const std::string& name : names) {
+    if (!selected.contains(UpperCase(name))) continue;
+    auto* entity = model->AddObject<TVELEntity>(true);
+    try {
+      entity->SetName(name);
+      Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
+      DoObjectAdded(entity);
+      readParts(entity, name);
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving table \"%s\".", entity->GetName()), e);
+    }
+  }
+}
+
 void TDBConnection::RevEngTables(TVELDataDictionary* model) {
   const std::string sql = GetRevEngSQL(rqTables);
   if (sql.empty()) return;

@@ -211,6 +211,12 @@ protected:
   // name) followed by the fault's. A kind without a statement reads nothing.
   void ReadTableRows(TRevEngQueryKind kind, TVELEntity* entity, std::string_view errorText,
                      const std::function<void(TDBQuery&)>& readRow);
+  // For drivers that list their tables by name (GetTableNames): each
+  // selected table becomes an entity, announced and filled by readParts (with
+  // the name as listed); the fault of one table is logged and the others are
+  // still read.
+  void RevEngNamedTables(TVELDataDictionary* model,
+                         const std::function<void(TVELEntity*, const std::string&)>& readParts);
   // Called inside a catch: logs the text with the exception's text appended.
   // When the log stops at the first error, the first one goes out of the
   // import unchanged instead of being logged again at every outer level.

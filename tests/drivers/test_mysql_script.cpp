@@ -16,22 +16,6 @@
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
-namespace {
-
-TStringList MySQLStatementsOf(const std::string& text) {
-  TShippedTargetsScope scope;
-  TMySQLConnection connection;
-  connection.SetDBID("mysql8");
-  const auto script = connection.CreateScript();
-  script->Source = SplitLines(text);
-  script->Execute();
-  TStringList texts;
-  for (const auto& s : script->Statements) texts.push_back(s->Text);
-  return texts;
-}
-
-}  // namespace
-
 TEST(MySQLScript, StatementsEndAtTheCurrentDelimiter) {
   struct Case {
     const char* name;

@@ -51,12 +51,6 @@ TVELAttribute* FindIBColumn(TVELEntity* entity, std::string_view name) {
   return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(TrimBlanksAndBreaks(name)));
 }
 
-bool Selected(const TStringList& selected, std::string_view name) {
-  for (const std::string& s : selected)
-    if (SameText(s, name)) return true;
-  return false;
-}
-
 }  // namespace
 
 void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
@@ -137,23 +131,7 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
 }
 
 void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
-  TStringList names;
-  try {
-    GetTableNames(names, false);
-  } catch (const std::exception& e) {
-    LogImportError("Error while retrieving tables.", e);
-    return;
-  }
-  for (const std::string& name : names)
-    if (Selected(SelectedObjects, name)) ReadTable(model, name);
-}
-
-void TInterBaseConnection::ReadTable(TVELDataDictionary* model, const std::string& name) {
-  auto* entity = model->AddObject<TVELEntity>(true);
-  try {
-    entity->SetName(name);
-    Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
-    DoObjectAdded(entity);
+  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string& name) {
     ReadColumns(entity);
     ReadIndexes(entity);
     ReadPrimaryKey(entity);
@@ -165,9 +143,7 @@ void TInterBaseConnection::ReadTable(TVELDataDictionary* model, const std::strin
     } catch (const std::exception&) {
       // A table without its comment is still the table.
     }
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving table \"%s\".", entity->GetName()), e);
-  }
+  });
 }
 
 void TInterBaseConnection::ReadColumns(TVELEntity* entity) {

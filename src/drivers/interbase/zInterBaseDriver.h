@@ -130,7 +130,6 @@ private:
   void ReadNames(const std::string& statement, TStringList& list, bool skipSystemNames);
   bool IsFirebird() const;
   bool IsInterBase() const;
-  void ReadTable(TVELDataDictionary* model, const std::string& name);
   void ReadColumns(TVELEntity* entity);
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);

@@ -30,10 +30,6 @@ namespace {
 
 const char* const kCRLF = "\r\n";
 
-bool InSelection(const TStringList& selected, std::string_view name) {
-  return std::any_of(selected.begin(), selected.end(), [&](const std::string& s) { return SameText(s, name); });
-}
-
 TVELAttribute* FindColumn(TVELEntity* entity, std::string_view name) {
   return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(std::string(TrimView(name))));
 }
@@ -140,31 +136,13 @@ std::string TMySQLConnection::CurrentDatabase() {
 }
 
 void TMySQLConnection::RevEngTables(TVELDataDictionary* model) {
-  TStringList names;
-  try {
-    GetTableNames(names, false);
-  } catch (const std::exception& e) {
-    LogImportError("Error while retrieving tables.", e);
-    return;
-  }
-  for (const std::string& name : names)
-    if (InSelection(SelectedObjects, name)) ReadTable(model, name);
-}
-
-void TMySQLConnection::ReadTable(TVELDataDictionary* model, const std::string& name) {
-  auto* entity = model->AddObject<TVELEntity>(true);
-  try {
-    entity->SetName(name);
-    Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
-    DoObjectAdded(entity);
+  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) {
     ReadTableOptions(entity);
     ReadColumns(entity);
     ReadIndexes(entity);
     ReadPrimaryKey(entity);
     ReadColumnDetails(entity);
-  } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving table \"%s\".", entity->GetName()), e);
-  }
+  });
 }
 
 void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {

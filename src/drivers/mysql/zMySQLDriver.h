@@ -161,7 +161,6 @@ public:
 private:
   void ExecCommand(const char* command);
   bool TargetWithoutInformationSchema() const;
-  void ReadTable(TVELDataDictionary* model, const std::string& name);
   void ReadColumns(TVELEntity* entity);
   void ReadColumnDetails(TVELEntity* entity);
   void ReadOnUpdateOptions(TVELEntity* entity);
