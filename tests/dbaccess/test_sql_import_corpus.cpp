@@ -276,8 +276,7 @@ TEST(SqlImportCorpus, EveryScriptGivesItsSchema) {
 TEST(SqlImportCorpus, SakilaDetails) {
   REQUIRE_CORPUS();
   auto column = [](const TCorpusImport& run, const char* table, const char* name) {
-    TVELEntity* entity = run.Model->FindEntity(table);
-    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name)) : nullptr;
+    return FindColumn(*run.Model, table, name);
   };
   auto triggerCodes = [](const TCorpusImport& run) {
     TStringList codes;

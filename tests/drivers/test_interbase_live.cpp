@@ -213,10 +213,6 @@ protected:
     const TStringList tables = {"T1", "C"};
     ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
   }
-  TVELAttribute* Column(const std::string& table, const std::string& name) {
-    TVELEntity* entity = Model.FindEntity(table);
-    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name)) : nullptr;
-  }
   TVELDataDictionary Model;
   TStringList Messages;
 };
@@ -225,15 +221,15 @@ protected:
 
 TEST_F(FirebirdCatalogue, ColumnsDomainsAndGeneratorsComeBack) {
   ASSERT_NE(Model.FindEntity("T1"), nullptr) << JoinLines(Messages, false);
-  TVELAttribute* amount = Column("T1", "AMOUNT");
+  TVELAttribute* amount = FindColumn(Model, "T1", "AMOUNT");
   ASSERT_NE(amount, nullptr);
   EXPECT_EQ(amount->DataType->DataType, "NUMERIC");
   EXPECT_EQ(amount->DataType->Length, "15");
   EXPECT_EQ(amount->DataType->Precision, 2);
-  EXPECT_EQ(Column("T1", "NAME")->DataType->Length, "10");
+  EXPECT_EQ(FindColumn(Model, "T1", "NAME")->DataType->Length, "10");
   // The import stores a text default without its quotes; the reader
   // gives it as the server wrote it.
-  EXPECT_EQ(Column("T1", "NAME")->GetDefaultValue(), "x");
+  EXPECT_EQ(FindColumn(Model, "T1", "NAME")->GetDefaultValue(), "x");
   TShippedTargetsScope scope;
   TVELDataDictionary raw;
   raw.SetTargetDBMS("firebird3");
@@ -242,7 +238,7 @@ TEST_F(FirebirdCatalogue, ColumnsDomainsAndGeneratorsComeBack) {
   ASSERT_NE(raw.FindEntity("T1"), nullptr);
   EXPECT_EQ(static_cast<TVELAttribute*>(raw.FindEntity("T1")->Attributes.FindByName("NAME"))->GetDefaultValue(),
             "'x'");
-  EXPECT_EQ(Column("T1", "FLAG")->DataType->DataType, "BOOLEAN");
+  EXPECT_EQ(FindColumn(Model, "T1", "FLAG")->DataType->DataType, "BOOLEAN");
 
   ASSERT_NE(Model.FindDomain("D_POS"), nullptr);
   EXPECT_EQ(Model.FindDomain("D_POS")->GetCheckConstraint(), "VALUE > 0");

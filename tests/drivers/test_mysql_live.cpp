@@ -271,11 +271,6 @@ protected:
     ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
   }
 
-  TVELAttribute* Column(const std::string& table, const std::string& name) {
-    TVELEntity* entity = Model.FindEntity(table);
-    return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(name)) : nullptr;
-  }
-
   TVELDataDictionary Model;
   TStringList Messages;
 };
@@ -288,11 +283,11 @@ TEST_F(MySQLCatalogue, TablesColumnsKeysAndIndexesComeBack) {
   ASSERT_NE(p, nullptr) << JoinLines(Messages, false);
   EXPECT_EQ(p->TableOptions, "ENGINE = INNODB");
   EXPECT_EQ(p->Comment, "hello");
-  ASSERT_NE(Column("p", "name"), nullptr);
-  EXPECT_EQ(Column("p", "name")->GetDefaultValue(), "''");
-  EXPECT_EQ(Column("p", "note")->GetDefaultValue(), "");
-  EXPECT_TRUE(Column("p", "id")->DataType->AutoNumber);
-  EXPECT_EQ(Column("p", "changed")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
+  ASSERT_NE(FindColumn(Model, "p", "name"), nullptr);
+  EXPECT_EQ(FindColumn(Model, "p", "name")->GetDefaultValue(), "''");
+  EXPECT_EQ(FindColumn(Model, "p", "note")->GetDefaultValue(), "");
+  EXPECT_TRUE(FindColumn(Model, "p", "id")->DataType->AutoNumber);
+  EXPECT_EQ(FindColumn(Model, "p", "changed")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
   std::vector<TVELAttribute*> key;
   p->PKConstraint->GetAttributeIDs().GetAttributes(key);
   ASSERT_EQ(key.size(), 1u);

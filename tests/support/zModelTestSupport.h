@@ -86,6 +86,12 @@ inline TVELAttribute* Attr(TVELEntity* entity, const std::string& name, const st
   return a;
 }
 
+// The column of the table; none when either is missing.
+inline TVELAttribute* FindColumn(const TVELDataDictionary& model, const std::string& table, const std::string& column) {
+  TVELEntity* entity = model.FindEntity(table);
+  return entity ? dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(column)) : nullptr;
+}
+
 inline std::vector<std::string> Names(const TVELNamedObjectsBase& list) {
   std::vector<std::string> names;
   for (const TVELNamedObject* o : list) names.push_back(o->GetName());
