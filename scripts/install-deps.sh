@@ -12,6 +12,7 @@ PACKAGES=(
   sqlite3 postgresql libpq-dev
   mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
   emf2svg poppler-utils
+  mdbtools-dev mdbtools
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/interbase/zInterBaseDriver.h"
+#include "drivers/msaccess/zMSAccessDriver.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
@@ -10,6 +11,10 @@
 
 void RegisterDBDrivers() {
   RegisterDBDriver("interbase", [] { return std::make_unique<TInterBaseConnection>(); });
+  RegisterDBDriver("msaccess97", [] { return std::make_unique<TMSAccessConnection97>(); });
+  RegisterDBDriver("msaccess2000", [] { return std::make_unique<TMSAccessConnection2000>(); });
+  RegisterDBDriver("msaccess2003", [] { return std::make_unique<TMSAccessConnection2003>(); });
+  RegisterDBDriver("msaccess2007", [] { return std::make_unique<TMSAccessConnection2007>(); });
   RegisterDBDriver("mysql", [] { return std::make_unique<TMySQLConnection>(); });
   RegisterDBDriver("postgresql", [] { return std::make_unique<TPostgreSQLConnection>(); });
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });

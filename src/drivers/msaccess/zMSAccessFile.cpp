@@ -1,0 +1,211 @@
+// Built outside the unity batches: glib's macros must not meet other units.
+#include "drivers/msaccess/zMSAccessFile.h"
+
+#include <mdbsql.h>
+#include <mdbtools.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+std::string CannotOpenAccessText(std::string_view engineFileName) {
+  return Fmt("Cannot open MS Access database \"%s\".", engineFileName);
+}
+
+namespace {
+
+// libmdb reads any bytes it is given and trusts the sizes it finds; a file
+// that is no Jet or ACE database is refused before it gets there.
+bool LooksLikeAccessFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::array<char, 2048> page{};
+  in.read(page.data(), static_cast<std::streamsize>(page.size()));
+  if (in.gcount() != static_cast<std::streamsize>(page.size())) return false;
+  const std::string_view magic(page.data() + 4, 15);
+  return magic == "Standard Jet DB" || magic == "Standard ACE DB";
+}
+
+struct TMdbCloser {
+  void operator()(MdbHandle* handle) const { mdb_close(handle); }
+};
+using TMdbHandle = std::unique_ptr<MdbHandle, TMdbCloser>;
+
+struct TTableDefFree {
+  void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using TMdbTable = std::unique_ptr<MdbTableDef, TTableDefFree>;
+
+std::string Engine(const char* text) { return text == nullptr ? std::string() : Utf8ToCp1252(text); }
+
+bool PropertyOn(const char* value) {
+  if (value == nullptr) return false;
+  const std::string text = Engine(value);
+  return SameText(text, "yes") || SameText(text, "true") || text == "1" || text == "-1";
+}
+
+template <class T>
+T* At(GPtrArray* array, unsigned int index) {
+  return array != nullptr && index < array->len ? static_cast<T*>(g_ptr_array_index(array, index)) : nullptr;
+}
+
+TAccessColumnRecord ReadColumn(const MdbColumn& column) {
+  TAccessColumnRecord record;
+  record.Name = Engine(column.name);
+  record.JetType = column.col_type;
+  record.Size = column.col_size;
+  record.Precision = column.col_prec;
+  record.Scale = column.col_scale;
+  record.AutoNumber = column.is_long_auto != 0;
+  record.Required = PropertyOn(mdb_col_get_prop(&column, "Required"));
+  if (const char* def = mdb_col_get_prop(&column, "DefaultValue")) {
+    record.HasDefault = true;
+    record.DefaultValue = Engine(def);
+  }
+  record.Description = Engine(mdb_col_get_prop(&column, "Description"));
+  record.ValidationRule = Engine(mdb_col_get_prop(&column, "ValidationRule"));
+  return record;
+}
+
+void ReadIndexes(MdbTableDef& table, TAccessTableRecord& record, const std::string& failure) {
+  GPtrArray* indexes = mdb_read_indices(&table);
+  if (indexes == nullptr) return;
+  for (unsigned int i = 0; i < table.num_idxs && i < indexes->len; ++i) {
+    const MdbIndex* index = At<MdbIndex>(indexes, i);
+    if (index == nullptr) continue;
+    TAccessIndexRecord out;
+    out.Name = Engine(index->name);
+    out.Kind = index->index_type == 1   ? TAccessIndexKind::Primary
+               : index->index_type == 2 ? TAccessIndexKind::ForeignKey
+                                        : TAccessIndexKind::Plain;
+    out.Unique = (index->flags & MDB_IDX_UNIQUE) != 0 || out.Kind == TAccessIndexKind::Primary;
+    if (index->num_keys > MDB_MAX_IDX_COLS) throw EVELError(failure);
+    for (unsigned int k = 0; k < index->num_keys; ++k) {
+      const int number = index->key_col_num[k];
+      if (number < 1 || static_cast<std::size_t>(number) > record.Columns.size()) throw EVELError(failure);
+      out.Keys.push_back({record.Columns[static_cast<std::size_t>(number - 1)].Name, index->key_col_order[k] == MDB_DESC});
+    }
+    record.Indexes.push_back(std::move(out));
+  }
+}
+
+TAccessTableRecord ReadTable(MdbCatalogEntry& entry, const std::string& failure) {
+  TAccessTableRecord record;
+  record.Name = Engine(entry.object_name);
+  TMdbTable table(mdb_read_table(&entry));
+  if (!table) throw EVELError(failure);
+  GPtrArray* columns = mdb_read_columns(table.get());
+  if (columns == nullptr || columns->len != table->num_cols) throw EVELError(failure);
+  record.Description = Engine(mdb_table_get_prop(table.get(), "Description"));
+  for (unsigned int c = 0; c < columns->len; ++c)
+    if (const MdbColumn* column = At<MdbColumn>(columns, c)) record.Columns.push_back(ReadColumn(*column));
+  ReadIndexes(*table, record, failure);
+  return record;
+}
+
+// The rows of MSysRelationships; a file without one has no relationships.
+void ReadRelations(MdbHandle& mdb, TAccessCatalogue& catalogue) {
+  char name[] = "MSysRelationships";
+  TMdbTable table(mdb_read_table_by_name(&mdb, name, MDB_TABLE));
+  if (!table) return;
+  mdb_read_columns(table.get());
+  const char* names[] = {"szRelationship", "szObject",  "szColumn", "szReferencedObject",
+                         "szReferencedColumn", "grbit", "icolumn"};
+  constexpr std::size_t kCount = sizeof(names) / sizeof(names[0]);
+  std::vector<std::vector<char>> buffers(kCount, std::vector<char>(mdb.bind_size + 1));
+  std::array<int, kCount> lengths{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    std::string column = names[i];
+    if (mdb_bind_column_by_name(table.get(), column.data(), buffers[i].data(), &lengths[i]) < 0) return;
+  }
+  mdb_rewind_table(table.get());
+  auto text = [&](std::size_t i) {
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(std::max(lengths[i], 0)), mdb.bind_size);
+    return Engine(std::string(buffers[i].data(), length).c_str());
+  };
+  while (mdb_fetch_row(table.get())) {
+    TAccessRelationRecord relation;
+    relation.Name = text(0);
+    relation.Table = text(1);
+    relation.Column = text(2);
+    relation.ReferencedTable = text(3);
+    relation.ReferencedColumn = text(4);
+    relation.Flags = StrToIntDef(text(5), 0);
+    relation.ColumnIndex = StrToIntDef(text(6), 0);
+    catalogue.Relations.push_back(std::move(relation));
+  }
+}
+
+}  // namespace
+
+TAccessCatalogue ReadAccessCatalogue(const std::filesystem::path& file, std::string_view engineFileName) {
+  const std::string failure = CannotOpenAccessText(engineFileName);
+  if (!LooksLikeAccessFile(file)) throw EVELError(failure);
+  TMdbHandle mdb(mdb_open(file.c_str(), MDB_NOFLAGS));
+  if (!mdb) throw EVELError(failure);
+  // A handle for a file that holds no database comes back; its catalogue
+  // then cannot be read.
+  if (mdb_read_catalog(mdb.get(), MDB_ANY) == nullptr) throw EVELError(failure);
+  TAccessCatalogue catalogue;
+  catalogue.BytesPerCharacter = IS_JET3(mdb.get()) ? 1 : 2;
+  for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+    MdbCatalogEntry* entry = At<MdbCatalogEntry>(mdb->catalog, i);
+    if (entry == nullptr) continue;
+    switch (entry->object_type) {
+      case MDB_TABLE:
+        if (mdb_is_system_table(entry)) {
+          catalogue.Tables.push_back({Engine(entry->object_name), TAccessTableKind::SystemTable, {}, {}, {}});
+        } else {
+          catalogue.Tables.push_back(ReadTable(*entry, failure));
+        }
+        break;
+      case MDB_LINKED_TABLE:
+        catalogue.Tables.push_back({Engine(entry->object_name), TAccessTableKind::LinkedTable, {}, {}, {}});
+        break;
+      case MDB_QUERY:
+        catalogue.Tables.push_back({Engine(entry->object_name), TAccessTableKind::Query, {}, {}, {}});
+        break;
+      default:
+        break;
+    }
+  }
+  ReadRelations(*mdb, catalogue);
+  return catalogue;
+}
+
+TAccessSelectResult RunAccessSelect(const std::filesystem::path& file, std::string_view engineFileName,
+                                    std::string_view statement) {
+  if (!LooksLikeAccessFile(file)) throw EVELError(CannotOpenAccessText(engineFileName));
+  MdbSQL* sql = mdb_sql_init();
+  struct TExit {
+    MdbSQL* sql;
+    ~TExit() { mdb_sql_exit(sql); }
+  } exit{sql};
+  std::string path = file.string();
+  if (mdb_sql_open(sql, path.data()) == nullptr) throw EVELError(CannotOpenAccessText(engineFileName));
+  const std::string query = Cp1252ToUtf8(statement);
+  if (mdb_sql_run_query(sql, query.c_str()) == nullptr || mdb_sql_has_error(sql))
+    throw EVELError(mdb_sql_has_error(sql) ? Engine(mdb_sql_last_error(sql)) : "The statement could not be run.");
+  TAccessSelectResult result;
+  for (unsigned int i = 0; i < sql->num_columns; ++i)
+    if (const auto* column = At<MdbSQLColumn>(sql->columns, i)) result.Columns.push_back(Engine(column->name));
+  // The reader binds every column of the result when it runs the query.
+  if (sql->cur_table == nullptr || sql->bound_values == nullptr) return result;
+  while (mdb_sql_fetch_row(sql, sql->cur_table)) {
+    std::vector<std::string> row;
+    for (unsigned int i = 0; i < sql->num_columns; ++i) {
+      const char* value = At<char>(sql->bound_values, i);
+      row.push_back(Engine(value));
+    }
+    result.Rows.push_back(std::move(row));
+  }
+  return result;
+}

@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/msaccess/zMSAccessDriver.h"
+#include "drivers/msaccess/zMSAccessFile.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "utils/zError.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<TMSAccessConnection> AccessConnection(const std::string& driver = "msaccess2000") {
+  auto connection = CreateDBConnection(driver);
+  auto* access = dynamic_cast<TMSAccessConnection*>(connection.get());
+  if (access == nullptr) return nullptr;
+  connection.release();
+  return std::unique_ptr<TMSAccessConnection>(access);
+}
+
+// Collects what a logger logs, by kind.
+struct TLogCollector {
+  std::vector<std::pair<TVELMessageKind, std::string>> Entries;
+  void Attach(TVELLogger& logger) {
+    logger.OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      Entries.emplace_back(kind, text);
+    };
+  }
+  std::vector<std::string> Of(TVELMessageKind kind) const {
+    std::vector<std::string> out;
+    for (const auto& [k, text] : Entries)
+      if (k == kind) out.push_back(text);
+    return out;
+  }
+};
+
+int RelationshipCount(const TVELDataDictionary& model) {
+  TVELObjectRefs relationships;
+  model.GetObjectsOfType(TVELObjectType::Relationship, relationships);
+  return relationships.Count();
+}
+
+// What the command writes on its standard output; its exit status.
+int RunCommand(const std::string& command, std::string& output) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  return pclose(pipe);
+}
+
+}  // namespace
+
+// ---- connection strings and the factory
+
+TEST(MSAccessDriver, ConnectionStringsAreBuiltAsTheProvidersExpectThem) {
+  struct TCase {
+    std::string driver, main, alternate;
+  };
+  const std::vector<TCase> cases = {
+      {"msaccess97",
+       "Provider=Microsoft.Jet.OLEDB.4.0;User ID=ann;Password=pw;Extended Properties=\"\";Data Source=F;Jet "
+       "OLEDB:Engine Type=4",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=F;User ID=ann;Password=pw;Extended Properties=\"\";Persist "
+       "Security Info=False"},
+      {"msaccess2000",
+       "Provider=Microsoft.Jet.OLEDB.4.0;User ID=ann;Password=pw;Extended Properties=\"\";Data Source=F;Jet "
+       "OLEDB:Engine Type=5",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=F;User ID=ann;Password=pw;Extended Properties=\"\";Persist "
+       "Security Info=False"},
+      {"msaccess2003",
+       "Provider=Microsoft.Jet.OLEDB.4.0;User ID=ann;Password=pw;Extended Properties=\"\";Data Source=F",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=F;User ID=ann;Password=pw;Extended Properties=\"\";Persist "
+       "Security Info=False"},
+      {"msaccess2007",
+       "Provider=Microsoft Office 12.0 Access Database Engine OLE DB Provider;User ID=ann;Password=pw;Extended "
+       "Properties=\"\";Data Source=F",
+       "Provider=Microsoft.ACE.OLEDB.12.0;User ID=ann;Password=\"\";Data Source=F;Persist Security Info=True;Jet "
+       "OLEDB:Database Password=pw"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.driver);
+    auto connection = AccessConnection(c.driver);
+    ASSERT_NE(connection, nullptr);
+    connection->Parameters.SetValue("DatabaseFile", "F");
+    connection->Parameters.SetValue("UserName", "ann");
+    connection->Parameters.SetValue("PassWord", "pw");
+    EXPECT_EQ(connection->GetConnectionString(), c.main);
+    EXPECT_EQ(connection->GetAlternateConnectionString(), c.alternate);
+    EXPECT_EQ(connection->GetConnectionDescription(), "F");
+    // The Jet strings are retried with the password as the file's; the ACE
+    // string has no extended properties part, so its failure stands.
+    const std::string retry = AccessRetryConnectionString(connection->GetAlternateConnectionString(), "pw");
+    EXPECT_EQ(retry, c.driver == "msaccess2007"
+                         ? ""
+                         : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=F;Persist Security Info=False;Jet "
+                           "OLEDB:Database Password=pw");
+  }
+  EXPECT_EQ(ErrorOf([] { CreateDBConnection("MSACCESS97"); }),
+            "Invalid database driver. Database driver \"MSACCESS97\" not found.");
+}
+
+// ---- opening files
+
+TEST(MSAccessDriver, FilesLibmdbCannotOpenAreRefusedAndNothingIsCreated) {
+  const std::string dir = MakeTestTempDir();
+  std::mt19937 random(7);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+  std::string fakeHeader = noise;
+  fakeHeader.replace(4, 15, "Standard Jet DB");
+  WriteBytes(dir + "/text.mdb", "this is no database\n");
+  WriteBytes(dir + "/empty.mdb", "");
+  WriteBytes(dir + "/noise.mdb", noise);
+  WriteBytes(dir + "/zeros.mdb", std::string(4096, '\0'));
+  WriteBytes(dir + "/header.mdb", fakeHeader);
+  for (const std::string name : {"missing.mdb", "text.mdb", "empty.mdb", "noise.mdb", "zeros.mdb", "header.mdb"}) {
+    SCOPED_TRACE(name);
+    auto connection = AccessConnection();
+    const std::string path = dir + "/" + name;
+    connection->Parameters.SetValue("DatabaseFile", path);
+    EXPECT_EQ(ErrorOf([&] { connection->Connect(); }), "Cannot open MS Access database \"" + path + "\".");
+    EXPECT_FALSE(connection->IsConnected());
+  }
+  EXPECT_FALSE(fs::exists(dir + "/missing.mdb"));
+  EXPECT_EQ(ReadBytes(dir + "/header.mdb"), fakeHeader);
+  fs::remove_all(dir);
+}
+
+// ---- the synthesized rowsets
+
+namespace {
+
+TAccessCatalogue ShopCatalogue() {
+  TAccessCatalogue catalogue;
+  TAccessTableRecord customer{"Customer", TAccessTableKind::Table, "People who buy", {}, {}};
+  customer.Columns = {
+      {"Id", jtLong, 4, 0, 0, true, true, false, "", "", ""},
+      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", ""},
+  };
+  customer.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"Id", false}}}};
+  TAccessTableRecord orders{"Orders", TAccessTableKind::Table, "", {}, {}};
+  orders.Columns = {
+      {"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", ""},
+      {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", ""},
+      {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "", ""},
+      {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0"},
+      {"Tags", jtComplex, 4, 0, 0, false, false, false, "", "", ""},
+  };
+  orders.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"OrderId", false}}},
+                    {"CustomerOrders", TAccessIndexKind::ForeignKey, false, {{"CustomerId", false}}},
+                    {"ByAmount", TAccessIndexKind::Plain, false, {{"Amount", true}}}};
+  catalogue.Tables = {customer,
+                      orders,
+                      {"MSysObjects", TAccessTableKind::SystemTable, "", {}, {}},
+                      {"Linked", TAccessTableKind::LinkedTable, "", {}, {}},
+                      {"BigOrders", TAccessTableKind::Query, "", {}, {}}};
+  catalogue.Relations = {
+      {"CustomerOrders", "Orders", "CustomerId", "Customer", "Id", kAccessRelationCascadeDeletes, 0},
+      {"OrdersToo", "Orders", "OrderId", "Customer", "Id", kAccessRelationCascadeUpdates, 0},
+      {"Loose", "Orders", "OrderId", "Customer", "Id", kAccessRelationUnenforced, 0},
+  };
+  return catalogue;
+}
+
+std::unique_ptr<TVELDataDictionary> Import(TMSAccessConnection& connection, TLogCollector& log) {
+  auto model = NewModel("accesstest");
+  connection.SetDBID("accesstest");
+  log.Attach(connection);
+  connection.GetTableNames(connection.SelectedObjects, false);
+  connection.ReverseEngineer(model.get());
+  return model;
+}
+
+}  // namespace
+
+TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
+  TFixtureTargetsScope targets;
+  auto connection = AccessConnection();
+  connection->SetSchemaSource(std::make_unique<TAccessCatalogueSource>(ShopCatalogue()));
+  TStringList tables;
+  connection->GetTableNames(tables, false);
+  EXPECT_EQ(tables, (TStringList{"Customer", "Orders"}));
+
+  TLogCollector log;
+  auto model = Import(*connection, log);
+  EXPECT_TRUE(log.Of(TVELMessageKind::Error).empty()) << JoinLines(log.Of(TVELMessageKind::Error), false);
+  TVELEntity* customer = model->FindEntity("Customer");
+  TVELEntity* orders = model->FindEntity("Orders");
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(customer->Comment, "People who buy");
+
+  struct TColumnCase {
+    std::string table, column, type, length;
+    int precision;
+  };
+  const std::vector<TColumnCase> cases = {
+      {"Customer", "Id", "COUNTER", "0", 0},     {"Customer", "Name", "TEXT", "50", 0},
+      {"Orders", "OrderId", "INTEGER", "0", 0},  {"Orders", "Notes", "MEMO", "0", 0},
+      {"Orders", "Amount", "DECIMAL", "0", 2},
+  };
+  for (const TColumnCase& c : cases) {
+    SCOPED_TRACE(c.table + "." + c.column);
+    TVELAttribute* column = FindColumn(*model, c.table, c.column);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->DataType->GetPropertyValue("DataType"), c.type);
+    EXPECT_EQ(column->DataType->Length, c.length);
+    EXPECT_EQ(column->DataType->Precision, c.precision);
+  }
+  // A complex column gets a name no type list holds; the model's rebuild at
+  // the end of the import then gives it the target's nearest type.
+  const TAccessRowset columns = SynthesizeAccessSchema(ShopCatalogue(), TAccessSchema::Columns, "Orders");
+  const TAccessRow tags(columns, 4);
+  ASSERT_EQ(tags.Text("COLUMN_NAME"), "Tags");
+  EXPECT_EQ(AccessTypeName(static_cast<int>(tags.Integer("DATA_TYPE")), 0, 0), "UNKNOWN [136]");
+
+  TVELAttribute* amount = FindColumn(*model, "Orders", "Amount");
+  EXPECT_EQ(amount->GetDefaultValue(), "0");
+  EXPECT_EQ(amount->CheckConstraint->Value, ">=0");
+  EXPECT_EQ(amount->CheckConstraint->GetName(), "[Orders].[Amount].ValidationRule");
+  EXPECT_TRUE(FindColumn(*model, "Customer", "Name")->IsNotNull());
+  EXPECT_FALSE(FindColumn(*model, "Orders", "Notes")->IsNotNull());
+  EXPECT_EQ(FindColumn(*model, "Customer", "Name")->Comment, "Full name");
+
+  // The key index becomes the key; the foreign key's index is not an index.
+  EXPECT_EQ(customer->PKConstraint->GetName(), "PrimaryKey");
+  EXPECT_EQ(Names(orders->Indexes), (std::vector<std::string>{"ByAmount"}));
+
+  ASSERT_EQ(RelationshipCount(*model), 2);
+  TVELRelationship* cascadeDelete = model->FindRelationship("CustomerOrders");
+  TVELRelationship* cascadeUpdate = model->FindRelationship("OrdersToo");
+  ASSERT_NE(cascadeDelete, nullptr);
+  ASSERT_NE(cascadeUpdate, nullptr);
+  EXPECT_EQ(cascadeDelete->DeleteRule, TVELReferentialAction::Cascade);
+  EXPECT_EQ(cascadeDelete->UpdateRule, TVELReferentialAction::None);
+  EXPECT_EQ(cascadeUpdate->DeleteRule, TVELReferentialAction::None);
+  EXPECT_EQ(cascadeUpdate->UpdateRule, TVELReferentialAction::Cascade);
+  EXPECT_EQ(model->FindRelationship("Loose"), nullptr);
+}
+
+// ---- rowsets as a provider hands them out
+
+namespace {
+
+TAccessRowset Rowset(std::vector<TAccessRowset::TColumn> columns, std::vector<TDBRow> rows) {
+  TAccessRowset rowset;
+  rowset.Columns = std::move(columns);
+  rowset.Rows = std::move(rows);
+  return rowset;
+}
+
+using K = TAccessFieldKind;
+
+std::unique_ptr<TAccessRecordedSource> RecordedShop() {
+  auto source = std::make_unique<TAccessRecordedSource>();
+  source->Set(TAccessSchema::Tables, Rowset({{"TABLE_NAME", K::Text}, {"TABLE_TYPE", K::Text}},
+                                            {{"P", "TABLE"}, {"C", "TABLE"}, {"Q", "VIEW"}}));
+  const std::vector<TAccessRowset::TColumn> columnShape = {
+      {"TABLE_NAME", K::Text},   {"COLUMN_NAME", K::Text},      {"ORDINAL_POSITION", K::Integer},
+      {"DATA_TYPE", K::Integer}, {"IS_NULLABLE", K::Boolean},   {"CHARACTER_MAXIMUM_LENGTH", K::Integer}};
+  source->Set(TAccessSchema::Columns,
+              Rowset(columnShape, {{"P", "A", 1, 3, 0, TDBValue()},
+                                   {"P", "B", 2, 3, 0, TDBValue()},
+                                   {"C", "X", 1, 3, 1, TDBValue()},
+                                   // a type code no number: this row fails, the next follows
+                                   {"C", "Bad", 2, "three", 1, TDBValue()},
+                                   {"C", "Y", 3, 3, 1, TDBValue()},
+                                   {"C", "Z", 4, 130, 1, 20}}));
+  source->Set(TAccessSchema::CheckConstraints, Rowset({{"CONSTRAINT_NAME", K::Text}, {"CHECK_CLAUSE", K::Text}},
+                                                      {{"[C].[Z].ValidationRule", "Like 'A*'"},
+                                                       {"[C].[Nope].ValidationRule", "x"}}));
+  const std::vector<TAccessRowset::TColumn> indexShape = {{"TABLE_NAME", K::Text},  {"INDEX_NAME", K::Text},
+                                                          {"PRIMARY_KEY", K::Boolean}, {"UNIQUE", K::Boolean},
+                                                          {"COLUMN_NAME", K::Text}};
+  source->Set(TAccessSchema::Indexes, Rowset(indexShape, {{"P", "PK_P", 1, 1, "A"},
+                                                          {"P", "PK_P", 1, 1, "B"},
+                                                          {"C", "FK_C_P", 0, 0, "X"},
+                                                          {"C", "UQ_Z", 0, 1, "Z"}}));
+  const std::vector<TAccessRowset::TColumn> keyShape = {
+      {"PK_TABLE_NAME", K::Text}, {"PK_COLUMN_NAME", K::Text}, {"FK_TABLE_NAME", K::Text}, {"FK_COLUMN_NAME", K::Text},
+      {"UPDATE_RULE", K::Text},   {"DELETE_RULE", K::Text},    {"FK_NAME", K::Text}};
+  source->Set(TAccessSchema::ForeignKeys, Rowset(keyShape, {{"P", "A", "C", "X", "CASCADE", "SET NULL", "FK_C_P"},
+                                                            {"P", "B", "C", "Y", "NO ACTION", "CASCADE", "FK_C_P"}}));
+  return source;
+}
+
+}  // namespace
+
+TEST(MSAccessDriver, RecordedRowsetsImportKeysIndexesRulesAndRelationships) {
+  TFixtureTargetsScope targets;
+  auto connection = AccessConnection();
+  connection->SetSchemaSource(RecordedShop());
+  TLogCollector log;
+  auto model = Import(*connection, log);
+
+  TVELEntity* p = model->FindEntity("P");
+  TVELEntity* c = model->FindEntity("C");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(model->FindEntity("Q"), nullptr);
+  EXPECT_EQ(p->PKConstraint->GetName(), "PK_P");
+  EXPECT_EQ(p->PKConstraint->GetAttributeIDs().Count(), 2);
+  // The failing row is logged with the reader's message, and Y still comes.
+  const std::vector<std::string> errors = log.Of(TVELMessageKind::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(StartsWithText(errors[0], "Error while retrieving column \"C.Bad\".")) << errors[0];
+  EXPECT_NE(FindColumn(*model, "C", "Y"), nullptr);
+  EXPECT_EQ(FindColumn(*model, "C", "Z")->CheckConstraint->Value, "Like 'A*'");
+  EXPECT_EQ(FindColumn(*model, "C", "Z")->CheckConstraint->GetName(), "[C].[Z].ValidationRule");
+  // An index named like a foreign key is the key's.
+  EXPECT_EQ(Names(c->Indexes), (std::vector<std::string>{"UQ_Z"}));
+  EXPECT_EQ(c->GetIndex(0)->IndexType, "UNIQUE");
+
+  ASSERT_EQ(RelationshipCount(*model), 1);
+  TVELRelationship* key = model->FindRelationship("FK_C_P");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Pairs.Count(), 2);
+  // The first row's rules: "SET NULL" is no rule the driver knows.
+  EXPECT_EQ(key->DeleteRule, TVELReferentialAction::None);
+  EXPECT_EQ(key->UpdateRule, TVELReferentialAction::Cascade);
+}
+
+// ---- query
+
+TEST(MSAccessDriver, QueryFindsEscapedParametersWritesNullKeysAndRefusesChanges) {
+  TFixtureTargetsScope targets;
+  auto connection = AccessConnection();
+  connection->SetDBID("accesstest");
+  auto model = NewModel("accesstest");
+  TVELEntity* table = AddNamedEntity(*model, "T");
+  TVELAttribute* key = AddTypedAttribute(*table, "K", "INTEGER");
+  TVELAttribute* value = AddTypedAttribute(*table, "my col", "INTEGER");
+
+  TDBQuery& query = *connection->Query;
+  query.GetSQL()->assign({"SELECT * FROM [T] WHERE [my col] = :my_DS_col"});
+  ASSERT_NE(query.FindParam("my col"), nullptr);
+  EXPECT_EQ(query.FindParam("my col")->Name, "my_DS_col");
+  EXPECT_EQ(query.FindParam("other"), nullptr);
+
+  EXPECT_EQ(query.BuildUpdateSQL(*table, {value}, {key}, {key}), "UPDATE [T] SET [my col] = :my_DS_col WHERE [K] IS NULL");
+  EXPECT_EQ(query.BuildDeleteSQL(*table, {key}, {key}), "DELETE FROM [T] WHERE [K] IS NULL");
+
+  query.GetSQL()->assign({"INSERT INTO [T] ([K]) VALUES (1)"});
+  EXPECT_EQ(ErrorOf([&] { query.ExecSQL(); }), kAccessReadOnlyText);
+  EXPECT_EQ(ErrorOf([&] { connection->ExecSQL("DELETE FROM [T]"); }), kAccessReadOnlyText);
+}
+
+// ---- script generator
+
+namespace {
+
+// P(A key) and C(X key, Y) with a relationship P -> C over Y; built by the
+// same steps, two models match object for object.
+struct TAccessModels {
+  std::unique_ptr<TVELDataDictionary> Model = NewModel("accesstest");
+  TVELEntity *P = nullptr, *C = nullptr;
+  TVELRelationship* Key = nullptr;
+
+  TAccessModels() {
+    P = AddNamedEntity(*Model, "P");
+    TVELAttribute* a = AddTypedAttribute(*P, "A", "INTEGER");
+    a->SetNotNull(true);
+    P->PKConstraint->GetAttributeIDs().AddAttribute(*a);
+    P->PKConstraint->SetNameTemplate("PK_P");
+    C = AddNamedEntity(*Model, "C");
+    TVELAttribute* x = AddTypedAttribute(*C, "X", "INTEGER");
+    x->SetNotNull(true);
+    C->PKConstraint->GetAttributeIDs().AddAttribute(*x);
+    C->PKConstraint->SetNameTemplate("PK_C");
+    TVELAttribute* y = AddTypedAttribute(*C, "Y", "INTEGER");
+    TVELIndex* index = C->AddChild<TVELIndex>(false);
+    index->Name = "IX_C";
+    index->UseNameTemplate = false;
+    index->AddColumn(y, {});
+    Key = AddRelationshipBetween(*Model, P, C, std::nullopt, "FK_C_P");
+    Key->FKConstraint->SetNameTemplate("FK_C_P");
+    Key->AddPair(a->ID, y->ID);
+    Model->SelectAllObjects();
+  }
+};
+
+struct TAccessRun {
+  std::string Script;
+  TLogCollector Log;
+  bool Result = false;
+};
+
+}  // namespace
+
+TEST(MSAccessDriver, ScriptModeRebuildsChangedTablesAndTouchesNoFile) {
+  TFixtureTargetsScope targets;
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/shop.mdb";
+  WriteBytes(file, "not touched");
+  TAccessModels before, now;
+  now.C->Comment = "";
+  AddTypedAttribute(*now.C, "Z", "INTEGER")->Comment = "described";
+  now.Model->SelectAllObjects();
+
+  auto connection = AccessConnection();
+  connection->SetDBID("accesstest");
+  connection->Parameters.SetValue("DatabaseFile", file);
+  TLogCollector log;
+  log.Attach(*connection->Restructure);
+  EXPECT_TRUE(connection->Restructure->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, true))
+      << JoinLines(log.Of(TVELMessageKind::Error), false);
+  const std::string script = Joined(connection->Restructure->Script);
+  const std::vector<std::string> expected = {
+      "ALTER TABLE [C] DROP CONSTRAINT [FK_C_P];",
+      "ALTER TABLE [C] DROP CONSTRAINT [PK_C];",
+      "CREATE TABLE [C_TMP] (",
+      "INSERT INTO [C_TMP] ([X],[Y]) SELECT [X],[Y] FROM [C];",
+      "DROP INDEX [IX_C] ON [C];",
+      "DROP TABLE [C];",
+      "CREATE TABLE [C] (",
+      "INSERT INTO [C] ([X],[Y],[Z]) SELECT [X],[Y],[Z] FROM [C_TMP];",
+      "DROP TABLE [C_TMP];",
+      "ALTER TABLE [C] ADD CONSTRAINT [PK_C] PRIMARY KEY ([X]);",
+      "CREATE INDEX [IX_C] ON [C] ([Y]);",
+      "ALTER TABLE [C] ADD CONSTRAINT [FK_C_P] FOREIGN KEY ([Y]) REFERENCES [P] ([A]);",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = script.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << script;
+    at = found + line.size();
+  }
+  EXPECT_EQ(script.find("[P_TMP]"), std::string::npos) << "P did not change";
+  const std::vector<std::string> warnings = log.Of(TVELMessageKind::Warning);
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Column descriptions of table \"C\" are not part of the script."),
+            warnings.end());
+  EXPECT_EQ(ReadBytes(file), "not touched");
+  EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
+  fs::remove_all(dir);
+}
+
+TEST(MSAccessDriver, ScriptModeWritesEveryForeignKeyAroundOneChangedRelationship) {
+  TFixtureTargetsScope targets;
+  TAccessModels before, now;
+  // A second child whose relationship stays as it was.
+  for (TAccessModels* m : {&before, &now}) {
+    TVELEntity* d = AddNamedEntity(*m->Model, "D");
+    TVELAttribute* a = AddTypedAttribute(*d, "PA", "INTEGER");
+    TVELRelationship* r = AddRelationshipBetween(*m->Model, m->P, d, std::nullopt, "FK_D_P");
+    r->FKConstraint->SetNameTemplate("FK_D_P");
+    r->AddPair(m->P->GetAttribute(0)->ID, a->ID);
+    m->Model->SelectAllObjects();
+  }
+  now.Key->DeleteRule = TVELReferentialAction::Cascade;
+  auto connection = AccessConnection();
+  connection->SetDBID("accesstest");
+  EXPECT_TRUE(connection->Restructure->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, true));
+  const std::string script = Joined(connection->Restructure->Script);
+  const std::size_t dropD = script.find("ALTER TABLE [D] DROP CONSTRAINT [FK_D_P];");
+  const std::size_t addD = script.find("ALTER TABLE [D] ADD CONSTRAINT [FK_D_P]");
+  const std::size_t addC = script.find("ALTER TABLE [C] ADD CONSTRAINT [FK_C_P]");
+  ASSERT_NE(dropD, std::string::npos) << script;
+  ASSERT_NE(addD, std::string::npos) << script;
+  ASSERT_NE(addC, std::string::npos) << script;
+  EXPECT_LT(dropD, addC) << script;
+  // Nothing but the keys changed: no table is rebuilt.
+  EXPECT_EQ(script.find("CREATE TABLE"), std::string::npos) << script;
+}
+
+TEST(MSAccessDriver, NewTableIsReadBackAndColumnChecksStayOutOfTheScript) {
+  TFixtureTargetsScope targets;
+  TAccessModels now;
+  FindColumn(*now.Model, "C", "Y")->CheckConstraint->Value = "Y > 0";
+  auto connection = AccessConnection();
+  connection->SetDBID("accesstest");
+  TLogCollector log;
+  log.Attach(*connection->Restructure);
+  EXPECT_TRUE(connection->Restructure->GenerateCreateScript(now.Model.get(), true))
+      << JoinLines(log.Of(TVELMessageKind::Error), false);
+  const std::string script = Joined(connection->Restructure->Script);
+  const std::size_t create = script.find("CREATE TABLE [P]");
+  ASSERT_NE(create, std::string::npos) << script;
+  EXPECT_NE(script.find("SELECT * FROM [P]", create), std::string::npos) << script;
+  EXPECT_EQ(script.find("Y > 0"), std::string::npos) << script;
+  const std::vector<std::string> warnings = log.Of(TVELMessageKind::Warning);
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Validation rule of column \"C.Y\" is not part of the script."),
+            warnings.end())
+      << JoinLines(warnings, false);
+}
+
+TEST(MSAccessDriver, LiveGenerationRefusesToWriteTheFile) {
+  TFixtureTargetsScope targets;
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/new.mdb";
+  TAccessModels now;
+  auto connection = AccessConnection();
+  connection->SetDBID("accesstest");
+  connection->Parameters.SetValue("DatabaseFile", file);
+  TLogCollector log;
+  log.Attach(*connection->Restructure);
+  EXPECT_FALSE(connection->Restructure->GenerateCreateScript(now.Model.get(), false));
+  EXPECT_EQ(log.Of(TVELMessageKind::Error),
+            (std::vector<std::string>{kAccessReadOnlyText, "Problem creating database."}));
+  EXPECT_FALSE(fs::exists(file));
+  fs::remove_all(dir);
+}
+
+// ---- a real file, where one is at hand
+
+TEST(MSAccessDriver, ImportsARealFileWhenOneIsGiven) {
+  const char* given = std::getenv("VARLO_TEST_ACCESS_FILE");
+  if (given == nullptr || *given == '\0')
+    GTEST_SKIP() << "VARLO_TEST_ACCESS_FILE names no .mdb or .accdb file; no Access file can be made with Debian's "
+                    "tools, and the rowset tests cover the same import.";
+  TFixtureTargetsScope targets;
+  const std::string before = ReadBytes(given);
+  auto connection = AccessConnection();
+  connection->Parameters.SetValue("DatabaseFile", given);
+  connection->Connect();
+  TLogCollector log;
+  auto model = Import(*connection, log);
+  EXPECT_TRUE(log.Of(TVELMessageKind::Error).empty()) << JoinLines(log.Of(TVELMessageKind::Error), false);
+
+  std::string listed;
+  ASSERT_EQ(RunCommand("mdb-tables -1 '" + std::string(given) + "'", listed), 0);
+  TStringList expected = SplitLines(listed);
+  std::erase_if(expected, [](const std::string& s) { return s.empty(); });
+  std::sort(expected.begin(), expected.end());
+  TVELObjectRefs entities;
+  model->GetEntities(entities);
+  std::vector<std::string> imported = Names(entities);
+  std::sort(imported.begin(), imported.end());
+  EXPECT_EQ(imported, expected);
+
+  TAccessModels changed;
+  TLogCollector alterLog;
+  alterLog.Attach(*connection->Restructure);
+  EXPECT_FALSE(connection->Restructure->GenerateAlterScript(changed.Model.get(), model.get(), nullptr, false));
+  const std::vector<std::string> errors = alterLog.Of(TVELMessageKind::Error);
+  EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                         [](const std::string& e) { return e.find(kAccessReadOnlyText) != std::string::npos; }),
+            errors.end());
+  EXPECT_EQ(ReadBytes(given), before);
+}
