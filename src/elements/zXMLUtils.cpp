@@ -48,10 +48,17 @@ struct TElementSpan {
   std::size_t endLen = 0;
 };
 
+// "<tag>" or "</tag>"; the search folds case itself.
+std::string MakeTag(std::string_view tag, bool end) {
+  std::string out(end ? "</" : "<");
+  out.append(tag);
+  out += '>';
+  return out;
+}
+
 TElementSpan FindElement(std::string_view tag, long long position, std::string_view text) {
-  const std::string upper = UpperCase(tag);
-  const std::string startTag = "<" + upper + ">";
-  const std::string endTag = "</" + upper + ">";
+  const std::string startTag = MakeTag(tag, false);
+  const std::string endTag = MakeTag(tag, true);
   TElementSpan span;
   span.startLen = startTag.size();
   span.endLen = endTag.size();
@@ -125,28 +132,31 @@ std::string EscapeXML(std::string_view value) {
 }
 
 std::string UnescapeXML(std::string_view text) {
-  if (text.size() <= 3) return std::string(text);
+  std::size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   // A single left-to-right pass that never looks at what it wrote: "&amp;lt;"
-  // stays "&lt;", exactly as replacing "&amp;" last would leave it.
+  // stays "&lt;", exactly as replacing "&amp;" last would leave it. Runs
+  // between ampersands are copied whole.
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '&') {
-      bool replaced = false;
-      for (const TEntity& e : kEntities) {
-        const std::size_t len = e.name.size();
-        if (i + len + 1 < text.size() && text[i + len + 1] == ';' && SameText(text.substr(i + 1, len), e.name)) {
-          out += e.value;
-          i += len + 2;
-          replaced = true;
-          break;
-        }
+  while (amp != std::string_view::npos) {
+    out.append(text.data() + i, amp - i);
+    i = amp;
+    bool replaced = false;
+    for (const TEntity& e : kEntities) {
+      const std::size_t len = e.name.size();
+      if (i + len + 1 < text.size() && text[i + len + 1] == ';' && SameText(text.substr(i + 1, len), e.name)) {
+        out += e.value;
+        i += len + 2;
+        replaced = true;
+        break;
       }
-      if (replaced) continue;
     }
-    out += text[i++];
+    if (!replaced) out += text[i++];
+    amp = text.find('&', i);
   }
+  out.append(text.data() + i, text.size() - i);
   return out;
 }
 
@@ -204,7 +214,7 @@ std::string_view GetElementViewFromXML(std::string_view tag, long long& position
 
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
                             std::string_view def) {
-  return UnescapeXML(GetElementFromXML(tag, position, text, def));
+  return UnescapeXML(ElementAt(tag, position, text, def));
 }
 
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
@@ -357,9 +367,7 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const {
   const TEntry* entry = FindEntry(tag);
   if (!entry || entry->Start == npos) return {npos, npos};
   // The first end tag at or after the start tag, as the element search has it.
-  std::string endTag = "</";
-  endTag.append(entry->Name);
-  endTag += '>';
+  const std::string endTag = MakeTag(entry->Name, true);
   const std::size_t end = FindTextFrom(endTag, text_, static_cast<long long>(entry->Start) + 1);
   return {entry->Start, end == 0 ? npos : end - 1};
 }
