@@ -234,6 +234,7 @@ void TVELRepository::WriteSetting(std::string_view name, std::string_view value)
     Run(*query, {"insert into vlzrepo_settings(settingname,settingvalue) values(:settingname,:settingvalue)"},
         {{"settingname", name}, {"settingvalue", value}});
   });
+  RepositorySettings.SetValue(name, value);
 }
 
 void TVELRepository::SetDefaultUserRights(TVELRepositoryRights rights) {

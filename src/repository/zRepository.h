@@ -115,7 +115,7 @@ public:
   // WORKINGFOLDER, else the documents folder; with a trailing "/".
   std::filesystem::path GetWorkingFolder() const;
   void LoadSettings();
-  // Replaces the setting in one transaction.
+  // Replaces the setting in one transaction, and in RepositorySettings.
   void WriteSetting(std::string_view name, std::string_view value);
   // The pairs of rights 2 to 8 that the set holds, as "defaultuserrights".
   void SetDefaultUserRights(TVELRepositoryRights rights);
