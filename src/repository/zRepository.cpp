@@ -1,7 +1,5 @@
 #include "repository/zRepository.h"
 
-#include <chrono>
-#include <thread>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"

@@ -192,6 +192,8 @@ private:
   void RequireUpdate(std::string_view fileName);
   // Not "No access": what every read of a project's versions needs.
   TVELRepositoryPermission RequireRead(std::string_view fileName);
+  // The query on the version's row; "Unable to get project ..." when there is none.
+  std::unique_ptr<TDBQuery> OpenVersion(std::string_view fileName, int32_t versionNumber);
   // The project row's name and description.
   void ReadProjectRow(std::string_view fileName, std::string& name, std::string& description);
   // Claims the next version of the project row and inserts it; the caller

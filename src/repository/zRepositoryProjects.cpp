@@ -212,8 +212,7 @@ int32_t TVELRepository::GetLatestVersionNumber(std::string_view fileName) {
 
 // ---- reading versions ------------------------------------------------------------------------
 
-std::string TVELRepository::GetProjectVersion(std::string_view fileName, int32_t versionNumber) {
-  const TVELRepositoryPermission permission = RequireRead(fileName);
+std::unique_ptr<TDBQuery> TVELRepository::OpenVersion(std::string_view fileName, int32_t versionNumber) {
   auto query = NewQuery();
   Run(*query,
       {"select * from vlzrepo_projectversions where prv_projectfilename=:prv_projectfilename and "
@@ -221,6 +220,12 @@ std::string TVELRepository::GetProjectVersion(std::string_view fileName, int32_t
       {{"prv_projectfilename", fileName}, {"versionnumber", versionNumber}});
   query->First();
   if (query->Eof()) throw EVELError(VersionNotFound(fileName, versionNumber));
+  return query;
+}
+
+std::string TVELRepository::GetProjectVersion(std::string_view fileName, int32_t versionNumber) {
+  const TVELRepositoryPermission permission = RequireRead(fileName);
+  auto query = OpenVersion(fileName, versionNumber);
   const std::string storedVersion = query->FieldAsStringByName("varloversionnumber");
   const int32_t stored = VersionNumberFromText(storedVersion);
   if (stored > 0 && VersionNumberFromText(kRepositoryProgramVersion) < stored)
@@ -291,18 +296,13 @@ void TVELRepository::RollBackToVersion(std::string_view fileName, int32_t versio
   if (IsLocked(fileName)) throw EVELError("Project is locked. Please wait a minute and try again.");
   Lock(fileName);
   try {
-    auto query = NewQuery();
-    Run(*query,
-        {"select * from vlzrepo_projectversions where prv_projectfilename=:prv_projectfilename and "
-         "versionnumber=:versionnumber"},
-        {{"prv_projectfilename", fileName}, {"versionnumber", versionNumber}});
-    query->First();
-    if (query->Eof()) throw EVELError(VersionNotFound(fileName, versionNumber));
+    auto query = OpenVersion(fileName, versionNumber);
     const std::string comment = query->FieldAsStringByName("changecomment");
     const std::string programVersion = query->FieldAsStringByName("varloversionnumber");
     const std::string archive = query->FieldAsStringByName("projectdata");
     query->Close();
-    InTransaction([&] { InsertVersion(fileName, GetLatestVersionNumber(fileName), archive, comment, programVersion, {}); });
+    InTransaction(
+        [&] { InsertVersion(fileName, GetLatestVersionNumber(fileName), archive, comment, programVersion, {}); });
   } catch (...) {
     try {
       Unlock(fileName);
