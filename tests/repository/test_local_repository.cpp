@@ -109,6 +109,16 @@ TEST_F(LocalRepository, SettingsPointAtTheFileAndNeverReadAStoredPassword) {
             "for the standard repository for evaluation purposes.");
   repository.LogIn("admin", "");
   EXPECT_EQ(repository.GetWorkingFolder(), GetMyDocumentsFolder().native() + "/");
+
+  repository.ChangePassword("admin", "fresh secret");
+  repository.Disconnect();
+  EXPECT_EQ(ReadBytes(LocalRepositoryFile()).find("fresh secret"), std::string::npos);
+  EXPECT_EQ(ReadBytes(GetSettingsFileName()).find("fresh secret"), std::string::npos);
+  TVELRepository again;
+  again.Settings.Assign(settings);
+  again.Connect();
+  EXPECT_NE(ErrorOf([&] { again.LogIn("admin", ""); }), "(no error)");
+  again.LogIn("admin", "fresh secret");
 }
 
 TEST_F(LocalRepository, AServerRepositoryTakesItsPasswordFromTheSecretLookup) {
