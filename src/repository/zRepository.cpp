@@ -398,7 +398,12 @@ void TVELRepository::GetProjects(TVELRepositoryRows& list, std::string_view user
       if (!exists) {
         status = "Missing";
       } else {
-        const bool changed = ReadFileBytes(localFile).find("<REPOSITORYPROJECTCHANGED>") != std::string::npos;
+        bool changed = false;
+        try {
+          changed = ReadFileBytes(localFile).find("<REPOSITORYPROJECTCHANGED>") != std::string::npos;
+        } catch (const std::exception&) {
+          // An unreadable file shows by its version alone.
+        }
         if (changed)
           status = local == latest ? "Edited (Local)" : "Edited (Local and in repository)";
         else
