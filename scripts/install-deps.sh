@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
   libpcre2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
-  libsqlite3-dev libzip-dev libgraphviz-dev
+  libsqlite3-dev libzip-dev libsodium-dev libgraphviz-dev
   sqlite3 postgresql libpq-dev
   mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
   emf2svg poppler-utils

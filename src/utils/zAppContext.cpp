@@ -31,6 +31,7 @@ void TVELAppContext::Clear() {
   MainWindow = nullptr;
   HelpHook = nullptr;
   RunModalHook = nullptr;
+  SecretLookup = nullptr;
 }
 
 std::filesystem::path TVELAppContext::ProgramFolder() const {

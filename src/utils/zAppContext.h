@@ -90,6 +90,10 @@ public:
   // Runs a dialog modally and returns its result; unset, the dialog's own
   // modal loop. Tests act on the dialog here and close it instead of blocking.
   std::function<int(QObject* dialog)> RunModalHook;
+  // Looks up a secret the user asked to keep (a connection password) by the
+  // settings key it belongs to and its value name. Unset, as in batch mode
+  // and tests, no secret is kept: passwords never go to the settings store.
+  std::function<std::string(std::string_view key, std::string_view name)> SecretLookup;
 
   // Product name, version and registry key as the program sets them at start.
   void SetApplicationValues();

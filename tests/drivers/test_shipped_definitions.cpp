@@ -59,10 +59,13 @@ protected:
   void TearDown() override { AppContext().SetDataRootOverride(""); }
 };
 
+// The targets a model can have: every definition but the local repository's,
+// which has no data types, templates or word lists.
 std::vector<std::string> ShippedIds() {
   std::vector<std::string> ids;
   for (const auto& entry : std::filesystem::directory_iterator(ShippedFolder()))
-    if (entry.path().extension() == ".def") ids.push_back(entry.path().stem().string());
+    if (entry.path().extension() == ".def" && entry.path().stem() != kBuiltinRepositoryId)
+      ids.push_back(entry.path().stem().string());
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -430,7 +433,7 @@ std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
 TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
   EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "firebird3", "mysql8", "postgresql9", "sqlite3"}));
 
-  std::set<std::string> expected = {"README"};
+  std::set<std::string> expected = {"README", std::string(kBuiltinRepositoryId) + ".def"};
   for (const std::string& id : ShippedIds()) {
     const auto settings = LoadSettings(id);
     for (const char* ext : {".def", ".typ", ".dcr", ".fcr"}) expected.insert(id + ext);
@@ -444,6 +447,24 @@ TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
 
   TTargetDatabases catalogue;
   EXPECT_EQ(catalogue.GetDatabaseIndependentId(), "dbindependent");
+}
+
+TEST_F(ShippedDefinitions, LocalRepositoryIsAnSQLiteFileAndNoTargetForModels) {
+  const auto s = LoadSettings(kBuiltinRepositoryId);
+  EXPECT_EQ(s->drivername, "sqlite");
+  EXPECT_TRUE(FactoryKnows(s->drivername));
+  EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), TStringList{"DATABASEFILE"});
+  for (const char* ext : {".typ", ".dcr", ".fcr"}) {
+    EXPECT_FALSE(std::filesystem::exists(ShippedFolder() + kBuiltinRepositoryId + ext)) << ext;
+  }
+
+  TTargetDatabases catalogue;
+  const std::string name = catalogue.GetTargetName(kBuiltinRepositoryId);
+  EXPECT_FALSE(name.empty());
+  TStringList offered;
+  catalogue.GetSelectableTargetNames(offered);
+  EXPECT_FALSE(InList(offered, name));
+  EXPECT_EQ(offered.size(), ShippedIds().size());
 }
 
 // ---- Definitions --------------------------------------------------------------------------------

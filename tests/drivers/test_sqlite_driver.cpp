@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
@@ -353,6 +355,39 @@ TEST_F(SQLiteDriver, ExecSQLRunsAWholeScriptAndKeepsTheRowsOfASelect) {
   Run("select a from t where a > 5");
   EXPECT_TRUE(q.Eof());
   EXPECT_NE(q.FieldByName("a"), nullptr);
+}
+
+TEST_F(SQLiteDriver, ASecondWriterWaitsForTheFirstInsteadOfFailing) {
+  ConnectNew();
+  Run("create table t (a integer)");
+  auto second = CreateDBConnection("sqlite");
+  second->Parameters.SetValue("databasefile", PathOf("test.db"));
+  second->Connect();
+
+  // The first writer holds its transaction while the second begins one that
+  // reads before it writes: that one must wait, not fail as "locked".
+  connection_->StartTransaction();
+  Run("insert into t values (1)");
+  std::string secondError = "(not run)";
+  std::thread writer([&] {
+    secondError = ErrorOf([&] {
+      second->StartTransaction();
+      try {
+        second->ExecSQL("select count(*) from t");
+        second->ExecSQL("insert into t values (11)");
+        second->Commit();
+      } catch (...) {
+        second->Rollback();
+        throw;
+      }
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  connection_->Commit();
+  writer.join();
+  EXPECT_EQ(secondError, "(no error)");
+  TDBQuery& q = Run("select group_concat(a) as v from (select a from t order by a)");
+  EXPECT_EQ(q.FieldAsStringByName("v"), "1,11");
 }
 
 TEST_F(SQLiteDriver, ErrorsCarryTheLibrarysMessage) {

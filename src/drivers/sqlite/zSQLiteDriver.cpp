@@ -20,6 +20,8 @@
 namespace {
 
 const char* const kDatabaseFileParam = "databasefile";
+// How long a statement waits for another connection's lock on the file.
+constexpr int kBusyTimeoutMilliseconds = 10000;
 
 struct TStatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -140,6 +142,9 @@ void TSQLiteComponent::Open(const std::filesystem::path& file, bool create) {
     sqlite3_close_v2(handle);
     throw EVELError(message);
   }
+  // A file another connection is writing is waited for instead of failing at
+  // once: several program instances share one repository file.
+  sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
   handle_ = handle;
 }
 
@@ -310,7 +315,10 @@ std::string TSQLiteConnection::GetTableRevEngSQL(TRevEngQueryKind kind, std::str
 
 void TSQLiteConnection::StartTransaction() {
   sqlite3* db = component_->RequireHandle();
-  if (sqlite3_get_autocommit(db) != 0) component_->Exec("BEGIN");
+  // The write lock is taken at the start: a transaction that began reading
+  // and then wants to write while another holds the lock cannot wait for it
+  // and fails with "database is locked".
+  if (sqlite3_get_autocommit(db) != 0) component_->Exec("BEGIN IMMEDIATE");
 }
 
 void TSQLiteConnection::Commit() {
