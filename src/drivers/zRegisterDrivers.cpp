@@ -2,6 +2,7 @@
 #include "drivers/zRegisterDrivers.h"
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/dbisam/zDBIsam4Driver.h"
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "drivers/msaccess/zMSAccessDriver.h"
 #include "drivers/mysql/zMySQLDriver.h"
@@ -10,6 +11,7 @@
 #include "drivers/sqlite/zSQLiteDriver.h"
 
 void RegisterDBDrivers() {
+  RegisterDBDriver("DBISAM4Driver.DLL", [] { return std::make_unique<TDBISAM4Connection>(); });
   RegisterDBDriver("interbase", [] { return std::make_unique<TInterBaseConnection>(); });
   RegisterDBDriver("msaccess97", [] { return std::make_unique<TMSAccessConnection97>(); });
   RegisterDBDriver("msaccess2000", [] { return std::make_unique<TMSAccessConnection2000>(); });
