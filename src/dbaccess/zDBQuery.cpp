@@ -487,14 +487,18 @@ std::string TDBQuery::BuildDeleteSQL(const TVELEntity& table, const std::vector<
 
 // ---- parameter query
 
-TDBParam* TDBParamsQuery::FindParam(std::string_view name) {
+TDBParam* TDBParamsQuery::FindParam(std::string_view name) { return FindEscapedParam(name, true); }
+
+TDBParam* TDBParamsQuery::FindEscapedParam(std::string_view name, bool doubleQuotedFirst) {
   TDBParams* params = GetParams();
   if (!params) return nullptr;
   const std::string e = EscapeParamName(name);
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   const std::string bare = s ? s->UnquoteDDLName(e) : e;
   const std::string quoted = s ? s->QuoteDDLName(e) : e;
-  for (const std::string& candidate : {"\"" + bare + "\"", quoted, bare})
+  if (doubleQuotedFirst)
+    if (TDBParam* p = params->FindParam("\"" + bare + "\"")) return p;
+  for (const std::string& candidate : {quoted, bare})
     if (TDBParam* p = params->FindParam(candidate)) return p;
   return nullptr;
 }

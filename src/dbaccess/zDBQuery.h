@@ -312,6 +312,11 @@ public:
   void LoadParamFromFile(TDBParam* param, const std::string& fileName, TDBFieldType fieldType) override;
   void ClearParams() override;
   void ClearParamValues() override;
+
+protected:
+  // The escaped name (optionally double-quoted first), in the target's DDL
+  // delimiters, then bare.
+  TDBParam* FindEscapedParam(std::string_view name, bool doubleQuotedFirst);
 };
 
 void SetParamFromFile(TDBQuery& query, std::string_view paramName, const std::string& fileName,

@@ -2,14 +2,20 @@
 #include "drivers/zRegisterDrivers.h"
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/dbisam/zDBIsam4Driver.h"
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "drivers/msaccess/zMSAccessDriver.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
+#include "drivers/xbase/zHalcyonDriver.h"
 
 void RegisterDBDrivers() {
+  RegisterDBDriver("DBISAM4Driver.DLL", [] { return std::make_unique<TDBISAM4Connection>(); });
+  RegisterDBDriver("clipper", [] { return std::make_unique<TClipperConnection>(); });
+  RegisterDBDriver("dbase", [] { return std::make_unique<TdBaseIVConnection>(); });
+  RegisterDBDriver("foxpro", [] { return std::make_unique<TFoxProConnection>(); });
   RegisterDBDriver("interbase", [] { return std::make_unique<TInterBaseConnection>(); });
   RegisterDBDriver("msaccess97", [] { return std::make_unique<TMSAccessConnection97>(); });
   RegisterDBDriver("msaccess2000", [] { return std::make_unique<TMSAccessConnection2000>(); });

@@ -176,17 +176,7 @@ void TMSAccessQuery::ExecSQL() {
   DataSet->ExecSQL();
 }
 
-TDBParam* TMSAccessQuery::FindParam(std::string_view columnName) {
-  TDBParams* params = GetParams();
-  const TVELDatabaseSettings* settings = GetDatabaseSettings();
-  if (params == nullptr) return nullptr;
-  const std::string escaped = EscapeParamName(columnName);
-  if (settings != nullptr) {
-    if (TDBParam* param = params->FindParam(settings->QuoteDDLName(escaped))) return param;
-    return params->FindParam(settings->UnquoteDDLName(escaped));
-  }
-  return params->FindParam(escaped);
-}
+TDBParam* TMSAccessQuery::FindParam(std::string_view columnName) { return FindEscapedParam(columnName, false); }
 
 // ---- restructure
 

@@ -1,0 +1,45 @@
+#pragma once
+// Reading and writing the header of xBase table files (".DBF"): the version
+// byte, the record count and sizes, and the field descriptors. Tables are
+// written empty, in the Clipper kind every xBase tool reads.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/zFieldTypes.h"
+
+struct TDBFField {
+  std::string Name;
+  char Type = 'C';
+  int Width = 0;
+  int Decimals = 0;
+};
+
+struct TDBFHeader {
+  uint8_t Version = 0x03;
+  uint32_t RecordCount = 0;
+  uint16_t HeaderSize = 0;
+  uint16_t RecordSize = 0;
+  std::vector<TDBFField> Fields;
+
+  // Visual FoxPro tables (versions 0x30 to 0x32) give some letters other meanings.
+  bool IsVisualFoxPro() const { return Version >= 0x30 && Version <= 0x32; }
+};
+
+// The header and field descriptors; raises a clear error naming the file
+// when the file is no DBF table or its sizes do not fit it.
+TDBFHeader ReadDBFHeader(const std::filesystem::path& file);
+
+// The data access layer's type of a field letter.
+TFieldType DBFFieldType(char letter, bool visualFoxPro);
+
+// The widths a field of the letter may have; a field outside them raises,
+// naming the field. D, L and M fields always take 8, 1 and 10.
+TDBFField CheckedDBFField(std::string_view name, char letter, int width, int decimals);
+
+// Creates the empty table: never over an existing file (whatever its letter
+// case), and atomically, so a failed write leaves nothing. A memo field
+// gives the memo kind of the header and an empty ".DBT" beside it.
+void CreateDBFTable(const std::filesystem::path& file, const std::vector<TDBFField>& fields);

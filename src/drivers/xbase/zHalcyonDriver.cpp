@@ -1,0 +1,169 @@
+#include "drivers/xbase/zHalcyonDriver.h"
+
+#include <cctype>
+#include <map>
+
+#include "drivers/xbase/zDBFFile.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
+
+namespace fs = std::filesystem;
+
+std::string XBaseTypeName(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint: return "NUMBER";
+    case TFieldType::ftBoolean: return "LOGICAL";
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD: return "FLOAT";
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: return "DATE";
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftTypedBinary: return "MEMO";
+    default: return "CHARACTER";
+  }
+}
+
+char XBaseFieldTypeLetter(std::string_view physicalType) {
+  const std::size_t bracket = physicalType.find('(');
+  const std::string_view name = TrimView(physicalType.substr(0, bracket));
+  if (SameText(name, "DATE")) return 'D';
+  if (SameText(name, "LOGICAL")) return 'L';
+  if (SameText(name, "MEMO")) return 'M';
+  if (SameText(name, "NUMBER")) return 'N';
+  if (SameText(name, "FLOAT")) return 'F';
+  return 'C';
+}
+
+std::vector<std::string> ParseIndexExpression(std::string_view expression) {
+  TStringList parts;
+  SplitString(expression, parts, "+");
+  std::vector<std::string> names;
+  for (std::string part : parts) {
+    for (std::string_view remove : {"LOWER(", "UPPER(", "STR(", "(", ")"})
+      part = ReplaceAllIgnoringCase(part, remove, "");
+    names.push_back(std::string(TrimView(part)));
+  }
+  return names;
+}
+
+// ---- connection
+
+THalcyonConnection::THalcyonConnection() {
+  restructure_ = std::make_unique<THalcyonRestructure>(this);
+  Restructure = restructure_.get();
+}
+
+THalcyonConnection::~THalcyonConnection() {
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+fs::path THalcyonConnection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }
+
+fs::path THalcyonConnection::TableFile(std::string_view table) {
+  std::vector<fs::path> found;
+  FindFiles(Folder(), std::string(table) + ".DBF", found);
+  return found.empty() ? WithTrailingSlash(Folder()) / ToSystemPath(std::string(table) + ".DBF") : found.front();
+}
+
+bool THalcyonConnection::IsConnected() {
+  std::vector<fs::path> files;
+  FindFiles(Folder(), "*.DBF", files);
+  return !files.empty();
+}
+
+void THalcyonConnection::GetTableNames(TStringList& list, bool) {
+  std::vector<fs::path> files;
+  FindFiles(Folder(), "*.DBF", files);
+  for (const fs::path& file : files) list.push_back(ExtractFileNameWithoutExt(PathForMessage(file.filename())));
+}
+
+void THalcyonConnection::RevEngTables(TVELDataDictionary* model) {
+  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) { ReadColumns(entity); });
+}
+
+void THalcyonConnection::ReadColumns(TVELEntity* entity) {
+  const std::string table = entity->GetName();
+  TDBFHeader header;
+  try {
+    header = ReadDBFHeader(TableFile(table));
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", table), e);
+    return;
+  }
+  for (const TDBFField& field : header.Fields) {
+    auto* attribute = entity->AddChild<TVELAttribute>(true);
+    try {
+      attribute->SetName(field.Name);
+      Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", table, field.Name));
+      attribute->SetNotNull(false);
+      attribute->DataType->SetDataType(XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro())));
+      attribute->DataType->Length = IntToStr(field.Width);
+      attribute->DataType->SetPrecision(field.Decimals);
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving column \"%s.%s\".", table, attribute->GetName()), e);
+    }
+  }
+}
+
+// ---- restructure
+
+THalcyonRestructure::THalcyonRestructure(THalcyonConnection* connection)
+    : TDBRestructure(connection), xbase_(connection) {}
+
+std::vector<TDBFField> THalcyonRestructure::FieldDefinitions(TVELEntity& table) {
+  std::vector<TDBFField> fields;
+  std::map<std::string, std::string> cutNames;  // upper-cased cut name -> attribute
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    TVELAttribute* attribute = table.GetAttribute(i);
+    const std::string name = attribute->GetName().substr(0, 10);
+    const auto [it, fresh] = cutNames.emplace(UpperCase(name), attribute->GetName());
+    if (!fresh)
+      throw EVELError(Fmt("Columns \"%s\" and \"%s\" of table \"%s\" have the same first 10 characters.", it->second,
+                          attribute->GetName(), table.GetName()));
+    const TVELDataType& type = *attribute->DataType;
+    fields.push_back({name, XBaseFieldTypeLetter(type.GetPhysicalText()), StrToIntOrZero(type.Length), type.Precision});
+  }
+  return fields;
+}
+
+std::string THalcyonRestructure::FieldDefinitionLine(const TDBFField& field) {
+  return Fmt("%s;%s;%d;%d", field.Name, std::string(1, field.Type), field.Width, field.Decimals);
+}
+
+bool THalcyonRestructure::CreateTable(TVELEntity& table) {
+  if (ScriptMode) return TDBRestructure::CreateTable(table);
+  std::vector<TDBFField> fields;
+  try {
+    fields = FieldDefinitions(table);
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, &table, e.Message());
+    return false;
+  }
+  for (TDBFField& field : fields) field = CheckedDBFField(field.Name, field.Type, field.Width, field.Decimals);
+  // The folder's text is followed by the file name as the user wrote it.
+  const std::string file = xbase_->Parameters.GetValue("DatabaseDirectory") + table.GetName() + ".DBF";
+  CreateDBFTable(ToSystemPath(file), fields);
+  return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The xBase driver (driver names "dbase", "clipper" and "foxpro"): a folder
+// of ".DBF" tables is the database. Tables are read from and created as
+// files by the project's own DBF code; there is no SQL and no query. The
+// three kinds create the same table files and differ in the extension of
+// the index files they make.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zFieldTypes.h"
+#include "drivers/xbase/zDBFFile.h"
+#include "generation/zDBRestructure.h"
+
+class THalcyonConnection;
+
+// The type name of an imported field.
+std::string XBaseTypeName(TFieldType type);
+// The field letter of an attribute's physical type text up to its first "(".
+char XBaseFieldTypeLetter(std::string_view physicalType);
+// The index's key columns: the parts of a key expression between "+", with
+// LOWER(, UPPER(, STR(, ( and ) removed, that name an attribute.
+std::vector<std::string> ParseIndexExpression(std::string_view expression);
+
+// In script mode the base templates write the script and no file is
+// touched; live, tables are created as files.
+class THalcyonRestructure : public TDBRestructure {
+public:
+  explicit THalcyonRestructure(THalcyonConnection* connection);
+  bool CreateTable(TVELEntity& table) override;
+
+  // The fields of the table's attributes, names cut to their first 10
+  // characters and widths as the data types hold them; cut names that
+  // clash raise.
+  std::vector<TDBFField> FieldDefinitions(TVELEntity& table);
+  // "name;letter;width;decimals".
+  static std::string FieldDefinitionLine(const TDBFField& field);
+
+private:
+  THalcyonConnection* xbase_;
+};
+
+class THalcyonConnection : public TDBConnection {
+public:
+  std::string IndexFileExtension;
+
+  THalcyonConnection();
+  ~THalcyonConnection() override;
+
+  std::string GetConnectionDescription() override { return Parameters.GetValue("DatabaseDirectory"); }
+  bool IsConnected() override;
+  void GetTableNames(TStringList& list, bool withoutSchema) override;
+  void RevEngTables(TVELDataDictionary* model) override;
+  void ReadColumns(TVELEntity* entity);
+
+  // The "DatabaseDirectory" folder.
+  std::filesystem::path Folder();
+  // The table's file: the folder and the table name with ".DBF".
+  std::filesystem::path TableFile(std::string_view table);
+
+private:
+  std::unique_ptr<TDBRestructure> restructure_;
+};
+
+class TdBaseIVConnection : public THalcyonConnection {
+public:
+  TdBaseIVConnection() { IndexFileExtension = ".MDX"; }
+};
+class TClipperConnection : public THalcyonConnection {
+public:
+  TClipperConnection() { IndexFileExtension = ".NTX"; }
+};
+class TFoxProConnection : public THalcyonConnection {
+public:
+  TFoxProConnection() { IndexFileExtension = ".CDX"; }
+};
