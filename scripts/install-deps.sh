@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libsodium-dev libgraphviz-dev
   sqlite3 postgresql libpq-dev
   mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
+  unixodbc-dev tdsodbc odbc-postgresql odbc-mariadb
   emf2svg poppler-utils
   mdbtools-dev mdbtools
   python3-dbf libdbd-xbase-perl

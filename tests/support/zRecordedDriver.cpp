@@ -5,7 +5,7 @@
 #include "utils/zFormat.h"
 
 void TRecordedDataSet::Run(bool opened) {
-  const TRecordedAnswer& answer = connection_.Answer(SQLText(), opened, Params());
+  const TRecordedAnswer& answer = answers_.Answer(SQLText(), opened, Params());
   SetResult(answer.Columns, answer.Rows);
   SetRowsAffected(answer.RowsAffected);
 }
@@ -29,11 +29,11 @@ TRecordedConnection::~TRecordedConnection() {
   Restructure = nullptr;
 }
 
-void TRecordedConnection::Record(const std::string& statement, TRecordedAnswer answer) {
+void TRecordedAnswers::Record(const std::string& statement, TRecordedAnswer answer) {
   answers_[statement] = std::move(answer);
 }
 
-void TRecordedConnection::RecordRows(const std::string& statement, const TStringList& columns,
+void TRecordedAnswers::RecordRows(const std::string& statement, const TStringList& columns,
                                      const std::vector<TStringList>& rows) {
   TRecordedAnswer answer;
   for (const std::string& c : columns) answer.Columns.push_back({c, TDBFieldType::String});
@@ -45,11 +45,11 @@ void TRecordedConnection::RecordRows(const std::string& statement, const TString
   Record(statement, std::move(answer));
 }
 
-void TRecordedConnection::FailOn(const std::string& statement, const std::string& message) {
+void TRecordedAnswers::FailOn(const std::string& statement, const std::string& message) {
   failures_[statement] = message;
 }
 
-TStringList TRecordedConnection::ReceivedTexts() const {
+TStringList TRecordedAnswers::ReceivedTexts() const {
   TStringList out;
   for (const TReceivedStatement& r : Received) out.push_back(r.Text);
   return out;
@@ -66,7 +66,7 @@ std::string TRecordedConnection::GetRevEngSQL(TRevEngQueryKind kind) {
   return it == RevEngSQL.end() ? std::string() : it->second;
 }
 
-const TRecordedAnswer& TRecordedConnection::Answer(const std::string& statement, bool opened,
+const TRecordedAnswer& TRecordedAnswers::Answer(const std::string& statement, bool opened,
                                                    const TDBParams& params) {
   TReceivedStatement received{statement, opened, {}};
   for (int i = 0; i < params.Count(); ++i)
@@ -83,18 +83,18 @@ const TRecordedAnswer& TRecordedConnection::Answer(const std::string& statement,
   return a != answers_.end() ? a->second : empty_;
 }
 
-void TRecordedConnection::StartTransaction() {
+void TRecordedAnswers::BeginPending() {
   inTransaction_ = true;
   pending_.clear();
 }
 
-void TRecordedConnection::Commit() {
+void TRecordedAnswers::CommitPending() {
   Standing.insert(Standing.end(), pending_.begin(), pending_.end());
   pending_.clear();
   inTransaction_ = false;
 }
 
-void TRecordedConnection::Rollback() {
+void TRecordedAnswers::RollbackPending() {
   pending_.clear();
   inTransaction_ = false;
 }

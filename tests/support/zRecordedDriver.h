@@ -27,9 +27,50 @@ struct TReceivedStatement {
   TStringList BoundParams;
 };
 
+// The answer table: recorded rows by statement text, the statements
+// received, injected faults and what would stand in the database. The
+// recorded connection and the recorded backend (zRecordedBackend) share it.
+class TRecordedAnswers {
+public:
+  // Unknown statements raise instead of answering with no rows.
+  bool Strict = false;
+  std::vector<TReceivedStatement> Received;
+  // Fault injection: the statements after the first FailAfter raise (a
+  // connection lost halfway); with FailOnce only the next one does. -1: off.
+  int FailAfter = -1;
+  bool FailOnce = false;
+  // What the database would hold: the statements run outside a transaction
+  // and those of committed transactions, in order. Failed statements and
+  // rolled-back transactions leave nothing.
+  std::vector<std::string> Standing;
+
+  virtual ~TRecordedAnswers() = default;
+  void Record(const std::string& statement, TRecordedAnswer answer);
+  // Rows of text columns; "\x01" stands for NULL.
+  void RecordRows(const std::string& statement, const TStringList& columns, const std::vector<TStringList>& rows);
+  void FailOn(const std::string& statement, const std::string& message);
+  TStringList ReceivedTexts() const;
+
+  // What a dataset asks for when it runs a statement.
+  const TRecordedAnswer& Answer(const std::string& statement, bool opened, const TDBParams& params);
+
+protected:
+  void BeginPending();
+  void CommitPending();
+  void RollbackPending();
+
+private:
+  std::map<std::string, TRecordedAnswer> answers_;
+  std::map<std::string, std::string> failures_;
+  std::vector<std::string> pending_;
+  bool inTransaction_ = false;
+  int run_ = 0;
+  TRecordedAnswer empty_;
+};
+
 class TRecordedDataSet : public TDBDataSet {
 public:
-  explicit TRecordedDataSet(TRecordedConnection& connection) : connection_(connection) {}
+  explicit TRecordedDataSet(TRecordedAnswers& answers) : answers_(answers) {}
 
 protected:
   void DoOpen() override { Run(true); }
@@ -37,7 +78,7 @@ protected:
 
 private:
   void Run(bool opened);
-  TRecordedConnection& connection_;
+  TRecordedAnswers& answers_;
 };
 
 class TRecordedQuery : public TDBParamsQuery {
@@ -54,51 +95,25 @@ private:
   TRecordedConnection* recorded_;
 };
 
-class TRecordedConnection : public TDBConnection {
+class TRecordedConnection : public TDBConnection, public TRecordedAnswers {
 public:
-  // Unknown statements raise instead of answering with no rows.
-  bool Strict = false;
-  std::vector<TReceivedStatement> Received;
   int QueriesMade = 0;
   // The catalogue statement of each kind; kinds not set have none.
   std::map<TRevEngQueryKind, std::string> RevEngSQL;
   std::string BeforeInsertSQL, AfterInsertSQL;
-  // Fault injection: the statements after the first FailAfter raise (a
-  // connection lost halfway); with FailOnce only the next one does. -1: off.
-  int FailAfter = -1;
-  bool FailOnce = false;
-  // What the database would hold: the statements run outside a transaction
-  // and those of committed transactions, in order. Failed statements and
-  // rolled-back transactions leave nothing.
-  std::vector<std::string> Standing;
 
   TRecordedConnection();
   ~TRecordedConnection() override;
-
-  void Record(const std::string& statement, TRecordedAnswer answer);
-  // Rows of text columns; "\x01" stands for NULL.
-  void RecordRows(const std::string& statement, const TStringList& columns, const std::vector<TStringList>& rows);
-  void FailOn(const std::string& statement, const std::string& message);
-  TStringList ReceivedTexts() const;
 
   std::unique_ptr<TDBQuery> CreateQuery() override;
   std::string GetRevEngSQL(TRevEngQueryKind kind) override;
   std::string GetBeforeInsertDataSQL(std::string_view) override { return BeforeInsertSQL; }
   std::string GetAfterInsertDataSQL(std::string_view) override { return AfterInsertSQL; }
-  void StartTransaction() override;
-  void Commit() override;
-  void Rollback() override;
-
-  // What the dataset asks for when it runs a statement.
-  const TRecordedAnswer& Answer(const std::string& statement, bool opened, const TDBParams& params);
+  void StartTransaction() override { BeginPending(); }
+  void Commit() override { CommitPending(); }
+  void Rollback() override { RollbackPending(); }
 
 private:
-  std::map<std::string, TRecordedAnswer> answers_;
-  std::map<std::string, std::string> failures_;
-  std::vector<std::string> pending_;
-  bool inTransaction_ = false;
-  int run_ = 0;
-  TRecordedAnswer empty_;
   std::unique_ptr<TDBQuery> query_;
   std::unique_ptr<TDBRestructure> restructure_;
 };
