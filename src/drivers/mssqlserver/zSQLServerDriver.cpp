@@ -189,7 +189,7 @@ std::string TSQLServerConnection::GetAfterInsertDataSQL(std::string_view tableNa
 
 bool TSQLServerConnection::IsTriggerDisabled(const TVELTrigger* trigger) {
   if (trigger == nullptr) return false;
-  const auto query = OpenCatalogue(SQLServerTriggerStateSQL(Family(), trigger->GetNonQuotedName()));
+  const auto query = OpenCatalogue(SQLServerTriggerStateSQL(Family(), trigger->GetName()));
   if (query->Eof()) return false;
   const TDBField* field = query->FieldByName("re_disabled");
   return field != nullptr && !field->IsNull() && field->Value.AsInteger() == 1;
