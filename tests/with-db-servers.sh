@@ -10,6 +10,9 @@
 #   Firebird:   FB_DB FB_USER FB_PORT, and FB_DBDIR, the server's folder where
 #               the test user creates databases of its own
 #   all three:  DBTEST_PASSWORD
+#   ODBC:       ODBCSYSINI, the folder of an odbcinst.ini of this run naming
+#               the FreeTDS, PostgreSQL Unicode and MariaDB Unicode drivers by
+#               their full paths (no system file is trusted)
 # DBTEST_PASSWORD is random for each run unless set beforehand; it reaches
 # the servers through files and stdin, never a command line.
 #
@@ -178,6 +181,19 @@ start_firebird() {
   export FB_DB="inet://127.0.0.1:$FB_PORT/testdb" FB_USER=TESTER FB_PORT FB_DBDIR="$fb/db"
 }
 
+# ---------- ODBC drivers ----------
+# Only the drivers whose libraries are installed are written.
+write_odbcinst() {
+  local dir=/usr/lib/x86_64-linux-gnu/odbc ini=$DBT/odbcinst.ini
+  [ -d "$dir" ] || dir=$(dirname "$(ls /usr/lib/*/odbc/libtdsodbc.so 2>/dev/null | head -1)" 2>/dev/null || true)
+  : >"$ini"
+  [ -f "$dir/libtdsodbc.so" ] && printf '[FreeTDS]\nDriver=%s\n\n' "$dir/libtdsodbc.so" >>"$ini"
+  [ -f "$dir/psqlodbcw.so" ] && printf '[PostgreSQL Unicode]\nDriver=%s\n\n' "$dir/psqlodbcw.so" >>"$ini"
+  [ -f "$dir/libmaodbc.so" ] && printf '[MariaDB Unicode]\nDriver=%s\n\n' "$dir/libmaodbc.so" >>"$ini"
+  [ -s "$ini" ] || echo "with-db-servers: no ODBC driver is installed; its tests will not find one" >&2
+  export ODBCSYSINI=$DBT
+}
+
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 t0=$(ms)
 MY_PREP= FB_PREP=
@@ -205,6 +221,7 @@ if [ -n "$FB_PREP" ]; then
   FB_PREP=
   start_firebird
 fi
+write_odbcinst
 echo "with-db-servers: servers ready in $(( $(ms) - t0 )) ms" >&2
 
 cd "$ORIG_PWD"
