@@ -215,6 +215,18 @@ TEST_P(ODBCLive, TransactionsAndErrors) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_P(ODBCLive, DecimalsWithAScaleOrPastEighteenDigitsReadAsText) {
+  Connection.OpenSQL("SELECT CAST(12.5 AS DECIMAL(10,2)) AS scaled, CAST(42 AS DECIMAL(10,0)) AS whole, "
+                     "CAST(12345678901234567890 AS DECIMAL(20,0)) AS big");
+  const TDBField* scaled = Connection.Query->FieldByName("scaled");
+  const TDBField* whole = Connection.Query->FieldByName("whole");
+  const TDBField* big = Connection.Query->FieldByName("big");
+  ASSERT_TRUE(scaled && whole && big);
+  EXPECT_EQ(scaled->Value, TDBValue("12.50"));
+  EXPECT_EQ(whole->Value, TDBValue(42));
+  EXPECT_EQ(big->Value, TDBValue("12345678901234567890"));
+}
+
 TEST_P(ODBCLive, FixedLengthTextsReadAsTheServerKeepsThem) {
   Connection.ExecSQL("INSERT INTO items (id, code) VALUES (1, 'ab')");
   Connection.OpenSQL("SELECT code FROM items");
