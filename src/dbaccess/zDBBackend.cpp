@@ -8,3 +8,15 @@ void TDBBackendDataSet::Run() {
   SetResult(std::move(result.Columns), std::move(result.Rows));
   SetRowsAffected(result.RowsAffected);
 }
+
+TDBBackendQuery::TDBBackendQuery(TDBConnection* connection, std::shared_ptr<IVELDBBackend> backend)
+    : TDBParamsQuery(connection), backend_(std::move(backend)) {
+  CreateDataSet();
+}
+
+void TDBBackendQuery::CreateDataSet() { DataSet = std::make_unique<TDBBackendDataSet>(backend_); }
+
+void TDBBackendQuery::ExecSQL() {
+  TDBParamsQuery::ExecSQL();
+  DataSet->ExecSQL();
+}

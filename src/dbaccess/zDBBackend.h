@@ -53,3 +53,19 @@ private:
   void Run();
   std::shared_ptr<IVELDBBackend> backend_;
 };
+
+// The query of a driver on a backend: its dataset runs on the backend the
+// connection gives, and its parameters are the dataset's.
+class TDBBackendQuery : public TDBParamsQuery {
+public:
+  TDBBackendQuery(TDBConnection* connection, std::shared_ptr<IVELDBBackend> backend);
+
+  void CreateDataSet() override;
+  TStringList* GetSQL() override { return &DataSet->SQL; }
+  TDBParams* GetParams() override { return &DataSet->Params(); }
+  void ExecSQL() override;
+  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
+
+private:
+  std::shared_ptr<IVELDBBackend> backend_;
+};

@@ -48,14 +48,7 @@ std::string DB2KeyIndexSQL(const char* uniqueRule, bool withSchema) {
 
 // ---- query
 
-TDB2Query::TDB2Query(TDB2Connection* connection) : TDBParamsQuery(connection), db2_(connection) { CreateDataSet(); }
-
-void TDB2Query::CreateDataSet() { DataSet = std::make_unique<TDBBackendDataSet>(db2_->Backend()); }
-
-void TDB2Query::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
+TDB2Query::TDB2Query(TDB2Connection* connection) : TDBBackendQuery(connection, connection->Backend()) {}
 
 TDBParam* TDB2Query::FindParam(std::string_view name) {
   TDBParams* params = GetParams();

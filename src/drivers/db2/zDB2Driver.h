@@ -14,23 +14,15 @@
 
 class TDB2Connection;
 
-class TDB2Query : public TDBParamsQuery {
+class TDB2Query : public TDBBackendQuery {
 public:
   explicit TDB2Query(TDB2Connection* connection);
 
-  void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   // The column name escaped as a parameter name, in the target's DDL
   // delimiters, then without them.
   TDBParam* FindParam(std::string_view name) override;
   // Always as binary; the field type is not used.
   void LoadParamFromFile(TDBParam* param, const std::string& fileName, TDBFieldType fieldType) override;
-
-private:
-  TDB2Connection* db2_;
 };
 
 class TDB2Connection : public TDBConnection {

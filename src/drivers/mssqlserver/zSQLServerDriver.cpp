@@ -54,16 +54,7 @@ std::string SQLServerTriggerStateSQL(TSQLServerFamily family, std::string_view t
 
 // ---- query
 
-TMSSQLQuery::TMSSQLQuery(TSQLServerConnection* connection) : TDBParamsQuery(connection), server_(connection) {
-  CreateDataSet();
-}
-
-void TMSSQLQuery::CreateDataSet() { DataSet = std::make_unique<TDBBackendDataSet>(server_->Backend()); }
-
-void TMSSQLQuery::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
+TMSSQLQuery::TMSSQLQuery(TSQLServerConnection* connection) : TDBBackendQuery(connection, connection->Backend()) {}
 
 void TMSSQLQuery::LoadParamFromFile(TDBParam* param, const std::string& fileName, TDBFieldType fieldType) {
   if (param == nullptr) return;
@@ -75,7 +66,7 @@ void TMSSQLQuery::LoadParamFromFile(TDBParam* param, const std::string& fileName
 }
 
 std::string TMSSQLQuery::GetParamReference(const TVELAttribute& attribute) {
-  const std::string reference = TDBParamsQuery::GetParamReference(attribute);
+  const std::string reference = TDBBackendQuery::GetParamReference(attribute);
   const TVELDataType* type = attribute.GetDataType();
   if (type == nullptr) return reference;
   const std::string& listName = type->DataType;

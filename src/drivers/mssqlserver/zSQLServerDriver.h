@@ -29,25 +29,17 @@ const char* SQLServerTDSVersion(TSQLServerFamily family);
 // The statement that reads whether the trigger (its plain name) is disabled.
 std::string SQLServerTriggerStateSQL(TSQLServerFamily family, std::string_view triggerName);
 
-class TMSSQLQuery : public TDBParamsQuery {
+class TMSSQLQuery : public TDBBackendQuery {
 public:
   explicit TMSSQLQuery(TSQLServerConnection* connection);
 
-  void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   // A given field type replaces the parameter's before the file is read.
   void LoadParamFromFile(TDBParam* param, const std::string& fileName, TDBFieldType fieldType) override;
-  using TDBParamsQuery::GetParamReference;
+  using TDBBackendQuery::GetParamReference;
   // MONEY and SMALLMONEY, and binary types other than XML, go through
   // CONVERT to the column's script type; HIERARCHYID through CAST. The list
   // names compare in exact case.
   std::string GetParamReference(const TVELAttribute& attribute) override;
-
-private:
-  TSQLServerConnection* server_;
 };
 
 class TSQLServerConnection : public TDBConnection {
