@@ -13,6 +13,7 @@ PACKAGES=(
   mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
   emf2svg poppler-utils
   mdbtools-dev mdbtools
+  python3-html5lib
 )
 
 missing=()
