@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDomain.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zRelationship.h"
+#include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zEntity.h"
 #include "model/zNamedObjectsList.h"
 #include "model/zView.h"
@@ -177,4 +184,81 @@ TEST_F(ReportTables, CollectingFollowsIncludeSelectionAndSort) {
   EXPECT_EQ(collect(TVELObjectType::Attribute), Names_{});
   Set(INCLUDEDETAILSOFTABLESCOLUMNS, "yes");
   EXPECT_EQ(collect(TVELObjectType::Attribute).size(), 3u);
+}
+
+namespace {
+
+// A model on the target that has everything, with every property of every
+// reportable kind set.
+class ReportFullModel : public ReportTest {
+protected:
+  ReportFullModel() : ReportTest("full") {}
+};
+
+}  // namespace
+
+TEST_F(ReportFullModel, EveryCatalogueKeyGivesACell) {
+  TVELEntity* parent = AddTopObject<TVELEntity>(*model_, "Parent", "s");
+  TVELAttribute* id = Attr(parent, "Id");
+  id->SetPrimaryKey(true);
+  TVELEntity* child = AddTopObject<TVELEntity>(*model_, "Child", "s");
+  auto* relationship = AddRelationshipBetween(*model_, parent, child, std::nullopt, "owns");
+  relationship->UseNameTemplate = false;
+  relationship->CreateMissingFKAttributes();
+  TVELAttribute* column = nullptr;
+  for (TVELNamedObject* object : child->Attributes)
+    if (auto* a = dynamic_cast<TVELAttribute*>(object); a != nullptr && a->IsForeignKey()) column = a;
+  ASSERT_NE(column, nullptr);
+  auto* domain = AddTopObject<TVELDomain>(*model_, "Money", "s");
+  auto* view = AddTopObject<TVELView>(*model_, "V", "s");
+  auto* procedure = AddTopObject<TVELProcedure>(*model_, "P", "s");
+  auto* sequence = AddTopObject<TVELSequence>(*model_, "Q", "s");
+  auto* rule = AddTopObject<TVELRule>(*model_, "R", "s");
+  auto* index = child->AddChild<TVELIndex>(true);
+  auto* trigger = child->AddChild<TVELTrigger>(true);
+  TVELConstraint* constraint = parent->GetAllConstraints().front();
+  const std::vector<TVELNamedObject*> unnamed{parent->PKConstraint.get(), column->CheckConstraint.get(),
+                                              column->NotNullConstraint.get(), column->DefaultConstraint.get(),
+                                              relationship->FKConstraint.get(), index, constraint};
+  for (TVELNamedObject* named : unnamed) {
+    named->UseNameTemplate = false;
+    named->Name = "named";
+  }
+  index->AddColumn(column, "");
+  generator_.DataDictionary = model_.get();
+
+  struct Kind {
+    TVELObjectType type;
+    TVELNamedObject* object;
+  } kinds[] = {
+      // The domain first: the column takes its type's values from it.
+      {TVELObjectType::Domain, domain},       {TVELObjectType::Entity, parent},
+      {TVELObjectType::Attribute, column},    {TVELObjectType::Relationship, relationship},
+      {TVELObjectType::View, view},           {TVELObjectType::Procedure, procedure},
+      {TVELObjectType::Sequence, sequence},   {TVELObjectType::Rule, rule},
+      {TVELObjectType::Index, index},         {TVELObjectType::Constraint, constraint},
+      {TVELObjectType::Trigger, trigger},
+  };
+  // Every property the object lets set gets a value first.
+  for (const Kind& kind : kinds)
+    for (const std::string& key : generator_.ReportLists.CatalogueOf(kind.type)->Rights())
+      if (kind.object->GetPropertyValue(key).empty()) kind.object->SetPropertyValue(key, "7");
+  for (TVELNamedObject* object : {static_cast<TVELNamedObject*>(parent), static_cast<TVELNamedObject*>(column)}) {
+    object->ToDo = "to do";
+    object->AddLabel("L");
+  }
+  // A column of a domain takes its type from the domain, so another column shows the domain's name.
+  TVELAttribute* typed = Attr(parent, "Amount");
+  typed->SetDomainID(domain->ID);
+  for (const Kind& kind : kinds)
+    for (const std::string& key : generator_.ReportLists.CatalogueOf(kind.type)->Rights())
+      // The model's domains have no not-null setting of their own.
+      if (!(kind.type == TVELObjectType::Domain && key == "notnull"))
+        EXPECT_NE(generator_.GetReportValue(key == "domainname" ? *typed : *kind.object, key), "")
+            << ObjectTypeDisplayName(kind.type) << " " << key;
+
+  // The key marker without its parentheses; a domain's column shows its type's list name.
+  EXPECT_EQ(generator_.GetReportValue(*id, "key"), "PK");
+  EXPECT_EQ(typed->GetPropertyValue("datatype"), "@Money");
+  EXPECT_EQ(generator_.GetReportValue(*typed, "datatype"), typed->GetDataType()->DataType);
 }
