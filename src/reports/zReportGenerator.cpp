@@ -80,6 +80,11 @@ const char* const kFileDefaults[][2] = {
 
 }  // namespace
 
+void AppendLine(std::string& text, std::string_view part) {
+  if (!text.empty()) text += "\r\n";
+  text += part;
+}
+
 TVELReportGenerator::TVELReportGenerator() {
   ReportLists.InitCatalogues();
   ApplyDefaults();

@@ -39,6 +39,9 @@ class TVELObjectRefs;
 class TVELTemplateFiller;
 struct TVELReportKindPages;
 
+// Adds a part to a page text, with CR LF between parts (none before the first).
+void AppendLine(std::string& text, std::string_view part);
+
 class TVELReportGenerator {
 public:
   TVELSettingsList DocumentSettings;

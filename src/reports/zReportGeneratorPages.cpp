@@ -25,13 +25,6 @@ namespace {
 // thousands of tables never stays whole in memory.
 constexpr int kDetailsPortion = 25;
 
-std::string Esc(std::string_view text) { return EscapeXML(text); }
-
-void AddPart(std::string& text, std::string_view part) {
-  if (!text.empty()) text += "\r\n";
-  text += part;
-}
-
 // The n-th entry of one of the diagram lists; a list shorter than the image
 // file names is the caller's fault and raises the list index error.
 const std::string& DiagramEntry(const TStringList& list, std::size_t n) {
@@ -53,20 +46,20 @@ std::string TVELReportGenerator::WritePageHead() const {
            std::string("<head>"),
            // The pages are UTF-8; a browser told nothing may read them as Latin-1.
            std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
-           "<meta name=\"keywords\" content=\"" + Esc(Setting(C_APPNAME)) + " - HTML Report\">",
+           "<meta name=\"keywords\" content=\"" + EscapeXML(Setting(C_APPNAME)) + " - HTML Report\">",
            std::string("<meta name=\"author\" content=\"Varlo for Zavuradir\">"),
-           "<title>" + Esc(Setting(kReportHTMLTitleKey)) + "</title>",
+           "<title>" + EscapeXML(Setting(kReportHTMLTitleKey)) + "</title>",
            "<link rel=\"stylesheet\" type=\"text/css\" media=\"screen,print\" href=\"" +
-               Esc(Setting(CSSFILENAMETOUSE)) + "\" title=\"report\">",
+               EscapeXML(Setting(CSSFILENAMETOUSE)) + "\" title=\"report\">",
            std::string("</head>"),
            std::string("<body bgcolor=\"#FFFFFF\" leftmargin=\"20\" topmargin=\"10\" marginwidth=\"20\" "
                        "marginheight=\"10\">"),
        })
-    AddPart(text, line);
+    AppendLine(text, line);
   if (IsHtmlOutput()) {
-    AddPart(text, "<div class=\"top\">");
-    AddPart(text, Esc(TitlePageSettings.GetValue("Title")));
-    AddPart(text, "</div>");
+    AppendLine(text, "<div class=\"top\">");
+    AppendLine(text, EscapeXML(TitlePageSettings.GetValue("Title")));
+    AppendLine(text, "</div>");
   }
   return text;
 }
@@ -75,7 +68,7 @@ std::string TVELReportGenerator::WriteMenu() const {
   if (!IsHtmlOutput()) return {};
   std::string text = "<ul id=\"menu\">";
   auto entry = [&](const std::string& file, const std::string& caption) {
-    AddPart(text, "<li><a href=\"" + Esc(file) + "\">" + Esc(caption) + "</a></li>");
+    AppendLine(text, "<li><a href=\"" + EscapeXML(file) + "\">" + EscapeXML(caption) + "</a></li>");
   };
   entry(Setting(FILETITLEPAGE), Setting(CAPTIONTITLEPAGE));
   entry(Setting(ERFILEDIAGRAM), Setting(CAPTIONERDIAGRAM));
@@ -84,41 +77,41 @@ std::string TVELReportGenerator::WriteMenu() const {
     if (Flag(kind.ListFlag)) entry(Setting(kind.ListFile), Setting(kind.MenuCaption));
     else if (Flag(kind.DetailsFlag)) entry(Setting(kind.DetailsFile), Setting(kind.MenuCaption));
   }
-  AddPart(text, "</ul>");
+  AppendLine(text, "</ul>");
   return text;
 }
 
 std::string TVELReportGenerator::WriteTabs(const TStringList& captions, const TStringList& files,
                                            std::string_view active) const {
   if (!IsHtmlOutput())
-    return "<font face=\"" + Esc(Setting(CSSCHAPTERNAMEFONTFAMILY)) + ", Arial\" color=\"green\" size=\"10\">" +
-           Esc(active) + "</font><BR><BR>";
+    return "<font face=\"" + EscapeXML(Setting(CSSCHAPTERNAMEFONTFAMILY)) + ", Arial\" color=\"green\" size=\"10\">" +
+           EscapeXML(active) + "</font><BR><BR>";
   if (captions.empty()) return {};
   std::string text = "<div class=\"row\">";
   for (std::size_t i = 0; i < captions.size(); ++i) {
     if (captions[i] == active) {
-      AddPart(text, "<div class=\"activetab\">" + Esc(captions[i]) + "</div>");
+      AppendLine(text, "<div class=\"activetab\">" + EscapeXML(captions[i]) + "</div>");
     } else {
       const std::string file = i < files.size() ? files[i] : std::string();
-      AddPart(text, "<div class=\"tab\"><a href=\"" + Esc(file) + "\">" + Esc(captions[i]) + "</a></div>");
+      AppendLine(text, "<div class=\"tab\"><a href=\"" + EscapeXML(file) + "\">" + EscapeXML(captions[i]) + "</a></div>");
     }
   }
-  AddPart(text, "</div>");
+  AppendLine(text, "</div>");
   return text;
 }
 
 std::string TVELReportGenerator::WriteChapterStart(std::string_view objectBrowser) const {
   if (!IsHtmlOutput()) return "<p STYLE=\"page-break-before: always\">";
   std::string text = "<table width=90% border=0 cellSpacing=0 cellPadding=0 class=\"chapter\">";
-  AddPart(text, "<tr>");
+  AppendLine(text, "<tr>");
   if (!objectBrowser.empty()) {
-    AddPart(text, "<td class=\"left\" valign=top>");
-    AddPart(text, "<ul id=\"objectbrowser\">");
-    AddPart(text, objectBrowser);
-    AddPart(text, "</ul>");
-    AddPart(text, "</td>");
+    AppendLine(text, "<td class=\"left\" valign=top>");
+    AppendLine(text, "<ul id=\"objectbrowser\">");
+    AppendLine(text, objectBrowser);
+    AppendLine(text, "</ul>");
+    AppendLine(text, "</td>");
   }
-  AddPart(text, "<td class=\"right\" valign=top>");
+  AppendLine(text, "<td class=\"right\" valign=top>");
   return text;
 }
 
@@ -134,8 +127,8 @@ std::string TVELReportGenerator::WriteChapter(std::string_view objectBrowser, st
   } else {
     text = pageBreak ? "<p STYLE=\"page-break-before: always\">" : "<p>";
   }
-  AddPart(text, body);
-  AddPart(text, WriteChapterEnd());
+  AppendLine(text, body);
+  AppendLine(text, WriteChapterEnd());
   return text;
 }
 
@@ -150,13 +143,13 @@ void TVELReportGenerator::WriteTitlePage() {
   const std::string table = WriteSettingsTable(entries);
   if (IsHtmlOutput()) {
     std::string page = WritePageHead();
-    AddPart(page, WriteMenu());
-    AddPart(page, WriteChapter({}, WriteObjectHeading(Setting(CAPTIONTITLEPAGE)) + table, false));
-    AddPart(page, WritePageEnd());
+    AppendLine(page, WriteMenu());
+    AppendLine(page, WriteChapter({}, WriteObjectHeading(Setting(CAPTIONTITLEPAGE)) + table, false));
+    AppendLine(page, WritePageEnd());
     WriteHtmlPage(FILETITLEPAGE, page);
     return;
   }
-  std::string body = "<BR><BR><BR><B><FONT SIZE=5>" + Esc(TitlePageSettings.GetValue("Title")) + "</FONT></B>";
+  std::string body = "<BR><BR><BR><B><FONT SIZE=5>" + EscapeXML(TitlePageSettings.GetValue("Title")) + "</FONT></B>";
   for (int i = 0; i < 15; ++i) body += "<BR>";
   body += table;
   AppendToDocument(WriteChapter({}, WriteTabs({}, {}, "") + body, false));
@@ -170,9 +163,9 @@ void TVELReportGenerator::WriteDiagramsPage() {
     return;
   }
   std::string page = WritePageHead();
-  AddPart(page, WriteMenu());
-  AddPart(page, section);
-  AddPart(page, WritePageEnd());
+  AppendLine(page, WriteMenu());
+  AppendLine(page, section);
+  AppendLine(page, WritePageEnd());
   WriteHtmlPage(ERFILEDIAGRAM, page);
 }
 
@@ -194,20 +187,20 @@ std::string TVELReportGenerator::WriteDiagramsSection() {
     const std::string& name = DiagramEntry(names, n);
     const std::string number = std::to_string(n);
     const std::string map = Setting(ERIMAGEMAP);
-    std::string picture = "<img alt=\"\" src=\"" + Esc(Setting(ERDIAGRAMIMAGEFILENAME)) + "\" height=\"" +
-                          Esc(Setting(ERDIAGRAMIMAGEHEIGHT)) + "\" width=\"" + Esc(Setting(ERDIAGRAMIMAGEWIDTH)) +
+    std::string picture = "<img alt=\"\" src=\"" + EscapeXML(Setting(ERDIAGRAMIMAGEFILENAME)) + "\" height=\"" +
+                          EscapeXML(Setting(ERDIAGRAMIMAGEHEIGHT)) + "\" width=\"" + EscapeXML(Setting(ERDIAGRAMIMAGEWIDTH)) +
                           "\" border=\"0\"";
     if (!map.empty()) {
       // The map is the image export's markup; only its placeholders are filled.
-      std::string filled = ReplaceAllIgnoringCase(map, "<entfile>", Esc(Setting(FILEENTITYDETAILS)));
-      filled = ReplaceAllIgnoringCase(filled, "<relfile>", Esc(Setting(FILERELATIONSHIPDETAILS)));
+      std::string filled = ReplaceAllIgnoringCase(map, "<entfile>", EscapeXML(Setting(FILEENTITYDETAILS)));
+      filled = ReplaceAllIgnoringCase(filled, "<relfile>", EscapeXML(Setting(FILERELATIONSHIPDETAILS)));
       filled = ReplaceAllIgnoringCase(filled, "map name=\"VARLO_MAP\"", "map name=\"VLZ_MAP" + number + "\"");
       picture += " usemap=\"#VLZ_MAP" + number + "\">\r\n" + filled;
     } else {
       picture += ">";
     }
-    if (html) AddPart(section, WriteObjectHeading(name) + picture);
-    else AddPart(section, WriteChapter({}, WriteTabs({}, {}, name) + picture, true));
+    if (html) AppendLine(section, WriteObjectHeading(name) + picture);
+    else AppendLine(section, WriteChapter({}, WriteTabs({}, {}, name) + picture, true));
   }
   if (html && !files.empty()) section = WriteChapter({}, section, false);
   return section;
@@ -247,10 +240,10 @@ void TVELReportGenerator::WriteListPage(const TVELReportKindPages& kind, const T
     return;
   }
   std::string page = WritePageHead();
-  AddPart(page, WriteMenu());
-  AddPart(page, tabs);
-  AddPart(page, WriteChapter({}, table, false));
-  AddPart(page, WritePageEnd());
+  AppendLine(page, WriteMenu());
+  AppendLine(page, tabs);
+  AppendLine(page, WriteChapter({}, table, false));
+  AppendLine(page, WritePageEnd());
   WriteHtmlPage(kind.ListFile, page);
 }
 
@@ -272,11 +265,11 @@ void TVELReportGenerator::WriteDetailsPage(const TVELReportKindPages& kind, TVEL
     std::string browser;
     if (Flag(DOPTIONSHTMLOBJECTBROWSER))
       for (const TVELNamedObject* object : objects)
-        AddPart(browser, "<li><a href=\"#" + Esc(object->GetName()) + "\">" + Esc(object->GetName()) + "</a></li>");
+        AppendLine(browser, "<li><a href=\"#" + EscapeXML(object->GetName()) + "\">" + EscapeXML(object->GetName()) + "</a></li>");
     text = WritePageHead();
-    AddPart(text, WriteMenu());
-    AddPart(text, WriteTabs(captions, files, Setting(kind.DetailsCaption)));
-    AddPart(text, WriteChapterStart(browser));
+    AppendLine(text, WriteMenu());
+    AppendLine(text, WriteTabs(captions, files, Setting(kind.DetailsCaption)));
+    AppendLine(text, WriteChapterStart(browser));
     pageFile = std::make_unique<TVELAtomicFileSink>(HtmlFile(kind.DetailsFile));
     sink = pageFile.get();
   } else {
@@ -289,23 +282,23 @@ void TVELReportGenerator::WriteDetailsPage(const TVELReportKindPages& kind, TVEL
   };
   for (int i = 0; i < objects.Count(); ++i) {
     TVELNamedObject& object = *objects.GetObject(i);
-    AddPart(text, WriteObjectDetails(object, kind));
-    AddPart(text, "<BR>");
-    AddPart(text, "<BR>");
+    AppendLine(text, WriteObjectDetails(object, kind));
+    AppendLine(text, "<BR>");
+    AppendLine(text, "<BR>");
     if (i % kDetailsPortion == 0) {
       writeOut();
       KeepAlive();
     }
   }
-  if (objects.Count() == 0) AddPart(text, "No " + Esc(LowerCase(GetKindCaption(kind.Type))) + " available.");
-  AddPart(text, WriteChapterEnd());
-  if (html) AddPart(text, WritePageEnd());
+  if (objects.Count() == 0) AppendLine(text, "No " + EscapeXML(LowerCase(GetKindCaption(kind.Type))) + " available.");
+  AppendLine(text, WriteChapterEnd());
+  if (html) AppendLine(text, WritePageEnd());
   writeOut();
   if (pageFile) pageFile->Commit();
 }
 
 std::string TVELReportGenerator::Anchor(const TVELNamedObject& object) const {
-  return "<A NAME=\"" + Esc(object.GetName()) + "\"></A>";
+  return "<A NAME=\"" + EscapeXML(object.GetName()) + "\"></A>";
 }
 
 std::string TVELReportGenerator::WriteObjectDetails(TVELNamedObject& object, const TVELReportKindPages& kind) {
@@ -321,21 +314,21 @@ std::string TVELReportGenerator::WriteObjectDetails(TVELNamedObject& object, con
     word = CapitalizeFirst(target != nullptr && !target->seqlabel.empty() ? target->seqlabel : "Sequence");
   }
   std::string text = Anchor(object);
-  AddPart(text, WriteObjectHeading(word + ": " + object.GetName()));
-  AddPart(text, WriteDetailsTable(object, kind.DetailsKind));
+  AppendLine(text, WriteObjectHeading(word + ": " + object.GetName()));
+  AppendLine(text, WriteDetailsTable(object, kind.DetailsKind));
   return text;
 }
 
 std::string TVELReportGenerator::WriteTableDetails(TVELNamedObject& object) {
   auto& table = dynamic_cast<TVELEntity&>(object);
   std::string text = Anchor(table);
-  AddPart(text, WriteObjectHeading(Setting(CAPTIONENTITY) + ": " + table.GetName()));
-  AddPart(text, WriteDetailsTable(table, rlkTableDetails));
-  AddPart(text, "<BR>");
+  AppendLine(text, WriteObjectHeading(Setting(CAPTIONENTITY) + ": " + table.GetName()));
+  AppendLine(text, WriteDetailsTable(table, rlkTableDetails));
+  AppendLine(text, "<BR>");
   if (Flag(INCLUDEDETAILSOFTABLESCOLUMNS)) {
-    AddPart(text, WriteSubHeading(Setting(CAPTIONATTRIBUTES) + ":"));
-    AddPart(text, WriteSubTable(table.Attributes, rlkTableColumns, true));
-    AddPart(text, "<BR>");
+    AppendLine(text, WriteSubHeading(Setting(CAPTIONATTRIBUTES) + ":"));
+    AppendLine(text, WriteSubTable(table.Attributes, rlkTableColumns, true));
+    AppendLine(text, "<BR>");
   }
   if (Flag(INCLUDEDETAILSOFTABLESRELATIONSHIPS)) {
     TVELObjectRefs relationships;
@@ -345,28 +338,28 @@ std::string TVELReportGenerator::WriteTableDetails(TVELNamedObject& object) {
     }
     const std::string sub = WriteSubTable(relationships, rlkTableRelationships, false);
     if (!sub.empty()) {
-      AddPart(text, WriteSubHeading(Setting(CAPTIONRELATIONSHIPS) + ":"));
-      AddPart(text, sub);
+      AppendLine(text, WriteSubHeading(Setting(CAPTIONRELATIONSHIPS) + ":"));
+      AppendLine(text, sub);
     }
-    AddPart(text, "<BR>");
+    AppendLine(text, "<BR>");
   }
   if (Flag(INCLUDEDETAILSOFTABLESINDEXES) && table.Indexes.Count() > 0) {
-    AddPart(text, WriteSubHeading(Setting(CAPTIONINDEXES) + ":"));
-    AddPart(text, WriteSubTable(table.Indexes, rlkTableIndexes, false));
-    AddPart(text, "<BR>");
+    AppendLine(text, WriteSubHeading(Setting(CAPTIONINDEXES) + ":"));
+    AppendLine(text, WriteSubTable(table.Indexes, rlkTableIndexes, false));
+    AppendLine(text, "<BR>");
   }
   if (Flag(INCLUDEDETAILSOFTABLESCONSTRAINTS)) {
     TVELObjectRefs constraints;
     for (TVELConstraint* constraint : table.GetAllConstraints()) constraints.Add(constraint);
     if (constraints.Count() > 0) {
-      AddPart(text, WriteSubHeading(Setting(CAPTIONCONSTRAINTS) + ":"));
-      AddPart(text, WriteSubTable(constraints, rlkTableConstraints, false));
-      AddPart(text, "<BR>");
+      AppendLine(text, WriteSubHeading(Setting(CAPTIONCONSTRAINTS) + ":"));
+      AppendLine(text, WriteSubTable(constraints, rlkTableConstraints, false));
+      AppendLine(text, "<BR>");
     }
   }
   if (Flag(INCLUDEDETAILSOFTABLESTRIGGERS) && table.Triggers.Count() > 0) {
-    AddPart(text, WriteSubHeading(Setting(CAPTIONTRIGGERS) + ":"));
-    AddPart(text, WriteSubTable(table.Triggers, rlkTableTriggers, false));
+    AppendLine(text, WriteSubHeading(Setting(CAPTIONTRIGGERS) + ":"));
+    AppendLine(text, WriteSubTable(table.Triggers, rlkTableTriggers, false));
   }
   KeepAlive();
   return text;
@@ -378,27 +371,27 @@ std::string TVELReportGenerator::WriteColumnDetails(TVELNamedObject& column) {
   if (IsHtmlOutput() && Flag(INCLUDEDETAILSOFTABLES) && table != nullptr)
     tableLink = Setting(FILEENTITYDETAILS) + "#" + table->GetName();
   std::string text = Anchor(column);
-  AddPart(text, WriteObjectHeading(Setting(CAPTIONATTRIBUTE) + ": " + column.GetName()));
-  AddPart(text, WriteDetailsTable(column, rlkColumnDetails, "ownername", tableLink));
+  AppendLine(text, WriteObjectHeading(Setting(CAPTIONATTRIBUTE) + ": " + column.GetName()));
+  AppendLine(text, WriteDetailsTable(column, rlkColumnDetails, "ownername", tableLink));
   return text;
 }
 
 std::string TVELReportGenerator::WriteDomainDetails(TVELNamedObject& domain) {
   std::string text = Anchor(domain);
-  AddPart(text, WriteObjectHeading("Domain: " + domain.GetName()));
-  AddPart(text, WritePropertyTable(domain, rlkDomainDetails));
-  AddPart(text, WriteSubHeading("Domain usage:"));
-  AddPart(text, WriteTableStart());
-  AddPart(text, WriteHeaderRow({"Columns"}, {13000}));
+  AppendLine(text, WriteObjectHeading("Domain: " + domain.GetName()));
+  AppendLine(text, WritePropertyTable(domain, rlkDomainDetails));
+  AppendLine(text, WriteSubHeading("Domain usage:"));
+  AppendLine(text, WriteTableStart());
+  AppendLine(text, WriteHeaderRow({"Columns"}, {13000}));
   TVELObjectRefs columns;
   if (DataDictionary != nullptr) CollectAttributesOfDomain(domain.ID, *DataDictionary, columns);
   const bool link = IsHtmlOutput() && Flag(INCLUDEDETAILSOFCOLUMNS);
   for (const TVELNamedObject* column : columns) {
     const TVELNamedObject* table = column->Owner != nullptr ? column->Owner->AsNamedObject() : nullptr;
     const std::string shown = (table != nullptr ? table->GetName() : std::string()) + "." + column->GetName();
-    AddPart(text, WriteRow(WriteValueCell(Esc(shown), link ? Setting(FILEATTRIBUTEDETAILS) + "#" + column->GetName() : "",
+    AppendLine(text, WriteRow(WriteValueCell(EscapeXML(shown), link ? Setting(FILEATTRIBUTEDETAILS) + "#" + column->GetName() : "",
                                           true)));
   }
-  AddPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }

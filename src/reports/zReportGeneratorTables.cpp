@@ -36,13 +36,6 @@ const char* const kValueCellStyle[7] = {"CSSFIELDDATABACKGROUND", "CSSFIELDDATAC
                                         "CSSFIELDDATAFONTSTYLE",  "CSSFIELDDATAFONTDECORATION",
                                         "CSSFIELDDATAFONTFAMILY"};
 
-std::string Escaped(std::string_view text) { return EscapeXML(text); }
-
-void AppendPart(std::string& text, std::string_view part) {
-  if (!text.empty()) text += "\r\n";
-  text += part;
-}
-
 // The characters of cell markup as a reader sees them: an entity or a "<BR>"
 // is one character.
 std::vector<std::string_view> CellCharacters(std::string_view text) {
@@ -75,23 +68,23 @@ TVELTemplateFiller* TVELReportGenerator::Filler() const {
 }
 
 std::string TVELReportGenerator::InlineStyle(const char* const (&keys)[7]) const {
-  return " background-color: " + Escaped(Setting(keys[0])) + ";" + " color: " + Escaped(Setting(keys[1])) + ";" +
-         " font-size: " + Escaped(Setting(keys[2])) + ";" + " font-weight: " + Escaped(Setting(keys[3])) + ";" +
-         " font-style: " + Escaped(Setting(keys[4])) + ";" + " font-decoration: " + Escaped(Setting(keys[5]));
+  return " background-color: " + EscapeXML(Setting(keys[0])) + ";" + " color: " + EscapeXML(Setting(keys[1])) + ";" +
+         " font-size: " + EscapeXML(Setting(keys[2])) + ";" + " font-weight: " + EscapeXML(Setting(keys[3])) + ";" +
+         " font-style: " + EscapeXML(Setting(keys[4])) + ";" + " font-decoration: " + EscapeXML(Setting(keys[5]));
 }
 
 std::string TVELReportGenerator::InFont(std::string_view familyKey, std::string_view markup) const {
-  return "<font face=\"" + Escaped(Setting(familyKey)) + ", Arial\">" + std::string(markup) + "</font>";
+  return "<font face=\"" + EscapeXML(Setting(familyKey)) + ", Arial\">" + std::string(markup) + "</font>";
 }
 
 std::string TVELReportGenerator::WriteObjectHeading(std::string_view text) const {
-  if (IsHtmlOutput()) return "<div class=\"objectname\">" + Escaped(text) + "</div>";
+  if (IsHtmlOutput()) return "<div class=\"objectname\">" + EscapeXML(text) + "</div>";
   return "<table width=\"85%\" border=0><tr><td width=\"100%\" style=\"" + InlineStyle(kObjectHeadingStyle) + "\">" +
-         InFont(kObjectHeadingStyle[6], Escaped(text)) + "</td></tr></table>";
+         InFont(kObjectHeadingStyle[6], EscapeXML(text)) + "</td></tr></table>";
 }
 
 std::string TVELReportGenerator::WriteSubHeading(std::string_view text) {
-  return "<div class=\"details\">" + Escaped(text) + "</div>";
+  return "<div class=\"details\">" + EscapeXML(text) + "</div>";
 }
 
 std::string TVELReportGenerator::WriteTableStart() const {
@@ -102,9 +95,9 @@ std::string TVELReportGenerator::WriteTableStart() const {
 std::string TVELReportGenerator::WriteNameCell(std::string_view caption, int width, bool percent) const {
   std::string widthPart;
   if (width > 0) widthPart = " width= \"" + IntToStr(width) + (percent ? "%\"" : "\"");
-  if (IsHtmlOutput()) return "<td valign=\"top\"" + widthPart + " class=\"fieldname\">" + Escaped(caption) + "</td>";
+  if (IsHtmlOutput()) return "<td valign=\"top\"" + widthPart + " class=\"fieldname\">" + EscapeXML(caption) + "</td>";
   return "<td valign=\"top\"" + widthPart + " style=\"" + InlineStyle(kCaptionCellStyle) + "\">" +
-         InFont(kCaptionCellStyle[6], Escaped(caption)) + "</td>";
+         InFont(kCaptionCellStyle[6], EscapeXML(caption)) + "</td>";
 }
 
 std::string TVELReportGenerator::WriteValueCell(std::string_view value, std::string_view link, bool prepare) const {
@@ -117,7 +110,7 @@ std::string TVELReportGenerator::WriteValueCell(std::string_view value, std::str
     cell = "<td valign=\"top\" style=\"" + InlineStyle(kValueCellStyle) + "\">";
     shown = InFont(kValueCellStyle[6], text);
   }
-  if (!link.empty()) return cell + "<A HREF=\"" + Escaped(link) + "\">" + shown + "</A></td>";
+  if (!link.empty()) return cell + "<A HREF=\"" + EscapeXML(link) + "\">" + shown + "</A></td>";
   return cell + shown + "</td>";
 }
 
@@ -157,11 +150,11 @@ std::string TVELReportGenerator::WriteListTable(const TVELNamedObjectsBase& obje
                                                 std::string_view detailsFlagKey, std::string_view detailsFileKey,
                                                 bool linkNames, bool linkOwners) const {
   if (objects.Count() == 0)
-    return "No " + Escaped(LowerCase(GetKindCaption(TVELReportLists::GetListObjectType(kind)))) + " available.";
+    return "No " + EscapeXML(LowerCase(GetKindCaption(TVELReportLists::GetListObjectType(kind)))) + " available.";
   const TStringList* selection = ReportLists.GetListSelection(kind);
   const bool html = IsHtmlOutput();
   std::string text = WriteTableStart();
-  AppendPart(text, HeaderOfKind(kind));
+  AppendLine(text, HeaderOfKind(kind));
   for (TVELNamedObject* object : objects) {
     if (object == nullptr) continue;
     std::string nameLink, ownerLink;
@@ -174,9 +167,9 @@ std::string TVELReportGenerator::WriteListTable(const TVELNamedObjectsBase& obje
       const std::string& link = SameText(key, "objectname") ? nameLink : SameText(key, "ownername") ? ownerLink : "";
       cells += WriteValueCell(GetReportValue(*object, key), link, true);
     }
-    AppendPart(text, WriteRow(cells));
+    AppendLine(text, WriteRow(cells));
   }
-  AppendPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }
 
@@ -184,7 +177,7 @@ std::string TVELReportGenerator::WriteSubTable(TVELNamedObjectsBase& objects, in
   if (objects.Count() == 0) return {};
   const TStringList* selection = ReportLists.GetListSelection(kind);
   std::string text = WriteTableStart();
-  AppendPart(text, HeaderOfKind(kind));
+  AppendLine(text, HeaderOfKind(kind));
   // A table's columns keep the order the table gives them.
   if (Flag(SORTOBJECTS) && kind != rlkTableColumns) objects.SelectionSortByName();
   for (TVELNamedObject* object : objects) {
@@ -195,22 +188,22 @@ std::string TVELReportGenerator::WriteSubTable(TVELNamedObjectsBase& objects, in
     std::string cells;
     for (const std::string& key : *selection)
       cells += WriteValueCell(GetReportValue(*object, key), SameText(key, "objectname") ? nameLink : "", true);
-    AppendPart(text, WriteRow(cells));
+    AppendLine(text, WriteRow(cells));
   }
-  AppendPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }
 
 std::string TVELReportGenerator::WriteSettingsTable(const TVELSettingsList& settings) const {
   std::string text = WriteTableStart();
   for (int i = 0; i < settings.Count(); ++i) {
-    std::string value = Escaped(settings.Values()[i]);
+    std::string value = EscapeXML(settings.Values()[i]);
     value = ReplaceAllIgnoringCase(value, "#13#10", "<BR>");
     value = ReplaceAllIgnoringCase(value, "\r\n", "<BR>");
     if (value.empty()) continue;
-    AppendPart(text, WriteRow(WriteNameCell(settings.GetName(i), 150, false) + WriteValueCell(value, "", false)));
+    AppendLine(text, WriteRow(WriteNameCell(settings.GetName(i), 150, false) + WriteValueCell(value, "", false)));
   }
-  AppendPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }
 
@@ -222,10 +215,10 @@ std::string TVELReportGenerator::WriteDetailsTable(TVELNamedObject& object, int 
   if (selection != nullptr)
     for (const std::string& key : *selection) {
       const std::string& cellLink = !linkKey.empty() && SameText(key, linkKey) ? std::string(link) : std::string();
-      AppendPart(text, WriteRow(WriteNameCell(catalogue->GetLeft(key), 200, false) +
+      AppendLine(text, WriteRow(WriteNameCell(catalogue->GetLeft(key), 200, false) +
                                 WriteValueCell(GetReportValue(object, key), cellLink, true)));
     }
-  AppendPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }
 
@@ -237,10 +230,10 @@ std::string TVELReportGenerator::WritePropertyTable(TVELNamedObject& object, int
     for (const std::string& key : *selection) {
       const std::string caption = catalogue->GetLeft(key);
       if (caption.empty()) continue;
-      AppendPart(text, WriteRow(WriteNameCell(caption, 200, false) +
+      AppendLine(text, WriteRow(WriteNameCell(caption, 200, false) +
                                 WriteValueCell(GetReportValue(object, key), "", true)));
     }
-  AppendPart(text, WriteTableEnd());
+  AppendLine(text, WriteTableEnd());
   return text;
 }
 
@@ -277,7 +270,7 @@ std::string TVELReportGenerator::GetReportValue(TVELNamedObject& object, std::st
     }
   }
 
-  std::string text = Escaped(value);
+  std::string text = EscapeXML(value);
   if (code && IsHtmlOutput()) {
     std::string lines;
     for (const std::string& line : SplitLines(text)) {
