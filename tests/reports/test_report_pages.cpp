@@ -91,6 +91,9 @@ TStringList MenuCaptions(const std::string& page) {
 TEST_F(ReportPages, FixtureTargetWritesItsPagesWithTheMendedHead) {
   BuildShop();
   Set(OUTPUTPATHHTML, dir_.string());  // no "/" at the end
+  // A key without caption: the domain details leave it out, the others show an empty caption.
+  generator_.ReportLists.Selections[rlkDomainDetails].push_back("nosuch");
+  generator_.ReportLists.Selections[rlkRelationshipDetails].push_back("nosuch");
   Generate();
   EXPECT_EQ(Files(), (std::vector<std::string>{"attrd.html", "attrl.html", "domd.html", "doml.html", "entd.html",
                                                "entl.html", "erdiagram.html", "index.html", "quorbel.css",
@@ -117,7 +120,20 @@ TEST_F(ReportPages, FixtureTargetWritesItsPagesWithTheMendedHead) {
   EXPECT_NE(entd.find("<A NAME=\"Orders\"></A>"), std::string::npos);
   EXPECT_NE(entd.find("<div class=\"details\">Relationships:</div>"), std::string::npos);
   EXPECT_EQ(entd.find("<td class=\"left\""), std::string::npos) << "no object browser by default";
-  EXPECT_NE(Page("domd.html").find("Orders.Total"), std::string::npos);
+  const std::string domd = Page("domd.html");
+  EXPECT_NE(domd.find("<div class=\"objectname\">Domain: Money</div>"), std::string::npos);
+  EXPECT_NE(domd.find("<td valign=\"top\" width= \"100%\" class=\"fieldname\">Columns</td>"), std::string::npos);
+  EXPECT_NE(domd.find("<A HREF=\"attrd.html#Total\">Orders.Total</A>"), std::string::npos);
+  EXPECT_NE(Page("attrd.html").find("<A HREF=\"entd.html#Orders\">Orders</A>"), std::string::npos)
+      << "a column's table links to its details";
+  EXPECT_NE(Page("attrl.html").find("<A HREF=\"entd.html#Orders\">Orders</A>"), std::string::npos);
+  EXPECT_EQ(CountOccurrences(domd, "width= \"200\""), 5);
+  const std::string reld = Page("reld.html");
+  EXPECT_NE(reld.find("<div class=\"objectname\">Relationship: places</div>"), std::string::npos);
+  EXPECT_EQ(CountOccurrences(reld, "width= \"200\""), 9);
+  EXPECT_NE(reld.find("width= \"200\" class=\"fieldname\"></td>"), std::string::npos);
+  // Rules have no defaults: a template or the dialog switches them on.
+  EXPECT_FALSE(Exists("rulesl.html"));
 
   // Every page a browser reads as intended.
   if (Html5libMissing()) GTEST_SKIP() << "html5lib is missing for /usr/bin/python3";
@@ -206,7 +222,9 @@ TEST_F(ReportPages, DiagramsGetTheirPicturesAndMaps) {
       << page;
   EXPECT_NE(page.find("usemap=\"#VLZ_MAP1\">\r\n<map name=\"VLZ_MAP1\">"), std::string::npos);
   EXPECT_EQ(Get(ERDIAGRAMIMAGEFILENAME), "p_second.png");
-  if (!Html5libMissing()) EXPECT_EQ(CheckPages(HtmlPages(), {"Main & co", "Second"}, false), "");
+  if (!Html5libMissing()) {
+    EXPECT_EQ(CheckPages(HtmlPages(), {"Main & co", "Second"}, false), "");
+  }
 
   // Lists out of step with the image files raise, never read past their end.
   for (const char* key : {ERDIAGRAMIMAGEHEIGHTS, ERDIAGRAMIMAGEWIDTHS, ERIMAGEMAPS, ERDIAGRAMNAMES}) {
@@ -322,7 +340,9 @@ TEST_F(ReportPages, DetailsPagesGoOutInPortions) {
     EXPECT_EQ(calls, c.calls) << c.columns << " columns";
     const std::string document = ReadBytes(dir_ / "D" / "model.html");
     EXPECT_EQ(CountOccurrences(document, "<A NAME=\"c"), c.columns);
-    if (c.columns == 30) EXPECT_LT(document.find("<A NAME=\"c1\">"), document.find("<A NAME=\"c30\">"));
+    if (c.columns == 30) {
+      EXPECT_LT(document.find("<A NAME=\"c1\">"), document.find("<A NAME=\"c30\">"));
+    }
   }
 }
 

@@ -253,9 +253,10 @@ TEST_F(ReportFullModel, EveryCatalogueKeyGivesACell) {
   for (const Kind& kind : kinds)
     for (const std::string& key : generator_.ReportLists.CatalogueOf(kind.type)->Rights())
       // The model's domains have no not-null setting of their own.
-      if (!(kind.type == TVELObjectType::Domain && key == "notnull"))
+      if (!(kind.type == TVELObjectType::Domain && key == "notnull")) {
         EXPECT_NE(generator_.GetReportValue(key == "domainname" ? *typed : *kind.object, key), "")
             << ObjectTypeDisplayName(kind.type) << " " << key;
+      }
 
   // The key marker without its parentheses; a domain's column shows its type's list name.
   EXPECT_EQ(generator_.GetReportValue(*id, "key"), "PK");
