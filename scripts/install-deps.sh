@@ -14,7 +14,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc odbc-postgresql odbc-mariadb
   emf2svg poppler-utils
   mdbtools-dev mdbtools
-  python3-dbf libdbd-xbase-perl
+  python3-dbf libdbd-xbase-perl python3-html5lib
 )
 
 missing=()
