@@ -7,6 +7,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "diagram/zDiagram.h"
 #include "layout/zSugiyamaLayout.h"
+#include "project/zBatchGeneration.h"
 #include "project/zProject.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -102,6 +103,8 @@ void BuildSampleProject(const std::filesystem::path& fileName) {
   std::vector<int32_t> added;
   project->AddMissingShapes(main, added);
   LayOut(*main);
+  // The state a load leaves the model in, so that opening the sample changes nothing.
+  PrepareOpenedProject(*project, {}, [] { return false; });
 
   TVELProjectSettings& settings = project->Settings;
   project->SetProjectName("Online shop");

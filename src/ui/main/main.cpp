@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 #include "model/zPackages.h"
@@ -163,13 +164,32 @@ void TFormMain::CreateDockPanels() {
   connect(DiagramPages, &QTabWidget::currentChanged, this, GuardedSlot([this] { ShowActiveDiagram(); }));
   docks_[kDiagramDockIndex]->setWidget(diagramWindow);
 
-  addDockWidget(Qt::LeftDockWidgetArea, docks_[1]);
-  addDockWidget(Qt::LeftDockWidgetArea, docks_[2]);
-  addDockWidget(Qt::RightDockWidgetArea, docks_[kDiagramDockIndex]);
-  splitDockWidget(docks_[1], docks_[kDiagramDockIndex], Qt::Horizontal);
-  addDockWidget(Qt::BottomDockWidgetArea, docks_[0]);
-  addDockWidget(Qt::LeftDockWidgetArea, docks_[3]);
-  resizeDocks({docks_[1], docks_[kDiagramDockIndex]}, {220, 780}, Qt::Horizontal);
+  ArrangeDockPanels();
+}
+
+void TFormMain::ArrangeDockPanels() {
+  // The browsers on the left (the package browser a tab of the object
+  // browser's), pan and zoom under them, the diagram window on the right and
+  // the messages list along the bottom.
+  QDockWidget* messages = docks_[0];
+  QDockWidget* objects = docks_[1];
+  QDockWidget* packages = docks_[2];
+  QDockWidget* panAndZoom = docks_[3];
+  QDockWidget* diagram = docks_[kDiagramDockIndex];
+  for (QDockWidget* dock : docks_) removeDockWidget(dock);
+  addDockWidget(Qt::LeftDockWidgetArea, objects);
+  tabifyDockWidget(objects, packages);
+  objects->raise();
+  addDockWidget(Qt::LeftDockWidgetArea, panAndZoom);
+  addDockWidget(Qt::RightDockWidgetArea, diagram);
+  addDockWidget(Qt::BottomDockWidgetArea, messages);
+  for (QDockWidget* dock : docks_) dock->show();
+  // Sizes take only on shown panels.
+  const int width = std::max(this->width(), 600);
+  const int height = std::max(this->height(), 400);
+  resizeDocks({objects, diagram}, {width / 4, width - width / 4}, Qt::Horizontal);
+  resizeDocks({objects, panAndZoom}, {height / 2, height / 4}, Qt::Vertical);
+  resizeDocks({diagram, messages}, {height * 3 / 4, height / 6}, Qt::Vertical);
 }
 
 void TFormMain::CreateToolWindows() {
@@ -406,8 +426,9 @@ void TFormMain::LoadDefaultDocking() {
       loaded = false;
     }
   }
-  if (!loaded || !docks_[kDiagramDockIndex]->isVisibleTo(this))
-    for (QDockWidget* dock : docks_) dock->show();
+  if (!loaded || !docks_[kDiagramDockIndex]->isVisibleTo(this)) {
+    ArrangeDockPanels();
+  }
 }
 
 void TFormMain::RestoreToolbars() {

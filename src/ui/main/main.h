@@ -105,6 +105,7 @@ protected:
 private:
   void CreateMenus();
   void CreateDockPanels();
+  void ArrangeDockPanels();
   void CreateToolWindows();
   void DoShow();
   bool FormCloseQuery();
