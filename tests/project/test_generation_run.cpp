@@ -131,8 +131,10 @@ TEST_F(GenerationRunTest, BatchWritesRunnableCreateAndDropScriptsAndNumbersItsLo
   EXPECT_EQ(drop.find("CREATE TABLE"), std::string::npos) << drop;
   ExpectRunsInSqlite(File("create.sql"));
   EXPECT_TRUE(fs::exists(LogFolder() / "CreateDBLog_202603041.txt"));
-  // Without an archive the batch run saves nothing.
+  // Without an archive the batch run saves nothing, and a user's first run
+  // stays ahead: no options are written while it is.
   EXPECT_EQ(ReadBytes(project), before);
+  EXPECT_EQ(ReadRegistryString(std::string(kAppRegistryKey) + "\\Application", "firstrun", "(none)"), "(none)");
 
   const TBatchOutcome second = RunBatch(project);
   ASSERT_EQ(second.Status, kBatchSucceeded) << second.Errors;

@@ -3,6 +3,7 @@
 // layout kept between starts, and commands that fail without ending the program.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -117,6 +118,10 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheSampleAndTheNextStartNothing) {
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
   EXPECT_EQ(ReadRegistryString(std::string(kAppRegistryKey) + "\\Application", "firstrun", ""), "0");
+  EXPECT_EQ(ReadRegistryString(std::string(kAppRegistryKey) + "\\Application", "appversionnumber", ""), "V10.0.2");
+  const std::string installDir = ReadRegistryString(std::string(kAppRegistryKey) + "\\Application", "installdir", "");
+  ASSERT_FALSE(installDir.empty());
+  EXPECT_EQ(installDir.back(), '/');
   EXPECT_EQ(ReadRegistryString(std::string(kAppRegistryKey) + "\\Options", "lastdirectory", "").find("sample models"),
             SourceDir().size() + std::string("/data/").size());
 
@@ -204,4 +209,24 @@ TEST_F(MainWindowTest, OptionsReachTheOpenDiagrams) {
   EXPECT_TRUE(main->ShowGrid);
   EXPECT_FALSE(main->SnapToGrid);
   EXPECT_TRUE(window.mnuAlignToGrid->isEnabled());
+}
+
+TEST_F(MainWindowTest, PickColorKeepsTheCustomColoursOfAnAcceptedDialogOnly) {
+  OnModal([](QDialog& dialog) {
+    auto& colors = dynamic_cast<QColorDialog&>(dialog);
+    QColorDialog::setCustomColor(0, QColor(0x12, 0x34, 0x56));
+    colors.setCurrentColor(QColor(0x20, 0x42, 0x88));
+    dialog.accept();
+  });
+  EXPECT_EQ(PickColor(0), ParseHexColor("204288"));
+  const std::string key = std::string(kAppRegistryKey) + "\\CustomColors";
+  EXPECT_EQ(ReadRegistryString(key, "ColorA", ""), "123456");
+  EXPECT_EQ(ReadRegistryString(key, "ColorP", ""), "000000");
+
+  OnModal([](QDialog& dialog) {
+    QColorDialog::setCustomColor(0, QColor(0x65, 0x43, 0x21));
+    dialog.reject();
+  });
+  EXPECT_EQ(PickColor(77), 77);
+  EXPECT_EQ(ReadRegistryString(key, "ColorA", ""), "123456");
 }
