@@ -16,7 +16,12 @@
 
 namespace {
 
-std::string GroupKey(std::string_view group) { return std::string(kAppRegistryKey) + "\\" + std::string(group); }
+std::string GroupKey(std::string_view group) {
+  std::string key = kAppRegistryKey;
+  key += '\\';
+  key += group;
+  return key;
+}
 
 // Exactly one "/" at the end, however many the stored value had; empty stays empty.
 std::filesystem::path OneTrailingSlash(const std::filesystem::path& folder) {

@@ -291,7 +291,6 @@ void TFormMain::OpenProject(const std::filesystem::path& fileName) {
   if (fileName.empty()) throw EVELError("A new project needs a target; choose one with \"New project\".");
   if (!CloseProject()) return;
   IsOpening = true;
-  statusBar();
   TVELProject* project = projects_->NewProject();
   try {
     project->DataDictionary.Packages->OnMessage = [this](TVELObject* sender, TVELMessageKind kind,
