@@ -24,7 +24,6 @@ int main(int argc, char** argv) {
     return RunBatchCommandLine(arguments);
   }
   TVELApplication application(argc, argv);
-  QGuiApplication::setApplicationDisplayName("Varlo10");
   RegisterDBDrivers();
   ShowSplash();
   TFormMain window(arguments);

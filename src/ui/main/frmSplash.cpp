@@ -22,6 +22,8 @@ QString SplashVersionText() {
 
 TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName("FormSplash");
+  // The program's title until the main window is there.
+  setWindowTitle("Varlo10");
   setFixedSize(402, 272);
   QPalette background = palette();
   background.setColor(QPalette::Window, QColor(246, 248, 252));

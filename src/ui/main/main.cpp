@@ -279,7 +279,13 @@ void TFormMain::ProcessCommandLine() {
       host.OnMessage = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
                               TVELNamedObject* object) { AddEngineMessage(sender, kind, text, object); };
       host.RefreshUserInterface = [this] { RefreshUserInterface(); };
-      if (GenerateDatabase(*project, host) != TVELGenerationResult::Generated) return;
+      std::string archived;
+      if (GenerateDatabase(*project, host, &archived) != TVELGenerationResult::Generated) return;
+      // The window closes without questions: an archived version must be in the file first.
+      if (!archived.empty() && !project->Save()) {
+        ShowInfo(Fmt("\"%s\" not saved.", PathForMessage(project->FileName())));
+        return;
+      }
       BatchFinished = true;
       close();
       return;
@@ -288,7 +294,7 @@ void TFormMain::ProcessCommandLine() {
 }
 
 void TFormMain::OpenProject(const std::filesystem::path& fileName) {
-  if (fileName.empty()) throw EVELError("A new project needs a target; choose one with \"New project\".");
+  if (fileName.empty()) throw EVELError("No project file was given.");
   if (!CloseProject()) return;
   IsOpening = true;
   TVELProject* project = projects_->NewProject();
