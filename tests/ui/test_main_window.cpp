@@ -114,6 +114,8 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheSampleAndTheNextStartNothing) {
   EXPECT_EQ(first.Projects().ActiveProject->FileName().filename(), "online-shop.vlz");
   EXPECT_EQ(first.Projects().ActiveProject->Diagrams.GetMainDiagram()->ControlCount(), 5);
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+  // The local repository is made on the way.
+  EXPECT_EQ(first.RepositorySettings().GetValue("DBID"), "builtinrepository");
   Screenshot(first);
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <system_error>
 
+#include "elements/zSettingsList.h"
 #include "model/zPackages.h"
 #include "project/zBatchGeneration.h"
 #include "project/zCommandLine.h"
 #include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "repository/zRepositorySettings.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zDiagramView.h"
@@ -58,6 +60,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
       projects_(std::make_unique<TVELProjects>()),
       targets_(std::make_unique<TTargetDatabases>()),
       undo_(std::make_unique<TVELUndoList>()),
+      repositorySettings_(std::make_unique<TVELSettingsList>()),
       prompter_(std::make_unique<TVELQtPrompter>()) {
   setObjectName("FormMain");
   TVELAppContext& context = AppContext();
@@ -242,6 +245,8 @@ void TFormMain::StartUp() {
     return;
   }
   CreateApplicationDataFolders();
+  PrepareLocalRepository();
+  LoadRepositorySettings(*repositorySettings_);
   CheckOptionFolders();
   ActiveProjectChanged(nullptr);
 

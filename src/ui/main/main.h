@@ -25,6 +25,7 @@ class TVELMRU;
 class TVELProject;
 class TVELProjects;
 class TVELQtPrompter;
+class TVELSettingsList;
 class TVELUndoList;
 class IVELPrompter;
 
@@ -70,6 +71,8 @@ public:
   TTargetDatabases& TargetDatabases() { return *targets_; }
   TVELUndoList& UndoList() { return *undo_; }
   TVELMRU& RecentFiles() { return *mru_; }
+  // The repository connection the start-up loaded; empty without a repository.
+  const TVELSettingsList& RepositorySettings() const { return *repositorySettings_; }
   QDockWidget* DockPanel(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
   // The page that shows the diagram; none when it has none.
   TDiagramView* DiagramView(int index) const;
@@ -118,6 +121,7 @@ private:
   std::unique_ptr<TVELProjects> projects_;
   std::unique_ptr<TTargetDatabases> targets_;
   std::unique_ptr<TVELUndoList> undo_;
+  std::unique_ptr<TVELSettingsList> repositorySettings_;
   std::unique_ptr<TVELMRU> mru_;
   std::unique_ptr<TVELQtPrompter> prompter_;
   IVELPrompter* previousPrompter_ = nullptr;
