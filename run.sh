@@ -5,8 +5,4 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ ! -x build/bin/varlo ]; then
-  echo "run.sh: there is no interactive program yet; only the engine libraries and their tests are built." >&2
-  exit 1
-fi
 exec build/bin/varlo "$@"

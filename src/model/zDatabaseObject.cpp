@@ -71,11 +71,14 @@ bool TVELDatabaseObject::IsReservedWord(std::string_view text) const {
 
 namespace {
 
+// ownName is the part of the name the object itself gives: a qualified name
+// "sales." has a schema but no name, and must not pass as a full one.
 template <class Unique>
-void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::string_view caption, bool allowEmpty,
-                   const TVELMessageEvent& callback, int maxLength, Unique isUnique) {
+void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::string_view ownName,
+                   std::string_view caption, bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
+                   Unique isUnique) {
   const std::string c(caption), n(name);
-  const bool empty = IsBlankText(name);
+  const bool empty = IsBlankText(ownName);
   if (empty && allowEmpty) return;
   if (empty) object.ReportMessage(TVELMessageKind::Error, Fmt("%s may not be empty.", c), callback);
   if (!isUnique()) object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is not unique.", c, n), callback);
@@ -91,14 +94,14 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
 void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
                                    bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                    const TVELNamedObjectsBase* list) {
-  CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
+  CheckNameWith(*this, name, name, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
 }
 
 void TVELDatabaseObject::CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique,
                                             bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                             const TVELDatabaseObjectsList* list) {
-  CheckNameWith(*this, name, caption, allowEmpty, callback, maxLength,
+  CheckNameWith(*this, name, GetLastNamePart(name), caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsQualifiedNameUnique(name, this); });
 }
 

@@ -219,6 +219,21 @@ TEST_F(EntityCheck, NamesOfEntityAttributesAndKey) {
   EXPECT_EQ(KindOf("Primary Key constraint name \"PK_ORDERS\" is not unique."), TVELMessageKind::Error);
 }
 
+// A schema without a name is no name: "sales." would reach the DDL as one.
+TEST_F(EntityCheck, AQualifiedNameIsEmptyWhenItsLastPartIs) {
+  const struct {
+    const char* Schema;
+    const char* Name;
+    int Empty;
+  } cases[] = {{"sales", "", 1}, {"", "", 1}, {"sales", "orders", 0}, {"", "orders", 0}};
+  for (const auto& c : cases) {
+    entity_->Schema = c.Schema;
+    entity_->Name = c.Name;
+    RunCheck();
+    EXPECT_EQ(Count("Entity name may not be empty."), c.Empty) << c.Schema << "." << c.Name;
+  }
+}
+
 // ---------------------------------------------------------------- constraint collections
 
 TEST_F(EntityCheck, AllConstraintsInTheirOrder) {

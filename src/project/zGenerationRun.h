@@ -1,0 +1,60 @@
+#pragma once
+// The database generation run of a project: a copy of the model prepared from
+// the project's generation options, the model check when asked, the create
+// (and drop) script or the live database through the target's driver, the
+// log file, the archived version and the list of generated files. The main
+// window and the batch mode fill the host with what differs between them.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "model/zNamedObject.h"
+#include "utils/zStringUtils.h"
+
+class TVELDataDictionary;
+class TVELProject;
+
+struct TVELGenerationHost {
+  // True for the "-generate" command line: every object is generated, no
+  // dialog is shown and nothing is asked.
+  bool Batch = false;
+  // Interactive: the generate dialog on the model; false when cancelled.
+  std::function<bool(TVELDataDictionary& model)> ShowGenerateDialog;
+  // The model check's findings; without one they go to the prompter's info box.
+  TVELMessageEvent OnMessage;
+  // Interactive: a missing folder may be created (false: the run ends) ...
+  std::function<bool(const std::filesystem::path& folder)> AskCreateDirectory;
+  // ... and an existing output file may be replaced (false: the run ends).
+  std::function<bool(const std::filesystem::path& file)> PrepareOutputFile;
+  // Interactive: the generated files and the archived version's number.
+  std::function<void(const TStringList& files, const std::string& versionNumber)> ShowGeneratedFiles;
+  std::function<void()> RefreshUserInterface;
+  // Where the log goes; the "logfilesdirectory" option.
+  std::filesystem::path LogFolder;
+};
+
+enum class TVELGenerationResult { Cancelled, Failed, Generated };
+
+inline constexpr const char* kModelHasErrorsMessage = "Model contains error(s). Please correct the errors first.";
+inline constexpr const char* kGenerationFailedMessage =
+    "Database generation was not successful. The errors can be found in the logfile.";
+inline constexpr const char* kGenerationArchiveComment =
+    "This version has been archived automatically after generating the database.";
+
+// The whole run on the project. Failed: the generator logged errors (its
+// message was shown); Generated: scripts and log written. Exceptions (model
+// errors, an unknown driver, a script that cannot be written) reach the
+// caller after the clean-up. archivedVersion receives the number of the
+// version the run archived, empty when none.
+TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGenerationHost& host,
+                                      std::string* archivedVersion = nullptr);
+
+// Generation proper on the prepared copy: true when the generator logged no
+// error. The produced files, folders and the log go to files.
+bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, const TVELGenerationHost& host,
+                             TStringList& files);
+
+// The model check of the run: every finding to the handler (or the
+// prompter), and the run's exception when any was an error.
+void CheckModelForGeneration(TVELDataDictionary& model, const TVELMessageEvent& onMessage);

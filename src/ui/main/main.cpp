@@ -1,0 +1,546 @@
+#include "ui/main/main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <system_error>
+
+#include "elements/zSettingsList.h"
+#include "model/zPackages.h"
+#include "project/zBatchGeneration.h"
+#include "project/zCommandLine.h"
+#include "project/zGenerationRun.h"
+#include "project/zProject.h"
+#include "project/zUndo.h"
+#include "repository/zRepositorySettings.h"
+#include "targets/zTargetDatabases.h"
+#include "ui/controls/zDialogs.h"
+#include "ui/controls/zDiagramView.h"
+#include "ui/controls/zMenuUtils.h"
+#include "ui/controls/zUIApplication.h"
+#include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
+#include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "utils/zPrompts.h"
+#include "utils/zQtCanvas.h"
+#include "utils/zQtText.h"
+#include "utils/zRegistry.h"
+
+namespace {
+
+constexpr const char* kToolBarNames[] = {"ToolBarStandard", "ToolBarEdit",     "ToolBarView",
+                                         "ToolBarDrawingTools", "ToolBarDatabase", "ToolBarHelp"};
+constexpr const char* kToolBarCaptions[] = {"Standard", "Edit", "View", "Drawing Tools", "Database", "Help"};
+
+std::string DockingKey() { return std::string(kAppRegistryKey) + "\\Docking"; }
+
+bool FileExists(const std::filesystem::path& fileName) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(fileName, ec);
+}
+
+
+}  // namespace
+
+TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
+    : QMainWindow(parent),
+      arguments_(std::move(arguments)),
+      projects_(std::make_unique<TVELProjects>()),
+      targets_(std::make_unique<TTargetDatabases>()),
+      undo_(std::make_unique<TVELUndoList>()),
+      repositorySettings_(std::make_unique<TVELSettingsList>()),
+      prompter_(std::make_unique<TVELQtPrompter>()) {
+  setObjectName("FormMain");
+  TVELAppContext& context = AppContext();
+  context.SetApplicationValues();
+  setWindowTitle(ToQString(kAppProductName));
+  context.MainWindow = this;
+  context.TargetDatabases = targets_.get();
+  context.UndoList = undo_.get();
+  previousPrompter_ = InstallPrompter(prompter_.get());
+
+  undo_->OnUndo = [this](TVELUndoList*) {
+    if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
+  };
+  projects_->OnActiveChanged = [this](TVELProject* project) { ActiveProjectChanged(project); };
+
+  setDockNestingEnabled(true);
+  CreateMenus();
+  CreateDockPanels();
+  mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
+  mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
+  resize(1000, 700);
+}
+
+TFormMain::~TFormMain() {
+  // A project still open (after a batch run) closes without any question.
+  projects_->OnActiveChanged = nullptr;
+  for (QDockWidget* dock : docks_) dock->hide();
+  while (DiagramPages->count() > 0) {
+    QWidget* page = DiagramPages->widget(0);
+    DiagramPages->removeTab(0);
+    delete page;
+  }
+  mru_.reset();
+  projects_.reset();
+  undo_->DataDictionary = nullptr;
+  TVELAppContext& context = AppContext();
+  if (context.UndoList == undo_.get()) context.UndoList = nullptr;
+  if (context.TargetDatabases == targets_.get()) context.TargetDatabases = nullptr;
+  if (context.MainWindow == this) context.MainWindow = nullptr;
+  context.ActiveProject = nullptr;
+  context.ActiveDiagram = nullptr;
+  InstallPrompter(previousPrompter_);
+}
+
+void TFormMain::CreateMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  mnuReopen = file->addMenu("&Reopen");
+  file->addSeparator();
+  mnuExit = file->addAction("E&xit");
+  connect(mnuExit, &QAction::triggered, this, GuardedSlot([this] { close(); }));
+
+  QMenu* view = menuBar()->addMenu("&View");
+  mnuAlignToGrid = view->addAction("Align to &grid");
+  mnuAlignToGrid->setEnabled(false);
+  mnuRestoreDockableWindows = view->addAction("Restore dockable windows");
+  connect(mnuRestoreDockableWindows, &QAction::triggered, this, GuardedSlot([this] { LoadDefaultDocking(); }));
+  mnuPlaceToolbarsonDefaultPositions = view->addAction("Restore toolbars");
+  connect(mnuPlaceToolbarsonDefaultPositions, &QAction::triggered, this,
+          GuardedSlot([this] { RestoreToolbars(); }));
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  mnuHelpIndex = help->addAction("Help index...");
+  connect(mnuHelpIndex, &QAction::triggered, this, GuardedSlot([] { ShowHelpTopic("index"); }));
+
+  for (std::size_t i = 0; i < std::size(kToolBarNames); ++i) {
+    auto* toolBar = new QToolBar(kToolBarCaptions[i], this);
+    toolBar->setObjectName(kToolBarNames[i]);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    // The tool bars get their buttons with their commands; an empty bar stays out of sight.
+    toolBar->setVisible(false);
+    ToolBars.push_back(toolBar);
+  }
+}
+
+void TFormMain::CreateDockPanels() {
+  for (const TVELDockPanel& panel : kDockPanels) {
+    auto* dock = new QDockWidget(panel.Caption, this);
+    // The key names the panel in every stored layout.
+    dock->setObjectName(panel.Key);
+    dock->setProperty("panelName", panel.Name);
+    docks_.push_back(dock);
+  }
+  auto* diagramWindow = new QWidget(docks_[kDiagramDockIndex]);
+  auto* layout = new QVBoxLayout(diagramWindow);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pDiagram = new QLabel("Loading...Please wait.", diagramWindow);
+  pDiagram->setObjectName("pDiagram");
+  pDiagram->setAutoFillBackground(true);
+  QPalette strip = pDiagram->palette();
+  strip.setColor(QPalette::Window, QColor(32, 66, 136));
+  strip.setColor(QPalette::WindowText, Qt::white);
+  pDiagram->setPalette(strip);
+  QFont stripFont = pDiagram->font();
+  stripFont.setBold(true);
+  stripFont.setPointSize(10);
+  pDiagram->setFont(stripFont);
+  pDiagram->setContentsMargins(4, 2, 4, 2);
+  layout->addWidget(pDiagram);
+  DiagramPages = new QTabWidget(diagramWindow);
+  DiagramPages->setObjectName("DiagramPages");
+  DiagramPages->setTabPosition(QTabWidget::South);
+  layout->addWidget(DiagramPages, 1);
+  connect(DiagramPages, &QTabWidget::currentChanged, this, GuardedSlot([this] { ShowActiveDiagram(); }));
+  docks_[kDiagramDockIndex]->setWidget(diagramWindow);
+
+  ArrangeDockPanels();
+}
+
+void TFormMain::ArrangeDockPanels() {
+  // The browsers on the left (the package browser a tab of the object
+  // browser's), pan and zoom under them, the diagram window on the right and
+  // the messages list along the bottom.
+  QDockWidget* messages = docks_[0];
+  QDockWidget* objects = docks_[1];
+  QDockWidget* packages = docks_[2];
+  QDockWidget* panAndZoom = docks_[3];
+  QDockWidget* diagram = docks_[kDiagramDockIndex];
+  for (QDockWidget* dock : docks_) removeDockWidget(dock);
+  addDockWidget(Qt::LeftDockWidgetArea, objects);
+  tabifyDockWidget(objects, packages);
+  objects->raise();
+  addDockWidget(Qt::LeftDockWidgetArea, panAndZoom);
+  addDockWidget(Qt::RightDockWidgetArea, diagram);
+  addDockWidget(Qt::BottomDockWidgetArea, messages);
+  for (QDockWidget* dock : docks_) dock->show();
+  // Sizes take only on shown panels.
+  const int width = std::max(this->width(), 600);
+  const int height = std::max(this->height(), 400);
+  resizeDocks({objects, diagram}, {width / 4, width - width / 4}, Qt::Horizontal);
+  resizeDocks({objects, panAndZoom}, {height / 2, height / 4}, Qt::Vertical);
+  resizeDocks({diagram, messages}, {height * 3 / 4, height / 6}, Qt::Vertical);
+}
+
+void TFormMain::CreateToolWindows() {
+  // The tool windows (messages list, browsers, pan and zoom) come with their
+  // own commands; until then their panels hold an empty page.
+  for (int i = 0; i < kDiagramDockIndex; ++i)
+    if (docks_[static_cast<std::size_t>(i)]->widget() == nullptr)
+      docks_[static_cast<std::size_t>(i)]->setWidget(new QWidget(docks_[static_cast<std::size_t>(i)]));
+  for (QDockWidget* dock : docks_) dock->hide();
+}
+
+TDiagramView* TFormMain::DiagramView(int index) const {
+  return dynamic_cast<TDiagramView*>(DiagramPages->widget(index));
+}
+
+TDiagramView* TFormMain::CurrentDiagramView() const {
+  return dynamic_cast<TDiagramView*>(DiagramPages->currentWidget());
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Guarded([this] { DoShow(); });
+}
+
+void TFormMain::DoShow() {
+  CreateToolWindows();
+  ReadApplicationOptions();
+  TVELProgramOptions& options = ProgramOptions();
+  if (options.UseAppFont) setFont(QFont(ToQString(options.AppFont.Name), options.AppFont.Size));
+  targets_->Refresh();
+  SaveAndHideDocking();
+  try {
+    RegisterFileType(".vlz", "Varlo Project File");
+  } catch (const std::exception&) {
+    // The desktop registration is a convenience; the program works without it.
+  }
+  RestoreToolbars();
+  QTimer::singleShot(0, this, [this] { Guarded([this] { StartUp(); }); });
+}
+
+void TFormMain::StartUp() {
+  if (startedUp_) return;
+  startedUp_ = true;
+  if (!CheckDefinitionsFolder()) {
+    // Nothing else runs and nothing is written: the close steps are skipped.
+    terminated_ = true;
+    QCoreApplication::exit(1);
+    return;
+  }
+  CreateApplicationDataFolders();
+  PrepareLocalRepository();
+  LoadRepositorySettings(*repositorySettings_);
+  CheckOptionFolders();
+  ActiveProjectChanged(nullptr);
+
+  TVELProgramOptions& options = ProgramOptions();
+  if (options.FirstRun) {
+    options.FirstRun = false;
+    ResetOptionFolders();
+    const std::filesystem::path samples = AppContext().DataRoot() / "sample models/";
+    options.LastDirectory = samples;
+    const std::filesystem::path sample = samples / ToSystemPath(options.FirstRunModel);
+    if (!options.FirstRunModel.empty() && FileExists(sample)) OpenProject(sample);
+  } else if (!arguments_.empty()) {
+    ProcessCommandLine();
+  } else if (options.AutoOpen) {
+    if (TVELMRUFile* newest = mru_->GetFirstItem()) newest->trigger();
+  }
+}
+
+void TFormMain::ProcessCommandLine() {
+  const TCommandLineDecision decision = ::ProcessCommandLine(arguments_);
+  switch (decision.Action) {
+    case TCommandLineAction::Nothing:
+      return;
+    case TCommandLineAction::Error:
+      throw EVELError(decision.ErrorText);
+    case TCommandLineAction::Open:
+      OpenProject(decision.FileName);
+      return;
+    case TCommandLineAction::Generate: {
+      OpenProject(decision.FileName);
+      TVELProject* project = projects_->ActiveProject;
+      if (project == nullptr) return;
+      TVELGenerationHost host;
+      host.Batch = true;
+      host.OnMessage = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
+                              TVELNamedObject* object) { AddEngineMessage(sender, kind, text, object); };
+      host.RefreshUserInterface = [this] { RefreshUserInterface(); };
+      std::string archived;
+      if (GenerateDatabase(*project, host, &archived) != TVELGenerationResult::Generated) return;
+      // The window closes without questions: an archived version must be in the file first.
+      if (!archived.empty() && !project->Save()) {
+        ShowInfo(Fmt("\"%s\" not saved.", PathForMessage(project->FileName())));
+        return;
+      }
+      BatchFinished = true;
+      close();
+      return;
+    }
+  }
+}
+
+void TFormMain::OpenProject(const std::filesystem::path& fileName) {
+  if (fileName.empty()) throw EVELError("No project file was given.");
+  if (!CloseProject()) return;
+  IsOpening = true;
+  TVELProject* project = projects_->NewProject();
+  try {
+    project->DataDictionary.Packages->OnMessage = [this](TVELObject* sender, TVELMessageKind kind,
+                                                        const std::string& text, TVELNamedObject* object) {
+      AddEngineMessage(sender, kind, text, object);
+    };
+    project->OnLoaded = [this](TVELProject* loaded) { ProjectLoaded(loaded); };
+    project->Open(fileName);
+    IsOpening = false;
+  } catch (...) {
+    IsOpening = false;
+    project->Close();
+    RefreshUserInterface();
+    throw;
+  }
+  RefreshUserInterface();
+  mru_->AddFile(fileName);
+}
+
+bool TFormMain::CloseProject() {
+  TVELProject* project = projects_->ActiveProject;
+  if (project == nullptr) return true;
+  if (project->IsModified()) {
+    const std::string name = PathForMessage(project->FileName());
+    const int answer = ConfirmYesNoCancel(Fmt("Save changes to project \"%s\" ?", name));
+    if (answer == mrCancel) return false;
+    if (answer == mrYes) {
+      if (!FileExists(project->FileName())) mru_->AddFile(project->FileName());
+      if (!project->Save()) {
+        ShowInfo(Fmt("\"%s\" not saved.", name));
+        return false;
+      }
+    }
+  }
+  project->Close();
+  return true;
+}
+
+void TFormMain::ProjectLoaded(TVELProject* project) {
+  QCoreApplication::processEvents();
+  if (TVELDiagram* main = project->Diagrams.GetMainDiagram()) project->Diagrams.SetActiveDiagram(main);
+  AppContext().ActiveDiagram = project->GetActiveDiagram();
+  PrepareOpenedProject(
+      *project,
+      [this](TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+        AddEngineMessage(sender, kind, text, object);
+      },
+      [] {
+        return Confirm(
+            "The project contains attributes linked to non existing packages or non existing package items. "
+            "Would you like to delete these attributes?");
+      });
+  project->RefreshAllDiagrams();
+  ShowProjectDiagrams(project);
+  RefreshUserInterface();
+}
+
+void TFormMain::ActiveProjectChanged(TVELProject* project) {
+  undo_->Clear();
+  undo_->DataDictionary = project ? &project->DataDictionary : nullptr;
+  if (project == nullptr) {
+    SaveAndHideDocking();
+    ShowProjectDiagrams(nullptr);
+    pDiagram->setText("Loading...Please wait.");
+  } else {
+    ShowProjectDiagrams(project);
+    LoadDocking();
+  }
+  RefreshUserInterface();
+}
+
+void TFormMain::ShowProjectDiagrams(TVELProject* project) {
+  const QSignalBlocker block(DiagramPages);
+  while (DiagramPages->count() > 0) {
+    QWidget* page = DiagramPages->widget(0);
+    DiagramPages->removeTab(0);
+    delete page;
+  }
+  if (project == nullptr) return;
+  TVELDiagram* active = project->GetActiveDiagram();
+  for (int i = 0; i < project->Diagrams.Count(); ++i) {
+    TVELDiagram* diagram = project->Diagrams.Get(i);
+    auto* view = new TDiagramView(DiagramPages);
+    view->SetPanel(diagram);
+    DiagramPages->addTab(view, ToQString(diagram->Name));
+    if (diagram == active) DiagramPages->setCurrentWidget(view);
+  }
+  ShowActiveDiagram();
+}
+
+void TFormMain::ShowActiveDiagram() {
+  TDiagramView* view = CurrentDiagramView();
+  TVELProject* project = projects_->ActiveProject;
+  if (view == nullptr || project == nullptr) return;
+  auto* diagram = dynamic_cast<TVELDiagram*>(view->Panel());
+  if (diagram == nullptr) return;
+  if (project->GetActiveDiagram() != diagram) project->Diagrams.SetActiveDiagram(diagram);
+  AppContext().ActiveDiagram = diagram;
+  pDiagram->setText(ToQString(diagram->Name));
+}
+
+void TFormMain::SaveAndHideDocking() {
+  if (docks_[kDiagramDockIndex]->isVisible()) {
+    TVELRegistry registry;
+    if (registry.OpenKey(DockingKey(), true)) {
+      registry.WriteString("State", saveState().toBase64().toStdString());
+      registry.CloseKey();
+    }
+  }
+  for (QDockWidget* dock : docks_) dock->hide();
+}
+
+void TFormMain::LoadDocking() {
+  bool loaded = false;
+  try {
+    TVELRegistry registry;
+    if (registry.OpenKey(DockingKey(), false) && registry.ValueExists("State"))
+      loaded = restoreState(QByteArray::fromBase64(QByteArray::fromStdString(registry.ReadString("State"))));
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  if (!loaded || !docks_[kDiagramDockIndex]->isVisibleTo(this)) LoadDefaultDocking();
+}
+
+void TFormMain::LoadDefaultDocking() {
+  bool loaded = false;
+  const std::filesystem::path file = AppContext().DataRoot() / kDefaultDockingFile;
+  if (FileExists(file)) {
+    try {
+      loaded = restoreState(QByteArray::fromBase64(QByteArray::fromStdString(ReadFileBytes(file))));
+    } catch (const std::exception&) {
+      loaded = false;
+    }
+  }
+  if (!loaded || !docks_[kDiagramDockIndex]->isVisibleTo(this)) {
+    ArrangeDockPanels();
+  }
+}
+
+void TFormMain::RestoreToolbars() {
+  // One row from the left: Standard, Edit, View, Drawing Tools, Database, Help.
+  for (QToolBar* toolBar : ToolBars) {
+    const bool visible = toolBar->isVisibleTo(this);
+    removeToolBar(toolBar);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    toolBar->setVisible(visible && !toolBar->actions().isEmpty());
+  }
+}
+
+void TFormMain::ApplyOptionsToDiagrams() {
+  const TVELApplicationOptions& options = AppContext().Options;
+  if (TVELProject* project = projects_->ActiveProject) {
+    for (int i = 0; i < project->Diagrams.Count(); ++i) {
+      TVELDiagram* diagram = project->Diagrams.Get(i);
+      diagram->SetSnapToGrid(options.SnapToGrid);
+      diagram->SetGridSize(options.GridSize);
+      diagram->GridColor = options.GridPointColor;
+      diagram->AutoSizeEntities = options.AutoSizeEntities;
+      diagram->Shadows = options.DisplayShadows;
+      diagram->SetShowGrid(options.DisplayGrid);
+      diagram->ShowPageLines = options.DisplayPageDividers;
+      ApplyDiagramDisplaySettings(*diagram);
+      diagram->Repaint();
+    }
+  }
+  mnuAlignToGrid->setEnabled(options.DisplayGrid && !options.SnapToGrid);
+  const TVELProgramOptions& program = ProgramOptions();
+  QFont font = QApplication::font();
+  if (program.UseAppFont) font = QFont(ToQString(program.AppFont.Name), program.AppFont.Size);
+  setFont(font);
+}
+
+void TFormMain::RefreshUserInterface() {
+  // The commands' enabled states come with the commands; the window's
+  // title follows the open project.
+  TVELProject* project = projects_->ActiveProject;
+  QString title = ToQString(kAppProductName);
+  if (project != nullptr) title += " - " + ToQString(PathForMessage(project->FileName().filename()));
+  setWindowTitle(title);
+}
+
+void TFormMain::AddEngineMessage(TVELObject*, TVELMessageKind kind, const std::string& text,
+                                 TVELNamedObject* object) {
+  // The messages list keeps them once it is built; until then they are kept here.
+  engineMessages_.push_back(MessageLine(kind, text, object));
+}
+
+bool TFormMain::FormCloseQuery() {
+  if (BatchFinished) return true;
+  return !IsOpening && CloseProject();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  if (terminated_) {
+    event->accept();
+    return;
+  }
+  bool mayClose = false;
+  Guarded([&] { mayClose = FormCloseQuery(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  Guarded([this] { SaveStateOnClose(); });
+  event->accept();
+}
+
+void TFormMain::SaveStateOnClose() {
+  WriteApplicationOptions();
+  if (projects_->ActiveProject == nullptr) SaveAndHideDocking();
+}
+
+TColor PickColor(TColor color) {
+  const std::string key = std::string(kAppRegistryKey) + "\\CustomColors";
+  try {
+    TVELRegistry registry;
+    if (registry.OpenKey(key, true)) {
+      for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i) {
+        const std::string name = std::string("Color") + static_cast<char>('A' + i);
+        const std::string value = ReadRegString(registry, name, "000000");
+        QColorDialog::setCustomColor(i, QColor(ToQString("#" + value)));
+      }
+    }
+  } catch (const std::exception&) {
+    // Custom colours are a convenience.
+  }
+  QColorDialog dialog(ToQColor(color), MainWindowWidget());
+  if (RunModal(dialog) != QDialog::Accepted) return color;
+  try {
+    TVELRegistry registry;
+    if (registry.OpenKey(key, true)) {
+      for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i) {
+        const std::string name = std::string("Color") + static_cast<char>('A' + i);
+        registry.WriteString(name, FromQString(QColorDialog::customColor(i).name().mid(1)));
+      }
+      registry.CloseKey();
+    }
+  } catch (const std::exception&) {
+    // As above.
+  }
+  return FromQColor(dialog.selectedColor());
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The main window: owner of the open project, the target catalogue and the
+// undo list for the whole run; its dockable panels, the start-up that runs
+// once it is on screen, the command line, opening and closing projects and
+// the orderly close. Commands run guarded: their exceptions reach the
+// program's message box and the window goes on.
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/zNamedObject.h"
+#include "utils/zGraphicUtils.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class TDiagramView;
+class TTargetDatabases;
+class TVELMRU;
+class TVELProject;
+class TVELProjects;
+class TVELQtPrompter;
+class TVELSettingsList;
+class TVELUndoList;
+class IVELPrompter;
+
+// The docking panels: object names are their keys, which stored layouts hold.
+struct TVELDockPanel {
+  const char* Name;
+  const char* Caption;
+  const char* Key;
+};
+inline constexpr TVELDockPanel kDockPanels[] = {
+    {"aqDockingMessagesList", "Messages list", "{12E809F2-B248-4666-8663-4B003AEA4C7C}"},
+    {"aqDockingObjectBrowser", "Object browser", "{191BD0CB-3947-4369-A796-0ACABC85944E}"},
+    {"aqDockingPackageBrowser", "Package browser", "{B01B0E6E-FB7B-455A-B479-49E7CDD2A25B}"},
+    {"aqDockingPanAndZoom", "Pan and zoom", "{A97E2573-A29B-43D2-AAB0-06AE28B6BC87}"},
+    {"aqDockingDiagramWindow", "Diagram window", "{8C555CEB-3BBD-4235-BE35-12A7E9DCCB27}"},
+};
+inline constexpr int kDiagramDockIndex = 4;
+inline constexpr const char* kDefaultDockingFile = "defaultdockingsettings.txt";
+
+class TFormMain : public QMainWindow {
+public:
+  // The arguments after the program's name.
+  explicit TFormMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // Set while a project file is read: the window refuses to close.
+  bool IsOpening = false;
+  // Set after a generation run of the command line: the window closes without questions.
+  bool BatchFinished = false;
+
+  QMenu* mnuReopen = nullptr;
+  QAction* mnuExit = nullptr;
+  QAction* mnuRestoreDockableWindows = nullptr;
+  QAction* mnuPlaceToolbarsonDefaultPositions = nullptr;
+  QAction* mnuHelpIndex = nullptr;
+  QAction* mnuAlignToGrid = nullptr;
+  // The diagram window: its caption strip and a page per diagram.
+  QLabel* pDiagram = nullptr;
+  QTabWidget* DiagramPages = nullptr;
+  std::vector<QToolBar*> ToolBars;
+
+  TVELProjects& Projects() { return *projects_; }
+  TTargetDatabases& TargetDatabases() { return *targets_; }
+  TVELUndoList& UndoList() { return *undo_; }
+  TVELMRU& RecentFiles() { return *mru_; }
+  // The repository connection the start-up loaded; empty without a repository.
+  const TVELSettingsList& RepositorySettings() const { return *repositorySettings_; }
+  QDockWidget* DockPanel(int index) const { return docks_.at(static_cast<std::size_t>(index)); }
+  // The page that shows the diagram; none when it has none.
+  TDiagramView* DiagramView(int index) const;
+  TDiagramView* CurrentDiagramView() const;
+  // True once the start-up found no definitions folder and ended the program.
+  bool Terminated() const { return terminated_; }
+  bool StartedUp() const { return startedUp_; }
+
+  // The start-up queued after the first show (public for tests that show no window).
+  void StartUp();
+  void ProcessCommandLine();
+
+  // An empty name would make a new project; that needs the target dialog,
+  // which is not here yet, so it raises.
+  void OpenProject(const std::filesystem::path& fileName);
+  bool CloseProject();
+  void ProjectLoaded(TVELProject* project);
+
+  void SaveAndHideDocking();
+  void LoadDocking();
+  void LoadDefaultDocking();
+  void RestoreToolbars();
+  void ApplyOptionsToDiagrams();
+  void RefreshUserInterface();
+  void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
+  // The engine messages since the window was made, one line each.
+  const std::vector<std::string>& EngineMessages() const { return engineMessages_; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void CreateMenus();
+  void CreateDockPanels();
+  void ArrangeDockPanels();
+  void CreateToolWindows();
+  void DoShow();
+  bool FormCloseQuery();
+  void SaveStateOnClose();
+  void ActiveProjectChanged(TVELProject* project);
+  void ShowProjectDiagrams(TVELProject* project);
+  void ShowActiveDiagram();
+
+  std::vector<std::string> arguments_;
+  std::unique_ptr<TVELProjects> projects_;
+  std::unique_ptr<TTargetDatabases> targets_;
+  std::unique_ptr<TVELUndoList> undo_;
+  std::unique_ptr<TVELSettingsList> repositorySettings_;
+  std::unique_ptr<TVELMRU> mru_;
+  std::unique_ptr<TVELQtPrompter> prompter_;
+  IVELPrompter* previousPrompter_ = nullptr;
+  std::vector<QDockWidget*> docks_;
+  std::vector<std::string> engineMessages_;
+  bool shown_ = false;
+  bool terminated_ = false;
+  bool startedUp_ = false;
+};
+
+// The colour dialog with the custom colours kept in the settings; the given
+// colour when cancelled.
+TColor PickColor(TColor color);
