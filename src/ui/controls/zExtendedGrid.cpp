@@ -52,8 +52,10 @@ TVELFilterButton* TVELExtendedGrid::AddFilterButton(const std::string& className
   if (FilterImages != nullptr && imageIndex >= 0 && imageIndex < static_cast<int>(FilterImages->size()))
     button->setIcon((*FilterImages)[imageIndex]);
   connect(button.get(), &QToolButton::clicked, this, [this] { Guarded([this] { Refresh(); }); });
+  button->installEventFilter(this);
   button->show();
   filterButtons_.push_back(std::move(button));
+  LayoutControls();
   update();
   return filterButtons_.back().get();
 }
@@ -64,11 +66,19 @@ TVELFilterButton* TVELExtendedGrid::GetFilterButton(int index) const {
 
 void TVELExtendedGrid::FreeFilterButtons() {
   while (!filterButtons_.empty()) filterButtons_.pop_back();
+  LayoutControls();
+}
+
+bool TVELExtendedGrid::eventFilter(QObject* watched, QEvent* event) {
+  // A band button shown or hidden by the owner moves the others.
+  if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) LayoutControls();
+  return TVELGrid::eventFilter(watched, event);
 }
 
 void TVELExtendedGrid::SetCheckButtonsVisible(bool visible) {
   if (CheckButton != nullptr) CheckButton->setVisible(visible);
   if (UncheckButton != nullptr) UncheckButton->setVisible(visible);
+  LayoutControls();
   update();
 }
 

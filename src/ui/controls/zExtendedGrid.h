@@ -68,6 +68,7 @@ public:
 protected:
   void LayoutControls() override;
   void HeaderClicked(int column) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   std::vector<std::unique_ptr<TVELFilterButton>> filterButtons_;

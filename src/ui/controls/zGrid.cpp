@@ -467,9 +467,7 @@ void TVELGrid::DoColumnClick(int column) {
 }
 
 void TVELGrid::FocusEntered() {
-  Guarded([&] { TVELGridBase::FocusEntered(); });
+  TVELGridBase::FocusEntered();
   // Back in the grid: the focused cell is edited again.
   if (link_ == nullptr) PostEdit(view_->currentIndex());
 }
-
-void TVELGrid::FocusLeft() { Guarded([&] { TVELGridBase::FocusLeft(); }); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/zUIApplication.h"
 #include "utils/zQtText.h"
 #include "utils/zRegistry.h"
 
@@ -267,14 +268,14 @@ TVELGridBase::TVELGridBase(QWidget* parent)
     // The header turns its own indicator before it reports the click; the
     // grid's sort state is what a click decides from.
     view_->header()->setSortIndicator(sortColumn_, sortDirection_);
-    HeaderClicked(column);
+    Guarded([&] { HeaderClicked(column); });
   });
   connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { CellClicked(index); });
   connect(view_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (OnDblClick) OnDblClick(this);
+    if (OnDblClick) Guarded([this] { OnDblClick(this); });
   });
   auto scrolled = [this] {
-    if (OnScroll) OnScroll(this);
+    if (OnScroll) Guarded([this] { OnScroll(this); });
   };
   connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
   connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -408,10 +409,12 @@ void TVELGridBase::FocusChanged(QWidget*, QWidget* now) {
   const bool inside = now != nullptr && isAncestorOf(now);
   if (inside == hasFocusInside_) return;
   hasFocusInside_ = inside;
-  if (inside)
-    FocusEntered();
-  else
-    FocusLeft();
+  Guarded([&] {
+    if (inside)
+      FocusEntered();
+    else
+      FocusLeft();
+  });
 }
 
 void PostKeyToView(QTreeView* view, int key, Qt::KeyboardModifiers modifiers) {

@@ -178,7 +178,7 @@ void TVELXMLGrid::SetDeleteHint(const std::string& text) {
 }
 
 void TVELXMLGrid::HeaderClicked(int column) {
-  Guarded([&] { TVELGridBase::HeaderClicked(column); });
+  TVELGridBase::HeaderClicked(column);
   if (!SortOnHeaderClick) return;
   const Qt::SortOrder direction = column == SortColumn() && SortDirection() == Qt::AscendingOrder
                                       ? Qt::DescendingOrder
