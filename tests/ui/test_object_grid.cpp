@@ -534,7 +534,8 @@ TEST_F(ObjectGridTest, EditorsOfEachKindTakeTheValue) {
   EXPECT_EQ(labels->Text(), "A,B,C");
   ShowAndEdit(row, 5);
   EXPECT_EQ(Editor<TGridColorPicker>()->Color(), clRed);
-  EXPECT_EQ(grid_->EditLink()->EditorText(), "clRed");
+  Editor<TGridColorPicker>()->SetColor(RGBColor(1, 2, 3));
+  EXPECT_EQ(grid_->EditLink()->EditorText(), "$00030201");
 }
 
 // ---------------------------------------------------------------- rows
@@ -594,4 +595,35 @@ TEST_F(ObjectGridTest, ColumnWidthsRoundTripAndAMissingValueKeepsTheWidth) {
   second.LoadColumnWidths(key);
   EXPECT_EQ(second.View()->header()->sectionSize(0), 150);
   EXPECT_EQ(second.View()->header()->sectionSize(1), 80);
+}
+
+TEST_F(ObjectGridTest, PassingThroughWritesNoDefaultColourAndLeavingTheGridClosesTheEdit) {
+  grid_->AddColumn("Colour", "Colour", 60, gekColor);
+  grid_->AddColumn("Name", "ObjectName", 100, gekText);
+  TLoggedRow* row = AddRow("r", {{"Colour", ""}});
+  ShowAndEdit(row, 0);
+  ASSERT_NE(Editor<TGridColorPicker>(), nullptr);
+  EXPECT_EQ(Editor<TGridColorPicker>()->Color(), clMedGray);
+  other_->setFocus(Qt::MouseFocusReason);
+  PumpEvents();
+  EXPECT_EQ(row->Values["Colour"], "");
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(grid_->EditLink(), nullptr);
+
+  // A picked colour is written in its text form.
+  ShowAndEdit(row, 0);
+  Editor<TGridColorPicker>()->SetColor(clRed);
+  QTest::keyClick(Editor<TGridColorPicker>(), Qt::Key_Tab);
+  PumpEvents();
+  EXPECT_EQ(row->Values["Colour"], "clRed");
+  EXPECT_EQ(CurrentColumn(), 1);
+
+  // Back in the grid, the focused cell is edited again.
+  other_->setFocus(Qt::MouseFocusReason);
+  PumpEvents();
+  EXPECT_EQ(grid_->EditLink(), nullptr);
+  grid_->View()->setFocus(Qt::TabFocusReason);
+  PumpEvents();
+  ASSERT_NE(Editor<TGridEdit>(), nullptr);
+  EXPECT_TRUE(Editor<TGridEdit>()->hasFocus());
 }

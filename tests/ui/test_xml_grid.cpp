@@ -168,3 +168,15 @@ TEST_F(XMLGridTest, ScrollOffsetsFollowEachOther) {
   EXPECT_EQ(grid_->OffsetY(), 40);
   EXPECT_EQ(second->OffsetY(), 40);
 }
+
+TEST_F(XMLGridTest, TabLeavesTheReadOnlyGrid) {
+  auto* next = new QWidget(form_.get());
+  next->setFocusPolicy(Qt::StrongFocus);
+  next->setGeometry(0, 250, 50, 20);
+  grid_->LoadRows(kTagTextSource);
+  ShowActive(*form_);
+  grid_->View()->setFocus(Qt::OtherFocusReason);
+  grid_->FocusNode(grid_->Node(0));
+  QTest::keyClick(grid_->View(), Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+}

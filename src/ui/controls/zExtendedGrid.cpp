@@ -36,6 +36,7 @@ TBoundGridButton* MakeSelectionButton(TVELExtendedGrid* grid, const char* glyph,
 }  // namespace
 
 TVELExtendedGrid::TVELExtendedGrid(QWidget* parent) : TVELGrid(parent) {
+  GridLines = false;
   CheckButton = MakeSelectionButton(this, "CHECK", true);
   UncheckButton = MakeSelectionButton(this, "UNCHECK", false);
 }

@@ -37,6 +37,11 @@ bool ColumnIsValid(const std::vector<std::string>& properties, int column) {
 
 TVELGrid::TVELGrid(QWidget* parent) : TVELGridBase(parent), popupMenu_(new QMenu(this)) {
   view_->header()->setFont(font());
+  // A selection looks the same with and without the focus.
+  QPalette p = view_->palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+  view_->setPalette(p);
   AddButton = MakeGridButton(this, "GRID_ADDROW");
   Add2Button = MakeGridButton(this, "GRID_ADDROW");
   DeleteButton = MakeGridButton(this, "GRID_DELETEROW");
@@ -464,6 +469,16 @@ void TVELGrid::DoColumnClick(int column) {
   InvalidateNode(node);
   DoEdit();
   if (OnChange) OnChange(this);
+}
+
+void TVELGrid::FocusLeft() {
+  TVELGridBase::FocusLeft();
+  // Another control of the window took the focus: the edit, written back
+  // on the way out, closes. Boxes and dialogs in windows of their own (a
+  // refusal's message, the memo editor) leave it open.
+  QWidget* now = QApplication::focusWidget();
+  if (link_ == nullptr || link_->Busy() || link_->Refused() || now == nullptr || now->window() != window()) return;
+  CancelEditing();
 }
 
 void TVELGrid::FocusEntered() {

@@ -146,6 +146,7 @@ protected:
   void SelectionChanged() override;
   void CellClicked(const QModelIndex& index) override;
   void FocusEntered() override;
+  void FocusLeft() override;
   // Queues editing the cell: the click or key that moved the focus is
   // processed completely first.
   void PostEdit(const QModelIndex& cell);

@@ -170,6 +170,11 @@ void TVELGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     grid_.PaintCellBackground(*painter, node, index.column(), opt.rect);
     grid_.DrawCellItems(*painter, node, index.column(), text, textRect, opt);
     grid_.PaintCheckBox(*painter, node, index.column(), opt.rect, selected);
+    if (grid_.GridLines) {
+      painter->setPen(opt.palette.color(QPalette::Midlight));
+      painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+      painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+    }
   } catch (...) {
     // What cannot be painted stays blank; painting never raises.
   }
@@ -188,7 +193,7 @@ public:
   using QTreeView::QTreeView;
 
 protected:
-  bool focusNextPrevChild(bool) override { return false; }
+  bool focusNextPrevChild(bool next) override { return tabKeyNavigation() ? false : QTreeView::focusNextPrevChild(next); }
 
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     const QModelIndex current = currentIndex();
@@ -252,11 +257,6 @@ TVELGridBase::TVELGridBase(QWidget* parent)
   header->setStretchLastSection(false);
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
-  // A selection looks the same with and without the focus.
-  QPalette p = view_->palette();
-  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-  view_->setPalette(p);
 
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {

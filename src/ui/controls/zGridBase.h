@@ -91,6 +91,9 @@ public:
   TVELGridNode* Node(int row) const { return model_->Node(row); }
   int RowOf(const TVELGridNode* node) const { return model_->RowOf(node); }
   TVELGridNode* FocusedNode() const;
+  // Lines between the cells.
+  bool GridLines = true;
+
   // The column of the focused cell; 0 before any cell had the focus.
   int FocusedColumn() const { return focusedColumn_; }
 

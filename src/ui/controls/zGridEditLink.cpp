@@ -1,6 +1,7 @@
 #include "ui/controls/zGridEditLink.h"
 
 #include <QAbstractItemView>
+#include <exception>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -188,7 +189,8 @@ void TGridEditLink::LoadValue(const std::string& value) {
       static_cast<TGridCheckListEdit*>(editor)->SetText(value);
       break;
     case gekColor:
-      static_cast<TGridColorPicker*>(editor)->SetColor(TextToColor(value));
+      loadedColour_ = TextToColor(value);
+      static_cast<TGridColorPicker*>(editor)->SetColor(loadedColour_);
       break;
     default:
       static_cast<QLineEdit*>(editor)->setText(ToQString(value));
@@ -223,7 +225,7 @@ void TGridEditLink::BeginEdit() {
 bool TGridEditLink::EndEdit() {
   if (editor_ == nullptr) return true;
   if (refused_ && EditorText() == refused_) return false;
-  if (!Guarded([this] { WriteBack(); })) return false;
+  if (!GuardedWriteBack()) return false;
   grid_.InvalidateNode(node_);
   Detach();
   if (editor_->hasFocus() && grid_.View()->isEnabled()) grid_.View()->setFocus(Qt::OtherFocusReason);
@@ -269,8 +271,13 @@ std::optional<std::string> TGridEditLink::EditorText() const {
     }
     case gekCheckList:
       return static_cast<TGridCheckListEdit*>(editor)->Text();
-    case gekColor:
-      return ColorToText(static_cast<TGridColorPicker*>(editor)->Color());
+    case gekColor: {
+      // An empty or unknown colour text shows as a colour too; passing
+      // through must not store that colour in its place.
+      const TColor colour = static_cast<TGridColorPicker*>(editor)->Color();
+      if (colour == loadedColour_) return std::nullopt;
+      return ColorToText(colour);
+    }
     default:
       return FromQString(static_cast<QLineEdit*>(editor)->text());
   }
@@ -301,13 +308,26 @@ void TGridEditLink::FocusEditorLater() {
   });
 }
 
+bool TGridEditLink::GuardedWriteBack() {
+  // The refusal is known before its message box takes the focus, so the
+  // grid keeps this edit while the box is up.
+  const std::optional<std::string> text = EditorText();
+  std::exception_ptr error;
+  busy_ = true;
+  try {
+    WriteBack();
+  } catch (...) {
+    error = std::current_exception();
+    refused_ = text;
+  }
+  const bool stored = error == nullptr || Guarded([&] { std::rethrow_exception(error); });
+  busy_ = false;
+  return stored;
+}
+
 void TGridEditLink::EditExit() {
   exiting_ = true;
-  const std::optional<std::string> text = EditorText();
-  if (!Guarded([this] { WriteBack(); })) {
-    refused_ = text;
-    return;
-  }
+  if (!GuardedWriteBack()) return;
   // The row object may have normalised what it stored. The check list
   // keeps what the user checked.
   if (kind_ != gekCheckList && node_->Object != nullptr)

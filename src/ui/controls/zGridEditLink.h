@@ -15,6 +15,7 @@
 
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zButtonEdit.h"
+#include "utils/zGraphicUtils.h"
 
 class TVELGrid;
 struct TVELGridNode;
@@ -138,6 +139,10 @@ public:
   TVELGridNode* Node() const { return node_; }
   int Column() const { return column_; }
   bool Exiting() const { return exiting_; }
+  // A value of this edit was refused and the user has not come back yet.
+  bool Refused() const { return refused_.has_value(); }
+  // Writing back (and showing a refusal) right now.
+  bool Busy() const { return busy_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -146,6 +151,8 @@ private:
   QWidget* CreateEditor(int kind, const std::string& value, const std::string& choices);
   bool EditKeyDown(QKeyEvent& event);
   void EditExit();
+  // WriteBack with the refusal recorded and shown; false when refused.
+  bool GuardedWriteBack();
   void LoadValue(const std::string& value);
   void FocusEditorLater();
   // Stops listening to the editor before it is hidden.
@@ -157,6 +164,8 @@ private:
   int kind_ = 0;
   QPointer<QWidget> editor_;
   bool exiting_ = false;
+  bool busy_ = false;
+  TColor loadedColour_ = 0;
   // The text refused when the editor was left: the move that follows the
   // exit does not write (nor show the message) again.
   std::optional<std::string> refused_;

@@ -27,6 +27,8 @@ TBoundXMLGridButton* MakeXMLGridButton(TVELXMLGrid* grid, const char* glyph) {
 TVELXMLGrid::TVELXMLGrid(QWidget* parent) : TVELGridBase(parent) {
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setAllColumnsShowFocus(true);
+  // Nothing is edited: Tab leaves the grid.
+  view_->setTabKeyNavigation(false);
   AddButton = MakeXMLGridButton(this, "XMLGRID_ADDROW");
   Add2Button = MakeXMLGridButton(this, "XMLGRID_ADDROW");
   DeleteButton = MakeXMLGridButton(this, "XMLGRID_DELETEROW");
