@@ -321,13 +321,18 @@ TEST_F(ObjectGridTest, UpAndDownExchangeRowsAndAlwaysReport) {
   EXPECT_EQ(Names(rowList_), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(clicks, (std::vector<QObject*>{grid_->UpButton, grid_->DownButton}));
 
+  // A value being typed goes with its row.
+  Editor<TGridEdit>()->selectAll();
+  QTest::keyClicks(Editor<TGridEdit>(), "B2");
   grid_->UpButton->click();
   PumpEvents();
-  EXPECT_EQ(Names(rowList_), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(b->Values["ObjectName"], "B2");
+  EXPECT_EQ(rowList_.GetObject(0), b);
+  EXPECT_EQ(rowList_.GetObject(1), a);
   EXPECT_EQ(grid_->Node(0)->Object, b);
   EXPECT_EQ(grid_->GetFocusedObject(), b);
   ASSERT_NE(Editor<TGridEdit>(), nullptr);
-  EXPECT_EQ(Editor<TGridEdit>()->text(), QStringLiteral("B"));
+  EXPECT_EQ(Editor<TGridEdit>()->text(), QStringLiteral("B2"));
   Screenshot(*form_);
 }
 

@@ -194,24 +194,14 @@ void TVELGrid::ButtonClick(QObject* sender) {
   if (TVELGridNode* node = FocusedNode()) {
     TVELNamedObject* object = node->Object;
     const int index = Rows != nullptr && object != nullptr ? Rows->IndexOf(object) : -1;
-    if (sender == UpButton) {
-      if (index > 0) {
-        Rows->Exchange(index, index - 1);
+    const int step = sender == UpButton ? -1 : (sender == DownButton ? 1 : 0);
+    if (step != 0) {
+      if (index >= 0 && index + step >= 0 && index + step < Rows->Count()) {
+        // The typed value goes with its row.
+        if (!EndEditing()) return;
+        Rows->Exchange(index, index + step);
         const int row = RowOf(node);
-        if (row > 0) {
-          CancelEditing();
-          model_->MoveNode(row, row - 1);
-        }
-        SelectObject(object);
-      }
-    } else if (sender == DownButton) {
-      if (index >= 0 && index < Rows->Count() - 1) {
-        Rows->Exchange(index, index + 1);
-        const int row = RowOf(node);
-        if (row < NodeCount() - 1) {
-          CancelEditing();
-          model_->MoveNode(row, row + 1);
-        }
+        if (Node(row + step) != nullptr) model_->MoveNode(row, row + step);
         SelectObject(object);
       }
     } else if (sender != nullptr) {

@@ -25,8 +25,12 @@ TGridCheckListEdit::TGridCheckListEdit(QWidget* parent) : TGridEditorT<QComboBox
   setEditable(true);
   lineEdit()->setReadOnly(true);
   setModel(new QStandardItemModel(this));
-  // A click checks or unchecks a choice and keeps the list open.
+  // A click checks or unchecks a choice and keeps the list open; a choice
+  // picked by the keyboard is checked or unchecked too. The edit shows the
+  // checked choices, never the picked one.
   view()->viewport()->installEventFilter(this);
+  connect(this, &QComboBox::activated, this, [this](int item) { Toggle(item); });
+  connect(this, &QComboBox::currentIndexChanged, this, [this] { ShowText(); });
 }
 
 void TGridCheckListEdit::SetChoices(const std::vector<std::string>& choices) {
