@@ -1,7 +1,5 @@
 #include "drivers/dbisam/zDBIsam4Driver.h"
 
-#include <unordered_set>
-
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -217,25 +215,11 @@ void TDBISAM4Connection::GetTableNames(TStringList& list, bool) {
 }
 
 void TDBISAM4Connection::RevEngTables(TVELDataDictionary* model) {
-  TStringList names;
-  GetTableNames(names, false);
-  std::unordered_set<std::string> selected;
-  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
-  for (const std::string& name : names) {
-    if (!selected.contains(UpperCase(name))) continue;
-    auto* entity = model->AddObject<TVELEntity>(true);
-    try {
-      entity->SetName(name);
-      const TDBISAMTableDef def = Engine().OpenTable(Folder(), name);
-      entity->Comment = def.Description;
-      Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", name));
-      RevEngColumns(entity);
-      RevEngIndexes(entity);
-      DoObjectAdded(entity);
-    } catch (const std::exception& e) {
-      LogImportError(Fmt("Error while retrieving table \"%s\".", name), e);
-    }
-  }
+  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string& name) {
+    entity->Comment = Engine().OpenTable(Folder(), name).Description;
+    RevEngColumns(entity);
+    RevEngIndexes(entity);
+  });
 }
 
 void TDBISAM4Connection::RevEngColumns(TVELEntity* entity) {
