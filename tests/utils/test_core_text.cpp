@@ -37,11 +37,11 @@ TEST(Encoding, PathsKeepTheirBytesAndBecomeEngineTextOnlyWhenTheyFit) {
   EXPECT_FALSE(TryFromSystemPath(cyrillic, name));
   EXPECT_EQ(name, "untouched");
   EXPECT_EQ(ErrorOf([&] { FromSystemPath(cyrillic); }),
-            "The name \"/home/???????/varlo\" holds characters outside the Windows-1252 character set and "
+            "The name \"/home/" + std::string(7, '?') + "/varlo\" holds characters outside the Windows-1252 character set and "
             "cannot be used here.");
   EXPECT_FALSE(TryFromSystemPath("/home/a\xFF" "b", name));  // bytes that are no UTF-8
   // Messages show what they can.
-  EXPECT_EQ(Fmt("Cannot open file \"%s\".", cyrillic), "Cannot open file \"/home/???????/varlo\".");
+  EXPECT_EQ(Fmt("Cannot open file \"%s\".", cyrillic), "Cannot open file \"/home/" + std::string(7, '?') + "/varlo\".");
   EXPECT_EQ(Fmt("%s", accented), "/home/" + groesse);
   EXPECT_EQ(FromQPath(ToQPath(cyrillic)), cyrillic);
   EXPECT_EQ(ToQPath(cyrillic), QString::fromUtf8("/home/Дмитрий/varlo"));
