@@ -16,7 +16,3 @@ TDBBackendQuery::TDBBackendQuery(TDBConnection* connection, std::shared_ptr<IVEL
 
 void TDBBackendQuery::CreateDataSet() { DataSet = std::make_unique<TDBBackendDataSet>(backend_); }
 
-void TDBBackendQuery::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}

@@ -61,10 +61,6 @@ public:
   TDBBackendQuery(TDBConnection* connection, std::shared_ptr<IVELDBBackend> backend);
 
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
 
 private:
   std::shared_ptr<IVELDBBackend> backend_;

@@ -296,11 +296,19 @@ private:
                                        const std::vector<TVELAttribute*>& nullKeyColumns);
 };
 
-// Its parameter operations work over the collection GetParams gives, which a
-// driver's subclass supplies.
+// The query of a driver whose dataset holds the statement, its parameters
+// and its rows: the driver's subclass makes the dataset (CreateDataSet), and
+// the statement, parameter and row-count operations work over it.
 class TDBParamsQuery : public TDBQuery {
 public:
   using TDBQuery::TDBQuery;
+
+  int64_t GetRowsAffected() override { return DataSet ? DataSet->RowsAffected() : 0; }
+  TStringList* GetSQL() override { return DataSet ? &DataSet->SQL : nullptr; }
+  TDBParams* GetParams() override { return DataSet ? &DataSet->Params() : nullptr; }
+  void ExecSQL() override {
+    if (DataSet) DataSet->ExecSQL();
+  }
 
   // The escaped name double-quoted, then in the target's DDL delimiters,
   // then bare.

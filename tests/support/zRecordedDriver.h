@@ -86,10 +86,6 @@ public:
   explicit TRecordedQuery(TRecordedConnection* connection);
 
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override { DataSet->ExecSQL(); }
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
 
 private:
   TRecordedConnection* recorded_;

@@ -115,11 +115,6 @@ TDBISAM4Query::TDBISAM4Query(TDBISAM4Connection* connection) : TDBParamsQuery(co
 
 void TDBISAM4Query::CreateDataSet() { DataSet = std::make_unique<TDBISAMDataSet>(*dbisam_); }
 
-void TDBISAM4Query::ExecSQL() {
-  TDBQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
-
 void TDBISAM4Query::GetFieldValue(const TDBField* field, TDBValue& value) {
   if (field == nullptr) return;
   value = field->Value.IsText() && field->Value.AsString() == EmptyStringMarker ? TDBValue(std::string()) : field->Value;

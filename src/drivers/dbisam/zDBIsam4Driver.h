@@ -125,11 +125,7 @@ class TDBISAM4Query : public TDBParamsQuery {
 public:
   explicit TDBISAM4Query(TDBISAM4Connection* connection);
 
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
   // A text equal to the sentinel reads as empty; it is not NULL.
   void GetFieldValue(const TDBField* field, TDBValue& value) override;
   bool IsFieldNull(const TDBField* field) override;

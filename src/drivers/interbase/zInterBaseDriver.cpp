@@ -373,11 +373,6 @@ TInterBaseQuery::TInterBaseQuery(TInterBaseConnection* connection) : TDBParamsQu
 
 void TInterBaseQuery::CreateDataSet() { DataSet = std::make_unique<TInterBaseDataSet>(ib_->SharedComponent()); }
 
-void TInterBaseQuery::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
-
 // ---- isql scripts
 
 std::vector<std::string> SplitIsqlStatements(std::string_view text) {

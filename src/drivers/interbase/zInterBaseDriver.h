@@ -55,10 +55,6 @@ public:
   explicit TInterBaseQuery(TInterBaseConnection* connection);
 
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
 
 private:
   TInterBaseConnection* ib_;

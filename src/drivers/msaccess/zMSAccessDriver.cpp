@@ -171,11 +171,6 @@ TMSAccessQuery::TMSAccessQuery(TMSAccessConnection* connection) : TDBParamsQuery
 
 void TMSAccessQuery::CreateDataSet() { DataSet = std::make_unique<TMSAccessDataSet>(*access_); }
 
-void TMSAccessQuery::ExecSQL() {
-  TDBQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
-
 TDBParam* TMSAccessQuery::FindParam(std::string_view columnName) { return FindEscapedParam(columnName, false); }
 
 // ---- restructure

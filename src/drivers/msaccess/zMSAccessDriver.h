@@ -54,11 +54,7 @@ class TMSAccessQuery : public TDBParamsQuery {
 public:
   explicit TMSAccessQuery(TMSAccessConnection* connection);
 
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
   // The escaped name in the target's DDL delimiters, else the escaped name
   // without them.
   TDBParam* FindParam(std::string_view columnName) override;

@@ -249,11 +249,6 @@ TMySQLQuery::TMySQLQuery(TMySQLConnection* connection) : TDBParamsQuery(connecti
 
 void TMySQLQuery::CreateDataSet() { DataSet = std::make_unique<TMySQLDataSet>(my_->SharedComponent()); }
 
-void TMySQLQuery::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
-
 std::string TMySQLQuery::GetParamReference(std::string_view columnName, std::string_view dataTypeName) {
   const std::string reference = TDBParamsQuery::GetParamReference(columnName, dataTypeName);
   if (dataTypeName == "GEOMETRY") return "GeomFromText(" + reference + ")";

@@ -54,10 +54,6 @@ public:
   explicit TMySQLQuery(TMySQLConnection* connection);
 
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   using TDBParamsQuery::GetParamReference;
   // A GEOMETRY column takes its text through GeomFromText.
   std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName) override;

@@ -289,11 +289,6 @@ TPostgreSQLQuery::TPostgreSQLQuery(TPostgreSQLConnection* connection) : TDBParam
 
 void TPostgreSQLQuery::CreateDataSet() { DataSet = std::make_unique<TPostgreSQLDataSet>(pg_->SharedComponent()); }
 
-void TPostgreSQLQuery::ExecSQL() {
-  TDBParamsQuery::ExecSQL();
-  DataSet->ExecSQL();
-}
-
 std::string TPostgreSQLQuery::GetParamReference(std::string_view columnName, std::string_view dataTypeName) {
   const std::string reference = TDBParamsQuery::GetParamReference(columnName, dataTypeName);
   if (dataTypeName == "TSQUERY") return "to_tsquery(" + reference + ")";

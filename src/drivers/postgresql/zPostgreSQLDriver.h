@@ -56,10 +56,6 @@ public:
   explicit TPostgreSQLQuery(TPostgreSQLConnection* connection);
 
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override;
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   using TDBParamsQuery::GetParamReference;
   // A TSQUERY column takes its text through to_tsquery.
   std::string GetParamReference(std::string_view columnName, std::string_view dataTypeName) override;

@@ -76,11 +76,7 @@ class TSQLiteQuery : public TDBParamsQuery {
 public:
   explicit TSQLiteQuery(TSQLiteConnection* connection);
 
-  int64_t GetRowsAffected() override { return DataSet->RowsAffected(); }
   void CreateDataSet() override;
-  TStringList* GetSQL() override { return &DataSet->SQL; }
-  TDBParams* GetParams() override { return &DataSet->Params(); }
-  void ExecSQL() override { DataSet->ExecSQL(); }
 
 private:
   TSQLiteConnection* sqlite_;
