@@ -163,6 +163,19 @@ TStringList FindSQLParamNames(std::string_view s) {
   return names;
 }
 
+std::string ReplaceSQLParamRefs(std::string_view sql,
+                                const std::function<std::string(const TSQLParamRef&)>& replacement) {
+  std::string out;
+  std::size_t at = 0;
+  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+    out.append(sql, at, ref.Begin - at);
+    out += replacement(ref);
+    at = ref.Begin + ref.Length;
+  }
+  out.append(sql, at, std::string_view::npos);
+  return out;
+}
+
 std::vector<TSQLParamRef> FindSQLParamRefs(std::string_view s) {
   std::vector<TSQLParamRef> refs;
   auto add = [&refs](std::size_t colon, std::string_view name) {

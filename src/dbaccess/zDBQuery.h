@@ -9,6 +9,7 @@
 // (then GetRowsAffected, and the rows too when the statement returned any).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,6 +143,10 @@ struct TSQLParamRef {
 // Every reference FindSQLParamNames counts, in text order, repeats included:
 // what a driver whose client numbers its parameters rewrites.
 std::vector<TSQLParamRef> FindSQLParamRefs(std::string_view sql);
+// The statement with each of those references replaced by what the function
+// gives for it (a literal, "?", "$n"), the rest of the text as it is.
+std::string ReplaceSQLParamRefs(std::string_view sql,
+                                const std::function<std::string(const TSQLParamRef&)>& replacement);
 
 // One statement, its parameters and its result rows. Drivers derive from it
 // and run the statement in DoOpen / DoExecute, handing back what they fetched

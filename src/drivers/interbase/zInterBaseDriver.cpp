@@ -175,16 +175,10 @@ std::string InterBaseLiteral(const TDBValue& value) {
 }
 
 std::string BindInterBaseParams(std::string_view sql, const TDBParams& params) {
-  std::string out;
-  std::size_t at = 0;
-  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+  return ReplaceSQLParamRefs(sql, [&](const TSQLParamRef& ref) {
     const TDBParam* param = params.FindParam(ref.Name);
-    out.append(sql, at, ref.Begin - at);
-    out += param != nullptr ? InterBaseLiteral(param->Value) : std::string("NULL");
-    at = ref.Begin + ref.Length;
-  }
-  out.append(sql, at, std::string_view::npos);
-  return out;
+    return param != nullptr ? InterBaseLiteral(param->Value) : std::string("NULL");
+  });
 }
 
 int64_t RecordsAffected(isc_stmt_handle* statement) {

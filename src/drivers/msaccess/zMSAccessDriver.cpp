@@ -128,22 +128,13 @@ bool IsSelect(std::string_view statement) {
 // Bound parameters become literals: the file reader takes no parameters.
 std::string WithParameterValues(const std::string& statement, TDBParams& params) {
   if (!params.AnyBound()) return statement;
-  std::string out;
-  std::size_t at = 0;
-  for (const TSQLParamRef& ref : FindSQLParamRefs(statement)) {
-    out.append(statement, at, ref.Begin - at);
+  return ReplaceSQLParamRefs(statement, [&](const TSQLParamRef& ref) {
     const TDBParam* param = params.FindParam(ref.Name);
     const TDBValue value = param != nullptr ? param->Value : TDBValue();
-    if (value.IsNull())
-      out += "NULL";
-    else if (value.IsInteger() || value.IsFloat())
-      out += value.AsString();
-    else
-      out += QuoteSQLString(value.AsString());
-    at = ref.Begin + ref.Length;
-  }
-  out.append(statement, at, std::string::npos);
-  return out;
+    if (value.IsNull()) return std::string("NULL");
+    if (value.IsInteger() || value.IsFloat()) return value.AsString();
+    return QuoteSQLString(value.AsString());
+  });
 }
 
 }  // namespace

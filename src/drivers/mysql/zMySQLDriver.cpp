@@ -151,16 +151,10 @@ std::string MySQLLiteral(MYSQL* handle, const TDBValue& value) {
 
 // The UTF-8 statement with each bound ":name" written as its literal.
 std::string BindMySQLParams(MYSQL* handle, std::string_view sql, const TDBParams& params) {
-  std::string out;
-  std::size_t at = 0;
-  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+  return ReplaceSQLParamRefs(sql, [&](const TSQLParamRef& ref) {
     const TDBParam* param = params.FindParam(ref.Name);
-    out.append(sql, at, ref.Begin - at);
-    out += param != nullptr ? MySQLLiteral(handle, param->Value) : std::string("NULL");
-    at = ref.Begin + ref.Length;
-  }
-  out.append(sql, at, std::string_view::npos);
-  return out;
+    return param != nullptr ? MySQLLiteral(handle, param->Value) : std::string("NULL");
+  });
 }
 
 struct TMySQLResultGuard {

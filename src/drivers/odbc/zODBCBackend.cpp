@@ -382,19 +382,14 @@ TDBBackendResult TODBCBackend::Run(const std::string& statement, const TDBParams
   std::string text = statement;
   std::vector<std::unique_ptr<TODBCParamBuffer>> buffers;
   if (params.AnyBound()) {
-    text.clear();
-    std::size_t at = 0;
-    for (const TSQLParamRef& ref : FindSQLParamRefs(statement)) {
-      text.append(statement, at, ref.Begin - at);
-      text += '?';
-      at = ref.Begin + ref.Length;
+    text = ReplaceSQLParamRefs(statement, [&](const TSQLParamRef& ref) {
       const TDBParam* param = params.FindParam(ref.Name);
       buffers.push_back(std::make_unique<TODBCParamBuffer>());
       const TDBValue value = param != nullptr && param->Bound ? param->Value : TDBValue();
       if (!Succeeded(BindValue(stmt.Handle, static_cast<SQLUSMALLINT>(buffers.size()), value, *buffers.back())))
         RaiseStatement(stmt.Handle);
-    }
-    text.append(statement, at, std::string::npos);
+      return std::string("?");
+    });
   }
 
   TWideText wide = ToWide(text);

@@ -175,18 +175,12 @@ int PostgreSQLPort(std::string_view text) {
 }
 
 std::string NumberSQLParams(std::string_view sql, const TDBParams& params) {
-  std::string numbered;
-  std::size_t at = 0;
-  for (const TSQLParamRef& ref : FindSQLParamRefs(sql)) {
+  return ReplaceSQLParamRefs(sql, [&](const TSQLParamRef& ref) {
     int number = 0;
     for (int i = 0; i < params.Count() && number == 0; ++i)
       if (SameText(params.Items(i)->Name, ref.Name)) number = i + 1;
-    numbered.append(sql, at, ref.Begin - at);
-    numbered += "$" + std::to_string(number);
-    at = ref.Begin + ref.Length;
-  }
-  numbered.append(sql, at, std::string_view::npos);
-  return numbered;
+    return "$" + std::to_string(number);
+  });
 }
 
 std::string PostgreSQLFloatText(double value) {
