@@ -209,6 +209,16 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
 
 // ---------------------------------------------------------------- tables
 
+TVELRelationship* TDBConnection::AddImportedRelationship(TVELDataDictionary* model, const TVELEntity& parent,
+                                                        const TVELEntity& child, std::string_view name) {
+  auto* relationship = model->AddObject<TVELRelationship>(true);
+  relationship->SetParentObjectID(parent.ID);
+  relationship->SetChildObjectID(child.ID);
+  relationship->FKConstraint->SetNameTemplate(name);
+  relationship->SetNameTemplate(name);
+  return relationship;
+}
+
 void TDBConnection::RevEngNamedTables(TVELDataDictionary* model,
                                      const std::function<void(TVELEntity*, const std::string&)>& readParts) {
   TStringList names;
@@ -528,11 +538,7 @@ void TDBConnection::RevEngRelationships(TVELDataDictionary* model) {
         if (found != byChildAndName.end()) {
           relationship = found->second;
         } else {
-          relationship = model->AddObject<TVELRelationship>(true);
-          relationship->SetParentObjectID(parent->ID);
-          relationship->SetChildObjectID(child->ID);
-          relationship->FKConstraint->SetNameTemplate(name);
-          relationship->SetNameTemplate(name);
+          relationship = AddImportedRelationship(model, *parent, *child, name);
           relationship->DeleteRule = ReferentialRuleCode(Column(*query, "RE_DELETERULE"));
           relationship->UpdateRule = ReferentialRuleCode(Column(*query, "RE_UPDATERULE"));
           Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));

@@ -31,6 +31,7 @@ class TVELDataDictionary;
 class TVELAttribute;
 class TVELDatabaseObject;
 class TVELEntity;
+class TVELRelationship;
 class TVELTrigger;
 class TVELSQLParser;
 
@@ -215,6 +216,11 @@ protected:
   // selected table becomes an entity, announced and filled by readParts (with
   // the name as listed); the fault of one table is logged and the others are
   // still read.
+  // A new relationship from parent to child in the model, it and its
+  // foreign key named by the catalogue's key name (as name templates); not
+  // yet logged or announced.
+  TVELRelationship* AddImportedRelationship(TVELDataDictionary* model, const TVELEntity& parent,
+                                            const TVELEntity& child, std::string_view name);
   void RevEngNamedTables(TVELDataDictionary* model,
                          const std::function<void(TVELEntity*, const std::string&)>& readParts);
   // Called inside a catch: logs the text with the exception's text appended.

@@ -236,11 +236,7 @@ void TMSAccessConnection::RevEngRelationships(TVELDataDictionary* model) {
     const std::string name = row.Text("FK_NAME");
     TVELRelationship* relationship = model->FindRelationship(name);
     if (relationship == nullptr) {
-      relationship = model->AddObject<TVELRelationship>(true);
-      relationship->ParentObjectID = parent->ID;
-      relationship->ChildObjectID = child->ID;
-      relationship->FKConstraint->SetNameTemplate(name);
-      relationship->SetNameTemplate(name);
+      relationship = AddImportedRelationship(model, *parent, *child, name);
       relationship->DeleteRule = AccessReferentialAction(row.Text("DELETE_RULE"));
       relationship->UpdateRule = AccessReferentialAction(row.Text("UPDATE_RULE"));
       DoObjectAdded(relationship);

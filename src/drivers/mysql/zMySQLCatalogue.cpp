@@ -295,11 +295,7 @@ void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         if (parent == nullptr || child == nullptr) continue;
         TVELRelationship* relationship = model->FindRelationship(name);
         if (relationship == nullptr) {
-          relationship = model->AddObject<TVELRelationship>(true);
-          relationship->SetParentObjectID(parent->ID);
-          relationship->SetChildObjectID(child->ID);
-          relationship->FKConstraint->SetNameTemplate(name);
-          relationship->SetNameTemplate(name);
+          relationship = AddImportedRelationship(model, *parent, *child, name);
           Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
           DoObjectAdded(relationship);
         }

@@ -512,11 +512,7 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         if (key == nullptr || foreignKey == nullptr) continue;
         TVELRelationship*& relationship = byOid[oid];
         if (relationship == nullptr) {
-          relationship = model->AddObject<TVELRelationship>(true);
-          relationship->SetParentObjectID(parent->ID);
-          relationship->SetChildObjectID(child->ID);
-          relationship->FKConstraint->SetNameTemplate(name);
-          relationship->SetNameTemplate(name);
+          relationship = AddImportedRelationship(model, *parent, *child, name);
           Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
           DoObjectAdded(relationship);
           relationship->DeleteRule = PostgreSQLReferentialAction(query->FieldAsStringByName("DELETE_RULE"));

@@ -287,11 +287,7 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       }
       // A key whose columns do not all resolve would join the wrong columns.
       if (pairs.empty() || pairs.size() != key.Pairs.size()) continue;
-      auto* relationship = model->AddObject<TVELRelationship>(true);
-      relationship->SetParentObjectID(parent->ID);
-      relationship->SetChildObjectID(entity->ID);
-      relationship->SetNameTemplate("");
-      relationship->FKConstraint->SetNameTemplate("");
+      auto* relationship = AddImportedRelationship(model, *parent, *entity, "");
       relationship->DeleteRule = ReferentialRuleCode(key.OnDelete);
       relationship->UpdateRule = ReferentialRuleCode(key.OnUpdate);
       Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
