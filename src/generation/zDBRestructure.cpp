@@ -477,14 +477,6 @@ void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
 
 namespace {
 
-// Every occurrence, found without regard to case, becomes the value.
-std::string ReplaceText(std::string text, std::string_view search, std::string_view value) {
-  long long from = 1;
-  for (std::size_t at; (at = FindTextFrom(search, text, from)) != 0; from = static_cast<long long>(at + value.size()))
-    text.replace(at - 1, search.size(), value);
-  return text;
-}
-
 bool IsRunnable(std::string_view text) { return !(!text.empty() && text.front() == '*') && !IsBlankText(text); }
 
 // The rebuild renames model objects for its statements; the names come back
@@ -577,8 +569,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     const bool insertCommands = UseInsertDataCommands(newTable, oldTable);
     if (insertCommands) BeforeInsertData(newTable);
     std::string copy = Filler->FillTable(newTable, Target().SQLCopyData);
-    copy = ReplaceText(copy, "%intofields%", intoFields);
-    copy = ReplaceText(copy, "%selectfields%", selectFields);
+    copy = ReplaceAllIgnoringCase(copy, "%intofields%", intoFields);
+    copy = ReplaceAllIgnoringCase(copy, "%selectfields%", selectFields);
     if (!ExecuteStatement(copy, &newTable))
       throw TRebuildStop{"The data was not copied; the table is left as it was."};
     if (insertCommands) AfterInsertData(newTable);

@@ -115,9 +115,15 @@ TDBISAM4Query::TDBISAM4Query(TDBISAM4Connection* connection) : TDBParamsQuery(co
 
 void TDBISAM4Query::CreateDataSet() { DataSet = std::make_unique<TDBISAMDataSet>(*dbisam_); }
 
+namespace {
+// The sentinel reads as the empty text it stands for.
+TDBValue WithoutSentinel(const TDBValue& value, const std::string& sentinel) {
+  return value.IsText() && value.AsString() == sentinel ? TDBValue(std::string()) : value;
+}
+}  // namespace
+
 void TDBISAM4Query::GetFieldValue(const TDBField* field, TDBValue& value) {
-  if (field == nullptr) return;
-  value = field->Value.IsText() && field->Value.AsString() == EmptyStringMarker ? TDBValue(std::string()) : field->Value;
+  if (field != nullptr) value = WithoutSentinel(field->Value, EmptyStringMarker);
 }
 
 bool TDBISAM4Query::IsFieldNull(const TDBField* field) { return field != nullptr && field->Value.IsNull(); }
@@ -125,8 +131,7 @@ bool TDBISAM4Query::IsFieldNull(const TDBField* field) { return field != nullptr
 TDBParam* TDBISAM4Query::FindParam(std::string_view name) { return FindEscapedParam(name, false); }
 
 void TDBISAM4Query::GetParamValue(const TDBParam* param, TDBValue& value) {
-  if (param == nullptr) return;
-  value = param->Value.IsText() && param->Value.AsString() == EmptyStringMarker ? TDBValue(std::string()) : param->Value;
+  if (param != nullptr) value = WithoutSentinel(param->Value, EmptyStringMarker);
 }
 
 void TDBISAM4Query::SetParamValue(TDBParam* param, const TDBValue& value) {
