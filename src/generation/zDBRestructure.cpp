@@ -472,6 +472,7 @@ bool TDBRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
 bool TDBRestructure::BeforeDropPrimaryKey(TVELEntity&) { return false; }
 bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return false; }
 void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
+bool TDBRestructure::CopiesColumn(const TVELAttribute&, const TVELAttribute&) { return true; }
 
 // ---- Rebuilding a table ---------------------------------------------------------
 
@@ -527,14 +528,16 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
   if (live) Connection->StartTransaction();
   bool copyMade = false;
   TNameKeeper names;
-  std::string copyName;
+  // Written while the copy still has its own name: by the time a failure is
+  // undone the new table has its final name back, which is the old table's.
+  std::string dropCopy;
   // A leftover copy must go before the rollback: a driver without
   // transactions would otherwise keep it. Its failure says nothing new.
   auto undo = [&] {
     if (!live) return;
     if (copyMade) {
       try {
-        Connection->ExecSQL(Filler->FillTable(newTable, Target().SQLDropTable));
+        Connection->ExecSQL(dropCopy);
       } catch (const EVELError&) {
       }
     }
@@ -557,12 +560,13 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     if (!ExecuteStatement(Filler->FillTable(newTable, Target().SQLCreateTempTable), &newTable))
       throw TRebuildStop{"The table's copy was not created; the table is left as it was."};
     copyMade = true;
+    dropCopy = Filler->FillTable(newTable, Target().SQLDropTable);
 
     std::string intoFields, selectFields;
     for (int i = 0; i < newTable.Attributes.Count(); ++i) {
       TVELAttribute* column = newTable.GetAttribute(i);
-      const auto* old = dynamic_cast<const TVELDatabaseObject*>(oldTable.Attributes.FindMatching(column));
-      if (old == nullptr) continue;
+      const auto* old = dynamic_cast<const TVELAttribute*>(oldTable.Attributes.FindMatching(column));
+      if (old == nullptr || !CopiesColumn(*column, *old)) continue;
       intoFields += (intoFields.empty() ? "" : ",") + column->GetQuotedName();
       selectFields += (selectFields.empty() ? "" : ",") + old->GetQuotedName();
     }

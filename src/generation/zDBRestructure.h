@@ -140,6 +140,9 @@ public:
   virtual bool BeforeDropPrimaryKey(TVELEntity& table);
   virtual bool ModifyColumnWithoutAutoIncrement(TVELAttribute& column);
   virtual void AfterAddPrimaryKey(TVELEntity& table);
+  // Whether a rebuild copies the rows of a column kept from the old table
+  // into the new one; true here.
+  virtual bool CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn);
 
   // ---- The frame every road and driver override uses.
 

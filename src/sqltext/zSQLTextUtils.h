@@ -15,6 +15,8 @@
 
 #include "utils/zStringUtils.h"
 
+struct TSQLCommentSyntax;
+
 // ---- token lists
 
 // Appends the tokens of the text. Literals must have been set aside before,
@@ -85,6 +87,10 @@ std::string UnquoteImportName(std::string_view text);
 // numbers still match the source.
 std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
                              std::string_view escape);
+// As above, knowing only the comments the syntax names ("--" and "/*...*/"
+// always).
+std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
+                             std::string_view escape, const TSQLCommentSyntax& syntax);
 // Keeps comments; only a doubled quote inside a literal whose escape is its
 // own closing quote loses its first half ('it''s' gives 'it's').
 std::string StripSQLCommentsForComment(std::string_view text, std::string_view openQuote,

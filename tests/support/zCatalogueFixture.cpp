@@ -25,7 +25,8 @@ TRevEngQueryKind FixtureKind(const std::string& name, int lineNumber) {
       {"tables", rqTables},           {"columns", rqColumns},   {"primarykey", rqPrimaryKey},
       {"unique", rqUniqueConstraints}, {"checks", rqCheckConstraints}, {"triggers", rqTriggers},
       {"indexes", rqIndexes},         {"views", rqViews},       {"procedures", rqProcedures},
-      {"functions", rqFunctions},     {"relationships", rqRelationships}};
+      {"functions", rqFunctions},     {"relationships", rqRelationships}, {"domains", rqDomains},
+      {"sequences", rqSequences}};
   const auto it = kinds.find(name);
   if (it == kinds.end()) throw EVELError(Fmt("Line %d: unknown catalogue kind \"%s\".", lineNumber, name));
   return it->second;

@@ -7,7 +7,9 @@
 // ignored.
 //
 // Kinds: tables, columns, primarykey, unique, checks, triggers, indexes,
-// views, procedures, functions, relationships.
+// views, procedures, functions, relationships, domains, sequences. A
+// per-table kind without a table stands for a driver's statement over all
+// tables.
 #include <functional>
 #include <string>
 #include <vector>

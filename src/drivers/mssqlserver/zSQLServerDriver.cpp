@@ -1,7 +1,8 @@
 #include "drivers/mssqlserver/zSQLServerDriver.h"
 
+#include "drivers/mssqlserver/zSQLServerRestructure.h"
+#include "drivers/mssqlserver/zSQLServerScript.h"
 #include "drivers/odbc/zODBCBackend.h"
-#include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
 #include "model/zDataType.h"
 #include "model/zTrigger.h"
@@ -81,7 +82,7 @@ std::string TMSSQLQuery::GetParamReference(const TVELAttribute& attribute) {
 // ---- connection
 
 TSQLServerConnection::TSQLServerConnection(std::shared_ptr<IVELDBBackend> backend) : backend_(std::move(backend)) {
-  restructure_ = std::make_unique<TDBRestructure>(this);
+  restructure_ = std::make_unique<TSQLServerRestructure>(this);
   Restructure = restructure_.get();
   query_ = CreateQuery();
   Query = query_.get();
@@ -153,6 +154,8 @@ std::unique_ptr<TDBQuery> TSQLServerConnection::CreateQuery() {
   query->EmptyStringMarker = EmptyStringMarker;
   return query;
 }
+
+std::unique_ptr<TDBScript> TSQLServerConnection::CreateScript() { return std::make_unique<TMSSQLScript>(this); }
 
 std::unique_ptr<TDBDataSet> TSQLServerConnection::OpenTableData(std::string_view tableName) {
   auto dataSet = std::make_unique<TDBBackendDataSet>(backend_);

@@ -1,0 +1,142 @@
+#include "drivers/mssqlserver/zSQLServerScript.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "sqltext/zSQLCommentScanner.h"
+#include "sqltext/zSQLTextUtils.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// The lines around a statement that a generated script runs through
+// sp_executesql: the call on a line of its own, the statement, a lone quote.
+bool IsExecuteSQLWrapperLine(std::string_view line) {
+  static const char* const kWrappers[] = {
+      "EXEC dbo.sp_executesql @statement = N'", "EXECUTE dbo.sp_executesql @statement = N'",
+      "EXECUTE dbo.sp_executesql N'", "EXEC dbo.sp_executesql N'", "'"};
+  const std::string_view trimmed = TrimView(line);
+  for (const char* wrapper : kWrappers)
+    if (SameText(trimmed, wrapper)) return true;
+  return false;
+}
+
+// The next word of T-SQL text in upper case; false at the end.
+bool NextUpperWord(std::string_view text, std::size_t& pos, std::string& word) {
+  auto isWordChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '#' || c == '@' || c == '$'; };
+  while (pos < text.size() && !isWordChar(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (pos >= text.size()) return false;
+  const std::size_t start = pos;
+  while (pos < text.size() && isWordChar(static_cast<unsigned char>(text[pos]))) ++pos;
+  word = UpperCase(text.substr(start, pos - start));
+  return true;
+}
+
+// CREATE [OR ALTER] or ALTER, then PROCEDURE, PROC, FUNCTION or TRIGGER: a
+// body whose ";" end its own statements, not the routine.
+bool StartsRoutineBody(std::string_view text) {
+  std::size_t pos = 0;
+  std::string word;
+  if (!NextUpperWord(text, pos, word)) return false;
+  if (word == "CREATE") {
+    if (!NextUpperWord(text, pos, word)) return false;
+    if (word == "OR" && (!NextUpperWord(text, pos, word) || word != "ALTER" || !NextUpperWord(text, pos, word)))
+      return false;
+  } else if (word == "ALTER") {
+    if (!NextUpperWord(text, pos, word)) return false;
+  } else {
+    return false;
+  }
+  return word == "PROCEDURE" || word == "PROC" || word == "FUNCTION" || word == "TRIGGER";
+}
+
+// A line of code whose first word is CREATE or ALTER: T-SQL needs no
+// terminator between statements, and a script may leave out the GO too.
+bool LineStartsStatement(std::string_view code) {
+  std::size_t pos = 0;
+  while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
+  if (pos >= code.size() || !std::isalpha(static_cast<unsigned char>(code[pos]))) return false;
+  std::string word;
+  return NextUpperWord(code, pos, word) && (word == "CREATE" || word == "ALTER");
+}
+
+}  // namespace
+
+TStringList SplitTSQLStatements(std::string_view text) {
+  TStringList statements;
+  std::size_t start = 0;
+  int depth = 0;  // parentheses open in the statement
+  auto emit = [&](std::size_t end) {
+    std::string statement = TrimBlanksAndBreaks(text.substr(start, end - start));
+    if (!statement.empty()) statements.push_back(std::move(statement));
+    depth = 0;
+  };
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\''}, {'"', '"', '"'}, {'[', ']', ']'}};
+  TSQLCommentScanner scanner(text, kinds, syntax);
+  std::size_t lineStart = 0;
+  bool lineAllCode = true;  // no literal or comment on the line so far
+  auto endLine = [&](std::size_t lineEnd, std::size_t next) {
+    if (lineAllCode && SameText(TrimView(text.substr(lineStart, lineEnd - lineStart)), "GO")) {
+      emit(std::max(start, lineStart));
+      start = next;
+    }
+    lineStart = next;
+    lineAllCode = true;
+  };
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::size_t spanEnd = span.Begin + span.Length;
+    if (span.Kind == TSQLSpanKind::LineBreak) {
+      endLine(span.Begin, spanEnd);
+      continue;
+    }
+    if (span.Kind != TSQLSpanKind::Code) {
+      lineAllCode = false;
+      continue;
+    }
+    const std::string_view code = text.substr(span.Begin, span.Length);
+    if (span.Begin == lineStart && start < lineStart && depth == 0 && LineStartsStatement(code) &&
+        !StartsRoutineBody(text.substr(start, lineStart - start))) {
+      emit(lineStart);
+      start = lineStart;
+    }
+    for (std::size_t at = span.Begin; at < spanEnd; ++at) {
+      const char c = text[at];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth > 0) --depth;
+      } else if (c == ';' && !StartsRoutineBody(text.substr(start, at - start))) {
+        emit(at);
+        start = at + 1;
+      }
+    }
+  }
+  endLine(text.size(), text.size());
+  emit(text.size());
+  return statements;
+}
+
+void TMSSQLScript::PreprocessScript() {
+  TStringList lines = WorkTextLines();
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (IsExecuteSQLWrapperLine(lines[i])) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+  // T-SQL knows only these two comments: "#t" is a temporary table, "//"
+  // and "{" are code.
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  syntax.Rem = TSQLRemComments::None;
+  SetWorkText(StripSQLComments(JoinLines(lines, true), "'", "'", "'", syntax));
+}
+
+void TMSSQLScript::SplitStatements() {
+  for (std::string& statement : SplitTSQLStatements(WorkTextAsText()))
+    Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));
+}
