@@ -572,7 +572,7 @@ struct TCodeKind {
 
 template <class T>
 static void ReadCodeObjects(TDBConnection& connection, TVELDataDictionary* model, const TCodeKind& kind,
-                            const std::function<std::unique_ptr<TDBQuery>(const std::string&)>& open,
+                            bool rawBodies, const std::function<std::unique_ptr<TDBQuery>(const std::string&)>& open,
                             const std::function<void(const std::string&, const std::exception&)>& logError) {
   std::string sql = connection.GetRevEngSQL(kind.Kind);
   if (sql.empty()) return;
@@ -586,7 +586,8 @@ static void ReadCodeObjects(TDBConnection& connection, TVELDataDictionary* model
         const std::string schema = TrimmedText(Column(*query, "RE_SCHEMANAME"));
         const std::string qualified = QualifiedName(schema, name);
         if (!connection.NameAccepted(qualified)) continue;
-        const std::string body = NormalisedBody(Column(*query, "RE_BODY"));
+        const std::string piece = Column(*query, "RE_BODY");
+        const std::string body = rawBodies ? piece : NormalisedBody(piece);
         if (T* existing = known.Find(qualified)) {
           // A long text comes in pieces, one row each.
           existing->Code += body;
@@ -608,33 +609,34 @@ static void ReadCodeObjects(TDBConnection& connection, TVELDataDictionary* model
   }
 }
 
-void TDBConnection::RevEngProcedures(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngProcedures")) return;
+void TDBConnection::ReadCodeObjectRows(TVELDataDictionary* model, TRevEngQueryKind kind, bool rawBodies) {
   static const TCodeKind kProcedures{rqProcedures, "RE_PROCNAME", "Adding procedure \"%s\".",
                                      "Error while retrieving procedure \"%s\".", "Error while retrieving procedures.",
                                      true};
-  ReadCodeObjects<TVELProcedure>(
-      *this, model, kProcedures, [this](const std::string& s) { return OpenCatalogue(s); },
-      [this](const std::string& text, const std::exception& e) { LogImportError(text, e); });
-}
-
-void TDBConnection::RevEngFunctions(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngProcedures")) return;
   static const TCodeKind kFunctions{rqFunctions, "RE_PROCNAME", "Adding procedure \"%s\".",
                                     "Error while retrieving procedure \"%s\".", "Error while retrieving procedures.",
                                     true};
-  ReadCodeObjects<TVELProcedure>(
-      *this, model, kFunctions, [this](const std::string& s) { return OpenCatalogue(s); },
-      [this](const std::string& text, const std::exception& e) { LogImportError(text, e); });
+  static const TCodeKind kViews{rqViews, "RE_VIEWNAME", "Adding view \"%s\".", "Error while retrieving view \"%s\".",
+                                "Error while retrieving views.", false};
+  const auto open = [this](const std::string& s) { return OpenCatalogue(s); };
+  const auto logError = [this](const std::string& text, const std::exception& e) { LogImportError(text, e); };
+  if (kind == rqViews)
+    ReadCodeObjects<TVELView>(*this, model, kViews, rawBodies, open, logError);
+  else if (kind == rqProcedures || kind == rqFunctions)
+    ReadCodeObjects<TVELProcedure>(*this, model, kind == rqProcedures ? kProcedures : kFunctions, rawBodies, open,
+                                   logError);
+}
+
+void TDBConnection::RevEngProcedures(TVELDataDictionary* model) {
+  if (ImportOptionOn("RevEngProcedures")) ReadCodeObjectRows(model, rqProcedures, false);
+}
+
+void TDBConnection::RevEngFunctions(TVELDataDictionary* model) {
+  if (ImportOptionOn("RevEngProcedures")) ReadCodeObjectRows(model, rqFunctions, false);
 }
 
 void TDBConnection::RevEngViews(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngViews")) return;
-  static const TCodeKind kViews{rqViews, "RE_VIEWNAME", "Adding view \"%s\".", "Error while retrieving view \"%s\".",
-                                "Error while retrieving views.", false};
-  ReadCodeObjects<TVELView>(
-      *this, model, kViews, [this](const std::string& s) { return OpenCatalogue(s); },
-      [this](const std::string& text, const std::exception& e) { LogImportError(text, e); });
+  if (ImportOptionOn("RevEngViews")) ReadCodeObjectRows(model, rqViews, false);
 }
 
 void TDBConnection::RevEngRules(TVELDataDictionary* model) {

@@ -212,6 +212,11 @@ protected:
   // name) followed by the fault's. A kind without a statement reads nothing.
   void ReadTableRows(TRevEngQueryKind kind, TVELEntity* entity, std::string_view errorText,
                      const std::function<void(TDBQuery&)>& readRow);
+  // The views (rqViews) or procedures (rqProcedures, rqFunctions) of the
+  // kind's statement; a name already read takes the row's body as its next
+  // piece. Raw bodies stay as the catalogue cut them, anywhere in a line;
+  // otherwise each piece loses a leading tab and blanks at line ends.
+  void ReadCodeObjectRows(TVELDataDictionary* model, TRevEngQueryKind kind, bool rawBodies);
   // For drivers that list their tables by name (GetTableNames): each
   // selected table becomes an entity, announced and filled by readParts (with
   // the name as listed); the fault of one table is logged and the others are

@@ -147,6 +147,7 @@ TEST_F(SQLServerCatalogue, SchemaNameIsLiteralContentInEveryStatement) {
   Connection.SetDBID("mssqlserver2012");
   Connection.Parameters.SetValue("SCHEMANAME", "50%");
   EXPECT_TRUE(Holds(Connection.GetRevEngSQL(rqRelationships), "schc.name='50%%'"));
+  EXPECT_TRUE(Holds(Connection.GetRevEngSQL(rqProcedures), "sch.name = '50%%'"));
   EXPECT_TRUE(Holds(Connection.GetRevEngSQL(rqTables), "u.name='50%'"));
   EXPECT_TRUE(Holds(Connection.GetBulkRevEngSQL(rqTriggers), "(sys.schemas.name = '50%')"));
 }

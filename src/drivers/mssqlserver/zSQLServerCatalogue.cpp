@@ -4,7 +4,6 @@
 // name. Definitions come as the server stores them ("((0))", syscomments
 // pieces of long bodies) and are turned into model values here.
 #include <charconv>
-#include <functional>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -18,7 +17,6 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
-#include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -488,84 +486,13 @@ void TSQLServerConnection::RevEngSequences(TVELDataDictionary* model) {
   }
 }
 
-namespace {
-
-// The code objects of one kind by qualified name, any case.
-template <class T>
-class TSQLServerCodeIndex {
-public:
-  explicit TSQLServerCodeIndex(const TVELDataDictionary& model) {
-    for (TVELNamedObject* object : model)
-      if (auto* typed = dynamic_cast<T*>(object)) byName_.try_emplace(UpperCase(typed->GetQualifiedName()), typed);
-  }
-  T* Find(const std::string& qualified) const {
-    const auto it = byName_.find(UpperCase(qualified));
-    return it == byName_.end() ? nullptr : it->second;
-  }
-  void Add(const std::string& qualified, T* object) { byName_.try_emplace(UpperCase(qualified), object); }
-
-private:
-  std::unordered_map<std::string, T*> byName_;
-};
-
-// Each row adds an object or, for a name already read, one more piece of
-// its definition, as the server cut it.
-template <class T, class TLogError>
-void ReadSQLServerCode(TSQLServerConnection& connection, TVELDataDictionary* model, const std::string& sql,
-                       const char* nameColumn, const char* adding, const char* rowError, const char* kindError,
-                       const TLogError& logError, const std::function<std::unique_ptr<TDBQuery>()>& open) {
-  if (sql.empty()) return;
-  TSQLServerCodeIndex<T> known(*model);
-  try {
-    auto query = open();
-    for (; !query->Eof(); query->Next()) {
-      const std::string name = sqlserver::Text(*query, nameColumn);
-      try {
-        const std::string schema = sqlserver::Trimmed(sqlserver::Text(*query, "RE_SCHEMANAME"));
-        const std::string body = sqlserver::Text(*query, "RE_BODY");
-        const std::string qualified = sqlserver::Qualified(schema, name);
-        if (!connection.NameAccepted(qualified)) continue;
-        if (T* existing = known.Find(qualified)) {
-          existing->Code += body;
-          continue;
-        }
-        auto* object = model->AddObject<T>(true);
-        object->SetName(name);
-        object->Schema = schema;
-        object->Code = body;
-        known.Add(qualified, object);
-        connection.Log(TVELMessageKind::Info, object, FormatArgs(adding, {TFmtArg(object->GetName())}));
-        connection.DoObjectAdded(object);
-      } catch (const std::exception& e) {
-        logError(FormatArgs(rowError, {TFmtArg(name)}), e);
-      }
-    }
-  } catch (const std::exception& e) {
-    logError(kindError, e);
-  }
-}
-
-}  // namespace
-
 void TSQLServerConnection::RevEngProcedures(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngProcedures")) return;
-  const std::string sql = GetRevEngSQL(rqProcedures);
-  ReadSQLServerCode<TVELProcedure>(
-      *this, model, sql, "RE_PROCNAME", "Adding procedure \"%s\".", "Error while retrieving procedure \"%s\".",
-      "Error while retrieving procedures.",
-      [this](const std::string& text, const std::exception& e) { LogImportError(text, e); },
-      [&] { return OpenCatalogue(sql); });
+  if (ImportOptionOn("RevEngProcedures")) ReadCodeObjectRows(model, rqProcedures, true);
 }
 
 void TSQLServerConnection::RevEngViews(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngViews")) return;
-  const std::string sql = GetRevEngSQL(rqViews);
-  if (sql.empty()) return;
-  ReadSQLServerCode<TVELView>(
-      *this, model, sql, "RE_VIEWNAME", "Adding view \"%s\".", "Error while retrieving view \"%s\".",
-      "Error while retrieving views.",
-      [this](const std::string& text, const std::exception& e) { LogImportError(text, e); },
-      [&] { return OpenCatalogue(sql); });
+  if (!ImportOptionOn("RevEngViews") || GetRevEngSQL(rqViews).empty()) return;
+  ReadCodeObjectRows(model, rqViews, true);
   TVELObjectRefs views;
   model->GetViews(views);
   for (TVELNamedObject* object : views) {

@@ -461,8 +461,9 @@ std::string TSQLServerConnection::GetRevEngSQL(TRevEngQueryKind kind) {
     default:
       return {};  // the parts of tables come through GetBulkRevEngSQL
   }
-  // The engine formats the relationship and domain statements before they run.
-  return JoinStatement(statement, Parameters.GetValue("SCHEMANAME"), kind == rqRelationships || kind == rqDomains);
+  // The engine formats these statements before they run.
+  const bool formatted = kind == rqRelationships || kind == rqDomains || kind == rqProcedures;
+  return JoinStatement(statement, Parameters.GetValue("SCHEMANAME"), formatted);
 }
 
 std::string TSQLServerConnection::GetBulkRevEngSQL(TRevEngQueryKind kind) const {
