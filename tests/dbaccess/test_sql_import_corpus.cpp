@@ -43,19 +43,6 @@ TCorpusImport ImportCorpus(const std::string& file, const std::string& target, T
   return run;
 }
 
-bool CorpusPresent() {
-  std::error_code error;
-  return std::filesystem::is_directory(CorpusSqlDir(), error);
-}
-
-#define REQUIRE_CORPUS()                                                             \
-  do {                                                                               \
-    if (!CorpusPresent()) {                                                          \
-      if (RunningInCI()) FAIL() << "the SQL corpus is missing: " << CorpusSqlDir();  \
-      GTEST_SKIP() << "no SQL corpus at " << CorpusSqlDir() << "; this test needs it"; \
-    }                                                                                \
-  } while (false)
-
 template <class T>
 std::vector<T*> ObjectsOf(const TVELDataDictionary& model) {
   std::vector<T*> objects;

@@ -54,19 +54,6 @@ TSqlServerImport ImportSqlServerScript(const std::string& file, const std::strin
   return run;
 }
 
-bool SqlServerCorpusPresent() {
-  std::error_code error;
-  return std::filesystem::is_directory(CorpusSqlDir(), error);
-}
-
-#define REQUIRE_SQLSERVER_CORPUS()                                                   \
-  do {                                                                               \
-    if (!SqlServerCorpusPresent()) {                                                 \
-      if (RunningInCI()) FAIL() << "the SQL corpus is missing: " << CorpusSqlDir();  \
-      GTEST_SKIP() << "no SQL corpus at " << CorpusSqlDir() << "; this test needs it"; \
-    }                                                                                \
-  } while (false)
-
 template <class T>
 TStringList SqlServerNamesOf(const TVELDataDictionary& model) {
   TStringList names;
@@ -149,7 +136,7 @@ TEST(SQLServerScript, ExecuteSqlWrappedViewImportsAsAPlainView) {
 }
 
 TEST(SQLServerScript, SakilaThroughTheDriver) {
-  REQUIRE_SQLSERVER_CORPUS();
+  REQUIRE_CORPUS();
   TSQLServerTargetsScope targets;
   const std::string file = CorpusSqlDir() + "/sakila/sql-server-sakila-schema.sql";
   const std::regex go(R"(\bGO\b)", std::regex::icase);
@@ -166,7 +153,7 @@ TEST(SQLServerScript, SakilaThroughTheDriver) {
 }
 
 TEST(SQLServerScript, ChinookGivesWhatTheIndependentTargetGives) {
-  REQUIRE_SQLSERVER_CORPUS();
+  REQUIRE_CORPUS();
   TSQLServerTargetsScope targets;
   const std::string file = CorpusSqlDir() + "/chinook/Chinook_SqlServer.sql";
   const TSqlServerImport driver = ImportSqlServerScript(file, "mssqlserver2012");
