@@ -533,10 +533,16 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
   auto undo = [&] {
     if (!live) return;
     if (copyMade) {
+      // By the copy's own name: the model names are given back by now, and
+      // the table's own name would drop the old table with its rows (a
+      // server that commits each DDL has no rollback to bring it back).
+      const std::string keptName = newTable.Name;
+      newTable.Name = copyName;
       try {
         Connection->ExecSQL(Filler->FillTable(newTable, Target().SQLDropTable));
       } catch (const EVELError&) {
       }
+      newTable.Name = keptName;
     }
     try {
       Connection->Rollback();
@@ -557,6 +563,7 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     if (!ExecuteStatement(Filler->FillTable(newTable, Target().SQLCreateTempTable), &newTable))
       throw TRebuildStop{"The table's copy was not created; the table is left as it was."};
     copyMade = true;
+    copyName = newTable.Name;
 
     std::string intoFields, selectFields;
     for (int i = 0; i < newTable.Attributes.Count(); ++i) {

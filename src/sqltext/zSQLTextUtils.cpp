@@ -297,7 +297,12 @@ std::string UnquoteImportName(std::string_view text) {
 
 std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
                              std::string_view escape) {
-  TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), StripSyntax());
+  return StripSQLComments(text, openQuote, closeQuote, escape, StripSyntax());
+}
+
+std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
+                             std::string_view escape, const TSQLCommentSyntax& syntax) {
+  TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), syntax);
   std::string out;
   out.reserve(text.size());
   TSQLSpan span;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "sqltext/zSQLCommentScanner.h"
 #include "utils/zStringUtils.h"
 
 // ---- token lists
@@ -85,6 +86,10 @@ std::string UnquoteImportName(std::string_view text);
 // numbers still match the source.
 std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
                              std::string_view escape);
+// The same for a dialect's own comment markers ("--" and "/*...*/" are
+// always comments).
+std::string StripSQLComments(std::string_view text, std::string_view openQuote, std::string_view closeQuote,
+                             std::string_view escape, const TSQLCommentSyntax& syntax);
 // Keeps comments; only a doubled quote inside a literal whose escape is its
 // own closing quote loses its first half ('it''s' gives 'it's').
 std::string StripSQLCommentsForComment(std::string_view text, std::string_view openQuote,

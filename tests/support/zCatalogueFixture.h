@@ -7,7 +7,8 @@
 // ignored.
 //
 // Kinds: tables, columns, primarykey, unique, checks, triggers, indexes,
-// views, procedures, functions, relationships.
+// views, procedures, functions, relationships. A driver's statements of its
+// own are keyed "@ sql <label>": the test names the statement of each label.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 struct TCatalogueFixtureEntry {
   TRevEngQueryKind Kind = rqTables;
   std::string Schema, Table;  // empty for the whole-model kinds
+  std::string Label;          // the label of an "@ sql" entry; empty otherwise
   TStringList Columns;
   std::vector<TStringList> Rows;  // kRecordedNull for NULL
 };
@@ -36,6 +38,11 @@ TCatalogueFixture LoadCatalogueFixture(const std::string& fileName);
 using TCatalogueStatementOf =
     std::function<std::string(TRevEngQueryKind kind, const std::string& schema, const std::string& table)>;
 
-// Records every entry's rows under the statement statementOf gives for it.
+// The driver's statement of an "@ sql" label.
+using TCatalogueLabelStatementOf = std::function<std::string(const std::string& label)>;
+
+// Records every entry's rows under the statement statementOf (or, for an
+// "@ sql" entry, labelOf) gives for it; an "@ sql" entry without labelOf
+// raises.
 void RecordCatalogueFixture(TRecordedAnswers& answers, const TCatalogueFixture& fixture,
-                            const TCatalogueStatementOf& statementOf);
+                            const TCatalogueStatementOf& statementOf, const TCatalogueLabelStatementOf& labelOf = {});
