@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "drivers/odbc/zODBCBackend.h"
 #include "drivers/oracle/zOracleServerDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -82,6 +83,26 @@ TEST_F(OracleDriver, FailedConnectJoinsTheAdviceToTheClientsMessage) {
                                 "to your Oracle database, then please try it with an empty Owner/Schema name field."))
       << message;
   EXPECT_FALSE(Connection.IsConnected());
+}
+
+// Live through unixODBC: no Oracle driver is installed, so the driver
+// manager's own refusal is the message.
+TEST_F(OracleDriver, ADriverTheDriverManagerLacksGivesItsMessageThenTheAdvice) {
+  WriteRegistryString(std::string(kAppRegistryKey) + "\\ODBC", "oracle", "Oracle in OraClient (not installed)");
+  TOracleConnection live(std::make_shared<TODBCBackend>());
+  live.Parameters.SetValue("CONNECTIONTYPE", "TNS NAME");
+  live.Parameters.SetValue("TNSNAME", "orcl");
+  live.Parameters.SetValue("UserName", "ann");
+  live.Parameters.SetValue("Password", "S3cret%pw");
+  const std::string message = ErrorOf([&] { live.Connect(); });
+  const TStringList lines = SplitLines(message);
+  ASSERT_GT(lines.size(), 2u) << message;
+  EXPECT_NE(lines.front().find("[unixODBC][Driver Manager]"), std::string::npos) << message;
+  EXPECT_EQ(lines.back(),
+            "When you don't see any tables but you can connect to your Oracle database, then please try it with an "
+            "empty Owner/Schema name field.");
+  EXPECT_EQ(message.find("S3cret"), std::string::npos) << message;
+  EXPECT_FALSE(live.IsConnected());
 }
 
 TEST_F(OracleDriver, TransactionsEndOnlyInsideOne) {
