@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "sqltext/zSQLCommentScanner.h"
 #include "utils/zStringUtils.h"
+
+struct TSQLCommentSyntax;  // sqltext/zSQLCommentScanner.h
 
 // ---- token lists
 

@@ -21,19 +21,6 @@
 
 namespace {
 
-bool OracleCorpusPresent() {
-  std::error_code error;
-  return std::filesystem::is_directory(CorpusSqlDir(), error);
-}
-
-#define REQUIRE_ORACLE_CORPUS()                                                        \
-  do {                                                                                 \
-    if (!OracleCorpusPresent()) {                                                      \
-      if (RunningInCI()) FAIL() << "the SQL corpus is missing: " << CorpusSqlDir();    \
-      GTEST_SKIP() << "no SQL corpus at " << CorpusSqlDir() << "; this test needs it"; \
-    }                                                                                  \
-  } while (false)
-
 struct TOracleCorpusRun {
   std::unique_ptr<TVELDataDictionary> Model;
   TStringList Messages;
@@ -81,7 +68,7 @@ TStringList OracleLinks(const TVELDataDictionary& model) {
 }
 
 TEST(OracleCorpus, SakilaSplitsIntoItsObjects) {
-  REQUIRE_ORACLE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   TFixtureTargetsScope targets;
   TOracleConnection connection(std::make_shared<TRecordedBackend>());
   connection.SetDBID("oracletest");
@@ -120,7 +107,7 @@ TEST(OracleCorpus, SakilaSplitsIntoItsObjects) {
 }
 
 TEST(OracleCorpus, ChinookGivesWhatTheIndependentTargetGives) {
-  REQUIRE_ORACLE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   const TOracleCorpusRun oracle = ImportOracleCorpus("chinook/Chinook_Oracle.sql", "oracletest");
   const TOracleCorpusRun independent = ImportOracleCorpus("chinook/Chinook_Oracle.sql", "dbindependent");
   EXPECT_EQ(OracleObjectsOf<TVELEntity>(*oracle.Model).size(), 11u);

@@ -14,6 +14,11 @@ std::string CorpusSqlDir() {
   return (std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql").string();
 }
 
+bool CorpusSqlPresent() {
+  std::error_code error;
+  return std::filesystem::is_directory(CorpusSqlDir(), error);
+}
+
 std::string MakeTestTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/varlo-test.XXXXXX";

@@ -368,127 +368,102 @@ TVELAttribute* NotNullCheckAttribute(TVELEntity& entity, std::string_view condit
   return attribute;
 }
 
-void TOracleConnection::RevEngAllCheckConstraints(TVELDataDictionary* model) {
-  if (!ImportOptionOn("RevEngCheckConstraints")) return;
+void TOracleConnection::ReadAllTablesRows(TVELDataDictionary* model, const std::string& statement,
+                                          const char* rowError, const char* stepError,
+                                          const std::function<void(TVELEntity&, TDBQuery&)>& readRow) {
   const TOracleTables tables(*model);
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(CheckConstraintsSQL());
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
     for (; !query->Eof(); query->Next()) {
       TVELEntity* entity =
           tables.Find(OracleColumn(*query, "RE_SCHEMANAME"), OracleColumn(*query, "RE_TABLENAME"));
       if (entity == nullptr) continue;
       try {
-        const std::string name = OracleColumn(*query, "RE_CONNAME");
-        const std::string condition = StripEnclosingParens(OracleColumn(*query, "RE_CONSTRAINT"));
-        if (TVELAttribute* column = NotNullCheckAttribute(*entity, condition)) {
-          column->NotNullConstraint->SetNameTemplate(name);
-          continue;
-        }
-        TVELConstraint* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
-        check->SetNameTemplate(name);
-        check->Value = condition;
+        readRow(*entity, *query);
       } catch (const std::exception& e) {
-        LogImportError(Fmt("Error while retrieving check table constraint for table \"%s\". ", entity->GetName()), e);
+        LogImportError(FormatArgs(rowError, {TFmtArg(entity->GetName())}), e);
       }
     }
   } catch (const std::exception& e) {
-    LogImportError("Error while retrieving check constraints for tables. ", e);
+    LogImportError(stepError, e);
   }
+}
+
+void TOracleConnection::RevEngAllCheckConstraints(TVELDataDictionary* model) {
+  if (!ImportOptionOn("RevEngCheckConstraints")) return;
+  ReadAllTablesRows(model, CheckConstraintsSQL(), "Error while retrieving check table constraint for table \"%s\". ",
+                    "Error while retrieving check constraints for tables. ", [](TVELEntity& entity, TDBQuery& query) {
+                      const std::string name = OracleColumn(query, "RE_CONNAME");
+                      const std::string condition = StripEnclosingParens(OracleColumn(query, "RE_CONSTRAINT"));
+                      if (TVELAttribute* column = NotNullCheckAttribute(entity, condition)) {
+                        column->NotNullConstraint->SetNameTemplate(name);
+                        return;
+                      }
+                      TVELConstraint* check =
+                          entity.AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+                      check->SetNameTemplate(name);
+                      check->Value = condition;
+                    });
 }
 
 void TOracleConnection::RevEngAllUniqueConstraints(TVELDataDictionary* model) {
   if (!ImportOptionOn("RevEngUniqueConstraints")) return;
-  const TOracleTables tables(*model);
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(UniqueConstraintsSQL());
-    for (; !query->Eof(); query->Next()) {
-      TVELEntity* entity =
-          tables.Find(OracleColumn(*query, "RE_SCHEMANAME"), OracleColumn(*query, "RE_TABLENAME"));
-      if (entity == nullptr) continue;
-      try {
-        const std::string name = OracleColumn(*query, "RE_CONNAME");
-        auto* unique = dynamic_cast<TVELConstraint*>(entity->TableConstraints.FindByName(name));
-        if (unique == nullptr)
-          unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
-        unique->SetNameTemplate(name);
-        if (TVELNamedObject* column = entity->Attributes.FindByName(OracleColumn(*query, "RE_COLUMNNAME")))
-          unique->GetAttributeIDs().AddAttribute(*column);
-      } catch (const std::exception& e) {
-        LogImportError(Fmt("Error while retrieving unique constraints for table \"%s\". ", entity->GetName()), e);
-      }
-    }
-  } catch (const std::exception& e) {
-    LogImportError("Error while retrieving unique constraints for tables. ", e);
-  }
+  ReadAllTablesRows(model, UniqueConstraintsSQL(), "Error while retrieving unique constraints for table \"%s\". ",
+                    "Error while retrieving unique constraints for tables. ", [](TVELEntity& entity, TDBQuery& query) {
+                      const std::string name = OracleColumn(query, "RE_CONNAME");
+                      auto* unique = dynamic_cast<TVELConstraint*>(entity.TableConstraints.FindByName(name));
+                      if (unique == nullptr)
+                        unique = entity.AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+                      unique->SetNameTemplate(name);
+                      if (TVELNamedObject* column = entity.Attributes.FindByName(OracleColumn(query, "RE_COLUMNNAME")))
+                        unique->GetAttributeIDs().AddAttribute(*column);
+                    });
 }
 
 void TOracleConnection::RevEngAllIndexes(TVELDataDictionary* model) {
   if (!ImportOptionOn("RevEngIndexes")) return;
-  const TOracleTables tables(*model);
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(IndexesSQL());
-    for (; !query->Eof(); query->Next()) {
-      TVELEntity* entity =
-          tables.Find(OracleColumn(*query, "RE_SCHEMANAME"), OracleColumn(*query, "RE_TABLENAME"));
-      if (entity == nullptr) continue;
-      try {
-        const std::string name = OracleColumn(*query, "RE_INDEXNAME");
-        const std::string sortOption = OracleColumn(*query, "RE_SORTOPTION");
-        auto* index = dynamic_cast<TVELIndex*>(entity->Indexes.FindByName(name));
+  ReadAllTablesRows(
+      model, IndexesSQL(), "Error while retrieving index for table \"%s\". ",
+      "Error while retrieving indexes for tables. ", [this](TVELEntity& entity, TDBQuery& query) {
+        const std::string name = OracleColumn(query, "RE_INDEXNAME");
+        const std::string sortOption = OracleColumn(query, "RE_SORTOPTION");
+        auto* index = dynamic_cast<TVELIndex*>(entity.Indexes.FindByName(name));
         if (index == nullptr) {
-          index = entity->AddChild<TVELIndex>(true);
+          index = entity.AddChild<TVELIndex>(true);
           index->SetNameTemplate(name);
-          Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
-          const std::string type = TargetIndexType(OracleColumn(*query, "RE_INDEXTYPE"));
+          Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity.GetName(), index->GetName()));
+          const std::string type = TargetIndexType(OracleColumn(query, "RE_INDEXTYPE"));
           if (!type.empty()) index->IndexType = type;
-          index->Clustering = UpperCase(OracleColumn(*query, "RE_CLUSTERING"));
+          index->Clustering = UpperCase(OracleColumn(query, "RE_CLUSTERING"));
           index->IndexSortOption = MapSortOption(sortOption);
         }
         // Oracle names the columns of function-based indexes itself
         // (SYS_NC00003$); a descending column's expression is its quoted name.
-        const std::string columnName = OracleColumn(*query, "RE_COLUMNNAME");
-        const std::string expression = OracleColumn(*query, "RE_EXPRESSION");
-        auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
+        const std::string columnName = OracleColumn(query, "RE_COLUMNNAME");
+        const std::string expression = OracleColumn(query, "RE_EXPRESSION");
+        auto* attribute = dynamic_cast<const TVELAttribute*>(entity.Attributes.FindByName(columnName));
         if (attribute == nullptr && expression.size() > 2 && expression.front() == '"' && expression.back() == '"')
           attribute = dynamic_cast<const TVELAttribute*>(
-              entity->Attributes.FindByName(expression.substr(1, expression.size() - 2)));
+              entity.Attributes.FindByName(expression.substr(1, expression.size() - 2)));
         TVELIndexColumn* column = index->AddColumn(attribute, attribute != nullptr ? std::string() : expression);
         if (!Settings.idxcolumnordercodes.empty()) column->SortOption = MapSortOption(sortOption);
-      } catch (const std::exception& e) {
-        LogImportError(Fmt("Error while retrieving index for table \"%s\". ", entity->GetName()), e);
-      }
-    }
-  } catch (const std::exception& e) {
-    LogImportError("Error while retrieving indexes for tables. ", e);
-  }
+      });
 }
 
 void TOracleConnection::RevEngAllTableTriggers(TVELDataDictionary* model) {
   if (!ImportOptionOn("RevEngTriggers")) return;
-  const TOracleTables tables(*model);
-  try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(TableTriggersSQL());
-    for (; !query->Eof(); query->Next()) {
-      TVELEntity* entity =
-          tables.Find(OracleColumn(*query, "RE_SCHEMANAME"), OracleColumn(*query, "RE_TABLENAME"));
-      if (entity == nullptr) continue;
-      try {
-        const std::string name = OracleColumn(*query, "RE_TRIGGERNAME");
-        auto* trigger = dynamic_cast<TVELTrigger*>(entity->Triggers.FindByName(name));
-        if (trigger == nullptr) {
-          trigger = entity->AddChild<TVELTrigger>(true);
-          trigger->SetName(name);
-          Log(TVELMessageKind::Info, trigger,
-              Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
-        }
-        trigger->Code = "CREATE OR REPLACE " + GetSourceCode(name, entity->Schema, "TRIGGER");
-      } catch (const std::exception& e) {
-        LogImportError(Fmt("Error while retrieving trigger for table \"%s\". ", entity->GetName()), e);
-      }
-    }
-  } catch (const std::exception& e) {
-    LogImportError("Error while retrieving triggers for tables. ", e);
-  }
+  ReadAllTablesRows(model, TableTriggersSQL(), "Error while retrieving trigger for table \"%s\". ",
+                    "Error while retrieving triggers for tables. ", [this](TVELEntity& entity, TDBQuery& query) {
+                      const std::string name = OracleColumn(query, "RE_TRIGGERNAME");
+                      auto* trigger = dynamic_cast<TVELTrigger*>(entity.Triggers.FindByName(name));
+                      if (trigger == nullptr) {
+                        trigger = entity.AddChild<TVELTrigger>(true);
+                        trigger->SetName(name);
+                        Log(TVELMessageKind::Info, trigger,
+                            Fmt("Adding trigger \"%s.%s\".", entity.GetName(), trigger->GetName()));
+                      }
+                      trigger->Code = "CREATE OR REPLACE " + GetSourceCode(name, entity.Schema, "TRIGGER");
+                    });
 }
 
 void TOracleConnection::RevEngTableOptions(TVELDataDictionary* model) {

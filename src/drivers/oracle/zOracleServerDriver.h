@@ -10,6 +10,7 @@
 // to fill the value afterwards, the dataset sends the named parameter in
 // place of the empty value and leaves the tail off, so the content goes in
 // with the row.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -176,6 +177,12 @@ private:
   // "%" in it doubled where the engine formats the statement afterwards.
   std::string WithSchema(std::string statement, bool formatted) const;
   bool HasSchema() const;
+  // Runs one statement for all tables and reads each row of a table the
+  // import holds (by RE_SCHEMANAME and RE_TABLENAME); a fault of a row is
+  // logged with rowError (its "%s" the table's name), a fault of the
+  // statement with stepError.
+  void ReadAllTablesRows(TVELDataDictionary* model, const std::string& statement, const char* rowError,
+                         const char* stepError, const std::function<void(TVELEntity&, TDBQuery&)>& readRow);
 
   std::shared_ptr<IVELDBBackend> backend_;
   std::unique_ptr<TDBQuery> query_;
