@@ -220,8 +220,8 @@ TEST_F(OracleDriver, ScriptsLoseCommentsRemAndPromptLinesOnly) {
     const char* Script;
     TStringList Statements;
   } cases[] = {
-      {"rem and prompt", "   rem x\r\nPROMPT x\r\nREMARK x;\r\nprompt\r\nSELECT 1 FROM DUAL;",
-       {"REMARK x", "prompt\r\nSELECT 1 FROM DUAL"}},
+      {"rem and prompt", "   rem x\r\nPROMPT x\r\nREMARK x;\r\nprompt\r\nREM\r\nSELECT 1 FROM DUAL;",
+       {"REMARK x", "SELECT 1 FROM DUAL"}},
       {"ORDER# keeps its line", "CREATE TABLE T (ORDER# NUMBER, A NUMBER);", {"CREATE TABLE T (ORDER# NUMBER, A NUMBER)"}},
       {"no // or braces", "SELECT a // b FROM T; SELECT {x} FROM T;", {"SELECT a // b FROM T", "SELECT {x} FROM T"}},
       {"-- and /* */", "SELECT 1 -- one; two\r\nFROM DUAL; /* a; b */ SELECT 2 FROM DUAL;",

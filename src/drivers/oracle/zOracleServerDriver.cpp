@@ -252,10 +252,11 @@ void TOracleScript::PreprocessScript() {
   const std::string stripped = StripSQLComments(WorkTextAsText(), "'", "'", "'", syntax);
   TStringList lines = SplitLines(stripped);
   // SQL*Plus commands that are no SQL: REM lines the scanner left (a REM
-  // inside a block comment's line) and PROMPT lines.
+  // inside a block comment's line) and PROMPT lines, also bare ones, which
+  // would otherwise open the next statement.
   std::erase_if(lines, [](const std::string& line) {
     const std::string upper = UpperCase(TrimView(line));
-    return upper.starts_with("REM ") || upper.starts_with("PROMPT ");
+    return upper.starts_with("REM ") || upper.starts_with("PROMPT ") || upper == "REM" || upper == "PROMPT";
   });
   SetWorkText(JoinLines(lines, true));
 }
