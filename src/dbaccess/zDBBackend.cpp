@@ -4,7 +4,7 @@
 
 void TDBBackendDataSet::Run() {
   if (!backend_) throw EVELError("The query has no database connection.");
-  TDBBackendResult result = backend_->Run(SQLText(), Params());
+  TDBBackendResult result = backend_->Run(StatementToRun(), Params());
   SetResult(std::move(result.Columns), std::move(result.Rows));
   SetRowsAffected(result.RowsAffected);
 }

@@ -48,6 +48,9 @@ public:
 protected:
   void DoOpen() override { Run(); }
   void DoExecute() override { Run(); }
+  // The text that goes to the backend; a driver whose client needs the
+  // statement in another form than its callers write it rewrites it here.
+  virtual std::string StatementToRun() { return SQLText(); }
 
 private:
   void Run();

@@ -536,6 +536,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
   auto undo = [&] {
     if (!live) return;
     if (copyMade) {
+      // A server that commits each DDL has no rollback to bring the old
+      // table back, so the copy goes by its own name only.
       try {
         Connection->ExecSQL(dropCopy);
       } catch (const EVELError&) {

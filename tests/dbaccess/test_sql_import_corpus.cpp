@@ -188,7 +188,7 @@ std::vector<TCorpusCase> CorpusCases() {
 }  // namespace
 
 TEST(SqlImportCorpus, EveryScriptGivesItsSchema) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   for (const TCorpusCase& c : CorpusCases()) {
     SCOPED_TRACE(c.File);
     const TCorpusImport run = ImportCorpus(c.File, c.Target);
@@ -261,7 +261,7 @@ TEST(SqlImportCorpus, EveryScriptGivesItsSchema) {
 }
 
 TEST(SqlImportCorpus, SakilaDetails) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   auto column = [](const TCorpusImport& run, const char* table, const char* name) {
     return FindColumn(*run.Model, table, name);
   };
@@ -328,7 +328,7 @@ TEST(SqlImportCorpus, SakilaDetails) {
 }
 
 TEST(SqlImportCorpus, MySQLDetails) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   const TCorpusImport chinook = ImportCorpus("chinook/Chinook_MySql.sql", "mysql8");
   for (TVELRelationship* relationship : ObjectsOf<TVELRelationship>(*chinook.Model)) {
     EXPECT_EQ(relationship->DeleteRule, TVELReferentialAction::Restrict) << relationship->GetName();
@@ -378,7 +378,7 @@ TEST(SqlImportCorpus, MySQLDetails) {
 }
 
 TEST(SqlImportCorpus, KeyIndexOptionDropsChinooksForeignKeyIndexes) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   TVELSettingsList options;
   options.SetValue("RevEngIndexesOnFK", "0");
   const TCorpusImport run = ImportCorpus("chinook/Chinook_Db2.sql", "dbindependent", &options);

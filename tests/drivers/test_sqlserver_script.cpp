@@ -136,7 +136,7 @@ TEST(SQLServerScript, ExecuteSqlWrappedViewImportsAsAPlainView) {
 }
 
 TEST(SQLServerScript, SakilaThroughTheDriver) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   TSQLServerTargetsScope targets;
   const std::string file = CorpusSqlDir() + "/sakila/sql-server-sakila-schema.sql";
   const std::regex go(R"(\bGO\b)", std::regex::icase);
@@ -153,7 +153,7 @@ TEST(SQLServerScript, SakilaThroughTheDriver) {
 }
 
 TEST(SQLServerScript, ChinookGivesWhatTheIndependentTargetGives) {
-  REQUIRE_CORPUS();
+  REQUIRE_SQL_CORPUS();
   TSQLServerTargetsScope targets;
   const std::string file = CorpusSqlDir() + "/chinook/Chinook_SqlServer.sql";
   const TSqlServerImport driver = ImportSqlServerScript(file, "mssqlserver2012");

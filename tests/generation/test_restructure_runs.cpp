@@ -193,6 +193,15 @@ TEST_F(RunState, LiveAlterFailingAtAnyStatementKeepsEveryRebuildWhole) {
   for (const std::string& start : {copyMade, rowsCopied, dropped, renamed, std::string("ALTER TABLE \"ITEMS\" ADD")})
     EXPECT_TRUE(AnyStartsWith(all, start)) << start;
   const int statements = static_cast<int>(clean.Connection->Received.size());
+  // Where the rebuild creates its copy and where it fills it.
+  int createAt = -1, copyAt = -1;
+  for (int i = 0; i < statements; ++i) {
+    const std::string& text = clean.Connection->Received[static_cast<std::size_t>(i)].Text;
+    if (createAt < 0 && text.rfind(copyMade, 0) == 0) createAt = i;
+    if (copyAt < 0 && text.rfind(rowsCopied, 0) == 0) copyAt = i;
+  }
+  ASSERT_GE(createAt, 0);
+  ASSERT_LT(createAt, copyAt);
 
   for (bool once : {true, false}) {
     for (int n = 0; n < statements; ++n) {
@@ -211,6 +220,13 @@ TEST_F(RunState, LiveAlterFailingAtAnyStatementKeepsEveryRebuildWhole) {
       EXPECT_EQ(AnyStartsWith(standing, copyMade), rebuilt);
       EXPECT_EQ(AnyStartsWith(standing, rowsCopied), rebuilt);
       EXPECT_EQ(AnyStartsWith(standing, renamed), rebuilt);
+      // A copy that was not made or not filled is dropped by its own name:
+      // a server that commits each DDL would lose the table to its own.
+      if (n >= createAt && n <= copyAt) {
+        std::vector<std::string> sent;
+        for (const TReceivedStatement& statement : r.Connection->Received) sent.push_back(statement.Text);
+        EXPECT_FALSE(AnyStartsWith(sent, dropped));
+      }
     }
   }
 }

@@ -53,8 +53,12 @@ TCatalogueFixture LoadCatalogueFixture(const std::string& fileName) {
       const std::string key = line.substr(2);
       const std::size_t blank = key.find(' ');
       TCatalogueFixtureEntry next;
-      next.Kind = FixtureKind(key.substr(0, blank), lineNumber);
-      if (blank != std::string::npos) {
+      if (key.starts_with("sql ")) {
+        next.Label = key.substr(4);
+      } else {
+        next.Kind = FixtureKind(key.substr(0, blank), lineNumber);
+      }
+      if (next.Label.empty() && blank != std::string::npos) {
         const std::string table = key.substr(blank + 1);
         const std::size_t dot = table.find('.');
         next.Schema = dot == std::string::npos ? std::string() : table.substr(0, dot);
@@ -81,7 +85,13 @@ TCatalogueFixture LoadCatalogueFixture(const std::string& fileName) {
 }
 
 void RecordCatalogueFixture(TRecordedAnswers& answers, const TCatalogueFixture& fixture,
-                            const TCatalogueStatementOf& statementOf) {
-  for (const TCatalogueFixtureEntry& entry : fixture.Entries)
+                            const TCatalogueStatementOf& statementOf, const TCatalogueLabelStatementOf& labelOf) {
+  for (const TCatalogueFixtureEntry& entry : fixture.Entries) {
+    if (!entry.Label.empty()) {
+      if (!labelOf) throw EVELError(Fmt("No statement for the label \"%s\".", entry.Label));
+      answers.RecordRows(labelOf(entry.Label), entry.Columns, entry.Rows);
+      continue;
+    }
     answers.RecordRows(statementOf(entry.Kind, entry.Schema, entry.Table), entry.Columns, entry.Rows);
+  }
 }

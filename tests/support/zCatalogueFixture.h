@@ -9,7 +9,8 @@
 // Kinds: tables, columns, primarykey, unique, checks, triggers, indexes,
 // views, procedures, functions, relationships, domains, sequences. A
 // per-table kind without a table stands for a driver's statement over all
-// tables.
+// tables. A driver's statements of its own are keyed "@ sql <label>": the
+// test names the statement of each label.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 struct TCatalogueFixtureEntry {
   TRevEngQueryKind Kind = rqTables;
   std::string Schema, Table;  // empty for the whole-model kinds
+  std::string Label;          // the label of an "@ sql" entry; empty otherwise
   TStringList Columns;
   std::vector<TStringList> Rows;  // kRecordedNull for NULL
 };
@@ -38,6 +40,11 @@ TCatalogueFixture LoadCatalogueFixture(const std::string& fileName);
 using TCatalogueStatementOf =
     std::function<std::string(TRevEngQueryKind kind, const std::string& schema, const std::string& table)>;
 
-// Records every entry's rows under the statement statementOf gives for it.
+// The driver's statement of an "@ sql" label.
+using TCatalogueLabelStatementOf = std::function<std::string(const std::string& label)>;
+
+// Records every entry's rows under the statement statementOf (or, for an
+// "@ sql" entry, labelOf) gives for it; an "@ sql" entry without labelOf
+// raises.
 void RecordCatalogueFixture(TRecordedAnswers& answers, const TCatalogueFixture& fixture,
-                            const TCatalogueStatementOf& statementOf);
+                            const TCatalogueStatementOf& statementOf, const TCatalogueLabelStatementOf& labelOf = {});

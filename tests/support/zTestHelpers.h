@@ -11,6 +11,7 @@
 #include <string>
 
 #include "utils/zError.h"
+#include "zTestPaths.h"
 
 // The text of the EVELError the call raises, "(no error)" when it raises none.
 template <class F>
@@ -70,3 +71,13 @@ inline bool ReadEnvironmentText(const char* name, std::string& value) {
   value = text;
   return true;
 }
+
+// In a test that reads the public SQL corpus: without it the test skips,
+// and fails under CI.
+#define REQUIRE_SQL_CORPUS()                                                           \
+  do {                                                                                 \
+    if (!CorpusSqlPresent()) {                                                         \
+      if (RunningInCI()) FAIL() << "the SQL corpus is missing: " << CorpusSqlDir();    \
+      GTEST_SKIP() << "no SQL corpus at " << CorpusSqlDir() << "; this test needs it"; \
+    }                                                                                  \
+  } while (false)

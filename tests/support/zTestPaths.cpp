@@ -14,7 +14,7 @@ std::string CorpusSqlDir() {
   return (std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql").string();
 }
 
-bool CorpusPresent() {
+bool CorpusSqlPresent() {
   std::error_code error;
   return std::filesystem::is_directory(CorpusSqlDir(), error);
 }
