@@ -246,7 +246,18 @@ TEST_P(RepositoryCommit, AdditionsOfBothUsersAllReachTheRepositoryWithDistinctId
   for (const TVELNamedObject* relationship : relationships)
     EXPECT_NE(ShapeIn(*v3, relationship->ID, DiagramIDOf(*v3, "Main Diagram")), nullptr);
 
-  // The stored text opens as a project.
+  // The stored text keeps the frame, the mixed-case wrappers and the shape
+  // order, and opens as a project.
+  const std::string text = VersionText(3);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n\r\n<FILEFORMATVERSION>60"
+                       "</FILEFORMATVERSION>\r\n\r\n<VERSION>",
+                       0),
+            0u);
+  EXPECT_EQ(text.substr(text.size() - 8), "</varlo>");
+  EXPECT_NE(text.find("<DisplayPreferences>"), std::string::npos);
+  EXPECT_NE(text.find("<DiagramFolders>"), std::string::npos);
+  EXPECT_LT(text.rfind("<ENTC>"), text.find("<RELC>"));
+  EXPECT_LT(text.find("</DIAGRAMS>"), text.find("<LABELS>"));
   TVELProject reopened;
   reopened.LoadFromText(VersionText(3), false);
   EXPECT_NE(reopened.DataDictionary.FindEntity("X1"), nullptr);
