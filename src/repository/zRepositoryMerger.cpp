@@ -135,6 +135,33 @@ void CopyDifferenceDetails(const TVELDifferences& differences, TVELRepositoryMer
   change.Details = source->Details;
 }
 
+// By the local status: "New object", "Edited diagram", ... and the name of
+// the side the object is on.
+void DescribeChange(TVELRepositoryMergeChange& change, TStatus status, const std::string& leftName,
+                    const std::string& rightName, const char* what) {
+  const char* verb = status == TStatus::LeftOnly ? "New " : status == TStatus::Changed ? "Edited " : "Deleted ";
+  change.ChangeDescription = verb + std::string(what);
+  change.Name = status == TStatus::RightOnly ? rightName : leftName;
+}
+
+// 1 changed on both sides, 2 changed locally and deleted in the repository,
+// 3 deleted locally and changed in the repository; 0 for any other pair.
+uint8_t ConflictTypeOf(TStatus local, TStatus repository) {
+  if (local == TStatus::Changed && repository == TStatus::Changed) return 1;
+  if (local == TStatus::Changed && repository == TStatus::RightOnly) return 2;
+  if (local == TStatus::RightOnly && repository == TStatus::Changed) return 3;
+  return 0;
+}
+
+constexpr const char* kObjectConflicts[] = {
+    "", "Object edited but has been edited in the repository also.",
+    "Object edited but has been deleted from the repository.",
+    "Object deleted but has been edited in the repository. Object will be deleted from repository."};
+constexpr const char* kDiagramConflicts[] = {
+    "", "Diagram edited but has been edited in the repository also. Diagrams will be merged.",
+    "Diagram edited but has been deleted from the repository. Diagram will stay deleted.",
+    "Diagram deleted but has been edited in the repository. Diagram will be deleted from repository."};
+
 std::string Quoted(TVELObjectType type, const std::string& name) {
   return ObjectTypeDisplayName(type) + " \"" + name + "\"";
 }
@@ -416,38 +443,15 @@ void TVELRepositoryMerger::CollectChanges(TVELRepositoryChangesList& changes) {
     change->ChangedObjectID = local->ObjectID;
     change->ObjectType = local->ObjectType;
     change->ObjectTypeDescription = ObjectTypeDisplayName(local->ObjectType);
-    switch (local->Status) {
-      case TStatus::LeftOnly:
-        change->ChangeDescription = "New object";
-        change->Name = local->LeftName;
-        break;
-      case TStatus::Changed:
-        change->ChangeDescription = "Edited object";
-        change->Name = local->LeftName;
-        break;
-      case TStatus::RightOnly:
-        change->ChangeDescription = "Deleted object";
-        change->Name = local->RightName;
-        break;
-      default: break;
-    }
+    DescribeChange(*change, local->Status, local->LeftName, local->RightName, "object");
     const TVELDifference* repository = FindChangedDifference(repositoryChanges, local->ObjectID);
     if (repository == nullptr) continue;
-    if (local->Status == TStatus::Changed && repository->Status == TStatus::RightOnly) {
-      change->ConflictType = 2;
-      change->HardConflict = true;
-      change->ConflictDescription = "Object edited but has been deleted from the repository.";
-    } else if (local->Status == TStatus::Changed && repository->Status == TStatus::Changed) {
-      change->ConflictType = 1;
-      change->HardConflict = true;
-      change->ConflictDescription = "Object edited but has been edited in the repository also.";
-    } else if (local->Status == TStatus::RightOnly && repository->Status == TStatus::Changed) {
-      change->ConflictType = 3;
-      change->ConflictDescription =
-          "Object deleted but has been edited in the repository. Object will be deleted from repository.";
-    } else {
-      continue;
-    }
+    change->ConflictType = ConflictTypeOf(local->Status, repository->Status);
+    if (change->ConflictType == 0) continue;
+    change->ConflictDescription = kObjectConflicts[change->ConflictType];
+    // Only an object edited here can lose an edit: an object deleted here
+    // simply goes, whatever the repository did to it.
+    change->HardConflict = change->ConflictType != 3;
     change->LeftName =
         Quoted(local->ObjectType, local->Status == TStatus::RightOnly ? local->RightName : local->LeftName);
     change->RightName = Quoted(repository->ObjectType,
@@ -465,40 +469,14 @@ void TVELRepositoryMerger::CollectChanges(TVELRepositoryChangesList& changes) {
     change->DiagramID = local->ID;
     change->ObjectType = TVELObjectType::Diagram;
     change->ObjectTypeDescription = "Diagram";
-    switch (local->Status) {
-      case TStatus::LeftOnly:
-        change->ChangeDescription = "New diagram";
-        change->Name = local->LeftName;
-        break;
-      case TStatus::Changed:
-        change->ChangeDescription = "Edited diagram";
-        change->Name = local->LeftName;
-        break;
-      case TStatus::RightOnly:
-        change->ChangeDescription = "Deleted diagram";
-        change->Name = local->RightName;
-        break;
-      default: break;
-    }
-    const TVELDiagramDifference* repository = nullptr;
+    DescribeChange(*change, local->Status, local->LeftName, local->RightName, "diagram");
     for (const TVELNamedObject* other : repositoryDiagrams) {
-      const auto* candidate = static_cast<const TVELDiagramDifference*>(other);
-      if (candidate->ID == local->ID && candidate->Status != TStatus::Unchanged) {
-        repository = candidate;
-        break;
-      }
-    }
-    if (repository == nullptr) continue;
-    if (local->Status == TStatus::Changed && repository->Status == TStatus::RightOnly) {
-      change->ConflictType = 2;
-      change->ConflictDescription = "Diagram edited but has been deleted from the repository. Diagram will stay deleted.";
-    } else if (local->Status == TStatus::Changed && repository->Status == TStatus::Changed) {
-      change->ConflictType = 1;
-      change->ConflictDescription = "Diagram edited but has been edited in the repository also. Diagrams will be merged.";
-    } else if (local->Status == TStatus::RightOnly && repository->Status == TStatus::Changed) {
-      change->ConflictType = 3;
-      change->ConflictDescription =
-          "Diagram deleted but has been edited in the repository. Diagram will be deleted from repository.";
+      const auto* repository = static_cast<const TVELDiagramDifference*>(other);
+      if (repository->ID != local->ID || repository->Status == TStatus::Unchanged) continue;
+      // Diagrams merge shape by shape, so their conflicts are never hard.
+      change->ConflictType = ConflictTypeOf(local->Status, repository->Status);
+      change->ConflictDescription = kDiagramConflicts[change->ConflictType];
+      break;
     }
   }
 }

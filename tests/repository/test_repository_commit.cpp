@@ -186,6 +186,11 @@ protected:
     TVELRepositoryMerger::ReadVersion(*version, VersionText(number));
     return version;
   }
+  // No project: a test that runs its case more than once starts each afresh.
+  void ClearRepository() {
+    for (const char* table : {"vlzrepo_projectversions", "vlzrepo_projects", "vlzrepo_permissions"})
+      Exec(std::string("delete from ") + table);
+  }
   std::string VersionCount() { return Column("select count(*) from vlzrepo_projectversions"); }
 
   // Puts the previous active project back, however the commit ends.
@@ -370,32 +375,25 @@ TEST_P(RepositoryCommitConflict, BothEditedIsAHardConflictThatMustBeResolvedBefo
   EXPECT_EQ(Column("select lockedby from vlzrepo_projects"), "");
 }
 
-TEST_P(RepositoryCommitConflict, KeepRepositoryVersionStoresTheOtherUsersObject) {
-  TCommitUser anna;
-  EditBoth(anna);
-  windows.Reviews.push_back(Resolve("T", kKeepRepositoryVersion));
-  ASSERT_TRUE(Commit(anna));
-  auto v3 = Version(3);
-  EXPECT_TRUE(HasColumn(*v3, "BY_BERT"));
-  EXPECT_FALSE(HasColumn(*v3, "BY_ANNA"));
-}
-
-TEST_P(RepositoryCommitConflict, KeepLocalVersionStoresOnesOwnObject) {
-  TCommitUser anna;
-  EditBoth(anna);
-  windows.Reviews.push_back(Resolve("T", kKeepLocalVersion));
-  ASSERT_TRUE(Commit(anna));
-  auto v3 = Version(3);
-  EXPECT_FALSE(HasColumn(*v3, "BY_BERT"));
-  EXPECT_TRUE(HasColumn(*v3, "BY_ANNA"));
+TEST_P(RepositoryCommitConflict, EachResolutionStoresItsSide) {
+  for (const char* resolution : {kKeepRepositoryVersion, kKeepLocalVersion}) {
+    SCOPED_TRACE(resolution);
+    ClearRepository();
+    TCommitUser anna;
+    EditBoth(anna);
+    windows.Reviews.push_back(Resolve("T", resolution));
+    ASSERT_TRUE(Commit(anna));
+    auto v3 = Version(3);
+    const bool local = resolution == std::string(kKeepLocalVersion);
+    EXPECT_EQ(HasColumn(*v3, "BY_BERT"), !local);
+    EXPECT_EQ(HasColumn(*v3, "BY_ANNA"), local);
+  }
 }
 
 TEST_P(RepositoryCommit, AnObjectEditedLocallyAndDeletedInTheRepositoryReturnsOnlyWhenKeptLocal) {
   for (const char* resolution : {kKeepLocalVersion, kKeepRepositoryVersion}) {
     SCOPED_TRACE(resolution);
-    Exec("delete from vlzrepo_projectversions");
-    Exec("delete from vlzrepo_projects");
-    Exec("delete from vlzrepo_permissions");
+    ClearRepository();
     StoreFirstVersion(BuildShop);
     TCommitUser anna = Anna();
     TCommitUser bert = Bert();
