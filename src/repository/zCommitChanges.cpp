@@ -94,8 +94,8 @@ void RefreshChanges(TVELRepositoryMerger& merger, TVELRepositoryChangesList& cha
   for (const TVELNamedObject* object : changes) {
     const auto* change = static_cast<const TVELRepositoryMergeChange*>(object);
     if (!change->HardConflict) continue;
-    if (change->ConflictResolution == kKeepLocalVersion) keepLocal.push_back(change->ChangedObjectID);
-    if (change->ConflictResolution == kKeepRepositoryVersion) keepRepository.push_back(change->ChangedObjectID);
+    if (change->ConflictResolution == kKeepLocalVersion) keepLocal.push_back(change->ObjectID);
+    if (change->ConflictResolution == kKeepRepositoryVersion) keepRepository.push_back(change->ObjectID);
   }
   changes.FreeAll();
   merger.CollectChanges(changes);

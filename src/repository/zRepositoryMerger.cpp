@@ -128,7 +128,7 @@ const TVELDifference* FindChangedDifference(const TVELDifferences& differences, 
 }
 
 void CopyDifferenceDetails(const TVELDifferences& differences, TVELRepositoryMergeChange& change) {
-  const TVELDifference* source = FindDifferenceByObjectID(differences, change.ChangedObjectID);
+  const TVELDifference* source = FindDifferenceByObjectID(differences, change.ObjectID);
   if (source == nullptr) return;
   change.LeftLines = source->LeftLines;
   change.RightLines = source->RightLines;
@@ -219,6 +219,63 @@ void MergeShapeProperties(TVELDiagramObject& r, const TVELDiagramObject& l, std:
   for (const char* element : elements) TVELRepositoryMerger::MergeShapeElement(element, r.ShapeText, l.ShapeText, b);
 }
 
+void ReadDiagrams(TVELRepositoryMerger::TVersion& version, std::string_view body) {
+  ForEachXMLElement("DIAGRAM", body, [&](std::string_view element) {
+    auto item = std::make_unique<TVELDiagramItem>();
+    item->Name = ReadLeafFromXML("NAME", element);
+    item->ID = GetElementId(element);
+    item->DiagramText = RemoveElementsFromXML("NAME", RemoveElementsFromXML("ID", element));
+    std::string shapes = ExtractDiagramShapes(item->ID, body);
+    for (const char* removed : {"W", "H", "POINTS"}) RemoveElementsInXML(removed, shapes);
+    item->ComparisonText = item->DiagramText + kCRLF + item->Name + kCRLF + shapes;
+    version.Diagrams.Add(std::move(item));
+    return true;
+  });
+}
+
+void ReadShapes(TVELRepositoryMerger::TVersion& version, std::string_view body) {
+  for (int k = 0; k < kObjectTypeCount; ++k) {
+    const auto kind = static_cast<TVELObjectType>(k);
+    const std::string& tag = ObjectTypeShapeTag(kind);
+    if (tag.empty()) continue;
+    ForEachXMLElement(tag, body, [&](std::string_view element) {
+      auto shape = std::make_unique<TVELDiagramObject>();
+      shape->ID = GetElementId(element);
+      shape->ObjectKind = kind;
+      shape->DiagramID = GetShapeDiagramId(element);
+      shape->ShapeText = RemoveElementsFromXML("DIAGRAMID", RemoveElementsFromXML("ID", element));
+      version.Shapes.Add(std::move(shape));
+      return true;
+    });
+  }
+}
+
+using TSettingsGroup = TVELSettingsList TVELProjectSettings::*;
+
+// The local value of every key the local user changed since the base; a key
+// removed locally stays.
+void MergeSettingsByKey(TVELSettingsList& result, const TVELSettingsList& local, const TVELSettingsList& base) {
+  for (int i = 0; i < local.Count(); ++i) {
+    const std::string& key = local.Names()[static_cast<std::size_t>(i)];
+    const std::string& value = local.Values()[static_cast<std::size_t>(i)];
+    if (value != base.GetValue(key)) result.SetValue(key, value);
+  }
+}
+
+// A connection is one whole: a host from one user and a database from the
+// other would name a server neither of them meant.
+void MergeSettingsGroup(TVELSettingsList& result, const TVELSettingsList& local, const TVELSettingsList& base) {
+  for (int i = 0; i < local.Count(); ++i)
+    if (local.Values()[static_cast<std::size_t>(i)] != base.GetValue(local.Names()[static_cast<std::size_t>(i)])) {
+      result.Assign(local);
+      return;
+    }
+}
+
+std::string MergeDiagramFolders(const std::string& local, const std::string& base, const std::string& latest) {
+  return TrimBlanksAndBreaks(local) != TrimBlanksAndBreaks(base) ? local : latest;
+}
+
 }  // namespace
 
 // ---- items ---------------------------------------------------------------------------------
@@ -285,7 +342,7 @@ void TVELRepositoryChangesList::GetHardConflicts(TVELObjectRefs& result) const {
 
 TVELRepositoryMergeChange* TVELRepositoryChangesList::FindChangeByObjectID(int32_t id) const {
   for (TVELNamedObject* object : *this)
-    if (auto* change = static_cast<TVELRepositoryMergeChange*>(object); change->ChangedObjectID == id) return change;
+    if (auto* change = static_cast<TVELRepositoryMergeChange*>(object); change->ObjectID == id) return change;
   return nullptr;
 }
 
@@ -331,32 +388,8 @@ void TVELRepositoryMerger::ReadVersion(TVersion& version, std::string_view text)
   version.DisplayPreferences = ReadRawLeafFromXML("DISPLAYPREFERENCES", body);
   version.DiagramFolders = ReadRawLeafFromXML("DIAGRAMFOLDERS", body);
 
-  ForEachXMLElement("DIAGRAM", body, [&](std::string_view element) {
-    auto item = std::make_unique<TVELDiagramItem>();
-    item->Name = ReadLeafFromXML("NAME", element);
-    item->ID = GetElementId(element);
-    item->DiagramText = RemoveElementsFromXML("NAME", RemoveElementsFromXML("ID", element));
-    std::string shapes = ExtractDiagramShapes(item->ID, body);
-    for (const char* removed : {"W", "H", "POINTS"}) RemoveElementsInXML(removed, shapes);
-    item->ComparisonText = item->DiagramText + kCRLF + item->Name + kCRLF + shapes;
-    version.Diagrams.Add(std::move(item));
-    return true;
-  });
-
-  for (int k = 0; k < kObjectTypeCount; ++k) {
-    const auto kind = static_cast<TVELObjectType>(k);
-    const std::string& tag = ObjectTypeShapeTag(kind);
-    if (tag.empty()) continue;
-    ForEachXMLElement(tag, body, [&](std::string_view element) {
-      auto shape = std::make_unique<TVELDiagramObject>();
-      shape->ID = GetElementId(element);
-      shape->ObjectKind = kind;
-      shape->DiagramID = GetShapeDiagramId(element);
-      shape->ShapeText = RemoveElementsFromXML("DIAGRAMID", RemoveElementsFromXML("ID", element));
-      version.Shapes.Add(std::move(shape));
-      return true;
-    });
-  }
+  ReadDiagrams(version, body);
+  ReadShapes(version, body);
 }
 
 void TVELRepositoryMerger::LoadBaseVersion(std::string_view fileName, int32_t versionNumber) {
@@ -440,7 +473,7 @@ void TVELRepositoryMerger::CollectChanges(TVELRepositoryChangesList& changes) {
     const auto* local = static_cast<const TVELDifference*>(object);
     if (local->Status == TStatus::Unchanged) continue;
     auto* change = changes.Add(std::make_unique<TVELRepositoryMergeChange>());
-    change->ChangedObjectID = local->ObjectID;
+    change->ObjectID = local->ObjectID;
     change->ObjectType = local->ObjectType;
     change->ObjectTypeDescription = ObjectTypeDisplayName(local->ObjectType);
     DescribeChange(*change, local->Status, local->LeftName, local->RightName, "object");
@@ -513,7 +546,7 @@ void TVELRepositoryMerger::MergeModel(const TVELRepositoryChangesList& changes) 
   for (const TVELNamedObject* object : changes) {
     const auto* change = static_cast<const TVELRepositoryMergeChange*>(object);
     if (!change->HardConflict || change->ConflictResolution != kKeepRepositoryVersion) continue;
-    if (TVELDifference* difference = FindDifferenceByObjectID(differences, change->ChangedObjectID))
+    if (TVELDifference* difference = FindDifferenceByObjectID(differences, change->ObjectID))
       difference->Selected = false;
   }
 
@@ -545,9 +578,8 @@ void TVELRepositoryMerger::MergeModel(const TVELRepositoryChangesList& changes) 
 }
 
 void TVELRepositoryMerger::MergeDiagrams() {
-  result_->DiagramFolders = TrimBlanksAndBreaks(local_->DiagramFolders) != TrimBlanksAndBreaks(base_->DiagramFolders)
-                                ? local_->DiagramFolders
-                                : latest_->DiagramFolders;
+  result_->DiagramFolders =
+      MergeDiagramFolders(local_->DiagramFolders, base_->DiagramFolders, latest_->DiagramFolders);
   TVELNamedObjectsList& result = result_->Diagrams;
   result.FreeAll();
   for (const TVELNamedObject* diagram : latest_->Diagrams)
@@ -645,38 +677,19 @@ void TVELRepositoryMerger::MergeSettings() {
   const TVELProjectSettings& local = *local_->Settings;
   const TVELProjectSettings& base = *base_->Settings;
   result.Assign(*latest_->Settings);
-  using TList = TVELSettingsList TVELProjectSettings::*;
-  static constexpr TList kByKey[] = {
-      &TVELProjectSettings::CommonSettings,  &TVELProjectSettings::NameTemplates,
+  static constexpr TSettingsGroup kByKey[] = {
+      &TVELProjectSettings::CommonSettings,   &TVELProjectSettings::NameTemplates,
       &TVELProjectSettings::RepositorySettings, &TVELProjectSettings::ImpDB_Options,
-      &TVELProjectSettings::GenDB_Options,   &TVELProjectSettings::AltDB_Options,
+      &TVELProjectSettings::GenDB_Options,    &TVELProjectSettings::AltDB_Options,
       &TVELProjectSettings::UpdModel_Options, &TVELProjectSettings::UpdDB_Options,
-      &TVELProjectSettings::CompVer_Options, &TVELProjectSettings::Merge_Settings,
+      &TVELProjectSettings::CompVer_Options,  &TVELProjectSettings::Merge_Settings,
       &TVELProjectSettings::Rep_Settings};
-  // A connection is one whole: a host from one user and a database from the
-  // other would name a server neither of them meant.
-  static constexpr TList kWholeGroup[] = {
-      &TVELProjectSettings::ImpDB_DBParams,     &TVELProjectSettings::GenDB_DBParams,
-      &TVELProjectSettings::AltDB_DBParams,     &TVELProjectSettings::UpdModel_DBParams,
-      &TVELProjectSettings::UpdDB_DBParams,     &TVELProjectSettings::CompVer_DBParams};
-  for (TList list : kByKey) {
-    const TVELSettingsList& localGroup = local.*list;
-    for (int i = 0; i < localGroup.Count(); ++i) {
-      const std::string& key = localGroup.Names()[static_cast<std::size_t>(i)];
-      const std::string& value = localGroup.Values()[static_cast<std::size_t>(i)];
-      if (value != (base.*list).GetValue(key)) (result.*list).SetValue(key, value);
-    }
-  }
-  for (TList list : kWholeGroup) {
-    const TVELSettingsList& localGroup = local.*list;
-    for (int i = 0; i < localGroup.Count(); ++i) {
-      if (localGroup.Values()[static_cast<std::size_t>(i)] ==
-          (base.*list).GetValue(localGroup.Names()[static_cast<std::size_t>(i)]))
-        continue;
-      (result.*list).Assign(localGroup);
-      break;
-    }
-  }
+  static constexpr TSettingsGroup kWholeGroup[] = {
+      &TVELProjectSettings::ImpDB_DBParams, &TVELProjectSettings::GenDB_DBParams,
+      &TVELProjectSettings::AltDB_DBParams, &TVELProjectSettings::UpdModel_DBParams,
+      &TVELProjectSettings::UpdDB_DBParams, &TVELProjectSettings::CompVer_DBParams};
+  for (TSettingsGroup group : kByKey) MergeSettingsByKey(result.*group, local.*group, base.*group);
+  for (TSettingsGroup group : kWholeGroup) MergeSettingsGroup(result.*group, local.*group, base.*group);
   MergeLines(result.HidingRules, local.HidingRules, base.HidingRules);
   MergeLines(result.GenerationDirectives, local.GenerationDirectives, base.GenerationDirectives);
 }

@@ -72,14 +72,14 @@ public:
 };
 
 // One local change of a commit. Name is the changed object's or diagram's
-// name; for a conflict LeftName and RightName caption the local and the
-// repository side ("Entity "T""), and the line lists and details hold the
-// local object against the latest one.
+// name and ObjectID the model object's identifier (-1 for a diagram); for a
+// conflict LeftName and RightName caption the local and the repository side
+// ("Entity "T""), and the line lists and details hold the local object
+// against the latest one.
 class TVELRepositoryMergeChange : public TVELDifference {
 public:
   std::string ConflictDescription;  // empty without a conflict
   std::string ChangeDescription;    // "New object", "Edited diagram", ...
-  int32_t ChangedObjectID = -1;     // -1 for a diagram change
   int32_t DiagramID = -1;           // -1 for a model object change
   // 0 none; 1 changed on both sides; 2 changed locally, deleted in the
   // repository; 3 deleted locally, changed in the repository.
