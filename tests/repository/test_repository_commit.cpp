@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "diagram/dgbase.h"
+#include "diagram/dgcontrols.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
@@ -321,6 +322,30 @@ TEST_P(RepositoryCommit, ShapesMergeElementByElementAndTheLocalValueWinsWhereBot
   EXPECT_EQ(ShapeLeaf(*v3, u, main, "FONT"), ShapeLeaf(*Version(1), u, main, "FONT").replace(
                                                   ShapeLeaf(*Version(1), u, main, "FONT").find(",8,"), 3, ",20,"));
   EXPECT_EQ(ShapeLeaf(*v3, EntityID(*v3, "S"), DiagramIDOf(*v3, "Two"), "L"), "555");
+}
+
+TEST_P(RepositoryCommit, AttributeColoursMergeAsOneListWhenTheRepositoryMovedTheShape) {
+  StoreFirstVersion([](TCommitUser& maker) {
+    BuildShop(maker);
+    Attr(maker.Entity("T"), "T2");
+    auto* shape = static_cast<TDGEntityControl*>(maker.Shape("T"));
+    shape->AddAttrColor(maker.Entity("T")->Attributes.GetObject(0)->ID,
+                        std::make_unique<TAttrColorSetting>(maker.Entity("T")->Attributes.GetObject(0)->ID, clRed));
+  });
+  TCommitUser anna = Anna();
+  TCommitUser bert = Bert();
+  bert.Shape("T")->Left = 123;
+  ASSERT_TRUE(Commit(bert));
+  const int32_t second = anna.Entity("T")->Attributes.GetObject(1)->ID;
+  static_cast<TDGEntityControl*>(anna.Shape("T"))
+      ->AddAttrColor(second, std::make_unique<TAttrColorSetting>(second, clBlue));
+  ASSERT_TRUE(Commit(anna));
+  auto v3 = Version(3);
+  const int32_t t = EntityID(*v3, "T");
+  EXPECT_EQ(ShapeLeaf(*v3, t, 1, "L"), "123");
+  const std::string colours = ReadRawLeafFromXML("ATTRCLIST", ShapeIn(*v3, t, 1)->ShapeText);
+  EXPECT_NE(colours.find("<COLOR>" + std::to_string(static_cast<int32_t>(clRed)) + "</COLOR>"), std::string::npos);
+  EXPECT_NE(colours.find("<COLOR>" + std::to_string(static_cast<int32_t>(clBlue)) + "</COLOR>"), std::string::npos);
 }
 
 TEST_P(RepositoryCommit, AnEntityShapeChangedOnlyInSizeLeavesItsDiagramUnchangedYetIsStored) {
