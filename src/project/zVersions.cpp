@@ -135,16 +135,18 @@ std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSett
   return out;
 }
 
+void LoadDictionaryFromVersionText(TVELDataDictionary& model, std::string_view text) {
+  model.DeleteAllObjects();
+  const std::string body = ReadRawLeafFromXML("DATADICT", text);
+  model.LoadFromXML(body.empty() ? text : std::string_view(body));
+}
+
 void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,
                        std::string_view text, TVELLabels* labels, TVELVersionDiagrams* diagrams) {
   if (info != nullptr) info->LoadFromText(text);
   if (settings != nullptr) settings->LoadFromText(text);
   // The model first: shapes find their model objects by identifier.
-  if (model != nullptr) {
-    model->DeleteAllObjects();
-    const std::string body = ReadRawLeafFromXML("DATADICT", text);
-    model->LoadFromXML(body.empty() ? text : std::string_view(body));
-  }
+  if (model != nullptr) LoadDictionaryFromVersionText(*model, text);
   if (diagrams != nullptr) {
     diagrams->Clear();
     diagrams->LoadFromText(text);

@@ -129,6 +129,9 @@ private:
 std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSettings* settings,
                               const TVELDataDictionary* model, const TVELLabels* labels,
                               const TVELVersionDiagrams* diagrams);
+// The model of a version record: the container is emptied and reads the
+// record's DATADICT element (or the whole text when it has none).
+void LoadDictionaryFromVersionText(TVELDataDictionary& model, std::string_view text);
 void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,
                        std::string_view text, TVELLabels* labels, TVELVersionDiagrams* diagrams);
 
