@@ -12,7 +12,7 @@ PACKAGES=(
   sqlite3 postgresql libpq-dev
   mariadb-server libmariadb-dev firebird3.0-server firebird-dev libfbclient2
   unixodbc-dev tdsodbc odbc-postgresql odbc-mariadb
-  emf2svg poppler-utils
+  emf2svg poppler-utils libreoffice-writer-nogui
   mdbtools-dev mdbtools
   python3-dbf libdbd-xbase-perl python3-html5lib
 )

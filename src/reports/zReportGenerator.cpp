@@ -230,12 +230,6 @@ void TVELReportGenerator::GenerateReport(TVELDataDictionary& model) {
   }
 }
 
-void TVELReportGenerator::ConvertOutput() {
-  Progress("Generating " + Setting(OUTPUTTYPE) + " file.");
-  KeepAlive();
-  throw EVELError("RTF and PDF output are not available yet.");
-}
-
 // ---------------------------------------------------------------- collecting
 
 bool TVELReportGenerator::IsKindWanted(TVELObjectType type) const {

@@ -17,8 +17,9 @@
 //
 // The implementation is split by subject: settings, defaults and the run
 // (zReportGenerator.cpp), the style sheet (zReportGeneratorStyle.cpp), the
-// pages (zReportGeneratorPages.cpp) and the tables and cells
-// (zReportGeneratorTables.cpp).
+// pages (zReportGeneratorPages.cpp), the tables and cells
+// (zReportGeneratorTables.cpp) and the RTF and PDF output
+// (zReportGeneratorOutput.cpp, on zReportConvert).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
+#include "reports/zReportConvert.h"
 #include "reports/zReportGeneratorConst.h"
 #include "reports/zReportLists.h"
 #include "utils/zStringUtils.h"
@@ -53,6 +55,8 @@ public:
   // RTF and PDF output: folder and name, without extension, of the single
   // document and of the converted file; empty otherwise.
   std::string DocumentBaseName;
+  // The page set-up of the conversion, filled by FillRtfOptions.
+  TVELRtfOptions RtfOptions{};
   std::function<void(TVELReportGenerator* sender, const std::string& text)> OnProgress;
   // Called where a long run lets the caller's window repaint: after each
   // table's details, after each portion of a details page is written out,
@@ -81,6 +85,15 @@ public:
   // before any file is touched. The model is not changed except that its
   // tables' indexes and triggers may be sorted by name.
   void GenerateReport(TVELDataDictionary& model);
+  // RTF and PDF output: the single document of DocumentBaseName converted to
+  // DocumentBaseName + ".doc" or ".pdf". The single document and its
+  // pictures stay; a failure leaves no result behind.
+  void ConvertOutput();
+  void ConvertHtmlToRtf();
+  // The options record for the output type, the title page's "Title" and
+  // the folder (engine text) of the single document; texts are cut to their
+  // fields.
+  void FillRtfOptions(std::string_view folder);
   // Where the report run writes the diagram images (engine text, "/" at the end).
   std::string GetOutputFolder() const;
   // The style sheet into the HTML folder, replacing it.
@@ -159,7 +172,7 @@ private:
   std::string HeaderOfKind(int kind) const;
   std::string InlineStyle(const char* const (&keys)[7]) const;
   std::string InFont(std::string_view familyKey, std::string_view markup) const;
-  void ConvertOutput();
+  void ConvertHtmlToPdf();
 
   std::string targetId_;
   // The single document of the run under way; none for HTML output.

@@ -209,19 +209,6 @@ const char* const kChapterNameDefaults[][2] = {
 bool IsFontFamily(std::string_view property) { return property.starts_with("font-family"); }
 bool IsFontSize(std::string_view property) { return property.starts_with("font-size"); }
 
-// A size given with its own unit ("18px", "10pt") keeps it; only a bare
-// number is read as points.
-bool IsBareNumber(std::string_view value) {
-  if (value.empty()) return false;
-  bool digit = false, point = false;
-  for (char c : value) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == '.' && !point) point = true;
-    else return false;
-  }
-  return digit;
-}
-
 }  // namespace
 
 void TVELReportGenerator::ApplyStyleDefaults() {

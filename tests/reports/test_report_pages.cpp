@@ -48,14 +48,9 @@ protected:
     if (single) command += " --single";
     for (const std::string& text : texts) command += " --text " + ShellQuoted(Cp1252ToUtf8(text));
     for (const fs::path& page : pages) command += " " + ShellQuoted(page.string());
-    command += " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-      if (pclose(pipe) != 0 && output.empty()) output = "the checker failed";
-    }
-    return output;
+    command += " 2>&1 || echo the checker failed";
+    const std::string output = CommandOutput(command);
+    return output == "the checker failed\n" ? "the checker failed" : output;
   }
 
   std::vector<fs::path> HtmlPages() const {
@@ -273,7 +268,8 @@ TEST_F(ReportPages, ModelTextNeverBecomesMarkup) {
   Set(OUTPUTTYPE, "PDF");
   Set(OUTPUTPATHPDF, (dir_ / "single" / "model.pdf").string());
   fs::create_directory(dir_ / "single");
-  EXPECT_EQ(ErrorOf([&] { Generate(); }), "RTF and PDF output are not available yet.");
+  EnsureGuiApplication();
+  Generate();
   EXPECT_EQ(CheckPages({dir_ / "single" / "model.html"}, texts, true), "");
 }
 
@@ -285,11 +281,12 @@ TEST_F(ReportPages, SingleDocumentOfPdfOutput) {
   generator_.TitlePageSettings.SetValue("Title", "Shop");
   TStringList progress;
   generator_.OnProgress = [&](TVELReportGenerator*, const std::string& text) { progress.push_back(text); };
-  EXPECT_EQ(ErrorOf([&] { Generate(); }), "RTF and PDF output are not available yet.");
+  EnsureGuiApplication();
+  Generate();
   EXPECT_EQ(generator_.DocumentBaseName, (dir_ / "D" / "model").string());
   EXPECT_TRUE(Files() == std::vector<std::string>{"D"}) << "nothing in the HTML folder";
   EXPECT_EQ(ReadBytes(dir_ / "D" / "model.html").empty(), false);
-  EXPECT_FALSE(fs::exists(dir_ / "D" / "model.pdf"));
+  EXPECT_TRUE(ReadBytes(dir_ / "D" / "model.pdf").starts_with("%PDF-"));
   const std::string document = ReadBytes(dir_ / "D" / "model.html");
   EXPECT_TRUE(document.starts_with("<!DOCTYPE html PUBLIC"));
   EXPECT_EQ(Line(document, 3), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
@@ -310,8 +307,9 @@ TEST_F(ReportPages, SingleDocumentOfPdfOutput) {
   // RTF output names its document after its own file.
   Set(OUTPUTTYPE, "rtf");
   Set(OUTPUTFILERTF, (dir_ / "D" / "other.doc").string());
-  EXPECT_EQ(ErrorOf([&] { Generate(); }), "RTF and PDF output are not available yet.");
+  Generate();
   EXPECT_TRUE(fs::exists(dir_ / "D" / "other.html"));
+  EXPECT_TRUE(ReadBytes(dir_ / "D" / "other.doc").starts_with("{\\rtf1"));
 }
 
 TEST_F(ReportPages, DetailsPagesGoOutInPortions) {
@@ -333,10 +331,11 @@ TEST_F(ReportPages, DetailsPagesGoOutInPortions) {
     int calls;
   } cases[] = {{0, 1}, {1, 2}, {25, 2}, {26, 3}, {30, 3}, {51, 4}};
   int made = 0;
+  EnsureGuiApplication();
   for (const Case& c : cases) {
     for (; made < c.columns; ++made) Attr(table, "c" + std::to_string(made + 1));
     calls = 0;
-    EXPECT_EQ(ErrorOf([&] { Generate(); }), "RTF and PDF output are not available yet.");
+    Generate();
     EXPECT_EQ(calls, c.calls) << c.columns << " columns";
     const std::string document = ReadBytes(dir_ / "D" / "model.html");
     EXPECT_EQ(CountOccurrences(document, "<A NAME=\"c"), c.columns);

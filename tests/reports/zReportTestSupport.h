@@ -3,6 +3,7 @@
 // folder of the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,18 @@
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
+
+// What the shell command writes to its output (stderr too when the command
+// asks for it); empty when it cannot be started.
+inline std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
 
 class ReportTest : public ::testing::Test {
 protected:
