@@ -331,9 +331,17 @@ void FitPictures(QTextDocument& document, const fs::path& folder, const TVELRepo
   }
 }
 
+// The single document shows only what it names: pictures are added as
+// resources beforehand, and nothing else is fetched (a style sheet of the
+// HTML output lying in the same folder would restyle the document).
+class TReportTextDocument : public QTextDocument {
+protected:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
 std::unique_ptr<QTextDocument> BuildDocument(const std::string& text, const fs::path& folder,
                                              const TVELReportPageSetup& setup, QPaintDevice* device) {
-  auto document = std::make_unique<QTextDocument>();
+  std::unique_ptr<QTextDocument> document = std::make_unique<TReportTextDocument>();
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(10);
   document->setDefaultFont(font);
@@ -341,7 +349,6 @@ std::unique_ptr<QTextDocument> BuildDocument(const std::string& text, const fs::
   document->setDocumentMargin(0);
   // Sizes come from the device the document is drawn on, not from the screen.
   if (device != nullptr) document->documentLayout()->setPaintDevice(device);
-  document->setBaseUrl(QUrl::fromLocalFile(QtPath(folder / "")));
   document->setHtml(QString::fromUtf8(PrepareReportHtml(text)));
   FitPictures(*document, folder, setup);
   return document;

@@ -227,8 +227,8 @@ protected:
   ReportRtfWriter() { EnsureGuiApplication(); }
   ~ReportRtfWriter() override { fs::remove_all(dir_); }
 
-  std::string Convert(const std::string& body) {
-    WriteBytes(dir_ / "doc.html", "<html><body>" + body + "</body></html>");
+  std::string Convert(const std::string& body, const std::string& head = {}) {
+    WriteBytes(dir_ / "doc.html", "<html><head>" + head + "</head><body>" + body + "</body></html>");
     TVELReportPageSetup setup;
     setup.Title = Utf8ToCp1252("Größe {1}");
     ConvertReportToRtf(dir_ / "doc.html", dir_ / "doc.rtf", setup);
@@ -249,13 +249,16 @@ int ColorTableIndex(const std::string& rtf, const std::string& color) {
 
 TEST_F(ReportRtfWriter, TextFormatsTablesAndPictures) {
   WritePicture(dir_ / "pic.png", 1000, 500);
+  // A style sheet beside the document is not the document's.
+  WriteBytes(dir_ / "s.css", "p { color: #123456 }");
   const std::string rtf = Convert(
       "<p>a\\b{c} Gr&ouml;&szlig;e &euro;<BR>\xD0\x94\xD0\xBC \xEF\xBC\x81 \xF0\x9F\x98\x80&nbsp;x</p>"
       "<p STYLE=\"page-break-before: always\"><b>bold</b> <i>it</i> <u>ul</u> "
       "<font color=\"#ff0000\" size=\"10\">red</font></p>"
       "<table width=\"50%\"><tr><td width=\"25%\" style=\"background-color: #00ff00\">a</td>"
       "<td width=\"75%\">b</td></tr></table>"
-      "<img src=\"pic.png\" width=\"1000\" height=\"500\">");
+      "<img src=\"pic.png\" width=\"1000\" height=\"500\">",
+      "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">");
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0")) << rtf.substr(0, 80);
   EXPECT_TRUE(IsSevenBitAscii(rtf));
   EXPECT_TRUE(BracesBalanced(rtf));
@@ -269,6 +272,7 @@ TEST_F(ReportRtfWriter, TextFormatsTablesAndPictures) {
   // A <font size> above 7 is the largest step: 2.4 times the 10 point default.
   const int red = ColorTableIndex(rtf, "\\red255\\green0\\blue0");
   EXPECT_NE(rtf.find("\\fs48\\cf" + std::to_string(red) + " red}"), std::string::npos);
+  EXPECT_EQ(ColorTableIndex(rtf, "\\red18\\green52\\blue86"), -1);
   const int green = ColorTableIndex(rtf, "\\red0\\green255\\blue0");
   EXPECT_NE(rtf.find("\\clcbpat" + std::to_string(green) + "\\cellx1205"), std::string::npos);
   // The page break comes between the paragraphs, before "bold".
