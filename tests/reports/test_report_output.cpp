@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -220,6 +221,19 @@ TEST(ReportHtmlForQt, StylesAndFontSizesOnlyInsideTags) {
 }
 
 // ---------------------------------------------------------------- the RTF writer
+
+TEST(ReportConversion, NeedsARunningGuiApplication) {
+  // CTest runs each test in a process of its own; a run of the whole program
+  // may have made the application already.
+  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "an application runs already in this process";
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "doc.html", "<html><body>x</body></html>");
+  for (auto convert : {ConvertReportToRtf, ConvertReportToPdf})
+    EXPECT_EQ(ErrorOf([&] { convert(dir / "doc.html", dir / "doc.out", {}); }),
+              "RTF and PDF output need a running graphical application.");
+  EXPECT_FALSE(fs::exists(dir / "doc.out"));
+  fs::remove_all(dir);
+}
 
 class ReportRtfWriter : public ::testing::Test {
 protected:
