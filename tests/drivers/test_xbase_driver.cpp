@@ -436,6 +436,34 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->Indexes.Count(), 1);
   EXPECT_EQ(IndexText(*table->GetIndex(0)), "T|UNIQUE|ASC|NAME");
+
+  // A damaged index file ends its table's import; a damaged tag only itself.
+  WriteBytes(f.Dir + "/T.ndx", std::string(100, '\0'));
+  auto damaged = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(damaged.get());
+  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Error while retrieving table \"T\".File \"" + f.Dir +
+                                                "/T.ndx\" is no dBase III index."}));
+  ASSERT_NE(damaged->FindEntity("T"), nullptr);
+  EXPECT_EQ(damaged->FindEntity("T")->Attributes.Count(), 2);
+  f.Errors.clear();
+  fs::remove(f.Dir + "/T.ndx");
+  fs::remove(f.Dir + "/t.cdx");
+  AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"SECOND", "NAME", false, true, {}}, key);
+  std::string mdx = ReadBytes(f.Dir + "/T.MDX");
+  mdx[544] = 0x7F;  // the first tag's header page
+  WriteBytes(f.Dir + "/T.MDX", mdx);
+  auto oneTag = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(oneTag.get());
+  ASSERT_EQ(f.Errors.size(), 1u);
+  EXPECT_EQ(f.Errors[0].rfind("Error while retrieving index \"T.FROM_MDX\".The header of tag \"FROM_MDX\" lies outside "
+                              "index file",
+                              0),
+            0u)
+      << f.Errors[0];
+  table = oneTag->FindEntity("T");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Indexes.Count(), 1);
+  EXPECT_EQ(IndexText(*table->GetIndex(0)), "SECOND||DESC|NAME");
 }
 
 TEST(XBaseIndexes, DamagedIndexFilesRaiseNamingTheFile) {

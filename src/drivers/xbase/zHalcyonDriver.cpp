@@ -150,7 +150,12 @@ void THalcyonConnection::ReadIndexes(TVELEntity* entity) {
   if (file.empty()) return;
   for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(file)) {
     if (!tag.Error.empty()) {
-      LogImportError(Fmt("Error while retrieving index \"%s.%s\".", table, tag.Name), EVELError(tag.Error));
+      // Logged from a handler: an import stopped by an earlier error rethrows it.
+      try {
+        throw EVELError(tag.Error);
+      } catch (const EVELError& e) {
+        LogImportError(Fmt("Error while retrieving index \"%s.%s\".", table, tag.Name), e);
+      }
       continue;
     }
     auto* index = entity->AddChild<TVELIndex>(true);

@@ -250,7 +250,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry), kMdxTagEntry, '\0');
   XBasePutU32(bytes, entry, headerPage);
   bytes.replace(entry + 4, name.size(), name);
-  const bool fieldTag = tag.Expression == name;
+  const bool singleField = tag.Expression.find('+') == std::string::npos;
   bytes[entry + 15] = static_cast<char>(kMdxFieldTag);
   bytes[entry + 19] = 0x02;
   bytes[entry + 20] = key.Type;
@@ -272,7 +272,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   XBasePutU32(bytes, header + 248, rootPage);
   XBasePutU32(bytes, header + 252, rootPage);
   PutDate(bytes, header + 257);
-  bytes[header + 480] = fieldTag ? 1 : 0;
+  bytes[header + 480] = singleField ? 1 : 0;
 
   XBasePutU16(bytes, 28, static_cast<uint32_t>(used + 1));
   bytes[30] = static_cast<char>(used + 2);
