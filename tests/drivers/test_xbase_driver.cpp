@@ -275,6 +275,18 @@ std::string IndexText(const TVELIndex& index) {
   return text;
 }
 
+// The indexes of the table as a fresh import of the folder gives them.
+std::vector<std::string> ImportedIndexes(TXBaseFixture& f, const std::string& table) {
+  auto model = NewModel("xbasetest");
+  f.Connection->SelectedObjects = {table};
+  f.Connection->ReverseEngineer(model.get());
+  TVELEntity* entity = model->FindEntity(table);
+  if (entity == nullptr) return {"no table"};
+  std::vector<std::string> indexes;
+  for (int i = 0; i < entity->Indexes.Count(); ++i) indexes.push_back(IndexText(*entity->GetIndex(i)));
+  return indexes;
+}
+
 std::map<std::string, std::string> FolderBytes(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir))
@@ -330,17 +342,10 @@ TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
     EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF")[28], c.Flagged ? 1 : 0);
     EXPECT_EQ(TagTexts(f.Dir + "/" + c.File), c.Tags);
 
-    auto model = NewModel("xbasetest");
-    f.Connection->SelectedObjects = {"SHOP"};
-    f.Connection->ReverseEngineer(model.get());
-    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
-    TVELEntity* table = model->FindEntity("SHOP");
-    ASSERT_NE(table, nullptr);
-    std::vector<std::string> indexes;
-    for (int i = 0; i < table->Indexes.Count(); ++i) indexes.push_back(IndexText(*table->GetIndex(i)));
     std::vector<std::string> expected = {"IX_CUST|UNIQUE|DESC|CUSTOMER_N", "IX_NAME||ASC|NAME,CUSTOMER_N"};
     expected.resize(c.Tags.size());
-    EXPECT_EQ(indexes, expected);
+    EXPECT_EQ(ImportedIndexes(f, "SHOP"), expected);
+    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
   }
 }
 
@@ -409,14 +414,8 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   const TXBaseIndexKey key{'C', 30, 0};
   AddXBaseIndexTag(f.Dir + "/t.cdx", "T", {"BY_NAME", "UPPER(NAME)+STR(AMOUNT,10,2)", false, false, {}}, key);
   AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"FROM_MDX", "NAME", true, false, {}}, key);
-  auto imported = NewModel("xbasetest");
-  f.Connection->SelectedObjects = {"t"};
-  f.Connection->ReverseEngineer(imported.get());
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"BY_NAME||ASC|NAME"}));
   EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
-  TVELEntity* table = imported->FindEntity("T");
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->Indexes.Count(), 1);
-  EXPECT_EQ(IndexText(*table->GetIndex(0)), "BY_NAME||ASC|NAME");
 
   // A dBase III index, its header laid out by hand: root page, page count,
   // key length, keys per page, key type, key record size, unique flag, key.
@@ -429,13 +428,8 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   ndx[23] = 1;
   ndx.replace(24, 11, "UPPER(NAME)");
   WriteBytes(f.Dir + "/T.ndx", ndx);
-  auto withNdx = NewModel("xbasetest");
-  f.Connection->ReverseEngineer(withNdx.get());
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"T|UNIQUE|ASC|NAME"}));
   EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
-  table = withNdx->FindEntity("T");
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->Indexes.Count(), 1);
-  EXPECT_EQ(IndexText(*table->GetIndex(0)), "T|UNIQUE|ASC|NAME");
 
   // A damaged index file ends its table's import; a damaged tag only itself.
   WriteBytes(f.Dir + "/T.ndx", std::string(100, '\0'));
@@ -452,18 +446,13 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   std::string mdx = ReadBytes(f.Dir + "/T.MDX");
   mdx[544] = 0x7F;  // the first tag's header page
   WriteBytes(f.Dir + "/T.MDX", mdx);
-  auto oneTag = NewModel("xbasetest");
-  f.Connection->ReverseEngineer(oneTag.get());
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"SECOND||DESC|NAME"}));
   ASSERT_EQ(f.Errors.size(), 1u);
   EXPECT_EQ(f.Errors[0].rfind("Error while retrieving index \"T.FROM_MDX\".The header of tag \"FROM_MDX\" lies outside "
                               "index file",
                               0),
             0u)
       << f.Errors[0];
-  table = oneTag->FindEntity("T");
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->Indexes.Count(), 1);
-  EXPECT_EQ(IndexText(*table->GetIndex(0)), "SECOND||DESC|NAME");
 }
 
 TEST(XBaseIndexes, DamagedIndexFilesRaiseNamingTheFile) {
