@@ -374,7 +374,9 @@ TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
       {{"NOTES"}, "Index \"IX_BAD\" cannot hold field \"NOTES\" of type M in its key."},
       {{"ACTIVE"}, "Index \"IX_BAD\" cannot hold field \"ACTIVE\" of type L in its key."},
       {{}, "Index \"IX_BAD\" has no columns."},
+      {{"LATER"}, "Index \"IX_BAD\" names \"LATER\", which is no field of table file \"" + f.Dir + "/SHOP.DBF\"."},
   };
+  AddTypedAttribute(*shop.Table, "LATER", "CHARACTER");  // not in the table file
   for (const TCase& c : cases) {
     TVELIndex* index = AddIndexOn(*shop.Table, "IX_BAD", c.Columns);
     EXPECT_EQ(ErrorOf([&] { gen.CreateIndex(*index); }), c.Error);

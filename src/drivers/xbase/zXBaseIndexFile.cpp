@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <tuple>
 #include <set>
 #include <utility>
 
@@ -33,35 +35,63 @@ constexpr uint32_t kCdxNone = 0xFFFFFFFF;
 constexpr uint8_t kCdxCompact = 0x20, kCdxCompound = 0x40, kCdxStructure = 0x80, kCdxUnique = 0x01;
 constexpr uint16_t kCdxLeaf = 0x02, kCdxRoot = 0x01;
 
-struct TIndexFileText {
-  const std::string& Bytes;
-  std::string Shown;
+// The text at the offset up to its NUL, at most width bytes, blanks cut
+// from its end; an offset past the bytes reads as empty.
+std::string FieldText(const std::string& bytes, std::size_t at, std::size_t width) {
+  if (at >= bytes.size()) return {};
+  const std::string_view field = std::string_view(bytes).substr(at, std::min(width, bytes.size() - at));
+  const std::string_view text = field.substr(0, field.find('\0'));
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
 
+// An index file, or the bytes of one about to be written. The import reads
+// only the headers it needs: the index of a big table is far larger.
+class TIndexSource {
+public:
+  explicit TIndexSource(const fs::path& file) : Shown(PathForMessage(file)), in_(file, std::ios::binary) {
+    std::error_code ec;
+    size_ = fs::file_size(file, ec);
+    if (!in_ || ec) throw EVELError(Fmt("Cannot open file \"%s\".", Shown));
+  }
+  TIndexSource(const std::string& bytes, std::string shown)
+      : Shown(std::move(shown)), memory_(&bytes), size_(bytes.size()) {}
+
+  const std::string Shown;
+  uint64_t Size() const { return size_; }
+  // count bytes from the offset; the file ending before raises.
+  std::string Read(uint64_t at, std::size_t count) {
+    if (at > size_ || count > size_ - at) Misfit();
+    if (memory_ != nullptr) return memory_->substr(static_cast<std::size_t>(at), count);
+    std::string bytes(count, '\0');
+    in_.seekg(static_cast<std::streamoff>(at));
+    in_.read(bytes.data(), static_cast<std::streamsize>(count));
+    if (static_cast<std::size_t>(in_.gcount()) != count)
+      throw EVELError(Fmt("Cannot read file \"%s\".", Shown));
+    return bytes;
+  }
   [[noreturn]] void Misfit() const {
     throw EVELError(Fmt("The header of index file \"%s\" does not fit the file.", Shown));
   }
   [[noreturn]] void NotOfKind(std::string_view kind) const {
     throw EVELError(Fmt("File \"%s\" is no %s index.", Shown, kind));
   }
-  // The text at the offset up to its NUL, at most width bytes, blanks cut
-  // from its end; an offset past the file reads as empty.
-  std::string Text(std::size_t at, std::size_t width) const {
-    if (at >= Bytes.size()) return {};
-    const std::string_view field = std::string_view(Bytes).substr(at, std::min(width, Bytes.size() - at));
-    const std::string_view text = field.substr(0, field.find('\0'));
-    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-  }
+
+private:
+  std::ifstream in_;
+  const std::string* memory_ = nullptr;
+  uint64_t size_ = 0;
 };
 
 std::string Stem(const fs::path& file) { return ExtractFileNameWithoutExt(PathForMessage(file.filename())); }
 
 // ---- dBase III
 
-std::vector<TXBaseIndexTag> ReadNdx(const TIndexFileText& f, const fs::path& file) {
-  if (f.Bytes.size() < kNdxHeaderSize) f.NotOfKind("dBase III");
-  const uint32_t keyLength = XBaseU16(f.Bytes, 12);
-  if (keyLength < 1 || keyLength > 100 || XBaseU16(f.Bytes, 16) > 1) f.NotOfKind("dBase III");
-  TXBaseIndexTag tag{Stem(file), f.Text(24, kNdxHeaderSize - 24), f.Bytes[23] != 0, false, {}};
+std::vector<TXBaseIndexTag> ReadNdx(TIndexSource& f, const fs::path& file) {
+  if (f.Size() < kNdxHeaderSize) f.NotOfKind("dBase III");
+  const std::string b = f.Read(0, kNdxHeaderSize);
+  const uint32_t keyLength = XBaseU16(b, 12);
+  if (keyLength < 1 || keyLength > 100 || XBaseU16(b, 16) > 1) f.NotOfKind("dBase III");
+  TXBaseIndexTag tag{Stem(file), FieldText(b, 24, kNdxHeaderSize - 24), b[23] != 0, false, {}};
   if (tag.Expression.empty()) f.NotOfKind("dBase III");
   return {tag};
 }
@@ -71,20 +101,21 @@ std::vector<TXBaseIndexTag> ReadNdx(const TIndexFileText& f, const fs::path& fil
 constexpr std::size_t kNtxExpression = 22, kNtxUnique = 278, kNtxDescending = 280, kNtxTagName = 538;
 constexpr int kNtxMaxKey = 250;
 
-std::vector<TXBaseIndexTag> ReadNtx(const TIndexFileText& f, const fs::path& file) {
-  if (f.Bytes.size() < kNtxPageSize) f.NotOfKind("Clipper");
-  const uint32_t signature = XBaseU16(f.Bytes, 0);
+std::vector<TXBaseIndexTag> ReadNtx(TIndexSource& f, const fs::path& file) {
+  if (f.Size() < kNtxPageSize) f.NotOfKind("Clipper");
+  const std::string b = f.Read(0, kNtxPageSize);
+  const uint32_t signature = XBaseU16(b, 0);
   const uint32_t kind = signature & 0x07;
   if ((signature & 0x8000) != 0 || (kind != 3 && kind != 6 && kind != 7)) f.NotOfKind("Clipper");
-  const uint32_t keySize = XBaseU16(f.Bytes, 14);
+  const uint32_t keySize = XBaseU16(b, 14);
   if (keySize < 1 || keySize > 256) f.NotOfKind("Clipper");
   TXBaseIndexTag tag;
-  tag.Expression = f.Text(kNtxExpression, 256);
+  tag.Expression = FieldText(b, kNtxExpression, 256);
   if (tag.Expression.empty()) f.NotOfKind("Clipper");
-  tag.Unique = f.Bytes[kNtxUnique] != 0;
-  tag.Descending = f.Bytes[kNtxDescending] != 0;
+  tag.Unique = b[kNtxUnique] != 0;
+  tag.Descending = b[kNtxDescending] != 0;
   // Later Clipper versions keep the tag's name; older files are named by the file.
-  tag.Name = f.Text(kNtxTagName, 12);
+  tag.Name = FieldText(b, kNtxTagName, 12);
   if (tag.Name.empty() || !std::all_of(tag.Name.begin(), tag.Name.end(),
                                        [](char c) { return static_cast<unsigned char>(c) > ' '; }))
     tag.Name = Stem(file);
@@ -136,26 +167,28 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
 constexpr std::size_t kMdxTagEntry = 32;
 constexpr uint8_t kMdxFieldTag = 0x10, kMdxDescending = 0x08, kMdxUnique = 0x40;
 
-std::vector<TXBaseIndexTag> ReadMdx(const TIndexFileText& f) {
-  if (f.Bytes.size() < kMdxTagTable) f.NotOfKind("dBase IV");
-  const uint32_t entrySize = XBaseU16(f.Bytes, 26);
-  const uint32_t used = XBaseU16(f.Bytes, 28);
-  if (entrySize < 21 || used > static_cast<uint8_t>(f.Bytes[25]) || kMdxTagTable + used * entrySize > f.Bytes.size())
+std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
+  if (f.Size() < kMdxTagTable) f.NotOfKind("dBase IV");
+  const std::string head = f.Read(0, kMdxTagTable);
+  const uint32_t entrySize = XBaseU16(head, 26);
+  const uint32_t used = XBaseU16(head, 28);
+  if (entrySize < 21 || used > static_cast<uint8_t>(head[25]) || kMdxTagTable + used * entrySize > f.Size())
     f.Misfit();
+  const std::string table = f.Read(kMdxTagTable, used * entrySize);
   std::vector<TXBaseIndexTag> tags;
   for (uint32_t i = 0; i < used; ++i) {
-    const std::size_t entry = kMdxTagTable + i * entrySize;
+    const std::size_t entry = i * entrySize;
     TXBaseIndexTag tag;
-    tag.Name = f.Text(entry + 4, 11);
-    const uint64_t header = static_cast<uint64_t>(XBaseU32(f.Bytes, entry)) * kMdxPageSize;
-    if (header < kMdxHeaderSize || header + 24 >= f.Bytes.size()) {
+    tag.Name = FieldText(table, entry + 4, 11);
+    const uint64_t header = static_cast<uint64_t>(XBaseU32(table, entry)) * kMdxPageSize;
+    if (header < kMdxHeaderSize || header + 24 >= f.Size()) {
       tag.Error = Fmt("The header of tag \"%s\" lies outside index file \"%s\".", tag.Name, f.Shown);
     } else {
-      const auto at = static_cast<std::size_t>(header);
-      const auto format = static_cast<uint8_t>(f.Bytes[at + 8]);
-      tag.Unique = f.Bytes[at + 23] != 0 || (format & kMdxUnique) != 0;
+      const std::string h = f.Read(header, static_cast<std::size_t>(std::min<uint64_t>(24 + 220, f.Size() - header)));
+      const auto format = static_cast<uint8_t>(h[8]);
+      tag.Unique = h[23] != 0 || (format & kMdxUnique) != 0;
       tag.Descending = (format & kMdxDescending) != 0;
-      tag.Expression = f.Text(at + 24, 220);
+      tag.Expression = FieldText(h, 24, 220);
       if (tag.Expression.empty())
         tag.Error = Fmt("Tag \"%s\" of index file \"%s\" has no key expression.", tag.Name, f.Shown);
     }
@@ -195,7 +228,9 @@ std::string NewMdx(std::string_view tableName) {
 // The tag entries are also a binary tree by name (slot numbers from 1):
 // lower, higher and parent, rebuilt for all tags in their order.
 void LinkMdxTags(std::string& bytes, int used) {
-  const auto name = [&](int i) { return UpperCase(TIndexFileText{bytes, {}}.Text(kMdxTagTable + i * kMdxTagEntry + 4, 11)); };
+  const auto name = [&](int i) {
+    return UpperCase(FieldText(bytes, kMdxTagTable + static_cast<std::size_t>(i) * kMdxTagEntry + 4, 11));
+  };
   for (int i = 0; i < used; ++i) {
     const std::size_t entry = kMdxTagTable + static_cast<std::size_t>(i) * kMdxTagEntry;
     bytes[entry + 16] = bytes[entry + 17] = bytes[entry + 18] = 0;
@@ -217,7 +252,7 @@ void LinkMdxTags(std::string& bytes, int used) {
 }
 
 void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown) {
-  const TIndexFileText f{bytes, shown};
+  TIndexSource f(bytes, shown);
   const std::vector<TXBaseIndexTag> existing = ReadMdx(f);
   const std::string name = XBaseTagName(tag.Name);
   for (const TXBaseIndexTag& other : existing)
@@ -344,15 +379,14 @@ std::string CdxLeaf(int keyLength, const std::vector<TCdxKey>& keys, const std::
 }
 
 // The keys of one compact leaf node.
-void ReadCdxLeaf(const TIndexFileText& f, std::size_t at, int keyLength, std::vector<TCdxKey>& keys) {
-  const std::string& b = f.Bytes;
-  const uint32_t count = XBaseU16(b, at + 2);
-  const uint32_t recordMask = XBaseU32(b, at + 14);
-  const auto dupMask = static_cast<uint8_t>(b[at + 18]);
-  const auto trailMask = static_cast<uint8_t>(b[at + 19]);
-  const int recordBits = static_cast<uint8_t>(b[at + 20]);
-  const int dupBits = static_cast<uint8_t>(b[at + 21]);
-  const int entryBytes = static_cast<uint8_t>(b[at + 23]);
+void ReadCdxLeaf(const TIndexSource& f, const std::string& b, int keyLength, std::vector<TCdxKey>& keys) {
+  const uint32_t count = XBaseU16(b, 2);
+  const uint32_t recordMask = XBaseU32(b, 14);
+  const auto dupMask = static_cast<uint8_t>(b[18]);
+  const auto trailMask = static_cast<uint8_t>(b[19]);
+  const int recordBits = static_cast<uint8_t>(b[20]);
+  const int dupBits = static_cast<uint8_t>(b[21]);
+  const int entryBytes = static_cast<uint8_t>(b[23]);
   if (entryBytes < 1 || entryBytes > 8 || recordBits + dupBits >= 64 ||
       kCdxLeafData + count * static_cast<std::size_t>(entryBytes) > kCdxNodeSize)
     f.Misfit();
@@ -360,7 +394,7 @@ void ReadCdxLeaf(const TIndexFileText& f, std::size_t at, int keyLength, std::ve
   std::string previous;
   for (uint32_t i = 0; i < count; ++i) {
     uint64_t packed = 0;
-    const std::size_t entry = at + kCdxLeafData + i * static_cast<std::size_t>(entryBytes);
+    const std::size_t entry = kCdxLeafData + i * static_cast<std::size_t>(entryBytes);
     for (int k = entryBytes - 1; k >= 0; --k) packed = (packed << 8) | static_cast<uint8_t>(b[entry + k]);
     const auto shared = static_cast<std::size_t>((packed >> recordBits) & dupMask);
     const auto trailing = static_cast<std::size_t>((packed >> (recordBits + dupBits)) & trailMask);
@@ -368,61 +402,62 @@ void ReadCdxLeaf(const TIndexFileText& f, std::size_t at, int keyLength, std::ve
     const std::size_t stored = static_cast<std::size_t>(keyLength) - shared - trailing;
     if (end < stored || end - stored < kCdxLeafData + count * static_cast<std::size_t>(entryBytes)) f.Misfit();
     end -= stored;
-    std::string key = previous.substr(0, shared) + b.substr(at + end, stored) + std::string(trailing, ' ');
+    std::string key = previous.substr(0, shared) + b.substr(end, stored) + std::string(trailing, ' ');
     keys.push_back({key, static_cast<uint32_t>(packed & recordMask)});
     previous = std::move(key);
   }
 }
 
 // The keys of the tree at the root, leaf after leaf from the leftmost one.
-std::vector<TCdxKey> ReadCdxKeys(const TIndexFileText& f, uint32_t root, int keyLength) {
-  const std::string& b = f.Bytes;
+std::vector<TCdxKey> ReadCdxKeys(TIndexSource& f, uint32_t root, int keyLength) {
   const auto node = [&](uint64_t at) {
-    if (at % kCdxNodeSize != 0 || at < kCdxHeaderSize || at + kCdxNodeSize > b.size()) f.Misfit();
-    return static_cast<std::size_t>(at);
+    if (at % kCdxNodeSize != 0 || at < kCdxHeaderSize || at + kCdxNodeSize > f.Size()) f.Misfit();
+    return std::make_pair(at, f.Read(at, kCdxNodeSize));
   };
-  std::size_t at = node(root);
-  for (int depth = 0; (XBaseU16(b, at) & kCdxLeaf) == 0; ++depth) {
+  auto [at, b] = node(root);
+  for (int depth = 0; (XBaseU16(b, 0) & kCdxLeaf) == 0; ++depth) {
     // Interior entries: key, record number and child node, big-endian.
-    if (depth > 32 || XBaseU16(b, at + 2) == 0 || 12 + static_cast<std::size_t>(keyLength) + 8 > kCdxNodeSize)
+    if (depth > 32 || XBaseU16(b, 2) == 0 || 12 + static_cast<std::size_t>(keyLength) + 8 > kCdxNodeSize)
       f.Misfit();
-    at = node(XBaseU32BigEndian(b, at + 12 + static_cast<std::size_t>(keyLength) + 4));
+    std::tie(at, b) = node(XBaseU32BigEndian(b, 12 + static_cast<std::size_t>(keyLength) + 4));
   }
   std::vector<TCdxKey> keys;
-  std::set<std::size_t> seen;
+  std::set<uint64_t> seen;
   for (;;) {
     if (!seen.insert(at).second) f.Misfit();
-    ReadCdxLeaf(f, at, keyLength, keys);
-    const uint32_t right = XBaseU32(b, at + 8);
+    ReadCdxLeaf(f, b, keyLength, keys);
+    const uint32_t right = XBaseU32(b, 8);
     if (right == kCdxNone || right == 0) break;
-    at = node(right);
+    std::tie(at, b) = node(right);
   }
   return keys;
 }
 
 // The directory of a compound file: its key length and its tags with the
 // offsets of their headers.
-std::vector<TCdxKey> ReadCdxDirectory(const TIndexFileText& f) {
-  if (f.Bytes.size() < kCdxHeaderSize + kCdxNodeSize) f.NotOfKind("FoxPro");
-  const auto options = static_cast<uint8_t>(f.Bytes[14]);
-  const uint32_t keyLength = XBaseU16(f.Bytes, 12);
+std::vector<TCdxKey> ReadCdxDirectory(TIndexSource& f) {
+  if (f.Size() < kCdxHeaderSize + kCdxNodeSize) f.NotOfKind("FoxPro");
+  const std::string head = f.Read(0, 16);
+  const auto options = static_cast<uint8_t>(head[14]);
+  const uint32_t keyLength = XBaseU16(head, 12);
   if ((options & kCdxCompact) == 0 || (options & kCdxCompound) == 0 || keyLength < 1 || keyLength > 240)
     f.NotOfKind("FoxPro");
-  return ReadCdxKeys(f, XBaseU32(f.Bytes, 0), static_cast<int>(keyLength));
+  return ReadCdxKeys(f, XBaseU32(head, 0), static_cast<int>(keyLength));
 }
 
-std::vector<TXBaseIndexTag> ReadCdx(const TIndexFileText& f) {
+std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
   std::vector<TXBaseIndexTag> tags;
   for (const TCdxKey& entry : ReadCdxDirectory(f)) {
     TXBaseIndexTag tag;
-    tag.Name = TIndexFileText{entry.Key, {}}.Text(0, entry.Key.size());
-    const std::size_t at = entry.Record;
-    if (at % kCdxNodeSize != 0 || at < kCdxHeaderSize || at + kCdxHeaderSize > f.Bytes.size()) {
+    tag.Name = FieldText(entry.Key, 0, entry.Key.size());
+    const uint64_t at = entry.Record;
+    if (at % kCdxNodeSize != 0 || at < kCdxHeaderSize || at + kCdxHeaderSize > f.Size()) {
       tag.Error = Fmt("The header of tag \"%s\" lies outside index file \"%s\".", tag.Name, f.Shown);
     } else {
-      tag.Unique = (f.Bytes[at + 14] & kCdxUnique) != 0;
-      tag.Descending = XBaseU16(f.Bytes, at + 502) != 0;
-      tag.Expression = f.Text(at + 512, 512);
+      const std::string h = f.Read(at, kCdxHeaderSize);
+      tag.Unique = (h[14] & kCdxUnique) != 0;
+      tag.Descending = XBaseU16(h, 502) != 0;
+      tag.Expression = FieldText(h, 512, 512);
       if (tag.Expression.empty())
         tag.Error = Fmt("Tag \"%s\" of index file \"%s\" has no key expression.", tag.Name, f.Shown);
     }
@@ -456,7 +491,7 @@ std::string NewCdx() {
 }
 
 void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown) {
-  const TIndexFileText f{bytes, shown};
+  TIndexSource f(bytes, shown);
   std::vector<TCdxKey> directory = ReadCdxDirectory(f);
   const uint32_t root = XBaseU32(bytes, 0);
   if (XBaseU16(bytes, 12) != kCdxTagNameWidth || (XBaseU16(bytes, root) & kCdxLeaf) == 0)
@@ -502,8 +537,7 @@ TIndexKind KindOf(const fs::path& file) {
 std::string XBaseTagName(std::string_view name) { return UpperCase(name.substr(0, 10)); }
 
 std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const fs::path& file) {
-  const std::string bytes = ReadFileBytes(file);
-  const TIndexFileText f{bytes, PathForMessage(file)};
+  TIndexSource f(file);
   switch (KindOf(file)) {
     case TIndexKind::Ndx: return ReadNdx(f, file);
     case TIndexKind::Ntx: return ReadNtx(f, file);
