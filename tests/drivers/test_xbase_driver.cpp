@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -116,6 +118,10 @@ TEST(XBaseDriver, CreatedTablesReadBackAlikeInEveryKindAndInTheOracles) {
     if (first.empty()) first = bytes;
     EXPECT_EQ(bytes, first);
     EXPECT_TRUE(fs::exists(f.Dir + "/SHOP.DBT"));
+    // Ordinary files of the folder, not private working files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(f.Dir + "/SHOP.DBF").permissions(), static_cast<fs::perms>(0666 & ~mask));
 
     const TDBFHeader header = ReadDBFHeader(f.Dir + "/SHOP.DBF");
     EXPECT_EQ(header.Version, 0x83);

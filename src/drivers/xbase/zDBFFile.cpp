@@ -1,5 +1,6 @@
 #include "drivers/xbase/zDBFFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ void WriteNewXBaseFile(const fs::path& file, std::string_view bytes) {
   std::error_code ec;
   try {
     WriteFileAtomically(temporary, bytes);
+    // The working file is private; the table or index is an ordinary file
+    // of the folder, as other programs would make it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
     if (::link(temporary.c_str(), file.c_str()) != 0)
       throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
                                       : Fmt("Cannot write file \"%s\". %s", shown, std::strerror(errno)));
