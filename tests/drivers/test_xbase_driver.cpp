@@ -517,7 +517,8 @@ TEST(XBaseIndexes, DamagedIndexFilesRaiseNamingTheFile) {
 
   // Damage anywhere gives tags or a clear error, never a crash.
   std::mt19937 random(55);
-  for (const auto& [extension, good] : std::map<std::string, std::string>{{".mdx", mdx}, {".cdx", cdx}, {".ntx", ntx}}) {
+  const std::map<std::string, std::string> goodFiles = {{".mdx", mdx}, {".cdx", cdx}, {".ntx", ntx}};
+  for (const auto& [extension, good] : goodFiles) {
     for (int round = 0; round < 300; ++round) {
       std::string bytes = good;
       for (int n = 0; n < 4; ++n) bytes[random() % bytes.size()] = static_cast<char>(random());
@@ -561,24 +562,26 @@ TEST(XBaseIndexes, OraclesReadOurIndexFiles) {
     f.Connection->Restructure->CreateIndex(*shop.Customer);
     if (driver != "clipper") f.Connection->Restructure->CreateIndex(*shop.Name);
     ASSERT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
-    const std::string perl = "/usr/bin/perl -MXBase -MXBase::Index -e '";
+    // Each file is opened, its tags listed and the empty key tree of each walked.
+    const std::string perl = "/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + f.Dir + "/SHOP.";
+    const std::string walk = "$i->prepare_select; print $i->fetch ? \"keys\\n\" : \"empty\\n\"";
     if (driver == "dbase") {
       // Perl XBase reads tag names, unique flags and key types of MDX files, not their key expressions.
-      EXPECT_EQ(Output(perl + "$i = XBase::mdx->new(\"" + f.Dir + "/SHOP.MDX\") or die XBase::Index->errstr; "
-                              "for $t ($i->tags) { $h = $i->{tags}{$t}; print \"$t:$h->{unique}:$h->{key_type}:"
-                              "$h->{key_length}\\n\" } $i->prepare_select; print $i->fetch ? \"keys\\n\" : \"empty\\n\"' 2>&1"),
+      EXPECT_EQ(Output(perl + "MDX\"; $i = XBase::mdx->new($f) or die XBase::Index->errstr; for $t ($i->tags) { "
+                              "$h = $i->{tags}{$t}; print \"$t:$h->{unique}:$h->{key_type}:$h->{key_length}\\n\" } " +
+                       walk + "' 2>&1"),
                 "IX_CUST:1:C:20\nIX_NAME:0:C:50\nempty\n");
     } else if (driver == "foxpro") {
-      EXPECT_EQ(Output(perl + "$top = XBase::cdx->new(\"" + f.Dir + "/SHOP.CDX\", type => \"C\") or die XBase::Index->errstr; "
-                              "for $t ($top->tags) { $i = XBase::cdx->new(\"" + f.Dir +
-                              "/SHOP.CDX\", tag => $t, type => \"C\") or die XBase::Index->errstr; "
-                              "print \"$t:$i->{key_string}:\", $i->{index_options} & 1, \":$i->{sort_order}\\n\"; "
-                              "$i->prepare_select; print $i->fetch ? \"keys\\n\" : \"empty\\n\" }' 2>&1"),
+      EXPECT_EQ(Output(perl + "CDX\"; $top = XBase::cdx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                              "for $t ($top->tags) { $i = XBase::cdx->new($f, tag => $t, type => \"C\") or die "
+                              "XBase::Index->errstr; print \"$t:$i->{key_string}:\", $i->{index_options} & 1, "
+                              "\":$i->{sort_order}\\n\"; " +
+                       walk + " }' 2>&1"),
                 "IX_CUST:CUSTOMER_N:1:1\nempty\nIX_NAME:NAME+CUSTOMER_N:0:0\nempty\n");
     } else {
-      EXPECT_EQ(Output(perl + "$i = XBase::ntx->new(\"" + f.Dir + "/SHOP.NTX\", type => \"C\") or die XBase::Index->errstr; "
-                              "print \"$i->{key_string}:$i->{unique}\\n\"; $i->prepare_select; "
-                              "print $i->fetch ? \"keys\\n\" : \"empty\\n\"' 2>&1"),
+      EXPECT_EQ(Output(perl + "NTX\"; $i = XBase::ntx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                              "print \"$i->{key_string}:$i->{unique}\\n\"; " +
+                       walk + "' 2>&1"),
                 "CUSTOMER_N:1\nempty\n");
     }
     // The table with its index flag still reads in both oracles.

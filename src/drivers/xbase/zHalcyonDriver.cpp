@@ -218,7 +218,8 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
   std::error_code ec;
   if (!fs::exists(tableFile, ec)) {
     Log(TVELMessageKind::Error, &index,
-        Fmt("Index \"%s\" is not built: table file \"%s\" does not exist.", index.GetName(), PathForMessage(tableFile)));
+        Fmt("Index \"%s\" is not built: table file \"%s\" does not exist.", index.GetName(),
+            PathForMessage(tableFile)));
     return false;
   }
   const TDBFHeader header = ReadDBFHeader(tableFile);

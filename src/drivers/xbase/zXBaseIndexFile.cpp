@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "drivers/xbase/zXBaseBytes.h"
@@ -374,7 +374,8 @@ std::string CdxLeaf(int keyLength, const std::vector<TCdxKey>& keys, const std::
     XBasePutU32(node, kCdxLeafData + i * static_cast<std::size_t>(layout.EntryBytes), packed);
     previous = key;
   }
-  XBasePutU16(node, 12, static_cast<uint32_t>(end - kCdxLeafData - keys.size() * static_cast<std::size_t>(layout.EntryBytes)));
+  const std::size_t entries = keys.size() * static_cast<std::size_t>(layout.EntryBytes);
+  XBasePutU16(node, 12, static_cast<uint32_t>(end - kCdxLeafData - entries));
   return node;
 }
 
