@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/xbase/zDBFFile.h"
 #include "drivers/xbase/zHalcyonDriver.h"
+#include "drivers/xbase/zXBaseIndexFile.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
@@ -112,6 +118,10 @@ TEST(XBaseDriver, CreatedTablesReadBackAlikeInEveryKindAndInTheOracles) {
     if (first.empty()) first = bytes;
     EXPECT_EQ(bytes, first);
     EXPECT_TRUE(fs::exists(f.Dir + "/SHOP.DBT"));
+    // Ordinary files of the folder, not private working files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(f.Dir + "/SHOP.DBF").permissions(), static_cast<fs::perms>(0666 & ~mask));
 
     const TDBFHeader header = ReadDBFHeader(f.Dir + "/SHOP.DBF");
     EXPECT_EQ(header.Version, 0x83);
@@ -228,5 +238,358 @@ TEST(XBaseDriver, DamagedHeadersRaiseNamingTheFile) {
     const std::string error = ErrorOf([&] { ReadDBFHeader(f.Dir + "/" + c.name); });
     EXPECT_NE(error.find(f.Dir + "/" + c.name), std::string::npos) << error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// ---- Indexes
+
+namespace {
+
+TVELIndex* AddIndexOn(TVELEntity& table, const std::string& name, const std::vector<std::string>& columns,
+                      const std::string& type = "", const std::string& sort = "ASC") {
+  auto* index = table.AddChild<TVELIndex>(false);
+  index->Name = name;
+  index->UseNameTemplate = false;
+  index->IndexType = type;
+  index->IndexSortOption = sort;
+  for (const std::string& column : columns)
+    index->AddColumn(dynamic_cast<TVELAttribute*>(table.Attributes.FindByName(column)), {});
+  return index;
+}
+
+const std::vector<TColumnSpec> kIndexedColumns = {{"CUSTOMER_NUMBER", "VARCHAR", "20"},
+                                                  {"NAME", "CHARACTER", "30"},
+                                                  {"AMOUNT", "NUMBER", "10", 2},
+                                                  {"BORN", "DATE", "0"},
+                                                  {"ACTIVE", "LOGICAL", "0"},
+                                                  {"NOTES", "MEMO", "0"}};
+
+std::string TagText(const TXBaseIndexTag& tag) {
+  return tag.Name + "|" + tag.Expression + "|" + (tag.Unique ? "unique" : "") + "|" + (tag.Descending ? "desc" : "") +
+         (tag.Error.empty() ? "" : "|" + tag.Error);
+}
+
+std::vector<std::string> TagTexts(const std::string& file) {
+  std::vector<std::string> texts;
+  for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(file)) texts.push_back(TagText(tag));
+  return texts;
+}
+
+std::string IndexText(const TVELIndex& index) {
+  std::string text = index.GetName() + "|" + index.IndexType + "|" + index.IndexSortOption + "|";
+  for (int i = 0; i < index.Columns.Count(); ++i) text += (i > 0 ? "," : "") + index.GetColumn(i)->GetName();
+  return text;
+}
+
+// The indexes of the table as a fresh import of the folder gives them.
+std::vector<std::string> ImportedIndexes(TXBaseFixture& f, const std::string& table) {
+  auto model = NewModel("xbasetest");
+  f.Connection->SelectedObjects = {table};
+  f.Connection->ReverseEngineer(model.get());
+  TVELEntity* entity = model->FindEntity(table);
+  if (entity == nullptr) return {"no table"};
+  std::vector<std::string> indexes;
+  for (int i = 0; i < entity->Indexes.Count(); ++i) indexes.push_back(IndexText(*entity->GetIndex(i)));
+  return indexes;
+}
+
+std::map<std::string, std::string> FolderBytes(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  return files;
+}
+
+// An empty table SHOP of kIndexedColumns with the unique, descending index
+// IX_CUST on CUSTOMER_NUMBER and IX_NAME on NAME and CUSTOMER_NUMBER.
+struct TIndexedShop {
+  std::unique_ptr<TVELDataDictionary> Model = NewModel("xbasetest");
+  TVELEntity* Table = ::Table(*Model, "SHOP", kIndexedColumns);
+  TVELIndex* Customer = AddIndexOn(*Table, "IX_CUST", {"CUSTOMER_NUMBER"}, "UNIQUE", "DESC");
+  TVELIndex* Name = AddIndexOn(*Table, "ix_name", {"NAME", "CUSTOMER_NUMBER"});
+};
+
+}  // namespace
+
+TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
+  struct TCase {
+    std::string Driver, File;
+    bool Flagged;
+    std::vector<std::string> Tags;
+  };
+  const std::vector<TCase> cases = {
+      {"dbase", "SHOP.MDX", true, {"IX_CUST|CUSTOMER_N|unique|desc", "IX_NAME|NAME+CUSTOMER_N||"}},
+      {"foxpro", "SHOP.CDX", true, {"IX_CUST|CUSTOMER_N|unique|desc", "IX_NAME|NAME+CUSTOMER_N||"}},
+      {"clipper", "SHOP.NTX", false, {"IX_CUST|CUSTOMER_N|unique|desc"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Driver);
+    TXBaseFixture f(c.Driver);
+    TIndexedShop shop;
+    TDBRestructure& gen = *f.Connection->Restructure;
+    ASSERT_TRUE(gen.CreateTable(*shop.Table));
+    EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF")[28], 0);
+    // The answer is false, so the base neither reports nor marks the index.
+    EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
+    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+    const std::string first = ReadBytes(f.Dir + "/" + c.File);
+    if (c.Driver == "clipper") {
+      // A Clipper index file holds one key: the second index is refused and the first stays.
+      const std::string error = ErrorOf([&] { gen.CreateIndex(*shop.Name); });
+      EXPECT_NE(error.find("Index \"ix_name\" is not built"), std::string::npos) << error;
+      EXPECT_EQ(ReadBytes(f.Dir + "/" + c.File), first);
+    } else {
+      EXPECT_FALSE(gen.CreateIndex(*shop.Name));
+      EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+      // The first tag keeps its bytes; the second is added behind it.
+      const std::string both = ReadBytes(f.Dir + "/" + c.File);
+      EXPECT_GT(both.size(), first.size());
+    }
+    EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF")[28], c.Flagged ? 1 : 0);
+    EXPECT_EQ(TagTexts(f.Dir + "/" + c.File), c.Tags);
+
+    std::vector<std::string> expected = {"IX_CUST|UNIQUE|DESC|CUSTOMER_N", "IX_NAME||ASC|NAME,CUSTOMER_N"};
+    expected.resize(c.Tags.size());
+    EXPECT_EQ(ImportedIndexes(f, "SHOP"), expected);
+    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  }
+}
+
+TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
+  TXBaseFixture f("dbase");
+  TIndexedShop shop;
+  TDBRestructure& gen = *f.Connection->Restructure;
+  // Without its table file the index cannot be built, and says so.
+  EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
+  ASSERT_EQ(f.Errors.size(), 1u);
+  EXPECT_EQ(f.Errors[0], "Index \"IX_CUST\" is not built: table file \"" + f.Dir + "/SHOP.DBF\" does not exist.");
+  f.Errors.clear();
+
+  ASSERT_TRUE(gen.CreateTable(*shop.Table));
+  struct TCase {
+    std::vector<std::string> Columns;
+    std::string Error;
+  };
+  const std::vector<TCase> cases = {
+      {{"NAME", "AMOUNT"},
+       "Index \"IX_BAD\" joins the non-character field \"AMOUNT\" to other fields; an xBase key joins character "
+       "fields only."},
+      {{"BORN", "NAME"},
+       "Index \"IX_BAD\" joins the non-character field \"BORN\" to other fields; an xBase key joins character "
+       "fields only."},
+      {{"NOTES"}, "Index \"IX_BAD\" cannot hold field \"NOTES\" of type M in its key."},
+      {{"ACTIVE"}, "Index \"IX_BAD\" cannot hold field \"ACTIVE\" of type L in its key."},
+      {{}, "Index \"IX_BAD\" has no columns."},
+      {{"LATER"}, "Index \"IX_BAD\" names \"LATER\", which is no field of table file \"" + f.Dir + "/SHOP.DBF\"."},
+  };
+  AddTypedAttribute(*shop.Table, "LATER", "CHARACTER");  // not in the table file
+  for (const TCase& c : cases) {
+    TVELIndex* index = AddIndexOn(*shop.Table, "IX_BAD", c.Columns);
+    EXPECT_EQ(ErrorOf([&] { gen.CreateIndex(*index); }), c.Error);
+  }
+  EXPECT_FALSE(fs::exists(f.Dir + "/SHOP.MDX"));
+  EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF")[28], 0);
+
+  // Single numeric and date keys are fine.
+  EXPECT_FALSE(gen.CreateIndex(*AddIndexOn(*shop.Table, "IX_AMOUNT", {"AMOUNT"})));
+  EXPECT_FALSE(gen.CreateIndex(*AddIndexOn(*shop.Table, "IX_BORN", {"BORN"})));
+  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  EXPECT_EQ(TagTexts(f.Dir + "/SHOP.MDX"), (std::vector<std::string>{"IX_AMOUNT|AMOUNT||", "IX_BORN|BORN||"}));
+  // A tag name the file already holds is refused.
+  EXPECT_NE(ErrorOf([&] { gen.CreateIndex(*AddIndexOn(*shop.Table, "ix_amount", {"NAME"})); })
+                .find("already has a tag \"IX_AMOUNT\""),
+            std::string::npos);
+
+  // A table that holds rows gets no index: its keys would be missing.
+  std::string bytes = ReadBytes(f.Dir + "/SHOP.DBF");
+  const std::size_t headerSize = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const std::size_t recordSize = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  bytes = bytes.substr(0, headerSize) + std::string(recordSize, ' ') + "\x1A";
+  bytes[4] = 1;
+  WriteBytes(f.Dir + "/SHOP.DBF", bytes);
+  const std::string index = ReadBytes(f.Dir + "/SHOP.MDX");
+  EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
+  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Table \"SHOP\" holds rows; its index is not built."}));
+  EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.MDX"), index);
+  EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF"), bytes);
+}
+
+TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
+  TXBaseFixture f("foxpro");
+  auto model = NewModel("xbasetest");
+  ASSERT_TRUE(f.Connection->Restructure->CreateTable(*Table(*model, "T", {{"NAME", "CHARACTER", "20"},
+                                                                          {"AMOUNT", "NUMBER", "10", 2}})));
+  const TXBaseIndexKey key{'C', 30, 0};
+  AddXBaseIndexTag(f.Dir + "/t.cdx", "T", {"BY_NAME", "UPPER(NAME)+STR(AMOUNT,10,2)", false, false, {}}, key);
+  AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"FROM_MDX", "NAME", true, false, {}}, key);
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"BY_NAME||ASC|NAME"}));
+  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+
+  // A dBase III index, its header laid out by hand: root page, page count,
+  // key length, keys per page, key type, key record size, unique flag, key.
+  std::string ndx(1024, '\0');
+  ndx[0] = 1;
+  ndx[4] = 2;
+  ndx[12] = 20;
+  ndx[14] = 18;
+  ndx[18] = 28;
+  ndx[23] = 1;
+  ndx.replace(24, 11, "UPPER(NAME)");
+  WriteBytes(f.Dir + "/T.ndx", ndx);
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"T|UNIQUE|ASC|NAME"}));
+  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+
+  // A damaged index file ends its table's import; a damaged tag only itself.
+  WriteBytes(f.Dir + "/T.ndx", std::string(100, '\0'));
+  auto damaged = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(damaged.get());
+  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Error while retrieving table \"T\".File \"" + f.Dir +
+                                                "/T.ndx\" is no dBase III index."}));
+  ASSERT_NE(damaged->FindEntity("T"), nullptr);
+  EXPECT_EQ(damaged->FindEntity("T")->Attributes.Count(), 2);
+  f.Errors.clear();
+  fs::remove(f.Dir + "/T.ndx");
+  fs::remove(f.Dir + "/t.cdx");
+  AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"SECOND", "NAME", false, true, {}}, key);
+  std::string mdx = ReadBytes(f.Dir + "/T.MDX");
+  mdx[544] = 0x7F;  // the first tag's header page
+  WriteBytes(f.Dir + "/T.MDX", mdx);
+  EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"SECOND||DESC|NAME"}));
+  ASSERT_EQ(f.Errors.size(), 1u);
+  EXPECT_EQ(f.Errors[0].rfind("Error while retrieving index \"T.FROM_MDX\".The header of tag \"FROM_MDX\" lies outside "
+                              "index file",
+                              0),
+            0u)
+      << f.Errors[0];
+}
+
+TEST(XBaseIndexes, DamagedIndexFilesRaiseNamingTheFile) {
+  TXBaseFixture f("dbase");
+  TIndexedShop shop;
+  for (const std::string driver : {"dbase", "foxpro", "clipper"}) {
+    TXBaseFixture g(driver);
+    ASSERT_TRUE(g.Connection->Restructure->CreateTable(*shop.Table));
+    g.Connection->Restructure->CreateIndex(*shop.Customer);
+    if (driver != "clipper") g.Connection->Restructure->CreateIndex(*shop.Name);
+    for (const auto& [name, bytes] : FolderBytes(g.Dir))
+      if (name != "SHOP.DBF" && name != "SHOP.DBT") WriteBytes(f.Dir + "/" + name, bytes);
+  }
+  const std::string mdx = ReadBytes(f.Dir + "/SHOP.MDX");
+  const std::string cdx = ReadBytes(f.Dir + "/SHOP.CDX");
+  const std::string ntx = ReadBytes(f.Dir + "/SHOP.NTX");
+  std::string manyTags = mdx;
+  manyTags[28] = 60;  // more than its tag table holds
+  std::string cdxLoop = cdx;
+  cdxLoop[1024] = 0;  // the tag directory's root is no longer a leaf; its first child is itself
+  cdxLoop.replace(1024 + 2, 2, std::string("\x01\x00", 2));
+  cdxLoop.replace(1024 + 12 + 10 + 4, 4, std::string("\x00\x00\x04\x00", 4));
+  std::string ntxSignature = ntx;
+  ntxSignature[0] = 0x55;
+  struct TCase {
+    std::string Name, Bytes, Error;
+  };
+  const std::vector<TCase> cases = {
+      {"a.mdx", mdx.substr(0, 100), "is no dBase IV index."},
+      {"b.mdx", manyTags, "does not fit the file."},
+      {"c.cdx", cdx.substr(0, 1200), "is no FoxPro index."},
+      {"d.cdx", cdxLoop, "does not fit the file."},
+      {"e.ntx", ntxSignature, "is no Clipper index."},
+      {"f.ndx", std::string(300, '\0'), "is no dBase III index."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(f.Dir + "/" + c.Name, c.Bytes);
+    const std::string error = ErrorOf([&] { ReadXBaseIndexTags(f.Dir + "/" + c.Name); });
+    EXPECT_NE(error.find("\"" + f.Dir + "/" + c.Name + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+  }
+  // A tag whose header lies outside the file is reported alone.
+  std::string lostTag = mdx;
+  lostTag[544] = 0x7F;
+  WriteBytes(f.Dir + "/lost.mdx", lostTag);
+  const std::vector<std::string> tags = TagTexts(f.Dir + "/lost.mdx");
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_NE(tags[0].find("The header of tag \"IX_CUST\" lies outside index file"), std::string::npos) << tags[0];
+  EXPECT_EQ(tags[1], "IX_NAME|NAME+CUSTOMER_N||");
+  WriteBytes(f.Dir + "/cut.cdx", cdx.substr(0, 1536));
+  for (const std::string& tag : TagTexts(f.Dir + "/cut.cdx"))
+    EXPECT_NE(tag.find("lies outside index file"), std::string::npos) << tag;
+
+  // Damage anywhere gives tags or a clear error, never a crash.
+  std::mt19937 random(55);
+  const std::map<std::string, std::string> goodFiles = {{".mdx", mdx}, {".cdx", cdx}, {".ntx", ntx}};
+  for (const auto& [extension, good] : goodFiles) {
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes = good;
+      for (int n = 0; n < 4; ++n) bytes[random() % bytes.size()] = static_cast<char>(random());
+      if (round % 3 == 0) bytes.resize(random() % bytes.size());
+      WriteBytes(f.Dir + "/fuzz" + extension, bytes);
+      try {
+        ReadXBaseIndexTags(f.Dir + "/fuzz" + extension);
+      } catch (const EVELError&) {
+      }
+    }
+  }
+}
+
+TEST(XBaseIndexes, ScriptModeLeavesEveryFileOfTheFolderAlone) {
+  for (const std::string driver : {"dbase", "clipper", "foxpro"}) {
+    SCOPED_TRACE(driver);
+    TXBaseFixture f(driver);
+    TIndexedShop shop;
+    ASSERT_TRUE(f.Connection->Restructure->CreateTable(*shop.Table));
+    f.Connection->Restructure->CreateIndex(*shop.Customer);
+    const std::map<std::string, std::string> before = FolderBytes(f.Dir);
+    TVELEntity* other = Table(*shop.Model, "OTHER", {{"A", "CHARACTER", "5"}});
+    AddIndexOn(*other, "IX_A", {"A"});
+    shop.Model->SelectAllObjects();
+    EXPECT_TRUE(f.Connection->Restructure->GenerateCreateScript(shop.Model.get(), true))
+        << JoinLines(f.Errors, false);
+    const std::string script = JoinLines(f.Connection->Restructure->Script, false);
+    EXPECT_NE(script.find("CREATE TABLE OTHER"), std::string::npos) << script;
+    EXPECT_NE(script.find("CREATE INDEX IX_A ON OTHER"), std::string::npos) << script;
+    EXPECT_EQ(FolderBytes(f.Dir), before);
+  }
+}
+
+TEST(XBaseIndexes, OraclesReadOurIndexFiles) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/perl is needed (scripts/install-deps.sh)";
+  std::map<std::string, std::string> files;
+  for (const std::string driver : {"dbase", "clipper", "foxpro"}) {
+    TXBaseFixture f(driver);
+    TIndexedShop shop;
+    ASSERT_TRUE(f.Connection->Restructure->CreateTable(*shop.Table));
+    f.Connection->Restructure->CreateIndex(*shop.Customer);
+    if (driver != "clipper") f.Connection->Restructure->CreateIndex(*shop.Name);
+    ASSERT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+    // Each file is opened, its tags listed and the empty key tree of each walked.
+    const std::string perl = "/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + f.Dir + "/SHOP.";
+    const std::string walk = "$i->prepare_select; print $i->fetch ? \"keys\\n\" : \"empty\\n\"";
+    if (driver == "dbase") {
+      // Perl XBase reads tag names, unique flags and key types of MDX files, not their key expressions.
+      EXPECT_EQ(Output(perl + "MDX\"; $i = XBase::mdx->new($f) or die XBase::Index->errstr; for $t ($i->tags) { "
+                              "$h = $i->{tags}{$t}; print \"$t:$h->{unique}:$h->{key_type}:$h->{key_length}\\n\" } " +
+                       walk + "' 2>&1"),
+                "IX_CUST:1:C:20\nIX_NAME:0:C:50\nempty\n");
+    } else if (driver == "foxpro") {
+      EXPECT_EQ(Output(perl + "CDX\"; $top = XBase::cdx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                              "for $t ($top->tags) { $i = XBase::cdx->new($f, tag => $t, type => \"C\") or die "
+                              "XBase::Index->errstr; print \"$t:$i->{key_string}:\", $i->{index_options} & 1, "
+                              "\":$i->{sort_order}\\n\"; " +
+                       walk + " }' 2>&1"),
+                "IX_CUST:CUSTOMER_N:1:1\nempty\nIX_NAME:NAME+CUSTOMER_N:0:0\nempty\n");
+    } else {
+      EXPECT_EQ(Output(perl + "NTX\"; $i = XBase::ntx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                              "print \"$i->{key_string}:$i->{unique}\\n\"; " +
+                       walk + "' 2>&1"),
+                "CUSTOMER_N:1\nempty\n");
+    }
+    // The table with its index flag still reads in both oracles.
+    EXPECT_EQ(Output("/usr/bin/perl -MXBase -e '$t = XBase->new(\"" + f.Dir +
+                     "/SHOP.DBF\") or die XBase->errstr; print join(\",\", $t->field_names), \"\\n\"' 2>&1"),
+              "CUSTOMER_N,NAME,AMOUNT,BORN,ACTIVE,NOTES\n");
+    const std::string python = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
+                                      "/SHOP.DBF'); t.open(); print(t.field_names)\" 2>&1");
+    EXPECT_NE(python.find("customer_n"), std::string::npos) << python;
   }
 }

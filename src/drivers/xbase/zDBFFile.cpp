@@ -1,5 +1,6 @@
 #include "drivers/xbase/zDBFFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "drivers/xbase/zXBaseBytes.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -24,21 +26,6 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr uint8_t kFileEnd = 0x1A;
 
-uint16_t U16(const std::string& b, std::size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t U32(const std::string& b, std::size_t at) {
-  return static_cast<uint32_t>(U16(b, at)) | (static_cast<uint32_t>(U16(b, at + 2)) << 16);
-}
-void PutU16(std::string& b, std::size_t at, uint32_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void PutU32(std::string& b, std::size_t at, uint32_t v) {
-  PutU16(b, at, v & 0xFFFF);
-  PutU16(b, at + 2, v >> 16);
-}
-
 std::string ReadAtMost(const fs::path& file, std::size_t count) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
@@ -50,6 +37,39 @@ std::string ReadAtMost(const fs::path& file, std::size_t count) {
 
 }  // namespace
 
+void RefuseExistingXBaseFile(const fs::path& file) {
+  // Another letter case of the name is the same file to the xBase tools.
+  std::vector<fs::path> existing;
+  FindFiles(file.parent_path(), PathForMessage(file.filename()), existing);
+  std::error_code ec;
+  if (!existing.empty() || fs::exists(file, ec))
+    throw EVELError(Fmt("File \"%s\" already exists.", PathForMessage(file)));
+}
+
+void WriteNewXBaseFile(const fs::path& file, std::string_view bytes) {
+  RefuseExistingXBaseFile(file);
+  const std::string shown = PathForMessage(file);
+  // Written beside the target and linked into place: link refuses a name
+  // that exists, so the file appears whole or not at all.
+  const fs::path temporary = CreateFreeNumberedFile(file.parent_path(), ".xbasewrite", ".tmp");
+  std::error_code ec;
+  try {
+    WriteFileAtomically(temporary, bytes);
+    // The working file is private; the table or index is an ordinary file
+    // of the folder, as other programs would make it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
+    if (::link(temporary.c_str(), file.c_str()) != 0)
+      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
+                                      : Fmt("Cannot write file \"%s\". %s", shown, std::strerror(errno)));
+  } catch (...) {
+    fs::remove(temporary, ec);
+    throw;
+  }
+  fs::remove(temporary, ec);
+}
+
 TDBFHeader ReadDBFHeader(const fs::path& file) {
   std::error_code ec;
   const uintmax_t fileSize = fs::file_size(file, ec);
@@ -60,9 +80,9 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   std::string head = ReadAtMost(file, kDescriptorSize);
   TDBFHeader header;
   header.Version = static_cast<uint8_t>(head[0]);
-  header.RecordCount = U32(head, 4);
-  header.HeaderSize = U16(head, 8);
-  header.RecordSize = U16(head, 10);
+  header.RecordCount = XBaseU32(head, 4);
+  header.HeaderSize = static_cast<uint16_t>(XBaseU16(head, 8));
+  header.RecordSize = static_cast<uint16_t>(XBaseU16(head, 10));
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);
   if (header.HeaderSize < kDescriptorSize + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
     throw EVELError(misfit);
@@ -131,11 +151,7 @@ TDBFField CheckedDBFField(std::string_view name, char letter, int width, int dec
 
 void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) {
   const std::string shown = PathForMessage(file);
-  // Another letter case of the name is the same table to the xBase tools.
-  std::vector<fs::path> existing;
-  FindFiles(file.parent_path(), PathForMessage(file.filename()), existing);
-  std::error_code ec;
-  if (!existing.empty() || fs::exists(file, ec)) throw EVELError(Fmt("File \"%s\" already exists.", shown));
+  RefuseExistingXBaseFile(file);
 
   const bool memo = std::any_of(fields.begin(), fields.end(), [](const TDBFField& f) { return f.Type == 'M'; });
   std::string bytes(kDescriptorSize * (fields.size() + 1) + 2, '\0');
@@ -146,8 +162,8 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
   bytes[1] = static_cast<char>(date.tm_year % 256);
   bytes[2] = static_cast<char>(date.tm_mon + 1);
   bytes[3] = static_cast<char>(date.tm_mday);
-  PutU32(bytes, 4, 0);
-  PutU16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
+  XBasePutU32(bytes, 4, 0);
+  XBasePutU16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
   unsigned recordSize = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TDBFField& field = fields[i];
@@ -156,7 +172,7 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes[at + 11] = field.Type;
     if (field.Type == 'C') {
-      PutU16(bytes, at + 16, static_cast<uint32_t>(field.Width));
+      XBasePutU16(bytes, at + 16, static_cast<uint32_t>(field.Width));
     } else {
       bytes[at + 16] = static_cast<char>(field.Width);
       bytes[at + 17] = static_cast<char>(field.Decimals);
@@ -164,33 +180,31 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     recordSize += static_cast<unsigned>(field.Width);
   }
   if (recordSize > 0xFFFF) throw EVELError(Fmt("The fields of table file \"%s\" are too wide for one record.", shown));
-  PutU16(bytes, 10, recordSize);
+  XBasePutU16(bytes, 10, recordSize);
   bytes[bytes.size() - 2] = static_cast<char>(kHeaderEnd);
   bytes[bytes.size() - 1] = static_cast<char>(kFileEnd);
 
-  // Written beside the target and linked into place: link refuses a name
-  // that exists, so the table appears whole or not at all.
-  const fs::path temporary = CreateFreeNumberedFile(file.parent_path(), ".dbfwrite", ".tmp");
-  try {
-    WriteFileAtomically(temporary, bytes);
-    if (::link(temporary.c_str(), file.c_str()) != 0)
-      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
-                                      : Fmt("Cannot write file \"%s\". %s", shown, std::strerror(errno)));
-  } catch (...) {
-    fs::remove(temporary, ec);
-    throw;
-  }
-  fs::remove(temporary, ec);
+  WriteNewXBaseFile(file, bytes);
   if (!memo) return;
   fs::path memoFile = file;
   memoFile.replace_extension(".DBT");
   std::string block(512, '\0');
-  PutU32(block, 0, 1);  // the next free block
+  XBasePutU32(block, 0, 1);  // the next free block
   block[16] = 0x03;
   try {
     WriteFileAtomically(memoFile, block);
   } catch (...) {
+    std::error_code ec;
     fs::remove(file, ec);  // a memo table without its memo file is no table
     throw;
   }
+}
+
+void SetDBFIndexFlag(const fs::path& file) {
+  std::string bytes = ReadFileBytes(file);
+  if (bytes.size() < kDescriptorSize)
+    throw EVELError(Fmt("File \"%s\" is no xBase table.", PathForMessage(file)));
+  if ((bytes[28] & 0x01) != 0) return;
+  bytes[28] = static_cast<char>(bytes[28] | 0x01);
+  WriteFileAtomically(file, bytes);
 }

@@ -39,7 +39,17 @@ TFieldType DBFFieldType(char letter, bool visualFoxPro);
 // naming the field. D, L and M fields always take 8, 1 and 10.
 TDBFField CheckedDBFField(std::string_view name, char letter, int width, int decimals);
 
+// Raises "File ... already exists." when the file exists in any letter case.
+void RefuseExistingXBaseFile(const std::filesystem::path& file);
+// Writes a file that must not exist yet (in any letter case), whole or not at all.
+void WriteNewXBaseFile(const std::filesystem::path& file, std::string_view bytes);
+
 // Creates the empty table: never over an existing file (whatever its letter
 // case), and atomically, so a failed write leaves nothing. A memo field
 // gives the memo kind of the header and an empty ".DBT" beside it.
 void CreateDBFTable(const std::filesystem::path& file, const std::vector<TDBFField>& fields);
+
+// Marks the table as having its production (dBase IV) or structural (FoxPro)
+// index: those tools open such an index with the table only when header
+// byte 28 says so.
+void SetDBFIndexFlag(const std::filesystem::path& file);

@@ -1,13 +1,16 @@
 #include "drivers/xbase/zHalcyonDriver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "drivers/xbase/zDBFFile.h"
+#include "drivers/xbase/zXBaseIndexFile.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -81,10 +84,13 @@ THalcyonConnection::~THalcyonConnection() {
 
 fs::path THalcyonConnection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }
 
-fs::path THalcyonConnection::TableFile(std::string_view table) {
+fs::path THalcyonConnection::TableFile(std::string_view table) { return CompanionFile(table, ".DBF"); }
+
+fs::path THalcyonConnection::CompanionFile(std::string_view table, std::string_view extension) {
+  const std::string name = std::string(table) + std::string(extension);
   std::vector<fs::path> found;
-  FindFiles(Folder(), std::string(table) + ".DBF", found);
-  return found.empty() ? WithTrailingSlash(Folder()) / ToSystemPath(std::string(table) + ".DBF") : found.front();
+  FindFiles(Folder(), name, found);
+  return found.empty() ? WithTrailingSlash(Folder()) / ToSystemPath(name) : found.front();
 }
 
 bool THalcyonConnection::IsConnected() {
@@ -100,7 +106,10 @@ void THalcyonConnection::GetTableNames(TStringList& list, bool) {
 }
 
 void THalcyonConnection::RevEngTables(TVELDataDictionary* model) {
-  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) { ReadColumns(entity); });
+  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) {
+    ReadColumns(entity);
+    ReadIndexes(entity);
+  });
 }
 
 void THalcyonConnection::ReadColumns(TVELEntity* entity) {
@@ -124,6 +133,39 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
     } catch (const std::exception& e) {
       LogImportError(Fmt("Error while retrieving column \"%s.%s\".", table, attribute->GetName()), e);
     }
+  }
+}
+
+void THalcyonConnection::ReadIndexes(TVELEntity* entity) {
+  const std::string table = entity->GetName();
+  fs::path file;
+  for (const char* extension : {".ndx", ".cdx", ".ntx", ".mdx"}) {
+    std::vector<fs::path> found;
+    FindFiles(Folder(), table + extension, found);
+    if (!found.empty()) {
+      file = found.front();
+      break;
+    }
+  }
+  if (file.empty()) return;
+  for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(file)) {
+    if (!tag.Error.empty()) {
+      // Logged from a handler: an import stopped by an earlier error rethrows it.
+      try {
+        throw EVELError(tag.Error);
+      } catch (const EVELError& e) {
+        LogImportError(Fmt("Error while retrieving index \"%s.%s\".", table, tag.Name), e);
+      }
+      continue;
+    }
+    auto* index = entity->AddChild<TVELIndex>(true);
+    index->SetNameTemplate(tag.Name);
+    Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", table, tag.Name));
+    index->IndexType = tag.Unique ? "UNIQUE" : "";
+    index->IndexSortOption = tag.Descending ? "DESC" : "ASC";
+    for (const std::string& part : ParseIndexExpression(tag.Expression))
+      if (auto* column = dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(part)))
+        index->AddColumn(column, {});
   }
 }
 
@@ -166,4 +208,47 @@ bool THalcyonRestructure::CreateTable(TVELEntity& table) {
   const std::string file = xbase_->Parameters.GetValue("DatabaseDirectory") + table.GetName() + ".DBF";
   CreateDBFTable(ToSystemPath(file), fields);
   return true;
+}
+
+bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
+  if (ScriptMode) return TDBRestructure::CreateIndex(index);
+  TVELEntity* table = index.GetEntity();
+  if (table == nullptr) return false;
+  const fs::path tableFile = xbase_->TableFile(table->GetName());
+  std::error_code ec;
+  if (!fs::exists(tableFile, ec)) {
+    Log(TVELMessageKind::Error, &index,
+        Fmt("Index \"%s\" is not built: table file \"%s\" does not exist.", index.GetName(),
+            PathForMessage(tableFile)));
+    return false;
+  }
+  const TDBFHeader header = ReadDBFHeader(tableFile);
+  // An index made over existing rows would lack their keys.
+  if (header.RecordCount > 0) {
+    Log(TVELMessageKind::Error, &index, Fmt("Table \"%s\" holds rows; its index is not built.", table->GetName()));
+    return false;
+  }
+  // The key names the fields as the table file has them: attribute names cut
+  // to their first 10 characters.
+  std::vector<TDBFField> fields;
+  TStringList names;
+  for (int i = 0; i < index.Columns.Count(); ++i) {
+    const TVELIndexColumn* column = index.GetColumn(i);
+    const TVELAttribute* attribute = column->GetAttribute();
+    const std::string name = attribute != nullptr ? attribute->GetName().substr(0, 10) : column->GetName();
+    const auto field = std::find_if(header.Fields.begin(), header.Fields.end(),
+                                    [&](const TDBFField& f) { return SameText(f.Name, name); });
+    if (field == header.Fields.end())
+      throw EVELError(Fmt("Index \"%s\" names \"%s\", which is no field of table file \"%s\".", index.GetName(),
+                          column->GetName(), PathForMessage(tableFile)));
+    fields.push_back(*field);
+    names.push_back(field->Name);
+  }
+  const TXBaseIndexKey key = XBaseIndexKey(index.GetName(), fields);
+  const TXBaseIndexTag tag{index.GetName(), JoinStrings(names, "+"), index.IndexType == "UNIQUE",
+                           SameText(index.IndexSortOption, "DESC"), {}};
+  const fs::path indexFile = xbase_->CompanionFile(table->GetName(), xbase_->IndexFileExtension);
+  AddXBaseIndexTag(indexFile, ExtractFileNameWithoutExt(PathForMessage(tableFile.filename())), tag, key);
+  if (XBaseIndexOpensWithTable(indexFile)) SetDBFIndexFlag(tableFile);
+  return false;
 }

@@ -31,6 +31,9 @@ class THalcyonRestructure : public TDBRestructure {
 public:
   explicit THalcyonRestructure(THalcyonConnection* connection);
   bool CreateTable(TVELEntity& table) override;
+  // Live, a tag with an empty key tree in the table's index file; the answer
+  // is always false, so the base neither reports nor marks the index.
+  bool CreateIndex(TVELIndex& index) override;
 
   // The fields of the table's attributes, names cut to their first 10
   // characters and widths as the data types hold them; cut names that
@@ -55,11 +58,18 @@ public:
   void GetTableNames(TStringList& list, bool withoutSchema) override;
   void RevEngTables(TVELDataDictionary* model) override;
   void ReadColumns(TVELEntity* entity);
+  // The tags of the first index file of the table, by the order of the
+  // extensions ".ndx", ".cdx", ".ntx", ".mdx"; a file that cannot be read
+  // raises.
+  void ReadIndexes(TVELEntity* entity);
 
   // The "DatabaseDirectory" folder.
   std::filesystem::path Folder();
   // The table's file: the folder and the table name with ".DBF".
   std::filesystem::path TableFile(std::string_view table);
+  // The table's file with another extension, as it exists in any letter
+  // case, or as written when there is none.
+  std::filesystem::path CompanionFile(std::string_view table, std::string_view extension);
 
 private:
   std::unique_ptr<TDBRestructure> restructure_;

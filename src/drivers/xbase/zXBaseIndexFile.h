@@ -1,0 +1,51 @@
+#pragma once
+// The index files of xBase tables: the tags of dBase III (".NDX"), Clipper
+// (".NTX"), dBase IV (".MDX") and FoxPro (".CDX") index files are read, and
+// a tag is added to the ".NTX", ".MDX" or ".CDX" file of a table that holds
+// no rows, with an empty key tree the tools fill when rows arrive.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drivers/xbase/zDBFFile.h"
+
+struct TXBaseIndexTag {
+  std::string Name;
+  std::string Expression;
+  bool Unique = false;
+  bool Descending = false;
+  // Why this tag could not be read; the other tags of the file still count.
+  std::string Error;
+};
+
+// What a key is made of: 'C' (character fields joined, Width their sum),
+// 'N' (one numeric field with its width and decimals) or 'D' (one date).
+struct TXBaseIndexKey {
+  char Type = 'C';
+  int Width = 0;
+  int Decimals = 0;
+};
+
+// The tags of the index file, by its extension in any letter case. A file
+// that is no index of its kind, or whose sizes do not fit it, raises naming
+// the file; a single unreadable tag comes back with its Error set.
+std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const std::filesystem::path& file);
+
+// The key over the fields; raises, naming the index, for a field no key can
+// hold (logical, memo) and for a non-character field joined to others.
+TXBaseIndexKey XBaseIndexKey(std::string_view indexName, const std::vector<TDBFField>& fields);
+
+// The name a tag is kept under: its first 10 characters in upper case.
+std::string XBaseTagName(std::string_view name);
+
+// True for the index files dBase IV and FoxPro open with their table
+// (".MDX", ".CDX"), which the table's header must announce.
+bool XBaseIndexOpensWithTable(const std::filesystem::path& file);
+
+// Adds the tag (Name is the index's name, used in errors and cut by
+// XBaseTagName) by the file's extension: ".NTX" makes a new file, as it holds
+// one key; ".MDX" and ".CDX" make the file or add the tag to it. tableName
+// is the table the MDX header names. The file is written atomically.
+void AddXBaseIndexTag(const std::filesystem::path& file, std::string_view tableName, const TXBaseIndexTag& tag,
+                      const TXBaseIndexKey& key);
