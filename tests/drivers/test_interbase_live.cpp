@@ -125,6 +125,22 @@ TEST_F(FirebirdLive, IndependentSampleScriptsRunThroughIsqlAndLeaveNothing) {
   EXPECT_EQ(UserObjects(), 0);
 }
 
+// The InterBase definition keeps to DDL that Firebird 3 accepts too: the
+// sample's scripts, code objects and all, run through Firebird's isql.
+TEST_F(FirebirdLive, InterBaseSampleScriptsRunThroughIsqlAndLeaveNothing) {
+  auto model = SampleModel("interbase2020");
+  const TScripts scripts = GenerateScripts(*model, "interbase2020");
+  EXPECT_EQ(scripts.CreateErrors, 0);
+  const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  EXPECT_EQ(create.Output.find("Statement failed"), std::string::npos) << create.Output;
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 4);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 1);
+  const TIsqlRun drop = RunIsql(SaveFbScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+  EXPECT_EQ(UserObjects(), 0);
+}
+
 TEST_F(FirebirdLive, LiveCreateOnTheDriverRunsWithoutErrors) {
   TMessageCollector messages;
   auto model = IndependentSample("firebird3", messages);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,24 +16,58 @@
 #include "model/zRelationship.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "generation/zDBRestructure.h"
 #include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
 
 namespace {
+// The targets whose templates the name, copy and look-alike tests were written for.
 const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
+// Every target whose sample script is pinned below.
+const char* const kScriptTargets[] = {"sqlite3",      "postgresql9",  "dbindependent", "db2luw11",    "interbase2020",
+                                      "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4"};
+
+// The name between the target's identifier delimiters.
+std::string NameOn(const std::string& target, const std::string& name) {
+  return target.rfind("msaccess", 0) == 0 ? "[" + name + "]" : "\"" + name + "\"";
+}
 }  // namespace
 
 TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
-  for (const std::string target : kTargets) {
+  for (const std::string target : kScriptTargets) {
     SCOPED_TRACE(target);
     auto model = SampleModel(target);
     const TScripts scripts = GenerateScripts(*model, target);
     EXPECT_EQ(scripts.CreateErrors, 0);
     EXPECT_EQ(scripts.DropErrors, 0);
     const std::string create = Joined(scripts.Create), drop = Joined(scripts.Drop);
-    EXPECT_NE(create.find("CREATE TABLE \"Line Item\""), std::string::npos) << create;
-    EXPECT_NE(drop.find("DROP TABLE \"Line Item\""), std::string::npos) << drop;
+    EXPECT_NE(create.find("CREATE TABLE " + NameOn(target, "Line Item")), std::string::npos) << create;
+    EXPECT_NE(drop.find("DROP TABLE " + NameOn(target, "Line Item")), std::string::npos) << drop;
     EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
     EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
+  }
+}
+
+// The sample's create script, without its header (which carries the date),
+// as it is saved, against the file reviewed by hand against the vendor's
+// syntax. A change to a definition that changes a script shows here; the
+// script it now writes lies beside the test's temporary files for review.
+TEST(SampleScripts, CreateScriptsEqualTheReviewedFiles) {
+  for (const std::string target : {"db2luw11", "interbase2020", "msaccess97", "msaccess2000", "msaccess2003",
+                                   "msaccess2007", "dbisam4"}) {
+    SCOPED_TRACE(target);
+    auto model = SampleModel(target);
+    auto engine = TargetEngine(target);
+    engine->Restructure->IncludeHeader = false;
+    TShippedTargetsScope scope;
+    engine->Restructure->GenerateCreateScript(model.get(), true);
+    EXPECT_EQ(engine->Restructure->ErrorCount, 0);
+    const std::string written = MakeTestTempDir() + "/" + target + ".sql";
+    SaveScriptToFile(engine->Restructure->Script, written);
+    const std::string reviewed = SourceDir() + "/tests/fixtures/scripts/" + target + ".sql";
+    EXPECT_TRUE(std::filesystem::exists(reviewed) && ReadBytes(written) == ReadBytes(reviewed))
+        << "compare " << written << " with " << reviewed;
   }
 }
 
@@ -43,10 +78,11 @@ TEST(SampleScripts, AlterFillsLeaveNothingUnfilled) {
     const char* target;
     std::vector<const char*> parts;
   };
-  const std::vector<const char*> common = {"\"nickname\"", "\"note\"", "\"article\"", "(80)", "'none'"};
-  const Case cases[] = {{"sqlite3", {}},
-                        {"postgresql9", {"and a nickname", "What friends say", "One article of an order"}},
-                        {"dbindependent", {"and a nickname", "What friends say", "One article of an order"}}};
+  const std::vector<const char*> comments = {"and a nickname", "What friends say", "One article of an order"};
+  const Case cases[] = {{"sqlite3", {}},          {"postgresql9", comments}, {"dbindependent", comments},
+                        {"db2luw11", comments},   {"interbase2020", {}},     {"msaccess97", {}},
+                        {"msaccess2000", {}},     {"msaccess2003", {}},      {"msaccess2007", {}},
+                        {"dbisam4", {"One article of an order"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     auto before = SampleModel(c.target);
@@ -55,9 +91,10 @@ TEST(SampleScripts, AlterFillsLeaveNothingUnfilled) {
     const TAlterScript alter = GenerateAlterScriptFor(*now, *before, c.target);
     EXPECT_EQ(alter.Errors, 0);
     const std::string script = Joined(alter.Script);
-    std::vector<const char*> parts = common;
+    std::vector<std::string> parts = {NameOn(c.target, "nickname"), NameOn(c.target, "note"),
+                                      NameOn(c.target, "article"), "(80)", "'none'"};
     parts.insert(parts.end(), c.parts.begin(), c.parts.end());
-    for (const char* part : parts) EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+    for (const std::string& part : parts) EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
     EXPECT_EQ(Leftovers(script), std::vector<std::string>{}) << script;
   }
 }
@@ -70,7 +107,8 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 }
 
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
-  for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3"}) {
+  for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3", "db2luw11", "interbase2020",
+                                   "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);

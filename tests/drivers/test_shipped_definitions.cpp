@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "dbaccess/zFieldTypes.h"
+#include "drivers/dbisam/zDBIsam4Driver.h"
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "drivers/msaccess/zMSAccessDriver.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -103,17 +107,64 @@ bool FactoryKnows(const std::string& driverName) {
   }
 }
 
-// The import parameters each driver reads, and nothing more.
-const std::map<std::string, TStringList> kDriverParameters = {
-    {"sql", {}},
-    {"sqlite", {"DATABASEFILE"}},
-    {"postgresql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
-    {"mysql", {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD"}},
-    {"interbase", {"DATABASENAME", "USERNAME", "PASSWORD"}},
+// What the lint expects of each shipped target, one row each: a target a
+// rule cannot hold for says so in its row, with the reason.
+struct TTargetRow {
+  std::string Id, Driver;
+  // Identifier delimiters: MySQL reads a double-quoted name as a text
+  // literal unless told otherwise; Jet SQL knows only square brackets.
+  std::string NameBegin = "\"", NameEnd = "\"";
+  // The import parameters the driver reads, and nothing more.
+  TStringList ImportParameters;
+  // Why a column check is not written with the column; none when it is.
+  const char* NoInlineColumnChecks = nullptr;
+  // Why a table check is written by no statement; none when it is.
+  const char* NoTableChecks = nullptr;
+  // Why a rebuilt table is made under its final name instead of renamed.
+  const char* NoRename = nullptr;
+  // One of the targets shipped first: every pair of them converts without
+  // a best-match warning.
+  bool First = false;
 };
 
-// MySQL reads a double-quoted name as a text literal unless told otherwise.
-std::string IdentifierQuote(const std::string& driverName) { return driverName == "mysql" ? "`" : "\""; }
+const char* const kFirebirdCannotRename = "Firebird and InterBase cannot rename a table";
+const char* const kJetCannotRename = "Jet SQL cannot rename a table";
+const char* const kJetValidationRules =
+    "a column check is a validation rule the driver sets on the file; a script warns of it";
+const char* const kJetNoTableChecks = "the driver keeps checks as validation rules of columns only";
+
+const std::vector<TTargetRow>& TargetRows() {
+  static const std::vector<TTargetRow> rows = [] {
+    const TStringList server = {"DATABASENAME", "USERNAME", "PASSWORD"};
+    std::vector<TTargetRow> list = {
+        {.Id = "dbindependent", .Driver = "sql", .First = true},
+        {.Id = "sqlite3", .Driver = "sqlite", .ImportParameters = {"DATABASEFILE"}, .First = true},
+        {.Id = "postgresql9", .Driver = "postgresql",
+         .ImportParameters = {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}, .First = true},
+        {.Id = "mysql8", .Driver = "mysql", .NameBegin = "`", .NameEnd = "`",
+         .ImportParameters = {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD"}, .First = true},
+        {.Id = "firebird3", .Driver = "interbase", .ImportParameters = server, .NoRename = kFirebirdCannotRename,
+         .First = true},
+        {.Id = "db2luw11", .Driver = "db2", .ImportParameters = {"DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
+        {.Id = "interbase2020", .Driver = "interbase", .ImportParameters = server, .NoRename = kFirebirdCannotRename},
+        {.Id = "dbisam4", .Driver = "DBISAM4Driver.DLL", .ImportParameters = {"DATABASEDIRECTORY"},
+         .NoInlineColumnChecks = "DBISAM has no CHECK, only MIN and MAX values"},
+    };
+    for (const char* access : {"msaccess97", "msaccess2000", "msaccess2003", "msaccess2007"})
+      list.push_back({.Id = access, .Driver = access, .NameBegin = "[", .NameEnd = "]",
+                      .ImportParameters = {"DATABASEFILE"}, .NoInlineColumnChecks = kJetValidationRules,
+                      .NoTableChecks = kJetNoTableChecks, .NoRename = kJetCannotRename});
+    std::sort(list.begin(), list.end(), [](const TTargetRow& a, const TTargetRow& b) { return a.Id < b.Id; });
+    return list;
+  }();
+  return rows;
+}
+
+const TTargetRow& RowOf(const std::string& id) {
+  for (const TTargetRow& row : TargetRows())
+    if (row.Id == id) return row;
+  throw std::runtime_error("no lint row for " + id);
+}
 
 // ---- Placeholders of each fill ---------------------------------------------------------------
 
@@ -431,7 +482,9 @@ std::map<std::string, std::map<int32_t, std::string>> ReadmeDefinitionIds() {
 // ---- The folder --------------------------------------------------------------------------------
 
 TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
-  EXPECT_EQ(ShippedIds(), (TStringList{"dbindependent", "firebird3", "mysql8", "postgresql9", "sqlite3"}));
+  TStringList rows;
+  for (const TTargetRow& row : TargetRows()) rows.push_back(row.Id);
+  EXPECT_EQ(ShippedIds(), rows);
 
   std::set<std::string> expected = {"README", std::string(kBuiltinRepositoryId) + ".def"};
   for (const std::string& id : ShippedIds()) {
@@ -473,7 +526,9 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
   for (const std::string& id : ShippedIds()) {
     SCOPED_TRACE(id);
     const auto s = LoadSettings(id);
+    const TTargetRow& row = RowOf(id);
 
+    EXPECT_EQ(s->drivername, row.Driver);
     EXPECT_TRUE(FactoryKnows(s->drivername)) << s->drivername;
     EXPECT_TRUE(std::count(std::begin(kTargetTypeNames), std::end(kTargetTypeNames), s->targettype))
         << "targettype " << s->targettype;
@@ -485,16 +540,14 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
     EXPECT_EQ(s->BLOCKCOMMENTEND, "*/");
     EXPECT_EQ(s->LINECOMMENT, "--");
     EXPECT_EQ(s->TERMINATOR, ";");
-    for (const std::string* delimiter :
-         {&s->DELIMITERDDLBEGIN, &s->DELIMITERDDLEND, &s->DELIMITERDMLBEGIN, &s->DELIMITERDMLEND})
-      EXPECT_EQ(*delimiter, IdentifierQuote(s->drivername));
+    for (const std::string* delimiter : {&s->DELIMITERDDLBEGIN, &s->DELIMITERDMLBEGIN})
+      EXPECT_EQ(*delimiter, row.NameBegin);
+    for (const std::string* delimiter : {&s->DELIMITERDDLEND, &s->DELIMITERDMLEND}) EXPECT_EQ(*delimiter, row.NameEnd);
 
     // Script mode on every road.
     EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
     EXPECT_EQ(ParameterNames(s->ModifyDatabaseParameters), (TStringList{"SQLMODIFYFILE"}));
-    const auto driver = kDriverParameters.find(s->drivername);
-    ASSERT_NE(driver, kDriverParameters.end()) << s->drivername;
-    EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), driver->second);
+    EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), row.ImportParameters);
     EXPECT_EQ(s->ReverseEngineeringParameters.GetValue("PASSWORD"), "") << "no built-in password";
 
     for (int32_t length : {s->maxtablenamelength, s->maxcolumnnamelength, s->maxindexnamelength,
@@ -562,8 +615,9 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
 
     // A rebuilt table is renamed from its temporary name, except where the
     // driver rebuilds under the final name because the server cannot rename.
+    const TTargetRow& row = RowOf(id);
     if (d.enableupdatedatabase) {
-      EXPECT_EQ(Present(d, &TVELDatabaseSettings::SQLRenameTable), d.drivername != "interbase");
+      EXPECT_EQ(Present(d, &TVELDatabaseSettings::SQLRenameTable), row.NoRename == nullptr) << row.NoRename;
     }
 
     // Every constraint a model can hold is written, inline or by its own
@@ -581,6 +635,10 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
         {d.enabletableconstraints, ConstraintKinds()[3]}};
     for (const auto& [enabled, kind] : tableLevel) {
       if (!enabled) continue;
+      if (kind.Add == &TVELDatabaseSettings::SQLAddCheckConstraint && row.NoTableChecks != nullptr) {
+        EXPECT_FALSE(Present(d, kind.Add) || Present(d, kind.Inline)) << row.NoTableChecks;
+        continue;
+      }
       const bool inlined = inlineConstraints && Present(d, kind.Inline);
       EXPECT_TRUE(inlined || Present(d, kind.Add)) << kind.Name;
       // A rebuilt table only gets back what it is created with.
@@ -593,8 +651,13 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
     // left to a statement the target may not have.
     for (TTemplate column : {&TVELDatabaseSettings::SQLCreateColumn, &TVELDatabaseSettings::SQLCreateTempTableColumn,
                              &TVELDatabaseSettings::SQLAddColumn})
-      for (const char* placeholder : {"%defaultvalue%", "%notnull%", "%check%"})
+      for (const char* placeholder : {"%defaultvalue%", "%notnull%", "%check%"}) {
+        if (std::string_view(placeholder) == "%check%" && row.NoInlineColumnChecks != nullptr) {
+          EXPECT_FALSE(Holds(d, column, placeholder)) << row.NoInlineColumnChecks;
+          continue;
+        }
         EXPECT_TRUE(Holds(d, column, placeholder)) << placeholder;
+      }
 
     for (const TDefinitionKey& key : DefinitionKeys()) {
       if (SameText(key.Section, "sqlcommands") && StartsWithText(key.Name, "SQLDrop")) {
@@ -644,6 +707,7 @@ TEST_F(ShippedDefinitions, EveryDataTypeListIsConsistent) {
     if (printsNoAutoNumber) {
       EXPECT_TRUE(Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%sqliteautoincpk%") ||
                   Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%autoincrement%") ||
+                  Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%db2autoinc%") ||
                   Holds(*settings, &TVELDatabaseSettings::SQLCreateColumn, "%auto_increment%"));
     }
   }
@@ -706,13 +770,26 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
   }
 }
 
+// The pairs a model is expected to move between without a warning: all
+// pairs of the targets shipped first, every target to and from the
+// independent one, and one vendor's targets among themselves. Across other
+// vendors a type without a counterpart still warns: a rule for every pair of
+// targets would be thousands of rules.
+bool ConvertsWithoutWarning(const std::string& source, const std::string& destination) {
+  const TTargetRow &from = RowOf(source), &to = RowOf(destination);
+  if (from.First && to.First) return true;
+  if (source == "dbindependent" || destination == "dbindependent") return true;
+  TTargetDatabases catalogue;
+  return GetVendorName(catalogue.GetTargetName(source)) == GetVendorName(catalogue.GetTargetName(destination));
+}
+
 TEST_F(ShippedDefinitions, EveryTypeFindsItsCounterpartInEveryOtherTarget) {
   // What a model meets when it changes target: a rule, else the best match,
   // which must never fall back to the default type with a warning.
   for (const std::string& source : ShippedIds()) {
     const TSLDatatypes sourceTypes = LoadTypes(source);
     for (const std::string& destination : ShippedIds()) {
-      if (source == destination) continue;
+      if (source == destination || !ConvertsWithoutWarning(source, destination)) continue;
       const TSLDatatypes destinationTypes = LoadTypes(destination);
       TSLDataTypeConversionRules rules;
       ASSERT_TRUE(rules.LoadRulesForTarget(destination, source));
@@ -777,4 +854,62 @@ TEST_F(ShippedDefinitions, TargetChangeWarnsOfEveryNarrowedColumn) {
         EXPECT_EQ(type, c.Narrowed);
     }
   }
+}
+
+// ---- What the drivers read -------------------------------------------------------------------------
+
+// Every type name a driver's catalogue import can set is a list name or a
+// synonym on each target of that driver, so no imported column falls back
+// to the default type.
+TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
+  std::set<std::string> interBase, access, dbisam;
+  for (int code : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 27, 35, 37, 40, 45, 261})
+    for (int subType : {0, 1, 2}) interBase.insert(InterBaseTypeName(code, subType));
+  for (int code : {2, 3, 4, 5, 6, 7, 11, 12, 14, 17, 20, 72, 128, 129, 130, 131, 135, 200, 201, 202, 203, 204, 205})
+    for (int maxLength : {0, 50}) access.insert(AccessTypeName(code, 0, maxLength));
+  for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
+    dbisam.insert(DBISAMTypeName(static_cast<TFieldType>(type)));
+  EXPECT_EQ(dbisam.size(), 19u);
+
+  const auto known = [](const TSLDatatypes& types, const std::string& name) {
+    return types.IndexOfTypeName(name) >= 0;
+  };
+  int checked = 0;
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    const std::string driver = LoadSettings(id)->drivername;
+    const std::set<std::string>* names = driver == "interbase"                ? &interBase
+                                         : StartsWithText(driver, "msaccess") ? &access
+                                         : driver == "DBISAM4Driver.DLL"      ? &dbisam
+                                                                              : nullptr;
+    if (names == nullptr) continue;
+    ++checked;
+    const TSLDatatypes types = LoadTypes(id);
+    for (const std::string& name : *names) EXPECT_TRUE(known(types, name)) << name;
+  }
+  EXPECT_EQ(checked, 7);
+}
+
+// The driver tells InterBase from Firebird by the id's first letters.
+TEST_F(ShippedDefinitions, InterBaseIdsStartWithInterbase) {
+  for (const std::string& id : ShippedIds()) {
+    if (LoadSettings(id)->drivername != "interbase") continue;
+    EXPECT_TRUE(StartsWithText(id, "interbase") || StartsWithText(id, "firebird")) << id;
+  }
+  EXPECT_EQ(LoadSettings("interbase2020")->drivername, "interbase");
+}
+
+TEST_F(ShippedDefinitions, VendorNamesGroupEachVendorsTargets) {
+  TTargetDatabases catalogue;
+  const std::map<std::string, std::string> vendors = {
+      {"db2luw11", "DB2"},          {"interbase2020", "InterBase"}, {"msaccess97", "MS Access"},
+      {"msaccess2000", "MS Access"}, {"msaccess2003", "MS Access"},  {"msaccess2007", "MS Access"},
+      {"dbisam4", "DBISAM"},         {"firebird3", "Firebird"},      {"postgresql9", "PostgreSQL"},
+      {"mysql8", "MySQL"},           {"sqlite3", "SQLite"}};
+  for (const auto& [id, vendor] : vendors) EXPECT_EQ(GetVendorName(catalogue.GetTargetName(id)), vendor) << id;
+
+  TStringList list;
+  catalogue.GetVendorNames(list);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "MS Access"), 1);
+  for (const char* vendor : {"DB2", "InterBase", "DBISAM"}) EXPECT_TRUE(InList(list, vendor)) << vendor;
 }

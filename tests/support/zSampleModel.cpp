@@ -57,23 +57,72 @@ TVELRelationship* AddRelationship(TVELDataDictionary& model, const std::string& 
   return rel;
 }
 
+const char* const kIsoViewCode =
+    "CREATE VIEW \"order_lines\" AS SELECT o.\"order_no\", o.\"region\", COUNT(l.\"line_no\") AS \"lines\"\r\n"
+    "FROM \"order\" o LEFT JOIN \"Line Item\" l ON l.\"order_no\" = o.\"order_no\" AND l.\"region\" = o.\"region\"\r\n"
+    "GROUP BY o.\"order_no\", o.\"region\"";
+
+const char* const kIsoTriggerCode =
+    "CREATE TRIGGER \"MixedCase_touch\" AFTER UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
+    "BEGIN\r\n  UPDATE \"MixedCase\" SET \"changed_at\" = CURRENT_TIMESTAMP WHERE \"id\" = NEW.\"id\";\r\nEND";
+
+const TSampleDialect kIsoDialect{"\"", "\"", "CURRENT_TIMESTAMP", kIsoViewCode, kIsoTriggerCode};
+
+// Db2 sets the new row's value in a BEFORE trigger of one statement, which
+// needs no other statement terminator in the command line processor.
+const TSampleDialect kDb2Dialect{
+    "\"", "\"", "CURRENT_TIMESTAMP", kIsoViewCode,
+    "CREATE TRIGGER \"MixedCase_touch\" NO CASCADE BEFORE UPDATE OF \"title\" ON \"MixedCase\"\r\n"
+    "REFERENCING NEW AS N FOR EACH ROW\r\n"
+    "SET N.\"changed_at\" = CURRENT_TIMESTAMP"};
+
+// InterBase names a view's computed columns in a list of its own, and its
+// triggers fire on every update of the table: the body asks for the changed
+// column itself.
+const TSampleDialect kInterBaseDialect{
+    "\"", "\"", "CURRENT_TIMESTAMP",
+    "CREATE VIEW \"order_lines\" (\"order_no\", \"region\", \"lines\") AS\r\n"
+    "SELECT o.\"order_no\", o.\"region\", COUNT(l.\"line_no\")\r\n"
+    "FROM \"order\" o LEFT JOIN \"Line Item\" l ON l.\"order_no\" = o.\"order_no\" AND l.\"region\" = o.\"region\"\r\n"
+    "GROUP BY o.\"order_no\", o.\"region\"",
+    "CREATE TRIGGER \"MixedCase_touch\" FOR \"MixedCase\" ACTIVE BEFORE UPDATE POSITION 0 AS\r\n"
+    "BEGIN\r\n  IF (NEW.\"title\" <> OLD.\"title\") THEN NEW.\"changed_at\" = CURRENT_TIMESTAMP;\r\nEND"};
+
+// Jet SQL has neither views nor triggers.
+const TSampleDialect kAccessDialect{"[", "]", "Now()", "", "", "COUNTER"};
+
+const TSampleDialect kDBISAMDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
+
+std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
+  return dialect.NameBegin + name + dialect.NameEnd;
+}
+
 }  // namespace
 
+const TSampleDialect* SampleDialectOf(const std::string& target) {
+  if (target == "db2luw11") return &kDb2Dialect;
+  if (target == "interbase2020") return &kInterBaseDialect;
+  if (target.rfind("msaccess", 0) == 0) return &kAccessDialect;
+  if (target == "dbisam4") return &kDBISAMDialect;
+  return nullptr;
+}
+
 void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& options) {
+  const TSampleDialect& dialect = options.Dialect != nullptr ? *options.Dialect : kIsoDialect;
   // ---- "MixedCase": auto-numbered key, self-reference, defaults, comments.
   TVELEntity* mixed = AddTopObject<TVELEntity>(model, "MixedCase");
   mixed->Comment = "People, each with an optional mentor";
-  TVELAttribute* mixedId = AddColumn(mixed, "id", "INTEGER");
+  TVELAttribute* mixedId = AddColumn(mixed, "id", dialect.AutoNumberType);
   mixedId->SetPrimaryKey(true);
   mixedId->DataType->AutoNumber = true;
   TVELAttribute* title = AddColumn(mixed, "title", "VARCHAR", "40");
   title->SetNotNull(true);
   title->SetDefaultValue("'it''s'");
   title->Comment = "Shown as typed";
-  AddColumn(mixed, "changed_at", "TIMESTAMP")->SetDefaultValue("CURRENT_TIMESTAMP");
+  AddColumn(mixed, "changed_at", "TIMESTAMP")->SetDefaultValue(dialect.Now);
   TVELAttribute* mentor = AddColumn(mixed, "mentor_id", "INTEGER");
   AddTableConstraint(mixed, TVELConstraintKind::Unique, "UQ_MixedCase_title")->AttributeIDs.AddAttribute(*title);
-  AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = "\"title\" <> ''";
+  AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = Quoted(dialect, "title") + " <> ''";
 
   // ---- "order": composite key, a reserved word, a non-ASCII column.
   TVELEntity* order = AddTopObject<TVELEntity>(model, "order");
@@ -86,7 +135,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   customer->SetNotNull(true);
   TVELAttribute* size = AddColumn(order, kSize, "NUMERIC", "10");
   size->DataType->SetPrecision(2);
-  size->SetCheckConstraint(std::string("\"") + kSize + "\" >= 0");
+  size->SetCheckConstraint(Quoted(dialect, kSize) + " >= 0");
   TVELAttribute* owner = AddColumn(order, "owner_id", "INTEGER");
   TVELConstraint* customerRegion = AddTableConstraint(order, TVELConstraintKind::Unique, "UQ_order_customer");
   customerRegion->AttributeIDs.AddAttribute(*customer);
@@ -103,7 +152,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   TVELAttribute* quantity = AddColumn(line, "quantity", "INTEGER");
   quantity->SetNotNull(true);
   TVELAttribute* sku = AddColumn(line, "sku", "VARCHAR", "20");
-  AddTableConstraint(line, TVELConstraintKind::Check, "CK_Line_Item_quantity")->Value = "\"quantity\" > 0";
+  AddTableConstraint(line, TVELConstraintKind::Check, "CK_Line_Item_quantity")->Value = Quoted(dialect, "quantity") + " > 0";
 
   AddIndex(line, "UX_Line_Item_sku", "UNIQUE")->AddColumn(sku, "");
   TVELIndex* multi = AddIndex(line, "IX_Line_Item_region_qty", "");
@@ -119,22 +168,17 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   lines->AddPair(orderNo->ID, lineOrder->ID);
   lines->AddPair(region->ID, lineRegion->ID);
 
-  if (options.WithCode) {
+  if (options.WithCode && !dialect.ViewCode.empty()) {
     auto* view = AddTopObject<TVELView>(model, "order_lines");
     view->Comment = "Lines per order";
-    view->Code =
-        "CREATE VIEW \"order_lines\" AS SELECT o.\"order_no\", o.\"region\", COUNT(l.\"line_no\") AS \"lines\"\r\n"
-        "FROM \"order\" o LEFT JOIN \"Line Item\" l ON l.\"order_no\" = o.\"order_no\" AND l.\"region\" = o.\"region\"\r\n"
-        "GROUP BY o.\"order_no\", o.\"region\"";
+    view->Code = dialect.ViewCode;
   }
 
   if (!options.PostgreSQL) {
-    if (options.WithCode) {
+    if (options.WithCode && !dialect.TriggerCode.empty()) {
       auto* trigger = mixed->AddChild<TVELTrigger>(false);
       trigger->Name = "MixedCase_touch";
-      trigger->Code =
-          "CREATE TRIGGER \"MixedCase_touch\" AFTER UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
-          "BEGIN\r\n  UPDATE \"MixedCase\" SET \"changed_at\" = CURRENT_TIMESTAMP WHERE \"id\" = NEW.\"id\";\r\nEND";
+      trigger->Code = dialect.TriggerCode;
     }
     return;
   }

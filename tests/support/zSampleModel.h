@@ -6,6 +6,19 @@
 
 class TVELDataDictionary;
 
+// How a target writes the sample's own texts, so that each script holds code
+// its system accepts: names in check texts between the target's delimiters,
+// the current time of a default, the view's and trigger's code (an empty
+// text leaves that object out) and the type of the auto-numbered key where
+// the target numbers by a type of its own.
+struct TSampleDialect {
+  std::string NameBegin, NameEnd, Now, ViewCode, TriggerCode, AutoNumberType = "INTEGER";
+};
+
+// The dialect of the target; none for the targets whose sample keeps the
+// double-quoted ISO texts (SQLite, PostgreSQL, MySQL, Firebird, independent).
+const TSampleDialect* SampleDialectOf(const std::string& target);
+
 struct TSampleModelOptions {
   // Trigger code in PL/pgSQL, plus what only PostgreSQL has: a table in
   // schema "sales" (which no script creates), a domain, a sequence default
@@ -14,6 +27,8 @@ struct TSampleModelOptions {
   // Leaves out the code objects (view, trigger, function): their text is
   // written for one target and is not converted with the types.
   bool WithCode = true;
+  // The target's texts; none keeps the double-quoted ISO texts.
+  const TSampleDialect* Dialect = nullptr;
 };
 
 void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& options);

@@ -41,6 +41,7 @@ std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target) {
   model->SetTargetDBMS(target);
   TSampleModelOptions options;
   options.PostgreSQL = target == "postgresql9";
+  options.Dialect = SampleDialectOf(target);
   BuildSampleModel(*model, options);
   model->SelectAllObjects();
   return model;
