@@ -141,6 +141,34 @@ TEST_F(FirebirdLive, InterBaseSampleScriptsRunThroughIsqlAndLeaveNothing) {
   EXPECT_EQ(UserObjects(), 0);
 }
 
+// InterBase numbers a column from a generator through the trigger the column
+// makes when the generator is chosen; the script makes both, and an insert
+// without the column takes the generator's next value.
+TEST_F(FirebirdLive, InterBaseAutoNumberByGeneratorAndTriggerRunsThroughIsql) {
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("interbase2020");
+  auto* generator = AddTopObject<TVELSequence>(model, "GEN_T");
+  TVELEntity* table = AddNamedEntity(model, "T");
+  TVELAttribute* id = AddTypedAttribute(*table, "ID", "INTEGER");
+  id->SetPrimaryKey(true);
+  id->SetSequenceID(generator->ID);
+  AddTypedAttribute(*table, "NAME", "VARCHAR");
+  ASSERT_EQ(table->Triggers.Count(), 1);
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "interbase2020");
+  EXPECT_EQ(scripts.CreateErrors, 0);
+  const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
+  ASSERT_EQ(create.Status, 0) << create.Output << Joined(scripts.Create);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO \"T\" (\"NAME\") VALUES ('a')");
+  Connection.ExecSQL("INSERT INTO \"T\" (\"NAME\") VALUES ('b')");
+  EXPECT_EQ(FbCount("SELECT MAX(\"ID\") FROM \"T\""), 2);
+  Connection.Disconnect();
+  const TIsqlRun drop = RunIsql(SaveFbScript(scripts.Drop, "drop.sql"));
+  ASSERT_EQ(drop.Status, 0) << drop.Output << Joined(scripts.Drop);
+}
+
 TEST_F(FirebirdLive, LiveCreateOnTheDriverRunsWithoutErrors) {
   TMessageCollector messages;
   auto model = IndependentSample("firebird3", messages);
