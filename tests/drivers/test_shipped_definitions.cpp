@@ -116,6 +116,8 @@ struct TTargetRow {
   std::string NameBegin = "\"", NameEnd = "\"";
   // The import parameters the driver reads, and nothing more.
   TStringList ImportParameters;
+  // The driver makes the tables in a folder instead of writing a script.
+  bool LiveFolder = false;
   // Why a column check is not written with the column; none when it is.
   const char* NoInlineColumnChecks = nullptr;
   // Why a table check is written by no statement; none when it is.
@@ -544,9 +546,15 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
       EXPECT_EQ(*delimiter, row.NameBegin);
     for (const std::string* delimiter : {&s->DELIMITERDDLEND, &s->DELIMITERDMLEND}) EXPECT_EQ(*delimiter, row.NameEnd);
 
-    // Script mode on every road.
-    EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
-    EXPECT_EQ(ParameterNames(s->ModifyDatabaseParameters), (TStringList{"SQLMODIFYFILE"}));
+    // Script mode on every road, or a folder whose table files the driver
+    // makes itself and never alters.
+    if (row.LiveFolder) {
+      EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), TStringList{"DATABASEDIRECTORY"});
+      EXPECT_FALSE(s->enableupdatedatabase);
+    } else {
+      EXPECT_EQ(ParameterNames(s->ForwardEngineeringParameters), (TStringList{"SQLCREATEFILE", "SQLDROPFILE"}));
+      EXPECT_EQ(ParameterNames(s->ModifyDatabaseParameters), (TStringList{"SQLMODIFYFILE"}));
+    }
     EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), row.ImportParameters);
     EXPECT_EQ(s->ReverseEngineeringParameters.GetValue("PASSWORD"), "") << "no built-in password";
 
@@ -888,6 +896,16 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
     for (const std::string& name : *names) EXPECT_TRUE(known(types, name)) << name;
   }
   EXPECT_EQ(checked, 7);
+}
+
+// Ids the program itself names: the sample project's target, the one the
+// independent target is found by, the catalogue import's own target, and the
+// drivers that are their own target's id.
+TEST_F(ShippedDefinitions, IdsTheProgramNamesAreShipped) {
+  const TStringList ids = ShippedIds();
+  for (const char* id : {"sqlite3", "dbindependent", "postgresql9", "msaccess97", "msaccess2000", "msaccess2003",
+                         "msaccess2007"})
+    EXPECT_TRUE(std::count(ids.begin(), ids.end(), id)) << id;
 }
 
 // The driver tells InterBase from Firebird by the id's first letters.
