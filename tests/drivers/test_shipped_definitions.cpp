@@ -118,6 +118,8 @@ struct TTargetRow {
   TStringList ImportParameters;
   // The driver makes the tables in a folder instead of writing a script.
   bool LiveFolder = false;
+  // Why no database of the target can be read; none when one can.
+  const char* NoImport = nullptr;
   // Why a column check is not written with the column; none when it is.
   const char* NoInlineColumnChecks = nullptr;
   // Why a table check is written by no statement; none when it is.
@@ -139,7 +141,7 @@ const std::vector<TTargetRow>& TargetRows() {
   static const std::vector<TTargetRow> rows = [] {
     const TStringList server = {"DATABASENAME", "USERNAME", "PASSWORD"};
     std::vector<TTargetRow> list = {
-        {.Id = "dbindependent", .Driver = "sql", .First = true},
+        {.Id = "dbindependent", .Driver = "sql", .NoImport = "no database is independent", .First = true},
         {.Id = "sqlite3", .Driver = "sqlite", .ImportParameters = {"DATABASEFILE"}, .First = true},
         {.Id = "postgresql9", .Driver = "postgresql",
          .ImportParameters = {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}, .First = true},
@@ -150,6 +152,7 @@ const std::vector<TTargetRow>& TargetRows() {
         {.Id = "db2luw11", .Driver = "db2", .ImportParameters = {"DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}},
         {.Id = "interbase2020", .Driver = "interbase", .ImportParameters = server, .NoRename = kFirebirdCannotRename},
         {.Id = "dbisam4", .Driver = "DBISAM4Driver.DLL", .ImportParameters = {"DATABASEDIRECTORY"},
+         .NoImport = "no DBISAM table can be read on Linux",
          .NoInlineColumnChecks = "DBISAM has no CHECK, only MIN and MAX values"},
     };
     for (const char* access : {"msaccess97", "msaccess2000", "msaccess2003", "msaccess2007"})
@@ -556,6 +559,10 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
       EXPECT_EQ(ParameterNames(s->ModifyDatabaseParameters), (TStringList{"SQLMODIFYFILE"}));
     }
     EXPECT_EQ(ParameterNames(s->ReverseEngineeringParameters), row.ImportParameters);
+    EXPECT_EQ(s->renativeimporteravailable, row.NoImport == nullptr) << row.NoImport;
+    if (s->targettype != "Database Independent") {
+      EXPECT_EQ(s->enableupdatemodel, row.NoImport == nullptr) << row.NoImport;
+    }
     EXPECT_EQ(s->ReverseEngineeringParameters.GetValue("PASSWORD"), "") << "no built-in password";
 
     for (int32_t length : {s->maxtablenamelength, s->maxcolumnnamelength, s->maxindexnamelength,
