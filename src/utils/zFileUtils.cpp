@@ -287,6 +287,27 @@ void CopyTextFile(const fs::path& source, const fs::path& destination) {
 
 void CreateEmptyFile(const fs::path& fileName) { WriteFileAtomically(fileName, {}); }
 
+void CreateNewFileAtomically(const fs::path& fileName, std::string_view data) {
+  const std::string shown = PathForMessage(fileName);
+  std::vector<fs::path> existing;
+  FindFiles(fileName.parent_path(), PathForMessage(fileName.filename()), existing);
+  std::error_code ec;
+  if (!existing.empty() || fs::exists(fileName, ec)) throw EVELError(Fmt("File \"%s\" already exists.", shown));
+  // Written beside the target and linked into place: link refuses a name
+  // that exists, so the file appears whole or not at all.
+  const fs::path temporary = CreateFreeNumberedFile(fileName.parent_path(), ".newfile", ".tmp");
+  try {
+    WriteFileAtomically(temporary, data);
+    if (::link(temporary.c_str(), fileName.c_str()) != 0)
+      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
+                                      : Fmt("Cannot write file \"%s\". %s", shown, ErrnoText(errno)));
+  } catch (...) {
+    fs::remove(temporary, ec);
+    throw;
+  }
+  fs::remove(temporary, ec);
+}
+
 // ---- The system ---------------------------------------------------------------
 
 std::string GetWindowsVersionText() {

@@ -112,6 +112,10 @@ void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName
 // The source's lines, each followed by CR LF, written atomically.
 void CopyTextFile(const std::filesystem::path& source, const std::filesystem::path& destination);
 void CreateEmptyFile(const std::filesystem::path& fileName);
+// A new file with the bytes, whole or not at all, and never over another:
+// raises "File \"%s\" already exists." when the name is taken in any letter
+// case (the file tools of other systems see one file there).
+void CreateNewFileAtomically(const std::filesystem::path& fileName, std::string_view data);
 
 // ---- Lists, numbers and the system --------------------------------------------
 
