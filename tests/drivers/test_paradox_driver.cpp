@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dbaccess/zCreateDBConnection.h"
 #include "drivers/paradox/zBDEDriver.h"
 #include "drivers/paradox/zParadoxFile.h"
 #include "model/zAttribute.h"
@@ -18,6 +17,7 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "utils/zError.h"
+#include "zFolderDriverFixture.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -27,52 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TParadoxFixture {
-  TFixtureTargetsScope Targets;
-  std::string Dir = MakeTestTempDir();
-  std::unique_ptr<TParadoxConnection> Connection;
+struct TParadoxFixture : TFolderDriverFixture<TParadoxConnection> {
   TParadoxRecordedEngine* Engine = nullptr;
-  std::vector<std::pair<TVELMessageKind, std::string>> Log;
 
-  explicit TParadoxFixture(bool recorded = false) {
-    auto connection = CreateDBConnection("paradox");
-    Connection.reset(dynamic_cast<TParadoxConnection*>(connection.release()));
-    Connection->SetDBID("paradoxtest");
-    Connection->Parameters.SetValue("DatabaseDirectory", Dir + "/");
-    if (recorded) {
-      auto engine = std::make_unique<TParadoxRecordedEngine>();
-      Engine = engine.get();
-      Connection->SetEngine(std::move(engine));
-    }
-    auto sink = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
-      Log.emplace_back(kind, text);
-    };
-    Connection->OnLog = sink;
-    Connection->Restructure->OnLog = sink;
-  }
-  ~TParadoxFixture() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  std::vector<std::string> Messages(TVELMessageKind wanted) const {
-    std::vector<std::string> out;
-    for (const auto& [kind, text] : Log)
-      if (kind == wanted) out.push_back(text);
-    return out;
-  }
-  std::vector<std::string> Errors() const { return Messages(TVELMessageKind::Error); }
-  std::unique_ptr<TVELDataDictionary> Import() {
-    auto model = NewModel("paradoxtest");
-    Connection->GetTableNames(Connection->SelectedObjects, false);
-    Connection->ReverseEngineer(model.get());
-    return model;
-  }
-  // Every file of the folder with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(Dir))
-      files[entry.path().filename().string()] = ReadBytes(entry.path());
-    return files;
+  explicit TParadoxFixture(bool recorded = false) : TFolderDriverFixture("paradox", "paradoxtest") {
+    if (!recorded) return;
+    auto engine = std::make_unique<TParadoxRecordedEngine>();
+    Engine = engine.get();
+    Connection->SetEngine(std::move(engine));
   }
 };
 
@@ -233,6 +195,16 @@ TEST(ParadoxDriver, ScriptModeWritesStatementsAndLeavesTheFolderAlone) {
   generator.Script.clear();
   EXPECT_TRUE(generator.GenerateDropScript(model.get()));
   EXPECT_NE(Joined(generator.Script).find("DROP TABLE \"T.db\";"), std::string::npos) << Joined(generator.Script);
+
+  // The alter road: a new column and a new table.
+  auto now = NewModel("paradoxtest");
+  ParadoxTable(*now, "T", {{"A", "INTEGER", "", 0, true}, {"B", "VARCHAR", "10"}, {"C", "DATE", ""}});
+  ParadoxTable(*now, "U", {{"X", "INTEGER", "", 0, true}});
+  now->SelectAllObjects();
+  generator.Script.clear();
+  EXPECT_TRUE(generator.GenerateAlterScript(now.get(), model.get(), nullptr, true)) << JoinLines(f.Errors(), false);
+  EXPECT_NE(Joined(generator.Script).find("CREATE TABLE \"U.db\" (\r\nX INTEGER\r\n);"), std::string::npos)
+      << Joined(generator.Script);
   EXPECT_EQ(f.Files(), before);
 }
 

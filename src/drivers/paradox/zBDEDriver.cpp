@@ -175,7 +175,7 @@ std::vector<TParadoxRefIntDesc> TParadoxFileEngine::RefIntDescriptors(const fs::
   return {};
 }
 
-TParadoxResult TParadoxFileEngine::Run(const fs::path& folder, const std::string& statement, const TDBParams&) {
+TDBBackendResult TParadoxFileEngine::Run(const fs::path& folder, const std::string& statement, const TDBParams&) {
   std::string text(TrimView(statement));
   if (!text.empty() && text.back() == ';') text = std::string(TrimView(std::string_view(text).substr(0, text.size() - 1)));
   std::size_t at = 0;
@@ -250,7 +250,7 @@ std::vector<TParadoxRefIntDesc> TParadoxRecordedEngine::RefIntDescriptors(const 
   return Find(table).RefInts;
 }
 
-TParadoxResult TParadoxRecordedEngine::Run(const fs::path&, const std::string& statement, const TDBParams&) {
+TDBBackendResult TParadoxRecordedEngine::Run(const fs::path&, const std::string& statement, const TDBParams&) {
   Record("run " + statement);
   return {};
 }
@@ -277,7 +277,7 @@ void TParadoxRecordedEngine::AddRefInt(const fs::path&, std::string_view table, 
 // ---- query
 
 void TParadoxDataSet::Run() {
-  TParadoxResult result = connection_.Engine().Run(connection_.Folder(), SQLText(), Params());
+  TDBBackendResult result = connection_.Engine().Run(connection_.Folder(), SQLText(), Params());
   SetResult(std::move(result.Columns), std::move(result.Rows));
   SetRowsAffected(result.RowsAffected);
 }

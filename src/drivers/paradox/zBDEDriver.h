@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dbaccess/zDBBackend.h"
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
 #include "dbaccess/zFieldTypes.h"
@@ -73,13 +74,6 @@ struct TParadoxNewRefInt {
   bool RestrictUpdates = false;
 };
 
-// What a statement handed back.
-struct TParadoxResult {
-  std::vector<TDBFieldDef> Columns;
-  std::vector<TDBRow> Rows;
-  int64_t RowsAffected = 0;
-};
-
 // Tables are named without their extension; the engine adds ".db".
 class IVELParadoxEngine {
 public:
@@ -93,7 +87,7 @@ public:
   virtual std::vector<TParadoxRefIntDesc> RefIntDescriptors(const std::filesystem::path& folder,
                                                             std::string_view table) = 0;
   // Runs one statement of the local SQL with its parameters.
-  virtual TParadoxResult Run(const std::filesystem::path& folder, const std::string& statement,
+  virtual TDBBackendResult Run(const std::filesystem::path& folder, const std::string& statement,
                              const TDBParams& params) = 0;
   virtual void SetKeyFieldCount(const std::filesystem::path& folder, std::string_view table, int count) = 0;
   virtual void AddValCheck(const std::filesystem::path& folder, std::string_view table, std::string_view field,
@@ -122,7 +116,7 @@ public:
                                                     std::string_view table) override;
   // CREATE TABLE "T.db" (<column> <type>, ...) and DROP TABLE "T.db"; any
   // other statement raises.
-  TParadoxResult Run(const std::filesystem::path& folder, const std::string& statement,
+  TDBBackendResult Run(const std::filesystem::path& folder, const std::string& statement,
                      const TDBParams& params) override;
   void SetKeyFieldCount(const std::filesystem::path& folder, std::string_view table, int count) override;
   // These three raise the unsupported text.
@@ -158,7 +152,7 @@ public:
   std::vector<TParadoxValCheck> ValChecks(const std::filesystem::path& folder, std::string_view table) override;
   std::vector<TParadoxRefIntDesc> RefIntDescriptors(const std::filesystem::path& folder,
                                                     std::string_view table) override;
-  TParadoxResult Run(const std::filesystem::path& folder, const std::string& statement,
+  TDBBackendResult Run(const std::filesystem::path& folder, const std::string& statement,
                      const TDBParams& params) override;
   void SetKeyFieldCount(const std::filesystem::path& folder, std::string_view table, int count) override;
   void AddValCheck(const std::filesystem::path& folder, std::string_view table, std::string_view field,

@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "utils/zByteOrder.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -31,21 +32,6 @@ constexpr std::size_t kBlockHeader = 6;  // each data block starts with six byte
 constexpr const char* kSortOrder = "ascii";
 // The blob file's header block.
 constexpr std::size_t kBlobBlock = 0x1000;
-
-uint16_t PxU16(std::string_view b, std::size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t PxU32(std::string_view b, std::size_t at) {
-  return static_cast<uint32_t>(PxU16(b, at)) | (static_cast<uint32_t>(PxU16(b, at + 2)) << 16);
-}
-void PxPut16(std::string& b, std::size_t at, uint32_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void PxPut32(std::string& b, std::size_t at, uint32_t v) {
-  PxPut16(b, at, v & 0xFFFF);
-  PxPut16(b, at + 2, v >> 16);
-}
 
 // Table names are 79 bytes long before Paradox 7 and 261 bytes from it on.
 std::size_t TableNameLength(uint8_t version) { return version >= kParadox7 ? 261 : 79; }
@@ -119,13 +105,13 @@ fs::path CompanionFile(const fs::path& tableFile, std::string_view extension) {
 
 std::string BlobFileHeader() {
   std::string block(kBlobBlock, '\0');
-  PxPut16(block, 1, 1);       // the header is one 4 KB chunk
-  PxPut16(block, 3, 1);       // modification count
-  PxPut16(block, 0x0B, 0x1000);
-  PxPut16(block, 0x0D, 0x1000);
+  SetLE16(block, 1, 1);       // the header is one 4 KB chunk
+  SetLE16(block, 3, 1);       // modification count
+  SetLE16(block, 0x0B, 0x1000);
+  SetLE16(block, 0x0D, 0x1000);
   block[0x10] = 0x10;         // sub-allocation chunk size
-  PxPut16(block, 0x11, 0x40);  // sub-allocations per block
-  PxPut16(block, 0x13, 0x800);  // the size from which a blob has a block of its own
+  SetLE16(block, 0x11, 0x40);  // sub-allocations per block
+  SetLE16(block, 0x13, 0x800);  // the size from which a blob has a block of its own
   return block;
 }
 
@@ -185,14 +171,14 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
   const std::string misfit = Fmt("The header of Paradox file \"%s\" does not fit the file.", shown);
   if (bytes.size() < kCommonHeader || fileSize < kCommonHeader) throw EVELError(noTable);
   TParadoxHeader h;
-  h.RecordSize = PxU16(bytes, 0x00);
-  h.HeaderSize = PxU16(bytes, 0x02);
+  h.RecordSize = GetLE16(bytes, 0x00);
+  h.HeaderSize = GetLE16(bytes, 0x02);
   h.FileType = static_cast<uint8_t>(bytes[0x04]);
   h.MaxTableSize = static_cast<uint8_t>(bytes[0x05]);
-  h.NumRecords = PxU32(bytes, 0x06);
-  h.FileBlocks = PxU16(bytes, 0x0C);
-  const uint16_t numFields = PxU16(bytes, 0x21);
-  h.KeyFieldCount = PxU16(bytes, 0x23);
+  h.NumRecords = GetLE32(bytes, 0x06);
+  h.FileBlocks = GetLE16(bytes, 0x0C);
+  const uint16_t numFields = GetLE16(bytes, 0x21);
+  h.KeyFieldCount = GetLE16(bytes, 0x23);
   h.FileVersion = static_cast<uint8_t>(bytes[0x39]);
   if (h.FileType > 8 || h.FileVersion < 3 || h.FileVersion > kParadox7) throw EVELError(noTable);
 
@@ -207,7 +193,7 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
     throw EVELError(misfit);
   const uint64_t perBlock = (static_cast<uint64_t>(h.BlockSize()) - kBlockHeader) / h.RecordSize;
   if (h.NumRecords > perBlock * h.FileBlocks) throw EVELError(misfit);
-  if (fixed == kTableHeader) h.CodePage = PxU16(bytes, 0x6A);
+  if (fixed == kTableHeader) h.CodePage = GetLE16(bytes, 0x6A);
 
   // The field types and sizes; then, past the pointers and the table name,
   // the field names of table files.
@@ -254,7 +240,7 @@ TParadoxHeader ReadParadoxHeader(const fs::path& file) {
   if (ec) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
   std::string head = ReadHead(file, kTableHeader);
   if (head.size() >= 4) {
-    const uint16_t headerSize = PxU16(head, 0x02);
+    const uint16_t headerSize = GetLE16(head, 0x02);
     if (headerSize > head.size() && headerSize <= fileSize) head = ReadHead(file, headerSize);
   }
   return ParseParadoxHeader(head, fileSize, shown);
@@ -348,18 +334,18 @@ std::string BuildParadoxTable(std::string_view tableName, const std::vector<TPar
   if (headerSize > 0xF800) throw EVELError(Fmt("The header of Paradox table \"%s\" would be too large.", tableName));
 
   std::string b(headerSize, '\0');
-  PxPut16(b, 0x00, static_cast<uint32_t>(recordSize));
-  PxPut16(b, 0x02, static_cast<uint32_t>(headerSize));
+  SetLE16(b, 0x00, static_cast<uint32_t>(recordSize));
+  SetLE16(b, 0x02, static_cast<uint32_t>(headerSize));
   b[0x04] = static_cast<char>(TParadoxFileType::Table);
   b[0x05] = static_cast<char>(blockKB);
-  PxPut16(b, 0x21, static_cast<uint32_t>(count));
-  PxPut32(b, 0x25, 0xFF00FF00u);  // the encryption moved to 0x5C in Paradox 4
+  SetLE16(b, 0x21, static_cast<uint32_t>(count));
+  SetLE32(b, 0x25, 0xFF00FF00u);  // the encryption moved to 0x5C in Paradox 4
   b[0x39] = static_cast<char>(kParadox7);
-  PxPut16(b, 0x3E, 0x1F0F);
-  PxPut16(b, 0x58, 0x0100 | kParadox7);
-  PxPut16(b, 0x5A, 0x0100 | kParadox7);
-  PxPut16(b, 0x64, static_cast<uint32_t>(count + 1));
-  PxPut16(b, 0x6A, kCodePage1252);
+  SetLE16(b, 0x3E, 0x1F0F);
+  SetLE16(b, 0x58, 0x0100 | kParadox7);
+  SetLE16(b, 0x5A, 0x0100 | kParadox7);
+  SetLE16(b, 0x64, static_cast<uint32_t>(count + 1));
+  SetLE16(b, 0x6A, kCodePage1252);
   std::size_t at = kTableHeader;
   for (const TParadoxField& field : fields) {
     b[at++] = static_cast<char>(field.Code);
@@ -373,7 +359,7 @@ std::string BuildParadoxTable(std::string_view tableName, const std::vector<TPar
     std::copy(field.Name.begin(), field.Name.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
     at += field.Name.size() + 1;
   }
-  for (std::size_t i = 0; i < count; ++i, at += 2) PxPut16(b, at, static_cast<uint32_t>(i + 1));
+  for (std::size_t i = 0; i < count; ++i, at += 2) SetLE16(b, at, static_cast<uint32_t>(i + 1));
   const std::string_view sortOrder(kSortOrder);
   std::copy(sortOrder.begin(), sortOrder.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
   return b;
@@ -412,7 +398,7 @@ void SetParadoxKeyFieldCount(const fs::path& file, int count) {
   }
   std::string bytes = ReadFileBytes(file);
   bytes[0x04] = static_cast<char>(count > 0 ? TParadoxFileType::IndexedTable : TParadoxFileType::Table);
-  PxPut16(bytes, 0x23, static_cast<uint32_t>(count));
+  SetLE16(bytes, 0x23, static_cast<uint32_t>(count));
   const fs::path indexFile = CompanionFile(file, ".PX");
   std::error_code ec;
   if (count == 0) {
@@ -423,11 +409,11 @@ void SetParadoxKeyFieldCount(const fs::path& file, int count) {
   // The index first: a table that names a key always has its index.
   const std::size_t nameLength = TableNameLength(header.FileVersion);
   std::string index(kWrittenHeaderSize, '\0');
-  PxPut16(index, 0x00, static_cast<uint32_t>(keyBytes + 6));
-  PxPut16(index, 0x02, kWrittenHeaderSize);
+  SetLE16(index, 0x00, static_cast<uint32_t>(keyBytes + 6));
+  SetLE16(index, 0x02, kWrittenHeaderSize);
   index[0x04] = static_cast<char>(TParadoxFileType::PrimaryIndex);
   index[0x05] = static_cast<char>(header.MaxTableSize);
-  PxPut16(index, 0x21, static_cast<uint32_t>(count));
+  SetLE16(index, 0x21, static_cast<uint32_t>(count));
   index[0x39] = static_cast<char>(header.FileVersion);
   std::size_t at = kCommonHeader;
   for (int i = 0; i < count; ++i) {
