@@ -228,6 +228,15 @@ void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::pa
   for (const TFound& f : found) list.push_back(folder.empty() ? f.name : WithTrailingSlash(folder) / f.name);
 }
 
+std::string ReadFileHead(const fs::path& fileName, std::size_t count) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(fileName)));
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
 std::string ReadFileBytes(const fs::path& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -69,15 +68,6 @@ bool IsKnownCode(uint8_t code) {
     case 0x0E: case 0x0F: case 0x10: case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: return true;
     default: return false;
   }
-}
-
-std::string ReadHead(const fs::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
 }
 
 // The smallest block size that holds a record; Paradox 7 knows 1, 2, 4, 16
@@ -238,10 +228,10 @@ TParadoxHeader ReadParadoxHeader(const fs::path& file) {
   const uintmax_t fileSize = fs::file_size(file, ec);
   const std::string shown = PathForMessage(file);
   if (ec) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
-  std::string head = ReadHead(file, kTableHeader);
+  std::string head = ReadFileHead(file, kTableHeader);
   if (head.size() >= 4) {
     const uint16_t headerSize = GetLE16(head, 0x02);
-    if (headerSize > head.size() && headerSize <= fileSize) head = ReadHead(file, headerSize);
+    if (headerSize > head.size() && headerSize <= fileSize) head = ReadFileHead(file, headerSize);
   }
   return ParseParadoxHeader(head, fileSize, shown);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "utils/zByteOrder.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -24,30 +25,6 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr uint8_t kFileEnd = 0x1A;
 
-uint16_t U16(const std::string& b, std::size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t U32(const std::string& b, std::size_t at) {
-  return static_cast<uint32_t>(U16(b, at)) | (static_cast<uint32_t>(U16(b, at + 2)) << 16);
-}
-void PutU16(std::string& b, std::size_t at, uint32_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void PutU32(std::string& b, std::size_t at, uint32_t v) {
-  PutU16(b, at, v & 0xFFFF);
-  PutU16(b, at + 2, v >> 16);
-}
-
-std::string ReadAtMost(const fs::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
 }  // namespace
 
 TDBFHeader ReadDBFHeader(const fs::path& file) {
@@ -57,19 +34,19 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   if (ec) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
   const std::string noTable = Fmt("File \"%s\" is no xBase table.", shown);
   if (fileSize < kDescriptorSize + 1) throw EVELError(noTable);
-  std::string head = ReadAtMost(file, kDescriptorSize);
+  std::string head = ReadFileHead(file, kDescriptorSize);
   TDBFHeader header;
   header.Version = static_cast<uint8_t>(head[0]);
-  header.RecordCount = U32(head, 4);
-  header.HeaderSize = U16(head, 8);
-  header.RecordSize = U16(head, 10);
+  header.RecordCount = GetLE32(head, 4);
+  header.HeaderSize = GetLE16(head, 8);
+  header.RecordSize = GetLE16(head, 10);
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);
   if (header.HeaderSize < kDescriptorSize + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
     throw EVELError(misfit);
   if (static_cast<uintmax_t>(header.HeaderSize) + static_cast<uintmax_t>(header.RecordCount) * header.RecordSize >
       fileSize)
     throw EVELError(misfit);
-  const std::string bytes = ReadAtMost(file, header.HeaderSize);
+  const std::string bytes = ReadFileHead(file, header.HeaderSize);
   if (bytes.size() != header.HeaderSize) throw EVELError(misfit);
   std::size_t at = kDescriptorSize;
   unsigned widths = 1;  // the deletion flag
@@ -146,8 +123,8 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
   bytes[1] = static_cast<char>(date.tm_year % 256);
   bytes[2] = static_cast<char>(date.tm_mon + 1);
   bytes[3] = static_cast<char>(date.tm_mday);
-  PutU32(bytes, 4, 0);
-  PutU16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
+  SetLE32(bytes, 4, 0);
+  SetLE16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
   unsigned recordSize = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TDBFField& field = fields[i];
@@ -156,7 +133,7 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes[at + 11] = field.Type;
     if (field.Type == 'C') {
-      PutU16(bytes, at + 16, static_cast<uint32_t>(field.Width));
+      SetLE16(bytes, at + 16, static_cast<uint32_t>(field.Width));
     } else {
       bytes[at + 16] = static_cast<char>(field.Width);
       bytes[at + 17] = static_cast<char>(field.Decimals);
@@ -164,28 +141,16 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     recordSize += static_cast<unsigned>(field.Width);
   }
   if (recordSize > 0xFFFF) throw EVELError(Fmt("The fields of table file \"%s\" are too wide for one record.", shown));
-  PutU16(bytes, 10, recordSize);
+  SetLE16(bytes, 10, recordSize);
   bytes[bytes.size() - 2] = static_cast<char>(kHeaderEnd);
   bytes[bytes.size() - 1] = static_cast<char>(kFileEnd);
 
-  // Written beside the target and linked into place: link refuses a name
-  // that exists, so the table appears whole or not at all.
-  const fs::path temporary = CreateFreeNumberedFile(file.parent_path(), ".dbfwrite", ".tmp");
-  try {
-    WriteFileAtomically(temporary, bytes);
-    if (::link(temporary.c_str(), file.c_str()) != 0)
-      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
-                                      : Fmt("Cannot write file \"%s\". %s", shown, std::strerror(errno)));
-  } catch (...) {
-    fs::remove(temporary, ec);
-    throw;
-  }
-  fs::remove(temporary, ec);
+  CreateNewFileAtomically(file, bytes);
   if (!memo) return;
   fs::path memoFile = file;
   memoFile.replace_extension(".DBT");
   std::string block(512, '\0');
-  PutU32(block, 0, 1);  // the next free block
+  SetLE32(block, 0, 1);  // the next free block
   block[16] = 0x03;
   try {
     WriteFileAtomically(memoFile, block);
