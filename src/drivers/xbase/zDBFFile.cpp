@@ -1,13 +1,8 @@
 #include "drivers/xbase/zDBFFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "utils/zByteOrder.h"
