@@ -15,6 +15,7 @@ PACKAGES=(
   emf2svg poppler-utils libreoffice-writer-nogui
   mdbtools-dev mdbtools
   python3-dbf libdbd-xbase-perl python3-html5lib
+  pxlib-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/odbc/zODBCBackend.h"
 #include "drivers/oracle/zOracleServerDriver.h"
+#include "drivers/paradox/zBDEDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sql/zSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
@@ -30,6 +31,7 @@ void RegisterDBDrivers() {
                    [] { return std::make_unique<TSQLServerConnection>(std::make_shared<TODBCBackend>()); });
   RegisterDBDriver("mysql", [] { return std::make_unique<TMySQLConnection>(); });
   RegisterDBDriver("oracle", [] { return std::make_unique<TOracleConnection>(std::make_shared<TODBCBackend>()); });
+  RegisterDBDriver("paradox", [] { return std::make_unique<TParadoxConnection>(); });
   RegisterDBDriver("postgresql", [] { return std::make_unique<TPostgreSQLConnection>(); });
   RegisterDBDriver("sql", [] { return std::make_unique<TSQLConnection>(); });
   RegisterDBDriver("sqlite", [] { return std::make_unique<TSQLiteConnection>(); });

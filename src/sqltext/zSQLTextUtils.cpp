@@ -400,3 +400,36 @@ std::string RemoveBlockComments(std::string_view openMarker, std::string_view cl
   }
   return s;
 }
+
+std::size_t SkipSQLQuoted(std::string_view text, std::size_t i) {
+  const char open = text[i];
+  const char close = open == '[' ? ']' : open;
+  if (open != '\'' && open != '"' && open != '`' && open != '[') return i;
+  const std::size_t end = text.find(close, i + 1);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+TStringList SplitColumnList(std::string_view text) {
+  TStringList pieces;
+  std::string piece;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t skipped = SkipSQLQuoted(text, i);
+    if (skipped != i) {
+      piece.append(text.substr(i, skipped - i));
+      i = skipped;
+      continue;
+    }
+    const char c = text[i++];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+      continue;
+    }
+    piece += c;
+  }
+  pieces.push_back(std::move(piece));
+  return pieces;
+}

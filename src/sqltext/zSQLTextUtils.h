@@ -101,3 +101,10 @@ std::string RemoveCommentLines(std::string_view text);
 // Every block from the opening through the closing marker (any case); knows
 // no literals.
 std::string RemoveBlockComments(std::string_view openMarker, std::string_view closeMarker, std::string_view text);
+
+// ---- lists
+// Where a quoted part ('', "", `` or []) that starts at i ends: the index
+// after its closing character; i itself when no quote starts there.
+std::size_t SkipSQLQuoted(std::string_view text, std::size_t i);
+// The pieces of a column list at the commas outside parentheses and quotes.
+TStringList SplitColumnList(std::string_view text);

@@ -228,6 +228,15 @@ void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::pa
   for (const TFound& f : found) list.push_back(folder.empty() ? f.name : WithTrailingSlash(folder) / f.name);
 }
 
+std::string ReadFileHead(const fs::path& fileName, std::size_t count) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(fileName)));
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
 std::string ReadFileBytes(const fs::path& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
@@ -286,6 +295,38 @@ void CopyTextFile(const fs::path& source, const fs::path& destination) {
 }
 
 void CreateEmptyFile(const fs::path& fileName) { WriteFileAtomically(fileName, {}); }
+
+void RefuseExistingFile(const fs::path& fileName) {
+  std::vector<fs::path> existing;
+  FindFiles(fileName.parent_path(), PathForMessage(fileName.filename()), existing);
+  std::error_code ec;
+  if (!existing.empty() || fs::exists(fileName, ec))
+    throw EVELError(Fmt("File \"%s\" already exists.", PathForMessage(fileName)));
+}
+
+void CreateNewFileAtomically(const fs::path& fileName, std::string_view data) {
+  const std::string shown = PathForMessage(fileName);
+  RefuseExistingFile(fileName);
+  // Written beside the target and linked into place: link refuses a name
+  // that exists, so the file appears whole or not at all.
+  const fs::path temporary = CreateFreeNumberedFile(fileName.parent_path(), ".newfile", ".tmp");
+  std::error_code ec;
+  try {
+    WriteFileAtomically(temporary, data);
+    // The working file is private; the new one is an ordinary file of its
+    // folder, as other programs would make it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
+    if (::link(temporary.c_str(), fileName.c_str()) != 0)
+      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
+                                      : Fmt("Cannot write file \"%s\". %s", shown, ErrnoText(errno)));
+  } catch (...) {
+    fs::remove(temporary, ec);
+    throw;
+  }
+  fs::remove(temporary, ec);
+}
 
 // ---- The system ---------------------------------------------------------------
 

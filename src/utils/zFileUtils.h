@@ -82,6 +82,9 @@ std::filesystem::path CreateFreeNumberedFile(const std::filesystem::path& folder
 // by name. A name without a Windows-1252 form is matched with "?" in place of
 // what does not fit.
 void FindFiles(const std::filesystem::path& folder, std::string_view mask, std::vector<std::filesystem::path>& list);
+// The first count bytes of the file, fewer when it is shorter: the header of
+// a file that may be large. Raises EVELError when it cannot be opened.
+std::string ReadFileHead(const std::filesystem::path& fileName, std::size_t count);
 // The file's bytes as they are; raises EVELError when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& fileName);
 // The file's lines, each followed by CR LF; empty when the file does not exist.
@@ -112,6 +115,12 @@ void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName
 // The source's lines, each followed by CR LF, written atomically.
 void CopyTextFile(const std::filesystem::path& source, const std::filesystem::path& destination);
 void CreateEmptyFile(const std::filesystem::path& fileName);
+// Raises "File \"%s\" already exists." when the name is taken in any letter
+// case (the file tools of other systems see one file there).
+void RefuseExistingFile(const std::filesystem::path& fileName);
+// A new file with the bytes, whole or not at all, never over another
+// (RefuseExistingFile) and readable as the umask allows.
+void CreateNewFileAtomically(const std::filesystem::path& fileName, std::string_view data);
 
 // ---- Lists, numbers and the system --------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "utils/zError.h"
+#include "zFolderDriverFixture.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -24,44 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TDBISAMFixture {
-  TFixtureTargetsScope Targets;
-  std::string Dir = MakeTestTempDir();
-  std::unique_ptr<TDBISAM4Connection> Connection;
+struct TDBISAMFixture : TFolderDriverFixture<TDBISAM4Connection> {
   TDBISAMRecordedEngine* Engine = nullptr;
-  std::vector<std::pair<TVELMessageKind, std::string>> Log;
 
-  explicit TDBISAMFixture(bool recorded = true) {
-    auto connection = CreateDBConnection("DBISAM4Driver.DLL");
-    Connection.reset(dynamic_cast<TDBISAM4Connection*>(connection.release()));
-    Connection->SetDBID("dbisamtest");
-    Connection->Parameters.SetValue("DatabaseDirectory", Dir + "/");
-    if (recorded) {
-      auto engine = std::make_unique<TDBISAMRecordedEngine>();
-      Engine = engine.get();
-      Connection->SetEngine(std::move(engine));
-    }
-    auto sink = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
-      Log.emplace_back(kind, text);
-    };
-    Connection->OnLog = sink;
-    Connection->Restructure->OnLog = sink;
-  }
-  ~TDBISAMFixture() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (const auto& [kind, text] : Log)
-      if (kind == TVELMessageKind::Error) out.push_back(text);
-    return out;
-  }
-  std::unique_ptr<TVELDataDictionary> Import() {
-    auto model = NewModel("dbisamtest");
-    Connection->GetTableNames(Connection->SelectedObjects, false);
-    Connection->ReverseEngineer(model.get());
-    return model;
+  explicit TDBISAMFixture(bool recorded = true) : TFolderDriverFixture("DBISAM4Driver.DLL", "dbisamtest") {
+    if (!recorded) return;
+    auto engine = std::make_unique<TDBISAMRecordedEngine>();
+    Engine = engine.get();
+    Connection->SetEngine(std::move(engine));
   }
 };
 

@@ -20,23 +20,13 @@
 
 namespace {
 
-// Where a quoted part that starts at i ends (the index after its closing
-// character); i itself when no quote starts there.
-std::size_t SkipQuoted(std::string_view text, std::size_t i) {
-  const char open = text[i];
-  const char close = open == '[' ? ']' : open;
-  if (open != '\'' && open != '"' && open != '`' && open != '[') return i;
-  const std::size_t end = text.find(close, i + 1);
-  return end == std::string_view::npos ? text.size() : end + 1;
-}
-
 // The text inside the first parenthesis outside quotes, to the ")" that
 // closes it; empty when there is none.
 std::string FirstParenthesised(std::string_view text) {
   std::size_t open = std::string_view::npos;
   int depth = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t skipped = SkipQuoted(text, i);
+    const std::size_t skipped = SkipSQLQuoted(text, i);
     if (skipped != i) {
       i = skipped;
       continue;
@@ -51,31 +41,6 @@ std::string FirstParenthesised(std::string_view text) {
   return {};
 }
 
-// The pieces of a column list at the commas outside parentheses and quotes.
-TStringList SplitColumnList(std::string_view text) {
-  TStringList pieces;
-  std::string piece;
-  int depth = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t skipped = SkipQuoted(text, i);
-    if (skipped != i) {
-      piece.append(text.substr(i, skipped - i));
-      i = skipped;
-      continue;
-    }
-    const char c = text[i++];
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
-      pieces.push_back(std::move(piece));
-      piece.clear();
-      continue;
-    }
-    piece += c;
-  }
-  pieces.push_back(std::move(piece));
-  return pieces;
-}
 
 // Blanks the foreign key clauses of a CREATE TABLE token list: an inline
 // REFERENCES (with a CONSTRAINT name just before it) to the end of its

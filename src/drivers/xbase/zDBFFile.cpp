@@ -1,14 +1,8 @@
 #include "drivers/xbase/zDBFFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "drivers/xbase/zXBaseBytes.h"
@@ -26,49 +20,7 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr uint8_t kFileEnd = 0x1A;
 
-std::string ReadAtMost(const fs::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
 }  // namespace
-
-void RefuseExistingXBaseFile(const fs::path& file) {
-  // Another letter case of the name is the same file to the xBase tools.
-  std::vector<fs::path> existing;
-  FindFiles(file.parent_path(), PathForMessage(file.filename()), existing);
-  std::error_code ec;
-  if (!existing.empty() || fs::exists(file, ec))
-    throw EVELError(Fmt("File \"%s\" already exists.", PathForMessage(file)));
-}
-
-void WriteNewXBaseFile(const fs::path& file, std::string_view bytes) {
-  RefuseExistingXBaseFile(file);
-  const std::string shown = PathForMessage(file);
-  // Written beside the target and linked into place: link refuses a name
-  // that exists, so the file appears whole or not at all.
-  const fs::path temporary = CreateFreeNumberedFile(file.parent_path(), ".xbasewrite", ".tmp");
-  std::error_code ec;
-  try {
-    WriteFileAtomically(temporary, bytes);
-    // The working file is private; the table or index is an ordinary file
-    // of the folder, as other programs would make it.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    fs::permissions(temporary, static_cast<fs::perms>(0666 & ~mask));
-    if (::link(temporary.c_str(), file.c_str()) != 0)
-      throw EVELError(errno == EEXIST ? Fmt("File \"%s\" already exists.", shown)
-                                      : Fmt("Cannot write file \"%s\". %s", shown, std::strerror(errno)));
-  } catch (...) {
-    fs::remove(temporary, ec);
-    throw;
-  }
-  fs::remove(temporary, ec);
-}
 
 TDBFHeader ReadDBFHeader(const fs::path& file) {
   std::error_code ec;
@@ -77,19 +29,19 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   if (ec) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
   const std::string noTable = Fmt("File \"%s\" is no xBase table.", shown);
   if (fileSize < kDescriptorSize + 1) throw EVELError(noTable);
-  std::string head = ReadAtMost(file, kDescriptorSize);
+  std::string head = ReadFileHead(file, kDescriptorSize);
   TDBFHeader header;
   header.Version = static_cast<uint8_t>(head[0]);
-  header.RecordCount = XBaseU32(head, 4);
-  header.HeaderSize = static_cast<uint16_t>(XBaseU16(head, 8));
-  header.RecordSize = static_cast<uint16_t>(XBaseU16(head, 10));
+  header.RecordCount = GetLE32(head, 4);
+  header.HeaderSize = static_cast<uint16_t>(GetLE16(head, 8));
+  header.RecordSize = static_cast<uint16_t>(GetLE16(head, 10));
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);
   if (header.HeaderSize < kDescriptorSize + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
     throw EVELError(misfit);
   if (static_cast<uintmax_t>(header.HeaderSize) + static_cast<uintmax_t>(header.RecordCount) * header.RecordSize >
       fileSize)
     throw EVELError(misfit);
-  const std::string bytes = ReadAtMost(file, header.HeaderSize);
+  const std::string bytes = ReadFileHead(file, header.HeaderSize);
   if (bytes.size() != header.HeaderSize) throw EVELError(misfit);
   std::size_t at = kDescriptorSize;
   unsigned widths = 1;  // the deletion flag
@@ -151,7 +103,7 @@ TDBFField CheckedDBFField(std::string_view name, char letter, int width, int dec
 
 void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) {
   const std::string shown = PathForMessage(file);
-  RefuseExistingXBaseFile(file);
+  RefuseExistingFile(file);
 
   const bool memo = std::any_of(fields.begin(), fields.end(), [](const TDBFField& f) { return f.Type == 'M'; });
   std::string bytes(kDescriptorSize * (fields.size() + 1) + 2, '\0');
@@ -162,8 +114,8 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
   bytes[1] = static_cast<char>(date.tm_year % 256);
   bytes[2] = static_cast<char>(date.tm_mon + 1);
   bytes[3] = static_cast<char>(date.tm_mday);
-  XBasePutU32(bytes, 4, 0);
-  XBasePutU16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
+  SetLE32(bytes, 4, 0);
+  SetLE16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
   unsigned recordSize = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TDBFField& field = fields[i];
@@ -172,7 +124,7 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes[at + 11] = field.Type;
     if (field.Type == 'C') {
-      XBasePutU16(bytes, at + 16, static_cast<uint32_t>(field.Width));
+      SetLE16(bytes, at + 16, static_cast<uint32_t>(field.Width));
     } else {
       bytes[at + 16] = static_cast<char>(field.Width);
       bytes[at + 17] = static_cast<char>(field.Decimals);
@@ -180,16 +132,16 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
     recordSize += static_cast<unsigned>(field.Width);
   }
   if (recordSize > 0xFFFF) throw EVELError(Fmt("The fields of table file \"%s\" are too wide for one record.", shown));
-  XBasePutU16(bytes, 10, recordSize);
+  SetLE16(bytes, 10, recordSize);
   bytes[bytes.size() - 2] = static_cast<char>(kHeaderEnd);
   bytes[bytes.size() - 1] = static_cast<char>(kFileEnd);
 
-  WriteNewXBaseFile(file, bytes);
+  CreateNewFileAtomically(file, bytes);
   if (!memo) return;
   fs::path memoFile = file;
   memoFile.replace_extension(".DBT");
   std::string block(512, '\0');
-  XBasePutU32(block, 0, 1);  // the next free block
+  SetLE32(block, 0, 1);  // the next free block
   block[16] = 0x03;
   try {
     WriteFileAtomically(memoFile, block);

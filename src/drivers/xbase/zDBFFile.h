@@ -39,10 +39,6 @@ TFieldType DBFFieldType(char letter, bool visualFoxPro);
 // naming the field. D, L and M fields always take 8, 1 and 10.
 TDBFField CheckedDBFField(std::string_view name, char letter, int width, int decimals);
 
-// Raises "File ... already exists." when the file exists in any letter case.
-void RefuseExistingXBaseFile(const std::filesystem::path& file);
-// Writes a file that must not exist yet (in any letter case), whole or not at all.
-void WriteNewXBaseFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Creates the empty table: never over an existing file (whatever its letter
 // case), and atomically, so a failed write leaves nothing. A memo field

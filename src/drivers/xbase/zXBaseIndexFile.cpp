@@ -89,8 +89,8 @@ std::string Stem(const fs::path& file) { return ExtractFileNameWithoutExt(PathFo
 std::vector<TXBaseIndexTag> ReadNdx(TIndexSource& f, const fs::path& file) {
   if (f.Size() < kNdxHeaderSize) f.NotOfKind("dBase III");
   const std::string b = f.Read(0, kNdxHeaderSize);
-  const uint32_t keyLength = XBaseU16(b, 12);
-  if (keyLength < 1 || keyLength > 100 || XBaseU16(b, 16) > 1) f.NotOfKind("dBase III");
+  const uint32_t keyLength = GetLE16(b, 12);
+  if (keyLength < 1 || keyLength > 100 || GetLE16(b, 16) > 1) f.NotOfKind("dBase III");
   TXBaseIndexTag tag{Stem(file), FieldText(b, 24, kNdxHeaderSize - 24), b[23] != 0, false, {}};
   if (tag.Expression.empty()) f.NotOfKind("dBase III");
   return {tag};
@@ -104,10 +104,10 @@ constexpr int kNtxMaxKey = 250;
 std::vector<TXBaseIndexTag> ReadNtx(TIndexSource& f, const fs::path& file) {
   if (f.Size() < kNtxPageSize) f.NotOfKind("Clipper");
   const std::string b = f.Read(0, kNtxPageSize);
-  const uint32_t signature = XBaseU16(b, 0);
+  const uint32_t signature = GetLE16(b, 0);
   const uint32_t kind = signature & 0x07;
   if ((signature & 0x8000) != 0 || (kind != 3 && kind != 6 && kind != 7)) f.NotOfKind("Clipper");
-  const uint32_t keySize = XBaseU16(b, 14);
+  const uint32_t keySize = GetLE16(b, 14);
   if (keySize < 1 || keySize > 256) f.NotOfKind("Clipper");
   TXBaseIndexTag tag;
   tag.Expression = FieldText(b, kNtxExpression, 256);
@@ -140,15 +140,15 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
   int maxItems = static_cast<int>((kNtxPageSize - 2) / static_cast<std::size_t>(keySize + 10)) - 1;
   maxItems -= maxItems % 2;
   std::string bytes(2 * kNtxPageSize, '\0');
-  XBasePutU16(bytes, 0, 6);
-  XBasePutU16(bytes, 2, 1);
-  XBasePutU32(bytes, 4, kNtxPageSize);  // the root page follows the header
-  XBasePutU32(bytes, 8, 0);
-  XBasePutU16(bytes, 12, static_cast<uint32_t>(itemSize));
-  XBasePutU16(bytes, 14, static_cast<uint32_t>(keySize));
-  XBasePutU16(bytes, 16, static_cast<uint32_t>(key.Type == 'N' ? key.Decimals : 0));
-  XBasePutU16(bytes, 18, static_cast<uint32_t>(maxItems));
-  XBasePutU16(bytes, 20, static_cast<uint32_t>(maxItems / 2));
+  SetLE16(bytes, 0, 6);
+  SetLE16(bytes, 2, 1);
+  SetLE32(bytes, 4, kNtxPageSize);  // the root page follows the header
+  SetLE32(bytes, 8, 0);
+  SetLE16(bytes, 12, static_cast<uint32_t>(itemSize));
+  SetLE16(bytes, 14, static_cast<uint32_t>(keySize));
+  SetLE16(bytes, 16, static_cast<uint32_t>(key.Type == 'N' ? key.Decimals : 0));
+  SetLE16(bytes, 18, static_cast<uint32_t>(maxItems));
+  SetLE16(bytes, 20, static_cast<uint32_t>(maxItems / 2));
   bytes.replace(kNtxExpression, tag.Expression.size(), tag.Expression);
   bytes[kNtxUnique] = tag.Unique ? 1 : 0;
   bytes[kNtxDescending] = tag.Descending ? 1 : 0;
@@ -157,7 +157,7 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
   // The empty root: no items, and the offsets of all its item slots.
   const std::size_t root = kNtxPageSize;
   for (int i = 0; i <= maxItems; ++i)
-    XBasePutU16(bytes, root + 2 + 2 * static_cast<std::size_t>(i),
+    SetLE16(bytes, root + 2 + 2 * static_cast<std::size_t>(i),
                 static_cast<uint32_t>(2 + 2 * (maxItems + 1) + i * itemSize));
   return bytes;
 }
@@ -170,8 +170,8 @@ constexpr uint8_t kMdxFieldTag = 0x10, kMdxDescending = 0x08, kMdxUnique = 0x40;
 std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
   if (f.Size() < kMdxTagTable) f.NotOfKind("dBase IV");
   const std::string head = f.Read(0, kMdxTagTable);
-  const uint32_t entrySize = XBaseU16(head, 26);
-  const uint32_t used = XBaseU16(head, 28);
+  const uint32_t entrySize = GetLE16(head, 26);
+  const uint32_t used = GetLE16(head, 28);
   if (entrySize < 21 || used > static_cast<uint8_t>(head[25]) || kMdxTagTable + used * entrySize > f.Size())
     f.Misfit();
   const std::string table = f.Read(kMdxTagTable, used * entrySize);
@@ -180,7 +180,7 @@ std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
     const std::size_t entry = i * entrySize;
     TXBaseIndexTag tag;
     tag.Name = FieldText(table, entry + 4, 11);
-    const uint64_t header = static_cast<uint64_t>(XBaseU32(table, entry)) * kMdxPageSize;
+    const uint64_t header = static_cast<uint64_t>(GetLE32(table, entry)) * kMdxPageSize;
     if (header < kMdxHeaderSize || header + 24 >= f.Size()) {
       tag.Error = Fmt("The header of tag \"%s\" lies outside index file \"%s\".", tag.Name, f.Shown);
     } else {
@@ -212,14 +212,14 @@ std::string NewMdx(std::string_view tableName) {
   PutDate(bytes, 1);
   const std::string name = UpperCase(tableName.substr(0, 16));
   bytes.replace(4, name.size(), name);
-  XBasePutU16(bytes, 20, 2);     // pages per block
-  XBasePutU16(bytes, 22, 1024);  // bytes per block
+  SetLE16(bytes, 20, 2);     // pages per block
+  SetLE16(bytes, 22, 1024);  // bytes per block
   bytes[24] = 1;                 // the production index of its table
   bytes[25] = kMdxMaxTags + 1;   // the entries of the tag table, the first one unused
-  XBasePutU16(bytes, 26, kMdxTagEntry);
+  SetLE16(bytes, 26, kMdxTagEntry);
   bytes[30] = 1;  // the next tag number
   bytes[31] = 0x1B;
-  XBasePutU32(bytes, 32, kMdxHeaderSize / kMdxPageSize);
+  SetLE32(bytes, 32, kMdxHeaderSize / kMdxPageSize);
   PutDate(bytes, 44);
   bytes[529] = 1;
   return bytes;
@@ -259,10 +259,10 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
     if (SameText(other.Name, name))
       throw EVELError(Fmt("Index \"%s\": index file \"%s\" already has a tag \"%s\".", tag.Name, shown, name));
   const int used = static_cast<int>(existing.size());
-  if (used >= kMdxMaxTags || XBaseU16(bytes, 26) != kMdxTagEntry)
+  if (used >= kMdxMaxTags || GetLE16(bytes, 26) != kMdxTagEntry)
     throw EVELError(Fmt("Index \"%s\": index file \"%s\" holds no more tags.", tag.Name, shown));
-  const uint32_t pagesPerBlock = XBaseU16(bytes, 20);
-  const uint32_t blockSize = XBaseU16(bytes, 22);
+  const uint32_t pagesPerBlock = GetLE16(bytes, 20);
+  const uint32_t blockSize = GetLE16(bytes, 22);
   if (pagesPerBlock < 1 || blockSize != pagesPerBlock * kMdxPageSize) f.Misfit();
 
   const int keyLength = key.Type == 'C' ? key.Width : key.Type == 'N' ? 12 : 8;
@@ -274,7 +274,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   const int itemLength = (keyLength + 4 + 3) / 4 * 4;
 
   // The tag's header block and its empty root block go at the end.
-  uint32_t pages = std::max<uint32_t>(XBaseU32(bytes, 32),
+  uint32_t pages = std::max<uint32_t>(GetLE32(bytes, 32),
                                       static_cast<uint32_t>((bytes.size() + kMdxPageSize - 1) / kMdxPageSize));
   pages = (pages + pagesPerBlock - 1) / pagesPerBlock * pagesPerBlock;
   const uint32_t headerPage = pages;
@@ -283,7 +283,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
 
   const std::size_t entry = kMdxTagTable + static_cast<std::size_t>(used) * kMdxTagEntry;
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry), kMdxTagEntry, '\0');
-  XBasePutU32(bytes, entry, headerPage);
+  SetLE32(bytes, entry, headerPage);
   bytes.replace(entry + 4, name.size(), name);
   const bool singleField = tag.Expression.find('+') == std::string::npos;
   bytes[entry + 15] = static_cast<char>(kMdxFieldTag);
@@ -291,27 +291,27 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   bytes[entry + 20] = key.Type;
 
   const std::size_t header = static_cast<std::size_t>(headerPage) * kMdxPageSize;
-  XBasePutU32(bytes, header, rootPage);
-  XBasePutU32(bytes, header + 4, pagesPerBlock);
+  SetLE32(bytes, header, rootPage);
+  SetLE32(bytes, header + 4, pagesPerBlock);
   bytes[header + 8] = static_cast<char>(kMdxFieldTag | (tag.Descending ? kMdxDescending : 0) |
                                         (tag.Unique ? kMdxUnique : 0));
   bytes[header + 9] = key.Type;
   bytes[header + 11] = 0x1B;
-  XBasePutU16(bytes, header + 12, static_cast<uint32_t>(keyLength));
-  XBasePutU16(bytes, header + 14, static_cast<uint32_t>((blockSize - 12) / static_cast<uint32_t>(itemLength)));
-  XBasePutU16(bytes, header + 16, key.Type == 'D' ? 1 : 0);
-  XBasePutU16(bytes, header + 18, static_cast<uint32_t>(itemLength));
+  SetLE16(bytes, header + 12, static_cast<uint32_t>(keyLength));
+  SetLE16(bytes, header + 14, static_cast<uint32_t>((blockSize - 12) / static_cast<uint32_t>(itemLength)));
+  SetLE16(bytes, header + 16, key.Type == 'D' ? 1 : 0);
+  SetLE16(bytes, header + 18, static_cast<uint32_t>(itemLength));
   bytes[header + 20] = 1;  // the tag's change count
   bytes[header + 23] = tag.Unique ? 1 : 0;
   bytes.replace(header + 24, tag.Expression.size(), tag.Expression);
-  XBasePutU32(bytes, header + 248, rootPage);
-  XBasePutU32(bytes, header + 252, rootPage);
+  SetLE32(bytes, header + 248, rootPage);
+  SetLE32(bytes, header + 252, rootPage);
   PutDate(bytes, header + 257);
   bytes[header + 480] = singleField ? 1 : 0;
 
-  XBasePutU16(bytes, 28, static_cast<uint32_t>(used + 1));
+  SetLE16(bytes, 28, static_cast<uint32_t>(used + 1));
   bytes[30] = static_cast<char>(used + 2);
-  XBasePutU32(bytes, 32, rootPage + pagesPerBlock);
+  SetLE32(bytes, 32, rootPage + pagesPerBlock);
   PutDate(bytes, 44);
   LinkMdxTags(bytes, used + 1);
 }
@@ -341,13 +341,13 @@ struct TCdxKey {
 std::string CdxLeaf(int keyLength, const std::vector<TCdxKey>& keys, const std::string& indexName) {
   const TCdxLeafLayout layout = CdxLeafLayout(keyLength);
   std::string node(kCdxNodeSize, '\0');
-  XBasePutU16(node, 0, kCdxLeaf | kCdxRoot);
-  XBasePutU16(node, 2, static_cast<uint32_t>(keys.size()));
-  XBasePutU32(node, 4, kCdxNone);
-  XBasePutU32(node, 8, kCdxNone);
+  SetLE16(node, 0, kCdxLeaf | kCdxRoot);
+  SetLE16(node, 2, static_cast<uint32_t>(keys.size()));
+  SetLE32(node, 4, kCdxNone);
+  SetLE32(node, 8, kCdxNone);
   const uint32_t recordMask = layout.RecordBits >= 32 ? kCdxNone : (1u << layout.RecordBits) - 1;
   const uint32_t countMask = (1u << layout.CountBits) - 1;
-  XBasePutU32(node, 14, recordMask);
+  SetLE32(node, 14, recordMask);
   node[18] = static_cast<char>(countMask);
   node[19] = static_cast<char>(countMask);
   node[20] = static_cast<char>(layout.RecordBits);
@@ -371,18 +371,18 @@ std::string CdxLeaf(int keyLength, const std::vector<TCdxKey>& keys, const std::
     node.replace(end, stored, key, shared, stored);
     const uint32_t packed = keys[i].Record | (static_cast<uint32_t>(shared) << layout.RecordBits) |
                             (static_cast<uint32_t>(trailing) << (layout.RecordBits + layout.CountBits));
-    XBasePutU32(node, kCdxLeafData + i * static_cast<std::size_t>(layout.EntryBytes), packed);
+    SetLE32(node, kCdxLeafData + i * static_cast<std::size_t>(layout.EntryBytes), packed);
     previous = key;
   }
   const std::size_t entries = keys.size() * static_cast<std::size_t>(layout.EntryBytes);
-  XBasePutU16(node, 12, static_cast<uint32_t>(end - kCdxLeafData - entries));
+  SetLE16(node, 12, static_cast<uint32_t>(end - kCdxLeafData - entries));
   return node;
 }
 
 // The keys of one compact leaf node.
 void ReadCdxLeaf(const TIndexSource& f, const std::string& b, int keyLength, std::vector<TCdxKey>& keys) {
-  const uint32_t count = XBaseU16(b, 2);
-  const uint32_t recordMask = XBaseU32(b, 14);
+  const uint32_t count = GetLE16(b, 2);
+  const uint32_t recordMask = GetLE32(b, 14);
   const auto dupMask = static_cast<uint8_t>(b[18]);
   const auto trailMask = static_cast<uint8_t>(b[19]);
   const int recordBits = static_cast<uint8_t>(b[20]);
@@ -416,9 +416,9 @@ std::vector<TCdxKey> ReadCdxKeys(TIndexSource& f, uint32_t root, int keyLength) 
     return std::make_pair(at, f.Read(at, kCdxNodeSize));
   };
   auto [at, b] = node(root);
-  for (int depth = 0; (XBaseU16(b, 0) & kCdxLeaf) == 0; ++depth) {
+  for (int depth = 0; (GetLE16(b, 0) & kCdxLeaf) == 0; ++depth) {
     // Interior entries: key, record number and child node, big-endian.
-    if (depth > 32 || XBaseU16(b, 2) == 0 || 12 + static_cast<std::size_t>(keyLength) + 8 > kCdxNodeSize)
+    if (depth > 32 || GetLE16(b, 2) == 0 || 12 + static_cast<std::size_t>(keyLength) + 8 > kCdxNodeSize)
       f.Misfit();
     std::tie(at, b) = node(XBaseU32BigEndian(b, 12 + static_cast<std::size_t>(keyLength) + 4));
   }
@@ -427,7 +427,7 @@ std::vector<TCdxKey> ReadCdxKeys(TIndexSource& f, uint32_t root, int keyLength) 
   for (;;) {
     if (!seen.insert(at).second) f.Misfit();
     ReadCdxLeaf(f, b, keyLength, keys);
-    const uint32_t right = XBaseU32(b, 8);
+    const uint32_t right = GetLE32(b, 8);
     if (right == kCdxNone || right == 0) break;
     std::tie(at, b) = node(right);
   }
@@ -440,10 +440,10 @@ std::vector<TCdxKey> ReadCdxDirectory(TIndexSource& f) {
   if (f.Size() < kCdxHeaderSize + kCdxNodeSize) f.NotOfKind("FoxPro");
   const std::string head = f.Read(0, 16);
   const auto options = static_cast<uint8_t>(head[14]);
-  const uint32_t keyLength = XBaseU16(head, 12);
+  const uint32_t keyLength = GetLE16(head, 12);
   if ((options & kCdxCompact) == 0 || (options & kCdxCompound) == 0 || keyLength < 1 || keyLength > 240)
     f.NotOfKind("FoxPro");
-  return ReadCdxKeys(f, XBaseU32(head, 0), static_cast<int>(keyLength));
+  return ReadCdxKeys(f, GetLE32(head, 0), static_cast<int>(keyLength));
 }
 
 std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
@@ -457,7 +457,7 @@ std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
     } else {
       const std::string h = f.Read(at, kCdxHeaderSize);
       tag.Unique = (h[14] & kCdxUnique) != 0;
-      tag.Descending = XBaseU16(h, 502) != 0;
+      tag.Descending = GetLE16(h, 502) != 0;
       tag.Expression = FieldText(h, 512, 512);
       if (tag.Expression.empty())
         tag.Error = Fmt("Tag \"%s\" of index file \"%s\" has no key expression.", tag.Name, f.Shown);
@@ -470,18 +470,18 @@ std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
 // The header of a compact index: the tag directory or one tag.
 std::string CdxHeader(uint32_t root, int keyLength, uint8_t options, bool descending, std::string_view expression) {
   std::string header(kCdxHeaderSize, '\0');
-  XBasePutU32(header, 0, root);
-  XBasePutU32(header, 4, kCdxNone);
-  XBasePutU16(header, 12, static_cast<uint32_t>(keyLength));
+  SetLE32(header, 0, root);
+  SetLE32(header, 4, kCdxNone);
+  SetLE16(header, 12, static_cast<uint32_t>(keyLength));
   header[14] = static_cast<char>(options);
   header[15] = 1;
-  XBasePutU16(header, 502, descending ? 1 : 0);
+  SetLE16(header, 502, descending ? 1 : 0);
   // The expression pool holds the key expression and the (empty) filter,
   // each ended by a NUL; the lengths count the NULs.
   const auto keyText = static_cast<uint32_t>(expression.size() + 1);
-  XBasePutU16(header, 504, keyText + 1);
-  XBasePutU16(header, 506, 1);
-  XBasePutU16(header, 510, keyText);
+  SetLE16(header, 504, keyText + 1);
+  SetLE16(header, 506, 1);
+  SetLE16(header, 510, keyText);
   header.replace(512, expression.size(), expression);
   return header;
 }
@@ -494,8 +494,8 @@ std::string NewCdx() {
 void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown) {
   TIndexSource f(bytes, shown);
   std::vector<TCdxKey> directory = ReadCdxDirectory(f);
-  const uint32_t root = XBaseU32(bytes, 0);
-  if (XBaseU16(bytes, 12) != kCdxTagNameWidth || (XBaseU16(bytes, root) & kCdxLeaf) == 0)
+  const uint32_t root = GetLE32(bytes, 0);
+  if (GetLE16(bytes, 12) != kCdxTagNameWidth || (GetLE16(bytes, root) & kCdxLeaf) == 0)
     throw EVELError(Fmt("Index \"%s\": the tag list of index file \"%s\" cannot take another tag.", tag.Name, shown));
   const std::string name = XBaseTagName(tag.Name);
   const std::string padded = PadRight(name, ' ', kCdxTagNameWidth);
@@ -519,7 +519,7 @@ void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   bytes += CdxLeaf(keyLength, {}, tag.Name);
   // The directory's root keeps its place and its links.
   bytes.replace(root + 12, kCdxNodeSize - 12, leaf, 12, kCdxNodeSize - 12);
-  XBasePutU16(bytes, root + 2, static_cast<uint32_t>(directory.size()));
+  SetLE16(bytes, root + 2, static_cast<uint32_t>(directory.size()));
 }
 
 enum class TIndexKind { Ndx, Ntx, Mdx, Cdx, Other };
@@ -583,7 +583,7 @@ void AddXBaseIndexTag(const fs::path& file, std::string_view tableName, const TX
     if (!existing.empty())
       throw EVELError(Fmt("Index \"%s\" is not built: the Clipper index file \"%s\" holds the one key of its table.",
                           tag.Name, PathForMessage(existing.front())));
-    WriteNewXBaseFile(file, NewNtx(tag, key));
+    CreateNewFileAtomically(file, NewNtx(tag, key));
     return;
   }
   if (kind != TIndexKind::Mdx && kind != TIndexKind::Cdx)
@@ -596,7 +596,7 @@ void AddXBaseIndexTag(const fs::path& file, std::string_view tableName, const TX
   else
     AddCdxTag(bytes, tag, key, shown);
   if (fresh)
-    WriteNewXBaseFile(file, bytes);
+    CreateNewFileAtomically(file, bytes);
   else
     WriteFileAtomically(file, bytes);
 }

@@ -1,0 +1,137 @@
+// pxlib, an independent reader of Paradox files, reads the tables the
+// Paradox driver writes. pxlib is GPL: it is linked into this program alone.
+// It is only ever asked to read: it does not survive calls out of the order
+// it expects.
+#include <gtest/gtest.h>
+
+// The library's header declares its C functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/paradox/zBDEDriver.h"
+#include "drivers/paradox/zParadoxFile.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "zModelTestSupport.h"
+#include "zTestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TOracleField {
+  std::string Name;
+  int Type = 0, Length = 0, Decimals = 0;
+  bool operator==(const TOracleField&) const = default;
+};
+
+struct TOracleTable {
+  int FileType = -1, KeyFields = -1, CodePage = -1, Records = -1;
+  std::vector<TOracleField> Fields;
+};
+
+void PrintTo(const TOracleField& f, std::ostream* os) {
+  *os << f.Name << ":" << f.Type << ":" << f.Length << ":" << f.Decimals;
+}
+
+// What pxlib reads of the file's header.
+TOracleTable ReadWithPxlib(const fs::path& file) {
+  TOracleTable table;
+  pxdoc_t* doc = PX_new();
+  if (doc == nullptr) return table;
+  if (PX_open_file(doc, file.c_str()) == 0) {
+    const pxhead_t* head = doc->px_head;
+    table.FileType = head->px_filetype;
+    table.KeyFields = head->px_primarykeyfields;
+    table.CodePage = head->px_doscodepage;
+    table.Records = head->px_numrecords;
+    const pxfield_t* fields = PX_get_fields(doc);
+    for (int i = 0; i < PX_get_num_fields(doc); ++i)
+      table.Fields.push_back({fields[i].px_fname ? fields[i].px_fname : "", static_cast<unsigned char>(fields[i].px_ftype),
+                              fields[i].px_flen, fields[i].px_fdc});
+    PX_close(doc);
+  }
+  PX_delete(doc);
+  return table;
+}
+
+class ParadoxOracle : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { PX_boot(); }
+  static void TearDownTestSuite() { PX_shutdown(); }
+};
+
+}  // namespace
+
+TEST_F(ParadoxOracle, PxlibReadsTheLiveTableWithItsFieldsUnitsAndKey) {
+  TFixtureTargetsScope targets;
+  const std::string dir = MakeTestTempDir();
+  auto connection = CreateDBConnection("paradox");
+  connection->SetDBID("paradoxtest");
+  connection->Parameters.SetValue("DatabaseDirectory", dir);  // no trailing "/": the folder join adds one
+  auto model = NewModel("paradoxtest");
+  TVELEntity* table = AddNamedEntity(*model, "Stock");
+  struct TColumn {
+    const char* Name;
+    const char* Type;
+    const char* Length;
+    int Precision;
+  };
+  for (const TColumn& c : std::vector<TColumn>{{"ID", "INTEGER", "", 0},
+                                               {"CODE", "VARCHAR", "12", 0},
+                                               {"QTY", "SMALLINT", "", 0},
+                                               {"PRICE", "DECIMAL", "10", 2},
+                                               {"COST", "MONEY", "", 0},
+                                               {"RATE", "FLOAT", "", 0},
+                                               {"SEEN", "DATE", "", 0},
+                                               {"AT", "TIME", "", 0},
+                                               {"STAMP", "DATETIME", "", 0},
+                                               {"OK", "BIT", "", 0},
+                                               {"NOTE", "TEXT", "20", 0},
+                                               {"PICTURE", "IMAGE", "0", 0}}) {
+    TVELAttribute* a = AddTypedAttribute(*table, c.Name, c.Type);
+    a->DataType->Length = c.Length;
+    a->DataType->Precision = c.Precision;
+  }
+  table->GetAttribute(0)->SetPrimaryKey(true);
+  table->GetAttribute(1)->SetPrimaryKey(true);
+  model->SelectAllObjects();
+  connection->Restructure->GenerateCreateScript(model.get(), false);
+
+  const TOracleTable read = ReadWithPxlib(dir + "/Stock.db");
+  EXPECT_EQ(read.FileType, 0);  // keyed
+  EXPECT_EQ(read.KeyFields, 2);
+  EXPECT_EQ(read.CodePage, 1252);
+  EXPECT_EQ(read.Records, 0);
+  const std::vector<TOracleField> expected = {
+      {"ID", 0x04, 4, 0},    {"CODE", 0x01, 12, 0}, {"QTY", 0x03, 2, 0},   {"PRICE", 0x17, 17, 2},
+      {"COST", 0x05, 8, 0},  {"RATE", 0x06, 8, 0},  {"SEEN", 0x02, 4, 0},  {"AT", 0x14, 4, 0},
+      {"STAMP", 0x15, 8, 0}, {"OK", 0x09, 1, 0},    {"NOTE", 0x0C, 30, 0}, {"PICTURE", 0x10, 10, 0}};
+  EXPECT_EQ(read.Fields, expected);
+
+  // The project's own reader sees the same header.
+  const TParadoxHeader own = ReadParadoxHeader(dir + "/Stock.db");
+  std::vector<TOracleField> ownFields;
+  for (const TParadoxField& field : own.Fields)
+    ownFields.push_back({field.Name, static_cast<int>(field.Code), field.RecordBytes(), field.Decimals()});
+  EXPECT_EQ(ownFields, expected);
+  EXPECT_EQ(own.KeyFieldCount, 2);
+
+  // The primary index holds the key's fields.
+  const TOracleTable index = ReadWithPxlib(dir + "/Stock.px");
+  EXPECT_EQ(index.FileType, 1);
+  ASSERT_EQ(index.Fields.size(), 2u);
+  EXPECT_EQ(index.Fields[0].Type, 0x04);
+  EXPECT_EQ(index.Fields[1].Length, 12);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
