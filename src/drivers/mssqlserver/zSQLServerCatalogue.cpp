@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "dbaccess/zSQLParserTokens.h"
+#include "dbaccess/zImportedEntities.h"
 #include "drivers/mssqlserver/zSQLServerDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -32,10 +33,6 @@ namespace sqlserver {
 std::string Text(const TDBQuery& query, std::string_view column) { return query.FieldAsStringByName(column); }
 
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
-
-std::string Qualified(const std::string& schema, const std::string& name) {
-  return schema.empty() ? name : schema + "." + name;
-}
 
 bool HasValue(const TDBQuery& query, std::string_view column) {
   const TDBField* field = query.FieldByName(column);
@@ -90,32 +87,6 @@ std::string SequenceBound(std::string_view raw) {
 // "False" as the platform writes a bit, or the "0" an ODBC client gives.
 bool IsFalseBit(std::string_view text) { return SameText(text, "False") || text == "0"; }
 
-// The entities of the model by qualified name and by plain name (the first
-// of that name), without regard to case.
-class TEntityIndex {
-public:
-  explicit TEntityIndex(const TVELDataDictionary& model) {
-    TVELObjectRefs entities;
-    model.GetEntities(entities);
-    for (TVELNamedObject* object : entities) {
-      auto* entity = static_cast<TVELEntity*>(object);
-      byQualified_.try_emplace(UpperCase(Qualified(entity->Schema, entity->GetName())), entity);
-      byName_.try_emplace(UpperCase(entity->GetName()), entity);
-    }
-  }
-  TVELEntity* ByQualified(const std::string& schema, const std::string& table) const {
-    const auto it = byQualified_.find(UpperCase(Qualified(schema, table)));
-    return it == byQualified_.end() ? nullptr : it->second;
-  }
-  TVELEntity* ByName(const std::string& table) const {
-    const auto it = byName_.find(UpperCase(table));
-    return it == byName_.end() ? nullptr : it->second;
-  }
-
-private:
-  std::unordered_map<std::string, TVELEntity*> byQualified_, byName_;
-};
-
 // Rows of one table come one after the other: the table of the last row
 // serves again while the name and, when the row has one, the schema match
 // exactly.
@@ -136,7 +107,7 @@ public:
   }
 
 private:
-  TEntityIndex index_;
+  TImportedEntityIndex index_;
   bool plainNameFallback_;
   TVELEntity* last_ = nullptr;
 };
@@ -233,7 +204,7 @@ void TSQLServerConnection::RevEngAllPrimaryKeys(TVELDataDictionary* model) {
   // Older servers have no sys.tables: their keys keep no clustering.
   try {
     auto query = OpenCatalogue(kSQLServerClusteringSQL);
-    const sqlserver::TEntityIndex index(*model);
+    const TImportedEntityIndex index(*model);
     for (; !query->Eof(); query->Next())
       if (TVELEntity* entity = index.ByName(sqlserver::Text(*query, "tablename")))
         entity->PKConstraint->PKClustering = UpperCase(sqlserver::Trimmed(sqlserver::Text(*query, "clustering")));

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "dbaccess/zSQLParserTokens.h"
+#include "dbaccess/zImportedEntities.h"
 #include "drivers/oracle/zOracleServerDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -49,24 +50,13 @@ bool OracleFormattedKind(TRevEngQueryKind kind) {
 // The imported tables by "OWNER.TABLE" (or the table alone), any case.
 class TOracleTables {
 public:
-  explicit TOracleTables(const TVELDataDictionary& model) {
-    TVELObjectRefs entities;
-    model.GetEntities(entities);
-    for (TVELNamedObject* object : entities) {
-      auto* entity = static_cast<TVELEntity*>(object);
-      byName_.try_emplace(Key(entity->Schema, entity->GetName()), entity);
-    }
-  }
+  explicit TOracleTables(const TVELDataDictionary& model) : index_(model) {}
   TVELEntity* Find(const std::string& schema, const std::string& table) const {
-    const auto it = byName_.find(Key(TrimBlanksAndBreaks(schema), table));
-    return it == byName_.end() ? nullptr : it->second;
+    return index_.ByQualified(TrimBlanksAndBreaks(schema), table);
   }
 
 private:
-  static std::string Key(const std::string& schema, const std::string& table) {
-    return UpperCase(schema.empty() ? table : schema + "." + table);
-  }
-  std::unordered_map<std::string, TVELEntity*> byName_;
+  TImportedEntityIndex index_;
 };
 
 // LF line ends as CR LF; CR LF stays as it is.
