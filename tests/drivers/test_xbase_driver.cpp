@@ -22,33 +22,16 @@
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
+#include "zFolderDriverFixture.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TXBaseFixture {
-  TFixtureTargetsScope Targets;
-  std::string Dir = MakeTestTempDir();
-  std::unique_ptr<THalcyonConnection> Connection;
-  std::vector<std::string> Errors;
-
-  explicit TXBaseFixture(const std::string& driver = "clipper") {
-    auto connection = CreateDBConnection(driver);
-    Connection.reset(dynamic_cast<THalcyonConnection*>(connection.release()));
-    Connection->SetDBID("xbasetest");
-    Connection->Parameters.SetValue("DatabaseDirectory", Dir + "/");
-    auto sink = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
-      if (kind == TVELMessageKind::Error) Errors.push_back(text);
-    };
-    Connection->OnLog = sink;
-    Connection->Restructure->OnLog = sink;
+struct TXBaseFixture : TFolderDriverFixture<THalcyonConnection> {
+  explicit TXBaseFixture(const std::string& driver = "clipper") : TFolderDriverFixture(driver, "xbasetest") {
     Connection->Restructure->ScriptMode = false;
-  }
-  ~TXBaseFixture() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
   }
   THalcyonRestructure& Generator() { return *static_cast<THalcyonRestructure*>(Connection->Restructure); }
 };
@@ -112,7 +95,7 @@ TEST(XBaseDriver, CreatedTablesReadBackAlikeInEveryKindAndInTheOracles) {
     auto model = NewModel("xbasetest");
     TVELEntity* table = Table(*model, "SHOP", kShopColumns);
     ASSERT_TRUE(f.Connection->Restructure->CreateTable(*table));
-    EXPECT_TRUE(f.Errors.empty());
+    EXPECT_TRUE(f.Errors().empty());
     std::string bytes = ReadBytes(f.Dir + "/SHOP.DBF");
     bytes.replace(1, 3, "   ");  // the date of the last change
     if (first.empty()) first = bytes;
@@ -171,7 +154,7 @@ TEST(XBaseDriver, TablesTheOracleWritesImportWithTheirTypes) {
   f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
   ASSERT_EQ(f.Connection->SelectedObjects.size(), 4u);
   f.Connection->ReverseEngineer(model.get());
-  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
   for (const std::string table : {"made_db3", "made_clp", "made_fp", "made_vfp"}) {
     SCOPED_TRACE(table);
     auto type = [&](const std::string& column) {
@@ -201,7 +184,7 @@ TEST(XBaseDriver, ExistingFilesClashingNamesAndBadWidthsWriteNothing) {
 
   TVELEntity* clash = Table(*model, "CLASH", {{"CUSTOMER_NUMBER", "NUMBER", "5"}, {"CUSTOMER_NAME", "VARCHAR", "5"}});
   EXPECT_FALSE(f.Connection->Restructure->CreateTable(*clash));
-  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Columns \"CUSTOMER_NUMBER\" and \"CUSTOMER_NAME\" of table \"CLASH\" "
+  EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Columns \"CUSTOMER_NUMBER\" and \"CUSTOMER_NAME\" of table \"CLASH\" "
                                                 "have the same first 10 characters."}));
   TVELEntity* wide = Table(*model, "WIDE", {{"N", "NUMBER", "30"}});
   EXPECT_EQ(ErrorOf([&] { f.Connection->Restructure->CreateTable(*wide); }),
@@ -331,7 +314,7 @@ TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
     EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF")[28], 0);
     // The answer is false, so the base neither reports nor marks the index.
     EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
-    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
     const std::string first = ReadBytes(f.Dir + "/" + c.File);
     if (c.Driver == "clipper") {
       // A Clipper index file holds one key: the second index is refused and the first stays.
@@ -340,7 +323,7 @@ TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
       EXPECT_EQ(ReadBytes(f.Dir + "/" + c.File), first);
     } else {
       EXPECT_FALSE(gen.CreateIndex(*shop.Name));
-      EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+      EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
       // The first tag keeps its bytes; the second is added behind it.
       const std::string both = ReadBytes(f.Dir + "/" + c.File);
       EXPECT_GT(both.size(), first.size());
@@ -351,7 +334,7 @@ TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
     std::vector<std::string> expected = {"IX_CUST|UNIQUE|DESC|CUSTOMER_N", "IX_NAME||ASC|NAME,CUSTOMER_N"};
     expected.resize(c.Tags.size());
     EXPECT_EQ(ImportedIndexes(f, "SHOP"), expected);
-    EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
   }
 }
 
@@ -361,9 +344,9 @@ TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
   TDBRestructure& gen = *f.Connection->Restructure;
   // Without its table file the index cannot be built, and says so.
   EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
-  ASSERT_EQ(f.Errors.size(), 1u);
-  EXPECT_EQ(f.Errors[0], "Index \"IX_CUST\" is not built: table file \"" + f.Dir + "/SHOP.DBF\" does not exist.");
-  f.Errors.clear();
+  ASSERT_EQ(f.Errors().size(), 1u);
+  EXPECT_EQ(f.Errors()[0], "Index \"IX_CUST\" is not built: table file \"" + f.Dir + "/SHOP.DBF\" does not exist.");
+  f.Log.clear();
 
   ASSERT_TRUE(gen.CreateTable(*shop.Table));
   struct TCase {
@@ -393,7 +376,7 @@ TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
   // Single numeric and date keys are fine.
   EXPECT_FALSE(gen.CreateIndex(*AddIndexOn(*shop.Table, "IX_AMOUNT", {"AMOUNT"})));
   EXPECT_FALSE(gen.CreateIndex(*AddIndexOn(*shop.Table, "IX_BORN", {"BORN"})));
-  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
   EXPECT_EQ(TagTexts(f.Dir + "/SHOP.MDX"), (std::vector<std::string>{"IX_AMOUNT|AMOUNT||", "IX_BORN|BORN||"}));
   // A tag name the file already holds is refused.
   EXPECT_NE(ErrorOf([&] { gen.CreateIndex(*AddIndexOn(*shop.Table, "ix_amount", {"NAME"})); })
@@ -409,7 +392,7 @@ TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
   WriteBytes(f.Dir + "/SHOP.DBF", bytes);
   const std::string index = ReadBytes(f.Dir + "/SHOP.MDX");
   EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
-  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Table \"SHOP\" holds rows; its index is not built."}));
+  EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Table \"SHOP\" holds rows; its index is not built."}));
   EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.MDX"), index);
   EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF"), bytes);
 }
@@ -423,7 +406,7 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   AddXBaseIndexTag(f.Dir + "/t.cdx", "T", {"BY_NAME", "UPPER(NAME)+STR(AMOUNT,10,2)", false, false, {}}, key);
   AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"FROM_MDX", "NAME", true, false, {}}, key);
   EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"BY_NAME||ASC|NAME"}));
-  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
 
   // A dBase III index, its header laid out by hand: root page, page count,
   // key length, keys per page, key type, key record size, unique flag, key.
@@ -437,17 +420,17 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   ndx.replace(24, 11, "UPPER(NAME)");
   WriteBytes(f.Dir + "/T.ndx", ndx);
   EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"T|UNIQUE|ASC|NAME"}));
-  EXPECT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
 
   // A damaged index file ends its table's import; a damaged tag only itself.
   WriteBytes(f.Dir + "/T.ndx", std::string(100, '\0'));
   auto damaged = NewModel("xbasetest");
   f.Connection->ReverseEngineer(damaged.get());
-  EXPECT_EQ(f.Errors, (std::vector<std::string>{"Error while retrieving table \"T\".File \"" + f.Dir +
+  EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Error while retrieving table \"T\".File \"" + f.Dir +
                                                 "/T.ndx\" is no dBase III index."}));
   ASSERT_NE(damaged->FindEntity("T"), nullptr);
   EXPECT_EQ(damaged->FindEntity("T")->Attributes.Count(), 2);
-  f.Errors.clear();
+  f.Log.clear();
   fs::remove(f.Dir + "/T.ndx");
   fs::remove(f.Dir + "/t.cdx");
   AddXBaseIndexTag(f.Dir + "/T.MDX", "T", {"SECOND", "NAME", false, true, {}}, key);
@@ -455,12 +438,12 @@ TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {
   mdx[544] = 0x7F;  // the first tag's header page
   WriteBytes(f.Dir + "/T.MDX", mdx);
   EXPECT_EQ(ImportedIndexes(f, "t"), (std::vector<std::string>{"SECOND||DESC|NAME"}));
-  ASSERT_EQ(f.Errors.size(), 1u);
-  EXPECT_EQ(f.Errors[0].rfind("Error while retrieving index \"T.FROM_MDX\".The header of tag \"FROM_MDX\" lies outside "
+  ASSERT_EQ(f.Errors().size(), 1u);
+  EXPECT_EQ(f.Errors()[0].rfind("Error while retrieving index \"T.FROM_MDX\".The header of tag \"FROM_MDX\" lies outside "
                               "index file",
                               0),
             0u)
-      << f.Errors[0];
+      << f.Errors()[0];
 }
 
 TEST(XBaseIndexes, DamagedIndexFilesRaiseNamingTheFile) {
@@ -544,7 +527,7 @@ TEST(XBaseIndexes, ScriptModeLeavesEveryFileOfTheFolderAlone) {
     AddIndexOn(*other, "IX_A", {"A"});
     shop.Model->SelectAllObjects();
     EXPECT_TRUE(f.Connection->Restructure->GenerateCreateScript(shop.Model.get(), true))
-        << JoinLines(f.Errors, false);
+        << JoinLines(f.Errors(), false);
     const std::string script = JoinLines(f.Connection->Restructure->Script, false);
     EXPECT_NE(script.find("CREATE TABLE OTHER"), std::string::npos) << script;
     EXPECT_NE(script.find("CREATE INDEX IX_A ON OTHER"), std::string::npos) << script;
@@ -561,7 +544,7 @@ TEST(XBaseIndexes, OraclesReadOurIndexFiles) {
     ASSERT_TRUE(f.Connection->Restructure->CreateTable(*shop.Table));
     f.Connection->Restructure->CreateIndex(*shop.Customer);
     if (driver != "clipper") f.Connection->Restructure->CreateIndex(*shop.Name);
-    ASSERT_TRUE(f.Errors.empty()) << JoinLines(f.Errors, false);
+    ASSERT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
     // Each file is opened, its tags listed and the empty key tree of each walked.
     const std::string perl = "/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + f.Dir + "/SHOP.";
     const std::string walk = "$i->prepare_select; print $i->fetch ? \"keys\\n\" : \"empty\\n\"";
