@@ -190,6 +190,7 @@ TEST_F(GenerationRunTest, BeginAndEndScriptsOnlyWhereTheTargetTakesThem) {
     copy.DatabaseSettings->enablebeginendscripts = supported;
     TVELGenerationHost host;
     host.Batch = true;
+    host.LogFolder = LogFolder();  // never the working folder
     TStringList files;
     ASSERT_TRUE(GenerateDatabaseScripts(project, copy, host, files));
     const std::string create = ReadBytes(File("create.sql"));
