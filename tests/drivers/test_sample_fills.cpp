@@ -26,7 +26,8 @@ namespace {
 const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
 // Every target whose sample script is pinned below.
 const char* const kScriptTargets[] = {"sqlite3",      "postgresql9",  "dbindependent", "db2luw11",    "interbase2020",
-                                      "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4"};
+                                      "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4",
+                                      "oracle9",      "oracle10",     "oracle11"};
 
 // The name between the target's identifier delimiters.
 std::string NameOn(const std::string& target, const std::string& name) {
@@ -55,7 +56,7 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
 // script it now writes lies beside the test's temporary files for review.
 TEST(SampleScripts, CreateScriptsEqualTheReviewedFiles) {
   for (const std::string target : {"db2luw11", "interbase2020", "msaccess97", "msaccess2000", "msaccess2003",
-                                   "msaccess2007", "dbisam4"}) {
+                                   "msaccess2007", "dbisam4", "oracle9", "oracle10", "oracle11"}) {
     SCOPED_TRACE(target);
     auto model = SampleModel(target);
     auto engine = TargetEngine(target);
@@ -82,7 +83,8 @@ TEST(SampleScripts, AlterFillsLeaveNothingUnfilled) {
   const Case cases[] = {{"sqlite3", {}},          {"postgresql9", comments}, {"dbindependent", comments},
                         {"db2luw11", comments},   {"interbase2020", {}},     {"msaccess97", {}},
                         {"msaccess2000", {}},     {"msaccess2003", {}},      {"msaccess2007", {}},
-                        {"dbisam4", {"One article of an order"}}};
+                        {"dbisam4", {"One article of an order"}}, {"oracle9", comments},
+                        {"oracle10", comments},   {"oracle11", comments}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     auto before = SampleModel(c.target);
@@ -108,7 +110,8 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
   for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3", "db2luw11", "interbase2020",
-                                   "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4"}) {
+                                   "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4",
+                                   "oracle9", "oracle10", "oracle11"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);
@@ -156,7 +159,8 @@ std::vector<std::string> SampleStatements(const TStringList& script) {
 // MS Access drops and adds every foreign key on each alter run, and DBISAM
 // keeps no unique constraint: neither is tried here.
 TEST(SampleScripts, CopiesAndReloadsKeepEveryNameAndAlterToNothing) {
-  for (const std::string target : {"sqlite3", "postgresql9", "dbindependent", "db2luw11", "interbase2020"}) {
+  for (const std::string target :
+       {"sqlite3", "postgresql9", "dbindependent", "db2luw11", "interbase2020", "oracle9", "oracle10", "oracle11"}) {
     SCOPED_TRACE(target);
     auto original = SampleModel(target);
     const std::vector<std::string> names = SampleKeyAndIndexNames(*original);

@@ -159,6 +159,12 @@ const std::vector<TTargetRow>& TargetRows() {
       list.push_back({.Id = access, .Driver = access, .NameBegin = "[", .NameEnd = "]",
                       .ImportParameters = {"DATABASEFILE"}, .NoInlineColumnChecks = kJetValidationRules,
                       .NoTableChecks = kJetNoTableChecks, .NoRename = kJetCannotRename});
+    // An Oracle connection is direct (host, port, service) or by TNS name:
+    // one choice group, whose GRP line the connection frame reads.
+    for (const char* oracle : {"oracle9", "oracle10", "oracle11"})
+      list.push_back({.Id = oracle, .Driver = "oracle",
+                      .ImportParameters = {"GRPCONNECTIONTYPE", "CONNECTIONTYPE", "HOST", "PORT", "DATABASENAME",
+                                           "TNSNAME", "USERNAME", "PASSWORD", "SCHEMANAME"}});
     std::sort(list.begin(), list.end(), [](const TTargetRow& a, const TTargetRow& b) { return a.Id < b.Id; });
     return list;
   }();
@@ -885,6 +891,14 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
   for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
     dbisam.insert(DBISAMTypeName(static_cast<TFieldType>(type)));
   EXPECT_EQ(dbisam.size(), 19u);
+  // Oracle: the dictionary's DATA_TYPE names without a size (a name with one
+  // is read as a script type), and the names the driver binds and rebuilds
+  // by (large objects, RAW). LONG BLOB, which the driver also names, is no
+  // Oracle type.
+  const std::set<std::string> oracle = {
+      "VARCHAR2", "NVARCHAR2", "CHAR",  "NCHAR", "NUMBER",  "FLOAT",  "BINARY_FLOAT", "BINARY_DOUBLE",
+      "LONG",     "DATE",      "RAW",   "LONG RAW", "ROWID", "UROWID", "CLOB",         "NCLOB",
+      "BLOB",     "BFILE",     "XMLTYPE"};
 
   const auto known = [](const TSLDatatypes& types, const std::string& name) {
     return types.IndexOfTypeName(name) >= 0;
@@ -896,22 +910,25 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
     const std::set<std::string>* names = driver == "interbase"                ? &interBase
                                          : StartsWithText(driver, "msaccess") ? &access
                                          : driver == "DBISAM4Driver.DLL"      ? &dbisam
+                                         : driver == "oracle"                 ? &oracle
                                                                               : nullptr;
     if (names == nullptr) continue;
     ++checked;
     const TSLDatatypes types = LoadTypes(id);
     for (const std::string& name : *names) EXPECT_TRUE(known(types, name)) << name;
   }
-  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(checked, 10);
 }
 
 // Ids the program itself names: the sample project's target, the one the
-// independent target is found by, the catalogue import's own target, and the
-// drivers that are their own target's id.
+// independent target is found by, the catalogue import's own target, the
+// drivers that are their own target's id, a model's default target and the
+// ones the conversion-rule editor and the generation and compare dialogs
+// start with.
 TEST_F(ShippedDefinitions, IdsTheProgramNamesAreShipped) {
   const TStringList ids = ShippedIds();
   for (const char* id : {"sqlite3", "dbindependent", "postgresql9", "msaccess97", "msaccess2000", "msaccess2003",
-                         "msaccess2007"})
+                         "msaccess2007", "oracle9", "oracle10", "oracle11"})
     EXPECT_TRUE(std::count(ids.begin(), ids.end(), id)) << id;
 }
 
@@ -930,11 +947,13 @@ TEST_F(ShippedDefinitions, VendorNamesGroupEachVendorsTargets) {
       {"db2luw11", "DB2"},          {"interbase2020", "InterBase"}, {"msaccess97", "MS Access"},
       {"msaccess2000", "MS Access"}, {"msaccess2003", "MS Access"},  {"msaccess2007", "MS Access"},
       {"dbisam4", "DBISAM"},         {"firebird3", "Firebird"},      {"postgresql9", "PostgreSQL"},
-      {"mysql8", "MySQL"},           {"sqlite3", "SQLite"}};
+      {"mysql8", "MySQL"},           {"sqlite3", "SQLite"},
+      {"oracle9", "Oracle"},         {"oracle10", "Oracle"},         {"oracle11", "Oracle"}};
   for (const auto& [id, vendor] : vendors) EXPECT_EQ(GetVendorName(catalogue.GetTargetName(id)), vendor) << id;
 
   TStringList list;
   catalogue.GetVendorNames(list);
   EXPECT_EQ(std::count(list.begin(), list.end(), "MS Access"), 1);
-  for (const char* vendor : {"DB2", "InterBase", "DBISAM"}) EXPECT_TRUE(InList(list, vendor)) << vendor;
+  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle"}) EXPECT_TRUE(InList(list, vendor)) << vendor;
+  EXPECT_EQ(std::count(list.begin(), list.end(), "Oracle"), 1);
 }

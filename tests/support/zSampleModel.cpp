@@ -93,6 +93,15 @@ const TSampleDialect kAccessDialect{"[", "]", "Now()", "", "", "COUNTER"};
 
 const TSampleDialect kDBISAMDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
 
+// Oracle's trigger is PL/SQL: it sets the new row's value before the update
+// (an UPDATE of its own table would meet the mutating table), and its code
+// ends with "END;", after which the definition adds the "/" line.
+const TSampleDialect kOracleDialect{
+    "\"", "\"", "SYSDATE", kIsoViewCode,
+    "CREATE OR REPLACE TRIGGER \"MixedCase_touch\"\r\n"
+    "BEFORE UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
+    "BEGIN\r\n  :NEW.\"changed_at\" := SYSDATE;\r\nEND;"};
+
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
 }
@@ -104,6 +113,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target == "interbase2020") return &kInterBaseDialect;
   if (target.rfind("msaccess", 0) == 0) return &kAccessDialect;
   if (target == "dbisam4") return &kDBISAMDialect;
+  if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
   return nullptr;
 }
 
