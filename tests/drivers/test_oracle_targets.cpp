@@ -14,6 +14,7 @@
 #include "drivers/oracle/zOracleServerDriver.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
 #include "utils/zStringUtils.h"
@@ -87,6 +88,39 @@ TEST(OracleTargets, SampleCreateScriptSplitsIntoItsStatementsWithTheTriggerWhole
 
     const TStringList drops = StatementsOnOracle(target, Joined(scripts.Drop));
     EXPECT_EQ(drops.size(), CountOf(Joined(scripts.Drop), ";\r\n")) << Joined(drops);
+  }
+}
+
+// The dictionary's type names, sizes inside some of them, become the
+// targets' own types with their sizes.
+TEST(OracleTargets, DictionaryTypeNamesImportAsTheTargetsTypes) {
+  const struct {
+    const char* Name;
+    const char* Length;
+    int32_t Precision;
+    const char* Scale;
+    const char* Physical;
+  } cases[] = {{"VARCHAR2", "20", 0, "", "VARCHAR2(20)"},
+               {"NUMBER", "22", 10, "2", "NUMBER(10,2)"},
+               {"TIMESTAMP(6)", "11", 0, "", "TIMESTAMP(6)"},
+               {"TIMESTAMP(6) WITH TIME ZONE", "13", 0, "", "TIMESTAMP(6) WITH TIME ZONE"},
+               {"TIMESTAMP(3) WITH LOCAL TIME ZONE", "11", 0, "", "TIMESTAMP(3) WITH LOCAL TIME ZONE"},
+               {"INTERVAL YEAR(2) TO MONTH", "5", 0, "", "INTERVAL YEAR(2) TO MONTH"},
+               {"INTERVAL DAY(3) TO SECOND(6)", "11", 0, "", "INTERVAL DAY(3) TO SECOND"},
+               {"LONG RAW", "0", 0, "", "LONG RAW"}};
+  for (const char* target : kOracleTargets) {
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(target);
+    TVELEntity* table = AddNamedEntity(model, "T");
+    TOracleConnection connection(std::make_shared<TRecordedBackend>());
+    connection.SetDBID(target);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(target) + " " + c.Name);
+      TVELAttribute* column = AddTypedAttribute(*table, "c" + std::to_string(table->Attributes.Count()), "INTEGER");
+      connection.SetDataType(column, c.Name, c.Length, c.Precision, c.Scale, false, 0, 0);
+      EXPECT_EQ(column->DataType->GetPhysicalText(), c.Physical);
+    }
   }
 }
 

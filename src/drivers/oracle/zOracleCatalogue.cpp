@@ -17,12 +17,14 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zDomain.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -94,6 +96,38 @@ int32_t OracleInteger(std::string_view text) {
   if (trimmed.empty() || errno != 0 || end == nullptr || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
     throw EVELError(Fmt("\"%s\" is not a valid integer value.", trimmed));
   return static_cast<int32_t>(value);
+}
+
+// The dictionary writes the sizes of some types inside their names:
+// TIMESTAMP(6) WITH TIME ZONE, INTERVAL DAY(2) TO SECOND(6). The script
+// reader would keep only the first word of such a name (a TIMESTAMP without
+// its zone, an INTERVAL no Oracle target lists), so a name of several words
+// that the target lists once its sizes are taken out is set by that name,
+// with its first size as the length. False for any other name.
+bool SetSizedTypeName(TVELDatabaseObject* object, TVELDataType& dataType, std::string_view typeName) {
+  std::string bare, firstSize, size;
+  bool inSize = false, sized = false;
+  for (char c : typeName) {
+    if (c == '(') {
+      inSize = true;
+      size.clear();
+    } else if (c == ')') {
+      inSize = false;
+      if (!sized) firstSize = size;
+      sized = true;
+    } else if (inSize) {
+      size += c;
+    } else if (c != ' ' || (!bare.empty() && bare.back() != ' ')) {
+      bare += c;
+    }
+  }
+  bare = TrimBlanksAndBreaks(bare);
+  if (!sized || bare.find(' ') == std::string::npos) return false;
+  const auto* model = dynamic_cast<const TVELDataDictionary*>(GetRootOwner(object));
+  if (model == nullptr || !model->DataTypes || model->DataTypes->IndexOfTypeName(bare) < 0) return false;
+  dataType.SetDataType(bare);
+  dataType.SetLength(TrimBlanksAndBreaks(firstSize));
+  return true;
 }
 
 }  // namespace
@@ -285,7 +319,7 @@ void TOracleConnection::SetDataType(TVELDatabaseObject* object, std::string_view
   if (dataType == nullptr) return;
   // TIMESTAMP(6), INTERVAL DAY(2) TO SECOND(6): the name carries its sizes.
   if (typeName.find('(') != std::string_view::npos) {
-    SetDataTypeFromScript(object, typeName);
+    if (!SetSizedTypeName(object, *dataType, typeName)) SetDataTypeFromScript(object, typeName);
     return;
   }
   dataType->SetDataType(typeName);
