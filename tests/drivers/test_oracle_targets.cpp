@@ -17,6 +17,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 #include "zRecordedBackend.h"
@@ -120,6 +121,28 @@ TEST(OracleTargets, DictionaryTypeNamesImportAsTheTargetsTypes) {
       TVELAttribute* column = AddTypedAttribute(*table, "c" + std::to_string(table->Attributes.Count()), "INTEGER");
       connection.SetDataType(column, c.Name, c.Length, c.Precision, c.Scale, false, 0, 0);
       EXPECT_EQ(column->DataType->GetPhysicalText(), c.Physical);
+    }
+  }
+}
+
+// The driver rebuilds a table whose column of group Binary changes its type
+// (Oracle alters no RAW or LOB column into another type): every type it
+// cannot convert in place is in that group, and no text type is.
+TEST(OracleTargets, TypesOracleCannotAlterInPlaceAreBinary) {
+  const struct {
+    const char* Name;
+    bool Binary;
+  } cases[] = {{"RAW", true},   {"LONG RAW", true}, {"BLOB", true},     {"BFILE", true},
+               {"CLOB", false}, {"NCLOB", false},   {"LONG", false},    {"VARCHAR2", false}};
+  for (const char* target : kOracleTargets) {
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(target);
+    TVELEntity* table = AddNamedEntity(model, "T");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(target) + " " + c.Name);
+      TVELAttribute* column = AddTypedAttribute(*table, "c" + std::to_string(table->Attributes.Count()), c.Name);
+      EXPECT_EQ(column->DataType->GetTypeGroup() == TTypeGroup::Binary, c.Binary);
     }
   }
 }
