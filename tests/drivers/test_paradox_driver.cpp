@@ -189,9 +189,11 @@ TEST(ParadoxDriver, ScriptModeWritesStatementsAndLeavesTheFolderAlone) {
   TDBRestructure& generator = *f.Connection->Restructure;
   EXPECT_TRUE(generator.GenerateCreateScript(model.get(), true)) << JoinLines(f.Errors(), false);
   const std::string script = Joined(generator.Script);
-  for (const char* expected : {"CREATE TABLE \"T.db\" (\r\nA INTEGER,\r\nB VARCHAR(10)\r\n);",
-                               "ALTER TABLE \"T.db\" ADD PRIMARY KEY (\"A\");", "CREATE INDEX \"IX_B\" ON \"T.db\" (\"B\");"})
+  for (const char* expected : {"CREATE TABLE \"T.db\" (\r\nA INTEGER,\r\nB VARCHAR(10),\r\nPRIMARY KEY (\"A\")\r\n);",
+                               "CREATE INDEX \"IX_B\" ON \"T.db\" (\"B\");"})
     EXPECT_NE(script.find(expected), std::string::npos) << expected << " in " << script;
+  // Local SQL gives a key only inside CREATE TABLE: it is written there once.
+  EXPECT_EQ(script.find("PRIMARY KEY"), script.rfind("PRIMARY KEY")) << script;
   generator.Script.clear();
   EXPECT_TRUE(generator.GenerateDropScript(model.get()));
   EXPECT_NE(Joined(generator.Script).find("DROP TABLE \"T.db\";"), std::string::npos) << Joined(generator.Script);
@@ -203,7 +205,8 @@ TEST(ParadoxDriver, ScriptModeWritesStatementsAndLeavesTheFolderAlone) {
   now->SelectAllObjects();
   generator.Script.clear();
   EXPECT_TRUE(generator.GenerateAlterScript(now.get(), model.get(), nullptr, true)) << JoinLines(f.Errors(), false);
-  EXPECT_NE(Joined(generator.Script).find("CREATE TABLE \"U.db\" (\r\nX INTEGER\r\n);"), std::string::npos)
+  EXPECT_NE(Joined(generator.Script).find("CREATE TABLE \"U.db\" (\r\nX INTEGER,\r\nPRIMARY KEY (\"X\")\r\n);"),
+            std::string::npos)
       << Joined(generator.Script);
   EXPECT_EQ(f.Files(), before);
 }

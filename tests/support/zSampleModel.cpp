@@ -93,6 +93,10 @@ const TSampleDialect kAccessDialect{"[", "]", "Now()", "", "", "COUNTER"};
 
 const TSampleDialect kDBISAMDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
 
+// Local SQL has neither views nor triggers; a Paradox key is numbered by an
+// AUTOINC field.
+const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
+
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
 }
@@ -104,6 +108,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target == "interbase2020") return &kInterBaseDialect;
   if (target.rfind("msaccess", 0) == 0) return &kAccessDialect;
   if (target == "dbisam4") return &kDBISAMDialect;
+  if (target == "paradox7") return &kParadoxDialect;
   return nullptr;
 }
 
