@@ -164,7 +164,8 @@ const std::vector<TTargetRow>& TargetRows() {
       list.push_back({.Id = access, .Driver = access, .NameBegin = "[", .NameEnd = "]",
                       .ImportParameters = {"DATABASEFILE"}, .NoInlineColumnChecks = kJetValidationRules,
                       .NoTableChecks = kJetNoTableChecks, .NoRename = kJetCannotRename});
-    list.push_back({.Id = "paradox7", .Driver = "paradox", .ImportParameters = {"DATABASEDIRECTORY"}, .LiveFolder = true,
+    list.push_back({.Id = "paradox7", .Driver = "paradox", .ImportParameters = {"DATABASEDIRECTORY"},
+                    .LiveFolder = true,
                     .NoInlineColumnChecks = "a column's range is a validity check the driver sets on the file",
                     .NoInlineDefaultsOrNotNull = "Local SQL has neither; the driver sets them as validity checks",
                     .NoForeignKeyStatement = "Local SQL has none; the driver sets referential integrity on the file"});

@@ -162,7 +162,9 @@ TEST_F(ParadoxOracle, PxlibReadsTheSampleTablesTheShippedTargetCreates) {
     std::vector<TOracleField> Fields;
   };
   const std::vector<TExpectedTable> tables = {
-      {"MixedCase", 1, {{"id", 0x16, 4, 0}, {"title", 0x01, 40, 0}, {"changed_at", 0x15, 8, 0}, {"mentor_id", 0x04, 4, 0}}},
+      {"MixedCase",
+       1,
+       {{"id", 0x16, 4, 0}, {"title", 0x01, 40, 0}, {"changed_at", 0x15, 8, 0}, {"mentor_id", 0x04, 4, 0}}},
       {"order",
        2,
        {{"order_no", 0x04, 4, 0},
