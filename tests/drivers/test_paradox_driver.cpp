@@ -16,6 +16,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zError.h"
 #include "zFolderDriverFixture.h"
 #include "zModelTestSupport.h"
@@ -82,6 +83,29 @@ TEST(ParadoxDriver, CreateTableStatementHasALinePerColumnAndNoConstraint) {
   auto& generator = *static_cast<TParadoxRestructure*>(f.Connection->Restructure);
   EXPECT_EQ(generator.BuildParadoxCreateTable(*t), "CREATE TABLE \"T.db\" (\r\nA INTEGER,\r\nB VARCHAR(10)\r\n);\r\n");
   EXPECT_EQ(generator.BuildParadoxCreateTable(*AddNamedEntity(*model, "E")), "CREATE TABLE \"E.db\" (\r\n);\r\n");
+}
+
+// Every type the shipped Paradox target offers, at its default and at its
+// largest length, is a field the driver's CREATE TABLE makes.
+TEST(ParadoxDriver, EveryTypeOfTheShippedTargetIsAFieldTheDriverCreates) {
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("paradox7");
+  TSLDatatypes types;
+  ASSERT_TRUE(types.LoadForTarget("paradox7"));
+  TVELEntity* table = AddNamedEntity(model, "T");
+  for (int i = 0; i < types.Count(); ++i) {
+    TDefRec rec;
+    types.GetDataType(i, rec);
+    for (const int32_t length : {rec.DefLength, rec.MaxLength}) {
+      TVELAttribute* column = AddTypedAttribute(*table, "F" + std::to_string(table->Attributes.Count()), rec.ListName);
+      column->DataType->Length = std::to_string(length);
+      column->DataType->Precision = rec.DefPrecision;
+      column->DataType->AutoNumber = rec.IsAutoNumber;
+      const std::string type = column->GetScriptDataType();
+      EXPECT_NO_THROW(ParadoxFieldOfType(column->GetName(), type)) << rec.ListName << " as " << type;
+    }
+  }
 }
 
 TEST(ParadoxDriver, LiveTablesAreFilesTheOwnReaderReadsBack) {
@@ -189,9 +213,11 @@ TEST(ParadoxDriver, ScriptModeWritesStatementsAndLeavesTheFolderAlone) {
   TDBRestructure& generator = *f.Connection->Restructure;
   EXPECT_TRUE(generator.GenerateCreateScript(model.get(), true)) << JoinLines(f.Errors(), false);
   const std::string script = Joined(generator.Script);
-  for (const char* expected : {"CREATE TABLE \"T.db\" (\r\nA INTEGER,\r\nB VARCHAR(10)\r\n);",
-                               "ALTER TABLE \"T.db\" ADD PRIMARY KEY (\"A\");", "CREATE INDEX \"IX_B\" ON \"T.db\" (\"B\");"})
+  for (const char* expected : {"CREATE TABLE \"T.db\" (\r\nA INTEGER,\r\nB VARCHAR(10),\r\nPRIMARY KEY (\"A\")\r\n);",
+                               "CREATE INDEX \"IX_B\" ON \"T.db\" (\"B\");"})
     EXPECT_NE(script.find(expected), std::string::npos) << expected << " in " << script;
+  // Local SQL gives a key only inside CREATE TABLE: it is written there once.
+  EXPECT_EQ(script.find("PRIMARY KEY"), script.rfind("PRIMARY KEY")) << script;
   generator.Script.clear();
   EXPECT_TRUE(generator.GenerateDropScript(model.get()));
   EXPECT_NE(Joined(generator.Script).find("DROP TABLE \"T.db\";"), std::string::npos) << Joined(generator.Script);
@@ -203,7 +229,8 @@ TEST(ParadoxDriver, ScriptModeWritesStatementsAndLeavesTheFolderAlone) {
   now->SelectAllObjects();
   generator.Script.clear();
   EXPECT_TRUE(generator.GenerateAlterScript(now.get(), model.get(), nullptr, true)) << JoinLines(f.Errors(), false);
-  EXPECT_NE(Joined(generator.Script).find("CREATE TABLE \"U.db\" (\r\nX INTEGER\r\n);"), std::string::npos)
+  EXPECT_NE(Joined(generator.Script).find("CREATE TABLE \"U.db\" (\r\nX INTEGER,\r\nPRIMARY KEY (\"X\")\r\n);"),
+            std::string::npos)
       << Joined(generator.Script);
   EXPECT_EQ(f.Files(), before);
 }

@@ -27,11 +27,16 @@ const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
 // Every target whose sample script is pinned below.
 const char* const kScriptTargets[] = {"sqlite3",      "postgresql9",  "dbindependent", "db2luw11",    "interbase2020",
                                       "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4",
-                                      "oracle9",      "oracle10",     "oracle11"};
+                                      "oracle9",      "oracle10",     "oracle11",      "paradox7"};
 
 // The name between the target's identifier delimiters.
 std::string NameOn(const std::string& target, const std::string& name) {
   return target.rfind("msaccess", 0) == 0 ? "[" + name + "]" : "\"" + name + "\"";
+}
+
+// A table's name in statements: Paradox names the table's file.
+std::string TableOn(const std::string& target, const std::string& name) {
+  return NameOn(target, target == "paradox7" ? name + ".db" : name);
 }
 }  // namespace
 
@@ -43,8 +48,8 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
     EXPECT_EQ(scripts.CreateErrors, 0);
     EXPECT_EQ(scripts.DropErrors, 0);
     const std::string create = Joined(scripts.Create), drop = Joined(scripts.Drop);
-    EXPECT_NE(create.find("CREATE TABLE " + NameOn(target, "Line Item")), std::string::npos) << create;
-    EXPECT_NE(drop.find("DROP TABLE " + NameOn(target, "Line Item")), std::string::npos) << drop;
+    EXPECT_NE(create.find("CREATE TABLE " + TableOn(target, "Line Item")), std::string::npos) << create;
+    EXPECT_NE(drop.find("DROP TABLE " + TableOn(target, "Line Item")), std::string::npos) << drop;
     EXPECT_EQ(Leftovers(create), std::vector<std::string>{}) << create;
     EXPECT_EQ(Leftovers(drop), std::vector<std::string>{}) << drop;
   }
@@ -56,7 +61,8 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
 // script it now writes lies beside the test's temporary files for review.
 TEST(SampleScripts, CreateScriptsEqualTheReviewedFiles) {
   for (const std::string target : {"db2luw11", "interbase2020", "msaccess97", "msaccess2000", "msaccess2003",
-                                   "msaccess2007", "dbisam4", "oracle9", "oracle10", "oracle11"}) {
+                                   "msaccess2007", "dbisam4", "oracle9", "oracle10", "oracle11",
+                                   "paradox7"}) {
     SCOPED_TRACE(target);
     auto model = SampleModel(target);
     auto engine = TargetEngine(target);
@@ -111,7 +117,7 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
   for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3", "db2luw11", "interbase2020",
                                    "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4",
-                                   "oracle9", "oracle10", "oracle11"}) {
+                                   "oracle9", "oracle10", "oracle11", "paradox7"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);

@@ -18,6 +18,7 @@
 #include "drivers/dbisam/zDBIsam4Driver.h"
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "drivers/msaccess/zMSAccessDriver.h"
+#include "drivers/paradox/zBDEDriver.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -129,6 +130,10 @@ struct TTargetRow {
   // One of the targets shipped first: every pair of them converts without
   // a best-match warning.
   bool First = false;
+  // Why a column's default and NOT NULL are not written with the column.
+  const char* NoInlineDefaultsOrNotNull = nullptr;
+  // Why no statement writes a foreign key though the target keeps them.
+  const char* NoForeignKeyStatement = nullptr;
 };
 
 const char* const kFirebirdCannotRename = "Firebird and InterBase cannot rename a table";
@@ -165,6 +170,11 @@ const std::vector<TTargetRow>& TargetRows() {
       list.push_back({.Id = oracle, .Driver = "oracle",
                       .ImportParameters = {"GRPCONNECTIONTYPE", "CONNECTIONTYPE", "HOST", "PORT", "DATABASENAME",
                                            "TNSNAME", "USERNAME", "PASSWORD", "SCHEMANAME"}});
+    list.push_back({.Id = "paradox7", .Driver = "paradox", .ImportParameters = {"DATABASEDIRECTORY"},
+                    .LiveFolder = true,
+                    .NoInlineColumnChecks = "a column's range is a validity check the driver sets on the file",
+                    .NoInlineDefaultsOrNotNull = "Local SQL has neither; the driver sets them as validity checks",
+                    .NoForeignKeyStatement = "Local SQL has none; the driver sets referential integrity on the file"});
     std::sort(list.begin(), list.end(), [](const TTargetRow& a, const TTargetRow& b) { return a.Id < b.Id; });
     return list;
   }();
@@ -603,7 +613,7 @@ TEST_F(ShippedDefinitions, TemplatesUseOnlyThePlaceholdersTheirFillReplacesInSin
       std::string text = s.get()->*key.Text;
       const std::set<std::string> allowed = PlaceholdersOf(FillOfKey(key.Name));
       // The rebuild replaces these two itself after the table fill.
-      if (SameText(key.Name, "SQLCopyData"))
+      if (SameText(key.Name, "SQLCopyData") && !TrimBlanksAndBreaks(text).empty())
         for (const char* copy : {"%intofields%", "%selectfields%"}) {
           EXPECT_GT(FindText(text, copy), 0) << copy;
           text = RemoveText(text, copy);
@@ -660,6 +670,10 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
         EXPECT_FALSE(Present(d, kind.Add) || Present(d, kind.Inline)) << row.NoTableChecks;
         continue;
       }
+      if (kind.Add == &TVELDatabaseSettings::SQLAddFKConstraint && row.NoForeignKeyStatement != nullptr) {
+        EXPECT_FALSE(Present(d, kind.Add) || Present(d, kind.Inline)) << row.NoForeignKeyStatement;
+        continue;
+      }
       const bool inlined = inlineConstraints && Present(d, kind.Inline);
       EXPECT_TRUE(inlined || Present(d, kind.Add)) << kind.Name;
       // A rebuilt table only gets back what it is created with.
@@ -675,6 +689,10 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
       for (const char* placeholder : {"%defaultvalue%", "%notnull%", "%check%"}) {
         if (std::string_view(placeholder) == "%check%" && row.NoInlineColumnChecks != nullptr) {
           EXPECT_FALSE(Holds(d, column, placeholder)) << row.NoInlineColumnChecks;
+          continue;
+        }
+        if (std::string_view(placeholder) != "%check%" && row.NoInlineDefaultsOrNotNull != nullptr) {
+          EXPECT_FALSE(Holds(d, column, placeholder)) << row.NoInlineDefaultsOrNotNull;
           continue;
         }
         EXPECT_TRUE(Holds(d, column, placeholder)) << placeholder;
@@ -883,7 +901,7 @@ TEST_F(ShippedDefinitions, TargetChangeWarnsOfEveryNarrowedColumn) {
 // synonym on each target of that driver, so no imported column falls back
 // to the default type.
 TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
-  std::set<std::string> interBase, access, dbisam;
+  std::set<std::string> interBase, access, dbisam, paradox;
   for (int code : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 27, 35, 37, 40, 45, 261})
     for (int subType : {0, 1, 2}) interBase.insert(InterBaseTypeName(code, subType));
   for (int code : {2, 3, 4, 5, 6, 7, 11, 12, 14, 17, 20, 72, 128, 129, 130, 131, 135, 200, 201, 202, 203, 204, 205})
@@ -899,6 +917,9 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
       "VARCHAR2", "NVARCHAR2", "CHAR",  "NCHAR", "NUMBER",  "FLOAT",  "BINARY_FLOAT", "BINARY_DOUBLE",
       "LONG",     "DATE",      "RAW",   "LONG RAW", "ROWID", "UROWID", "CLOB",         "NCLOB",
       "BLOB",     "BFILE",     "XMLTYPE"};
+  for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
+    paradox.insert(ParadoxTypeName(static_cast<TFieldType>(type)));
+  EXPECT_EQ(paradox.size(), 14u);
 
   const auto known = [](const TSLDatatypes& types, const std::string& name) {
     return types.IndexOfTypeName(name) >= 0;
@@ -911,13 +932,14 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
                                          : StartsWithText(driver, "msaccess") ? &access
                                          : driver == "DBISAM4Driver.DLL"      ? &dbisam
                                          : driver == "oracle"                 ? &oracle
+                                         : driver == "paradox"                ? &paradox
                                                                               : nullptr;
     if (names == nullptr) continue;
     ++checked;
     const TSLDatatypes types = LoadTypes(id);
     for (const std::string& name : *names) EXPECT_TRUE(known(types, name)) << name;
   }
-  EXPECT_EQ(checked, 10);
+  EXPECT_EQ(checked, 11);
 }
 
 // Ids the program itself names: the sample project's target, the one the
@@ -948,12 +970,14 @@ TEST_F(ShippedDefinitions, VendorNamesGroupEachVendorsTargets) {
       {"msaccess2000", "MS Access"}, {"msaccess2003", "MS Access"},  {"msaccess2007", "MS Access"},
       {"dbisam4", "DBISAM"},         {"firebird3", "Firebird"},      {"postgresql9", "PostgreSQL"},
       {"mysql8", "MySQL"},           {"sqlite3", "SQLite"},
-      {"oracle9", "Oracle"},         {"oracle10", "Oracle"},         {"oracle11", "Oracle"}};
+      {"oracle9", "Oracle"},         {"oracle10", "Oracle"},         {"oracle11", "Oracle"},
+      {"paradox7", "Paradox"}};
   for (const auto& [id, vendor] : vendors) EXPECT_EQ(GetVendorName(catalogue.GetTargetName(id)), vendor) << id;
 
   TStringList list;
   catalogue.GetVendorNames(list);
   EXPECT_EQ(std::count(list.begin(), list.end(), "MS Access"), 1);
-  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle"}) EXPECT_TRUE(InList(list, vendor)) << vendor;
+  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle", "Paradox"})
+    EXPECT_TRUE(InList(list, vendor)) << vendor;
   EXPECT_EQ(std::count(list.begin(), list.end(), "Oracle"), 1);
 }

@@ -22,6 +22,7 @@ extern "C" {
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "zModelTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +133,64 @@ TEST_F(ParadoxOracle, PxlibReadsTheLiveTableWithItsFieldsUnitsAndKey) {
   ASSERT_EQ(index.Fields.size(), 2u);
   EXPECT_EQ(index.Fields[0].Type, 0x04);
   EXPECT_EQ(index.Fields[1].Length, 12);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// The sample model on the shipped Paradox target, created live in a private
+// folder: pxlib reads each of its tables with the fields, widths and key the
+// model gives. What these files cannot hold (required fields, defaults,
+// secondary indexes) is reported as such and fails nothing else.
+TEST_F(ParadoxOracle, PxlibReadsTheSampleTablesTheShippedTargetCreates) {
+  const std::string dir = MakeTestTempDir();
+  auto model = SampleModel("paradox7");
+  TShippedTargetsScope targets;
+  auto connection = TargetEngine("paradox7");
+  connection->Parameters.SetValue("DatabaseDirectory", dir);
+  std::vector<std::string> errors;
+  connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+    if (kind == TVELMessageKind::Error) errors.push_back(text);
+  };
+  connection->Restructure->GenerateCreateScript(model.get(), false);
+  EXPECT_FALSE(errors.empty());
+  for (const std::string& error : errors)
+    EXPECT_NE(error.find(kParadoxUnsupportedText), std::string::npos) << error;
+
+  struct TExpectedTable {
+    std::string Name;
+    int KeyFields;
+    std::vector<TOracleField> Fields;
+  };
+  const std::vector<TExpectedTable> tables = {
+      {"MixedCase",
+       1,
+       {{"id", 0x16, 4, 0}, {"title", 0x01, 40, 0}, {"changed_at", 0x15, 8, 0}, {"mentor_id", 0x04, 4, 0}}},
+      {"order",
+       2,
+       {{"order_no", 0x04, 4, 0},
+        {"region", 0x01, 10, 0},
+        {"customer", 0x01, 60, 0},
+        {"Gr\xF6\xDF" "e", 0x17, 17, 2},
+        {"owner_id", 0x04, 4, 0}}},
+      {"Line Item",
+       3,
+       {{"order_no", 0x04, 4, 0},
+        {"region", 0x01, 10, 0},
+        {"line_no", 0x04, 4, 0},
+        {"quantity", 0x04, 4, 0},
+        {"sku", 0x01, 20, 0}}},
+  };
+  for (const TExpectedTable& expected : tables) {
+    SCOPED_TRACE(expected.Name);
+    const TOracleTable read = ReadWithPxlib(dir + "/" + expected.Name + ".db");
+    EXPECT_EQ(read.FileType, 0);
+    EXPECT_EQ(read.KeyFields, expected.KeyFields);
+    EXPECT_EQ(read.CodePage, 1252);
+    EXPECT_EQ(read.Fields, expected.Fields);
+    const TOracleTable index = ReadWithPxlib(dir + "/" + expected.Name + ".px");
+    EXPECT_EQ(index.FileType, 1);
+    EXPECT_EQ(static_cast<int>(index.Fields.size()), expected.KeyFields);
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

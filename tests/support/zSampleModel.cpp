@@ -101,6 +101,9 @@ const TSampleDialect kOracleDialect{
     "CREATE OR REPLACE TRIGGER \"MixedCase_touch\"\r\n"
     "BEFORE UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
     "BEGIN\r\n  :NEW.\"changed_at\" := SYSDATE;\r\nEND;"};
+// Local SQL has neither views nor triggers; a Paradox key is numbered by an
+// AUTOINC field.
+const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -114,6 +117,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target.rfind("msaccess", 0) == 0) return &kAccessDialect;
   if (target == "dbisam4") return &kDBISAMDialect;
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
+  if (target == "paradox7") return &kParadoxDialect;
   return nullptr;
 }
 

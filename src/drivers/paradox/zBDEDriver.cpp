@@ -505,12 +505,15 @@ std::string TParadoxRestructure::BuildParadoxCreateTable(TVELEntity& table) cons
 }
 
 bool TParadoxRestructure::CreateTable(TVELEntity& table) {
+  // A script has no file to complete: the target's CREATE TABLE writes the
+  // table with its key inside, the one place Local SQL gives a key.
+  if (ScriptMode) return TDBRestructure::CreateTable(table);
   const bool done = ExecuteStatement(BuildParadoxCreateTable(table), &table);
   // A failed statement leaves a file of the same name that is not this
   // table's: nothing more is done to it.
   if (!done) return false;
   IVELParadoxEngine& engine = paradox_->Engine();
-  if (!ScriptMode && engine.TableExists(paradox_->Folder(), table.GetName())) {
+  if (engine.TableExists(paradox_->Folder(), table.GetName())) {
     for (int i = 0; i < table.Attributes.Count(); ++i) {
       TVELAttribute* attribute = table.GetAttribute(i);
       const std::string defaultValue = attribute->GetDefaultValue();

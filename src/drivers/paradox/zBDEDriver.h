@@ -191,8 +191,8 @@ private:
 };
 
 // Live, tables are created by their statement and completed on their files
-// through the engine. In script mode no file is touched: the statements go
-// to the script and the steps done on files are left to the base templates.
+// through the engine. In script mode no file is touched: the target's
+// templates write the statements, the table with its key in CREATE TABLE.
 class TParadoxRestructure : public TDBRestructure {
 public:
   explicit TParadoxRestructure(TParadoxConnection* connection);
