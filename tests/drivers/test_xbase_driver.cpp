@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,9 +21,11 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "utils/zError.h"
+#include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
 #include "zFolderDriverFixture.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -574,5 +577,94 @@ TEST(XBaseIndexes, OraclesReadOurIndexFiles) {
     const std::string python = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
                                       "/SHOP.DBF'); t.open(); print(t.field_names)\" 2>&1");
     EXPECT_NE(python.find("customer_n"), std::string::npos) << python;
+  }
+}
+
+// ---- The shipped targets
+
+namespace {
+
+// Each field of the table as Perl XBase reads it: "name:letter:width:decimals".
+std::string PerlFields(const std::string& file) {
+  return Output("/usr/bin/perl -MXBase -e '$t = XBase->new(\"" + file +
+                "\") or die XBase->errstr; @n = $t->field_names; @t = $t->field_types; @l = $t->field_lengths; "
+                "@d = $t->field_decimals; print join(\",\", map { \"$n[$_]:$t[$_]:$l[$_]:$d[$_]\" } 0 .. $#n)' 2>&1");
+}
+
+// The tags of the index file as Perl XBase reads them, one line each, by
+// name: the name, the unique flag and what it tells of the key (MDX: its
+// type and length; CDX: its expression and whether it descends; NTX: its
+// expression). Perl XBase reads the headers alike whatever type it is told.
+std::string PerlTags(const std::string& file) {
+  const std::string open = "/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + file + "\"; ";
+  const std::string extension = UpperCase(file.substr(file.size() - 3));
+  if (extension == "MDX")
+    return Output(open + "$i = XBase::mdx->new($f) or die XBase::Index->errstr; for $t (sort $i->tags) { "
+                         "$h = $i->{tags}{$t}; print \"$t:$h->{unique}:$h->{key_type}:$h->{key_length}\\n\" }' 2>&1");
+  if (extension == "CDX")
+    return Output(open + "$top = XBase::cdx->new($f, type => \"C\") or die XBase::Index->errstr; for $t (sort $top->tags) "
+                         "{ $i = XBase::cdx->new($f, tag => $t, type => \"C\") or die XBase::Index->errstr; "
+                         "print \"$t:\", $i->{index_options} & 1, \":$i->{key_string}:$i->{sort_order}\\n\" }' 2>&1");
+  return Output(open + "$i = XBase::ntx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                       "print \"$i->{unique}:$i->{key_string}\\n\"' 2>&1");
+}
+
+}  // namespace
+
+// The sample on each shipped xBase target, created live in a private folder:
+// Perl XBase reads back every table's fields and widths and the tags of the
+// index file the target writes. An index xBase cannot hold is an error that
+// names it, and the run goes on.
+TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/perl is needed (scripts/install-deps.sh)";
+  const std::string joined =
+      "Problem adding index \"Line Item.IX_Line_Item_region_qty\". \r\nIndex \"IX_Line_Item_region_qty\" joins the "
+      "non-character field \"quantity\" to other fields; an xBase key joins character fields only.";
+  struct TCase {
+    std::string Target, IndexFile, PerlTags;
+    std::vector<std::string> Tags, Errors;
+  };
+  const std::vector<TCase> cases = {
+      {"dbase4", "Line Item.MDX", "IX_LINE_IT:0:N:12\nUX_LINE_IT:1:C:20\n",
+       {"UX_LINE_IT|sku|unique|", "IX_LINE_IT|quantity||desc"}, {joined}},
+      // A FoxPro tag directory keeps the tags by name.
+      {"foxpro2", "Line Item.CDX", "IX_LINE_IT:0:quantity:1\nUX_LINE_IT:1:sku:0\n",
+       {"IX_LINE_IT|quantity||desc", "UX_LINE_IT|sku|unique|"}, {joined}},
+      // A Clipper index file holds one key: the table keeps its first index.
+      {"clipper5", "Line Item.NTX", "1:SKU\n", {"UX_LINE_IT|sku|unique|"},
+       {joined, "Problem adding index \"Line Item.IX_Line_Item_qty_desc\". \r\nIndex \"IX_Line_Item_qty_desc\" is not "
+                "built: the Clipper index file \"DIR/Line Item.NTX\" holds the one key of its table."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    auto model = SampleModel(c.Target);
+    auto engine = TargetEngine(c.Target);
+    const std::string dir = MakeTestTempDir();
+    engine->Parameters.SetValue("DatabaseDirectory", dir + "/");
+    std::vector<std::string> errors;
+    engine->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error) errors.push_back(ReplaceAllIgnoringCase(text, dir, "DIR"));
+    };
+    {
+      TShippedTargetsScope scope;
+      engine->Restructure->GenerateCreateScript(model.get(), false);
+    }
+    EXPECT_EQ(errors, c.Errors);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+    std::vector<std::string> expectedFiles = {"Line Item.DBF", c.IndexFile, "MixedCase.DBF", "order.DBF"};
+    std::sort(files.begin(), files.end());
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(files, expectedFiles);
+
+    // Perl XBase shows field names in capitals (of ASCII letters only).
+    EXPECT_EQ(PerlFields(dir + "/MixedCase.DBF"), "ID:N:10:0,TITLE:C:40:0,CHANGED_AT:D:8:0,MENTOR_ID:N:10:0");
+    EXPECT_EQ(PerlFields(dir + "/order.DBF"),
+              "ORDER_NO:N:10:0,REGION:C:10:0,CUSTOMER:C:60:0,GR\xF6\xDF" "E:N:10:2,OWNER_ID:N:10:0");
+    EXPECT_EQ(PerlFields(dir + "/Line Item.DBF"),
+              "ORDER_NO:N:10:0,REGION:C:10:0,LINE_NO:N:10:0,QUANTITY:N:10:0,SKU:C:20:0");
+    EXPECT_EQ(TagTexts(dir + "/" + c.IndexFile), c.Tags);
+    EXPECT_EQ(PerlTags(dir + "/" + c.IndexFile), c.PerlTags);
+    fs::remove_all(dir);
   }
 }

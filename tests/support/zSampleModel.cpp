@@ -101,6 +101,9 @@ const TSampleDialect kOracleDialect{
     "CREATE OR REPLACE TRIGGER \"MixedCase_touch\"\r\n"
     "BEFORE UPDATE OF \"title\" ON \"MixedCase\" FOR EACH ROW\r\n"
     "BEGIN\r\n  :NEW.\"changed_at\" := SYSDATE;\r\nEND;"};
+// xBase names have no delimiters and a table holds fields only; its index
+// tags are descending as a whole.
+const TSampleDialect kXBaseDialect{"", "", "DATE()", "", "", "INTEGER", true};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -114,6 +117,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target.rfind("msaccess", 0) == 0) return &kAccessDialect;
   if (target == "dbisam4") return &kDBISAMDialect;
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
+  if (target == "dbase4" || target == "clipper5" || target == "foxpro2") return &kXBaseDialect;
   return nullptr;
 }
 
@@ -168,7 +172,13 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   TVELIndex* multi = AddIndex(line, "IX_Line_Item_region_qty", "");
   multi->AddColumn(lineRegion, "");
   multi->AddColumn(quantity, "");
-  AddIndex(line, "IX_Line_Item_qty_desc", "")->AddColumn(quantity, "")->SortOption = "DESC";
+  TVELIndex* descending = AddIndex(line, "IX_Line_Item_qty_desc", "");
+  if (dialect.IndexOrderedAsAWhole) {
+    descending->AddColumn(quantity, "");
+    descending->IndexSortOption = "DESC";
+  } else {
+    descending->AddColumn(quantity, "")->SortOption = "DESC";
+  }
 
   TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed, TVELReferentialAction::SetNull);
   self->AddPair(mixedId->ID, mentor->ID);
