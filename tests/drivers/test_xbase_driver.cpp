@@ -668,3 +668,63 @@ TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
     fs::remove_all(dir);
   }
 }
+
+// A column of every independent type, moved to each xBase target, becomes a
+// field the driver can make: integers a NUMBER of their digits, long texts a
+// MEMO, a time of day CHARACTER(8), a time stamp a DATE.
+TEST(XBaseSample, IndependentTypesBecomeFieldsTheDriverCreates) {
+  struct TColumn {
+    std::string Name, Type, Length;
+    int Precision;
+    std::string OnXBase;  // the physical type on dBase IV and FoxPro 2
+  };
+  const std::vector<TColumn> columns = {
+      {"small", "SMALLINT", "", 0, "NUMBER(6)"},        {"whole", "INTEGER", "", 0, "NUMBER(11)"},
+      {"big", "BIGINT", "", 0, "NUMBER(20)"},           {"money", "DECIMAL", "12", 2, "NUMBER(12,2)"},
+      {"huge", "DECIMAL", "30", 4, "NUMBER(20,4)"},     {"plain", "DECIMAL", "0", 0, "NUMBER(10)"},
+      {"ratio", "FLOAT", "", 0, "FLOAT(20,4)"},         {"part", "REAL", "", 0, "FLOAT(20,4)"},
+      {"flag", "CHAR", "1", 0, "CHARACTER(1)"},         {"code", "CHAR", "", 0, "CHARACTER(1)"},
+      {"wide", "CHAR", "300", 0, "MEMO"},               {"name", "VARCHAR", "254", 0, "CHARACTER(254)"},
+      {"note", "VARCHAR", "255", 0, "MEMO"},            {"free", "VARCHAR", "", 0, "MEMO"},
+      {"story", "CLOB", "", 0, "MEMO"},                 {"born", "DATE", "", 0, "DATE"},
+      {"at", "TIME", "", 0, "CHARACTER(8)"},            {"seen", "TIMESTAMP", "", 0, "DATE"},
+      {"photo", "BLOB", "", 0, "MEMO"},                 {"ok", "BOOLEAN", "", 0, "LOGICAL"},
+  };
+  for (const std::string target : {"dbase4", "clipper5", "foxpro2"}) {
+    SCOPED_TRACE(target);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("dbindependent");
+    TVELEntity* table = AddNamedEntity(model, "T");
+    for (const TColumn& c : columns) {
+      TVELAttribute* a = AddTypedAttribute(*table, c.Name, c.Type);
+      a->DataType->SetLength(c.Length);
+      a->DataType->SetPrecision(c.Precision);
+    }
+    AddTypedAttribute(*table, "stamped", "TIMESTAMP")->SetDefaultValue("CURRENT_TIMESTAMP");
+    TMessageCollector messages;
+    model.OnMessage = messages.Event();
+    model.SetTargetDBMS(target);
+    model.ChangeTargetDBMS("dbindependent");
+    for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+    for (const TColumn& c : columns) {
+      std::string expected = c.OnXBase;
+      // Clipper has no float field.
+      if (target == "clipper5" && expected.rfind("FLOAT", 0) == 0) expected = "NUMBER" + expected.substr(5);
+      EXPECT_EQ(FindColumn(model, "T", c.Name)->DataType->GetPhysicalText(), expected) << c.Name;
+    }
+    EXPECT_EQ(FindColumn(model, "T", "stamped")->GetDefaultValue(), "DATE()");
+
+    // Every field is one the driver writes.
+    model.SelectAllObjects();
+    auto engine = TargetEngine(target);
+    const std::string dir = MakeTestTempDir();
+    engine->Parameters.SetValue("DatabaseDirectory", dir + "/");
+    engine->Restructure->OnLog = [](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error) ADD_FAILURE() << text;
+    };
+    engine->Restructure->GenerateCreateScript(&model, false);
+    EXPECT_EQ(ReadDBFHeader(dir + "/T.DBF").Fields.size(), columns.size() + 1);
+    fs::remove_all(dir);
+  }
+}
