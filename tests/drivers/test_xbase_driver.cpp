@@ -609,12 +609,23 @@ std::string PerlTags(const std::string& file) {
                        "print \"$i->{unique}:$i->{key_string}\\n\"' 2>&1");
 }
 
+// "name TYPE" of each column of the table, in order.
+std::vector<std::string> ColumnTypes(TVELDataDictionary& model, const std::string& table) {
+  std::vector<std::string> columns;
+  TVELEntity* entity = model.FindEntity(table);
+  if (entity == nullptr) return {"no table " + table};
+  for (int i = 0; i < entity->Attributes.Count(); ++i)
+    columns.push_back(entity->GetAttribute(i)->GetName() + " " + entity->GetAttribute(i)->DataType->GetPhysicalText());
+  return columns;
+}
+
 }  // namespace
 
 // The sample on each shipped xBase target, created live in a private folder:
 // Perl XBase reads back every table's fields and widths and the tags of the
-// index file the target writes. An index xBase cannot hold is an error that
-// names it, and the run goes on.
+// index file the target writes, and the target's import gives every column
+// its type again. An index xBase cannot hold is an error that names it, and
+// the run goes on.
 TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
   if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/perl is needed (scripts/install-deps.sh)";
   const std::string joined =
@@ -642,9 +653,11 @@ TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
     const std::string dir = MakeTestTempDir();
     engine->Parameters.SetValue("DatabaseDirectory", dir + "/");
     std::vector<std::string> errors;
-    engine->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+    const auto sink = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
       if (kind == TVELMessageKind::Error) errors.push_back(ReplaceAllIgnoringCase(text, dir, "DIR"));
     };
+    engine->OnLog = sink;
+    engine->Restructure->OnLog = sink;
     {
       TShippedTargetsScope scope;
       engine->Restructure->GenerateCreateScript(model.get(), false);
@@ -665,6 +678,15 @@ TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
               "ORDER_NO:N:10:0,REGION:C:10:0,LINE_NO:N:10:0,QUANTITY:N:10:0,SKU:C:20:0");
     EXPECT_EQ(TagTexts(dir + "/" + c.IndexFile), c.Tags);
     EXPECT_EQ(PerlTags(dir + "/" + c.IndexFile), c.PerlTags);
+
+    TShippedTargetsScope scope;
+    TVELDataDictionary imported;
+    imported.SetTargetDBMS(c.Target);
+    engine->GetTableNames(engine->SelectedObjects, false);
+    engine->ReverseEngineer(&imported);
+    for (const char* table : {"MixedCase", "order", "Line Item"})
+      EXPECT_EQ(ColumnTypes(imported, table), ColumnTypes(*model, table)) << table;
+    EXPECT_EQ(errors, c.Errors);
     fs::remove_all(dir);
   }
 }
