@@ -27,10 +27,12 @@ const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
 // Every target whose sample script is pinned below.
 const char* const kScriptTargets[] = {"sqlite3",      "postgresql9",  "dbindependent", "db2luw11",    "interbase2020",
                                       "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4",
-                                      "oracle9",      "oracle10",     "oracle11",      "paradox7"};
+                                      "oracle9",      "oracle10",     "oracle11",      "paradox7",     "dbase4",
+                                      "clipper5",     "foxpro2"};
 
 // The name between the target's identifier delimiters.
 std::string NameOn(const std::string& target, const std::string& name) {
+  if (target == "dbase4" || target == "clipper5" || target == "foxpro2") return name;
   return target.rfind("msaccess", 0) == 0 ? "[" + name + "]" : "\"" + name + "\"";
 }
 
@@ -62,7 +64,7 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
 TEST(SampleScripts, CreateScriptsEqualTheReviewedFiles) {
   for (const std::string target : {"db2luw11", "interbase2020", "msaccess97", "msaccess2000", "msaccess2003",
                                    "msaccess2007", "dbisam4", "oracle9", "oracle10", "oracle11",
-                                   "paradox7"}) {
+                                   "paradox7", "dbase4", "clipper5", "foxpro2"}) {
     SCOPED_TRACE(target);
     auto model = SampleModel(target);
     auto engine = TargetEngine(target);
@@ -117,7 +119,7 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
   for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3", "db2luw11", "interbase2020",
                                    "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4",
-                                   "oracle9", "oracle10", "oracle11", "paradox7"}) {
+                                   "oracle9", "oracle10", "oracle11", "paradox7", "dbase4", "clipper5", "foxpro2"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);

@@ -19,6 +19,7 @@
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "drivers/msaccess/zMSAccessDriver.h"
 #include "drivers/paradox/zBDEDriver.h"
+#include "drivers/xbase/zHalcyonDriver.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -134,6 +135,8 @@ struct TTargetRow {
   const char* NoInlineDefaultsOrNotNull = nullptr;
   // Why no statement writes a foreign key though the target keeps them.
   const char* NoForeignKeyStatement = nullptr;
+  // Why a table's primary key is written by no statement.
+  const char* NoPrimaryKey = nullptr;
 };
 
 const char* const kFirebirdCannotRename = "Firebird and InterBase cannot rename a table";
@@ -141,6 +144,7 @@ const char* const kJetCannotRename = "Jet SQL cannot rename a table";
 const char* const kJetValidationRules =
     "a column check is a validation rule the driver sets on the file; a script warns of it";
 const char* const kJetNoTableChecks = "the driver keeps checks as validation rules of columns only";
+const char* const kXBaseFieldsOnly = "an xBase field has a name, a type letter, a width and decimals only";
 
 const std::vector<TTargetRow>& TargetRows() {
   static const std::vector<TTargetRow> rows = [] {
@@ -175,6 +179,11 @@ const std::vector<TTargetRow>& TargetRows() {
                     .NoInlineColumnChecks = "a column's range is a validity check the driver sets on the file",
                     .NoInlineDefaultsOrNotNull = "Local SQL has neither; the driver sets them as validity checks",
                     .NoForeignKeyStatement = "Local SQL has none; the driver sets referential integrity on the file"});
+    for (const auto& [xbase, driver] : {std::pair{"dbase4", "dbase"}, {"clipper5", "clipper"}, {"foxpro2", "foxpro"}})
+      list.push_back({.Id = xbase, .Driver = driver, .NameBegin = "", .NameEnd = "",
+                      .ImportParameters = {"DATABASEDIRECTORY"}, .LiveFolder = true,
+                      .NoInlineColumnChecks = kXBaseFieldsOnly, .NoInlineDefaultsOrNotNull = kXBaseFieldsOnly,
+                      .NoPrimaryKey = "an xBase table has no key; a unique index keeps its values apart"});
     std::sort(list.begin(), list.end(), [](const TTargetRow& a, const TTargetRow& b) { return a.Id < b.Id; });
     return list;
   }();
@@ -612,7 +621,8 @@ TEST_F(ShippedDefinitions, TemplatesUseOnlyThePlaceholdersTheirFillReplacesInSin
       ASSERT_TRUE(KeyHasFill(key.Name)) << "no fill known for the key";
       std::string text = s.get()->*key.Text;
       const std::set<std::string> allowed = PlaceholdersOf(FillOfKey(key.Name));
-      // The rebuild replaces these two itself after the table fill.
+      // The rebuild replaces these two itself after the table fill; a target
+      // that rebuilds nothing has no copy statement.
       if (SameText(key.Name, "SQLCopyData") && !TrimBlanksAndBreaks(text).empty())
         for (const char* copy : {"%intofields%", "%selectfields%"}) {
           EXPECT_GT(FindText(text, copy), 0) << copy;
@@ -659,8 +669,10 @@ TEST_F(ShippedDefinitions, EveryEnabledFeatureHasItsCreateAndDropTemplates) {
       if (Present(d, kind.Add)) { EXPECT_TRUE(Present(d, kind.Drop)); }
       if (!kind.Named(d)) { EXPECT_FALSE(EndsNameGroup(d.*kind.Drop)) << "the drop road would drop it nameless"; }
     }
-    EXPECT_TRUE(Holds(d, &TVELDatabaseSettings::SQLCreateTable, "%pkconstraint%") ||
-                Present(d, &TVELDatabaseSettings::SQLAddPKConstraint));
+    EXPECT_EQ(Holds(d, &TVELDatabaseSettings::SQLCreateTable, "%pkconstraint%") ||
+                  Present(d, &TVELDatabaseSettings::SQLAddPKConstraint),
+              row.NoPrimaryKey == nullptr)
+        << row.NoPrimaryKey;
     const std::vector<std::pair<bool, TConstraintKind>> tableLevel = {
         {d.enablerefint, ConstraintKinds()[1]}, {d.enabletableconstraints, ConstraintKinds()[2]},
         {d.enabletableconstraints, ConstraintKinds()[3]}};
@@ -901,7 +913,7 @@ TEST_F(ShippedDefinitions, TargetChangeWarnsOfEveryNarrowedColumn) {
 // synonym on each target of that driver, so no imported column falls back
 // to the default type.
 TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
-  std::set<std::string> interBase, access, dbisam, paradox;
+  std::set<std::string> interBase, access, dbisam, paradox, xbase;
   for (int code : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 27, 35, 37, 40, 45, 261})
     for (int subType : {0, 1, 2}) interBase.insert(InterBaseTypeName(code, subType));
   for (int code : {2, 3, 4, 5, 6, 7, 11, 12, 14, 17, 20, 72, 128, 129, 130, 131, 135, 200, 201, 202, 203, 204, 205})
@@ -920,6 +932,9 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
   for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
     paradox.insert(ParadoxTypeName(static_cast<TFieldType>(type)));
   EXPECT_EQ(paradox.size(), 14u);
+  for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
+    xbase.insert(XBaseTypeName(static_cast<TFieldType>(type)));
+  EXPECT_EQ(xbase.size(), 6u);
 
   const auto known = [](const TSLDatatypes& types, const std::string& name) {
     return types.IndexOfTypeName(name) >= 0;
@@ -933,13 +948,14 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
                                          : driver == "DBISAM4Driver.DLL"      ? &dbisam
                                          : driver == "oracle"                 ? &oracle
                                          : driver == "paradox"                ? &paradox
+                                         : driver == "dbase" || driver == "clipper" || driver == "foxpro" ? &xbase
                                                                               : nullptr;
     if (names == nullptr) continue;
     ++checked;
     const TSLDatatypes types = LoadTypes(id);
     for (const std::string& name : *names) EXPECT_TRUE(known(types, name)) << name;
   }
-  EXPECT_EQ(checked, 11);
+  EXPECT_EQ(checked, 14);
 }
 
 // Ids the program itself names: the sample project's target, the one the
@@ -971,13 +987,13 @@ TEST_F(ShippedDefinitions, VendorNamesGroupEachVendorsTargets) {
       {"dbisam4", "DBISAM"},         {"firebird3", "Firebird"},      {"postgresql9", "PostgreSQL"},
       {"mysql8", "MySQL"},           {"sqlite3", "SQLite"},
       {"oracle9", "Oracle"},         {"oracle10", "Oracle"},         {"oracle11", "Oracle"},
-      {"paradox7", "Paradox"}};
+      {"paradox7", "Paradox"},       {"dbase4", "dBase"},           {"clipper5", "Clipper"},        {"foxpro2", "FoxPro"}};
   for (const auto& [id, vendor] : vendors) EXPECT_EQ(GetVendorName(catalogue.GetTargetName(id)), vendor) << id;
 
   TStringList list;
   catalogue.GetVendorNames(list);
   EXPECT_EQ(std::count(list.begin(), list.end(), "MS Access"), 1);
-  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle", "Paradox"})
+  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle", "Paradox", "dBase", "Clipper", "FoxPro"})
     EXPECT_TRUE(InList(list, vendor)) << vendor;
   EXPECT_EQ(std::count(list.begin(), list.end(), "Oracle"), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,9 +21,11 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "utils/zError.h"
+#include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
 #include "zFolderDriverFixture.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace fs = std::filesystem;
@@ -574,5 +577,176 @@ TEST(XBaseIndexes, OraclesReadOurIndexFiles) {
     const std::string python = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
                                       "/SHOP.DBF'); t.open(); print(t.field_names)\" 2>&1");
     EXPECT_NE(python.find("customer_n"), std::string::npos) << python;
+  }
+}
+
+// ---- The shipped targets
+
+namespace {
+
+// Each field of the table as Perl XBase reads it: "name:letter:width:decimals".
+std::string PerlFields(const std::string& file) {
+  return Output("/usr/bin/perl -MXBase -e '$t = XBase->new(\"" + file +
+                "\") or die XBase->errstr; @n = $t->field_names; @t = $t->field_types; @l = $t->field_lengths; "
+                "@d = $t->field_decimals; print join(\",\", map { \"$n[$_]:$t[$_]:$l[$_]:$d[$_]\" } 0 .. $#n)' 2>&1");
+}
+
+// The tags of the index file as Perl XBase reads them, one line each, by
+// name: the name, the unique flag and what it tells of the key (MDX: its
+// type and length; CDX: its expression and whether it descends; NTX: its
+// expression). Perl XBase reads the headers alike whatever type it is told.
+std::string PerlTags(const std::string& file) {
+  const std::string open = "/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + file + "\"; ";
+  const std::string extension = UpperCase(file.substr(file.size() - 3));
+  if (extension == "MDX")
+    return Output(open + "$i = XBase::mdx->new($f) or die XBase::Index->errstr; for $t (sort $i->tags) { "
+                         "$h = $i->{tags}{$t}; print \"$t:$h->{unique}:$h->{key_type}:$h->{key_length}\\n\" }' 2>&1");
+  if (extension == "CDX")
+    return Output(open + "$top = XBase::cdx->new($f, type => \"C\") or die XBase::Index->errstr; for $t (sort $top->tags) "
+                         "{ $i = XBase::cdx->new($f, tag => $t, type => \"C\") or die XBase::Index->errstr; "
+                         "print \"$t:\", $i->{index_options} & 1, \":$i->{key_string}:$i->{sort_order}\\n\" }' 2>&1");
+  return Output(open + "$i = XBase::ntx->new($f, type => \"C\") or die XBase::Index->errstr; "
+                       "print \"$i->{unique}:$i->{key_string}\\n\"' 2>&1");
+}
+
+// "name TYPE" of each column of the table, in order.
+std::vector<std::string> ColumnTypes(TVELDataDictionary& model, const std::string& table) {
+  std::vector<std::string> columns;
+  TVELEntity* entity = model.FindEntity(table);
+  if (entity == nullptr) return {"no table " + table};
+  for (int i = 0; i < entity->Attributes.Count(); ++i)
+    columns.push_back(entity->GetAttribute(i)->GetName() + " " + entity->GetAttribute(i)->DataType->GetPhysicalText());
+  return columns;
+}
+
+}  // namespace
+
+// The sample on each shipped xBase target, created live in a private folder:
+// Perl XBase reads back every table's fields and widths and the tags of the
+// index file the target writes, and the target's import gives every column
+// its type again. An index xBase cannot hold is an error that names it, and
+// the run goes on.
+TEST(XBaseSample, TablesCreatedLiveReadBackThroughPerlXBase) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/perl is needed (scripts/install-deps.sh)";
+  const std::string joined =
+      "Problem adding index \"Line Item.IX_Line_Item_region_qty\". \r\nIndex \"IX_Line_Item_region_qty\" joins the "
+      "non-character field \"quantity\" to other fields; an xBase key joins character fields only.";
+  struct TCase {
+    std::string Target, IndexFile, PerlTags;
+    std::vector<std::string> Tags, Errors;
+  };
+  const std::vector<TCase> cases = {
+      {"dbase4", "Line Item.MDX", "IX_LINE_IT:0:N:12\nUX_LINE_IT:1:C:20\n",
+       {"UX_LINE_IT|sku|unique|", "IX_LINE_IT|quantity||desc"}, {joined}},
+      // A FoxPro tag directory keeps the tags by name.
+      {"foxpro2", "Line Item.CDX", "IX_LINE_IT:0:quantity:1\nUX_LINE_IT:1:sku:0\n",
+       {"IX_LINE_IT|quantity||desc", "UX_LINE_IT|sku|unique|"}, {joined}},
+      // A Clipper index file holds one key: the table keeps its first index.
+      {"clipper5", "Line Item.NTX", "1:SKU\n", {"UX_LINE_IT|sku|unique|"},
+       {joined, "Problem adding index \"Line Item.IX_Line_Item_qty_desc\". \r\nIndex \"IX_Line_Item_qty_desc\" is not "
+                "built: the Clipper index file \"DIR/Line Item.NTX\" holds the one key of its table."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    auto model = SampleModel(c.Target);
+    auto engine = TargetEngine(c.Target);
+    const std::string dir = MakeTestTempDir();
+    engine->Parameters.SetValue("DatabaseDirectory", dir + "/");
+    std::vector<std::string> errors;
+    const auto sink = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error) errors.push_back(ReplaceAllIgnoringCase(text, dir, "DIR"));
+    };
+    engine->OnLog = sink;
+    engine->Restructure->OnLog = sink;
+    {
+      TShippedTargetsScope scope;
+      engine->Restructure->GenerateCreateScript(model.get(), false);
+    }
+    EXPECT_EQ(errors, c.Errors);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+    std::vector<std::string> expectedFiles = {"Line Item.DBF", c.IndexFile, "MixedCase.DBF", "order.DBF"};
+    std::sort(files.begin(), files.end());
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(files, expectedFiles);
+
+    // Perl XBase shows field names in capitals (of ASCII letters only).
+    EXPECT_EQ(PerlFields(dir + "/MixedCase.DBF"), "ID:N:10:0,TITLE:C:40:0,CHANGED_AT:D:8:0,MENTOR_ID:N:10:0");
+    EXPECT_EQ(PerlFields(dir + "/order.DBF"),
+              "ORDER_NO:N:10:0,REGION:C:10:0,CUSTOMER:C:60:0,GR\xF6\xDF" "E:N:10:2,OWNER_ID:N:10:0");
+    EXPECT_EQ(PerlFields(dir + "/Line Item.DBF"),
+              "ORDER_NO:N:10:0,REGION:C:10:0,LINE_NO:N:10:0,QUANTITY:N:10:0,SKU:C:20:0");
+    EXPECT_EQ(TagTexts(dir + "/" + c.IndexFile), c.Tags);
+    EXPECT_EQ(PerlTags(dir + "/" + c.IndexFile), c.PerlTags);
+
+    TShippedTargetsScope scope;
+    TVELDataDictionary imported;
+    imported.SetTargetDBMS(c.Target);
+    engine->GetTableNames(engine->SelectedObjects, false);
+    engine->ReverseEngineer(&imported);
+    for (const char* table : {"MixedCase", "order", "Line Item"})
+      EXPECT_EQ(ColumnTypes(imported, table), ColumnTypes(*model, table)) << table;
+    EXPECT_EQ(errors, c.Errors);
+    fs::remove_all(dir);
+  }
+}
+
+// A column of every independent type, moved to each xBase target, becomes a
+// field the driver can make: integers a NUMBER of their digits, long texts a
+// MEMO, a time of day CHARACTER(8), a time stamp a DATE.
+TEST(XBaseSample, IndependentTypesBecomeFieldsTheDriverCreates) {
+  struct TColumn {
+    std::string Name, Type, Length;
+    int Precision;
+    std::string OnXBase;  // the physical type on dBase IV and FoxPro 2
+  };
+  const std::vector<TColumn> columns = {
+      {"small", "SMALLINT", "", 0, "NUMBER(6)"},        {"whole", "INTEGER", "", 0, "NUMBER(11)"},
+      {"big", "BIGINT", "", 0, "NUMBER(20)"},           {"money", "DECIMAL", "12", 2, "NUMBER(12,2)"},
+      {"huge", "DECIMAL", "30", 4, "NUMBER(20,4)"},     {"plain", "DECIMAL", "0", 0, "NUMBER(10)"},
+      {"ratio", "FLOAT", "", 0, "FLOAT(20,4)"},         {"part", "REAL", "", 0, "FLOAT(20,4)"},
+      {"flag", "CHAR", "1", 0, "CHARACTER(1)"},         {"code", "CHAR", "", 0, "CHARACTER(1)"},
+      {"wide", "CHAR", "300", 0, "MEMO"},               {"name", "VARCHAR", "254", 0, "CHARACTER(254)"},
+      {"note", "VARCHAR", "255", 0, "MEMO"},            {"free", "VARCHAR", "", 0, "MEMO"},
+      {"story", "CLOB", "", 0, "MEMO"},                 {"born", "DATE", "", 0, "DATE"},
+      {"at", "TIME", "", 0, "CHARACTER(8)"},            {"seen", "TIMESTAMP", "", 0, "DATE"},
+      {"photo", "BLOB", "", 0, "MEMO"},                 {"ok", "BOOLEAN", "", 0, "LOGICAL"},
+  };
+  for (const std::string target : {"dbase4", "clipper5", "foxpro2"}) {
+    SCOPED_TRACE(target);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("dbindependent");
+    TVELEntity* table = AddNamedEntity(model, "T");
+    for (const TColumn& c : columns) {
+      TVELAttribute* a = AddTypedAttribute(*table, c.Name, c.Type);
+      a->DataType->SetLength(c.Length);
+      a->DataType->SetPrecision(c.Precision);
+    }
+    AddTypedAttribute(*table, "stamped", "TIMESTAMP")->SetDefaultValue("CURRENT_TIMESTAMP");
+    TMessageCollector messages;
+    model.OnMessage = messages.Event();
+    model.SetTargetDBMS(target);
+    model.ChangeTargetDBMS("dbindependent");
+    for (const std::string& text : messages.Texts()) EXPECT_EQ(text.find("No exact match"), std::string::npos) << text;
+    for (const TColumn& c : columns) {
+      std::string expected = c.OnXBase;
+      // Clipper has no float field.
+      if (target == "clipper5" && expected.rfind("FLOAT", 0) == 0) expected = "NUMBER" + expected.substr(5);
+      EXPECT_EQ(FindColumn(model, "T", c.Name)->DataType->GetPhysicalText(), expected) << c.Name;
+    }
+    EXPECT_EQ(FindColumn(model, "T", "stamped")->GetDefaultValue(), "DATE()");
+
+    // Every field is one the driver writes.
+    model.SelectAllObjects();
+    auto engine = TargetEngine(target);
+    const std::string dir = MakeTestTempDir();
+    engine->Parameters.SetValue("DatabaseDirectory", dir + "/");
+    engine->Restructure->OnLog = [](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error) ADD_FAILURE() << text;
+    };
+    engine->Restructure->GenerateCreateScript(&model, false);
+    EXPECT_EQ(ReadDBFHeader(dir + "/T.DBF").Fields.size(), columns.size() + 1);
+    fs::remove_all(dir);
   }
 }

@@ -104,6 +104,9 @@ const TSampleDialect kOracleDialect{
 // Local SQL has neither views nor triggers; a Paradox key is numbered by an
 // AUTOINC field.
 const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
+// xBase names have no delimiters and a table holds fields only; its index
+// tags are descending as a whole.
+const TSampleDialect kXBaseDialect{"", "", "DATE()", "", "", "INTEGER", true};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -118,6 +121,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target == "dbisam4") return &kDBISAMDialect;
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
   if (target == "paradox7") return &kParadoxDialect;
+  if (target == "dbase4" || target == "clipper5" || target == "foxpro2") return &kXBaseDialect;
   return nullptr;
 }
 
@@ -172,7 +176,13 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   TVELIndex* multi = AddIndex(line, "IX_Line_Item_region_qty", "");
   multi->AddColumn(lineRegion, "");
   multi->AddColumn(quantity, "");
-  AddIndex(line, "IX_Line_Item_qty_desc", "")->AddColumn(quantity, "")->SortOption = "DESC";
+  TVELIndex* descending = AddIndex(line, "IX_Line_Item_qty_desc", "");
+  if (dialect.IndexOrderedAsAWhole) {
+    descending->AddColumn(quantity, "");
+    descending->IndexSortOption = "DESC";
+  } else {
+    descending->AddColumn(quantity, "")->SortOption = "DESC";
+  }
 
   TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed, TVELReferentialAction::SetNull);
   self->AddPair(mixedId->ID, mentor->ID);

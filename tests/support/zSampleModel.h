@@ -13,6 +13,9 @@ class TVELDataDictionary;
 // the target numbers by a type of its own.
 struct TSampleDialect {
   std::string NameBegin, NameEnd, Now, ViewCode, TriggerCode, AutoNumberType = "INTEGER";
+  // The target orders an index as a whole, not column by column: the
+  // sample's descending index is descending as a whole.
+  bool IndexOrderedAsAWhole = false;
 };
 
 // The dialect of the target; none for the targets whose sample keeps the
