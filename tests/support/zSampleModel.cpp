@@ -104,6 +104,22 @@ const TSampleDialect kOracleDialect{
 // Local SQL has neither views nor triggers; a Paradox key is numbered by an
 // AUTOINC field.
 const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
+// T-SQL: a view names its computed columns by alias; a trigger fires once
+// per statement and finds the changed rows in "inserted". TIMESTAMP is a row
+// version there, and the server refuses a delete action on a key of a table
+// that refers to itself.
+const TSampleDialect kSqlServerDialect{
+    "[", "]", "GETDATE()",
+    "CREATE VIEW [order_lines] AS SELECT o.[order_no], o.[region], COUNT(l.[line_no]) AS [lines]\r\n"
+    "FROM [order] o LEFT JOIN [Line Item] l ON l.[order_no] = o.[order_no] AND l.[region] = o.[region]\r\n"
+    "GROUP BY o.[order_no], o.[region]",
+    "CREATE TRIGGER [MixedCase_touch] ON [MixedCase] AFTER UPDATE AS\r\n"
+    "BEGIN\r\n"
+    "  SET NOCOUNT ON;\r\n"
+    "  IF UPDATE([title])\r\n"
+    "    UPDATE m SET [changed_at] = GETDATE() FROM [MixedCase] m JOIN inserted i ON i.[id] = m.[id];\r\n"
+    "END",
+    "INT", "DATETIME", false};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -118,6 +134,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target == "dbisam4") return &kDBISAMDialect;
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
   if (target == "paradox7") return &kParadoxDialect;
+  if (target.rfind("mssqlserver", 0) == 0) return &kSqlServerDialect;
   return nullptr;
 }
 
@@ -133,7 +150,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   title->SetNotNull(true);
   title->SetDefaultValue("'it''s'");
   title->Comment = "Shown as typed";
-  AddColumn(mixed, "changed_at", "TIMESTAMP")->SetDefaultValue(dialect.Now);
+  AddColumn(mixed, "changed_at", dialect.DateTimeType)->SetDefaultValue(dialect.Now);
   TVELAttribute* mentor = AddColumn(mixed, "mentor_id", "INTEGER");
   AddTableConstraint(mixed, TVELConstraintKind::Unique, "UQ_MixedCase_title")->AttributeIDs.AddAttribute(*title);
   AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = Quoted(dialect, "title") + " <> ''";
@@ -174,7 +191,9 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   multi->AddColumn(quantity, "");
   AddIndex(line, "IX_Line_Item_qty_desc", "")->AddColumn(quantity, "")->SortOption = "DESC";
 
-  TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed, TVELReferentialAction::SetNull);
+  TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed,
+                                           dialect.SelfReferenceActs ? TVELReferentialAction::SetNull
+                                                                     : TVELReferentialAction::None);
   self->AddPair(mixedId->ID, mentor->ID);
   TVELRelationship* owns = AddRelationship(model, "FK_order_owner", mixed, order, TVELReferentialAction::SetNull);
   owns->AddPair(mixedId->ID, owner->ID);
