@@ -1018,3 +1018,64 @@ TEST_F(ShippedDefinitions, SqlServerTypesTheDriverComparesAreListNames) {
   }
   EXPECT_EQ(checked, 2);
 }
+
+// SQL Server's TIMESTAMP is a row version: a date and time must never land
+// on it, nor a row version on a date and time. Long texts and binaries
+// become the MAX types (written in small letters only when a script is
+// prepared), and the independent current time GETDATE().
+TEST_F(ShippedDefinitions, SqlServerAndTheIndependentTargetTradeTypesAndDefaultsByMeaning) {
+  struct TColumn {
+    const char* Type;
+    const char* Length;
+    const char* Default;
+    const char* Physical;  // after the change
+    const char* NewDefault;
+  };
+  struct TCase {
+    const char* From;
+    const char* To;
+    std::vector<TColumn> Columns;
+  };
+  const TCase cases[] = {
+      {"dbindependent", "mssqlserver2016",
+       {{"TIMESTAMP", "", "CURRENT_TIMESTAMP", "DATETIME2", "GETDATE()"},
+        {"DATE", "", "CURRENT_DATE", "DATE", "CAST(GETDATE() AS DATE)"},
+        {"CLOB", "", "", "VARCHAR(MAX)", ""},
+        {"VARCHAR", "9000", "", "VARCHAR(MAX)", ""},
+        {"VARCHAR", "8000", "", "VARCHAR(8000)", ""},
+        {"BLOB", "", "", "VARBINARY(MAX)", ""}}},
+      {"dbindependent", "mssqlserver2005",
+       {{"TIMESTAMP", "", "CURRENT_TIMESTAMP", "DATETIME", "GETDATE()"},
+        {"DATE", "", "", "DATETIME", ""},
+        {"TIME", "", "", "DATETIME", ""}}},
+      {"mssqlserver2016", "dbindependent",
+       {{"TIMESTAMP", "", "", "BLOB", ""},
+        {"DATETIME", "", "GETDATE()", "TIMESTAMP", "CURRENT_TIMESTAMP"},
+        {"NVARCHAR", "max", "", "CLOB", ""},
+        {"NVARCHAR", "30", "", "VARCHAR(30)", ""},
+        {"UNIQUEIDENTIFIER", "", "NEWID()", "CHAR(36)", ""}}},
+      {"mssqlserver2016", "mssqlserver2005",
+       {{"DATETIME2", "", "SYSDATETIME()", "DATETIME", "GETDATE()"},
+        {"HIERARCHYID", "", "", "VARBINARY(892)", ""}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.From) + " to " + c.To);
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.From);
+    TVELEntity* table = AddNamedEntity(model, "T");
+    std::vector<TVELAttribute*> columns;
+    for (const TColumn& column : c.Columns) {
+      TVELAttribute* attribute = AddTypedAttribute(*table, "c" + std::to_string(columns.size()), column.Type);
+      if (*column.Length != '\0') attribute->DataType->SetLength(column.Length);
+      if (*column.Default != '\0') attribute->SetDefaultValue(column.Default);
+      columns.push_back(attribute);
+    }
+    model.SetTargetDBMS(c.To);
+    model.ChangeTargetDBMS(c.From);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      SCOPED_TRACE(c.Columns[i].Type);
+      EXPECT_EQ(columns[i]->DataType->GetPhysicalText(), c.Columns[i].Physical);
+      EXPECT_EQ(columns[i]->GetDefaultValue(), c.Columns[i].NewDefault);
+    }
+  }
+}
