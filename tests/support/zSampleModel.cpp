@@ -108,18 +108,25 @@ const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "A
 // per statement and finds the changed rows in "inserted". TIMESTAMP is a row
 // version there, and the server refuses a delete action on a key of a table
 // that refers to itself.
-const TSampleDialect kSqlServerDialect{
-    "[", "]", "GETDATE()",
+const char* const kSqlServerViewCode =
     "CREATE VIEW [order_lines] AS SELECT o.[order_no], o.[region], COUNT(l.[line_no]) AS [lines]\r\n"
     "FROM [order] o LEFT JOIN [Line Item] l ON l.[order_no] = o.[order_no] AND l.[region] = o.[region]\r\n"
-    "GROUP BY o.[order_no], o.[region]",
-    "CREATE TRIGGER [MixedCase_touch] ON [MixedCase] AFTER UPDATE AS\r\n"
-    "BEGIN\r\n"
-    "  SET NOCOUNT ON;\r\n"
-    "  IF UPDATE([title])\r\n"
-    "    UPDATE m SET [changed_at] = GETDATE() FROM [MixedCase] m JOIN inserted i ON i.[id] = m.[id];\r\n"
-    "END",
-    "INT", "DATETIME", false};
+    "GROUP BY o.[order_no], o.[region]";
+
+std::string SqlServerTriggerCode(const std::string& now) {
+  return "CREATE TRIGGER [MixedCase_touch] ON [MixedCase] AFTER UPDATE AS\r\n"
+         "BEGIN\r\n"
+         "  SET NOCOUNT ON;\r\n"
+         "  IF UPDATE([title])\r\n"
+         "    UPDATE m SET [changed_at] = " + now + " FROM [MixedCase] m JOIN inserted i ON i.[id] = m.[id];\r\n"
+         "END";
+}
+
+const TSampleDialect kSqlServerDialect{"[", "]", "GETDATE()", kSqlServerViewCode, SqlServerTriggerCode("GETDATE()"),
+                                       "INT", "DATETIME", false};
+// From 2008 on the precise date and time has types and a clock of its own.
+const TSampleDialect kSqlServer2016Dialect{"[", "]", "SYSDATETIME()", kSqlServerViewCode,
+                                           SqlServerTriggerCode("SYSDATETIME()"), "INT", "DATETIME2", false};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -134,6 +141,7 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target == "dbisam4") return &kDBISAMDialect;
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
   if (target == "paradox7") return &kParadoxDialect;
+  if (target == "mssqlserver2016") return &kSqlServer2016Dialect;
   if (target.rfind("mssqlserver", 0) == 0) return &kSqlServerDialect;
   return nullptr;
 }
