@@ -28,12 +28,13 @@ const char* const kTargets[] = {"sqlite3", "postgresql9", "dbindependent"};
 const char* const kScriptTargets[] = {"sqlite3",      "postgresql9",  "dbindependent", "db2luw11",    "interbase2020",
                                       "msaccess97",   "msaccess2000", "msaccess2003",  "msaccess2007", "dbisam4",
                                       "oracle9",      "oracle10",     "oracle11",      "paradox7",     "dbase4",
-                                      "clipper5",     "foxpro2"};
+                                      "clipper5",     "foxpro2",      "mssqlserver2005", "mssqlserver2016"};
 
 // The name between the target's identifier delimiters.
 std::string NameOn(const std::string& target, const std::string& name) {
   if (target == "dbase4" || target == "clipper5" || target == "foxpro2") return name;
-  return target.rfind("msaccess", 0) == 0 ? "[" + name + "]" : "\"" + name + "\"";
+  const bool brackets = target.rfind("msaccess", 0) == 0 || target.rfind("mssqlserver", 0) == 0;
+  return brackets ? "[" + name + "]" : "\"" + name + "\"";
 }
 
 // A table's name in statements: Paradox names the table's file.
@@ -64,7 +65,7 @@ TEST(SampleScripts, CreateAndDropFillsLeaveNothingUnfilled) {
 TEST(SampleScripts, CreateScriptsEqualTheReviewedFiles) {
   for (const std::string target : {"db2luw11", "interbase2020", "msaccess97", "msaccess2000", "msaccess2003",
                                    "msaccess2007", "dbisam4", "oracle9", "oracle10", "oracle11",
-                                   "paradox7", "dbase4", "clipper5", "foxpro2"}) {
+                                   "paradox7", "dbase4", "clipper5", "foxpro2", "mssqlserver2005", "mssqlserver2016"}) {
     SCOPED_TRACE(target);
     auto model = SampleModel(target);
     auto engine = TargetEngine(target);
@@ -92,7 +93,8 @@ TEST(SampleScripts, AlterFillsLeaveNothingUnfilled) {
                         {"db2luw11", comments},   {"interbase2020", {}},     {"msaccess97", {}},
                         {"msaccess2000", {}},     {"msaccess2003", {}},      {"msaccess2007", {}},
                         {"dbisam4", {"One article of an order"}}, {"oracle9", comments},
-                        {"oracle10", comments},   {"oracle11", comments}};
+                        {"oracle10", comments},   {"oracle11", comments},
+                        {"mssqlserver2005", comments}, {"mssqlserver2016", comments}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     auto before = SampleModel(c.target);
@@ -119,7 +121,8 @@ TEST(SampleScripts, LeftoverScanSeesPlaceholdersOnlyOutsideLiterals) {
 TEST(SampleScripts, TablesBuiltOnTheIndependentTargetTakeEveryTypeOnEachTarget) {
   for (const std::string target : {"sqlite3", "postgresql9", "mysql8", "firebird3", "db2luw11", "interbase2020",
                                    "msaccess97", "msaccess2000", "msaccess2003", "msaccess2007", "dbisam4",
-                                   "oracle9", "oracle10", "oracle11", "paradox7", "dbase4", "clipper5", "foxpro2"}) {
+                                   "oracle9", "oracle10", "oracle11", "paradox7", "dbase4", "clipper5", "foxpro2",
+                                   "mssqlserver2005", "mssqlserver2016"}) {
     SCOPED_TRACE(target);
     TMessageCollector messages;
     auto model = IndependentSample(target, messages);
@@ -168,7 +171,8 @@ std::vector<std::string> SampleStatements(const TStringList& script) {
 // keeps no unique constraint: neither is tried here.
 TEST(SampleScripts, CopiesAndReloadsKeepEveryNameAndAlterToNothing) {
   for (const std::string target :
-       {"sqlite3", "postgresql9", "dbindependent", "db2luw11", "interbase2020", "oracle9", "oracle10", "oracle11"}) {
+       {"sqlite3", "postgresql9", "dbindependent", "db2luw11", "interbase2020", "oracle9", "oracle10", "oracle11",
+        "mssqlserver2005", "mssqlserver2016"}) {
     SCOPED_TRACE(target);
     auto original = SampleModel(target);
     const std::vector<std::string> names = SampleKeyAndIndexNames(*original);

@@ -116,6 +116,9 @@ struct TTargetRow {
   // Identifier delimiters: MySQL reads a double-quoted name as a text
   // literal unless told otherwise; Jet SQL knows only square brackets.
   std::string NameBegin = "\"", NameEnd = "\"";
+  // T-SQL ends a statement with a GO line: views, triggers and routines
+  // must each start a batch.
+  std::string Terminator = ";";
   // The import parameters the driver reads, and nothing more.
   TStringList ImportParameters;
   // The driver makes the tables in a folder instead of writing a script.
@@ -184,6 +187,11 @@ const std::vector<TTargetRow>& TargetRows() {
                       .ImportParameters = {"DATABASEDIRECTORY"}, .LiveFolder = true,
                       .NoInlineColumnChecks = kXBaseFieldsOnly, .NoInlineDefaultsOrNotNull = kXBaseFieldsOnly,
                       .NoPrimaryKey = "an xBase table has no key; a unique index keeps its values apart"});
+    for (const char* sqlServer : {"mssqlserver2005", "mssqlserver2016"})
+      list.push_back({.Id = sqlServer, .Driver = "mssqlserver", .NameBegin = "[", .NameEnd = "]",
+                      .Terminator = "#13#10GO",
+                      .ImportParameters = {"SERVERNAME", "DATABASENAME", "AUTHENTICATIONMODE", "USERNAME",
+                                           "PASSWORD", "SCHEMANAME"}});
     std::sort(list.begin(), list.end(), [](const TTargetRow& a, const TTargetRow& b) { return a.Id < b.Id; });
     return list;
   }();
@@ -569,7 +577,7 @@ TEST_F(ShippedDefinitions, EveryDefinitionLoadsWithAKnownDriverAndScriptSyntaxBo
     EXPECT_EQ(s->BLOCKCOMMENTBEGIN, "/*");
     EXPECT_EQ(s->BLOCKCOMMENTEND, "*/");
     EXPECT_EQ(s->LINECOMMENT, "--");
-    EXPECT_EQ(s->TERMINATOR, ";");
+    EXPECT_EQ(s->TERMINATOR, row.Terminator);
     for (const std::string* delimiter : {&s->DELIMITERDDLBEGIN, &s->DELIMITERDMLBEGIN})
       EXPECT_EQ(*delimiter, row.NameBegin);
     for (const std::string* delimiter : {&s->DELIMITERDDLEND, &s->DELIMITERDMLEND}) EXPECT_EQ(*delimiter, row.NameEnd);
@@ -966,7 +974,7 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
 TEST_F(ShippedDefinitions, IdsTheProgramNamesAreShipped) {
   const TStringList ids = ShippedIds();
   for (const char* id : {"sqlite3", "dbindependent", "postgresql9", "msaccess97", "msaccess2000", "msaccess2003",
-                         "msaccess2007", "oracle9", "oracle10", "oracle11"})
+                         "msaccess2007", "oracle9", "oracle10", "oracle11", "mssqlserver2005"})
     EXPECT_TRUE(std::count(ids.begin(), ids.end(), id)) << id;
 }
 
@@ -987,13 +995,104 @@ TEST_F(ShippedDefinitions, VendorNamesGroupEachVendorsTargets) {
       {"dbisam4", "DBISAM"},         {"firebird3", "Firebird"},      {"postgresql9", "PostgreSQL"},
       {"mysql8", "MySQL"},           {"sqlite3", "SQLite"},
       {"oracle9", "Oracle"},         {"oracle10", "Oracle"},         {"oracle11", "Oracle"},
-      {"paradox7", "Paradox"},       {"dbase4", "dBase"},           {"clipper5", "Clipper"},        {"foxpro2", "FoxPro"}};
+      {"paradox7", "Paradox"},       {"dbase4", "dBase"},           {"clipper5", "Clipper"},        {"foxpro2", "FoxPro"},
+      {"mssqlserver2005", "SQL Server"}, {"mssqlserver2016", "SQL Server"}};
   for (const auto& [id, vendor] : vendors) EXPECT_EQ(GetVendorName(catalogue.GetTargetName(id)), vendor) << id;
 
   TStringList list;
   catalogue.GetVendorNames(list);
   EXPECT_EQ(std::count(list.begin(), list.end(), "MS Access"), 1);
-  for (const char* vendor : {"DB2", "InterBase", "DBISAM", "Oracle", "Paradox", "dBase", "Clipper", "FoxPro"})
+  for (const char* vendor :
+       {"DB2", "InterBase", "DBISAM", "Oracle", "Paradox", "dBase", "Clipper", "FoxPro", "SQL Server"})
     EXPECT_TRUE(InList(list, vendor)) << vendor;
   EXPECT_EQ(std::count(list.begin(), list.end(), "Oracle"), 1);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "SQL Server"), 1);
+}
+
+// The SQL Server driver compares these list names exactly: a money or
+// hierarchy value is converted on the server, a row version is never copied
+// into a rebuilt table, a computed column is no stored one, and a national
+// text's length is halved from bytes. A synonym would not be seen; a target
+// without the type (SQL Server 2005 has no HIERARCHYID) has nothing to compare.
+TEST_F(ShippedDefinitions, SqlServerTypesTheDriverComparesAreListNames) {
+  const std::map<std::string, std::set<std::string>> missing = {{"mssqlserver2005", {"HIERARCHYID"}}};
+  int checked = 0;
+  for (const std::string& id : ShippedIds()) {
+    if (LoadSettings(id)->drivername != "mssqlserver") continue;
+    SCOPED_TRACE(id);
+    ++checked;
+    const TSLDatatypes types = LoadTypes(id);
+    const auto gaps = missing.find(id);
+    for (const char* name :
+         {"MONEY", "SMALLMONEY", "HIERARCHYID", "XML", "TIMESTAMP", "COMPUTEDFIELD", "NCHAR", "NVARCHAR"}) {
+      const bool lacks = gaps != missing.end() && gaps->second.count(name) != 0;
+      EXPECT_EQ(types.IndexOfListName(name) >= 0, !lacks) << name;
+      EXPECT_EQ(types.FindListNameBySynonym(name), "") << name << " is also a synonym";
+    }
+    TDefRec rowVersion;
+    types.GetDataTypeByName("TIMESTAMP", rowVersion);
+    EXPECT_EQ(rowVersion.TypeGroup, "Binary") << "TIMESTAMP is a row version, no date and time";
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+// SQL Server's TIMESTAMP is a row version: a date and time must never land
+// on it, nor a row version on a date and time. Long texts and binaries
+// become the MAX types (written in small letters only when a script is
+// prepared), and the independent current time GETDATE().
+TEST_F(ShippedDefinitions, SqlServerAndTheIndependentTargetTradeTypesAndDefaultsByMeaning) {
+  struct TColumn {
+    const char* Type;
+    const char* Length;
+    const char* Default;
+    const char* Physical;  // after the change
+    const char* NewDefault;
+  };
+  struct TCase {
+    const char* From;
+    const char* To;
+    std::vector<TColumn> Columns;
+  };
+  const TCase cases[] = {
+      {"dbindependent", "mssqlserver2016",
+       {{"TIMESTAMP", "", "CURRENT_TIMESTAMP", "DATETIME2", "GETDATE()"},
+        {"DATE", "", "CURRENT_DATE", "DATE", "CAST(GETDATE() AS DATE)"},
+        {"CLOB", "", "", "VARCHAR(MAX)", ""},
+        {"VARCHAR", "9000", "", "VARCHAR(MAX)", ""},
+        {"VARCHAR", "8000", "", "VARCHAR(8000)", ""},
+        {"BLOB", "", "", "VARBINARY(MAX)", ""}}},
+      {"dbindependent", "mssqlserver2005",
+       {{"TIMESTAMP", "", "CURRENT_TIMESTAMP", "DATETIME", "GETDATE()"},
+        {"DATE", "", "", "DATETIME", ""},
+        {"TIME", "", "", "DATETIME", ""}}},
+      {"mssqlserver2016", "dbindependent",
+       {{"TIMESTAMP", "", "", "BLOB", ""},
+        {"DATETIME", "", "GETDATE()", "TIMESTAMP", "CURRENT_TIMESTAMP"},
+        {"NVARCHAR", "max", "", "CLOB", ""},
+        {"NVARCHAR", "30", "", "VARCHAR(30)", ""},
+        {"UNIQUEIDENTIFIER", "", "NEWID()", "CHAR(36)", ""}}},
+      {"mssqlserver2016", "mssqlserver2005",
+       {{"DATETIME2", "", "SYSDATETIME()", "DATETIME", "GETDATE()"},
+        {"HIERARCHYID", "", "", "VARBINARY(892)", ""}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.From) + " to " + c.To);
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.From);
+    TVELEntity* table = AddNamedEntity(model, "T");
+    std::vector<TVELAttribute*> columns;
+    for (const TColumn& column : c.Columns) {
+      TVELAttribute* attribute = AddTypedAttribute(*table, "c" + std::to_string(columns.size()), column.Type);
+      if (*column.Length != '\0') attribute->DataType->SetLength(column.Length);
+      if (*column.Default != '\0') attribute->SetDefaultValue(column.Default);
+      columns.push_back(attribute);
+    }
+    model.SetTargetDBMS(c.To);
+    model.ChangeTargetDBMS(c.From);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      SCOPED_TRACE(c.Columns[i].Type);
+      EXPECT_EQ(columns[i]->DataType->GetPhysicalText(), c.Columns[i].Physical);
+      EXPECT_EQ(columns[i]->GetDefaultValue(), c.Columns[i].NewDefault);
+    }
+  }
 }

@@ -21,6 +21,7 @@
 #include "zModelTestSupport.h"
 #include "zRecordedBackend.h"
 #include "zSQLServerTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -115,6 +116,47 @@ TEST(SQLServerScript, SplitsAtTerminatorsAndGoLines) {
       {"nothing but separators", "GO\r\n;\r\n go\r\n", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SqlServerStatements(c.Script), c.Statements) << c.Name;
+}
+
+TEST(SQLServerScript, BatchesEndOnlyAtGoLines) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    TStringList Batches;
+  } cases[] = {
+      {"a statement and its GO line", "CREATE TABLE a (x int)\r\nGO", {"CREATE TABLE a (x int)"}},
+      {"terminators and routine bodies stay in the batch",
+       "DECLARE @n sysname; SET @n = N'a'\r\nEXEC (N'DROP TABLE ' + @n)\r\n go \r\nCREATE TRIGGER t ON a AFTER "
+       "UPDATE AS\r\nBEGIN\r\n  SET NOCOUNT ON;\r\nEND\r\nGO",
+       {"DECLARE @n sysname; SET @n = N'a'\r\nEXEC (N'DROP TABLE ' + @n)",
+        "CREATE TRIGGER t ON a AFTER UPDATE AS\r\nBEGIN\r\n  SET NOCOUNT ON;\r\nEND"}},
+      {"GO inside a literal, a comment or a line of code", "SELECT 'x\r\nGO\r\n' /*\r\nGO\r\n*/ GO\r\nGO",
+       {"SELECT 'x\r\nGO\r\n' /*\r\nGO\r\n*/ GO"}},
+      {"nothing but GO lines", "GO\r\n\r\nGO\r\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitTSQLBatches(c.Text), c.Batches) << c.Name;
+}
+
+// Every generated statement ends with a GO line, which only the client
+// tools know: run live, the server gets the batches without it.
+TEST(SQLServerScript, LiveAlterSendsBatchesWithoutGoLines) {
+  for (const std::string target : {"mssqlserver2005", "mssqlserver2016"}) {
+    SCOPED_TRACE(target);
+    auto before = SampleModel(target);
+    auto now = SampleModel(target);
+    ChangeSample(*now);
+    TShippedTargetsScope shipped;
+    auto backend = std::make_shared<TRecordedBackend>();
+    TSQLServerConnection connection(backend);
+    connection.SetDBID(target);
+    connection.Restructure->GenerateAlterScript(now.get(), before.get(), nullptr, false);
+    EXPECT_EQ(connection.Restructure->ErrorCount, 0);
+    const TStringList sent = backend->ReceivedTexts();
+    const std::regex goLine(R"((^|\n)\s*GO\s*($|\r))", std::regex::icase);
+    for (const std::string& statement : sent) EXPECT_FALSE(std::regex_search(statement, goLine)) << statement;
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "SET IDENTITY_INSERT [MixedCase_TMP] ON"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "EXEC sp_rename N'[MixedCase_TMP]', N'MixedCase'"), sent.end());
+  }
 }
 
 TEST(SQLServerScript, ExecuteSqlWrappedViewImportsAsAPlainView) {

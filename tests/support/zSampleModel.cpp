@@ -106,7 +106,31 @@ const TSampleDialect kOracleDialect{
 const TSampleDialect kParadoxDialect{"\"", "\"", "CURRENT_TIMESTAMP", "", "", "AUTOINC"};
 // xBase names have no delimiters and a table holds fields only; its index
 // tags are descending as a whole.
-const TSampleDialect kXBaseDialect{"", "", "DATE()", "", "", "INTEGER", true};
+const TSampleDialect kXBaseDialect{"", "", "DATE()", "", "", "INTEGER", "TIMESTAMP", true, true};
+
+// T-SQL: a view names its computed columns by alias; a trigger fires once
+// per statement and finds the changed rows in "inserted". TIMESTAMP is a row
+// version there, and the server refuses a delete action on a key of a table
+// that refers to itself.
+const char* const kSqlServerViewCode =
+    "CREATE VIEW [order_lines] AS SELECT o.[order_no], o.[region], COUNT(l.[line_no]) AS [lines]\r\n"
+    "FROM [order] o LEFT JOIN [Line Item] l ON l.[order_no] = o.[order_no] AND l.[region] = o.[region]\r\n"
+    "GROUP BY o.[order_no], o.[region]";
+
+std::string SqlServerTriggerCode(const std::string& now) {
+  return "CREATE TRIGGER [MixedCase_touch] ON [MixedCase] AFTER UPDATE AS\r\n"
+         "BEGIN\r\n"
+         "  SET NOCOUNT ON;\r\n"
+         "  IF UPDATE([title])\r\n"
+         "    UPDATE m SET [changed_at] = " + now + " FROM [MixedCase] m JOIN inserted i ON i.[id] = m.[id];\r\n"
+         "END";
+}
+
+const TSampleDialect kSqlServerDialect{"[", "]", "GETDATE()", kSqlServerViewCode, SqlServerTriggerCode("GETDATE()"),
+                                       "INT", "DATETIME", false};
+// From 2008 on the precise date and time has types and a clock of its own.
+const TSampleDialect kSqlServer2016Dialect{"[", "]", "SYSDATETIME()", kSqlServerViewCode,
+                                           SqlServerTriggerCode("SYSDATETIME()"), "INT", "DATETIME2", false};
 
 std::string Quoted(const TSampleDialect& dialect, const std::string& name) {
   return dialect.NameBegin + name + dialect.NameEnd;
@@ -122,6 +146,8 @@ const TSampleDialect* SampleDialectOf(const std::string& target) {
   if (target.rfind("oracle", 0) == 0) return &kOracleDialect;
   if (target == "paradox7") return &kParadoxDialect;
   if (target == "dbase4" || target == "clipper5" || target == "foxpro2") return &kXBaseDialect;
+  if (target == "mssqlserver2016") return &kSqlServer2016Dialect;
+  if (target.rfind("mssqlserver", 0) == 0) return &kSqlServerDialect;
   return nullptr;
 }
 
@@ -137,7 +163,7 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   title->SetNotNull(true);
   title->SetDefaultValue("'it''s'");
   title->Comment = "Shown as typed";
-  AddColumn(mixed, "changed_at", "TIMESTAMP")->SetDefaultValue(dialect.Now);
+  AddColumn(mixed, "changed_at", dialect.DateTimeType)->SetDefaultValue(dialect.Now);
   TVELAttribute* mentor = AddColumn(mixed, "mentor_id", "INTEGER");
   AddTableConstraint(mixed, TVELConstraintKind::Unique, "UQ_MixedCase_title")->AttributeIDs.AddAttribute(*title);
   AddTableConstraint(mixed, TVELConstraintKind::Check, "CK_MixedCase_title")->Value = Quoted(dialect, "title") + " <> ''";
@@ -184,7 +210,9 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
     descending->AddColumn(quantity, "")->SortOption = "DESC";
   }
 
-  TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed, TVELReferentialAction::SetNull);
+  TVELRelationship* self = AddRelationship(model, "FK_MixedCase_mentor", mixed, mixed,
+                                           dialect.SelfReferenceActs ? TVELReferentialAction::SetNull
+                                                                     : TVELReferentialAction::None);
   self->AddPair(mixedId->ID, mentor->ID);
   TVELRelationship* owns = AddRelationship(model, "FK_order_owner", mixed, order, TVELReferentialAction::SetNull);
   owns->AddPair(mixedId->ID, owner->ID);

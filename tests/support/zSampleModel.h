@@ -10,9 +10,13 @@ class TVELDataDictionary;
 // its system accepts: names in check texts between the target's delimiters,
 // the current time of a default, the view's and trigger's code (an empty
 // text leaves that object out) and the type of the auto-numbered key where
-// the target numbers by a type of its own.
+// the target numbers by a type of its own. The last two serve targets where
+// TIMESTAMP is no date and time, and where a key that refers to its own
+// table may not act on delete (a cycle of cascading actions).
 struct TSampleDialect {
   std::string NameBegin, NameEnd, Now, ViewCode, TriggerCode, AutoNumberType = "INTEGER";
+  std::string DateTimeType = "TIMESTAMP";
+  bool SelfReferenceActs = true;
   // The target orders an index as a whole, not column by column: the
   // sample's descending index is descending as a whole.
   bool IndexOrderedAsAWhole = false;

@@ -157,6 +157,10 @@ std::unique_ptr<TDBQuery> TSQLServerConnection::CreateQuery() {
 
 std::unique_ptr<TDBScript> TSQLServerConnection::CreateScript() { return std::make_unique<TMSSQLScript>(this); }
 
+void TSQLServerConnection::ExecSQL(std::string_view statement) {
+  for (const std::string& batch : SplitTSQLBatches(statement)) TDBConnection::ExecSQL(batch);
+}
+
 std::unique_ptr<TDBDataSet> TSQLServerConnection::OpenTableData(std::string_view tableName) {
   auto dataSet = std::make_unique<TDBBackendDataSet>(backend_);
   dataSet->SetSQLText("SELECT * FROM " + std::string(tableName));

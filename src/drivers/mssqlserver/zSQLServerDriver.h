@@ -88,6 +88,9 @@ public:
   std::string GetAfterInsertDataSQL(std::string_view tableName) override;
   bool IsTriggerDisabled(const TVELTrigger* trigger) override;
   std::unique_ptr<TDBScript> CreateScript() override;
+  // Runs each batch of the statement on its own: a generated statement ends
+  // with a GO line, and a domain's statement holds several batches.
+  void ExecSQL(std::string_view statement) override;
 
   // ---- catalogue import (zSQLServerCatalogue.cpp, zSQLServerStatements.cpp)
   // The statements of the whole-model kinds; the parts of tables have none

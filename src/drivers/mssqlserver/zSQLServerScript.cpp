@@ -61,7 +61,75 @@ bool LineStartsStatement(std::string_view code) {
   return NextUpperWord(code, pos, word) && (word == "CREATE" || word == "ALTER");
 }
 
+// T-SQL knows "--" and "/*...*/" comments only; literals and bracketed or
+// double-quoted names are read whole.
+TSQLCommentSyntax TSQLSyntax() {
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  return syntax;
+}
+
+const std::vector<TSQLLiteralKind>& TSQLLiteralKinds() {
+  static const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\''}, {'"', '"', '"'}, {'[', ']', ']'}};
+  return kinds;
+}
+
+// Finds the lines that hold only GO: the scanner's spans are fed in order,
+// and at each line end the line is judged.
+class TGoLineFinder {
+public:
+  explicit TGoLineFinder(std::string_view text) : text_(text) {}
+  void See(const TSQLSpan& span) {
+    if (span.Kind != TSQLSpanKind::Code && span.Kind != TSQLSpanKind::LineBreak) lineAllCode_ = false;
+  }
+  // True when the line from the last line start to lineEnd is a GO line;
+  // the next line starts at next.
+  bool EndLine(std::size_t lineEnd, std::size_t next) {
+    const bool go = lineAllCode_ && SameText(TrimView(text_.substr(lineStart_, lineEnd - lineStart_)), "GO");
+    lastStart_ = lineStart_;
+    lineStart_ = next;
+    lineAllCode_ = true;
+    return go;
+  }
+  std::size_t LineStart() const { return lineStart_; }
+  // Where the line just judged began.
+  std::size_t LastLineStart() const { return lastStart_; }
+
+private:
+  std::string_view text_;
+  std::size_t lineStart_ = 0, lastStart_ = 0;
+  bool lineAllCode_ = true;  // no literal or comment on the line so far
+};
+
 }  // namespace
+
+TStringList SplitTSQLBatches(std::string_view text) {
+  TStringList batches;
+  std::size_t start = 0;
+  auto emit = [&](std::size_t end) {
+    std::string batch = TrimBlanksAndBreaks(text.substr(start, end - start));
+    if (!batch.empty()) batches.push_back(std::move(batch));
+  };
+  TSQLCommentScanner scanner(text, TSQLLiteralKinds(), TSQLSyntax());
+  TGoLineFinder lines(text);
+  auto endLine = [&](std::size_t lineEnd, std::size_t next) {
+    if (!lines.EndLine(lineEnd, next)) return;
+    emit(std::max(start, lines.LastLineStart()));
+    start = next;
+  };
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    if (span.Kind == TSQLSpanKind::LineBreak)
+      endLine(span.Begin, span.Begin + span.Length);
+    else
+      lines.See(span);
+  }
+  endLine(text.size(), text.size());
+  emit(text.size());
+  return batches;
+}
 
 TStringList SplitTSQLStatements(std::string_view text) {
   TStringList statements;
@@ -72,21 +140,12 @@ TStringList SplitTSQLStatements(std::string_view text) {
     if (!statement.empty()) statements.push_back(std::move(statement));
     depth = 0;
   };
-  TSQLCommentSyntax syntax;
-  syntax.BraceBlocks = false;
-  syntax.HashLineComments = false;
-  syntax.SlashLineComments = false;
-  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\''}, {'"', '"', '"'}, {'[', ']', ']'}};
-  TSQLCommentScanner scanner(text, kinds, syntax);
-  std::size_t lineStart = 0;
-  bool lineAllCode = true;  // no literal or comment on the line so far
+  TSQLCommentScanner scanner(text, TSQLLiteralKinds(), TSQLSyntax());
+  TGoLineFinder lines(text);
   auto endLine = [&](std::size_t lineEnd, std::size_t next) {
-    if (lineAllCode && SameText(TrimView(text.substr(lineStart, lineEnd - lineStart)), "GO")) {
-      emit(std::max(start, lineStart));
-      start = next;
-    }
-    lineStart = next;
-    lineAllCode = true;
+    if (!lines.EndLine(lineEnd, next)) return;
+    emit(std::max(start, lines.LastLineStart()));
+    start = next;
   };
   TSQLSpan span;
   while (scanner.Next(span)) {
@@ -95,10 +154,9 @@ TStringList SplitTSQLStatements(std::string_view text) {
       endLine(span.Begin, spanEnd);
       continue;
     }
-    if (span.Kind != TSQLSpanKind::Code) {
-      lineAllCode = false;
-      continue;
-    }
+    lines.See(span);
+    if (span.Kind != TSQLSpanKind::Code) continue;
+    const std::size_t lineStart = lines.LineStart();
     const std::string_view code = text.substr(span.Begin, span.Length);
     if (span.Begin == lineStart && start < lineStart && depth == 0 && LineStartsStatement(code) &&
         !StartsRoutineBody(text.substr(start, lineStart - start))) {

@@ -13,6 +13,11 @@
 // out: trimmed, without their ";" or GO, empty ones left out.
 TStringList SplitTSQLStatements(std::string_view text);
 
+// The batches of T-SQL text: the parts between lines holding only GO
+// (outside literals and comments), trimmed, empty ones left out. GO is a
+// command of the client tools, which the server itself does not know.
+TStringList SplitTSQLBatches(std::string_view text);
+
 class TMSSQLScript : public TDBScript {
 public:
   explicit TMSSQLScript(TDBConnection* connection) : TDBScript(connection) {}
