@@ -266,9 +266,7 @@ void TVELSQLParser::Import() {
   FinishImport(*Model, ImportOptions);
 }
 
-void TVELSQLParser::LoadSource(TStringList& lines) const {
-  lines = SplitLines(ScriptFileToEngineText(ReadFileBytes(ScriptFileName)));
-}
+std::string TVELSQLParser::LoadSource() const { return ScriptFileToEngineText(ReadFileBytes(ScriptFileName)); }
 
 void TVELSQLParser::ParseScript() {
   StringsTable.clear();
@@ -278,12 +276,14 @@ void TVELSQLParser::ParseScript() {
   script->OnProgress = [this](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
     AddMessage(nullptr, kind, text, object);
   };
-  LoadSource(script->Source);
+  script->SetSourceText(LoadSource());
   script->Execute();
   // The preparation writes line breaks inside literals as "#13#10"; they are
   // put back once here rather than at every expansion.
-  for (const std::string& entry : script->StringsTable)
-    StringsTable.push_back(ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
+  StringsTable.reserve(script->StringsTable.size());
+  for (std::string& entry : script->StringsTable)
+    StringsTable.push_back(entry.find('#') == std::string::npos ? std::move(entry)
+                                                                : ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
   for (const auto& statement : script->Statements) ParseStatement(statement->Text);
 
   LinkSequences();
