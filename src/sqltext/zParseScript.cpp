@@ -322,20 +322,24 @@ TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text
     ReadWith(state, c, token);
     end = stream_.Position();
     rewritten = stream_.TakeRewritten();
-    if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty()) {
-      token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
-      rewritten = true;
+    constexpr TVELTokenizerOptions kFiltering =
+        toUnquote | toSkipComments | toSkipWhitespace | toCollapseWhitespace | toNumbersAsOne;
+    if (options_ & kFiltering) {
+      if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty()) {
+        token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
+        rewritten = true;
+      }
+      if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
+          (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
+        continue;
+      if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
+        if (previous_ == tkWhitespace) continue;
+        token.Text = " ";
+        rewritten = true;
+      }
+      if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
+        token.Kind = tkNumber;
     }
-    if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
-        (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
-      continue;
-    if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
-      if (previous_ == tkWhitespace) continue;
-      token.Text = " ";
-      rewritten = true;
-    }
-    if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
-      token.Kind = tkNumber;
     previous_ = token.Kind;
     return true;
   }

@@ -135,10 +135,22 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 
   // Tokens are addressed relative to the window: i is always the first one
   // still in it, j how far a terminator or line break was read ahead.
-  while (tokens.At(0)) {
+  while (const TVELTokenSpan* first = tokens.At(0)) {
+    // The common token of a script split for the import, taken in short: not
+    // blank, too long or starting wrong for a terminator, going on a
+    // statement already begun. The general steps below decide the same.
+    if (Mode == smTerminator && !Trim && !Terminator.empty() && first->Slice && first->Kind != tkWhitespace &&
+        first->Kind != tkEnd && !current.Empty()) {
+      const std::size_t size = first->End - first->Begin;
+      if (size > Terminator.size() ||
+          (size == Terminator.size() && FoldUpper(text[first->Begin]) != FoldUpper(Terminator.front()))) {
+        current.Append(*first, {});
+        tokens.Drop(1);
+        continue;
+      }
+    }
     bool end = false;
     std::size_t j = 0;
-    const TVELTokenSpan* first = tokens.At(0);
     const std::string_view firstText = tokens.TextOf(*first);
     switch (Mode) {
       case smSemicolon: end = firstText == ";"; break;
