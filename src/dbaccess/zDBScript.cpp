@@ -129,7 +129,9 @@ void TDBScript::Execute() {
 
 void TDBScript::PrepareScript() {
   Progress("Preparing the SQL script.");
-  std::replace(workText_.begin(), workText_.end(), '\t', ' ');
+  // Most scripts hold few tabs: the library search jumps from one to the next.
+  for (std::size_t tab = workText_.find('\t'); tab != std::string::npos; tab = workText_.find('\t', tab + 1))
+    workText_[tab] = ' ';
   StringsTable.clear();
   PreprocessScript();
   Progress("Building strings table.");
