@@ -135,15 +135,34 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 
   // Tokens are addressed relative to the window: i is always the first one
   // still in it, j how far a terminator or line break was read ahead.
+  // What the short way below needs of the terminator, kept at hand; only
+  // SET TERM and DELIMITER change it.
+  bool quick = false;
+  std::size_t terminatorSize = 0;
+  unsigned char terminatorStart = 0;
+  auto terminatorChanged = [&] {
+    quick = Mode == smTerminator && !Trim && !Terminator.empty();
+    terminatorSize = Terminator.size();
+    terminatorStart = quick ? FoldUpper(Terminator.front()) : 0;
+  };
+  terminatorChanged();
+
   while (const TVELTokenSpan* first = tokens.At(0)) {
     // The common token of a script split for the import, taken in short: not
     // blank, too long or starting wrong for a terminator, going on a
     // statement already begun. The general steps below decide the same.
-    if (Mode == smTerminator && !Trim && !Terminator.empty() && first->Slice && first->Kind != tkWhitespace &&
-        first->Kind != tkEnd && !current.Empty()) {
+    if (quick && first->Slice && first->Kind != tkEnd && !current.Empty()) {
+      if (first->Kind == tkWhitespace) {
+        // Blanks stay between tokens, not before a terminator or the end.
+        const TVELTokenSpan blank = *first;
+        const TVELTokenSpan* next = tokens.At(1);
+        if (next && next->Kind != tkEnd && next->Kind != tkWhitespace && tokens.TextOf(*next) != Terminator)
+          current.Append(blank, {});
+        tokens.Drop(1);
+        continue;
+      }
       const std::size_t size = first->End - first->Begin;
-      if (size > Terminator.size() ||
-          (size == Terminator.size() && FoldUpper(text[first->Begin]) != FoldUpper(Terminator.front()))) {
+      if (size > terminatorSize || (size == terminatorSize && FoldUpper(text[first->Begin]) != terminatorStart)) {
         current.Append(*first, {});
         tokens.Drop(1);
         continue;
@@ -206,8 +225,10 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
       if (!trimmed.empty()) {
         if (Mode == smTerminator && StartsWithText(trimmed, "SET TERM ")) {
           Terminator = trimmed.substr(9);
+          terminatorChanged();
         } else if (Mode == smTerminator && StartsWithText(trimmed, "DELIMITER ")) {
           Terminator = trimmed.substr(10);
+          terminatorChanged();
         } else {
           std::string statement = Trim ? trimmed : current.Text();
           if (Mode == smBlankLine && EndsWith(statement, ";")) statement.pop_back();
