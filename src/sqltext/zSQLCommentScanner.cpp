@@ -151,7 +151,9 @@ bool TSQLCommentScanner::Next(TSQLSpan& span) {
   if (end > n) end = n;
   span.Length = end - i;
   pos_ = end;
-  if (span.Kind != TSQLSpanKind::Code && span.Kind != TSQLSpanKind::LineComment) {
+  // Only REM comments ask where the line began.
+  if (syntax_.Rem != TSQLRemComments::None && span.Kind != TSQLSpanKind::Code &&
+      span.Kind != TSQLSpanKind::LineComment) {
     for (std::size_t j = end; j > i; --j)
       if (IsLineBreak(text_[j - 1])) {
         lineStart_ = j;

@@ -333,21 +333,31 @@ std::string StripSQLComments(std::string_view text, std::string_view openQuote, 
   TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), syntax);
   std::string out;
   out.reserve(text.size());
+  // What is kept runs on over many spans: it is copied a stretch at a time.
+  std::size_t keptFrom = 0, keptTo = 0;
   TSQLSpan span;
   while (scanner.Next(span)) {
-    const std::string_view piece = text.substr(span.Begin, span.Length);
     switch (span.Kind) {
       case TSQLSpanKind::Code:
       case TSQLSpanKind::Literal:
-      case TSQLSpanKind::LineBreak: out.append(piece); break;
+      case TSQLSpanKind::LineBreak:
+        if (keptTo != span.Begin) {
+          out.append(text, keptFrom, keptTo - keptFrom);
+          keptFrom = span.Begin;
+        }
+        keptTo = span.Begin + span.Length;
+        break;
       case TSQLSpanKind::LineComment: break;
       case TSQLSpanKind::BlockComment:
+        out.append(text, keptFrom, keptTo - keptFrom);
+        keptFrom = keptTo = span.Begin + span.Length;
         // The block goes, its lines stay.
-        for (char c : piece)
+        for (char c : text.substr(span.Begin, span.Length))
           if (c == '\r' || c == '\n') out += c;
         break;
     }
   }
+  out.append(text, keptFrom, keptTo - keptFrom);
   std::string result = NormalizeLineBreaks(out);
   // A last line without a line break that lost everything is still a line.
   const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
