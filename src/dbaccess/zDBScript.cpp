@@ -109,8 +109,16 @@ void TDBScript::SetWorkText(std::string_view text) {
   workText_ = text.empty() ? std::string("\r\n") : NormalizeLineBreaks(text);
 }
 
+void TDBScript::SetSourceText(std::string_view text) {
+  Source.clear();
+  // Lines joined with CR LF after each are the text with its breaks made CR
+  // LF and the last line ended; no lines at all join to one line break.
+  sourceText_ = text.empty() ? std::string() : NormalizeLineBreaks(text);
+}
+
 void TDBScript::Execute() {
-  workText_ = JoinLines(Source, true);
+  workText_ = Source.empty() && !sourceText_.empty() ? std::move(sourceText_) : JoinLines(Source, true);
+  sourceText_.clear();
   Progress("Start prepare.");
   PrepareScript();
   Progress("End prepare.");
@@ -121,7 +129,9 @@ void TDBScript::Execute() {
 
 void TDBScript::PrepareScript() {
   Progress("Preparing the SQL script.");
-  std::replace(workText_.begin(), workText_.end(), '\t', ' ');
+  // Most scripts hold few tabs: the library search jumps from one to the next.
+  for (std::size_t tab = workText_.find('\t'); tab != std::string::npos; tab = workText_.find('\t', tab + 1))
+    workText_[tab] = ' ';
   StringsTable.clear();
   PreprocessScript();
   Progress("Building strings table.");
@@ -183,7 +193,13 @@ void TDBScript::PrepareScript() {
 
 void TDBScript::PreprocessScript() {
   const std::string quote = Connection ? Connection->Settings.QUOTE : std::string("\"");
-  SetWorkText(StripSQLComments(WorkTextAsText(), quote, quote, "'"));
+  // StripSQLComments gives CR LF text, the last line ended: all SetWorkText
+  // would do is copy it once more.
+  std::string text = StripSQLComments(WorkTextAsText(), quote, quote, "'");
+  if (text.empty())
+    SetWorkText(text);
+  else
+    workText_ = std::move(text);
 }
 
 void TDBScript::SplitStatements() {

@@ -40,6 +40,7 @@ class TDBScript {
 public:
   std::vector<std::unique_ptr<TVELStatement>> Statements;
   TDBConnection* Connection = nullptr;  // not owned; gives the target definition
+  // The script line by line; SetSourceText gives it whole instead.
   TStringList Source;
   // The literals cut out of the text, each as written with CR LF as "#13#10".
   TStringList StringsTable;
@@ -57,6 +58,9 @@ public:
   TDBScript(const TDBScript&) = delete;
   TDBScript& operator=(const TDBScript&) = delete;
 
+  // The whole script at once, as Source would hold it line by line; Source
+  // is emptied. A long script is then never cut into lines and joined again.
+  void SetSourceText(std::string_view text);
   void Execute();
   void PrepareScript();
   virtual void SplitStatements();
@@ -75,4 +79,5 @@ protected:
 private:
   // Kept whole: each step of the preparation reads and writes all of it.
   std::string workText_;
+  std::string sourceText_;  // from SetSourceText, CR LF text; empty when Source holds the script
 };

@@ -104,6 +104,29 @@ std::string EscapeDoubledQuotes(const std::string& text) {
   return out;
 }
 
+// Whether one of the tokens SplitTokens would cut from the text is, in any
+// case, a word without which none of the statement parsers acts: CREATE,
+// RECREATE, ALTER, COMMENT, LABEL, EXEC, EXECUTE, INDEX, KEY or FULLTEXT.
+// Data statements have none, and cutting them into tokens found nothing.
+bool HoldsParsedWord(std::string_view text) {
+  static constexpr std::string_view kWords[] = {"CREATE", "RECREATE", "ALTER", "COMMENT", "LABEL",
+                                                "EXEC",   "EXECUTE",  "INDEX", "KEY",     "FULLTEXT"};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    // The pieces between SplitTokens' delimiters are its word tokens.
+    const bool cut = i == text.size() || text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
+                     text[i] == ';' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if (!cut) continue;
+    const std::size_t size = i - start;
+    if (size >= 3 && size <= 8)
+      for (std::string_view word : kWords)
+        if (word.size() == size && SameText(text.substr(start, size), word)) return true;
+    if (i < text.size() && text[i] == '\r') ++i;
+    start = i + 1;
+  }
+  return false;
+}
+
 bool IsGrantOrRevoke(const TStringList& tokens) {
   return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
 }
@@ -266,9 +289,7 @@ void TVELSQLParser::Import() {
   FinishImport(*Model, ImportOptions);
 }
 
-void TVELSQLParser::LoadSource(TStringList& lines) const {
-  lines = SplitLines(ScriptFileToEngineText(ReadFileBytes(ScriptFileName)));
-}
+std::string TVELSQLParser::LoadSource() const { return ScriptFileToEngineText(ReadFileBytes(ScriptFileName)); }
 
 void TVELSQLParser::ParseScript() {
   StringsTable.clear();
@@ -278,12 +299,14 @@ void TVELSQLParser::ParseScript() {
   script->OnProgress = [this](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
     AddMessage(nullptr, kind, text, object);
   };
-  LoadSource(script->Source);
+  script->SetSourceText(LoadSource());
   script->Execute();
   // The preparation writes line breaks inside literals as "#13#10"; they are
   // put back once here rather than at every expansion.
-  for (const std::string& entry : script->StringsTable)
-    StringsTable.push_back(ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
+  StringsTable.reserve(script->StringsTable.size());
+  for (std::string& entry : script->StringsTable)
+    StringsTable.push_back(entry.find('#') == std::string::npos ? std::move(entry)
+                                                                : ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
   for (const auto& statement : script->Statements) ParseStatement(statement->Text);
 
   LinkSequences();
@@ -297,9 +320,11 @@ void TVELSQLParser::ParseScript() {
 
 void TVELSQLParser::ParseStatement(const std::string& text) {
   TStringList tokens;
-  if (text.size() <= kLongStatement || FindTextFrom("CREATE", text, 1) != 0 || FindTextFrom("ALTER", text, 1) != 0)
+  if (text.size() <= kLongStatement ? HoldsParsedWord(text)
+                                    : FindTextFrom("CREATE", text, 1) != 0 || FindTextFrom("ALTER", text, 1) != 0)
     SplitTokens(text, tokens);
-  if (IsGrantOrRevoke(tokens)) return;
+  // Every parser below wants one of those words first.
+  if (tokens.empty() || IsGrantOrRevoke(tokens)) return;
   if (ClassifyStatement(tokens) == TVELObjectType::Entity) {
     ParseCreateTable(tokens);
     return;

@@ -152,7 +152,8 @@ private:
   void ParseBind(std::string_view procedureWord, const TStringList& tokens, bool rule);
   void ParseCommentOn(const TStringList& tokens);
   void ParseExtendedProperty(const std::string& text);
-  void LoadSource(TStringList& lines) const;
+  // The script file as engine text.
+  std::string LoadSource() const;
   void LinkSequences();
   void RetryDeferredForeignKeys();
   void ClearNullDefaults();

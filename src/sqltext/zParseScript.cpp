@@ -13,16 +13,10 @@ unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 // The first character and every following one the member table accepts.
 template <class Table>
-void ReadRun(TVELCharStream& stream, const Table& member, std::string& text) {
+[[gnu::always_inline]] inline void ReadRun(TVELCharStream& stream, const Table& member, std::string& text) {
   // The first character was read already.
   const std::size_t from = stream.Position() - 1;
-  char c;
-  while (stream.Read(c)) {
-    if (!member[Byte(c)]) {
-      stream.StepBack();
-      break;
-    }
-  }
+  stream.SkipWhile(member);
   if (stream.WantsText()) text.assign(stream.Slice(from, stream.Position()));
 }
 
@@ -198,9 +192,10 @@ void TVELSymbolState::NextToken(TVELCharStream& stream, char first, TVELToken& t
   // Every state hands over with the first character just read, so the
   // symbol is the text from there to where the longest valid one ends.
   const std::size_t from = stream.Position() - 1;
-  TVELSymbolNode* node = root_.FindChild(Byte(first));
+  TVELSymbolNode* node = root_.TVELSymbolRootNode::FindChild(Byte(first));
   char c;
-  while (stream.Read(c)) {
+  // Most symbols have no longer form: nothing more to read for them.
+  while (node->HasChildren() && stream.Read(c)) {
     TVELSymbolNode* child = node->FindChild(Byte(c));
     if (!child) {
       stream.StepBack();
@@ -285,7 +280,31 @@ TVELTokenReader::TVELTokenReader(TVELTokenizer& tokenizer, std::string_view text
   stream_.SetWantsText(textOfSlices || (options & (toUnquote | toCollapseWhitespace)) != 0);
 }
 
-bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end, bool& rewritten) {
+// The reader's steps are inlined into Next and NextSpans: a script has a
+// token every few bytes, and a call for each step cost more than the
+// reading itself.
+[[gnu::always_inline]] inline void TVELTokenReader::ReadWith(TVELTokenizerState* state, char first,
+                                                             TVELToken& token) {
+  // The tokenizer's own states are of known types: the commonest tokens are
+  // read right here, the others by direct calls.
+  TVELTokenizer& t = tokenizer_;
+  if (state == &t.whitespace_ || state == &t.word_) {
+    const bool blank = state == &t.whitespace_;
+    ReadRun(stream_, blank ? t.whitespace_.Members() : t.word_.Members(), token.Text);
+    token.Kind = blank ? tkWhitespace : tkWord;
+  } else if (state == &t.symbol_ && t.symbol_.IsSingle(Byte(first))) {
+    if (stream_.WantsText()) token.Text.assign(1, first);
+    token.Kind = tkSymbol;
+  } else if (state == &t.symbol_)
+    t.symbol_.TVELSymbolState::NextToken(stream_, first, token, t);
+  else if (state == &t.number_)
+    t.number_.TVELNumberState::NextToken(stream_, first, token, t);
+  else
+    state->NextToken(stream_, first, token, t);
+}
+
+[[gnu::always_inline]] inline bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin,
+                                                                  std::size_t& end, bool& rewritten) {
   char c;
   for (;;) {
     begin = stream_.Position();
@@ -300,29 +319,33 @@ bool TVELTokenReader::NextFiltered(TVELToken& token, std::size_t& begin, std::si
       return true;
     }
     stream_.TakeRewritten();
-    state->NextToken(stream_, c, token, tokenizer_);
+    ReadWith(state, c, token);
     end = stream_.Position();
     rewritten = stream_.TakeRewritten();
-    if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty()) {
-      token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
-      rewritten = true;
+    constexpr TVELTokenizerOptions kFiltering =
+        toUnquote | toSkipComments | toSkipWhitespace | toCollapseWhitespace | toNumbersAsOne;
+    if (options_ & kFiltering) {
+      if ((options_ & toUnquote) && state == &tokenizer_.quote_ && !token.Text.empty()) {
+        token.Text = tokenizer_.quote_.Unquote(token.Text, token.Text.front());
+        rewritten = true;
+      }
+      if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
+          (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
+        continue;
+      if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
+        if (previous_ == tkWhitespace) continue;
+        token.Text = " ";
+        rewritten = true;
+      }
+      if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
+        token.Kind = tkNumber;
     }
-    if ((token.Kind == tkComment && (options_ & toSkipComments)) ||
-        (token.Kind == tkWhitespace && (options_ & toSkipWhitespace)))
-      continue;
-    if ((options_ & toCollapseWhitespace) && token.Kind == tkWhitespace) {
-      if (previous_ == tkWhitespace) continue;
-      token.Text = " ";
-      rewritten = true;
-    }
-    if ((options_ & toNumbersAsOne) && (token.Kind == tkFloat || token.Kind == tkInteger || token.Kind == 4))
-      token.Kind = tkNumber;
     previous_ = token.Kind;
     return true;
   }
 }
 
-bool TVELTokenReader::Next(TVELToken& token) {
+[[gnu::always_inline]] inline bool TVELTokenReader::Advance(TVELToken& token) {
   if (finished_) return false;
   if (holding_) {
     token = std::move(held_);
@@ -359,6 +382,21 @@ bool TVELTokenReader::Next(TVELToken& token) {
     }
   }
   return true;
+}
+
+bool TVELTokenReader::Next(TVELToken& token) { return Advance(token); }
+
+std::size_t TVELTokenReader::NextSpans(TVELTokenSpan* spans, std::size_t max) {
+  std::size_t n = 0;
+  while (n < max && Advance(spanToken_)) {
+    TVELTokenSpan& span = spans[n++];
+    span.Begin = lastBegin_;
+    span.End = lastEnd_;
+    span.Kind = spanToken_.Kind;
+    span.Slice = !lastRewritten_;
+    if (lastRewritten_ || stream_.WantsText()) span.Text = std::move(spanToken_.Text);
+  }
+  return n;
 }
 
 std::unique_ptr<TVELTokenReader> TVELTokenizer::ReadTokens(std::string_view text, TVELTokenizerOptions options,

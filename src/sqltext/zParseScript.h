@@ -56,6 +56,10 @@ public:
   void StepBack() {
     if (pos_ > 0) --pos_;
   }
+  // Reads on while the characters belong to the set.
+  void SkipWhile(const std::array<bool, 256>& member) {
+    while (pos_ < text_.size() && member[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+  }
   std::size_t Position() const { return pos_; }
   std::string_view Slice(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
 
@@ -122,6 +126,7 @@ public:
   // The existing child for c, else a new one in the first empty slot; null
   // when all 256 slots are taken.
   TVELSymbolNode* AddChild(unsigned char c);
+  bool HasChildren() const { return !children_.empty(); }
 
   int Character = 0;
   bool Valid = false;
@@ -137,6 +142,7 @@ class TVELSymbolRootNode : public TVELSymbolNode {
 public:
   TVELSymbolRootNode();
   TVELSymbolNode* FindChild(unsigned char c) const override;
+  const TVELSymbolNode* ChildAt(unsigned char c) const { return children_[c].get(); }
   std::string GetText() const override;
 };
 
@@ -144,6 +150,8 @@ class TVELSymbolState : public TVELTokenizerState {
 public:
   void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
   virtual void AddSymbol(std::string_view text);
+  // Whether the character is a symbol of its own that no longer one begins with.
+  bool IsSingle(unsigned char c) const { return !root_.ChildAt(c)->HasChildren(); }
 
 private:
   TVELSymbolRootNode root_;
@@ -154,6 +162,7 @@ public:
   TVELWhitespaceState();
   void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
   void SetWhitespaceChars(int from, int to, bool on);
+  const std::array<bool, 256>& Members() const { return member_; }
 
 private:
   std::array<bool, 256> member_{};
@@ -164,6 +173,7 @@ public:
   TVELWordState();
   void NextToken(TVELCharStream& stream, char first, TVELToken& token, TVELTokenizer& tokenizer) override;
   void SetWordChars(int from, int to, bool on);
+  const std::array<bool, 256>& Members() const { return member_; }
 
 private:
   std::array<bool, 256> member_{};
@@ -180,6 +190,16 @@ public:
   virtual std::string ToString() const;  // class name and address
 };
 
+// A token as a reader gives it in bulk: its kind and where it lies in the
+// text. Text is set only when the token is no slice of the text, or when
+// the reader was asked for the texts of slices.
+struct TVELTokenSpan {
+  std::size_t Begin = 0, End = 0;
+  TVELTokenKind Kind = tkUnknown;
+  bool Slice = true;
+  std::string Text;
+};
+
 // Pulls the tokens of one text one at a time, exactly as TokenizeToArray
 // collects them, so that a long script never has to be held as tokens. The
 // text must outlive the reader.
@@ -193,6 +213,9 @@ public:
                   bool textOfSlices = true);
   // The next token; false once the end token (if asked for) was given.
   bool Next(TVELToken& token);
+  // Up to max tokens at once, exactly as Next gives them; fewer only at the
+  // end. Callers that cut long texts avoid a call for every token.
+  std::size_t NextSpans(TVELTokenSpan* spans, std::size_t max);
   // Where the token Next gave last starts and ends in the text, and whether
   // its text is exactly that part of the text (an unterminated literal, a
   // joined name across a comment or a rewritten token is not).
@@ -203,12 +226,17 @@ public:
 private:
   // The next token after the options' filtering, before digits and letters
   // are joined; false at the end of the text.
-  bool NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end, bool& rewritten);
+  // Defined, and used, in the tokenizer's own source only.
+  inline bool NextFiltered(TVELToken& token, std::size_t& begin, std::size_t& end, bool& rewritten);
+  inline void ReadWith(TVELTokenizerState* state, char first, TVELToken& token);
+  // The work of Next, shared with NextSpans.
+  inline bool Advance(TVELToken& token);
 
   TVELTokenizer& tokenizer_;
   TVELCharStream stream_;
   TVELTokenizerOptions options_;
   TVELToken held_;
+  TVELToken spanToken_;  // NextSpans reads into it
   std::size_t heldBegin_ = 0, heldEnd_ = 0;
   std::size_t lastBegin_ = 0, lastEnd_ = 0;
   bool heldRewritten_ = false, lastRewritten_ = false;

@@ -26,15 +26,18 @@ TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLi
   for (unsigned char c : std::string_view("\r\n/-")) mayEndCode_[c] = true;
   if (syntax_.BraceBlocks) mayEndCode_['{'] = true;
   if (syntax_.HashLineComments) mayEndCode_['#'] = true;
-  if (syntax_.Rem != TSQLRemComments::None) mayEndCode_['R'] = mayEndCode_['r'] = true;
+  // "REM" in capitals starts with "R" only: a lower-case "r", as common as
+  // it is, need not stop a run of code then.
+  if (syntax_.Rem != TSQLRemComments::None) mayEndCode_['R'] = true;
+  if (syntax_.Rem == TSQLRemComments::AnyCase) mayEndCode_['r'] = true;
   for (const TSQLLiteralKind& kind : literals_) mayEndCode_[static_cast<unsigned char>(kind.Open)] = true;
+  // The first kind of an opening character wins.
+  literalOf_.fill(-1);
+  for (std::size_t k = literals_.size(); k-- > 0;)
+    literalOf_[static_cast<unsigned char>(literals_[k].Open)] = static_cast<std::int16_t>(k);
 }
 
-int TSQLCommentScanner::LiteralAt(char c) const {
-  for (std::size_t k = 0; k < literals_.size(); ++k)
-    if (literals_[k].Open == c) return static_cast<int>(k);
-  return -1;
-}
+int TSQLCommentScanner::LiteralAt(char c) const { return literalOf_[static_cast<unsigned char>(c)]; }
 
 std::size_t TSQLCommentScanner::LiteralEnd(std::size_t open, const TSQLLiteralKind& kind) const {
   const std::size_t n = text_.size();
@@ -148,7 +151,9 @@ bool TSQLCommentScanner::Next(TSQLSpan& span) {
   if (end > n) end = n;
   span.Length = end - i;
   pos_ = end;
-  if (span.Kind != TSQLSpanKind::Code && span.Kind != TSQLSpanKind::LineComment) {
+  // Only REM comments ask where the line began.
+  if (syntax_.Rem != TSQLRemComments::None && span.Kind != TSQLSpanKind::Code &&
+      span.Kind != TSQLSpanKind::LineComment) {
     for (std::size_t j = end; j > i; --j)
       if (IsLineBreak(text_[j - 1])) {
         lineStart_ = j;

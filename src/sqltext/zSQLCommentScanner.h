@@ -7,6 +7,7 @@
 // on where a literal ends.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -81,4 +82,5 @@ private:
   // The characters that may end a run of code (line breaks, literal openers,
   // the first characters of comment markers); all others continue it.
   std::array<bool, 256> mayEndCode_{};
+  std::array<std::int16_t, 256> literalOf_{};  // the literal kind a character opens, -1 for none
 };

@@ -7,66 +7,53 @@
 
 namespace {
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
-bool IsBlankToken(const TVELToken& t) { return t.Kind == tkWhitespace || t.Kind == tkEnd; }
+bool IsBlankToken(TVELTokenKind kind) { return kind == tkWhitespace || kind == tkEnd; }
 
-// A token and where the tokenizer found it.
-struct TTokenSlot {
-  TVELToken Token;
-  std::size_t Begin = 0, End = 0;
-  bool Slice = false;  // the token's text is the script's from Begin to End
-  std::string_view Text;  // into the script for a slice, else into Token.Text
-};
-
-// The tokens still to be split, read from the tokenizer only as far as the
-// splitter looks ahead.
+// The tokens still to be split, read from the tokenizer in batches and only
+// as far as the splitter looks ahead.
 class TTokenWindow {
 public:
   TTokenWindow(std::unique_ptr<TVELTokenReader> reader, std::string_view source)
-      : reader_(std::move(reader)), source_(source), ring_(8) {}
+      : reader_(std::move(reader)), source_(source), buffer_(kBatch) {}
 
-  // The token k places ahead; null past the end.
-  const TTokenSlot* At(std::size_t k) {
-    if (k < count_) return &ring_[(head_ + k) & (ring_.size() - 1)];
+  // The token k places ahead; null past the end. Reading ahead may move the
+  // tokens already read: pointers from before do not stay valid.
+  const TVELTokenSpan* At(std::size_t k) {
+    if (head_ + k < filled_) return &buffer_[head_ + k];
     return ReadUpTo(k);
   }
 
-  void Drop(std::size_t n) {
-    head_ = (head_ + n) & (ring_.size() - 1);
-    count_ -= n;
+  void Drop(std::size_t n) { head_ += n; }
+
+  std::string_view TextOf(const TVELTokenSpan& span) const {
+    return span.Slice ? std::string_view(source_.data() + span.Begin, span.End - span.Begin)
+                      : std::string_view(span.Text);
   }
 
 private:
-  const TTokenSlot* ReadUpTo(std::size_t k) {
-    while (count_ <= k) {
-      if (count_ == ring_.size()) Grow();
-      TTokenSlot& slot = ring_[(head_ + count_) & (ring_.size() - 1)];
-      if (!reader_->Next(slot.Token)) return nullptr;
-      slot.Begin = reader_->LastBegin();
-      slot.End = reader_->LastEnd();
-      slot.Slice = reader_->LastIsSlice();
-      slot.Text = slot.Slice ? source_.substr(slot.Begin, slot.End - slot.Begin) : std::string_view(slot.Token.Text);
-      ++count_;
-    }
-    return &ring_[(head_ + k) & (ring_.size() - 1)];
-  }
+  static constexpr std::size_t kBatch = 256;
 
-  // Doubles the ring (its size stays a power of two), the tokens ahead first.
-  void Grow() {
-    std::vector<TTokenSlot> larger(ring_.size() * 2);
-    for (std::size_t i = 0; i < count_; ++i) {
-      larger[i] = std::move(ring_[(head_ + i) & (ring_.size() - 1)]);
-      // A short text moves with its string: the view follows it.
-      if (!larger[i].Slice) larger[i].Text = larger[i].Token.Text;
-    }
-    ring_ = std::move(larger);
+  // Out of line, so that At stays small enough to be inlined.
+  [[gnu::noinline]] const TVELTokenSpan* ReadUpTo(std::size_t k) {
+    // The tokens still ahead go to the front, then a batch is read behind them.
+    std::move(buffer_.begin() + static_cast<std::ptrdiff_t>(head_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), buffer_.begin());
+    filled_ -= head_;
     head_ = 0;
+    while (k >= filled_) {
+      if (buffer_.size() - filled_ < kBatch) buffer_.resize(filled_ + kBatch);
+      const std::size_t read = reader_->NextSpans(&buffer_[filled_], buffer_.size() - filled_);
+      if (read == 0) return nullptr;
+      filled_ += read;
+    }
+    return &buffer_[k];
   }
 
   std::unique_ptr<TVELTokenReader> reader_;
   std::string_view source_;
-  std::vector<TTokenSlot> ring_;
+  std::vector<TVELTokenSpan> buffer_;
   std::size_t head_ = 0;
-  std::size_t count_ = 0;
+  std::size_t filled_ = 0;
 };
 
 // The statement being gathered. Tokens mostly follow one another in the
@@ -77,19 +64,19 @@ public:
 
   bool Empty() const { return text_.empty() && from_ == to_; }
 
-  void Append(const TTokenSlot& slot) {
-    if (slot.Slice) {
-      if (from_ != to_ && slot.Begin == to_) {
-        to_ = slot.End;
+  void Append(const TVELTokenSpan& span, std::string_view text) {
+    if (span.Slice) {
+      if (from_ != to_ && span.Begin == to_) {
+        to_ = span.End;
         return;
       }
       Flush();
-      from_ = slot.Begin;
-      to_ = slot.End;
+      from_ = span.Begin;
+      to_ = span.End;
       return;
     }
     Flush();
-    text_ += slot.Text;
+    text_ += text;
   }
 
   // The whole text, for everything but appending.
@@ -148,28 +135,60 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 
   // Tokens are addressed relative to the window: i is always the first one
   // still in it, j how far a terminator or line break was read ahead.
-  while (tokens.At(0)) {
+  // What the short way below needs of the terminator, kept at hand; only
+  // SET TERM and DELIMITER change it.
+  bool quick = false;
+  std::size_t terminatorSize = 0;
+  unsigned char terminatorStart = 0;
+  auto terminatorChanged = [&] {
+    quick = Mode == smTerminator && !Trim && !Terminator.empty();
+    terminatorSize = Terminator.size();
+    terminatorStart = quick ? FoldUpper(Terminator.front()) : 0;
+  };
+  terminatorChanged();
+
+  while (const TVELTokenSpan* first = tokens.At(0)) {
+    // The common token of a script split for the import, taken in short: not
+    // blank, too long or starting wrong for a terminator, going on a
+    // statement already begun. The general steps below decide the same.
+    if (quick && first->Slice && first->Kind != tkEnd && !current.Empty()) {
+      if (first->Kind == tkWhitespace) {
+        // Blanks stay between tokens, not before a terminator or the end.
+        const TVELTokenSpan blank = *first;
+        const TVELTokenSpan* next = tokens.At(1);
+        if (next && next->Kind != tkEnd && next->Kind != tkWhitespace && tokens.TextOf(*next) != Terminator)
+          current.Append(blank, {});
+        tokens.Drop(1);
+        continue;
+      }
+      const std::size_t size = first->End - first->Begin;
+      if (size > terminatorSize || (size == terminatorSize && FoldUpper(text[first->Begin]) != terminatorStart)) {
+        current.Append(*first, {});
+        tokens.Drop(1);
+        continue;
+      }
+    }
     bool end = false;
     std::size_t j = 0;
-    const TTokenSlot* first = tokens.At(0);
+    const std::string_view firstText = tokens.TextOf(*first);
     switch (Mode) {
-      case smSemicolon: end = first->Text == ";"; break;
-      case smGo: end = UpperCase(first->Text) == "GO"; break;
+      case smSemicolon: end = firstText == ";"; break;
+      case smGo: end = UpperCase(firstText) == "GO"; break;
       case smTerminator: {
-        if (IsBlankToken(first->Token)) break;
-        if (first->Text.size() >= Terminator.size()) {
-          end = first->Text.size() == Terminator.size() && !Terminator.empty() &&
-                FoldUpper(first->Text.front()) == FoldUpper(Terminator.front()) && SameText(first->Text, Terminator);
+        if (IsBlankToken(first->Kind)) break;
+        if (firstText.size() >= Terminator.size()) {
+          end = firstText.size() == Terminator.size() && !Terminator.empty() &&
+                FoldUpper(firstText.front()) == FoldUpper(Terminator.front()) && SameText(firstText, Terminator);
           break;
         }
         // A terminator may come as several tokens ("$$", "GO" after a break):
         // read ahead until as much text as the terminator holds is gathered.
         // Without a match only this token is taken, so that the terminator
         // can still start at the next one ("SELECT 2$$").
-        std::string gathered(first->Text);
+        std::string gathered(firstText);
         std::size_t k = 0;
-        while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)->Token))
-          gathered += tokens.At(++k)->Text;
+        while (gathered.size() < Terminator.size() && tokens.At(k + 1) && !IsBlankToken(tokens.At(k + 1)->Kind))
+          gathered += tokens.TextOf(*tokens.At(++k));
         if (!Terminator.empty() && SameText(gathered, Terminator)) {
           end = true;
           j = k;
@@ -177,11 +196,11 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
         break;
       }
       case smBlankLine: {
-        if (first->Token.Kind != tkWhitespace) break;
-        std::string gathered(first->Text);
+        if (first->Kind != tkWhitespace) break;
+        std::string gathered(firstText);
         std::size_t k = 0;
-        while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Token.Kind == tkWhitespace)
-          gathered += tokens.At(++k)->Text;
+        while (CountChar(gathered, '\n') < 2 && tokens.At(k + 1) && tokens.At(k + 1)->Kind == tkWhitespace)
+          gathered += tokens.TextOf(*tokens.At(++k));
         if (CountChar(gathered, '\n') >= 2 || EndsWith(current.Text(), "\n")) {
           end = true;
           j = k;
@@ -197,7 +216,7 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 
     // Reading further ahead may move the tokens: the kind is kept, the token
     // itself is looked up again.
-    const TVELTokenKind kind = tokens.At(j)->Token.Kind;
+    const TVELTokenKind kind = tokens.At(j)->Kind;
     if (kind == tkEnd) break;
 
     if (end) {
@@ -206,8 +225,10 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
       if (!trimmed.empty()) {
         if (Mode == smTerminator && StartsWithText(trimmed, "SET TERM ")) {
           Terminator = trimmed.substr(9);
+          terminatorChanged();
         } else if (Mode == smTerminator && StartsWithText(trimmed, "DELIMITER ")) {
           Terminator = trimmed.substr(10);
+          terminatorChanged();
         } else {
           std::string statement = Trim ? trimmed : current.Text();
           if (Mode == smBlankLine && EndsWith(statement, ";")) statement.pop_back();
@@ -221,13 +242,14 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
     } else {
       bool keep = true;
       if (Trim ? false : kind == tkWhitespace) {
-        const TTokenSlot* next = tokens.At(j + 1);
-        keep = !current.Empty() && next && next->Token.Kind != tkEnd && next->Token.Kind != tkWhitespace &&
-               next->Text != Terminator;
+        const TVELTokenSpan* next = tokens.At(j + 1);
+        keep = !current.Empty() && next && next->Kind != tkEnd && next->Kind != tkWhitespace &&
+               tokens.TextOf(*next) != Terminator;
       }
-      const TTokenSlot& slot = *tokens.At(j);
-      if (keep && current.Empty() && TrimView(slot.Text).empty()) keep = false;
-      if (keep) current.Append(slot);
+      const TVELTokenSpan& span = *tokens.At(j);
+      const std::string_view spanText = tokens.TextOf(span);
+      if (keep && current.Empty() && TrimView(spanText).empty()) keep = false;
+      if (keep) current.Append(span, spanText);
     }
     tokens.Drop(j + 1);
   }

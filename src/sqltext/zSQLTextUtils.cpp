@@ -9,6 +9,15 @@ namespace {
 
 bool IsBlankToken(const std::string& token) { return token.empty() || token == " "; }
 
+// SameText, inline: the parsers search every token of a statement for their
+// keywords many times over, and most tokens differ in length or first letter.
+inline bool IsWord(std::string_view token, std::string_view word) {
+  if (token.size() != word.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i)
+    if (FoldUpper(token[i]) != FoldUpper(word[i])) return false;
+  return true;
+}
+
 void CheckStart(int start) {
   if (start < 0) throw EVELListIndexError(start);
 }
@@ -99,13 +108,32 @@ std::string CutNextToken(std::string& text, const TStringList& delimiters, std::
 }
 
 void SplitTokens(std::string_view text, TStringList& tokens) {
-  static const TStringList delimiters{" ", "(", ")", ",", ";", "\r\n"};
+  // The cut at the earliest of " ", "(", ")", ",", ";" and CR LF, in one
+  // pass: a statement is cut into thousands of tokens, and searching for
+  // each delimiter anew from every cut read the text over and over.
   std::size_t offset = 0;
-  std::string delimiter;
   while (offset < text.size()) {
-    std::string piece = CutNextToken(text, offset, delimiters, delimiter);
-    if (!piece.empty()) tokens.push_back(std::move(piece));
-    tokens.push_back(delimiter == "**" ? std::string() : delimiter);
+    std::size_t at = offset;
+    std::size_t length = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') {
+        length = 1;
+        break;
+      }
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        length = 2;
+        break;
+      }
+    }
+    if (at > offset) tokens.emplace_back(text.substr(offset, at - offset));
+    // A line break is an empty token, and so is the missing delimiter at the
+    // end of a text that does not end with one.
+    if (length == 1)
+      tokens.emplace_back(1, text[at]);
+    else
+      tokens.emplace_back();
+    offset = at + length;
   }
   tokens.emplace_back();
 }
@@ -113,7 +141,7 @@ void SplitTokens(std::string_view text, TStringList& tokens) {
 int FindToken(std::string_view word, int start, const TStringList& tokens) {
   CheckStart(start);
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
-    if (SameText(tokens[i], word)) return static_cast<int>(i);
+    if (IsWord(tokens[i], word)) return static_cast<int>(i);
   return -1;
 }
 
@@ -146,7 +174,7 @@ int IndexAfterToken(std::string_view word, int start, const TStringList& tokens)
 int PreviousNonBlankBefore(std::string_view word, int start, const TStringList& tokens) {
   if (start < 0 || tokens.empty()) return -1;
   int i = std::min(start, static_cast<int>(tokens.size()) - 1);
-  while (i >= 0 && !SameText(tokens[static_cast<std::size_t>(i)], word)) --i;
+  while (i >= 0 && !IsWord(tokens[static_cast<std::size_t>(i)], word)) --i;
   if (i <= 0) return -1;
   for (int j = i - 1; j >= 0; --j)
     if (!IsBlankToken(tokens[static_cast<std::size_t>(j)])) return j;
@@ -164,7 +192,7 @@ int CollectUntilToken(std::string_view word, int start, const TStringList& token
   int depth = 0;
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
-    if (depth == 0 && SameText(token, word)) return static_cast<int>(i);
+    if (depth == 0 && IsWord(token, word)) return static_cast<int>(i);
     collected.push_back(token);
     if (token == "(")
       ++depth;
@@ -305,21 +333,31 @@ std::string StripSQLComments(std::string_view text, std::string_view openQuote, 
   TSQLCommentScanner scanner(text, KindsFor(openQuote, closeQuote, escape), syntax);
   std::string out;
   out.reserve(text.size());
+  // What is kept runs on over many spans: it is copied a stretch at a time.
+  std::size_t keptFrom = 0, keptTo = 0;
   TSQLSpan span;
   while (scanner.Next(span)) {
-    const std::string_view piece = text.substr(span.Begin, span.Length);
     switch (span.Kind) {
       case TSQLSpanKind::Code:
       case TSQLSpanKind::Literal:
-      case TSQLSpanKind::LineBreak: out.append(piece); break;
+      case TSQLSpanKind::LineBreak:
+        if (keptTo != span.Begin) {
+          out.append(text, keptFrom, keptTo - keptFrom);
+          keptFrom = span.Begin;
+        }
+        keptTo = span.Begin + span.Length;
+        break;
       case TSQLSpanKind::LineComment: break;
       case TSQLSpanKind::BlockComment:
+        out.append(text, keptFrom, keptTo - keptFrom);
+        keptFrom = keptTo = span.Begin + span.Length;
         // The block goes, its lines stay.
-        for (char c : piece)
+        for (char c : text.substr(span.Begin, span.Length))
           if (c == '\r' || c == '\n') out += c;
         break;
     }
   }
+  out.append(text, keptFrom, keptTo - keptFrom);
   std::string result = NormalizeLineBreaks(out);
   // A last line without a line break that lost everything is still a line.
   const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';

@@ -1,7 +1,11 @@
 #include "targets/zDatabaseSettings.h"
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "targets/zDefinitionFiles.h"
 #include "targets/zQuoting.h"
@@ -397,6 +401,107 @@ void ReadKey(TVELDatabaseSettings& s, const TIniFile& ini, const TDefinitionKey&
   }
 }
 
+// ---- Loaded definitions, kept ------------------------------------------------
+// Every model, connection and import loads its target's definition, and
+// reading its hundreds of keys cost more than a small script's whole import.
+// A definition is read once and copied out again while its files keep their
+// stamps; each caller gets a copy of its own.
+
+struct TFileStamp {
+  std::filesystem::file_time_type Time{};
+  std::uintmax_t Size = 0;
+  bool Exists = false;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::filesystem::path& path) {
+  TFileStamp stamp;
+  std::error_code ec;
+  if (!IsRegularFile(path)) return stamp;
+  stamp.Time = std::filesystem::last_write_time(path, ec);
+  if (!ec) stamp.Size = std::filesystem::file_size(path, ec);
+  if (ec) return {};
+  stamp.Exists = true;
+  return stamp;
+}
+
+// A file written moments ago could be written again within the clock's
+// resolution, keeping its time and size: its stamp proves nothing yet.
+bool IsSettled(const TFileStamp& stamp) {
+  return !stamp.Exists ||
+         std::filesystem::file_time_type::clock::now() - stamp.Time > std::chrono::seconds(2);
+}
+
+struct TLoadedDefinition {
+  TFileStamp Definition, ReservedWords, Keywords;
+  TVELDatabaseSettings Settings;  // never changed once kept
+};
+
+// Every field LoadDefinition writes, and nothing else.
+void CopyLoadedFields(const TVELDatabaseSettings& from, TVELDatabaseSettings& to) {
+  for (const TDefinitionKey& key : DefinitionKeys()) {
+    if (key.Text) to.*key.Text = from.*key.Text;
+    if (key.Flag) to.*key.Flag = from.*key.Flag;
+    if (key.Integer) to.*key.Integer = from.*key.Integer;
+    if (key.Byte) to.*key.Byte = from.*key.Byte;
+    if (key.List) to.*key.List = from.*key.List;
+    if (key.Parameters) (to.*key.Parameters).Assign(from.*key.Parameters);
+    if (key.Actions) to.*key.Actions = from.*key.Actions;
+    if (key.Kind == K::TextFormat) to.internaltextformat = from.internaltextformat;
+    if (key.Kind == K::ObjectTypes) to.PrefixObjectTypes = from.PrefixObjectTypes;
+  }
+  to.ReservedWords = from.ReservedWords;
+  to.DefaultKeywords = from.DefaultKeywords;
+  to.Keywords = from.Keywords;
+}
+
+class TLoadedDefinitions {
+public:
+  // The kept definition of the file, while it and its word files keep the
+  // stamps they had when it was read; null otherwise.
+  std::shared_ptr<const TLoadedDefinition> Find(const std::filesystem::path& path) {
+    std::shared_ptr<const TLoadedDefinition> found;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = entries_.find(path.native());
+      if (it == entries_.end()) return nullptr;
+      found = it->second;
+    }
+    const TVELDatabaseSettings& s = found->Settings;
+    if (StampOf(path) != found->Definition || StampOf(WordFilePath(s.reservedwordsfile)) != found->ReservedWords ||
+        StampOf(WordFilePath(s.keywordsfile)) != found->Keywords)
+      return nullptr;
+    return found;
+  }
+
+  // Keeps what was just read, when its files have settled. The stamps are
+  // taken after reading: a file written in between has a time too recent to
+  // be kept.
+  void Keep(const std::filesystem::path& path, const TVELDatabaseSettings& loaded) {
+    auto entry = std::make_shared<TLoadedDefinition>();
+    entry->Definition = StampOf(path);
+    entry->ReservedWords = StampOf(WordFilePath(loaded.reservedwordsfile));
+    entry->Keywords = StampOf(WordFilePath(loaded.keywordsfile));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!entry->Definition.Exists || !IsSettled(entry->Definition) || !IsSettled(entry->ReservedWords) ||
+        !IsSettled(entry->Keywords)) {
+      entries_.erase(path.native());
+      return;
+    }
+    CopyLoadedFields(loaded, entry->Settings);
+    entries_[path.native()] = std::move(entry);
+  }
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const TLoadedDefinition>> entries_;
+};
+
+TLoadedDefinitions& LoadedDefinitions() {
+  static TLoadedDefinitions definitions;
+  return definitions;
+}
+
 }  // namespace
 
 const std::vector<TDefinitionKey>& DefinitionKeys() {
@@ -440,6 +545,11 @@ void TVELDatabaseSettings::LoadDefinition() {
   const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
   if (!IsRegularFile(path)) throw EVELError(Fmt(kNotFound, DBID));
 
+  if (const std::shared_ptr<const TLoadedDefinition> kept = LoadedDefinitions().Find(path)) {
+    CopyLoadedFields(kept->Settings, *this);
+    if (OnLoaded) OnLoaded(this);
+    return;
+  }
   const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [](const std::string& bytes) {
     TIniFile parsed;
     parsed.LoadFromText(bytes);
@@ -448,6 +558,7 @@ void TVELDatabaseSettings::LoadDefinition() {
   for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, *ini, key);
   LoadReservedWords();
   LoadKeywords();
+  LoadedDefinitions().Keep(path, *this);
   if (OnLoaded) OnLoaded(this);
 }
 

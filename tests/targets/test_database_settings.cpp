@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "targets/zDatabaseSettings.h"
 #include "test_database_settings_support.h"
@@ -447,4 +449,61 @@ TEST(DatabaseSettings, SaveAppendsMissingKeysAndKeepsForeignLines) {
   reread.DBID = "t";
   reread.LoadDefinition();
   ExpectSameDefinition(reread, s, "");
+}
+
+// Definitions are kept between loads while their files keep their stamps:
+// every change must still be seen, and no load may share another's copy.
+TEST(DatabaseSettings, KeptDefinitionsFollowTheirFiles) {
+  using std::chrono::minutes;
+  TDataRootScope root;
+  const std::filesystem::path def = root.Definitions() + "kept.def";
+  const std::filesystem::path words = root.Definitions() + "kept_words.txt";
+  const auto now = std::filesystem::file_time_type::clock::now();
+  auto write = [&](const std::filesystem::path& path, const std::string& text, std::filesystem::file_time_type time) {
+    WriteBytes(path, text);
+    std::filesystem::last_write_time(path, time);
+  };
+  auto load = [] {
+    auto settings = std::make_unique<TVELDatabaseSettings>();
+    settings->DBID = "kept";
+    int loaded = 0;
+    settings->OnLoaded = [&loaded](TVELDatabaseSettings*) { ++loaded; };
+    settings->LoadDefinition();
+    EXPECT_EQ(loaded, 1);
+    return settings;
+  };
+  auto defText = [](const std::string& name) {
+    return "[general]\r\ndbmsname=" + name + "\r\nreservedwordsfile=kept_words.txt\r\n";
+  };
+
+  write(def, defText("First"), now - minutes(60));
+  write(words, "ALPHA\r\nDEFAULT:NOW\r\n", now - minutes(60));
+  auto first = load();
+  EXPECT_EQ(first->dbmsname, "First");
+  EXPECT_EQ(first->ReservedWords, (TStringList{"ALPHA", "DEFAULT:NOW"}));
+  // A caller's changes stay its own.
+  first->dbmsname = "Changed";
+  first->ReservedWords.push_back("MINE");
+  auto again = load();
+  EXPECT_EQ(again->dbmsname, "First");
+  EXPECT_EQ(again->ReservedWords, (TStringList{"ALPHA", "DEFAULT:NOW"}));
+  EXPECT_EQ(again->DefaultKeywords, (TStringList{"NOW"}));
+
+  // Another size, then only another time, then a word file.
+  write(def, defText("Second"), now - minutes(50));
+  EXPECT_EQ(load()->dbmsname, "Second");
+  write(def, defText("Thirds"), now - minutes(40));
+  EXPECT_EQ(load()->dbmsname, "Thirds");
+  write(words, "BETA\r\n", now - minutes(40));
+  EXPECT_EQ(load()->ReservedWords, TStringList{"BETA"});
+  std::filesystem::remove(words);
+  EXPECT_TRUE(load()->ReservedWords.empty());
+
+  // A file written just now may change again within its clock tick, same
+  // size and same time: it is read again until it has settled.
+  const auto recent = std::filesystem::file_time_type::clock::now();
+  write(def, defText("AAAA"), recent);
+  EXPECT_EQ(load()->dbmsname, "AAAA");
+  write(def, defText("BBBB"), recent);
+  EXPECT_EQ(load()->dbmsname, "BBBB");
 }
