@@ -75,11 +75,13 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
     TElementSpan span;
     // The index knows tags by names between "<" and ">", so it cannot answer
     // for a tag holding either.
-    const TVELXMLLeaves* leaves = position <= 1 && tag.find_first_of("<>") == std::string_view::npos
-                                      ? TVELXMLLeaves::For(text)
+    // An end tag's name starts with "/", so the index never takes one for a
+    // start tag.
+    const TVELXMLLeaves* leaves = !tag.empty() && tag.front() != '/' && tag.find_first_of("<>") == std::string_view::npos
+                                      ? TVELXMLLeaves::Covering(text)
                                       : nullptr;
     if (leaves) {
-      const TVELXMLLeaves::TSpan found = leaves->Find(tag);
+      const TVELXMLLeaves::TSpan found = leaves->Find(tag, text, ClampStart(position) - 1);
       span.startLen = tag.size() + 2;
       span.endLen = tag.size() + 3;
       span.startTag = found.Start == std::string_view::npos ? 0 : found.Start + 1;
@@ -299,58 +301,86 @@ std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreak
 namespace {
 thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
-std::size_t BucketOf(std::string_view name) {
-  // Tag names differ mostly in length and in their first and last letters.
-  if (name.empty()) return 0;
-  const std::size_t second = name.size() > 1 ? FoldUpper(name[1]) : 0;
-  return (name.size() * 131 + FoldUpper(name.front()) * 31 + second * 7 + FoldUpper(name.back())) & 255;
+std::uint32_t HashOfFolded(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ FoldUpper(c)) * 16777619u;
+  return h;
 }
 }  // namespace
 
-const TVELXMLLeaves::TEntry* TVELXMLLeaves::FindEntry(std::string_view name) const {
-  const std::uint32_t first = buckets_[BucketOf(name)];
-  if (first == 0) return nullptr;
-  if (SameText(entries_[first - 1u].Name, name)) return &entries_[first - 1u];
-  // Another name with the same hash came first: the rest are searched.
-  for (std::size_t i = first; i < entries_.size(); ++i)
-    if (SameText(entries_[i].Name, name)) return &entries_[i];
-  return nullptr;
+const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = HashOfFolded(name) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t id = slots_[slot];
+    if (id == 0) return nullptr;
+    if (SameText(names_[id - 1u].Name, name)) return &names_[id - 1u];
+  }
 }
 
-TVELXMLLeaves::TEntry& TVELXMLLeaves::EntryFor(std::string_view name) {
-  if (const TEntry* found = FindEntry(name)) return const_cast<TEntry&>(*found);
-  entries_.push_back({name, std::string_view::npos});
-  std::uint32_t& bucket = buckets_[BucketOf(name)];
-  if (bucket == 0) bucket = static_cast<std::uint32_t>(entries_.size());
-  return entries_.back();
+std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
+  // Kept at most half full, so every probe ends at an empty slot.
+  if ((names_.size() + 1) * 2 > slots_.size()) {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t id = 0; id < names_.size(); ++id) {
+      std::size_t slot = HashOfFolded(names_[id].Name) & mask;
+      while (slots_[slot] != 0) slot = (slot + 1) & mask;
+      slots_[slot] = id + 1;
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = HashOfFolded(name) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask)
+    if (SameText(names_[slots_[slot] - 1u].Name, name)) return slots_[slot] - 1u;
+  names_.push_back({name, {}, {}});
+  slots_[slot] = static_cast<std::uint32_t>(names_.size());
+  return static_cast<std::uint32_t>(names_.size() - 1);
 }
 
-TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), outer_(gInnermostLeaves) {
-  // Every "<" but that of an end tag may open a start tag, the name running
-  // to the next ">" unless another "<" comes first (then that one opens it).
-  // End tags are looked for only when an element is asked for.
-  const char* data = text.data();
-  entries_.reserve(32);
+void TVELXMLLeaves::Build() {
+  // Every "<" may open a tag ("</" an end tag), the name running to the next
+  // ">" unless another "<" comes first (then that one opens it): exactly the
+  // places where a search for "<TAG>" or "</TAG>" matches.
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const void* hit = std::memchr(data + i, '<', text.size() - i);
+  // Names repeat in runs (the leaves of one kind of object): the last one is
+  // tried before the table.
+  std::string_view lastName;
+  std::uint32_t lastID = 0;
+  while (i < size) {
+    const void* hit = std::memchr(data + i, '<', size - i);
     if (!hit) break;
     const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    std::size_t j = open + 1;
-    if (j < text.size() && data[j] == '/') {
-      i = j;
-      continue;
-    }
-    while (j < text.size() && data[j] != '>' && data[j] != '<') ++j;
-    if (j >= text.size()) break;
+    std::size_t from = open + 1;
+    const bool isEnd = from < size && data[from] == '/';
+    if (isEnd) ++from;
+    std::size_t j = from;
+    while (j < size && data[j] != '>' && data[j] != '<') ++j;
+    if (j >= size) break;
     if (data[j] == '<') {
       i = j;
       continue;
     }
-    TEntry& entry = EntryFor(text.substr(open + 1, j - open - 1));
-    if (entry.Start == std::string_view::npos) entry.Start = open;
+    const std::string_view name(data + from, j - from);
+    std::uint32_t id;
+    if (!lastName.empty() && name.size() == lastName.size() && std::memcmp(name.data(), lastName.data(), name.size()) == 0) {
+      id = lastID;
+    } else {
+      id = Intern(name);
+      lastName = name;
+      lastID = id;
+    }
+    (isEnd ? names_[id].Ends : names_[id].Starts).push_back(static_cast<std::uint32_t>(open));
     i = j + 1;
   }
+}
+
+TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), base_(this), outer_(gInnermostLeaves) {
+  // Texts beyond 32-bit indexes are searched, never indexed.
+  if (const TVELXMLLeaves* covering = Covering(text)) base_ = covering->base_;
+  else if (text.size() < 0xFFFFFFF0u) Build();
   gInnermostLeaves = this;
 }
 
@@ -362,14 +392,37 @@ const TVELXMLLeaves* TVELXMLLeaves::For(std::string_view text) {
   return nullptr;
 }
 
-TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const {
+const TVELXMLLeaves* TVELXMLLeaves::Covering(std::string_view text) {
+  const char* from = text.data();
+  const char* to = from + text.size();
+  for (const TVELXMLLeaves* leaves = gInnermostLeaves; leaves; leaves = leaves->outer_) {
+    // Addresses of different texts are compared through integers, which
+    // order them as the machine does.
+    const auto own = reinterpret_cast<std::uintptr_t>(leaves->text_.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(from);
+    const auto end = reinterpret_cast<std::uintptr_t>(to);
+    if (own <= begin && end <= own + leaves->text_.size() && leaves->text_.data() != nullptr) return leaves;
+  }
+  return nullptr;
+}
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const { return Find(tag, text_, 0); }
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view within, std::size_t from) const {
   constexpr std::size_t npos = std::string_view::npos;
-  const TEntry* entry = FindEntry(tag);
-  if (!entry || entry->Start == npos) return {npos, npos};
+  if (base_ != this) return base_->Find(tag, within, from);
+  const TName* name = Lookup(tag);
+  if (!name) return {npos, npos};
+  const std::size_t offset = static_cast<std::size_t>(within.data() - text_.data());
+  const std::size_t limit = offset + within.size();
+  if (from >= within.size()) return {npos, npos};
+  // The first start tag at or after from, whole inside within.
+  const auto start = std::lower_bound(name->Starts.begin(), name->Starts.end(), offset + from);
+  if (start == name->Starts.end() || *start + tag.size() + 2 > limit) return {npos, npos};
   // The first end tag at or after the start tag, as the element search has it.
-  const std::string endTag = MakeTag(entry->Name, true);
-  const std::size_t end = FindTextFrom(endTag, text_, static_cast<long long>(entry->Start) + 1);
-  return {entry->Start, end == 0 ? npos : end - 1};
+  const auto end = std::lower_bound(name->Ends.begin(), name->Ends.end(), *start);
+  if (end == name->Ends.end() || *end + tag.size() + 3 > limit) return {*start - offset, npos};
+  return {*start - offset, *end - offset};
 }
 
 namespace {
@@ -423,7 +476,10 @@ public:
   }
 
   bool EndsWith(std::size_t last, std::string_view tag) const {
-    return last + 1 >= tag.size() && std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
+    // Most brackets close some other tag: the byte before the bracket tells
+    // nearly all of them apart without a call.
+    if (last + 1 < tag.size() || (tag.size() >= 2 && buffer_[last - 1] != tag[tag.size() - 2])) return false;
+    return std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
   }
 
   int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
@@ -490,4 +546,76 @@ std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::st
 std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
   long long position = 0;
   return GetElementFromXML(tag, position, text, def);
+}
+
+std::string_view ReadRawLeafViewFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return ElementAt(tag, position, text, def);
+}
+
+namespace {
+
+// The cuts RemoveElementsInXML makes for each tag in turn, in the text's own
+// indexes, found through the index. False where the searches could meet
+// what the index cannot tell (a tag formed across a cut, an element holding
+// one removed before), so that the caller searches instead.
+bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::initializer_list<std::string_view> tags,
+                   std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
+  auto cutAt = [&cuts](std::size_t at) -> const std::pair<std::size_t, std::size_t>* {
+    for (const auto& cut : cuts)
+      if (cut.first <= at && at < cut.second) return &cut;
+    return nullptr;
+  };
+  for (std::string_view tag : tags) {
+    if (tag.empty() || tag.front() == '/' || tag.find_first_of("<>") != std::string_view::npos) return false;
+    std::size_t from = 0;
+    for (;;) {
+      const TVELXMLLeaves::TSpan span = leaves.Find(tag, text, from);
+      if (span.Start == std::string_view::npos || span.End == std::string_view::npos) break;
+      // A start tag removed with an earlier cut is not there any more.
+      if (const auto* cut = cutAt(span.Start)) {
+        from = cut->second;
+        continue;
+      }
+      std::size_t cutTo = span.End + tag.size() + 3;
+      if (cutTo + 1 < text.size() && text[cutTo] == '\r' && text[cutTo + 1] == '\n') cutTo += 2;
+      for (const auto& cut : cuts)
+        if (cut.first < cutTo + 2 && span.Start < cut.second) return false;
+      // A tag can form across the cut only from a "<" left of it that no
+      // ">" closes before it.
+      for (std::size_t i = span.Start; i > 0;) {
+        --i;
+        if (const auto* cut = cutAt(i)) {
+          i = cut->first;
+          continue;
+        }
+        if (text[i] == '<') return false;
+        if (text[i] == '>') break;
+      }
+      cuts.emplace_back(span.Start, cutTo);
+      from = cutTo;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WithoutElementsInXML(std::string_view text, std::initializer_list<std::string_view> tags) {
+  std::vector<std::pair<std::size_t, std::size_t>> cuts;
+  if (const TVELXMLLeaves* leaves = TVELXMLLeaves::Covering(text); leaves && CutsFromIndex(*leaves, text, tags, cuts)) {
+    std::sort(cuts.begin(), cuts.end());
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    for (const auto& cut : cuts) {
+      out.append(text.data() + at, cut.first - at);
+      at = cut.second;
+    }
+    out.append(text.data() + at, text.size() - at);
+    return out;
+  }
+  std::string out(text);
+  for (std::string_view tag : tags) RemoveElementsInXML(tag, out);
+  return out;
 }

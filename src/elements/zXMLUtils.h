@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ std::string GetValueFromXML(std::string_view tag, long long& position, std::stri
 // way an object looks up each of its own leaves. Unescaped, or as written.
 std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
 std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
+// ReadRawLeafFromXML without a copy: a view into text (or def), for handing an
+// element on to the reader of a nested part.
+std::string_view ReadRawLeafViewFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
 // True when the element found is not empty: an empty element ends an iteration.
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string& element);
@@ -70,17 +74,21 @@ std::string ReplaceValueInXML(std::string_view tag, long long& position, std::st
 std::string RemoveElementsFromXML(std::string_view tag, std::string_view text);
 // The same, on the text itself.
 void RemoveElementsInXML(std::string_view tag, std::string& text);
+// The text without the elements of each tag in turn, as RemoveElementsInXML
+// tag after tag leaves it; a text an index covers is cut in one copy.
+std::string WithoutElementsInXML(std::string_view text, std::initializer_list<std::string_view> tags);
 // The text between the next "<" and ">" ("/NAME" for an end tag); position
 // becomes the index of that ">". Empty, position unchanged, when none follows.
 std::string GetNextTagName(std::string_view text, long long& position);
 
 std::string TrimCRLFAndSpaces(std::string_view text);
 
-// Where each tag of one text first starts and first ends after that start,
-// found in a single pass. While one lives, every read of an element from the
-// start of that very text (the same characters at the same address, as an
-// object reader passes its text down to its base classes) is answered from
-// it instead of searching the text again; the answers are the searches'.
+// Where every start and end tag of one text lies, found in a single pass.
+// While one lives, every read of an element from that text or from any view
+// into it (an object reader passes views of its element down to its parts
+// and base classes) is answered from it instead of searching the text again;
+// the answers are the searches'. An index made on a view of a text that a
+// living index already covers builds nothing and answers from that one.
 // The text must stay unchanged while the index lives. Not shared between
 // threads: each thread sees only its own.
 class TVELXMLLeaves {
@@ -92,26 +100,36 @@ public:
 
   // The index of exactly this text, or null.
   static const TVELXMLLeaves* For(std::string_view text);
+  // The innermost index whose text holds all of text (the same characters at
+  // the same addresses), or null.
+  static const TVELXMLLeaves* Covering(std::string_view text);
 
   struct TSpan {
     std::size_t Start = 0;  // index of "<TAG>", npos when missing
     std::size_t End = 0;    // index of "</TAG>" after it, npos when missing
   };
+  // The first element of the tag in the index's text.
   TSpan Find(std::string_view tag) const;
+  // The first element of the tag whose start tag begins at or after index
+  // from of within, a view into the index's text; both tags must lie inside
+  // within, and the indexes count from its start.
+  TSpan Find(std::string_view tag, std::string_view within, std::size_t from) const;
 
 private:
-  struct TEntry {
-    std::string_view Name;  // as written in the text
-    std::size_t Start;      // of its first start tag
+  struct TName {
+    std::string_view Name;         // as first written in the text
+    std::vector<std::uint32_t> Starts;  // indexes of its start tags, ascending
+    std::vector<std::uint32_t> Ends;    // indexes of its end tags, ascending
   };
-  TEntry& EntryFor(std::string_view name);
-  const TEntry* FindEntry(std::string_view name) const;
+  void Build();
+  std::uint32_t Intern(std::string_view name);
+  const TName* Lookup(std::string_view name) const;
 
   std::string_view text_;
-  std::vector<TEntry> entries_;
-  // Entries by a hash of the folded name: index + 1 of the first entry with
-  // that hash, 0 for none; other names with the same hash are searched.
-  std::array<std::uint32_t, 256> buckets_{};
+  const TVELXMLLeaves* base_;  // the index that answers: this one or one covering it
+  std::vector<TName> names_;
+  // Open addressing by a hash of the folded name: name index + 1, 0 for none.
+  std::vector<std::uint32_t> slots_;
   const TVELXMLLeaves* outer_;
 };
 

@@ -387,7 +387,7 @@ void TVELEntity::SaveChildrenSnapshot() {
 }
 
 void TVELEntity::ReadPKConstraint(std::string_view text) {
-  PKConstraint->ReadXMLBody(ReadRawLeafFromXML("PKCON", text));
+  PKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("PKCON", text));
   PKConstraint->Kind = TVELConstraintKind::PrimaryKey;
   PKConstraint->Level = TVELConstraintLevel::TableConstraint;
 }

@@ -343,7 +343,7 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
     FitToCodes(Compression, s->IdxCompressionCodes);
     FitToCodes(Clustering, s->IdxClusteringCodes);
   }
-  ReadColumns(ReadRawLeafFromXML("IDXCOLS", text));
+  ReadColumns(ReadRawLeafViewFromXML("IDXCOLS", text));
   if (s != nullptr && !s->IdxColumnOrderCodes.empty() && !IndexSortOption.empty()) {
     for (int i = 0; i < Columns.Count(); ++i)
       if (GetColumn(i)->SortOption.empty()) GetColumn(i)->SortOption = IndexSortOption;

@@ -364,9 +364,9 @@ bool TVELRelationship::ReadXMLBody(std::string_view text) {
   ChildPhrase = ReadLeafFromXML("CHILDPHRASE", own);
   UpdateRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("UPDATERULE", own, "0")));
   DeleteRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("DELETERULE", own, "0")));
-  FKConstraint->ReadXMLBody(ReadRawLeafFromXML("CONSTRAINT", text));
+  FKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("CONSTRAINT", text));
   FKConstraint->Kind = TVELConstraintKind::ForeignKey;
   FKConstraint->Level = TVELConstraintLevel::TableConstraint;
-  ReadPairs(ReadRawLeafFromXML("PAIRS", text));
+  ReadPairs(ReadRawLeafViewFromXML("PAIRS", text));
   return result;
 }

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "elements/zXMLUtils.h"
 #include "utils/zError.h"
@@ -265,6 +268,76 @@ TEST(XmlLeaf, TagIndexAnswersAsTheSearch) {
       EXPECT_EQ(indexed, searched) << tag << " in " << text;
       EXPECT_EQ(ReadLeafFromXML(tag, text, "def"), ReadLeafFromXML(tag, std::string(text), "def"));
     }
+}
+
+// Reads from any view into an indexed text, from any position, give what the
+// search over that view gives, also where tags cross the view's ends.
+TEST(XmlLeaf, TagIndexAnswersViewsAndPositionsAsTheSearch) {
+  const std::string text =
+      "<ENT>\r\n<NAME>e</NAME>\r\n<ATTRIBUTES>\r\n<ATTR>\r\n<NAME>a</NAME>\r\n<DT><LE>5</LE></DT>\r\n</ATTR>"
+      "\r\n<ATTR><name>b</NAME></ATTR>\r\n</ATTRIBUTES>\r\n<ID>7</ID><NAME>tail</ENT><<X>>1</X></x>";
+  const char* tags[] = {"NAME", "ATTR", "ATTRIBUTES", "DT", "LE", "ID", "X", "ENT", "MISSING", "/NAME", "A<B", ""};
+  std::vector<std::pair<std::string, std::vector<std::string>>> searched;
+  auto readAll = [&](std::string_view view) {
+    std::vector<std::string> results;
+    for (const char* tag : tags)
+      for (long long start : {0LL, 2LL, 9LL, 30LL, 200LL}) {
+        long long position = start;
+        std::string value;
+        try {
+          value = GetElementFromXML(tag, position, view, "def");
+        } catch (const EVELError& e) {
+          value = e.what();
+        }
+        results.push_back(value + "@" + std::to_string(position));
+      }
+    return results;
+  };
+  std::vector<std::vector<std::string>> bySearch;
+  for (std::size_t from = 0; from < text.size(); from += 7)
+    for (std::size_t length : {std::size_t{0}, std::size_t{12}, std::size_t{40}, text.size()}) {
+      const std::string_view view = std::string_view(text).substr(from, length);
+      bySearch.push_back(readAll(view));
+    }
+  const TVELXMLLeaves leaves(text);
+  std::size_t at = 0;
+  for (std::size_t from = 0; from < text.size(); from += 7)
+    for (std::size_t length : {std::size_t{0}, std::size_t{12}, std::size_t{40}, text.size()}) {
+      const std::string_view view = std::string_view(text).substr(from, length);
+      EXPECT_EQ(readAll(view), bySearch[at++]) << from << "+" << length;
+    }
+  // An index made on a view of the covered text answers from the outer one.
+  const std::string_view inner = std::string_view(text).substr(8, 60);
+  const TVELXMLLeaves innerLeaves(inner);
+  EXPECT_EQ(TVELXMLLeaves::For(inner), &innerLeaves);
+  EXPECT_EQ(TVELXMLLeaves::Covering(inner.substr(3, 10)), &innerLeaves);
+  EXPECT_EQ(TVELXMLLeaves::Covering(text), &leaves);
+}
+
+// Cutting several kinds of element at once leaves what removing them kind by
+// kind leaves, with and without an index over the text.
+TEST(XmlEdit, CuttingSeveralKindsMatchesRemovingThemInTurn) {
+  const std::string texts[] = {
+      "\r\n<NAME>a</NAME>\r\n<DT>\r\n<LE>1</LE>\r\n</DT>\r\n<NNCON>\r\n<NAME>n</NAME>\r\n</NNCON>\r\n<ID>2</ID>",
+      "<DT>x</DT><DT>y</DT>\r\n<dt>z</Dt>tail",
+      "<NNCON><DT>inside</DT></NNCON><DT>after</DT>",
+      "<DT><NNCON>a</NNCON></DT>\r\n<NNCON>b</NNCON>",
+      "<NNCON>a</DT></NNCON><DT>b",
+      "x<<DT>1</DT>>y<DT\r\n<DT>2</DT>",
+      "<A<DT>1</DT>DT>3</DT>",
+      "<DT>open only",
+      "",
+  };
+  for (const std::string& text : texts) {
+    std::string expected = text;
+    for (const char* tag : {"DT", "NNCON", "CCON"}) RemoveElementsInXML(tag, expected);
+    EXPECT_EQ(WithoutElementsInXML(text, {"DT", "NNCON", "CCON"}), expected) << text;
+    const TVELXMLLeaves leaves(text);
+    EXPECT_EQ(WithoutElementsInXML(text, {"DT", "NNCON", "CCON"}), expected) << text;
+    EXPECT_EQ(WithoutElementsInXML(std::string_view(text).substr(text.size() / 3), {"DT", "NNCON"}),
+              WithoutElementsInXML(std::string(text.substr(text.size() / 3)), {"DT", "NNCON"}))
+        << text;
+  }
 }
 
 // An index serves only the very text it was made of, and only while it lives.
