@@ -301,6 +301,11 @@ std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreak
 namespace {
 thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
+// Tags are nearly always written as asked for: bytes first, then folded.
+bool SameTagName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (std::memcmp(a.data(), b.data(), a.size()) == 0 || SameText(a, b));
+}
+
 std::uint32_t HashOfFolded(std::string_view name) {
   std::uint32_t h = 2166136261u;
   for (char c : name) h = (h ^ FoldUpper(c)) * 16777619u;
@@ -314,7 +319,7 @@ const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
   for (std::size_t slot = HashOfFolded(name) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t id = slots_[slot];
     if (id == 0) return nullptr;
-    if (SameText(names_[id - 1u].Name, name)) return &names_[id - 1u];
+    if (SameTagName(names_[id - 1u].Name, name)) return &names_[id - 1u];
   }
 }
 
@@ -332,7 +337,7 @@ std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = HashOfFolded(name) & mask;
   for (; slots_[slot] != 0; slot = (slot + 1) & mask)
-    if (SameText(names_[slots_[slot] - 1u].Name, name)) return slots_[slot] - 1u;
+    if (SameTagName(names_[slots_[slot] - 1u].Name, name)) return slots_[slot] - 1u;
   names_.push_back({name, {}, {}});
   slots_[slot] = static_cast<std::uint32_t>(names_.size());
   return static_cast<std::uint32_t>(names_.size() - 1);
@@ -350,9 +355,10 @@ void TVELXMLLeaves::Build() {
   std::string_view lastName;
   std::uint32_t lastID = 0;
   while (i < size) {
-    const void* hit = std::memchr(data + i, '<', size - i);
-    if (!hit) break;
-    const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    // Tags lie a few bytes apart: a plain loop beats a library call here.
+    while (i < size && data[i] != '<') ++i;
+    if (i >= size) break;
+    const std::size_t open = i;
     std::size_t from = open + 1;
     const bool isEnd = from < size && data[from] == '/';
     if (isEnd) ++from;
@@ -577,10 +583,13 @@ bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::init
         from = cut->second;
         continue;
       }
-      std::size_t cutTo = span.End + tag.size() + 3;
-      if (cutTo + 1 < text.size() && text[cutTo] == '\r' && text[cutTo + 1] == '\n') cutTo += 2;
+      // The element and the two bytes after it must be as written: the line
+      // break taken with it is looked for there.
+      const std::size_t elementEnd = span.End + tag.size() + 3;
       for (const auto& cut : cuts)
-        if (cut.first < cutTo + 2 && span.Start < cut.second) return false;
+        if (cut.first < elementEnd + 2 && span.Start < cut.second) return false;
+      std::size_t cutTo = elementEnd;
+      if (cutTo + 1 < text.size() && text[cutTo] == '\r' && text[cutTo + 1] == '\n') cutTo += 2;
       // A tag can form across the cut only from a "<" left of it that no
       // ">" closes before it.
       for (std::size_t i = span.Start; i > 0;) {
