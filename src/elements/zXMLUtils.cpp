@@ -14,6 +14,16 @@
 
 namespace {
 
+// Whether an index can answer for the tag: it knows names between "<" and
+// ">" and never takes an end tag ("/" first) for a start tag. A plain loop:
+// tags are short and asked for very often.
+bool IndexableTag(std::string_view tag) {
+  if (tag.empty() || tag.front() == '/') return false;
+  for (char c : tag)
+    if (c == '<' || c == '>') return false;
+  return true;
+}
+
 std::size_t ClampStart(long long position) {
   return position <= 1 ? 1 : static_cast<std::size_t>(position);
 }
@@ -73,13 +83,7 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
                            std::string_view def) {
   try {
     TElementSpan span;
-    // The index knows tags by names between "<" and ">", so it cannot answer
-    // for a tag holding either.
-    // An end tag's name starts with "/", so the index never takes one for a
-    // start tag.
-    const TVELXMLLeaves* leaves = !tag.empty() && tag.front() != '/' && tag.find_first_of("<>") == std::string_view::npos
-                                      ? TVELXMLLeaves::Covering(text)
-                                      : nullptr;
+    const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
     if (leaves) {
       const TVELXMLLeaves::TSpan found = leaves->Find(tag, text, ClampStart(position) - 1);
       span.startLen = tag.size() + 2;
@@ -412,6 +416,37 @@ const TVELXMLLeaves* TVELXMLLeaves::Covering(std::string_view text) {
   return nullptr;
 }
 
+namespace {
+
+// Objects are read in the order they are written, so the next answer for a
+// name nearly always lies just after the last one: where the last search of
+// each list ended is kept (by the list's storage) and tried first.
+struct TSearchHint {
+  const std::uint32_t* List = nullptr;
+  std::size_t At = 0;
+};
+thread_local std::array<TSearchHint, 64> gSearchHints{};
+
+std::vector<std::uint32_t>::const_iterator FirstAtOrAfter(const std::vector<std::uint32_t>& list, std::size_t value) {
+  TSearchHint& hint = gSearchHints[(reinterpret_cast<std::uintptr_t>(list.data()) >> 4) & 63];
+  std::size_t at = list.size();
+  if (hint.List == list.data() && hint.At <= list.size() && (hint.At == 0 || list[hint.At - 1] < value)) {
+    // A few steps forward; a longer way is left to the binary search.
+    std::size_t i = hint.At;
+    const std::size_t stop = std::min(list.size(), i + 8);
+    while (i < stop && list[i] < value) ++i;
+    if (i < stop || i == list.size()) at = i;
+    else at = static_cast<std::size_t>(std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), value) - list.begin());
+  } else {
+    at = static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), value) - list.begin());
+  }
+  hint.List = list.data();
+  hint.At = at;
+  return list.begin() + static_cast<std::ptrdiff_t>(at);
+}
+
+}  // namespace
+
 TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const { return Find(tag, text_, 0); }
 
 TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view within, std::size_t from) const {
@@ -423,10 +458,10 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view 
   const std::size_t limit = offset + within.size();
   if (from >= within.size()) return {npos, npos};
   // The first start tag at or after from, whole inside within.
-  const auto start = std::lower_bound(name->Starts.begin(), name->Starts.end(), offset + from);
+  const auto start = FirstAtOrAfter(name->Starts, offset + from);
   if (start == name->Starts.end() || *start + tag.size() + 2 > limit) return {npos, npos};
   // The first end tag at or after the start tag, as the element search has it.
-  const auto end = std::lower_bound(name->Ends.begin(), name->Ends.end(), *start);
+  const auto end = FirstAtOrAfter(name->Ends, *start);
   if (end == name->Ends.end() || *end + tag.size() + 3 > limit) return {*start - offset, npos};
   return {*start - offset, *end - offset};
 }
@@ -573,7 +608,7 @@ bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::init
     return nullptr;
   };
   for (std::string_view tag : tags) {
-    if (tag.empty() || tag.front() == '/' || tag.find_first_of("<>") != std::string_view::npos) return false;
+    if (!IndexableTag(tag)) return false;
     std::size_t from = 0;
     for (;;) {
       const TVELXMLLeaves::TSpan span = leaves.Find(tag, text, from);
