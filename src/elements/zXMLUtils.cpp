@@ -81,6 +81,9 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
 // a reader walking a large object copies nothing it does not keep.
 std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
                            std::string_view def) {
+  // Too short to hold the start tag: absent, with no search at all (the
+  // leaves of an absent part are read from an empty text).
+  if (text.size() < tag.size() + 2) return def;
   try {
     TElementSpan span;
     const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
@@ -452,11 +455,15 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const { return Fi
 TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view within, std::size_t from) const {
   constexpr std::size_t npos = std::string_view::npos;
   if (base_ != this) return base_->Find(tag, within, from);
-  const TName* name = Lookup(tag);
-  if (!name) return {npos, npos};
   const std::size_t offset = static_cast<std::size_t>(within.data() - text_.data());
   const std::size_t limit = offset + within.size();
   if (from >= within.size()) return {npos, npos};
+  if (root_ != nullptr) {
+    const TSpan found = FindCut(tag, limit, offset + from);
+    return {found.Start == npos ? npos : found.Start - offset, found.End == npos ? npos : found.End - offset};
+  }
+  const TName* name = Lookup(tag);
+  if (!name) return {npos, npos};
   // The first start tag at or after from, whole inside within.
   const auto start = FirstAtOrAfter(name->Starts, offset + from);
   if (start == name->Starts.end() || *start + tag.size() + 2 > limit) return {npos, npos};
@@ -464,6 +471,72 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view 
   const auto end = FirstAtOrAfter(name->Ends, *start);
   if (end == name->Ends.end() || *end + tag.size() + 3 > limit) return {*start - offset, npos};
   return {*start - offset, *end - offset};
+}
+
+TVELXMLLeaves::TVELXMLLeaves(std::string_view text, const TVELXMLLeaves& root, std::string_view source,
+                             std::vector<TCut> cuts)
+    : text_(text),
+      base_(this),
+      outer_(gInnermostLeaves),
+      root_(&root),
+      sourceAt_(static_cast<std::size_t>(source.data() - root.text_.data())),
+      cuts_(std::move(cuts)) {
+  gInnermostLeaves = this;
+}
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::FindCut(std::string_view tag, std::size_t limit, std::size_t from) const {
+  constexpr std::size_t npos = std::string_view::npos;
+  const TName* name = root_->Lookup(tag);
+  if (!name) return {npos, npos};
+  // Positions in the copy and in the root's text differ by the cuts before them.
+  auto toRoot = [this](std::size_t at) {
+    for (const TCut& cut : cuts_) {
+      if (cut.first > at) break;
+      at += cut.second - cut.first;
+    }
+    return sourceAt_ + at;
+  };
+  auto toCopy = [this](std::size_t at) {
+    const std::size_t inSource = at - sourceAt_;
+    std::size_t out = inSource;
+    for (const TCut& cut : cuts_) {
+      if (cut.second > inSource) break;
+      out -= cut.second - cut.first;
+    }
+    return out;
+  };
+  auto cutHolding = [this](std::size_t at) -> const TCut* {
+    const std::size_t inSource = at - sourceAt_;
+    for (const TCut& cut : cuts_) {
+      if (cut.first > inSource) break;
+      if (inSource < cut.second) return &cut;
+    }
+    return nullptr;
+  };
+  // Tags inside a cut are not in the copy: the search goes on after the cut.
+  std::size_t at = toRoot(from);
+  for (;;) {
+    const auto start = FirstAtOrAfter(name->Starts, at);
+    if (start == name->Starts.end()) return {npos, npos};
+    if (const TCut* cut = cutHolding(*start)) {
+      at = sourceAt_ + cut->second;
+      continue;
+    }
+    const std::size_t startInCopy = toCopy(*start);
+    if (startInCopy + tag.size() + 2 > limit) return {npos, npos};
+    std::size_t endAt = *start;
+    for (;;) {
+      const auto end = FirstAtOrAfter(name->Ends, endAt);
+      if (end == name->Ends.end()) return {startInCopy, npos};
+      if (const TCut* cut = cutHolding(*end)) {
+        endAt = sourceAt_ + cut->second;
+        continue;
+      }
+      const std::size_t endInCopy = toCopy(*end);
+      if (endInCopy + tag.size() + 3 > limit) return {startInCopy, npos};
+      return {startInCopy, endInCopy};
+    }
+  }
 }
 
 namespace {
@@ -645,21 +718,36 @@ bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::init
 
 }  // namespace
 
-std::string WithoutElementsInXML(std::string_view text, std::initializer_list<std::string_view> tags) {
-  std::vector<std::pair<std::size_t, std::size_t>> cuts;
-  if (const TVELXMLLeaves* leaves = TVELXMLLeaves::Covering(text); leaves && CutsFromIndex(*leaves, text, tags, cuts)) {
-    std::sort(cuts.begin(), cuts.end());
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    for (const auto& cut : cuts) {
-      out.append(text.data() + at, cut.first - at);
-      at = cut.second;
-    }
-    out.append(text.data() + at, text.size() - at);
-    return out;
+namespace {
+
+// The text without the sorted cuts, in one copy.
+std::string CopyWithoutCuts(std::string_view text, const std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (const auto& cut : cuts) {
+    out.append(text.data() + at, cut.first - at);
+    at = cut.second;
   }
-  std::string out(text);
-  for (std::string_view tag : tags) RemoveElementsInXML(tag, out);
+  out.append(text.data() + at, text.size() - at);
   return out;
+}
+
+}  // namespace
+
+TVELOwnLevelXML::TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags) {
+  // Only an index built over the whole text can answer for the copy: one that
+  // answers for another copy knows none of the copy's own positions.
+  const TVELXMLLeaves* covering = TVELXMLLeaves::Covering(text);
+  const TVELXMLLeaves* root = covering != nullptr ? covering->base_ : nullptr;
+  std::vector<TVELXMLLeaves::TCut> cuts;
+  if (root != nullptr && root->root_ == nullptr && CutsFromIndex(*root, text, tags, cuts)) {
+    std::sort(cuts.begin(), cuts.end());
+    text_ = CopyWithoutCuts(text, cuts);
+    leaves_.reset(new TVELXMLLeaves(text_, *root, text, std::move(cuts)));
+    return;
+  }
+  text_ = std::string(text);
+  for (std::string_view tag : tags) RemoveElementsInXML(tag, text_);
+  leaves_ = std::make_unique<TVELXMLLeaves>(text_);
 }

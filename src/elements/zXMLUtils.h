@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // "&", ">", "<" and the double quote become entities; NUL becomes a blank.
@@ -74,9 +76,6 @@ std::string ReplaceValueInXML(std::string_view tag, long long& position, std::st
 std::string RemoveElementsFromXML(std::string_view tag, std::string_view text);
 // The same, on the text itself.
 void RemoveElementsInXML(std::string_view tag, std::string& text);
-// The text without the elements of each tag in turn, as RemoveElementsInXML
-// tag after tag leaves it; a text an index covers is cut in one copy.
-std::string WithoutElementsInXML(std::string_view text, std::initializer_list<std::string_view> tags);
 // The text between the next "<" and ">" ("/NAME" for an end tag); position
 // becomes the index of that ">". Empty, position unchanged, when none follows.
 std::string GetNextTagName(std::string_view text, long long& position);
@@ -116,6 +115,12 @@ public:
   TSpan Find(std::string_view tag, std::string_view within, std::size_t from) const;
 
 private:
+  friend class TVELOwnLevelXML;
+  using TCut = std::pair<std::size_t, std::size_t>;  // [from, to) of the source text
+  // An index of text, a copy of source without the cuts, answered by root
+  // (the built index covering source) without a pass over the copy.
+  TVELXMLLeaves(std::string_view text, const TVELXMLLeaves& root, std::string_view source, std::vector<TCut> cuts);
+
   struct TName {
     std::string_view Name;         // as first written in the text
     std::vector<std::uint32_t> Starts;  // indexes of its start tags, ascending
@@ -124,6 +129,7 @@ private:
   void Build();
   std::uint32_t Intern(std::string_view name);
   const TName* Lookup(std::string_view name) const;
+  TSpan FindCut(std::string_view tag, std::size_t limit, std::size_t from) const;
 
   std::string_view text_;
   const TVELXMLLeaves* base_;  // the index that answers: this one or one covering it
@@ -131,6 +137,28 @@ private:
   // Open addressing by a hash of the folded name: name index + 1, 0 for none.
   std::vector<std::uint32_t> slots_;
   const TVELXMLLeaves* outer_;
+  // A cut copy's source, as an index into root's text, and its cuts, sorted.
+  const TVELXMLLeaves* root_ = nullptr;
+  std::size_t sourceAt_ = 0;
+  std::vector<TCut> cuts_;
+};
+
+// An object's own level: its text without the elements of the given tags (its
+// parts and child containers, whose leaves must not be taken for the object's
+// own), as RemoveElementsInXML tag after tag leaves it, with an index over it.
+// When an index covers the object's text, the copy is cut in one pass and read
+// through that index; otherwise it is cut by searching and indexed on its own.
+class TVELOwnLevelXML {
+public:
+  TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags);
+  TVELOwnLevelXML(const TVELOwnLevelXML&) = delete;
+  TVELOwnLevelXML& operator=(const TVELOwnLevelXML&) = delete;
+  const std::string& Text() const { return text_; }
+  operator std::string_view() const { return text_; }
+
+private:
+  std::string text_;
+  std::unique_ptr<TVELXMLLeaves> leaves_;
 };
 
 // Streamed search of a file in 2048-byte blocks: the outermost element of the

@@ -588,8 +588,7 @@ std::string TVELAttribute::WriteXMLBody() const {
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
-  const std::string own = OwnLevelXML(text, {"DT", "NNCON", "CCON", "DEFCON"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON", "DEFCON"});
   TVELDatabaseObject::ReadXMLBody(own);
   SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
   // Nested parts read views of this text, so the index over it serves them.

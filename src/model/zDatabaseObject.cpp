@@ -378,10 +378,6 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
 
 // ---------------------------------------------------------------- element helpers
 
-std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags) {
-  return WithoutElementsInXML(text, containerTags);
-}
-
 std::string ToCRLF(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);

@@ -119,8 +119,7 @@ std::string TVELDomain::WriteXMLBody() const {
 bool TVELDomain::ReadXMLBody(std::string_view text) {
   // The constraints carry leaves of the same tags (NAME, ID, DESC ...) that
   // must not be taken for the domain's own.
-  const std::string own = OwnLevelXML(text, {"DT", "CCON", "DEFCON"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT", "CCON", "DEFCON"});
   bool result = TVELDatabaseObject::ReadXMLBody(own);
   if (result) result = DataType->ReadXMLBody(ReadRawLeafViewFromXML("DT", text));
   Collate = ReadLeafFromXML("COLLATE", own);

@@ -308,8 +308,7 @@ std::string TVELIndex::WriteXMLBody() const {
 
 bool TVELIndex::ReadXMLBody(std::string_view text) {
   // The columns' leaves (a column's TODO or labels) are not the index's own.
-  const std::string own = OwnLevelXML(text, {"IDXCOLS"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"IDXCOLS"});
   const bool result = TVELDatabaseObject::ReadXMLBody(own);
   IndexType = ReadLeafFromXML("INDEXTYPE", own);
   IndexSortOption = ReadLeafFromXML("INDEXSORTOPTION", own);

@@ -203,8 +203,7 @@ std::string TVELPackageItem::WriteXMLBody() const {
 }
 
 bool TVELPackageItem::ReadXMLBody(std::string_view text) {
-  const std::string own = OwnLevelXML(text, {"DT"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT"});
   const bool result = TVELDatabaseObject::ReadXMLBody(own);
   DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
   const std::string notNull = ReadLeafFromXML("NOTNULL", own, "0");

@@ -353,8 +353,7 @@ std::string TVELRelationship::WriteXMLBody() const {
 bool TVELRelationship::ReadXMLBody(std::string_view text) {
   // The constraint and the pairs carry leaves of the same tags (NAME, ID,
   // labels ...): the relationship's own are read from what remains without them.
-  const std::string own = OwnLevelXML(text, {"CONSTRAINT", "PAIRS"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"CONSTRAINT", "PAIRS"});
   const bool result = TVELConnection::ReadXMLBody(own);
   Cardinality = static_cast<TVELCardinality>(StrToInt(ReadLeafFromXML("CARDINALITY", own, "0")));
   RelationshipType = static_cast<TVELRelationshipType>(StrToInt(ReadLeafFromXML("RELTYPE", own, "0")));

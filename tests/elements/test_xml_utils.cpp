@@ -315,7 +315,8 @@ TEST(XmlLeaf, TagIndexAnswersViewsAndPositionsAsTheSearch) {
 }
 
 // Cutting several kinds of element at once leaves what removing them kind by
-// kind leaves, with and without an index over the text.
+// kind leaves, with and without an index over the text, and reads from the
+// cut text give what the search over a plain copy gives.
 TEST(XmlEdit, CuttingSeveralKindsMatchesRemovingThemInTurn) {
   const std::string texts[] = {
       "\r\n<NAME>a</NAME>\r\n<DT>\r\n<LE>1</LE>\r\n</DT>\r\n<NNCON>\r\n<NAME>n</NAME>\r\n</NNCON>\r\n<ID>2</ID>",
@@ -326,17 +327,43 @@ TEST(XmlEdit, CuttingSeveralKindsMatchesRemovingThemInTurn) {
       "x<<DT>1</DT>>y<DT\r\n<DT>2</DT>",
       "<A<DT>1</DT>DT>3</DT>",
       "<DT>open only",
+      "<ID>1<DT><ID>2</ID></DT></ID><NAME>a<NNCON></NAME></NNCON></NAME><X><DT></DT></X>",
+      "<NAME>x</NAME>\r\n<DT>1</DT>\r\n<NAME>y</NAME>\r\n<NNCON><LE>2</LE></NNCON><LE>3</LE>",
       "",
+  };
+  const char* leaves[] = {"NAME", "ID", "LE", "X", "DT", "NNCON", "MISSING"};
+  auto readAll = [&](std::string_view view) {
+    std::string out;
+    for (const char* tag : leaves)
+      for (long long start : {0LL, 3LL, 12LL}) {
+        long long position = start;
+        out += GetElementFromXML(tag, position, view, "def") + "@" + std::to_string(position) + "|";
+      }
+    return out;
   };
   for (const std::string& text : texts) {
     std::string expected = text;
     for (const char* tag : {"DT", "NNCON", "CCON"}) RemoveElementsInXML(tag, expected);
-    EXPECT_EQ(WithoutElementsInXML(text, {"DT", "NNCON", "CCON"}), expected) << text;
-    const TVELXMLLeaves leaves(text);
-    EXPECT_EQ(WithoutElementsInXML(text, {"DT", "NNCON", "CCON"}), expected) << text;
-    EXPECT_EQ(WithoutElementsInXML(std::string_view(text).substr(text.size() / 3), {"DT", "NNCON"}),
-              WithoutElementsInXML(std::string(text.substr(text.size() / 3)), {"DT", "NNCON"}))
-        << text;
+    const std::string expectedReads = readAll(expected);
+    {
+      const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON"});
+      EXPECT_EQ(own.Text(), expected) << text;
+      EXPECT_EQ(readAll(own), expectedReads) << text;
+    }
+    const TVELXMLLeaves indexed(text);
+    {
+      const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON"});
+      EXPECT_EQ(own.Text(), expected) << text;
+      EXPECT_EQ(readAll(own), expectedReads) << text;
+      const std::string_view tail = std::string_view(own).substr(own.Text().size() / 2);
+      EXPECT_EQ(readAll(tail), readAll(std::string(tail))) << text;
+    }
+    const std::string_view part = std::string_view(text).substr(text.size() / 3);
+    std::string partExpected(part);
+    for (const char* tag : {"DT", "NNCON"}) RemoveElementsInXML(tag, partExpected);
+    const TVELOwnLevelXML partOwn(part, {"DT", "NNCON"});
+    EXPECT_EQ(partOwn.Text(), partExpected) << text;
+    EXPECT_EQ(readAll(partOwn), readAll(partExpected)) << text;
   }
 }
 
