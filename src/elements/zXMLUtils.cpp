@@ -322,11 +322,13 @@ std::uint32_t HashOfFolded(std::string_view name) {
 
 const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
   if (slots_.empty()) return nullptr;
+  const std::uint32_t hash = HashOfFolded(name);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = HashOfFolded(name) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t id = slots_[slot];
     if (id == 0) return nullptr;
-    if (SameTagName(names_[id - 1u].Name, name)) return &names_[id - 1u];
+    const TName& candidate = names_[id - 1u];
+    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return &candidate;
   }
 }
 
@@ -336,16 +338,19 @@ std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
     slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t id = 0; id < names_.size(); ++id) {
-      std::size_t slot = HashOfFolded(names_[id].Name) & mask;
+      std::size_t slot = names_[id].Hash & mask;
       while (slots_[slot] != 0) slot = (slot + 1) & mask;
       slots_[slot] = id + 1;
     }
   }
+  const std::uint32_t hash = HashOfFolded(name);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = HashOfFolded(name) & mask;
-  for (; slots_[slot] != 0; slot = (slot + 1) & mask)
-    if (SameTagName(names_[slots_[slot] - 1u].Name, name)) return slots_[slot] - 1u;
-  names_.push_back({name, {}, {}});
+  std::size_t slot = hash & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const TName& candidate = names_[slots_[slot] - 1u];
+    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return slots_[slot] - 1u;
+  }
+  names_.push_back({name, hash, {}, {}});
   slots_[slot] = static_cast<std::uint32_t>(names_.size());
   return static_cast<std::uint32_t>(names_.size() - 1);
 }
@@ -357,10 +362,9 @@ void TVELXMLLeaves::Build() {
   const char* data = text_.data();
   const std::size_t size = text_.size();
   std::size_t i = 0;
-  // Names repeat in runs (the leaves of one kind of object): the last one is
-  // tried before the table.
-  std::string_view lastName;
-  std::uint32_t lastID = 0;
+  // Names repeat, nearly always as first written: a small table by length
+  // and letters, checked byte by byte, is tried before the folded one.
+  std::array<std::uint32_t, 64> recent{};
   while (i < size) {
     // Tags lie a few bytes apart: a plain loop beats a library call here.
     while (i < size && data[i] != '<') ++i;
@@ -377,13 +381,17 @@ void TVELXMLLeaves::Build() {
       continue;
     }
     const std::string_view name(data + from, j - from);
+    std::uint32_t& cached =
+        recent[name.empty() ? 0
+                            : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                               static_cast<unsigned char>(name.back())) & 63];
     std::uint32_t id;
-    if (!lastName.empty() && name.size() == lastName.size() && std::memcmp(name.data(), lastName.data(), name.size()) == 0) {
-      id = lastID;
+    if (cached != 0 && names_[cached - 1u].Name.size() == name.size() &&
+        std::memcmp(names_[cached - 1u].Name.data(), name.data(), name.size()) == 0) {
+      id = cached - 1u;
     } else {
       id = Intern(name);
-      lastName = name;
-      lastID = id;
+      cached = id + 1u;
     }
     (isEnd ? names_[id].Ends : names_[id].Starts).push_back(static_cast<std::uint32_t>(open));
     i = j + 1;

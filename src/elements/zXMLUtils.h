@@ -123,6 +123,7 @@ private:
 
   struct TName {
     std::string_view Name;         // as first written in the text
+    std::uint32_t Hash;            // of its upper-case form
     std::vector<std::uint32_t> Starts;  // indexes of its start tags, ascending
     std::vector<std::uint32_t> Ends;    // indexes of its end tags, ascending
   };

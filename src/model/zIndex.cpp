@@ -353,7 +353,7 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
 
 void TVELIndex::ReadColumns(std::string_view text) {
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("IDXCOL", position, text, element)) {
     auto column = std::make_unique<TVELIndexColumn>(this);
     try {

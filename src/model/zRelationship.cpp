@@ -150,7 +150,7 @@ TVELPair* TVELRelationship::AddPair(int32_t keyID, int32_t foreignKeyID) {
 void TVELRelationship::ReadPairs(std::string_view text) {
   Pairs.FreeAll();
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("PAIR", position, text, element)) {
     auto pair = std::make_unique<TVELPair>(this);
     bool read = false;
