@@ -110,6 +110,13 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
   }
 }
 
+// The characters AppendEscapedXML replaces.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'&', '<', '>', '"', '\0'}) table[c] = true;
+  return table;
+}();
+
 // One pass gives what the replacements in sequence give: no entity a later
 // step writes contains a character an earlier step replaces, except "&",
 // which is replaced first. Runs without those characters are copied whole.
@@ -189,6 +196,25 @@ void AppendValueToXML(std::string& out, std::string_view tag, std::string_view v
   for (std::string_view trimmed = TrimElementBreaks(value); trimmed.size() != value.size();
        trimmed = TrimElementBreaks(value))
     value = trimmed;
+  // Most values hold nothing to escape: the whole leaf is then sized once
+  // and copied in place.
+  if (std::none_of(value.begin(), value.end(), [](char c) { return kEscaped[static_cast<unsigned char>(c)]; })) {
+    const std::size_t at = out.size();
+    out.resize(at + 2 * tag.size() + value.size() + 7);
+    char* p = out.data() + at;
+    auto put = [&p](std::string_view part) {
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    };
+    put("\r\n<");
+    put(tag);
+    put(">");
+    put(value);
+    put("</");
+    put(tag);
+    put(">");
+    return;
+  }
   out += "\r\n<";
   out += tag;
   out += '>';
