@@ -547,30 +547,26 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::FindCut(std::string_view tag, std::size_t li
     }
     return nullptr;
   };
-  // Tags inside a cut are not in the copy: the search goes on after the cut.
-  std::size_t at = toRoot(from);
-  for (;;) {
-    const auto start = FirstAtOrAfter(name->Starts, at);
-    if (start == name->Starts.end()) return {npos, npos};
-    if (const TCut* cut = cutHolding(*start)) {
-      at = sourceAt_ + cut->second;
-      continue;
-    }
-    const std::size_t startInCopy = toCopy(*start);
-    if (startInCopy + tag.size() + 2 > limit) return {npos, npos};
-    std::size_t endAt = *start;
+  // The first of a list's tags at or after at that no cut holds: tags inside
+  // a cut are not in the copy, so the search goes on after the cut.
+  auto firstUncut = [&](const std::vector<std::uint32_t>& list, std::size_t at) -> std::size_t {
     for (;;) {
-      const auto end = FirstAtOrAfter(name->Ends, endAt);
-      if (end == name->Ends.end()) return {startInCopy, npos};
-      if (const TCut* cut = cutHolding(*end)) {
-        endAt = sourceAt_ + cut->second;
-        continue;
-      }
-      const std::size_t endInCopy = toCopy(*end);
-      if (endInCopy + tag.size() + 3 > limit) return {startInCopy, npos};
-      return {startInCopy, endInCopy};
+      const auto found = FirstAtOrAfter(list, at);
+      if (found == list.end()) return npos;
+      const TCut* cut = cutHolding(*found);
+      if (cut == nullptr) return *found;
+      at = sourceAt_ + cut->second;
     }
-  }
+  };
+  const std::size_t start = firstUncut(name->Starts, toRoot(from));
+  if (start == npos) return {npos, npos};
+  const std::size_t startInCopy = toCopy(start);
+  if (startInCopy + tag.size() + 2 > limit) return {npos, npos};
+  const std::size_t end = firstUncut(name->Ends, start);
+  if (end == npos) return {startInCopy, npos};
+  const std::size_t endInCopy = toCopy(end);
+  if (endInCopy + tag.size() + 3 > limit) return {startInCopy, npos};
+  return {startInCopy, endInCopy};
 }
 
 namespace {
