@@ -14,6 +14,16 @@
 
 namespace {
 
+// Whether an index can answer for the tag: it knows names between "<" and
+// ">" and never takes an end tag ("/" first) for a start tag. A plain loop:
+// tags are short and asked for very often.
+bool IndexableTag(std::string_view tag) {
+  if (tag.empty() || tag.front() == '/') return false;
+  for (char c : tag)
+    if (c == '<' || c == '>') return false;
+  return true;
+}
+
 std::size_t ClampStart(long long position) {
   return position <= 1 ? 1 : static_cast<std::size_t>(position);
 }
@@ -71,15 +81,14 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
 // a reader walking a large object copies nothing it does not keep.
 std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
                            std::string_view def) {
+  // Too short to hold the start tag: absent, with no search at all (the
+  // leaves of an absent part are read from an empty text).
+  if (text.size() < tag.size() + 2) return def;
   try {
     TElementSpan span;
-    // The index knows tags by names between "<" and ">", so it cannot answer
-    // for a tag holding either.
-    const TVELXMLLeaves* leaves = position <= 1 && tag.find_first_of("<>") == std::string_view::npos
-                                      ? TVELXMLLeaves::For(text)
-                                      : nullptr;
+    const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
     if (leaves) {
-      const TVELXMLLeaves::TSpan found = leaves->Find(tag);
+      const TVELXMLLeaves::TSpan found = leaves->Find(tag, text, ClampStart(position) - 1);
       span.startLen = tag.size() + 2;
       span.endLen = tag.size() + 3;
       span.startTag = found.Start == std::string_view::npos ? 0 : found.Start + 1;
@@ -100,6 +109,13 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
     throw EVELError(Fmt("Error reading element \"%s\" from XML: %s", tag, e.what()));
   }
 }
+
+// The characters AppendEscapedXML replaces.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'&', '<', '>', '"', '\0'}) table[c] = true;
+  return table;
+}();
 
 // One pass gives what the replacements in sequence give: no entity a later
 // step writes contains a character an earlier step replaces, except "&",
@@ -180,6 +196,25 @@ void AppendValueToXML(std::string& out, std::string_view tag, std::string_view v
   for (std::string_view trimmed = TrimElementBreaks(value); trimmed.size() != value.size();
        trimmed = TrimElementBreaks(value))
     value = trimmed;
+  // Most values hold nothing to escape: the whole leaf is then sized once
+  // and copied in place.
+  if (std::none_of(value.begin(), value.end(), [](char c) { return kEscaped[static_cast<unsigned char>(c)]; })) {
+    const std::size_t at = out.size();
+    out.resize(at + 2 * tag.size() + value.size() + 7);
+    char* p = out.data() + at;
+    auto put = [&p](std::string_view part) {
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    };
+    put("\r\n<");
+    put(tag);
+    put(">");
+    put(value);
+    put("</");
+    put(tag);
+    put(">");
+    return;
+  }
   out += "\r\n<";
   out += tag;
   out += '>';
@@ -299,58 +334,100 @@ std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreak
 namespace {
 thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
-std::size_t BucketOf(std::string_view name) {
-  // Tag names differ mostly in length and in their first and last letters.
-  if (name.empty()) return 0;
-  const std::size_t second = name.size() > 1 ? FoldUpper(name[1]) : 0;
-  return (name.size() * 131 + FoldUpper(name.front()) * 31 + second * 7 + FoldUpper(name.back())) & 255;
+// Tags are nearly always written as asked for: bytes first, then folded.
+bool SameTagName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (std::memcmp(a.data(), b.data(), a.size()) == 0 || SameText(a, b));
+}
+
+std::uint32_t HashOfFolded(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ FoldUpper(c)) * 16777619u;
+  return h;
 }
 }  // namespace
 
-const TVELXMLLeaves::TEntry* TVELXMLLeaves::FindEntry(std::string_view name) const {
-  const std::uint32_t first = buckets_[BucketOf(name)];
-  if (first == 0) return nullptr;
-  if (SameText(entries_[first - 1u].Name, name)) return &entries_[first - 1u];
-  // Another name with the same hash came first: the rest are searched.
-  for (std::size_t i = first; i < entries_.size(); ++i)
-    if (SameText(entries_[i].Name, name)) return &entries_[i];
-  return nullptr;
+const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const std::uint32_t hash = HashOfFolded(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t id = slots_[slot];
+    if (id == 0) return nullptr;
+    const TName& candidate = names_[id - 1u];
+    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return &candidate;
+  }
 }
 
-TVELXMLLeaves::TEntry& TVELXMLLeaves::EntryFor(std::string_view name) {
-  if (const TEntry* found = FindEntry(name)) return const_cast<TEntry&>(*found);
-  entries_.push_back({name, std::string_view::npos});
-  std::uint32_t& bucket = buckets_[BucketOf(name)];
-  if (bucket == 0) bucket = static_cast<std::uint32_t>(entries_.size());
-  return entries_.back();
-}
-
-TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), outer_(gInnermostLeaves) {
-  // Every "<" but that of an end tag may open a start tag, the name running
-  // to the next ">" unless another "<" comes first (then that one opens it).
-  // End tags are looked for only when an element is asked for.
-  const char* data = text.data();
-  entries_.reserve(32);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const void* hit = std::memchr(data + i, '<', text.size() - i);
-    if (!hit) break;
-    const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    std::size_t j = open + 1;
-    if (j < text.size() && data[j] == '/') {
-      i = j;
-      continue;
+std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
+  // Kept at most half full, so every probe ends at an empty slot.
+  if ((names_.size() + 1) * 2 > slots_.size()) {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t id = 0; id < names_.size(); ++id) {
+      std::size_t slot = names_[id].Hash & mask;
+      while (slots_[slot] != 0) slot = (slot + 1) & mask;
+      slots_[slot] = id + 1;
     }
-    while (j < text.size() && data[j] != '>' && data[j] != '<') ++j;
-    if (j >= text.size()) break;
+  }
+  const std::uint32_t hash = HashOfFolded(name);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const TName& candidate = names_[slots_[slot] - 1u];
+    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return slots_[slot] - 1u;
+  }
+  names_.push_back({name, hash, {}, {}});
+  slots_[slot] = static_cast<std::uint32_t>(names_.size());
+  return static_cast<std::uint32_t>(names_.size() - 1);
+}
+
+void TVELXMLLeaves::Build() {
+  // Every "<" may open a tag ("</" an end tag), the name running to the next
+  // ">" unless another "<" comes first (then that one opens it): exactly the
+  // places where a search for "<TAG>" or "</TAG>" matches.
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t i = 0;
+  // Names repeat, nearly always as first written: a small table by length
+  // and letters, checked byte by byte, is tried before the folded one.
+  std::array<std::uint32_t, 64> recent{};
+  while (i < size) {
+    // Tags lie a few bytes apart: a plain loop beats a library call here.
+    while (i < size && data[i] != '<') ++i;
+    if (i >= size) break;
+    const std::size_t open = i;
+    std::size_t from = open + 1;
+    const bool isEnd = from < size && data[from] == '/';
+    if (isEnd) ++from;
+    std::size_t j = from;
+    while (j < size && data[j] != '>' && data[j] != '<') ++j;
+    if (j >= size) break;
     if (data[j] == '<') {
       i = j;
       continue;
     }
-    TEntry& entry = EntryFor(text.substr(open + 1, j - open - 1));
-    if (entry.Start == std::string_view::npos) entry.Start = open;
+    const std::string_view name(data + from, j - from);
+    std::uint32_t& cached =
+        recent[name.empty() ? 0
+                            : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                               static_cast<unsigned char>(name.back())) & 63];
+    std::uint32_t id;
+    if (cached != 0 && names_[cached - 1u].Name.size() == name.size() &&
+        std::memcmp(names_[cached - 1u].Name.data(), name.data(), name.size()) == 0) {
+      id = cached - 1u;
+    } else {
+      id = Intern(name);
+      cached = id + 1u;
+    }
+    (isEnd ? names_[id].Ends : names_[id].Starts).push_back(static_cast<std::uint32_t>(open));
     i = j + 1;
   }
+}
+
+TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), base_(this), outer_(gInnermostLeaves) {
+  // Texts beyond 32-bit indexes are searched, never indexed.
+  if (const TVELXMLLeaves* covering = Covering(text)) base_ = covering->base_;
+  else if (text.size() < 0xFFFFFFF0u) Build();
   gInnermostLeaves = this;
 }
 
@@ -362,14 +439,134 @@ const TVELXMLLeaves* TVELXMLLeaves::For(std::string_view text) {
   return nullptr;
 }
 
-TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const {
+const TVELXMLLeaves* TVELXMLLeaves::Covering(std::string_view text) {
+  const char* from = text.data();
+  const char* to = from + text.size();
+  for (const TVELXMLLeaves* leaves = gInnermostLeaves; leaves; leaves = leaves->outer_) {
+    // Addresses of different texts are compared through integers, which
+    // order them as the machine does.
+    const auto own = reinterpret_cast<std::uintptr_t>(leaves->text_.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(from);
+    const auto end = reinterpret_cast<std::uintptr_t>(to);
+    if (own <= begin && end <= own + leaves->text_.size() && leaves->text_.data() != nullptr) return leaves;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Objects are read in the order they are written, so the next answer for a
+// name nearly always lies just after the last one: where the last search of
+// each list ended is kept (by the list's storage) and tried first.
+struct TSearchHint {
+  const std::uint32_t* List = nullptr;
+  std::size_t At = 0;
+};
+thread_local std::array<TSearchHint, 64> gSearchHints{};
+
+std::vector<std::uint32_t>::const_iterator FirstAtOrAfter(const std::vector<std::uint32_t>& list, std::size_t value) {
+  TSearchHint& hint = gSearchHints[(reinterpret_cast<std::uintptr_t>(list.data()) >> 4) & 63];
+  std::size_t at = list.size();
+  if (hint.List == list.data() && hint.At <= list.size() && (hint.At == 0 || list[hint.At - 1] < value)) {
+    // A few steps forward; a longer way is left to the binary search.
+    std::size_t i = hint.At;
+    const std::size_t stop = std::min(list.size(), i + 8);
+    while (i < stop && list[i] < value) ++i;
+    if (i < stop || i == list.size()) at = i;
+    else at = static_cast<std::size_t>(std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), value) - list.begin());
+  } else {
+    at = static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), value) - list.begin());
+  }
+  hint.List = list.data();
+  hint.At = at;
+  return list.begin() + static_cast<std::ptrdiff_t>(at);
+}
+
+}  // namespace
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag) const { return Find(tag, text_, 0); }
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::Find(std::string_view tag, std::string_view within, std::size_t from) const {
   constexpr std::size_t npos = std::string_view::npos;
-  const TEntry* entry = FindEntry(tag);
-  if (!entry || entry->Start == npos) return {npos, npos};
+  if (base_ != this) return base_->Find(tag, within, from);
+  const std::size_t offset = static_cast<std::size_t>(within.data() - text_.data());
+  const std::size_t limit = offset + within.size();
+  if (from >= within.size()) return {npos, npos};
+  if (root_ != nullptr) {
+    const TSpan found = FindCut(tag, limit, offset + from);
+    return {found.Start == npos ? npos : found.Start - offset, found.End == npos ? npos : found.End - offset};
+  }
+  const TName* name = Lookup(tag);
+  if (!name) return {npos, npos};
+  // The first start tag at or after from, whole inside within.
+  const auto start = FirstAtOrAfter(name->Starts, offset + from);
+  if (start == name->Starts.end() || *start + tag.size() + 2 > limit) return {npos, npos};
   // The first end tag at or after the start tag, as the element search has it.
-  const std::string endTag = MakeTag(entry->Name, true);
-  const std::size_t end = FindTextFrom(endTag, text_, static_cast<long long>(entry->Start) + 1);
-  return {entry->Start, end == 0 ? npos : end - 1};
+  const auto end = FirstAtOrAfter(name->Ends, *start);
+  if (end == name->Ends.end() || *end + tag.size() + 3 > limit) return {*start - offset, npos};
+  return {*start - offset, *end - offset};
+}
+
+TVELXMLLeaves::TVELXMLLeaves(std::string_view text, const TVELXMLLeaves& root, std::string_view source,
+                             std::vector<TCut> cuts)
+    : text_(text),
+      base_(this),
+      outer_(gInnermostLeaves),
+      root_(&root),
+      sourceAt_(static_cast<std::size_t>(source.data() - root.text_.data())),
+      cuts_(std::move(cuts)) {
+  gInnermostLeaves = this;
+}
+
+TVELXMLLeaves::TSpan TVELXMLLeaves::FindCut(std::string_view tag, std::size_t limit, std::size_t from) const {
+  constexpr std::size_t npos = std::string_view::npos;
+  const TName* name = root_->Lookup(tag);
+  if (!name) return {npos, npos};
+  // Positions in the copy and in the root's text differ by the cuts before them.
+  auto toRoot = [this](std::size_t at) {
+    for (const TCut& cut : cuts_) {
+      if (cut.first > at) break;
+      at += cut.second - cut.first;
+    }
+    return sourceAt_ + at;
+  };
+  auto toCopy = [this](std::size_t at) {
+    const std::size_t inSource = at - sourceAt_;
+    std::size_t out = inSource;
+    for (const TCut& cut : cuts_) {
+      if (cut.second > inSource) break;
+      out -= cut.second - cut.first;
+    }
+    return out;
+  };
+  auto cutHolding = [this](std::size_t at) -> const TCut* {
+    const std::size_t inSource = at - sourceAt_;
+    for (const TCut& cut : cuts_) {
+      if (cut.first > inSource) break;
+      if (inSource < cut.second) return &cut;
+    }
+    return nullptr;
+  };
+  // The first of a list's tags at or after at that no cut holds: tags inside
+  // a cut are not in the copy, so the search goes on after the cut.
+  auto firstUncut = [&](const std::vector<std::uint32_t>& list, std::size_t at) -> std::size_t {
+    for (;;) {
+      const auto found = FirstAtOrAfter(list, at);
+      if (found == list.end()) return npos;
+      const TCut* cut = cutHolding(*found);
+      if (cut == nullptr) return *found;
+      at = sourceAt_ + cut->second;
+    }
+  };
+  const std::size_t start = firstUncut(name->Starts, toRoot(from));
+  if (start == npos) return {npos, npos};
+  const std::size_t startInCopy = toCopy(start);
+  if (startInCopy + tag.size() + 2 > limit) return {npos, npos};
+  const std::size_t end = firstUncut(name->Ends, start);
+  if (end == npos) return {startInCopy, npos};
+  const std::size_t endInCopy = toCopy(end);
+  if (endInCopy + tag.size() + 3 > limit) return {startInCopy, npos};
+  return {startInCopy, endInCopy};
 }
 
 namespace {
@@ -423,7 +620,10 @@ public:
   }
 
   bool EndsWith(std::size_t last, std::string_view tag) const {
-    return last + 1 >= tag.size() && std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
+    // Most brackets close some other tag: the byte before the bracket tells
+    // nearly all of them apart without a call.
+    if (last + 1 < tag.size() || (tag.size() >= 2 && buffer_[last - 1] != tag[tag.size() - 2])) return false;
+    return std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
   }
 
   int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
@@ -490,4 +690,94 @@ std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::st
 std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
   long long position = 0;
   return GetElementFromXML(tag, position, text, def);
+}
+
+std::string_view ReadRawLeafViewFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  long long position = 0;
+  return ElementAt(tag, position, text, def);
+}
+
+namespace {
+
+// The cuts RemoveElementsInXML makes for each tag in turn, in the text's own
+// indexes, found through the index. False where the searches could meet
+// what the index cannot tell (a tag formed across a cut, an element holding
+// one removed before), so that the caller searches instead.
+bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::initializer_list<std::string_view> tags,
+                   std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
+  auto cutAt = [&cuts](std::size_t at) -> const std::pair<std::size_t, std::size_t>* {
+    for (const auto& cut : cuts)
+      if (cut.first <= at && at < cut.second) return &cut;
+    return nullptr;
+  };
+  for (std::string_view tag : tags) {
+    if (!IndexableTag(tag)) return false;
+    std::size_t from = 0;
+    for (;;) {
+      const TVELXMLLeaves::TSpan span = leaves.Find(tag, text, from);
+      if (span.Start == std::string_view::npos || span.End == std::string_view::npos) break;
+      // A start tag removed with an earlier cut is not there any more.
+      if (const auto* cut = cutAt(span.Start)) {
+        from = cut->second;
+        continue;
+      }
+      // The element and the two bytes after it must be as written: the line
+      // break taken with it is looked for there.
+      const std::size_t elementEnd = span.End + tag.size() + 3;
+      for (const auto& cut : cuts)
+        if (cut.first < elementEnd + 2 && span.Start < cut.second) return false;
+      std::size_t cutTo = elementEnd;
+      if (cutTo + 1 < text.size() && text[cutTo] == '\r' && text[cutTo + 1] == '\n') cutTo += 2;
+      // A tag can form across the cut only from a "<" left of it that no
+      // ">" closes before it.
+      for (std::size_t i = span.Start; i > 0;) {
+        --i;
+        if (const auto* cut = cutAt(i)) {
+          i = cut->first;
+          continue;
+        }
+        if (text[i] == '<') return false;
+        if (text[i] == '>') break;
+      }
+      cuts.emplace_back(span.Start, cutTo);
+      from = cutTo;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The text without the sorted cuts, in one copy.
+std::string CopyWithoutCuts(std::string_view text, const std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (const auto& cut : cuts) {
+    out.append(text.data() + at, cut.first - at);
+    at = cut.second;
+  }
+  out.append(text.data() + at, text.size() - at);
+  return out;
+}
+
+}  // namespace
+
+TVELOwnLevelXML::TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags) {
+  // Only an index built over the whole text can answer for the copy: one that
+  // answers for another copy knows none of the copy's own positions.
+  const TVELXMLLeaves* covering = TVELXMLLeaves::Covering(text);
+  const TVELXMLLeaves* root = covering != nullptr ? covering->base_ : nullptr;
+  std::vector<TVELXMLLeaves::TCut> cuts;
+  if (root != nullptr && root->root_ == nullptr && CutsFromIndex(*root, text, tags, cuts)) {
+    std::sort(cuts.begin(), cuts.end());
+    text_ = CopyWithoutCuts(text, cuts);
+    leaves_.reset(new TVELXMLLeaves(text_, *root, text, std::move(cuts)));
+    return;
+  }
+  text_ = std::string(text);
+  for (std::string_view tag : tags) RemoveElementsInXML(tag, text_);
+  leaves_ = std::make_unique<TVELXMLLeaves>(text_);
 }

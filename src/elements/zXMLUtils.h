@@ -9,8 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // "&", ">", "<" and the double quote become entities; NUL becomes a blank.
@@ -46,6 +49,9 @@ std::string GetValueFromXML(std::string_view tag, long long& position, std::stri
 // way an object looks up each of its own leaves. Unescaped, or as written.
 std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
 std::string ReadRawLeafFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
+// ReadRawLeafFromXML without a copy: a view into text (or def), for handing an
+// element on to the reader of a nested part.
+std::string_view ReadRawLeafViewFromXML(std::string_view tag, std::string_view text, std::string_view def = "");
 // True when the element found is not empty: an empty element ends an iteration.
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
                            std::string& element);
@@ -76,11 +82,12 @@ std::string GetNextTagName(std::string_view text, long long& position);
 
 std::string TrimCRLFAndSpaces(std::string_view text);
 
-// Where each tag of one text first starts and first ends after that start,
-// found in a single pass. While one lives, every read of an element from the
-// start of that very text (the same characters at the same address, as an
-// object reader passes its text down to its base classes) is answered from
-// it instead of searching the text again; the answers are the searches'.
+// Where every start and end tag of one text lies, found in a single pass.
+// While one lives, every read of an element from that text or from any view
+// into it (an object reader passes views of its element down to its parts
+// and base classes) is answered from it instead of searching the text again;
+// the answers are the searches'. An index made on a view of a text that a
+// living index already covers builds nothing and answers from that one.
 // The text must stay unchanged while the index lives. Not shared between
 // threads: each thread sees only its own.
 class TVELXMLLeaves {
@@ -92,27 +99,67 @@ public:
 
   // The index of exactly this text, or null.
   static const TVELXMLLeaves* For(std::string_view text);
+  // The innermost index whose text holds all of text (the same characters at
+  // the same addresses), or null.
+  static const TVELXMLLeaves* Covering(std::string_view text);
 
   struct TSpan {
     std::size_t Start = 0;  // index of "<TAG>", npos when missing
     std::size_t End = 0;    // index of "</TAG>" after it, npos when missing
   };
+  // The first element of the tag in the index's text.
   TSpan Find(std::string_view tag) const;
+  // The first element of the tag whose start tag begins at or after index
+  // from of within, a view into the index's text; both tags must lie inside
+  // within, and the indexes count from its start.
+  TSpan Find(std::string_view tag, std::string_view within, std::size_t from) const;
 
 private:
-  struct TEntry {
-    std::string_view Name;  // as written in the text
-    std::size_t Start;      // of its first start tag
+  friend class TVELOwnLevelXML;
+  using TCut = std::pair<std::size_t, std::size_t>;  // [from, to) of the source text
+  // An index of text, a copy of source without the cuts, answered by root
+  // (the built index covering source) without a pass over the copy.
+  TVELXMLLeaves(std::string_view text, const TVELXMLLeaves& root, std::string_view source, std::vector<TCut> cuts);
+
+  struct TName {
+    std::string_view Name;         // as first written in the text
+    std::uint32_t Hash;            // of its upper-case form
+    std::vector<std::uint32_t> Starts;  // indexes of its start tags, ascending
+    std::vector<std::uint32_t> Ends;    // indexes of its end tags, ascending
   };
-  TEntry& EntryFor(std::string_view name);
-  const TEntry* FindEntry(std::string_view name) const;
+  void Build();
+  std::uint32_t Intern(std::string_view name);
+  const TName* Lookup(std::string_view name) const;
+  TSpan FindCut(std::string_view tag, std::size_t limit, std::size_t from) const;
 
   std::string_view text_;
-  std::vector<TEntry> entries_;
-  // Entries by a hash of the folded name: index + 1 of the first entry with
-  // that hash, 0 for none; other names with the same hash are searched.
-  std::array<std::uint32_t, 256> buckets_{};
+  const TVELXMLLeaves* base_;  // the index that answers: this one or one covering it
+  std::vector<TName> names_;
+  // Open addressing by a hash of the folded name: name index + 1, 0 for none.
+  std::vector<std::uint32_t> slots_;
   const TVELXMLLeaves* outer_;
+  // A cut copy's source, as an index into root's text, and its cuts, sorted.
+  const TVELXMLLeaves* root_ = nullptr;
+  std::size_t sourceAt_ = 0;
+  std::vector<TCut> cuts_;
+};
+
+// An object's own level: its text without the elements of the given tags (its
+// parts and child containers, whose leaves must not be taken for the object's
+// own), as RemoveElementsInXML tag after tag leaves it, with an index over it.
+// When an index covers the object's text, the copy is cut in one pass and read
+// through that index; otherwise it is cut by searching and indexed on its own.
+class TVELOwnLevelXML {
+public:
+  TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags);
+  TVELOwnLevelXML(const TVELOwnLevelXML&) = delete;
+  TVELOwnLevelXML& operator=(const TVELOwnLevelXML&) = delete;
+  const std::string& Text() const { return text_; }
+  operator std::string_view() const { return text_; }
+
+private:
+  std::string text_;
+  std::unique_ptr<TVELXMLLeaves> leaves_;
 };
 
 // Streamed search of a file in 2048-byte blocks: the outermost element of the

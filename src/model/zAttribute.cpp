@@ -588,11 +588,12 @@ std::string TVELAttribute::WriteXMLBody() const {
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
-  const std::string own = OwnLevelXML(text, {"DT", "NNCON", "CCON", "DEFCON"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON", "DEFCON"});
   TVELDatabaseObject::ReadXMLBody(own);
   SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
-  const bool result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
+  // Nested parts read views of this text, so the index over it serves them.
+  long long dtAt = 0;
+  const bool result = DataType->ReadXMLBody(GetElementViewFromXML("DT", dtAt, text, ""));
   AutoNum = FlagLeaf("AUTONUM", own);
   AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
   AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
@@ -614,9 +615,10 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
       {DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2},
   };
   for (const TColumnConstraint& c : columnConstraints) {
-    const std::string element = ReadRawLeafFromXML(c.tag, text, kAbsent);
+    long long at = 0;
+    const std::string_view element = GetElementViewFromXML(c.tag, at, text, kAbsent);
     const bool absent = element == kAbsent;
-    c.constraint->ReadXMLBody(absent ? std::string() : element);
+    c.constraint->ReadXMLBody(absent ? std::string_view() : element);
     c.constraint->Level = TVELConstraintLevel::ColumnConstraint;
     c.constraint->Kind = c.kind;
     // An absent element empties the value; the constraint keeps its own identifier.

@@ -159,6 +159,9 @@ void RebindPastedLinks(const TVELDataDictionary& model, const std::vector<TPaste
 
 void TVELDataDictionary::LoadFromXML(std::string_view text) {
   TFlagScope loading(Loading);
+  // One pass over the text serves the model's own leaves, read before and
+  // after its objects, and every object's.
+  const TVELXMLLeaves leaves(text);
   // The id reaches the definitions folder only as a bare name: anything else
   // fails with the not-found message before a file is opened.
   SetTargetDBMS(ReadLeafFromXML("DBID", text, kDefaultTargetID));

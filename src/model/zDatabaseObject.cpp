@@ -378,12 +378,6 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
 
 // ---------------------------------------------------------------- element helpers
 
-std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags) {
-  std::string own(text);
-  for (std::string_view tag : containerTags) RemoveElementsInXML(tag, own);
-  return own;
-}
-
 std::string ToCRLF(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);

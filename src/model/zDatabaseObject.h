@@ -209,9 +209,5 @@ private:
 void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
                                const TVELMessageEvent& callback);
 
-// The part of an element text that belongs to the object itself: the text
-// without the elements of the given tags (its child containers). Leaves that
-// only a child carries must not be taken for the object's own.
-std::string OwnLevelXML(std::string_view text, std::initializer_list<std::string_view> containerTags);
 // Every line break (CR LF, lone CR, lone LF) as CR LF.
 std::string ToCRLF(std::string_view text);

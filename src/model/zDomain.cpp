@@ -119,15 +119,14 @@ std::string TVELDomain::WriteXMLBody() const {
 bool TVELDomain::ReadXMLBody(std::string_view text) {
   // The constraints carry leaves of the same tags (NAME, ID, DESC ...) that
   // must not be taken for the domain's own.
-  const std::string own = OwnLevelXML(text, {"DT", "CCON", "DEFCON"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT", "CCON", "DEFCON"});
   bool result = TVELDatabaseObject::ReadXMLBody(own);
-  if (result) result = DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
+  if (result) result = DataType->ReadXMLBody(ReadRawLeafViewFromXML("DT", text));
   Collate = ReadLeafFromXML("COLLATE", own);
   // A missing element reads as an empty one; the kind is forced either way.
-  CheckCon->ReadXMLBody(ReadRawLeafFromXML("CCON", text));
+  CheckCon->ReadXMLBody(ReadRawLeafViewFromXML("CCON", text));
   CheckCon->Kind = TVELConstraintKind::Check;
-  DefaultCon->ReadXMLBody(ReadRawLeafFromXML("DEFCON", text));
+  DefaultCon->ReadXMLBody(ReadRawLeafViewFromXML("DEFCON", text));
   DefaultCon->Kind = TVELConstraintKind::Default;
   return result;
 }

@@ -387,7 +387,7 @@ void TVELEntity::SaveChildrenSnapshot() {
 }
 
 void TVELEntity::ReadPKConstraint(std::string_view text) {
-  PKConstraint->ReadXMLBody(ReadRawLeafFromXML("PKCON", text));
+  PKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("PKCON", text));
   PKConstraint->Kind = TVELConstraintKind::PrimaryKey;
   PKConstraint->Level = TVELConstraintLevel::TableConstraint;
 }
@@ -430,8 +430,7 @@ std::string TVELEntity::WriteXMLBody() const {
 }
 
 bool TVELEntity::ReadXMLBody(std::string_view text) {
-  const std::string own = OwnLevelXML(text, {"ATTRIBUTES", "INDEXES", "TRIGGERS", "CONSTRAINTS", "PKCON"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"ATTRIBUTES", "INDEXES", "TRIGGERS", "CONSTRAINTS", "PKCON"});
   const bool result = TVELObjectWithConnections::ReadXMLBody(own);
   Attributes.LastID = Indexes.LastID = Triggers.LastID = TableConstraints.LastID = -1;
   FreeChildrenWithoutEvents();

@@ -308,8 +308,7 @@ std::string TVELIndex::WriteXMLBody() const {
 
 bool TVELIndex::ReadXMLBody(std::string_view text) {
   // The columns' leaves (a column's TODO or labels) are not the index's own.
-  const std::string own = OwnLevelXML(text, {"IDXCOLS"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"IDXCOLS"});
   const bool result = TVELDatabaseObject::ReadXMLBody(own);
   IndexType = ReadLeafFromXML("INDEXTYPE", own);
   IndexSortOption = ReadLeafFromXML("INDEXSORTOPTION", own);
@@ -343,7 +342,7 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
     FitToCodes(Compression, s->IdxCompressionCodes);
     FitToCodes(Clustering, s->IdxClusteringCodes);
   }
-  ReadColumns(ReadRawLeafFromXML("IDXCOLS", text));
+  ReadColumns(ReadRawLeafViewFromXML("IDXCOLS", text));
   if (s != nullptr && !s->IdxColumnOrderCodes.empty() && !IndexSortOption.empty()) {
     for (int i = 0; i < Columns.Count(); ++i)
       if (GetColumn(i)->SortOption.empty()) GetColumn(i)->SortOption = IndexSortOption;
@@ -354,7 +353,7 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
 
 void TVELIndex::ReadColumns(std::string_view text) {
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("IDXCOL", position, text, element)) {
     auto column = std::make_unique<TVELIndexColumn>(this);
     try {

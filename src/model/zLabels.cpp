@@ -65,7 +65,7 @@ std::string TVELLabels::ToXML() const {
 
 void TVELLabels::LoadFromXML(std::string_view text) {
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("LABEL", position, text, element)) AddLabel()->ReadXMLBody(element);
   long long from = 0;
   // A file without its last identifier (or with a stale one) must not let new
@@ -206,8 +206,8 @@ std::string TVELAttributeIDs::SaveToXML() const {
 void TVELAttributeIDs::LoadFromXML(std::string_view text) {
   items_.clear();
   long long position = 0;
-  std::string element;
-  while (GetNextElementFromXML("ATTRIBUTEID", position, text, element)) items_.push_back(element);
+  std::string_view element;
+  while (GetNextElementFromXML("ATTRIBUTEID", position, text, element)) items_.emplace_back(element);
 }
 
 bool SameAttributeIDs(const TVELAttributeIDs& first, const TVELAttributeIDs& second) {

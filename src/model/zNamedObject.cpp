@@ -203,7 +203,7 @@ bool TVELNamedObject::ReadXMLBody(std::string_view text) {
   AOID = StrToIntDef(value("AOID", "-1"), -1);
   PosNR = StrToInt(value("POSNR", "0"));
   long long position = 0;
-  ExtraProps.LoadFromXML(GetElementFromXML("EXTRAPROPS", position, text, ""));
+  ExtraProps.LoadFromXML(GetElementViewFromXML("EXTRAPROPS", position, text, ""));
   Labels = SplitLines(value("OBJLABELS", ""));
   return true;
 }

@@ -203,10 +203,9 @@ std::string TVELPackageItem::WriteXMLBody() const {
 }
 
 bool TVELPackageItem::ReadXMLBody(std::string_view text) {
-  const std::string own = OwnLevelXML(text, {"DT"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"DT"});
   const bool result = TVELDatabaseObject::ReadXMLBody(own);
-  DataType->ReadXMLBody(ReadRawLeafFromXML("DT", text));
+  DataType->ReadXMLBody(ReadRawLeafViewFromXML("DT", text));
   const std::string notNull = ReadLeafFromXML("NOTNULL", own, "0");
   NotNull = notNull == "1" || SameText(notNull, "YES");
   CheckConstraint = ReadLeafFromXML("CHECKCON", own);
@@ -249,8 +248,10 @@ bool TVELPackage::LoadFromFile(const fs::path& path) {
 
   // Items are read aside first, so that a broken item leaves the package as it was.
   std::vector<std::unique_ptr<TVELPackageItem>> items;
+  // One pass over the file serves every item's leaves.
+  const TVELXMLLeaves leaves(text);
   long long position = 1;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("PACKAGEITEM", position, text, element)) {
     auto item = std::make_unique<TVELPackageItem>(this);
     item->ReadXMLBody(element);

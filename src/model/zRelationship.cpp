@@ -150,7 +150,7 @@ TVELPair* TVELRelationship::AddPair(int32_t keyID, int32_t foreignKeyID) {
 void TVELRelationship::ReadPairs(std::string_view text) {
   Pairs.FreeAll();
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("PAIR", position, text, element)) {
     auto pair = std::make_unique<TVELPair>(this);
     bool read = false;
@@ -353,8 +353,7 @@ std::string TVELRelationship::WriteXMLBody() const {
 bool TVELRelationship::ReadXMLBody(std::string_view text) {
   // The constraint and the pairs carry leaves of the same tags (NAME, ID,
   // labels ...): the relationship's own are read from what remains without them.
-  const std::string own = OwnLevelXML(text, {"CONSTRAINT", "PAIRS"});
-  const TVELXMLLeaves ownLeaves(own);
+  const TVELOwnLevelXML own(text, {"CONSTRAINT", "PAIRS"});
   const bool result = TVELConnection::ReadXMLBody(own);
   Cardinality = static_cast<TVELCardinality>(StrToInt(ReadLeafFromXML("CARDINALITY", own, "0")));
   RelationshipType = static_cast<TVELRelationshipType>(StrToInt(ReadLeafFromXML("RELTYPE", own, "0")));
@@ -364,9 +363,9 @@ bool TVELRelationship::ReadXMLBody(std::string_view text) {
   ChildPhrase = ReadLeafFromXML("CHILDPHRASE", own);
   UpdateRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("UPDATERULE", own, "0")));
   DeleteRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("DELETERULE", own, "0")));
-  FKConstraint->ReadXMLBody(ReadRawLeafFromXML("CONSTRAINT", text));
+  FKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("CONSTRAINT", text));
   FKConstraint->Kind = TVELConstraintKind::ForeignKey;
   FKConstraint->Level = TVELConstraintLevel::TableConstraint;
-  ReadPairs(ReadRawLeafFromXML("PAIRS", text));
+  ReadPairs(ReadRawLeafViewFromXML("PAIRS", text));
   return result;
 }

@@ -137,12 +137,15 @@ std::string SaveVersionRecord(const TVELVersionInfo* info, const TVELProjectSett
 
 void LoadDictionaryFromVersionText(TVELDataDictionary& model, std::string_view text) {
   model.DeleteAllObjects();
-  const std::string body = ReadRawLeafFromXML("DATADICT", text);
-  model.LoadFromXML(body.empty() ? text : std::string_view(body));
+  // A view into the record, so that an index over the record serves the model's readers.
+  const std::string_view body = ReadRawLeafViewFromXML("DATADICT", text);
+  model.LoadFromXML(body.empty() ? text : body);
 }
 
 void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVELDataDictionary* model,
                        std::string_view text, TVELLabels* labels, TVELVersionDiagrams* diagrams) {
+  // One pass over the record finds the tags every reader below asks for.
+  const TVELXMLLeaves leaves(text);
   if (info != nullptr) info->LoadFromText(text);
   if (settings != nullptr) settings->LoadFromText(text);
   // The model first: shapes find their model objects by identifier.

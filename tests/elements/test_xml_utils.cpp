@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "elements/zXMLUtils.h"
 #include "utils/zError.h"
@@ -265,6 +268,103 @@ TEST(XmlLeaf, TagIndexAnswersAsTheSearch) {
       EXPECT_EQ(indexed, searched) << tag << " in " << text;
       EXPECT_EQ(ReadLeafFromXML(tag, text, "def"), ReadLeafFromXML(tag, std::string(text), "def"));
     }
+}
+
+// Reads from any view into an indexed text, from any position, give what the
+// search over that view gives, also where tags cross the view's ends.
+TEST(XmlLeaf, TagIndexAnswersViewsAndPositionsAsTheSearch) {
+  const std::string text =
+      "<ENT>\r\n<NAME>e</NAME>\r\n<ATTRIBUTES>\r\n<ATTR>\r\n<NAME>a</NAME>\r\n<DT><LE>5</LE></DT>\r\n</ATTR>"
+      "\r\n<ATTR><name>b</NAME></ATTR>\r\n</ATTRIBUTES>\r\n<ID>7</ID><NAME>tail</ENT><<X>>1</X></x>";
+  const char* tags[] = {"NAME", "ATTR", "ATTRIBUTES", "DT", "LE", "ID", "X", "ENT", "MISSING", "/NAME", "A<B", ""};
+  std::vector<std::pair<std::string, std::vector<std::string>>> searched;
+  auto readAll = [&](std::string_view view) {
+    std::vector<std::string> results;
+    for (const char* tag : tags)
+      for (long long start : {0LL, 2LL, 9LL, 30LL, 200LL}) {
+        long long position = start;
+        std::string value;
+        try {
+          value = GetElementFromXML(tag, position, view, "def");
+        } catch (const EVELError& e) {
+          value = e.what();
+        }
+        results.push_back(value + "@" + std::to_string(position));
+      }
+    return results;
+  };
+  std::vector<std::vector<std::string>> bySearch;
+  for (std::size_t from = 0; from < text.size(); from += 7)
+    for (std::size_t length : {std::size_t{0}, std::size_t{12}, std::size_t{40}, text.size()}) {
+      const std::string_view view = std::string_view(text).substr(from, length);
+      bySearch.push_back(readAll(view));
+    }
+  const TVELXMLLeaves leaves(text);
+  std::size_t at = 0;
+  for (std::size_t from = 0; from < text.size(); from += 7)
+    for (std::size_t length : {std::size_t{0}, std::size_t{12}, std::size_t{40}, text.size()}) {
+      const std::string_view view = std::string_view(text).substr(from, length);
+      EXPECT_EQ(readAll(view), bySearch[at++]) << from << "+" << length;
+    }
+  // An index made on a view of the covered text answers from the outer one.
+  const std::string_view inner = std::string_view(text).substr(8, 60);
+  const TVELXMLLeaves innerLeaves(inner);
+  EXPECT_EQ(TVELXMLLeaves::For(inner), &innerLeaves);
+  EXPECT_EQ(TVELXMLLeaves::Covering(inner.substr(3, 10)), &innerLeaves);
+  EXPECT_EQ(TVELXMLLeaves::Covering(text), &leaves);
+}
+
+// Cutting several kinds of element at once leaves what removing them kind by
+// kind leaves, with and without an index over the text, and reads from the
+// cut text give what the search over a plain copy gives.
+TEST(XmlEdit, CuttingSeveralKindsMatchesRemovingThemInTurn) {
+  const std::string texts[] = {
+      "\r\n<NAME>a</NAME>\r\n<DT>\r\n<LE>1</LE>\r\n</DT>\r\n<NNCON>\r\n<NAME>n</NAME>\r\n</NNCON>\r\n<ID>2</ID>",
+      "<DT>x</DT><DT>y</DT>\r\n<dt>z</Dt>tail",
+      "<NNCON><DT>inside</DT></NNCON><DT>after</DT>",
+      "<DT><NNCON>a</NNCON></DT>\r\n<NNCON>b</NNCON>",
+      "<NNCON>a</DT></NNCON><DT>b",
+      "x<<DT>1</DT>>y<DT\r\n<DT>2</DT>",
+      "<A<DT>1</DT>DT>3</DT>",
+      "<DT>open only",
+      "<ID>1<DT><ID>2</ID></DT></ID><NAME>a<NNCON></NAME></NNCON></NAME><X><DT></DT></X>",
+      "<NAME>x</NAME>\r\n<DT>1</DT>\r\n<NAME>y</NAME>\r\n<NNCON><LE>2</LE></NNCON><LE>3</LE>",
+      "",
+  };
+  const char* leaves[] = {"NAME", "ID", "LE", "X", "DT", "NNCON", "MISSING"};
+  auto readAll = [&](std::string_view view) {
+    std::string out;
+    for (const char* tag : leaves)
+      for (long long start : {0LL, 3LL, 12LL}) {
+        long long position = start;
+        out += GetElementFromXML(tag, position, view, "def") + "@" + std::to_string(position) + "|";
+      }
+    return out;
+  };
+  for (const std::string& text : texts) {
+    std::string expected = text;
+    for (const char* tag : {"DT", "NNCON", "CCON"}) RemoveElementsInXML(tag, expected);
+    const std::string expectedReads = readAll(expected);
+    {
+      const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON"});
+      EXPECT_EQ(own.Text(), expected) << text;
+      EXPECT_EQ(readAll(own), expectedReads) << text;
+    }
+    const TVELXMLLeaves indexed(text);
+    {
+      const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON"});
+      EXPECT_EQ(own.Text(), expected) << text;
+      EXPECT_EQ(readAll(own), expectedReads) << text;
+      const std::string_view tail = std::string_view(own).substr(own.Text().size() / 2);
+      EXPECT_EQ(readAll(tail), readAll(std::string(tail))) << text;
+    }
+    const std::string_view part = std::string_view(text).substr(text.size() / 3);
+    std::string partExpected(part);
+    for (const char* tag : {"DT", "NNCON"}) RemoveElementsInXML(tag, partExpected);
+    const TVELOwnLevelXML partOwn(part, {"DT", "NNCON"});
+    EXPECT_EQ(partOwn.Text(), partExpected) << text;
+    EXPECT_EQ(readAll(partOwn), readAll(partExpected)) << text;
+  }
 }
 
 // An index serves only the very text it was made of, and only while it lives.
