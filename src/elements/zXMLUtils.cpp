@@ -425,9 +425,11 @@ void TVELXMLLeaves::Build() {
 }
 
 TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), base_(this), outer_(gInnermostLeaves) {
-  // Texts beyond 32-bit indexes are searched, never indexed.
+  // Texts beyond 32-bit indexes are searched, never indexed: such an index
+  // stays out of the readers' sight, or they would find nothing in it.
   if (const TVELXMLLeaves* covering = Covering(text)) base_ = covering->base_;
   else if (text.size() < 0xFFFFFFF0u) Build();
+  else return;
   gInnermostLeaves = this;
 }
 
