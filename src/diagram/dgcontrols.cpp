@@ -528,7 +528,7 @@ void TDGEntityControl::LoadProperties(std::string_view text) {
     if (const TVELSettingsList* preferences = Panel->GetDisplayPreferences()) {
       auto apply = [&](const char* key, TFont& font) {
         const std::string value = preferences->GetValue(key);
-        if (!value.empty()) TextToFont(value, font);
+        if (!value.empty()) ApplyFontText(value, font);
       };
       apply("EntAttrFont", Font);
       apply("EntNameFont", NameFont);

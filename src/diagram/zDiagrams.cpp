@@ -470,7 +470,7 @@ void TVELDiagrams::ApplyDisplayPreferences() {
   const TVELSettingsList& p = DisplayPreferences;
   auto font = [&p](const char* key, TFont& target) {
     const std::string value = p.GetValue(key);
-    if (!value.empty()) TextToFont(value, target);
+    if (!value.empty()) ApplyFontText(value, target);
   };
   try {
     for (const auto& diagram : diagrams_) {
