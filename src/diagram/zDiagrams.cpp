@@ -383,6 +383,35 @@ void TVELDiagrams::EnforceMainDiagramRule() {
   }
 }
 
+namespace {
+
+// Where the first start tag of each kind begins (npos when absent), folding
+// case as the element search does; one pass instead of a search through the
+// whole text for each kind, most of which a text lacks.
+std::vector<std::size_t> FirstStartTags(std::string_view text, const std::vector<TDGShapeKind>& kinds) {
+  std::vector<std::size_t> firsts(kinds.size(), std::string_view::npos);
+  std::size_t missing = kinds.size();
+  // Tags are short and dense, so a plain walk beats a library search per tag.
+  for (std::size_t at = 0; at + 1 < text.size() && missing > 0; ++at) {
+    if (text[at] != '<') continue;
+    const unsigned char first = FoldUpper(text[at + 1]);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const std::string_view name = kinds[k].ElementName;
+      if (FoldUpper(name[0]) != first || firsts[k] != std::string_view::npos) continue;
+      const std::size_t close = at + 1 + name.size();
+      if (close >= text.size() || text[close] != '>') continue;
+      std::size_t i = 1;
+      while (i < name.size() && FoldUpper(text[at + 1 + i]) == FoldUpper(name[i])) ++i;
+      if (i < name.size()) continue;
+      firsts[k] = at;
+      --missing;
+    }
+  }
+  return firsts;
+}
+
+}  // namespace
+
 TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view elementName, TVELDiagram* diagram,
                                    bool pasting) {
   const int32_t id = StrToInt(ReadLeafFromXML("ID", element, "0"));
@@ -409,11 +438,17 @@ TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view el
 }
 
 void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool pasting) {
-  for (const TDGShapeKind& kind : ShapeKinds()) {
-    long long position = 0;
+  const std::vector<TDGShapeKind>& kinds = ShapeKinds();
+  const std::vector<std::size_t> firsts = FirstStartTags(text, kinds);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if (firsts[k] == std::string_view::npos) continue;
+    const TDGShapeKind& kind = kinds[k];
+    long long position = static_cast<long long>(firsts[k]) + 1;
     std::string_view element;
     while (GetNextElementFromXML(kind.ElementName, position, text, element)) {
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
+      // A shape reads a dozen leaves of its element.
+      const TVELXMLLeaves leaves(element);
       LoadShape(element, kind.ElementName, diagram, pasting);
     }
   }
