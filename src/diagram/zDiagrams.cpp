@@ -503,10 +503,23 @@ void TVELDiagrams::ApplyDisplayPreferences() {
     }
   };
   const TVELSettingsList& p = DisplayPreferences;
-  auto font = [&p](const char* key, TFont& target) {
-    const std::string value = p.GetValue(key);
+  auto font = [](const std::string& value, TFont& target) {
     if (!value.empty()) ApplyFontText(value, target);
   };
+  // Every shape takes the same values: they are looked up once.
+  const std::string attrFont = p.GetValue("EntAttrFont");
+  const std::string nameFont = p.GetValue("EntNameFont");
+  const std::string pkFont = p.GetValue("EntPKFont");
+  const std::string fkFont = p.GetValue("EntFKFont");
+  const std::string captionFont = p.GetValue("CaptionFont");
+  const std::string indicatorBitmaps = p.GetValue("IndicatorBitmaps");
+  const std::string indicatorPosition = p.GetValue("IndicatorPosition");
+  const bool indicatorLine = TextToBool(p.GetValue("UseIndicatorLine"));
+  const bool gradient = TextToBool(p.GetValue("UseGradient"));
+  const std::string pkIndicator = p.GetValue("PKIndicator");
+  const std::string fkIndicator = p.GetValue("FKIndicator");
+  const std::string pfIndicator = p.GetValue("PFIndicator");
+  const std::string notNullIndicator = p.GetValue("NotNullIndicator");
   try {
     for (const auto& diagram : diagrams_) {
       diagram->SetLandscape(IsLandscape(p.GetValue("PAPERORIENTATION")));
@@ -519,26 +532,25 @@ void TVELDiagrams::ApplyDisplayPreferences() {
     for (const auto& diagram : diagrams_) {
       for (TDGControl* control : diagram->Controls()) {
         if (auto* box = dynamic_cast<TDGEntityControl*>(control)) {
-          font("EntAttrFont", box->Font);
-          font("EntNameFont", box->NameFont);
-          font("EntPKFont", box->PKFont);
-          font("EntFKFont", box->FKFont);
-          box->IndicatorBitmaps = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorBitmaps")));
-          box->IndicatorPosition = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorPosition")));
-          box->UseIndicatorLine = TextToBool(p.GetValue("UseIndicatorLine")) ? 1 : 0;
-          box->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
-          box->PKIndicator = p.GetValue("PKIndicator");
-          box->FKIndicator = p.GetValue("FKIndicator");
-          box->PFIndicator = p.GetValue("PFIndicator");
-          box->NotNullIndicator = p.GetValue("NotNullIndicator");
+          font(attrFont, box->Font);
+          font(nameFont, box->NameFont);
+          font(pkFont, box->PKFont);
+          font(fkFont, box->FKFont);
+          box->IndicatorBitmaps = static_cast<uint8_t>(StrToInt(indicatorBitmaps));
+          box->IndicatorPosition = static_cast<uint8_t>(StrToInt(indicatorPosition));
+          box->UseIndicatorLine = indicatorLine ? 1 : 0;
+          box->Gradient = gradient ? 1 : 0;
+          box->PKIndicator = pkIndicator;
+          box->FKIndicator = fkIndicator;
+          box->PFIndicator = pfIndicator;
+          box->NotNullIndicator = notNullIndicator;
         } else if (dynamic_cast<TDGTextAreaControl*>(control) != nullptr ||
                    dynamic_cast<TDGGroupBoxControl*>(control) != nullptr) {
-          control->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
+          control->Gradient = gradient ? 1 : 0;
         }
       }
       for (TDGConnector* connector : diagram->Connectors())
-        if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr)
-          font("CaptionFont", connector->Font);
+        if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr) font(captionFont, connector->Font);
     }
   } catch (...) {
     setLive(true);
