@@ -12,7 +12,7 @@ void TakeCaptionFont(TDGConnector& connector) {
   const std::string font = preferences->GetValue("CaptionFont");
   if (font.empty()) return;
   TFont caption = connector.Font;
-  TextToFont(font, caption);
+  ApplyFontText(font, caption);
   // Assigned without a re-route: the loaded bend points stay as stored.
   connector.Font = caption;
 }

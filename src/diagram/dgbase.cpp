@@ -3,6 +3,7 @@
 #include "diagram/dgbase.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "diagram/dgSelection.h"
@@ -302,13 +303,39 @@ void TDGControl::LoadProperties(std::string_view text) {
   const std::string pen = ReadLeafFromXML("PEN", text);
   if (!pen.empty()) TextToPen(pen, Pen);
   const std::string font = ReadLeafFromXML("FONT", text);
-  if (!font.empty()) TextToFont(font, Font);
+  if (!font.empty()) ApplyFontText(font, Font);
   SetTransparent(TextToBool(ReadLeafFromXML("TR", text, "0")));
   SetAutoSize(TextToBool(ReadLeafFromXML("AS", text, "0")));
   if (Left + Width > Panel->DiagramWidth) Left = Panel->DiagramWidth - Width;
   if (Left < 0) Left = 0;
   if (Top + Height > Panel->DiagramHeight) Top = Panel->DiagramHeight - Height;
   if (Top < 0) Top = 0;
+}
+
+void ApplyFontText(std::string_view text, TFont& font) {
+  struct TParsed {
+    std::string Text;
+    TFont Before;
+    TFont After;
+  };
+  // A few are enough: a diagram's shapes share a handful of font texts.
+  thread_local std::array<TParsed, 8> recent;
+  thread_local std::size_t used = 0;
+  thread_local std::size_t next = 0;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (recent[i].Text == text && recent[i].Before == font) {
+      font = recent[i].After;
+      return;
+    }
+  }
+  TFont before = font;
+  TextToFont(text, font);
+  TParsed& slot = recent[next];
+  slot.Text.assign(text);
+  slot.Before = std::move(before);
+  slot.After = font;
+  next = (next + 1) % recent.size();
+  used = std::max(used, next == 0 ? recent.size() : next);
 }
 
 void PlaceControlBetween(TDGControl& control, const TDGControl& a, const TDGControl& b) {

@@ -351,6 +351,12 @@ uint8_t GetConnectorEndSide(const TDGConnector& connector, const TDGControl* con
 // between the centres of a and b.
 void PlaceControlBetween(TDGControl& control, const TDGControl& a, const TDGControl& b);
 
+// TextToFont for the font texts that every shape of a diagram repeats (its
+// own stored font, the display preferences' fonts): the outcome for a text
+// and the font it starts from is kept, so that loading a large diagram
+// parses each text once. A text that raises is not kept.
+void ApplyFontText(std::string_view text, TFont& font);
+
 // Extents of any shape in units; 0 for anything but controls and connectors.
 int32_t GetShapeLeft(const TDGObject* shape);
 int32_t GetShapeTop(const TDGObject* shape);

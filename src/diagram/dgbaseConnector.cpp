@@ -607,7 +607,7 @@ void TDGConnector::SaveProperties(std::string& text) const {
 void TDGConnector::LoadProperties(std::string_view text) {
   WithChangesOff(*this, [&] {
     const std::string font = ReadLeafFromXML("FONT", text);
-    if (!font.empty()) TextToFont(font, Font);
+    if (!font.empty()) ApplyFontText(font, Font);
     const std::string pen = ReadLeafFromXML("PEN", text);
     if (!pen.empty()) TextToPen(pen, Pen);
     Hidden = TextToBool(ReadLeafFromXML("HIDDEN", text, "0"));

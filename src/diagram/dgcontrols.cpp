@@ -351,17 +351,18 @@ bool TDGEntityControl::HasFixedColumns() const {
   return IndicatorPosition == 1 || TypeColumnWidth > 0 || LabelDisplayType == 2 || LabelDisplayType == 4;
 }
 
-int32_t TDGEntityControl::GetTextRight(int line) {
+int32_t TDGEntityControl::GetTextRight(int line) { return TextRightWith(line, -1); }
+
+int32_t TDGEntityControl::TextRightWith(int line, int32_t captionWidth) {
   if (HasFixedColumns())
     return std::max(NameColumnWidth + TypeColumnWidth, IndexColumnWidth) + IndicatorColumnWidth + MarkerColumnWidth;
   const TFont& font = GetLineFont(line);
   const std::string& marker = IndexMarkers[static_cast<std::size_t>(line)];
   const int32_t m = marker.empty() ? 0 : Measure(font, marker).Width;
   if (m > 0) return std::max(NameColumnWidth, IndexColumnWidth) + IndicatorColumnWidth + m + 3;
-  std::string own;
-  if (IsIndexLine(line)) own = IndexLines[static_cast<std::size_t>(line) - AttributeLines.size()].substr(2);
-  else own = GetLineCaption(line);
-  int32_t right = Measure(font, own).Width + 3;
+  // An index line's caption is its name, as GetLineCaption gives it.
+  if (captionWidth < 0) captionWidth = Measure(font, GetLineCaption(line)).Width;
+  int32_t right = captionWidth + 3;
   if (Notation == 0) right += IndicatorColumnWidth;
   return right;
 }
@@ -425,13 +426,26 @@ void TDGEntityControl::MeasureParts() {
     TypeColumnWidth += 6;
   }
 
+  // A line's font is one of three, so each font's line height is measured
+  // once; so is each attribute caption, which the text rights need again.
+  int32_t fontLineHeights[3] = {-1, -1, -1};
+  auto lineHeightOf = [&](const TFont& font) {
+    const int slot = &font == &Font ? 0 : &font == &PKFont ? 1 : &font == &FKFont ? 2 : -1;
+    if (slot < 0) return GetLineHeight(font);
+    if (fontLineHeights[slot] < 0) fontLineHeights[slot] = GetLineHeight(font);
+    return fontLineHeights[slot];
+  };
+  std::vector<int32_t> captionWidths(static_cast<std::size_t>(LineCount()), -1);
+
   NameColumnWidth = 0;
   AttributeBlockHeight = 0;
   if (attributeCount > 0) {
     for (int line = 0; line < attributeCount; ++line) {
       const TFont& font = GetLineFont(line);
-      NameColumnWidth = std::max(NameColumnWidth, Measure(font, GetLineCaption(line)).Width);
-      AttributeBlockHeight += GetLineHeight(font) + 1;
+      const int32_t width = Measure(font, GetLineCaption(line)).Width;
+      captionWidths[static_cast<std::size_t>(line)] = width;
+      NameColumnWidth = std::max(NameColumnWidth, width);
+      AttributeBlockHeight += lineHeightOf(font) + 1;
     }
     NameColumnWidth += 6;
     AttributeBlockHeight += 6;
@@ -439,7 +453,7 @@ void TDGEntityControl::MeasureParts() {
 
   IndexColumnWidth = 0;
   IndexBlockHeight = 0;
-  attributeFontLineHeight_ = GetLineHeight(Font);
+  attributeFontLineHeight_ = lineHeightOf(Font);
   if (!IndexLines.empty()) {
     for (const std::string& line : IndexLines) {
       IndexColumnWidth = std::max(IndexColumnWidth, Measure(Font, line).Width);
@@ -464,8 +478,8 @@ void TDGEntityControl::MeasureParts() {
   textRights_.clear();
   labelWidths_.clear();
   for (int line = 0; line < LineCount(); ++line) {
-    lineHeights_.push_back(line < attributeCount ? GetLineHeight(GetLineFont(line)) : attributeFontLineHeight_);
-    textRights_.push_back(GetTextRight(line));
+    lineHeights_.push_back(line < attributeCount ? lineHeightOf(GetLineFont(line)) : attributeFontLineHeight_);
+    textRights_.push_back(TextRightWith(line, captionWidths[static_cast<std::size_t>(line)]));
     labelWidths_.push_back(LabelStripWidth(LineLabels[static_cast<std::size_t>(line)]));
   }
 }
@@ -528,7 +542,7 @@ void TDGEntityControl::LoadProperties(std::string_view text) {
     if (const TVELSettingsList* preferences = Panel->GetDisplayPreferences()) {
       auto apply = [&](const char* key, TFont& font) {
         const std::string value = preferences->GetValue(key);
-        if (!value.empty()) TextToFont(value, font);
+        if (!value.empty()) ApplyFontText(value, font);
       };
       apply("EntAttrFont", Font);
       apply("EntNameFont", NameFont);

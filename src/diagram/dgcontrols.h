@@ -173,6 +173,9 @@ private:
   void DrawEntityLabels(TPaint& paint, int32_t x, int32_t y, int32_t maxRight);
   void DrawIDEF1XLine(TPaint& paint, int line);
   void DrawRelationalLine(TPaint& paint, int line, const std::string& text, const std::string& type, int32_t lh);
+  // GetTextRight with the width of the line's caption in its font when
+  // already measured (negative: measure it now).
+  int32_t TextRightWith(int line, int32_t captionWidth);
   // The measured label start of the line, measured now when MeasureParts has not run.
   int32_t TextRightOf(int line);
   bool IsDependentEntity() const;

@@ -82,7 +82,7 @@ bool PreferenceBool(const TVELSettingsList& preferences, std::string_view key) {
 
 void PreferenceFont(const TVELSettingsList& preferences, std::string_view key, TFont& font) {
   const std::string value = preferences.GetValue(key);
-  if (!value.empty()) TextToFont(value, font);
+  if (!value.empty()) ApplyFontText(value, font);
 }
 
 template <class T>

@@ -383,6 +383,35 @@ void TVELDiagrams::EnforceMainDiagramRule() {
   }
 }
 
+namespace {
+
+// Where the first start tag of each kind begins (npos when absent), folding
+// case as the element search does; one pass instead of a search through the
+// whole text for each kind, most of which a text lacks.
+std::vector<std::size_t> FirstStartTags(std::string_view text, const std::vector<TDGShapeKind>& kinds) {
+  std::vector<std::size_t> firsts(kinds.size(), std::string_view::npos);
+  std::size_t missing = kinds.size();
+  // Tags are short and dense, so a plain walk beats a library search per tag.
+  for (std::size_t at = 0; at + 1 < text.size() && missing > 0; ++at) {
+    if (text[at] != '<') continue;
+    const unsigned char first = FoldUpper(text[at + 1]);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const std::string_view name = kinds[k].ElementName;
+      if (FoldUpper(name[0]) != first || firsts[k] != std::string_view::npos) continue;
+      const std::size_t close = at + 1 + name.size();
+      if (close >= text.size() || text[close] != '>') continue;
+      std::size_t i = 1;
+      while (i < name.size() && FoldUpper(text[at + 1 + i]) == FoldUpper(name[i])) ++i;
+      if (i < name.size()) continue;
+      firsts[k] = at;
+      --missing;
+    }
+  }
+  return firsts;
+}
+
+}  // namespace
+
 TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view elementName, TVELDiagram* diagram,
                                    bool pasting) {
   const int32_t id = StrToInt(ReadLeafFromXML("ID", element, "0"));
@@ -409,11 +438,17 @@ TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view el
 }
 
 void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool pasting) {
-  for (const TDGShapeKind& kind : ShapeKinds()) {
-    long long position = 0;
+  const std::vector<TDGShapeKind>& kinds = ShapeKinds();
+  const std::vector<std::size_t> firsts = FirstStartTags(text, kinds);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if (firsts[k] == std::string_view::npos) continue;
+    const TDGShapeKind& kind = kinds[k];
+    long long position = static_cast<long long>(firsts[k]) + 1;
     std::string_view element;
     while (GetNextElementFromXML(kind.ElementName, position, text, element)) {
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
+      // A shape reads a dozen leaves of its element.
+      const TVELXMLLeaves leaves(element);
       LoadShape(element, kind.ElementName, diagram, pasting);
     }
   }
@@ -468,10 +503,23 @@ void TVELDiagrams::ApplyDisplayPreferences() {
     }
   };
   const TVELSettingsList& p = DisplayPreferences;
-  auto font = [&p](const char* key, TFont& target) {
-    const std::string value = p.GetValue(key);
-    if (!value.empty()) TextToFont(value, target);
+  auto font = [](const std::string& value, TFont& target) {
+    if (!value.empty()) ApplyFontText(value, target);
   };
+  // Every shape takes the same values: they are looked up once.
+  const std::string attrFont = p.GetValue("EntAttrFont");
+  const std::string nameFont = p.GetValue("EntNameFont");
+  const std::string pkFont = p.GetValue("EntPKFont");
+  const std::string fkFont = p.GetValue("EntFKFont");
+  const std::string captionFont = p.GetValue("CaptionFont");
+  const std::string indicatorBitmaps = p.GetValue("IndicatorBitmaps");
+  const std::string indicatorPosition = p.GetValue("IndicatorPosition");
+  const bool indicatorLine = TextToBool(p.GetValue("UseIndicatorLine"));
+  const bool gradient = TextToBool(p.GetValue("UseGradient"));
+  const std::string pkIndicator = p.GetValue("PKIndicator");
+  const std::string fkIndicator = p.GetValue("FKIndicator");
+  const std::string pfIndicator = p.GetValue("PFIndicator");
+  const std::string notNullIndicator = p.GetValue("NotNullIndicator");
   try {
     for (const auto& diagram : diagrams_) {
       diagram->SetLandscape(IsLandscape(p.GetValue("PAPERORIENTATION")));
@@ -484,26 +532,25 @@ void TVELDiagrams::ApplyDisplayPreferences() {
     for (const auto& diagram : diagrams_) {
       for (TDGControl* control : diagram->Controls()) {
         if (auto* box = dynamic_cast<TDGEntityControl*>(control)) {
-          font("EntAttrFont", box->Font);
-          font("EntNameFont", box->NameFont);
-          font("EntPKFont", box->PKFont);
-          font("EntFKFont", box->FKFont);
-          box->IndicatorBitmaps = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorBitmaps")));
-          box->IndicatorPosition = static_cast<uint8_t>(StrToInt(p.GetValue("IndicatorPosition")));
-          box->UseIndicatorLine = TextToBool(p.GetValue("UseIndicatorLine")) ? 1 : 0;
-          box->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
-          box->PKIndicator = p.GetValue("PKIndicator");
-          box->FKIndicator = p.GetValue("FKIndicator");
-          box->PFIndicator = p.GetValue("PFIndicator");
-          box->NotNullIndicator = p.GetValue("NotNullIndicator");
+          font(attrFont, box->Font);
+          font(nameFont, box->NameFont);
+          font(pkFont, box->PKFont);
+          font(fkFont, box->FKFont);
+          box->IndicatorBitmaps = static_cast<uint8_t>(StrToInt(indicatorBitmaps));
+          box->IndicatorPosition = static_cast<uint8_t>(StrToInt(indicatorPosition));
+          box->UseIndicatorLine = indicatorLine ? 1 : 0;
+          box->Gradient = gradient ? 1 : 0;
+          box->PKIndicator = pkIndicator;
+          box->FKIndicator = fkIndicator;
+          box->PFIndicator = pfIndicator;
+          box->NotNullIndicator = notNullIndicator;
         } else if (dynamic_cast<TDGTextAreaControl*>(control) != nullptr ||
                    dynamic_cast<TDGGroupBoxControl*>(control) != nullptr) {
-          control->Gradient = TextToBool(p.GetValue("UseGradient")) ? 1 : 0;
+          control->Gradient = gradient ? 1 : 0;
         }
       }
       for (TDGConnector* connector : diagram->Connectors())
-        if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr)
-          font("CaptionFont", connector->Font);
+        if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr) font(captionFont, connector->Font);
     }
   } catch (...) {
     setLive(true);

@@ -240,31 +240,42 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
   // The colour does not change a text's size.
+  for (const TRecentFont& recent : recentFonts_)
+    if (recent.Measures != nullptr && font.Size == recent.Font.Size && font.Style == recent.Font.Style &&
+        font.Pitch == recent.Font.Pitch && font.Name == recent.Font.Name)
+      return *recent.Measures;
   std::string key = font.Name;
   key += '\x01';
   key += std::to_string(font.Size) + ',' + std::to_string(font.Style) + ',' + std::to_string(font.Pitch);
   auto found = measures_.find(key);
-  if (found != measures_.end()) return found->second;
-  RequireFontDatabase();
-  return measures_.emplace(std::move(key), TFontMeasures{QFontMetrics(ToQFont(font), painter_->device()), {}})
-      .first->second;
+  if (found == measures_.end()) {
+    RequireFontDatabase();
+    QFontMetrics metrics(ToQFont(font), painter_->device());
+    const int32_t height = metrics.height();
+    found = measures_.emplace(std::move(key), TFontMeasures{std::move(metrics), height, {}}).first;
+  }
+  // Map nodes stay where they are while the map grows.
+  TRecentFont& slot = recentFonts_[nextRecent_];
+  nextRecent_ = (nextRecent_ + 1) % recentFonts_.size();
+  slot.Font = font;
+  slot.Measures = &found->second;
+  return found->second;
 }
 
 int32_t TQtCanvas::TextWidth(std::string_view text) {
   TFontMeasures& measures = MeasuresOf(Font);
-  std::string key(text);
-  auto found = measures.Widths.find(key);
+  auto found = measures.Widths.find(text);
   if (found != measures.Widths.end()) return found->second;
   // Bounded: a canvas kept for a long session forgets and starts again.
   if (measures.Widths.size() >= 20000) measures.Widths.clear();
   const int32_t width = measures.Metrics.horizontalAdvance(ToQString(text));
-  measures.Widths.emplace(std::move(key), width);
+  measures.Widths.emplace(std::string(text), width);
   return width;
 }
 
 int32_t TQtCanvas::TextHeight(std::string_view) {
   // A single line is as high as the font's cell, whatever its letters.
-  return MeasuresOf(Font).Metrics.height();
+  return MeasuresOf(Font).Height;
 }
 
 void TQtCanvas::SaveClip() {

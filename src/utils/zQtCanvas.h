@@ -6,8 +6,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "utils/zCanvas.h"
@@ -56,9 +59,15 @@ private:
   // Metrics of a font on this canvas's device, and the widths measured with
   // it: diagrams measure the same few fonts and texts over and over, and
   // shaping a text costs far more than looking it up.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
   struct TFontMeasures {
     QFontMetrics Metrics;
-    std::unordered_map<std::string, int32_t> Widths;
+    int32_t Height;
+    // Looked up by the caller's view, without a copy of the text.
+    std::unordered_map<std::string, int32_t, TTextHash, std::equal_to<>> Widths;
   };
   TFontMeasures& MeasuresOf(const TFont& font);
 
@@ -67,6 +76,14 @@ private:
   const QImage* pixels_;
   int clipDepth_ = 0;
   std::unordered_map<std::string, TFontMeasures> measures_;
+  // The fonts of the last look-ups: a box measures its lines in a few fonts
+  // by turns, and building the key costs more than measuring a known text.
+  struct TRecentFont {
+    TFont Font;
+    TFontMeasures* Measures = nullptr;
+  };
+  std::array<TRecentFont, 4> recentFonts_;
+  std::size_t nextRecent_ = 0;
 };
 
 // A system colour is resolved first; clNone is transparent.

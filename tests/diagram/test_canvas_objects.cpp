@@ -2,6 +2,9 @@
 // hit tests, page cells, painting, deleting and groups.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/zNamedObject.h"
 #include "utils/zError.h"
 #include "utils/zRecordingCanvas.h"
@@ -86,6 +89,38 @@ TEST_F(CanvasObjects, MeasuresEveryLineOfItsText) {
   EXPECT_EQ(c->MeasureText("ab\r\ncde", 0), (TSize{21, 26}));
   EXPECT_EQ(c->MeasureText("", 2), (TSize{0, 0}));
   EXPECT_EQ(panel_.MeasureCanvas().Font, TFont{});  // the measuring canvas keeps its tools
+}
+
+TEST(ShapeFontText, RepeatedTextsGiveWhatTheParserGivesFromEachStartingFont) {
+  // More text and font pairs than are kept, taken by turns: a kept outcome
+  // must never serve another starting font.
+  const std::vector<std::string> texts = {"Arial,8,,0,clWindowText,0", "Arial,10,B", "Courier New", ",12",
+                                          "Tahoma,9,IU,1,clRed"};
+  std::vector<TFont> starts(3);
+  starts[1].Name = "Verdana";
+  starts[1].Size = 14;
+  starts[1].Style = fsBold;
+  starts[1].Color = clBlue;
+  starts[2] = starts[1];
+  starts[2].Pitch = fpFixed;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : texts) {
+      for (const TFont& start : starts) {
+        TFont expected = start;
+        TextToFont(text, expected);
+        TFont font = start;
+        ApplyFontText(text, font);
+        EXPECT_EQ(font, expected) << text << " from " << start.Name;
+      }
+    }
+  }
+}
+
+TEST(ShapeFontText, AMalformedColourRaisesEveryTime) {
+  for (int round = 0; round < 2; ++round) {
+    TFont font;
+    EXPECT_THROW(ApplyFontText("Arial,8,,0,notacolour", font), EVELError);
+  }
 }
 
 TEST_F(CanvasObjects, TinyControlDrawsOnlyItsShadow) {

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <string>
+#include <vector>
 
 #include "utils/zCanvas.h"
 #include "utils/zGraphicUtils.h"
@@ -262,6 +264,34 @@ TEST_F(GraphicDrawing, MeasureTextOnACanvasKeepsItsFont) {
   EXPECT_EQ(size.Height, GetFontTextHeight(label));
   // Lines are measured apart; the widest one counts.
   EXPECT_EQ(MeasureText(*canvas_, label, "id\r\nCustomer name\r\nx").Width, GetTextWidth(label, "Customer name"));
+}
+
+TEST_F(GraphicDrawing, OneCanvasMeasuresFontsTakenByTurnsAsAFreshCanvasDoes) {
+  // More fonts than the canvas remembers as recent, each differing from the
+  // next in one property only, so that a font mistaken for another shows.
+  std::vector<TFont> fonts(6);
+  fonts[0].Name = "Liberation Sans";
+  fonts[0].Size = 9;
+  fonts[1] = fonts[0];
+  fonts[1].Style = fsBold;
+  fonts[2] = fonts[0];
+  fonts[2].Size = 14;
+  fonts[3] = fonts[0];
+  fonts[3].Name = "Liberation Serif";
+  fonts[4] = fonts[3];
+  fonts[4].Pitch = fpFixed;
+  fonts[5] = fonts[0];
+  fonts[5].Color = clRed;  // the colour changes no size
+  const std::vector<std::string> texts = {"W", "CUSTOMER_ORDERS", "id", "Wide bold text"};
+  for (int round = 0; round < 3; ++round) {
+    for (const TFont& font : fonts) {
+      for (const std::string& text : texts) {
+        canvas_->Font = font;
+        EXPECT_EQ(canvas_->TextWidth(text), GetTextWidth(font, text)) << font.Name << " " << font.Size << " " << text;
+        EXPECT_EQ(canvas_->TextHeight(text), GetFontTextHeight(font)) << font.Name << " " << font.Size;
+      }
+    }
+  }
 }
 
 TEST_F(GraphicDrawing, TextIsWrittenInTheFontColour) {
