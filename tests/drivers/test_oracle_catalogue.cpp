@@ -184,7 +184,9 @@ TEST_F(OracleCatalogue, OnlyAConditionOnOneColumnMarksItNotNull) {
   for (const auto& c : cases) {
     TVELAttribute* marked = NotNullCheckAttribute(*table, c.Condition);
     EXPECT_EQ(marked ? marked->GetName() : std::string(), c.Column) << c.Condition;
-    if (marked) EXPECT_TRUE(marked->IsNotNull());
+    if (marked) {
+      EXPECT_TRUE(marked->IsNotNull());
+    }
   }
   EXPECT_FALSE(static_cast<TVELAttribute*>(table->Attributes.FindByName("A"))->IsNotNull());
 }

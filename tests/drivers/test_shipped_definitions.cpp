@@ -153,7 +153,8 @@ const std::vector<TTargetRow>& TargetRows() {
   static const std::vector<TTargetRow> rows = [] {
     const TStringList server = {"DATABASENAME", "USERNAME", "PASSWORD"};
     std::vector<TTargetRow> list = {
-        {.Id = "dbindependent", .Driver = "sql", .NoImport = "no database is independent", .First = true},
+        {.Id = "dbindependent", .Driver = "sql", .ImportParameters = {}, .NoImport = "no database is independent",
+         .First = true},
         {.Id = "sqlite3", .Driver = "sqlite", .ImportParameters = {"DATABASEFILE"}, .First = true},
         {.Id = "postgresql9", .Driver = "postgresql",
          .ImportParameters = {"HOST", "PORT", "DATABASENAME", "USERNAME", "PASSWORD", "SCHEMANAME"}, .First = true},
