@@ -105,63 +105,78 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Cuts a T-SQL text into pieces, trimmed, empty ones left out; a GO line
+// ends the piece before it and belongs to none.
+class TTSQLPieces {
+public:
+  explicit TTSQLPieces(std::string_view text) : text_(text), lines_(text) {}
+
+  // Ends the piece at end; the next one starts at next.
+  void Cut(std::size_t end, std::size_t next) {
+    std::string piece = TrimBlanksAndBreaks(text_.substr(start_, end - start_));
+    if (!piece.empty()) pieces_.push_back(std::move(piece));
+    start_ = next;
+  }
+  // A line ends at lineEnd, the next one starts at next: true when it was a
+  // GO line, which ended the piece.
+  bool EndLine(std::size_t lineEnd, std::size_t next) {
+    if (!lines_.EndLine(lineEnd, next)) return false;
+    Cut(std::max(start_, lines_.LastLineStart()), next);
+    return true;
+  }
+  void See(const TSQLSpan& span) { lines_.See(span); }
+  TStringList Finish() {
+    EndLine(text_.size(), text_.size());
+    Cut(text_.size(), text_.size());
+    return std::move(pieces_);
+  }
+  std::size_t Start() const { return start_; }
+  std::size_t LineStart() const { return lines_.LineStart(); }
+
+private:
+  std::string_view text_;
+  TGoLineFinder lines_;
+  std::size_t start_ = 0;
+  TStringList pieces_;
+};
+
+}  // namespace
+
 TStringList SplitTSQLBatches(std::string_view text) {
-  TStringList batches;
-  std::size_t start = 0;
-  auto emit = [&](std::size_t end) {
-    std::string batch = TrimBlanksAndBreaks(text.substr(start, end - start));
-    if (!batch.empty()) batches.push_back(std::move(batch));
-  };
+  TTSQLPieces batches(text);
   TSQLCommentScanner scanner(text, TSQLLiteralKinds(), TSQLSyntax());
-  TGoLineFinder lines(text);
-  auto endLine = [&](std::size_t lineEnd, std::size_t next) {
-    if (!lines.EndLine(lineEnd, next)) return;
-    emit(std::max(start, lines.LastLineStart()));
-    start = next;
-  };
   TSQLSpan span;
   while (scanner.Next(span)) {
     if (span.Kind == TSQLSpanKind::LineBreak)
-      endLine(span.Begin, span.Begin + span.Length);
+      batches.EndLine(span.Begin, span.Begin + span.Length);
     else
-      lines.See(span);
+      batches.See(span);
   }
-  endLine(text.size(), text.size());
-  emit(text.size());
-  return batches;
+  return batches.Finish();
 }
 
 TStringList SplitTSQLStatements(std::string_view text) {
-  TStringList statements;
-  std::size_t start = 0;
+  TTSQLPieces statements(text);
   int depth = 0;  // parentheses open in the statement
-  auto emit = [&](std::size_t end) {
-    std::string statement = TrimBlanksAndBreaks(text.substr(start, end - start));
-    if (!statement.empty()) statements.push_back(std::move(statement));
-    depth = 0;
-  };
   TSQLCommentScanner scanner(text, TSQLLiteralKinds(), TSQLSyntax());
-  TGoLineFinder lines(text);
-  auto endLine = [&](std::size_t lineEnd, std::size_t next) {
-    if (!lines.EndLine(lineEnd, next)) return;
-    emit(std::max(start, lines.LastLineStart()));
-    start = next;
-  };
   TSQLSpan span;
   while (scanner.Next(span)) {
     const std::size_t spanEnd = span.Begin + span.Length;
     if (span.Kind == TSQLSpanKind::LineBreak) {
-      endLine(span.Begin, spanEnd);
+      if (statements.EndLine(span.Begin, spanEnd)) depth = 0;
       continue;
     }
-    lines.See(span);
+    statements.See(span);
     if (span.Kind != TSQLSpanKind::Code) continue;
-    const std::size_t lineStart = lines.LineStart();
+    const std::size_t lineStart = statements.LineStart();
     const std::string_view code = text.substr(span.Begin, span.Length);
+    const std::size_t start = statements.Start();
     if (span.Begin == lineStart && start < lineStart && depth == 0 && LineStartsStatement(code) &&
         !StartsRoutineBody(text.substr(start, lineStart - start))) {
-      emit(lineStart);
-      start = lineStart;
+      statements.Cut(lineStart, lineStart);
+      depth = 0;
     }
     for (std::size_t at = span.Begin; at < spanEnd; ++at) {
       const char c = text[at];
@@ -169,15 +184,13 @@ TStringList SplitTSQLStatements(std::string_view text) {
         ++depth;
       } else if (c == ')') {
         if (depth > 0) --depth;
-      } else if (c == ';' && !StartsRoutineBody(text.substr(start, at - start))) {
-        emit(at);
-        start = at + 1;
+      } else if (c == ';' && !StartsRoutineBody(text.substr(statements.Start(), at - statements.Start()))) {
+        statements.Cut(at, at + 1);
+        depth = 0;
       }
     }
   }
-  endLine(text.size(), text.size());
-  emit(text.size());
-  return statements;
+  return statements.Finish();
 }
 
 void TMSSQLScript::PreprocessScript() {
