@@ -114,14 +114,13 @@ bool HoldsParsedWord(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     // The pieces between SplitTokens' delimiters are its word tokens.
-    const bool cut = i == text.size() || text[i] == ' ' || text[i] == '(' || text[i] == ')' || text[i] == ',' ||
-                     text[i] == ';' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-    if (!cut) continue;
+    const std::size_t delimiter = i == text.size() ? 1 : TokenDelimiterLength(text, i);
+    if (delimiter == 0) continue;
     const std::size_t size = i - start;
     if (size >= 3 && size <= 8)
       for (std::string_view word : kWords)
         if (word.size() == size && SameText(text.substr(start, size), word)) return true;
-    if (i < text.size() && text[i] == '\r') ++i;
+    i += delimiter - 1;
     start = i + 1;
   }
   return false;

@@ -107,25 +107,22 @@ std::string CutNextToken(std::string& text, const TStringList& delimiters, std::
   return piece;
 }
 
+std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) {
+  const char c = text[at];
+  if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') return 1;
+  return c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
+}
+
 void SplitTokens(std::string_view text, TStringList& tokens) {
-  // The cut at the earliest of " ", "(", ")", ",", ";" and CR LF, in one
-  // pass: a statement is cut into thousands of tokens, and searching for
-  // each delimiter anew from every cut read the text over and over.
+  // The cut at the earliest delimiter, in one pass: a statement is cut into
+  // thousands of tokens, and searching for each delimiter anew from every cut
+  // read the text over and over.
   std::size_t offset = 0;
   while (offset < text.size()) {
     std::size_t at = offset;
     std::size_t length = 0;
-    for (; at < text.size(); ++at) {
-      const char c = text[at];
-      if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') {
-        length = 1;
-        break;
-      }
-      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-        length = 2;
-        break;
-      }
-    }
+    for (; at < text.size(); ++at)
+      if ((length = TokenDelimiterLength(text, at)) != 0) break;
     if (at > offset) tokens.emplace_back(text.substr(offset, at - offset));
     // A line break is an empty token, and so is the missing delimiter at the
     // end of a text that does not end with one.

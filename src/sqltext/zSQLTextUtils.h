@@ -23,6 +23,10 @@ struct TSQLCommentSyntax;
 // since a blank inside one would split it. Only CR LF counts as a line break.
 void SplitTokens(std::string_view text, TStringList& tokens);
 
+// The length of the delimiter SplitTokens cuts at text[at]: 1 for " ", "(",
+// ")", ",", ";", 2 for CR LF, 0 inside a word.
+std::size_t TokenDelimiterLength(std::string_view text, std::size_t at);
+
 // A negative start is an error of the caller: these four raise
 // EVELListIndexError for it instead of reading outside the list.
 int FindToken(std::string_view word, int start, const TStringList& tokens);
