@@ -190,8 +190,12 @@ void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
 // ---------------------------------------------------------------- names
 
 std::string TVELSQLParser::ExpandStringRefs(std::string_view text) const {
-  std::string result = ExpandLiteralRefs(text, StringsTable);
-  if (result.size() > 2 && TargetIsMySQL()) result = EscapeDoubledQuotes(result);
+  // Most tokens hold no reference, and only a text with a quote has doubled
+  // quotes to escape.
+  std::string result = text.find('%') == std::string_view::npos ? std::string(text)
+                                                                 : ExpandLiteralRefs(text, StringsTable);
+  if (result.size() > 2 && result.find('\'') != std::string::npos && TargetIsMySQL())
+    result = EscapeDoubledQuotes(result);
   return result;
 }
 
@@ -200,7 +204,14 @@ std::string TVELSQLParser::NameOf(const std::string& token) const {
 }
 
 bool TVELSQLParser::TargetIsMySQL() const {
-  return Model != nullptr && FindTextFrom("MYSQL", Model->GetTargetDBMSId(), 1) != 0;
+  if (Model == nullptr) return false;
+  const std::string& id = Model->DatabaseSettings->DBID;
+  if (mySQLModel_ != Model || mySQLId_ != id) {
+    mySQLModel_ = Model;
+    mySQLId_ = id;
+    isMySQL_ = FindTextFrom("MYSQL", id, 1) != 0;
+  }
+  return isMySQL_;
 }
 
 struct TVELSQLParser::TNameIndex {

@@ -135,7 +135,12 @@ private:
   struct TNameIndex;
   TNameIndex& Names() const;
   mutable std::unique_ptr<TNameIndex> names_;
+  // Asked for nearly every token: the answer is kept for the target it was
+  // given for.
   bool TargetIsMySQL() const;
+  mutable const TVELDataDictionary* mySQLModel_ = nullptr;
+  mutable std::string mySQLId_;
+  mutable bool isMySQL_ = false;
   // The tokens from from on, expanded, line breaks as CR LF: the code of
   // views, routines and triggers. Empty for a from of -1.
   std::string JoinExpanded(const TStringList& tokens, int from) const;

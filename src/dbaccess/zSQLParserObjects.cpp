@@ -40,9 +40,15 @@ std::string SequenceBound(std::string_view keyword, const TStringList& tokens) {
 std::string TVELSQLParser::JoinExpanded(const TStringList& tokens, int from) const {
   std::string text;
   if (from < 0) return text;
+  const bool mySQL = TargetIsMySQL();
   for (int i = from; i < static_cast<int>(tokens.size()); ++i) {
     const std::string& token = tokens[i];
-    text += token.empty() ? std::string("\r\n") : ExpandStringRefs(token);
+    if (token.empty())
+      text += "\r\n";
+    else if (token.find('%') == std::string::npos && (!mySQL || token.find('\'') == std::string::npos))
+      text += token;  // what ExpandStringRefs would give back unchanged
+    else
+      text += ExpandStringRefs(token);
   }
   return text;
 }
