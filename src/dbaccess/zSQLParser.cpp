@@ -126,6 +126,55 @@ bool HoldsParsedWord(std::string_view text) {
   return false;
 }
 
+// The words each statement parser finds first, as bits: a parser whose words
+// the statement lacks returns before it does anything, so it is not called.
+enum TParsedWord : unsigned {
+  pwCreate = 1u << 0,
+  pwAlter = 1u << 1,
+  pwTable = 1u << 2,
+  pwComment = 1u << 3,
+  pwLabel = 1u << 4,
+  pwExec = 1u << 5,
+  pwExecute = 1u << 6,
+  pwRule = 1u << 7,
+  pwDefault = 1u << 8,
+  pwDomain = 1u << 9,
+  pwType = 1u << 10,
+  pwIndex = 1u << 11,
+  pwKey = 1u << 12,
+  pwFulltext = 1u << 13,
+  pwProcedure = 1u << 14,
+  pwFunction = 1u << 15,
+  pwAs = 1u << 16,
+  pwView = 1u << 17,
+  pwSequence = 1u << 18,
+  pwGenerator = 1u << 19,
+  pwTrigger = 1u << 20,
+};
+
+// The bits of the words among the tokens, compared as FindToken does.
+unsigned ParsedWordsIn(const TStringList& tokens) {
+  struct TWord {
+    std::string_view Text;
+    unsigned Bit;
+  };
+  static constexpr TWord kWords[] = {
+      {"CREATE", pwCreate},       {"ALTER", pwAlter},          {"TABLE", pwTable},       {"COMMENT", pwComment},
+      {"LABEL", pwLabel},         {"EXEC", pwExec},            {"EXECUTE", pwExecute},   {"RULE", pwRule},
+      {"DEFAULT", pwDefault},     {"DOMAIN", pwDomain},        {"TYPE", pwType},         {"INDEX", pwIndex},
+      {"KEY", pwKey},             {"FULLTEXT", pwFulltext},    {"PROCEDURE", pwProcedure}, {"FUNCTION", pwFunction},
+      {"AS", pwAs},               {"VIEW", pwView},            {"SEQUENCE", pwSequence}, {"GENERATOR", pwGenerator},
+      {"TRIGGER", pwTrigger}};
+  constexpr std::size_t kLongest = 9;
+  unsigned found = 0;
+  for (const std::string& token : tokens) {
+    if (token.size() < 2 || token.size() > kLongest) continue;
+    for (const TWord& word : kWords)
+      if (word.Text.size() == token.size() && SameText(token, word.Text)) found |= word.Bit;
+  }
+  return found;
+}
+
 bool IsGrantOrRevoke(const TStringList& tokens) {
   return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
 }
@@ -335,27 +384,37 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     SplitTokens(text, tokens);
   // Every parser below wants one of those words first.
   if (tokens.empty() || IsGrantOrRevoke(tokens)) return;
-  if (ClassifyStatement(tokens) == TVELObjectType::Entity) {
+  const unsigned words = ParsedWordsIn(tokens);
+  auto has = [words](unsigned all) { return (words & all) == all; };
+  auto hasAny = [words](unsigned any) { return (words & any) != 0; };
+  if (has(pwTable) && ClassifyStatement(tokens) == TVELObjectType::Entity) {
     ParseCreateTable(tokens);
     return;
   }
-  ParseComment(tokens, text);
-  ParseCreateRule(tokens);
-  try {
-    ParseCreateDefault(tokens);
-  } catch (const std::exception& e) {
-    AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
+  // Each parser runs only when the statement holds the words it looks for
+  // first, in the order they always ran; two of them may still both act.
+  if (hasAny(pwComment | pwLabel | pwExec | pwExecute)) ParseComment(tokens, text);
+  if (has(pwCreate | pwRule)) ParseCreateRule(tokens);
+  if (has(pwCreate | pwDefault)) {
+    try {
+      ParseCreateDefault(tokens);
+    } catch (const std::exception& e) {
+      AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
+    }
   }
-  ParseBindRule(tokens);
-  ParseBindDefault(tokens);
-  ParseCreateDomain(tokens);
-  ParseAddType(tokens);
-  ParseCreateIndex(nullptr, tokens);
-  if (!OptionOff("RevEngProcedures")) ParseCreateProcedure(tokens);
-  ParseCreateView(tokens);
-  ParseCreateSequence(tokens);
-  ParseAlterTable(tokens);
-  if (!OptionOff("RevEngTriggers")) ParseCreateTrigger(tokens);
+  if (has(pwExec)) {
+    ParseBindRule(tokens);
+    ParseBindDefault(tokens);
+  }
+  if (has(pwCreate) && hasAny(pwDomain | pwType)) ParseCreateDomain(tokens);
+  if (has(pwExec)) ParseAddType(tokens);
+  if (hasAny(pwIndex | pwKey | pwFulltext)) ParseCreateIndex(nullptr, tokens);
+  if (hasAny(pwProcedure | pwFunction) && hasAny(pwCreate | pwAlter) && !OptionOff("RevEngProcedures"))
+    ParseCreateProcedure(tokens);
+  if (has(pwCreate | pwAs | pwView)) ParseCreateView(tokens);
+  if (has(pwCreate) && hasAny(pwSequence | pwGenerator)) ParseCreateSequence(tokens);
+  if (has(pwAlter | pwTable)) ParseAlterTable(tokens);
+  if (has(pwCreate | pwTrigger) && !OptionOff("RevEngTriggers")) ParseCreateTrigger(tokens);
 }
 
 void TVELSQLParser::LinkSequences() {
