@@ -153,7 +153,7 @@ enum TParsedWord : unsigned {
 };
 
 // The bits of the words among the tokens, compared as FindToken does.
-unsigned ParsedWordsIn(const TStringList& tokens) {
+unsigned ParsedWordsIn(TTokenView tokens) {
   struct TWord {
     std::string_view Text;
     unsigned Bit;
@@ -175,7 +175,7 @@ unsigned ParsedWordsIn(const TStringList& tokens) {
   return found;
 }
 
-bool IsGrantOrRevoke(const TStringList& tokens) {
+bool IsGrantOrRevoke(TTokenView tokens) {
   return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
 }
 
@@ -199,7 +199,7 @@ std::string UnquoteIdentifier(std::string_view text) {
   return result;
 }
 
-TVELObjectType ClassifyStatement(const TStringList& tokens) {
+TVELObjectType ClassifyStatement(TTokenView tokens) {
   // "GRANT CREATE TABLE TO x" names a privilege, not a table.
   if (IsGrantOrRevoke(tokens)) return TVELObjectType::None;
   int create = FindToken("RECREATE", 0, tokens);
@@ -378,7 +378,8 @@ void TVELSQLParser::ParseScript() {
 }
 
 void TVELSQLParser::ParseStatement(const std::string& text) {
-  TStringList tokens;
+  TStringList& tokens = statementTokens_;
+  tokens.clear();
   if (text.size() <= kLongStatement ? HoldsParsedWord(text)
                                     : FindTextFrom("CREATE", text, 1) != 0 || FindTextFrom("ALTER", text, 1) != 0)
     SplitTokens(text, tokens);

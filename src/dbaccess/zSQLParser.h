@@ -10,6 +10,7 @@
 // (ExpandStringRefs), which keeps blanks inside literals from splitting them.
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
 #include "model/zNamedObject.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "utils/zStringUtils.h"
 
 class TVELDataDictionary;
@@ -70,47 +72,49 @@ public:
   void ParseStatement(const std::string& text);
 
   // ---- tables
+  // The column list's elements are stretches of the statement's own tokens,
+  // which the type reader may rewrite.
   void ParseCreateTable(TStringList& tokens);
-  void ParseTableElement(TVELEntity& entity, TStringList& element);
-  bool ParseColumnDefinition(TVELEntity& entity, TStringList& element);
-  void ParseColumnDefault(int start, TVELAttribute& attribute, const TStringList& tokens);
+  void ParseTableElement(TVELEntity& entity, std::span<std::string> element);
+  bool ParseColumnDefinition(TVELEntity& entity, std::span<std::string> element);
+  void ParseColumnDefault(int start, TVELAttribute& attribute, TTokenView tokens);
   // With an attribute these read the column's inline clause, without one the
   // table-level clause.
-  void ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute, const TStringList& tokens);
-  void ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, const TStringList& tokens);
+  void ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens);
+  void ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens);
   // With a domain the check goes to the domain.
-  void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, const TStringList& tokens,
+  void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, TTokenView tokens,
                             TVELDomain* domain);
-  void ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute, bool firstPass, const TStringList& tokens);
-  void ParseAlterTable(const TStringList& tokens);
+  void ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute, bool firstPass, TTokenView tokens);
+  void ParseAlterTable(TTokenView tokens);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
-  void ParseDefaultConstraint(TVELEntity& entity, const TStringList& tokens);
+  void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
 
   // ---- data types
   // Fills the attribute's data type (or binds the attribute to the domain the
   // type names) or the domain's; start is the type's first word. Uses only
   // Model and StringsTable, so a parser with nothing else set may read a type
   // text. A start of -1 (no type) raises.
-  void ParseDataType(int start, TVELAttribute* attribute, TStringList& tokens, TVELDomain* domain);
+  void ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens, TVELDomain* domain);
 
   // ---- domains, types, rules, defaults and comments
   // COMMENT ON / LABEL ON, or EXEC sp_addextendedproperty with a description.
-  void ParseComment(const TStringList& tokens, const std::string& text);
-  void ParseCreateRule(const TStringList& tokens);
-  void ParseCreateDefault(const TStringList& tokens);
-  void ParseBindRule(const TStringList& tokens);
-  void ParseBindDefault(const TStringList& tokens);
-  void ParseCreateDomain(const TStringList& tokens);
-  void ParseAddType(const TStringList& tokens);
+  void ParseComment(TTokenView tokens, const std::string& text);
+  void ParseCreateRule(TTokenView tokens);
+  void ParseCreateDefault(TTokenView tokens);
+  void ParseBindRule(TTokenView tokens);
+  void ParseBindDefault(TTokenView tokens);
+  void ParseCreateDomain(TTokenView tokens);
+  void ParseAddType(TTokenView tokens);
 
   // ---- indexes, views, routines, triggers and sequences
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
-  void ParseCreateIndex(TVELEntity* entity, const TStringList& tokens);
-  void ParseCreateProcedure(const TStringList& tokens);
-  void ParseCreateView(const TStringList& tokens);
-  void ParseCreateSequence(const TStringList& tokens);
-  void ParseCreateTrigger(const TStringList& tokens);
+  void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
+  void ParseCreateProcedure(TTokenView tokens);
+  void ParseCreateView(TTokenView tokens);
+  void ParseCreateSequence(TTokenView tokens);
+  void ParseCreateTrigger(TTokenView tokens);
 
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
@@ -135,6 +139,9 @@ private:
   struct TNameIndex;
   TNameIndex& Names() const;
   mutable std::unique_ptr<TNameIndex> names_;
+  // The tokens of the statement being parsed; one list serves them all, so
+  // its room is not made again for every statement.
+  TStringList statementTokens_;
   // Asked for nearly every token: the answer is kept for the target it was
   // given for.
   bool TargetIsMySQL() const;
@@ -143,7 +150,7 @@ private:
   mutable bool isMySQL_ = false;
   // The tokens from from on, expanded, line breaks as CR LF: the code of
   // views, routines and triggers. Empty for a from of -1.
-  std::string JoinExpanded(const TStringList& tokens, int from) const;
+  std::string JoinExpanded(TTokenView tokens, int from) const;
   // Schema and object name of an expanded name token, quotes removed.
   void SplitObjectName(const std::string& token, std::string& schema, std::string& name) const;
   // A new top-level object of the kind, named and given its schema by the
@@ -152,10 +159,10 @@ private:
   // A name token that may be a literal written N'...'.
   std::string NationalName(const std::string& token) const;
   // CREATE RULE and CREATE DEFAULT: name -> text into the list.
-  void ParseNamedText(std::string_view word, const TStringList& tokens, TVELSettingsList& list);
+  void ParseNamedText(std::string_view word, TTokenView tokens, TVELSettingsList& list);
   // sp_bindrule (rule) and sp_bindefault.
-  void ParseBind(std::string_view procedureWord, const TStringList& tokens, bool rule);
-  void ParseCommentOn(const TStringList& tokens);
+  void ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule);
+  void ParseCommentOn(TTokenView tokens);
   void ParseExtendedProperty(const std::string& text);
   // The script file as engine text.
   std::string LoadSource() const;
@@ -171,7 +178,7 @@ std::string UnquoteIdentifier(std::string_view text);
 // Entity (1), index (9), sequence (8), procedure (14), trigger (7), view (15)
 // by the word after the first CREATE (or RECREATE) of the statement; 0 for
 // anything else, and for GRANT and REVOKE statements.
-TVELObjectType ClassifyStatement(const TStringList& tokens);
+TVELObjectType ClassifyStatement(TTokenView tokens);
 // The short form for a type text of a catalogue: name, length, precision,
 // items, auto-number with seed and increment, unsigned and zero-fill.
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType);

@@ -28,14 +28,14 @@ std::string WithoutNationalPrefix(std::string text) {
 }
 
 // The procedure called by EXEC when its upper-cased name holds the word.
-int CalledProcedure(const TStringList& tokens, std::string_view word) {
+int CalledProcedure(TTokenView tokens, std::string_view word) {
   const int at = IndexAfterToken("EXEC", 0, tokens);
   return at >= 0 && UpperCase(tokens[at]).find(word) != std::string::npos ? at : -1;
 }
 
 // The tokens between "(" at open and its closing ")", cut at the commas of
 // depth 0 into items, each without blank tokens at its ends.
-std::vector<TStringList> ParenthesisedItems(const TStringList& tokens, int open) {
+std::vector<TStringList> ParenthesisedItems(TTokenView tokens, int open) {
   std::vector<TStringList> items(1);
   const int close = ClosingParen(tokens, open);
   const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
@@ -63,7 +63,7 @@ std::string TVELSQLParser::NationalName(const std::string& token) const {
   return UnquoteIdentifier(std::string_view(name).substr(std::min<std::size_t>(1, name.size())));
 }
 
-void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
+void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
   const int domainAt = FindToken("DOMAIN", 0, tokens);
   const int typeAt = FindToken("TYPE", 0, tokens);
   const int replace = FindToken("REPLACE", 0, tokens);
@@ -95,7 +95,7 @@ void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
   auto* domain = static_cast<TVELDomain*>(AddNamedObject(TVELObjectType::Domain, tokens[nameAt]));
   if (typeStart >= 0) {
     // The type reader may rewrite array tokens; the statement stays as it is.
-    TStringList typeTokens = tokens;
+    TStringList typeTokens(tokens.begin(), tokens.end());
     ParseDataType(typeStart, nullptr, typeTokens, domain);
   }
   if (FindToken("DEFAULT", 0, tokens) < 0) {
@@ -107,7 +107,7 @@ void TVELSQLParser::ParseCreateDomain(const TStringList& tokens) {
   ParseCheckConstraint(nullptr, nullptr, tokens, domain);
 }
 
-void TVELSQLParser::ParseAddType(const TStringList& tokens) {
+void TVELSQLParser::ParseAddType(TTokenView tokens) {
   const int procedure = CalledProcedure(tokens, "SP_ADDTYPE");
   if (procedure < 0) return;
   const int nameAt = NextNonBlankAfter(procedure, tokens);
@@ -123,7 +123,7 @@ void TVELSQLParser::ParseAddType(const TStringList& tokens) {
   ParseDataType(0, nullptr, typeTokens, domain);
 }
 
-void TVELSQLParser::ParseNamedText(std::string_view word, const TStringList& tokens, TVELSettingsList& list) {
+void TVELSQLParser::ParseNamedText(std::string_view word, TTokenView tokens, TVELSettingsList& list) {
   if (tokens.empty()) return;
   const int wordAt = FindToken(word, 0, tokens);
   const int create = FindToken("CREATE", 0, tokens);
@@ -140,11 +140,11 @@ void TVELSQLParser::ParseNamedText(std::string_view word, const TStringList& tok
   list.SetValue(ExpandStringRefs(tokens[nameAt]), ExpandStringRefs(text));
 }
 
-void TVELSQLParser::ParseCreateRule(const TStringList& tokens) { ParseNamedText("RULE", tokens, Rules); }
+void TVELSQLParser::ParseCreateRule(TTokenView tokens) { ParseNamedText("RULE", tokens, Rules); }
 
-void TVELSQLParser::ParseCreateDefault(const TStringList& tokens) { ParseNamedText("DEFAULT", tokens, Defaults); }
+void TVELSQLParser::ParseCreateDefault(TTokenView tokens) { ParseNamedText("DEFAULT", tokens, Defaults); }
 
-void TVELSQLParser::ParseBind(std::string_view procedureWord, const TStringList& tokens, bool rule) {
+void TVELSQLParser::ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule) {
   const TVELSettingsList& texts = rule ? Rules : Defaults;
   if (texts.Count() == 0) return;
   const int procedure = CalledProcedure(tokens, procedureWord);
@@ -170,11 +170,11 @@ void TVELSQLParser::ParseBind(std::string_view procedureWord, const TStringList&
   else attribute->SetDefaultValue(text);
 }
 
-void TVELSQLParser::ParseBindRule(const TStringList& tokens) { ParseBind("SP_BINDRULE", tokens, true); }
+void TVELSQLParser::ParseBindRule(TTokenView tokens) { ParseBind("SP_BINDRULE", tokens, true); }
 
-void TVELSQLParser::ParseBindDefault(const TStringList& tokens) { ParseBind("SP_BINDEFAULT", tokens, false); }
+void TVELSQLParser::ParseBindDefault(TTokenView tokens) { ParseBind("SP_BINDEFAULT", tokens, false); }
 
-void TVELSQLParser::ParseComment(const TStringList& tokens, const std::string& text) {
+void TVELSQLParser::ParseComment(TTokenView tokens, const std::string& text) {
   int anchor = FindToken("COMMENT", 0, tokens);
   if (anchor < 0) anchor = FindToken("LABEL", 0, tokens);
   if (anchor >= 0 && TokenIs(tokens, NextNonBlankAfter(anchor, tokens), "ON") && FindToken("IS", 0, tokens) >= 0) {
@@ -186,7 +186,7 @@ void TVELSQLParser::ParseComment(const TStringList& tokens, const std::string& t
   if (FindToken("EXEC", 0, tokens) >= 0 || FindToken("EXECUTE", 0, tokens) >= 0) ParseExtendedProperty(text);
 }
 
-void TVELSQLParser::ParseCommentOn(const TStringList& tokens) {
+void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
   const int wordAt = IndexAfterToken("ON", 0, tokens);
   if (wordAt < 0) return;
   const std::string word = UpperCase(tokens[wordAt]);

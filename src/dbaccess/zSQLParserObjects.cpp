@@ -22,7 +22,7 @@ namespace {
 
 // The MINVALUE or MAXVALUE clause: the word after the keyword and up to two
 // more tokens glued to it. "NO MINVALUE" (pg_dump) names no value at all.
-std::string SequenceBound(std::string_view keyword, const TStringList& tokens) {
+std::string SequenceBound(std::string_view keyword, TTokenView tokens) {
   const int at = FindToken(keyword, 0, tokens);
   if (at < 0) return {};
   int before = at - 1;
@@ -37,7 +37,7 @@ std::string SequenceBound(std::string_view keyword, const TStringList& tokens) {
 
 }  // namespace
 
-std::string TVELSQLParser::JoinExpanded(const TStringList& tokens, int from) const {
+std::string TVELSQLParser::JoinExpanded(TTokenView tokens, int from) const {
   std::string text;
   if (from < 0) return text;
   const bool mySQL = TargetIsMySQL();
@@ -68,7 +68,7 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
   return object;
 }
 
-void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, const TStringList& tokens) {
+void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
   int nameAt = -1;
@@ -142,7 +142,7 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, const TStringList& toke
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
 }
 
-void TVELSQLParser::ParseCreateProcedure(const TStringList& tokens) {
+void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
   if (OptionOff("RevEngProcedures")) return;
   // CREATE FUNCTION ... RETURNS TRIGGER belongs to a trigger, and CREATE
   // TRIGGER ... EXECUTE PROCEDURE names one.
@@ -168,7 +168,7 @@ void TVELSQLParser::ParseCreateProcedure(const TStringList& tokens) {
              nullptr);
 }
 
-void TVELSQLParser::ParseCreateView(const TStringList& tokens) {
+void TVELSQLParser::ParseCreateView(TTokenView tokens) {
   if (OptionOff("RevEngViews")) return;
   const int create = FindToken("CREATE", 0, tokens);
   const int as = FindToken("AS", 0, tokens);
@@ -182,7 +182,7 @@ void TVELSQLParser::ParseCreateView(const TStringList& tokens) {
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("View \"%s\" successfully imported.", view->GetName()), nullptr);
 }
 
-void TVELSQLParser::ParseCreateTrigger(const TStringList& tokens) {
+void TVELSQLParser::ParseCreateTrigger(TTokenView tokens) {
   if (OptionOff("RevEngTriggers")) return;
   const int create = FindToken("CREATE", 0, tokens);
   int nameAt = IndexAfterToken("TRIGGER", 0, tokens);
@@ -213,7 +213,7 @@ void TVELSQLParser::ParseCreateTrigger(const TStringList& tokens) {
              nullptr);
 }
 
-void TVELSQLParser::ParseCreateSequence(const TStringList& tokens) {
+void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   if (OptionOff("RevEngSequences")) return;
   if (FindToken("CREATE", 0, tokens) < 0) return;
   const char* keyword = FindToken("SEQUENCE", 0, tokens) >= 0    ? "SEQUENCE"

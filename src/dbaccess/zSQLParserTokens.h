@@ -11,35 +11,35 @@
 
 inline bool IsBlankToken(std::string_view token) { return token.empty() || token == " "; }
 
-inline const std::string& TokenAt(const TStringList& tokens, int index) {
+inline const std::string& TokenAt(TTokenView tokens, int index) {
   static const std::string kNone;
   return index < 0 || index >= static_cast<int>(tokens.size()) ? kNone : tokens[static_cast<std::size_t>(index)];
 }
 
-inline bool TokenIs(const TStringList& tokens, int index, std::string_view word) {
+inline bool TokenIs(TTokenView tokens, int index, std::string_view word) {
   return index >= 0 && index < static_cast<int>(tokens.size()) && SameText(tokens[static_cast<std::size_t>(index)], word);
 }
 
 // FindToken that answers -1 for a start of -1 (a missing anchor).
-inline int FindTokenAfter(std::string_view word, int start, const TStringList& tokens) {
+inline int FindTokenAfter(std::string_view word, int start, TTokenView tokens) {
   return start < 0 ? -1 : FindToken(word, start, tokens);
 }
 
 // IndexAfterToken from a start of -1 answers -1.
-inline int TokenAfterWord(std::string_view word, int start, const TStringList& tokens) {
+inline int TokenAfterWord(std::string_view word, int start, TTokenView tokens) {
   return start < 0 ? -1 : IndexAfterToken(word, start, tokens);
 }
 
 // The count-th non-blank token after index; -1 when the list ends first or
 // index is -1.
-inline int NonBlankAfter(int index, int count, const TStringList& tokens) {
+inline int NonBlankAfter(int index, int count, TTokenView tokens) {
   for (int i = 0; i < count && index >= 0; ++i) index = NextNonBlankAfter(index, tokens);
   return index;
 }
 
 // The non-blank tokens after the "(" at open up to the next ")", without the
 // commas; none when open is no "(".
-inline TStringList TokensInParens(const TStringList& tokens, int open) {
+inline TStringList TokensInParens(TTokenView tokens, int open) {
   TStringList names;
   if (!TokenIs(tokens, open, "(")) return names;
   for (int i = open + 1; i < static_cast<int>(tokens.size()) && tokens[static_cast<std::size_t>(i)] != ")"; ++i) {
@@ -50,7 +50,7 @@ inline TStringList TokensInParens(const TStringList& tokens, int open) {
 }
 
 // Index of the ")" that closes the "(" at open (depth counted); -1 when none.
-inline int ClosingParen(const TStringList& tokens, int open) {
+inline int ClosingParen(TTokenView tokens, int open) {
   int depth = 0;
   for (int i = open; i < static_cast<int>(tokens.size()); ++i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];

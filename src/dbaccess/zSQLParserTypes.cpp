@@ -43,7 +43,7 @@ bool ReadInt(std::string_view text, int32_t& value) {
 // ENUM and SET items: the non-blank tokens after "(" up to the first ")",
 // commas left out, joined by ",".
 template <class Expand>
-std::string ReadItems(const TStringList& tokens, int open, Expand&& expand) {
+std::string ReadItems(TTokenView tokens, int open, Expand&& expand) {
   std::string items;
   for (const std::string& item : TokensInParens(tokens, open)) {
     if (!items.empty()) items += ",";
@@ -54,7 +54,7 @@ std::string ReadItems(const TStringList& tokens, int open, Expand&& expand) {
 
 // Length and, after a comma, precision of "(" length [, precision] ")".
 // False when a precision is written but is no integer.
-bool ReadLengthAndPrecision(const TStringList& tokens, int open, TTypeClause& clause) {
+bool ReadLengthAndPrecision(TTokenView tokens, int open, TTypeClause& clause) {
   const int length = NextNonBlankAfter(open, tokens);
   if (length < 0 || tokens[length] == ")") return true;
   clause.Length = tokens[length];
@@ -64,7 +64,7 @@ bool ReadLengthAndPrecision(const TStringList& tokens, int open, TTypeClause& cl
 }
 
 // IDENTITY [ ( seed [, increment] ) ]; values that are no integers keep the defaults.
-void ReadIdentity(const TStringList& tokens, int identity, TTypeClause& clause) {
+void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
   clause.AutoNumber = true;
   const int open = NextNonBlankAfter(identity, tokens);
   if (!TokenIs(tokens, open, "(")) return;
@@ -96,7 +96,8 @@ void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArr
 
 }  // namespace
 
-void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, TStringList& tokens, TVELDomain* domain) {
+void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens,
+                                  TVELDomain* domain) {
   if (start < 0) throw EVELListIndexError(start);
   if (start >= static_cast<int>(tokens.size())) return;
   auto typeWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(UpperCase(token))); };

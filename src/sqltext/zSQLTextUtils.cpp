@@ -135,40 +135,40 @@ void SplitTokens(std::string_view text, TStringList& tokens) {
   tokens.emplace_back();
 }
 
-int FindToken(std::string_view word, int start, const TStringList& tokens) {
+int FindToken(std::string_view word, int start, TTokenView tokens) {
   CheckStart(start);
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
     if (IsWord(tokens[i], word)) return static_cast<int>(i);
   return -1;
 }
 
-int FindTokenContaining(std::string_view word, int start, const TStringList& tokens) {
+int FindTokenContaining(std::string_view word, int start, TTokenView tokens) {
   CheckStart(start);
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
     if (FindTextFrom(word, tokens[i], 1) > 0) return static_cast<int>(i);
   return -1;
 }
 
-int NextNonBlankIndex(int start, const TStringList& tokens) {
+int NextNonBlankIndex(int start, TTokenView tokens) {
   CheckStart(start);
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
     if (!IsBlankToken(tokens[i])) return static_cast<int>(i);
   return -1;
 }
 
-int NextNonBlankAfter(int index, const TStringList& tokens) { return NextNonBlankIndex(index + 1, tokens); }
+int NextNonBlankAfter(int index, TTokenView tokens) { return NextNonBlankIndex(index + 1, tokens); }
 
-std::string NextTokenText(int index, const TStringList& tokens) {
+std::string NextTokenText(int index, TTokenView tokens) {
   const int next = NextNonBlankAfter(index, tokens);
   return next < 0 ? std::string() : tokens[static_cast<std::size_t>(next)];
 }
 
-int IndexAfterToken(std::string_view word, int start, const TStringList& tokens) {
+int IndexAfterToken(std::string_view word, int start, TTokenView tokens) {
   const int found = FindToken(word, start, tokens);
   return found < 0 ? -1 : NextNonBlankIndex(found + 1, tokens);
 }
 
-int PreviousNonBlankBefore(std::string_view word, int start, const TStringList& tokens) {
+int PreviousNonBlankBefore(std::string_view word, int start, TTokenView tokens) {
   if (start < 0 || tokens.empty()) return -1;
   int i = std::min(start, static_cast<int>(tokens.size()) - 1);
   while (i >= 0 && !IsWord(tokens[static_cast<std::size_t>(i)], word)) --i;
@@ -178,26 +178,33 @@ int PreviousNonBlankBefore(std::string_view word, int start, const TStringList& 
   return 0;
 }
 
-bool IsFirstToken(std::string_view word, const TStringList& tokens) {
+bool IsFirstToken(std::string_view word, TTokenView tokens) {
   const int first = NextNonBlankIndex(0, tokens);
   return first >= 0 && SameText(tokens[static_cast<std::size_t>(first)], word);
 }
 
-int CollectUntilToken(std::string_view word, int start, const TStringList& tokens, TStringList& collected) {
+int FindOutsideParens(std::string_view word, int start, TTokenView tokens) {
   if (start < 0) return -1;
-  collected.clear();
   int depth = 0;
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
     if (depth == 0 && IsWord(token, word)) return static_cast<int>(i);
-    collected.push_back(token);
     if (token == "(")
       ++depth;
     else if (token == ")")
       --depth;
   }
-  collected.clear();
   return -1;
+}
+
+int CollectUntilToken(std::string_view word, int start, TTokenView tokens, TStringList& collected) {
+  if (start < 0) return -1;
+  const int at = FindOutsideParens(word, start, tokens);
+  if (at < 0)
+    collected.clear();
+  else
+    collected.assign(tokens.begin() + start, tokens.begin() + at);
+  return at;
 }
 
 void TrimBlankLines(TStringList& lines) {

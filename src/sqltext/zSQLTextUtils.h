@@ -10,6 +10,7 @@
 //
 // Literal references: entry n of a reference table is written "%s" n "%".
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@
 struct TSQLCommentSyntax;
 
 // ---- token lists
+
+// A token list or a stretch of one, read in place.
+using TTokenView = std::span<const std::string>;
 
 // Appends the tokens of the text. Literals must have been set aside before,
 // since a blank inside one would split it. Only CR LF counts as a line break.
@@ -29,24 +33,27 @@ std::size_t TokenDelimiterLength(std::string_view text, std::size_t at);
 
 // A negative start is an error of the caller: these four raise
 // EVELListIndexError for it instead of reading outside the list.
-int FindToken(std::string_view word, int start, const TStringList& tokens);
-int FindTokenContaining(std::string_view word, int start, const TStringList& tokens);
-int NextNonBlankIndex(int start, const TStringList& tokens);
-int IndexAfterToken(std::string_view word, int start, const TStringList& tokens);
+int FindToken(std::string_view word, int start, TTokenView tokens);
+int FindTokenContaining(std::string_view word, int start, TTokenView tokens);
+int NextNonBlankIndex(int start, TTokenView tokens);
+int IndexAfterToken(std::string_view word, int start, TTokenView tokens);
 
 // These accept -1: the first non-blank token of the list.
-int NextNonBlankAfter(int index, const TStringList& tokens);
-std::string NextTokenText(int index, const TStringList& tokens);
+int NextNonBlankAfter(int index, TTokenView tokens);
+std::string NextTokenText(int index, TTokenView tokens);
 
 // The nearest non-blank token before the last occurrence of the word at or
 // before start (0 when only blanks precede it); -1 when the word is missing,
 // stands first, or start is negative.
-int PreviousNonBlankBefore(std::string_view word, int start, const TStringList& tokens);
-bool IsFirstToken(std::string_view word, const TStringList& tokens);
+int PreviousNonBlankBefore(std::string_view word, int start, TTokenView tokens);
+bool IsFirstToken(std::string_view word, TTokenView tokens);
 // Position of the word at parenthesis depth 0 from start on; collected holds
 // the tokens before it. -1 (and collected emptied) when it is not found; a
 // negative start gives -1 and leaves collected alone.
-int CollectUntilToken(std::string_view word, int start, const TStringList& tokens, TStringList& collected);
+int CollectUntilToken(std::string_view word, int start, TTokenView tokens, TStringList& collected);
+// Where CollectUntilToken stops, without collecting: -1 when the word is not
+// found or start is negative.
+int FindOutsideParens(std::string_view word, int start, TTokenView tokens);
 // Drops blank lines from the end, then from the start.
 void TrimBlankLines(TStringList& lines);
 
