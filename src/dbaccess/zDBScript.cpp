@@ -28,18 +28,19 @@ std::string RemoveTextIgnoringCase(std::string text, std::string_view marker) {
   return text;
 }
 
-// The words of a statement in upper case, one at a time; literals were cut
-// out before, so no quoted text is taken for a keyword.
-class TUpperWords {
+// The words of a statement, one at a time; literals were cut out before, so
+// no quoted text is taken for a keyword. Routine bodies are long: the words
+// are compared in place, never copied.
+class TBodyWords {
 public:
-  explicit TUpperWords(std::string_view text) : text_(text) {}
-  bool Next(std::string& word) {
+  explicit TBodyWords(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& word) {
     auto isWordChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@'; };
     while (pos_ < text_.size() && !isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     if (pos_ >= text_.size()) return false;
     const std::size_t start = pos_;
     while (pos_ < text_.size() && isWordChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-    word = UpperCase(text_.substr(start, pos_ - start));
+    word = text_.substr(start, pos_ - start);
     return true;
   }
 
@@ -48,23 +49,32 @@ private:
   std::size_t pos_ = 0;
 };
 
+// Whether the word's upper-case form is the keyword (given in capitals).
+bool IsKeyword(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (FoldUpper(word[i]) != static_cast<unsigned char>(keyword[i])) return false;
+  return true;
+}
+
 // BEGIN and CASE words less END words; END IF, END LOOP and the like close
 // statements that opened without a counted word.
-int BodyWordBalance(TUpperWords& words) {
+int BodyWordBalance(TBodyWords& words) {
   int depth = 0;
   bool afterEnd = false;
-  std::string word;
+  std::string_view word;
   while (words.Next(word)) {
     if (afterEnd) {
       afterEnd = false;
-      if (word == "IF" || word == "LOOP" || word == "WHILE" || word == "REPEAT" || word == "FOR") {
+      if (IsKeyword(word, "IF") || IsKeyword(word, "LOOP") || IsKeyword(word, "WHILE") ||
+          IsKeyword(word, "REPEAT") || IsKeyword(word, "FOR")) {
         ++depth;
         continue;
       }
     }
-    if (word == "BEGIN" || word == "CASE") {
+    if (IsKeyword(word, "BEGIN") || IsKeyword(word, "CASE")) {
       ++depth;
-    } else if (word == "END") {
+    } else if (IsKeyword(word, "END")) {
       --depth;
       afterEnd = true;
     }
@@ -73,23 +83,26 @@ int BodyWordBalance(TUpperWords& words) {
 }
 
 int BodyWordBalance(std::string_view text) {
-  TUpperWords words(text);
+  TBodyWords words(text);
   return BodyWordBalance(words);
 }
 
 // The balance of a statement that begins a routine; 0 for any other.
 int RoutineBodyDepth(std::string_view text) {
-  TUpperWords words(text);
-  std::string word;
+  TBodyWords words(text);
+  std::string_view word;
   if (!words.Next(word)) return 0;
-  if (word == "EXECUTE") {
-    if (!words.Next(word) || word != "BLOCK") return 0;
+  if (IsKeyword(word, "EXECUTE")) {
+    if (!words.Next(word) || !IsKeyword(word, "BLOCK")) return 0;
   } else {
-    if (word != "CREATE" || !words.Next(word)) return 0;
-    if (word == "OR") {
-      if (!words.Next(word) || (word != "REPLACE" && word != "ALTER") || !words.Next(word)) return 0;
+    if (!IsKeyword(word, "CREATE") || !words.Next(word)) return 0;
+    if (IsKeyword(word, "OR")) {
+      if (!words.Next(word) || (!IsKeyword(word, "REPLACE") && !IsKeyword(word, "ALTER")) || !words.Next(word))
+        return 0;
     }
-    if (word != "PROCEDURE" && word != "FUNCTION" && word != "TRIGGER" && word != "PACKAGE") return 0;
+    if (!IsKeyword(word, "PROCEDURE") && !IsKeyword(word, "FUNCTION") && !IsKeyword(word, "TRIGGER") &&
+        !IsKeyword(word, "PACKAGE"))
+      return 0;
   }
   return BodyWordBalance(words);
 }
