@@ -258,7 +258,7 @@ bool TVELSQLParser::TargetIsMySQL() const {
   if (mySQLModel_ != Model || mySQLId_ != id) {
     mySQLModel_ = Model;
     mySQLId_ = id;
-    isMySQL_ = FindTextFrom("MYSQL", id, 1) != 0;
+    isMySQL_ = UpperCase(id).find("MYSQL") != std::string::npos;
   }
   return isMySQL_;
 }
