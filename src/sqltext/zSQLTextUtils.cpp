@@ -1,5 +1,7 @@
 #include "sqltext/zSQLTextUtils.h"
 
+#include <array>
+
 #include "sqltext/zSQLCommentScanner.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -107,11 +109,23 @@ std::string CutNextToken(std::string& text, const TStringList& delimiters, std::
   return piece;
 }
 
-std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) {
+namespace {
+// The characters a delimiter of SplitTokens starts with: CR only when LF follows.
+constexpr std::array<bool, 256> kDelimiterStart = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '(', ')', ',', ';', '\r'}) table[c] = true;
+  return table;
+}();
+
+inline std::size_t DelimiterLengthAt(std::string_view text, std::size_t at) {
   const char c = text[at];
-  if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') return 1;
-  return c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
+  if (!kDelimiterStart[static_cast<unsigned char>(c)]) return 0;
+  if (c != '\r') return 1;
+  return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
 }
+}  // namespace
+
+std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) { return DelimiterLengthAt(text, at); }
 
 void SplitTokens(std::string_view text, TStringList& tokens) {
   // The cut at the earliest delimiter, in one pass: a statement is cut into
@@ -122,7 +136,7 @@ void SplitTokens(std::string_view text, TStringList& tokens) {
     std::size_t at = offset;
     std::size_t length = 0;
     for (; at < text.size(); ++at)
-      if ((length = TokenDelimiterLength(text, at)) != 0) break;
+      if ((length = DelimiterLengthAt(text, at)) != 0) break;
     if (at > offset) tokens.emplace_back(text.substr(offset, at - offset));
     // A line break is an empty token, and so is the missing delimiter at the
     // end of a text that does not end with one.
@@ -144,6 +158,13 @@ int FindToken(std::string_view word, int start, TTokenView tokens) {
 
 int FindTokenContaining(std::string_view word, int start, TTokenView tokens) {
   CheckStart(start);
+  // A single character without other case ("[") is found by the plain search.
+  if (word.size() == 1 && FoldUpper(word[0]) == static_cast<unsigned char>(word[0]) &&
+      FoldLower(word[0]) == static_cast<unsigned char>(word[0])) {
+    for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
+      if (tokens[i].find(word[0]) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  }
   for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i)
     if (FindTextFrom(word, tokens[i], 1) > 0) return static_cast<int>(i);
   return -1;
