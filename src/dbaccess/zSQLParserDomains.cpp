@@ -183,7 +183,11 @@ void TVELSQLParser::ParseComment(TTokenView tokens, const std::string& text) {
   }
   // The statement is split again below; only a procedure call can be the
   // extended-property form, and joining "@name = N'...'" keeps its EXEC.
-  if (FindToken("EXEC", 0, tokens) >= 0 || FindToken("EXECUTE", 0, tokens) >= 0) ParseExtendedProperty(text);
+  // That joining only glues words to "=", so the procedure's name is a token
+  // here already: without it the second split would find nothing.
+  if ((FindToken("EXEC", 0, tokens) >= 0 || FindToken("EXECUTE", 0, tokens) >= 0) &&
+      (FindToken("SP_ADDEXTENDEDPROPERTY", 0, tokens) >= 0 || FindToken("SYS.SP_ADDEXTENDEDPROPERTY", 0, tokens) >= 0))
+    ParseExtendedProperty(text);
 }
 
 void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
