@@ -169,8 +169,13 @@ unsigned ParsedWordsIn(TTokenView tokens) {
   unsigned found = 0;
   for (const std::string& token : tokens) {
     if (token.size() < 2 || token.size() > kLongest) continue;
-    for (const TWord& word : kWords)
-      if (word.Text.size() == token.size() && SameText(token, word.Text)) found |= word.Bit;
+    const unsigned char first = FoldUpper(token[0]);
+    for (const TWord& word : kWords) {
+      if (word.Text.size() != token.size() || static_cast<unsigned char>(word.Text[0]) != first) continue;
+      std::size_t i = 1;
+      while (i < token.size() && FoldUpper(token[i]) == static_cast<unsigned char>(word.Text[i])) ++i;
+      if (i == token.size()) found |= word.Bit;
+    }
   }
   return found;
 }
@@ -227,7 +232,9 @@ void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const s
     if (!name.empty()) line += name + " : ";
   }
   line += text;
-  const bool multiLine = line.find_first_of("\r\n") != std::string::npos;
+  // A loop, not find_first_of: the library searches the set anew for every
+  // character of the line.
+  const bool multiLine = std::any_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
   Messages.push_back(std::move(line));
   if (multiLine) Messages.emplace_back();
 }
