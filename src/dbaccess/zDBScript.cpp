@@ -219,25 +219,32 @@ void TDBScript::SplitStatements() {
   std::string terminator = Connection ? Connection->Settings.TERMINATOR : std::string(";");
   terminator = RemoveTextIgnoringCase(RemoveTextIgnoringCase(terminator, "#10"), "#13");
 
-  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
-  parser.Clear();
-  parser.Terminator = terminator;
-  parser.Mode = smTerminator;
-  parser.Trim = false;
-  parser.SplitScript(WorkTextAsText());
+  // The common ";" is found by one pass over the characters; what that pass
+  // does not cover goes through the tokenizer, as every other terminator does.
+  TStringList pieces;
+  std::string pending;
+  if (terminator != ";" || !SplitAtSemicolons(WorkTextAsText(), pieces, pending)) {
+    TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+    parser.Clear();
+    parser.Terminator = terminator;
+    parser.Mode = smTerminator;
+    parser.Trim = false;
+    parser.SplitScript(WorkTextAsText());
+    pieces = std::move(parser.Statements);
+  }
 
   // Only a routine body that is still open takes the statements after it:
   // COMMIT, GRANT or an INSERT after a table would otherwise end up in its
   // options. The balance grows piece by piece, so a body left open by a
   // script is not counted again for every statement it swallows.
   int openDepth = 0;
-  for (const std::string& statement : parser.Statements) {
+  for (std::string& statement : pieces) {
     if (!Statements.empty() && openDepth > 0 && IsAppendedStatement(statement)) {
       Statements.back()->Text += terminator + "\r\n" + statement;
       openDepth += BodyWordBalance(statement);
     } else {
-      Statements.push_back(std::make_unique<TVELStatement>(statement));
       openDepth = RoutineBodyDepth(statement);
+      Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));
     }
   }
 }

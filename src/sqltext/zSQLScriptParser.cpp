@@ -1,5 +1,6 @@
 #include "sqltext/zSQLScriptParser.h"
 
+#include <array>
 #include <vector>
 
 #include "utils/zCaseFold.h"
@@ -256,4 +257,84 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 
   if (Trim) current.Text() = Trimmed(current.Text());
   if (!current.Empty()) Pending = current.Text();
+}
+
+namespace {
+// The characters a word of the tokenizer starts with and goes on with.
+constexpr std::array<bool, 256> kWordStart = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = 192; c <= 255; ++c) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+constexpr std::array<bool, 256> kWordChar = [] {
+  std::array<bool, 256> table = kWordStart;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['-'] = table['_'] = table['\''] = true;
+  return table;
+}();
+
+inline unsigned char ByteAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+}  // namespace
+
+bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::string& pending) {
+  statements.clear();
+  pending.clear();
+  // Only blanks, ";", quotes, comments and words matter to the split: the
+  // tokenizer's numbers and symbols hold none of those characters, so each of
+  // their characters may be taken as a token of its own. A quote opens a
+  // literal only where a token starts; inside a word it is a word character.
+  std::string current;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = ByteAt(text, i);
+    std::size_t end = i + 1;
+    if (c <= ' ') {
+      while (end < n && ByteAt(text, end) <= ' ') ++end;
+      // Blanks stay between the tokens of a statement, not before its first
+      // token, its ";" or the end of the text.
+      if (!current.empty() && end < n && text[end] != ';') current.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    if (c == ';') {
+      const std::string_view trimmed = TrimView(current);
+      if (!trimmed.empty()) {
+        if (StartsWithText(trimmed, "SET TERM ") || StartsWithText(trimmed, "DELIMITER ")) return false;
+        statements.push_back(std::move(current));
+      }
+      current.clear();
+      ++i;
+      continue;
+    }
+    if (kWordStart[c]) {
+      while (end < n && kWordChar[ByteAt(text, end)]) ++end;
+    } else if (c == '\'' || c == '"') {
+      const std::size_t close = text.find(static_cast<char>(c), i + 1);
+      if (close == std::string_view::npos) return false;
+      end = close + 1;
+    } else if (c == '/' && end < n && text[end] == '*') {
+      // To the first "*/" after the opening "/*"; "/*/" closes nothing.
+      end = n;
+      for (std::size_t j = i + 3; j < n; ++j)
+        if (text[j] == '/' && text[j - 1] == '*') {
+          end = j + 1;
+          break;
+        }
+    } else if (c == '/' && end < n && text[end] == '/') {
+      // Through the line break, one of CR LF, LF CR, CR CR or LF LF.
+      end = n;
+      for (std::size_t j = i + 2; j < n; ++j)
+        if (IsLineBreak(text[j])) {
+          end = j + 1 < n && IsLineBreak(text[j + 1]) ? j + 2 : j + 1;
+          break;
+        }
+    }
+    current.append(text, i, end - i);
+    i = end;
+  }
+  pending = std::move(current);
+  return true;
 }

@@ -44,3 +44,11 @@ public:
   static bool EndsWith(std::string_view text, std::string_view suffix);
   static int CountChar(std::string_view text, char c);
 };
+
+// The statements and pending tail that TVELSQLScriptParser::SplitScript gives
+// for the text with a fresh TVELTokenizer, Mode smTerminator, Trim false,
+// terminator ";" and nothing pending, found in one pass over the characters
+// without making tokens. False (the lists then mean nothing) for a text this
+// pass does not cover: an unterminated quoted literal, whose token the
+// tokenizer rewrites, or a statement that changes the terminator.
+bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::string& pending);

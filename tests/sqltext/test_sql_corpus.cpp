@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "sqltext/zParseScript.h"
+#include "sqltext/zSQLScriptParser.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "zTestPaths.h"
 
@@ -54,6 +55,28 @@ std::size_t CountLines(const std::string& text) {
   }
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
   return lines;
+}
+
+// The statement splitter with a fresh tokenizer, set up as the script import
+// sets it up for ";".
+struct TSemicolonSplit {
+  TStringList Statements;
+  std::string Pending;
+  bool operator==(const TSemicolonSplit&) const = default;
+};
+
+TSemicolonSplit SplitWithTokenizer(std::string_view text) {
+  TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+  parser.Terminator = ";";
+  parser.Mode = smTerminator;
+  parser.Trim = false;
+  parser.SplitScript(text);
+  return {parser.Statements, parser.Pending};
+}
+
+// Whether the one-pass split answers, and then with what.
+bool SplitInOnePass(std::string_view text, TSemicolonSplit& split) {
+  return SplitAtSemicolons(text, split.Statements, split.Pending);
 }
 
 class SqlCorpus : public ::testing::Test {
@@ -123,4 +146,55 @@ TEST_F(SqlCorpus, LiteralsComeBackByteForByte) {
       EXPECT_TRUE(ExpandLiteralRefs(extracted, table) == script.text) << script.name << " with quote " << quote;
     }
   }
+}
+
+// Where the one-pass split answers it gives exactly the tokenizer's split;
+// it refuses only what it does not cover.
+TEST(SemicolonSplit, AnswersAsTheTokenizerDoesOrRefuses) {
+  const struct {
+    const char* text;
+    bool covered;
+  } cases[] = {
+      {"CREATE TABLE a (x int);\r\n\r\nINSERT INTO a VALUES (1) ;  ;; tail ", true},
+      {"  leading blanks;x  ;\r\n  y\r\n;", true},
+      {"SELECT 'a;b', \"c;d\" FROM t;", true},
+      // A quote inside a word is a word character, so ";" ends the statement.
+      {"SELECT N'a;b' FROM t;", true},
+      {"SELECT \xE9'x;y' FROM t;", true},
+      // After a number or a symbol a quote opens a literal.
+      {"SELECT 12';' FROM t; SELECT _';'; SELECT <>';'; SELECT -.';';", true},
+      {"a /* ; */ b; c // ;\r\nd; e /*/ ; */ f; g // x\n\rh;", true},
+      {"a /;b; c //tail", true},
+      {"a\x01;\x01b\x7F;", true},
+      {"", true},
+      {"  ;  ", true},
+      {"a /* never closed ;", true},
+      {"a 'never closed; b;", false},
+      {"SET TERM ^ ;\r\nCREATE PROCEDURE p AS BEGIN END^\r\nSET TERM ; ^", false},
+      {"delimiter $$;\r\nSELECT 1$$", false},
+      {"DELIMITER //;\r\nx//", true},  // "//;" opens a line comment: no statement ends
+  };
+  for (const auto& c : cases) {
+    TSemicolonSplit quick;
+    ASSERT_EQ(SplitInOnePass(c.text, quick), c.covered) << c.text;
+    if (c.covered) EXPECT_TRUE(quick == SplitWithTokenizer(c.text)) << c.text;
+  }
+}
+
+TEST_F(SqlCorpus, OnePassSplitEqualsTheTokenizerSplit) {
+  int covered = 0;
+  for (const auto& script : scripts_) {
+    // As written, and as the import hands it over: comments gone, literals
+    // set aside.
+    TStringList table;
+    const std::string prepared =
+        ExtractLiterals(StripSQLComments(WithCrLf(script.text), "'", "'", "'"), "'", table);
+    for (const std::string& text : {script.text, prepared}) {
+      TSemicolonSplit quick;
+      if (!SplitInOnePass(text, quick)) continue;
+      ++covered;
+      EXPECT_TRUE(quick == SplitWithTokenizer(text)) << script.name;
+    }
+  }
+  EXPECT_GE(covered, static_cast<int>(scripts_.size()));
 }
