@@ -260,16 +260,26 @@ void TVELSQLScriptParser::SplitScript(std::string_view text) {
 }
 
 namespace {
-// The characters a word of the tokenizer starts with and goes on with.
-constexpr std::array<bool, 256> kWordStart = [] {
-  std::array<bool, 256> table{};
-  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
-  for (int c = 192; c <= 255; ++c) table[static_cast<std::size_t>(c)] = true;
+// What a character is to the one-pass split where a token starts: numbers and
+// symbols ("other") hold nothing the split depends on.
+enum TSplitClass : unsigned char { scOther, scBlank, scTerminator, scWord, scQuote, scSlash };
+
+constexpr std::array<unsigned char, 256> kSplitClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c <= ' '; ++c) table[static_cast<std::size_t>(c)] = scBlank;
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = scWord;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = scWord;
+  for (int c = 192; c <= 255; ++c) table[static_cast<std::size_t>(c)] = scWord;
+  table[';'] = scTerminator;
+  table['\''] = table['"'] = scQuote;
+  table['/'] = scSlash;
   return table;
 }();
+
+// The characters a word of the tokenizer goes on with.
 constexpr std::array<bool, 256> kWordChar = [] {
-  std::array<bool, 256> table = kWordStart;
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < 256; ++c) table[c] = kSplitClass[c] == scWord;
   for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
   table['-'] = table['_'] = table['\''] = true;
   return table;
@@ -285,56 +295,66 @@ bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::stri
   // tokenizer's numbers and symbols hold none of those characters, so each of
   // their characters may be taken as a token of its own. A quote opens a
   // literal only where a token starts; inside a word it is a word character.
-  std::string current;
+  // Blanks stay between the tokens of a statement and go before its first
+  // token, its ";" and the end of the text, so a statement is the stretch
+  // from its first token to its last.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t first = kNone, last = 0;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    const unsigned char c = ByteAt(text, i);
     std::size_t end = i + 1;
-    if (c <= ' ') {
-      while (end < n && ByteAt(text, end) <= ' ') ++end;
-      // Blanks stay between the tokens of a statement, not before its first
-      // token, its ";" or the end of the text.
-      if (!current.empty() && end < n && text[end] != ';') current.append(text, i, end - i);
-      i = end;
-      continue;
-    }
-    if (c == ';') {
-      const std::string_view trimmed = TrimView(current);
-      if (!trimmed.empty()) {
-        if (StartsWithText(trimmed, "SET TERM ") || StartsWithText(trimmed, "DELIMITER ")) return false;
-        statements.push_back(std::move(current));
+    switch (kSplitClass[ByteAt(text, i)]) {
+      case scBlank:
+        while (end < n && ByteAt(text, end) <= ' ') ++end;
+        i = end;
+        continue;
+      case scTerminator:
+        if (first != kNone) {
+          const std::string_view statement = text.substr(first, last - first);
+          const std::string_view trimmed = TrimView(statement);
+          if (StartsWithText(trimmed, "SET TERM ") || StartsWithText(trimmed, "DELIMITER ")) return false;
+          statements.emplace_back(statement);
+        }
+        first = kNone;
+        i = end;
+        continue;
+      case scWord:
+        while (end < n && kWordChar[ByteAt(text, end)]) ++end;
+        break;
+      case scQuote: {
+        const std::size_t close = text.find(text[i], i + 1);
+        if (close == std::string_view::npos) return false;
+        end = close + 1;
+        break;
       }
-      current.clear();
-      ++i;
-      continue;
-    }
-    if (kWordStart[c]) {
-      while (end < n && kWordChar[ByteAt(text, end)]) ++end;
-    } else if (c == '\'' || c == '"') {
-      const std::size_t close = text.find(static_cast<char>(c), i + 1);
-      if (close == std::string_view::npos) return false;
-      end = close + 1;
-    } else if (c == '/' && end < n && text[end] == '*') {
-      // To the first "*/" after the opening "/*"; "/*/" closes nothing.
-      end = n;
-      for (std::size_t j = i + 3; j < n; ++j)
-        if (text[j] == '/' && text[j - 1] == '*') {
-          end = j + 1;
-          break;
+      case scSlash:
+        if (end < n && text[end] == '*') {
+          // To the first "*/" after the opening "/*"; "/*/" closes nothing.
+          end = n;
+          for (std::size_t j = i + 3; j < n; ++j)
+            if (text[j] == '/' && text[j - 1] == '*') {
+              end = j + 1;
+              break;
+            }
+        } else if (end < n && text[end] == '/') {
+          // Through the line break, one of CR LF, LF CR, CR CR or LF LF.
+          end = n;
+          for (std::size_t j = i + 2; j < n; ++j)
+            if (IsLineBreak(text[j])) {
+              end = j + 1 < n && IsLineBreak(text[j + 1]) ? j + 2 : j + 1;
+              break;
+            }
         }
-    } else if (c == '/' && end < n && text[end] == '/') {
-      // Through the line break, one of CR LF, LF CR, CR CR or LF LF.
-      end = n;
-      for (std::size_t j = i + 2; j < n; ++j)
-        if (IsLineBreak(text[j])) {
-          end = j + 1 < n && IsLineBreak(text[j + 1]) ? j + 2 : j + 1;
-          break;
-        }
+        break;
+      default:
+        while (end < n && kSplitClass[ByteAt(text, end)] == scOther) ++end;
+        break;
     }
-    current.append(text, i, end - i);
+    if (first == kNone) first = i;
+    last = end;
     i = end;
   }
-  pending = std::move(current);
+  if (first != kNone) pending.assign(text.substr(first, last - first));
   return true;
 }
