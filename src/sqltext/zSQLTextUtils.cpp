@@ -1,7 +1,5 @@
 #include "sqltext/zSQLTextUtils.h"
 
-#include <array>
-
 #include "sqltext/zSQLCommentScanner.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -109,24 +107,6 @@ std::string CutNextToken(std::string& text, const TStringList& delimiters, std::
   return piece;
 }
 
-namespace {
-// The characters a delimiter of SplitTokens starts with: CR only when LF follows.
-constexpr std::array<bool, 256> kDelimiterStart = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '(', ')', ',', ';', '\r'}) table[c] = true;
-  return table;
-}();
-
-inline std::size_t DelimiterLengthAt(std::string_view text, std::size_t at) {
-  const char c = text[at];
-  if (!kDelimiterStart[static_cast<unsigned char>(c)]) return 0;
-  if (c != '\r') return 1;
-  return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
-}
-}  // namespace
-
-std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) { return DelimiterLengthAt(text, at); }
-
 void SplitTokens(std::string_view text, TStringList& tokens) {
   // The cut at the earliest delimiter, in one pass: a statement is cut into
   // thousands of tokens, and searching for each delimiter anew from every cut
@@ -136,7 +116,7 @@ void SplitTokens(std::string_view text, TStringList& tokens) {
     std::size_t at = offset;
     std::size_t length = 0;
     for (; at < text.size(); ++at)
-      if ((length = DelimiterLengthAt(text, at)) != 0) break;
+      if ((length = TokenDelimiterLength(text, at)) != 0) break;
     if (at > offset) tokens.emplace_back(text.substr(offset, at - offset));
     // A line break is an empty token, and so is the missing delimiter at the
     // end of a text that does not end with one.

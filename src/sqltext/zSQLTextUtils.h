@@ -28,8 +28,15 @@ using TTokenView = std::span<const std::string>;
 void SplitTokens(std::string_view text, TStringList& tokens);
 
 // The length of the delimiter SplitTokens cuts at text[at]: 1 for " ", "(",
-// ")", ",", ";", 2 for CR LF, 0 inside a word.
-std::size_t TokenDelimiterLength(std::string_view text, std::size_t at);
+// ")", ",", ";", 2 for CR LF, 0 inside a word. Inline: callers ask it for
+// every character of a statement.
+inline std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) {
+  const char c = text[at];
+  // Most characters are none of the six: one comparison range rules them out.
+  if (static_cast<unsigned char>(c) > ';') return 0;
+  if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') return 1;
+  return c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
+}
 
 // A negative start is an error of the caller: these four raise
 // EVELListIndexError for it instead of reading outside the list.
