@@ -316,13 +316,14 @@ TVELSQLParser::TNameIndex& TVELSQLParser::Names() const {
 }
 
 TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
-  std::string first, second, bare;
-  SplitQualifiedName(name, first, second, bare, true, true);
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
   using TFound = TNameIndex::TFound;
   const TFound whole = names.Find(names.ByQualifiedName, UpperCase(StripNameQuotes(name)), object);
   if (whole == TFound::Yes && dynamic_cast<TVELEntity*>(object) != nullptr) return static_cast<TVELEntity*>(object);
+  // The bare name is needed only when the whole name finds no table.
+  std::string first, second, bare;
+  SplitQualifiedName(name, first, second, bare, true, true);
   const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, UpperCase(bare), object);
   if (part == TFound::Unsure) {
     names_.reset();
