@@ -49,14 +49,6 @@ private:
   std::size_t pos_ = 0;
 };
 
-// Whether the word's upper-case form is the keyword (given in capitals).
-bool IsKeyword(std::string_view word, std::string_view keyword) {
-  if (word.size() != keyword.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (FoldUpper(word[i]) != static_cast<unsigned char>(keyword[i])) return false;
-  return true;
-}
-
 // BEGIN and CASE words less END words; END IF, END LOOP and the like close
 // statements that opened without a counted word.
 int BodyWordBalance(TBodyWords& words) {

@@ -119,7 +119,7 @@ bool HoldsParsedWord(std::string_view text) {
     const std::size_t size = i - start;
     if (size >= 3 && size <= 8)
       for (std::string_view word : kWords)
-        if (word.size() == size && SameText(text.substr(start, size), word)) return true;
+        if (IsKeyword(text.substr(start, size), word)) return true;
     i += delimiter - 1;
     start = i + 1;
   }
@@ -169,13 +169,8 @@ unsigned ParsedWordsIn(TTokenView tokens) {
   unsigned found = 0;
   for (const std::string& token : tokens) {
     if (token.size() < 2 || token.size() > kLongest) continue;
-    const unsigned char first = FoldUpper(token[0]);
-    for (const TWord& word : kWords) {
-      if (word.Text.size() != token.size() || static_cast<unsigned char>(word.Text[0]) != first) continue;
-      std::size_t i = 1;
-      while (i < token.size() && FoldUpper(token[i]) == static_cast<unsigned char>(word.Text[i])) ++i;
-      if (i == token.size()) found |= word.Bit;
-    }
+    for (const TWord& word : kWords)
+      if (IsKeyword(token, word.Text)) found |= word.Bit;
   }
   return found;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 struct TSQLCommentSyntax;
@@ -36,6 +37,16 @@ inline std::size_t TokenDelimiterLength(std::string_view text, std::size_t at) {
   if (static_cast<unsigned char>(c) > ';') return 0;
   if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';') return 1;
   return c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 0;
+}
+
+// Whether the token is, in any case, the keyword written in capitals: what
+// FindToken compares, inline for scans that meet every word of a text.
+inline bool IsKeyword(std::string_view token, std::string_view keyword) {
+  if (token.size() != keyword.size() || token.empty()) return token.size() == keyword.size();
+  if (FoldUpper(token[0]) != static_cast<unsigned char>(keyword[0])) return false;
+  for (std::size_t i = 1; i < token.size(); ++i)
+    if (FoldUpper(token[i]) != static_cast<unsigned char>(keyword[i])) return false;
+  return true;
 }
 
 // A negative start is an error of the caller: these four raise
