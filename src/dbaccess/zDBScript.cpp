@@ -175,11 +175,17 @@ void TDBScript::PrepareScript() {
     if (span.Length < 2 || text[span.Begin + span.Length - 1] != kind.Close) continue;
     cuts.push_back({span.Begin, span.Length, passOf[span.LiteralKind]});
   }
+  StringsTable.reserve(cuts.size());
   for (int pass = 0; pass < 3; ++pass)
     for (Cut& cut : cuts)
       if (cut.Pass == pass) {
         cut.Entry = static_cast<int>(StringsTable.size());
-        StringsTable.push_back(ReplaceAll(text.substr(cut.Begin, cut.Length), "\r\n", "#13#10"));
+        const std::string_view literal = std::string_view(text).substr(cut.Begin, cut.Length);
+        // Data scripts hold thousands of literals, few of them over several lines.
+        if (literal.find('\n') == std::string_view::npos)
+          StringsTable.emplace_back(literal);
+        else
+          StringsTable.push_back(ReplaceAll(std::string(literal), "\r\n", "#13#10"));
       }
 
   std::string out;
@@ -187,7 +193,9 @@ void TDBScript::PrepareScript() {
   std::size_t at = 0;
   for (const Cut& cut : cuts) {
     out.append(text, at, cut.Begin - at);
-    out += "%s" + std::to_string(cut.Entry) + "%";
+    out += "%s";
+    out += std::to_string(cut.Entry);
+    out += '%';
     at = cut.Begin + cut.Length;
   }
   out.append(text, at, std::string::npos);
