@@ -104,21 +104,24 @@ void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
   else controls_.insert(controls_.begin(), std::move(owned));
 }
 
+namespace {
+
+// From the back: Release deletes the last shape first, so each is found at once.
+template <class T>
+std::unique_ptr<TDGObject> ExtractFrom(std::vector<std::unique_ptr<T>>& list, const TDGObject* shape) {
+  const auto found = std::find_if(list.rbegin(), list.rend(), [&](const auto& item) { return item.get() == shape; });
+  if (found == list.rend()) return nullptr;
+  std::unique_ptr<TDGObject> owned = std::move(*found);
+  list.erase(std::next(found).base());
+  return owned;
+}
+
+}  // namespace
+
 std::unique_ptr<TDGObject> TDGPanel::Extract(TDGObject* shape) {
   ForgetInteractionShape(shape);
-  for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-    if (it->get() != shape) continue;
-    std::unique_ptr<TDGObject> owned = std::move(*it);
-    controls_.erase(it);
-    return owned;
-  }
-  for (auto it = connectors_.begin(); it != connectors_.end(); ++it) {
-    if (it->get() != shape) continue;
-    std::unique_ptr<TDGObject> owned = std::move(*it);
-    connectors_.erase(it);
-    return owned;
-  }
-  return nullptr;
+  if (std::unique_ptr<TDGObject> owned = ExtractFrom(controls_, shape)) return owned;
+  return ExtractFrom(connectors_, shape);
 }
 
 std::vector<TDGControl*> TDGPanel::Controls() const {
