@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -73,7 +74,7 @@ QRect FillBox(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.
 
 class TScratchCanvas : private QImage, public TQtCanvas {
 public:
-  TScratchCanvas() : QImage(MakeImage()), TQtCanvas(static_cast<QImage&>(*this)) {}
+  TScratchCanvas() : QImage(MakeImage()), TQtCanvas(static_cast<QImage&>(*this)) { ShareScreenMeasures(); }
 
 private:
   static QImage MakeImage() {
@@ -238,6 +239,15 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   painter_->drawText(QPoint(x, y + metrics.ascent()), q);
 }
 
+void TQtCanvas::ShareScreenMeasures() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr || QThread::currentThread() != application->thread()) return;
+  // Never freed: metrics must not outlive the application's font engines,
+  // which go before static objects are destroyed.
+  static TMeasuresByFont* const shared = new TMeasuresByFont;
+  measures_ = shared;
+}
+
 TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
   // The colour does not change a text's size.
   for (const TRecentFont& recent : recentFonts_)
@@ -247,12 +257,12 @@ TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
   std::string key = font.Name;
   key += '\x01';
   key += std::to_string(font.Size) + ',' + std::to_string(font.Style) + ',' + std::to_string(font.Pitch);
-  auto found = measures_.find(key);
-  if (found == measures_.end()) {
+  auto found = measures_->find(key);
+  if (found == measures_->end()) {
     RequireFontDatabase();
     QFontMetrics metrics(ToQFont(font), painter_->device());
     const int32_t height = metrics.height();
-    found = measures_.emplace(std::move(key), TFontMeasures{std::move(metrics), height, {}}).first;
+    found = measures_->emplace(std::move(key), TFontMeasures{std::move(metrics), height, {}}).first;
   }
   // Map nodes stay where they are while the map grows.
   TRecentFont& slot = recentFonts_[nextRecent_];

@@ -51,6 +51,10 @@ public:
 
 protected:
   void PaintLine(TPoint from, TPoint to) override;
+  // For canvases that only measure, on the screen's resolution: they all
+  // answer alike, so they keep one store of metrics and widths for the
+  // program's main thread instead of measuring again per diagram or project.
+  void ShareScreenMeasures();
 
 private:
   // Sets the painter's pen, brush and raster operation from the canvas state.
@@ -75,7 +79,9 @@ private:
   QPainter* painter_;
   const QImage* pixels_;
   int clipDepth_ = 0;
-  std::unordered_map<std::string, TFontMeasures> measures_;
+  using TMeasuresByFont = std::unordered_map<std::string, TFontMeasures>;
+  TMeasuresByFont ownMeasures_;
+  TMeasuresByFont* measures_ = &ownMeasures_;
   // The fonts of the last look-ups: a box measures its lines in a few fonts
   // by turns, and building the key costs more than measuring a known text.
   struct TRecentFont {
