@@ -188,8 +188,12 @@ void TVELProject::Open(const fs::path& fileName) {
       source = converter.Convert();
     }
   }
-  Versions.LoadFromProjectFile(source);
-  LoadFromText(ReadFirstVersionElement(source), false);
+  {
+    // Read once: the archived versions and the current record both come from it.
+    const std::string content = ReadFileBytes(source);
+    Versions.LoadFromProjectText(content);
+    LoadFromText(FirstVersionElementOf(content), false);
+  }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
   if (FileFormat != "60") {
     std::error_code ignored;

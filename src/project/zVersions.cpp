@@ -1,6 +1,7 @@
 #include "project/zVersions.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "elements/zXMLUtils.h"
@@ -33,6 +34,44 @@ int64_t NumberValue(std::string_view number) {
 bool FileExists(const fs::path& file) {
   std::error_code ec;
   return fs::is_regular_file(file, ec);
+}
+
+// The outermost element of the tag whose start tag begins at or after from,
+// as the streamed file search finds it (tag bytes exactly, nested start tags
+// counted): its content's first index and one past its last; false when the
+// start tag or its matching end tag is missing.
+bool FindElementInText(std::string_view text, std::size_t from, std::string_view tag, std::size_t& contentStart,
+                       std::size_t& contentEnd) {
+  // Both tags end in "TAG>", which is rare in a record: searching for it skips
+  // the text in strides instead of stopping at every bracket.
+  const std::string suffix = std::string(tag) + ">";
+  const std::boyer_moore_horspool_searcher searcher(suffix.begin(), suffix.end());
+  auto next = [&](std::size_t at) -> std::size_t {
+    if (at > text.size()) return std::string_view::npos;
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), searcher);
+    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
+  };
+  std::size_t at = next(from + 1);
+  while (at != std::string_view::npos && text[at - 1] != '<') at = next(at + 1);
+  if (at == std::string_view::npos) return false;
+  contentStart = at + suffix.size();
+  std::size_t depth = 1;
+  for (at = next(contentStart); at != std::string_view::npos; at = next(at + 1)) {
+    if (at >= contentStart + 1 && text[at - 1] == '<') {
+      ++depth;
+    } else if (at >= contentStart + 2 && text[at - 1] == '/' && text[at - 2] == '<' && --depth == 0) {
+      contentEnd = at - 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A whole project or versions file: walking it in memory is far cheaper than
+// searching it block by block for each record.
+std::string ReadRecordsFile(const fs::path& file) {
+  if (!FileExists(file)) throw EVELError(Fmt("File \"%s\" does not exist.", file));
+  return ReadFileBytes(file);
 }
 
 }  // namespace
@@ -163,19 +202,19 @@ void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVE
 // ---- the list -------------------------------------------------------------------------------------
 
 template <class Visit>
-void TVELOldVersions::ForEachRecord(const fs::path& file, bool skipFirst, Visit visit) {
-  int64_t from = 0;
+void TVELOldVersions::ForEachRecord(std::string_view text, bool skipFirst, Visit visit) {
+  std::size_t from = 0;
   bool first = true;
   for (;;) {
-    int64_t start = from, end = 0;
-    if (!FindElementInXMLFile(file, start, end, "VERSION")) return;
-    from = end + 1;
+    std::size_t start = 0, end = 0;
+    if (!FindElementInText(text, from, "VERSION", start, end)) return;
+    from = end;
     if (first && skipFirst) {
       first = false;
       continue;
     }
     first = false;
-    if (!visit(end >= start ? ReadFileRange(file, start, end) : std::string())) return;
+    if (!visit(text.substr(start, end - start))) return;
   }
 }
 
@@ -192,13 +231,20 @@ void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
 }
 
 void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
+  LoadFromProjectText(ReadRecordsFile(projectFile));
+}
+
+void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   FreeAll();
   EnsureVersionsFile();
-  ForEachRecord(projectFile, true, [this](const std::string& content) {
+  ForEachRecord(text, true, [this](std::string_view content) {
     auto info = std::make_unique<TVELVersionInfo>();
     info->LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
     Add(std::move(info));
-    AppendTextToFile(VersionsFile, "<VERSION>" + content + "</VERSION>");
+    std::string record = "<VERSION>";
+    record += content;
+    record += "</VERSION>";
+    AppendTextToFile(VersionsFile, record);
     return true;
   });
   saved_ = State();
@@ -218,9 +264,10 @@ void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
   // A listed version must still have its record: a versions file emptied or
   // removed behind the program's back would otherwise save the project
   // without its history and report success.
+  const std::string records = haveFile ? ReadRecordsFile(VersionsFile) : std::string();
   std::vector<std::string> stored;
   if (haveFile)
-    ForEachRecord(VersionsFile, false, [&stored](const std::string& content) {
+    ForEachRecord(records, false, [&stored](std::string_view content) {
       stored.push_back(ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)));
       return true;
     });
@@ -231,7 +278,7 @@ void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
       throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", version->VersionNumber, VersionsFile));
   }
   if (haveFile)
-    ForEachRecord(VersionsFile, false, [&](const std::string& content) {
+    ForEachRecord(records, false, [&](std::string_view content) {
       TVELVersionInfo read;
       read.LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
       const TVELVersionInfo* found = FindByNumber(read.VersionNumber);
@@ -248,7 +295,7 @@ std::string TVELOldVersions::GetVersionText(std::string_view number) const {
     throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", number, VersionsFile));
   std::string text;
   if (FileExists(VersionsFile))
-    ForEachRecord(VersionsFile, false, [&](const std::string& content) {
+    ForEachRecord(ReadRecordsFile(VersionsFile), false, [&](std::string_view content) {
       if (ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)) != number) return true;
       text = content;
       return false;
@@ -360,4 +407,10 @@ std::string ReadFirstVersionElement(const fs::path& fileName) {
   int64_t start = 0, end = 0;
   if (!FindElementInXMLFile(fileName, start, end, "VERSION")) return "";
   return end >= start ? ReadFileRange(fileName, start, end) : std::string();
+}
+
+std::string_view FirstVersionElementOf(std::string_view text) {
+  std::size_t start = 0, end = 0;
+  if (!FindElementInText(text, 0, "VERSION", start, end)) return {};
+  return text.substr(start, end - start);
 }

@@ -80,6 +80,8 @@ public:
   // Lists the archived records of a project file and copies them, one at a
   // time, into the versions file.
   void LoadFromProjectFile(const std::filesystem::path& projectFile);
+  // The same from the project file's text.
+  void LoadFromProjectText(std::string_view text);
   // Appends the record of the given parts to the versions file; the caller
   // lists the version.
   void ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings, const TVELLabels* labels,
@@ -116,10 +118,10 @@ public:
 private:
   using TState = std::vector<std::pair<std::string, std::string>>;
   TState State() const;
-  // Calls visit with the content of every VERSION record of the file, in order,
+  // Calls visit with the content of every VERSION record of the text, in order,
   // until it returns false.
   template <class Visit>
-  static void ForEachRecord(const std::filesystem::path& file, bool skipFirst, Visit visit);
+  static void ForEachRecord(std::string_view text, bool skipFirst, Visit visit);
   void EnsureVersionsFile() const;
 
   TState saved_;
@@ -140,3 +142,5 @@ void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVE
 std::string DetectProjectFileFormat(const std::filesystem::path& fileName);
 // The content of the first VERSION element of the file; empty when none.
 std::string ReadFirstVersionElement(const std::filesystem::path& fileName);
+// The same from a project file's text, as a view into it.
+std::string_view FirstVersionElementOf(std::string_view text);

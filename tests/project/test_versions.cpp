@@ -210,6 +210,43 @@ TEST_F(VersionsTest, ArchivingTakesTheModelsTarget) {
   EXPECT_NE(ReadBytes(versions.VersionsFile).find("</VERSION>\r\n"), std::string::npos);
 }
 
+TEST_F(VersionsTest, RecordsFoundInTheOpenedTextAsTheFileSearchFindsThem) {
+  // The streamed search of the file is the reference; tags that cross its
+  // 2048-byte blocks, nested and unmatched records and near-miss tags.
+  const std::string filler(3000, 'x');
+  const std::vector<std::string> texts = {
+      "",
+      "<VARLO></VARLO>",
+      "<VERSION></VERSION>",
+      "<VARLO>\r\n<VERSION>\r\n<A>1</A>\r\n</VERSION>\r\n</VARLO>",
+      "<version>lower</version><VERSION>upper</VERSION>",
+      "</VERSION><VERSIONINFO>i</VERSIONINFO><VERSION>a<VERSION>b</VERSION>c</VERSION>d</VERSION>",
+      "<VERSION>open only<VERSION>inner</VERSION>",
+      "<<VERSION>>x</<VERSION>>y</VERSION>>",
+      filler + "<VERSION>" + filler + "<VERSION>" + filler + "</VERSION>" + filler + "</VERSION>" + filler,
+      "<VERSION>" + std::string(2039, 'y') + "</VERSION>",
+  };
+  for (const std::string& text : texts) {
+    const fs::path file = folder / "search.vlz";
+    WriteBytes(file, text);
+    EXPECT_EQ(FirstVersionElementOf(text), ReadFirstVersionElement(file)) << text.substr(0, 80);
+  }
+
+  // Every record after the first, nested ones whole, as versions.
+  auto record = [](const std::string& number, const std::string& extra) {
+    return "<VERSION><VERSIONINFO><VERSIONNUMBER>" + number + "</VERSIONNUMBER></VERSIONINFO>" + extra + "</VERSION>";
+  };
+  const std::string project = "<VARLO><VERSION>current</VERSION>" + filler + record("1", "<VERSION>n</VERSION>") +
+                              filler + record("2", "") + "</VARLO>";
+  const fs::path file = folder / "records.vlz";
+  WriteBytes(file, project);
+  versions.LoadFromProjectFile(file);
+  ASSERT_EQ(versions.Count(), 2);
+  EXPECT_EQ(versions.GetVersionText("1"),
+            "<VERSIONINFO><VERSIONNUMBER>1</VERSIONNUMBER></VERSIONINFO><VERSION>n</VERSION>");
+  EXPECT_EQ(versions.GetVersionText("2"), "<VERSIONINFO><VERSIONNUMBER>2</VERSIONNUMBER></VERSIONINFO>");
+}
+
 TEST(ProjectFileFormat, DetectedFromTheFirstMarkerThatMatches) {
   const fs::path file = fs::path(::testing::TempDir()) / "format_probe.vlz";
   struct TCase {
