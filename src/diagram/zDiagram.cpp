@@ -7,6 +7,7 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagrams.h"
 #include "elements/zXMLUtils.h"
+#include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
 #include "model/zRelationship.h"
@@ -294,6 +295,21 @@ TDGObject* TVELDiagram::ShapeOf(const TVELNamedObject* object) const {
   return nullptr;
 }
 
+TDGControl* TVELDiagram::ControlOfObjectID(int32_t id) const {
+  // The model's index finds the object and its few shapes tell the one here:
+  // searching every shape of the diagram per connector made loading a large
+  // diagram quadratic. An identifier the model holds twice takes the search,
+  // which answers the first shape in the diagram's order.
+  if (Diagrams != nullptr && Diagrams->DataDictionary != nullptr) {
+    const TVELDataDictionary& model = *Diagrams->DataDictionary;
+    TVELNamedObject* object = model.FindByID(id);
+    if (object != nullptr && model.IsIDUnique(id, object))
+      for (TDGObject* shape : object->DiagramShapes)
+        if (shape->Panel == this) return dynamic_cast<TDGControl*>(shape);
+  }
+  return dynamic_cast<TDGControl*>(FindObjectByID(id));
+}
+
 TDGObject* TVELDiagram::CreateShape(TVELNamedObject* object) {
   const auto& kinds = ShapeKinds();
   const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const TDGShapeKind& k) { return k.Fits(object); });
@@ -301,10 +317,8 @@ TDGObject* TVELDiagram::CreateShape(TVELNamedObject* object) {
   TDGObject* shape = kind->Create(*this);
   if (auto* connector = dynamic_cast<TDGConnector*>(shape)) {
     if (const auto* link = object->AsConnectionLink()) {
-      if (link->GetParentObjectID() != -1)
-        connector->FromControl = dynamic_cast<TDGControl*>(FindObjectByID(link->GetParentObjectID()));
-      if (link->GetChildObjectID() != -1)
-        connector->ToControl = dynamic_cast<TDGControl*>(FindObjectByID(link->GetChildObjectID()));
+      if (link->GetParentObjectID() != -1) connector->FromControl = ControlOfObjectID(link->GetParentObjectID());
+      if (link->GetChildObjectID() != -1) connector->ToControl = ControlOfObjectID(link->GetChildObjectID());
     }
   }
   try {

@@ -85,6 +85,10 @@ public:
   void StraightenAllConnectors();
   // The diagram's shape of the object, or none.
   TDGObject* ShapeOf(const TVELNamedObject* object) const;
+
+private:
+  // The box FindObjectByID finds for the identifier, or none.
+  TDGControl* ControlOfObjectID(int32_t id) const;
 };
 
 // One kind of shape: its element tag, the model class it shows and its maker.

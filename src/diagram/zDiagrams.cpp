@@ -1,6 +1,7 @@
 #include "diagram/zDiagrams.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diagram/dgConnectors.h"
 #include "diagram/dgSelection.h"
@@ -391,9 +392,12 @@ namespace {
 std::vector<std::size_t> FirstStartTags(std::string_view text, const std::vector<TDGShapeKind>& kinds) {
   std::vector<std::size_t> firsts(kinds.size(), std::string_view::npos);
   std::size_t missing = kinds.size();
-  // Tags are short and dense, so a plain walk beats a library search per tag.
+  // The kinds a text lacks keep the walk going to its end, so it jumps from
+  // bracket to bracket.
   for (std::size_t at = 0; at + 1 < text.size() && missing > 0; ++at) {
-    if (text[at] != '<') continue;
+    const void* bracket = std::memchr(text.data() + at, '<', text.size() - 1 - at);
+    if (bracket == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(bracket) - text.data());
     const unsigned char first = FoldUpper(text[at + 1]);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       const std::string_view name = kinds[k].ElementName;

@@ -1,7 +1,6 @@
 #include "project/zVersions.h"
 
 #include <algorithm>
-#include <functional>
 #include <system_error>
 
 #include "elements/zXMLUtils.h"
@@ -42,15 +41,10 @@ bool FileExists(const fs::path& file) {
 // start tag or its matching end tag is missing.
 bool FindElementInText(std::string_view text, std::size_t from, std::string_view tag, std::size_t& contentStart,
                        std::size_t& contentEnd) {
-  // Both tags end in "TAG>", which is rare in a record: searching for it skips
-  // the text in strides instead of stopping at every bracket.
+  // Both tags end in "TAG>": searching for it passes over the record's other
+  // tags instead of stopping at every bracket.
   const std::string suffix = std::string(tag) + ">";
-  const std::boyer_moore_horspool_searcher searcher(suffix.begin(), suffix.end());
-  auto next = [&](std::size_t at) -> std::size_t {
-    if (at > text.size()) return std::string_view::npos;
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), searcher);
-    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
-  };
+  auto next = [&](std::size_t at) { return at > text.size() ? std::string_view::npos : text.find(suffix, at); };
   std::size_t at = next(from + 1);
   while (at != std::string_view::npos && text[at - 1] != '<') at = next(at + 1);
   if (at == std::string_view::npos) return false;
