@@ -619,13 +619,15 @@ void TDGConnector::LoadProperties(std::string_view text) {
     GrabbedStart = GrabbedEnd = nullptr;
     DragDirection = 0;
     Points.clear();
-    LoadPoints(ReadRawLeafFromXML("POINTS", text));
+    // Views into the shape's text, so that an index over the text answers the
+    // points' leaves.
+    LoadPoints(ReadRawLeafViewFromXML("POINTS", text));
   });
 }
 
 void TDGConnector::LoadPoints(std::string_view text) {
   long long position = 0;
-  std::string element;
+  std::string_view element;
   while (GetNextElementFromXML("POINT", position, text, element)) {
     auto point = std::make_unique<TDGPoint>();
     point->X = StrToInt(ReadLeafFromXML("X", element, "1"));
