@@ -85,12 +85,7 @@ void TDGObject::Delete() {
   if (auto* control = dynamic_cast<TDGControl*>(this)) {
     if (panel->ConnectSource == control) panel->ConnectSource = nullptr;
     if (panel->ConnectTarget == control) panel->ConnectTarget = nullptr;
-    // Walked in place: a copy of the list per box made clearing a large
-    // diagram quadratic in allocations.
-    for (const auto& connector : panel->connectors_) {
-      if (connector->FromControl == control) connector->FromControl = nullptr;
-      if (connector->ToControl == control) connector->ToControl = nullptr;
-    }
+    panel->DetachConnectorsFrom(control);
   }
   // Frees the shape. One the panel does not hold belongs to whoever made it,
   // which frees it after this call.

@@ -630,6 +630,8 @@ private:
   void Adopt(std::unique_ptr<TDGConnector> connector);
   // Takes the shape out of its list; the caller frees it.
   std::unique_ptr<TDGObject> Extract(TDGObject* shape);
+  // Clears the ends of the connectors that end at the box.
+  void DetachConnectorsFrom(const TDGControl* control);
   void DrawRubberBand(TCanvas& canvas, int32_t dx, int32_t dy);
   void DrawConnectLine(TCanvas& canvas, int32_t dx, int32_t dy);
   void InvalidateFeedbackRect(const TRect& rect);
@@ -638,6 +640,10 @@ private:
 
   std::vector<std::unique_ptr<TDGControl>> controls_;
   std::vector<std::unique_ptr<TDGConnector>> connectors_;
+  // While Release deletes the boxes: the connectors ending at each, so that a
+  // box need not search every connector. Dropped when a connector comes or goes.
+  struct TConnectorEnds;
+  std::unique_ptr<TConnectorEnds> releaseEnds_;
   std::unique_ptr<TDGSelection> selection_;
   TDGView* view_ = nullptr;
   mutable std::unique_ptr<TCanvas> measureCanvas_;

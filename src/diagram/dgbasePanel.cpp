@@ -1,6 +1,7 @@
 // The panel: owning the shapes, zoom and scrolling against its view, grid,
 // pages, finding and selecting shapes, highlighting, extents and painting.
 #include <algorithm>
+#include <unordered_map>
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
@@ -10,6 +11,7 @@
 #include "model/zNamedObjectsList.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -53,6 +55,10 @@ TSize PaperSizeMillimetres(int paperSize) {
 
 // ---------------------------------------------------------------- life
 
+struct TDGPanel::TConnectorEnds {
+  std::unordered_map<const TDGControl*, std::vector<TDGConnector*>> ByControl;
+};
+
 TDGPanel::TDGPanel() : selection_(std::make_unique<TDGSelection>(this)) {
   selection_->OnChange = [this](TDGSelection* selection) {
     if (OnSelectionChange) OnSelectionChange(selection);
@@ -71,10 +77,37 @@ TDGPanel::~TDGPanel() {
 
 void TDGPanel::Release() {
   selection_->Clear();
-  for (TDGControl* control : [&] { auto c = Controls(); std::reverse(c.begin(), c.end()); return c; }())
-    control->Delete();
+  {
+    // Each box deleted would search every connector for its ends; the ends
+    // are gathered once instead. A handler that points a connector at a box
+    // while the boxes go would be missed: none does.
+    releaseEnds_ = std::make_unique<TConnectorEnds>();
+    TScopeExit dropEnds([this] { releaseEnds_.reset(); });
+    for (const auto& connector : connectors_) {
+      if (connector->FromControl != nullptr) releaseEnds_->ByControl[connector->FromControl].push_back(connector.get());
+      if (connector->ToControl != nullptr && connector->ToControl != connector->FromControl)
+        releaseEnds_->ByControl[connector->ToControl].push_back(connector.get());
+    }
+    for (TDGControl* control : [&] { auto c = Controls(); std::reverse(c.begin(), c.end()); return c; }())
+      control->Delete();
+  }
   for (TDGConnector* connector : [&] { auto c = Connectors(); std::reverse(c.begin(), c.end()); return c; }())
     connector->Delete();
+}
+
+void TDGPanel::DetachConnectorsFrom(const TDGControl* control) {
+  auto detach = [control](TDGConnector& connector) {
+    if (connector.FromControl == control) connector.FromControl = nullptr;
+    if (connector.ToControl == control) connector.ToControl = nullptr;
+  };
+  if (releaseEnds_ != nullptr) {
+    const auto found = releaseEnds_->ByControl.find(control);
+    if (found == releaseEnds_->ByControl.end()) return;
+    for (TDGConnector* connector : found->second) detach(*connector);
+    releaseEnds_->ByControl.erase(found);
+    return;
+  }
+  for (const auto& connector : connectors_) detach(*connector);
 }
 
 void TDGPanel::SetView(TDGView* view) {
@@ -93,7 +126,10 @@ void TDGPanel::HookObjectEvents(TDGObject& shape) {
 
 void TDGPanel::Adopt(std::unique_ptr<TDGControl> control) { controls_.push_back(std::move(control)); }
 
-void TDGPanel::Adopt(std::unique_ptr<TDGConnector> connector) { connectors_.push_back(std::move(connector)); }
+void TDGPanel::Adopt(std::unique_ptr<TDGConnector> connector) {
+  releaseEnds_.reset();
+  connectors_.push_back(std::move(connector));
+}
 
 void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
   const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c.get() == control; });
@@ -121,7 +157,9 @@ std::unique_ptr<TDGObject> ExtractFrom(std::vector<std::unique_ptr<T>>& list, co
 std::unique_ptr<TDGObject> TDGPanel::Extract(TDGObject* shape) {
   ForgetInteractionShape(shape);
   if (std::unique_ptr<TDGObject> owned = ExtractFrom(controls_, shape)) return owned;
-  return ExtractFrom(connectors_, shape);
+  std::unique_ptr<TDGObject> owned = ExtractFrom(connectors_, shape);
+  if (owned != nullptr) releaseEnds_.reset();
+  return owned;
 }
 
 std::vector<TDGControl*> TDGPanel::Controls() const {

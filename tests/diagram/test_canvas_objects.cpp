@@ -208,6 +208,31 @@ TEST_F(CanvasObjects, ReleaseDeletesEveryShapeWithItsEvents) {
   EXPECT_EQ(panel_.ControlCount() + panel_.ConnectorCount(), 0);
 }
 
+TEST_F(CanvasObjects, ReleaseClearsConnectorEndsAsTheirBoxesGo) {
+  TDGControl* a = Box(30, 30);
+  TDGControl* b = Box(300, 30);
+  TDGControl* c = Box(30, 300);
+  TDGConnector* ab = Connect(a, b);
+  Connect(c, c);
+  Connect(c, a);
+  std::vector<const TDGControl*> gone;
+  panel_.OnObjectDelete = [&](TDGObject* shape) {
+    auto* box = dynamic_cast<TDGControl*>(shape);
+    if (box == nullptr) return;
+    for (const TDGConnector* connector : panel_.Connectors())
+      for (const TDGControl* earlier : gone) {
+        EXPECT_NE(connector->FromControl, earlier);
+        EXPECT_NE(connector->ToControl, earlier);
+      }
+    // A connector deleted while the boxes go is not reached afterwards.
+    if (box == a) ab->Delete();
+    gone.push_back(box);
+  };
+  panel_.Release();
+  EXPECT_EQ(gone.size(), 3u);
+  EXPECT_EQ(panel_.ControlCount() + panel_.ConnectorCount(), 0);
+}
+
 TEST_F(CanvasObjects, GroupMovesByUnitsAtEveryZoom) {
   panel_.SetZoom(50);
   TDGControl* a = Box(16, 16);
