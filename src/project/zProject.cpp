@@ -393,6 +393,8 @@ void TVELProject::UpdateStamps() {
 
 int TVELProject::FindHidingRule(const TVELDiagram* diagram, const TVELAttribute& attribute) const {
   const TStringList& rules = Settings.HidingRules;
+  // Asked for every attribute line of every box a diagram measures.
+  if (rules.empty()) return -1;
   const std::string name = attribute.GetName();
   for (std::size_t i = 0; i < rules.size(); ++i)
     if (SameText(rules[i], name)) return static_cast<int>(i);
