@@ -206,6 +206,34 @@ TEST_F(Diagrams, LoadedShapesTakeTheDiagramFontsAndStayInside) {
   EXPECT_EQ(line->ToControl, main->GetControl(1));
 }
 
+TEST_F(Diagrams, ConnectorEndsAreTheBoxesOfTheirDiagram) {
+  TVELDiagram* main = diagrams_.AddMainDiagram();
+  TVELDiagram* second = diagrams_.AddDiagram();
+  TVELEntity* a = Entity("A");
+  TVELEntity* b = Entity("B");
+  TDGObject* aOnMain = main->CreateShape(a);
+  TDGObject* bOnMain = main->CreateShape(b);
+  TDGObject* bOnSecond = second->CreateShape(b);
+  auto* onMain = dynamic_cast<TDGConnector*>(main->CreateShape(Relate(a, b)));
+  ASSERT_NE(onMain, nullptr);
+  EXPECT_EQ(onMain->FromControl, aOnMain);
+  EXPECT_EQ(onMain->ToControl, bOnMain);
+  auto* onSecond = dynamic_cast<TDGConnector*>(second->CreateShape(Relate(a, b)));
+  ASSERT_NE(onSecond, nullptr);
+  EXPECT_EQ(onSecond->FromControl, nullptr) << "A has no box there";
+  EXPECT_EQ(onSecond->ToControl, bOnSecond);
+
+  // An identifier held twice answers the diagram's first box of it.
+  TVELEntity* twin = Entity("Twin");
+  TDGObject* twinOnSecond = second->CreateShape(twin);
+  twin->SetID(a->ID);
+  second->CreateShape(a);
+  auto* shared = dynamic_cast<TDGConnector*>(second->CreateShape(Relate(a, b)));
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->FromControl, twinOnSecond);
+  EXPECT_EQ(shared->FromControl, second->FindObjectByID(a->ID));
+}
+
 TEST_F(Diagrams, Folders) {
   diagrams_.LoadFromText(Text(ValueToXML("DIAGRAMFOLDERS", "Sales=3,7;Archive=")));
   std::vector<std::string> ids;
