@@ -1,6 +1,7 @@
 #include "diagram/zDiagrams.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "diagram/dgConnectors.h"
@@ -393,12 +394,15 @@ std::vector<std::size_t> FirstStartTags(std::string_view text, const std::vector
   std::vector<std::size_t> firsts(kinds.size(), std::string_view::npos);
   std::size_t missing = kinds.size();
   // The kinds a text lacks keep the walk going to its end, so it jumps from
-  // bracket to bracket.
+  // bracket to bracket and passes over tags whose first letter no kind has.
+  std::array<bool, 256> starts{};
+  for (const TDGShapeKind& kind : kinds) starts[FoldUpper(kind.ElementName[0])] = true;
   for (std::size_t at = 0; at + 1 < text.size() && missing > 0; ++at) {
     const void* bracket = std::memchr(text.data() + at, '<', text.size() - 1 - at);
     if (bracket == nullptr) break;
     at = static_cast<std::size_t>(static_cast<const char*>(bracket) - text.data());
     const unsigned char first = FoldUpper(text[at + 1]);
+    if (!starts[first]) continue;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       const std::string_view name = kinds[k].ElementName;
       if (FoldUpper(name[0]) != first || firsts[k] != std::string_view::npos) continue;
