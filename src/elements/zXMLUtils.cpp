@@ -839,26 +839,33 @@ public:
     return true;
   }
 
-  // Byte indexes of the buffer where a ">" of the new block ends a match.
+  // Calls f with the buffer index of the last byte of each match of pattern
+  // that ends in the new block, in order, until f returns true. The kept
+  // bytes hold the start of any such match.
   template <class F>
-  bool ForEachClosingBracket(F&& f) const {
+  bool ForEachMatch(std::string_view pattern, F&& f) const {
     const char* data = buffer_.data();
-    std::size_t i = fresh_;
-    while (i < buffer_.size()) {
-      const void* hit = std::memchr(data + i, '>', buffer_.size() - i);
+    std::size_t from = fresh_ >= pattern.size() - 1 ? fresh_ - (pattern.size() - 1) : 0;
+    while (from + pattern.size() <= buffer_.size()) {
+      const void* hit = memmem(data + from, buffer_.size() - from, pattern.data(), pattern.size());
       if (!hit) break;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      if (f(i)) return true;
-      ++i;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (f(at + pattern.size() - 1)) return true;
+      from = at + 1;
     }
     return false;
   }
 
-  bool EndsWith(std::size_t last, std::string_view tag) const {
-    // Most brackets close some other tag: the byte before the bracket tells
-    // nearly all of them apart without a call.
-    if (last + 1 < tag.size() || (tag.size() >= 2 && buffer_[last - 1] != tag[tag.size() - 2])) return false;
-    return std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
+  // The buffer index of the last byte of the first match of pattern ending
+  // in the new block at or after index from; npos when none.
+  std::size_t NextMatchEnd(std::string_view pattern, std::size_t from) const {
+    const std::size_t first = fresh_ >= pattern.size() - 1 ? fresh_ - (pattern.size() - 1) : 0;
+    std::size_t start = from + 1 >= pattern.size() ? from + 1 - pattern.size() : 0;
+    start = std::max(start, first);
+    if (start + pattern.size() > buffer_.size()) return std::string::npos;
+    const void* hit = memmem(buffer_.data() + start, buffer_.size() - start, pattern.data(), pattern.size());
+    if (!hit) return std::string::npos;
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) + pattern.size() - 1;
   }
 
   int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
@@ -886,8 +893,7 @@ bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start,
   {
     TBlockScanner scan(fileName, start < 0 ? 0 : start, startTag.size() - 1);
     while (contentStart < 0 && scan.Next()) {
-      scan.ForEachClosingBracket([&](std::size_t i) {
-        if (!scan.EndsWith(i, startTag)) return false;
+      scan.ForEachMatch(startTag, [&](std::size_t i) {
         contentStart = scan.OffsetOf(i) + 1;
         return true;
       });
@@ -900,15 +906,21 @@ bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start,
     TBlockScanner scan(fileName, contentStart, endTag.size() - 1);
     int64_t depth = 1;
     while (contentEnd < 0 && scan.Next()) {
-      scan.ForEachClosingBracket([&](std::size_t i) {
-        if (scan.EndsWith(i, startTag)) {
+      // The two tags' matches in the order of their last bytes; no byte ends both.
+      std::size_t nextStart = scan.NextMatchEnd(startTag, 0);
+      std::size_t nextEnd = scan.NextMatchEnd(endTag, 0);
+      while (nextStart != std::string::npos || nextEnd != std::string::npos) {
+        if (nextStart < nextEnd) {
           ++depth;
-        } else if (scan.EndsWith(i, endTag) && --depth == 0) {
-          contentEnd = scan.OffsetOf(i) - static_cast<int64_t>(endTag.size());
-          return true;
+          nextStart = scan.NextMatchEnd(startTag, nextStart + 1);
+          continue;
         }
-        return false;
-      });
+        if (--depth == 0) {
+          contentEnd = scan.OffsetOf(nextEnd) - static_cast<int64_t>(endTag.size());
+          break;
+        }
+        nextEnd = scan.NextMatchEnd(endTag, nextEnd + 1);
+      }
     }
   }
   if (contentEnd < 0) return false;
