@@ -19,8 +19,9 @@ namespace {
 // tags are short and asked for very often.
 bool IndexableTag(std::string_view tag) {
   if (tag.empty() || tag.front() == '/') return false;
+  // "<" and ">" differ only in the bit that 2 sets, which no other byte shares with them.
   for (char c : tag)
-    if (c == '<' || c == '>') return false;
+    if ((c | 2) == '>') return false;
   return true;
 }
 
@@ -630,7 +631,7 @@ void TVELChildElements::Walk(const TVELXMLLeaves& root) {
       if (it->IsEnd) return;
       const std::size_t at = it->At - offset;
       child = TChild{text_.substr(at + 1, name.Name.size()), static_cast<std::uint32_t>(at), 0, name.Hash, true,
-                     false, {}, {}};
+                     false, {}};
       open[depth++] = it->Name;
       continue;
     }
@@ -655,14 +656,14 @@ void TVELChildElements::Link() {
   TBloom before;
   for (std::size_t i = 0; i < children_.size(); ++i) {
     TChild& child = children_[i];
-    child.NestedBefore = before;
+    child.MaybeNestedBefore = before.Has(child.Hash);
     before.Merge(child.Nested);
     child.FirstOfName = true;
     if (names_.Has(child.Hash))
       for (std::size_t k = 0; k < i && child.FirstOfName; ++k)
         if (SameTagName(children_[k].Name, child.Name)) child.FirstOfName = false;
     names_.Add(child.Hash);
-    child.MaybeNestedBefore = child.NestedBefore.Has(child.Hash);
+    lengths_ |= std::uint64_t{1} << std::min<std::size_t>(child.Name.size(), 63);
   }
   nestedAll_ = before;
   outer_ = gInnermostWalk;
@@ -721,20 +722,21 @@ TVELChildElements::TAnswer TVELChildElements::Find(std::string_view tag, std::si
   }
   // A child's name is a tag the index knows; any other tag only the search can answer.
   if (!IndexableTag(tag)) return TAnswer::Unsure;
-  const std::uint32_t hash = HashOfFolded(tag);
-  if (names_.Has(hash)) {
-    for (std::size_t k = 0, at = cursor_; k < count; ++k, ++at) {
-      if (at >= count) at -= count;
-      const TChild& child = children_[at];
-      if (child.Hash != hash || !child.FirstOfName || !SameTagName(child.Name, tag)) continue;
-      // The search would meet the tag inside an earlier child first.
-      if (child.NestedBefore.Has(hash) && NestedBefore(at, tag, hash)) return TAnswer::Unsure;
-      cursor_ = at + 1;
-      start = child.Start;
-      endTag = child.EndTag;
-      return TAnswer::Found;
-    }
+  const bool lengthSeen = (lengths_ >> std::min<std::size_t>(tag.size(), 63)) & 1u;
+  for (std::size_t k = 0, at = cursor_; lengthSeen && k < count; ++k, ++at) {
+    if (at >= count) at -= count;
+    const TChild& child = children_[at];
+    if (child.Name.size() != tag.size() || !child.FirstOfName || !SameTagName(child.Name, tag)) continue;
+    // The search would meet the tag inside an earlier child first.
+    if (child.MaybeNestedBefore && NestedBefore(at, tag, child.Hash)) return TAnswer::Unsure;
+    cursor_ = at + 1;
+    start = child.Start;
+    endTag = child.EndTag;
+    return TAnswer::Found;
   }
+  // Own levels and leaves hold no nested tags: no hash is needed then.
+  if (nestedAll_.Empty()) return TAnswer::Missing;
+  const std::uint32_t hash = HashOfFolded(tag);
   if (nestedAll_.Has(hash) && NestedBefore(count, tag, hash)) return TAnswer::Unsure;
   return TAnswer::Missing;
 }

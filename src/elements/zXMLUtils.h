@@ -132,6 +132,7 @@ private:
     void Merge(const TBloom& other) {
       for (int i = 0; i < 4; ++i) Bits[i] |= other.Bits[i];
     }
+    bool Empty() const { return (Bits[0] | Bits[1] | Bits[2] | Bits[3]) == 0; }
   };
   struct TChild {
     std::string_view Name;
@@ -141,7 +142,6 @@ private:
     bool FirstOfName;           // no earlier child has this name
     bool MaybeNestedBefore;     // an earlier child may hold a tag of this name
     TBloom Nested;              // names of the start tags inside it
-    TBloom NestedBefore;        // names of the start tags inside earlier children
   };
   void Walk(const TVELXMLLeaves& root);
   void Link();
@@ -152,6 +152,7 @@ private:
   std::string_view text_;
   std::vector<TChild> children_;
   TBloom names_;       // of the children
+  std::uint64_t lengths_ = 0;  // bit n: a child's name has n characters (63: more)
   TBloom nestedAll_;   // of the start tags inside any child
   bool regular_ = false;
   mutable std::size_t cursor_ = 0;
