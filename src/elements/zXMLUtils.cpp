@@ -19,8 +19,9 @@ namespace {
 // tags are short and asked for very often.
 bool IndexableTag(std::string_view tag) {
   if (tag.empty() || tag.front() == '/') return false;
+  // "<" and ">" differ only in the bit that 2 sets, which no other byte shares with them.
   for (char c : tag)
-    if (c == '<' || c == '>') return false;
+    if ((c | 2) == '>') return false;
   return true;
 }
 
@@ -84,6 +85,20 @@ std::string_view ElementAt(std::string_view tag, long long& position, std::strin
   // Too short to hold the start tag: absent, with no search at all (the
   // leaves of an absent part are read from an empty text).
   if (text.size() < tag.size() + 2) return def;
+  if (position <= 1)
+    if (const TVELChildElements* walk = TVELChildElements::For(text)) {
+      std::size_t start = 0, endTag = 0;
+      switch (walk->Find(tag, start, endTag)) {
+        case TVELChildElements::TAnswer::Missing: return def;
+        case TVELChildElements::TAnswer::Found: {
+          position = static_cast<long long>(endTag + tag.size() + 4);
+          const std::size_t innerFrom = start + tag.size() + 2;
+          if (endTag <= innerFrom) return std::string_view();
+          return TrimElementBreaks(text.substr(innerFrom, endTag - innerFrom));
+        }
+        case TVELChildElements::TAnswer::Unsure: break;
+      }
+    }
   try {
     TElementSpan span;
     const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
@@ -391,6 +406,7 @@ void TVELXMLLeaves::Build() {
   // Names repeat, nearly always as first written: a small table by length
   // and letters, checked byte by byte, is tried before the folded one.
   std::array<std::uint32_t, 64> recent{};
+  tags_.reserve(size / 16);
   while (i < size) {
     // Tags lie a few bytes apart: a plain loop beats a library call here.
     while (i < size && data[i] != '<') ++i;
@@ -420,6 +436,7 @@ void TVELXMLLeaves::Build() {
       cached = id + 1u;
     }
     (isEnd ? names_[id].Ends : names_[id].Starts).push_back(static_cast<std::uint32_t>(open));
+    tags_.push_back({static_cast<std::uint32_t>(open), id, isEnd ? 1u : 0u});
     i = j + 1;
   }
 }
@@ -431,6 +448,9 @@ TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), base_(this), 
   else if (text.size() < 0xFFFFFFF0u) Build();
   else return;
   gInnermostLeaves = this;
+  // An object's text also gets the walk of its children, from the tags found.
+  if (base_->root_ == nullptr && text.size() <= TVELChildElements::kMaxText && TVELChildElements::For(text) == nullptr)
+    children_ = std::make_unique<TVELChildElements>(text, *base_);
 }
 
 TVELXMLLeaves::~TVELXMLLeaves() { gInnermostLeaves = outer_; }
@@ -571,6 +591,221 @@ TVELXMLLeaves::TSpan TVELXMLLeaves::FindCut(std::string_view tag, std::size_t li
   return {startInCopy, endInCopy};
 }
 
+// ---------------------------------------------------------------- child elements
+
+namespace {
+thread_local const TVELChildElements* gInnermostWalk = nullptr;
+
+}  // namespace
+
+TVELChildElements::TVELChildElements(std::string_view text, const TVELXMLLeaves& root) : text_(text) {
+  if (text.size() > kMaxText) return;
+  Walk(root);
+  if (regular_) Link();
+}
+
+void TVELChildElements::Walk(const TVELXMLLeaves& root) {
+  // The index's tags are exactly the places where a search for "<TAG>" or
+  // "</TAG>" matches; those wholly inside this text are this text's.
+  const std::size_t offset = static_cast<std::size_t>(text_.data() - root.text_.data());
+  const std::size_t limit = offset + text_.size();
+  const auto& tags = root.tags_;
+  auto it = std::lower_bound(tags.begin(), tags.end(), offset,
+                             [](const TVELXMLLeaves::TTag& tag, std::size_t at) { return tag.At < at; });
+  auto tagEnd = [&root](const TVELXMLLeaves::TTag& tag) {
+    return tag.At + root.names_[tag.Name].Name.size() + 2 + tag.IsEnd;
+  };
+  // A tag running into the text from before it is not one the text holds.
+  if (it != tags.begin() && tagEnd(*(it - 1)) > offset) return;
+  // A start tag that lies inside an element of its own name would end that
+  // element early for the search: such texts, and tags that do not nest,
+  // are left to the search.
+  std::array<std::uint32_t, 16> open;
+  std::size_t depth = 0;
+  TChild child{};
+  children_.reserve(16);
+  for (; it != tags.end() && it->At < limit; ++it) {
+    const TVELXMLLeaves::TName& name = root.names_[it->Name];
+    if (name.Name.empty() || tagEnd(*it) > limit) return;
+    if (depth == 0) {
+      if (it->IsEnd) return;
+      const std::size_t at = it->At - offset;
+      child = TChild{text_.substr(at + 1, name.Name.size()), static_cast<std::uint32_t>(at), 0, name.Hash, true,
+                     false, {}};
+      open[depth++] = it->Name;
+      continue;
+    }
+    if (it->IsEnd) {
+      if (open[depth - 1] != it->Name) return;
+      if (--depth == 0) {
+        child.EndTag = static_cast<std::uint32_t>(it->At - offset);
+        children_.push_back(child);
+      }
+      continue;
+    }
+    if (depth == open.size()) return;
+    for (std::size_t k = 0; k < depth; ++k)
+      if (open[k] == it->Name) return;
+    open[depth++] = it->Name;
+    child.Nested.Add(name.Hash);
+  }
+  if (depth == 0) regular_ = true;
+}
+
+void TVELChildElements::Link() {
+  TBloom before;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    TChild& child = children_[i];
+    child.MaybeNestedBefore = before.Has(child.Hash);
+    before.Merge(child.Nested);
+    child.FirstOfName = true;
+    if (names_.Has(child.Hash))
+      for (std::size_t k = 0; k < i && child.FirstOfName; ++k)
+        if (SameTagName(children_[k].Name, child.Name)) child.FirstOfName = false;
+    names_.Add(child.Hash);
+    lengths_ |= std::uint64_t{1} << std::min<std::size_t>(child.Name.size(), 63);
+  }
+  nestedAll_ = before;
+  outer_ = gInnermostWalk;
+  gInnermostWalk = this;
+  linked_ = true;
+}
+
+TVELChildElements::~TVELChildElements() {
+  if (!linked_) return;
+  // Walks end in the reverse order of their making; the loop only guards it.
+  for (const TVELChildElements** link = &gInnermostWalk; *link != nullptr;
+       link = const_cast<const TVELChildElements**>(&(*link)->outer_))
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+}
+
+const TVELChildElements* TVELChildElements::For(std::string_view text) {
+  for (const TVELChildElements* walk = gInnermostWalk; walk != nullptr; walk = walk->outer_)
+    if (walk->text_.data() == text.data() && walk->text_.size() == text.size()) return walk;
+  return nullptr;
+}
+
+bool TVELChildElements::HoldsNested(const TChild& child, std::string_view tag) const {
+  char pattern[72];
+  if (tag.size() + 2 > sizeof pattern) return true;
+  pattern[0] = '<';
+  std::memcpy(pattern + 1, tag.data(), tag.size());
+  pattern[tag.size() + 1] = '>';
+  const std::size_t innerFrom = child.Start + child.Name.size() + 2;
+  const std::string_view inner = text_.substr(innerFrom, child.EndTag - innerFrom);
+  return FindTextFrom(std::string_view(pattern, tag.size() + 2), inner, 1) != 0;
+}
+
+bool TVELChildElements::NestedBefore(std::size_t count, std::string_view tag, std::uint32_t hash) const {
+  for (std::size_t k = 0; k < count; ++k)
+    if (children_[k].Nested.Has(hash) && HoldsNested(children_[k], tag)) return true;
+  return false;
+}
+
+TVELChildElements::TAnswer TVELChildElements::Find(std::string_view tag, std::size_t& start,
+                                                   std::size_t& endTag) const {
+  if (!regular_) return TAnswer::Unsure;
+  const std::size_t count = children_.size();
+  // Nearly always the child after the last one asked for.
+  if (cursor_ < count) {
+    const TChild& child = children_[cursor_];
+    if (child.FirstOfName && !child.MaybeNestedBefore && child.Name.size() == tag.size() &&
+        std::memcmp(child.Name.data(), tag.data(), tag.size()) == 0) {
+      ++cursor_;
+      start = child.Start;
+      endTag = child.EndTag;
+      return TAnswer::Found;
+    }
+  }
+  // A child's name is a tag the index knows; any other tag only the search can answer.
+  if (!IndexableTag(tag)) return TAnswer::Unsure;
+  const bool lengthSeen = (lengths_ >> std::min<std::size_t>(tag.size(), 63)) & 1u;
+  for (std::size_t k = 0, at = cursor_; lengthSeen && k < count; ++k, ++at) {
+    if (at >= count) at -= count;
+    const TChild& child = children_[at];
+    if (child.Name.size() != tag.size() || !child.FirstOfName || !SameTagName(child.Name, tag)) continue;
+    // The search would meet the tag inside an earlier child first.
+    if (child.MaybeNestedBefore && NestedBefore(at, tag, child.Hash)) return TAnswer::Unsure;
+    cursor_ = at + 1;
+    start = child.Start;
+    endTag = child.EndTag;
+    return TAnswer::Found;
+  }
+  // Own levels and leaves hold no nested tags: no hash is needed then.
+  if (nestedAll_.Empty()) return TAnswer::Missing;
+  const std::uint32_t hash = HashOfFolded(tag);
+  if (nestedAll_.Has(hash) && NestedBefore(count, tag, hash)) return TAnswer::Unsure;
+  return TAnswer::Missing;
+}
+
+bool TVELChildElements::CutCopy(std::initializer_list<std::string_view> tags, std::string& copy,
+                                TCuts& cuts) const {
+  if (!regular_) return false;
+  std::array<std::uint32_t, 8> hashes{};
+  if (tags.size() > hashes.size()) return false;
+  std::size_t n = 0;
+  for (std::string_view tag : tags) {
+    // A tag inside any child would be cut from there too.
+    if (!IndexableTag(tag)) return false;
+    hashes[n] = HashOfFolded(tag);
+    if (nestedAll_.Has(hashes[n]) && NestedBefore(children_.size(), tag, hashes[n])) return false;
+    ++n;
+  }
+  auto isCut = [&](const TChild& child) {
+    std::size_t k = 0;
+    for (std::string_view tag : tags) {
+      if (hashes[k++] == child.Hash && SameTagName(child.Name, tag)) return true;
+    }
+    return false;
+  };
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  cuts.clear();
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const TChild& child = children_[i];
+    if (!isCut(child)) continue;
+    std::size_t to = child.EndTag + child.Name.size() + 3;
+    // The line break after an element goes with it. Where none follows, the
+    // bytes after it are the text's own unless a cut element begins there.
+    if (to + 1 < size && data[to] == '\r' && data[to + 1] == '\n') to += 2;
+    else if (i + 1 < children_.size() && children_[i + 1].Start <= to + 1 && isCut(children_[i + 1])) return false;
+    cuts.emplace_back(child.Start, static_cast<std::uint32_t>(to));
+  }
+  copy.clear();
+  copy.reserve(size);
+  std::size_t at = 0;
+  for (const auto& cut : cuts) {
+    copy.append(data + at, cut.first - at);
+    at = cut.second;
+  }
+  copy.append(data + at, size - at);
+  return true;
+}
+
+TVELChildElements::TVELChildElements(std::string_view copy, const TVELChildElements& source, const TCuts& cuts)
+    : text_(copy) {
+  children_.reserve(source.children_.size());
+  std::size_t c = 0;
+  std::uint32_t removed = 0;
+  for (const TChild& child : source.children_) {
+    while (c < cuts.size() && cuts[c].second <= child.Start) {
+      removed += cuts[c].second - cuts[c].first;
+      ++c;
+    }
+    if (c < cuts.size() && cuts[c].first <= child.Start) continue;
+    TChild kept = child;
+    kept.Name = copy.substr(child.Start - removed + 1, child.Name.size());
+    kept.Start -= removed;
+    kept.EndTag -= removed;
+    children_.push_back(kept);
+  }
+  regular_ = true;
+  Link();
+}
+
 namespace {
 
 constexpr std::size_t kFileBlockSize = 2048;
@@ -606,26 +841,33 @@ public:
     return true;
   }
 
-  // Byte indexes of the buffer where a ">" of the new block ends a match.
+  // Calls f with the buffer index of the last byte of each match of pattern
+  // that ends in the new block, in order, until f returns true. The kept
+  // bytes hold the start of any such match.
   template <class F>
-  bool ForEachClosingBracket(F&& f) const {
+  bool ForEachMatch(std::string_view pattern, F&& f) const {
     const char* data = buffer_.data();
-    std::size_t i = fresh_;
-    while (i < buffer_.size()) {
-      const void* hit = std::memchr(data + i, '>', buffer_.size() - i);
+    std::size_t from = fresh_ >= pattern.size() - 1 ? fresh_ - (pattern.size() - 1) : 0;
+    while (from + pattern.size() <= buffer_.size()) {
+      const void* hit = memmem(data + from, buffer_.size() - from, pattern.data(), pattern.size());
       if (!hit) break;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      if (f(i)) return true;
-      ++i;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (f(at + pattern.size() - 1)) return true;
+      from = at + 1;
     }
     return false;
   }
 
-  bool EndsWith(std::size_t last, std::string_view tag) const {
-    // Most brackets close some other tag: the byte before the bracket tells
-    // nearly all of them apart without a call.
-    if (last + 1 < tag.size() || (tag.size() >= 2 && buffer_[last - 1] != tag[tag.size() - 2])) return false;
-    return std::memcmp(buffer_.data() + last + 1 - tag.size(), tag.data(), tag.size()) == 0;
+  // The buffer index of the last byte of the first match of pattern ending
+  // in the new block at or after index from; npos when none.
+  std::size_t NextMatchEnd(std::string_view pattern, std::size_t from) const {
+    const std::size_t first = fresh_ >= pattern.size() - 1 ? fresh_ - (pattern.size() - 1) : 0;
+    std::size_t start = from + 1 >= pattern.size() ? from + 1 - pattern.size() : 0;
+    start = std::max(start, first);
+    if (start + pattern.size() > buffer_.size()) return std::string::npos;
+    const void* hit = memmem(buffer_.data() + start, buffer_.size() - start, pattern.data(), pattern.size());
+    if (!hit) return std::string::npos;
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) + pattern.size() - 1;
   }
 
   int64_t OffsetOf(std::size_t index) const { return offset_ + static_cast<int64_t>(index); }
@@ -653,8 +895,7 @@ bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start,
   {
     TBlockScanner scan(fileName, start < 0 ? 0 : start, startTag.size() - 1);
     while (contentStart < 0 && scan.Next()) {
-      scan.ForEachClosingBracket([&](std::size_t i) {
-        if (!scan.EndsWith(i, startTag)) return false;
+      scan.ForEachMatch(startTag, [&](std::size_t i) {
         contentStart = scan.OffsetOf(i) + 1;
         return true;
       });
@@ -667,15 +908,21 @@ bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start,
     TBlockScanner scan(fileName, contentStart, endTag.size() - 1);
     int64_t depth = 1;
     while (contentEnd < 0 && scan.Next()) {
-      scan.ForEachClosingBracket([&](std::size_t i) {
-        if (scan.EndsWith(i, startTag)) {
+      // The two tags' matches in the order of their last bytes; no byte ends both.
+      std::size_t nextStart = scan.NextMatchEnd(startTag, 0);
+      std::size_t nextEnd = scan.NextMatchEnd(endTag, 0);
+      while (nextStart != std::string::npos || nextEnd != std::string::npos) {
+        if (nextStart < nextEnd) {
           ++depth;
-        } else if (scan.EndsWith(i, endTag) && --depth == 0) {
-          contentEnd = scan.OffsetOf(i) - static_cast<int64_t>(endTag.size());
-          return true;
+          nextStart = scan.NextMatchEnd(startTag, nextStart + 1);
+          continue;
         }
-        return false;
-      });
+        if (--depth == 0) {
+          contentEnd = scan.OffsetOf(nextEnd) - static_cast<int64_t>(endTag.size());
+          break;
+        }
+        nextEnd = scan.NextMatchEnd(endTag, nextEnd + 1);
+      }
     }
   }
   if (contentEnd < 0) return false;
@@ -768,6 +1015,20 @@ std::string CopyWithoutCuts(std::string_view text, const std::vector<std::pair<s
 }  // namespace
 
 TVELOwnLevelXML::TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags) {
+  // A small object's own level is cut from the walk of its text, which then
+  // also answers the reads of its parts.
+  const TVELChildElements* walk = TVELChildElements::For(text);
+  if (walk == nullptr && text.size() <= TVELChildElements::kMaxText)
+    if (const TVELXMLLeaves* covering = TVELXMLLeaves::Covering(text);
+        covering != nullptr && covering->base_->root_ == nullptr) {
+      walk_ = std::make_unique<TVELChildElements>(text, *covering->base_);
+      walk = walk_.get();
+    }
+  TVELChildElements::TCuts walkCuts;
+  if (walk != nullptr && walk->CutCopy(tags, text_, walkCuts)) {
+    ownWalk_ = std::make_unique<TVELChildElements>(text_, *walk, walkCuts);
+    return;
+  }
   // Only an index built over the whole text can answer for the copy: one that
   // answers for another copy knows none of the copy's own positions.
   const TVELXMLLeaves* covering = TVELXMLLeaves::Covering(text);

@@ -491,6 +491,17 @@ std::string TVELConstraint::WriteXMLBody() const {
 }
 
 bool TVELConstraint::ReadXMLBody(std::string_view text) {
+  if (text.empty()) {
+    // An absent column constraint: the defaults of every leaf, no lookups.
+    const bool result = TVELDatabaseObject::ReadXMLBody(text);
+    Value.clear();
+    Level = static_cast<TVELConstraintLevel>(0);
+    Kind = static_cast<TVELConstraintKind>(0);
+    Options.clear();
+    PKClustering.clear();
+    AttributeIDs.Clear();
+    return result;
+  }
   // Column and key constraints come as texts of their own, read leaf by leaf.
   const TVELXMLLeaves leaves(text);
   const bool result = TVELDatabaseObject::ReadXMLBody(text);

@@ -195,6 +195,13 @@ std::string TVELDatabaseObject::WriteXMLBody() const {
 
 bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
   const bool result = TVELNamedObject::ReadXMLBody(text);
+  if (text.empty()) {
+    Schema.clear();
+    Comment.clear();
+    Note.clear();
+    DateModified.clear();
+    return result;
+  }
   Schema = ReadLeafFromXML("SCHEMA", text);
   Comment = ReadLeafFromXML("DESC", text);
   Note = ReadLeafFromXML("NOTE", text);

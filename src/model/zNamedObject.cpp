@@ -189,6 +189,19 @@ std::string TVELNamedObject::WriteXMLBody() const {
 }
 
 bool TVELNamedObject::ReadXMLBody(std::string_view text) {
+  // An absent part (an attribute without a check or default) is read from
+  // an empty text: every leaf takes its default, so none is looked up.
+  if (text.empty()) {
+    SetName("");
+    NameTemplate.clear();
+    OriginalID = 1;
+    SetID(1);
+    ToDo.clear();
+    AOID = -1;
+    PosNR = 0;
+    Labels.clear();
+    return true;
+  }
   // Every leaf is looked up from the start of the object's text.
   auto value = [&](std::string_view tag, std::string_view def) {
     long long position = 0;

@@ -385,3 +385,41 @@ TEST(XmlLeaf, TagIndexServesOnlyItsOwnText) {
   }
   EXPECT_EQ(TVELXMLLeaves::For(text), nullptr);
 }
+
+// An element read from a text under an index is walked child by child from
+// the index's tags; every read from its start gives what the search over a
+// plain copy gives, also where a tag hides inside an earlier child, an
+// element holds one of its own name, or tags cross the element's ends.
+TEST(XmlLeaf, ChildWalkAnswersAsTheSearch) {
+  const std::string text =
+      "<ROOT>\r\n<OBJ>\r\n<NAME>a</NAME>\r\n<DT>\r\n<LE>5</LE>\r\n</DT>\r\n<LE>own</LE>\r\n<ID>1</ID>\r\n</OBJ>"
+      "\r\n<OBJ><X><NAME>hidden</NAME></X><NAME>late</NAME><name>again</NAME></OBJ>"
+      "\r\n<OBJ><A><A>self</A></A><ID>2</ID></OBJ>"
+      "\r\n<OBJ><NAME>&lt;v&gt;</NAME><EMPTY></EMPTY><ID>3</OBJ>\r\n<OBJ><<NAME>>w</NAME></OBJ>\r\n</ROOT>";
+  const char* tags[] = {"NAME", "name", "DT", "LE", "ID", "X", "A", "EMPTY", "OBJ", "MISSING", "/NAME", "A<B"};
+  auto readAll = [&](std::string_view view) {
+    std::string out;
+    for (const char* tag : tags) {
+      long long position = 0;
+      out += GetElementFromXML(tag, position, view, "def") + "@" + std::to_string(position) + "|";
+      out += ReadLeafFromXML(tag, view, "def") + "|";
+    }
+    return out;
+  };
+  const TVELXMLLeaves whole(text);
+  long long position = 0;
+  std::string_view element;
+  int objects = 0;
+  while (GetNextElementFromXML("OBJ", position, text, element)) {
+    ++objects;
+    const std::string expected = readAll(std::string(element));
+    const TVELXMLLeaves leaves(element);
+    EXPECT_EQ(readAll(element), expected) << element;
+    // Asked twice and out of order, the answers stay.
+    EXPECT_EQ(readAll(element), expected) << element;
+    const std::string_view part = element.substr(element.size() / 2);
+    const TVELXMLLeaves partLeaves(part);
+    EXPECT_EQ(readAll(part), readAll(std::string(part))) << part;
+  }
+  EXPECT_EQ(objects, 5);
+}

@@ -310,3 +310,50 @@ TEST_F(Constraint, ListAndElementForm) {
   EXPECT_EQ(back->Value, "v < 'x'");
   EXPECT_THROW(back->ReadXMLBody("<CONTYPE>x</CONTYPE>"), EVELConvertError);
 }
+
+// An absent column constraint is read from an empty text through a shortcut;
+// it must leave the object as a text without any known leaf does.
+TEST_F(Constraint, EmptyTextReadsLikeTextWithoutLeaves) {
+  TVELAttribute* qty = Attr("QTY");
+  auto filled = [&] {
+    TVELConstraint* c = Table(TVELConstraintKind::Unique, {qty});
+    c->Name = "UQ_QTY";
+    c->NameTemplate = "UQ_%table%";
+    c->UseNameTemplate = true;
+    c->SetID(42);
+    c->OriginalID = 7;
+    c->ToDo = "review";
+    c->AOID = 9;
+    c->PosNR = 3;
+    c->Labels = {"A", "B"};
+    c->ExtraProps.SetValue("ep_Color", "red");
+    c->Schema = "s";
+    c->Comment = "comment";
+    c->Note = "note";
+    c->DateModified = "2020-01-01";
+    c->Value = "QTY > 0";
+    c->Level = TVELConstraintLevel::ColumnConstraint;
+    c->Options = "opt";
+    c->PKClustering = "CLUSTERED";
+    return c;
+  };
+  TVELConstraint* shortcut = filled();
+  TVELConstraint* searched = filled();
+  int shortcutNameChanges = 0, searchedNameChanges = 0;
+  shortcut->OnNameChange = [&](TVELNamedObject*) { ++shortcutNameChanges; };
+  searched->OnNameChange = [&](TVELNamedObject*) { ++searchedNameChanges; };
+  shortcut->ReadXMLBody("");
+  searched->ReadXMLBody("<UNKNOWN>x</UNKNOWN>");
+  EXPECT_EQ(shortcut->WriteXMLBody(), searched->WriteXMLBody());
+  for (bool templated : {false, true}) {
+    shortcut->UseNameTemplate = searched->UseNameTemplate = templated;
+    EXPECT_EQ(shortcut->WriteXMLBody(), searched->WriteXMLBody());
+  }
+  EXPECT_EQ(shortcut->OriginalID, searched->OriginalID);
+  EXPECT_EQ(shortcut->ID, searched->ID);
+  EXPECT_EQ(shortcut->Kind, searched->Kind);
+  EXPECT_EQ(shortcut->Level, searched->Level);
+  EXPECT_EQ(shortcut->ExtraProps.GetAsText(), searched->ExtraProps.GetAsText());
+  EXPECT_EQ(shortcutNameChanges, searchedNameChanges);
+  EXPECT_EQ(shortcut->AttributeIDs.Count(), 0);
+}
