@@ -177,7 +177,9 @@ TEST(SemicolonSplit, AnswersAsTheTokenizerDoesOrRefuses) {
   for (const auto& c : cases) {
     TSemicolonSplit quick;
     ASSERT_EQ(SplitInOnePass(c.text, quick), c.covered) << c.text;
-    if (c.covered) EXPECT_TRUE(quick == SplitWithTokenizer(c.text)) << c.text;
+    if (c.covered) {
+      EXPECT_TRUE(quick == SplitWithTokenizer(c.text)) << c.text;
+    }
   }
 }
 
