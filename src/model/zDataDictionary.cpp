@@ -196,7 +196,19 @@ TVELNamedObject* TVELDataDictionary::AppendModel(TVELDataDictionary& other) {
 }
 
 void TVELDataDictionary::DeleteAllObjects() {
+  // The cascade of each delete (connections, dependants, a relationship
+  // taking its pairs and foreign-key columns out of its child) only changes
+  // objects that go too, and tells the container's listeners. With none to
+  // tell, freeing from the last to the first leaves the same empty container.
+  if (!HasDeleteListeners()) {
+    FreeAll();
+    return;
+  }
   while (Count() > 0) DeleteObject(GetObject(Count() - 1));
+}
+
+bool TVELDataDictionary::HasDeleteListeners() const {
+  return OnListChange || OnObjectChange || OnObjectNameChange || OnRelationshipChange || OnObjectAdded;
 }
 
 void TVELDataDictionary::Clear() {

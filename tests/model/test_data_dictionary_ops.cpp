@@ -287,6 +287,34 @@ TEST_F(DataDictionaryOps, DeleteAllObjectsCascades) {
   EXPECT_EQ(std::count(left.begin(), left.end(), "TVELEntity"), 2);
 }
 
+// Without a listener the objects are freed instead of deleted one by one:
+// the container ends as the cascade leaves it, and numbers on from there.
+TEST_F(DataDictionaryOps, DeleteAllObjectsWithoutListenersEndsAsTheCascade) {
+  auto build = [] {
+    auto model = NewModel("full");
+    auto* p = Add<TVELEntity>(*model, "P");
+    Attr(p, "ID")->SetPrimaryKey(true);
+    auto* c = Add<TVELEntity>(*model, "C");
+    Relate(*model, p, c);
+    Relate(*model, c, c);
+    Add<TVELSubCategory>(*model, "S")->AOID = p->ID;
+    Add<TVELView>(*model, "V");
+    return model;
+  };
+  auto told = build();
+  int changes = 0;
+  told->OnRelationshipChange = [&](TVELNamedObject*) { ++changes; };
+  told->DeleteAllObjects();
+  EXPECT_GT(changes, 0);
+  auto silent = build();
+  silent->DeleteAllObjects();
+  EXPECT_EQ(silent->Count(), 0);
+  EXPECT_EQ(silent->LastID, told->LastID);
+  Add<TVELEntity>(*told, "N");
+  Add<TVELEntity>(*silent, "N");
+  EXPECT_EQ(silent->SaveToXML(), told->SaveToXML());
+}
+
 TEST_F(DataDictionaryOps, FindMatchingAcrossModels) {
   auto model = NewModel("full");
   auto* p = Add<TVELEntity>(*model, "P");
