@@ -11,6 +11,7 @@
 #include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFileCache.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "utils/zMarkedText.h"
@@ -291,36 +292,60 @@ bool FindSynonymFamily(std::string_view name, TStringList& family) {
 
 // ---- Loading and saving ---------------------------------------------------------------
 
-void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
-  TStringList fileLines = SplitLines(ReadFileBytes(fileName));
+namespace {
+
+// A type file as LoadFromFile takes it over.
+struct TParsedTypeFile {
+  TStringList Lines;
+  TStringList NameIndex;
+  TStringList TypeNames;
+  uint32_t Capabilities = 0;
+  std::vector<TDefRec> Records;
+};
+
+TParsedTypeFile ParseTypeFile(const std::string& bytes) {
+  TStringList fileLines = SplitLines(bytes);
   // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
   if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
     fileLines.erase(fileLines.begin());
 
-  TStringList lines;
-  TStringList nameIndex;
-  TStringList typeNames;
-  uint32_t capabilities = 0;
+  TParsedTypeFile parsed;
   for (std::string& line : fileLines) {
     if (IsBlankText(line)) continue;
     TDefRec rec;
-    LineToRecord(line, rec);
-    capabilities |= RecordCapabilities(rec);
-    nameIndex.push_back(rec.ListName);
-    typeNames.push_back(rec.ListName);
+    TSLDatatypes::LineToRecord(line, rec);
+    parsed.Capabilities |= TSLDatatypes::RecordCapabilities(rec);
+    parsed.NameIndex.push_back(rec.ListName);
+    parsed.TypeNames.push_back(rec.ListName);
     if (!IsBlankText(rec.Synonyms)) {
       TStringList pieces;
       SplitString(rec.Synonyms, pieces, ",");
-      for (std::string& s : pieces)
-        if (!s.empty()) typeNames.push_back(std::move(s));
+      for (std::string& piece : pieces)
+        if (!piece.empty()) parsed.TypeNames.push_back(std::move(piece));
     }
-    lines.push_back(std::move(line));
+    parsed.Lines.push_back(std::move(line));
+    parsed.Records.push_back(std::move(rec));
   }
-  lines_ = std::move(lines);
-  LinesChanged();
-  nameIndex_ = std::move(nameIndex);
-  typeNames_ = std::move(typeNames);
-  capabilities_ = capabilities;
+  return parsed;
+}
+
+// Every model and its packages load their target's types, once per load and
+// import: a file is parsed again only when its bytes differ.
+TFileCache<TParsedTypeFile>& TypeFiles() {
+  static TFileCache<TParsedTypeFile> cache;
+  return cache;
+}
+
+}  // namespace
+
+void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
+  const std::shared_ptr<const TParsedTypeFile> parsed = TypeFiles().Get(fileName, ParseTypeFile);
+  lines_ = parsed->Lines;
+  records_ = parsed->Records;
+  recordsValid_ = true;
+  nameIndex_ = parsed->NameIndex;
+  typeNames_ = parsed->TypeNames;
+  capabilities_ = parsed->Capabilities;
 }
 
 bool TSLDatatypes::LoadForTarget(std::string_view targetId) {
