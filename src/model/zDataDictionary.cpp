@@ -75,9 +75,15 @@ TVELDataDictionary::~TVELDataDictionary() {
 void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
   DatabaseSettings->DBID = std::string(id);
   // The definition goes first: an id it refuses never reaches the packages folder.
-  if (!id.empty()) DatabaseSettings->LoadDefinition();
-  DataTypes->LoadForTarget(id);
-  Packages->LoadForTarget(id);
+  if (id.empty()) {
+    DataTypes->LoadForTarget(id);
+    Packages->LoadForTarget(id);
+    return;
+  }
+  DatabaseSettings->LoadDefinition();
+  const bool typed = DataTypes->LoadForTarget(id);
+  // The packages' target is the model's: they take what was just loaded.
+  Packages->LoadForTarget(id, *DatabaseSettings, typed ? DataTypes.get() : nullptr);
 }
 
 std::string TVELDataDictionary::GetTargetDBMSId() const { return DatabaseSettings->DBID; }

@@ -562,6 +562,16 @@ void TVELDatabaseSettings::LoadDefinition() {
   if (OnLoaded) OnLoaded(this);
 }
 
+void TVELDatabaseSettings::AssignLoadedDefinition(const TVELDatabaseSettings& loaded) {
+  if (&loaded == this) return;
+  DBID = loaded.DBID;
+  ReverseEngineeringParameters.Clear();
+  ForwardEngineeringParameters.Clear();
+  ModifyDatabaseParameters.Clear();
+  CopyLoadedFields(loaded, *this);
+  if (OnLoaded) OnLoaded(this);
+}
+
 void TVELDatabaseSettings::SaveDefinition() const {
   const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
   if (path.empty()) throw EVELError(Fmt(kNotFound, DBID));

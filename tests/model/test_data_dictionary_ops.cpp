@@ -23,6 +23,8 @@
 #include "model/zTextArea.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
 
@@ -514,4 +516,29 @@ TEST_F(DataDictionaryOps, PackagesFollowTheTarget) {
   AppContext().PackagesBaseFolder.clear();
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
+}
+
+// The packages take their target from what the model has just loaded: the
+// same definition and type list as loading them again would give.
+TEST_F(DataDictionaryOps, PackagesTakeTheTargetTheModelLoaded) {
+  TFixtureTargetsScope scope;
+  TVELDataDictionary model;
+  for (const char* id : {"full", "brackets", "dquotes", "full"}) {
+    model.SetTargetDBMS(id);
+    TVELDatabaseSettings fresh;
+    fresh.DBID = id;
+    fresh.LoadDefinition();
+    const TVELDatabaseSettings& taken = *model.Packages->DatabaseSettings;
+    EXPECT_EQ(taken.DBID, id);
+    for (const TDefinitionKey& key : DefinitionKeys())
+      EXPECT_EQ(DefinitionKeyText(taken, key), DefinitionKeyText(fresh, key)) << id << " " << key.Name;
+    EXPECT_EQ(taken.ReservedWords, fresh.ReservedWords) << id;
+    EXPECT_EQ(taken.Keywords, fresh.Keywords) << id;
+    // A target without a type list keeps the one loaded before, as the model does.
+    EXPECT_EQ(model.Packages->DataTypes->Lines(), model.DataTypes->Lines()) << id;
+  }
+  TSLDatatypes full;
+  ASSERT_TRUE(full.LoadForTarget("full"));
+  EXPECT_EQ(model.Packages->DataTypes->Lines(), full.Lines());
+  EXPECT_EQ(model.Packages->DataTypes->TypeNames(), full.TypeNames());
 }
