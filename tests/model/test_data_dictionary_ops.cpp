@@ -13,6 +13,7 @@
 #include "model/zConstraint.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zGroupbox.h"
 #include "model/zIndex.h"
 #include "model/zPackages.h"
 #include "model/zProcedure.h"
@@ -541,4 +542,41 @@ TEST_F(DataDictionaryOps, PackagesTakeTheTargetTheModelLoaded) {
   ASSERT_TRUE(full.LoadForTarget("full"));
   EXPECT_EQ(model.Packages->DataTypes->Lines(), full.Lines());
   EXPECT_EQ(model.Packages->DataTypes->TypeNames(), full.TypeNames());
+}
+
+// The model's element lists each object under every class it is of, in list
+// order, as the list's own per-class writer does.
+TEST_F(DataDictionaryOps, SavedListsHoldTheObjectsOfTheirClass) {
+  auto model = NewModel("full");
+  Add<TVELView>(*model, "V");
+  auto* p = Add<TVELEntity>(*model, "P");
+  Attr(p, "ID")->SetPrimaryKey(true);
+  auto* c = Add<TVELEntity>(*model, "C");
+  Add<TVELDomain>(*model, "D");
+  Relate(*model, p, c);
+  Add<TVELSubCategory>(*model, "S")->AOID = p->ID;
+  Add<TVELTextArea>(*model, "T");
+  Add<TVELStamp>(*model, "ST");
+  Add<TVELGroupbox>(*model, "G");
+  Add<TVELSequence>(*model, "Q");
+  Add<TVELProcedure>(*model, "PR");
+  Add<TVELRule>(*model, "R");
+  Add<TVELEntity>(*model, "E2");
+  std::string lists;
+  lists += model->GetXMLOfClass<TVELDomain>("DOMAINS");
+  lists += model->GetXMLOfClass<TVELEntity>("ENTITIES");
+  lists += model->GetXMLOfClass<TVELSubCategory>("SUBCATEGORIES");
+  lists += model->GetXMLOfClass<TVELTextArea>("TEXTAREAS");
+  lists += model->GetXMLOfClass<TVELGroupbox>("GROUPBOXES");
+  lists += model->GetXMLOfClass<TVELStamp>("STAMPS");
+  lists += model->GetXMLOfClass<TVELSequence>("SEQUENCES");
+  lists += model->GetXMLOfClass<TVELProcedure>("PROCEDURES");
+  lists += model->GetXMLOfClass<TVELView>("VIEWS");
+  lists += model->GetXMLOfClass<TVELRelationship>("RELATIONSHIPS");
+  lists += model->GetXMLOfClass<TVELSubCategoryConnection>("SUBCATEGORYCONNECTIONS");
+  lists += model->GetXMLOfClass<TVELRule>("RULES");
+  const std::string saved = model->SaveToXML();
+  const std::size_t from = saved.find("\r\n<DOMAINS>");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(saved.substr(from), lists + "\r\n</DATADICT>");
 }
