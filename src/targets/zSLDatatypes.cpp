@@ -614,60 +614,61 @@ uint32_t TSLDatatypes::RecordCapabilities(const TDefRec& r) {
 }
 
 bool TSLDatatypes::IsNumeric(std::string_view name) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return false;
-  const TTypeGroup group = TypeGroupFromName(rec.TypeGroup);
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return false;
+  const TTypeGroup group = TypeGroupFromName(rec->TypeGroup);
   return group == TTypeGroup::ExactNumeric || group == TTypeGroup::ApproximateNumeric;
 }
 
 bool TSLDatatypes::GetCreateAsType(std::string_view name) const {
-  TDefRec rec;
-  return FindRecord(name, rec) && rec.CreateAsType;
+  const TDefRec* rec = FindListName(name);
+  return rec != nullptr && rec->CreateAsType;
 }
 
 uint32_t TSLDatatypes::GetCapabilities(std::string_view name) const {
-  TDefRec rec;
-  return FindRecord(name, rec) ? RecordCapabilities(rec) : 0;
+  const TDefRec* rec = FindListName(name);
+  return rec != nullptr ? RecordCapabilities(*rec) : 0;
 }
 
 bool TSLDatatypes::HasLength(std::string_view name) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return false;
-  return FillTypeTemplate(rec.PhysName, TTypeValues{}, false).find('0') != std::string::npos;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return false;
+  return FillTypeTemplate(rec->PhysName, TTypeValues{}, false).find('0') != std::string::npos;
 }
 
 bool TSLDatatypes::PrintsZeroPrecision(std::string_view name, std::string_view length) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec) || !Holds(rec.PhysName, "%P")) return false;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr || !Holds(rec->PhysName, "%P")) return false;
   TTypeValues values;
   values.Length = std::string(length);
-  return FillTypeTemplate(rec.PhysName, values, false).find(",0") != std::string::npos;
+  return FillTypeTemplate(rec->PhysName, values, false).find(",0") != std::string::npos;
 }
 
 // ---- Physical type texts ----------------------------------------------------------------------------------
 
 std::string TSLDatatypes::GetPhysicalDataType(bool withAutoNumber, std::string_view name,
                                               const TTypeValues& values) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return {};
-  std::string text = FillTypeTemplate(rec.PhysName, values, false);
-  if (!IsBlankText(rec.PhysExtra)) text += FillTypeTemplate(rec.PhysExtra, values, false);
-  if (withAutoNumber && !IsBlankText(rec.PhysAutoNumber)) text += FillTypeTemplate(rec.PhysAutoNumber, values, false);
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return {};
+  std::string text = FillTypeTemplate(rec->PhysName, values, false);
+  if (!IsBlankText(rec->PhysExtra)) text += FillTypeTemplate(rec->PhysExtra, values, false);
+  if (withAutoNumber && !IsBlankText(rec->PhysAutoNumber)) text += FillTypeTemplate(rec->PhysAutoNumber, values, false);
   return text;
 }
 
 std::string TSLDatatypes::GetPhysicalAutoNumber(bool enabled, std::string_view name,
                                                 const TTypeValues& values) const {
-  TDefRec rec;
-  if (!enabled || !FindRecord(name, rec) || IsBlankText(rec.PhysAutoNumber)) return {};
-  return FillTypeTemplate(rec.PhysAutoNumber, values, false);
+  if (!enabled) return {};
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr || IsBlankText(rec->PhysAutoNumber)) return {};
+  return FillTypeTemplate(rec->PhysAutoNumber, values, false);
 }
 
 std::string TSLDatatypes::GetPhysicalName(std::string_view name, const TTypeValues& values) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return {};
-  std::string text = FillTypeTemplate(rec.PhysName, values, false);
-  return text == "AS" ? rec.ListName : text;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return {};
+  std::string text = FillTypeTemplate(rec->PhysName, values, false);
+  return text == "AS" ? rec->ListName : text;
 }
 
 // ---- Element form and derived lists -------------------------------------------------------------------------
