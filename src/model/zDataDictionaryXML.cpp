@@ -130,17 +130,8 @@ void TVELDataDictionary::AppendXML(std::string& out) const {
     }
     sectionsOf.push_back(mask);
   }
-  for (std::size_t s = 0; s < std::size(kSections); ++s) {
-    // The same form as AppendXMLOfClass writes.
-    out += "\r\n<";
-    out += kSections[s].Tag;
-    out += '>';
-    for (std::size_t i = 0; i < sectionsOf.size(); ++i)
-      if (sectionsOf[i] & (1u << s)) out += Items()[i]->ToXML("");
-    out += "\r\n</";
-    out += kSections[s].Tag;
-    out += '>';
-  }
+  for (std::size_t s = 0; s < std::size(kSections); ++s)
+    AppendXMLOfObjects(out, kSections[s].Tag, [&](std::size_t i) { return (sectionsOf[i] & (1u << s)) != 0; });
   out += "\r\n</DATADICT>";
   lastXMLSize_ = out.size() - start;
 }

@@ -84,6 +84,9 @@ public:
   // The same element appended to out, without a copy of the whole.
   template <class T>
   void AppendXMLOfClass(std::string& out, std::string_view tag) const;
+  // The element of the objects whose index in the list holds(index) accepts.
+  template <class Holds>
+  void AppendXMLOfObjects(std::string& out, std::string_view tag, Holds holds) const;
 
   // --- selection and marks
   void SetAllMarked(bool value);
@@ -285,12 +288,17 @@ std::string TVELNamedObjectsBase::GetXMLOfClass(std::string_view tag) const {
 
 template <class T>
 void TVELNamedObjectsBase::AppendXMLOfClass(std::string& out, std::string_view tag) const {
+  AppendXMLOfObjects(out, tag, [this](std::size_t i) { return dynamic_cast<T*>(items_[i]) != nullptr; });
+}
+
+template <class Holds>
+void TVELNamedObjectsBase::AppendXMLOfObjects(std::string& out, std::string_view tag, Holds holds) const {
   // The same form as WrapInXMLTag writes.
   out += "\r\n<";
   out += tag;
   out += '>';
-  for (TVELNamedObject* object : items_)
-    if (dynamic_cast<T*>(object) != nullptr) out += object->ToXML("");
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (holds(i)) out += items_[i]->ToXML("");
   out += "\r\n</";
   out += tag;
   out += '>';
