@@ -60,6 +60,9 @@ public:
   bool NameExists(std::string_view name) const { return IndexOfName(name) >= 0; }
   template <class T>
   T* FindByClassAndName(std::string_view name) const;
+  // An override may decide only for the empty name: GetUniqueName asks it for
+  // its first candidate alone and compares later ones (never empty) with the
+  // other objects' names itself.
   virtual bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const;
   std::string GetUniqueName(std::string_view base, bool startWithOne, const TVELNamedObject* except) const;
   // A limit of 0 or less means none. Once the base is cut away the next free
