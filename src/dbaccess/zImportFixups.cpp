@@ -75,8 +75,9 @@ bool IsQuotedPair(std::string_view text, char quote) {
 // Length and precision the list's type cannot take are dropped; a type the
 // list does not know keeps both.
 void FitToTypeList(TVELDataType& dataType, const TSLDatatypes* types) {
-  if (types == nullptr || types->IndexOfListName(dataType.DataType) < 0) return;
-  const uint32_t capabilities = types->GetCapabilities(dataType.DataType);
+  const TDefRec* type = types != nullptr ? types->FindListName(dataType.DataType) : nullptr;
+  if (type == nullptr) return;
+  const uint32_t capabilities = TSLDatatypes::RecordCapabilities(*type);
   if (dataType.Length != "0" && (capabilities & kTakesLength) == 0) dataType.SetLength("0");
   if (dataType.Precision != 0 && (capabilities & kTakesPrecision) == 0) dataType.SetPrecision(0);
 }

@@ -75,9 +75,15 @@ TVELDataDictionary::~TVELDataDictionary() {
 void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
   DatabaseSettings->DBID = std::string(id);
   // The definition goes first: an id it refuses never reaches the packages folder.
-  if (!id.empty()) DatabaseSettings->LoadDefinition();
-  DataTypes->LoadForTarget(id);
-  Packages->LoadForTarget(id);
+  if (id.empty()) {
+    DataTypes->LoadForTarget(id);
+    Packages->LoadForTarget(id);
+    return;
+  }
+  DatabaseSettings->LoadDefinition();
+  const bool typed = DataTypes->LoadForTarget(id);
+  // The packages' target is the model's: they take what was just loaded.
+  Packages->LoadForTarget(id, *DatabaseSettings, typed ? DataTypes.get() : nullptr);
 }
 
 std::string TVELDataDictionary::GetTargetDBMSId() const { return DatabaseSettings->DBID; }
@@ -196,7 +202,19 @@ TVELNamedObject* TVELDataDictionary::AppendModel(TVELDataDictionary& other) {
 }
 
 void TVELDataDictionary::DeleteAllObjects() {
+  // The cascade of each delete (connections, dependants, a relationship
+  // taking its pairs and foreign-key columns out of its child) only changes
+  // objects that go too, and tells the container's listeners. With none to
+  // tell, freeing from the last to the first leaves the same empty container.
+  if (!HasDeleteListeners()) {
+    FreeAll();
+    return;
+  }
   while (Count() > 0) DeleteObject(GetObject(Count() - 1));
+}
+
+bool TVELDataDictionary::HasDeleteListeners() const {
+  return OnListChange || OnObjectChange || OnObjectNameChange || OnRelationshipChange || OnObjectAdded;
 }
 
 void TVELDataDictionary::Clear() {

@@ -99,7 +99,8 @@ public:
   // Copies the other model's objects in with new identifiers; the other model
   // is renumbered on the way (see the .cpp). Returns the last copy made.
   TVELNamedObject* AppendModel(TVELDataDictionary& other);
-  // DeleteObject (with its cascade) of the last object until none is left.
+  // DeleteObject (with its cascade) of the last object until none is left;
+  // without a listener to tell, the objects are simply freed.
   void DeleteAllObjects();
   // DeleteAllObjects, then an empty target. Hides the list's Clear, which
   // would drop the objects without freeing them.
@@ -237,4 +238,6 @@ private:
   mutable std::size_t lastXMLSize_ = 0;
   void HookObject(TVELNamedObject& object);
   void ObjectNameChanged(TVELNamedObject* object);
+  // Whether a delete would tell anybody: an event a delete's cascade can fire is set.
+  bool HasDeleteListeners() const;
 };

@@ -1,6 +1,8 @@
 // The model container as the "DATADICT" element of a project file, and the
 // paste of object elements from any text.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <string_view>
@@ -63,6 +65,32 @@ struct TPastedObject {
   std::string readName;
 };
 
+template <class T>
+bool HoldsClass(const TVELNamedObject* object) {
+  return dynamic_cast<const T*>(object) != nullptr;
+}
+
+// The object lists of the element in their order; an object is written in
+// every list of a class it is of.
+struct TSection {
+  const char* Tag;
+  bool (*Holds)(const TVELNamedObject* object);
+};
+constexpr TSection kSections[] = {
+    {"DOMAINS", HoldsClass<TVELDomain>},
+    {"ENTITIES", HoldsClass<TVELEntity>},
+    {"SUBCATEGORIES", HoldsClass<TVELSubCategory>},
+    {"TEXTAREAS", HoldsClass<TVELTextArea>},
+    {"GROUPBOXES", HoldsClass<TVELGroupbox>},
+    {"STAMPS", HoldsClass<TVELStamp>},
+    {"SEQUENCES", HoldsClass<TVELSequence>},
+    {"PROCEDURES", HoldsClass<TVELProcedure>},
+    {"VIEWS", HoldsClass<TVELView>},
+    {"RELATIONSHIPS", HoldsClass<TVELRelationship>},
+    {"SUBCATEGORYCONNECTIONS", HoldsClass<TVELSubCategoryConnection>},
+    {"RULES", HoldsClass<TVELRule>},
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- saving
@@ -82,18 +110,28 @@ void TVELDataDictionary::AppendXML(std::string& out) const {
   out += "\r\n<DATADICT>";
   AppendValueToXML(out, "DBID", GetTargetDBMSId());
   AppendValueToXML(out, "LASTID", IntToStr(LastID));
-  AppendXMLOfClass<TVELDomain>(out, "DOMAINS");
-  AppendXMLOfClass<TVELEntity>(out, "ENTITIES");
-  AppendXMLOfClass<TVELSubCategory>(out, "SUBCATEGORIES");
-  AppendXMLOfClass<TVELTextArea>(out, "TEXTAREAS");
-  AppendXMLOfClass<TVELGroupbox>(out, "GROUPBOXES");
-  AppendXMLOfClass<TVELStamp>(out, "STAMPS");
-  AppendXMLOfClass<TVELSequence>(out, "SEQUENCES");
-  AppendXMLOfClass<TVELProcedure>(out, "PROCEDURES");
-  AppendXMLOfClass<TVELView>(out, "VIEWS");
-  AppendXMLOfClass<TVELRelationship>(out, "RELATIONSHIPS");
-  AppendXMLOfClass<TVELSubCategoryConnection>(out, "SUBCATEGORYCONNECTIONS");
-  AppendXMLOfClass<TVELRule>(out, "RULES");
+  // Each object's sections, decided once per class: asking every object
+  // for every section's class cost a tenth of the writing.
+  std::vector<std::pair<const std::type_info*, uint32_t>> classes;
+  std::vector<uint32_t> sectionsOf;
+  sectionsOf.reserve(Items().size());
+  for (const TVELNamedObject* object : Items()) {
+    uint32_t mask = 0;
+    if (object != nullptr) {
+      const std::type_info& type = typeid(*object);
+      auto known = std::find_if(classes.begin(), classes.end(), [&](const auto& c) { return *c.first == type; });
+      if (known == classes.end()) {
+        for (std::size_t s = 0; s < std::size(kSections); ++s)
+          if (kSections[s].Holds(object)) mask |= 1u << s;
+        classes.emplace_back(&type, mask);
+      } else {
+        mask = known->second;
+      }
+    }
+    sectionsOf.push_back(mask);
+  }
+  for (std::size_t s = 0; s < std::size(kSections); ++s)
+    AppendXMLOfObjects(out, kSections[s].Tag, [&](std::size_t i) { return (sectionsOf[i] & (1u << s)) != 0; });
   out += "\r\n</DATADICT>";
   lastXMLSize_ = out.size() - start;
 }

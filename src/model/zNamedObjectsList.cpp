@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <utility>
 
 #include "model/zConnectionLink.h"
@@ -399,13 +400,33 @@ bool TVELNamedObjectsBase::IsNameUnique(std::string_view name, const TVELNamedOb
 
 std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool startWithOne,
                                                 const TVELNamedObject* except) const {
-  int counter = startWithOne ? 1 : 0;
   std::string candidate = startWithOne ? std::string(base) + "1" : std::string(base);
-  while (!IsNameUnique(candidate, except)) {
-    ++counter;
-    candidate = std::string(base) + IntToStr(counter);
+  // The first candidate may be empty, which a list may accept on its own
+  // terms: it is asked. Every later one ends in digits, and is free when no
+  // other object bears it, as IsNameUnique answers for any such name. Names
+  // are made once here: a templated name is expanded on every GetName, and a
+  // model of thousands counted a name up through thousands of candidates.
+  if (IsNameUnique(candidate, except)) return candidate;
+  std::unordered_set<std::string> taken;
+  taken.reserve(items_.size());
+  const std::size_t keep = base.size();
+  for (const TVELNamedObject* object : items_) {
+    if (object == nullptr || object == except) continue;
+    std::string name = object->GetName();
+    // Only names that start with the base can be a candidate.
+    if (name.size() <= keep) continue;
+    bool sameStart = true;
+    for (std::size_t i = 0; sameStart && i < keep; ++i) sameStart = FoldUpper(name[i]) == FoldUpper(base[i]);
+    if (!sameStart) continue;
+    taken.insert(UpperCase(std::string_view(name).substr(keep)));
   }
-  return candidate;
+  int counter = startWithOne ? 1 : 0;
+  std::string tail;
+  do {
+    ++counter;
+    tail = IntToStr(counter);
+  } while (taken.contains(tail));
+  return std::string(base) + tail;
 }
 
 std::string TVELNamedObjectsBase::GetUniqueNameMaxLength(std::string_view base, int maxLength,

@@ -60,6 +60,9 @@ public:
   bool NameExists(std::string_view name) const { return IndexOfName(name) >= 0; }
   template <class T>
   T* FindByClassAndName(std::string_view name) const;
+  // An override may decide only for the empty name: GetUniqueName asks it for
+  // its first candidate alone and compares later ones (never empty) with the
+  // other objects' names itself.
   virtual bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const;
   std::string GetUniqueName(std::string_view base, bool startWithOne, const TVELNamedObject* except) const;
   // A limit of 0 or less means none. Once the base is cut away the next free
@@ -84,6 +87,9 @@ public:
   // The same element appended to out, without a copy of the whole.
   template <class T>
   void AppendXMLOfClass(std::string& out, std::string_view tag) const;
+  // The element of the objects whose index in the list holds(index) accepts.
+  template <class Holds>
+  void AppendXMLOfObjects(std::string& out, std::string_view tag, Holds holds) const;
 
   // --- selection and marks
   void SetAllMarked(bool value);
@@ -285,12 +291,17 @@ std::string TVELNamedObjectsBase::GetXMLOfClass(std::string_view tag) const {
 
 template <class T>
 void TVELNamedObjectsBase::AppendXMLOfClass(std::string& out, std::string_view tag) const {
+  AppendXMLOfObjects(out, tag, [this](std::size_t i) { return dynamic_cast<T*>(items_[i]) != nullptr; });
+}
+
+template <class Holds>
+void TVELNamedObjectsBase::AppendXMLOfObjects(std::string& out, std::string_view tag, Holds holds) const {
   // The same form as WrapInXMLTag writes.
   out += "\r\n<";
   out += tag;
   out += '>';
-  for (TVELNamedObject* object : items_)
-    if (dynamic_cast<T*>(object) != nullptr) out += object->ToXML("");
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (holds(i)) out += items_[i]->ToXML("");
   out += "\r\n</";
   out += tag;
   out += '>';

@@ -392,17 +392,34 @@ TVELPackage* TVELPackages::FindPackage(std::string_view name) const {
   return static_cast<TVELPackage*>(Packages.FindByName(name));
 }
 
-void TVELPackages::LoadForTarget(std::string_view targetId) {
+void TVELPackages::LoadForTarget(std::string_view targetId) { LoadTarget(targetId, nullptr, nullptr); }
+
+void TVELPackages::LoadForTarget(std::string_view targetId, const TVELDatabaseSettings& definition,
+                                 const TSLDatatypes* types) {
+  LoadTarget(targetId, &definition, types);
+}
+
+void TVELPackages::LoadTarget(std::string_view targetId, const TVELDatabaseSettings* definition,
+                              const TSLDatatypes* types) {
   TargetID = std::string(targetId);
   Packages.FreeAll();
   if (TargetID.empty()) return;
-  DatabaseSettings->DBID = TargetID;
-  DatabaseSettings->LoadDefinition();
-  DataTypes->LoadForTarget(TargetID);
-  if (!FolderExists()) return;
+  if (definition != nullptr) {
+    DatabaseSettings->AssignLoadedDefinition(*definition);
+  } else {
+    DatabaseSettings->DBID = TargetID;
+    DatabaseSettings->LoadDefinition();
+  }
+  if (types != nullptr)
+    *DataTypes = *types;
+  else
+    DataTypes->LoadForTarget(TargetID);
+  const fs::path folder = GetFolder();
+  std::error_code noFolder;
+  if (folder.empty() || !fs::is_directory(folder, noFolder)) return;
 
   std::vector<fs::path> files;
-  FindFiles(GetFolder(), std::string("*") + kPackageExt, files);
+  FindFiles(folder, std::string("*") + kPackageExt, files);
   for (const fs::path& path : files) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) continue;

@@ -143,6 +143,9 @@ public:
   // when it is missing), its data-type list and every package file of its
   // folder that names the target. A file that cannot be read is skipped.
   void LoadForTarget(std::string_view targetId);
+  // The same, taking the definition (and the type list, when given) of the id
+  // from what its model has just loaded.
+  void LoadForTarget(std::string_view targetId, const TVELDatabaseSettings& definition, const TSLDatatypes* types);
 
   // Base folder, target id, "/"; empty when the id is not a bare target name.
   std::filesystem::path GetFolder() const;
@@ -162,4 +165,7 @@ public:
   // every using entity is synchronised with every package; and the attributes
   // that lost their package or item are deleted when OnConfirmDelete consents.
   void SynchronizeModel(const TStringList* newNames, const TStringList* oldNames);
+
+private:
+  void LoadTarget(std::string_view targetId, const TVELDatabaseSettings* definition, const TSLDatatypes* types);
 };

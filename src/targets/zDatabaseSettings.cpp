@@ -326,6 +326,18 @@ std::filesystem::path WordFilePath(const std::string& value) {
   return DefinitionsFolderFile(value);
 }
 
+// WordFilePath of a value named by the definition at definitionPath, whose
+// folder is the definitions folder: a word file beside it under the exact
+// name is the one the folder search finds first, without asking the
+// application for the folder again.
+std::filesystem::path WordFilePathBeside(const std::filesystem::path& definitionPath, const std::string& value) {
+  if (!value.empty() && value.find_first_of("/\\") == std::string::npos && IsBareDefinitionName(value)) {
+    std::filesystem::path exact = definitionPath.parent_path() / ToSystemPath(value);
+    if (IsRegularFile(exact)) return exact;
+  }
+  return WordFilePath(value);
+}
+
 TStringList SplitWordFile(const std::string& text) {
   TStringList lines;
   std::size_t pos = 0;
@@ -468,8 +480,9 @@ public:
       found = it->second;
     }
     const TVELDatabaseSettings& s = found->Settings;
-    if (StampOf(path) != found->Definition || StampOf(WordFilePath(s.reservedwordsfile)) != found->ReservedWords ||
-        StampOf(WordFilePath(s.keywordsfile)) != found->Keywords)
+    if (StampOf(path) != found->Definition ||
+        StampOf(WordFilePathBeside(path, s.reservedwordsfile)) != found->ReservedWords ||
+        StampOf(WordFilePathBeside(path, s.keywordsfile)) != found->Keywords)
       return nullptr;
     return found;
   }
@@ -559,6 +572,16 @@ void TVELDatabaseSettings::LoadDefinition() {
   LoadReservedWords();
   LoadKeywords();
   LoadedDefinitions().Keep(path, *this);
+  if (OnLoaded) OnLoaded(this);
+}
+
+void TVELDatabaseSettings::AssignLoadedDefinition(const TVELDatabaseSettings& loaded) {
+  if (&loaded == this) return;
+  DBID = loaded.DBID;
+  ReverseEngineeringParameters.Clear();
+  ForwardEngineeringParameters.Clear();
+  ModifyDatabaseParameters.Clear();
+  CopyLoadedFields(loaded, *this);
   if (OnLoaded) OnLoaded(this);
 }
 

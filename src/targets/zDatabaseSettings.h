@@ -153,6 +153,9 @@ public:
   // Raises "Database definition file ... not found." for a missing file or an
   // id that is not a bare name; nothing outside the definitions folder is read.
   void LoadDefinition();
+  // What LoadDefinition of the same id gives, taken from settings that have
+  // just loaded it, without reading the files again.
+  void AssignLoadedDefinition(const TVELDatabaseSettings& loaded);
   // Updates the file in place: lines it does not write stay as they are.
   void SaveDefinition() const;
   void LoadReservedWords();

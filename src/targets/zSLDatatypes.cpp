@@ -11,6 +11,7 @@
 #include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFileCache.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "utils/zMarkedText.h"
@@ -291,36 +292,60 @@ bool FindSynonymFamily(std::string_view name, TStringList& family) {
 
 // ---- Loading and saving ---------------------------------------------------------------
 
-void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
-  TStringList fileLines = SplitLines(ReadFileBytes(fileName));
+namespace {
+
+// A type file as LoadFromFile takes it over.
+struct TParsedTypeFile {
+  TStringList Lines;
+  TStringList NameIndex;
+  TStringList TypeNames;
+  uint32_t Capabilities = 0;
+  std::vector<TDefRec> Records;
+};
+
+TParsedTypeFile ParseTypeFile(const std::string& bytes) {
+  TStringList fileLines = SplitLines(bytes);
   // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
   if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
     fileLines.erase(fileLines.begin());
 
-  TStringList lines;
-  TStringList nameIndex;
-  TStringList typeNames;
-  uint32_t capabilities = 0;
+  TParsedTypeFile parsed;
   for (std::string& line : fileLines) {
     if (IsBlankText(line)) continue;
     TDefRec rec;
-    LineToRecord(line, rec);
-    capabilities |= RecordCapabilities(rec);
-    nameIndex.push_back(rec.ListName);
-    typeNames.push_back(rec.ListName);
+    TSLDatatypes::LineToRecord(line, rec);
+    parsed.Capabilities |= TSLDatatypes::RecordCapabilities(rec);
+    parsed.NameIndex.push_back(rec.ListName);
+    parsed.TypeNames.push_back(rec.ListName);
     if (!IsBlankText(rec.Synonyms)) {
       TStringList pieces;
       SplitString(rec.Synonyms, pieces, ",");
-      for (std::string& s : pieces)
-        if (!s.empty()) typeNames.push_back(std::move(s));
+      for (std::string& piece : pieces)
+        if (!piece.empty()) parsed.TypeNames.push_back(std::move(piece));
     }
-    lines.push_back(std::move(line));
+    parsed.Lines.push_back(std::move(line));
+    parsed.Records.push_back(std::move(rec));
   }
-  lines_ = std::move(lines);
-  LinesChanged();
-  nameIndex_ = std::move(nameIndex);
-  typeNames_ = std::move(typeNames);
-  capabilities_ = capabilities;
+  return parsed;
+}
+
+// Every model and its packages load their target's types, once per load and
+// import: a file is parsed again only when its bytes differ.
+TFileCache<TParsedTypeFile>& TypeFiles() {
+  static TFileCache<TParsedTypeFile> cache;
+  return cache;
+}
+
+}  // namespace
+
+void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
+  const std::shared_ptr<const TParsedTypeFile> parsed = TypeFiles().Get(fileName, ParseTypeFile);
+  lines_ = parsed->Lines;
+  records_ = parsed->Records;
+  recordsValid_ = true;
+  nameIndex_ = parsed->NameIndex;
+  typeNames_ = parsed->TypeNames;
+  capabilities_ = parsed->Capabilities;
 }
 
 bool TSLDatatypes::LoadForTarget(std::string_view targetId) {
@@ -589,60 +614,61 @@ uint32_t TSLDatatypes::RecordCapabilities(const TDefRec& r) {
 }
 
 bool TSLDatatypes::IsNumeric(std::string_view name) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return false;
-  const TTypeGroup group = TypeGroupFromName(rec.TypeGroup);
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return false;
+  const TTypeGroup group = TypeGroupFromName(rec->TypeGroup);
   return group == TTypeGroup::ExactNumeric || group == TTypeGroup::ApproximateNumeric;
 }
 
 bool TSLDatatypes::GetCreateAsType(std::string_view name) const {
-  TDefRec rec;
-  return FindRecord(name, rec) && rec.CreateAsType;
+  const TDefRec* rec = FindListName(name);
+  return rec != nullptr && rec->CreateAsType;
 }
 
 uint32_t TSLDatatypes::GetCapabilities(std::string_view name) const {
-  TDefRec rec;
-  return FindRecord(name, rec) ? RecordCapabilities(rec) : 0;
+  const TDefRec* rec = FindListName(name);
+  return rec != nullptr ? RecordCapabilities(*rec) : 0;
 }
 
 bool TSLDatatypes::HasLength(std::string_view name) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return false;
-  return FillTypeTemplate(rec.PhysName, TTypeValues{}, false).find('0') != std::string::npos;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return false;
+  return FillTypeTemplate(rec->PhysName, TTypeValues{}, false).find('0') != std::string::npos;
 }
 
 bool TSLDatatypes::PrintsZeroPrecision(std::string_view name, std::string_view length) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec) || !Holds(rec.PhysName, "%P")) return false;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr || !Holds(rec->PhysName, "%P")) return false;
   TTypeValues values;
   values.Length = std::string(length);
-  return FillTypeTemplate(rec.PhysName, values, false).find(",0") != std::string::npos;
+  return FillTypeTemplate(rec->PhysName, values, false).find(",0") != std::string::npos;
 }
 
 // ---- Physical type texts ----------------------------------------------------------------------------------
 
 std::string TSLDatatypes::GetPhysicalDataType(bool withAutoNumber, std::string_view name,
                                               const TTypeValues& values) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return {};
-  std::string text = FillTypeTemplate(rec.PhysName, values, false);
-  if (!IsBlankText(rec.PhysExtra)) text += FillTypeTemplate(rec.PhysExtra, values, false);
-  if (withAutoNumber && !IsBlankText(rec.PhysAutoNumber)) text += FillTypeTemplate(rec.PhysAutoNumber, values, false);
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return {};
+  std::string text = FillTypeTemplate(rec->PhysName, values, false);
+  if (!IsBlankText(rec->PhysExtra)) text += FillTypeTemplate(rec->PhysExtra, values, false);
+  if (withAutoNumber && !IsBlankText(rec->PhysAutoNumber)) text += FillTypeTemplate(rec->PhysAutoNumber, values, false);
   return text;
 }
 
 std::string TSLDatatypes::GetPhysicalAutoNumber(bool enabled, std::string_view name,
                                                 const TTypeValues& values) const {
-  TDefRec rec;
-  if (!enabled || !FindRecord(name, rec) || IsBlankText(rec.PhysAutoNumber)) return {};
-  return FillTypeTemplate(rec.PhysAutoNumber, values, false);
+  if (!enabled) return {};
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr || IsBlankText(rec->PhysAutoNumber)) return {};
+  return FillTypeTemplate(rec->PhysAutoNumber, values, false);
 }
 
 std::string TSLDatatypes::GetPhysicalName(std::string_view name, const TTypeValues& values) const {
-  TDefRec rec;
-  if (!FindRecord(name, rec)) return {};
-  std::string text = FillTypeTemplate(rec.PhysName, values, false);
-  return text == "AS" ? rec.ListName : text;
+  const TDefRec* rec = FindListName(name);
+  if (rec == nullptr) return {};
+  std::string text = FillTypeTemplate(rec->PhysName, values, false);
+  return text == "AS" ? rec->ListName : text;
 }
 
 // ---- Element form and derived lists -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "model/zConstraint.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zGroupbox.h"
 #include "model/zIndex.h"
 #include "model/zPackages.h"
 #include "model/zProcedure.h"
@@ -23,6 +24,8 @@
 #include "model/zTextArea.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
 
@@ -287,6 +290,34 @@ TEST_F(DataDictionaryOps, DeleteAllObjectsCascades) {
   EXPECT_EQ(std::count(left.begin(), left.end(), "TVELEntity"), 2);
 }
 
+// Without a listener the objects are freed instead of deleted one by one:
+// the container ends as the cascade leaves it, and numbers on from there.
+TEST_F(DataDictionaryOps, DeleteAllObjectsWithoutListenersEndsAsTheCascade) {
+  auto build = [] {
+    auto model = NewModel("full");
+    auto* p = Add<TVELEntity>(*model, "P");
+    Attr(p, "ID")->SetPrimaryKey(true);
+    auto* c = Add<TVELEntity>(*model, "C");
+    Relate(*model, p, c);
+    Relate(*model, c, c);
+    Add<TVELSubCategory>(*model, "S")->AOID = p->ID;
+    Add<TVELView>(*model, "V");
+    return model;
+  };
+  auto told = build();
+  int changes = 0;
+  told->OnRelationshipChange = [&](TVELNamedObject*) { ++changes; };
+  told->DeleteAllObjects();
+  EXPECT_GT(changes, 0);
+  auto silent = build();
+  silent->DeleteAllObjects();
+  EXPECT_EQ(silent->Count(), 0);
+  EXPECT_EQ(silent->LastID, told->LastID);
+  Add<TVELEntity>(*told, "N");
+  Add<TVELEntity>(*silent, "N");
+  EXPECT_EQ(silent->SaveToXML(), told->SaveToXML());
+}
+
 TEST_F(DataDictionaryOps, FindMatchingAcrossModels) {
   auto model = NewModel("full");
   auto* p = Add<TVELEntity>(*model, "P");
@@ -486,4 +517,66 @@ TEST_F(DataDictionaryOps, PackagesFollowTheTarget) {
   AppContext().PackagesBaseFolder.clear();
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
+}
+
+// The packages take their target from what the model has just loaded: the
+// same definition and type list as loading them again would give.
+TEST_F(DataDictionaryOps, PackagesTakeTheTargetTheModelLoaded) {
+  TFixtureTargetsScope scope;
+  TVELDataDictionary model;
+  for (const char* id : {"full", "brackets", "dquotes", "full"}) {
+    model.SetTargetDBMS(id);
+    TVELDatabaseSettings fresh;
+    fresh.DBID = id;
+    fresh.LoadDefinition();
+    const TVELDatabaseSettings& taken = *model.Packages->DatabaseSettings;
+    EXPECT_EQ(taken.DBID, id);
+    for (const TDefinitionKey& key : DefinitionKeys())
+      EXPECT_EQ(DefinitionKeyText(taken, key), DefinitionKeyText(fresh, key)) << id << " " << key.Name;
+    EXPECT_EQ(taken.ReservedWords, fresh.ReservedWords) << id;
+    EXPECT_EQ(taken.Keywords, fresh.Keywords) << id;
+    // A target without a type list keeps the one loaded before, as the model does.
+    EXPECT_EQ(model.Packages->DataTypes->Lines(), model.DataTypes->Lines()) << id;
+  }
+  TSLDatatypes full;
+  ASSERT_TRUE(full.LoadForTarget("full"));
+  EXPECT_EQ(model.Packages->DataTypes->Lines(), full.Lines());
+  EXPECT_EQ(model.Packages->DataTypes->TypeNames(), full.TypeNames());
+}
+
+// The model's element lists each object under every class it is of, in list
+// order, as the list's own per-class writer does.
+TEST_F(DataDictionaryOps, SavedListsHoldTheObjectsOfTheirClass) {
+  auto model = NewModel("full");
+  Add<TVELView>(*model, "V");
+  auto* p = Add<TVELEntity>(*model, "P");
+  Attr(p, "ID")->SetPrimaryKey(true);
+  auto* c = Add<TVELEntity>(*model, "C");
+  Add<TVELDomain>(*model, "D");
+  Relate(*model, p, c);
+  Add<TVELSubCategory>(*model, "S")->AOID = p->ID;
+  Add<TVELTextArea>(*model, "T");
+  Add<TVELStamp>(*model, "ST");
+  Add<TVELGroupbox>(*model, "G");
+  Add<TVELSequence>(*model, "Q");
+  Add<TVELProcedure>(*model, "PR");
+  Add<TVELRule>(*model, "R");
+  Add<TVELEntity>(*model, "E2");
+  std::string lists;
+  lists += model->GetXMLOfClass<TVELDomain>("DOMAINS");
+  lists += model->GetXMLOfClass<TVELEntity>("ENTITIES");
+  lists += model->GetXMLOfClass<TVELSubCategory>("SUBCATEGORIES");
+  lists += model->GetXMLOfClass<TVELTextArea>("TEXTAREAS");
+  lists += model->GetXMLOfClass<TVELGroupbox>("GROUPBOXES");
+  lists += model->GetXMLOfClass<TVELStamp>("STAMPS");
+  lists += model->GetXMLOfClass<TVELSequence>("SEQUENCES");
+  lists += model->GetXMLOfClass<TVELProcedure>("PROCEDURES");
+  lists += model->GetXMLOfClass<TVELView>("VIEWS");
+  lists += model->GetXMLOfClass<TVELRelationship>("RELATIONSHIPS");
+  lists += model->GetXMLOfClass<TVELSubCategoryConnection>("SUBCATEGORYCONNECTIONS");
+  lists += model->GetXMLOfClass<TVELRule>("RULES");
+  const std::string saved = model->SaveToXML();
+  const std::size_t from = saved.find("\r\n<DOMAINS>");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(saved.substr(from), lists + "\r\n</DATADICT>");
 }

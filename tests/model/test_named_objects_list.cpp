@@ -141,6 +141,31 @@ TEST(NamedObjectsList, UniqueNames) {
   EXPECT_EQ(digits.GetUniqueNameMaxLength("Label", 1, nullptr, false), "L");
 }
 
+// Counting up past taken names compares each candidate with every other
+// object's name as IsNameUnique does: without regard to case, templated names
+// as expanded, the excepted object left out, and "Entity03" no "Entity3".
+TEST(NamedObjectsList, UniqueNamesCountUpPastEveryTakenName) {
+  TVELNamedObjectsList list;
+  AddNamed(list, "Entity");
+  AddNamed(list, "Entity1");
+  AddNamed(list, "ENTITY2");
+  AddNamed(list, "entity03");
+  TVELNamedObject* self = AddNamed(list, "Entity3");
+  AddNamed(list, "Entity5x");
+  EXPECT_EQ(list.GetUniqueName("Entity", true, self), "Entity3");
+  EXPECT_EQ(list.GetUniqueName("Entity", false, self), "Entity3");
+  EXPECT_EQ(list.GetUniqueName("Entity", true, nullptr), "Entity4");
+
+  AddNamed(list, "FK_1");
+  AddNamed(list, "fk_2");
+  auto* templated = list.Add(std::make_unique<TTemplated>(&list));
+  templated->NameTemplate = "3";
+  EXPECT_EQ(list.GetUniqueName("FK_", true, nullptr), "FK_4");
+  templated->NameTemplate = "4";
+  EXPECT_EQ(list.GetUniqueName("FK_", true, nullptr), "FK_3");
+  EXPECT_EQ(list.GetUniqueName("FK_", false, nullptr), "FK_");
+}
+
 TEST(NamedObjectsList, SelectionSortsKeepTheirOrderOfEqualKeys) {
   TVELNamedObjectsList list;
   AddNamed(list, "a", 1, 1);

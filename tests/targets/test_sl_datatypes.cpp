@@ -118,6 +118,18 @@ TEST_F(DataTypeFiles, FailedLoadKeepsTheList) {
   EXPECT_EQ(list.IndexOfListName("varchar"), list.IndexOfNameOrSynonym("VARCHAR"));
 }
 
+// Loads of one file are parsed once, but a rewrite is read again at once,
+// also one of the same size within the same clock tick.
+TEST_F(DataTypeFiles, RewrittenFileIsReadAgain) {
+  EXPECT_EQ(LoadText("AB;AB;;;String\r\n").NameIndex(), (TStringList{"AB"}));
+  TSLDatatypes list = LoadText("CD;CD;;;String\r\n");
+  EXPECT_EQ(list.NameIndex(), (TStringList{"CD"}));
+  EXPECT_EQ(list.Strings(0), "CD;CD;;;String");
+  TDefRec rec;
+  list.GetDataTypeByName("CD", rec);
+  EXPECT_EQ(rec.PhysName, "CD");
+}
+
 // ---- Saving ----------------------------------------------------------------------
 
 TEST_F(DataTypeFiles, SaveWritesHeaderAndGroupBreaks) {
