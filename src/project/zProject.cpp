@@ -90,6 +90,9 @@ TVELProject::~TVELProject() {
   Settings.OnChange = nullptr;
   DataDictionary.OnListChange = nullptr;
   DataDictionary.OnObjectChange = nullptr;
+  DataDictionary.OnObjectNameChange = nullptr;
+  DataDictionary.OnObjectAdded = nullptr;
+  DataDictionary.OnRelationshipChange = nullptr;
   Diagrams.OnActiveDiagramChanged = nullptr;
   Diagrams.OnObjectChange = nullptr;
   Diagrams.OnDiagramRemoved = nullptr;
