@@ -40,6 +40,19 @@ bool EndsWithCRLF(std::string_view s) {
   return s.size() >= 2 && s[s.size() - 2] == '\r' && s[s.size() - 1] == '\n';
 }
 
+// The text without the sorted [from, to) cuts, into out.
+template <class TCutList>
+void CopyWithoutCuts(std::string_view text, const TCutList& cuts, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (const auto& cut : cuts) {
+    out.append(text.data() + at, cut.first - at);
+    at = cut.second;
+  }
+  out.append(text.data() + at, text.size() - at);
+}
+
 }  // namespace
 
 std::string_view TrimElementBreaks(std::string_view s) {
@@ -774,14 +787,7 @@ bool TVELChildElements::CutCopy(std::initializer_list<std::string_view> tags, st
     else if (i + 1 < children_.size() && children_[i + 1].Start <= to + 1 && isCut(children_[i + 1])) return false;
     cuts.emplace_back(child.Start, static_cast<std::uint32_t>(to));
   }
-  copy.clear();
-  copy.reserve(size);
-  std::size_t at = 0;
-  for (const auto& cut : cuts) {
-    copy.append(data + at, cut.first - at);
-    at = cut.second;
-  }
-  copy.append(data + at, size - at);
+  CopyWithoutCuts(text_, cuts, copy);
   return true;
 }
 
@@ -931,6 +937,28 @@ bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start,
   return true;
 }
 
+bool FindElementInXMLText(std::string_view text, std::size_t from, std::string_view tag, std::size_t& contentStart,
+                          std::size_t& contentEnd) {
+  // Both tags end in "TAG>": searching for it passes over the other tags
+  // instead of stopping at every bracket.
+  const std::string suffix = std::string(tag) + ">";
+  auto next = [&](std::size_t at) { return at > text.size() ? std::string_view::npos : text.find(suffix, at); };
+  std::size_t at = next(from + 1);
+  while (at != std::string_view::npos && text[at - 1] != '<') at = next(at + 1);
+  if (at == std::string_view::npos) return false;
+  contentStart = at + suffix.size();
+  std::size_t depth = 1;
+  for (at = next(contentStart); at != std::string_view::npos; at = next(at + 1)) {
+    if (at >= contentStart + 1 && text[at - 1] == '<') {
+      ++depth;
+    } else if (at >= contentStart + 2 && text[at - 1] == '/' && text[at - 2] == '<' && --depth == 0) {
+      contentEnd = at - 2;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string ReadLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
   long long position = 0;
   return GetValueFromXML(tag, position, text, def);
@@ -997,23 +1025,6 @@ bool CutsFromIndex(const TVELXMLLeaves& leaves, std::string_view text, std::init
 
 }  // namespace
 
-namespace {
-
-// The text without the sorted cuts, in one copy.
-std::string CopyWithoutCuts(std::string_view text, const std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  for (const auto& cut : cuts) {
-    out.append(text.data() + at, cut.first - at);
-    at = cut.second;
-  }
-  out.append(text.data() + at, text.size() - at);
-  return out;
-}
-
-}  // namespace
-
 TVELOwnLevelXML::TVELOwnLevelXML(std::string_view text, std::initializer_list<std::string_view> tags) {
   // A small object's own level is cut from the walk of its text, which then
   // also answers the reads of its parts.
@@ -1036,7 +1047,7 @@ TVELOwnLevelXML::TVELOwnLevelXML(std::string_view text, std::initializer_list<st
   std::vector<TVELXMLLeaves::TCut> cuts;
   if (root != nullptr && root->root_ == nullptr && CutsFromIndex(*root, text, tags, cuts)) {
     std::sort(cuts.begin(), cuts.end());
-    text_ = CopyWithoutCuts(text, cuts);
+    CopyWithoutCuts(text, cuts, text_);
     leaves_.reset(new TVELXMLLeaves(text_, *root, text, std::move(cuts)));
     return;
   }

@@ -260,3 +260,8 @@ private:
 // (end = start - 1 for an empty element); otherwise both stay. Raises
 // "File "<name>" does not exist." and "Tag may not be empty.".
 bool FindElementInXMLFile(const std::filesystem::path& fileName, int64_t& start, int64_t& end, std::string_view tag);
+// The same search in a text held in memory, from index from: the content's
+// first index and one past its last; false when the start tag or its matching
+// end tag is missing.
+bool FindElementInXMLText(std::string_view text, std::size_t from, std::string_view tag, std::size_t& contentStart,
+                          std::size_t& contentEnd);

@@ -35,32 +35,6 @@ bool FileExists(const fs::path& file) {
   return fs::is_regular_file(file, ec);
 }
 
-// The outermost element of the tag whose start tag begins at or after from,
-// as the streamed file search finds it (tag bytes exactly, nested start tags
-// counted): its content's first index and one past its last; false when the
-// start tag or its matching end tag is missing.
-bool FindElementInText(std::string_view text, std::size_t from, std::string_view tag, std::size_t& contentStart,
-                       std::size_t& contentEnd) {
-  // Both tags end in "TAG>": searching for it passes over the record's other
-  // tags instead of stopping at every bracket.
-  const std::string suffix = std::string(tag) + ">";
-  auto next = [&](std::size_t at) { return at > text.size() ? std::string_view::npos : text.find(suffix, at); };
-  std::size_t at = next(from + 1);
-  while (at != std::string_view::npos && text[at - 1] != '<') at = next(at + 1);
-  if (at == std::string_view::npos) return false;
-  contentStart = at + suffix.size();
-  std::size_t depth = 1;
-  for (at = next(contentStart); at != std::string_view::npos; at = next(at + 1)) {
-    if (at >= contentStart + 1 && text[at - 1] == '<') {
-      ++depth;
-    } else if (at >= contentStart + 2 && text[at - 1] == '/' && text[at - 2] == '<' && --depth == 0) {
-      contentEnd = at - 2;
-      return true;
-    }
-  }
-  return false;
-}
-
 // A whole project or versions file: walking it in memory is far cheaper than
 // searching it block by block for each record.
 std::string ReadRecordsFile(const fs::path& file) {
@@ -201,7 +175,7 @@ void TVELOldVersions::ForEachRecord(std::string_view text, bool skipFirst, Visit
   bool first = true;
   for (;;) {
     std::size_t start = 0, end = 0;
-    if (!FindElementInText(text, from, "VERSION", start, end)) return;
+    if (!FindElementInXMLText(text, from, "VERSION", start, end)) return;
     from = end;
     if (first && skipFirst) {
       first = false;
@@ -405,6 +379,6 @@ std::string ReadFirstVersionElement(const fs::path& fileName) {
 
 std::string_view FirstVersionElementOf(std::string_view text) {
   std::size_t start = 0, end = 0;
-  if (!FindElementInText(text, 0, "VERSION", start, end)) return {};
+  if (!FindElementInXMLText(text, 0, "VERSION", start, end)) return {};
   return text.substr(start, end - start);
 }
