@@ -3,6 +3,7 @@
 // opened from it, offscreen; bytes_per_second is project text each way.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,22 +51,37 @@ std::unique_ptr<TVELProject> BuildProject(int entityCount) {
   return project;
 }
 
+// VARLO_BENCH_PROJECT (below) also gives the project saved here.
 void BM_SaveProject(benchmark::State& state) {
-  auto project = BuildProject(2000);
+  const char* given = std::getenv("VARLO_BENCH_PROJECT");
+  std::unique_ptr<TVELProject> project;
+  if (given != nullptr && *given != '\0') {
+    EnsureBenchApplication();
+    project = std::make_unique<TVELProject>();
+    project->Open(given);
+    project->SetFileName(BenchFile());
+  } else {
+    project = BuildProject(2000);
+  }
   for (auto _ : state) project->Save();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(BenchFile())));
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// VARLO_BENCH_PROJECT names a project file to open instead of building one
+// (a saved copy of the generated project skips the building when profiling).
 void BM_OpenProject(benchmark::State& state) {
-  BuildProject(2000)->Save();
+  const char* given = std::getenv("VARLO_BENCH_PROJECT");
+  const fs::path file = given != nullptr && *given != '\0' ? fs::path(given) : BenchFile();
+  if (file == BenchFile()) BuildProject(2000)->Save();
+  else EnsureBenchApplication();
   for (auto _ : state) {
     TVELProject project;
-    project.Open(BenchFile());
+    project.Open(file);
     benchmark::DoNotOptimize(project.DataDictionary.Count());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(BenchFile())));
-  fs::remove(BenchFile());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
+  if (file == BenchFile()) fs::remove(BenchFile());
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
