@@ -580,17 +580,34 @@ std::string RepeatString(std::string_view text, int n) {
 // Trimming and cleaning
 
 namespace {
+// Names are unquoted for every templated name and every comparison: the
+// usual text has nothing to remove and is copied whole, without a look-up of
+// each character in the list.
 std::string RemoveChars(std::string_view text, std::string_view chars) {
+  std::size_t keep = text.find_first_of(chars);
+  if (keep == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (char c : text)
+  out.append(text.substr(0, keep));
+  for (char c : text.substr(keep + 1))
     if (chars.find(c) == std::string_view::npos) out += c;
   return out;
 }
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+constexpr bool IsQuoteChar(char c) { return c == '[' || c == ']' || c == '"' || c == '\'' || c == '`'; }
 }  // namespace
 
-std::string StripQuoteChars(std::string_view text) { return RemoveChars(text, "[]\"'`"); }
+std::string StripQuoteChars(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && !IsQuoteChar(text[at])) ++at;
+  if (at == text.size()) return std::string(text);
+  std::string out(text.substr(0, at));
+  out.reserve(text.size());
+  for (char c : text.substr(at + 1))
+    if (!IsQuoteChar(c)) out += c;
+  return out;
+}
 
 std::string RemoveSurroundingQuotes(std::string_view text, char quote) {
   if (!text.empty() && text.front() == quote) text.remove_prefix(1);
