@@ -1,6 +1,7 @@
 #include "model/zNameTemplates.h"
 
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -78,8 +79,9 @@ public:
   std::string Take() { return std::move(text_); }
 
 private:
-  // The first occurrence; npos when none. Most calls end at the bit test.
-  std::size_t Find(std::string_view placeholder) const {
+  // The first occurrence; npos when none. Most calls end at the bit test,
+  // which inlined is a test of a constant bit.
+  [[gnu::always_inline]] std::size_t Find(std::string_view placeholder) const {
     const std::size_t length = placeholder.size() - 2;
     if (length >= 64 || ((runLengths_ >> length) & 1) == 0) return std::string::npos;
     return FindPlaceholder(text_, placeholder.substr(1, length), 0);
@@ -87,11 +89,13 @@ private:
 
   void Scan() {
     runLengths_ = 0;
-    std::size_t open = std::string::npos;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (text_[i] != '%') continue;
-      if (open != std::string::npos && i - open - 1 < 64) runLengths_ |= uint64_t{1} << (i - open - 1);
-      open = i;
+    const char* end = text_.data() + text_.size();
+    const auto next = [end](const char* from) { return static_cast<const char*>(std::memchr(from, '%', end - from)); };
+    for (const char* open = next(text_.data()); open != nullptr;) {
+      const char* close = next(open + 1);
+      if (close == nullptr) break;
+      if (close - open - 1 < 64) runLengths_ |= uint64_t{1} << (close - open - 1);
+      open = close;
     }
   }
 
@@ -100,8 +104,22 @@ private:
   void ReplaceFrom(std::size_t at, std::string_view placeholder, std::string_view value) {
     const std::string_view letters = placeholder.substr(1, placeholder.size() - 2);
     for (; at != std::string::npos; at = FindPlaceholder(text_, letters, at + value.size()))
-      text_.replace(at, placeholder.size(), value);
+      ReplaceAt(at, placeholder.size(), value);
     Scan();
+  }
+
+  // The general replace of the library guards against a value inside the
+  // text; values here never are.
+  void ReplaceAt(std::size_t at, std::size_t length, std::string_view value) {
+    const std::size_t tail = text_.size() - at - length;
+    if (value.size() > length) {
+      text_.resize(text_.size() + (value.size() - length));
+      std::memmove(text_.data() + at + value.size(), text_.data() + at + length, tail);
+    } else if (value.size() < length) {
+      std::memmove(text_.data() + at + value.size(), text_.data() + at + length, tail);
+      text_.resize(text_.size() - (length - value.size()));
+    }
+    if (!value.empty()) std::memcpy(text_.data() + at, value.data(), value.size());
   }
 
   std::string text_;

@@ -595,7 +595,17 @@ std::string RemoveChars(std::string_view text, std::string_view chars) {
 }
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-constexpr bool IsQuoteChar(char c) { return c == '[' || c == ']' || c == '"' || c == '\'' || c == '`'; }
+// '"', '\'', '[', ']' and '`' as bits of one word, counted from '"'.
+constexpr uint64_t kQuoteCharBits = (uint64_t{1} << ('"' - '"')) | (uint64_t{1} << ('\'' - '"')) |
+                                    (uint64_t{1} << ('[' - '"')) | (uint64_t{1} << (']' - '"')) |
+                                    (uint64_t{1} << ('`' - '"'));
+constexpr bool IsQuoteChar(char c) {
+  const unsigned offset = static_cast<unsigned char>(c) - unsigned{'"'};  // wraps below '"'
+  return offset < 64 && ((kQuoteCharBits >> offset) & 1) != 0;
+}
+static_assert(IsQuoteChar('"') && IsQuoteChar('\'') && IsQuoteChar('[') && IsQuoteChar(']') && IsQuoteChar('`'));
+static_assert(!IsQuoteChar('!') && !IsQuoteChar('\\') && !IsQuoteChar('a') && !IsQuoteChar('\x80') &&
+              !IsQuoteChar('\xA2'));
 }  // namespace
 
 std::string StripQuoteChars(std::string_view text) {

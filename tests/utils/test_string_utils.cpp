@@ -186,6 +186,30 @@ TEST(Splitting, DelimiterList) {
   EXPECT_EQ(text, "");
 }
 
+TEST(Cleaning, QuoteCharsAreExactlyTheFiveDelimiters) {
+  // Every byte, alone and between other text: only [ ] " ' ` go.
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool quote = c == '[' || c == ']' || c == '"' || c == '\'' || c == '`';
+    const std::string alone(1, c);
+    EXPECT_EQ(StripQuoteChars(alone), quote ? "" : alone) << b;
+    const std::string inside = "ab" + alone + "cd" + alone;
+    EXPECT_EQ(StripQuoteChars(inside), quote ? "abcd" : inside) << b;
+  }
+  struct Case {
+    const char* text;
+    const char* stripped;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"plain", "plain"}, Case{"[]\"'`", ""}, Case{"[a", "a"}, Case{"a]", "a"},
+                        Case{"a very long name without any quote", "a very long name without any quote"},
+                        Case{"a very long name with a `quote` far in", "a very long name with a quote far in"}})
+    EXPECT_EQ(StripQuoteChars(c.text), c.stripped) << c.text;
+  // The shared remover: nothing to remove, removals from the first character on.
+  EXPECT_EQ(RemoveInvalidFileNameChars("report.txt"), "report.txt");
+  EXPECT_EQ(RemoveInvalidFileNameChars("|a|"), "a");
+  EXPECT_EQ(RemoveInvalidFileNameChars("::"), "");
+}
+
 TEST(Cleaning, LinesQuotesAndPaths) {
   EXPECT_EQ(StripQuoteChars("[dbo].\"x\"'s`y`"), "dbo.xsy");
   EXPECT_EQ(RemoveSurroundingQuotes("'a'", '\''), "a");
