@@ -49,7 +49,12 @@ std::size_t FindPlaceholder(std::string_view text, std::string_view letters, std
 // Values are computed only for placeholders the text holds.
 class TTemplateText {
 public:
-  explicit TTemplateText(std::string text) : text_(std::move(text)) { Scan(); }
+  // Room is made up front for the names that will replace placeholders, so
+  // that the usual name grows without moving.
+  explicit TTemplateText(std::string_view text) : runLengths_(RunLengths(text)) {
+    if (MayHoldPlaceholders()) text_.reserve(text.size() + 48);
+    text_.assign(text);
+  }
 
   bool Has(std::string_view placeholder) const { return Find(placeholder) != std::string::npos; }
   // Every occurrence, left to right; the inserted value is not searched again
@@ -87,17 +92,19 @@ private:
     return FindPlaceholder(text_, placeholder.substr(1, length), 0);
   }
 
-  void Scan() {
-    runLengths_ = 0;
-    const char* end = text_.data() + text_.size();
+  static uint64_t RunLengths(std::string_view text) {
+    uint64_t lengths = 0;
+    const char* end = text.data() + text.size();
     const auto next = [end](const char* from) { return static_cast<const char*>(std::memchr(from, '%', end - from)); };
-    for (const char* open = next(text_.data()); open != nullptr;) {
+    for (const char* open = text.empty() ? nullptr : next(text.data()); open != nullptr;) {
       const char* close = next(open + 1);
       if (close == nullptr) break;
-      if (close - open - 1 < 64) runLengths_ |= uint64_t{1} << (close - open - 1);
+      if (close - open - 1 < 64) lengths |= uint64_t{1} << (close - open - 1);
       open = close;
     }
+    return lengths;
   }
+  void Scan() { runLengths_ = RunLengths(text_); }
 
   // Replaced in place from the first occurrence at: the search goes on after
   // the inserted value, in the part of the text that is still as it was.
@@ -350,14 +357,14 @@ void ExpandSubject(TTemplateText& text, const TVELNamedObject& subject) {
 }  // namespace
 
 std::string TVELNameTemplate::ExpandAttribute(const TVELAttribute& attribute, std::string_view text) {
-  TTemplateText out{std::string(text)};
+  TTemplateText out{text};
   if (out.MayHoldPlaceholders()) ExpandAttributeGroup(out, attribute);
   return out.Take();
 }
 
 std::string TVELNameTemplate::ExpandRelationship(const TVELRelationship& relationship, std::string_view text,
                                                  bool ownName) {
-  TTemplateText out{std::string(text)};
+  TTemplateText out{text};
   if (out.MayHoldPlaceholders()) ExpandRelationshipGroup(out, relationship, ownName);
   return out.Take();
 }
