@@ -56,7 +56,6 @@ public:
     text_.assign(text);
   }
 
-  bool Has(std::string_view placeholder) const { return Find(placeholder) != std::string::npos; }
   // Every occurrence, left to right; the inserted value is not searched again
   // by this replacement (later ones do).
   void Replace(std::string_view placeholder, std::string_view value) {
