@@ -588,20 +588,24 @@ void TDGConnector::DrawLabels(TCanvas& canvas, int32_t scale, int32_t offsetX, i
 // ---------------------------------------------------------------- elements
 
 void TDGConnector::SaveProperties(std::string& text) const {
-  text += ValueToXML("ID", IntToStr(GetModelID()));
-  text += ValueToXML("DIAGRAMID", IntToStr(Panel->DiagramID));
-  text += ValueToXML("FONT", FontToText(Font));
-  text += ValueToXML("PEN", PenToText(Pen));
-  text += ValueToXML("HIDDEN", BoolToDigit(Hidden));
-  text += ValueToXML("FROMRELATIVEX", IntToStr(FromRelativeX));
-  text += ValueToXML("FROMRELATIVEY", IntToStr(FromRelativeY));
-  text += ValueToXML("TORELATIVEX", IntToStr(ToRelativeX));
-  text += ValueToXML("TORELATIVEY", IntToStr(ToRelativeY));
-  if (Routing != drtAutoRouting) text += ValueToXML("ROUTING", RoutingToText(Routing));
-  std::string points;
-  for (const auto& point : Points)
-    points += WrapInXMLTag("POINT", ValueToXML("X", IntToStr(point->X)) + ValueToXML("Y", IntToStr(point->Y)));
-  text += WrapInXMLTag("POINTS", points);
+  AppendValueToXML(text, "ID", IntToStr(GetModelID()));
+  AppendValueToXML(text, "DIAGRAMID", IntToStr(Panel->DiagramID));
+  AppendValueToXML(text, "FONT", FontToText(Font));
+  AppendValueToXML(text, "PEN", PenToText(Pen));
+  AppendValueToXML(text, "HIDDEN", BoolToDigit(Hidden));
+  AppendValueToXML(text, "FROMRELATIVEX", IntToStr(FromRelativeX));
+  AppendValueToXML(text, "FROMRELATIVEY", IntToStr(FromRelativeY));
+  AppendValueToXML(text, "TORELATIVEX", IntToStr(ToRelativeX));
+  AppendValueToXML(text, "TORELATIVEY", IntToStr(ToRelativeY));
+  if (Routing != drtAutoRouting) AppendValueToXML(text, "ROUTING", RoutingToText(Routing));
+  AppendStartTag(text, "POINTS");
+  for (const auto& point : Points) {
+    AppendStartTag(text, "POINT");
+    AppendValueToXML(text, "X", IntToStr(point->X));
+    AppendValueToXML(text, "Y", IntToStr(point->Y));
+    AppendEndTag(text, "POINT");
+  }
+  AppendEndTag(text, "POINTS");
 }
 
 void TDGConnector::LoadProperties(std::string_view text) {

@@ -527,13 +527,18 @@ void TDGEntityControl::RemoveSettingsOfMissingAttributes() const {
 void TDGEntityControl::SaveProperties(std::string& text) const {
   TDGControl::SaveProperties(text);
   RemoveSettingsOfMissingAttributes();
-  text += WrapInXMLTag("HIDDENATTR", HiddenAttributes.GetCommaText());
+  AppendStartTag(text, "HIDDENATTR");
+  text += HiddenAttributes.GetCommaText();
+  AppendEndTag(text, "HIDDENATTR");
   if (attrColors_.empty()) return;
-  std::string colors;
-  for (const auto& setting : attrColors_)
-    colors += WrapInXMLTag("ATTRC", ValueToXML("ATTRID", IntToStr(setting->AttributeID)) +
-                                        ValueToXML("COLOR", IntToStr(static_cast<int32_t>(setting->Color))));
-  text += WrapInXMLTag("ATTRCLIST", colors);
+  AppendStartTag(text, "ATTRCLIST");
+  for (const auto& setting : attrColors_) {
+    AppendStartTag(text, "ATTRC");
+    AppendValueToXML(text, "ATTRID", IntToStr(setting->AttributeID));
+    AppendValueToXML(text, "COLOR", IntToStr(static_cast<int32_t>(setting->Color)));
+    AppendEndTag(text, "ATTRC");
+  }
+  AppendEndTag(text, "ATTRCLIST");
 }
 
 void TDGEntityControl::LoadProperties(std::string_view text) {

@@ -236,23 +236,23 @@ void TVELDiagram::SetName(std::string_view name) {
 
 std::string TVELDiagram::SaveProperties() const {
   std::string text;
-  text += ValueToXML("ID", IntToStr(DiagramID));
-  text += ValueToXML("NAME", Name);
-  text += ValueToXML("DESC", Description);
-  text += ValueToXML("TODO", ToDo);
-  text += ValueToXML("ISMAINDIAGRAM", BoolToDigit(IsMainDiagram));
-  text += ValueToXML("BGCOLOR", IntToStr(BackgroundColor));
-  text += ValueToXML("DISPLAYLEVEL", IntToStr(DisplayLevel));
-  text += ValueToXML("INDEXESTODISPLAY", IntToStr(IndexesToDisplay));
-  text += ValueToXML("VISIBLEATTR", IntToStr(VisibleAttributes));
-  text += ValueToXML("CAPTIONSTYLE", IntToStr(CaptionStyle));
-  text += ValueToXML("SHOWPKINDICATOR", BoolToDigit(ShowPKIndicator));
-  text += ValueToXML("SHOWFKINDICATOR", BoolToDigit(ShowFKIndicator));
-  text += ValueToXML("SHOWNOTNULLINDICATOR", BoolToDigit(ShowNotNullIndicator));
-  text += ValueToXML("SHOWINDEXINDICATOR", BoolToDigit(ShowIndexIndicator));
-  text += ValueToXML("ENTCAPTSTYLE", IntToStr(EntityCaptionStyle));
-  text += ValueToXML("ENTLABELDISPLAYTYPE", IntToStr(EntityLabelDisplayType));
-  text += ValueToXML("NOTATION", IntToStr(Notation));
+  AppendValueToXML(text, "ID", IntToStr(DiagramID));
+  AppendValueToXML(text, "NAME", Name);
+  AppendValueToXML(text, "DESC", Description);
+  AppendValueToXML(text, "TODO", ToDo);
+  AppendValueToXML(text, "ISMAINDIAGRAM", BoolToDigit(IsMainDiagram));
+  AppendValueToXML(text, "BGCOLOR", IntToStr(BackgroundColor));
+  AppendValueToXML(text, "DISPLAYLEVEL", IntToStr(DisplayLevel));
+  AppendValueToXML(text, "INDEXESTODISPLAY", IntToStr(IndexesToDisplay));
+  AppendValueToXML(text, "VISIBLEATTR", IntToStr(VisibleAttributes));
+  AppendValueToXML(text, "CAPTIONSTYLE", IntToStr(CaptionStyle));
+  AppendValueToXML(text, "SHOWPKINDICATOR", BoolToDigit(ShowPKIndicator));
+  AppendValueToXML(text, "SHOWFKINDICATOR", BoolToDigit(ShowFKIndicator));
+  AppendValueToXML(text, "SHOWNOTNULLINDICATOR", BoolToDigit(ShowNotNullIndicator));
+  AppendValueToXML(text, "SHOWINDEXINDICATOR", BoolToDigit(ShowIndexIndicator));
+  AppendValueToXML(text, "ENTCAPTSTYLE", IntToStr(EntityCaptionStyle));
+  AppendValueToXML(text, "ENTLABELDISPLAYTYPE", IntToStr(EntityLabelDisplayType));
+  AppendValueToXML(text, "NOTATION", IntToStr(Notation));
   return text;
 }
 

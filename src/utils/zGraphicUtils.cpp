@@ -301,8 +301,19 @@ TFontStyles LettersToFontStyle(std::string_view text) {
 }
 
 std::string FontToText(const TFont& font) {
-  return font.Name + "," + IntToStr(font.Size) + "," + FontStyleToLetters(font.Style) + "," +
-         IntToStr(font.Pitch) + "," + ColorToText(font.Color) + ",0";
+  std::string text;
+  text.reserve(font.Name.size() + 32);
+  text += font.Name;
+  text += ',';
+  text += IntToStr(font.Size);
+  text += ',';
+  text += FontStyleToLetters(font.Style);
+  text += ',';
+  text += IntToStr(font.Pitch);
+  text += ',';
+  text += ColorToText(font.Color);
+  text += ",0";
+  return text;
 }
 
 void TextToFont(std::string_view text, TFont& font) {
@@ -322,7 +333,10 @@ void TextToFont(std::string_view text, TFont& font) {
 }
 
 std::string BrushToText(const TBrush& brush) {
-  return IntToStr(brush.Style) + "," + IntToStr(brush.Color);
+  std::string text = IntToStr(brush.Style);
+  text += ',';
+  text += IntToStr(brush.Color);
+  return text;
 }
 
 void TextToBrush(std::string_view text, TBrush& brush) {
@@ -332,7 +346,14 @@ void TextToBrush(std::string_view text, TBrush& brush) {
 }
 
 std::string PenToText(const TPen& pen) {
-  return IntToStr(pen.Style) + "," + IntToStr(pen.Width) + "," + IntToStr(pen.Mode) + "," + IntToStr(pen.Color);
+  std::string text = IntToStr(pen.Style);
+  text += ',';
+  text += IntToStr(pen.Width);
+  text += ',';
+  text += IntToStr(pen.Mode);
+  text += ',';
+  text += IntToStr(pen.Color);
+  return text;
 }
 
 void TextToPen(std::string_view text, TPen& pen) {
