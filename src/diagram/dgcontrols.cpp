@@ -546,8 +546,8 @@ void TDGEntityControl::LoadProperties(std::string_view text) {
     TDGControl::LoadProperties(text);
     if (const TVELSettingsList* preferences = Panel->GetDisplayPreferences()) {
       auto apply = [&](const char* key, TFont& font) {
-        const std::string value = preferences->GetValue(key);
-        if (!value.empty()) ApplyFontText(value, font);
+        const std::string* value = preferences->FindValue(key);
+        if (value != nullptr && !value->empty()) ApplyFontText(*value, font);
       };
       apply("EntAttrFont", Font);
       apply("EntNameFont", NameFont);

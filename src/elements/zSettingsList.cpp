@@ -76,8 +76,13 @@ int TVELSettingsList::IndexOf(std::string_view key) const {
 }
 
 std::string TVELSettingsList::GetValue(std::string_view key) const {
+  const std::string* value = FindValue(key);
+  return value == nullptr ? std::string() : *value;
+}
+
+const std::string* TVELSettingsList::FindValue(std::string_view key) const {
   const int i = IndexOf(key);
-  return i < 0 ? std::string() : values_[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
 }
 
 void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value) {

@@ -32,6 +32,8 @@ public:
   std::string GetName(int index) const;
   int IndexOf(std::string_view key) const;
   std::string GetValue(std::string_view key) const;
+  // The value of the key in place, null when absent: valid until the list changes.
+  const std::string* FindValue(std::string_view key) const;
   void SetValue(std::string_view key, std::string_view value) { AddOrReplace(key, value); }
   void AddOrReplace(std::string_view key, std::string_view value);
   // No event and no duplicate check.
