@@ -14,6 +14,11 @@ namespace {
 // Lists shorter than this are scanned.
 constexpr std::size_t kIndexedFrom = 12;
 
+// Keys are nearly always asked for as they were spelled: bytes first.
+bool SameKey(const std::string& name, std::string_view key) {
+  return name.size() == key.size() && (name == key || SameText(name, key));
+}
+
 std::uint32_t FoldedHash(std::string_view key) {
   std::uint32_t hash = 2166136261u;
   for (const char c : key) hash = (hash ^ FoldUpper(c)) * 16777619u;
@@ -71,7 +76,7 @@ int TVELSettingsList::IndexOf(std::string_view key) const {
   for (std::size_t slot = FoldedHash(key) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t held = slots_[slot];
     if (held == 0) return -1;
-    if (SameText(names_[held - 1], key)) return static_cast<int>(held - 1);
+    if (SameKey(names_[held - 1], key)) return static_cast<int>(held - 1);
   }
 }
 
