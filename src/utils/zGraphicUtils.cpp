@@ -531,6 +531,14 @@ TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text) {
   return {width, height};
 }
 
+int32_t MeasureTextHeight(TCanvas& canvas, const TFont& font) {
+  const TFont saved = canvas.Font;
+  canvas.Font = font;
+  const int32_t height = canvas.TextHeight("W");
+  canvas.Font = saved;
+  return height;
+}
+
 int32_t GetTextWidth(const TFont& font, std::string_view text) {
   auto canvas = CreateScratchCanvas();
   canvas->Font = font;
