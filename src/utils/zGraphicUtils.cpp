@@ -132,6 +132,30 @@ private:
   int position_ = 1;
 };
 
+// Exactly count integers as the writers put them (IntToStr: an optional
+// minus and digits without a leading zero, never "-0") joined by single
+// commas, read in one pass; false for any other text, which the field reader
+// then reads.
+bool ReadWrittenIntegers(std::string_view text, int32_t* values, int count) {
+  std::size_t at = 0;
+  for (int n = 0; n < count; ++n) {
+    if (n > 0) {
+      if (at >= text.size() || text[at] != ',') return false;
+      ++at;
+    }
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    const std::size_t first = at;
+    int64_t number = 0;
+    while (at < text.size() && at - first < 11 && text[at] >= '0' && text[at] <= '9') number = number * 10 + (text[at++] - '0');
+    const std::size_t digits = at - first;
+    if (digits == 0 || digits > 10 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
+    if (number > (negative ? 2147483648LL : 2147483647LL)) return false;
+    values[n] = static_cast<int32_t>(negative ? -number : number);
+  }
+  return at == text.size();
+}
+
 bool LooksLikeColorName(std::string_view text) {
   if (text.size() < 3 || FoldUpper(text[0]) != 'C' || FoldUpper(text[1]) != 'L') return false;
   return std::all_of(text.begin() + 2, text.end(), [](char c) {
@@ -340,6 +364,12 @@ std::string BrushToText(const TBrush& brush) {
 }
 
 void TextToBrush(std::string_view text, TBrush& brush) {
+  int32_t written[2];
+  if (ReadWrittenIntegers(text, written, 2)) {
+    brush.Style = static_cast<TBrushStyle>(written[0]);
+    brush.Color = written[1];
+    return;
+  }
   TFieldReader fields(text);
   if (fields.HasField()) brush.Style = static_cast<TBrushStyle>(StrToInt(fields.Next()));
   if (fields.HasField()) brush.Color = StrToInt(fields.Next());
@@ -357,6 +387,14 @@ std::string PenToText(const TPen& pen) {
 }
 
 void TextToPen(std::string_view text, TPen& pen) {
+  int32_t written[4];
+  if (ReadWrittenIntegers(text, written, 4)) {
+    pen.Style = static_cast<TPenStyle>(written[0]);
+    pen.Width = written[1];
+    pen.Mode = static_cast<TPenMode>(written[2]);
+    pen.Color = written[3];
+    return;
+  }
   TFieldReader fields(text);
   if (fields.HasField()) pen.Style = static_cast<TPenStyle>(StrToInt(fields.Next()));
   if (fields.HasField()) pen.Width = StrToInt(fields.Next());
