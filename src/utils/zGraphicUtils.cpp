@@ -1,6 +1,7 @@
 #include "utils/zGraphicUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -325,6 +326,10 @@ TFontStyles LettersToFontStyle(std::string_view text) {
 }
 
 std::string FontToText(const TFont& font) {
+  // The shapes of a diagram share a few fonts, written one after another.
+  thread_local TFont lastFont;
+  thread_local std::string lastText;
+  if (!lastText.empty() && font == lastFont) return lastText;
   std::string text;
   text.reserve(font.Name.size() + 32);
   text += font.Name;
@@ -337,6 +342,8 @@ std::string FontToText(const TFont& font) {
   text += ',';
   text += ColorToText(font.Color);
   text += ",0";
+  lastFont = font;
+  lastText = text;
   return text;
 }
 
@@ -356,10 +363,22 @@ void TextToFont(std::string_view text, TFont& font) {
   }
 }
 
+namespace {
+
+// The decimal text IntToStr writes, appended without a string of its own.
+void AppendDecimal(std::string& out, int32_t value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
+
 std::string BrushToText(const TBrush& brush) {
-  std::string text = IntToStr(brush.Style);
+  std::string text;
+  AppendDecimal(text, brush.Style);
   text += ',';
-  text += IntToStr(brush.Color);
+  AppendDecimal(text, brush.Color);
   return text;
 }
 
@@ -376,13 +395,14 @@ void TextToBrush(std::string_view text, TBrush& brush) {
 }
 
 std::string PenToText(const TPen& pen) {
-  std::string text = IntToStr(pen.Style);
+  std::string text;
+  AppendDecimal(text, pen.Style);
   text += ',';
-  text += IntToStr(pen.Width);
+  AppendDecimal(text, pen.Width);
   text += ',';
-  text += IntToStr(pen.Mode);
+  AppendDecimal(text, pen.Mode);
   text += ',';
-  text += IntToStr(pen.Color);
+  AppendDecimal(text, pen.Color);
   return text;
 }
 
