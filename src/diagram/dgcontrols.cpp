@@ -386,6 +386,7 @@ TFont TDGEntityControl::LabelFont() const {
 }
 
 int32_t TDGEntityControl::LabelStripWidth(const TDGLineLabels& labels) const {
+  if (labels.Colors.empty()) return 0;
   int32_t width = 0;
   const TFont font = LabelFont();
   for (std::size_t i = 0; i < labels.Colors.size(); ++i) {
