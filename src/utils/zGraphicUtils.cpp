@@ -571,7 +571,7 @@ TRect AdjustRectForPen(const TRect& rect, const TPen& pen) {
 // ---------------------------------------------------------------- measuring
 
 TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text) {
-  const TFont saved = canvas.Font;
+  TFont saved = std::move(canvas.Font);
   canvas.Font = font;
   // The measuring call breaks lines, so a text of several lines is as wide as its widest line.
   int32_t width = 0;
@@ -585,15 +585,15 @@ TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text) {
     start = stop + 1;
   }
   const int32_t height = canvas.TextHeight("W");
-  canvas.Font = saved;
+  canvas.Font = std::move(saved);
   return {width, height};
 }
 
 int32_t MeasureTextHeight(TCanvas& canvas, const TFont& font) {
-  const TFont saved = canvas.Font;
+  TFont saved = std::move(canvas.Font);
   canvas.Font = font;
   const int32_t height = canvas.TextHeight("W");
-  canvas.Font = saved;
+  canvas.Font = std::move(saved);
   return height;
 }
 
