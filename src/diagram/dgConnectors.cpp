@@ -9,10 +9,10 @@ namespace {
 void TakeCaptionFont(TDGConnector& connector) {
   const TVELSettingsList* preferences = connector.Panel->GetDisplayPreferences();
   if (preferences == nullptr) return;
-  const std::string font = preferences->GetValue("CaptionFont");
-  if (font.empty()) return;
+  const std::string* font = preferences->FindValue("CaptionFont");
+  if (font == nullptr || font->empty()) return;
   TFont caption = connector.Font;
-  ApplyFontText(font, caption);
+  ApplyFontText(*font, caption);
   // Assigned without a re-route: the loaded bend points stay as stored.
   connector.Font = caption;
 }

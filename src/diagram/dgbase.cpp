@@ -44,9 +44,27 @@ TDGObject::TDGObject(TDGPanel* panel) : Panel(panel) {
 }
 
 std::string TDGObject::GetText() const {
-  std::string body;
-  SaveProperties(body);
-  return WrapInXMLTag(ElementName, body);
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void TDGObject::AppendText(std::string& out) const {
+  AppendStartTag(out, ElementName);
+  SaveProperties(out);
+  AppendEndTag(out, ElementName);
+}
+
+void AppendStartTag(std::string& out, std::string_view name) {
+  out += "\r\n<";
+  out += name;
+  out += '>';
+}
+
+void AppendEndTag(std::string& out, std::string_view name) {
+  out += "\r\n</";
+  out += name;
+  out += '>';
 }
 
 void TDGObject::SetPen(const TPen& pen) {
@@ -277,17 +295,17 @@ void TDGControl::AddCornerCells(std::vector<std::string>& cells, int32_t cellWid
 }
 
 void TDGControl::SaveProperties(std::string& text) const {
-  text += ValueToXML("ID", IntToStr(GetModelID()));
-  text += ValueToXML("DIAGRAMID", IntToStr(Panel->DiagramID));
-  text += ValueToXML("W", IntToStr(Width));
-  text += ValueToXML("H", IntToStr(Height));
-  text += ValueToXML("L", IntToStr(Left));
-  text += ValueToXML("T", IntToStr(Top));
-  text += ValueToXML("BRUSH", BrushToText(Brush));
-  text += ValueToXML("PEN", PenToText(Pen));
-  text += ValueToXML("FONT", FontToText(Font));
-  text += ValueToXML("TR", BoolToDigit(GetTransparent()));
-  text += ValueToXML("AS", BoolToDigit(AutoSize));
+  AppendValueToXML(text, "ID", IntToStr(GetModelID()));
+  AppendValueToXML(text, "DIAGRAMID", IntToStr(Panel->DiagramID));
+  AppendValueToXML(text, "W", IntToStr(Width));
+  AppendValueToXML(text, "H", IntToStr(Height));
+  AppendValueToXML(text, "L", IntToStr(Left));
+  AppendValueToXML(text, "T", IntToStr(Top));
+  AppendValueToXML(text, "BRUSH", BrushToText(Brush));
+  AppendValueToXML(text, "PEN", PenToText(Pen));
+  AppendValueToXML(text, "FONT", FontToText(Font));
+  AppendValueToXML(text, "TR", BoolToDigit(GetTransparent()));
+  AppendValueToXML(text, "AS", BoolToDigit(AutoSize));
 }
 
 void TDGControl::LoadProperties(std::string_view text) {

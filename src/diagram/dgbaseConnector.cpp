@@ -588,20 +588,24 @@ void TDGConnector::DrawLabels(TCanvas& canvas, int32_t scale, int32_t offsetX, i
 // ---------------------------------------------------------------- elements
 
 void TDGConnector::SaveProperties(std::string& text) const {
-  text += ValueToXML("ID", IntToStr(GetModelID()));
-  text += ValueToXML("DIAGRAMID", IntToStr(Panel->DiagramID));
-  text += ValueToXML("FONT", FontToText(Font));
-  text += ValueToXML("PEN", PenToText(Pen));
-  text += ValueToXML("HIDDEN", BoolToDigit(Hidden));
-  text += ValueToXML("FROMRELATIVEX", IntToStr(FromRelativeX));
-  text += ValueToXML("FROMRELATIVEY", IntToStr(FromRelativeY));
-  text += ValueToXML("TORELATIVEX", IntToStr(ToRelativeX));
-  text += ValueToXML("TORELATIVEY", IntToStr(ToRelativeY));
-  if (Routing != drtAutoRouting) text += ValueToXML("ROUTING", RoutingToText(Routing));
-  std::string points;
-  for (const auto& point : Points)
-    points += WrapInXMLTag("POINT", ValueToXML("X", IntToStr(point->X)) + ValueToXML("Y", IntToStr(point->Y)));
-  text += WrapInXMLTag("POINTS", points);
+  AppendValueToXML(text, "ID", IntToStr(GetModelID()));
+  AppendValueToXML(text, "DIAGRAMID", IntToStr(Panel->DiagramID));
+  AppendValueToXML(text, "FONT", FontToText(Font));
+  AppendValueToXML(text, "PEN", PenToText(Pen));
+  AppendValueToXML(text, "HIDDEN", BoolToDigit(Hidden));
+  AppendValueToXML(text, "FROMRELATIVEX", IntToStr(FromRelativeX));
+  AppendValueToXML(text, "FROMRELATIVEY", IntToStr(FromRelativeY));
+  AppendValueToXML(text, "TORELATIVEX", IntToStr(ToRelativeX));
+  AppendValueToXML(text, "TORELATIVEY", IntToStr(ToRelativeY));
+  if (Routing != drtAutoRouting) AppendValueToXML(text, "ROUTING", RoutingToText(Routing));
+  AppendStartTag(text, "POINTS");
+  for (const auto& point : Points) {
+    AppendStartTag(text, "POINT");
+    AppendValueToXML(text, "X", IntToStr(point->X));
+    AppendValueToXML(text, "Y", IntToStr(point->Y));
+    AppendEndTag(text, "POINT");
+  }
+  AppendEndTag(text, "POINTS");
 }
 
 void TDGConnector::LoadProperties(std::string_view text) {
@@ -625,7 +629,58 @@ void TDGConnector::LoadProperties(std::string_view text) {
   });
 }
 
+namespace {
+
+// Reads "<T>" integer "</T>" at at, the integer as this program writes it
+// (an optional minus, then up to nine digits without a leading zero, never
+// "-0"), and moves at past it; false for anything else.
+bool ReadWrittenCoordinate(std::string_view text, std::size_t& at, char tag, int32_t& value) {
+  std::size_t i = at;
+  if (text.size() - i < 3 || text[i] != '<' || text[i + 1] != tag || text[i + 2] != '>') return false;
+  i += 3;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const std::size_t first = i;
+  int32_t number = 0;
+  while (i < text.size() && i - first < 10 && text[i] >= '0' && text[i] <= '9') number = number * 10 + (text[i++] - '0');
+  const std::size_t digits = i - first;
+  if (digits == 0 || digits > 9 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
+  if (text.size() - i < 4 || text[i] != '<' || text[i + 1] != '/' || text[i + 2] != tag || text[i + 3] != '>')
+    return false;
+  at = i + 4;
+  value = negative ? -number : number;
+  return true;
+}
+
+bool SkipWritten(std::string_view text, std::size_t& at, std::string_view part) {
+  if (text.substr(at, part.size()) != part) return false;
+  at += part.size();
+  return true;
+}
+
+// The points of a POINTS body exactly as SaveProperties writes them, read in
+// one pass; false (points unchanged) when the text is in any other form, for
+// which the element search decides.
+bool ReadWrittenPoints(std::string_view text, std::vector<std::unique_ptr<TDGPoint>>& points) {
+  std::vector<TDGPoint> read;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    TDGPoint point;
+    SkipWritten(text, at, "\r\n");
+    if (!SkipWritten(text, at, "<POINT>\r\n") || !ReadWrittenCoordinate(text, at, 'X', point.X) ||
+        !SkipWritten(text, at, "\r\n") || !ReadWrittenCoordinate(text, at, 'Y', point.Y) ||
+        !SkipWritten(text, at, "\r\n</POINT>"))
+      return false;
+    read.push_back(point);
+  }
+  for (const TDGPoint& point : read) points.push_back(std::make_unique<TDGPoint>(point));
+  return true;
+}
+
+}  // namespace
+
 void TDGConnector::LoadPoints(std::string_view text) {
+  if (ReadWrittenPoints(text, Points)) return;
   long long position = 0;
   std::string_view element;
   while (GetNextElementFromXML("POINT", position, text, element)) {

@@ -107,6 +107,7 @@ void TDGEntityControl::SetFKFont(const TFont& font) {
 void TDGEntityControl::ClearAttrColors() { attrColors_.clear(); }
 
 int TDGEntityControl::IndexOfAttrColor(int32_t attributeID) const {
+  if (attrColors_.empty()) return -1;
   const std::string key = AttrColorKey(attributeID);
   const auto found = std::lower_bound(attrColors_.begin(), attrColors_.end(), key,
                                       [](const auto& s, const std::string& k) { return AttrColorKey(s->AttributeID) < k; });
@@ -189,6 +190,16 @@ void TDGEntityControl::Changed() {
           if (keyIndexes.IndexOf(entity->GetIndex(i)) < 0) indexes.push_back(entity->GetIndex(i));
       }
       const bool markers = ShowIndexIndicator != 0 && IndexesToDisplay != 0 && !indexes.empty();
+      // The attributes that are a foreign key of a relationship to the entity.
+      std::vector<int32_t> foreignKeys;
+      for (const TVELNamedObject* object : relationships)
+        if (const auto* relationship = dynamic_cast<const TVELRelationship*>(object))
+          for (int p = 0; p < relationship->PairCount(); ++p) foreignKeys.push_back(relationship->GetPair(p)->ForeignKeyID);
+      const std::size_t lines = static_cast<std::size_t>(entity->Attributes.Count()) + indexes.size();
+      AttributeLines.reserve(lines);
+      DataTypeTexts.reserve(lines);
+      IndexMarkers.reserve(lines);
+      LineLabels.reserve(lines);
 
       for (int a = 0; a < entity->Attributes.Count(); ++a) {
         TVELAttribute* attribute = entity->GetAttribute(a);
@@ -204,13 +215,7 @@ void TDGEntityControl::Changed() {
 
         TDGAttributeLine line;
         line.PrimaryKey = attribute->IsPrimaryKey();
-        for (const TVELNamedObject* object : relationships) {
-          const auto* relationship = dynamic_cast<const TVELRelationship*>(object);
-          if (relationship == nullptr) continue;
-          for (int p = 0; p < relationship->PairCount() && !line.ForeignKey; ++p)
-            line.ForeignKey = relationship->GetPair(p)->ForeignKeyID == attribute->ID;
-          if (line.ForeignKey) break;
-        }
+        line.ForeignKey = std::find(foreignKeys.begin(), foreignKeys.end(), attribute->ID) != foreignKeys.end();
         line.NotNull = attribute->IsNotNull();
         if (const TAttrColorSetting* color = FindAttrColor(attribute->ID)) {
           line.HasColor = true;
@@ -290,7 +295,7 @@ const TFont& TDGEntityControl::GetLineFont(int line) const {
 }
 
 int32_t TDGEntityControl::GetLineHeight(const TFont& font) {
-  const int32_t height = Measure(font, "W").Height;
+  const int32_t height = ::MeasureTextHeight(Panel->MeasureCanvas(), font);
   return IndicatorBitmaps != 0 ? std::max(height, kGlyphSize) : height;
 }
 
@@ -381,6 +386,7 @@ TFont TDGEntityControl::LabelFont() const {
 }
 
 int32_t TDGEntityControl::LabelStripWidth(const TDGLineLabels& labels) const {
+  if (labels.Colors.empty()) return 0;
   int32_t width = 0;
   const TFont font = LabelFont();
   for (std::size_t i = 0; i < labels.Colors.size(); ++i) {
@@ -527,13 +533,18 @@ void TDGEntityControl::RemoveSettingsOfMissingAttributes() const {
 void TDGEntityControl::SaveProperties(std::string& text) const {
   TDGControl::SaveProperties(text);
   RemoveSettingsOfMissingAttributes();
-  text += WrapInXMLTag("HIDDENATTR", HiddenAttributes.GetCommaText());
+  AppendStartTag(text, "HIDDENATTR");
+  text += HiddenAttributes.GetCommaText();
+  AppendEndTag(text, "HIDDENATTR");
   if (attrColors_.empty()) return;
-  std::string colors;
-  for (const auto& setting : attrColors_)
-    colors += WrapInXMLTag("ATTRC", ValueToXML("ATTRID", IntToStr(setting->AttributeID)) +
-                                        ValueToXML("COLOR", IntToStr(static_cast<int32_t>(setting->Color))));
-  text += WrapInXMLTag("ATTRCLIST", colors);
+  AppendStartTag(text, "ATTRCLIST");
+  for (const auto& setting : attrColors_) {
+    AppendStartTag(text, "ATTRC");
+    AppendValueToXML(text, "ATTRID", IntToStr(setting->AttributeID));
+    AppendValueToXML(text, "COLOR", IntToStr(static_cast<int32_t>(setting->Color)));
+    AppendEndTag(text, "ATTRC");
+  }
+  AppendEndTag(text, "ATTRCLIST");
 }
 
 void TDGEntityControl::LoadProperties(std::string_view text) {
@@ -541,8 +552,8 @@ void TDGEntityControl::LoadProperties(std::string_view text) {
     TDGControl::LoadProperties(text);
     if (const TVELSettingsList* preferences = Panel->GetDisplayPreferences()) {
       auto apply = [&](const char* key, TFont& font) {
-        const std::string value = preferences->GetValue(key);
-        if (!value.empty()) ApplyFontText(value, font);
+        const std::string* value = preferences->FindValue(key);
+        if (value != nullptr && !value->empty()) ApplyFontText(*value, font);
       };
       apply("EntAttrFont", Font);
       apply("EntNameFont", NameFont);

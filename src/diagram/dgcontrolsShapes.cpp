@@ -161,9 +161,9 @@ void TDGTextAreaControl::SetPadding(int32_t value) {
 
 void TDGTextAreaControl::SaveProperties(std::string& text) const {
   TDGControl::SaveProperties(text);
-  text += ValueToXML("ALIGNMENT", IntToStr(Alignment));
-  text += ValueToXML("WORDWRAP", BoolToDigit(WordWrap != 0));
-  text += ValueToXML("PADDING", IntToStr(Padding));
+  AppendValueToXML(text, "ALIGNMENT", IntToStr(Alignment));
+  AppendValueToXML(text, "WORDWRAP", BoolToDigit(WordWrap != 0));
+  AppendValueToXML(text, "PADDING", IntToStr(Padding));
 }
 
 void TDGTextAreaControl::LoadProperties(std::string_view text) {
@@ -262,8 +262,8 @@ void TDGGroupBoxControl::SetWordWrap(bool value) {
 
 void TDGGroupBoxControl::SaveProperties(std::string& text) const {
   TDGControl::SaveProperties(text);
-  text += ValueToXML("ALIGNMENT", IntToStr(Alignment));
-  text += ValueToXML("ALIGNMENTTYPE", IntToStr(CaptionPosition));
+  AppendValueToXML(text, "ALIGNMENT", IntToStr(Alignment));
+  AppendValueToXML(text, "ALIGNMENTTYPE", IntToStr(CaptionPosition));
 }
 
 void TDGGroupBoxControl::LoadProperties(std::string_view text) {

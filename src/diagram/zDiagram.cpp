@@ -1,6 +1,8 @@
 #include "diagram/zDiagram.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 #include "diagram/dgConnectors.h"
 #include "diagram/dgSelection.h"
@@ -73,22 +75,48 @@ namespace {
 
 // Numbers and colours of the preferences: an empty or malformed value raises
 // the conversion error, as a value the dialogs could never write.
+// Read in place: every shape made asks for a dozen of them.
+std::string_view PreferenceText(const TVELSettingsList& preferences, std::string_view key) {
+  const std::string* value = preferences.FindValue(key);
+  return value == nullptr ? std::string_view() : std::string_view(*value);
+}
+
 int32_t PreferenceInt(const TVELSettingsList& preferences, std::string_view key) {
-  return StrToInt(preferences.GetValue(key));
+  return StrToInt(PreferenceText(preferences, key));
 }
 
 bool PreferenceBool(const TVELSettingsList& preferences, std::string_view key) {
-  return TextToBool(preferences.GetValue(key));
+  return TextToBool(PreferenceText(preferences, key));
 }
 
 void PreferenceFont(const TVELSettingsList& preferences, std::string_view key, TFont& font) {
-  const std::string value = preferences.GetValue(key);
+  const std::string_view value = PreferenceText(preferences, key);
   if (!value.empty()) ApplyFontText(value, font);
 }
 
 template <class T>
 bool ModelIs(const TVELNamedObject* object) {
   return dynamic_cast<const T*>(object) != nullptr;
+}
+
+// The first shape kind that fits objects of the object's class, or -1: the
+// kinds test the class only, so the answer is kept per class instead of
+// casting through the kinds for every shape a diagram loads.
+int FirstFittingKind(const TVELNamedObject* object) {
+  if (object == nullptr) return -1;
+  struct TKnown {
+    const std::type_info* Class;
+    int Kind;
+  };
+  thread_local std::vector<TKnown> known;
+  const std::type_info& type = typeid(*object);
+  for (const TKnown& k : known)
+    if (*k.Class == type) return k.Kind;
+  const auto& kinds = ShapeKinds();
+  const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const TDGShapeKind& k) { return k.Fits(object); });
+  const int index = kind == kinds.end() ? -1 : static_cast<int>(kind - kinds.begin());
+  known.push_back({&type, index});
+  return index;
 }
 
 template <class T>
@@ -125,10 +153,10 @@ void DressEntity(TVELDiagram& diagram, TDGEntityControl& box, const TVELSettings
       PreferenceFont(*preferences, "EntAttrFont", box.Font);
       box.IndicatorBitmaps = static_cast<uint8_t>(PreferenceInt(*preferences, "IndicatorBitmaps"));
       box.UseIndicatorLine = PreferenceBool(*preferences, "UseIndicatorLine") ? 1 : 0;
-      box.PKIndicator = preferences->GetValue("PKIndicator");
-      box.FKIndicator = preferences->GetValue("FKIndicator");
-      box.PFIndicator = preferences->GetValue("PFIndicator");
-      box.NotNullIndicator = preferences->GetValue("NotNullIndicator");
+      box.PKIndicator = PreferenceText(*preferences, "PKIndicator");
+      box.FKIndicator = PreferenceText(*preferences, "FKIndicator");
+      box.PFIndicator = PreferenceText(*preferences, "PFIndicator");
+      box.NotNullIndicator = PreferenceText(*preferences, "NotNullIndicator");
       box.IndicatorPosition = static_cast<uint8_t>(PreferenceInt(*preferences, "IndicatorPosition"));
       box.Gradient = PreferenceBool(*preferences, "UseGradient") ? 1 : 0;
       box.Pen.Color = PreferenceInt(*preferences, "DefEntLineColor");
@@ -236,23 +264,23 @@ void TVELDiagram::SetName(std::string_view name) {
 
 std::string TVELDiagram::SaveProperties() const {
   std::string text;
-  text += ValueToXML("ID", IntToStr(DiagramID));
-  text += ValueToXML("NAME", Name);
-  text += ValueToXML("DESC", Description);
-  text += ValueToXML("TODO", ToDo);
-  text += ValueToXML("ISMAINDIAGRAM", BoolToDigit(IsMainDiagram));
-  text += ValueToXML("BGCOLOR", IntToStr(BackgroundColor));
-  text += ValueToXML("DISPLAYLEVEL", IntToStr(DisplayLevel));
-  text += ValueToXML("INDEXESTODISPLAY", IntToStr(IndexesToDisplay));
-  text += ValueToXML("VISIBLEATTR", IntToStr(VisibleAttributes));
-  text += ValueToXML("CAPTIONSTYLE", IntToStr(CaptionStyle));
-  text += ValueToXML("SHOWPKINDICATOR", BoolToDigit(ShowPKIndicator));
-  text += ValueToXML("SHOWFKINDICATOR", BoolToDigit(ShowFKIndicator));
-  text += ValueToXML("SHOWNOTNULLINDICATOR", BoolToDigit(ShowNotNullIndicator));
-  text += ValueToXML("SHOWINDEXINDICATOR", BoolToDigit(ShowIndexIndicator));
-  text += ValueToXML("ENTCAPTSTYLE", IntToStr(EntityCaptionStyle));
-  text += ValueToXML("ENTLABELDISPLAYTYPE", IntToStr(EntityLabelDisplayType));
-  text += ValueToXML("NOTATION", IntToStr(Notation));
+  AppendValueToXML(text, "ID", IntToStr(DiagramID));
+  AppendValueToXML(text, "NAME", Name);
+  AppendValueToXML(text, "DESC", Description);
+  AppendValueToXML(text, "TODO", ToDo);
+  AppendValueToXML(text, "ISMAINDIAGRAM", BoolToDigit(IsMainDiagram));
+  AppendValueToXML(text, "BGCOLOR", IntToStr(BackgroundColor));
+  AppendValueToXML(text, "DISPLAYLEVEL", IntToStr(DisplayLevel));
+  AppendValueToXML(text, "INDEXESTODISPLAY", IntToStr(IndexesToDisplay));
+  AppendValueToXML(text, "VISIBLEATTR", IntToStr(VisibleAttributes));
+  AppendValueToXML(text, "CAPTIONSTYLE", IntToStr(CaptionStyle));
+  AppendValueToXML(text, "SHOWPKINDICATOR", BoolToDigit(ShowPKIndicator));
+  AppendValueToXML(text, "SHOWFKINDICATOR", BoolToDigit(ShowFKIndicator));
+  AppendValueToXML(text, "SHOWNOTNULLINDICATOR", BoolToDigit(ShowNotNullIndicator));
+  AppendValueToXML(text, "SHOWINDEXINDICATOR", BoolToDigit(ShowIndexIndicator));
+  AppendValueToXML(text, "ENTCAPTSTYLE", IntToStr(EntityCaptionStyle));
+  AppendValueToXML(text, "ENTLABELDISPLAYTYPE", IntToStr(EntityLabelDisplayType));
+  AppendValueToXML(text, "NOTATION", IntToStr(Notation));
   return text;
 }
 
@@ -311,10 +339,9 @@ TDGControl* TVELDiagram::ControlOfObjectID(int32_t id) const {
 }
 
 TDGObject* TVELDiagram::CreateShape(TVELNamedObject* object) {
-  const auto& kinds = ShapeKinds();
-  const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const TDGShapeKind& k) { return k.Fits(object); });
-  if (kind == kinds.end()) return nullptr;
-  TDGObject* shape = kind->Create(*this);
+  const int kind = FirstFittingKind(object);
+  if (kind < 0) return nullptr;
+  TDGObject* shape = ShapeKinds()[static_cast<std::size_t>(kind)].Create(*this);
   if (auto* connector = dynamic_cast<TDGConnector*>(shape)) {
     if (const auto* link = object->AsConnectionLink()) {
       if (link->GetParentObjectID() != -1) connector->FromControl = ControlOfObjectID(link->GetParentObjectID());

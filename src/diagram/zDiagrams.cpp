@@ -465,24 +465,33 @@ void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool 
 // ---------------------------------------------------------------- storage
 
 std::string TVELDiagrams::SaveToText() const {
-  std::string body = ValueToXML("LASTID", IntToStr(LastID));
-  body += DisplayPreferences.SaveToXML("DisplayPreferences");
-  body += ValueToXML("DIAGRAMFOLDERS", Folders.GetAsText());
-  for (const auto& diagram : diagrams_) body += WrapInXMLTag("DIAGRAM", diagram->SaveProperties());
   std::vector<const TDGObject*> shapes;
   for (const auto& diagram : diagrams_) {
     for (const TDGControl* control : diagram->Controls()) shapes.push_back(control);
     for (const TDGConnector* connector : diagram->Connectors()) shapes.push_back(connector);
   }
-  std::string controls;
-  for (const TShapeContainer& container : kContainers) {
-    std::string elements;
-    for (const TDGObject* shape : shapes)
-      if (shape->ElementName == container.ElementName) elements += shape->GetText();
-    controls += WrapInXMLTag(container.Wrapper, elements);
+  // Everything is appended to one text; a shape's element is some 600 bytes.
+  std::string text;
+  text.reserve(4096 + shapes.size() * 640);
+  AppendStartTag(text, "DIAGRAMS");
+  AppendValueToXML(text, "LASTID", IntToStr(LastID));
+  text += DisplayPreferences.SaveToXML("DisplayPreferences");
+  AppendValueToXML(text, "DIAGRAMFOLDERS", Folders.GetAsText());
+  for (const auto& diagram : diagrams_) {
+    AppendStartTag(text, "DIAGRAM");
+    text += diagram->SaveProperties();
+    AppendEndTag(text, "DIAGRAM");
   }
-  body += WrapInXMLTag("CONTROLS", controls);
-  return WrapInXMLTag("DIAGRAMS", body);
+  AppendStartTag(text, "CONTROLS");
+  for (const TShapeContainer& container : kContainers) {
+    AppendStartTag(text, container.Wrapper);
+    for (const TDGObject* shape : shapes)
+      if (shape->ElementName == container.ElementName) shape->AppendText(text);
+    AppendEndTag(text, container.Wrapper);
+  }
+  AppendEndTag(text, "CONTROLS");
+  AppendEndTag(text, "DIAGRAMS");
+  return text;
 }
 
 void TVELDiagrams::LoadFromText(std::string_view text) {

@@ -9,9 +9,56 @@
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
+namespace {
+
+// Lists shorter than this are scanned.
+constexpr std::size_t kIndexedFrom = 12;
+
+// Keys are nearly always asked for as they were spelled: bytes first.
+bool SameKey(const std::string& name, std::string_view key) {
+  return name.size() == key.size() && (name == key || SameText(name, key));
+}
+
+std::uint32_t FoldedHash(std::string_view key) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : key) hash = (hash ^ FoldUpper(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
 void TVELSettingsList::Clear() {
   names_.clear();
   values_.clear();
+  slots_.clear();
+}
+
+bool TVELSettingsList::Place(std::size_t index) {
+  const std::string& name = names_[index];
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = slots_[slot];
+    if (held == 0) {
+      slots_[slot] = static_cast<std::uint32_t>(index + 1);
+      return true;
+    }
+    if (SameText(names_[held - 1], name)) return false;
+  }
+}
+
+void TVELSettingsList::Reindex() {
+  slots_.clear();
+  if (names_.size() < kIndexedFrom) return;
+  std::size_t size = 32;
+  while (size < names_.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  for (std::size_t i = 0; i < names_.size(); ++i) Place(i);
+}
+
+void TVELSettingsList::IndexLast() {
+  // At most half full, so that a probe meets a free slot soon.
+  if (slots_.empty() || names_.size() * 2 > slots_.size()) Reindex();
+  else Place(names_.size() - 1);
 }
 
 std::string TVELSettingsList::GetName(int index) const {
@@ -20,14 +67,27 @@ std::string TVELSettingsList::GetName(int index) const {
 }
 
 int TVELSettingsList::IndexOf(std::string_view key) const {
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (SameText(names_[i], key)) return static_cast<int>(i);
-  return -1;
+  if (slots_.empty()) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (SameText(names_[i], key)) return static_cast<int>(i);
+    return -1;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FoldedHash(key) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = slots_[slot];
+    if (held == 0) return -1;
+    if (SameKey(names_[held - 1], key)) return static_cast<int>(held - 1);
+  }
 }
 
 std::string TVELSettingsList::GetValue(std::string_view key) const {
+  const std::string* value = FindValue(key);
+  return value == nullptr ? std::string() : *value;
+}
+
+const std::string* TVELSettingsList::FindValue(std::string_view key) const {
   const int i = IndexOf(key);
-  return i < 0 ? std::string() : values_[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
 }
 
 void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value) {
@@ -35,6 +95,7 @@ void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value
   if (i < 0) {
     names_.emplace_back(key);
     values_.emplace_back(value);
+    IndexLast();
     Changed();
     return;
   }
@@ -47,6 +108,7 @@ void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value
 void TVELSettingsList::SetNameAt(int index, std::string_view key) {
   if (index < 0 || index >= Count()) throw EVELListIndexError(index);
   names_[static_cast<std::size_t>(index)].assign(key);
+  Reindex();
 }
 
 int TVELSettingsList::Delete(std::string_view key) {
@@ -54,6 +116,7 @@ int TVELSettingsList::Delete(std::string_view key) {
   if (i >= 0) {
     names_.erase(names_.begin() + i);
     values_.erase(values_.begin() + i);
+    Reindex();
   }
   return i;
 }
@@ -69,12 +132,14 @@ void TVELSettingsList::Move(int fromIndex, int toIndex) {
   };
   moveIn(names_);
   moveIn(values_);
+  Reindex();
 }
 
 void TVELSettingsList::Assign(const TVELSettingsList& source) {
   if (&source == this) return;
   names_ = source.names_;
   values_ = source.values_;
+  slots_ = source.slots_;
 }
 
 void TVELSettingsList::Assign(const TStringList& lines) {

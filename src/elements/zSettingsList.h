@@ -6,9 +6,11 @@
 // Keys match without regard to case and keep the spelling under which they
 // were first added; only the element form upper-cases them. Values compare
 // exactly. Callers store flags as "1"/"0" and numbers as decimal text.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/zStringUtils.h"
 
@@ -30,6 +32,8 @@ public:
   std::string GetName(int index) const;
   int IndexOf(std::string_view key) const;
   std::string GetValue(std::string_view key) const;
+  // The value of the key in place, null when absent: valid until the list changes.
+  const std::string* FindValue(std::string_view key) const;
   void SetValue(std::string_view key, std::string_view value) { AddOrReplace(key, value); }
   void AddOrReplace(std::string_view key, std::string_view value);
   // No event and no duplicate check.
@@ -62,7 +66,17 @@ private:
   void Changed() {
     if (OnChange) OnChange(this);
   }
+  // The key index: rebuilt from the names, or told of the name just appended.
+  void Reindex();
+  void IndexLast();
+  bool Place(std::size_t index);
 
   TStringList names_;
   TStringList values_;
+  // Lists of a dozen keys or more (display preferences, asked per shape) find
+  // a key by a hash of its case-folded bytes instead of comparing it with
+  // every name: open addressing over the name positions plus one, 0 for a
+  // free slot. A key held twice (SetNameAt) is in it once, at its first
+  // position, which is what the scan answers. Empty for short lists.
+  std::vector<std::uint32_t> slots_;
 };

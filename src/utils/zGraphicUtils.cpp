@@ -1,6 +1,7 @@
 #include "utils/zGraphicUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -131,6 +132,30 @@ private:
   std::string_view text_;
   int position_ = 1;
 };
+
+// Exactly count integers as the writers put them (IntToStr: an optional
+// minus and digits without a leading zero, never "-0") joined by single
+// commas, read in one pass; false for any other text, which the field reader
+// then reads.
+bool ReadWrittenIntegers(std::string_view text, int32_t* values, int count) {
+  std::size_t at = 0;
+  for (int n = 0; n < count; ++n) {
+    if (n > 0) {
+      if (at >= text.size() || text[at] != ',') return false;
+      ++at;
+    }
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    const std::size_t first = at;
+    int64_t number = 0;
+    while (at < text.size() && at - first < 11 && text[at] >= '0' && text[at] <= '9') number = number * 10 + (text[at++] - '0');
+    const std::size_t digits = at - first;
+    if (digits == 0 || digits > 10 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
+    if (number > (negative ? 2147483648LL : 2147483647LL)) return false;
+    values[n] = static_cast<int32_t>(negative ? -number : number);
+  }
+  return at == text.size();
+}
 
 bool LooksLikeColorName(std::string_view text) {
   if (text.size() < 3 || FoldUpper(text[0]) != 'C' || FoldUpper(text[1]) != 'L') return false;
@@ -301,8 +326,25 @@ TFontStyles LettersToFontStyle(std::string_view text) {
 }
 
 std::string FontToText(const TFont& font) {
-  return font.Name + "," + IntToStr(font.Size) + "," + FontStyleToLetters(font.Style) + "," +
-         IntToStr(font.Pitch) + "," + ColorToText(font.Color) + ",0";
+  // The shapes of a diagram share a few fonts, written one after another.
+  thread_local TFont lastFont;
+  thread_local std::string lastText;
+  if (!lastText.empty() && font == lastFont) return lastText;
+  std::string text;
+  text.reserve(font.Name.size() + 32);
+  text += font.Name;
+  text += ',';
+  text += IntToStr(font.Size);
+  text += ',';
+  text += FontStyleToLetters(font.Style);
+  text += ',';
+  text += IntToStr(font.Pitch);
+  text += ',';
+  text += ColorToText(font.Color);
+  text += ",0";
+  lastFont = font;
+  lastText = text;
+  return text;
 }
 
 void TextToFont(std::string_view text, TFont& font) {
@@ -321,21 +363,58 @@ void TextToFont(std::string_view text, TFont& font) {
   }
 }
 
+namespace {
+
+// The decimal text IntToStr writes, appended without a string of its own.
+void AppendDecimal(std::string& out, int32_t value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
+
 std::string BrushToText(const TBrush& brush) {
-  return IntToStr(brush.Style) + "," + IntToStr(brush.Color);
+  std::string text;
+  AppendDecimal(text, brush.Style);
+  text += ',';
+  AppendDecimal(text, brush.Color);
+  return text;
 }
 
 void TextToBrush(std::string_view text, TBrush& brush) {
+  int32_t written[2];
+  if (ReadWrittenIntegers(text, written, 2)) {
+    brush.Style = static_cast<TBrushStyle>(written[0]);
+    brush.Color = written[1];
+    return;
+  }
   TFieldReader fields(text);
   if (fields.HasField()) brush.Style = static_cast<TBrushStyle>(StrToInt(fields.Next()));
   if (fields.HasField()) brush.Color = StrToInt(fields.Next());
 }
 
 std::string PenToText(const TPen& pen) {
-  return IntToStr(pen.Style) + "," + IntToStr(pen.Width) + "," + IntToStr(pen.Mode) + "," + IntToStr(pen.Color);
+  std::string text;
+  AppendDecimal(text, pen.Style);
+  text += ',';
+  AppendDecimal(text, pen.Width);
+  text += ',';
+  AppendDecimal(text, pen.Mode);
+  text += ',';
+  AppendDecimal(text, pen.Color);
+  return text;
 }
 
 void TextToPen(std::string_view text, TPen& pen) {
+  int32_t written[4];
+  if (ReadWrittenIntegers(text, written, 4)) {
+    pen.Style = static_cast<TPenStyle>(written[0]);
+    pen.Width = written[1];
+    pen.Mode = static_cast<TPenMode>(written[2]);
+    pen.Color = written[3];
+    return;
+  }
   TFieldReader fields(text);
   if (fields.HasField()) pen.Style = static_cast<TPenStyle>(StrToInt(fields.Next()));
   if (fields.HasField()) pen.Width = StrToInt(fields.Next());
@@ -492,7 +571,7 @@ TRect AdjustRectForPen(const TRect& rect, const TPen& pen) {
 // ---------------------------------------------------------------- measuring
 
 TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text) {
-  const TFont saved = canvas.Font;
+  TFont saved = std::move(canvas.Font);
   canvas.Font = font;
   // The measuring call breaks lines, so a text of several lines is as wide as its widest line.
   int32_t width = 0;
@@ -506,8 +585,16 @@ TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text) {
     start = stop + 1;
   }
   const int32_t height = canvas.TextHeight("W");
-  canvas.Font = saved;
+  canvas.Font = std::move(saved);
   return {width, height};
+}
+
+int32_t MeasureTextHeight(TCanvas& canvas, const TFont& font) {
+  TFont saved = std::move(canvas.Font);
+  canvas.Font = font;
+  const int32_t height = canvas.TextHeight("W");
+  canvas.Font = std::move(saved);
+  return height;
 }
 
 int32_t GetTextWidth(const TFont& font, std::string_view text) {

@@ -230,6 +230,8 @@ int32_t GetFontTextHeight(const TFont& font);  // height of "W"
 // Width of the text (its widest line) and height of "W" in the font on that
 // canvas; "&" is an ordinary character. The canvas keeps its own font.
 TSize MeasureText(TCanvas& canvas, const TFont& font, std::string_view text);
+// The height MeasureText answers for any text in the font, without measuring a width.
+int32_t MeasureTextHeight(TCanvas& canvas, const TFont& font);
 
 // ---------------------------------------------------------------- drawing
 

@@ -250,10 +250,17 @@ void TQtCanvas::ShareScreenMeasures() {
 
 TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
   // The colour does not change a text's size.
-  for (const TRecentFont& recent : recentFonts_)
-    if (recent.Measures != nullptr && font.Size == recent.Font.Size && font.Style == recent.Font.Style &&
-        font.Pitch == recent.Font.Pitch && font.Name == recent.Font.Name)
-      return *recent.Measures;
+  auto same = [&font](const TRecentFont& recent) {
+    return recent.Measures != nullptr && font.Size == recent.Font.Size && font.Style == recent.Font.Style &&
+           font.Pitch == recent.Font.Pitch && font.Name == recent.Font.Name;
+  };
+  // A width and the height of one text are asked for in the same font.
+  if (same(recentFonts_[lastRecent_])) return *recentFonts_[lastRecent_].Measures;
+  for (std::size_t i = 0; i < recentFonts_.size(); ++i)
+    if (same(recentFonts_[i])) {
+      lastRecent_ = i;
+      return *recentFonts_[i].Measures;
+    }
   std::string key = font.Name;
   key += '\x01';
   key += std::to_string(font.Size) + ',' + std::to_string(font.Style) + ',' + std::to_string(font.Pitch);
@@ -265,6 +272,7 @@ TQtCanvas::TFontMeasures& TQtCanvas::MeasuresOf(const TFont& font) {
     found = measures_->emplace(std::move(key), TFontMeasures{std::move(metrics), height, {}}).first;
   }
   // Map nodes stay where they are while the map grows.
+  lastRecent_ = nextRecent_;
   TRecentFont& slot = recentFonts_[nextRecent_];
   nextRecent_ = (nextRecent_ + 1) % recentFonts_.size();
   slot.Font = font;

@@ -90,6 +90,8 @@ private:
   };
   std::array<TRecentFont, 4> recentFonts_;
   std::size_t nextRecent_ = 0;
+  // The slot the last look-up answered from, tried first.
+  std::size_t lastRecent_ = 0;
 };
 
 // A system colour is resolved first; clNone is transparent.

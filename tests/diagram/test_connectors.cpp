@@ -228,6 +228,34 @@ TEST_F(Connectors, ElementsRoundTripWithPointsAndRouting) {
   EXPECT_TRUE(bad->ChangesEnabled);
 }
 
+// Points in the form the writer uses are read in one pass; every other form
+// must read as the element search reads it, and a text that leaves the
+// written form part-way must not keep the points read before.
+TEST_F(Connectors, PointsReadTheSameInAnyForm) {
+  const std::string written = "\r\n<POINT>\r\n<X>-12</X>\r\n<Y>123456789</Y>\r\n</POINT>";
+  struct Case {
+    std::string text;
+    std::vector<TPoint> points;
+  };
+  const Case cases[] = {
+      {written + written, {{-12, 123456789}, {-12, 123456789}}},
+      {"<POINT>\r\n<X>0</X>\r\n<Y>7</Y>\r\n</POINT>", {{0, 7}}},
+      {"", {}},
+      {written + "<POINT><X>5</X></POINT>", {{-12, 123456789}, {5, 1}}},
+      {"<point>\r\n<x>3</x>\r\n<y>4</y>\r\n</point>", {{3, 4}}},
+      {"<POINT><Y>2</Y><X>1</X></POINT>", {{1, 2}}},
+      {"<POINT>\r\n<X>007</X>\r\n<Y>-0</Y>\r\n</POINT>", {{7, 0}}},
+      {"<POINT>\r\n<X>0x10</X>\r\n<Y>$10</Y>\r\n</POINT>", {{16, 16}}},
+      {"<POINT>\r\n<X>2147483647</X>\r\n<Y>-2147483648</Y>\r\n</POINT>", {{2147483647, -2147483647 - 1}}},
+      {"<POINT>\r\n<X>8</X>\r\n<Y>9</Y>\r\n</POINT> trailing", {{8, 9}}},
+  };
+  for (const Case& c : cases) {
+    TDGConnector* connector = panel_.CreateObject<TDGConnector>();
+    connector->LoadProperties("<POINTS>" + c.text + "\r\n</POINTS>");
+    EXPECT_EQ(PointsOf(*connector), c.points) << c.text;
+  }
+}
+
 TEST_F(Connectors, MovingByPixelsShiftsEveryPointInUnits) {
   panel_.SetZoom(50);
   TDGConnector* c = Connect(Box(30, 30), Box(300, 30));

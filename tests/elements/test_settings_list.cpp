@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "elements/zSettingsList.h"
 #include "elements/zXMLUtils.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
 namespace {
@@ -150,4 +152,61 @@ TEST(SettingsList, MergeAndAssign) {
   EXPECT_EQ(Pairs(copy), (TPairs{{"A", "1"}}));
   copy.Assign(copy.Names());  // lines that are its own keys: one key, no value
   EXPECT_EQ(Pairs(copy), (TPairs{{"", ""}}));
+}
+
+// Lists long enough to be looked up through a hash must answer every key
+// exactly as a first-match scan without regard to case does, through
+// renames to a key already held, deletions, moves and growth.
+TEST(SettingsList, LongListsAnswerAsAScanWould) {
+  TVELSettingsList list;
+  TEventCounter events(list);
+  auto scan = [&](std::string_view key) {
+    for (int i = 0; i < list.Count(); ++i)
+      if (SameText(list.Names()[i], key)) return i;
+    return -1;
+  };
+  std::vector<std::string> probes = {"", "k", "KEY_", "\xe0gal", "\xc0GAL", "missing", "key_1", "Key_40"};
+  for (int i = 0; i < 40; ++i) probes.push_back("Key_" + std::to_string(i));
+  auto expectScan = [&](const char* step) {
+    for (const std::string& key : probes) {
+      const int at = scan(key);
+      EXPECT_EQ(list.IndexOf(key), at) << step << ": " << key;
+      EXPECT_EQ(list.GetValue(key), at < 0 ? "" : list.Values()[at]) << step << ": " << key;
+    }
+  };
+
+  for (int i = 0; i < 30; ++i) list.SetValue("key_" + std::to_string(i), std::to_string(i));
+  list.SetValue("\xe0gal", "accented");
+  expectScan("filled");
+  EXPECT_EQ(list.IndexOf("\xc0GAL"), 30);
+  EXPECT_EQ(events.count, 31);
+
+  list.SetValue("KEY_7", "seven");  // replaces, keeps the first spelling
+  EXPECT_EQ(list.GetName(7), "key_7");
+  EXPECT_EQ(list.GetValue("Key_7"), "seven");
+  EXPECT_EQ(events.count, 32);
+
+  list.SetNameAt(3, "KEY_20");  // the key is now held twice: the first answers
+  EXPECT_EQ(list.IndexOf("key_20"), 3);
+  EXPECT_EQ(list.IndexOf("key_3"), -1);
+  expectScan("renamed");
+  list.Move(3, 25);  // the later one now comes first
+  EXPECT_EQ(list.IndexOf("key_20"), 19);
+  expectScan("moved");
+  EXPECT_EQ(list.Delete("Key_20"), 19);
+  EXPECT_EQ(list.IndexOf("key_20"), 24);
+  expectScan("deleted");
+
+  for (int i = 30; i < 40; ++i) list.SetValue("Key_" + std::to_string(i), "late");
+  expectScan("grown");
+  while (list.Count() > 5) list.Delete(list.GetName(0));
+  expectScan("shrunk");
+
+  TVELSettingsList copy;
+  copy.Assign(list);
+  for (int i = 0; i < 20; ++i) copy.SetValue("extra" + std::to_string(i), "x");
+  EXPECT_EQ(copy.IndexOf("EXTRA19"), 24);
+  EXPECT_EQ(copy.IndexOf(list.GetName(4)), 4);
+  copy.Clear();
+  EXPECT_EQ(copy.IndexOf("extra1"), -1);
 }

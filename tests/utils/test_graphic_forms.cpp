@@ -88,6 +88,48 @@ TEST(GraphicTextForms, BrushAndPen) {
   EXPECT_EQ(readPen, (TPen{psClear, 1, pmCopy, clBlue}));
 }
 
+// Texts the writers produce are read in one pass; texts near that form must
+// read field by field exactly as before (fewer fields, more fields, blanks,
+// other separators, leading zeros, the widest numbers).
+TEST(GraphicTextForms, PenAndBrushTextsNearTheWrittenForm) {
+  const TPen start{psDot, 9, pmXor, clRed};
+  const struct {
+    const char* text;
+    TPen pen;
+  } pens[] = {
+      {"0,1,4,-2147483648", {psSolid, 1, pmCopy, -2147483647 - 1}},
+      {"5,0,15,2147483647", {psClear, 0, pmNotXor, 2147483647}},
+      {"1,2", {psDash, 2, pmXor, clRed}},
+      {"01,2,4,0", {psDash, 2, pmCopy, clBlack}},
+      {"1,2,4,0,", {psDash, 2, pmCopy, clBlack}},
+      {"1,2,4,0;7", {psDash, 2, pmCopy, clBlack}},
+      {"1, 2 ,4,0", {psDash, 2, pmCopy, clBlack}},
+      {"-0,1,4,0", {psSolid, 1, pmCopy, clBlack}},
+  };
+  for (const auto& c : pens) {
+    TPen pen = start;
+    TextToPen(c.text, pen);
+    EXPECT_EQ(pen, c.pen) << c.text;
+  }
+  const struct {
+    const char* text;
+    TBrush brush;
+  } brushes[] = {
+      {"0,-2147483648", {bsSolid, -2147483647 - 1}},
+      {"1", {bsClear, clRed}},
+      {"1,255,3", {bsClear, 255}},
+      {"1,0255", {bsClear, 255}},
+  };
+  for (const auto& c : brushes) {
+    TBrush brush{bsCross, clRed};
+    TextToBrush(c.text, brush);
+    EXPECT_EQ(brush, c.brush) << c.text;
+  }
+  TPen wide = start;
+  EXPECT_THROW(TextToPen("0,1,4,2147483648", wide), EVELConvertError);
+  EXPECT_THROW(TextToPen("0,1,4,-2147483649", wide), EVELConvertError);
+}
+
 TEST(GraphicTextForms, MalformedBrushOrPenFieldRaisesWithEarlierFieldsSet) {
   TBrush brush{bsSolid, clWhite};
   EXPECT_THROW(TextToBrush("3,zz", brush), EVELConvertError);
