@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "dbaccess/zDBDrivers.h"
 #include "sqltext/zSQLCommentScanner.h"
@@ -114,6 +115,13 @@ void TDBScript::SetWorkText(std::string_view text) {
   workText_ = text.empty() ? std::string("\r\n") : NormalizeLineBreaks(text);
 }
 
+void TDBScript::TakeWorkText(std::string text) {
+  if (text.empty())
+    SetWorkText(text);
+  else
+    workText_ = std::move(text);
+}
+
 void TDBScript::SetSourceText(std::string_view text) {
   Source.clear();
   // Lines joined with CR LF after each are the text with its breaks made CR
@@ -193,9 +201,11 @@ void TDBScript::PrepareScript() {
   std::size_t at = 0;
   for (const Cut& cut : cuts) {
     out.append(text, at, cut.Begin - at);
-    out += "%s";
-    out += std::to_string(cut.Entry);
-    out += '%';
+    // "%s" n "%", written at once: data scripts cut thousands of literals.
+    char reference[24] = {'%', 's'};
+    char* end = std::to_chars(reference + 2, reference + sizeof reference - 1, cut.Entry).ptr;
+    *end++ = '%';
+    out.append(reference, static_cast<std::size_t>(end - reference));
     at = cut.Begin + cut.Length;
   }
   out.append(text, at, std::string::npos);
@@ -208,11 +218,7 @@ void TDBScript::PreprocessScript() {
   const std::string quote = Connection ? Connection->Settings.QUOTE : std::string("\"");
   // StripSQLComments gives CR LF text, the last line ended: all SetWorkText
   // would do is copy it once more.
-  std::string text = StripSQLComments(WorkTextAsText(), quote, quote, "'");
-  if (text.empty())
-    SetWorkText(text);
-  else
-    workText_ = std::move(text);
+  TakeWorkText(StripSQLComments(WorkTextAsText(), quote, quote, "'"));
 }
 
 void TDBScript::SplitStatements() {
