@@ -437,12 +437,28 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
 }
 
 void TVELSQLParser::LinkSequences() {
+  // The model's objects by qualified name, the first of each name, as the
+  // model's own search finds them: made once, when a column first names a
+  // sequence, instead of a search through the model for every such column.
+  // Linking changes no names, so the map stays right.
+  std::unordered_map<std::string, TVELNamedObject*> byQualifiedName;
+  bool mapped = false;
+  auto findSequence = [&](std::string_view name) -> TVELSequence* {
+    if (!mapped) {
+      mapped = true;
+      for (TVELNamedObject* object : *Model)
+        if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
+          byQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), object);
+    }
+    const auto it = byQualifiedName.find(UpperCase(StripNameQuotes(name)));
+    return it == byQualifiedName.end() ? nullptr : dynamic_cast<TVELSequence*>(it->second);
+  };
   for (TVELNamedObject* object : *Model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
       if (attribute->SequenceNameFromScript.empty()) continue;
-      TVELSequence* sequence = Model->FindSequence(attribute->SequenceNameFromScript);
+      TVELSequence* sequence = findSequence(attribute->SequenceNameFromScript);
       if (sequence == nullptr) continue;
       attribute->SetSequenceID(sequence->ID);
       attribute->AutoNum = true;
