@@ -1,7 +1,9 @@
 #include "dbaccess/zDBScript.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 
 #include "dbaccess/zDBDrivers.h"
 #include "sqltext/zSQLCommentScanner.h"
@@ -99,6 +101,73 @@ int RoutineBodyDepth(std::string_view text) {
   return BodyWordBalance(words);
 }
 
+// Where a literal that opens at open ends: after its first closing
+// character, or after the character the escape takes in; the text's end when
+// it is never closed.
+std::size_t ScriptLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind) {
+  const std::size_t n = text.size();
+  std::size_t j = open + 1;
+  if (kind.Escape == 0 || kind.Escape == kind.Close) {
+    // Only the closing character matters: the library search jumps to it.
+    while (j < n) {
+      const std::size_t close = text.find(kind.Close, j);
+      if (close == std::string_view::npos) return n;
+      if (kind.Escape == kind.Close && close + 1 < n && text[close + 1] == kind.Close) {
+        j = close + 2;
+        continue;
+      }
+      return close + 1;
+    }
+    return n;
+  }
+  while (j < n) {
+    if (text[j] == kind.Escape) {
+      j += 2;
+      continue;
+    }
+    if (text[j] == kind.Close) return j + 1;
+    ++j;
+  }
+  return std::min(j, n);
+}
+
+// Every complete literal of the three kinds, left to right, as (begin,
+// length, kind). Whatever opens first owns the text up to its close: a
+// literal, a "--" comment to the end of its line or a "/*" comment through
+// its "*/", so a quote inside a comment opens nothing. Any other character is
+// code; a run of code is passed over in one tight loop, since nothing in it
+// but the few characters that may open something needs a look.
+template <class F>
+void ForEachLiteral(std::string_view text, const TSQLLiteralKind* kinds, F&& found) {
+  std::array<signed char, 256> literalOf;
+  literalOf.fill(-1);
+  for (int k = 2; k >= 0; --k) literalOf[static_cast<unsigned char>(kinds[k].Open)] = static_cast<signed char>(k);
+  std::array<bool, 256> opens{};
+  opens['-'] = opens['/'] = true;
+  for (int k = 0; k < 3; ++k) opens[static_cast<unsigned char>(kinds[k].Open)] = true;
+
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && !opens[static_cast<unsigned char>(text[i])]) ++i;
+    if (i >= n) break;
+    const char c = text[i];
+    if (const int k = literalOf[static_cast<unsigned char>(c)]; k >= 0) {
+      const std::size_t end = ScriptLiteralEnd(text, i, kinds[k]);
+      // An opening character without its closing one stays in the text.
+      if (end - i >= 2 && text[end - 1] == kinds[k].Close) found(i, end - i, k);
+      i = end;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? n : close + 2;
+    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
+    } else {
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 bool IsOpenRoutineBody(std::string_view text) { return RoutineBodyDepth(text) > 0; }
@@ -112,6 +181,13 @@ TStringList TDBScript::WorkTextLines() const { return SplitLines(workText_); }
 void TDBScript::SetWorkText(std::string_view text) {
   // An empty text still counts as one empty line.
   workText_ = text.empty() ? std::string("\r\n") : NormalizeLineBreaks(text);
+}
+
+void TDBScript::TakeWorkText(std::string text) {
+  if (text.empty())
+    SetWorkText(text);
+  else
+    workText_ = std::move(text);
 }
 
 void TDBScript::SetSourceText(std::string_view text) {
@@ -147,34 +223,23 @@ void TDBScript::PrepareScript() {
   // entries. Entries are numbered kind by kind: the target's quote character
   // first, then the other quote, then bracketed names.
   const bool apostropheFirst = Connection && Connection->Settings.QUOTE == "'";
-  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}};
+  const std::array<TSQLLiteralKind, 3> kinds = {{{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}}};
   const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
 
   const std::string& text = WorkTextAsText();
-  // Comments are gone by now; "--" and "/*" still own their text so that a
-  // driver that keeps them cannot have a quote in one pair up with a later
-  // literal. The optional markers ("#", "//", "{", REM) are code here:
-  // "#temp" is a table name once comments were stripped by other rules.
-  TSQLCommentSyntax syntax;
-  syntax.BraceBlocks = false;
-  syntax.HashLineComments = false;
-  syntax.SlashLineComments = false;
-  syntax.Rem = TSQLRemComments::None;
-  TSQLCommentScanner scanner(text, kinds, syntax);
   struct Cut {
     std::size_t Begin, Length;
     int Pass;
     int Entry = 0;
   };
   std::vector<Cut> cuts;
-  TSQLSpan span;
-  while (scanner.Next(span)) {
-    if (span.Kind != TSQLSpanKind::Literal || span.LiteralKind < 0) continue;
-    const TSQLLiteralKind& kind = kinds[static_cast<std::size_t>(span.LiteralKind)];
-    // An opening character without its closing one stays in the text.
-    if (span.Length < 2 || text[span.Begin + span.Length - 1] != kind.Close) continue;
-    cuts.push_back({span.Begin, span.Length, passOf[span.LiteralKind]});
-  }
+  // Comments are gone by now; "--" and "/*" still own their text so that a
+  // driver that keeps them cannot have a quote in one pair up with a later
+  // literal. The optional markers ("#", "//", "{", REM) are code here:
+  // "#temp" is a table name once comments were stripped by other rules.
+  ForEachLiteral(text, kinds.data(), [&](std::size_t begin, std::size_t length, int kind) {
+    cuts.push_back({begin, length, passOf[kind]});
+  });
   StringsTable.reserve(cuts.size());
   for (int pass = 0; pass < 3; ++pass)
     for (Cut& cut : cuts)
@@ -193,9 +258,11 @@ void TDBScript::PrepareScript() {
   std::size_t at = 0;
   for (const Cut& cut : cuts) {
     out.append(text, at, cut.Begin - at);
-    out += "%s";
-    out += std::to_string(cut.Entry);
-    out += '%';
+    // "%s" n "%", written at once: data scripts cut thousands of literals.
+    char reference[24] = {'%', 's'};
+    char* end = std::to_chars(reference + 2, reference + sizeof reference - 1, cut.Entry).ptr;
+    *end++ = '%';
+    out.append(reference, static_cast<std::size_t>(end - reference));
     at = cut.Begin + cut.Length;
   }
   out.append(text, at, std::string::npos);
@@ -208,11 +275,7 @@ void TDBScript::PreprocessScript() {
   const std::string quote = Connection ? Connection->Settings.QUOTE : std::string("\"");
   // StripSQLComments gives CR LF text, the last line ended: all SetWorkText
   // would do is copy it once more.
-  std::string text = StripSQLComments(WorkTextAsText(), quote, quote, "'");
-  if (text.empty())
-    SetWorkText(text);
-  else
-    workText_ = std::move(text);
+  TakeWorkText(StripSQLComments(WorkTextAsText(), quote, quote, "'"));
 }
 
 void TDBScript::SplitStatements() {

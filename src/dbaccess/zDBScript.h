@@ -75,6 +75,9 @@ protected:
   const std::string& WorkTextAsText() const { return workText_; }
   // Line breaks of any kind become CR LF, the last line gets one.
   void SetWorkText(std::string_view text);
+  // A text whose line breaks are CR LF already, its last line ended (or an
+  // empty text): kept as it is, without the copy SetWorkText makes.
+  void TakeWorkText(std::string text);
 
 private:
   // Kept whole: each step of the preparation reads and writes all of it.

@@ -1,6 +1,8 @@
 #include "dbaccess/zSQLParser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <unordered_map>
@@ -62,6 +64,20 @@ std::string Utf16ToEngineText(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+// No byte with the high bit set; eight bytes are looked at a time.
+bool IsAsciiText(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 // A byte-order mark decides; without one, text that is valid UTF-8 is read
 // as UTF-8 and anything else as Windows-1252 bytes.
 std::string ScriptFileToEngineText(std::string bytes) {
@@ -70,8 +86,7 @@ std::string ScriptFileToEngineText(std::string bytes) {
   if (view.starts_with("\xFF\xFE")) return Utf16ToEngineText(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToEngineText(view.substr(2), true);
   // Most scripts are plain ASCII, which every one of these reads alike.
-  if (std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return bytes;
+  if (IsAsciiText(view)) return bytes;
   if (IsValidUtf8(view)) return Utf8ToCp1252(view);
   return bytes;
 }
@@ -422,12 +437,28 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
 }
 
 void TVELSQLParser::LinkSequences() {
+  // The model's objects by qualified name, the first of each name, as the
+  // model's own search finds them: made once, when a column first names a
+  // sequence, instead of a search through the model for every such column.
+  // Linking changes no names, so the map stays right.
+  std::unordered_map<std::string, TVELNamedObject*> byQualifiedName;
+  bool mapped = false;
+  auto findSequence = [&](std::string_view name) -> TVELSequence* {
+    if (!mapped) {
+      mapped = true;
+      for (TVELNamedObject* object : *Model)
+        if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
+          byQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), object);
+    }
+    const auto it = byQualifiedName.find(UpperCase(StripNameQuotes(name)));
+    return it == byQualifiedName.end() ? nullptr : dynamic_cast<TVELSequence*>(it->second);
+  };
   for (TVELNamedObject* object : *Model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
       if (attribute->SequenceNameFromScript.empty()) continue;
-      TVELSequence* sequence = Model->FindSequence(attribute->SequenceNameFromScript);
+      TVELSequence* sequence = findSequence(attribute->SequenceNameFromScript);
       if (sequence == nullptr) continue;
       attribute->SetSequenceID(sequence->ID);
       attribute->AutoNum = true;

@@ -1,5 +1,7 @@
 #include "sqltext/zSQLTextUtils.h"
 
+#include <cstring>
+
 #include "sqltext/zSQLCommentScanner.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -24,6 +26,29 @@ void CheckStart(int start) {
 
 
 char FirstChar(std::string_view text) { return text.empty() ? '\0' : text.front(); }
+
+// Whether NormalizeLineBreaks would give the text back unchanged: every CR
+// has its LF after it, every LF its CR before it, and the text is empty or
+// ends with its line break. Both kinds are found by the library search: when
+// each CR has an LF after it and there are as many LFs, they all pair up.
+bool IsCRLFText(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.back() != '\n') return false;
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  auto count = [&](char c, bool pairedWithLF) -> std::size_t {
+    std::size_t found = 0;
+    for (std::size_t at = 0; at < n; ++found) {
+      const void* hit = std::memchr(data + at, c, n - at);
+      if (hit == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const char*>(hit) - data) + 1;
+      if (pairedWithLF && (at >= n || data[at] != '\n')) return std::string_view::npos;
+    }
+    return found;
+  };
+  const std::size_t carriageReturns = count('\r', true);
+  return carriageReturns != std::string_view::npos && carriageReturns == count('\n', false);
+}
 
 // The literal kinds of a comment routine: the caller's quote with its escape
 // rule first, then the other kinds SQL writes.
@@ -363,10 +388,12 @@ std::string StripSQLComments(std::string_view text, std::string_view openQuote, 
     }
   }
   out.append(text, keptFrom, keptTo - keptFrom);
-  std::string result = NormalizeLineBreaks(out);
   // A last line without a line break that lost everything is still a line.
   const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
   const bool outEndsInLine = !out.empty() && out.back() != '\r' && out.back() != '\n';
+  // Comments go without their line breaks, so CR LF text mostly stays CR LF
+  // text: then there is nothing to normalise.
+  std::string result = IsCRLFText(out) ? std::move(out) : NormalizeLineBreaks(out);
   if (sourceEndsInLine && !outEndsInLine) result += "\r\n";
   return result;
 }

@@ -206,6 +206,45 @@ TEST(DBScript, MarkersInsideLiteralsStayLiteral) {
                                      "CREATE TABLE u (a INT)", "INSERT INTO t VALUES (%s0%)"}));
 }
 
+// A script whose driver keeps its comments: the literal cut alone decides
+// what a comment owns.
+class TCommentKeepingScript : public TDBScript {
+public:
+  using TDBScript::TDBScript;
+  void PreprocessScript() override {}
+};
+
+TEST(DBScript, CommentsKeptByADriverOwnTheirQuotes) {
+  struct Case {
+    TStringList source;
+    char escape;
+    TStringList literals;
+  };
+  const Case cases[] = {
+      {{"a -- it's", "b 'x'"}, 0, {"'x'"}},
+      {{"/* it's */ 'y'"}, 0, {"'y'"}},
+      {{"/*/ 'z' */ 'w'"}, 0, {"'w'"}},
+      {{"a - 'p' / 'q' -'r'/'s'"}, 0, {"'p'", "'q'", "'r'", "'s'"}},
+      {{"'a--b' 'c/*d' 'e'"}, 0, {"'a--b'", "'c/*d'", "'e'"}},
+      {{"/* never closed 'q'", "'r'"}, 0, {}},
+      {{"[x'y] 'z'"}, 0, {"'z'", "[x'y]"}},
+      {{"'unclosed [x]"}, 0, {}},
+      {{"'a\\'b' 'c' \"d\\\"e\""}, '\\', {"\"d\\\"e\"", "'a\\'b'", "'c'"}},
+      {{"'a\\'b'"}, 0, {"'a\\'"}},
+      {{"'x\\"}, '\\', {}},
+  };
+  for (const Case& c : cases) {
+    TRecordedConnection connection;
+    connection.Settings.TERMINATOR = ";";
+    connection.Settings.QUOTE = "\"";
+    TCommentKeepingScript script(&connection);
+    script.LiteralEscape = c.escape;
+    script.Source = c.source;
+    script.Execute();
+    EXPECT_EQ(script.StringsTable, c.literals) << c.source.front();
+  }
+}
+
 TEST(DBScript, UnterminatedPiecesStay) {
   TScriptRun run(";", "\"", false);
   EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}), TStringList{"CREATE TABLE t (a INT)"});

@@ -8,6 +8,7 @@
 #include "dbaccess/zSQLParser.h"
 #include "model/zConstraint.h"
 #include "model/zSequence.h"
+#include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "zModelTestSupport.h"
 #include "zSqlImportTest.h"
@@ -168,6 +169,23 @@ TEST_F(SqlImport, NextvalDefaultsLinkTheirSequence) {
   // The target numbers a linked column through its default.
   EXPECT_EQ(Column("t", "a")->GetDefaultValue(), "nextval('\"s\"')");
   EXPECT_EQ(Column("t", "b")->SequenceID, -1);
+}
+
+TEST_F(SqlImport, NextvalFindsItsSequenceByQualifiedNameAsTheModelDoes) {
+  // Any case, with or without quotes; the first object of a qualified name
+  // decides, so a sequence after a view of its name is not linked.
+  auto model = NewModel("sqlscript");
+  const int32_t sequenceID = AddTopObject<TVELSequence>(*model, "Seq", "app")->ID;
+  AddTopObject<TVELView>(*model, "shadow");
+  AddTopObject<TVELSequence>(*model, "shadow");
+  RunImport(*model, WriteScript("CREATE TABLE t (a INT DEFAULT nextval('app.seq'), b INT DEFAULT "
+                                "nextval('\"APP\".\"SEQ\"'), c INT DEFAULT nextval('seq'), d INT DEFAULT "
+                                "nextval('shadow'));\n"));
+  model_ = std::move(model);
+  EXPECT_EQ(Column("t", "a")->SequenceID, sequenceID);
+  EXPECT_EQ(Column("t", "b")->SequenceID, sequenceID);
+  EXPECT_EQ(Column("t", "c")->SequenceID, -1);
+  EXPECT_EQ(Column("t", "d")->SequenceID, -1);
 }
 
 TEST_F(SqlImport, TableStatements) {

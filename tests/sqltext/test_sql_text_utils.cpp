@@ -2,6 +2,7 @@
 
 #include "sqltext/zSQLTextUtils.h"
 #include "utils/zError.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -231,6 +232,17 @@ TEST(StripSQLComments, RemovesCommentsOutsideLiterals) {
       {"/* never closed\r\nstill comment", "\r\n\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(StripSQLComments(c.text, "'", "'", "'"), c.expected) << c.text;
+}
+
+TEST(StripSQLComments, TextWithoutCommentsComesBackWithItsLineBreaksNormalised) {
+  // Texts that are CR LF text but for one break, wherever it stands: inside a
+  // literal, at either end, or a CR and an LF in the wrong order.
+  const char* const texts[] = {
+      "a\r\nb\r\n",       "a\r\nb",         "a\r\nb\r",     "\na\r\n",        "a\r\r\nb\r\n",
+      "a\n\rb\r\n",       "a\r\n\nb\r\n",  "'x\ry'\r\n",  "'x\ny'\r\nz\r\n", "\r\n",
+      "\r",              "\n",            "\r\n\r\n",    "x\r\n\r",        "'a\r\nb'\r\n"};
+  for (const char* text : texts)
+    EXPECT_EQ(StripSQLComments(text, "'", "'", "'"), NormalizeLineBreaks(text)) << testing::PrintToString(text);
 }
 
 TEST(StripSQLComments, EveryLiteralKindOwnsItsText) {

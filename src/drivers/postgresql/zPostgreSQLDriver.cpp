@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -319,7 +320,9 @@ void TPostgreSQLScript::PreprocessScript() {
     text.replace(open, close + kMarker.size() - open, placeholder);
     from = open + placeholder.size();
   }
-  SetWorkText(text);
+  // The comment removal gave CR LF text and a body's line breaks went with
+  // it: the text needs no second normalisation.
+  TakeWorkText(std::move(text));
   StringsTable.insert(StringsTable.end(), bodies.begin(), bodies.end());
 }
 
@@ -341,6 +344,14 @@ std::string_view DollarTagAt(std::string_view s, std::size_t i) {
   return {};
 }
 
+// The characters at which the statement split may act: quotes, comment
+// openers, dollar quotes and the terminator. Every other one is passed over.
+constexpr auto kSplitStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : std::string_view("'\"-/$;")) stops[c] = true;
+  return stops;
+}();
+
 std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view close) {
   const std::size_t at = s.find(close, from);
   return at == std::string_view::npos ? s.size() : at + close.size();
@@ -356,7 +367,10 @@ void TPostgreSQLScript::SplitStatements() {
     std::string statement = TrimBlanksAndBreaks(s.substr(start, end - start));
     if (!statement.empty()) Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));
   };
-  while (i < s.size()) {
+  const std::size_t n = s.size();
+  while (i < n) {
+    while (i < n && !kSplitStops[static_cast<unsigned char>(s[i])]) ++i;
+    if (i >= n) break;
     const char c = s[i];
     if (c == '\'' || c == '"') {
       // A doubled quote closes and reopens: the same literal either way.
