@@ -20,8 +20,9 @@ namespace {
 // What a look-up answers for a missing element: no element text can be it.
 constexpr std::string_view kAbsent = "\x01";
 
+// A flag holds no entity: it is judged as written.
 bool FlagLeaf(std::string_view tag, std::string_view text) {
-  const std::string value = ReadLeafFromXML(tag, text, "0");
+  const std::string_view value = ReadRawLeafViewFromXML(tag, text, "0");
   return value == "1" || SameText(value, "YES");
 }
 
@@ -63,10 +64,13 @@ TVELNamedObjectsList* TVELAttribute::GetOwnerList() const {
 
 void TVELAttribute::SetID(int32_t id) {
   TVELDatabaseObject::SetID(id);
+  const std::string own = IntToStr(ID);
   for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()}) {
     if (c == nullptr) continue;
+    // Most calls find the constraint pointing here already.
+    if (c->AttributeIDs.Count() == 1 && c->AttributeIDs.Get(0) == own) continue;
     c->AttributeIDs.Clear();
-    c->AttributeIDs.AddAttribute(*this);
+    c->AttributeIDs.Add(own);
   }
 }
 
@@ -590,19 +594,19 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
   const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON", "DEFCON"});
   TVELDatabaseObject::ReadXMLBody(own);
-  SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
+  SetDomainID(StrToInt(ReadRawLeafViewFromXML("DOMAINID", own, "-1")));
   // Nested parts read views of this text, so the index over it serves them.
   long long dtAt = 0;
   const bool result = DataType->ReadXMLBody(GetElementViewFromXML("DT", dtAt, text, ""));
   AutoNum = FlagLeaf("AUTONUM", own);
   AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
   AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
-  SequenceID = StrToInt(ReadRawLeafFromXML("SEQID", own, "-1"));
-  TriggerID = StrToInt(ReadRawLeafFromXML("TRIGID", own, "-1"));
-  PackageName = ReadLeafFromXML("PKGNAME", own);
-  PackageItem = StrToInt(ReadRawLeafFromXML("PKGITEM", own, "-1"));
-  Collate = ReadLeafFromXML("COLLATE", own);
-  AttributeOptions = ReadLeafFromXML("ATTROPT", own);
+  SequenceID = StrToInt(ReadRawLeafViewFromXML("SEQID", own, "-1"));
+  TriggerID = StrToInt(ReadRawLeafViewFromXML("TRIGID", own, "-1"));
+  ReadLeafInto(PackageName, "PKGNAME", own);
+  PackageItem = StrToInt(ReadRawLeafViewFromXML("PKGITEM", own, "-1"));
+  ReadLeafInto(Collate, "COLLATE", own);
+  ReadLeafInto(AttributeOptions, "ATTROPT", own);
   struct TColumnConstraint {
     TVELConstraint* constraint;
     std::string_view tag;

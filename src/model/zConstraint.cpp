@@ -505,16 +505,16 @@ bool TVELConstraint::ReadXMLBody(std::string_view text) {
   // Column and key constraints come as texts of their own, read leaf by leaf.
   const TVELXMLLeaves leaves(text);
   const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Value = ReadLeafFromXML("VALUE", text);
-  Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafFromXML("CONLEVEL", text, "0")));
-  Kind = static_cast<TVELConstraintKind>(StrToInt(ReadRawLeafFromXML("CONTYPE", text, "0")));
-  Options = ReadLeafFromXML("CONOPT", text);
-  PKClustering = ReadLeafFromXML("PKCONCLUSTERING", text);
-  AttributeIDs.LoadFromXML(ReadRawLeafFromXML("ATTRIBUTEIDS", text));
+  ReadLeafInto(Value, "VALUE", text);
+  Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafViewFromXML("CONLEVEL", text, "0")));
+  Kind = static_cast<TVELConstraintKind>(StrToInt(ReadRawLeafViewFromXML("CONTYPE", text, "0")));
+  ReadLeafInto(Options, "CONOPT", text);
+  ReadLeafInto(PKClustering, "PKCONCLUSTERING", text);
+  AttributeIDs.LoadFromXML(ReadRawLeafViewFromXML("ATTRIBUTEIDS", text));
   // A constraint named through its plain name is saved without a template;
   // its name becomes the template, as for an index, or it would come back
   // nameless.
-  if (NameTemplate.empty()) NameTemplate = ReadLeafFromXML("NAME", text);
+  if (NameTemplate.empty()) ReadLeafInto(NameTemplate, "NAME", text);
   return result;
 }
 

@@ -449,29 +449,31 @@ std::string TVELDataType::ToXML(std::string_view) const {
 bool TVELDataType::ReadXMLBody(std::string_view text) {
   // The named-object leaves are never written for a data type, so none is read.
   const TVELXMLLeaves leaves(text);
-  auto value = [&](std::string_view tag, std::string_view def) {
-    long long position = 0;
-    return GetValueFromXML(tag, position, text, def);
+  auto value = [&](std::string& field, std::string_view tag, std::string_view def) {
+    ReadLeafInto(field, tag, text, def);
   };
-  auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(value(tag, def)); };
-  auto flag = [&](std::string_view tag) { return TextToBool(value(tag, "")); };
-  DataType = value("DTLISTNAME", "");
-  Length = value("LE", "0");
+  // Numbers and flags hold no entity: they are judged as written.
+  auto number = [&](std::string_view tag, std::string_view def) {
+    return StrToIntOrZero(ReadRawLeafViewFromXML(tag, text, def));
+  };
+  auto flag = [&](std::string_view tag) { return TextToBool(ReadRawLeafViewFromXML(tag, text)); };
+  value(DataType, "DTLISTNAME", "");
+  value(Length, "LE", "0");
   Precision = number("PR", "0");
   Seed = number("SD", "1");
   Increment = number("INC", "1");
   Unsigned = flag("UNS");
   ZeroFill = flag("ZF");
   AllowZeroLength = flag("AZL");
-  Items = value("ITMS", "");
+  value(Items, "ITMS", "");
   AutoNumber = flag("AN");
-  Expression = value("EXPR", "");
-  CharacterSet = value("CHARSET", "");
-  Collation = value("COLLATION", "");
-  SubType = value("SUBTYPE", "");
-  SegmentSize = value("SGSIZE", "");
-  DTOptions = value("DTOPT", "");
-  ArrayOptions = value("AROPT", "");
+  value(Expression, "EXPR", "");
+  value(CharacterSet, "CHARSET", "");
+  value(Collation, "COLLATION", "");
+  value(SubType, "SUBTYPE", "");
+  value(SegmentSize, "SGSIZE", "");
+  value(DTOptions, "DTOPT", "");
+  value(ArrayOptions, "AROPT", "");
   DoChange();
   return true;
 }

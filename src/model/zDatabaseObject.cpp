@@ -202,10 +202,10 @@ bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
     DateModified.clear();
     return result;
   }
-  Schema = ReadLeafFromXML("SCHEMA", text);
-  Comment = ReadLeafFromXML("DESC", text);
-  Note = ReadLeafFromXML("NOTE", text);
-  DateModified = ReadLeafFromXML("DATEMOD", text);
+  ReadLeafInto(Schema, "SCHEMA", text);
+  ReadLeafInto(Comment, "DESC", text);
+  ReadLeafInto(Note, "NOTE", text);
+  ReadLeafInto(DateModified, "DATEMOD", text);
   return result;
 }
 

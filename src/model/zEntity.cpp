@@ -436,14 +436,14 @@ bool TVELEntity::ReadXMLBody(std::string_view text) {
   FreeChildrenWithoutEvents();
   PKConstraint->AttributeIDs.Clear();
   SetAbbreviation(ReadLeafFromXML("ABBR", own));
-  BeginTableScript = ReadLeafFromXML("BEGINTABLESCR", own);
-  EndTableScript = ReadLeafFromXML("ENDTABLESCR", own);
-  TableOptions = ReadLeafFromXML("TABOPT", own);
+  ReadLeafInto(BeginTableScript, "BEGINTABLESCR", own);
+  ReadLeafInto(EndTableScript, "ENDTABLESCR", own);
+  ReadLeafInto(TableOptions, "TABOPT", own);
   ReadPKConstraint(text);
   ReadChildObjects(text, false);
-  RestoreStoredLastID(Attributes, StrToInt(ReadRawLeafFromXML("ATTRLASTID", own, "-1")), "ATTRLASTID");
-  RestoreStoredLastID(Indexes, StrToInt(ReadRawLeafFromXML("IDXLASTID", own, "-1")), "IDXLASTID");
-  RestoreStoredLastID(Triggers, StrToInt(ReadRawLeafFromXML("TRGLASTID", own, "-1")), "TRGLASTID");
-  RestoreStoredLastID(TableConstraints, StrToInt(ReadRawLeafFromXML("CONLASTID", own, "-1")), "CONLASTID");
+  RestoreStoredLastID(Attributes, StrToInt(ReadRawLeafViewFromXML("ATTRLASTID", own, "-1")), "ATTRLASTID");
+  RestoreStoredLastID(Indexes, StrToInt(ReadRawLeafViewFromXML("IDXLASTID", own, "-1")), "IDXLASTID");
+  RestoreStoredLastID(Triggers, StrToInt(ReadRawLeafViewFromXML("TRGLASTID", own, "-1")), "TRGLASTID");
+  RestoreStoredLastID(TableConstraints, StrToInt(ReadRawLeafViewFromXML("CONLASTID", own, "-1")), "CONLASTID");
   return result;
 }

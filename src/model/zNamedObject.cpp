@@ -203,22 +203,29 @@ bool TVELNamedObject::ReadXMLBody(std::string_view text) {
     return true;
   }
   // Every leaf is looked up from the start of the object's text.
-  auto value = [&](std::string_view tag, std::string_view def) {
-    long long position = 0;
-    return GetValueFromXML(tag, position, text, def);
-  };
-  SetName(value("NAME", ""));
-  NameTemplate = value("NAMETEMPLATE", "");
-  const int32_t id = StrToIntDef(value("ID", "1"), 1);
+  SetName(ReadLeafFromXML("NAME", text));
+  ReadLeafInto(NameTemplate, "NAMETEMPLATE", text);
+  const int32_t id = StrToIntDef(ReadRawLeafViewFromXML("ID", text, "1"), 1);
   OriginalID = id;
   SetID(id);
-  ToDo = value("TODO", "");
-  AOID = StrToIntDef(value("AOID", "-1"), -1);
-  PosNR = StrToInt(value("POSNR", "0"));
-  long long position = 0;
-  ExtraProps.LoadFromXML(GetElementViewFromXML("EXTRAPROPS", position, text, ""));
-  Labels = SplitLines(value("OBJLABELS", ""));
+  ReadLeafInto(ToDo, "TODO", text);
+  AOID = StrToIntDef(ReadRawLeafViewFromXML("AOID", text, "-1"), -1);
+  PosNR = ReadIntLeafFromXML("POSNR", text, "0");
+  ExtraProps.LoadFromXML(ReadRawLeafViewFromXML("EXTRAPROPS", text));
+  const std::string_view labels = ReadRawLeafViewFromXML("OBJLABELS", text);
+  if (labels.empty())
+    Labels.clear();
+  else
+    Labels = SplitLines(UnescapeXML(labels));
   return true;
+}
+
+int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  // A number holds no entity, so the text as written is the value; anything
+  // else is converted unescaped for the error to quote what was meant.
+  int32_t value = 0;
+  if (TryStrToInt(ReadRawLeafViewFromXML(tag, text, def), value)) return value;
+  return StrToInt(ReadLeafFromXML(tag, text, def));
 }
 
 void TVELNamedObject::AddLabel(std::string_view name) {
@@ -237,4 +244,13 @@ int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b) 
 
 bool ContainsAnyOf(std::string_view text, std::string_view characters) {
   return text.find_first_of(characters) != std::string_view::npos;
+}
+
+void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def) {
+  const std::string_view raw = ReadRawLeafViewFromXML(tag, text, def);
+  // Only an ampersand starts an entity.
+  if (raw.find('&') == std::string_view::npos)
+    field.assign(raw);
+  else
+    field = UnescapeXML(raw);
 }

@@ -160,3 +160,8 @@ std::unique_ptr<T> CreateModelObject(TVELObject* owner) {
 // (the case fold's byte order, "_" after the letters): <0, 0, >0.
 int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b);
 bool ContainsAnyOf(std::string_view text, std::string_view characters);
+// StrToInt of the leaf as ReadLeafFromXML reads it (raising the same error),
+// without building the text when it is a number.
+int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def);
+// field = ReadLeafFromXML(tag, text, def), reusing the field's storage.
+void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def = "");
