@@ -21,10 +21,7 @@ namespace {
 constexpr std::string_view kAbsent = "\x01";
 
 // A flag holds no entity: it is judged as written.
-bool FlagLeaf(std::string_view tag, std::string_view text) {
-  const std::string_view value = ReadRawLeafViewFromXML(tag, text, "0");
-  return value == "1" || SameText(value, "YES");
-}
+bool IsFlagText(std::string_view value) { return value == "1" || SameText(value, "YES"); }
 
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
@@ -593,20 +590,24 @@ std::string TVELAttribute::WriteXMLBody() const {
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
   const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON", "DEFCON"});
-  TVELDatabaseObject::ReadXMLBody(own);
-  SetDomainID(StrToInt(ReadRawLeafViewFromXML("DOMAINID", own, "-1")));
+  TVELLeafReader leaves(own);
+  if (leaves.Text().empty())
+    TVELDatabaseObject::ReadXMLBody(leaves.Text());
+  else
+    ReadDatabaseLeaves(leaves);
+  SetDomainID(StrToInt(leaves.Raw("DOMAINID", "-1")));
   // Nested parts read views of this text, so the index over it serves them.
   long long dtAt = 0;
   const bool result = DataType->ReadXMLBody(GetElementViewFromXML("DT", dtAt, text, ""));
-  AutoNum = FlagLeaf("AUTONUM", own);
-  AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
-  AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
-  SequenceID = StrToInt(ReadRawLeafViewFromXML("SEQID", own, "-1"));
-  TriggerID = StrToInt(ReadRawLeafViewFromXML("TRIGID", own, "-1"));
-  ReadLeafInto(PackageName, "PKGNAME", own);
-  PackageItem = StrToInt(ReadRawLeafViewFromXML("PKGITEM", own, "-1"));
-  ReadLeafInto(Collate, "COLLATE", own);
-  ReadLeafInto(AttributeOptions, "ATTROPT", own);
+  AutoNum = IsFlagText(leaves.Raw("AUTONUM", "0"));
+  AutoNumberTrigger = IsFlagText(leaves.Raw("AUTONUMBERTRIGGER", "0"));
+  AutoNumberDefault = IsFlagText(leaves.Raw("AUTONUMBERDEFAULT", "0"));
+  SequenceID = StrToInt(leaves.Raw("SEQID", "-1"));
+  TriggerID = StrToInt(leaves.Raw("TRIGID", "-1"));
+  leaves.Into(PackageName, "PKGNAME");
+  PackageItem = StrToInt(leaves.Raw("PKGITEM", "-1"));
+  leaves.Into(Collate, "COLLATE");
+  leaves.Into(AttributeOptions, "ATTROPT");
   struct TColumnConstraint {
     TVELConstraint* constraint;
     std::string_view tag;

@@ -503,19 +503,21 @@ bool TVELConstraint::ReadXMLBody(std::string_view text) {
     return result;
   }
   // Column and key constraints come as texts of their own, read leaf by leaf.
-  const TVELXMLLeaves leaves(text);
-  const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  ReadLeafInto(Value, "VALUE", text);
-  Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafViewFromXML("CONLEVEL", text, "0")));
-  Kind = static_cast<TVELConstraintKind>(StrToInt(ReadRawLeafViewFromXML("CONTYPE", text, "0")));
-  ReadLeafInto(Options, "CONOPT", text);
-  ReadLeafInto(PKClustering, "PKCONCLUSTERING", text);
-  AttributeIDs.LoadFromXML(ReadRawLeafViewFromXML("ATTRIBUTEIDS", text));
+  const TVELXMLLeaves index(text);
+  TVELLeafReader leaves(text);
+  ReadDatabaseLeaves(leaves);
+  leaves.Into(Value, "VALUE");
+  Level = static_cast<TVELConstraintLevel>(StrToInt(leaves.Raw("CONLEVEL", "0")));
+  Kind = static_cast<TVELConstraintKind>(StrToInt(leaves.Raw("CONTYPE", "0")));
+  leaves.Into(Options, "CONOPT");
+  leaves.Into(PKClustering, "PKCONCLUSTERING");
+  AttributeIDs.LoadFromXML(leaves.Raw("ATTRIBUTEIDS"));
   // A constraint named through its plain name is saved without a template;
   // its name becomes the template, as for an index, or it would come back
   // nameless.
+  // Asked for again, so not through the reader.
   if (NameTemplate.empty()) ReadLeafInto(NameTemplate, "NAME", text);
-  return result;
+  return true;
 }
 
 // ---------------------------------------------------------------- TVELConstraintsList

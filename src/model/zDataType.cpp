@@ -448,15 +448,12 @@ std::string TVELDataType::ToXML(std::string_view) const {
 
 bool TVELDataType::ReadXMLBody(std::string_view text) {
   // The named-object leaves are never written for a data type, so none is read.
-  const TVELXMLLeaves leaves(text);
-  auto value = [&](std::string& field, std::string_view tag, std::string_view def) {
-    ReadLeafInto(field, tag, text, def);
-  };
+  const TVELXMLLeaves index(text);
+  TVELLeafReader leaves(text);
+  auto value = [&](std::string& field, std::string_view tag, std::string_view def) { leaves.Into(field, tag, def); };
   // Numbers and flags hold no entity: they are judged as written.
-  auto number = [&](std::string_view tag, std::string_view def) {
-    return StrToIntOrZero(ReadRawLeafViewFromXML(tag, text, def));
-  };
-  auto flag = [&](std::string_view tag) { return TextToBool(ReadRawLeafViewFromXML(tag, text)); };
+  auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(leaves.Raw(tag, def)); };
+  auto flag = [&](std::string_view tag) { return TextToBool(leaves.Raw(tag)); };
   value(DataType, "DTLISTNAME", "");
   value(Length, "LE", "0");
   Precision = number("PR", "0");

@@ -194,19 +194,25 @@ std::string TVELDatabaseObject::WriteXMLBody() const {
 }
 
 bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
-  const bool result = TVELNamedObject::ReadXMLBody(text);
   if (text.empty()) {
+    const bool result = TVELNamedObject::ReadXMLBody(text);
     Schema.clear();
     Comment.clear();
     Note.clear();
     DateModified.clear();
     return result;
   }
-  ReadLeafInto(Schema, "SCHEMA", text);
-  ReadLeafInto(Comment, "DESC", text);
-  ReadLeafInto(Note, "NOTE", text);
-  ReadLeafInto(DateModified, "DATEMOD", text);
-  return result;
+  TVELLeafReader leaves(text);
+  ReadDatabaseLeaves(leaves);
+  return true;
+}
+
+void TVELDatabaseObject::ReadDatabaseLeaves(TVELLeafReader& leaves) {
+  ReadNamedLeaves(leaves);
+  leaves.Into(Schema, "SCHEMA");
+  leaves.Into(Comment, "DESC");
+  leaves.Into(Note, "NOTE");
+  leaves.Into(DateModified, "DATEMOD");
 }
 
 // ---------------------------------------------------------------- TVELCodeObject

@@ -202,22 +202,27 @@ bool TVELNamedObject::ReadXMLBody(std::string_view text) {
     Labels.clear();
     return true;
   }
+  TVELLeafReader leaves(text);
+  ReadNamedLeaves(leaves);
+  return true;
+}
+
+void TVELNamedObject::ReadNamedLeaves(TVELLeafReader& leaves) {
   // Every leaf is looked up from the start of the object's text.
-  SetName(ReadLeafFromXML("NAME", text));
-  ReadLeafInto(NameTemplate, "NAMETEMPLATE", text);
-  const int32_t id = StrToIntDef(ReadRawLeafViewFromXML("ID", text, "1"), 1);
+  SetName(leaves.Value("NAME"));
+  leaves.Into(NameTemplate, "NAMETEMPLATE");
+  const int32_t id = StrToIntDef(leaves.Raw("ID", "1"), 1);
   OriginalID = id;
   SetID(id);
-  ReadLeafInto(ToDo, "TODO", text);
-  AOID = StrToIntDef(ReadRawLeafViewFromXML("AOID", text, "-1"), -1);
-  PosNR = ReadIntLeafFromXML("POSNR", text, "0");
-  ExtraProps.LoadFromXML(ReadRawLeafViewFromXML("EXTRAPROPS", text));
-  const std::string_view labels = ReadRawLeafViewFromXML("OBJLABELS", text);
+  leaves.Into(ToDo, "TODO");
+  AOID = StrToIntDef(leaves.Raw("AOID", "-1"), -1);
+  PosNR = leaves.Int("POSNR", "0");
+  ExtraProps.LoadFromXML(leaves.Raw("EXTRAPROPS"));
+  const std::string_view labels = leaves.Raw("OBJLABELS");
   if (labels.empty())
     Labels.clear();
   else
     Labels = SplitLines(UnescapeXML(labels));
-  return true;
 }
 
 int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
@@ -253,4 +258,41 @@ void ReadLeafInto(std::string& field, std::string_view tag, std::string_view tex
     field.assign(raw);
   else
     field = UnescapeXML(raw);
+}
+
+// ---------------------------------------------------------------- TVELLeafReader
+
+TVELLeafReader::TVELLeafReader(std::string_view text) : text_(text) {
+  // Every "<" not opening an end tag may open a start tag.
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+    if (at + 1 >= text.size() || text[at + 1] != '/') ++unfound_;
+}
+
+std::string_view TVELLeafReader::Raw(std::string_view tag, std::string_view def) {
+  if (unfound_ == 0) return def;
+  // The position moves only when the element was found.
+  long long position = 0;
+  const std::string_view value = GetElementViewFromXML(tag, position, text_, def);
+  if (position != 0) --unfound_;
+  return value;
+}
+
+std::string TVELLeafReader::Value(std::string_view tag, std::string_view def) { return UnescapeXML(Raw(tag, def)); }
+
+void TVELLeafReader::Into(std::string& field, std::string_view tag, std::string_view def) {
+  const std::string_view raw = Raw(tag, def);
+  // Only an ampersand starts an entity.
+  if (raw.find('&') == std::string_view::npos)
+    field.assign(raw);
+  else
+    field = UnescapeXML(raw);
+}
+
+int32_t TVELLeafReader::Int(std::string_view tag, std::string_view def) {
+  // A number holds no entity, so the text as written is the value; anything
+  // else is converted unescaped for the error to quote what was meant.
+  const std::string_view raw = Raw(tag, def);
+  int32_t value = 0;
+  if (TryStrToInt(raw, value)) return value;
+  return StrToInt(UnescapeXML(raw));
 }
