@@ -1,5 +1,7 @@
 #include "model/zAttribute.h"
 
+#include <typeinfo>
+
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
@@ -567,9 +569,26 @@ bool TVELAttribute::Check(bool fix, const TVELMessageEvent& callback) {
 // ---------------------------------------------------------------- element
 
 std::string TVELAttribute::WriteXMLBody() const {
-  std::string out = TVELDatabaseObject::WriteXMLBody();
+  std::string out;
+  AppendAttributeBody(out);
+  return out;
+}
+
+void TVELAttribute::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELAttribute)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendAttributeBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELAttribute::AppendAttributeBody(std::string& out) const {
+  AppendDatabaseBody(out);
   AppendValueToXML(out, "DOMAINID", IntToStr(DomainID));
-  out += DataType->ToXML("DT");
+  DataType->AppendXML(out, "DT");
   if (AutoNum) AppendValueToXML(out, "AUTONUM", "1");
   if (HasAutoNumberTrigger()) AppendValueToXML(out, "AUTONUMBERTRIGGER", "1");
   if (AutoNumberDefault) AppendValueToXML(out, "AUTONUMBERDEFAULT", "1");
@@ -581,10 +600,9 @@ std::string TVELAttribute::WriteXMLBody() const {
   }
   if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
   if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
-  if (IsNotNull()) out += NotNullConstraint->ToXML("NNCON");
-  if (!IsBlankText(GetCheckConstraint())) out += CheckConstraint->ToXML("CCON");
-  if (!IsBlankText(GetDefaultValue())) out += DefaultConstraint->ToXML("DEFCON");
-  return out;
+  if (IsNotNull()) NotNullConstraint->AppendXML(out, "NNCON");
+  if (!IsBlankText(CheckConstraint->Value)) CheckConstraint->AppendXML(out, "CCON");
+  if (!IsBlankText(DefaultConstraint->Value)) DefaultConstraint->AppendXML(out, "DEFCON");
 }
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {

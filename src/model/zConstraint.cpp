@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -480,14 +481,30 @@ bool TVELConstraint::Check(bool, const TVELMessageEvent& callback) {
 }
 
 std::string TVELConstraint::WriteXMLBody() const {
-  std::string out = TVELDatabaseObject::WriteXMLBody();
+  std::string out;
+  AppendConstraintBody(out);
+  return out;
+}
+
+void TVELConstraint::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELConstraint)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendConstraintBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELConstraint::AppendConstraintBody(std::string& out) const {
+  AppendDatabaseBody(out);
   if (!Value.empty()) AppendValueToXML(out, "VALUE", Value);
   AppendValueToXML(out, "CONLEVEL", IntToStr(static_cast<int>(Level)));
   AppendValueToXML(out, "CONTYPE", IntToStr(static_cast<int>(Kind)));
   if (!Options.empty()) AppendValueToXML(out, "CONOPT", Options);
   if (!PKClustering.empty()) AppendValueToXML(out, "PKCONCLUSTERING", PKClustering);
   out += AttributeIDs.SaveToXML();
-  return out;
 }
 
 bool TVELConstraint::ReadXMLBody(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "model/zDataType.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
@@ -426,7 +427,22 @@ const std::string& TVELDataType::PhysExtraText() const {
 // ---- Element form -------------------------------------------------------------------------------
 
 std::string TVELDataType::ToXML(std::string_view) const {
-  std::string body = ValueToXML("DTLISTNAME", DataType);
+  std::string out;
+  AppendElement(out);
+  return out;
+}
+
+void TVELDataType::AppendXML(std::string& out, std::string_view tag) const {
+  // A subclass may write its element otherwise.
+  if (typeid(*this) == typeid(TVELDataType))
+    AppendElement(out);
+  else
+    out += ToXML(tag);
+}
+
+void TVELDataType::AppendElement(std::string& body) const {
+  AppendXMLStartTag(body, "DT");
+  AppendValueToXML(body, "DTLISTNAME", DataType);
   if (Length != "0") AppendValueToXML(body, "LE", Length);
   if (Precision != 0) AppendValueToXML(body, "PR", IntToStr(Precision));
   AppendValueToXML(body, "SD", IntToStr(Seed));
@@ -443,7 +459,7 @@ std::string TVELDataType::ToXML(std::string_view) const {
   if (!SegmentSize.empty()) AppendValueToXML(body, "SGSIZE", SegmentSize);
   if (!DTOptions.empty()) AppendValueToXML(body, "DTOPT", DTOptions);
   if (!ArrayOptions.empty()) AppendValueToXML(body, "AROPT", ArrayOptions);
-  return WrapInXMLTag("DT", body);
+  AppendXMLEndTag(body, "DT");
 }
 
 bool TVELDataType::ReadXMLBody(std::string_view text) {

@@ -185,12 +185,17 @@ std::string TVELDatabaseObject::ToXML(std::string_view tag) const {
 }
 
 std::string TVELDatabaseObject::WriteXMLBody() const {
-  std::string out = TVELNamedObject::WriteXMLBody();
+  std::string out;
+  AppendDatabaseBody(out);
+  return out;
+}
+
+void TVELDatabaseObject::AppendDatabaseBody(std::string& out) const {
+  AppendNamedBody(out);
   AppendValueToXML(out, "SCHEMA", Schema);
   AppendValueToXML(out, "DESC", Comment);
   AppendValueToXML(out, "NOTE", Note);
   if (!DateModified.empty()) AppendValueToXML(out, "DATEMOD", DateModified);
-  return out;
 }
 
 bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {

@@ -173,19 +173,38 @@ bool TVELNamedObject::CanDelete() const { return true; }
 std::string TVELNamedObject::ToXML(std::string_view tag) const { return WrapInXMLTag(tag, WriteXMLBody()); }
 
 std::string TVELNamedObject::WriteXMLBody() const {
-  std::string out = ValueToXML("NAME", GetName());
+  std::string out;
+  AppendNamedBody(out);
+  return out;
+}
+
+void TVELNamedObject::AppendXML(std::string& out, std::string_view tag) const { out += ToXML(tag); }
+
+void TVELNamedObject::AppendNamedBody(std::string& out) const {
+  AppendValueToXML(out, "NAME", GetName());
   if (UseNameTemplate) AppendValueToXML(out, "NAMETEMPLATE", NameTemplate);
   AppendValueToXML(out, "ID", IntToStr(ID));
   if (!ToDo.empty()) AppendValueToXML(out, "TODO", ToDo);
   if (AOID != -1) AppendValueToXML(out, "AOID", IntToStr(AOID));
   AppendValueToXML(out, "POSNR", IntToStr(PosNR));
-  if (!IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
+  if (ExtraProps.Count() > 0 && !IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
   if (!Labels.empty()) {
     std::string lines;
     for (const std::string& label : Labels) lines += label + "\r\n";
     AppendValueToXML(out, "OBJLABELS", lines);
   }
-  return out;
+}
+
+void AppendXMLStartTag(std::string& out, std::string_view name) {
+  out += "\r\n<";
+  out += name;
+  out += '>';
+}
+
+void AppendXMLEndTag(std::string& out, std::string_view name) {
+  out += "\r\n</";
+  out += name;
+  out += '>';
 }
 
 bool TVELNamedObject::ReadXMLBody(std::string_view text) {

@@ -154,6 +154,9 @@ public:
   // The object's leaf elements without the enclosing element; subclasses
   // append theirs after the inherited ones, and read after them too.
   virtual std::string WriteXMLBody() const;
+  // out += ToXML(tag): classes that can write their element in place
+  // override it, and whole models are written through it.
+  virtual void AppendXML(std::string& out, std::string_view tag) const;
   virtual bool ReadXMLBody(std::string_view text);
   // The named-object leaves of a text that is not empty: the part of
   // ReadXMLBody subclasses share their reader with.
@@ -166,6 +169,10 @@ public:
   // The owning list that holds the object now; none outside a list. Only
   // that list sets it.
   TVELNamedObjectsList* HoldingList() const { return holdingList_; }
+
+protected:
+  // WriteXMLBody's leaves appended to out.
+  void AppendNamedBody(std::string& out) const;
 
 private:
   friend class TVELNamedObjectsList;
@@ -188,5 +195,9 @@ bool ContainsAnyOf(std::string_view text, std::string_view characters);
 // StrToInt of the leaf as ReadLeafFromXML reads it (raising the same error),
 // without building the text when it is a number.
 int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def);
+// The two halves of WrapInXMLTag, for an element written in place:
+// CR LF "<name>", and CR LF "</name>".
+void AppendXMLStartTag(std::string& out, std::string_view name);
+void AppendXMLEndTag(std::string& out, std::string_view name);
 // field = ReadLeafFromXML(tag, text, def), reusing the field's storage.
 void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def = "");
