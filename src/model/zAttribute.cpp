@@ -50,8 +50,9 @@ TVELAttribute::TVELAttribute(TVELObject* owner) : TVELDatabaseObject(owner) {
   DefaultConstraint = MakeColumnConstraint(this, 2, TVELConstraintKind::Default);
   // SetID would re-point the constraints, but a constructor cannot reach the
   // override through the virtual call; point them here.
+  const std::string own = IntToStr(ID);
   for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()})
-    c->AttributeIDs.AddAttribute(*this);
+    c->AttributeIDs.Add(own);
 }
 
 TVELEntity* TVELAttribute::GetEntity() const { return dynamic_cast<TVELEntity*>(Owner); }

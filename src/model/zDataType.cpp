@@ -19,6 +19,13 @@ void Store(TVELDataType& dataType, T& field, V&& value) {
   dataType.DoChange();
 }
 
+// Texts are compared before anything is copied: most calls store what is there.
+void StoreText(TVELDataType& dataType, std::string& field, std::string_view value) {
+  if (field == value) return;
+  field.assign(value);
+  dataType.DoChange();
+}
+
 // The properties an editor offers only where the target's templates print them.
 struct TCapabilityProperty {
   const char* name;
@@ -57,7 +64,7 @@ void TVELDataType::AfterConstruction() {
 
 // ---- Setters ---------------------------------------------------------------------
 
-void TVELDataType::SetLength(std::string_view value) { Store(*this, Length, std::string(value)); }
+void TVELDataType::SetLength(std::string_view value) { StoreText(*this, Length, value); }
 void TVELDataType::SetPrecision(int32_t value) { Store(*this, Precision, value); }
 void TVELDataType::SetSeed(int32_t value) { Store(*this, Seed, value); }
 void TVELDataType::SetIncrement(int32_t value) { Store(*this, Increment, value); }
@@ -65,14 +72,14 @@ void TVELDataType::SetUnsigned(bool value) { Store(*this, Unsigned, value); }
 void TVELDataType::SetZeroFill(bool value) { Store(*this, ZeroFill, value); }
 void TVELDataType::SetAllowZeroLength(bool value) { Store(*this, AllowZeroLength, value); }
 void TVELDataType::SetAutoNumber(bool value) { Store(*this, AutoNumber, value); }
-void TVELDataType::SetItems(std::string_view value) { Store(*this, Items, std::string(value)); }
-void TVELDataType::SetExpression(std::string_view value) { Store(*this, Expression, std::string(value)); }
-void TVELDataType::SetCharacterSet(std::string_view value) { Store(*this, CharacterSet, std::string(value)); }
-void TVELDataType::SetCollation(std::string_view value) { Store(*this, Collation, std::string(value)); }
-void TVELDataType::SetSubType(std::string_view value) { Store(*this, SubType, std::string(value)); }
-void TVELDataType::SetSegmentSize(std::string_view value) { Store(*this, SegmentSize, std::string(value)); }
-void TVELDataType::SetDTOptions(std::string_view value) { Store(*this, DTOptions, std::string(value)); }
-void TVELDataType::SetArrayOptions(std::string_view value) { Store(*this, ArrayOptions, std::string(value)); }
+void TVELDataType::SetItems(std::string_view value) { StoreText(*this, Items, value); }
+void TVELDataType::SetExpression(std::string_view value) { StoreText(*this, Expression, value); }
+void TVELDataType::SetCharacterSet(std::string_view value) { StoreText(*this, CharacterSet, value); }
+void TVELDataType::SetCollation(std::string_view value) { StoreText(*this, Collation, value); }
+void TVELDataType::SetSubType(std::string_view value) { StoreText(*this, SubType, value); }
+void TVELDataType::SetSegmentSize(std::string_view value) { StoreText(*this, SegmentSize, value); }
+void TVELDataType::SetDTOptions(std::string_view value) { StoreText(*this, DTOptions, value); }
+void TVELDataType::SetArrayOptions(std::string_view value) { StoreText(*this, ArrayOptions, value); }
 
 void TVELDataType::SetDataType(std::string_view name) {
   if (name == DataType) return;
