@@ -385,14 +385,15 @@ bool TVELRelationship::ReadXMLBody(std::string_view text) {
   // labels ...): the relationship's own are read from what remains without them.
   const TVELOwnLevelXML own(text, {"CONSTRAINT", "PAIRS"});
   const bool result = TVELConnection::ReadXMLBody(own);
-  Cardinality = static_cast<TVELCardinality>(StrToInt(ReadLeafFromXML("CARDINALITY", own, "0")));
-  RelationshipType = static_cast<TVELRelationshipType>(StrToInt(ReadLeafFromXML("RELTYPE", own, "0")));
-  const std::string mandatory = ReadLeafFromXML("MANDATORYPARENT", own, "0");
+  Cardinality = static_cast<TVELCardinality>(ReadIntLeafFromXML("CARDINALITY", own, "0"));
+  RelationshipType = static_cast<TVELRelationshipType>(ReadIntLeafFromXML("RELTYPE", own, "0"));
+  // A flag holds no entity: it is judged as written.
+  const std::string_view mandatory = ReadRawLeafViewFromXML("MANDATORYPARENT", own, "0");
   MandatoryParent = mandatory == "1" || SameText(mandatory, "YES");
-  ParentPhrase = ReadLeafFromXML("PARENTPHRASE", own);
-  ChildPhrase = ReadLeafFromXML("CHILDPHRASE", own);
-  UpdateRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("UPDATERULE", own, "0")));
-  DeleteRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("DELETERULE", own, "0")));
+  ReadLeafInto(ParentPhrase, "PARENTPHRASE", own);
+  ReadLeafInto(ChildPhrase, "CHILDPHRASE", own);
+  UpdateRule = static_cast<TVELReferentialAction>(ReadIntLeafFromXML("UPDATERULE", own, "0"));
+  DeleteRule = static_cast<TVELReferentialAction>(ReadIntLeafFromXML("DELETERULE", own, "0"));
   FKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("CONSTRAINT", text));
   FKConstraint->Kind = TVELConstraintKind::ForeignKey;
   FKConstraint->Level = TVELConstraintLevel::TableConstraint;
