@@ -1,5 +1,7 @@
 #include "model/zAttribute.h"
 
+#include <typeinfo>
+
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
@@ -20,10 +22,8 @@ namespace {
 // What a look-up answers for a missing element: no element text can be it.
 constexpr std::string_view kAbsent = "\x01";
 
-bool FlagLeaf(std::string_view tag, std::string_view text) {
-  const std::string value = ReadLeafFromXML(tag, text, "0");
-  return value == "1" || SameText(value, "YES");
-}
+// A flag holds no entity: it is judged as written.
+bool IsFlagText(std::string_view value) { return value == "1" || SameText(value, "YES"); }
 
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
@@ -50,8 +50,9 @@ TVELAttribute::TVELAttribute(TVELObject* owner) : TVELDatabaseObject(owner) {
   DefaultConstraint = MakeColumnConstraint(this, 2, TVELConstraintKind::Default);
   // SetID would re-point the constraints, but a constructor cannot reach the
   // override through the virtual call; point them here.
+  const std::string own = IntToStr(ID);
   for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()})
-    c->AttributeIDs.AddAttribute(*this);
+    c->AttributeIDs.Add(own);
 }
 
 TVELEntity* TVELAttribute::GetEntity() const { return dynamic_cast<TVELEntity*>(Owner); }
@@ -63,10 +64,13 @@ TVELNamedObjectsList* TVELAttribute::GetOwnerList() const {
 
 void TVELAttribute::SetID(int32_t id) {
   TVELDatabaseObject::SetID(id);
+  const std::string own = IntToStr(ID);
   for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()}) {
     if (c == nullptr) continue;
+    // Most calls find the constraint pointing here already.
+    if (c->AttributeIDs.Count() == 1 && c->AttributeIDs.Get(0) == own) continue;
     c->AttributeIDs.Clear();
-    c->AttributeIDs.AddAttribute(*this);
+    c->AttributeIDs.Add(own);
   }
 }
 
@@ -566,9 +570,26 @@ bool TVELAttribute::Check(bool fix, const TVELMessageEvent& callback) {
 // ---------------------------------------------------------------- element
 
 std::string TVELAttribute::WriteXMLBody() const {
-  std::string out = TVELDatabaseObject::WriteXMLBody();
+  std::string out;
+  AppendAttributeBody(out);
+  return out;
+}
+
+void TVELAttribute::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELAttribute)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendAttributeBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELAttribute::AppendAttributeBody(std::string& out) const {
+  AppendDatabaseBody(out);
   AppendValueToXML(out, "DOMAINID", IntToStr(DomainID));
-  out += DataType->ToXML("DT");
+  DataType->AppendXML(out, "DT");
   if (AutoNum) AppendValueToXML(out, "AUTONUM", "1");
   if (HasAutoNumberTrigger()) AppendValueToXML(out, "AUTONUMBERTRIGGER", "1");
   if (AutoNumberDefault) AppendValueToXML(out, "AUTONUMBERDEFAULT", "1");
@@ -580,29 +601,32 @@ std::string TVELAttribute::WriteXMLBody() const {
   }
   if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
   if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
-  if (IsNotNull()) out += NotNullConstraint->ToXML("NNCON");
-  if (!IsBlankText(GetCheckConstraint())) out += CheckConstraint->ToXML("CCON");
-  if (!IsBlankText(GetDefaultValue())) out += DefaultConstraint->ToXML("DEFCON");
-  return out;
+  if (IsNotNull()) NotNullConstraint->AppendXML(out, "NNCON");
+  if (!IsBlankText(CheckConstraint->Value)) CheckConstraint->AppendXML(out, "CCON");
+  if (!IsBlankText(DefaultConstraint->Value)) DefaultConstraint->AppendXML(out, "DEFCON");
 }
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
   // The data type's and the column constraints' leaves are not the attribute's own.
   const TVELOwnLevelXML own(text, {"DT", "NNCON", "CCON", "DEFCON"});
-  TVELDatabaseObject::ReadXMLBody(own);
-  SetDomainID(StrToInt(ReadRawLeafFromXML("DOMAINID", own, "-1")));
+  TVELLeafReader leaves(own);
+  if (leaves.Text().empty())
+    TVELDatabaseObject::ReadXMLBody(leaves.Text());
+  else
+    ReadDatabaseLeaves(leaves);
+  SetDomainID(StrToInt(leaves.Raw("DOMAINID", "-1")));
   // Nested parts read views of this text, so the index over it serves them.
   long long dtAt = 0;
   const bool result = DataType->ReadXMLBody(GetElementViewFromXML("DT", dtAt, text, ""));
-  AutoNum = FlagLeaf("AUTONUM", own);
-  AutoNumberTrigger = FlagLeaf("AUTONUMBERTRIGGER", own);
-  AutoNumberDefault = FlagLeaf("AUTONUMBERDEFAULT", own);
-  SequenceID = StrToInt(ReadRawLeafFromXML("SEQID", own, "-1"));
-  TriggerID = StrToInt(ReadRawLeafFromXML("TRIGID", own, "-1"));
-  PackageName = ReadLeafFromXML("PKGNAME", own);
-  PackageItem = StrToInt(ReadRawLeafFromXML("PKGITEM", own, "-1"));
-  Collate = ReadLeafFromXML("COLLATE", own);
-  AttributeOptions = ReadLeafFromXML("ATTROPT", own);
+  AutoNum = IsFlagText(leaves.Raw("AUTONUM", "0"));
+  AutoNumberTrigger = IsFlagText(leaves.Raw("AUTONUMBERTRIGGER", "0"));
+  AutoNumberDefault = IsFlagText(leaves.Raw("AUTONUMBERDEFAULT", "0"));
+  SequenceID = StrToInt(leaves.Raw("SEQID", "-1"));
+  TriggerID = StrToInt(leaves.Raw("TRIGID", "-1"));
+  leaves.Into(PackageName, "PKGNAME");
+  PackageItem = StrToInt(leaves.Raw("PKGITEM", "-1"));
+  leaves.Into(Collate, "COLLATE");
+  leaves.Into(AttributeOptions, "ATTROPT");
   struct TColumnConstraint {
     TVELConstraint* constraint;
     std::string_view tag;

@@ -119,12 +119,14 @@ public:
   void AssignFrom(const TVELObject* source, bool copyShapes) override;
   bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   bool ReadXMLBody(std::string_view text) override;
 
 protected:
   TVELNamedObjectsList* GetOwnerList() const override;
 
 private:
+  void AppendAttributeBody(std::string& out) const;
   // The sequence link as it is saved: on a model without a data-type list the
   // type cannot be judged numeric, and the link is kept rather than lost.
   int32_t GetSavedSequenceID() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -480,14 +481,30 @@ bool TVELConstraint::Check(bool, const TVELMessageEvent& callback) {
 }
 
 std::string TVELConstraint::WriteXMLBody() const {
-  std::string out = TVELDatabaseObject::WriteXMLBody();
+  std::string out;
+  AppendConstraintBody(out);
+  return out;
+}
+
+void TVELConstraint::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELConstraint)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendConstraintBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELConstraint::AppendConstraintBody(std::string& out) const {
+  AppendDatabaseBody(out);
   if (!Value.empty()) AppendValueToXML(out, "VALUE", Value);
   AppendValueToXML(out, "CONLEVEL", IntToStr(static_cast<int>(Level)));
   AppendValueToXML(out, "CONTYPE", IntToStr(static_cast<int>(Kind)));
   if (!Options.empty()) AppendValueToXML(out, "CONOPT", Options);
   if (!PKClustering.empty()) AppendValueToXML(out, "PKCONCLUSTERING", PKClustering);
   out += AttributeIDs.SaveToXML();
-  return out;
 }
 
 bool TVELConstraint::ReadXMLBody(std::string_view text) {
@@ -503,19 +520,21 @@ bool TVELConstraint::ReadXMLBody(std::string_view text) {
     return result;
   }
   // Column and key constraints come as texts of their own, read leaf by leaf.
-  const TVELXMLLeaves leaves(text);
-  const bool result = TVELDatabaseObject::ReadXMLBody(text);
-  Value = ReadLeafFromXML("VALUE", text);
-  Level = static_cast<TVELConstraintLevel>(StrToInt(ReadRawLeafFromXML("CONLEVEL", text, "0")));
-  Kind = static_cast<TVELConstraintKind>(StrToInt(ReadRawLeafFromXML("CONTYPE", text, "0")));
-  Options = ReadLeafFromXML("CONOPT", text);
-  PKClustering = ReadLeafFromXML("PKCONCLUSTERING", text);
-  AttributeIDs.LoadFromXML(ReadRawLeafFromXML("ATTRIBUTEIDS", text));
+  const TVELXMLLeaves index(text);
+  TVELLeafReader leaves(text);
+  ReadDatabaseLeaves(leaves);
+  leaves.Into(Value, "VALUE");
+  Level = static_cast<TVELConstraintLevel>(StrToInt(leaves.Raw("CONLEVEL", "0")));
+  Kind = static_cast<TVELConstraintKind>(StrToInt(leaves.Raw("CONTYPE", "0")));
+  leaves.Into(Options, "CONOPT");
+  leaves.Into(PKClustering, "PKCONCLUSTERING");
+  AttributeIDs.LoadFromXML(leaves.Raw("ATTRIBUTEIDS"));
   // A constraint named through its plain name is saved without a template;
   // its name becomes the template, as for an index, or it would come back
   // nameless.
-  if (NameTemplate.empty()) NameTemplate = ReadLeafFromXML("NAME", text);
-  return result;
+  // Asked for again, so not through the reader.
+  if (NameTemplate.empty()) ReadLeafInto(NameTemplate, "NAME", text);
+  return true;
 }
 
 // ---------------------------------------------------------------- TVELConstraintsList

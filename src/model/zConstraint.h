@@ -81,10 +81,12 @@ public:
   // Also corrects clustering and options the target cannot hold.
   bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   // Owners force the level and kind they require afterwards.
   bool ReadXMLBody(std::string_view text) override;
 
 private:
+  void AppendConstraintBody(std::string& out) const;
   // AttributeIDs resolved against the entity, names joined by ", ".
   std::string NamesText() const;
 };

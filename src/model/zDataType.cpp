@@ -1,6 +1,7 @@
 #include "model/zDataType.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
@@ -15,6 +16,13 @@ template <class T, class V>
 void Store(TVELDataType& dataType, T& field, V&& value) {
   if (field == value) return;
   field = std::forward<V>(value);
+  dataType.DoChange();
+}
+
+// Texts are compared before anything is copied: most calls store what is there.
+void StoreText(TVELDataType& dataType, std::string& field, std::string_view value) {
+  if (field == value) return;
+  field.assign(value);
   dataType.DoChange();
 }
 
@@ -56,7 +64,7 @@ void TVELDataType::AfterConstruction() {
 
 // ---- Setters ---------------------------------------------------------------------
 
-void TVELDataType::SetLength(std::string_view value) { Store(*this, Length, std::string(value)); }
+void TVELDataType::SetLength(std::string_view value) { StoreText(*this, Length, value); }
 void TVELDataType::SetPrecision(int32_t value) { Store(*this, Precision, value); }
 void TVELDataType::SetSeed(int32_t value) { Store(*this, Seed, value); }
 void TVELDataType::SetIncrement(int32_t value) { Store(*this, Increment, value); }
@@ -64,14 +72,14 @@ void TVELDataType::SetUnsigned(bool value) { Store(*this, Unsigned, value); }
 void TVELDataType::SetZeroFill(bool value) { Store(*this, ZeroFill, value); }
 void TVELDataType::SetAllowZeroLength(bool value) { Store(*this, AllowZeroLength, value); }
 void TVELDataType::SetAutoNumber(bool value) { Store(*this, AutoNumber, value); }
-void TVELDataType::SetItems(std::string_view value) { Store(*this, Items, std::string(value)); }
-void TVELDataType::SetExpression(std::string_view value) { Store(*this, Expression, std::string(value)); }
-void TVELDataType::SetCharacterSet(std::string_view value) { Store(*this, CharacterSet, std::string(value)); }
-void TVELDataType::SetCollation(std::string_view value) { Store(*this, Collation, std::string(value)); }
-void TVELDataType::SetSubType(std::string_view value) { Store(*this, SubType, std::string(value)); }
-void TVELDataType::SetSegmentSize(std::string_view value) { Store(*this, SegmentSize, std::string(value)); }
-void TVELDataType::SetDTOptions(std::string_view value) { Store(*this, DTOptions, std::string(value)); }
-void TVELDataType::SetArrayOptions(std::string_view value) { Store(*this, ArrayOptions, std::string(value)); }
+void TVELDataType::SetItems(std::string_view value) { StoreText(*this, Items, value); }
+void TVELDataType::SetExpression(std::string_view value) { StoreText(*this, Expression, value); }
+void TVELDataType::SetCharacterSet(std::string_view value) { StoreText(*this, CharacterSet, value); }
+void TVELDataType::SetCollation(std::string_view value) { StoreText(*this, Collation, value); }
+void TVELDataType::SetSubType(std::string_view value) { StoreText(*this, SubType, value); }
+void TVELDataType::SetSegmentSize(std::string_view value) { StoreText(*this, SegmentSize, value); }
+void TVELDataType::SetDTOptions(std::string_view value) { StoreText(*this, DTOptions, value); }
+void TVELDataType::SetArrayOptions(std::string_view value) { StoreText(*this, ArrayOptions, value); }
 
 void TVELDataType::SetDataType(std::string_view name) {
   if (name == DataType) return;
@@ -426,7 +434,22 @@ const std::string& TVELDataType::PhysExtraText() const {
 // ---- Element form -------------------------------------------------------------------------------
 
 std::string TVELDataType::ToXML(std::string_view) const {
-  std::string body = ValueToXML("DTLISTNAME", DataType);
+  std::string out;
+  AppendElement(out);
+  return out;
+}
+
+void TVELDataType::AppendXML(std::string& out, std::string_view tag) const {
+  // A subclass may write its element otherwise.
+  if (typeid(*this) == typeid(TVELDataType))
+    AppendElement(out);
+  else
+    out += ToXML(tag);
+}
+
+void TVELDataType::AppendElement(std::string& body) const {
+  AppendXMLStartTag(body, "DT");
+  AppendValueToXML(body, "DTLISTNAME", DataType);
   if (Length != "0") AppendValueToXML(body, "LE", Length);
   if (Precision != 0) AppendValueToXML(body, "PR", IntToStr(Precision));
   AppendValueToXML(body, "SD", IntToStr(Seed));
@@ -443,35 +466,34 @@ std::string TVELDataType::ToXML(std::string_view) const {
   if (!SegmentSize.empty()) AppendValueToXML(body, "SGSIZE", SegmentSize);
   if (!DTOptions.empty()) AppendValueToXML(body, "DTOPT", DTOptions);
   if (!ArrayOptions.empty()) AppendValueToXML(body, "AROPT", ArrayOptions);
-  return WrapInXMLTag("DT", body);
+  AppendXMLEndTag(body, "DT");
 }
 
 bool TVELDataType::ReadXMLBody(std::string_view text) {
   // The named-object leaves are never written for a data type, so none is read.
-  const TVELXMLLeaves leaves(text);
-  auto value = [&](std::string_view tag, std::string_view def) {
-    long long position = 0;
-    return GetValueFromXML(tag, position, text, def);
-  };
-  auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(value(tag, def)); };
-  auto flag = [&](std::string_view tag) { return TextToBool(value(tag, "")); };
-  DataType = value("DTLISTNAME", "");
-  Length = value("LE", "0");
+  const TVELXMLLeaves index(text);
+  TVELLeafReader leaves(text);
+  auto value = [&](std::string& field, std::string_view tag, std::string_view def) { leaves.Into(field, tag, def); };
+  // Numbers and flags hold no entity: they are judged as written.
+  auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(leaves.Raw(tag, def)); };
+  auto flag = [&](std::string_view tag) { return TextToBool(leaves.Raw(tag)); };
+  value(DataType, "DTLISTNAME", "");
+  value(Length, "LE", "0");
   Precision = number("PR", "0");
   Seed = number("SD", "1");
   Increment = number("INC", "1");
   Unsigned = flag("UNS");
   ZeroFill = flag("ZF");
   AllowZeroLength = flag("AZL");
-  Items = value("ITMS", "");
+  value(Items, "ITMS", "");
   AutoNumber = flag("AN");
-  Expression = value("EXPR", "");
-  CharacterSet = value("CHARSET", "");
-  Collation = value("COLLATION", "");
-  SubType = value("SUBTYPE", "");
-  SegmentSize = value("SGSIZE", "");
-  DTOptions = value("DTOPT", "");
-  ArrayOptions = value("AROPT", "");
+  value(Expression, "EXPR", "");
+  value(CharacterSet, "CHARSET", "");
+  value(Collation, "COLLATION", "");
+  value(SubType, "SUBTYPE", "");
+  value(SegmentSize, "SGSIZE", "");
+  value(DTOptions, "DTOPT", "");
+  value(ArrayOptions, "AROPT", "");
   DoChange();
   return true;
 }

@@ -104,6 +104,7 @@ public:
 
   // Always the DT element, whatever tag is asked for.
   std::string ToXML(std::string_view tag) const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   bool ReadXMLBody(std::string_view text) override;
 
  private:
@@ -113,6 +114,7 @@ public:
   // Types are read and changed far more often than their texts are shown:
   // the texts are made when asked for.
   void RefreshTexts() const;
+  void AppendElement(std::string& out) const;
   mutable bool textsStale_ = true;
   mutable std::string autoNumberText_;
   mutable std::string physNameText_;

@@ -185,28 +185,39 @@ std::string TVELDatabaseObject::ToXML(std::string_view tag) const {
 }
 
 std::string TVELDatabaseObject::WriteXMLBody() const {
-  std::string out = TVELNamedObject::WriteXMLBody();
+  std::string out;
+  AppendDatabaseBody(out);
+  return out;
+}
+
+void TVELDatabaseObject::AppendDatabaseBody(std::string& out) const {
+  AppendNamedBody(out);
   AppendValueToXML(out, "SCHEMA", Schema);
   AppendValueToXML(out, "DESC", Comment);
   AppendValueToXML(out, "NOTE", Note);
   if (!DateModified.empty()) AppendValueToXML(out, "DATEMOD", DateModified);
-  return out;
 }
 
 bool TVELDatabaseObject::ReadXMLBody(std::string_view text) {
-  const bool result = TVELNamedObject::ReadXMLBody(text);
   if (text.empty()) {
+    const bool result = TVELNamedObject::ReadXMLBody(text);
     Schema.clear();
     Comment.clear();
     Note.clear();
     DateModified.clear();
     return result;
   }
-  Schema = ReadLeafFromXML("SCHEMA", text);
-  Comment = ReadLeafFromXML("DESC", text);
-  Note = ReadLeafFromXML("NOTE", text);
-  DateModified = ReadLeafFromXML("DATEMOD", text);
-  return result;
+  TVELLeafReader leaves(text);
+  ReadDatabaseLeaves(leaves);
+  return true;
+}
+
+void TVELDatabaseObject::ReadDatabaseLeaves(TVELLeafReader& leaves) {
+  ReadNamedLeaves(leaves);
+  leaves.Into(Schema, "SCHEMA");
+  leaves.Into(Comment, "DESC");
+  leaves.Into(Note, "NOTE");
+  leaves.Into(DateModified, "DATEMOD");
 }
 
 // ---------------------------------------------------------------- TVELCodeObject

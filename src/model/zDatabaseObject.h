@@ -84,6 +84,11 @@ public:
   std::string ToXML(std::string_view tag) const override;
   std::string WriteXMLBody() const override;
   bool ReadXMLBody(std::string_view text) override;
+  // WriteXMLBody's leaves appended to out.
+  void AppendDatabaseBody(std::string& out) const;
+  // ReadXMLBody's leaves of a text that is not empty, from a reader that
+  // subclasses go on with.
+  void ReadDatabaseLeaves(TVELLeafReader& leaves);
 
 protected:
   // The list that holds this object, for "Pos": the owner when it is a list;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -366,19 +367,23 @@ void TVELEntity::AssignFrom(const TVELObject* source, bool copyShapes) {
 
 std::string TVELEntity::ChildrenText(bool containersAlways) const {
   std::string out;
-  if (PKConstraint->AttributeIDs.Count() > 0) out += PKConstraint->ToXML("PKCON");
+  AppendChildrenText(out, containersAlways);
+  return out;
+}
+
+void TVELEntity::AppendChildrenText(std::string& out, bool containersAlways) const {
+  if (PKConstraint->AttributeIDs.Count() > 0) PKConstraint->AppendXML(out, "PKCON");
   auto container = [&](std::string_view containerTag, std::string_view tag, const TVELDatabaseObjectsList& list,
                        bool always) {
     if (!always && list.Count() == 0) return;
-    std::string body;
-    for (const TVELNamedObject* child : list) body += child->ToXML(tag);
-    out += WrapInXMLTag(containerTag, body);
+    AppendXMLStartTag(out, containerTag);
+    for (const TVELNamedObject* child : list) child->AppendXML(out, tag);
+    AppendXMLEndTag(out, containerTag);
   };
   container("ATTRIBUTES", "ATTR", Attributes, true);
   container("INDEXES", "INDEX", Indexes, containersAlways);
   container("TRIGGERS", "TRIGGER", Triggers, containersAlways);
   container("CONSTRAINTS", "CONSTRAINT", TableConstraints, containersAlways);
-  return out;
 }
 
 void TVELEntity::SaveChildrenSnapshot() {
@@ -416,7 +421,24 @@ void TVELEntity::LoadFromXML(std::string_view text) {
 }
 
 std::string TVELEntity::WriteXMLBody() const {
-  std::string out = TVELObjectWithConnections::WriteXMLBody();
+  std::string out;
+  AppendEntityBody(out);
+  return out;
+}
+
+void TVELEntity::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELEntity)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendEntityBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELEntity::AppendEntityBody(std::string& out) const {
+  AppendDatabaseBody(out);
   if (!Abbreviation.empty()) AppendValueToXML(out, "ABBR", Abbreviation);
   if (!BeginTableScript.empty()) AppendValueToXML(out, "BEGINTABLESCR", BeginTableScript);
   if (!EndTableScript.empty()) AppendValueToXML(out, "ENDTABLESCR", EndTableScript);
@@ -425,8 +447,7 @@ std::string TVELEntity::WriteXMLBody() const {
   AppendValueToXML(out, "IDXLASTID", IntToStr(Indexes.LastID));
   AppendValueToXML(out, "TRGLASTID", IntToStr(Triggers.LastID));
   AppendValueToXML(out, "CONLASTID", IntToStr(TableConstraints.LastID));
-  out += ChildrenText(false);
-  return out;
+  AppendChildrenText(out, false);
 }
 
 bool TVELEntity::ReadXMLBody(std::string_view text) {
@@ -436,14 +457,14 @@ bool TVELEntity::ReadXMLBody(std::string_view text) {
   FreeChildrenWithoutEvents();
   PKConstraint->AttributeIDs.Clear();
   SetAbbreviation(ReadLeafFromXML("ABBR", own));
-  BeginTableScript = ReadLeafFromXML("BEGINTABLESCR", own);
-  EndTableScript = ReadLeafFromXML("ENDTABLESCR", own);
-  TableOptions = ReadLeafFromXML("TABOPT", own);
+  ReadLeafInto(BeginTableScript, "BEGINTABLESCR", own);
+  ReadLeafInto(EndTableScript, "ENDTABLESCR", own);
+  ReadLeafInto(TableOptions, "TABOPT", own);
   ReadPKConstraint(text);
   ReadChildObjects(text, false);
-  RestoreStoredLastID(Attributes, StrToInt(ReadRawLeafFromXML("ATTRLASTID", own, "-1")), "ATTRLASTID");
-  RestoreStoredLastID(Indexes, StrToInt(ReadRawLeafFromXML("IDXLASTID", own, "-1")), "IDXLASTID");
-  RestoreStoredLastID(Triggers, StrToInt(ReadRawLeafFromXML("TRGLASTID", own, "-1")), "TRGLASTID");
-  RestoreStoredLastID(TableConstraints, StrToInt(ReadRawLeafFromXML("CONLASTID", own, "-1")), "CONLASTID");
+  RestoreStoredLastID(Attributes, StrToInt(ReadRawLeafViewFromXML("ATTRLASTID", own, "-1")), "ATTRLASTID");
+  RestoreStoredLastID(Indexes, StrToInt(ReadRawLeafViewFromXML("IDXLASTID", own, "-1")), "IDXLASTID");
+  RestoreStoredLastID(Triggers, StrToInt(ReadRawLeafViewFromXML("TRGLASTID", own, "-1")), "TRGLASTID");
+  RestoreStoredLastID(TableConstraints, StrToInt(ReadRawLeafViewFromXML("CONLASTID", own, "-1")), "CONLASTID");
   return result;
 }

@@ -136,11 +136,14 @@ public:
   // is the current body, so unchanged children stay the same objects.
   void LoadFromXML(std::string_view text) override;
   std::string WriteXMLBody() const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   bool ReadXMLBody(std::string_view text) override;
 
 private:
   TVELDatabaseObject* RegisterChild(std::unique_ptr<TVELDatabaseObject> child, bool withDefaultName);
   std::string ChildrenText(bool containersAlways) const;
+  void AppendChildrenText(std::string& out, bool containersAlways) const;
+  void AppendEntityBody(std::string& out) const;
   void FreeChildrenWithoutEvents();
   void DeleteChildrenWithEvents();
   void ReadPKConstraint(std::string_view text);

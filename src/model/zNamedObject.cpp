@@ -173,19 +173,38 @@ bool TVELNamedObject::CanDelete() const { return true; }
 std::string TVELNamedObject::ToXML(std::string_view tag) const { return WrapInXMLTag(tag, WriteXMLBody()); }
 
 std::string TVELNamedObject::WriteXMLBody() const {
-  std::string out = ValueToXML("NAME", GetName());
+  std::string out;
+  AppendNamedBody(out);
+  return out;
+}
+
+void TVELNamedObject::AppendXML(std::string& out, std::string_view tag) const { out += ToXML(tag); }
+
+void TVELNamedObject::AppendNamedBody(std::string& out) const {
+  AppendValueToXML(out, "NAME", GetName());
   if (UseNameTemplate) AppendValueToXML(out, "NAMETEMPLATE", NameTemplate);
   AppendValueToXML(out, "ID", IntToStr(ID));
   if (!ToDo.empty()) AppendValueToXML(out, "TODO", ToDo);
   if (AOID != -1) AppendValueToXML(out, "AOID", IntToStr(AOID));
   AppendValueToXML(out, "POSNR", IntToStr(PosNR));
-  if (!IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
+  if (ExtraProps.Count() > 0 && !IsBlank(ExtraProps.GetAsText())) out += ExtraProps.SaveToXML("EXTRAPROPS");
   if (!Labels.empty()) {
     std::string lines;
     for (const std::string& label : Labels) lines += label + "\r\n";
     AppendValueToXML(out, "OBJLABELS", lines);
   }
-  return out;
+}
+
+void AppendXMLStartTag(std::string& out, std::string_view name) {
+  out += "\r\n<";
+  out += name;
+  out += '>';
+}
+
+void AppendXMLEndTag(std::string& out, std::string_view name) {
+  out += "\r\n</";
+  out += name;
+  out += '>';
 }
 
 bool TVELNamedObject::ReadXMLBody(std::string_view text) {
@@ -202,23 +221,35 @@ bool TVELNamedObject::ReadXMLBody(std::string_view text) {
     Labels.clear();
     return true;
   }
+  TVELLeafReader leaves(text);
+  ReadNamedLeaves(leaves);
+  return true;
+}
+
+void TVELNamedObject::ReadNamedLeaves(TVELLeafReader& leaves) {
   // Every leaf is looked up from the start of the object's text.
-  auto value = [&](std::string_view tag, std::string_view def) {
-    long long position = 0;
-    return GetValueFromXML(tag, position, text, def);
-  };
-  SetName(value("NAME", ""));
-  NameTemplate = value("NAMETEMPLATE", "");
-  const int32_t id = StrToIntDef(value("ID", "1"), 1);
+  SetName(leaves.Value("NAME"));
+  leaves.Into(NameTemplate, "NAMETEMPLATE");
+  const int32_t id = StrToIntDef(leaves.Raw("ID", "1"), 1);
   OriginalID = id;
   SetID(id);
-  ToDo = value("TODO", "");
-  AOID = StrToIntDef(value("AOID", "-1"), -1);
-  PosNR = StrToInt(value("POSNR", "0"));
-  long long position = 0;
-  ExtraProps.LoadFromXML(GetElementViewFromXML("EXTRAPROPS", position, text, ""));
-  Labels = SplitLines(value("OBJLABELS", ""));
-  return true;
+  leaves.Into(ToDo, "TODO");
+  AOID = StrToIntDef(leaves.Raw("AOID", "-1"), -1);
+  PosNR = leaves.Int("POSNR", "0");
+  ExtraProps.LoadFromXML(leaves.Raw("EXTRAPROPS"));
+  const std::string_view labels = leaves.Raw("OBJLABELS");
+  if (labels.empty())
+    Labels.clear();
+  else
+    Labels = SplitLines(UnescapeXML(labels));
+}
+
+int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  // A number holds no entity, so the text as written is the value; anything
+  // else is converted unescaped for the error to quote what was meant.
+  int32_t value = 0;
+  if (TryStrToInt(ReadRawLeafViewFromXML(tag, text, def), value)) return value;
+  return StrToInt(ReadLeafFromXML(tag, text, def));
 }
 
 void TVELNamedObject::AddLabel(std::string_view name) {
@@ -237,4 +268,50 @@ int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b) 
 
 bool ContainsAnyOf(std::string_view text, std::string_view characters) {
   return text.find_first_of(characters) != std::string_view::npos;
+}
+
+void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def) {
+  const std::string_view raw = ReadRawLeafViewFromXML(tag, text, def);
+  // Only an ampersand starts an entity.
+  if (raw.find('&') == std::string_view::npos)
+    field.assign(raw);
+  else
+    field = UnescapeXML(raw);
+}
+
+// ---------------------------------------------------------------- TVELLeafReader
+
+TVELLeafReader::TVELLeafReader(std::string_view text) : text_(text) {
+  // Every "<" not opening an end tag may open a start tag.
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+    if (at + 1 >= text.size() || text[at + 1] != '/') ++unfound_;
+}
+
+std::string_view TVELLeafReader::Raw(std::string_view tag, std::string_view def) {
+  if (unfound_ == 0) return def;
+  // The position moves only when the element was found.
+  long long position = 0;
+  const std::string_view value = GetElementViewFromXML(tag, position, text_, def);
+  if (position != 0) --unfound_;
+  return value;
+}
+
+std::string TVELLeafReader::Value(std::string_view tag, std::string_view def) { return UnescapeXML(Raw(tag, def)); }
+
+void TVELLeafReader::Into(std::string& field, std::string_view tag, std::string_view def) {
+  const std::string_view raw = Raw(tag, def);
+  // Only an ampersand starts an entity.
+  if (raw.find('&') == std::string_view::npos)
+    field.assign(raw);
+  else
+    field = UnescapeXML(raw);
+}
+
+int32_t TVELLeafReader::Int(std::string_view tag, std::string_view def) {
+  // A number holds no entity, so the text as written is the value; anything
+  // else is converted unescaped for the error to quote what was meant.
+  const std::string_view raw = Raw(tag, def);
+  int32_t value = 0;
+  if (TryStrToInt(raw, value)) return value;
+  return StrToInt(UnescapeXML(raw));
 }

@@ -17,6 +17,28 @@
 #include "utils/zStringUtils.h"
 
 class TDGObject;  // a shape on a diagram; the diagram engine owns it
+
+// The leaves of one object's element text, each read from the start of the
+// text as ReadLeafFromXML reads it. The reader counts the text's start tags
+// once; when as many different leaves were found as there are start tags, no
+// other leaf can be in the text and the rest answer their defaults without a
+// search. So each tag may be asked for only once (in any letter case).
+class TVELLeafReader {
+public:
+  explicit TVELLeafReader(std::string_view text);
+  std::string_view Text() const { return text_; }
+  // As written (a view into the text), or def.
+  std::string_view Raw(std::string_view tag, std::string_view def = "");
+  // Unescaped.
+  std::string Value(std::string_view tag, std::string_view def = "");
+  void Into(std::string& field, std::string_view tag, std::string_view def = "");
+  // StrToInt of the unescaped value, with its error.
+  int32_t Int(std::string_view tag, std::string_view def);
+
+private:
+  std::string_view text_;
+  std::size_t unfound_ = 0;  // start tags not yet accounted for by a found leaf
+};
 class TVELNamedObject;
 class TVELNamedObjectsList;
 class TVELConnectionLink;
@@ -132,7 +154,13 @@ public:
   // The object's leaf elements without the enclosing element; subclasses
   // append theirs after the inherited ones, and read after them too.
   virtual std::string WriteXMLBody() const;
+  // out += ToXML(tag): classes that can write their element in place
+  // override it, and whole models are written through it.
+  virtual void AppendXML(std::string& out, std::string_view tag) const;
   virtual bool ReadXMLBody(std::string_view text);
+  // The named-object leaves of a text that is not empty: the part of
+  // ReadXMLBody subclasses share their reader with.
+  void ReadNamedLeaves(TVELLeafReader& leaves);
 
   void SetNameTemplate(std::string_view nameTemplate);
   void AddLabel(std::string_view name);
@@ -141,6 +169,10 @@ public:
   // The owning list that holds the object now; none outside a list. Only
   // that list sets it.
   TVELNamedObjectsList* HoldingList() const { return holdingList_; }
+
+protected:
+  // WriteXMLBody's leaves appended to out.
+  void AppendNamedBody(std::string& out) const;
 
 private:
   friend class TVELNamedObjectsList;
@@ -160,3 +192,12 @@ std::unique_ptr<T> CreateModelObject(TVELObject* owner) {
 // (the case fold's byte order, "_" after the letters): <0, 0, >0.
 int CompareNamedObjectNames(const TVELNamedObject* a, const TVELNamedObject* b);
 bool ContainsAnyOf(std::string_view text, std::string_view characters);
+// StrToInt of the leaf as ReadLeafFromXML reads it (raising the same error),
+// without building the text when it is a number.
+int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def);
+// The two halves of WrapInXMLTag, for an element written in place:
+// CR LF "<name>", and CR LF "</name>".
+void AppendXMLStartTag(std::string& out, std::string_view name);
+void AppendXMLEndTag(std::string& out, std::string_view name);
+// field = ReadLeafFromXML(tag, text, def), reusing the field's storage.
+void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def = "");

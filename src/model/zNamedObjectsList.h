@@ -301,7 +301,7 @@ void TVELNamedObjectsBase::AppendXMLOfObjects(std::string& out, std::string_view
   out += tag;
   out += '>';
   for (std::size_t i = 0; i < items_.size(); ++i)
-    if (holds(i)) out += items_[i]->ToXML("");
+    if (holds(i)) items_[i]->AppendXML(out, "");
   out += "\r\n</";
   out += tag;
   out += '>';

@@ -1,5 +1,7 @@
 #include "model/zRelationship.h"
 
+#include <typeinfo>
+
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
@@ -41,6 +43,18 @@ std::string TVELPair::WriteXMLBody() const {
   AppendValueToXML(out, "KEYID", IntToStr(KeyID));
   AppendValueToXML(out, "FOREIGNKEYID", IntToStr(ForeignKeyID));
   return out;
+}
+
+void TVELPair::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELPair)) {
+    out += ToXML(tag);
+    return;
+  }
+  AppendXMLStartTag(out, "PAIR");
+  AppendDatabaseBody(out);
+  AppendValueToXML(out, "KEYID", IntToStr(KeyID));
+  AppendValueToXML(out, "FOREIGNKEYID", IntToStr(ForeignKeyID));
+  AppendXMLEndTag(out, "PAIR");
 }
 
 bool TVELPair::ReadXMLBody(std::string_view text) {
@@ -335,7 +349,24 @@ bool TVELRelationship::Check(bool fix, const TVELMessageEvent& callback) {
 }
 
 std::string TVELRelationship::WriteXMLBody() const {
-  std::string out = TVELConnection::WriteXMLBody();
+  std::string out;
+  AppendRelationshipBody(out);
+  return out;
+}
+
+void TVELRelationship::AppendXML(std::string& out, std::string_view tag) const {
+  if (typeid(*this) != typeid(TVELRelationship)) {
+    out += ToXML(tag);
+    return;
+  }
+  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+  AppendXMLStartTag(out, name);
+  AppendRelationshipBody(out);
+  AppendXMLEndTag(out, name);
+}
+
+void TVELRelationship::AppendRelationshipBody(std::string& out) const {
+  out += TVELConnection::WriteXMLBody();
   AppendValueToXML(out, "CARDINALITY", IntToStr(static_cast<int>(Cardinality)));
   AppendValueToXML(out, "RELTYPE", IntToStr(static_cast<int>(RelationshipType)));
   AppendValueToXML(out, "MANDATORYPARENT", MandatoryParent ? "1" : "0");
@@ -343,11 +374,10 @@ std::string TVELRelationship::WriteXMLBody() const {
   if (!ChildPhrase.empty()) AppendValueToXML(out, "CHILDPHRASE", ChildPhrase);
   AppendValueToXML(out, "UPDATERULE", IntToStr(static_cast<int>(UpdateRule)));
   AppendValueToXML(out, "DELETERULE", IntToStr(static_cast<int>(DeleteRule)));
-  out += FKConstraint->ToXML("CONSTRAINT");
-  std::string pairs;
-  for (int i = 0; i < PairCount(); ++i) pairs += GetPair(i)->ToXML("PAIR");
-  out += WrapInXMLTag("PAIRS", pairs);
-  return out;
+  FKConstraint->AppendXML(out, "CONSTRAINT");
+  AppendXMLStartTag(out, "PAIRS");
+  for (int i = 0; i < PairCount(); ++i) GetPair(i)->AppendXML(out, "PAIR");
+  AppendXMLEndTag(out, "PAIRS");
 }
 
 bool TVELRelationship::ReadXMLBody(std::string_view text) {
@@ -355,14 +385,15 @@ bool TVELRelationship::ReadXMLBody(std::string_view text) {
   // labels ...): the relationship's own are read from what remains without them.
   const TVELOwnLevelXML own(text, {"CONSTRAINT", "PAIRS"});
   const bool result = TVELConnection::ReadXMLBody(own);
-  Cardinality = static_cast<TVELCardinality>(StrToInt(ReadLeafFromXML("CARDINALITY", own, "0")));
-  RelationshipType = static_cast<TVELRelationshipType>(StrToInt(ReadLeafFromXML("RELTYPE", own, "0")));
-  const std::string mandatory = ReadLeafFromXML("MANDATORYPARENT", own, "0");
+  Cardinality = static_cast<TVELCardinality>(ReadIntLeafFromXML("CARDINALITY", own, "0"));
+  RelationshipType = static_cast<TVELRelationshipType>(ReadIntLeafFromXML("RELTYPE", own, "0"));
+  // A flag holds no entity: it is judged as written.
+  const std::string_view mandatory = ReadRawLeafViewFromXML("MANDATORYPARENT", own, "0");
   MandatoryParent = mandatory == "1" || SameText(mandatory, "YES");
-  ParentPhrase = ReadLeafFromXML("PARENTPHRASE", own);
-  ChildPhrase = ReadLeafFromXML("CHILDPHRASE", own);
-  UpdateRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("UPDATERULE", own, "0")));
-  DeleteRule = static_cast<TVELReferentialAction>(StrToInt(ReadLeafFromXML("DELETERULE", own, "0")));
+  ReadLeafInto(ParentPhrase, "PARENTPHRASE", own);
+  ReadLeafInto(ChildPhrase, "CHILDPHRASE", own);
+  UpdateRule = static_cast<TVELReferentialAction>(ReadIntLeafFromXML("UPDATERULE", own, "0"));
+  DeleteRule = static_cast<TVELReferentialAction>(ReadIntLeafFromXML("DELETERULE", own, "0"));
   FKConstraint->ReadXMLBody(ReadRawLeafViewFromXML("CONSTRAINT", text));
   FKConstraint->Kind = TVELConstraintKind::ForeignKey;
   FKConstraint->Level = TVELConstraintLevel::TableConstraint;

@@ -30,6 +30,7 @@ public:
   // Always tagged "PAIR".
   std::string ToXML(std::string_view tag) const override;
   std::string WriteXMLBody() const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   // False when KEYID or FOREIGNKEYID is missing or not a whole number.
   bool ReadXMLBody(std::string_view text) override;
 };
@@ -122,10 +123,12 @@ public:
   // Always true; corrects the rules the target cannot hold while reporting it.
   bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
+  void AppendXML(std::string& out, std::string_view tag) const override;
   // The constraint comes back as a table-level foreign key whatever the file says.
   bool ReadXMLBody(std::string_view text) override;
 
 private:
+  void AppendRelationshipBody(std::string& out) const;
   bool IsSelfReference() const;
   void RemovePairsOutsideParentKey();
   TVELEntity* ResolveEntity(const TVELNamedObject* end) const;

@@ -27,6 +27,13 @@ private:
   TSLDatatypes* list_;
 };
 
+// A subclass with an element of its own form.
+class TOwnFormDataType : public TVELDataType {
+public:
+  using TVELDataType::TVELDataType;
+  std::string ToXML(std::string_view) const override { return "<OWN/>"; }
+};
+
 struct TMessage {
   TVELObject* sender;
   TVELMessageKind kind;
@@ -392,4 +399,16 @@ TEST_F(DataType, AssignFromCopiesValuesAndTexts) {
   EXPECT_EQ(target->PhysNameText(), "VARCHAR(40)");
   EXPECT_EQ(target->PhysExtraText(), " COLLATE C");
   EXPECT_EQ(target->ToXML(""), source->ToXML(""));
+}
+
+TEST(DataTypeElement, WrittenInPlaceAsItsOwnToXMLWritesIt) {
+  TVELDataType plain(nullptr);
+  plain.DataType = "INTEGER";
+  std::string out = "x";
+  plain.AppendXML(out, "IGNORED");
+  EXPECT_EQ(out, "x" + plain.ToXML("DT"));
+  TOwnFormDataType own(nullptr);
+  out = "x";
+  own.AppendXML(out, "DT");
+  EXPECT_EQ(out, "x<OWN/>");
 }

@@ -215,6 +215,29 @@ TEST_F(Entity, DuplicatedAttributesGetFreshNamesAndIdentifiers) {
   EXPECT_EQ(first->PackageItem, -1);
 }
 
+// Written in place into a text that holds something already, each part
+// gives what its element alone would, with its own tag or the one asked for.
+TEST_F(Entity, ElementsWrittenInPlaceMatchTheirOwnText) {
+  TVELAttribute* id = Attr("Id");
+  entity_->AddToPrimaryKey(*id);
+  id->SetNotNull(true);
+  TVELAttribute* price = Attr("Price");
+  price->SetCheckConstraint("Price > 0");
+  price->SetDefaultValue("1");
+  price->Collate = "C";
+  entity_->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint)
+      ->AttributeIDs.AddAttribute(*price);
+  entity_->AddChild<TVELIndex>(true);
+  const TVELNamedObject* parts[] = {entity_, id, price, price->DataType.get(), price->CheckConstraint.get(),
+                                    entity_->PKConstraint.get(), entity_->GetTableConstraint(0)};
+  for (const TVELNamedObject* part : parts)
+    for (const char* tag : {"", "TAGGED"}) {
+      std::string out = "before";
+      part->AppendXML(out, tag);
+      EXPECT_EQ(out, "before" + part->ToXML(tag)) << part->ClassName() << " " << tag;
+    }
+}
+
 TEST_F(Entity, RestoringASnapshotRemovesWhatWasAddedSince) {
   TVELAttribute* id = Attr("Id");
   entity_->AddToPrimaryKey(*id);

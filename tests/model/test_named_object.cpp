@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/zNamedObject.h"
+#include "elements/zXMLUtils.h"
 #include "model/zNamedObjectsList.h"
 #include "utils/zError.h"
 
@@ -160,6 +161,54 @@ TEST(NamedObject, ReadingFillsDefaultsAndRaisesOnABadPosition) {
   }
   TVELNamedObject o(nullptr);
   EXPECT_THROW(o.ReadXMLBody("<NAME>A</NAME><POSNR>x</POSNR>"), EVELConvertError);
+}
+
+// The leaf reader answers every tag as a search from the start of the text
+// does, also where it stops searching once each start tag is accounted for.
+TEST(NamedObject, LeafReaderAnswersAsTheSearch) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> tags;  // asked in this order, each with the default "d"
+  };
+  const Case cases[] = {
+      // Empty elements count as found: the last tags are answered unsearched.
+      {"\r\n<A></A>\r\n<B>1</B>\r\n<C></C>", {"A", "B", "C", "D", "E"}},
+      // Letter case of tags, and escaped values.
+      {"<name>x &amp; y</name><Id>7</Id>", {"NAME", "ID", "POSNR"}},
+      // A nested element of a later tag: the first one in the text wins.
+      {"<OUTER><B>in</B></OUTER><B>out</B><C>c</C>", {"OUTER", "B", "C", "Z"}},
+      // A start tag without its end tag, and one inside a comment.
+      {"<A>1</A><B>never closed<!-- <C>x</C> -->", {"A", "B", "C", "D"}},
+      // Tags that only share a prefix.
+      {"<LE>5</LE><LENGTH>9</LENGTH>", {"LENGTH", "LE", "L"}},
+      // A "<" at the very end, and stray brackets in a value.
+      {"<A>a > b</A><", {"A", "B"}},
+      {"", {"A"}},
+  };
+  for (const Case& c : cases) {
+    TVELLeafReader reader(c.text);
+    for (const char* tag : c.tags) {
+      EXPECT_EQ(std::string(reader.Raw(tag, "d")), ReadRawLeafFromXML(tag, c.text, "d")) << c.text << " / " << tag;
+    }
+    TVELLeafReader values(c.text);
+    for (const char* tag : c.tags) {
+      std::string field = "old";
+      values.Into(field, tag, "d");
+      EXPECT_EQ(field, ReadLeafFromXML(tag, c.text, "d")) << c.text << " / " << tag;
+    }
+  }
+}
+
+TEST(NamedObject, LeafReaderNumbersRaiseWithTheUnescapedText) {
+  TVELLeafReader reader("<N>12</N><BAD>1&amp;2</BAD>");
+  EXPECT_EQ(reader.Int("N", "0"), 12);
+  EXPECT_EQ(reader.Int("MISSING", "-1"), -1);
+  try {
+    reader.Int("BAD", "0");
+    FAIL() << "no error";
+  } catch (const EVELConvertError& error) {
+    EXPECT_STREQ(error.what(), "'1&2' is not a valid integer value");
+  }
 }
 
 TEST(NamedObject, ReadingAddsToUserPropertiesAndReplacesLabels) {
