@@ -154,6 +154,12 @@ private:
   TBloom names_;       // of the children
   std::uint64_t lengths_ = 0;  // bit n: a child's name has n characters (63: more)
   TBloom nestedAll_;   // of the start tags inside any child
+  // Open addressing by the folded hash: index + 1 of the first child of each
+  // name, 0 for none. Kept at most three quarters full; a walk with more
+  // names than that (tabled_ false) is looked through child by child.
+  static constexpr std::size_t kTableSize = 64;
+  std::array<std::uint8_t, kTableSize> table_{};
+  bool tabled_ = false;
   bool regular_ = false;
   mutable std::size_t cursor_ = 0;
   const TVELChildElements* outer_ = nullptr;
