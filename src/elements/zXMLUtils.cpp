@@ -102,25 +102,33 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
 
 // The element's text as a view into text (or def when it is missing), so that
 // a reader walking a large object copies nothing it does not keep.
-std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
-                           std::string_view def) {
+std::string_view ElementBySearch(std::string_view tag, long long& position, std::string_view text,
+                                 std::string_view def);
+
+VEL_ALWAYS_INLINE inline std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
+                                                   std::string_view def) {
   // Too short to hold the start tag: absent, with no search at all (the
   // leaves of an absent part are read from an empty text).
   if (text.size() < tag.size() + 2) return def;
-  if (position <= 1)
-    if (const TVELChildElements* walk = TVELChildElements::For(text)) {
-      std::size_t start = 0, endTag = 0;
-      switch (walk->Find(tag, start, endTag)) {
-        case TVELChildElements::TAnswer::Missing: return def;
-        case TVELChildElements::TAnswer::Found: {
-          position = static_cast<long long>(endTag + tag.size() + 4);
-          const std::size_t innerFrom = start + tag.size() + 2;
-          if (endTag <= innerFrom) return std::string_view();
-          return TrimElementBreaks(text.substr(innerFrom, endTag - innerFrom));
-        }
-        case TVELChildElements::TAnswer::Unsure: break;
+  if (position <= 1) {
+    std::size_t start = 0, endTag = 0;
+    switch (TVELChildElements::FindIn(text, tag, start, endTag)) {
+      case TVELChildElements::TAnswer::Missing: return def;
+      case TVELChildElements::TAnswer::Found: {
+        position = static_cast<long long>(endTag + tag.size() + 4);
+        const std::size_t innerFrom = start + tag.size() + 2;
+        if (endTag <= innerFrom) return std::string_view();
+        return TrimElementBreaks(std::string_view(text.data() + innerFrom, endTag - innerFrom));
       }
+      case TVELChildElements::TAnswer::Unsure: break;
     }
+  }
+  return ElementBySearch(tag, position, text, def);
+}
+
+// ElementAt where no walk answers: through an index, or by searching.
+std::string_view ElementBySearch(std::string_view tag, long long& position, std::string_view text,
+                                 std::string_view def) {
   try {
     TElementSpan span;
     const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
@@ -286,7 +294,14 @@ std::string_view GetElementViewFromXML(std::string_view tag, long long& position
 
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
                             std::string_view def) {
-  return UnescapeXML(ElementAt(tag, position, text, def));
+  const std::string_view element = ElementAt(tag, position, text, def);
+  // Most values are short and hold no entity: copied as they are.
+  if (element.size() <= 32) {
+    bool entity = false;
+    for (char c : element) entity |= c == '&';
+    if (!entity) return std::string(element);
+  }
+  return UnescapeXML(element);
 }
 
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
@@ -835,6 +850,11 @@ bool TVELChildElements::NestedBefore(std::size_t count, std::string_view tag, st
 
 TVELChildElements::TAnswer TVELChildElements::Find(std::string_view tag, std::size_t& start,
                                                    std::size_t& endTag) const {
+  return Answer(tag, start, endTag);
+}
+
+VEL_ALWAYS_INLINE inline TVELChildElements::TAnswer TVELChildElements::Answer(std::string_view tag, std::size_t& start,
+                                                                              std::size_t& endTag) const {
   if (!regular_) return TAnswer::Unsure;
   const std::size_t count = children_.size();
   // Nearly always the child after the last one asked for.
@@ -877,6 +897,14 @@ TVELChildElements::TAnswer TVELChildElements::Find(std::string_view tag, std::si
   }
   if (nestedAll_.Has(hash) && NestedBefore(count, tag, hash)) return TAnswer::Unsure;
   return TAnswer::Missing;
+}
+
+TVELChildElements::TAnswer TVELChildElements::FindIn(std::string_view text, std::string_view tag, std::size_t& start,
+                                                     std::size_t& endTag) {
+  for (const TVELChildElements* walk = gInnermostWalk; walk != nullptr; walk = walk->outer_)
+    if (walk->text_.data() == text.data() && walk->text_.size() == text.size())
+      return walk->Answer(tag, start, endTag);
+  return TAnswer::Unsure;
 }
 
 bool TVELChildElements::CutCopy(std::initializer_list<std::string_view> tags, std::string& copy,
