@@ -6,11 +6,20 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
+
+#if defined(__GNUC__)
+#define VEL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VEL_ALWAYS_INLINE
+#endif
 
 namespace {
 
@@ -93,25 +102,33 @@ TElementSpan FindElement(std::string_view tag, long long position, std::string_v
 
 // The element's text as a view into text (or def when it is missing), so that
 // a reader walking a large object copies nothing it does not keep.
-std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
-                           std::string_view def) {
+std::string_view ElementBySearch(std::string_view tag, long long& position, std::string_view text,
+                                 std::string_view def);
+
+VEL_ALWAYS_INLINE inline std::string_view ElementAt(std::string_view tag, long long& position, std::string_view text,
+                                                   std::string_view def) {
   // Too short to hold the start tag: absent, with no search at all (the
   // leaves of an absent part are read from an empty text).
   if (text.size() < tag.size() + 2) return def;
-  if (position <= 1)
-    if (const TVELChildElements* walk = TVELChildElements::For(text)) {
-      std::size_t start = 0, endTag = 0;
-      switch (walk->Find(tag, start, endTag)) {
-        case TVELChildElements::TAnswer::Missing: return def;
-        case TVELChildElements::TAnswer::Found: {
-          position = static_cast<long long>(endTag + tag.size() + 4);
-          const std::size_t innerFrom = start + tag.size() + 2;
-          if (endTag <= innerFrom) return std::string_view();
-          return TrimElementBreaks(text.substr(innerFrom, endTag - innerFrom));
-        }
-        case TVELChildElements::TAnswer::Unsure: break;
+  if (position <= 1) {
+    std::size_t start = 0, endTag = 0;
+    switch (TVELChildElements::FindIn(text, tag, start, endTag)) {
+      case TVELChildElements::TAnswer::Missing: return def;
+      case TVELChildElements::TAnswer::Found: {
+        position = static_cast<long long>(endTag + tag.size() + 4);
+        const std::size_t innerFrom = start + tag.size() + 2;
+        if (endTag <= innerFrom) return std::string_view();
+        return TrimElementBreaks(std::string_view(text.data() + innerFrom, endTag - innerFrom));
       }
+      case TVELChildElements::TAnswer::Unsure: break;
     }
+  }
+  return ElementBySearch(tag, position, text, def);
+}
+
+// ElementAt where no walk answers: through an index, or by searching.
+std::string_view ElementBySearch(std::string_view tag, long long& position, std::string_view text,
+                                 std::string_view def) {
   try {
     TElementSpan span;
     const TVELXMLLeaves* leaves = IndexableTag(tag) ? TVELXMLLeaves::Covering(text) : nullptr;
@@ -277,7 +294,14 @@ std::string_view GetElementViewFromXML(std::string_view tag, long long& position
 
 std::string GetValueFromXML(std::string_view tag, long long& position, std::string_view text,
                             std::string_view def) {
-  return UnescapeXML(ElementAt(tag, position, text, def));
+  const std::string_view element = ElementAt(tag, position, text, def);
+  // Most values are short and hold no entity: copied as they are.
+  if (element.size() <= 32) {
+    bool entity = false;
+    for (char c : element) entity |= c == '&';
+    if (!entity) return std::string(element);
+  }
+  return UnescapeXML(element);
 }
 
 bool GetNextElementFromXML(std::string_view tag, long long& position, std::string_view text,
@@ -362,9 +386,34 @@ std::string TrimCRLFAndSpaces(std::string_view text) { return TrimBlanksAndBreak
 namespace {
 thread_local const TVELXMLLeaves* gInnermostLeaves = nullptr;
 
+// Byte equality of two short runs without a library call: names are a few
+// bytes long, and two overlapping loads cover any length from 4 to 16.
+VEL_ALWAYS_INLINE inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Tags are nearly always written as asked for: bytes first, then folded.
 bool SameTagName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (std::memcmp(a.data(), b.data(), a.size()) == 0 || SameText(a, b));
+  return a.size() == b.size() && (SameBytes(a.data(), b.data(), a.size()) || SameText(a, b));
 }
 
 std::uint32_t HashOfFolded(std::string_view name) {
@@ -372,11 +421,50 @@ std::uint32_t HashOfFolded(std::string_view name) {
   for (char c : name) h = (h ^ FoldUpper(c)) * 16777619u;
   return h;
 }
+
+// Readers ask for the same few tags over and over, nearly always from the
+// same literals: the hash of a tag is kept by its address, and taken again
+// only when the bytes there are still the ones it was made of.
+struct TTagHash {
+  const char* Data = nullptr;
+  std::size_t Size = 0;
+  std::uint32_t Hash = 0;
+  bool Indexable = false;
+  char Bytes[24];
+};
+thread_local std::array<TTagHash, 256> gTagHashes{};
+
+// HashOfFolded of the tag, and whether an index can answer for it.
+VEL_ALWAYS_INLINE inline bool IndexableTagHash(std::string_view tag, std::uint32_t& hash) {
+  const auto address = reinterpret_cast<std::uintptr_t>(tag.data());
+  TTagHash* memo = nullptr;
+  if (tag.size() <= sizeof(TTagHash::Bytes)) {
+    memo = &gTagHashes[(address ^ (address >> 8)) & 255u];
+    if (memo->Data == tag.data() && memo->Size == tag.size() &&
+        (tag.size() <= 16 ? SameBytes(memo->Bytes, tag.data(), tag.size())
+                          : SameBytes(memo->Bytes, tag.data(), 16) &&
+                                SameBytes(memo->Bytes + 16, tag.data() + 16, tag.size() - 16))) {
+      hash = memo->Hash;
+      return memo->Indexable;
+    }
+  }
+  const bool indexable = IndexableTag(tag);
+  hash = HashOfFolded(tag);
+  if (memo != nullptr) {
+    memo->Data = tag.data();
+    memo->Size = tag.size();
+    memo->Hash = hash;
+    memo->Indexable = indexable;
+    std::memcpy(memo->Bytes, tag.data(), tag.size());
+  }
+  return indexable;
+}
 }  // namespace
 
 const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
   if (slots_.empty()) return nullptr;
-  const std::uint32_t hash = HashOfFolded(name);
+  std::uint32_t hash;
+  IndexableTagHash(name, hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t id = slots_[slot];
@@ -412,46 +500,71 @@ std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
 void TVELXMLLeaves::Build() {
   // Every "<" may open a tag ("</" an end tag), the name running to the next
   // ">" unless another "<" comes first (then that one opens it): exactly the
-  // places where a search for "<TAG>" or "</TAG>" matches.
+  // places where a search for "<TAG>" or "</TAG>" matches. So only the
+  // brackets matter, visited in text order: the last "<" before a ">" opens
+  // the tag that ">" closes.
   const char* data = text_.data();
   const std::size_t size = text_.size();
-  std::size_t i = 0;
   // Names repeat, nearly always as first written: a small table by length
   // and letters, checked byte by byte, is tried before the folded one.
-  std::array<std::uint32_t, 64> recent{};
-  tags_.reserve(size / 16);
-  while (i < size) {
-    // Tags lie a few bytes apart: a plain loop beats a library call here.
-    while (i < size && data[i] != '<') ++i;
-    if (i >= size) break;
-    const std::size_t open = i;
-    std::size_t from = open + 1;
-    const bool isEnd = from < size && data[from] == '/';
-    if (isEnd) ++from;
-    std::size_t j = from;
-    while (j < size && data[j] != '>' && data[j] != '<') ++j;
-    if (j >= size) break;
-    if (data[j] == '<') {
-      i = j;
-      continue;
+  std::array<std::uint32_t, 256> recent{};
+  tags_.reserve(size / 8 + 16);
+  std::vector<std::uint32_t> starts;  // per name
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t open = kNone;
+  auto bracket = [&](std::size_t at) VEL_ALWAYS_INLINE {
+    if (data[at] == '<') {
+      open = at;
+      return;
     }
-    const std::string_view name(data + from, j - from);
+    if (open == kNone) return;
+    const bool isEnd = data[open + 1] == '/';
+    const std::size_t from = open + 1 + (isEnd ? 1 : 0);
+    const std::string_view name(data + from, at - from);
     std::uint32_t& cached =
         recent[name.empty() ? 0
-                            : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                               static_cast<unsigned char>(name.back())) & 63];
+                            : (name.size() * 29 + static_cast<unsigned char>(name.front()) * 7 +
+                               static_cast<unsigned char>(name[name.size() / 2]) * 3 +
+                               static_cast<unsigned char>(name.back())) & 255];
     std::uint32_t id;
     if (cached != 0 && names_[cached - 1u].Name.size() == name.size() &&
-        std::memcmp(names_[cached - 1u].Name.data(), name.data(), name.size()) == 0) {
+        SameBytes(names_[cached - 1u].Name.data(), name.data(), name.size())) {
       id = cached - 1u;
     } else {
       id = Intern(name);
       cached = id + 1u;
+      if (id >= starts.size()) starts.resize(id + 1, 0);
     }
-    (isEnd ? names_[id].Ends : names_[id].Starts).push_back(static_cast<std::uint32_t>(open));
+    starts[id] += isEnd ? 0u : 1u;
     tags_.push_back({static_cast<std::uint32_t>(open), id, isEnd ? 1u : 0u});
-    i = j + 1;
+    open = kNone;
+  };
+  std::size_t base = 0;
+#if defined(__SSE2__)
+  // Tags lie a few bytes apart: sixteen bytes are tested at once, and each
+  // bracket costs a bit scan.
+  const __m128i openBracket = _mm_set1_epi8('<');
+  const __m128i closeBracket = _mm_set1_epi8('>');
+  for (; base + 16 <= size; base += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, openBracket), _mm_cmpeq_epi8(block, closeBracket))));
+    while (mask != 0) {
+      bracket(base + static_cast<std::size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
   }
+#endif
+  for (; base < size; ++base)
+    if ((data[base] | 2) == '>') bracket(base);
+  // Each name's lists, sized once, from the tags in text order.
+  std::vector<std::uint32_t> all(names_.size(), 0);
+  for (const TTag& tag : tags_) ++all[tag.Name];
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    names_[id].Starts.reserve(starts[id]);
+    names_[id].Ends.reserve(all[id] - starts[id]);
+  }
+  for (const TTag& tag : tags_) (tag.IsEnd ? names_[tag.Name].Ends : names_[tag.Name].Starts).push_back(tag.At);
 }
 
 TVELXMLLeaves::TVELXMLLeaves(std::string_view text) : text_(text), base_(this), outer_(gInnermostLeaves) {
@@ -667,14 +780,31 @@ void TVELChildElements::Walk(const TVELXMLLeaves& root) {
 
 void TVELChildElements::Link() {
   TBloom before;
+  tabled_ = true;
+  std::size_t entries = 0;
+  constexpr std::size_t mask = kTableSize - 1;
   for (std::size_t i = 0; i < children_.size(); ++i) {
     TChild& child = children_[i];
     child.MaybeNestedBefore = before.Has(child.Hash);
     before.Merge(child.Nested);
     child.FirstOfName = true;
-    if (names_.Has(child.Hash))
+    if (tabled_) {
+      std::size_t slot = child.Hash & mask;
+      for (; table_[slot] != 0; slot = (slot + 1) & mask) {
+        const TChild& other = children_[table_[slot] - 1u];
+        if (other.Hash == child.Hash && SameTagName(other.Name, child.Name)) {
+          child.FirstOfName = false;
+          break;
+        }
+      }
+      if (child.FirstOfName) {
+        if (++entries > kTableSize * 3 / 4 || i >= 255) tabled_ = false;
+        else table_[slot] = static_cast<std::uint8_t>(i + 1);
+      }
+    } else if (names_.Has(child.Hash)) {
       for (std::size_t k = 0; k < i && child.FirstOfName; ++k)
         if (SameTagName(children_[k].Name, child.Name)) child.FirstOfName = false;
+    }
     names_.Add(child.Hash);
     lengths_ |= std::uint64_t{1} << std::min<std::size_t>(child.Name.size(), 63);
   }
@@ -720,38 +850,61 @@ bool TVELChildElements::NestedBefore(std::size_t count, std::string_view tag, st
 
 TVELChildElements::TAnswer TVELChildElements::Find(std::string_view tag, std::size_t& start,
                                                    std::size_t& endTag) const {
+  return Answer(tag, start, endTag);
+}
+
+VEL_ALWAYS_INLINE inline TVELChildElements::TAnswer TVELChildElements::Answer(std::string_view tag, std::size_t& start,
+                                                                              std::size_t& endTag) const {
   if (!regular_) return TAnswer::Unsure;
   const std::size_t count = children_.size();
   // Nearly always the child after the last one asked for.
   if (cursor_ < count) {
     const TChild& child = children_[cursor_];
     if (child.FirstOfName && !child.MaybeNestedBefore && child.Name.size() == tag.size() &&
-        std::memcmp(child.Name.data(), tag.data(), tag.size()) == 0) {
+        SameBytes(child.Name.data(), tag.data(), tag.size())) {
       ++cursor_;
       start = child.Start;
       endTag = child.EndTag;
       return TAnswer::Found;
     }
   }
-  // A child's name is a tag the index knows; any other tag only the search can answer.
-  if (!IndexableTag(tag)) return TAnswer::Unsure;
-  const bool lengthSeen = (lengths_ >> std::min<std::size_t>(tag.size(), 63)) & 1u;
-  for (std::size_t k = 0, at = cursor_; lengthSeen && k < count; ++k, ++at) {
-    if (at >= count) at -= count;
+  // A child's name is a tag the index knows; any other tag only the search
+  // can answer.
+  std::uint32_t hash;
+  if (!IndexableTagHash(tag, hash)) return TAnswer::Unsure;
+  // The only child that can answer is the first of the name.
+  auto found = [&](std::size_t at) {
     const TChild& child = children_[at];
-    if (child.Name.size() != tag.size() || !child.FirstOfName || !SameTagName(child.Name, tag)) continue;
     // The search would meet the tag inside an earlier child first.
     if (child.MaybeNestedBefore && NestedBefore(at, tag, child.Hash)) return TAnswer::Unsure;
     cursor_ = at + 1;
     start = child.Start;
     endTag = child.EndTag;
     return TAnswer::Found;
+  };
+  if (tabled_) {
+    constexpr std::size_t mask = kTableSize - 1;
+    for (std::size_t slot = hash & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::size_t at = table_[slot] - 1u;
+      const TChild& child = children_[at];
+      if (child.Hash == hash && SameTagName(child.Name, tag)) return found(at);
+    }
+  } else if ((lengths_ >> std::min<std::size_t>(tag.size(), 63)) & 1u) {
+    for (std::size_t at = 0; at < count; ++at) {
+      const TChild& child = children_[at];
+      if (child.FirstOfName && child.Hash == hash && SameTagName(child.Name, tag)) return found(at);
+    }
   }
-  // Own levels and leaves hold no nested tags: no hash is needed then.
-  if (nestedAll_.Empty()) return TAnswer::Missing;
-  const std::uint32_t hash = HashOfFolded(tag);
   if (nestedAll_.Has(hash) && NestedBefore(count, tag, hash)) return TAnswer::Unsure;
   return TAnswer::Missing;
+}
+
+TVELChildElements::TAnswer TVELChildElements::FindIn(std::string_view text, std::string_view tag, std::size_t& start,
+                                                     std::size_t& endTag) {
+  for (const TVELChildElements* walk = gInnermostWalk; walk != nullptr; walk = walk->outer_)
+    if (walk->text_.data() == text.data() && walk->text_.size() == text.size())
+      return walk->Answer(tag, start, endTag);
+  return TAnswer::Unsure;
 }
 
 bool TVELChildElements::CutCopy(std::initializer_list<std::string_view> tags, std::string& copy,
@@ -762,8 +915,7 @@ bool TVELChildElements::CutCopy(std::initializer_list<std::string_view> tags, st
   std::size_t n = 0;
   for (std::string_view tag : tags) {
     // A tag inside any child would be cut from there too.
-    if (!IndexableTag(tag)) return false;
-    hashes[n] = HashOfFolded(tag);
+    if (!IndexableTagHash(tag, hashes[n])) return false;
     if (nestedAll_.Has(hashes[n]) && NestedBefore(children_.size(), tag, hashes[n])) return false;
     ++n;
   }

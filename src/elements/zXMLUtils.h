@@ -113,6 +113,8 @@ public:
   // The first element of the tag in the text, by the indexes of its start
   // and end tags; Unsure where only the search can tell.
   TAnswer Find(std::string_view tag, std::size_t& start, std::size_t& endTag) const;
+  // Find through the walk of exactly text; Unsure when none lives.
+  static TAnswer FindIn(std::string_view text, std::string_view tag, std::size_t& start, std::size_t& endTag);
 
   // [from, to) ranges of the text.
   using TCuts = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -145,6 +147,8 @@ private:
   };
   void Walk(const TVELXMLLeaves& root);
   void Link();
+  // Find's body, made to be inlined where the readers' lookups run.
+  TAnswer Answer(std::string_view tag, std::size_t& start, std::size_t& endTag) const;
   // Whether "<tag>" lies inside the child, where its bloom cannot tell.
   bool HoldsNested(const TChild& child, std::string_view tag) const;
   bool NestedBefore(std::size_t count, std::string_view tag, std::uint32_t hash) const;
@@ -154,6 +158,12 @@ private:
   TBloom names_;       // of the children
   std::uint64_t lengths_ = 0;  // bit n: a child's name has n characters (63: more)
   TBloom nestedAll_;   // of the start tags inside any child
+  // Open addressing by the folded hash: index + 1 of the first child of each
+  // name, 0 for none. Kept at most three quarters full; a walk with more
+  // names than that (tabled_ false) is looked through child by child.
+  static constexpr std::size_t kTableSize = 64;
+  std::array<std::uint8_t, kTableSize> table_{};
+  bool tabled_ = false;
   bool regular_ = false;
   mutable std::size_t cursor_ = 0;
   const TVELChildElements* outer_ = nullptr;

@@ -423,3 +423,85 @@ TEST(XmlLeaf, ChildWalkAnswersAsTheSearch) {
   }
   EXPECT_EQ(objects, 5);
 }
+
+namespace {
+
+// Every read of each tag from the start of text, value and position, as one
+// string: compared between an indexed text and a plain copy.
+std::string ReadEachFromStart(std::string_view text, const std::vector<std::string>& tags) {
+  std::string out;
+  for (const std::string& tag : tags) {
+    long long position = 0;
+    out += GetElementFromXML(tag, position, text, "def") + "@" + std::to_string(position) + "|";
+  }
+  return out;
+}
+
+}  // namespace
+
+// The index finds its brackets many bytes at a time: odd bracket runs give
+// the search's answers wherever they fall against those blocks, also at the
+// very end of the text, and names that look alike are kept apart.
+TEST(XmlLeaf, TagIndexAnswersOddBracketsAtAnyOffset) {
+  const std::string snippets[] = {
+      "<NAME>a</NAME>",
+      "<<NAME>>v</NAME></NAME>",
+      "<>x</><NAME></NAME><",
+      "</NAME><NAME>v</NAME>",
+      "<NAME>v</NAME><",
+      "<NAME>v</NAME></",
+      "<NAME>v</NAME>>",
+      "<NAME>v</NA<NAME>ME></NAME>",
+      "<ABCD>1</ABCD><ABXD>2</ABXD><AXCD>3</AXCD><aBcD>4</AbCd>",
+      "<LONGERNAMEOFTAG17>a</LONGERNAMEOFTAG17><LONGERNAMEOFTAG1X>b</LONGERNAMEOFTAG1X>",
+      "<ID>1</ID><I>2</I><IDD>3</IDD><id>4</id>",
+  };
+  const std::vector<std::string> tags = {"NAME", "name", "ABCD", "ABXD", "AXCD", "LONGERNAMEOFTAG17",
+                                         "LONGERNAMEOFTAG1X", "ID", "I", "IDD", "", "/NAME", "NA<NAME"};
+  for (const std::string& snippet : snippets)
+    for (std::size_t pad = 0; pad < 18; ++pad)
+      for (const bool tail : {false, true}) {
+        const std::string text = std::string(pad, '.') + snippet + (tail ? std::string(pad, ';') : "");
+        const std::string expected = ReadEachFromStart(std::string(text), tags);
+        const TVELXMLLeaves leaves(text);
+        EXPECT_EQ(ReadEachFromStart(text, tags), expected) << text;
+      }
+}
+
+// The walk of an element looks its children up by name: every read, in any
+// order and in any letter case, gives the search's answer, with few or many
+// names, and a tag asked for from a buffer that changes between reads is
+// read as it reads then.
+TEST(XmlLeaf, ChildWalkLooksUpNamesAsTheSearch) {
+  auto element = [](int names) {
+    std::string body;
+    for (int i = 0; i < names; ++i) {
+      const std::string name = "L" + std::to_string(i);
+      body += "\r\n<" + name + ">" + std::to_string(i) + "</" + name + ">";
+    }
+    return "\r\n<OBJ>" + body + "\r\n<l3>again</l3>\r\n<X><L1>inner</L1></X>\r\n</OBJ>";
+  };
+  for (const int names : {3, 20, 60}) {
+    const std::string text = "<ROOT>" + element(names) + "\r\n</ROOT>";
+    std::vector<std::string> tags = {"l3", "X", "MISSING", "L99"};
+    for (int i = names - 1; i >= 0; --i) tags.push_back("L" + std::to_string(i));
+    for (int i = 0; i < names; i += 2) tags.push_back("l" + std::to_string(i));
+    const TVELXMLLeaves whole(text);
+    long long position = 0;
+    std::string_view obj;
+    ASSERT_TRUE(GetNextElementFromXML("OBJ", position, text, obj));
+    const std::string expected = ReadEachFromStart(std::string(obj), tags);
+    const TVELXMLLeaves leaves(obj);
+    EXPECT_EQ(ReadEachFromStart(obj, tags), expected) << names;
+    EXPECT_EQ(ReadEachFromStart(obj, tags), expected) << names;
+    // One buffer, its bytes changed in place between reads.
+    std::string tag = "L2";
+    EXPECT_EQ(ReadLeafFromXML(tag, obj, "def"), "2");
+    tag[1] = '0';
+    EXPECT_EQ(ReadLeafFromXML(tag, obj, "def"), "0");
+    tag[1] = '1';
+    EXPECT_EQ(ReadLeafFromXML(tag, obj, "def"), "1");
+    tag[0] = 'Q';
+    EXPECT_EQ(ReadLeafFromXML(tag, obj, "def"), "def");
+  }
+}
