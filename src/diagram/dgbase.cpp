@@ -50,21 +50,9 @@ std::string TDGObject::GetText() const {
 }
 
 void TDGObject::AppendText(std::string& out) const {
-  AppendStartTag(out, ElementName);
+  AppendXMLStartTag(out, ElementName);
   SaveProperties(out);
-  AppendEndTag(out, ElementName);
-}
-
-void AppendStartTag(std::string& out, std::string_view name) {
-  out += "\r\n<";
-  out += name;
-  out += '>';
-}
-
-void AppendEndTag(std::string& out, std::string_view name) {
-  out += "\r\n</";
-  out += name;
-  out += '>';
+  AppendXMLEndTag(out, ElementName);
 }
 
 void TDGObject::SetPen(const TPen& pen) {

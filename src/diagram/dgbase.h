@@ -353,10 +353,6 @@ uint8_t GetConnectorEndSide(const TDGConnector& connector, const TDGControl* con
 // between the centres of a and b.
 void PlaceControlBetween(TDGControl& control, const TDGControl& a, const TDGControl& b);
 
-// The two halves of what WrapInXMLTag writes around a body, for writers that
-// append a container's body in place: CR LF "<name>", and CR LF "</name>".
-void AppendStartTag(std::string& out, std::string_view name);
-void AppendEndTag(std::string& out, std::string_view name);
 
 // TextToFont for the font texts that every shape of a diagram repeats (its
 // own stored font, the display preferences' fonts): the outcome for a text

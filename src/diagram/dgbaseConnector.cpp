@@ -598,14 +598,14 @@ void TDGConnector::SaveProperties(std::string& text) const {
   AppendValueToXML(text, "TORELATIVEX", IntToStr(ToRelativeX));
   AppendValueToXML(text, "TORELATIVEY", IntToStr(ToRelativeY));
   if (Routing != drtAutoRouting) AppendValueToXML(text, "ROUTING", RoutingToText(Routing));
-  AppendStartTag(text, "POINTS");
+  AppendXMLStartTag(text, "POINTS");
   for (const auto& point : Points) {
-    AppendStartTag(text, "POINT");
+    AppendXMLStartTag(text, "POINT");
     AppendValueToXML(text, "X", IntToStr(point->X));
     AppendValueToXML(text, "Y", IntToStr(point->Y));
-    AppendEndTag(text, "POINT");
+    AppendXMLEndTag(text, "POINT");
   }
-  AppendEndTag(text, "POINTS");
+  AppendXMLEndTag(text, "POINTS");
 }
 
 void TDGConnector::LoadProperties(std::string_view text) {

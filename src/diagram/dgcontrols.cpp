@@ -533,18 +533,18 @@ void TDGEntityControl::RemoveSettingsOfMissingAttributes() const {
 void TDGEntityControl::SaveProperties(std::string& text) const {
   TDGControl::SaveProperties(text);
   RemoveSettingsOfMissingAttributes();
-  AppendStartTag(text, "HIDDENATTR");
+  AppendXMLStartTag(text, "HIDDENATTR");
   text += HiddenAttributes.GetCommaText();
-  AppendEndTag(text, "HIDDENATTR");
+  AppendXMLEndTag(text, "HIDDENATTR");
   if (attrColors_.empty()) return;
-  AppendStartTag(text, "ATTRCLIST");
+  AppendXMLStartTag(text, "ATTRCLIST");
   for (const auto& setting : attrColors_) {
-    AppendStartTag(text, "ATTRC");
+    AppendXMLStartTag(text, "ATTRC");
     AppendValueToXML(text, "ATTRID", IntToStr(setting->AttributeID));
     AppendValueToXML(text, "COLOR", IntToStr(static_cast<int32_t>(setting->Color)));
-    AppendEndTag(text, "ATTRC");
+    AppendXMLEndTag(text, "ATTRC");
   }
-  AppendEndTag(text, "ATTRCLIST");
+  AppendXMLEndTag(text, "ATTRCLIST");
 }
 
 void TDGEntityControl::LoadProperties(std::string_view text) {

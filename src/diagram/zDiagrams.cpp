@@ -473,24 +473,24 @@ std::string TVELDiagrams::SaveToText() const {
   // Everything is appended to one text; a shape's element is some 600 bytes.
   std::string text;
   text.reserve(4096 + shapes.size() * 640);
-  AppendStartTag(text, "DIAGRAMS");
+  AppendXMLStartTag(text, "DIAGRAMS");
   AppendValueToXML(text, "LASTID", IntToStr(LastID));
   text += DisplayPreferences.SaveToXML("DisplayPreferences");
   AppendValueToXML(text, "DIAGRAMFOLDERS", Folders.GetAsText());
   for (const auto& diagram : diagrams_) {
-    AppendStartTag(text, "DIAGRAM");
+    AppendXMLStartTag(text, "DIAGRAM");
     text += diagram->SaveProperties();
-    AppendEndTag(text, "DIAGRAM");
+    AppendXMLEndTag(text, "DIAGRAM");
   }
-  AppendStartTag(text, "CONTROLS");
+  AppendXMLStartTag(text, "CONTROLS");
   for (const TShapeContainer& container : kContainers) {
-    AppendStartTag(text, container.Wrapper);
+    AppendXMLStartTag(text, container.Wrapper);
     for (const TDGObject* shape : shapes)
       if (shape->ElementName == container.ElementName) shape->AppendText(text);
-    AppendEndTag(text, container.Wrapper);
+    AppendXMLEndTag(text, container.Wrapper);
   }
-  AppendEndTag(text, "CONTROLS");
-  AppendEndTag(text, "DIAGRAMS");
+  AppendXMLEndTag(text, "CONTROLS");
+  AppendXMLEndTag(text, "DIAGRAMS");
   return text;
 }
 

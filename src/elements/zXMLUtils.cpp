@@ -272,14 +272,22 @@ void AppendValueToXML(std::string& out, std::string_view tag, std::string_view v
 std::string WrapInXMLTag(std::string_view name, std::string_view body) {
   std::string out;
   out.reserve(name.size() * 2 + body.size() + 10);
+  AppendXMLStartTag(out, name);
+  out += body;
+  AppendXMLEndTag(out, name);
+  return out;
+}
+
+void AppendXMLStartTag(std::string& out, std::string_view name) {
   out += "\r\n<";
   out += name;
   out += '>';
-  out += body;
+}
+
+void AppendXMLEndTag(std::string& out, std::string_view name) {
   out += "\r\n</";
   out += name;
   out += '>';
-  return out;
 }
 
 std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,

@@ -32,6 +32,10 @@ void AppendValueToXML(std::string& out, std::string_view tag, std::string_view v
 std::string_view TrimElementBreaks(std::string_view value);
 // CR LF "<name>" body CR LF "</name>", name and body as given.
 std::string WrapInXMLTag(std::string_view name, std::string_view body);
+// Its two halves, for writers that append a body in place: CR LF "<name>",
+// and CR LF "</name>".
+void AppendXMLStartTag(std::string& out, std::string_view name);
+void AppendXMLEndTag(std::string& out, std::string_view name);
 
 // Raw inner text of the first element of the tag at or after position, line
 // breaks trimmed from its ends; position moves past the end tag. A missing

@@ -1,6 +1,5 @@
 #include "model/zAttribute.h"
 
-#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
@@ -576,14 +575,7 @@ std::string TVELAttribute::WriteXMLBody() const {
 }
 
 void TVELAttribute::AppendXML(std::string& out, std::string_view tag) const {
-  if (typeid(*this) != typeid(TVELAttribute)) {
-    out += ToXML(tag);
-    return;
-  }
-  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
-  AppendXMLStartTag(out, name);
-  AppendAttributeBody(out);
-  AppendXMLEndTag(out, name);
+  AppendElementOf(out, tag, &TVELAttribute::AppendAttributeBody);
 }
 
 void TVELAttribute::AppendAttributeBody(std::string& out) const {

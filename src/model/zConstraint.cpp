@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -487,14 +486,7 @@ std::string TVELConstraint::WriteXMLBody() const {
 }
 
 void TVELConstraint::AppendXML(std::string& out, std::string_view tag) const {
-  if (typeid(*this) != typeid(TVELConstraint)) {
-    out += ToXML(tag);
-    return;
-  }
-  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
-  AppendXMLStartTag(out, name);
-  AppendConstraintBody(out);
-  AppendXMLEndTag(out, name);
+  AppendElementOf(out, tag, &TVELConstraint::AppendConstraintBody);
 }
 
 void TVELConstraint::AppendConstraintBody(std::string& out) const {

@@ -13,9 +13,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "elements/zObjectTypes.h"
+#include "elements/zXMLUtils.h"
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
 
@@ -94,6 +96,20 @@ protected:
   // The list that holds this object, for "Pos": the owner when it is a list;
   // classes owned by another object answer their owner's list.
   virtual TVELNamedObjectsList* GetOwnerList() const;
+  // AppendXML of class T, whose element body appendBody writes in place: an
+  // object of a subclass goes through ToXML, which that subclass may write
+  // otherwise.
+  template <class T>
+  void AppendElementOf(std::string& out, std::string_view tag, void (T::*appendBody)(std::string&) const) const {
+    if (typeid(*this) != typeid(T)) {
+      out += ToXML(tag);
+      return;
+    }
+    const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
+    AppendXMLStartTag(out, name);
+    (static_cast<const T&>(*this).*appendBody)(out);
+    AppendXMLEndTag(out, name);
+  }
 };
 
 // The base of the objects that relationships connect (the entity).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <typeinfo>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -427,14 +426,7 @@ std::string TVELEntity::WriteXMLBody() const {
 }
 
 void TVELEntity::AppendXML(std::string& out, std::string_view tag) const {
-  if (typeid(*this) != typeid(TVELEntity)) {
-    out += ToXML(tag);
-    return;
-  }
-  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
-  AppendXMLStartTag(out, name);
-  AppendEntityBody(out);
-  AppendXMLEndTag(out, name);
+  AppendElementOf(out, tag, &TVELEntity::AppendEntityBody);
 }
 
 void TVELEntity::AppendEntityBody(std::string& out) const {

@@ -195,18 +195,6 @@ void TVELNamedObject::AppendNamedBody(std::string& out) const {
   }
 }
 
-void AppendXMLStartTag(std::string& out, std::string_view name) {
-  out += "\r\n<";
-  out += name;
-  out += '>';
-}
-
-void AppendXMLEndTag(std::string& out, std::string_view name) {
-  out += "\r\n</";
-  out += name;
-  out += '>';
-}
-
 bool TVELNamedObject::ReadXMLBody(std::string_view text) {
   // An absent part (an attribute without a check or default) is read from
   // an empty text: every leaf takes its default, so none is looked up.

@@ -195,9 +195,5 @@ bool ContainsAnyOf(std::string_view text, std::string_view characters);
 // StrToInt of the leaf as ReadLeafFromXML reads it (raising the same error),
 // without building the text when it is a number.
 int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def);
-// The two halves of WrapInXMLTag, for an element written in place:
-// CR LF "<name>", and CR LF "</name>".
-void AppendXMLStartTag(std::string& out, std::string_view name);
-void AppendXMLEndTag(std::string& out, std::string_view name);
 // field = ReadLeafFromXML(tag, text, def), reusing the field's storage.
 void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def = "");

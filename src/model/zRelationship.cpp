@@ -355,14 +355,7 @@ std::string TVELRelationship::WriteXMLBody() const {
 }
 
 void TVELRelationship::AppendXML(std::string& out, std::string_view tag) const {
-  if (typeid(*this) != typeid(TVELRelationship)) {
-    out += ToXML(tag);
-    return;
-  }
-  const std::string_view name = tag.empty() ? std::string_view(ObjectTypeTag(ObjectType)) : tag;
-  AppendXMLStartTag(out, name);
-  AppendRelationshipBody(out);
-  AppendXMLEndTag(out, name);
+  AppendElementOf(out, tag, &TVELRelationship::AppendRelationshipBody);
 }
 
 void TVELRelationship::AppendRelationshipBody(std::string& out) const {
