@@ -19,12 +19,6 @@ bool SameKey(const std::string& name, std::string_view key) {
   return name.size() == key.size() && (name == key || SameText(name, key));
 }
 
-std::uint32_t FoldedHash(std::string_view key) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : key) hash = (hash ^ FoldUpper(c)) * 16777619u;
-  return hash;
-}
-
 }  // namespace
 
 void TVELSettingsList::Clear() {

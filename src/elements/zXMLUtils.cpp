@@ -424,12 +424,6 @@ bool SameTagName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (SameBytes(a.data(), b.data(), a.size()) || SameText(a, b));
 }
 
-std::uint32_t HashOfFolded(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ FoldUpper(c)) * 16777619u;
-  return h;
-}
-
 // Readers ask for the same few tags over and over, nearly always from the
 // same literals: the hash of a tag is kept by its address, and taken again
 // only when the bytes there are still the ones it was made of.
@@ -442,7 +436,7 @@ struct TTagHash {
 };
 thread_local std::array<TTagHash, 256> gTagHashes{};
 
-// HashOfFolded of the tag, and whether an index can answer for it.
+// FoldedHash of the tag, and whether an index can answer for it.
 VEL_ALWAYS_INLINE inline bool IndexableTagHash(std::string_view tag, std::uint32_t& hash) {
   const auto address = reinterpret_cast<std::uintptr_t>(tag.data());
   TTagHash* memo = nullptr;
@@ -457,7 +451,7 @@ VEL_ALWAYS_INLINE inline bool IndexableTagHash(std::string_view tag, std::uint32
     }
   }
   const bool indexable = IndexableTag(tag);
-  hash = HashOfFolded(tag);
+  hash = FoldedHash(tag);
   if (memo != nullptr) {
     memo->Data = tag.data();
     memo->Size = tag.size();
@@ -493,7 +487,7 @@ std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
       slots_[slot] = id + 1;
     }
   }
-  const std::uint32_t hash = HashOfFolded(name);
+  const std::uint32_t hash = FoldedHash(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   for (; slots_[slot] != 0; slot = (slot + 1) & mask) {

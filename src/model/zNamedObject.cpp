@@ -232,12 +232,30 @@ void TVELNamedObject::ReadNamedLeaves(TVELLeafReader& leaves) {
     Labels = SplitLines(UnescapeXML(labels));
 }
 
-int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+namespace {
+
+// field = the value of a leaf as written, reusing the field's storage.
+void AssignUnescaped(std::string& field, std::string_view raw) {
+  // Only an ampersand starts an entity.
+  if (raw.find('&') == std::string_view::npos)
+    field.assign(raw);
+  else
+    field = UnescapeXML(raw);
+}
+
+// StrToInt of the value of a leaf as written, with its error.
+int32_t IntOfRawLeaf(std::string_view raw) {
   // A number holds no entity, so the text as written is the value; anything
   // else is converted unescaped for the error to quote what was meant.
   int32_t value = 0;
-  if (TryStrToInt(ReadRawLeafViewFromXML(tag, text, def), value)) return value;
-  return StrToInt(ReadLeafFromXML(tag, text, def));
+  if (TryStrToInt(raw, value)) return value;
+  return StrToInt(UnescapeXML(raw));
+}
+
+}  // namespace
+
+int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def) {
+  return IntOfRawLeaf(ReadRawLeafViewFromXML(tag, text, def));
 }
 
 void TVELNamedObject::AddLabel(std::string_view name) {
@@ -259,12 +277,7 @@ bool ContainsAnyOf(std::string_view text, std::string_view characters) {
 }
 
 void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def) {
-  const std::string_view raw = ReadRawLeafViewFromXML(tag, text, def);
-  // Only an ampersand starts an entity.
-  if (raw.find('&') == std::string_view::npos)
-    field.assign(raw);
-  else
-    field = UnescapeXML(raw);
+  AssignUnescaped(field, ReadRawLeafViewFromXML(tag, text, def));
 }
 
 // ---------------------------------------------------------------- TVELLeafReader
@@ -287,19 +300,7 @@ std::string_view TVELLeafReader::Raw(std::string_view tag, std::string_view def)
 std::string TVELLeafReader::Value(std::string_view tag, std::string_view def) { return UnescapeXML(Raw(tag, def)); }
 
 void TVELLeafReader::Into(std::string& field, std::string_view tag, std::string_view def) {
-  const std::string_view raw = Raw(tag, def);
-  // Only an ampersand starts an entity.
-  if (raw.find('&') == std::string_view::npos)
-    field.assign(raw);
-  else
-    field = UnescapeXML(raw);
+  AssignUnescaped(field, Raw(tag, def));
 }
 
-int32_t TVELLeafReader::Int(std::string_view tag, std::string_view def) {
-  // A number holds no entity, so the text as written is the value; anything
-  // else is converted unescaped for the error to quote what was meant.
-  const std::string_view raw = Raw(tag, def);
-  int32_t value = 0;
-  if (TryStrToInt(raw, value)) return value;
-  return StrToInt(UnescapeXML(raw));
-}
+int32_t TVELLeafReader::Int(std::string_view tag, std::string_view def) { return IntOfRawLeaf(Raw(tag, def)); }

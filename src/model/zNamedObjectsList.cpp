@@ -414,10 +414,7 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
     if (object == nullptr || object == except) continue;
     std::string name = object->GetName();
     // Only names that start with the base can be a candidate.
-    if (name.size() <= keep) continue;
-    bool sameStart = true;
-    for (std::size_t i = 0; sameStart && i < keep; ++i) sameStart = FoldUpper(name[i]) == FoldUpper(base[i]);
-    if (!sameStart) continue;
+    if (name.size() <= keep || !StartsWithText(name, base)) continue;
     taken.insert(UpperCase(std::string_view(name).substr(keep)));
   }
   int counter = startWithOne ? 1 : 0;

@@ -4,6 +4,7 @@
 // so sorting and lookups give the same answer on every machine. Accented
 // letters fold too (a-grave to A-grave, s-caron to S-caron, y-diaeresis to Y-diaeresis).
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ inline constexpr std::array<unsigned char, 256> kLowerFold = casefold_detail::Ma
 
 inline unsigned char FoldUpper(char c) { return kUpperFold[static_cast<unsigned char>(c)]; }
 inline unsigned char FoldLower(char c) { return kLowerFold[static_cast<unsigned char>(c)]; }
+
+// FNV-1a over the upper-case fold: texts SameText finds equal hash alike.
+inline std::uint32_t FoldedHash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ FoldUpper(c)) * 16777619u;
+  return hash;
+}
 
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
