@@ -101,42 +101,14 @@ int RoutineBodyDepth(std::string_view text) {
   return BodyWordBalance(words);
 }
 
-// Where a literal that opens at open ends: after its first closing
-// character, or after the character the escape takes in; the text's end when
-// it is never closed.
-std::size_t ScriptLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind) {
-  const std::size_t n = text.size();
-  std::size_t j = open + 1;
-  if (kind.Escape == 0 || kind.Escape == kind.Close) {
-    // Only the closing character matters: the library search jumps to it.
-    while (j < n) {
-      const std::size_t close = text.find(kind.Close, j);
-      if (close == std::string_view::npos) return n;
-      if (kind.Escape == kind.Close && close + 1 < n && text[close + 1] == kind.Close) {
-        j = close + 2;
-        continue;
-      }
-      return close + 1;
-    }
-    return n;
-  }
-  while (j < n) {
-    if (text[j] == kind.Escape) {
-      j += 2;
-      continue;
-    }
-    if (text[j] == kind.Close) return j + 1;
-    ++j;
-  }
-  return std::min(j, n);
-}
-
 // Every complete literal of the three kinds, left to right, as (begin,
 // length, kind). Whatever opens first owns the text up to its close: a
 // literal, a "--" comment to the end of its line or a "/*" comment through
 // its "*/", so a quote inside a comment opens nothing. Any other character is
 // code; a run of code is passed over in one tight loop, since nothing in it
-// but the few characters that may open something needs a look.
+// but the few characters that may open something needs a look. The comment
+// scanner's spans would also stop at every line break, which the cut has no
+// use for.
 template <class F>
 void ForEachLiteral(std::string_view text, const TSQLLiteralKind* kinds, F&& found) {
   std::array<signed char, 256> literalOf;
@@ -153,7 +125,7 @@ void ForEachLiteral(std::string_view text, const TSQLLiteralKind* kinds, F&& fou
     if (i >= n) break;
     const char c = text[i];
     if (const int k = literalOf[static_cast<unsigned char>(c)]; k >= 0) {
-      const std::size_t end = ScriptLiteralEnd(text, i, kinds[k]);
+      const std::size_t end = SQLLiteralEnd(text, i, kinds[k]);
       // An opening character without its closing one stays in the text.
       if (end - i >= 2 && text[end - 1] == kinds[k].Close) found(i, end - i, k);
       i = end;

@@ -39,13 +39,13 @@ TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLi
 
 int TSQLCommentScanner::LiteralAt(char c) const { return literalOf_[static_cast<unsigned char>(c)]; }
 
-std::size_t TSQLCommentScanner::LiteralEnd(std::size_t open, const TSQLLiteralKind& kind) const {
-  const std::size_t n = text_.size();
+std::size_t SQLLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind) {
+  const std::size_t n = text.size();
   const bool backslashStyle = kind.Escape != 0 && kind.Escape != kind.Close;
   std::size_t j = open + 1;
   if (!backslashStyle) {
     // Only the closing character matters: the library search jumps to it.
-    const char* data = text_.data();
+    const char* data = text.data();
     while (j < n) {
       const void* hit = std::memchr(data + j, kind.Close, n - j);
       if (!hit) return n;
@@ -59,13 +59,13 @@ std::size_t TSQLCommentScanner::LiteralEnd(std::size_t open, const TSQLLiteralKi
     return n;
   }
   while (j < n) {
-    const char c = text_[j];
+    const char c = text[j];
     if (backslashStyle && c == kind.Escape) {
       j += 2;
       continue;
     }
     if (c == kind.Close) {
-      if (kind.Escape == kind.Close && j + 1 < n && text_[j + 1] == kind.Close) {
+      if (kind.Escape == kind.Close && j + 1 < n && text[j + 1] == kind.Close) {
         j += 2;
         continue;
       }
@@ -127,7 +127,7 @@ bool TSQLCommentScanner::Next(TSQLSpan& span) {
   } else if (int k = LiteralAt(c); k >= 0) {
     span.Kind = TSQLSpanKind::Literal;
     span.LiteralKind = k;
-    end = LiteralEnd(i, literals_[static_cast<std::size_t>(k)]);
+    end = SQLLiteralEnd(text_, i, literals_[static_cast<std::size_t>(k)]);
   } else if (startsBlock(i)) {
     span.Kind = TSQLSpanKind::BlockComment;
     // Each block ends only at its own closing marker: "/* {x} */" is one comment.

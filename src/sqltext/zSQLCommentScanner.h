@@ -56,6 +56,10 @@ struct TSQLSpan {
 // comes first and replaces the default kind with the same opening character.
 std::vector<TSQLLiteralKind> SQLLiteralKinds();
 std::vector<TSQLLiteralKind> SQLLiteralKinds(const TSQLLiteralKind& preferred);
+// Where a literal of the kind that opens at open in text ends: after its
+// closing character (a doubled one or one after the escape stays inside), or
+// at the text's end when it is never closed.
+std::size_t SQLLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind);
 
 class TSQLCommentScanner {
 public:
@@ -71,7 +75,6 @@ private:
   bool AtLineComment(std::size_t i) const;
   bool AtRem(std::size_t i) const;
   int LiteralAt(char c) const;
-  std::size_t LiteralEnd(std::size_t open, const TSQLLiteralKind& kind) const;
   std::size_t LineEnd(std::size_t from) const;
 
   std::string_view text_;
