@@ -118,6 +118,9 @@ public:
   // object a free name and a new identifier; rebind reads connections too and
   // joins them to the pasted ends.
   void LoadObjectsFromXML(std::string_view text, bool paste, bool rebind);
+  // From this many entities (or relationships) on, a load reads them on
+  // several threads.
+  static inline std::size_t ParallelReadMinimum = 64;
 
   // --- lookups among the top-level objects
 
@@ -240,4 +243,12 @@ private:
   void ObjectNameChanged(TVELNamedObject* object);
   // Whether a delete would tell anybody: an event a delete's cascade can fire is set.
   bool HasDeleteListeners() const;
+  // Whether nobody listens to what reading an entity or a relationship can
+  // announce, so that it may be read before it joins the container.
+  bool ReadsUnobserved() const;
+  // Reads the elements, each into an object of the type made for this
+  // container but outside it, and adds them in their order, calling finish
+  // after each.
+  void ReadDetached(TVELObjectType type, const std::vector<std::string_view>& elements,
+                    const std::function<void(TVELNamedObject*, std::string_view)>& finish);
 };

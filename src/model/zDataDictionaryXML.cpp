@@ -1,7 +1,9 @@
 // The model container as the "DATADICT" element of a project file, and the
 // paste of object elements from any text.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <typeinfo>
@@ -26,6 +28,7 @@
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
+#include "utils/zWorkShare.h"
 
 namespace {
 
@@ -195,6 +198,72 @@ void RebindPastedLinks(const TVELDataDictionary& model, const std::vector<TPaste
 
 // ---------------------------------------------------------------- loading
 
+bool TVELDataDictionary::ReadsUnobserved() const {
+  // Reading an entity or a relationship adds and changes objects of its own
+  // but removes none and changes no other object, so the removal and
+  // relationship events cannot fire.
+  return !OnObjectAdded && !OnObjectChange && !OnObjectNameChange && !OnObjectLoaded;
+}
+
+void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std::string_view>& elements,
+                                      const std::function<void(TVELNamedObject*, std::string_view)>& finish) {
+  // The reader of an entity or a relationship changes only that object and
+  // its parts, and only reads what the container holds (target, data types,
+  // the objects read before), so such objects read apart from the container
+  // can be read side by side. They join it one by one in the order of the
+  // text.
+  struct TSlot {
+    std::unique_ptr<TVELNamedObject> Object;
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+  };
+  const std::size_t count = elements.size();
+  std::vector<TSlot> slots(count);
+  auto read = [&](std::size_t i) {
+    TSlot& slot = slots[i];
+    try {
+      slot.Object = CreateModelObject(type, this);
+      const TVELXMLLeaves leaves(elements[i]);
+      slot.Object->ReadXMLBody(elements[i]);
+    } catch (...) {
+      slot.Error = std::current_exception();
+    }
+    slot.Done.store(true, std::memory_order_release);
+    slot.Done.notify_one();
+  };
+
+  const unsigned threads = TWorkShare::ThreadsFor(count, ParallelReadMinimum);
+  if (threads > 1) {
+    // What the readers look up but build on first use is built here, once.
+    if (DataTypes) DataTypes->DefaultRecord();
+    FindByID(0);
+  }
+  TWorkShare share(count, threads, read);
+  // Progress follows the reading in the order of the text. The objects join
+  // the container only when every reader is done, as the readers look into it.
+  std::size_t reported = 0;
+  bool failed = false;
+  while (reported < count && !failed) {
+    TSlot& slot = slots[reported];
+    if (slot.Done.load(std::memory_order_acquire)) {
+      if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(elements[reported].size()));
+      failed = static_cast<bool>(slot.Error);
+      if (!failed) ++reported;
+    } else if (!share.RunOne()) {
+      slot.Done.wait(false, std::memory_order_acquire);
+    }
+  }
+  share.Stop();
+
+  for (std::size_t i = 0; i < count; ++i) {
+    TSlot& slot = slots[i];
+    // An object whose reading failed stays, as far as it was read.
+    TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;
+    if (slot.Error) std::rethrow_exception(slot.Error);
+    finish(object, elements[i]);
+  }
+}
+
 void TVELDataDictionary::LoadFromXML(std::string_view text) {
   TFlagScope loading(Loading);
   // One pass over the text serves the model's own leaves, read before and
@@ -222,6 +291,38 @@ void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, b
   const int before = Count();
   std::vector<TPastedObject> pasted;
 
+  // What follows the reading of one object, in the order of the text.
+  auto finish = [&](TVELNamedObject* object, std::string_view element) {
+    readIDs.Add(object->ID);
+
+    if (rebind)
+      if (auto* connection = dynamic_cast<TVELConnection*>(object)) {
+        const int parentAt = readIDs.IndexOf(connection->ParentObjectID);
+        const int childAt = readIDs.IndexOf(connection->ChildObjectID);
+        if (parentAt >= 0 && childAt >= 0) {
+          auto isEnd = [this](int32_t id) {
+            TVELNamedObject* end = FindByID(id);
+            return dynamic_cast<TVELEntity*>(end) != nullptr || dynamic_cast<TVELSubCategory*>(end) != nullptr;
+          };
+          const int32_t parentID = finalIDs.Get(parentAt);
+          const int32_t childID = finalIDs.Get(childAt);
+          if (isEnd(parentID) && isEnd(childID)) {
+            connection->SetParentObjectID(parentID);
+            connection->SetChildObjectID(childID);
+          }
+        }
+      }
+
+    if (OnObjectLoaded) OnObjectLoaded(this, object, element);
+    if (paste) {
+      pasted.push_back({object, object->ID, object->GetName()});
+      object->SetName(GetUniqueName(object->GetName(), false, object));
+      object->SetID(NewID());
+      if (OnObjectPasted) OnObjectPasted(object);
+    }
+    finalIDs.Add(object->ID);
+  };
+
   // Most kinds are absent from most texts: one pass tells which are there.
   const TVELXMLLeaves tags(text);
   for (TVELObjectType type : kLoadOrder) {
@@ -230,6 +331,12 @@ void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, b
     if (tags.Find(tag).Start == std::string_view::npos) continue;
     long long position = 1;
     std::string_view element;
+    if ((type == TVELObjectType::Entity || type == TVELObjectType::Relationship) && !paste && ReadsUnobserved()) {
+      std::vector<std::string_view> elements;
+      while (GetNextElementFromXML(tag, position, text, element)) elements.push_back(element);
+      ReadDetached(type, elements, [&](TVELNamedObject* object, std::string_view read) { finish(object, read); });
+      continue;
+    }
     while (GetNextElementFromXML(tag, position, text, element)) {
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
       TVELNamedObject* object = AddObject(type, false);
@@ -237,34 +344,7 @@ void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, b
         const TVELXMLLeaves leaves(element);
         object->ReadXMLBody(element);
       }
-      readIDs.Add(object->ID);
-
-      if (rebind)
-        if (auto* connection = dynamic_cast<TVELConnection*>(object)) {
-          const int parentAt = readIDs.IndexOf(connection->ParentObjectID);
-          const int childAt = readIDs.IndexOf(connection->ChildObjectID);
-          if (parentAt >= 0 && childAt >= 0) {
-            auto isEnd = [this](int32_t id) {
-              TVELNamedObject* end = FindByID(id);
-              return dynamic_cast<TVELEntity*>(end) != nullptr || dynamic_cast<TVELSubCategory*>(end) != nullptr;
-            };
-            const int32_t parentID = finalIDs.Get(parentAt);
-            const int32_t childID = finalIDs.Get(childAt);
-            if (isEnd(parentID) && isEnd(childID)) {
-              connection->SetParentObjectID(parentID);
-              connection->SetChildObjectID(childID);
-            }
-          }
-        }
-
-      if (OnObjectLoaded) OnObjectLoaded(this, object, element);
-      if (paste) {
-        pasted.push_back({object, object->ID, object->GetName()});
-        object->SetName(GetUniqueName(object->GetName(), false, object));
-        object->SetID(NewID());
-        if (OnObjectPasted) OnObjectPasted(object);
-      }
-      finalIDs.Add(object->ID);
+      finish(object, element);
     }
   }
 

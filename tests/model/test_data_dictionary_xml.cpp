@@ -326,3 +326,101 @@ TEST(DataDictionaryXML, ThreeHoldersOfOneIdentifier) {
   // The saved last identifier lagged behind: new numbers still clear the old ones.
   EXPECT_EQ(IDs(model->FindEntity("P")->Attributes), (std::vector<int32_t>{5, 7, 6}));
 }
+
+namespace {
+
+// Sets the size from which a load reads on several threads, for one scope.
+class TParallelReadScope {
+public:
+  explicit TParallelReadScope(std::size_t minimum) : saved_(TVELDataDictionary::ParallelReadMinimum) {
+    TVELDataDictionary::ParallelReadMinimum = minimum;
+  }
+  ~TParallelReadScope() { TVELDataDictionary::ParallelReadMinimum = saved_; }
+  TParallelReadScope(const TParallelReadScope&) = delete;
+  TParallelReadScope& operator=(const TParallelReadScope&) = delete;
+
+private:
+  std::size_t saved_;
+};
+
+// The full model and many tables, each with columns (one on the domain), an
+// index and a trigger, and each the child of CUSTOMER.
+std::string ChainModelText(int tables) {
+  auto model = FullModel();
+  TFixtureTargetsScope scope;
+  auto* domain = model->FindDomain("MONEY");
+  TVELEntity* customer = model->FindEntity("SALES.CUSTOMER");
+  for (int i = 0; i < tables; ++i) {
+    auto* table = model->AddObject<TVELEntity>(true);
+    table->SetName("T" + std::to_string(i));
+    auto* key = table->AddChild<TVELAttribute>(true);
+    key->SetName("ID");
+    key->SetPrimaryKey(true);
+    auto* amount = table->AddChild<TVELAttribute>(true);
+    amount->SetName("AMOUNT");
+    amount->SetDomainID(domain->ID);
+    amount->Comment = "Line " + std::to_string(i) + " <&>";
+    table->AddChild<TVELIndex>(true)->AddColumn(amount, "");
+    table->AddChild<TVELTrigger>(true)->Code = "BEGIN END";
+    auto* rel = model->AddObject<TVELRelationship>(true);
+    rel->ParentObjectID = customer->ID;
+    rel->ChildObjectID = table->ID;
+    rel->RelationshipType = i % 2 == 0 ? TVELRelationshipType::Identifying : TVELRelationshipType::NonIdentifying;
+    rel->CreateMissingFKAttributes();
+  }
+  return model->SaveToXML();
+}
+
+struct TLoadOutcome {
+  std::string Error;
+  std::string Saved;
+  std::vector<int64_t> Lengths;
+  std::vector<std::string> Names;
+};
+
+TLoadOutcome LoadWith(std::size_t minimum, const std::string& body) {
+  TParallelReadScope parallel(minimum);
+  TFixtureTargetsScope scope;
+  TVELDataDictionary model;
+  TLoadOutcome outcome;
+  model.OnLoadProgress = [&](TVELObject*, int64_t length) { outcome.Lengths.push_back(length); };
+  outcome.Error = ErrorOf([&] { model.LoadFromXML(body); });
+  outcome.Saved = model.SaveToXML();
+  for (const TVELNamedObject* object : model) outcome.Names.push_back(object->GetName());
+  return outcome;
+}
+
+}  // namespace
+
+// A large model's entities and relationships are read on several threads:
+// the model, the progress and a failure are those of reading one by one.
+TEST(DataDictionaryXML, ReadingSideBySideGivesWhatReadingOneByOneGives) {
+  const std::string saved = ChainModelText(60);
+  const std::string body = Body(saved);
+  const TLoadOutcome oneByOne = LoadWith(1000000, body);
+  EXPECT_EQ(oneByOne.Error, "(no error)");
+  EXPECT_EQ(oneByOne.Names.size(), 2u * 60 + 13);
+  for (std::size_t minimum : {std::size_t{2}, std::size_t{64}}) {
+    const TLoadOutcome sideBySide = LoadWith(minimum, body);
+    EXPECT_EQ(sideBySide.Error, "(no error)") << minimum;
+    EXPECT_TRUE(sideBySide.Saved == oneByOne.Saved) << minimum;
+    EXPECT_EQ(sideBySide.Lengths, oneByOne.Lengths) << minimum;
+  }
+
+  // Damage in the 40th table: the tables before it and the damaged one, as
+  // far as it was read, stay; nothing after it is added.
+  std::string damaged = body;
+  const std::size_t at = damaged.find("<NAME>T39</NAME>");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t lastID = damaged.find("<ATTRLASTID>", at);
+  damaged.replace(lastID, damaged.find("</ATTRLASTID>", lastID) - lastID, "<ATTRLASTID>0");
+  const TLoadOutcome failedOneByOne = LoadWith(1000000, damaged);
+  EXPECT_EQ(failedOneByOne.Error,
+            "Last identifier 0 stored under ATTRLASTID is outside 1 to 2147483646; the file is damaged.");
+  EXPECT_EQ(failedOneByOne.Names.back(), "T39");
+  const TLoadOutcome failedSideBySide = LoadWith(2, damaged);
+  EXPECT_EQ(failedSideBySide.Error, failedOneByOne.Error);
+  EXPECT_EQ(failedSideBySide.Names, failedOneByOne.Names);
+  EXPECT_TRUE(failedSideBySide.Saved == failedOneByOne.Saved);
+  EXPECT_EQ(failedSideBySide.Lengths, failedOneByOne.Lengths);
+}
