@@ -14,6 +14,7 @@
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
+#include "utils/zWorkShare.h"
 
 #if defined(__GNUC__)
 #define VEL_ALWAYS_INLINE __attribute__((always_inline))
@@ -476,78 +477,80 @@ const TVELXMLLeaves::TName* TVELXMLLeaves::Lookup(std::string_view name) const {
   }
 }
 
-std::uint32_t TVELXMLLeaves::Intern(std::string_view name) {
+std::uint32_t TVELXMLLeaves::Intern(TScan& scan, std::string_view name) {
+  std::vector<TName>& names = scan.Names;
+  std::vector<std::uint32_t>& slots = scan.Slots;
   // Kept at most half full, so every probe ends at an empty slot.
-  if ((names_.size() + 1) * 2 > slots_.size()) {
-    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t id = 0; id < names_.size(); ++id) {
-      std::size_t slot = names_[id].Hash & mask;
-      while (slots_[slot] != 0) slot = (slot + 1) & mask;
-      slots_[slot] = id + 1;
+  if ((names.size() + 1) * 2 > slots.size()) {
+    slots.assign(slots.empty() ? 64 : slots.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t id = 0; id < names.size(); ++id) {
+      std::size_t slot = names[id].Hash & mask;
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = id + 1;
     }
   }
   const std::uint32_t hash = FoldedHash(name);
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slots.size() - 1;
   std::size_t slot = hash & mask;
-  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const TName& candidate = names_[slots_[slot] - 1u];
-    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return slots_[slot] - 1u;
+  for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+    const TName& candidate = names[slots[slot] - 1u];
+    if (candidate.Hash == hash && SameTagName(candidate.Name, name)) return slots[slot] - 1u;
   }
-  names_.push_back({name, hash, {}, {}});
-  slots_[slot] = static_cast<std::uint32_t>(names_.size());
-  return static_cast<std::uint32_t>(names_.size() - 1);
+  names.push_back({name, hash, {}, {}});
+  slots[slot] = static_cast<std::uint32_t>(names.size());
+  return static_cast<std::uint32_t>(names.size() - 1);
 }
 
-void TVELXMLLeaves::Build() {
+void TVELXMLLeaves::Scan(const char* data, std::size_t from, std::size_t to, TScan& scan) {
   // Every "<" may open a tag ("</" an end tag), the name running to the next
   // ">" unless another "<" comes first (then that one opens it): exactly the
   // places where a search for "<TAG>" or "</TAG>" matches. So only the
   // brackets matter, visited in text order: the last "<" before a ">" opens
   // the tag that ">" closes.
-  const char* data = text_.data();
-  const std::size_t size = text_.size();
   // Names repeat, nearly always as first written: a small table by length
   // and letters, checked byte by byte, is tried before the folded one.
   std::array<std::uint32_t, 256> recent{};
-  tags_.reserve(size / 8 + 16);
-  std::vector<std::uint32_t> starts;  // per name
-  constexpr std::size_t kNone = ~std::size_t{0};
+  scan.Tags.reserve((to - from) / 8 + 16);
+  constexpr std::size_t kNone = std::string_view::npos;
   std::size_t open = kNone;
+  bool sawOpen = false;
   auto bracket = [&](std::size_t at) VEL_ALWAYS_INLINE {
     if (data[at] == '<') {
       open = at;
+      sawOpen = true;
       return;
     }
-    if (open == kNone) return;
+    if (open == kNone) {
+      if (!sawOpen && scan.LeadingClose == kNone) scan.LeadingClose = at;
+      return;
+    }
     const bool isEnd = data[open + 1] == '/';
-    const std::size_t from = open + 1 + (isEnd ? 1 : 0);
-    const std::string_view name(data + from, at - from);
+    const std::size_t start = open + 1 + (isEnd ? 1 : 0);
+    const std::string_view name(data + start, at - start);
     std::uint32_t& cached =
         recent[name.empty() ? 0
                             : (name.size() * 29 + static_cast<unsigned char>(name.front()) * 7 +
                                static_cast<unsigned char>(name[name.size() / 2]) * 3 +
                                static_cast<unsigned char>(name.back())) & 255];
     std::uint32_t id;
-    if (cached != 0 && names_[cached - 1u].Name.size() == name.size() &&
-        SameBytes(names_[cached - 1u].Name.data(), name.data(), name.size())) {
+    if (cached != 0 && scan.Names[cached - 1u].Name.size() == name.size() &&
+        SameBytes(scan.Names[cached - 1u].Name.data(), name.data(), name.size())) {
       id = cached - 1u;
     } else {
-      id = Intern(name);
+      id = Intern(scan, name);
       cached = id + 1u;
-      if (id >= starts.size()) starts.resize(id + 1, 0);
     }
-    starts[id] += isEnd ? 0u : 1u;
-    tags_.push_back({static_cast<std::uint32_t>(open), id, isEnd ? 1u : 0u});
+    scan.Tags.push_back({static_cast<std::uint32_t>(open), id, isEnd ? 1u : 0u});
     open = kNone;
   };
-  std::size_t base = 0;
+  std::size_t base = from;
 #if defined(__SSE2__)
   // Tags lie a few bytes apart: sixteen bytes are tested at once, and each
   // bracket costs a bit scan.
   const __m128i openBracket = _mm_set1_epi8('<');
   const __m128i closeBracket = _mm_set1_epi8('>');
-  for (; base + 16 <= size; base += 16) {
+  for (; base + 16 <= to; base += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(block, openBracket), _mm_cmpeq_epi8(block, closeBracket))));
@@ -557,14 +560,60 @@ void TVELXMLLeaves::Build() {
     }
   }
 #endif
-  for (; base < size; ++base)
+  for (; base < to; ++base)
     if ((data[base] | 2) == '>') bracket(base);
+  scan.Open = open;
+  scan.SawOpen = sawOpen;
+}
+
+void TVELXMLLeaves::Build() {
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  // A long text is scanned in parts side by side; the parts are joined in
+  // text order, each part's names taken over in the order they first appear.
+  constexpr std::size_t kPartsFrom = std::size_t{1} << 20;
+  const unsigned threads = TWorkShare::ThreadsFor(size, kPartsFrom);
+  TScan whole;
+  if (threads <= 1) {
+    Scan(data, 0, size, whole);
+  } else {
+    const std::size_t parts = std::size_t{threads} * 2;
+    std::vector<TScan> scans(parts);
+    TWorkShare share(parts, threads, [&](std::size_t i) { Scan(data, size * i / parts, size * (i + 1) / parts, scans[i]); });
+    share.Finish();
+    std::size_t tags = 0;
+    for (const TScan& scan : scans) tags += scan.Tags.size() + 1;
+    whole.Tags.reserve(tags);
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t open = kNone;
+    std::vector<std::uint32_t> ids;
+    for (const TScan& scan : scans) {
+      // A tag cut by the border: a "<" still open before the part, closed by
+      // the part's first ">" when no "<" comes before it.
+      if (open != kNone && scan.LeadingClose != kNone) {
+        const bool isEnd = data[open + 1] == '/';
+        const std::size_t start = open + 1 + (isEnd ? 1 : 0);
+        const std::uint32_t id = Intern(whole, std::string_view(data + start, scan.LeadingClose - start));
+        whole.Tags.push_back({static_cast<std::uint32_t>(open), id, isEnd ? 1u : 0u});
+        open = kNone;
+      }
+      ids.resize(scan.Names.size());
+      for (std::size_t id = 0; id < scan.Names.size(); ++id) ids[id] = Intern(whole, scan.Names[id].Name);
+      for (const TTag& tag : scan.Tags) whole.Tags.push_back({tag.At, ids[tag.Name], tag.IsEnd});
+      // A part with a "<" leaves its own last one open (or none).
+      if (scan.SawOpen) open = scan.Open;
+    }
+  }
+  names_ = std::move(whole.Names);
+  slots_ = std::move(whole.Slots);
+  tags_ = std::move(whole.Tags);
   // Each name's lists, sized once, from the tags in text order.
-  std::vector<std::uint32_t> all(names_.size(), 0);
-  for (const TTag& tag : tags_) ++all[tag.Name];
+  std::vector<std::uint32_t> starts(names_.size(), 0);
+  std::vector<std::uint32_t> ends(names_.size(), 0);
+  for (const TTag& tag : tags_) ++(tag.IsEnd ? ends : starts)[tag.Name];
   for (std::size_t id = 0; id < names_.size(); ++id) {
     names_[id].Starts.reserve(starts[id]);
-    names_[id].Ends.reserve(all[id] - starts[id]);
+    names_[id].Ends.reserve(ends[id]);
   }
   for (const TTag& tag : tags_) (tag.IsEnd ? names_[tag.Name].Ends : names_[tag.Name].Starts).push_back(tag.At);
 }

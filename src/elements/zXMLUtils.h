@@ -221,7 +221,6 @@ private:
     std::vector<std::uint32_t> Ends;    // indexes of its end tags, ascending
   };
   void Build();
-  std::uint32_t Intern(std::string_view name);
   const TName* Lookup(std::string_view name) const;
   TSpan FindCut(std::string_view tag, std::size_t limit, std::size_t from) const;
 
@@ -238,6 +237,20 @@ private:
     std::uint32_t IsEnd : 1;
   };
   std::vector<TTag> tags_;
+  // The names and tags a scan of part of a text found.
+  struct TScan {
+    std::vector<TName> Names;
+    // Open addressing by a hash of the folded name: name index + 1, 0 for none.
+    std::vector<std::uint32_t> Slots;
+    std::vector<TTag> Tags;
+    std::size_t Open = std::string_view::npos;          // the "<" still open at the end of the part
+    std::size_t LeadingClose = std::string_view::npos;  // the first ">" before any "<" of the part
+    bool SawOpen = false;                               // the part holds a "<"
+  };
+  // The id of the name in the scan's names, added when new.
+  static std::uint32_t Intern(TScan& scan, std::string_view name);
+  // The tags whose ">" lies in [from, to) of data, seen from a start with no "<" open.
+  static void Scan(const char* data, std::size_t from, std::size_t to, TScan& scan);
   // A cut copy's source, as an index into root's text, and its cuts, sorted.
   const TVELXMLLeaves* root_ = nullptr;
   std::size_t sourceAt_ = 0;

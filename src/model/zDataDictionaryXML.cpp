@@ -234,9 +234,13 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
 
   const unsigned threads = TWorkShare::ThreadsFor(count, ParallelReadMinimum);
   if (threads > 1) {
-    // What the readers look up but build on first use is built here, once.
+    // What the readers look up but build on first use is built here, once:
+    // the type list, the identifier index and the type texts of the domains,
+    // which columns on a domain copy.
     if (DataTypes) DataTypes->DefaultRecord();
     FindByID(0);
+    for (const TVELNamedObject* object : *this)
+      if (const auto* domain = dynamic_cast<const TVELDomain*>(object)) domain->DataType->AutoNumberText();
   }
   TWorkShare share(count, threads, read);
   // Progress follows the reading in the order of the text. The objects join

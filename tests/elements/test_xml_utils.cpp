@@ -505,3 +505,34 @@ TEST(XmlLeaf, ChildWalkLooksUpNamesAsTheSearch) {
     EXPECT_EQ(ReadLeafFromXML(tag, obj, "def"), "def");
   }
 }
+
+// A long text is indexed in parts side by side: tags cut by the borders of
+// the parts, stray brackets and names in other letter case are answered as
+// the search answers them, from positions around any border a split into up
+// to sixteen parts can have.
+TEST(XmlLeaf, TagIndexOfALongTextAnswersAsTheSearch) {
+  const char* pieces[] = {"<NAME>v</NAME>", "<<X>>", "a>b", "</ID>", "<A<B>c</B>", "<name>q</NAME>", "<ID>7</ID>",
+                          "<>", "</>", "<", ">", "\r\n", "<DT><LE>5</LE></DT>", "text ", "<X>", "</X>"};
+  std::string text;
+  std::uint32_t state = 12345;
+  while (text.size() < (std::size_t{3} << 19)) {
+    state = state * 1103515245u + 12345u;
+    text += pieces[(state >> 16) % std::size(pieces)];
+    text.append((state >> 8) % 7, 'z');
+  }
+  const std::string copy = text;
+  const TVELXMLLeaves leaves(text);
+  std::vector<std::size_t> positions;
+  for (std::size_t parts = 2; parts <= 16; ++parts)
+    for (std::size_t i = 1; i < parts; ++i)
+      for (std::size_t from = text.size() * i / parts - 40; from < text.size() * i / parts + 8; from += 3)
+        positions.push_back(from);
+  for (const char* tag : {"NAME", "ID", "X", "B", "LE", "DT", "name"})
+    for (std::size_t from : positions) {
+      long long indexed = static_cast<long long>(from);
+      long long searched = indexed;
+      const std::string byIndex = GetElementFromXML(tag, indexed, text, "-");
+      ASSERT_EQ(byIndex, GetElementFromXML(tag, searched, copy, "-")) << tag << " from " << from;
+      ASSERT_EQ(indexed, searched) << tag << " from " << from;
+    }
+}
