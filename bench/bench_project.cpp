@@ -70,19 +70,46 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // VARLO_BENCH_PROJECT names a project file to open instead of building one
 // (a saved copy of the generated project skips the building when profiling).
-void BM_OpenProject(benchmark::State& state) {
+fs::path ProjectToOpen() {
   const char* given = std::getenv("VARLO_BENCH_PROJECT");
   const fs::path file = given != nullptr && *given != '\0' ? fs::path(given) : BenchFile();
   if (file == BenchFile()) BuildProject(2000)->Save();
   else EnsureBenchApplication();
-  for (auto _ : state) {
-    TVELProject project;
-    project.Open(file);
-    benchmark::DoNotOptimize(project.DataDictionary.Count());
-  }
+  return file;
+}
+
+void Finish(benchmark::State& state, const fs::path& file) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
   if (file == BenchFile()) fs::remove(BenchFile());
 }
+
+// Opening only: the project opened is closed outside the time taken.
+void BM_OpenProject(benchmark::State& state) {
+  const fs::path file = ProjectToOpen();
+  for (auto _ : state) {
+    auto project = std::make_unique<TVELProject>();
+    project->Open(file);
+    benchmark::DoNotOptimize(project->DataDictionary.Count());
+    state.PauseTiming();
+    project.reset();
+    state.ResumeTiming();
+  }
+  Finish(state, file);
+}
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Closing what was opened: the project is opened outside the time taken.
+void BM_CloseProject(benchmark::State& state) {
+  const fs::path file = ProjectToOpen();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto project = std::make_unique<TVELProject>();
+    project->Open(file);
+    state.ResumeTiming();
+    project.reset();
+  }
+  Finish(state, file);
+}
+BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
