@@ -243,29 +243,37 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
       if (const auto* domain = dynamic_cast<const TVELDomain*>(object)) domain->DataType->AutoNumberText();
   }
   TWorkShare share(count, threads, read);
-  // Progress follows the reading in the order of the text. The objects join
-  // the container only when every reader is done, as the readers look into it.
-  std::size_t reported = 0;
-  bool failed = false;
-  while (reported < count && !failed) {
-    TSlot& slot = slots[reported];
-    if (slot.Done.load(std::memory_order_acquire)) {
-      if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(elements[reported].size()));
-      failed = static_cast<bool>(slot.Error);
-      if (!failed) ++reported;
-    } else if (!share.RunOne()) {
-      slot.Done.wait(false, std::memory_order_acquire);
+  // The objects join the container only when every reader is done, as the
+  // readers look into it; those before the first failure join in order, the
+  // failed one as far as it was read.
+  auto join = [&](std::size_t upTo) {
+    share.Stop();
+    for (std::size_t i = 0; i < upTo; ++i) {
+      TSlot& slot = slots[i];
+      TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;
+      if (slot.Error) std::rethrow_exception(slot.Error);
+      finish(object, elements[i]);
     }
+  };
+  // Progress follows the reading in the order of the text; a handler that
+  // raises leaves the objects reported before it.
+  std::size_t reported = 0;
+  try {
+    while (reported < count) {
+      TSlot& slot = slots[reported];
+      if (slot.Done.load(std::memory_order_acquire)) {
+        if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(elements[reported].size()));
+        ++reported;
+        if (slot.Error) break;
+      } else if (!share.RunOne()) {
+        slot.Done.wait(false, std::memory_order_acquire);
+      }
+    }
+  } catch (...) {
+    join(reported);
+    throw;
   }
-  share.Stop();
-
-  for (std::size_t i = 0; i < count; ++i) {
-    TSlot& slot = slots[i];
-    // An object whose reading failed stays, as far as it was read.
-    TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;
-    if (slot.Error) std::rethrow_exception(slot.Error);
-    finish(object, elements[i]);
-  }
+  join(reported);
 }
 
 void TVELDataDictionary::LoadFromXML(std::string_view text) {

@@ -378,12 +378,17 @@ struct TLoadOutcome {
   std::vector<std::string> Names;
 };
 
-TLoadOutcome LoadWith(std::size_t minimum, const std::string& body) {
+// Loads body, reading side by side from minimum objects on; a progress
+// handler that raises on its report number cancelAt stops the load.
+TLoadOutcome LoadWith(std::size_t minimum, const std::string& body, std::size_t cancelAt = 0) {
   TParallelReadScope parallel(minimum);
   TFixtureTargetsScope scope;
   TVELDataDictionary model;
   TLoadOutcome outcome;
-  model.OnLoadProgress = [&](TVELObject*, int64_t length) { outcome.Lengths.push_back(length); };
+  model.OnLoadProgress = [&](TVELObject*, int64_t length) {
+    if (outcome.Lengths.size() + 1 == cancelAt) throw EVELError("Cancelled.");
+    outcome.Lengths.push_back(length);
+  };
   outcome.Error = ErrorOf([&] { model.LoadFromXML(body); });
   outcome.Saved = model.SaveToXML();
   for (const TVELNamedObject* object : model) outcome.Names.push_back(object->GetName());
@@ -423,4 +428,14 @@ TEST(DataDictionaryXML, ReadingSideBySideGivesWhatReadingOneByOneGives) {
   EXPECT_EQ(failedSideBySide.Names, failedOneByOne.Names);
   EXPECT_TRUE(failedSideBySide.Saved == failedOneByOne.Saved);
   EXPECT_EQ(failedSideBySide.Lengths, failedOneByOne.Lengths);
+
+  // A progress handler that raises while the tables are read keeps what was
+  // reported before it.
+  const TLoadOutcome cancelledOneByOne = LoadWith(1000000, body, 30);
+  EXPECT_EQ(cancelledOneByOne.Error, "Cancelled.");
+  EXPECT_EQ(cancelledOneByOne.Names.size(), 29u);
+  const TLoadOutcome cancelledSideBySide = LoadWith(2, body, 30);
+  EXPECT_EQ(cancelledSideBySide.Error, "Cancelled.");
+  EXPECT_EQ(cancelledSideBySide.Names, cancelledOneByOne.Names);
+  EXPECT_TRUE(cancelledSideBySide.Saved == cancelledOneByOne.Saved);
 }
