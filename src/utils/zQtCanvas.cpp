@@ -284,10 +284,8 @@ int32_t TQtCanvas::TextWidth(std::string_view text) {
   TFontMeasures& measures = MeasuresOf(Font);
   auto found = measures.Widths.find(text);
   if (found != measures.Widths.end()) return found->second;
-  // Bounded: a canvas kept for a long session forgets and starts again. The
-  // bound holds every line of a model of a few thousand tables, so that each
-  // showing of a large diagram does not measure its lines anew.
-  if (measures.Widths.size() >= 100000) measures.Widths.clear();
+  // Bounded: a canvas kept for a long session forgets and starts again.
+  if (measures.Widths.size() >= 20000) measures.Widths.clear();
   const int32_t width = measures.Metrics.horizontalAdvance(ToQString(text));
   measures.Widths.emplace(std::string(text), width);
   return width;
