@@ -631,24 +631,18 @@ void TDGConnector::LoadProperties(std::string_view text) {
 
 namespace {
 
-// Reads "<T>" integer "</T>" at at, the integer as this program writes it
-// (an optional minus, then up to nine digits without a leading zero, never
-// "-0"), and moves at past it; false for anything else.
+// Reads "<T>" integer "</T>" at at, the integer as this program writes it,
+// and moves at past it; false for anything else.
 bool ReadWrittenCoordinate(std::string_view text, std::size_t& at, char tag, int32_t& value) {
   std::size_t i = at;
   if (text.size() - i < 3 || text[i] != '<' || text[i + 1] != tag || text[i + 2] != '>') return false;
   i += 3;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (negative) ++i;
-  const std::size_t first = i;
   int32_t number = 0;
-  while (i < text.size() && i - first < 10 && text[i] >= '0' && text[i] <= '9') number = number * 10 + (text[i++] - '0');
-  const std::size_t digits = i - first;
-  if (digits == 0 || digits > 9 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
+  if (!ReadWrittenInt(text, i, number)) return false;
   if (text.size() - i < 4 || text[i] != '<' || text[i + 1] != '/' || text[i + 2] != tag || text[i + 3] != '>')
     return false;
   at = i + 4;
-  value = negative ? -number : number;
+  value = number;
   return true;
 }
 

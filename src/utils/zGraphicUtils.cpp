@@ -144,15 +144,7 @@ bool ReadWrittenIntegers(std::string_view text, int32_t* values, int count) {
       if (at >= text.size() || text[at] != ',') return false;
       ++at;
     }
-    const bool negative = at < text.size() && text[at] == '-';
-    if (negative) ++at;
-    const std::size_t first = at;
-    int64_t number = 0;
-    while (at < text.size() && at - first < 11 && text[at] >= '0' && text[at] <= '9') number = number * 10 + (text[at++] - '0');
-    const std::size_t digits = at - first;
-    if (digits == 0 || digits > 10 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
-    if (number > (negative ? 2147483648LL : 2147483647LL)) return false;
-    values[n] = static_cast<int32_t>(negative ? -number : number);
+    if (!ReadWrittenInt(text, at, values[n])) return false;
   }
   return at == text.size();
 }

@@ -81,3 +81,18 @@ int64_t StrToInt64(std::string_view text) {
 }
 
 std::string IntToStr(long long value) { return std::to_string(value); }
+
+bool ReadWrittenInt(std::string_view text, std::size_t& at, int32_t& value) {
+  std::size_t i = at;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const std::size_t first = i;
+  int64_t number = 0;
+  while (i < text.size() && i - first < 11 && text[i] >= '0' && text[i] <= '9') number = number * 10 + (text[i++] - '0');
+  const std::size_t digits = i - first;
+  if (digits == 0 || digits > 10 || (digits > 1 && text[first] == '0') || (negative && number == 0)) return false;
+  if (number > (negative ? 2147483648LL : 2147483647LL)) return false;
+  value = static_cast<int32_t>(negative ? -number : number);
+  at = i;
+  return true;
+}
