@@ -9,6 +9,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "targets/zQuoting.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
@@ -82,9 +83,21 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
   if (empty && allowEmpty) return;
   if (empty) object.ReportMessage(TVELMessageKind::Error, Fmt("%s may not be empty.", c), callback);
   if (!isUnique()) object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is not unique.", c, n), callback);
-  if (maxLength >= 0 && static_cast<int>(GetLastNamePart(name).size()) > maxLength)
-    object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is too long. Max length is %d.", c, n, maxLength),
-                         callback);
+  if (maxLength >= 0) {
+    const std::string part = GetLastNamePart(name);
+    // No unit counts more than the bytes: a name within the limit in bytes
+    // needs no look at the target.
+    if (part.size() > static_cast<std::size_t>(maxLength)) {
+      const TVELDatabaseSettings* settings = object.GetDatabaseSettings();
+      const TNameLengthUnit unit = settings ? settings->namelengthunit : TNameLengthUnit::Characters;
+      if (NameLength(part, unit) > static_cast<std::size_t>(maxLength)) {
+        const std::string_view caption = NameLengthUnitCaption(unit);
+        const std::string limit = caption.empty() ? IntToStr(maxLength) : IntToStr(maxLength) + " " + std::string(caption);
+        object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is too long. Max length is %s.", c, n, limit),
+                             callback);
+      }
+    }
+  }
   if (object.IsReservedWord(name))
     object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
 }

@@ -7,6 +7,7 @@
 
 #include "model/zConnectionLink.h"
 #include "model/zERDUtils.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
 
@@ -427,14 +428,16 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
 }
 
 std::string TVELNamedObjectsBase::GetUniqueNameMaxLength(std::string_view base, int maxLength,
-                                                         const TVELNamedObject* except, bool startWithOne) const {
+                                                         const TVELNamedObject* except, bool startWithOne,
+                                                         TNameLengthUnit unit) const {
   std::string name = GetUniqueName(base, startWithOne, except);
   if (maxLength <= 0) return name;
+  const auto limit = static_cast<std::size_t>(maxLength);
   std::string_view cut = base;
   // Each pass gives up one more character of the base for the counter; with
   // nothing left to give, the free name stands even when it is too long.
-  while (static_cast<int>(name.size()) > maxLength && !cut.empty()) {
-    cut.remove_suffix(1);
+  while (NameLength(name, unit) > limit && !cut.empty()) {
+    cut = cut.substr(0, Utf8CharStart(cut, cut.size() - 1));
     name = GetUniqueName(cut, startWithOne, except);
   }
   return name;

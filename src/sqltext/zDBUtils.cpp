@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -45,7 +46,9 @@ std::string FormatCommentBlock(std::string_view text, std::string_view beginMark
     out.append(beginMarker);
     out += ' ';
     out.append(line);
-    if (line.size() < kCommentWidth) out.append(kCommentWidth - line.size(), ' ');
+    // The frame is as wide in characters as the dashes, whatever the script.
+    const std::size_t length = Utf8Length(line);
+    if (length < kCommentWidth) out.append(kCommentWidth - length, ' ');
     out += ' ';
     out.append(endMarker);
     out += "\r\n";

@@ -84,8 +84,8 @@ TTargetDatabaseEntry TTargetDatabases::DecodeEntry(std::string_view line) const 
   SplitFields(fields, line, ";");
   fields.resize(std::max<std::size_t>(fields.size(), 6));
   TTargetDatabaseEntry entry;
-  entry.Id = fields[0].substr(0, 30);
-  entry.Name = fields[1].substr(0, 40);
+  entry.Id = std::string(Utf8HeadChars(fields[0], 30));
+  entry.Name = std::string(Utf8HeadChars(fields[1], 40));
   entry.TargetType = TargetTypeFromName(fields[2]);
   entry.LiveImport = TextToBool(fields[3]);
   entry.UpdateModel = TextToBool(fields[4]);

@@ -766,7 +766,7 @@ std::string RemoveBlankLines(std::string_view text) {
 std::string RemoveInvalidFileNameChars(std::string_view text) { return RemoveChars(text, "\\/:*?\"<>|"); }
 
 std::string DropLastChar(std::string_view text) {
-  if (!text.empty()) text.remove_suffix(1);
+  if (!text.empty()) text = text.substr(0, Utf8CharStart(text, text.size() - 1));
   return std::string(text);
 }
 
@@ -776,15 +776,18 @@ std::string AddTrailingBackslash(std::string_view path) {
   return out;
 }
 
+// Widths count characters, so a column of names in any script lines up.
 std::string PadRight(std::string_view text, char c, int width) {
   std::string out(text);
-  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.append(width - out.size(), c);
+  const std::size_t length = Utf8Length(text);
+  if (width > 0 && length < static_cast<std::size_t>(width)) out.append(width - length, c);
   return out;
 }
 
 std::string PadLeft(std::string_view text, char c, int width) {
   std::string out(text);
-  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.insert(0, width - out.size(), c);
+  const std::size_t length = Utf8Length(text);
+  if (width > 0 && length < static_cast<std::size_t>(width)) out.insert(0, width - length, c);
   return out;
 }
 

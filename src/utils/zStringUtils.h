@@ -135,9 +135,11 @@ std::string TrimLinesRight(std::string_view text);
 // Drops lines that are empty after trimming; CR LF after every kept line.
 std::string RemoveBlankLines(std::string_view text);
 std::string RemoveInvalidFileNameChars(std::string_view text);
+// The text without its last character (all the bytes of it).
 std::string DropLastChar(std::string_view text);
 // Appends "/" unless the path already ends with "/" or "\"; "" stays "".
 std::string AddTrailingBackslash(std::string_view path);
+// Padded with c up to width characters; a longer text is never cut.
 std::string PadRight(std::string_view text, char c, int width);
 std::string PadLeft(std::string_view text, char c, int width);
 // Lookup key of a function name: no blanks, no final "()" or "[]", upper case.
