@@ -117,7 +117,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     const std::size_t open = own.find('['), close = own.find(']');
     const std::string nextText = ExpandStringRefs(tokens[next]);
     if (open != std::string::npos && open >= 1 && close != std::string::npos && close >= 2) {
-      clause.ArrayOptions = UpperCase(own).substr(open);
+      clause.ArrayOptions = UpperCase(std::string_view(own).substr(open));
       tokens[start] = own.substr(0, open);
     } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
       clause.ArrayOptions = nextText;

@@ -13,9 +13,11 @@ constexpr std::size_t kCommentWidth = 70;
 }  // namespace
 
 std::string GetInsertTableName(std::string_view statement) {
-  const std::string upper = UpperCase(statement);
-  const std::size_t into = upper.find("INTO ");
-  if (into == std::string::npos) return std::string();
+  // Positions are taken in the statement itself: its upper-cased copy may be
+  // of another length.
+  const std::size_t found = FindTextFrom("INTO ", statement, 1);
+  if (found == 0) return std::string();
+  const std::size_t into = found - 1;
   std::string name;
   for (std::size_t i = into + 5; i < statement.size() && statement[i] != '('; ++i) {
     name += statement[i];

@@ -185,6 +185,9 @@ TEST_F(OracleDriver, LocatorTailsOnlyOfTheBuildersOwnFormAreRewritten) {
       {"BEGIN INSERT INTO T (A) VALUES (1) RETURNING ID INTO :NEWID; END;",
        "BEGIN INSERT INTO T (A) VALUES (1) RETURNING ID INTO :NEWID; END;"},
       {"SELECT 1 FROM DUAL", "SELECT 1 FROM DUAL"},
+      // Positions are those of the statement, whose upper case may be shorter.
+      {"UPDATE T SET ıı = 1,B = EMPTY_CLOB() WHERE K = :K RETURNING B INTO :B ",
+       "UPDATE T SET ıı = 1,B = :B WHERE K = :K"},
   };
   for (const auto& c : cases) EXPECT_EQ(OracleStatementWithoutLocators(c.Statement), c.Sent) << c.Statement;
 }
