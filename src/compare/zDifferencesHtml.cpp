@@ -166,5 +166,5 @@ TStringList DifferencesHtmlLines(const TVELDifferences& differences, const TVELS
 
 void ExportDifferencesToHtml(const TVELDifferences& differences, const TVELSettingsList& settings) {
   const TStringList lines = DifferencesHtmlLines(differences, settings);
-  SaveTextToFile(Cp1252ToUtf8(JoinLines(lines, false)), ToSystemPath(settings.GetValue("FILENAME")));
+  SaveTextToFile(std::string(JoinLines(lines, false)), ToSystemPath(settings.GetValue("FILENAME")));
 }

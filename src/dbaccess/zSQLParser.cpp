@@ -20,6 +20,7 @@
 #include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
 #include "utils/zEncoding.h"
+#include "utils/zFileUtils.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -28,68 +29,6 @@ namespace {
 // Statements longer than this are tokenised only when they may hold DDL:
 // data statements are long, many and carry nothing the import reads.
 constexpr std::size_t kLongStatement = 2000;
-
-std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
-}
-
-// UTF-16 code units to engine text; what Windows-1252 lacks, and unpaired
-// surrogates, become "?".
-std::string Utf16ToEngineText(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  auto unitAt = [&](std::size_t i) -> char32_t {
-    const auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
-    const auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
-    return static_cast<char32_t>(hi << 8 | lo);
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char32_t cp = unitAt(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    const int byte = UnicodeToCp1252(cp);
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-  }
-  return out;
-}
-
-// No byte with the high bit set; eight bytes are looked at a time.
-bool IsAsciiText(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
-}
-
-// A byte-order mark decides; without one, text that is valid UTF-8 is read
-// as UTF-8 and anything else as Windows-1252 bytes.
-std::string ScriptFileToEngineText(std::string bytes) {
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1252(view.substr(3));
-  if (view.starts_with("\xFF\xFE")) return Utf16ToEngineText(view.substr(2), false);
-  if (view.starts_with("\xFE\xFF")) return Utf16ToEngineText(view.substr(2), true);
-  // Most scripts are plain ASCII, which every one of these reads alike.
-  if (IsAsciiText(view)) return bytes;
-  if (IsValidUtf8(view)) return Utf8ToCp1252(view);
-  return bytes;
-}
 
 // Doubled quotes inside single-quoted literals become \' (the MySQL form);
 // an empty literal '' stays as it is.
@@ -366,7 +305,7 @@ void TVELSQLParser::Import() {
   FinishImport(*Model, ImportOptions);
 }
 
-std::string TVELSQLParser::LoadSource() const { return ScriptFileToEngineText(ReadFileBytes(ScriptFileName)); }
+std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileName); }
 
 void TVELSQLParser::ParseScript() {
   StringsTable.clear();

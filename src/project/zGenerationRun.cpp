@@ -96,9 +96,7 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
          {"BEGINDATABASESCRIPT", "ENDDATABASESCRIPT", "BEGINDROPDATABASESCRIPT", "ENDDROPDATABASESCRIPT"})
       generator.SectionTemplates.SetValue(key, ApplyConditionalSectionsByText(common.GetValue(key), directive));
   }
-  std::string projectFile;
-  TryFromSystemPath(project.FileName().filename(), projectFile);
-  generator.ProjectFile = projectFile;
+  generator.ProjectFile = FromSystemPath(project.FileName().filename());
   generator.ProjectName = common.GetValue("ProjectName");
   generator.Author = common.GetValue("Author");
   generator.ProductName = kAppProductName;

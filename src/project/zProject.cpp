@@ -193,7 +193,7 @@ void TVELProject::Open(const fs::path& fileName) {
   }
   {
     // Read once: the archived versions and the current record both come from it.
-    const std::string content = ReadFileBytes(source);
+    const std::string content = ReadProjectFile(source);
     Versions.LoadFromProjectText(content);
     LoadFromText(FirstVersionElementOf(content), false);
   }
@@ -253,14 +253,16 @@ bool TVELProject::Save() {
   const std::string record = CurrentRecord();
   FileFormat = "60";
 
-  TVELAtomicFileSink sink(fileName_);
+  TVELAtomicFileSink file(fileName_);
+  TVELProjectFileSink sink(file);
   sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
   sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
   sink.Write("\r\n");
   sink.Write(record);
   Versions.WriteToStream(sink);
   sink.Write("\r\n</varlo>");
-  sink.Commit();
+  sink.Finish();
+  file.Commit();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "project/zProjectSettings.h"
 #include "utils/zByteSink.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
@@ -199,7 +200,7 @@ void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
 }
 
 void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
-  LoadFromProjectText(ReadRecordsFile(projectFile));
+  LoadFromProjectText(FileBytesToProjectText(ReadRecordsFile(projectFile)));
 }
 
 void TVELOldVersions::LoadFromProjectText(std::string_view text) {
@@ -374,7 +375,7 @@ std::string DetectProjectFileFormat(const fs::path& fileName) {
 std::string ReadFirstVersionElement(const fs::path& fileName) {
   int64_t start = 0, end = 0;
   if (!FindElementInXMLFile(fileName, start, end, "VERSION")) return "";
-  return end >= start ? ReadFileRange(fileName, start, end) : std::string();
+  return end >= start ? FileBytesToProjectText(ReadFileRange(fileName, start, end)) : std::string();
 }
 
 std::string_view FirstVersionElementOf(std::string_view text) {

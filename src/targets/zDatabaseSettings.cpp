@@ -368,7 +368,7 @@ TFileCache<TIniFile>& DefinitionFiles() {
 TStringList LoadWordFile(const std::string& value) {
   const std::filesystem::path path = WordFilePath(value);
   if (!IsRegularFile(path)) return {};
-  return *WordFiles().Get(path, SplitWordFile);
+  return *WordFiles().Get(path, [](const std::string& bytes) { return SplitWordFile(TextFileBytesToUtf8(bytes)); });
 }
 
 // The placeholder "#n" of choice group n, not the start of "#n0".
@@ -570,7 +570,7 @@ void TVELDatabaseSettings::LoadDefinition() {
   }
   const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [](const std::string& bytes) {
     TIniFile parsed;
-    parsed.LoadFromText(bytes);
+    parsed.LoadFromText(TextFileBytesToUtf8(bytes));
     return parsed;
   });
   for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, *ini, key);

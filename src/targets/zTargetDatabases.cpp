@@ -55,9 +55,7 @@ void TTargetDatabases::Refresh() {
   for (const std::filesystem::path& path : files) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    // A file name with no engine-text form can name no target.
-    std::string fileName;
-    if (!TryFromSystemPath(path.filename(), fileName)) continue;
+    const std::string fileName = FromSystemPath(path.filename());
     const std::string id = fileName.substr(0, fileName.size() - 4);
     // Every id the catalogue offers must load again through the definitions
     // folder, and an entry line cannot carry a ";".

@@ -94,12 +94,7 @@ namespace {
 
 uint32_t ColorRef(TColor color) { return static_cast<uint32_t>(ColorToRGB(color)) & 0x00FFFFFFu; }
 
-std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char c : text) out += static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-  return out;
-}
+std::u16string ToUtf16(std::string_view text) { return Utf8ToUtf16(text); }
 
 // The GDI object already made for the tool; 0 for none.
 template <class T>

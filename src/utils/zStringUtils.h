@@ -1,7 +1,7 @@
 #pragma once
-// Free functions over engine texts (Windows-1252 bytes), string lists and
-// small files. Positions count from 1; 0 means "not found". "Ignoring case"
-// means the upper-case forms of zCaseFold, never the process locale. Lists
+// Free functions over engine texts (UTF-8), string lists and small files.
+// Positions count from 1 and are byte offsets; 0 means "not found". "Ignoring
+// case" means the folded forms of zCaseFold, never the process locale. Lists
 // these functions look things up in compare without regard to case (SameText).
 // Nothing here keeps state.
 #include <cstdint>

@@ -76,9 +76,9 @@ TEST_F(OracleDriver, FailedConnectJoinsTheAdviceToTheClientsMessage) {
   EXPECT_TRUE(message.starts_with("ORA-12154: could not resolve 100%s\r\n\r\nCommon mistakes:\r\n\r\n* Case "
                                   "sensitive\r\n"))
       << message;
-  EXPECT_NE(message.find("such as %, $, # etc in the password will result in a \x93NET: Invalid SID\x94 error."),
+  EXPECT_NE(message.find("such as %, $, # etc in the password will result in a “NET: Invalid SID” error."),
             std::string::npos);
-  EXPECT_NE(message.find("You will see the  \x93NET: Invalid SID\x94 error in that case."), std::string::npos);
+  EXPECT_NE(message.find("You will see the  “NET: Invalid SID” error in that case."), std::string::npos);
   EXPECT_TRUE(message.ends_with("\r\n\r\n* Owner/Schema name\r\nWhen you don't see any tables but you can connect "
                                 "to your Oracle database, then please try it with an empty Owner/Schema name field."))
       << message;

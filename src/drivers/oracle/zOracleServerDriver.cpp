@@ -17,17 +17,17 @@
 namespace {
 
 // The advice a failed connect adds to the client's message. The quotes
-// around NET: Invalid SID are Windows-1252 typographic quotes.
+// around NET: Invalid SID are typographic quotes.
 const char* const kOracleConnectAdvice =
     "\r\n\r\nCommon mistakes:\r\n\r\n"
     "* Case sensitive\r\n"
     "All fields (database name, schema/owner etc) are case sensitive when connecting to an Oracle database. Please "
     "be sure you use the correct casing.\r\n\r\n"
     "* Special characters in password\r\n"
-    "Sometimes, special characters such as %, $, # etc in the password will result in a \x93NET: Invalid SID\x94 "
+    "Sometimes, special characters such as %, $, # etc in the password will result in a “NET: Invalid SID” "
     "error. Please try to connect with a different user/password.\r\n\r\n"
     "* Firewall\r\n"
-    "Your firewall can block TCP/IP connections to your server. You will see the  \x93NET: Invalid SID\x94 error in "
+    "Your firewall can block TCP/IP connections to your server. You will see the  “NET: Invalid SID” error in "
     "that case. It is also possible that traffic from Varlo for Zavuradir is blocked on the client side.\r\n\r\n"
     "* Owner/Schema name\r\n"
     "When you don't see any tables but you can connect to your Oracle database, then please try it with an empty "
