@@ -389,7 +389,8 @@ void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption
 
 void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
                                const TVELMessageEvent& callback) {
-  // The first holder of each name without regard to case, found by hash.
+  // The first holder of each name without regard to case, found by hash of
+  // the folded form: an upper-cased key would make "ınteger" one with "INTEGER".
   std::unordered_map<std::string, TVELDatabaseObject*> firstHolder;
   std::unordered_set<const TVELNamedObject*> reported;
   for (TVELNamedObject* object : list) {
@@ -397,7 +398,7 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
     if (current == nullptr) continue;
     const std::string name = current->GetNonQuotedQualifiedName();
     if (IsBlankText(name)) continue;
-    auto [it, isFirst] = firstHolder.try_emplace(UpperCase(name), current);
+    auto [it, isFirst] = firstHolder.try_emplace(FoldedText(name), current);
     if (isFirst) continue;
     TVELDatabaseObject* first = it->second;
     const std::string message = Fmt("%s \"%s\" is not unique.", std::string(caption), name);
