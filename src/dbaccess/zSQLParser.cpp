@@ -19,6 +19,7 @@
 #include "model/zSequence.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
+#include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zFileUtils.h"
 #include "utils/zError.h"
@@ -226,6 +227,8 @@ struct TVELSQLParser::TNameIndex {
   };
   const TVELDataDictionary* Model = nullptr;
   int Indexed = 0;
+  // Keyed by the folded forms SameText compares: an upper-cased key would
+  // make a domain "ınteger" the type INTEGER ("ı" upper-cases to "I").
   std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first object of each name
   std::unordered_map<std::string, TEntry> ByName;
   std::unordered_map<std::string, TEntry> Domains;
@@ -236,10 +239,10 @@ struct TVELSQLParser::TNameIndex {
       TVELNamedObject* object = model.GetObject(Indexed);
       if (object == nullptr) continue;
       const TEntry entry{object, object->ID};
-      ByName.try_emplace(UpperCase(object->GetName()), entry);
+      ByName.try_emplace(FoldedText(object->GetName()), entry);
       if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
-        ByQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), entry);
-      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(UpperCase(object->GetName()), entry);
+        ByQualifiedName.try_emplace(FoldedText(dbObject->GetNonQuotedQualifiedName()), entry);
+      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(FoldedText(object->GetName()), entry);
     }
   }
   // The object of the key: found (and still the model's), missing, or unsure.
@@ -268,12 +271,12 @@ TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
   using TFound = TNameIndex::TFound;
-  const TFound whole = names.Find(names.ByQualifiedName, UpperCase(StripNameQuotes(name)), object);
+  const TFound whole = names.Find(names.ByQualifiedName, FoldedText(StripNameQuotes(name)), object);
   if (whole == TFound::Yes && dynamic_cast<TVELEntity*>(object) != nullptr) return static_cast<TVELEntity*>(object);
   // The bare name is needed only when the whole name finds no table.
   std::string first, second, bare;
   SplitQualifiedName(name, first, second, bare, true, true);
-  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, UpperCase(bare), object);
+  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, FoldedText(bare), object);
   if (part == TFound::Unsure) {
     names_.reset();
     if (TVELEntity* entity = Model->FindEntity(name)) return entity;
@@ -285,7 +288,7 @@ TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
 TVELDomain* TVELSQLParser::FindDomain(std::string_view name) const {
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
-  switch (names.Find(names.Domains, UpperCase(name), object)) {
+  switch (names.Find(names.Domains, FoldedText(name), object)) {
     case TNameIndex::TFound::Yes: return static_cast<TVELDomain*>(object);
     case TNameIndex::TFound::No: return nullptr;
     case TNameIndex::TFound::Unsure: break;
@@ -387,9 +390,9 @@ void TVELSQLParser::LinkSequences() {
       mapped = true;
       for (TVELNamedObject* object : *Model)
         if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
-          byQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), object);
+          byQualifiedName.try_emplace(FoldedText(dbObject->GetNonQuotedQualifiedName()), object);
     }
-    const auto it = byQualifiedName.find(UpperCase(StripNameQuotes(name)));
+    const auto it = byQualifiedName.find(FoldedText(StripNameQuotes(name)));
     return it == byQualifiedName.end() ? nullptr : dynamic_cast<TVELSequence*>(it->second);
   };
   for (TVELNamedObject* object : *Model) {

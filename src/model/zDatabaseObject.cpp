@@ -293,9 +293,9 @@ bool TVELDatabaseObjectsList::IsQualifiedNameUnique(std::string_view name, const
 }
 
 TVELNamedObject* TVELDatabaseObjectsList::FindByQualifiedName(std::string_view name) const {
-  const std::string wanted = UpperCase(StripNameQuotes(name));
+  const std::string wanted = StripNameQuotes(name);
   for (TVELNamedObject* object : *this)
-    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->GetUpperQualifiedName() == wanted)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && SameText(db->GetNonQuotedQualifiedName(), wanted))
       return object;
   return nullptr;
 }

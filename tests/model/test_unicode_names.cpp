@@ -63,3 +63,13 @@ TEST(UnicodeNames, TheTableCheckFindsColumnsThatDifferOnlyInCase) {
   EXPECT_EQ(UnicodeUniquenessErrors(collected), (std::vector<std::string>{"Attribute name \"GRÖßE\" is not unique.",
                                                                    "Attribute name \"GRÖßE\" is not unique."}));
 }
+
+TEST(UnicodeNames, LookupsByQualifiedNameFoldCase) {
+  auto model = NewModel("full");
+  TVELEntity* orders = AddTopObject<TVELEntity>(*model, "Заказы", "مخزن");
+  TVELEntity* plain = AddTopObject<TVELEntity>(*model, "INTEGER");
+  EXPECT_EQ(model->FindEntity("مخزن.ЗАКАЗЫ"), orders);
+  EXPECT_EQ(model->FindEntity("\"مخزن\".\"заказы\""), orders);
+  EXPECT_EQ(model->FindEntity("integer"), plain);
+  EXPECT_EQ(model->FindEntity("ınteger"), nullptr);
+}

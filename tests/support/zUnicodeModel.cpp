@@ -8,6 +8,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 
@@ -53,22 +54,48 @@ std::unique_ptr<TVELDataDictionary> UnicodeModelOn(const std::string& target) {
   return model;
 }
 
-TStringList DescribeUnicodeModel(const TVELDataDictionary& model) {
+namespace {
+
+// The labels of an enum, one "|" between each: the catalogue import of
+// PostgreSQL lists them bare, the script import as the literals they were
+// written as.
+std::string EnumLabels(const std::string& items) {
+  TStringList labels;
+  SplitString(items, labels, ",");
+  std::string out;
+  for (std::string label : labels) {
+    if (label.size() >= 2 && label.front() == '\'' && label.back() == '\'') label = label.substr(1, label.size() - 2);
+    out += (out.empty() ? "" : "|") + label;
+  }
+  return out;
+}
+
+}  // namespace
+
+TStringList DescribeUnicodeModel(const TVELDataDictionary& model, bool withComments) {
   TStringList schemas, domains, tables;
   const bool withDomains = model.DatabaseSettings->enabledomains;
+  withComments = withComments && model.DatabaseSettings->SupportsComments();
+  const auto typeOf = [](const TVELDataType& type) {
+    return type.DataType + (SameText(type.DataType, "ENUM") ? "(" + EnumLabels(type.Items) + ")" : "");
+  };
+  const auto comment = [&](const TVELDatabaseObject& object) {
+    return withComments ? " comment=" + object.Comment : std::string();
+  };
   for (const TVELNamedObject* object : model) {
     if (const auto* domain = dynamic_cast<const TVELDomain*>(object)) {
       if (!domain->Schema.empty()) schemas.push_back("schema " + domain->Schema);
+      const bool isEnum = SameText(domain->DataType->DataType, "ENUM");
       if (withDomains)
-        domains.push_back("domain " + domain->GetQualifiedName() + " " + domain->DataType->GetPhysicalText() +
-                          " items=" + domain->DataType->Items);
+        domains.push_back("domain " + domain->GetQualifiedName() + (isEnum ? " " + typeOf(*domain->DataType) : ""));
     } else if (const auto* table = dynamic_cast<const TVELEntity*>(object)) {
       if (!table->Schema.empty()) schemas.push_back("schema " + table->Schema);
-      std::string text = "table " + table->GetQualifiedName() + " comment=" + table->Comment;
+      std::string text = "table " + table->GetQualifiedName() + comment(*table);
       for (const TVELAttribute* column : table->Attributes) {
-        text += "\n  column " + column->GetName() + " " + column->GetScriptDataType();
-        if (withDomains && column->GetDomain() != nullptr) text += " domain=" + column->GetDomainQualifiedName();
-        text += std::string(column->IsNotNull() ? " not null" : " null") + " comment=" + column->Comment;
+        text += "\n  column " + column->GetName() + " ";
+        text += withDomains && column->GetDomain() != nullptr ? "domain=" + column->GetDomainQualifiedName()
+                                                               : typeOf(*column->DataType);
+        text += std::string(column->IsNotNull() ? " not null" : " null") + comment(*column);
       }
       tables.push_back(text);
     }

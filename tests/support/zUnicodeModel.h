@@ -36,7 +36,10 @@ std::unique_ptr<TVELDataDictionary> UnicodeModel();
 std::unique_ptr<TVELDataDictionary> UnicodeModelOn(const std::string& target);
 
 // One line per fact the round trips must keep, in an order that does not
-// depend on the model's: schemas, domains (where the target has them) with
-// type and items, tables with comment, and columns in their order with type,
-// domain, null flag and comment.
-TStringList DescribeUnicodeModel(const TVELDataDictionary& model);
+// depend on the model's: schemas, domains (where the target has them; an
+// enum with its labels), tables, and columns in their order with their
+// domain or their type's list name (an enum with its labels), null flag and,
+// where the target keeps comments and they are asked for, comments. Lengths
+// and other details of types are the business of the sample's catalogue
+// round trip.
+TStringList DescribeUnicodeModel(const TVELDataDictionary& model, bool withComments = true);
