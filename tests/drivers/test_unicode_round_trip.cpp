@@ -19,7 +19,9 @@
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zDataType.h"
 #include "model/zPrepareOptions.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
@@ -337,4 +339,28 @@ TEST(UnicodeOnSQLite, NamesInAnyScriptRoundTrip) {
   };
   t.Parameters.SetValue("databasefile", database);
   CheckUnicodeRoundTrip(t);
+}
+
+// ---------------------------------------------------------------- character sets
+
+// A UTF8 database reports UTF8 for each of its text columns, and the
+// catalogue import keeps it: the type must print it once, or the model's
+// next script fails on "CHARACTER SET CHARACTER SET".
+TEST(UnicodeCharacterSets, TextTypesOfTheInterBaseFamilyNameTheirCharacterSetOnce) {
+  struct Case {
+    const char *target, *type, *length, *expected;
+  };
+  for (const Case& c : {Case{"firebird3", "VARCHAR", "20", "VARCHAR(20) CHARACTER SET UTF8"},
+                        Case{"firebird3", "CHAR", "2", "CHAR(2) CHARACTER SET UTF8"},
+                        Case{"firebird3", "BLOB SUB_TYPE TEXT", "0", "BLOB SUB_TYPE TEXT CHARACTER SET UTF8"},
+                        Case{"interbase2020", "VARCHAR", "20", "VARCHAR(20) CHARACTER SET UTF8"}}) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.type);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.target);
+    TVELAttribute* column = AddTypedAttribute(*AddNamedEntity(model, "t"), "c", c.type);
+    column->DataType->SetLength(c.length);
+    column->DataType->SetCharacterSet("UTF8");
+    EXPECT_EQ(column->GetScriptDataType(), c.expected);
+  }
 }
