@@ -410,13 +410,14 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
   if (IsNameUnique(candidate, except)) return candidate;
   std::unordered_set<std::string> taken;
   taken.reserve(items_.size());
-  const std::size_t keep = base.size();
   for (const TVELNamedObject* object : items_) {
     if (object == nullptr || object == except) continue;
-    std::string name = object->GetName();
-    // Only names that start with the base can be a candidate.
-    if (name.size() <= keep || !StartsWithText(name, base)) continue;
-    taken.insert(UpperCase(std::string_view(name).substr(keep)));
+    const std::string name = object->GetName();
+    // Only names that start with the base can be a candidate; ignoring case,
+    // the base may take other bytes in the name than in itself.
+    const std::size_t keep = MatchFoldedAt(name, 0, base);
+    if (keep == std::string::npos || keep >= name.size()) continue;
+    taken.insert(FoldedText(std::string_view(name).substr(keep)));
   }
   int counter = startWithOne ? 1 : 0;
   std::string tail;

@@ -89,7 +89,7 @@ bool UnzipProjectText(std::string_view archiveBytes, std::string& projectText) {
       zip_fclose(file);
       if (ok) {
         text.resize(static_cast<std::size_t>(total));
-        projectText = FileBytesToProjectText(text);
+        projectText = FileBytesToProjectText(std::move(text));
       }
     }
   }

@@ -295,9 +295,9 @@ std::size_t DecodeCharReference(std::string_view text, std::size_t i, char32_t& 
   return k + 1 - i;
 }
 
-std::string FileBytesToProjectText(std::string_view bytes) {
-  const bool ascii = IsAsciiText(bytes);
-  if (ascii && bytes.find("&#") == std::string_view::npos) return std::string(bytes);
+std::string FileBytesToProjectText(std::string file) {
+  const std::string_view bytes(file);
+  if (IsAsciiText(bytes) && bytes.find("&#") == std::string_view::npos) return std::move(file);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   std::size_t i = 0;

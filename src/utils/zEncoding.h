@@ -65,7 +65,8 @@ std::string ProjectTextToFileBytes(std::string_view text);
 // The file's bytes as engine text: Windows-1252 bytes to UTF-8, and numeric
 // character references decoded, except those of the five markup characters
 // (< > & " '), which stay for the element reader to unescape where they stand.
-std::string FileBytesToProjectText(std::string_view bytes);
+// A file with nothing to decode comes back as it was given, uncopied.
+std::string FileBytesToProjectText(std::string bytes);
 // Decodes "&#N;" or "&#xH;" at text[i]; answers its length (0 when there is
 // none) and the code point.
 std::size_t DecodeCharReference(std::string_view text, std::size_t i, char32_t& cp);

@@ -282,7 +282,10 @@ void TVELProjectFileSink::Write(std::string_view bytes) {
     if (length > back) cut = bytes.size() - back;
     break;
   }
-  target_.Write(ProjectTextToFileBytes(bytes.substr(0, cut)));
+  // Most pieces are plain ASCII, which both forms share: passed on uncopied.
+  const std::string_view whole = bytes.substr(0, cut);
+  if (IsAsciiText(whole)) target_.Write(whole);
+  else target_.Write(ProjectTextToFileBytes(whole));
   held_.assign(bytes.substr(cut));
 }
 

@@ -136,22 +136,22 @@ void TMSAccessConnection::ReadColumns(TVELEntity* entity) {
   } catch (const std::exception&) {
     return;  // a provider without the rowset has no rules to give
   }
-  const std::string prefix = "[" + UpperCase(table) + "].";
+  const std::string prefix = "[" + table + "].";
   for (std::size_t i = 0; i < checks.Rows.size(); ++i) {
     const TAccessRow row(checks, i);
-    std::string upperName;
+    std::string constraintName;
     try {
-      upperName = UpperCase(row.Text("CONSTRAINT_NAME"));
-      if (!StartsWithText(upperName, prefix)) continue;
+      constraintName = row.Text("CONSTRAINT_NAME");
+      if (!StartsWithText(constraintName, prefix)) continue;
       for (int a = 0; a < entity->Attributes.Count(); ++a) {
         TVELAttribute* attribute = entity->GetAttribute(a);
-        if (upperName != UpperCase(Fmt("[%s].[%s].ValidationRule", table, attribute->GetName()))) continue;
+        if (!SameText(constraintName, Fmt("[%s].[%s].ValidationRule", table, attribute->GetName()))) continue;
         attribute->CheckConstraint->Value = row.Text("CHECK_CLAUSE");
         attribute->CheckConstraint->SetNameTemplate(row.Text("CONSTRAINT_NAME"));
         break;
       }
     } catch (const std::exception& e) {
-      LogImportError(Fmt("Error while retrieving check constraint \"%s\".", upperName), e);
+      LogImportError(Fmt("Error while retrieving check constraint \"%s\".", constraintName), e);
     }
   }
 }
