@@ -314,8 +314,10 @@ TEST_F(ProjectTest, OlderFormatsAskBeforeConvertingAndUnknownFilesAreRefused) {
   EXPECT_THROW(TVELProject().Open(file), EVELError);
 
   WriteBytes(folder / "notes.txt", "just text");
-  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "notes.txt"); }), "Unsupported file format.");
-  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "missing.vlz"); }), "Unsupported file format.");
+  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "notes.txt"); }),
+            "The file \"" + dir + "/notes.txt\" is not a project file (its format is not known).");
+  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "missing.vlz"); }),
+            "The project file \"" + dir + "/missing.vlz\" does not exist.");
 }
 
 TEST_F(ProjectTest, LoadingPutsTheHandlersBackAndReportsProgressOncePerPercent) {
