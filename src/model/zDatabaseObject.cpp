@@ -74,9 +74,11 @@ namespace {
 
 // ownName is the part of the name the object itself gives: a qualified name
 // "sales." has a schema but no name, and must not pass as a full one.
+// plainName is the name without its schema, dots and all, as the target
+// receives it.
 template <class Unique>
 void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::string_view ownName,
-                   std::string_view caption, bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
+                   std::string_view plainName, std::string_view caption, bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                    Unique isUnique) {
   const std::string c(caption), n(name);
   const bool empty = IsBlankText(ownName);
@@ -100,6 +102,18 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
   }
   if (object.IsReservedWord(name))
     object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+  // File-based targets make names into file names: a "/" or "." there would
+  // reach outside the database folder. Quotes are no part of the stored name.
+  const TVELDatabaseSettings* settings = object.GetDatabaseSettings();
+  if (settings != nullptr && !settings->invalidobjectnamechars.empty()) {
+    const std::string plain = StripNameQuotes(plainName);
+    const std::size_t at = plain.find_first_of(settings->invalidobjectnamechars);
+    if (at != std::string::npos)
+      object.ReportMessage(TVELMessageKind::Error,
+                           Fmt("%s \"%s\" holds \"%s\", which names of this target may not hold.", c, n,
+                               std::string(1, plain[at])),
+                           callback);
+  }
 }
 
 }  // namespace
@@ -107,14 +121,23 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
 void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
                                    bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                    const TVELNamedObjectsBase* list) {
-  CheckNameWith(*this, name, name, caption, allowEmpty, callback, maxLength,
+  // The text may be qualified: the target receives only its last part.
+  const std::string own = GetLastNamePart(name);
+  CheckNameWith(*this, name, name, own, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
 }
 
 void TVELDatabaseObject::CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique,
                                             bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                             const TVELDatabaseObjectsList* list) {
-  CheckNameWith(*this, name, GetLastNamePart(name), caption, allowEmpty, callback, maxLength,
+  // Without a schema a dot belongs to the name itself, and a target whose
+  // names may not hold one must see it.
+  const std::string schema = StripNameQuotes(Schema);
+  const bool prefixed = !schema.empty() && name.size() > schema.size() && name[schema.size()] == '.' &&
+                        SameText(name.substr(0, schema.size()), schema);
+  const std::string last = GetLastNamePart(name);
+  const std::string_view plain = prefixed ? name.substr(schema.size() + 1) : schema.empty() ? name : last;
+  CheckNameWith(*this, name, GetLastNamePart(name), plain, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsQualifiedNameUnique(name, this); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "drivers/paradox/zParadoxFile.h"
 #include "drivers/xbase/zFileCodePage.h"
+#include "drivers/xbase/zTableFileName.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -124,10 +125,7 @@ std::string ParadoxTypeName(TFieldType type) {
 // ---- the engine on files
 
 fs::path TParadoxFileEngine::TableFile(const fs::path& folder, std::string_view table) {
-  // The name becomes part of a path: only a bare file name may.
-  if (table.empty() || table == "." || table == ".." || table.find_first_of("/\\*?") != std::string_view::npos ||
-      table.find('\0') != std::string_view::npos)
-    throw EVELError(Fmt("\"%s\" is no Paradox table name.", table));
+  CheckTableFileName(table, "Paradox");
   const std::string name = std::string(table) + ".db";
   std::vector<fs::path> found;
   FindFiles(folder, name, found);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "drivers/xbase/zDBFFile.h"
+#include "drivers/xbase/zTableFileName.h"
 #include "drivers/xbase/zXBaseIndexFile.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
@@ -98,6 +99,7 @@ fs::path THalcyonConnection::Folder() { return ToSystemPath(Parameters.GetValue(
 fs::path THalcyonConnection::TableFile(std::string_view table) { return CompanionFile(table, ".DBF"); }
 
 fs::path THalcyonConnection::CompanionFile(std::string_view table, std::string_view extension) {
+  CheckTableFileName(table, "xBase");
   const std::string name = std::string(table) + std::string(extension);
   std::vector<fs::path> found;
   FindFiles(Folder(), name, found);
@@ -219,6 +221,7 @@ bool THalcyonRestructure::CreateTable(TVELEntity& table) {
   std::vector<TDBFField> fields;
   uint8_t languageDriver = 0;
   try {
+    CheckTableFileName(table.GetName(), "xBase");
     languageDriver = xbase_->NewTableLanguageDriver();
     fields = FieldDefinitions(table);
   } catch (const EVELError& e) {
