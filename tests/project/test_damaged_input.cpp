@@ -174,15 +174,26 @@ TEST_F(DamagedInputTest, AModelIsNotCheckedAgainstADefinitionThatDidNotLoad) {
   }
 }
 
-TEST_F(DamagedInputTest, AConversionThatRaisesLeavesNoWorkingFiles) {
-  const fs::path file = folder / "shop.vlz";
-  fs::copy_file(FixturesDir() + "/oldformats/shop20.vlz", file);
+TEST_F(DamagedInputTest, AConversionThatRaisesLeavesNoWorkingFilesAndNamesACutFile) {
   const std::vector<fs::path> before = ConversionFiles();
-  auto project = std::make_unique<TVELProject>();
-  project->OnConversionQuestion = [](TVELProject*, const std::string&) {};
-  project->OnAskTargetDbms = [](TVELProject*, std::string& id) { id = "no-such-target"; };
-  EXPECT_THROW(project->Open(file), EVELError);
+  // The upgrade fails after its working file was made: the record names a
+  // target that has no definition.
+  std::string items = ReadFileBytes(FixturesDir() + "/oldformats/items51.vlz");
+  items.replace(items.find("<DBID>"), items.find("</DBID>") - items.find("<DBID>"), "<DBID>nosuch");
+  const fs::path file = Write("items.vlz", items);
+  EXPECT_NE(ErrorOf([&] { NewOldProject()->Open(file); }).find("nosuch.def"), std::string::npos);
   EXPECT_EQ(ConversionFiles(), before);
+  EXPECT_EQ(ReadFileBytes(file), items);
+
+  // A line-format file cut inside a record.
+  const std::string shop = ReadFileBytes(FixturesDir() + "/oldformats/shop20.vlz");
+  const std::string cut = shop.substr(0, shop.find("***ENTITY***") + 20);
+  const fs::path shopFile = Write("shop.vlz", cut);
+  EXPECT_EQ(ErrorOf([&] { NewOldProject()->Open(shopFile); }).rfind(
+                "The project file \"shop.vlz\" is damaged or incomplete (it ends at line ", 0),
+            0u);
+  EXPECT_EQ(ConversionFiles(), before);
+  EXPECT_EQ(ReadFileBytes(shopFile), cut);
 }
 
 TEST_F(DamagedInputTest, AFolderOrAMissingFileGivenAsAProjectIsNamed) {
