@@ -270,6 +270,30 @@ TEST_F(DamagedInputTest, APastedConnectionMustJoinTablesOfTheTextOrTheModel) {
   EXPECT_EQ(relationships.Count(), 2);
 }
 
+// Links that point at the object itself or at nothing: the paste is taken or
+// refused, and the program goes on.
+TEST_F(DamagedInputTest, PastedObjectsWhoseLinksPointNowhereDoNotCrash) {
+  for (const std::string text : {
+           std::string("<ENT><NAME>E</NAME><ID>3</ID><ATTRIBUTES><ATTR><NAME>a</NAME><ID>3</ID>"
+                       "<DOMAINID>3</DOMAINID><SEQUENCEID>3</SEQUENCEID></ATTR></ATTRIBUTES></ENT>"),
+           std::string("<SUBCAT><NAME>s</NAME><ID>2</ID><AOID>2</AOID></SUBCAT>"),
+           std::string("<ENTC><ID>77</ID><DIAGRAMID>1</DIAGRAMID></ENTC>"),
+           std::string("<RELC><ID>5</ID><DIAGRAMID>1</DIAGRAMID></RELC>"),
+       }) {
+    SCOPED_TRACE(text);
+    for (const bool rebind : {false, true}) {
+      TVELProject project;
+      project.DataDictionary.SetTargetDBMS("full");
+      TVELDiagram* main = project.Diagrams.AddMainDiagram();
+      try {
+        project.PasteFromText(text, main, rebind);
+      } catch (const EVELError&) {
+      }
+      project.RefreshAllDiagrams();
+    }
+  }
+}
+
 TEST_F(DamagedInputTest, AChangeThatComesBackToItsObjectEndsThere) {
   TVELProject project;
   project.DataDictionary.SetTargetDBMS("full");
