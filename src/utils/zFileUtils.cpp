@@ -46,6 +46,14 @@ bool FolderExists(const fs::path& name) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// The reason a save file gives; where Qt knows none ("Unknown error", as on a
+// full disk), the system's own text for the last failure.
+std::string SaveFileError(const QSaveFile& file, int err) {
+  if (file.error() == QFileDevice::NoError || file.errorString() == QStringLiteral("Unknown error"))
+    return err != 0 ? ErrnoText(err) : FromQString(file.errorString());
+  return FromQString(file.errorString());
+}
+
 // A folder we may trust: a real folder (no link), ours, closed to others.
 bool IsPrivateFolder(const fs::path& folder) {
   struct stat st {};
@@ -302,20 +310,23 @@ std::string LoadTextFile(const fs::path& fileName) {
 
 TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName)
     : fileName_(fileName), file_(std::make_unique<QSaveFile>(ToQPath(fileName))) {
+  errno = 0;
   if (!file_->open(QIODevice::WriteOnly))
-    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, FromQString(file_->errorString())));
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, SaveFileError(*file_, errno)));
 }
 
 TVELAtomicFileSink::~TVELAtomicFileSink() = default;
 
 void TVELAtomicFileSink::Write(std::string_view bytes) {
+  errno = 0;
   if (file_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, FromQString(file_->errorString())));
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, SaveFileError(*file_, errno)));
 }
 
 void TVELAtomicFileSink::Commit() {
+  errno = 0;
   if (!file_->commit())
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, FromQString(file_->errorString())));
+    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, SaveFileError(*file_, errno)));
 }
 
 void WriteFileAtomically(const fs::path& fileName, std::string_view data) {
