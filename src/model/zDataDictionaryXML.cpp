@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
 #include "model/zView.h"
+#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
 #include "utils/zWorkShare.h"
@@ -198,6 +200,8 @@ void RebindPastedLinks(const TVELDataDictionary& model, const std::vector<TPaste
 
 // ---------------------------------------------------------------- loading
 
+std::size_t TVELDataDictionary::ParallelReadMinimum = TWorkShare::MinimumFor(64);
+
 bool TVELDataDictionary::ReadsUnobserved() const {
   // Reading an entity or a relationship adds and changes objects of its own
   // but removes none and changes no other object, so the removal and
@@ -233,7 +237,9 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   };
 
   const unsigned threads = TWorkShare::ThreadsFor(count, ParallelReadMinimum);
+  std::optional<TVELAppContext::TReadOnlyScope> readOnly;
   if (threads > 1) {
+    readOnly.emplace(AppContext());
     // What the readers look up but build on first use is built here, once:
     // the type list, the identifier index and the type texts of the domains,
     // which columns on a domain copy.
@@ -248,6 +254,7 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   // failed one as far as it was read.
   auto join = [&](std::size_t upTo) {
     share.Stop();
+    readOnly.reset();
     for (std::size_t i = 0; i < upTo; ++i) {
       TSlot& slot = slots[i];
       TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;
