@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <typeinfo>
 #include <string_view>
@@ -237,9 +236,8 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   };
 
   const unsigned threads = TWorkShare::ThreadsFor(count, ParallelReadMinimum);
-  std::optional<TVELAppContext::TReadOnlyScope> readOnly;
+  TVELAppContext::TReadOnlyScope readOnly(threads > 1 ? &AppContext() : nullptr);
   if (threads > 1) {
-    readOnly.emplace(AppContext());
     // What the readers look up but build on first use is built here, once:
     // the type list, the identifier index and the type texts of the domains,
     // which columns on a domain copy.
@@ -254,7 +252,7 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   // failed one as far as it was read.
   auto join = [&](std::size_t upTo) {
     share.Stop();
-    readOnly.reset();
+    readOnly.End();
     for (std::size_t i = 0; i < upTo; ++i) {
       TSlot& slot = slots[i];
       TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;

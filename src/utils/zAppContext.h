@@ -120,15 +120,23 @@ public:
   // these values raise instead. The members stay public fields, so this guards the
   // writers that go through the functions below and TPropagationSwitch, not
   // every assignment.
+  // A scope given no context marks nothing.
   class TReadOnlyScope {
   public:
-    explicit TReadOnlyScope(TVELAppContext& context) : context_(context) { context_.readOnly_.fetch_add(1); }
-    ~TReadOnlyScope() { context_.readOnly_.fetch_sub(1); }
+    explicit TReadOnlyScope(TVELAppContext* context) : context_(context) {
+      if (context_ != nullptr) context_->readOnly_.fetch_add(1);
+    }
+    ~TReadOnlyScope() { End(); }
     TReadOnlyScope(const TReadOnlyScope&) = delete;
     TReadOnlyScope& operator=(const TReadOnlyScope&) = delete;
+    // Ends the read-only time before the scope does.
+    void End() {
+      if (context_ != nullptr) context_->readOnly_.fetch_sub(1);
+      context_ = nullptr;
+    }
 
   private:
-    TVELAppContext& context_;
+    TVELAppContext* context_;
   };
   bool IsReadOnly() const { return readOnly_.load() > 0; }
   // Raises EVELError while a TReadOnlyScope is open.
