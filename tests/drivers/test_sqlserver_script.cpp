@@ -12,6 +12,7 @@
 #include "drivers/mssqlserver/zSQLServerDriver.h"
 #include "drivers/mssqlserver/zSQLServerScript.h"
 #include "drivers/zRegisterDrivers.h"
+#include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"

@@ -360,6 +360,8 @@ void TVELGrid::PaintCheckBox(QPainter& painter, const TVELGridNode* node, int co
 
 // ---------------------------------------------------------------- editing
 
+TGridEditLink* TVELGrid::EditLink() const { return link_; }
+
 void TVELGrid::InvalidateNode(const TVELGridNode* node) { model_->CellChanged(RowOf(node)); }
 
 void TVELGrid::PostEdit(const QModelIndex& cell) {
