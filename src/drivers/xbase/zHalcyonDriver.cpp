@@ -73,13 +73,7 @@ std::vector<std::string> ParseIndexExpression(std::string_view expression) {
 // ---- connection
 
 THalcyonConnection::THalcyonConnection() {
-  restructure_ = std::make_unique<THalcyonRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-THalcyonConnection::~THalcyonConnection() {
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachRestructure(std::make_unique<THalcyonRestructure>(this));
 }
 
 fs::path THalcyonConnection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }
