@@ -108,7 +108,8 @@ start_mariadb() {
   mariadbd --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --socket="$DBT/my/sock" \
     --pid-file="$DBT/my/pid" --port="$MY_PORT" --bind-address=127.0.0.1 --skip-networking=0 --skip-name-resolve \
     --skip-log-bin --log-error="$DBT/my/error.log" --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
-    --innodb-flush-log-at-trx-commit=0 </dev/null >/dev/null 2>&1 &
+    --innodb-flush-log-at-trx-commit=0 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    </dev/null >/dev/null 2>&1 &
   MY_PID=$!
   local i
   for i in $(seq 600); do

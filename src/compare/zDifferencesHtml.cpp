@@ -101,7 +101,9 @@ std::string DifferenceLineToHtml(std::string_view text) {
   SplitString(text, pieces, " ");
   // Pieces and the page's own line breaks; a blank follows every piece
   // only when the line is wrapped.
-  const bool wrap = TrimView(VisibleText(text)).size() > kWrapWidth;
+  // The width counts characters: a line in any script wraps where one of
+  // Latin letters of the same length would.
+  const bool wrap = Utf8Length(TrimView(VisibleText(text))) > kWrapWidth;
   std::string out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -111,7 +113,7 @@ std::string DifferenceLineToHtml(std::string_view text) {
       continue;
     }
     out += "&nbsp;";
-    count += pieces[i].size() + 1;
+    count += Utf8Length(pieces[i]) + 1;
     if (count > kWrapWidth) {
       out += "<BR>";
       count = 0;
@@ -164,5 +166,5 @@ TStringList DifferencesHtmlLines(const TVELDifferences& differences, const TVELS
 
 void ExportDifferencesToHtml(const TVELDifferences& differences, const TVELSettingsList& settings) {
   const TStringList lines = DifferencesHtmlLines(differences, settings);
-  SaveTextToFile(Cp1252ToUtf8(JoinLines(lines, false)), ToSystemPath(settings.GetValue("FILENAME")));
+  SaveTextToFile(std::string(JoinLines(lines, false)), ToSystemPath(settings.GetValue("FILENAME")));
 }

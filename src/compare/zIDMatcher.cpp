@@ -261,7 +261,7 @@ void TVELDataDictionaryIDMatcher::MatchByQualifiedNames() {
 bool TVELDataDictionaryIDMatcher::SchemaMatches(const std::string& leftSchema, const std::string& rightSchema) const {
   const std::string mapped = SchemaMapping.GetRightIgnoreCase(leftSchema);
   if (mapped.empty()) return true;
-  return UpperCase(mapped) == UpperCase(rightSchema);
+  return SameText(mapped, rightSchema);
 }
 
 void TVELDataDictionaryIDMatcher::MatchBySimpleNames() {

@@ -179,7 +179,7 @@ bool RuleMatches(const TVELNamedObject& object, const TVELFilterRule& rule, cons
   if (property.empty()) property = rule.ObjectProperty;
   const std::string value = object.GetPropertyValue(property);
   const std::string& wanted = rule.FilterValue;
-  auto contains = [&] { return !wanted.empty() && UpperCase(value).find(UpperCase(wanted)) != std::string::npos; };
+  auto contains = [&] { return !wanted.empty() && FindTextFrom(wanted, value, 1) != 0; };
   switch (rule.Operator) {
     case TVELFilterOperator::Contains: return contains();
     case TVELFilterOperator::DoesNotContain: return !contains();

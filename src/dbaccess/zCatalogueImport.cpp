@@ -106,20 +106,21 @@ TVELDataDictionary* ModelOf(const TVELObject* object) {
 }
 
 // A code object of the model by qualified name without delimiters, any
-// case, found through an index that the reader keeps up to date.
+// case (the folded form, as SameText compares), found through an index that
+// the reader keeps up to date.
 template <class T>
 class TCodeObjectIndex {
 public:
   explicit TCodeObjectIndex(const TVELDataDictionary& model) {
     for (TVELNamedObject* object : model)
       if (auto* typed = dynamic_cast<T*>(object))
-        byName_.try_emplace(UpperCase(typed->GetNonQuotedQualifiedName()), typed);
+        byName_.try_emplace(FoldedText(typed->GetNonQuotedQualifiedName()), typed);
   }
   T* Find(const std::string& qualifiedName) const {
-    const auto it = byName_.find(UpperCase(qualifiedName));
+    const auto it = byName_.find(FoldedText(qualifiedName));
     return it == byName_.end() ? nullptr : it->second;
   }
-  void Add(const std::string& qualifiedName, T* object) { byName_.try_emplace(UpperCase(qualifiedName), object); }
+  void Add(const std::string& qualifiedName, T* object) { byName_.try_emplace(FoldedText(qualifiedName), object); }
 
 private:
   std::unordered_map<std::string, T*> byName_;
@@ -227,9 +228,9 @@ void TDBConnection::RevEngNamedTables(TVELDataDictionary* model,
     return;
   }
   std::unordered_set<std::string> selected;
-  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   for (const std::string& name : names) {
-    if (!selected.contains(UpperCase(name))) continue;
+    if (!selected.contains(FoldedText(name))) continue;
     auto* entity = model->AddObject<TVELEntity>(true);
     try {
       entity->SetName(name);
@@ -246,14 +247,14 @@ void TDBConnection::RevEngTables(TVELDataDictionary* model) {
   const std::string sql = GetRevEngSQL(rqTables);
   if (sql.empty()) return;
   std::unordered_set<std::string> selected;
-  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = Column(*query, "RE_TABLENAME");
       const std::string schema = TrimmedText(Column(*query, "RE_SCHEMANAME"));
       const std::string qualified = QualifiedName(schema, name);
-      if (!selected.contains(UpperCase(qualified)) || !NameAccepted(qualified)) continue;
+      if (!selected.contains(FoldedText(qualified)) || !NameAccepted(qualified)) continue;
       TVELEntity* entity = nullptr;
       try {
         entity = model->AddObject<TVELEntity>(true);
@@ -516,7 +517,7 @@ void TDBConnection::RevEngRelationships(TVELDataDictionary* model) {
   std::map<std::pair<int32_t, std::string>, TVELRelationship*> byChildAndName;
   for (TVELNamedObject* object : *model)
     if (auto* relationship = dynamic_cast<TVELRelationship*>(object))
-      byChildAndName.try_emplace({relationship->ChildObjectID, UpperCase(relationship->GetName())}, relationship);
+      byChildAndName.try_emplace({relationship->ChildObjectID, FoldedText(relationship->GetName())}, relationship);
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(ModelStatement(sql));
     for (; !query->Eof(); query->Next()) {
@@ -531,7 +532,7 @@ void TDBConnection::RevEngRelationships(TVELDataDictionary* model) {
         TVELNamedObject* childColumn = child->Attributes.FindByName(Column(*query, "RE_CHILDCOLUMN"));
         TVELNamedObject* parentColumn = parent->Attributes.FindByName(Column(*query, "RE_PARENTCOLUMN"));
         if (childColumn == nullptr || parentColumn == nullptr) continue;
-        const auto key = std::make_pair(int32_t(child->ID), UpperCase(name));
+        const auto key = std::make_pair(int32_t(child->ID), FoldedText(name));
         const auto found = byChildAndName.find(key);
         if (found != byChildAndName.end()) {
           relationship = found->second;

@@ -10,6 +10,7 @@
 #include "sqltext/zSQLScriptParser.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -24,9 +25,11 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 
 // Removes every occurrence of the marker, ignoring case.
 std::string RemoveTextIgnoringCase(std::string text, std::string_view marker) {
-  const std::string upperMarker = UpperCase(marker);
-  std::size_t pos;
-  while ((pos = UpperCase(text).find(upperMarker)) != std::string::npos) text.erase(pos, marker.size());
+  // Found in the text itself: an upper-cased copy may be of another length.
+  for (std::size_t found = FindTextFrom(marker, text, 1); found != 0; found = FindTextFrom(marker, text, 1)) {
+    const std::size_t length = MatchFoldedAt(text, found - 1, marker);
+    text.erase(found - 1, length == std::string::npos ? marker.size() : length);
+  }
   return text;
 }
 

@@ -19,7 +19,9 @@
 #include "model/zSequence.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
+#include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
+#include "utils/zFileUtils.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -28,68 +30,6 @@ namespace {
 // Statements longer than this are tokenised only when they may hold DDL:
 // data statements are long, many and carry nothing the import reads.
 constexpr std::size_t kLongStatement = 2000;
-
-std::string ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(file)));
-  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
-}
-
-// UTF-16 code units to engine text; what Windows-1252 lacks, and unpaired
-// surrogates, become "?".
-std::string Utf16ToEngineText(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  auto unitAt = [&](std::size_t i) -> char32_t {
-    const auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
-    const auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
-    return static_cast<char32_t>(hi << 8 | lo);
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char32_t cp = unitAt(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    const int byte = UnicodeToCp1252(cp);
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-  }
-  return out;
-}
-
-// No byte with the high bit set; eight bytes are looked at a time.
-bool IsAsciiText(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
-}
-
-// A byte-order mark decides; without one, text that is valid UTF-8 is read
-// as UTF-8 and anything else as Windows-1252 bytes.
-std::string ScriptFileToEngineText(std::string bytes) {
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1252(view.substr(3));
-  if (view.starts_with("\xFF\xFE")) return Utf16ToEngineText(view.substr(2), false);
-  if (view.starts_with("\xFE\xFF")) return Utf16ToEngineText(view.substr(2), true);
-  // Most scripts are plain ASCII, which every one of these reads alike.
-  if (IsAsciiText(view)) return bytes;
-  if (IsValidUtf8(view)) return Utf8ToCp1252(view);
-  return bytes;
-}
 
 // Doubled quotes inside single-quoted literals become \' (the MySQL form);
 // an empty literal '' stays as it is.
@@ -287,6 +227,8 @@ struct TVELSQLParser::TNameIndex {
   };
   const TVELDataDictionary* Model = nullptr;
   int Indexed = 0;
+  // Keyed by the folded forms SameText compares: an upper-cased key would
+  // make a domain "ınteger" the type INTEGER ("ı" upper-cases to "I").
   std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first object of each name
   std::unordered_map<std::string, TEntry> ByName;
   std::unordered_map<std::string, TEntry> Domains;
@@ -297,10 +239,10 @@ struct TVELSQLParser::TNameIndex {
       TVELNamedObject* object = model.GetObject(Indexed);
       if (object == nullptr) continue;
       const TEntry entry{object, object->ID};
-      ByName.try_emplace(UpperCase(object->GetName()), entry);
+      ByName.try_emplace(FoldedText(object->GetName()), entry);
       if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
-        ByQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), entry);
-      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(UpperCase(object->GetName()), entry);
+        ByQualifiedName.try_emplace(FoldedText(dbObject->GetNonQuotedQualifiedName()), entry);
+      if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(FoldedText(object->GetName()), entry);
     }
   }
   // The object of the key: found (and still the model's), missing, or unsure.
@@ -329,12 +271,12 @@ TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
   using TFound = TNameIndex::TFound;
-  const TFound whole = names.Find(names.ByQualifiedName, UpperCase(StripNameQuotes(name)), object);
+  const TFound whole = names.Find(names.ByQualifiedName, FoldedText(StripNameQuotes(name)), object);
   if (whole == TFound::Yes && dynamic_cast<TVELEntity*>(object) != nullptr) return static_cast<TVELEntity*>(object);
   // The bare name is needed only when the whole name finds no table.
   std::string first, second, bare;
   SplitQualifiedName(name, first, second, bare, true, true);
-  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, UpperCase(bare), object);
+  const TFound part = whole == TFound::Unsure ? TFound::Unsure : names.Find(names.ByName, FoldedText(bare), object);
   if (part == TFound::Unsure) {
     names_.reset();
     if (TVELEntity* entity = Model->FindEntity(name)) return entity;
@@ -346,7 +288,7 @@ TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
 TVELDomain* TVELSQLParser::FindDomain(std::string_view name) const {
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
-  switch (names.Find(names.Domains, UpperCase(name), object)) {
+  switch (names.Find(names.Domains, FoldedText(name), object)) {
     case TNameIndex::TFound::Yes: return static_cast<TVELDomain*>(object);
     case TNameIndex::TFound::No: return nullptr;
     case TNameIndex::TFound::Unsure: break;
@@ -366,7 +308,7 @@ void TVELSQLParser::Import() {
   FinishImport(*Model, ImportOptions);
 }
 
-std::string TVELSQLParser::LoadSource() const { return ScriptFileToEngineText(ReadFileBytes(ScriptFileName)); }
+std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileName); }
 
 void TVELSQLParser::ParseScript() {
   StringsTable.clear();
@@ -448,9 +390,9 @@ void TVELSQLParser::LinkSequences() {
       mapped = true;
       for (TVELNamedObject* object : *Model)
         if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
-          byQualifiedName.try_emplace(dbObject->GetUpperQualifiedName(), object);
+          byQualifiedName.try_emplace(FoldedText(dbObject->GetNonQuotedQualifiedName()), object);
     }
-    const auto it = byQualifiedName.find(UpperCase(StripNameQuotes(name)));
+    const auto it = byQualifiedName.find(FoldedText(StripNameQuotes(name)));
     return it == byQualifiedName.end() ? nullptr : dynamic_cast<TVELSequence*>(it->second);
   };
   for (TVELNamedObject* object : *Model) {

@@ -1,5 +1,6 @@
 // Data type clauses of the script import, and their short form for the type
 // texts of a catalogue.
+#include <algorithm>
 #include <charconv>
 
 #include "dbaccess/zSQLParser.h"
@@ -101,23 +102,29 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   if (start < 0) throw EVELListIndexError(start);
   if (start >= static_cast<int>(tokens.size())) return;
   auto typeWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(UpperCase(token))); };
+  // A domain is looked up by the name as written: upper-cased, "ınteger"
+  // would be "INTEGER" and find the type's name, not the domain's.
+  auto writtenWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(token)); };
 
   TTypeClause clause;
+  std::string domainName;
   int last = start;
   const int next = NextNonBlankAfter(start, tokens);
   if (next < 0) {
     clause.TypeName = typeWord(tokens[start]);
+    domainName = writtenWord(tokens[start]);
     const std::size_t open = clause.TypeName.find('[');
     if (open != std::string::npos && clause.TypeName.find(']') != std::string::npos) {
       clause.ArrayOptions = clause.TypeName.substr(open);
       clause.TypeName.resize(open);
+      domainName.resize(std::min(domainName.size(), domainName.find('[')));
     }
   } else {
     const std::string own = ExpandStringRefs(tokens[start]);
     const std::size_t open = own.find('['), close = own.find(']');
     const std::string nextText = ExpandStringRefs(tokens[next]);
     if (open != std::string::npos && open >= 1 && close != std::string::npos && close >= 2) {
-      clause.ArrayOptions = UpperCase(own).substr(open);
+      clause.ArrayOptions = UpperCase(std::string_view(own).substr(open));
       tokens[start] = own.substr(0, open);
     } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
       clause.ArrayOptions = nextText;
@@ -134,9 +141,11 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
     if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
       clause.TypeName = twoWords;
+      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]);
       last = next;
     } else {
       clause.TypeName = single;
+      domainName = writtenWord(tokens[start]);
     }
   }
 
@@ -179,7 +188,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
 
   if (attribute != nullptr) {
-    if (TVELDomain* bound = FindDomain(GetLastNamePart(clause.TypeName))) {
+    if (TVELDomain* bound = FindDomain(GetLastNamePart(domainName))) {
       attribute->SetDomainID(bound->ID);
     } else {
       StoreClause(clause, *attribute->DataType, true, true);

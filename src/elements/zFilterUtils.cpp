@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -14,11 +15,11 @@ struct TMaskStep {
   enum Kind { Literal, AnyChar, AnyRun, Set };
   explicit TMaskStep(Kind k) : kind(k) {}
   Kind kind;
-  unsigned char ch = 0;  // folded, for Literal
+  char32_t ch = 0;  // folded, for Literal
   bool negate = false;
-  std::vector<std::pair<unsigned char, unsigned char>> ranges;  // folded bounds, for Set
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // folded bounds, for Set
 
-  bool MatchesOne(unsigned char folded) const {
+  bool MatchesOne(char32_t folded) const {
     switch (kind) {
       case Literal: return folded == ch;
       case AnyChar: return true;
@@ -33,6 +34,13 @@ struct TMaskStep {
     return false;
   }
 };
+
+// The folded character at mask[i], i moved past it.
+char32_t FoldedAt(std::string_view mask, std::size_t& i) {
+  char32_t cp = 0;
+  i += NextChar(mask, i, cp);
+  return FoldedChar(cp);
+}
 
 std::vector<TMaskStep> CompileMask(std::string_view mask) {
   std::vector<TMaskStep> steps;
@@ -50,13 +58,11 @@ std::vector<TMaskStep> CompileMask(std::string_view mask) {
       ++i;
       if (i < mask.size() && mask[i] == '!') { set.negate = true; ++i; }
       while (i < mask.size() && mask[i] != ']') {
-        unsigned char lo = FoldUpper(mask[i]);
-        unsigned char hi = lo;
-        if (i + 2 < mask.size() && mask[i + 1] == '-' && mask[i + 2] != ']') {
-          hi = FoldUpper(mask[i + 2]);
-          i += 3;
-        } else {
+        const char32_t lo = FoldedAt(mask, i);
+        char32_t hi = lo;
+        if (i + 1 < mask.size() && mask[i] == '-' && mask[i + 1] != ']') {
           ++i;
+          hi = FoldedAt(mask, i);
         }
         set.ranges.emplace_back(lo, hi);
       }
@@ -66,9 +72,8 @@ std::vector<TMaskStep> CompileMask(std::string_view mask) {
       steps.push_back(std::move(set));
     } else {
       TMaskStep lit(TMaskStep::Literal);
-      lit.ch = FoldUpper(c);
+      lit.ch = FoldedAt(mask, i);
       steps.push_back(lit);
-      ++i;
     }
   }
   return steps;
@@ -80,15 +85,18 @@ bool MatchSteps(const std::vector<TMaskStep>& steps, std::string_view name) {
   std::size_t s = 0, n = 0;
   std::size_t starStep = std::string_view::npos, starName = 0;
   while (n < name.size()) {
+    char32_t cp = 0;
+    const std::size_t length = NextChar(name, n, cp);
     if (s < steps.size() && steps[s].kind == TMaskStep::AnyRun) {
       starStep = s++;
       starName = n;
-    } else if (s < steps.size() && steps[s].MatchesOne(FoldUpper(name[n]))) {
+    } else if (s < steps.size() && steps[s].MatchesOne(FoldedChar(cp))) {
       ++s;
-      ++n;
+      n += length;
     } else if (starStep != std::string_view::npos) {
       s = starStep + 1;
-      n = ++starName;
+      starName += NextChar(name, starName, cp);
+      n = starName;
     } else {
       return false;
     }

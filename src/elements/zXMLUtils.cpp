@@ -11,6 +11,7 @@
 #endif
 
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -206,7 +207,16 @@ std::string UnescapeXML(std::string_view text) {
     out.append(text.data() + i, amp - i);
     i = amp;
     bool replaced = false;
+    // Numeric character references: what the project file's form writes for
+    // a character Windows-1252 lacks, and what other writers may use for any.
+    char32_t cp = 0;
+    if (const std::size_t len = DecodeCharReference(text, i, cp); len != 0) {
+      AppendUtf8(out, cp);
+      i += len;
+      replaced = true;
+    }
     for (const TEntity& e : kEntities) {
+      if (replaced) break;
       const std::size_t len = e.name.size();
       if (i + len + 1 < text.size() && text[i + len + 1] == ';' && SameText(text.substr(i + 1, len), e.name)) {
         out += e.value;

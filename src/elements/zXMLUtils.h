@@ -18,7 +18,8 @@
 
 // "&", ">", "<" and the double quote become entities; NUL becomes a blank.
 std::string EscapeXML(std::string_view value);
-// The four entities back, in any letter case; "&amp;lt;" gives "&lt;".
+// The four entities back, in any letter case, and numeric character references
+// ("&#1052;", "&#x41C;"); "&amp;lt;" gives "&lt;".
 std::string UnescapeXML(std::string_view text);
 
 // CR LF "<TAG>" escaped value "</TAG>", the tag upper-cased, the value as

@@ -1086,5 +1086,5 @@ void SaveScriptToFile(const TStringList& script, const std::filesystem::path& fi
     CreateEmptyFile(fileName);
     return;
   }
-  SaveTextToFile(Cp1252ToUtf8(JoinLines(script, false)), fileName);
+  SaveTextToFile(std::string(JoinLines(script, false)), fileName);
 }

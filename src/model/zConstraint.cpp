@@ -15,6 +15,7 @@
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -111,8 +112,11 @@ std::string ReplaceValueWord(std::string_view text, std::string_view columnName,
   std::string out(text);
   std::size_t from = 0;
   while (true) {
-    const std::size_t at = UpperCase(out).find("VALUE", from);
-    if (at == std::string::npos) break;
+    // Found in the text itself: an upper-cased copy may differ in length
+    // ("ı" is two bytes, "I" one) and would place the cut elsewhere.
+    const std::size_t found = FindTextFrom("VALUE", out, static_cast<long long>(from) + 1);
+    if (found == 0) break;
+    const std::size_t at = found - 1;
     if (JoinsValueWord(OriginalCharBefore(out, at, table)) || JoinsValueWord(OriginalCharAfter(out, at + 5, table))) {
       from = at + 5;
       continue;

@@ -9,6 +9,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "targets/zQuoting.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
@@ -73,20 +74,46 @@ namespace {
 
 // ownName is the part of the name the object itself gives: a qualified name
 // "sales." has a schema but no name, and must not pass as a full one.
+// plainName is the name without its schema, dots and all, as the target
+// receives it.
 template <class Unique>
 void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::string_view ownName,
-                   std::string_view caption, bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
+                   std::string_view plainName, std::string_view caption, bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                    Unique isUnique) {
   const std::string c(caption), n(name);
   const bool empty = IsBlankText(ownName);
   if (empty && allowEmpty) return;
   if (empty) object.ReportMessage(TVELMessageKind::Error, Fmt("%s may not be empty.", c), callback);
   if (!isUnique()) object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is not unique.", c, n), callback);
-  if (maxLength >= 0 && static_cast<int>(GetLastNamePart(name).size()) > maxLength)
-    object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is too long. Max length is %d.", c, n, maxLength),
-                         callback);
+  if (maxLength >= 0) {
+    const std::string part = GetLastNamePart(name);
+    // No unit counts more than the bytes: a name within the limit in bytes
+    // needs no look at the target.
+    if (part.size() > static_cast<std::size_t>(maxLength)) {
+      const TVELDatabaseSettings* settings = object.GetDatabaseSettings();
+      const TNameLengthUnit unit = settings ? settings->namelengthunit : TNameLengthUnit::Characters;
+      if (NameLength(part, unit) > static_cast<std::size_t>(maxLength)) {
+        const std::string_view caption = NameLengthUnitCaption(unit);
+        const std::string limit = caption.empty() ? IntToStr(maxLength) : IntToStr(maxLength) + " " + std::string(caption);
+        object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" is too long. Max length is %s.", c, n, limit),
+                             callback);
+      }
+    }
+  }
   if (object.IsReservedWord(name))
     object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+  // File-based targets make names into file names: a "/" or "." there would
+  // reach outside the database folder. Quotes are no part of the stored name.
+  const TVELDatabaseSettings* settings = object.GetDatabaseSettings();
+  if (settings != nullptr && !settings->invalidobjectnamechars.empty()) {
+    const std::string plain = StripNameQuotes(plainName);
+    const std::size_t at = plain.find_first_of(settings->invalidobjectnamechars);
+    if (at != std::string::npos)
+      object.ReportMessage(TVELMessageKind::Error,
+                           Fmt("%s \"%s\" holds \"%s\", which names of this target may not hold.", c, n,
+                               std::string(1, plain[at])),
+                           callback);
+  }
 }
 
 }  // namespace
@@ -94,14 +121,23 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
 void TVELDatabaseObject::CheckName(std::string_view name, std::string_view caption, bool skipUnique,
                                    bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                    const TVELNamedObjectsBase* list) {
-  CheckNameWith(*this, name, name, caption, allowEmpty, callback, maxLength,
+  // The text may be qualified: the target receives only its last part.
+  const std::string own = GetLastNamePart(name);
+  CheckNameWith(*this, name, name, own, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsNameUnique(name, this); });
 }
 
 void TVELDatabaseObject::CheckQualifiedName(std::string_view name, std::string_view caption, bool skipUnique,
                                             bool allowEmpty, const TVELMessageEvent& callback, int maxLength,
                                             const TVELDatabaseObjectsList* list) {
-  CheckNameWith(*this, name, GetLastNamePart(name), caption, allowEmpty, callback, maxLength,
+  // Without a schema a dot belongs to the name itself, and a target whose
+  // names may not hold one must see it.
+  const std::string schema = StripNameQuotes(Schema);
+  const bool prefixed = !schema.empty() && name.size() > schema.size() && name[schema.size()] == '.' &&
+                        SameText(name.substr(0, schema.size()), schema);
+  const std::string last = GetLastNamePart(name);
+  const std::string_view plain = prefixed ? name.substr(schema.size() + 1) : schema.empty() ? name : last;
+  CheckNameWith(*this, name, GetLastNamePart(name), plain, caption, allowEmpty, callback, maxLength,
                 [&] { return list == nullptr || skipUnique || list->IsQualifiedNameUnique(name, this); });
 }
 
@@ -280,9 +316,9 @@ bool TVELDatabaseObjectsList::IsQualifiedNameUnique(std::string_view name, const
 }
 
 TVELNamedObject* TVELDatabaseObjectsList::FindByQualifiedName(std::string_view name) const {
-  const std::string wanted = UpperCase(StripNameQuotes(name));
+  const std::string wanted = StripNameQuotes(name);
   for (TVELNamedObject* object : *this)
-    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && db->GetUpperQualifiedName() == wanted)
+    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && SameText(db->GetNonQuotedQualifiedName(), wanted))
       return object;
   return nullptr;
 }
@@ -376,7 +412,8 @@ void TVELDatabaseObjectsList::CheckQualifiedNamesUnique(std::string_view caption
 
 void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
                                const TVELMessageEvent& callback) {
-  // The first holder of each name without regard to case, found by hash.
+  // The first holder of each name without regard to case, found by hash of
+  // the folded form: an upper-cased key would make "ınteger" one with "INTEGER".
   std::unordered_map<std::string, TVELDatabaseObject*> firstHolder;
   std::unordered_set<const TVELNamedObject*> reported;
   for (TVELNamedObject* object : list) {
@@ -384,7 +421,7 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
     if (current == nullptr) continue;
     const std::string name = current->GetNonQuotedQualifiedName();
     if (IsBlankText(name)) continue;
-    auto [it, isFirst] = firstHolder.try_emplace(UpperCase(name), current);
+    auto [it, isFirst] = firstHolder.try_emplace(FoldedText(name), current);
     if (isFirst) continue;
     TVELDatabaseObject* first = it->second;
     const std::string message = Fmt("%s \"%s\" is not unique.", std::string(caption), name);

@@ -59,7 +59,9 @@ public:
   virtual TSLDatatypes* GetDataTypes() const;
   // Every finding is an Error, so without a callback the first one raises.
   // A negative maxLength means no length test; the length is that of the part
-  // after the last ".". The list, when given, tests uniqueness by plain name.
+  // after the last ".", counted in the unit of the object's target
+  // (characters outside a model). The list, when given, tests uniqueness by
+  // plain name.
   virtual void CheckName(std::string_view name, std::string_view caption, bool skipUnique, bool allowEmpty,
                          const TVELMessageEvent& callback, int maxLength, const TVELNamedObjectsBase* list);
   // As CheckName, uniqueness tested by non-quoted qualified names.

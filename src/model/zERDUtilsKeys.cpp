@@ -136,7 +136,7 @@ void DeleteOrphanedIndexes(TVELEntity& entity, Kind kind, int& deleted) {
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  return UpperCase(text).find(UpperCase(part)) != std::string::npos;
+  return part.empty() || FindTextFrom(part, text, 1) != 0;
 }
 
 // In the order they are filled: longer forms first, so that "%parent%" never

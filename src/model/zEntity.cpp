@@ -78,13 +78,15 @@ std::unique_ptr<T> OwnedAs(std::unique_ptr<TVELDatabaseObject>& owned, T* typed)
 
 TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject> owned, bool withDefaultName) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  const TNameLengthUnit unit = settings ? settings->namelengthunit : TNameLengthUnit::Characters;
   TVELDatabaseObject* child = owned.get();
   assert(child->Owner == this && "a child is owned by its entity");
   if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
     attribute->SetID(Attributes.NewID());
     if (withDefaultName)
       attribute->Name =
-          Attributes.GetUniqueNameMaxLength("Attribute_", settings ? settings->maxcolumnnamelength : 0, nullptr, true);
+          Attributes.GetUniqueNameMaxLength("Attribute_", settings ? settings->maxcolumnnamelength : 0, nullptr, true,
+                                            unit);
     Attributes.Add(OwnedAs(owned, attribute));
   } else if (auto* index = dynamic_cast<TVELIndex*>(child)) {
     index->SetID(Indexes.NewID());
@@ -100,7 +102,8 @@ TVELDatabaseObject* TVELEntity::RegisterChild(std::unique_ptr<TVELDatabaseObject
     trigger->SetID(Triggers.NewID());
     if (withDefaultName)
       trigger->Name = Triggers.GetUniqueNameMaxLength("Trg_" + GetName(),
-                                                      settings ? settings->maxtriggernamelength : 0, nullptr, true);
+                                                      settings ? settings->maxtriggernamelength : 0, nullptr, true,
+                                                      unit);
     Triggers.Add(OwnedAs(owned, trigger));
     trigger->Code = "CREATE TRIGGER %triggername%\r\n";
   } else if (auto* constraint = dynamic_cast<TVELConstraint*>(child)) {

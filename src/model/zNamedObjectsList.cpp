@@ -7,6 +7,7 @@
 
 #include "model/zConnectionLink.h"
 #include "model/zERDUtils.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zNumberText.h"
 
@@ -409,13 +410,14 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
   if (IsNameUnique(candidate, except)) return candidate;
   std::unordered_set<std::string> taken;
   taken.reserve(items_.size());
-  const std::size_t keep = base.size();
   for (const TVELNamedObject* object : items_) {
     if (object == nullptr || object == except) continue;
-    std::string name = object->GetName();
-    // Only names that start with the base can be a candidate.
-    if (name.size() <= keep || !StartsWithText(name, base)) continue;
-    taken.insert(UpperCase(std::string_view(name).substr(keep)));
+    const std::string name = object->GetName();
+    // Only names that start with the base can be a candidate; ignoring case,
+    // the base may take other bytes in the name than in itself.
+    const std::size_t keep = MatchFoldedAt(name, 0, base);
+    if (keep == std::string::npos || keep >= name.size()) continue;
+    taken.insert(FoldedText(std::string_view(name).substr(keep)));
   }
   int counter = startWithOne ? 1 : 0;
   std::string tail;
@@ -427,14 +429,16 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
 }
 
 std::string TVELNamedObjectsBase::GetUniqueNameMaxLength(std::string_view base, int maxLength,
-                                                         const TVELNamedObject* except, bool startWithOne) const {
+                                                         const TVELNamedObject* except, bool startWithOne,
+                                                         TNameLengthUnit unit) const {
   std::string name = GetUniqueName(base, startWithOne, except);
   if (maxLength <= 0) return name;
+  const auto limit = static_cast<std::size_t>(maxLength);
   std::string_view cut = base;
   // Each pass gives up one more character of the base for the counter; with
   // nothing left to give, the free name stands even when it is too long.
-  while (static_cast<int>(name.size()) > maxLength && !cut.empty()) {
-    cut.remove_suffix(1);
+  while (NameLength(name, unit) > limit && !cut.empty()) {
+    cut = cut.substr(0, Utf8CharStart(cut, cut.size() - 1));
     name = GetUniqueName(cut, startWithOne, except);
   }
   return name;

@@ -19,6 +19,7 @@
 
 #include "elements/zXMLUtils.h"
 #include "model/zNamedObject.h"
+#include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
@@ -131,10 +132,12 @@ public:
   // other objects' names itself.
   virtual bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const;
   std::string GetUniqueName(std::string_view base, bool startWithOne, const TVELNamedObject* except) const;
-  // A limit of 0 or less means none. Once the base is cut away the next free
-  // name is returned even when it is longer than the limit.
+  // A limit of 0 or less means none; the limit counts in the target's unit,
+  // and the base gives up whole characters only. Once the base is cut away
+  // the next free name is returned even when it is longer than the limit.
   std::string GetUniqueNameMaxLength(std::string_view base, int maxLength, const TVELNamedObject* except,
-                                     bool startWithOne) const;
+                                     bool startWithOne,
+                                     TNameLengthUnit unit = TNameLengthUnit::Characters) const;
   void GetNames(TStringList& names) const;
   std::string GetNamesCommaText() const;
 

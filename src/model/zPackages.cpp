@@ -54,8 +54,7 @@ std::string EntryNameInFolder(const fs::path& folder, const std::string& name) {
   fs::directory_iterator it(folder, ec);
   if (!ec) {
     for (const fs::directory_entry& entry : it) {
-      std::string found;
-      if (!TryFromSystemPath(entry.path().filename(), found)) continue;
+      const std::string found = FromSystemPath(entry.path().filename());
       if (!SameText(found, name) || !entry.is_directory(ec)) continue;
       if (best.empty() || found < best) best = found;
     }
@@ -238,7 +237,8 @@ fs::path TVELPackage::GetPackageFilePath() const {
 bool TVELPackage::LoadFromFile(const fs::path& path) {
   std::string text;
   try {
-    text = LoadTextFile(path);
+    // Earlier versions wrote Windows-1252; this one writes UTF-8.
+    text = NormalizeLineBreaks(ReadTextFile(path));
   } catch (const std::exception&) {
     // An unreadable file is no package, like a missing one.
   }

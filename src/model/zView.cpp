@@ -9,6 +9,7 @@
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zStringUtils.h"
 
 TVELView::TVELView(TVELObject* owner) : TVELCodeObject(owner) { ObjectType = TVELObjectType::View; }
@@ -74,11 +75,11 @@ public:
     return out;
   }
 
-  // The length the line has once its literals are back.
+  // The length in characters the line has once its literals are back.
   std::size_t RealLength(std::string_view line) const {
     std::size_t length = 0;
-    Walk(line, [&](std::string_view code) { length += code.size(); },
-         [&](std::size_t index) { length += literals_[index].size(); });
+    Walk(line, [&](std::string_view code) { length += Utf8Length(code); },
+         [&](std::size_t index) { length += Utf8Length(literals_[index]); });
     return length;
   }
 

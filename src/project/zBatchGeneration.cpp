@@ -20,7 +20,7 @@
 namespace {
 
 void WriteErrorLine(const std::string& text) {
-  const std::string line = Cp1252ToUtf8(text) + "\n";
+  const std::string line = std::string(text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -144,20 +144,24 @@ fs::path TVELFileConverter::Convert() {
   format_ = GetSourceFormat();
   MakeBackup();
   fs::path source = Project.FileName();
-  fs::path firstFile;
+  // The line reader's text serves only as the upgrade's source; the upgrade's
+  // own file goes too when the conversion raises.
+  fs::path firstFile, destination;
+  bool done = false;
+  TScopeExit cleanup([&] {
+    std::error_code ignored;
+    if (!firstFile.empty()) fs::remove(firstFile, ignored);
+    if (!done && !destination.empty()) fs::remove(destination, ignored);
+  });
   if (format_ == 20) {
     const std::string text = ConvertLineFormat();
     firstFile = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
     SaveTextToFile(text, firstFile);
     source = firstFile;
   }
-  const fs::path destination = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
+  destination = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
   ConvertVersions(source, destination);
-  // The line reader's text served only as the upgrade's source.
-  if (!firstFile.empty()) {
-    std::error_code ignored;
-    fs::remove(firstFile, ignored);
-  }
+  done = true;
   return destination;
 }
 

@@ -27,6 +27,9 @@ struct TVELGenerationHost {
   std::function<bool(const std::filesystem::path& folder)> AskCreateDirectory;
   // ... and an existing output file may be replaced (false: the run ends).
   std::function<bool(const std::filesystem::path& file)> PrepareOutputFile;
+  // Interactive: a script file outside the project's folder may be written
+  // (false: the run ends); without one the prompter's confirm asks.
+  std::function<bool(const std::filesystem::path& file)> ConfirmWriteOutsideProject;
   // Interactive: the generated files and the archived version's number.
   std::function<void(const TStringList& files, const std::string& versionNumber)> ShowGeneratedFiles;
   std::function<void()> RefreshUserInterface;
@@ -42,6 +45,11 @@ inline constexpr const char* kGenerationFailedMessage =
 inline constexpr const char* kGenerationArchiveComment =
     "This version has been archived automatically after generating the database.";
 
+// Where a script file the project names is written: a relative name beside
+// the project file, wherever the program runs from; an absolute name, or any
+// name of a project that has no file yet, as it is; all in normal form.
+std::filesystem::path ScriptFilePath(const TVELProject& project, std::string_view name);
+
 // The whole run on the project. Failed: the generator logged errors (its
 // message was shown); Generated: scripts and log written. Exceptions (model
 // errors, an unknown driver, a script that cannot be written) reach the
@@ -51,7 +59,10 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
                                       std::string* archivedVersion = nullptr);
 
 // Generation proper on the prepared copy: true when the generator logged no
-// error. The produced files, folders and the log go to files.
+// error. The produced files, folders and the log go to files. In batch mode a
+// script file outside the project's folder, or an existing file that is not a
+// script this program generated, raises an error naming it before anything
+// is written.
 bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, const TVELGenerationHost& host,
                              TStringList& files);
 

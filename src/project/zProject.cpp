@@ -1,6 +1,7 @@
 #include "project/zProject.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "diagram/dgbase.h"
@@ -11,6 +12,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zSubCategory.h"
 #include "model/zTextArea.h"
 #include "project/zFileConverter.h"
 #include "targets/zDatabaseSettings.h"
@@ -40,6 +42,38 @@ std::string WithoutSaveStamps(std::string text) {
   for (const char* tag : {"MODIFIED", "VERSIONDATE", "REPOSITORYPROJECTCHANGED"})
     text = RemoveElementsFromXML(tag, text);
   return text;
+}
+
+// The ends a pasted connection may name: an entity or a subcategory that the
+// text itself holds, or one that the model holds. Anything else (a missing
+// end, the connection itself, an object of another kind, a number that is no
+// number) is refused before the paste changes anything.
+void CheckPastedConnectionsOf(const TVELDataDictionary& model, std::string_view text) {
+  std::vector<int32_t> textEnds;
+  for (TVELObjectType type : {TVELObjectType::Entity, TVELObjectType::SubCategory})
+    ForEachXMLElement(ObjectTypeTag(type), text, [&](std::string_view element) {
+      int32_t id = 0;
+      if (TryStrToInt(ReadLeafFromXML("ID", element), id)) textEnds.push_back(id);
+      return true;
+    });
+  const auto isEnd = [&](std::string_view value) {
+    int32_t id = 0;
+    if (!TryStrToInt(value, id) || id <= 0) return false;
+    if (std::find(textEnds.begin(), textEnds.end(), id) != textEnds.end()) return true;
+    const TVELNamedObject* end = model.FindByID(id);
+    return dynamic_cast<const TVELEntity*>(end) != nullptr || dynamic_cast<const TVELSubCategory*>(end) != nullptr;
+  };
+  for (TVELObjectType type : {TVELObjectType::Relationship, TVELObjectType::SubCategoryConnection})
+    ForEachXMLElement(ObjectTypeTag(type), text, [&](std::string_view element) {
+      // Read as the connection reads them: a missing end counts as 1.
+      const std::string parent = ReadLeafFromXML("PARENTOBJECTID", element, "1");
+      const std::string child = ReadLeafFromXML("CHILDOBJECTID", element, "1");
+      if (!isEnd(parent) || !isEnd(child))
+        throw EVELError(Fmt("The pasted text was not inserted: the connection \"%s\" does not join two tables of "
+                            "the text or of the model.",
+                            ReadLeafFromXML("NAME", element)));
+      return true;
+    });
 }
 
 }  // namespace
@@ -167,11 +201,20 @@ std::string TVELProject::GetRepositoryLatestVersionDate() const {
 // ---- The project file -----------------------------------------------------
 
 void TVELProject::Open(const fs::path& fileName) {
+  std::error_code error;
+  if (fs::is_directory(fileName, error))
+    throw EVELError(Fmt("\"%s\" is a folder, not a project file.", fileName));
+  if (!fs::exists(fileName, error)) throw EVELError(Fmt("The project file \"%s\" does not exist.", fileName));
   SetFileName(fileName);
+  // Read once: a file another program is rewriting meanwhile is judged, and
+  // loaded, from the one copy of it that was read.
+  const std::string bytes = ReadFileBytes(fileName);
+  FileFormat = DetectProjectTextFormat(bytes);
+  if (FileFormat.empty())
+    throw EVELError(Fmt("The file \"%s\" is not a project file (its format is not known).", fileName));
+  if (FileFormat != "20") CheckProjectTextWhole(bytes, fileName, FileFormat != "30");
   fs::path source = fileName;
-  FileFormat = DetectProjectFileFormat(fileName);
   if (FileFormat != "60") {
-    if (FileFormat.empty()) throw EVELError("Unsupported file format.");
     TVELFileConverter converter(*this);
     const fs::path backupName = converter.BackupName();
     const std::string question = Fmt(
@@ -192,17 +235,15 @@ void TVELProject::Open(const fs::path& fileName) {
     }
   }
   {
-    // Read once: the archived versions and the current record both come from it.
-    const std::string content = ReadFileBytes(source);
+    TScopeExit converted([&] {
+      if (source != fileName) fs::remove(source, error);
+    });
+    const std::string content = source == fileName ? FileBytesToProjectText(bytes) : ReadProjectFile(source);
     Versions.LoadFromProjectText(content);
     LoadFromText(FirstVersionElementOf(content), false);
   }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
-  if (FileFormat != "60") {
-    std::error_code ignored;
-    if (source != fileName) fs::remove(source, ignored);
-    if (OnConverted) OnConverted(this);
-  }
+  if (FileFormat != "60" && OnConverted) OnConverted(this);
 }
 
 void TVELProject::LoadProgress(int64_t length) {
@@ -246,21 +287,43 @@ std::string TVELProject::CurrentRecord() const {
 }
 
 bool TVELProject::Save() {
-  SetModified(TodayText());
-  if (Created().empty()) SetCreated(TodayText());
-  if (!IsBlankText(Settings.RepositorySettings.GetValue("REPOSITORYVERSIONNUMBER")))
-    Settings.RepositorySettings.SetValue("REPOSITORYPROJECTCHANGED", "1");
-  const std::string record = CurrentRecord();
-  FileFormat = "60";
+  // A save that fails leaves the project as it was: the stamps it writes are
+  // taken back, and the format changes only with a file written.
+  const auto keep = [](const TVELSettingsList& list, const char* key) {
+    const std::string* value = list.FindValue(key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+  };
+  const std::optional<std::string> modified = keep(Settings.CommonSettings, "Modified");
+  const std::optional<std::string> created = keep(Settings.CommonSettings, "Created");
+  const std::optional<std::string> changed = keep(Settings.RepositorySettings, "REPOSITORYPROJECTCHANGED");
+  const auto restore = [](TVELSettingsList& list, const char* key, const std::optional<std::string>& value) {
+    if (value) list.SetValue(key, *value);
+    else list.Delete(key);
+  };
+  try {
+    SetModified(TodayText());
+    if (Created().empty()) SetCreated(TodayText());
+    if (!IsBlankText(Settings.RepositorySettings.GetValue("REPOSITORYVERSIONNUMBER")))
+      Settings.RepositorySettings.SetValue("REPOSITORYPROJECTCHANGED", "1");
+    const std::string record = CurrentRecord();
 
-  TVELAtomicFileSink sink(fileName_);
-  sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
-  sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
-  sink.Write("\r\n");
-  sink.Write(record);
-  Versions.WriteToStream(sink);
-  sink.Write("\r\n</varlo>");
-  sink.Commit();
+    TVELAtomicFileSink file(fileName_);
+    TVELProjectFileSink sink(file);
+    sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
+    sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
+    sink.Write("\r\n");
+    sink.Write(record);
+    Versions.WriteToStream(sink);
+    sink.Write("\r\n</varlo>");
+    sink.Finish();
+    file.Commit();
+  } catch (...) {
+    restore(Settings.RepositorySettings, "REPOSITORYPROJECTCHANGED", changed);
+    restore(Settings.CommonSettings, "Created", created);
+    restore(Settings.CommonSettings, "Modified", modified);
+    throw;
+  }
+  FileFormat = "60";
   return true;
 }
 
@@ -335,6 +398,9 @@ void TVELProject::RepaintShape(TDGObject* shape) {
 }
 
 void TVELProject::RepaintObjectShapes(TVELNamedObject* object) {
+  if (std::find(repainting_.begin(), repainting_.end(), object) != repainting_.end()) return;
+  repainting_.push_back(object);
+  TScopeExit done([this] { repainting_.pop_back(); });
   const std::vector<TDGObject*> shapes = object->DiagramShapes;
   for (TDGObject* shape : shapes) RepaintShape(shape);
   if (const TVELConnectionLink* link = object->AsConnectionLink()) {
@@ -427,6 +493,7 @@ TVELNamedObject* TVELProject::AddObjectToDiagram(TVELObjectType type, TVELDiagra
 }
 
 void TVELProject::PasteFromText(std::string_view text, TVELDiagram* diagram, bool rebind) {
+  if (rebind) CheckPastedConnectionsOf(DataDictionary, text);
   ClearOriginalIDs(DataDictionary);
   DataDictionary.LoadObjectsFromXML(text, true, rebind);
   Diagrams.LoadShapes(text, diagram, true);

@@ -125,6 +125,9 @@ public:
   // diagram); none when the diagram is not one of this project's.
   TVELNamedObject* AddObjectToDiagram(TVELObjectType type, TVELDiagram* diagram, int32_t left, int32_t top,
                                       int32_t parentID, int32_t childID);
+  // Pasted text is untrusted: a connection (read only with rebind) whose end
+  // is neither an entity or subcategory of the text nor one of the model is
+  // refused with EVELError before anything changes.
   void PasteFromText(std::string_view text, TVELDiagram* diagram, bool rebind);
   // The objects' elements, then (with a diagram) their shapes on it.
   std::string CopySelectionToText(const std::vector<TVELNamedObject*>& objects, const TVELDiagram* diagram) const;
@@ -156,6 +159,9 @@ private:
 
   std::filesystem::path fileName_;
   TVELProjectDiagrams diagramsSection_{Diagrams};
+  // The objects whose shapes are being repainted: a change that comes back
+  // to one of them ends there instead of going round again.
+  std::vector<const TVELNamedObject*> repainting_;
 };
 
 // Takes the model's name-change, added and change events and the diagrams'

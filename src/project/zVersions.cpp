@@ -9,6 +9,7 @@
 #include "project/zProjectSettings.h"
 #include "utils/zByteSink.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
@@ -199,7 +200,7 @@ void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
 }
 
 void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
-  LoadFromProjectText(ReadRecordsFile(projectFile));
+  LoadFromProjectText(FileBytesToProjectText(ReadRecordsFile(projectFile)));
 }
 
 void TVELOldVersions::LoadFromProjectText(std::string_view text) {
@@ -367,10 +368,51 @@ std::string DetectProjectFileFormat(const fs::path& fileName) {
   return "";
 }
 
+std::string DetectProjectTextFormat(std::string_view bytes) {
+  for (const char* format : {"60", "51", "41", "40"})
+    if (bytes.find(std::string("<FILEFORMATVERSION>") + format) != std::string_view::npos) return format;
+  if (bytes.find("<FILEFORMATVERSIONNUMBER>") != std::string_view::npos ||
+      bytes.find("<VARLOVERSIONNUMBER>") != std::string_view::npos)
+    return "30";
+  const std::size_t marker = bytes.find("***VERSION***");
+  if (marker != std::string_view::npos && marker <= 9) return "20";
+  return "";
+}
+
+void CheckProjectTextWhole(std::string_view bytes, const fs::path& fileName, bool rootMustClose) {
+  const auto damaged = [&](std::string_view tag) {
+    return EVELError(Fmt("The project file \"%s\" is damaged or incomplete (it ends inside <%s>).",
+                         FromSystemPath(fileName.filename()), std::string(tag)));
+  };
+  // Values are written escaped, so a VERSION tag in the text is one of the
+  // records; each must close before the next opens.
+  constexpr std::string_view open = "<VERSION>", close = "</VERSION>";
+  for (std::size_t at = bytes.find(open); at != std::string_view::npos;) {
+    const std::size_t end = bytes.find(close, at + open.size());
+    const std::size_t next = bytes.find(open, at + open.size());
+    if (end == std::string_view::npos || (next != std::string_view::npos && next < end)) throw damaged("VERSION");
+    at = next;
+  }
+  if (!rootMustClose) return;
+  // The root is the first element after the declaration and comments.
+  std::size_t at = 0;
+  for (;;) {
+    at = bytes.find('<', at);
+    if (at == std::string_view::npos || at + 1 >= bytes.size()) throw damaged("?");
+    if (bytes[at + 1] != '?' && bytes[at + 1] != '!') break;
+    ++at;
+  }
+  const std::size_t nameEnd = bytes.find_first_of("> \t\r\n/", at + 1);
+  if (nameEnd == std::string_view::npos) throw damaged(bytes.substr(at + 1));
+  const std::string_view root = bytes.substr(at + 1, nameEnd - at - 1);
+  const std::string rootClose = "</" + std::string(root) + ">";
+  if (bytes.find(rootClose, nameEnd) == std::string_view::npos) throw damaged(root);
+}
+
 std::string ReadFirstVersionElement(const fs::path& fileName) {
   int64_t start = 0, end = 0;
   if (!FindElementInXMLFile(fileName, start, end, "VERSION")) return "";
-  return end >= start ? ReadFileRange(fileName, start, end) : std::string();
+  return end >= start ? FileBytesToProjectText(ReadFileRange(fileName, start, end)) : std::string();
 }
 
 std::string_view FirstVersionElementOf(std::string_view text) {

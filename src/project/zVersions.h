@@ -140,6 +140,12 @@ void LoadVersionRecord(TVELVersionInfo* info, TVELProjectSettings* settings, TVE
 // "60", "51", "41", "40", "30", "20", or empty for an unknown format or a
 // missing file.
 std::string DetectProjectFileFormat(const std::filesystem::path& fileName);
+// The same from a project file's bytes.
+std::string DetectProjectTextFormat(std::string_view bytes);
+// Raises EVELError when the text of the project file fileName ends inside an
+// element: a VERSION without its end tag, or (rootMustClose) a root element
+// without its end. The oldest XML format wrote no root end.
+void CheckProjectTextWhole(std::string_view bytes, const std::filesystem::path& fileName, bool rootMustClose);
 // The content of the first VERSION element of the file; empty when none.
 std::string ReadFirstVersionElement(const std::filesystem::path& fileName);
 // The same from a project file's text, as a view into it.

@@ -379,7 +379,7 @@ void ConvertReportToPdf(const fs::path& html, const fs::path& pdf, const TVELRep
   if (!file.open(QIODevice::WriteOnly)) throw EVELError("Cannot start PDF file");
   {
     QPdfWriter writer(&file);
-    writer.setTitle(QString::fromStdString(Cp1252ToUtf8(setup.Title)));
+    writer.setTitle(QString::fromStdString(std::string(setup.Title)));
     writer.setCreator(QStringLiteral("Varlo for Zavuradir"));
     // The whole sheet is the painter's: the margins and the page number in
     // the bottom margin are placed here, not by the writer.

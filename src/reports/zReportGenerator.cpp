@@ -24,12 +24,9 @@ std::string PathSetting(std::string value) {
   return value;
 }
 
-// The documents folder as engine text; empty (the current folder) when the
-// folder's name has no Windows-1252 form.
+// The documents folder as engine text.
 std::string DocumentsFolderText() {
-  std::string folder;
-  if (!TryFromSystemPath(GetMyDocumentsFolder(), folder)) return {};
-  return AddTrailingBackslash(folder);
+  return AddTrailingBackslash(FromSystemPath(GetMyDocumentsFolder()));
 }
 
 const char* const kCaptionDefaults[][2] = {
@@ -189,11 +186,11 @@ void TVELReportGenerator::KeepAlive() {
 }
 
 void TVELReportGenerator::WriteHtmlPage(std::string_view fileKey, std::string_view text) const {
-  SaveTextToFile(Cp1252ToUtf8(text), HtmlFile(fileKey));
+  SaveTextToFile(std::string(text), HtmlFile(fileKey));
 }
 
 void TVELReportGenerator::AppendToDocument(std::string_view text) {
-  if (document_ != nullptr) document_->Write(Cp1252ToUtf8(text));
+  if (document_ != nullptr) document_->Write(std::string(text));
 }
 
 void TVELReportGenerator::GenerateReport(TVELDataDictionary& model) {

@@ -277,7 +277,7 @@ void TVELReportGenerator::WriteDetailsPage(const TVELReportKindPages& kind, TVEL
   }
 
   auto writeOut = [&] {
-    if (sink != nullptr) sink->Write(Cp1252ToUtf8(NormalizeLineBreaks(text)));
+    if (sink != nullptr) sink->Write(std::string(NormalizeLineBreaks(text)));
     text.clear();
   };
   for (int i = 0; i < objects.Count(); ++i) {

@@ -256,5 +256,5 @@ TStringList TVELReportGenerator::StyleSheetLines() const {
 }
 
 void TVELReportGenerator::WriteStyleSheet() {
-  WriteFileAtomically(HtmlFile(CSSFILENAMETOUSE), Cp1252ToUtf8(JoinLines(StyleSheetLines(), true)));
+  WriteFileAtomically(HtmlFile(CSSFILENAMETOUSE), std::string(JoinLines(StyleSheetLines(), true)));
 }

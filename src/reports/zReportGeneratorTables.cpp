@@ -17,6 +17,7 @@
 #include "model/zView.h"
 #include "reports/zReportGenerator.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zNumberText.h"
 
 using namespace ReportKeys;
@@ -37,11 +38,13 @@ const char* const kValueCellStyle[7] = {"CSSFIELDDATABACKGROUND", "CSSFIELDDATAC
                                         "CSSFIELDDATAFONTFAMILY"};
 
 // The characters of cell markup as a reader sees them: an entity or a "<BR>"
-// is one character.
+// is one character, and so are the bytes of one UTF-8 sequence, so a break
+// put between two of them never splits a letter.
 std::vector<std::string_view> CellCharacters(std::string_view text) {
   std::vector<std::string_view> units;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
+    char32_t cp;
+    std::size_t length = NextChar(text, i, cp);
     if (text[i] == '&') {
       std::size_t end = i + 1;
       while (end < text.size() && end - i <= 10 && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '#'))

@@ -231,7 +231,7 @@ const TCapabilityKey kCapabilityKeys[] = {
 };
 
 bool ContainsFolded(std::string_view key, std::string_view part) {
-  return UpperCase(key).find(UpperCase(part)) != std::string::npos;
+  return part.empty() || FindTextFrom(part, key, 1) != 0;
 }
 
 }  // namespace

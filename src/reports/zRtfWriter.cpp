@@ -30,10 +30,9 @@ constexpr int kCellGap = 60;
 int MillimetresToTwips(double millimetres) { return static_cast<int>(std::lround(millimetres * kTwipsPerMillimetre)); }
 int CssPixelsToTwips(double pixels) { return static_cast<int>(std::lround(pixels * kTwipsPerCssPixel)); }
 
-// Text as RTF: the three special characters escaped, Windows-1252 beyond
-// ASCII as \'hh, everything else as a UTF-16 unit in \uN? with N signed.
+// Text as RTF: the three special characters escaped, everything beyond
+// ASCII as a UTF-16 unit in \uN? with N signed.
 void AppendRtfText(std::string& out, const QString& text) {
-  static const char kHex[] = "0123456789abcdef";
   for (const QChar c : text) {
     const char16_t unit = c.unicode();
     switch (unit) {
@@ -52,15 +51,9 @@ void AppendRtfText(std::string& out, const QString& text) {
       out += static_cast<char>(unit);
       continue;
     }
-    const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
-    const int byte = surrogate ? -1 : UnicodeToCp1252(unit);
-    if (byte >= 0x80) {
-      out += "\\'";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += "\\u" + std::to_string(static_cast<std::int16_t>(unit)) + "?";
-    }
+    // Every other character as its UTF-16 unit, a pair for one outside the
+    // basic plane, with "?" for readers that know no Unicode.
+    out += "\\u" + std::to_string(static_cast<std::int16_t>(unit)) + "?";
   }
 }
 
@@ -87,7 +80,7 @@ public:
     for (const QColor& color : colors_)
       out += "\\red" + std::to_string(color.red()) + "\\green" + std::to_string(color.green()) + "\\blue" +
              std::to_string(color.blue()) + ";";
-    out += "}\n{\\info{\\title " + RtfText(QString::fromStdString(Cp1252ToUtf8(setup_.Title))) + "}}\n";
+    out += "}\n{\\info{\\title " + RtfText(QString::fromStdString(setup_.Title)) + "}}\n";
     out += "\\paperw" + std::to_string(MillimetresToTwips(setup_.PaperWidth)) + "\\paperh" +
            std::to_string(MillimetresToTwips(setup_.PaperHeight)) + "\\margl" +
            std::to_string(MillimetresToTwips(setup_.MarginLeft)) + "\\margr" +

@@ -277,9 +277,9 @@ void TVELRepository::ValidateUserName(std::string_view userName, std::string_vie
   const std::string user = TrimBlanksAndBreaks(userName);
   const std::string secret = TrimBlanksAndBreaks(password);
   if (user.empty()) throw EVELError("User name may not be empty.");
-  if (user.size() < 3) throw EVELError("Number of characters of user name may not be less than 3.");
+  if (Utf8Length(user) < 3) throw EVELError("Number of characters of user name may not be less than 3.");
   if (secret.empty()) throw EVELError("Password may not be empty.");
-  if (secret.size() < 3) throw EVELError("Number of characters of password may not be less than 3.");
+  if (Utf8Length(secret) < 3) throw EVELError("Number of characters of password may not be less than 3.");
   if (HoldsAnyOf(user, kInvalidUserNameChars)) throw EVELError("One or more invalid characters used in user name.");
   if (HoldsAnyOf(secret, kInvalidUserNameChars)) throw EVELError("One or more invalid characters used in password.");
 }

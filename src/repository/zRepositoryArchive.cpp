@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 
 namespace {
@@ -24,7 +25,9 @@ bool ReadWholeSource(zip_source_t* source, std::string& bytes) {
 
 }  // namespace
 
-std::string ZipProjectText(std::string_view projectText) {
+std::string ZipProjectText(std::string_view engineText) {
+  // The entry is a project file, in the form every project file has.
+  const std::string projectText = ProjectTextToFileBytes(engineText);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -86,7 +89,7 @@ bool UnzipProjectText(std::string_view archiveBytes, std::string& projectText) {
       zip_fclose(file);
       if (ok) {
         text.resize(static_cast<std::size_t>(total));
-        projectText = std::move(text);
+        projectText = FileBytesToProjectText(std::move(text));
       }
     }
   }

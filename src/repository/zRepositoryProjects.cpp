@@ -44,10 +44,13 @@ std::string InsertRepositoryMarkers(std::string_view text, int32_t versionNumber
                               "<REPOSITORYPROJECTPERMISSION>" + EscapeXML(permission) +
                               "</REPOSITORYPROJECTPERMISSION>\r\n<REPOSITORYGETLATESTVERSIONDATE>" +
                               std::string(now) + "</REPOSITORYGETLATESTVERSIONDATE>\r\n</REPOSITORYSETTINGS>\r\n";
-  const std::string upper = UpperCase(text);
   std::string out;
   std::size_t from = 0;
-  for (std::size_t at = upper.find(kTag); at != std::string::npos; at = upper.find(kTag, from)) {
+  // Found in the text itself, never in an upper-cased copy, whose length may
+  // differ before the tag when a name holds a letter such as "ı".
+  for (std::size_t found = FindTextFrom(kTag, text, 1); found != 0;
+       found = FindTextFrom(kTag, text, static_cast<long long>(from) + 1)) {
+    const std::size_t at = found - 1;
     out.append(text.substr(from, at - from));
     out += markers;
     from = at + kTag.size();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -12,9 +13,11 @@ constexpr std::size_t kCommentWidth = 70;
 }  // namespace
 
 std::string GetInsertTableName(std::string_view statement) {
-  const std::string upper = UpperCase(statement);
-  const std::size_t into = upper.find("INTO ");
-  if (into == std::string::npos) return std::string();
+  // Positions are taken in the statement itself: its upper-cased copy may be
+  // of another length.
+  const std::size_t found = FindTextFrom("INTO ", statement, 1);
+  if (found == 0) return std::string();
+  const std::size_t into = found - 1;
   std::string name;
   for (std::size_t i = into + 5; i < statement.size() && statement[i] != '('; ++i) {
     name += statement[i];
@@ -45,7 +48,9 @@ std::string FormatCommentBlock(std::string_view text, std::string_view beginMark
     out.append(beginMarker);
     out += ' ';
     out.append(line);
-    if (line.size() < kCommentWidth) out.append(kCommentWidth - line.size(), ' ');
+    // The frame is as wide in characters as the dashes, whatever the script.
+    const std::size_t length = Utf8Length(line);
+    if (length < kCommentWidth) out.append(kCommentWidth - length, ' ');
     out += ' ';
     out.append(endMarker);
     out += "\r\n";

@@ -225,7 +225,8 @@ TVELWordState::TVELWordState() {
   SetRange(member_, 'a', 'z', true);
   SetRange(member_, 'A', 'Z', true);
   SetRange(member_, '0', '9', true);
-  SetRange(member_, 192, 255, true);
+  // Every byte of a character beyond ASCII: names may be in any script.
+  SetRange(member_, 128, 255, true);
   // N'abc' and x-1 stay single words.
   member_['-'] = member_['_'] = member_['\''] = true;
 }
@@ -256,7 +257,7 @@ TVELTokenizer::TVELTokenizer() {
   SetCharacterState(0, 32, &whitespace_);
   SetCharacterState('a', 'z', &word_);
   SetCharacterState('A', 'Z', &word_);
-  SetCharacterState(192, 255, &word_);
+  SetCharacterState(128, 255, &word_);
   SetCharacterState('0', '9', &number_);
   SetCharacterState('-', '-', &number_);
   SetCharacterState('.', '.', &number_);

@@ -269,7 +269,7 @@ constexpr std::array<unsigned char, 256> kSplitClass = [] {
   for (int c = 0; c <= ' '; ++c) table[static_cast<std::size_t>(c)] = scBlank;
   for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = scWord;
   for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = scWord;
-  for (int c = 192; c <= 255; ++c) table[static_cast<std::size_t>(c)] = scWord;
+  for (int c = 128; c <= 255; ++c) table[static_cast<std::size_t>(c)] = scWord;
   table[';'] = scTerminator;
   table['\''] = table['"'] = scQuote;
   table['/'] = scSlash;

@@ -29,7 +29,7 @@ std::string Trimmed(std::string_view text) { return std::string(TrimView(text));
 // Both rule files: an optional header, blank lines, and the lines of every
 // source target, of which only one source's are kept.
 TStringList ReadRulesOfSource(const std::filesystem::path& fileName, std::string_view sourceTargetId) {
-  TStringList fileLines = SplitLines(ReadFileBytes(fileName));
+  TStringList fileLines = SplitLines(ReadTextFile(fileName));
   // Only the first line can be the header, and only its first six bytes are
   // looked at: a file without a header loses no rule.
   if (!fileLines.empty() && fileLines.front().compare(0, 6, "Source") == 0) fileLines.erase(fileLines.begin());

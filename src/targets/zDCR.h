@@ -5,7 +5,8 @@
 // its first column the target it converts from, and a list keeps only the
 // lines of one such source.
 //
-// Lines are ";"-separated Windows-1252 text, CR LF written, a lone LF read.
+// Lines are ";"-separated text, read as text files from outside are
+// (zEncoding.h), CR LF written, a lone LF read.
 // Identifiers, type names and function names compare without regard to case
 // through the engine's fixed case fold.
 #include <cstdint>

@@ -114,6 +114,8 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_INT("namelengths", maxprocedurenamelength, "30"),
     KEY_INT("namelengths", maxviewnamelength, "30"),
     KEY_INT("namelengths", maxconstraintnamelength, "30"),
+    TDefinitionKey{.Section = "namelengths", .Name = "namelengthunit", .Kind = K::NameLengthUnit,
+                   .Default = "characters"},
 
     F("supported", enableindexes, "1"),
     F("supported", enablerefint, "1"),
@@ -366,7 +368,7 @@ TFileCache<TIniFile>& DefinitionFiles() {
 TStringList LoadWordFile(const std::string& value) {
   const std::filesystem::path path = WordFilePath(value);
   if (!IsRegularFile(path)) return {};
-  return *WordFiles().Get(path, SplitWordFile);
+  return *WordFiles().Get(path, [](const std::string& bytes) { return SplitWordFile(TextFileBytesToUtf8(bytes)); });
 }
 
 // The placeholder "#n" of choice group n, not the start of "#n0".
@@ -395,6 +397,7 @@ void ReadKey(TVELDatabaseSettings& s, const TIniFile& ini, const TDefinitionKey&
       break;
     case K::CodeList: SplitFields(s.*key.List, text, ";"); break;
     case K::TextFormat: s.internaltextformat = TextFormatFromName(text); break;
+    case K::NameLengthUnit: s.namelengthunit = NameLengthUnitFromName(TrimView(text)); break;
     case K::ObjectTypes: s.PrefixObjectTypes = PrefixObjectTypesFromText(text); break;
     case K::ReferentialActions: s.*key.Actions = RefIntActionsFromText(text); break;
     case K::Parameters: {
@@ -460,6 +463,7 @@ void CopyLoadedFields(const TVELDatabaseSettings& from, TVELDatabaseSettings& to
     if (key.Parameters) (to.*key.Parameters).Assign(from.*key.Parameters);
     if (key.Actions) to.*key.Actions = from.*key.Actions;
     if (key.Kind == K::TextFormat) to.internaltextformat = from.internaltextformat;
+    if (key.Kind == K::NameLengthUnit) to.namelengthunit = from.namelengthunit;
     if (key.Kind == K::ObjectTypes) to.PrefixObjectTypes = from.PrefixObjectTypes;
   }
   to.ReservedWords = from.ReservedWords;
@@ -536,6 +540,7 @@ std::string DefinitionKeyText(const TVELDatabaseSettings& s, const TDefinitionKe
     case K::TextFormat:
       return kTextFormatNames[s.internaltextformat <= tfFirstCharAfterUnderscoreUpper ? s.internaltextformat
                                                                                        : tfMixedCase];
+    case K::NameLengthUnit: return std::string(NameLengthUnitName(s.namelengthunit));
     case K::ObjectTypes: return PrefixObjectTypesToText(s.PrefixObjectTypes);
     case K::ReferentialActions: return RefIntActionsToText(s.*key.Actions);
     case K::Parameters: return (s.*key.Parameters).GetAsText();
@@ -565,7 +570,7 @@ void TVELDatabaseSettings::LoadDefinition() {
   }
   const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [](const std::string& bytes) {
     TIniFile parsed;
-    parsed.LoadFromText(bytes);
+    parsed.LoadFromText(TextFileBytesToUtf8(bytes));
     return parsed;
   });
   for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, *ini, key);

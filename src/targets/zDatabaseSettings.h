@@ -15,6 +15,7 @@
 
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
+#include "targets/zNameLength.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
 
@@ -69,6 +70,9 @@ public:
   int32_t maxtablenamelength = 0, maxcolumnnamelength = 0, maxindexnamelength = 0, maxdomainnamelength = 0,
           maxtriggernamelength = 0, maxsequencenamelength = 0, maxprocedurenamelength = 0,
           maxviewnamelength = 0, maxconstraintnamelength = 0;
+  // What the lengths above count: characters unless the target keeps names
+  // in a fixed number of bytes or of UTF-16 code units.
+  TNameLengthUnit namelengthunit = TNameLengthUnit::Characters;
 
   // [supported]
   bool enableindexes = false, enablerefint = false, enabledomains = false, enabletriggers = false,
@@ -186,6 +190,7 @@ enum class TDefinitionKeyKind : uint8_t {
   CodeText,          // a text that is also split at ";" into its code list
   CodeList,          // split at ";", held only as the list
   TextFormat,
+  NameLengthUnit,    // "characters", "bytes" or "utf-16"
   ObjectTypes,
   ReferentialActions,
   Parameters,        // ";" list of KEY=value entries

@@ -35,8 +35,7 @@ fs::path DefinitionsFolderFile(std::string_view fileName) {
   fs::directory_iterator it(folder, ec);
   if (!ec) {
     for (const fs::directory_entry& entry : it) {
-      std::string name;
-      if (!TryFromSystemPath(entry.path().filename(), name)) continue;
+      const std::string name = FromSystemPath(entry.path().filename());
       if (!SameText(name, fileName) || !entry.is_regular_file(ec)) continue;
       if (best.empty() || name < best) best = name;  // stable choice among case twins
     }

@@ -10,6 +10,7 @@
 #include "elements/zXMLUtils.h"
 #include "targets/zDefinitionFiles.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileCache.h"
 #include "utils/zFileUtils.h"
@@ -304,7 +305,7 @@ struct TParsedTypeFile {
 };
 
 TParsedTypeFile ParseTypeFile(const std::string& bytes) {
-  TStringList fileLines = SplitLines(bytes);
+  TStringList fileLines = SplitLines(TextFileBytesToUtf8(bytes));
   // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
   if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
     fileLines.erase(fileLines.begin());

@@ -6,7 +6,8 @@
 // The list works on a path; LoadForTarget finds the file of a target id through
 // the definition-file look-up, so an id can never name a file elsewhere.
 //
-// Text is Windows-1252 bytes. Files are written with CR LF and read with CR LF
+// Files are read as text files from outside are (zEncoding.h) and written
+// as UTF-8, with CR LF; they are read with CR LF
 // or a lone LF. List names and synonyms compare without regard to case through
 // the engine's fixed case fold.
 #include <cstdint>

@@ -55,9 +55,7 @@ void TTargetDatabases::Refresh() {
   for (const std::filesystem::path& path : files) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    // A file name with no engine-text form can name no target.
-    std::string fileName;
-    if (!TryFromSystemPath(path.filename(), fileName)) continue;
+    const std::string fileName = FromSystemPath(path.filename());
     const std::string id = fileName.substr(0, fileName.size() - 4);
     // Every id the catalogue offers must load again through the definitions
     // folder, and an entry line cannot carry a ";".
@@ -84,8 +82,8 @@ TTargetDatabaseEntry TTargetDatabases::DecodeEntry(std::string_view line) const 
   SplitFields(fields, line, ";");
   fields.resize(std::max<std::size_t>(fields.size(), 6));
   TTargetDatabaseEntry entry;
-  entry.Id = fields[0].substr(0, 30);
-  entry.Name = fields[1].substr(0, 40);
+  entry.Id = std::string(Utf8HeadChars(fields[0], 30));
+  entry.Name = std::string(Utf8HeadChars(fields[1], 40));
   entry.TargetType = TargetTypeFromName(fields[2]);
   entry.LiveImport = TextToBool(fields[3]);
   entry.UpdateModel = TextToBool(fields[4]);

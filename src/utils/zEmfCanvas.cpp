@@ -94,12 +94,7 @@ namespace {
 
 uint32_t ColorRef(TColor color) { return static_cast<uint32_t>(ColorToRGB(color)) & 0x00FFFFFFu; }
 
-std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char c : text) out += static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-  return out;
-}
+std::u16string ToUtf16(std::string_view text) { return Utf8ToUtf16(text); }
 
 // The GDI object already made for the tool; 0 for none.
 template <class T>
@@ -193,6 +188,8 @@ void TEmfCanvas::UseFont() {
         .Byte(0)   // default quality
         .Byte(static_cast<uint8_t>(Font.Pitch));
     std::u16string face = ToUtf16(Font.Name).substr(0, 31);
+    // Never half a surrogate pair at the cut.
+    if (!face.empty() && face.back() >= 0xD800 && face.back() <= 0xDBFF) face.pop_back();
     face.resize(32, u'\0');
     for (char16_t c : face) record.U16(static_cast<uint16_t>(c));
     Emit(record);
@@ -266,14 +263,20 @@ void TEmfCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
     Emit(TRecord(EMR_SETBKMODE).U32(kOpaque));
     Emit(TRecord(EMR_SETBKCOLOR).U32(ColorRef(Brush.Color)));
   }
-  // Each character's advance as this program measures it.
+  // Each character's advance as this program measures it, one for each
+  // UTF-16 unit the record holds: a character outside the basic plane takes
+  // its advance on its first unit and none on its second.
   std::vector<uint32_t> advances;
   advances.reserve(text.size());
   TCanvas& measuring = Measuring();
   int32_t before = 0;
-  for (std::size_t i = 1; i <= text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = DecodeUtf8(text, i, cp);
+    i += length == 0 ? 1 : length;
     const int32_t upTo = measuring.TextWidth(text.substr(0, i));
     advances.push_back(static_cast<uint32_t>(std::max(upTo - before, 0)));
+    if (length != 0 && cp >= 0x10000) advances.push_back(0);
     before = upTo;
   }
   const int32_t height = measuring.TextHeight(text);

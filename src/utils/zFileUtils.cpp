@@ -59,17 +59,23 @@ bool IsPrivateFolder(const fs::path& folder) {
 // against, where "*.*" means every name.
 bool MatchFileMask(std::string_view name, std::string_view mask) {
   if (mask == "*.*") return true;
+  // "?" stands for one character, not one byte, and letters compare folded.
+  const auto charAt = NextChar;
   std::size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
+    char32_t nc = 0, mc = 0;
+    const std::size_t nLen = charAt(name, n, nc);
+    const std::size_t mLen = m < mask.size() ? charAt(mask, m, mc) : 0;
     if (m < mask.size() && mask[m] == '*') {
       starM = m++;
       starN = n;
-    } else if (m < mask.size() && (mask[m] == '?' || FoldUpper(mask[m]) == FoldUpper(name[n]))) {
-      ++m;
-      ++n;
+    } else if (m < mask.size() && (mask[m] == '?' || FoldedChar(mc) == FoldedChar(nc))) {
+      m += mLen;
+      n += nLen;
     } else if (starM != std::string_view::npos) {
       m = starM + 1;
-      n = ++starN;
+      starN += charAt(name, starN, nc);
+      n = starN;
     } else {
       return false;
     }
@@ -255,6 +261,40 @@ std::string ReadFileBytes(const fs::path& fileName) {
   return data;
 }
 
+std::string ReadTextFile(const fs::path& fileName) { return TextFileBytesToUtf8(ReadFileBytes(fileName)); }
+
+std::string ReadProjectFile(const fs::path& fileName) { return FileBytesToProjectText(ReadFileBytes(fileName)); }
+
+void TVELProjectFileSink::Write(std::string_view bytes) {
+  if (!held_.empty()) {
+    held_.append(bytes);
+    const std::string pending = std::move(held_);
+    held_.clear();
+    Write(pending);
+    return;
+  }
+  // A lead byte among the last three bytes whose sequence runs past the end.
+  std::size_t cut = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > back) cut = bytes.size() - back;
+    break;
+  }
+  // Most pieces are plain ASCII, which both forms share: passed on uncopied.
+  const std::string_view whole = bytes.substr(0, cut);
+  if (IsAsciiText(whole)) target_.Write(whole);
+  else target_.Write(ProjectTextToFileBytes(whole));
+  held_.assign(bytes.substr(cut));
+}
+
+void TVELProjectFileSink::Finish() {
+  if (held_.empty()) return;
+  target_.Write(ProjectTextToFileBytes(held_));
+  held_.clear();
+}
+
 std::string LoadTextFile(const fs::path& fileName) {
   if (!EntryExists(fileName)) return {};
   return NormalizeLineBreaks(ReadFileBytes(fileName));
@@ -335,7 +375,7 @@ std::string GetWindowsVersionText() {
   if (!name.empty()) return name;
   struct utsname u {};
   if (uname(&u) != 0) return {};
-  return Utf8ToCp1252(std::string(u.sysname) + " " + u.release);
+  return std::string(std::string(u.sysname) + " " + u.release);
 }
 
 void DisableWindowGhosting() {}

@@ -5,12 +5,11 @@
 //
 // Paths are std::filesystem::path, holding the system's bytes (UTF-8) as they
 // come from QStandardPaths, the command line, the environment and the settings
-// store, down to the system calls. They are no engine text: a user folder such
-// as "/home/Дмитрий" has no Windows-1252 form. A std::string passed where a
-// path is asked for is taken as those bytes too; a name of the model or of a
-// definition file becomes part of a path only through ToSystemPath, and a path
-// becomes engine text only through FromSystemPath (zEncoding.h), which raises
-// a clear error for a name that does not fit. The standard type rather than a
+// store, down to the system calls. Engine text is UTF-8 too, so a name and a
+// path are the same bytes; a std::string passed where a path is asked for is
+// taken as those bytes. A name of the model or of a definition file becomes
+// part of a path through ToSystemPath, and a path becomes engine text through
+// FromSystemPath (zEncoding.h), so the crossings stay visible. The standard type rather than a
 // class of our own: it marks every path in a signature, joins with "/" and
 // goes to streams and the system as it is; the price is that a std::string
 // converts to it silently, which is why the rule above is kept by hand.
@@ -79,14 +78,17 @@ std::filesystem::path CreateFreeNumberedFile(const std::filesystem::path& folder
                                              std::string_view extension);
 // Appends folder / name for every entry of the folder (sub-folders included)
 // whose name matches the mask (engine text; "*" and "?", ignoring case), sorted
-// by name. A name without a Windows-1252 form is matched with "?" in place of
-// what does not fit.
+// by name; "?" stands for one character.
 void FindFiles(const std::filesystem::path& folder, std::string_view mask, std::vector<std::filesystem::path>& list);
 // The first count bytes of the file, fewer when it is shorter: the header of
 // a file that may be large. Raises EVELError when it cannot be opened.
 std::string ReadFileHead(const std::filesystem::path& fileName, std::size_t count);
 // The file's bytes as they are; raises EVELError when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& fileName);
+// A text file from outside (a script, a definition file) as engine text: UTF-8
+// by its BOM or by being valid UTF-8, UTF-16 by its BOM, else Windows-1252.
+// Raises EVELError when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& fileName);
 // The file's lines, each followed by CR LF; empty when the file does not exist.
 // The bytes are not converted.
 std::string LoadTextFile(const std::filesystem::path& fileName);
@@ -109,6 +111,22 @@ public:
 private:
   std::filesystem::path fileName_;
   std::unique_ptr<QSaveFile> file_;
+};
+// A project file's bytes as engine text (FileBytesToProjectText); raises
+// EVELError when it cannot be read.
+std::string ReadProjectFile(const std::filesystem::path& fileName);
+// Hands project text on to the target in the project file's form
+// (ProjectTextToFileBytes). A character cut by the end of a piece is held
+// back for the next; Finish writes what is left.
+class TVELProjectFileSink : public TVELByteSink {
+public:
+  explicit TVELProjectFileSink(TVELByteSink& target) : target_(target) {}
+  void Write(std::string_view bytes) override;
+  void Finish();
+
+private:
+  TVELByteSink& target_;
+  std::string held_;
 };
 // Writes text + CR LF, replacing the file atomically.
 void SaveTextToFile(std::string_view text, const std::filesystem::path& fileName);

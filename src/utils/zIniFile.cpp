@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -11,7 +12,7 @@
 
 
 void TIniFile::LoadFromFile(const std::filesystem::path& fileName) {
-  LoadFromText(ReadFileRange(fileName, 0, INT64_MAX - 1));
+  LoadFromText(TextFileBytesToUtf8(ReadFileRange(fileName, 0, INT64_MAX - 1)));
 }
 
 void TIniFile::LoadFromText(std::string_view text) {

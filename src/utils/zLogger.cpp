@@ -65,7 +65,7 @@ std::filesystem::path TVELLogger::SaveToFile(const std::filesystem::path& folder
   try {
     // Claiming the name by creating the file keeps two logs of one day apart.
     fileName = CreateFreeNumberedFile(folder, std::string(name) + "_" + DatePart(ClockNow()), ".txt");
-    if (!Lines.empty()) SaveTextToFile(Cp1252ToUtf8(JoinLines(Lines, false)), fileName);
+    if (!Lines.empty()) SaveTextToFile(std::string(JoinLines(Lines, false)), fileName);
     return fileName;
   } catch (const std::exception&) {
     if (!fileName.empty()) {

@@ -71,7 +71,7 @@ std::string CaptionAsShown(std::string_view caption) {
 
 void TVELHeadlessPrompter::Write(std::string line) {
   if (Echo) {
-    const std::string utf8 = Cp1252ToUtf8(line);
+    const std::string utf8 = std::string(line);
     std::fprintf(stderr, "%s\n", utf8.c_str());
   }
   transcript_.push_back(std::move(line));
@@ -82,7 +82,7 @@ void TVELHeadlessPrompter::EchoProgress(std::string_view message) {
   const auto now = std::chrono::steady_clock::now();
   if (lastProgressEcho_ && now - *lastProgressEcho_ < std::chrono::seconds(1)) return;
   lastProgressEcho_ = now;
-  const std::string utf8 = Cp1252ToUtf8("Progress: " + std::string(message));
+  const std::string utf8 = std::string("Progress: " + std::string(message));
   std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 

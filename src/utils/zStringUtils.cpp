@@ -214,28 +214,20 @@ std::string AppendPreservedSectionInline(std::string_view block, std::string_vie
 
 namespace {
 
-// Letters (Windows-1252 included) and digits make words; everything else is
-// white space, punctuation or a symbol and so bounds a word.
+// Letters and digits make words, and so does every byte of a character
+// beyond ASCII (names may be in any script); everything else is white space,
+// punctuation or a symbol and so bounds a word.
 bool IsWordChar(char ch) {
   unsigned char c = static_cast<unsigned char>(ch);
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
-  switch (c) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
-      return true;
-    default:
-      return false;
-  }
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
-bool MatchesAt(std::string_view text, std::size_t i, std::string_view search, bool matchCase) {
-  if (search.size() > text.size() - i) return false;
-  for (std::size_t k = 0; k < search.size(); ++k) {
-    if (matchCase ? text[i + k] != search[k] : FoldUpper(text[i + k]) != FoldUpper(search[k]))
-      return false;
-  }
-  return true;
+// The bytes of the text at i that the search matches; npos when it does not.
+// Ignoring case, a match may be longer or shorter than the search ("K" and
+// the Kelvin sign).
+std::size_t MatchesAt(std::string_view text, std::size_t i, std::string_view search, bool matchCase) {
+  if (!matchCase) return MatchFoldedAt(text, i, search);
+  return text.substr(i).starts_with(search) ? search.size() : std::string_view::npos;
 }
 
 TSearchReplaceResult PlainSearchReplace(std::string_view text, std::string_view search,
@@ -251,8 +243,8 @@ TSearchReplaceResult PlainSearchReplace(std::string_view text, std::string_view 
   std::string& out = result.Text;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (MatchesAt(text, i, search, matchCase)) {
-      std::size_t end = i + search.size();
+    if (const std::size_t length = MatchesAt(text, i, search, matchCase); length != std::string_view::npos) {
+      std::size_t end = i + length;
       bool bounded = !wholeWord || ((i == 0 || !IsWordChar(text[i - 1])) &&
                                     (end == text.size() || !IsWordChar(text[end])));
       if (bounded) {
@@ -261,38 +253,14 @@ TSearchReplaceResult PlainSearchReplace(std::string_view text, std::string_view 
         continue;
       }
     }
-    out += text[i++];
+    // On to the next character, never into the middle of one.
+    std::size_t next = i + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    out.append(text, i, next - i);
+    i = next;
   }
   result.Count = out != text ? 1 : 0;
   return result;
-}
-
-// Character tables for caseless patterns that fold as the rest of the engine
-// does (accented Windows-1252 letters too); PCRE2's built-in tables only know
-// ASCII. Built from the "C" locale so the class bits never depend on the
-// process locale, then the lower-case (offset 0) and flip-case (offset 256)
-// tables, whose layout PCRE2 has kept since its first release, are replaced.
-const uint8_t* FoldingTables() {
-  static const uint8_t* tables = [] {
-    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
-    const uint8_t* made = pcre2_maketables(nullptr);
-    if (cLocale) {
-      uselocale(previous);
-      freelocale(cLocale);
-    }
-    if (!made) return static_cast<const uint8_t*>(nullptr);
-    auto* t = const_cast<uint8_t*>(made);
-    for (int c = 0; c < 256; ++c) {
-      const char ch = static_cast<char>(c);
-      t[c] = FoldLower(ch);
-      unsigned char flip = FoldUpper(ch);
-      if (flip == c) flip = FoldLower(ch);
-      t[256 + c] = flip;
-    }
-    return made;
-  }();
-  return tables;
 }
 
 struct CodeDeleter {
@@ -312,8 +280,9 @@ TSearchReplaceResult RegexSearchReplace(std::string_view text, std::string_view 
 
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
   if (!context) return result;
-  if (const uint8_t* tables = FoldingTables()) pcre2_set_character_tables(context.get(), tables);
-  uint32_t options = PCRE2_MULTILINE;
+  // Engine text is UTF-8: patterns match characters, fold case and know
+  // letters the Unicode way; bytes that are no UTF-8 simply never match.
+  uint32_t options = PCRE2_MULTILINE | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
   if (!matchCase) options |= PCRE2_CASELESS;
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
@@ -343,6 +312,7 @@ TSearchReplaceResult RegexSearchReplace(std::string_view text, std::string_view 
       // An empty match was just taken here: step one character on and retry.
       matchOptions = 0;
       if (++offset > text.size()) break;
+      while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) ++offset;
       continue;
     }
     if (rc < 0) break;
@@ -421,7 +391,17 @@ bool MatchesFoldedAt(std::string_view search, std::string_view text, std::size_t
 std::size_t FindTextFrom(std::string_view search, std::string_view text, long long start) {
   if (search.empty()) return 0;
   std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
-  if (from >= text.size() || search.size() > text.size() - from) return 0;
+  if (from >= text.size()) return 0;
+  // A search beyond ASCII folds character by character: a match may differ
+  // in length from the search, and only starts of characters can begin one.
+  if (!IsAsciiText(search)) {
+    for (std::size_t i = Utf8CharStart(text, from); i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+      if (MatchFoldedAt(text, i, search) != std::string_view::npos) return i + 1;
+    }
+    return 0;
+  }
+  if (search.size() > text.size() - from) return 0;
   const unsigned char first = FoldUpper(search[0]);
   const std::size_t lastStart = text.size() - search.size();
   // Element searches begin with "<", which has no other case: the library
@@ -766,7 +746,7 @@ std::string RemoveBlankLines(std::string_view text) {
 std::string RemoveInvalidFileNameChars(std::string_view text) { return RemoveChars(text, "\\/:*?\"<>|"); }
 
 std::string DropLastChar(std::string_view text) {
-  if (!text.empty()) text.remove_suffix(1);
+  if (!text.empty()) text = text.substr(0, Utf8CharStart(text, text.size() - 1));
   return std::string(text);
 }
 
@@ -776,15 +756,18 @@ std::string AddTrailingBackslash(std::string_view path) {
   return out;
 }
 
+// Widths count characters, so a column of names in any script lines up.
 std::string PadRight(std::string_view text, char c, int width) {
   std::string out(text);
-  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.append(width - out.size(), c);
+  const std::size_t length = Utf8Length(text);
+  if (width > 0 && length < static_cast<std::size_t>(width)) out.append(width - length, c);
   return out;
 }
 
 std::string PadLeft(std::string_view text, char c, int width) {
   std::string out(text);
-  if (width > 0 && out.size() < static_cast<std::size_t>(width)) out.insert(0, width - out.size(), c);
+  const std::size_t length = Utf8Length(text);
+  if (width > 0 && length < static_cast<std::size_t>(width)) out.insert(0, width - length, c);
   return out;
 }
 
@@ -798,11 +781,20 @@ std::string NormalizeFunctionName(std::string_view text) {
 // ===========================================================================
 // Case formats of names
 
-std::string CapitalizeFirst(std::string_view text) {
-  std::string out = LowerCase(text);
-  if (!out.empty()) out[0] = static_cast<char>(FoldUpper(out[0]));
+namespace {
+// The text with the character at byte i upper-cased (its length may change).
+std::string UpperCharAt(std::string out, std::size_t i) {
+  if (i >= out.size()) return out;
+  char32_t cp = 0;
+  const std::size_t length = NextChar(out, i, cp);
+  std::string upper;
+  AppendChar(upper, UpperChar(cp));
+  out.replace(i, length, upper);
   return out;
 }
+}  // namespace
+
+std::string CapitalizeFirst(std::string_view text) { return UpperCharAt(LowerCase(text), 0); }
 
 std::string FormatNameCase(TVELTextFormat format, std::string_view text) {
   switch (format) {
@@ -815,7 +807,7 @@ std::string FormatNameCase(TVELTextFormat format, std::string_view text) {
     case tfFirstCharAfterUnderscoreUpper: {
       std::string out = CapitalizeFirst(text);
       for (std::size_t i = 1; i < out.size(); ++i)
-        if (out[i - 1] == '_') out[i] = static_cast<char>(FoldUpper(out[i]));
+        if (out[i - 1] == '_') out = UpperCharAt(std::move(out), i);
       return out;
     }
     case tfMixedCase:

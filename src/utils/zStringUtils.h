@@ -1,7 +1,7 @@
 #pragma once
-// Free functions over engine texts (Windows-1252 bytes), string lists and
-// small files. Positions count from 1; 0 means "not found". "Ignoring case"
-// means the upper-case forms of zCaseFold, never the process locale. Lists
+// Free functions over engine texts (UTF-8), string lists and small files.
+// Positions count from 1 and are byte offsets; 0 means "not found". "Ignoring
+// case" means the folded forms of zCaseFold, never the process locale. Lists
 // these functions look things up in compare without regard to case (SameText).
 // Nothing here keeps state.
 #include <cstdint>
@@ -135,9 +135,11 @@ std::string TrimLinesRight(std::string_view text);
 // Drops lines that are empty after trimming; CR LF after every kept line.
 std::string RemoveBlankLines(std::string_view text);
 std::string RemoveInvalidFileNameChars(std::string_view text);
+// The text without its last character (all the bytes of it).
 std::string DropLastChar(std::string_view text);
 // Appends "/" unless the path already ends with "/" or "\"; "" stays "".
 std::string AddTrailingBackslash(std::string_view path);
+// Padded with c up to width characters; a longer text is never cut.
 std::string PadRight(std::string_view text, char c, int width);
 std::string PadLeft(std::string_view text, char c, int width);
 // Lookup key of a function name: no blanks, no final "()" or "[]", upper case.

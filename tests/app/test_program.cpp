@@ -128,3 +128,36 @@ TEST_F(ProgramTest, TheBuilderStillMakesTheShippedSampleAndItsCheckFindsNoError)
   EXPECT_NE(std::find(names.begin(), names.end(), "TVELView order_totals"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "TVELRelationship fk_categories_parent"), names.end());
 }
+
+// Names in any script, in the project's folder and file names and inside it.
+TEST_F(ProgramTest, AProjectNamedInAnyScriptOpensSavesAndGenerates) {
+  const fs::path folder = fs::path(dir_) / "Проекты 项目";
+  fs::create_directories(folder);
+  const fs::path file = folder / "Модель.vlz";
+  {
+    TShippedTargetsScope scope;
+    TVELProject project;
+    project.Open(ShippedSample());
+    project.SetFileName(file);
+    TVELEntity* orders = project.DataDictionary.FindEntity("orders");
+    ASSERT_NE(orders, nullptr);
+    orders->SetName("Заказы");
+    project.Settings.GenDB_DBParams.SetValue("SQLCREATEFILE", "Модель.sql");
+    project.Settings.GenDB_DBParams.SetValue("SQLDROPFILE", "");
+    ASSERT_TRUE(project.Save());
+  }
+  {
+    TShippedTargetsScope scope;
+    TVELProject reopened;
+    reopened.Open(file);
+    EXPECT_NE(reopened.DataDictionary.FindEntity("ЗАКАЗЫ"), nullptr);
+    EXPECT_EQ(reopened.FileName(), file);
+  }
+  const TProgramRun run = Run({file.string(), "-generate"});
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  const std::string script = ReadBytes(Work() / "Модель.sql");
+  EXPECT_NE(script.find("Заказы"), std::string::npos) << script.substr(0, 400);
+
+  // The script's header names the project as it is.
+  EXPECT_NE(script.find("Модель.vlz"), std::string::npos) << script.substr(0, 400);
+}

@@ -138,7 +138,7 @@ TEST(DifferencesHtml, FileIsUtf8AndReplacedWhole) {
   const std::filesystem::path file = folder / "page.html";
   WriteBytes(file, "old page");
   TVELDifferences differences;
-  AddRow(differences, TVELObjectType::Entity, S::RightOnly, true, "", "Gr\xF6\xDF" "e", {});
+  AddRow(differences, TVELObjectType::Entity, S::RightOnly, true, "", "Größ" "e", {});
   ExportDifferencesToHtml(differences, *PageSettings(file));
   const std::string page = ReadBytes(file);
   EXPECT_NE(page.find("Gr\xC3\xB6\xC3\x9F" "e"), std::string::npos);

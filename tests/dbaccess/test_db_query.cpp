@@ -74,7 +74,7 @@ TEST(DBQuery, ParameterNamesOfColumns) {
       {"a.b", "a_DX2E_b"},
       {"it's", "it_DX27_s"},
       {"a#b", "a_DX23_b"},
-      {"caf\xE9 $1", "caf\xE9_DS_$1"},
+      {"café $1", "café_DS_$1"},
   };
   for (const auto& [name, escaped] : cases) EXPECT_EQ(TDBQuery::EscapeParamName(name), escaped) << name;
 

@@ -272,10 +272,10 @@ TEST_F(SqlImport, StatementsThatMakeNothing) {
 }
 
 TEST_F(SqlImport, EncodingsAndLineBreaksGiveTheSameModel) {
-  // "é" in a comment: UTF-8 here, one Windows-1252 byte in the model.
+  // "é" in a comment: UTF-8, UTF-16 either way, or one Windows-1252 byte in the file.
   const std::string utf8 = "CREATE TABLE t (\r\n  a INT COMMENT 'caf\xC3\xA9',\r\n  b VARCHAR(5)\r\n);\r\n";
   const std::string crlf = Import(utf8).SaveToXML();
-  EXPECT_EQ(Column("t", "a")->Comment, "caf\xE9");
+  EXPECT_EQ(Column("t", "a")->Comment, "café");
 
   auto lfOnly = utf8;
   std::erase(lfOnly, '\r');

@@ -159,6 +159,28 @@ TEST(SqlImportTypes, ItemsExpressionsAndDomains) {
   EXPECT_THROW(read.Parser.ParseDataType(-1, read.Attribute, tokens, nullptr), EVELError);
 }
 
+// Names are compared by their case folding, in which the dotless "ı" is a
+// letter of its own: a domain "ınteger" is never the type INTEGER, however
+// the type is written, and a domain named in Greek is found in capitals.
+TEST(SqlImportTypes, ADomainIsFoundByItsNameAndNeverByATypeThatUpperCasesAlike) {
+  TTypeRead read("sqlscript");
+  const TVELDomain* dotless = AddTopObject<TVELDomain>(*read.Model, "ınteger");
+  const TVELDomain* letters = AddTopObject<TVELDomain>(*read.Model, "γράμμα", "مخزن");
+  struct Case {
+    const char* text;
+    const TVELDomain* domain;
+  };
+  for (const Case& c : {Case{"INTEGER", nullptr}, Case{"integer", nullptr}, Case{"Integer(4)", nullptr},
+                        Case{"ınteger", dotless}, Case{"\"ınteger\"", dotless}, Case{"ıNTEGER", dotless},
+                        Case{"ΓΡΆΜΜΑ", letters}, Case{"\"مخزن\".\"γράμμα\"", letters}}) {
+    SCOPED_TRACE(c.text);
+    read.Attribute->SetDomainID(-1);
+    read.Read(c.text);
+    EXPECT_EQ(read.Attribute->DomainID, c.domain != nullptr ? c.domain->ID : -1);
+    if (c.domain == nullptr) EXPECT_EQ(read.Attribute->DataType->DataType, "INTEGER");
+  }
+}
+
 TEST(SqlImportTypes, TypeTextsOfACatalogue) {
   struct Case {
     const char* text;

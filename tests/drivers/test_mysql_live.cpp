@@ -77,7 +77,7 @@ TEST_F(MySQLLive, ConnectsOverTcpAndDescribesItself) {
 TEST_F(MySQLLive, ParametersReachTheServerAsValuesWhateverTheyHold) {
   Connection.ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, txt VARCHAR(50), bin BLOB, num DOUBLE)");
   TDBQuery& q = *Connection.Query;
-  const std::string tricky = "it's \\' a -- \"test\" \xE9";
+  const std::string tricky = "it's \\' a -- \"test\" é";
   q.Close();
   q.GetSQL()->clear();
   q.GetSQL()->push_back("INSERT INTO t (id, txt, bin, num) VALUES (:id, :txt, :bin, :num)");

@@ -134,9 +134,9 @@ TEST_P(ODBCLive, ValuesRoundTripThroughNamedParameters) {
   const std::string dir = MakeTestTempDir();
   const std::string blob = std::string("\x00\x01\xFF\x00zip\x00", 8) + std::string(300, '\x7F');
   WriteBytes(dir + "/blob.bin", blob);
-  const std::string umlauts = "Gr\xF6\xDF" "e";  // Windows-1252
+  const std::string umlauts = "Größe";
   std::string longText;
-  for (int i = 0; longText.size() < 20000; ++i) longText += "line " + std::to_string(i) + " \xE9t\xE9;";
+  for (int i = 0; longText.size() < 20000; ++i) longText += "line " + std::to_string(i) + " été;";
   longText.resize(20000);
 
   auto insert = Connection.CreateQuery();

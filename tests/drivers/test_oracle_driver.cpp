@@ -76,9 +76,9 @@ TEST_F(OracleDriver, FailedConnectJoinsTheAdviceToTheClientsMessage) {
   EXPECT_TRUE(message.starts_with("ORA-12154: could not resolve 100%s\r\n\r\nCommon mistakes:\r\n\r\n* Case "
                                   "sensitive\r\n"))
       << message;
-  EXPECT_NE(message.find("such as %, $, # etc in the password will result in a \x93NET: Invalid SID\x94 error."),
+  EXPECT_NE(message.find("such as %, $, # etc in the password will result in a “NET: Invalid SID” error."),
             std::string::npos);
-  EXPECT_NE(message.find("You will see the  \x93NET: Invalid SID\x94 error in that case."), std::string::npos);
+  EXPECT_NE(message.find("You will see the  “NET: Invalid SID” error in that case."), std::string::npos);
   EXPECT_TRUE(message.ends_with("\r\n\r\n* Owner/Schema name\r\nWhen you don't see any tables but you can connect "
                                 "to your Oracle database, then please try it with an empty Owner/Schema name field."))
       << message;
@@ -185,6 +185,9 @@ TEST_F(OracleDriver, LocatorTailsOnlyOfTheBuildersOwnFormAreRewritten) {
       {"BEGIN INSERT INTO T (A) VALUES (1) RETURNING ID INTO :NEWID; END;",
        "BEGIN INSERT INTO T (A) VALUES (1) RETURNING ID INTO :NEWID; END;"},
       {"SELECT 1 FROM DUAL", "SELECT 1 FROM DUAL"},
+      // Positions are those of the statement, whose upper case may be shorter.
+      {"UPDATE T SET ıı = 1,B = EMPTY_CLOB() WHERE K = :K RETURNING B INTO :B ",
+       "UPDATE T SET ıı = 1,B = :B WHERE K = :K"},
   };
   for (const auto& c : cases) EXPECT_EQ(OracleStatementWithoutLocators(c.Statement), c.Sent) << c.Statement;
 }

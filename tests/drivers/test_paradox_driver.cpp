@@ -412,3 +412,62 @@ TEST(ParadoxHeader, CutAndCorruptedHeadersNeverReadPastTheirBytes) {
     }
   }
 }
+
+// With the "CodePage" parameter a new table keeps its names in that code
+// page: the header names it, and the own reader and the import give the
+// Cyrillic names back. Without it a table is written in code page 1252, and a
+// name that code page cannot hold fails the statement with an Error naming
+// the column: no file is written.
+TEST(ParadoxCodePages, NonLatinNamesRoundTripThroughTheTablesCodePage) {
+  const auto orders = [](TVELDataDictionary& model) {
+    ParadoxTable(model, "Заказы", {{"Номер", "INTEGER", "", 0, true}, {"Имя", "VARCHAR", "20"}});
+    model.SelectAllObjects();
+  };
+  {
+    TParadoxFixture f;
+    f.Connection->Parameters.SetValue("CodePage", "1251");
+    auto model = NewModel("paradoxtest");
+    orders(*model);
+    f.Connection->Restructure->GenerateCreateScript(model.get(), false);
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+    const TParadoxHeader header = ReadParadoxHeader(f.Dir + "/Заказы.db");
+    EXPECT_EQ(header.CodePage, 1251);
+    EXPECT_EQ(header.TableName, "Заказы");
+    ASSERT_EQ(header.Fields.size(), 2u);
+    EXPECT_EQ(header.Fields[0].Name, "Номер");
+    EXPECT_EQ(header.Fields[1].Name, "Имя");
+    const std::string bytes = ReadBytes(f.Dir + "/Заказы.db");
+    EXPECT_NE(bytes.find(std::string("\xC7\xE0\xEA\xE0\xE7\xFB\0", 7)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("\xCD\xEE\xEC\xE5\xF0\0\xC8\xEC\xFF\0", 10)), std::string::npos);
+    // The primary index, whose header names no code page, holds its table's name as the table does.
+    EXPECT_EQ(ReadParadoxHeader(f.Dir + "/Заказы.px").TableNameBytes, "\xC7\xE0\xEA\xE0\xE7\xFB");
+
+    f.Log.clear();
+    auto imported = f.Import();
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+    EXPECT_EQ(ParadoxColumnText(*imported, "Заказы", "Номер"), "INTEGER/0/0/key");
+    EXPECT_EQ(ParadoxColumnText(*imported, "Заказы", "Имя"), "VARCHAR/20/0");
+  }
+  {
+    TParadoxFixture f;
+    auto model = NewModel("paradoxtest");
+    orders(*model);
+    f.Connection->Restructure->GenerateCreateScript(model.get(), false);
+    ASSERT_FALSE(f.Errors().empty());
+    const std::string expected =
+        "Column \"Номер\" of Paradox table \"Заказы\" holds \"Н\", which code page 1252 has no character for.\r\n";
+    EXPECT_EQ(f.Errors().front().substr(0, expected.size()), expected);
+    EXPECT_TRUE(fs::is_empty(f.Dir));
+  }
+  // A table name the code page cannot hold is refused too, naming the table.
+  EXPECT_EQ(ErrorOf([] { BuildParadoxTable("Заказы", {{"ID", TParadoxFieldCode::Long, 4}}); }),
+            "Paradox table \"Заказы\" holds \"З\", which code page 1252 has no character for.");
+  EXPECT_EQ(ErrorOf([] { BuildParadoxTable("T", {{"名前", TParadoxFieldCode::Long, 4}}, 1251); }),
+            "Column \"名前\" of Paradox table \"T\" holds \"名\", which code page 1251 has no character for.");
+  // Field names take at most 25 bytes in the file: 25 Cyrillic letters are
+  // 50 bytes of engine text and 25 in code page 1251.
+  const std::string letters25 = "ДвадцатьПятьБуквВИмениПол";
+  EXPECT_EQ(ErrorOf([&] { BuildParadoxTable("T", {{letters25, TParadoxFieldCode::Long, 4}}, 1251); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { BuildParadoxTable("T", {{letters25 + "я", TParadoxFieldCode::Long, 4}}, 1251); }),
+            "Column name \"" + letters25 + "я\" does not fit a Paradox table: it takes 1 to 25 characters.");
+}

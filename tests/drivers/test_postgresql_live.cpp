@@ -128,7 +128,7 @@ TEST_F(PostgreSQLData, TextBytesAndNullRoundTrip) {
   }
 
   TDBQuery& q = *Connection.Query;
-  const std::string name = "Gr\xF6\xDF" "e";  // Windows-1252, as the engine holds it
+  const std::string name = "Größe";
   *q.GetSQL() = {"INSERT INTO item (name, data, note)", "VALUES (:name, :data, :note)"};
   q.SetParamValueByName("name", name);
   SetParamFromFile(q, "data", folder + "/in.bin", TDBFieldType::Blob);
@@ -144,7 +144,7 @@ TEST_F(PostgreSQLData, TextBytesAndNullRoundTrip) {
   EXPECT_EQ(q.GetRowsAffected(), 1);
 
   // The server holds the name in UTF-8, and statement text is converted too.
-  Connection.OpenSQL("SELECT octet_length(name) AS bytes, name = 'Gr\xF6\xDF" "e' AS same, "
+  Connection.OpenSQL("SELECT octet_length(name) AS bytes, name = 'Größ" "e' AS same, "
                      "name = convert_from('\\x4772c3b6c39f65'::bytea, 'UTF8') AS utf8 FROM item WHERE id = 1");
   EXPECT_EQ(q.FieldAsStringByName("bytes"), "7");
   EXPECT_EQ(q.FieldAsStringByName("same"), "t");

@@ -161,7 +161,7 @@ TEST(PostgreSQLRestructure, NamelessChecksTakeTheServersNames) {
   EXPECT_EQ(name, std::string(53, 't') + "_qty_check");
   EXPECT_EQ(ServerCheckName(std::string(40, 't'), std::string(40, 'c')),
             std::string(28, 't') + "_" + std::string(28, 'c') + "_check");
-  // Cut by UTF-8 bytes, never inside a character: "\xE4" is two bytes there.
-  EXPECT_EQ(ServerCheckName(std::string(55, 't') + "\xE4\xE4", ""), std::string(55, 't') + "\xE4_check");
-  EXPECT_EQ(ServerCheckName(std::string(56, 't') + "\xE4\xE4", ""), std::string(56, 't') + "_check");
+  // Cut by UTF-8 bytes, never inside a character: "ä" is two bytes there.
+  EXPECT_EQ(ServerCheckName(std::string(55, 't') + "ää", ""), std::string(55, 't') + "ä_check");
+  EXPECT_EQ(ServerCheckName(std::string(56, 't') + "ää", ""), std::string(56, 't') + "_check");
 }

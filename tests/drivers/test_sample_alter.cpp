@@ -169,19 +169,19 @@ protected:
     if (!Connection->IsConnected()) Connection->Connect();
   }
 
-  void Run(const std::string& sql) { Connection->ExecSQL(Utf8ToCp1252(sql)); }
+  void Run(const std::string& sql) { Connection->ExecSQL(sql); }
   bool Fails(const std::string& sql) {
     return ErrorOf([&] { Run(sql); }) != "(no error)";
   }
 
   // The first field of every row, joined by ",".
   std::string Rows(const std::string& sql) {
-    Connection->OpenSQL(Utf8ToCp1252(sql));
+    Connection->OpenSQL(sql);
     TDBQuery& q = *Connection->Query;
     std::string out;
     for (; !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + q.FieldAsString(q.Fields()[0].get());
     q.Close();
-    return Cp1252ToUtf8(out);
+    return out;
   }
   std::string Columns(const std::string& table) {
     std::string sql = System().ColumnsSQL;

@@ -245,7 +245,7 @@ TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt)
   };
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.what);
-    EXPECT_EQ(Count(Utf8ToCp1252(e.sql)), e.count);
+    EXPECT_EQ(Count(e.sql), e.count);
   }
   // Defaults, the trigger and the sequence default work, not just exist.
   Connection.ExecSQL("INSERT INTO \"MixedCase\" (\"mentor_id\") VALUES (NULL)");

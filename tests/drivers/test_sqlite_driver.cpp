@@ -404,7 +404,7 @@ TEST_F(SQLiteDriver, ErrorsCarryTheLibrarysMessage) {
 
 TEST_F(SQLiteDriver, WindowsTextCrossesAsUtf8) {
   // "café" in engine text, as the file name too.
-  const std::string name = "caf\xE9";
+  const std::string name = "café";
   ConnectNew(name + ".db");
   EXPECT_TRUE(fs::exists(fs::path(dir_) / "caf\xC3\xA9.db"));
   Run("create table t (a text)");

@@ -445,6 +445,7 @@ TEST(SQLServerDefinitions, CleanDefinitionTextGivesTheValue) {
       {"create default d AS 'a b'\n", "a b"},
       {"CREATE RULE r_pos AS @value > 0\r\n", "value > 0"},
       {"CREATE RULE r_in AS\r\n@VALUE IN ('a', 'b')", "value IN ('a', 'b')"},
+      {"CREATE DEFAULT dıı AS 'Größe'\r\n", "Größe"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TSQLServerConnection::CleanDefinitionText(c.Stored), c.Value) << c.Stored;

@@ -20,6 +20,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
@@ -748,5 +749,164 @@ TEST(XBaseSample, IndependentTypesBecomeFieldsTheDriverCreates) {
     engine->Restructure->GenerateCreateScript(&model, false);
     EXPECT_EQ(ReadDBFHeader(dir + "/T.DBF").Fields.size(), columns.size() + 1);
     fs::remove_all(dir);
+  }
+}
+
+// ---- Code pages
+
+namespace {
+
+// The field names python3-dbf reads (it shows them in lower case) and the
+// code page it takes the table to be in: "name,name|cp1251 (Russian Windows)".
+std::string PythonDbfNames(const std::string& file) {
+  return Output("/usr/bin/python3 -c \"import dbf, sys; t = dbf.Table(sys.argv[1]); t.open(); "
+                "sys.stdout.buffer.write((','.join(t.field_names) + '|' + str(t.codepage)).encode('utf-8'))\" '" +
+                file + "' 2>&1");
+}
+
+std::vector<std::string> HeaderNames(const std::string& file) {
+  std::vector<std::string> names;
+  for (const TDBFField& field : ReadDBFHeader(file).Fields) names.push_back(field.Name);
+  return names;
+}
+
+}  // namespace
+
+// A table made with the "CodePage" parameter names its code page in the
+// language driver byte and keeps its names, the tag names and the key
+// expressions of its index in it; python3-dbf, the project's own reader and
+// the import read the Cyrillic names back.
+TEST(XBaseCodePages, ATableOfCodePage1251KeepsCyrillicNamesThatPythonDbfAndTheImportReadBack) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 is needed (scripts/install-deps.sh)";
+  for (const auto& [driver, indexFile] : std::vector<std::pair<std::string, std::string>>{
+           {"dbase", "Товары.MDX"}, {"foxpro", "Товары.CDX"}, {"clipper", "Товары.NTX"}}) {
+    SCOPED_TRACE(driver);
+    TXBaseFixture f(driver);
+    f.Connection->Parameters.SetValue("CodePage", "1251");
+    auto model = NewModel("xbasetest");
+    TVELEntity* table = Table(*model, "Товары", {{"Имя", "VARCHAR", "20"},
+                                                 {"КоличествоНаСкладе", "NUMBER", "10"},
+                                                 {"Цена", "FLOAT", "12", 2}});
+    TVELIndex* index = AddIndexOn(*table, "ПоИмени", {"Имя"}, "UNIQUE");
+    TDBRestructure& gen = *f.Connection->Restructure;
+    ASSERT_TRUE(gen.CreateTable(*table));
+    EXPECT_FALSE(gen.CreateIndex(*index));
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+
+    const std::string file = f.Dir + "/Товары.DBF";
+    const std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), 64u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0xC9);
+    EXPECT_EQ(bytes.substr(32, 11), std::string("\xC8\xEC\xFF\0\0\0\0\0\0\0\0", 11));
+    // Ten characters of one byte each.
+    EXPECT_EQ(HeaderNames(file), (std::vector<std::string>{"Имя", "Количество", "Цена"}));
+    EXPECT_EQ(ReadDBFHeader(file).CodePage.Number(), 1251);
+
+    const std::string python = PythonDbfNames(file);
+    EXPECT_EQ(FoldedText(python), FoldedText("Имя,Количество,Цена|cp1251 (Russian Windows)")) << python;
+
+    std::vector<std::string> tags;
+    for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(f.Dir + "/" + indexFile, TFileCodePage(1251)))
+      tags.push_back(TagText(tag));
+    EXPECT_EQ(tags, (std::vector<std::string>{"ПОИМЕНИ|Имя|unique|"}));
+
+    f.Log.clear();
+    auto imported = f.Import();
+    EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+    for (const char* column : {"Имя", "Количество", "Цена"})
+      EXPECT_NE(FindColumn(*imported, "Товары", column), nullptr) << column;
+    EXPECT_EQ(ImportedIndexes(f, "Товары"), (std::vector<std::string>{"ПОИМЕНИ|UNIQUE|ASC|Имя"}));
+  }
+}
+
+// Field names take 10 bytes in the file: a cut ends on a character of the
+// code page's bytes, so a double-byte character is kept whole or left out.
+TEST(XBaseCodePages, NamesAreCutToTenBytesOfTheirCodePageNeverInsideACharacter) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 is needed (scripts/install-deps.sh)";
+  TXBaseFixture f("dbase");
+  f.Connection->Parameters.SetValue("CodePage", "932");
+  auto model = NewModel("xbasetest");
+  // Two bytes each in code page 932 ("日本語" is 93 FA 96 7B 8C EA).
+  TVELEntity* table = Table(*model, "T", {{"a日本語日本語", "VARCHAR", "10"}, {"日本語日本語", "NUMBER", "5"}});
+  EXPECT_EQ(f.Generator().FieldDefinitions(*table).front().Name, "a日本語日");
+  ASSERT_TRUE(f.Connection->Restructure->CreateTable(*table));
+  const std::string bytes = ReadBytes(f.Dir + "/T.DBF");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0x7B);
+  EXPECT_EQ(bytes.substr(32, 11), std::string("a\x93\xFA\x96\x7B\x8C\xEA\x93\xFA\0\0", 11));
+  EXPECT_EQ(bytes.substr(64, 11), std::string("\x93\xFA\x96\x7B\x8C\xEA\x93\xFA\x96\x7B\0", 11));
+  EXPECT_EQ(HeaderNames(f.Dir + "/T.DBF"), (std::vector<std::string>{"a日本語日", "日本語日本"}));
+  // python3-dbf names code page 932 by its first language driver byte.
+  const std::string python = PythonDbfNames(f.Dir + "/T.DBF");
+  EXPECT_EQ(FoldedText(python.substr(0, python.find(" ("))), FoldedText("a日本語日,日本語日本|cp932")) << python;
+
+  // Names alike in their first 10 bytes clash as before.
+  TVELEntity* clash = Table(*model, "CLASH", {{"日本語日本語", "NUMBER", "5"}, {"日本語日本X", "NUMBER", "5"}});
+  EXPECT_FALSE(f.Connection->Restructure->CreateTable(*clash));
+  EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Columns \"日本語日本語\" and \"日本語日本X\" of table \"CLASH\" have "
+                                                "the same first 10 characters."}));
+}
+
+// A name the code page of new tables cannot hold refuses the table with an
+// Error naming the column, and no file is written; so does a code page no
+// xBase table can name. Without the parameter, tables are what they always
+// were: no language driver byte, Windows-1252 names.
+TEST(XBaseCodePages, NamesTheCodePageCannotHoldAreRefusedNamingThem) {
+  struct TCase {
+    std::string CodePage, Column, Error;
+  };
+  const std::vector<TCase> cases = {
+      {"", "Имя", "Column \"Имя\" of table \"T\" holds \"И\", which code page 1252 has no character for."},
+      {"1251", "名前", "Column \"名前\" of table \"T\" holds \"名\", which code page 1251 has no character for."},
+      {"866", "€uro", "Column \"€uro\" of table \"T\" holds \"€\", which code page 866 has no character for."},
+      {"utf-8", "A",
+       "Code page \"utf-8\" is not one a table file can be written in; these are: " + SupportedCodePagesText() + "."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.CodePage + " " + c.Column);
+    TXBaseFixture f("dbase");
+    f.Connection->Parameters.SetValue("CodePage", c.CodePage);
+    auto model = NewModel("xbasetest");
+    TVELEntity* table = Table(*model, "T", {{"OK", "NUMBER", "5"}, {c.Column, "NUMBER", "5"}});
+    EXPECT_FALSE(f.Connection->Restructure->CreateTable(*table));
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{c.Error});
+    EXPECT_TRUE(fs::is_empty(f.Dir));
+  }
+
+  TXBaseFixture f("dbase");
+  auto model = NewModel("xbasetest");
+  TVELEntity* table = Table(*model, "T", {{"Größe", "NUMBER", "5"}});
+  ASSERT_TRUE(f.Connection->Restructure->CreateTable(*table));
+  const std::string bytes = ReadBytes(f.Dir + "/T.DBF");
+  EXPECT_EQ(bytes[29], 0);
+  EXPECT_EQ(bytes.substr(32, 6), std::string("Gr\xF6\xDF" "e\0", 6));
+  // The index's name goes into the index file in the table's code page too.
+  TVELIndex* index = AddIndexOn(*table, "Индекс", {"Größe"});
+  EXPECT_EQ(ErrorOf([&] { f.Connection->Restructure->CreateIndex(*index); }),
+            "Index \"Индекс\" holds \"И\", which code page 1252 has no character for.");
+  EXPECT_FALSE(fs::exists(f.Dir + "/T.MDX"));
+}
+
+// Tables other tools write are read in the code page their language driver
+// byte names; without one, or with one unknown here, in Windows-1252.
+TEST(XBaseCodePages, TablesAreReadInTheCodePageTheirHeaderNames) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 is needed (scripts/install-deps.sh)";
+  TXBaseFixture f;
+  const std::string out = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
+                                 "/dos', 'ИМЯ C(10); ЦЕНА N(8,2)', codepage='cp866', dbf_type='db3'); "
+                                 "t.open(dbf.READ_WRITE); t.close()\" 2>&1");
+  ASSERT_TRUE(out.empty()) << out;
+  std::string bytes = ReadBytes(f.Dir + "/dos.dbf");
+  ASSERT_GT(bytes.size(), 32u);
+  EXPECT_EQ(DBFCodePageOfLanguageDriver(static_cast<uint8_t>(bytes[29])), 866);
+  // python3-dbf writes the names in lower case.
+  auto model = f.Import();
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+  EXPECT_EQ(ColumnTypes(*model, "dos"), (std::vector<std::string>{"имя CHARACTER(10)", "цена NUMBER(8,2)"}));
+
+  for (const char driver : {'\0', '\xF0'}) {
+    bytes[29] = driver;
+    WriteBytes(f.Dir + "/dos.dbf", bytes);
+    EXPECT_EQ(HeaderNames(f.Dir + "/dos.dbf"),
+              (std::vector<std::string>{"\u00A8\u00AC\u00EF", "\u00E6\u00A5\u00AD\u00A0"}));
   }
 }

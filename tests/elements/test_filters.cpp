@@ -11,7 +11,7 @@ TEST(WildcardMask, MatchesLikeFileNameMasksIgnoringCase) {
       {"abcbc", "*bc", true},     {"abcbd", "*bc", false},    {"aXbYc", "a*b*c", true},
       {"b1", "[a-c]1", true},     {"B1", "[a-c]1", true},     {"d1", "[a-c]1", false},
       {"d1", "[!a-c]1", true},    {"A1", "[!a-c]1", false},   {"x-", "x[-]", true},
-      {"ab", "[xa]b", true},      {"\xE4rger", "\xC4R*", true},  // accented letters fold too
+      {"ab", "[xa]b", true},      {"ärger", "ÄR*", true},  // accented letters fold too
       {" abc", " a*", true},      {"abc", " a*", false},      {"a.b", "*.*", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.expected) << c.name << " / " << c.mask;

@@ -165,7 +165,7 @@ TEST(SettingsList, LongListsAnswerAsAScanWould) {
       if (SameText(list.Names()[i], key)) return i;
     return -1;
   };
-  std::vector<std::string> probes = {"", "k", "KEY_", "\xe0gal", "\xc0GAL", "missing", "key_1", "Key_40"};
+  std::vector<std::string> probes = {"", "k", "KEY_", "àgal", "ÀGAL", "missing", "key_1", "Key_40"};
   for (int i = 0; i < 40; ++i) probes.push_back("Key_" + std::to_string(i));
   auto expectScan = [&](const char* step) {
     for (const std::string& key : probes) {
@@ -176,9 +176,9 @@ TEST(SettingsList, LongListsAnswerAsAScanWould) {
   };
 
   for (int i = 0; i < 30; ++i) list.SetValue("key_" + std::to_string(i), std::to_string(i));
-  list.SetValue("\xe0gal", "accented");
+  list.SetValue("àgal", "accented");
   expectScan("filled");
-  EXPECT_EQ(list.IndexOf("\xc0GAL"), 30);
+  EXPECT_EQ(list.IndexOf("ÀGAL"), 30);
   EXPECT_EQ(events.count, 31);
 
   list.SetValue("KEY_7", "seven");  // replaces, keeps the first spelling

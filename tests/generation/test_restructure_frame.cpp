@@ -172,7 +172,7 @@ TEST_F(Frame, UnnamedConstraintDropsOnlyWhenTheNameClosesAnOptionalGroup) {
 TEST_F(Frame, ScriptFileIsUtf8WithCrLfAfterEveryEntry) {
   const std::string folder = MakeTestTempDir();
   const std::string fileName = folder + "/create.sql";
-  SaveScriptToFile({"", "INSERT INTO T VALUES ('\xE9t\xE9');", "/* a */\r\n/* b */"}, fileName);
+  SaveScriptToFile({"", "INSERT INTO T VALUES ('été');", "/* a */\r\n/* b */"}, fileName);
   EXPECT_EQ(ReadBytes(fileName), "\r\nINSERT INTO T VALUES ('\xC3\xA9t\xC3\xA9');\r\n/* a */\r\n/* b */\r\n");
   // A second write replaces the file.
   SaveScriptToFile({}, fileName);

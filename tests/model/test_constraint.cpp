@@ -69,6 +69,8 @@ TEST_F(Constraint, ColumnCheckValueStandsForTheColumn) {
            {"VALUE'a' > 0", "VALUE'a' > 0"},
            {"[x]VALUE > 0", "[x]\"Price\" > 0"},
            {"VALUE%2 = 0", "\"Price\"%2 = 0"},
+           // A letter whose upper case is shorter ("ı", "I") moves nothing.
+           {"ıı < 1 OR VALUE > 0", "ıı < 1 OR \"Price\" > 0"},
        })
     EXPECT_EQ(ColumnCheck(price, c.value), c.sql) << c.value;
 

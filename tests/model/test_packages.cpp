@@ -242,7 +242,7 @@ TEST_F(Packages, BrokenItemFailsTheLoadAndChangesNothing) {
 // text and reach the file system in their UTF-8 form.
 TEST_F(Packages, AccentedNameSavesAndLoadsBelowACyrillicBaseFolder) {
   AppContext().PackagesBaseFolder = fs::path(base_) / "пакеты";
-  const std::string groesse = "Gr\xF6\xDF" "e";
+  const std::string groesse = "Größ" "e";
   packages_->LoadForTarget("full");
   auto package = std::make_unique<TVELPackage>(packages_.get());
   package->Name = groesse;
@@ -260,17 +260,11 @@ TEST_F(Packages, AccentedNameSavesAndLoadsBelowACyrillicBaseFolder) {
   EXPECT_EQ(static_cast<const TVELPackage*>(packages_->Packages.GetObject(0))->FileName, file);
 }
 
-TEST_F(Packages, FileNameWithoutAnEngineFormIsRefusedByName) {
+TEST_F(Packages, FileNamesInAnyScriptAreThePackagesNames) {
   Write("Пакет.apk", PackageFile("full", ""));
-  // The target still loads; the one file it cannot name is left out.
   Load();
-  EXPECT_EQ(packages_->Packages.Count(), 0);
-  TVELPackage package(packages_.get());
-  package.Name = "Kept";
-  const std::string message = ErrorOf([&] { package.LoadFromFile(Folder() + "Пакет.apk"); });
-  EXPECT_NE(message.find("holds characters outside the Windows-1252 character set"), std::string::npos)
-      << message;
-  EXPECT_EQ(package.GetName(), "Kept");
+  ASSERT_EQ(packages_->Packages.Count(), 1);
+  EXPECT_EQ(packages_->Packages.GetObject(0)->GetName(), "Пакет");
 }
 
 TEST_F(Packages, RenameAndSaveLeavesOneFileAndRelinks) {

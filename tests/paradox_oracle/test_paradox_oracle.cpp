@@ -194,3 +194,28 @@ TEST_F(ParadoxOracle, PxlibReadsTheSampleTablesTheShippedTargetCreates) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
+
+// A table made with code page 1251: pxlib reads that code page from its
+// header and the Cyrillic names as their code page 1251 bytes.
+TEST_F(ParadoxOracle, PxlibReadsTheCodePageAndTheNamesOfACyrillicTable) {
+  TFixtureTargetsScope targets;
+  const std::string dir = MakeTestTempDir();
+  auto connection = CreateDBConnection("paradox");
+  connection->SetDBID("paradoxtest");
+  connection->Parameters.SetValue("DatabaseDirectory", dir);
+  connection->Parameters.SetValue("CodePage", "1251");
+  auto model = NewModel("paradoxtest");
+  TVELEntity* table = AddNamedEntity(*model, "Заказы");
+  AddTypedAttribute(*table, "Номер", "INTEGER")->SetPrimaryKey(true);
+  AddTypedAttribute(*table, "Имя", "VARCHAR")->DataType->Length = "20";
+  model->SelectAllObjects();
+  connection->Restructure->GenerateCreateScript(model.get(), false);
+
+  const TOracleTable read = ReadWithPxlib(dir + "/Заказы.db");
+  EXPECT_EQ(read.CodePage, 1251);
+  EXPECT_EQ(read.KeyFields, 1);
+  const std::vector<TOracleField> expected = {{"\xCD\xEE\xEC\xE5\xF0", 0x04, 4, 0}, {"\xC8\xEC\xFF", 0x01, 20, 0}};
+  EXPECT_EQ(read.Fields, expected);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}

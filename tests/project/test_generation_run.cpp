@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbaccess/zDBDrivers.h"
 #include "model/zAttribute.h"
@@ -71,6 +73,12 @@ protected:
   // A project on the target with a customer and an order table and the
   // scripts named in the test's folder, changed by configure, saved as shop.vlz.
   fs::path MakeProject(const std::string& target, const std::function<void(TVELProject&)>& configure = {}) {
+    return MakeProjectAt(File("shop.vlz"), target, File("create.sql").string(), File("drop.sql").string(), configure);
+  }
+
+  // The same project saved as file, its scripts named as given.
+  fs::path MakeProjectAt(const fs::path& file, const std::string& target, const std::string& createFile,
+                         const std::string& dropFile, const std::function<void(TVELProject&)>& configure = {}) {
     TShippedTargetsScope scope;
     TVELProjects projects;
     TVELProject* project = projects.NewProject();
@@ -84,10 +92,11 @@ protected:
     project->Diagrams.AddMainDiagram();
     TVELSettingsList& params = project->Settings.GenDB_DBParams;
     params.SetValue("DBID", "sqlite3");
-    params.SetValue("SQLCREATEFILE", File("create.sql").string());
-    params.SetValue("SQLDROPFILE", File("drop.sql").string());
+    params.SetValue("SQLCREATEFILE", createFile);
+    params.SetValue("SQLDROPFILE", dropFile);
     if (configure) configure(*project);
-    project->SetFileName(File("shop.vlz"));
+    fs::create_directories(file.parent_path());
+    project->SetFileName(file);
     EXPECT_TRUE(project->Save());
     return project->FileName();
   }
@@ -149,6 +158,9 @@ TEST_F(GenerationRunTest, ExcludedHeaderAndRemarksLeaveOnlyStatements) {
     bool CommentsShown;
   } cases[] = {{"0", "0", true, true}, {"1", "0", false, true}, {"1", "1", false, false}};
   for (const auto& c : cases) {
+    // A script without its header is no longer known as this program's.
+    fs::remove(File("create.sql"));
+    fs::remove(File("drop.sql"));
     const fs::path project = MakeProject("sqlite3", [&](TVELProject& p) {
       p.Settings.GenDB_Options.SetValue("EXCLUDEHEADER", c.Header);
       p.Settings.GenDB_Options.SetValue("EXCLUDEREMARKS", c.Remarks);
@@ -273,5 +285,210 @@ TEST_F(GenerationRunTest, BatchCommandLineFaultsExitWithTwo) {
     EXPECT_EQ(RunBatchCommandLine(arguments), kBatchCommandLineError);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Command line options used and no valid file was given."),
               std::string::npos);
+  }
+}
+
+namespace {
+
+class ScopedCurrentPath {
+public:
+  explicit ScopedCurrentPath(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~ScopedCurrentPath() { fs::current_path(previous_); }
+  ScopedCurrentPath(const ScopedCurrentPath&) = delete;
+  ScopedCurrentPath& operator=(const ScopedCurrentPath&) = delete;
+
+private:
+  fs::path previous_;
+};
+
+// Every entry under folder with its bytes (a link as its target's name), to
+// show that a run changed nothing there.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) contents[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) contents[name] = ReadBytes(entry.path());
+    else contents[name] = "(folder)";
+  }
+  return contents;
+}
+
+}  // namespace
+
+// A project from elsewhere decides the names its scripts get: in batch mode
+// they stay in the project's folder, whatever way out a name takes.
+TEST_F(GenerationRunTest, BatchRefusesScriptNamesThatLeaveTheProjectFolderBeforeWritingAny) {
+  const fs::path folder = File("owner/project");
+  const fs::path victim = File("victim");
+  fs::create_directories(folder / "sub");
+  fs::create_directories(victim);
+  WriteBytes(victim / "x.sql", "keep me\n");
+  fs::create_symlink("../../victim/new.sql", folder / "link.sql");
+  fs::create_symlink("../../victim", folder / "out");
+  const struct {
+    std::string Create;
+    std::string Drop;
+    std::string Refused;
+  } cases[] = {
+      {"../../victim/x.sql", "", "../../victim/x.sql"},
+      {File("victim/abs.sql").string(), "", File("victim/abs.sql").string()},
+      {"sub/../../../victim/new.sql", "", "sub/../../../victim/new.sql"},
+      {"link.sql", "", "link.sql"},
+      {"out/new.sql", "", "out/new.sql"},
+      {"create.sql", "../../victim/drop.sql", "../../victim/drop.sql"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Create + " / " + c.Drop);
+    const fs::path project = MakeProjectAt(folder / "shop.vlz", "sqlite3", c.Create, c.Drop);
+    const auto projectBefore = FolderContents(folder);
+    const auto victimBefore = FolderContents(victim);
+    const TBatchOutcome outcome = RunBatch(project);
+    EXPECT_EQ(outcome.Status, kBatchFailed);
+    const std::string refusal = "Script file \"" + c.Refused + "\" not written: it lies outside the project's folder";
+    EXPECT_NE(outcome.Errors.find(refusal), std::string::npos) << outcome.Errors;
+    EXPECT_EQ(FolderContents(folder), projectBefore);
+    EXPECT_EQ(FolderContents(victim), victimBefore);
+  }
+}
+
+TEST_F(GenerationRunTest, RelativeScriptNamesWriteBesideTheProjectWhereverTheRunStarts) {
+  const fs::path folder = File("owner/project");
+  MakeProjectAt(folder / "shop.vlz", "sqlite3", "shop.sql", "sql/../shop-drop.sql",
+                [](TVELProject& p) { p.Settings.GenDB_Options.SetValue("ARCHIVEMODEL", "1"); });
+  fs::create_directories(File("elsewhere"));
+  TBatchOutcome outcome;
+  {
+    ScopedCurrentPath elsewhere(File("elsewhere"));
+    outcome = RunBatch("../owner/project/shop.vlz");
+  }
+  ASSERT_EQ(outcome.Status, kBatchSucceeded) << outcome.Errors;
+  EXPECT_NE(ReadBytes(folder / "shop.sql").find("CREATE TABLE \"customer\""), std::string::npos);
+  EXPECT_NE(ReadBytes(folder / "shop-drop.sql").find("DROP TABLE \"customer\""), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(File("elsewhere")));
+  // The list of generated files says where they are, not how the project names them.
+  TShippedTargetsScope scope;
+  TVELProject reopened;
+  reopened.Open(folder / "shop.vlz");
+  EXPECT_EQ(reopened.LastGeneratedFiles().rfind((folder / "shop.sql").string() + ";", 0), 0u)
+      << reopened.LastGeneratedFiles();
+  EXPECT_EQ(reopened.Settings.GenDB_DBParams.GetValue("SQLCREATEFILE"), "shop.sql");
+}
+
+TEST_F(GenerationRunTest, BatchReplacesAnExistingFileOnlyWhenItIsAGeneratedScript) {
+  const std::string header =
+      std::string("/* ------ */\r\n/* Script generated with: ") + kAppProductName + " 1.0 */\r\n";
+  const struct {
+    const char* Name;
+    const char* Create;
+    std::function<void(const fs::path& file)> Prepare;
+    bool Replaced;
+  } cases[] = {
+      {"notes", "create.sql", [](const fs::path& f) { WriteBytes(f, "my own notes\r\n"); }, false},
+      {"one long line", "create.sql", [](const fs::path& f) { WriteBytes(f, std::string(10000, 'x')); }, false},
+      {"header further down", "create.sql",
+       [&](const fs::path& f) { WriteBytes(f, "-- mine\n-- mine\n-- mine\n" + header); }, false},
+      {"a folder", "create.sql", [](const fs::path& f) { fs::create_directory(f); }, false},
+      {"a link to notes", "create.sql",
+       [](const fs::path& f) {
+         WriteBytes(f.parent_path() / "notes.txt", "my own notes\r\n");
+         fs::create_symlink("notes.txt", f);
+       },
+       false},
+      {"the project itself", "shop.vlz", [](const fs::path&) {}, false},
+      {"empty", "create.sql", [](const fs::path& f) { WriteBytes(f, ""); }, true},
+      {"an older script", "create.sql", [&](const fs::path& f) { WriteBytes(f, header + "CREATE TABLE t (a);\r\n"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = File(std::string("owner/") + c.Name);
+    const fs::path project = MakeProjectAt(folder / "shop.vlz", "sqlite3", c.Create, "");
+    c.Prepare(folder / c.Create);
+    const auto before = FolderContents(folder);
+    const TBatchOutcome outcome = RunBatch(project);
+    if (c.Replaced) {
+      ASSERT_EQ(outcome.Status, kBatchSucceeded) << outcome.Errors;
+      EXPECT_NE(ReadBytes(folder / c.Create).find("CREATE TABLE \"customer\""), std::string::npos);
+    } else {
+      EXPECT_EQ(outcome.Status, kBatchFailed);
+      EXPECT_NE(outcome.Errors.find("Script file \"" + std::string(c.Create) + "\" not written: \"" +
+                                    (folder / c.Create).string() + "\" exists and its header does not show"),
+                std::string::npos)
+          << outcome.Errors;
+      EXPECT_EQ(FolderContents(folder), before);
+    }
+  }
+}
+
+// A project cut short or naming no script ends with what is wrong with it,
+// never with a write to a file without a name.
+TEST_F(GenerationRunTest, BatchOnAProjectWithoutItsScriptNameSaysWhatIsWrong) {
+  const fs::path unnamed = MakeProjectAt(File("unnamed/shop.vlz"), "sqlite3", "", "");
+  const TBatchOutcome outcome = RunBatch(unnamed);
+  EXPECT_EQ(outcome.Status, kBatchFailed);
+  EXPECT_NE(outcome.Errors.find("The project \"shop.vlz\" names no file for the create script."), std::string::npos)
+      << outcome.Errors;
+
+  const std::string whole = ReadBytes(MakeProjectAt(File("whole/shop.vlz"), "sqlite3", "create.sql", ""));
+  for (const double share : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+    SCOPED_TRACE(share);
+    const fs::path cut = File("cut/shop.vlz");
+    fs::create_directories(cut.parent_path());
+    const std::string bytes = whole.substr(0, static_cast<std::size_t>(static_cast<double>(whole.size()) * share));
+    WriteBytes(cut, bytes);
+    const TBatchOutcome run = RunBatch(cut);
+    EXPECT_EQ(run.Status, kBatchFailed);
+    EXPECT_NE(run.Errors.find("shop.vlz"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("Cannot write file \"\""), std::string::npos) << run.Errors;
+    EXPECT_EQ(ReadBytes(cut), bytes);
+    EXPECT_FALSE(fs::exists(cut.parent_path() / "create.sql"));
+  }
+  for (const fs::path& folder : {File("unnamed"), File("whole"), File("cut")})
+    EXPECT_FALSE(fs::exists(folder / "create.sql"));
+}
+
+// With a user to ask, a script outside the project's folder is written only
+// when the user says so; the other questions get the paths the run writes.
+TEST_F(GenerationRunTest, TheInteractiveRunAsksBeforeWritingOutsideTheProjectFolder) {
+  const fs::path folder = File("owner/project");
+  fs::create_directories(File("victim"));
+  const fs::path file = MakeProjectAt(folder / "shop.vlz", "sqlite3", "../../victim/create.sql", "drop.sql");
+  const fs::path outside = File("victim/create.sql");
+  for (const int answer : {0, 1, 2}) {
+    SCOPED_TRACE(answer);
+    TShippedTargetsScope scope;
+    TVELProject project;
+    project.Open(file);
+    TVELGenerationHost host;
+    host.LogFolder = LogFolder();
+    std::vector<fs::path> asked;
+    std::vector<fs::path> prepared;
+    // 2: no confirm of the host's own, so the prompter answers its No.
+    if (answer < 2)
+      host.ConfirmWriteOutsideProject = [&](const fs::path& f) {
+        asked.push_back(f);
+        return answer == 1;
+      };
+    host.PrepareOutputFile = [&](const fs::path& f) {
+      prepared.push_back(f);
+      return true;
+    };
+    project.DataDictionary.SelectAllObjects();
+    const TVELGenerationResult result = GenerateDatabase(project, host);
+    if (answer < 2) EXPECT_EQ(asked, std::vector<fs::path>{outside});
+    if (answer == 1) {
+      EXPECT_EQ(result, TVELGenerationResult::Generated);
+      EXPECT_NE(ReadBytes(File("victim/create.sql")).find("CREATE TABLE"), std::string::npos);
+      EXPECT_NE(ReadBytes(folder / "drop.sql").find("DROP TABLE"), std::string::npos);
+      EXPECT_EQ(prepared, (std::vector<fs::path>{outside, folder / "drop.sql"}));
+      fs::remove(File("victim/create.sql"));
+      fs::remove(folder / "drop.sql");
+    } else {
+      EXPECT_EQ(result, TVELGenerationResult::Cancelled);
+      EXPECT_TRUE(prepared.empty());
+      EXPECT_TRUE(fs::is_empty(File("victim")));
+      EXPECT_FALSE(fs::exists(folder / "drop.sql"));
+    }
   }
 }

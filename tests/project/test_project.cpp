@@ -168,6 +168,39 @@ TEST_F(ProjectTest, SavedOpenedAndSavedAgainGivesTheSameBytes) {
   EXPECT_NE(first.find("<VERSIONLABEL>Test &amp; Release</VERSIONLABEL>"), std::string::npos);
 }
 
+// Project files hold Windows-1252 bytes, as earlier versions wrote them: a
+// model with only such characters saves the same bytes and reads back
+// unchanged. Names Windows-1252 lacks go to the file as character references
+// and come back whole.
+TEST_F(ProjectTest, WindowsBytesStayAndOtherScriptsComeBackWhole) {
+  auto project = RichProject();
+  project->DataDictionary.FindEntity("CUSTOMER")->SetName("Größe €„…");
+  project->RefreshAllDiagrams();
+  project->Save();
+  const std::string older = ReadBytes(folder / "Model.vlz");
+  EXPECT_NE(older.find("<NAME>Gr\xF6\xDF" "e \x80\x84\x85</NAME>"), std::string::npos);
+  EXPECT_EQ(older.find("&#"), std::string::npos);
+
+  auto reopened = Reopen(folder / "Model.vlz");
+  EXPECT_NE(reopened->DataDictionary.FindEntity("GRÖßE €„…"), nullptr);
+  EXPECT_EQ(reopened->DataDictionary.FindEntity("GRÖSSE €„…"), nullptr);  // simple folding: ß stays one letter
+  EXPECT_FALSE(reopened->IsModified());
+  reopened->Save();
+  EXPECT_EQ(ReadBytes(folder / "Model.vlz"), older);
+
+  reopened->DataDictionary.FindEntity("ORDERS")->SetName("Заказы ✓ 🚀");
+  reopened->RefreshAllDiagrams();
+  reopened->Save();
+  const std::string saved = ReadBytes(folder / "Model.vlz");
+  EXPECT_NE(saved.find("&#1047;&#1072;&#1082;&#1072;&#1079;&#1099; &#10003; &#128640;"), std::string::npos);
+  EXPECT_NE(saved.find("Gr\xF6\xDF" "e \x80\x84\x85"), std::string::npos);
+  auto again = Reopen(folder / "Model.vlz");
+  EXPECT_NE(again->DataDictionary.FindEntity("ЗАКАЗЫ ✓ 🚀"), nullptr);
+  EXPECT_FALSE(again->IsModified());
+  again->Save();
+  EXPECT_EQ(ReadBytes(folder / "Model.vlz"), saved);
+}
+
 // Code frames of new views and triggers end in a line break, and so may a
 // text area's text: none of them may make the second save differ.
 TEST_F(ProjectTest, TextsEndingInLineBreaksSaveStably) {
@@ -281,8 +314,10 @@ TEST_F(ProjectTest, OlderFormatsAskBeforeConvertingAndUnknownFilesAreRefused) {
   EXPECT_THROW(TVELProject().Open(file), EVELError);
 
   WriteBytes(folder / "notes.txt", "just text");
-  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "notes.txt"); }), "Unsupported file format.");
-  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "missing.vlz"); }), "Unsupported file format.");
+  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "notes.txt"); }),
+            "The file \"" + dir + "/notes.txt\" is not a project file (its format is not known).");
+  EXPECT_EQ(ErrorOf([&] { TVELProject().Open(folder / "missing.vlz"); }),
+            "The project file \"" + dir + "/missing.vlz\" does not exist.");
 }
 
 TEST_F(ProjectTest, LoadingPutsTheHandlersBackAndReportsProgressOncePerPercent) {

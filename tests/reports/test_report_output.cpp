@@ -244,7 +244,7 @@ protected:
   std::string Convert(const std::string& body, const std::string& head = {}) {
     WriteBytes(dir_ / "doc.html", "<html><head>" + head + "</head><body>" + body + "</body></html>");
     TVELReportPageSetup setup;
-    setup.Title = Utf8ToCp1252("Größe {1}");
+    setup.Title = "Größe {1}";
     ConvertReportToRtf(dir_ / "doc.html", dir_ / "doc.rtf", setup);
     return ReadBytes(dir_ / "doc.rtf");
   }
@@ -276,10 +276,10 @@ TEST_F(ReportRtfWriter, TextFormatsTablesAndPictures) {
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0")) << rtf.substr(0, 80);
   EXPECT_TRUE(IsSevenBitAscii(rtf));
   EXPECT_TRUE(BracesBalanced(rtf));
-  EXPECT_NE(rtf.find("{\\info{\\title Gr\\'f6\\'dfe \\{1\\}}}"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\info{\\title Gr\\u246?\\u223?e \\{1\\}}}"), std::string::npos);
   EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134\n"), std::string::npos);
   EXPECT_EQ(rtf.find("\\landscape"), std::string::npos);
-  for (const char* piece : {"a\\\\b\\{c\\} Gr\\'f6\\'dfe \\'80\\line ", "\\u1044?\\u1084? \\u-255? \\u-10179?\\u-8704?\\~x",
+  for (const char* piece : {"a\\\\b\\{c\\} Gr\\u246?\\u223?e \\u8364?\\line ", "\\u1044?\\u1084? \\u-255? \\u-10179?\\u-8704?\\~x",
                             "\\b bold}", "\\i it}", "\\ul ul}", "\\cellx1205", "\\cellx4819\n",
                             "{\\pict\\pngblip\\picw1000\\pich500\\picwgoal9630\\pichgoal4815\n89504e47"})
     EXPECT_NE(rtf.find(piece), std::string::npos) << piece;
@@ -335,7 +335,7 @@ protected:
   void BuildShop() {
     TVELEntity* orders = AddNamedEntity(*model_, "Orders");
     Attr(orders, "Number")->SetPrimaryKey(true);
-    TVELEntity* size = AddNamedEntity(*model_, Utf8ToCp1252("Größe"));
+    TVELEntity* size = AddNamedEntity(*model_, "Größe");
     Attr(size, "Wert");
     TVELEntity* script = AddNamedEntity(*model_, "<script>alert(1)</script>");
     script->SetPropertyValue("Comment", "{x}\\y & <i>");

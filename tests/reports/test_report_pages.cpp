@@ -46,7 +46,7 @@ protected:
   std::string CheckPages(const std::vector<fs::path>& pages, const TStringList& texts, bool single) const {
     std::string command = "/usr/bin/python3 " + ShellQuoted(SourceDir() + "/tests/reports/check_report_html.py");
     if (single) command += " --single";
-    for (const std::string& text : texts) command += " --text " + ShellQuoted(Cp1252ToUtf8(text));
+    for (const std::string& text : texts) command += " --text " + ShellQuoted(text);
     for (const fs::path& page : pages) command += " " + ShellQuoted(page.string());
     command += " 2>&1 || echo the checker failed";
     const std::string output = CommandOutput(command);
@@ -254,7 +254,7 @@ TEST_F(ReportPages, ModelTextNeverBecomesMarkup) {
   TVELEntity* script = AddNamedEntity(*model_, "<script>alert(1)</script>");
   script->SetPropertyValue("Comment", "a & <i>b</i>");
   Attr(script, "x\"y");
-  const std::string umlauts = Utf8ToCp1252("Größe");
+  const std::string umlauts = "Größe";
   Attr(AddNamedEntity(*model_, umlauts), "Wert");
   generator_.TitlePageSettings.SetValue("Title", "Shop & <Co>");
   generator_.TitlePageSettings.SetValue("Author", "<b>me</b>");

@@ -82,6 +82,9 @@ TEST_F(ReportTables, CellTextInBothForms) {
       {"a" + RepeatString("&", 32) + "z", false, "a" + RepeatString("&amp;", 32) + "z",
        "a" + RepeatString("&amp;", 32) + "z"},
       {"    select 1", true, "&nbsp;&nbsp;&nbsp;&nbsp;select 1<BR>", "    select 1"},
+      // A letter of several bytes is one character, and no break splits one.
+      {RepeatString("名", 40), false, RepeatString("名", 40), RepeatString("名", 30) + "<BR>" + RepeatString("名", 10)},
+      {RepeatString("🚀", 35), false, RepeatString("🚀", 35), RepeatString("🚀", 30) + "<BR>" + RepeatString("🚀", 5)},
   };
   for (const char* type : {"HTML", "pdf"}) {
     Set(OUTPUTTYPE, type);

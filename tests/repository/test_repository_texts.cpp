@@ -9,7 +9,7 @@
 #include "zTestPaths.h"
 
 TEST(RepositoryArchive, HoldsTheTextUnderItsOneEntry) {
-  for (const std::string& text : {std::string(), std::string("<PROJECT>\r\n\xE4\x00 bytes", 18),
+  for (const std::string& text : {std::string(), std::string("<PROJECT>\r\nä\x00 Заказы", 27),
                                   std::string(200000, 'x')}) {
     const std::string archive = ZipProjectText(text);
     EXPECT_EQ(archive.rfind("PK\x03\x04", 0), 0u);

@@ -12,6 +12,9 @@ TEST(GetInsertTableName, TakesTheNameAfterInto) {
       {"INSERT INTO  s.t   SELECT 1", "s.t"},
       {"INSERT t VALUES (1)", ""},
       {"INSERT INTO ", ""},
+      // Found in the statement itself, whatever the upper case of a letter
+      // before it makes of its length.
+      {"INSERT /* ıı */ INTO Größe (a) VALUES (1)", "Größe"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetInsertTableName(c.statement), c.expected) << c.statement;
 }

@@ -160,7 +160,7 @@ TEST(SemicolonSplit, AnswersAsTheTokenizerDoesOrRefuses) {
       {"SELECT 'a;b', \"c;d\" FROM t;", true},
       // A quote inside a word is a word character, so ";" ends the statement.
       {"SELECT N'a;b' FROM t;", true},
-      {"SELECT \xE9'x;y' FROM t;", true},
+      {"SELECT é'x;y' FROM t;", true},
       // After a number or a symbol a quote opens a literal.
       {"SELECT 12';' FROM t; SELECT _';'; SELECT <>';'; SELECT -.';';", true},
       {"a /* ; */ b; c // ;\r\nd; e /*/ ; */ f; g // x\n\rh;", true},

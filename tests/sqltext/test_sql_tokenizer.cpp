@@ -66,9 +66,10 @@ TEST(Tokenizer, CutsTextIntoKindedTokens) {
        {{"1", tkNumber}, {"2.5", tkNumber}, {"12", tkNumber}, {"abc", tkWord}}},
       {"'ab' \"c\" x", toUnquote | toNoEndToken,
        {{"ab", tkQuoted}, {" ", tkWhitespace}, {"c", tkQuoted}, {" ", tkWhitespace}, {"x", tkWord}}},
-      // Windows-1252 letters from 192 up are word characters, read as unsigned bytes.
-      {"\xC4rger \xFF", 0, {{"\xC4rger", tkWord}, {" ", tkWhitespace}, {"\xFF", tkWord}, {"", tkEnd}}},
-      {"\x80\xA9", 0, {{"\x80", tkSymbol}, {"\xA9", tkSymbol}, {"", tkEnd}}},
+      // Every byte of a character beyond ASCII belongs to a word: names in any script.
+      {"Ärger ÿ", 0, {{"Ärger", tkWord}, {" ", tkWhitespace}, {"ÿ", tkWord}, {"", tkEnd}}},
+      {"Заказы(Größe,名前)", toNoEndToken,
+       {{"Заказы", tkWord}, {"(", tkSymbol}, {"Größe", tkWord}, {",", tkSymbol}, {"名前", tkWord}, {")", tkSymbol}}},
   };
   TVELTokenizer tokenizer;
   for (const auto& c : cases)

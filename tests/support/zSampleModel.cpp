@@ -19,7 +19,7 @@
 namespace {
 
 // "Größe" in the engine's Windows-1252.
-const char* const kSize = "Gr\xF6\xDF" "e";
+const char* const kSize = "Größ" "e";
 
 TVELAttribute* AddColumn(TVELEntity* table, const std::string& name, const std::string& type,
                          const std::string& length = "") {

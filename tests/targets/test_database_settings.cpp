@@ -53,7 +53,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 13 + 1 + 6 + 3 + 3 + 10 + 9 + 41 + 6 + 2 + 11 + 1 + 1 + 3 + 2 + 96);
+  EXPECT_EQ(keys.size(), 10u + 13 + 1 + 6 + 3 + 3 + 10 + 10 + 41 + 6 + 2 + 11 + 1 + 1 + 3 + 2 + 96);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -65,7 +65,8 @@ TEST(DatabaseSettings, CreateLeavesEveryFieldZeroOrEmpty) {
   TVELDatabaseSettings s;
   for (const TDefinitionKey& key : DefinitionKeys()) {
     const std::string text = DefinitionKeyText(s, key);
-    EXPECT_TRUE(text.empty() || text == "0" || (key.Kind == TDefinitionKeyKind::TextFormat && text == "Mixed case"))
+    EXPECT_TRUE(text.empty() || text == "0" || (key.Kind == TDefinitionKeyKind::TextFormat && text == "Mixed case") ||
+                (key.Kind == TDefinitionKeyKind::NameLengthUnit && text == "characters"))
         << key.Name << "=" << text;
     if (key.List) { EXPECT_TRUE((s.*key.List).empty()) << key.Name; }
   }
@@ -124,6 +125,11 @@ TEST(DatabaseSettings, ReadsEachKindOfValue) {
       {"namelengths", "maxtablenamelength", "  12  ", "12"},
       {"namelengths", "maxtablenamelength", "twelve", "30"},
       {"namelengths", "maxtablenamelength", "", "30"},
+      {"namelengths", "namelengthunit", "bytes", "bytes"},
+      {"namelengths", "namelengthunit", " UTF-16 ", "utf-16"},
+      {"namelengths", "namelengthunit", "Characters", "characters"},
+      {"namelengths", "namelengthunit", "octets", "characters"},
+      {"namelengths", "namelengthunit", "", "characters"},
       {"keybehaviour", "pkontop", "2", "1"},
       {"keybehaviour", "pkontop", "-1", "1"},
       {"keybehaviour", "pkontop", "yes", "0"},

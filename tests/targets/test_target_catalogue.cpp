@@ -78,6 +78,17 @@ TEST(TargetCatalogue, RefreshFollowsTheFolder) {
   EXPECT_EQ(second.TargetType, TTargetType::SQL);
 }
 
+// The cut lengths count characters: a name in any script keeps whole letters.
+TEST(TargetCatalogue, IdsAndNamesAreCutOnCharacters) {
+  TDataRootScope root;
+  TTargetDatabases catalogue;
+  const TTargetDatabaseEntry entry =
+      catalogue.DecodeEntry(RepeatString("и", 35) + ";" + RepeatString("名", 45) + ";SQL;1;0;0");
+  EXPECT_EQ(entry.Id, RepeatString("и", 30));
+  EXPECT_EQ(entry.Name, RepeatString("名", 40));
+  EXPECT_TRUE(entry.LiveImport);
+}
+
 TEST(TargetCatalogue, TargetTypeAndVendorNames) {
   struct TypeCase { const char* name; TTargetType type; };
   for (const TypeCase& c : {TypeCase{"SQL", TTargetType::SQL}, TypeCase{"sql", TTargetType::SQL},

@@ -20,7 +20,7 @@ TEST(CommaText, ReadsItemsSeparatedByCommasBlanksAndControls) {
       {"\"\"", {""}},
       {"\"open end", {"open end"}},
       {"\"ab\"cd", {"ab", "cd"}},
-      {"\xE4\xF6", {"\xE4\xF6"}},  // letters above 127 are no control characters
+      {"äö", {"äö"}},  // letters above 127 are no control characters
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCommaText(c.text), c.items) << "[" << c.text << "]";
 }
@@ -41,7 +41,7 @@ TEST(CommaText, RoundTripsAnyList) {
       {"", "a"},
       {"", ""},
       {" leading", "trailing ", "line\r\nbreak", std::string("nul\0byte", 8)},
-      {"\xC4rger", "caf\xE9"},
+      {"Ärger", "café"},
   };
   for (const auto& items : lists) {
     const std::string text = MakeCommaText(items);

@@ -136,10 +136,16 @@ TEST_F(FilesTest, FindFilesListsMatchesSortedIgnoringCase) {
   Touch("A.DEF");
   Touch("c.typ");
   fs::create_directory(Path("d.def"));
-  Touch("Дм.def");  // no Windows-1252 form: listed under its own bytes, sorted as "??.def"
+  Touch("Дм.def");  // sorted by its letters, after the Latin ones
   std::vector<fs::path> list{"kept"};
   FindFiles(dir_ + "/", "*.def", list);
-  EXPECT_EQ(list, (std::vector<fs::path>{"kept", Path("Дм.def"), Path("A.DEF"), Path("b.def"), Path("d.def")}));
+  EXPECT_EQ(list, (std::vector<fs::path>{"kept", Path("A.DEF"), Path("b.def"), Path("d.def"), Path("Дм.def")}));
+  list.clear();
+  FindFiles(dir_ + "/", "дМ.*", list);  // letters beyond ASCII fold too, "?" is one character
+  EXPECT_EQ(list, (std::vector<fs::path>{Path("Дм.def")}));
+  list.clear();
+  FindFiles(dir_ + "/", "??.def", list);
+  EXPECT_EQ(list, (std::vector<fs::path>{Path("Дм.def")}));
   list.clear();
   FindFiles(dir_ + "/", "?.*", list);
   EXPECT_EQ(list.size(), 4u);

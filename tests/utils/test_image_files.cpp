@@ -167,6 +167,26 @@ TEST(EmfCanvas, RecordsAreWholeAndCounted) {
   EXPECT_EQ(lastType, 14u);                       // EOF
 }
 
+// Text beyond ASCII: one advance for each UTF-16 unit the record holds.
+TEST(EmfCanvas, TextRecordsCountUtf16Units) {
+  EnsureGuiApplication();
+  TMetafile metafile{TRecordingCanvas(std::make_unique<TFixedMetricsCanvas>(7, 13)), 120, 80};
+  metafile.Drawing.TextOut(5, 5, "Заказы 🚀");
+  const std::string bytes = MetafileToEmfBytes(metafile);
+  bool found = false;
+  for (std::size_t at = 0; at < bytes.size(); at += LittleEndianAt(bytes, at + 4)) {
+    if (LittleEndianAt(bytes, at) != 84) continue;  // EMR_EXTTEXTOUTW
+    found = true;
+    const uint32_t size = LittleEndianAt(bytes, at + 4), count = LittleEndianAt(bytes, at + 44);
+    const uint32_t textAt = LittleEndianAt(bytes, at + 48), dxAt = LittleEndianAt(bytes, at + 72);
+    EXPECT_EQ(count, 9u);  // six Cyrillic letters, a blank and a surrogate pair
+    EXPECT_EQ(size, dxAt + 4 * count);
+    EXPECT_EQ(LittleEndianAt(bytes, at + textAt) & 0xFFFF, 0x0417u);  // З
+    EXPECT_EQ(LittleEndianAt(bytes, at + dxAt + 4 * 8), 0u);          // the pair's second unit
+  }
+  EXPECT_TRUE(found);
+}
+
 // Another program reads the file back: its picture holds the text.
 TEST(EmfCanvas, AnotherProgramReadsTheText) {
   EnsureGuiApplication();

@@ -114,7 +114,7 @@ TEST(Logger, SavesNumberedFilesOfTheDay) {
   TFixedClock clock({2024, 5, 1, 23, 59, 59});
   TVELLogger logger;
   logger.Log(TVELMessageKind::Hint, nullptr, "A\r\nB");
-  logger.Log(TVELMessageKind::Info, nullptr, "Caf\xE9");
+  logger.Log(TVELMessageKind::Info, nullptr, "Café");
 
   const std::string first = logger.SaveToFile(dir, "CreateDBLog");
   const std::string second = logger.SaveToFile(dir + "/", "CreateDBLog");

@@ -39,13 +39,13 @@ protected:
 
 TEST_F(RegistryTest, ValueWrittenIsReadBackThroughTheStore) {
   EXPECT_EQ(ReadRegistryString(formsKey_, "Layout", "none"), "none");
-  WriteRegistryString(formsKey_, "Layout", "Gr\xF6\xDF" "e, left; top");
+  WriteRegistryString(formsKey_, "Layout", "Größ" "e, left; top");
   EXPECT_TRUE(fs::exists(file_));
   EXPECT_NE(FileText().find("Gr\xC3\xB6\xC3\x9F" "e"), std::string::npos);  // UTF-8 in the file
-  EXPECT_EQ(ReadRegistryString(formsKey_, "Layout", "none"), "Gr\xF6\xDF" "e, left; top");
+  EXPECT_EQ(ReadRegistryString(formsKey_, "Layout", "none"), "Größ" "e, left; top");
   // Either separator reaches the same key; names are exact.
   EXPECT_EQ(ReadRegistryString("SOFTWARE/Crovane/Varlo for Zavuradir V10/Forms/", "Layout", ""),
-            "Gr\xF6\xDF" "e, left; top");
+            "Größ" "e, left; top");
   EXPECT_EQ(ReadRegistryString(formsKey_, "layout", "none"), "none");
   WriteRegistryString(formsKey_, "Layout", "");
   EXPECT_EQ(ReadRegistryString(formsKey_, "Layout", "none"), "");  // empty is a value, not a miss

@@ -22,8 +22,8 @@ TEST(SearchReplace, PlainSearch) {
       {"Cat", "cat", false, false, false, "<BOLD>cat</BOLD>", 1},  // highlight shows the search as typed
       {"cat catalog (cat),cat", "cat", true, true, false, "dog catalog (dog),dog", 1},
       {"bobcat", "cat", true, true, false, "bobcat", 0},
-      {"cat\xE9 \xE9" "cat", "cat", true, true, false, "cat\xE9 \xE9" "cat", 0},  // accented letters are letters
-      {"\xC4rger", "\xE4R", true, false, false, "dogger", 1},
+      {"caté é" "cat", "cat", true, true, false, "caté é" "cat", 0},  // accented letters are letters
+      {"Ärger", "äR", true, false, false, "dogger", 1},
       {"none", "cat", true, false, false, "none", 0},
       {"dog", "dog", true, false, true, "dog", 0},  // no change, no count
       {"text", "", true, false, false, "text", 0},
@@ -53,8 +53,8 @@ TEST(SearchReplace, RegularExpressionCountsMatches) {
       {"abc", "(b)", "$1\\1", true, false, "a$1\\1c", 1},           // replacement taken literally
       {"aaa", "a", "aa", true, false, "aaaaaa", 3},                  // matches found before any replacement
       {"abc", "x*", "-", true, false, "-a-b-c-", 4},                 // empty matches make progress
-      {"\xC4rger", "\xE4r", "", false, false, "<BOLD>\xC4r</BOLD>ger", 1},  // engine case fold
-      {"\xFF", "[\x9F]", "Y", true, false, "Y", 1},
+      {"Ärger", "är", "", false, false, "<BOLD>Är</BOLD>ger", 1},  // engine case fold
+      {"ÿ", "[Ÿ]", "Y", true, false, "Y", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
@@ -75,7 +75,7 @@ TEST(Search, InvalidPatternIsReportedNotTakenAsNoMatch) {
 
 TEST(Search, OneCaseFoldForEveryComparisonIgnoringCase) {
   const std::pair<const char*, const char*> pairs[] = {
-      {"stra\xDF" "e", "STRA\xDF" "E"}, {"\xE0\xFE", "\xC0\xDE"}, {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"}};
+      {"straß" "e", "STRAß" "E"}, {"àþ", "ÀÞ"}, {"šœžÿ", "ŠŒŽŸ"}};
   for (const auto& [lower, upper] : pairs) {
     SCOPED_TRACE(lower);
     EXPECT_EQ(FindTextFrom(upper, std::string("--") + lower, 1), 3u);
@@ -86,7 +86,7 @@ TEST(Search, OneCaseFoldForEveryComparisonIgnoringCase) {
     EXPECT_EQ(FormatNameCase(tfUpperCase, lower), upper);
   }
   // The multiplication and division signs are no letters.
-  EXPECT_EQ(FindTextFrom("\xD7", "\xF7", 1), 0u);
+  EXPECT_EQ(FindTextFrom("×", "÷", 1), 0u);
 }
 
 TEST(Search, WordsPositionsAndCounts) {
@@ -254,8 +254,8 @@ TEST(NameCase, FormatsAndTheirNames) {
   };
   const Case cases[] = {
       {tfMixedCase, "Order_Line_ID", "Order_Line_ID"},
-      {tfUpperCase, "order_line_\xE4", "ORDER_LINE_\xC4"},
-      {tfLowerCase, "ORDER_LINE_\xC4", "order_line_\xE4"},
+      {tfUpperCase, "order_line_ä", "ORDER_LINE_Ä"},
+      {tfLowerCase, "ORDER_LINE_Ä", "order_line_ä"},
       {tfFirstCharUpper, "ORDER_LINE_ID", "Order_line_id"},
       {tfFirstCharAfterUnderscoreUpper, "ORDER_LINE_ID", "Order_Line_Id"},
       {tfFirstCharAfterUnderscoreUpper, "_a__b_", "_A__B_"},
@@ -265,7 +265,7 @@ TEST(NameCase, FormatsAndTheirNames) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FormatNameCase(c.format, c.text), c.expected);
   }
-  EXPECT_EQ(CapitalizeFirst("\xE9t\xC9"), "\xC9t\xE9");
+  EXPECT_EQ(CapitalizeFirst("étÉ"), "Été");
 
   for (int f = 0; f < 5; ++f) EXPECT_EQ(TextFormatFromName(kTextFormatNames[f]), f);
   EXPECT_EQ(TextFormatFromName("First char after \"_\" upper case"), tfFirstCharAfterUnderscoreUpper);

@@ -20,7 +20,7 @@ protected:
     std::filesystem::remove_all(dir_, ec);
   }
   // A leaf named in engine text; the accented name checks that the path keeps its UTF-8 form.
-  std::filesystem::path Name(const std::string& leaf = "Gr\xF6\xDF" "e.txt") const {
+  std::filesystem::path Name(const std::string& leaf = "Größ" "e.txt") const {
     return std::filesystem::path(dir_) / ToSystemPath(leaf);
   }
   static std::string Content(const std::filesystem::path& name) {
@@ -39,9 +39,9 @@ protected:
 
 TEST_F(TextFiles, AppendsCreateAndKeepBytes) {
   const std::filesystem::path name = Name();
-  AppendTextToFile(name, "a\n\xE4");
+  AppendTextToFile(name, "a\nä");
   AppendTextToFile(name, "b");
-  EXPECT_EQ(Content(name), "a\n\xE4" "b");
+  EXPECT_EQ(Content(name), "a\nä" "b");
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir_ + "/Gr\xC3\xB6\xC3\x9F" "e.txt")));
 
   const std::filesystem::path lines = Name("lines.txt");
@@ -55,9 +55,9 @@ TEST_F(TextFiles, AppendsCreateAndKeepBytes) {
 TEST_F(TextFiles, LogLineGetsTheLocalTime) {
   const std::filesystem::path name = Name("log.txt");
   Write(name, "first\nsecond");
-  AppendLogLine(name, "done \xE4");
+  AppendLogLine(name, "done ä");
   const std::string content = Content(name);
-  const std::regex shape("first\r\nsecond\r\n\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} done \xE4\r\n");
+  const std::regex shape("first\r\nsecond\r\n\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} done ä\r\n");
   EXPECT_TRUE(std::regex_match(content, shape)) << content;
 
   const std::filesystem::path fresh = Name("fresh.txt");

@@ -37,7 +37,7 @@ std::string InterBaseMessage(const ISC_STATUS* status) {
     if (!message.empty()) message += ' ';
     message += buffer;
   }
-  return Utf8ToCp1252(message.empty() ? std::string("Unknown error of the database client.") : message);
+  return std::string(message.empty() ? std::string("Unknown error of the database client.") : message);
 }
 
 bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
@@ -207,10 +207,10 @@ TDBValue ColumnValue(isc_db_handle* db, isc_tr_handle* tr, const XSQLVAR& var, T
   const char* data = var.sqldata;
   switch (var.sqltype & ~1) {
     case SQL_TEXT:
-      return TDBValue(Utf8ToCp1252(std::string_view(data, static_cast<std::size_t>(var.sqllen))));
+      return TDBValue(std::string(std::string_view(data, static_cast<std::size_t>(var.sqllen))));
     case SQL_VARYING: {
       const auto length = static_cast<std::size_t>(*reinterpret_cast<const short*>(data));
-      return TDBValue(Utf8ToCp1252(std::string_view(data + 2, length)));
+      return TDBValue(std::string(std::string_view(data + 2, length)));
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -246,7 +246,7 @@ TDBValue ColumnValue(isc_db_handle* db, isc_tr_handle* tr, const XSQLVAR& var, T
     }
     case SQL_BLOB: {
       const std::string bytes = ReadBlob(db, tr, *reinterpret_cast<const ISC_QUAD*>(data));
-      if (var.sqlsubtype == 1) return TDBValue(Utf8ToCp1252(bytes));
+      if (var.sqlsubtype == 1) return TDBValue(std::string(bytes));
       return TDBValue(TDBBytes{bytes});
     }
     default:
@@ -302,7 +302,7 @@ void TInterBaseDataSet::Run() {
   isc_db_handle* db = &component_->Handle;
   const std::string sql = SQLText();
   TDBParams& params = Params();
-  const std::string text = Cp1252ToUtf8(params.AnyBound() ? BindInterBaseParams(sql, params) : sql);
+  const std::string text = std::string(params.AnyBound() ? BindInterBaseParams(sql, params) : sql);
 
   TIscTransaction transaction(db);
   TIscStatement statement(db);
@@ -337,7 +337,7 @@ void TInterBaseDataSet::Run() {
       types.push_back(InterBaseFieldType(var));
       const short length = var.aliasname_length > 0 ? var.aliasname_length : var.sqlname_length;
       const char* name = var.aliasname_length > 0 ? var.aliasname : var.sqlname;
-      defs.push_back({Utf8ToCp1252(std::string_view(name, static_cast<std::size_t>(length))), types.back()});
+      defs.push_back({std::string(std::string_view(name, static_cast<std::size_t>(length))), types.back()});
     }
     std::vector<TDBRow> rows;
     for (;;) {
@@ -417,9 +417,9 @@ TInterBaseConnection::TInterBaseConnection() {
 
 void TInterBaseConnection::Connect() {
   Disconnect();
-  const std::string name = Cp1252ToUtf8(Parameters.GetValue("DatabaseName"));
-  const std::string user = Cp1252ToUtf8(Parameters.GetValue("UserName"));
-  const std::string password = Cp1252ToUtf8(Parameters.GetValue("Password"));
+  const std::string name = std::string(Parameters.GetValue("DatabaseName"));
+  const std::string user = std::string(Parameters.GetValue("UserName"));
+  const std::string password = std::string(Parameters.GetValue("Password"));
   std::string dpb(1, static_cast<char>(isc_dpb_version1));
   const auto put = [&](char item, const std::string& value) {
     if (value.empty() || value.size() > 255) return;

@@ -10,8 +10,8 @@
 // automatic DDL commit: a table created by one statement is there for the
 // next, and a failure leaves nothing half done.
 //
-// Engine text is Windows-1252: statements, text values and server messages
-// are converted at this edge; binary blobs travel as bytes.
+// Engine text and the connection's character set are both UTF-8: statements,
+// text values and server messages pass as they are; binary blobs as bytes.
 #include <memory>
 #include <string>
 #include <string_view>

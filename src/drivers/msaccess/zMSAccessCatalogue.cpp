@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -71,13 +72,13 @@ int AsInt(const TAccessRow& row, std::string_view column) { return static_cast<i
 
 void TMSAccessConnection::RevEngTables(TVELDataDictionary* model) {
   std::unordered_set<std::string> selected;
-  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   {
     const TAccessRowset tables = Schema().OpenSchema(TAccessSchema::Tables, {});
     for (std::size_t i = 0; i < tables.Rows.size(); ++i) {
       const TAccessRow row(tables, i);
       const std::string name = row.Text("TABLE_NAME");
-      if (row.Text("TABLE_TYPE") != "TABLE" || !selected.contains(UpperCase(name))) continue;
+      if (row.Text("TABLE_TYPE") != "TABLE" || !selected.contains(FoldedText(name))) continue;
       auto* entity = model->AddObject<TVELEntity>(true);
       try {
         entity->SetName(name);
@@ -135,22 +136,22 @@ void TMSAccessConnection::ReadColumns(TVELEntity* entity) {
   } catch (const std::exception&) {
     return;  // a provider without the rowset has no rules to give
   }
-  const std::string prefix = "[" + UpperCase(table) + "].";
+  const std::string prefix = "[" + table + "].";
   for (std::size_t i = 0; i < checks.Rows.size(); ++i) {
     const TAccessRow row(checks, i);
-    std::string upperName;
+    std::string constraintName;
     try {
-      upperName = UpperCase(row.Text("CONSTRAINT_NAME"));
-      if (!StartsWithText(upperName, prefix)) continue;
+      constraintName = row.Text("CONSTRAINT_NAME");
+      if (!StartsWithText(constraintName, prefix)) continue;
       for (int a = 0; a < entity->Attributes.Count(); ++a) {
         TVELAttribute* attribute = entity->GetAttribute(a);
-        if (upperName != UpperCase(Fmt("[%s].[%s].ValidationRule", table, attribute->GetName()))) continue;
+        if (!SameText(constraintName, Fmt("[%s].[%s].ValidationRule", table, attribute->GetName()))) continue;
         attribute->CheckConstraint->Value = row.Text("CHECK_CLAUSE");
         attribute->CheckConstraint->SetNameTemplate(row.Text("CONSTRAINT_NAME"));
         break;
       }
     } catch (const std::exception& e) {
-      LogImportError(Fmt("Error while retrieving check constraint \"%s\".", upperName), e);
+      LogImportError(Fmt("Error while retrieving check constraint \"%s\".", constraintName), e);
     }
   }
 }
@@ -160,7 +161,7 @@ void TMSAccessConnection::ReadIndexes(TVELDataDictionary* model) {
     const TAccessRowset indexes = Schema().OpenSchema(TAccessSchema::Indexes, {});
     const TAccessRowset keys = Schema().OpenSchema(TAccessSchema::ForeignKeys, {});
     std::unordered_set<std::string> foreignKeyNames;
-    for (std::size_t i = 0; i < keys.Rows.size(); ++i) foreignKeyNames.insert(UpperCase(TAccessRow(keys, i).Text("FK_NAME")));
+    for (std::size_t i = 0; i < keys.Rows.size(); ++i) foreignKeyNames.insert(FoldedText(TAccessRow(keys, i).Text("FK_NAME")));
     for (std::size_t i = 0; i < indexes.Rows.size(); ++i) {
       const TAccessRow row(indexes, i);
       TVELEntity* entity = ExactEntity(model, row.Text("TABLE_NAME"));
@@ -169,7 +170,7 @@ void TMSAccessConnection::ReadIndexes(TVELDataDictionary* model) {
       const std::string indexName = row.Text("INDEX_NAME");
       try {
         if (row.Boolean("PRIMARY_KEY")) continue;
-        if (foreignKeyNames.contains(UpperCase(indexName))) continue;
+        if (foreignKeyNames.contains(FoldedText(indexName))) continue;
         for (int k = 0; k < entity->Indexes.Count() && index == nullptr; ++k)
           if (SameText(entity->GetIndex(k)->GetName(), indexName)) index = entity->GetIndex(k);
         if (index == nullptr) {

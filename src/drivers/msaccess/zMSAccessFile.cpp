@@ -44,7 +44,7 @@ struct TTableDefFree {
 };
 using TMdbTable = std::unique_ptr<MdbTableDef, TTableDefFree>;
 
-std::string Engine(const char* text) { return text == nullptr ? std::string() : Utf8ToCp1252(text); }
+std::string Engine(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
 bool PropertyOn(const char* value) {
   if (value == nullptr) return false;
@@ -191,7 +191,7 @@ TAccessSelectResult RunAccessSelect(const std::filesystem::path& file, std::stri
   } exit{sql};
   std::string path = file.string();
   if (mdb_sql_open(sql, path.data()) == nullptr) throw EVELError(CannotOpenAccessText(engineFileName));
-  const std::string query = Cp1252ToUtf8(statement);
+  const std::string query = std::string(statement);
   if (mdb_sql_run_query(sql, query.c_str()) == nullptr || mdb_sql_has_error(sql))
     throw EVELError(mdb_sql_has_error(sql) ? Engine(mdb_sql_last_error(sql)) : "The statement could not be run.");
   TAccessSelectResult result;

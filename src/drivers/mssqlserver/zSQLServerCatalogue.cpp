@@ -384,8 +384,13 @@ std::string TSQLServerConnection::CleanDefinitionText(std::string_view text) {
   const bool rule = head.starts_with("CREATE RULE");
   if (rule) result = ReplaceAllIgnoringCase(result, "@value", "value");
   if (rule || head.starts_with("CREATE DEFAULT")) {
-    const std::size_t at = UpperCase(result).rfind(" AS ");
-    if (at != std::string::npos) result = result.substr(at + 4);
+    // The last " AS ", found in the text itself: an upper-cased copy may be
+    // of another length.
+    std::size_t last = 0;
+    for (std::size_t found = FindTextFrom(" AS ", result, 1); found != 0;
+         found = FindTextFrom(" AS ", result, static_cast<long long>(found) + 1))
+      last = found;
+    if (last != 0) result = result.substr(last - 1 + 4);
   }
   result = std::string(TrimView(result));
   for (int i = 0; i < 2; ++i) result = StripEnclosingParens(result);

@@ -26,7 +26,7 @@ namespace {
 // The character-set number the server gives binary columns.
 constexpr unsigned kBinaryCharset = 63;
 
-std::string MySQLMessage(MYSQL* handle) { return Utf8ToCp1252(TrimBlanksAndBreaks(mysql_error(handle))); }
+std::string MySQLMessage(MYSQL* handle) { return std::string(TrimBlanksAndBreaks(mysql_error(handle))); }
 
 // The client library does not echo a password, but a message built from
 // connection details must never carry one even if a future version did.
@@ -52,9 +52,9 @@ MYSQL* OpenMySQLSession(const TMySQLConnectOptions& o) {
   mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   unsigned timeout = 10;
   mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  const std::string host = Cp1252ToUtf8(o.Host.empty() ? std::string("localhost") : o.Host);
-  const std::string user = Cp1252ToUtf8(o.User), password = Cp1252ToUtf8(o.Password),
-                    database = Cp1252ToUtf8(o.Database);
+  const std::string host = std::string(o.Host.empty() ? std::string("localhost") : o.Host);
+  const std::string user = std::string(o.User), password = std::string(o.Password),
+                    database = std::string(o.Database);
   if (mysql_real_connect(handle, host.c_str(), user.c_str(), password.c_str(),
                          database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(o.Port), nullptr,
                          CLIENT_MULTI_RESULTS) == nullptr) {
@@ -112,7 +112,7 @@ TDBValue MySQLFieldValue(const char* data, unsigned long length, TDBFieldType ty
     case TDBFieldType::Bytes:
       return TDBValue(TDBBytes{std::string(text)});
     default:
-      return TDBValue(Utf8ToCp1252(text));
+      return TDBValue(std::string(text));
   }
 }
 
@@ -142,7 +142,7 @@ std::string MySQLLiteral(MYSQL* handle, const TDBValue& value) {
     return out + "'";
   }
   // The statement around it is converted already.
-  const std::string text = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
+  const std::string text = value.IsText() ? std::string(value.AsString()) : value.AsString();
   std::string escaped(text.size() * 2 + 1, '\0');
   const unsigned long length = mysql_real_escape_string(handle, escaped.data(), text.data(), text.size());
   escaped.resize(length);
@@ -191,7 +191,7 @@ void TMySQLDataSet::Run() {
   MYSQL* handle = component_->Session();
   const std::string sql = SQLText();
   TDBParams& params = Params();
-  const std::string utf8 = Cp1252ToUtf8(sql);
+  const std::string utf8 = std::string(sql);
   const std::string text = params.AnyBound() ? BindMySQLParams(handle, utf8, params) : utf8;
   if (mysql_real_query(handle, text.data(), text.size()) != 0) throw EVELError(MySQLMessage(handle));
 
@@ -210,7 +210,7 @@ void TMySQLDataSet::Run() {
         std::vector<TDBFieldType> types;
         for (unsigned c = 0; c < columns; ++c) {
           types.push_back(MySQLFieldType(fields[c]));
-          defs.push_back({Utf8ToCp1252(fields[c].name), types.back()});
+          defs.push_back({std::string(fields[c].name), types.back()});
         }
         std::vector<TDBRow> rows;
         while (MYSQL_ROW row = mysql_fetch_row(guard.Result)) {
@@ -439,7 +439,7 @@ void TMySQLConnection::ConnectServer(TStringList& list) {
     throw EVELError(message);
   }
   while (MYSQL_ROW row = mysql_fetch_row(result))
-    if (row[0] != nullptr) list.push_back(Utf8ToCp1252(row[0]));
+    if (row[0] != nullptr) list.push_back(std::string(row[0]));
   mysql_free_result(result);
   mysql_close(handle);
 }

@@ -5,9 +5,9 @@
 // one level of transactions, splitting scripts at their current delimiter,
 // and the catalogue import through SHOW statements and information_schema.
 //
-// Engine text is Windows-1252 and the session's character set is utf8mb4:
+// Engine text is UTF-8 and the session's character set is utf8mb4:
 // statements, text parameters, field names, text values and server messages
-// are converted at this edge; binary columns travel as bytes both ways.
+// pass as they are; binary columns travel as bytes both ways.
 #include <memory>
 #include <string>
 #include <string_view>

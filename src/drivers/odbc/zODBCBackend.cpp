@@ -18,27 +18,15 @@ namespace {
 
 using TWideText = std::basic_string<SQLWCHAR>;
 
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide calls take UTF-16 code units");
+
 TWideText ToWide(std::string_view engineText) {
-  TWideText out;
-  out.reserve(engineText.size());
-  // Every Windows-1252 character lies in the basic plane: one unit each.
-  for (unsigned char c : engineText) out.push_back(static_cast<SQLWCHAR>(Cp1252ToUnicode(c)));
-  return out;
+  const std::u16string units = Utf8ToUtf16(engineText);
+  return TWideText(reinterpret_cast<const SQLWCHAR*>(units.data()), units.size());
 }
 
 std::string FromWide(const SQLWCHAR* text, std::size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    const int byte = UnicodeToCp1252(cp);
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-  }
-  return out;
+  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), length);
 }
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }

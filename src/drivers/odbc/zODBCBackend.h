@@ -3,7 +3,7 @@
 // are ODBC drivers (SQL Server through FreeTDS, DB2 through IBM's driver).
 //
 // Only wide calls are made: SQLWCHAR is UTF-16 in unixODBC, so engine text
-// (Windows-1252) crosses as UTF-16 and no client character set is chosen.
+// (UTF-8) crosses as UTF-16 and no client character set is chosen.
 // Nothing is allocated before Connect: connections made only to split a
 // script never load the driver manager's environment.
 #include <string>

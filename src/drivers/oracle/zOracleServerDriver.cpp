@@ -17,17 +17,17 @@
 namespace {
 
 // The advice a failed connect adds to the client's message. The quotes
-// around NET: Invalid SID are Windows-1252 typographic quotes.
+// around NET: Invalid SID are typographic quotes.
 const char* const kOracleConnectAdvice =
     "\r\n\r\nCommon mistakes:\r\n\r\n"
     "* Case sensitive\r\n"
     "All fields (database name, schema/owner etc) are case sensitive when connecting to an Oracle database. Please "
     "be sure you use the correct casing.\r\n\r\n"
     "* Special characters in password\r\n"
-    "Sometimes, special characters such as %, $, # etc in the password will result in a \x93NET: Invalid SID\x94 "
+    "Sometimes, special characters such as %, $, # etc in the password will result in a “NET: Invalid SID” "
     "error. Please try to connect with a different user/password.\r\n\r\n"
     "* Firewall\r\n"
-    "Your firewall can block TCP/IP connections to your server. You will see the  \x93NET: Invalid SID\x94 error in "
+    "Your firewall can block TCP/IP connections to your server. You will see the  “NET: Invalid SID” error in "
     "that case. It is also possible that traffic from Varlo for Zavuradir is blocked on the client side.\r\n\r\n"
     "* Owner/Schema name\r\n"
     "When you don't see any tables but you can connect to your Oracle database, then please try it with an empty "
@@ -101,21 +101,22 @@ std::string OracleStatementWithoutLocators(std::string_view statement,
                                            std::vector<std::pair<std::string, TDBFieldType>>* lobTypes) {
   // The tail is the builders' own: " RETURNING names INTO :p1,:p2 " at the
   // very end, outside any literal.
+  // Keywords are found in the statement itself, never in an upper-cased
+  // copy: that may differ in length ("ı" is two bytes, "I" one), and its
+  // positions would cut the statement elsewhere.
   const std::vector<TSQLSpan> spans = CodeSpans(statement);
   std::size_t returning = std::string_view::npos;
   for (const TSQLSpan& span : spans) {
-    const std::string upper = UpperCase(statement.substr(span.Begin, span.Length));
-    std::size_t at = upper.find(" RETURNING ");
-    while (at != std::string::npos) {
-      returning = span.Begin + at;
-      at = upper.find(" RETURNING ", at + 1);
-    }
+    const std::string_view code = statement.substr(span.Begin, span.Length);
+    for (std::size_t at = FindTextFrom(" RETURNING ", code, 1); at != 0;
+         at = FindTextFrom(" RETURNING ", code, static_cast<long long>(at) + 1))
+      returning = span.Begin + at - 1;
   }
   if (returning == std::string_view::npos) return std::string(statement);
   const std::string_view tail = statement.substr(returning);
-  const std::string upperTail = UpperCase(tail);
-  const std::size_t into = upperTail.find(" INTO ");
-  if (into == std::string::npos) return std::string(statement);
+  const std::size_t intoFound = FindTextFrom(" INTO ", tail, 1);
+  if (intoFound == 0) return std::string(statement);
+  const std::size_t into = intoFound - 1;
   // Every name of the INTO list must be a parameter reference, or the tail
   // is not ours and the statement goes as written.
   std::vector<std::string> params;
@@ -142,11 +143,15 @@ std::string OracleStatementWithoutLocators(std::string_view statement,
   out.reserve(body.size());
   std::size_t copied = 0, next = 0;
   for (const TSQLSpan& span : CodeSpans(body)) {
-    const std::string upper = UpperCase(body.substr(span.Begin, span.Length));
+    const std::string_view code = body.substr(span.Begin, span.Length);
+    const auto find = [&code](std::string_view word, std::size_t from) {
+      const std::size_t found = FindTextFrom(word, code, static_cast<long long>(from) + 1);
+      return found == 0 ? std::string::npos : found - 1;
+    };
     std::size_t from = 0;
     for (;;) {
-      const std::size_t clob = upper.find("EMPTY_CLOB()", from);
-      const std::size_t blob = upper.find("EMPTY_BLOB()", from);
+      const std::size_t clob = find("EMPTY_CLOB()", from);
+      const std::size_t blob = find("EMPTY_BLOB()", from);
       const std::size_t at = std::min(clob, blob);
       if (at == std::string::npos || next >= toPlace.size()) break;
       const std::size_t begin = span.Begin + at;

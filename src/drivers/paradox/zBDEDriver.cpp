@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "drivers/paradox/zParadoxFile.h"
+#include "drivers/xbase/zFileCodePage.h"
+#include "drivers/xbase/zTableFileName.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -123,10 +125,7 @@ std::string ParadoxTypeName(TFieldType type) {
 // ---- the engine on files
 
 fs::path TParadoxFileEngine::TableFile(const fs::path& folder, std::string_view table) {
-  // The name becomes part of a path: only a bare file name may.
-  if (table.empty() || table == "." || table == ".." || table.find_first_of("/\\*?") != std::string_view::npos ||
-      table.find('\0') != std::string_view::npos)
-    throw EVELError(Fmt("\"%s\" is no Paradox table name.", table));
+  CheckTableFileName(table, "Paradox");
   const std::string name = std::string(table) + ".db";
   std::vector<fs::path> found;
   FindFiles(folder, name, found);
@@ -189,6 +188,7 @@ TDBBackendResult TParadoxFileEngine::Run(const fs::path& folder, const std::stri
   const std::string table = StatementTable(StatementName(text, at));
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   if (at >= text.size() || text[at] != '(' || text.back() != ')') throw EVELError(kParadoxStatementUnsupportedText);
+  const int codePage = CodePageOfSetting(codePageSetting_);
   const fs::path file = TableFile(folder, table);
   std::vector<TParadoxField> fields;
   const std::string_view columns = std::string_view(text).substr(at + 1, text.size() - at - 2);
@@ -198,7 +198,7 @@ TDBBackendResult TParadoxFileEngine::Run(const fs::path& folder, const std::stri
     if (column.empty()) throw EVELError(kParadoxStatementUnsupportedText);
     fields.push_back(ParadoxFieldOfType(column, std::string_view(part).substr(pos)));
   }
-  CreateParadoxTable(file, fields);
+  CreateParadoxTable(file, fields, codePage == 0 ? 1252 : codePage);
   return {};
 }
 
@@ -277,6 +277,7 @@ void TParadoxRecordedEngine::AddRefInt(const fs::path&, std::string_view table, 
 // ---- query
 
 void TParadoxDataSet::Run() {
+  connection_.Engine().SetCodePageSetting(connection_.Parameters.GetValue("CodePage"));
   TDBBackendResult result = connection_.Engine().Run(connection_.Folder(), SQLText(), Params());
   SetResult(std::move(result.Columns), std::move(result.Rows));
   SetRowsAffected(result.RowsAffected);

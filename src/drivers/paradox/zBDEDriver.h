@@ -7,6 +7,10 @@
 // TABLE) and sets the key of a still empty table. Validity checks,
 // secondary indexes and referential integrity are beyond it; tests of the
 // steps that use them hand in a recorded engine.
+//
+// The "CodePage" connection parameter chooses the code page new tables are
+// written in ("1251", or "CP1251"), as the engine's language driver setting
+// does; left empty it is 1252, as tables have always been written.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -94,6 +98,10 @@ public:
                            const TParadoxValCheck& check) = 0;
   virtual void AddIndex(const std::filesystem::path& folder, std::string_view table, const TParadoxNewIndex& index) = 0;
   virtual void AddRefInt(const std::filesystem::path& folder, std::string_view table, const TParadoxNewRefInt& link) = 0;
+  // The "CodePage" parameter as written, handed in before each statement:
+  // the code page CREATE TABLE writes names in. An engine that writes no
+  // files may pass it by.
+  virtual void SetCodePageSetting(std::string_view /*setting*/) {}
 };
 
 // "Paradox validity checks, secondary indexes and referential integrity are
@@ -115,7 +123,7 @@ public:
   std::vector<TParadoxRefIntDesc> RefIntDescriptors(const std::filesystem::path& folder,
                                                     std::string_view table) override;
   // CREATE TABLE "T.db" (<column> <type>, ...) and DROP TABLE "T.db"; any
-  // other statement raises.
+  // other statement raises. New tables take the code page of the setting.
   TDBBackendResult Run(const std::filesystem::path& folder, const std::string& statement,
                      const TDBParams& params) override;
   void SetKeyFieldCount(const std::filesystem::path& folder, std::string_view table, int count) override;
@@ -124,10 +132,16 @@ public:
                    const TParadoxValCheck& check) override;
   void AddIndex(const std::filesystem::path& folder, std::string_view table, const TParadoxNewIndex& index) override;
   void AddRefInt(const std::filesystem::path& folder, std::string_view table, const TParadoxNewRefInt& link) override;
+  // Checked when a table is created: a code page no table file can be
+  // written in fails that statement only.
+  void SetCodePageSetting(std::string_view setting) override { codePageSetting_ = std::string(setting); }
 
   // The table's ".db" file, found in any letter case; raises for a name that
   // is not a bare file name.
   static std::filesystem::path TableFile(const std::filesystem::path& folder, std::string_view table);
+
+private:
+  std::string codePageSetting_;
 };
 
 // Answers from tables given to it and records every call as a line of text

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "drivers/xbase/zFileCodePage.h"
 #include "utils/zByteOrder.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
@@ -24,7 +25,6 @@ constexpr std::size_t kCommonHeader = 0x58;
 constexpr std::size_t kTableHeader = 0x78;
 constexpr uint16_t kWrittenHeaderSize = 0x800;
 constexpr uint8_t kParadox7 = 0x0C;
-constexpr uint16_t kCodePage1252 = 1252;
 constexpr int kMaxFields = 255;
 constexpr std::size_t kMaxFieldName = 25;
 constexpr std::size_t kBlockHeader = 6;  // each data block starts with six bytes
@@ -184,6 +184,7 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
   const uint64_t perBlock = (static_cast<uint64_t>(h.BlockSize()) - kBlockHeader) / h.RecordSize;
   if (h.NumRecords > perBlock * h.FileBlocks) throw EVELError(misfit);
   if (fixed == kTableHeader) h.CodePage = GetLE16(bytes, 0x6A);
+  const TFileCodePage codePage = TFileCodePage::IsSupported(h.CodePage) ? TFileCodePage(h.CodePage) : TFileCodePage();
 
   // The field types and sizes; then, past the pointers and the table name,
   // the field names of table files.
@@ -211,13 +212,14 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
   const std::size_t nameLength = TableNameLength(h.FileVersion);
   if (at + nameLength > header) throw EVELError(misfit);
   const std::string_view name = bytes.substr(at, nameLength);
-  h.TableName = std::string(name.substr(0, name.find('\0')));
+  h.TableNameBytes = std::string(name.substr(0, name.find('\0')));
+  h.TableName = codePage.ToText(h.TableNameBytes);
   at += nameLength;
   if (!table) return h;
   for (TParadoxField& field : h.Fields) {
     const std::size_t end = bytes.find('\0', at);
     if (end == std::string_view::npos || end >= header) throw EVELError(misfit);
-    field.Name = std::string(bytes.substr(at, end - at));
+    field.Name = codePage.ToText(bytes.substr(at, end - at));
     at = end + 1;
   }
   return h;
@@ -296,28 +298,35 @@ TParadoxField ParadoxFieldOfType(std::string_view column, std::string_view typeT
 
 // ---- writing
 
-std::string BuildParadoxTable(std::string_view tableName, const std::vector<TParadoxField>& fields) {
+std::string BuildParadoxTable(std::string_view tableName, const std::vector<TParadoxField>& fields, int codePage) {
   if (fields.empty()) throw EVELError(Fmt("Paradox table \"%s\" needs at least one column.", tableName));
   if (fields.size() > static_cast<std::size_t>(kMaxFields))
     throw EVELError(Fmt("Paradox table \"%s\" cannot have more than %d columns.", tableName, kMaxFields));
-  std::set<std::string> names;
+  const TFileCodePage page(codePage);
+  std::set<std::string> folded;
+  std::vector<std::string> fieldNames;
   int recordSize = 0;
   std::size_t namesSize = 0;
   for (const TParadoxField& field : fields) {
-    if (field.Name.empty() || field.Name.size() > kMaxFieldName || field.Name.find('\0') != std::string::npos)
+    const std::string name =
+        page.ToBytes(field.Name, Fmt("Column \"%s\" of Paradox table \"%s\"", field.Name, tableName));
+    if (name.empty() || name.size() > kMaxFieldName || name.find('\0') != std::string::npos)
       throw EVELError(Fmt("Column name \"%s\" does not fit a Paradox table: it takes 1 to %d characters.", field.Name,
                           static_cast<int>(kMaxFieldName)));
-    if (!names.insert(UpperCase(field.Name)).second)
+    if (!folded.insert(FoldedText(field.Name)).second)
       throw EVELError(Fmt("Column \"%s\" is in Paradox table \"%s\" twice.", field.Name, tableName));
     if (!SizeFits(field.Code, field.Size))
       throw EVELError(Fmt("Column \"%s\" has a size no Paradox field may have.", field.Name));
     recordSize += field.RecordBytes();
-    namesSize += field.Name.size() + 1;
+    namesSize += name.size() + 1;
+    fieldNames.push_back(name);
   }
   const uint8_t blockKB = BlockSizeFor(recordSize);
   if (blockKB == 0) throw EVELError(Fmt("The columns of Paradox table \"%s\" are too wide for one record.", tableName));
   const std::size_t count = fields.size();
   const std::size_t nameLength = TableNameLength(kParadox7);
+  const std::string tableObject = Fmt("Paradox table \"%s\"", tableName);
+  const std::string tableBytes = page.ToBytes(page.FittingHead(tableName, nameLength - 1, tableObject), tableObject);
   const std::size_t used = kTableHeader + count * 2 + 4 + count * 4 + nameLength + namesSize + count * 2 +
                            std::string_view(kSortOrder).size() + 1;
   const std::size_t headerSize = (used + kWrittenHeaderSize - 1) / kWrittenHeaderSize * kWrittenHeaderSize;
@@ -335,19 +344,18 @@ std::string BuildParadoxTable(std::string_view tableName, const std::vector<TPar
   SetLE16(b, 0x58, 0x0100 | kParadox7);
   SetLE16(b, 0x5A, 0x0100 | kParadox7);
   SetLE16(b, 0x64, static_cast<uint32_t>(count + 1));
-  SetLE16(b, 0x6A, kCodePage1252);
+  SetLE16(b, 0x6A, static_cast<uint32_t>(codePage));
   std::size_t at = kTableHeader;
   for (const TParadoxField& field : fields) {
     b[at++] = static_cast<char>(field.Code);
     b[at++] = static_cast<char>(field.Size);
   }
   at += 4 + count * 4;
-  const std::string name(tableName.substr(0, nameLength - 1));
-  std::copy(name.begin(), name.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(tableBytes.begin(), tableBytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
   at += nameLength;
-  for (const TParadoxField& field : fields) {
-    std::copy(field.Name.begin(), field.Name.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-    at += field.Name.size() + 1;
+  for (const std::string& fieldName : fieldNames) {
+    std::copy(fieldName.begin(), fieldName.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    at += fieldName.size() + 1;
   }
   for (std::size_t i = 0; i < count; ++i, at += 2) SetLE16(b, at, static_cast<uint32_t>(i + 1));
   const std::string_view sortOrder(kSortOrder);
@@ -355,9 +363,9 @@ std::string BuildParadoxTable(std::string_view tableName, const std::vector<TPar
   return b;
 }
 
-void CreateParadoxTable(const fs::path& file, const std::vector<TParadoxField>& fields) {
+void CreateParadoxTable(const fs::path& file, const std::vector<TParadoxField>& fields, int codePage) {
   const std::string bytes =
-      BuildParadoxTable(ExtractFileNameWithoutExt(PathForMessage(file.filename())), fields);
+      BuildParadoxTable(ExtractFileNameWithoutExt(PathForMessage(file.filename())), fields, codePage);
   CreateNewFileAtomically(file, bytes);
   if (std::none_of(fields.begin(), fields.end(), [](const TParadoxField& f) { return f.IsBlob(); })) return;
   try {
@@ -411,7 +419,7 @@ void SetParadoxKeyFieldCount(const fs::path& file, int count) {
     index[at++] = static_cast<char>(header.Fields[static_cast<std::size_t>(i)].Size);
   }
   at += 4;
-  const std::string name = header.TableName.substr(0, nameLength - 1);
+  const std::string name = header.TableNameBytes.substr(0, nameLength - 1);
   std::copy(name.begin(), name.end(), index.begin() + static_cast<std::ptrdiff_t>(at));
   WriteFileAtomically(indexFile, index);
   WriteFileAtomically(file, bytes);

@@ -1,9 +1,11 @@
 #pragma once
 // Reading and writing the headers of Paradox table files (".DB") and of
 // their primary index (".PX"), as the format is publicly documented. Tables
-// are written empty, in the Paradox 7 kind, with code page 1252; a key is
-// given to a table only while it holds no rows, so no index block is ever
-// written.
+// are written empty, in the Paradox 7 kind, with code page 1252 unless
+// another is asked for; a key is given to a table only while it holds no
+// rows, so no index block is ever written. Names are kept in the code page
+// the header names; a header without one (before Paradox 4) or with one
+// unknown here is read as Windows-1252.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,7 +36,7 @@ enum class TParadoxFieldCode : uint8_t {
 };
 
 struct TParadoxField {
-  std::string Name;
+  std::string Name;  // engine text
   TParadoxFieldCode Code = TParadoxFieldCode::Alpha;
   // As the header holds it: the width of Alpha and Bytes fields, the leader
   // plus 10 of blob fields, the decimals of BCD fields, the fixed size of
@@ -64,7 +66,8 @@ struct TParadoxHeader {
   uint16_t KeyFieldCount = 0;
   uint8_t FileVersion = 0x0C;
   uint16_t CodePage = 0;  // Paradox 4 and later only
-  std::string TableName;
+  std::string TableName;       // engine text
+  std::string TableNameBytes;  // as the file holds it
   // In a primary index: the key fields, without names.
   std::vector<TParadoxField> Fields;
 
@@ -84,13 +87,16 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
 // column when the type is none of them or its size does not fit.
 TParadoxField ParadoxFieldOfType(std::string_view column, std::string_view typeText);
 
-// The bytes of an empty table file with the fields; raises when the fields
-// cannot make a Paradox table (no field, too many, a name too long or twice,
-// a record too wide).
-std::string BuildParadoxTable(std::string_view tableName, const std::vector<TParadoxField>& fields);
+// The bytes of an empty table file with the fields, its names in the code
+// page; raises when the fields cannot make a Paradox table (no field, too
+// many, a name too long or twice, a record too wide) and, naming the column
+// or table, for a name the code page cannot hold.
+std::string BuildParadoxTable(std::string_view tableName, const std::vector<TParadoxField>& fields,
+                              int codePage = 1252);
 // Creates the empty table ".DB" (and its ".MB" when it has blob fields):
 // never over an existing file, whatever its letter case, and atomically.
-void CreateParadoxTable(const std::filesystem::path& file, const std::vector<TParadoxField>& fields);
+void CreateParadoxTable(const std::filesystem::path& file, const std::vector<TParadoxField>& fields,
+                        int codePage = 1252);
 // Makes the first count fields the key of the still empty table: the table
 // header says so and an empty ".PX" beside it holds the key's fields.
 // A count of 0 removes the key.

@@ -35,7 +35,7 @@ const char* const kCaseSensitiveNote = ". Please note that the database name is 
 
 // libpq's messages are UTF-8 and end with a line break.
 std::string ServerMessage(const char* utf8) {
-  return Utf8ToCp1252(TrimTrailingBlanksAndBreaks(utf8 ? utf8 : ""));
+  return std::string(TrimTrailingBlanksAndBreaks(utf8 ? utf8 : ""));
 }
 
 // libpq does not echo a password, but a message built from connection
@@ -58,8 +58,8 @@ struct TConnectOptions {
 // Connects with every value taken as given: expand_dbname 0 keeps a database
 // name holding "host=..." a plain name rather than a connection string.
 PGconn* OpenSession(const TConnectOptions& o) {
-  const std::string host = Cp1252ToUtf8(o.Host), database = Cp1252ToUtf8(o.Database),
-                    user = Cp1252ToUtf8(o.User), password = Cp1252ToUtf8(o.Password);
+  const std::string host = std::string(o.Host), database = std::string(o.Database),
+                    user = std::string(o.User), password = std::string(o.Password);
   std::vector<const char*> keys, values;
   auto put = [&](const char* key, const std::string& value) {
     if (value.empty()) return;  // libpq's defaults stand for what is not given
@@ -164,7 +164,7 @@ TDBValue FieldValue(const PGresult* result, int row, int column, TDBFieldType ty
       return TDBValue(std::move(out));
     }
     default:
-      return TDBValue(Utf8ToCp1252(text));
+      return TDBValue(std::string(text));
   }
 }
 
@@ -218,7 +218,7 @@ void TPostgreSQLDataSet::Run(bool oneStatement) {
   PGresult* result = nullptr;
   if (!params.AnyBound()) {
     // The extended protocol takes one statement; the simple one a script.
-    const std::string text = Cp1252ToUtf8(sql);
+    const std::string text = std::string(sql);
     result = oneStatement ? PQexecParams(conn, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                           : PQexec(conn, text.c_str());
   } else {
@@ -242,12 +242,12 @@ void TPostgreSQLDataSet::Run(bool oneStatement) {
       } else if (value.IsFloat()) {
         texts[k] = PostgreSQLFloatText(value.AsFloat());
       } else {
-        texts[k] = value.IsText() ? Cp1252ToUtf8(value.AsString()) : value.AsString();
+        texts[k] = value.IsText() ? std::string(value.AsString()) : value.AsString();
       }
       values[k] = texts[k].data();
       lengths[k] = static_cast<int>(texts[k].size());
     }
-    result = PQexecParams(conn, Cp1252ToUtf8(numbered).c_str(), count, types.data(), values.data(), lengths.data(),
+    result = PQexecParams(conn, std::string(numbered).c_str(), count, types.data(), values.data(), lengths.data(),
                           formats.data(), 0);
   }
   TResultGuard guard{result};
@@ -259,7 +259,7 @@ void TPostgreSQLDataSet::Run(bool oneStatement) {
     std::vector<TDBFieldType> types;
     for (int c = 0; c < columns; ++c) {
       types.push_back(FieldTypeOf(PQftype(result, c)));
-      defs.push_back({Utf8ToCp1252(PQfname(result, c)), types.back()});
+      defs.push_back({std::string(PQfname(result, c)), types.back()});
     }
     std::vector<TDBRow> data;
     data.reserve(static_cast<std::size_t>(rows));
@@ -430,7 +430,7 @@ void TPostgreSQLConnection::ConnectServer(TStringList& list) {
     PQfinish(conn);
     throw;
   }
-  for (int r = 0; r < PQntuples(result); ++r) list.push_back(Utf8ToCp1252(PQgetvalue(result, r, 0)));
+  for (int r = 0; r < PQntuples(result); ++r) list.push_back(std::string(PQgetvalue(result, r, 0)));
   PQclear(result);
   PQfinish(conn);
 }
@@ -556,7 +556,7 @@ const char kNameMark[] = "\x1F" "checkname" "\x1F";
 }  // namespace
 
 std::string ServerCheckName(std::string_view table, std::string_view column) {
-  const std::string first = Cp1252ToUtf8(table), second = Cp1252ToUtf8(column);
+  const std::string first = std::string(table), second = std::string(column);
   const std::string label = "check";
   // The server's identifiers hold at most 63 bytes; the longer part gives
   // way first.
@@ -571,7 +571,7 @@ std::string ServerCheckName(std::string_view table, std::string_view column) {
   }
   std::string name = first.substr(0, ClipUtf8(first, firstLength));
   if (!second.empty()) name += "_" + second.substr(0, ClipUtf8(second, secondLength));
-  return Utf8ToCp1252(name + "_" + label);
+  return std::string(name + "_" + label);
 }
 
 std::string SoleColumnRead(const TVELEntity& table, std::string_view expression) {

@@ -4,9 +4,9 @@
 // one level of transactions, and splitting scripts whose function bodies are
 // dollar-quoted.
 //
-// Engine text is Windows-1252 and the session's client encoding is UTF8:
-// statements, text parameters, field names, text values and server messages
-// are converted at this edge; bytea travels as bytes both ways.
+// Engine text is UTF-8 and so is the session's client encoding: statements,
+// text parameters, field names, text values and server messages pass as
+// they are; bytea travels as bytes both ways.
 #include <map>
 #include <memory>
 #include <string>

@@ -115,12 +115,12 @@ void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::s
 void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
   const std::string sql = GetRevEngSQL(rqTables);
   std::unordered_set<std::string> selected;
-  for (const std::string& name : SelectedObjects) selected.insert(UpperCase(name));
+  for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = query->FieldAsStringByName("RE_TABLENAME");
-      if (!selected.contains(UpperCase(name))) continue;
+      if (!selected.contains(FoldedText(name))) continue;
       const std::string script = query->FieldAsStringByName("RE_SQLSCRIPT");
       if (script.empty()) continue;
       // One table's fault is that table's: the others are still read.

@@ -160,11 +160,11 @@ sqlite3* TSQLiteComponent::RequireHandle() const {
 }
 
 std::string TSQLiteComponent::ToClient(std::string_view engineText) const {
-  return UseUnicode ? Cp1252ToUtf8(engineText) : std::string(engineText);
+  return std::string(engineText);
 }
 
 std::string TSQLiteComponent::FromClient(std::string_view clientText) const {
-  return UseUnicode ? Utf8ToCp1252(clientText) : std::string(clientText);
+  return std::string(clientText);
 }
 
 std::filesystem::path TSQLiteComponent::ClientPath(std::string_view engineName) const {

@@ -16,8 +16,8 @@ struct sqlite3;
 // The database handle and how texts cross to the library.
 class TSQLiteComponent : public TDBComponent {
 public:
-  // On: statements, parameters, the file path and result texts go through
-  // the Windows-1252 / UTF-8 pair. Off: their bytes pass as they are.
+  // Engine text and SQLite's are both UTF-8, so texts pass as they are
+  // either way; the switch stays for the connection parameter that sets it.
   bool UseUnicode = true;
 
   TSQLiteComponent() = default;

@@ -19,8 +19,42 @@ namespace {
 constexpr std::size_t kDescriptorSize = 32;
 constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr uint8_t kFileEnd = 0x1A;
+constexpr std::size_t kLanguageDriverAt = 29;
+constexpr std::size_t kFieldNameBytes = 10;
+
+struct TDBFLanguageDriver {
+  uint8_t Id;
+  int CodePage;
+};
+
+// The language driver bytes of dBase and FoxPro, as their documentation
+// lists them. The first byte given for a code page is the one new tables get.
+constexpr TDBFLanguageDriver kDBFLanguageDrivers[] = {
+    {0x01, 437},   {0x02, 850},   {0x03, 1252},  {0x04, 10000}, {0x64, 852},   {0x65, 866},   {0x66, 865},
+    {0x67, 861},   {0x6A, 737},   {0x6B, 857},   {0x1C, 863},   {0x24, 860},   {0x78, 950},   {0x79, 949},
+    {0x7A, 936},   {0x7B, 932},   {0x7C, 874},   {0x7D, 1255},  {0x7E, 1256},  {0x96, 10007}, {0x97, 10029},
+    {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},  {0xCB, 1253},  {0xCC, 1257},
+    // Language variants of the same code pages.
+    {0x08, 865},   {0x09, 437},   {0x0A, 850},   {0x0B, 437},   {0x0D, 437},   {0x0E, 850},   {0x0F, 437},
+    {0x10, 850},   {0x11, 437},   {0x12, 850},   {0x13, 932},   {0x14, 850},   {0x15, 437},   {0x16, 850},
+    {0x17, 865},   {0x18, 437},   {0x19, 437},   {0x1A, 850},   {0x1B, 437},   {0x1D, 850},   {0x1F, 852},
+    {0x22, 852},   {0x23, 852},   {0x25, 850},   {0x26, 866},   {0x37, 850},   {0x40, 852},   {0x4D, 936},
+    {0x4E, 949},   {0x4F, 950},   {0x50, 874},   {0x57, 1252},  {0x58, 1252},  {0x59, 1252},
+};
 
 }  // namespace
+
+int DBFCodePageOfLanguageDriver(uint8_t languageDriver) {
+  for (const TDBFLanguageDriver& entry : kDBFLanguageDrivers)
+    if (entry.Id == languageDriver) return TFileCodePage::IsSupported(entry.CodePage) ? entry.CodePage : 0;
+  return 0;
+}
+
+uint8_t DBFLanguageDriverOfCodePage(int codePage) {
+  for (const TDBFLanguageDriver& entry : kDBFLanguageDrivers)
+    if (entry.CodePage == codePage) return entry.Id;
+  throw EVELError(Fmt("Code page %d has no language driver an xBase table can name.", codePage));
+}
 
 TDBFHeader ReadDBFHeader(const fs::path& file) {
   std::error_code ec;
@@ -35,6 +69,9 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   header.RecordCount = GetLE32(head, 4);
   header.HeaderSize = static_cast<uint16_t>(GetLE16(head, 8));
   header.RecordSize = static_cast<uint16_t>(GetLE16(head, 10));
+  header.LanguageDriver = static_cast<uint8_t>(head[kLanguageDriverAt]);
+  if (const int codePage = DBFCodePageOfLanguageDriver(header.LanguageDriver); codePage != 0)
+    header.CodePage = TFileCodePage(codePage);
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);
   if (header.HeaderSize < kDescriptorSize + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
     throw EVELError(misfit);
@@ -48,7 +85,7 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   for (; at + kDescriptorSize <= bytes.size() && static_cast<uint8_t>(bytes[at]) != kHeaderEnd; at += kDescriptorSize) {
     TDBFField field;
     const std::size_t nameEnd = bytes.find('\0', at);
-    field.Name = Utf8ToCp1252(Cp1252ToUtf8(bytes.substr(at, std::min<std::size_t>(nameEnd - at, 11))));
+    field.Name = header.CodePage.ToText(bytes.substr(at, std::min<std::size_t>(nameEnd - at, 11)));
     field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[at + 11])));
     field.Width = static_cast<uint8_t>(bytes[at + 16]);
     field.Decimals = static_cast<uint8_t>(bytes[at + 17]);
@@ -101,8 +138,17 @@ TDBFField CheckedDBFField(std::string_view name, char letter, int width, int dec
   return field;
 }
 
-void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) {
+void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields, uint8_t languageDriver) {
   const std::string shown = PathForMessage(file);
+  const int codePageNumber = languageDriver == 0 ? 1252 : DBFCodePageOfLanguageDriver(languageDriver);
+  if (codePageNumber == 0)
+    throw EVELError(Fmt("Language driver %d names no code page a table file can be written in.", languageDriver));
+  const TFileCodePage codePage(codePageNumber);
+  std::vector<std::string> names;
+  for (const TDBFField& field : fields) {
+    const std::string object = Fmt("Field \"%s\"", field.Name);
+    names.push_back(codePage.ToBytes(codePage.FittingHead(field.Name, kFieldNameBytes, object), object));
+  }
   RefuseExistingFile(file);
 
   const bool memo = std::any_of(fields.begin(), fields.end(), [](const TDBFField& f) { return f.Type == 'M'; });
@@ -114,13 +160,14 @@ void CreateDBFTable(const fs::path& file, const std::vector<TDBFField>& fields) 
   bytes[1] = static_cast<char>(date.tm_year % 256);
   bytes[2] = static_cast<char>(date.tm_mon + 1);
   bytes[3] = static_cast<char>(date.tm_mday);
+  bytes[kLanguageDriverAt] = static_cast<char>(languageDriver);
   SetLE32(bytes, 4, 0);
   SetLE16(bytes, 8, static_cast<uint32_t>(kDescriptorSize * (fields.size() + 1) + 1));
   unsigned recordSize = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TDBFField& field = fields[i];
     const std::size_t at = kDescriptorSize * (i + 1);
-    const std::string name = field.Name.substr(0, 10);
+    const std::string& name = names[i];
     std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes[at + 11] = field.Type;
     if (field.Type == 'C') {

@@ -1,7 +1,9 @@
 #pragma once
 // Reading and writing the header of xBase table files (".DBF"): the version
 // byte, the record count and sizes, and the field descriptors. Tables are
-// written empty, in the Clipper kind every xBase tool reads.
+// written empty, in the Clipper kind every xBase tool reads. Names are kept
+// in the code page of the table's language driver byte (header offset 29);
+// a table without one is read and written in Windows-1252.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,9 +11,10 @@
 #include <vector>
 
 #include "dbaccess/zFieldTypes.h"
+#include "drivers/xbase/zFileCodePage.h"
 
 struct TDBFField {
-  std::string Name;
+  std::string Name;  // engine text
   char Type = 'C';
   int Width = 0;
   int Decimals = 0;
@@ -22,6 +25,10 @@ struct TDBFHeader {
   uint32_t RecordCount = 0;
   uint16_t HeaderSize = 0;
   uint16_t RecordSize = 0;
+  uint8_t LanguageDriver = 0;  // 0: none
+  // The code page of the language driver, Windows-1252 for none or one
+  // unknown here: names were read in it, and are written in it.
+  TFileCodePage CodePage;
   std::vector<TDBFField> Fields;
 
   // Visual FoxPro tables (versions 0x30 to 0x32) give some letters other meanings.
@@ -31,6 +38,12 @@ struct TDBFHeader {
 // The header and field descriptors; raises a clear error naming the file
 // when the file is no DBF table or its sizes do not fit it.
 TDBFHeader ReadDBFHeader(const std::filesystem::path& file);
+
+// The code page of a language driver byte, 0 for none or one unknown here.
+int DBFCodePageOfLanguageDriver(uint8_t languageDriver);
+// The language driver byte a new table of the code page gets; raises for a
+// code page no language driver stands for.
+uint8_t DBFLanguageDriverOfCodePage(int codePage);
 
 // The data access layer's type of a field letter.
 TFieldType DBFFieldType(char letter, bool visualFoxPro);
@@ -42,8 +55,12 @@ TDBFField CheckedDBFField(std::string_view name, char letter, int width, int dec
 
 // Creates the empty table: never over an existing file (whatever its letter
 // case), and atomically, so a failed write leaves nothing. A memo field
-// gives the memo kind of the header and an empty ".DBT" beside it.
-void CreateDBFTable(const std::filesystem::path& file, const std::vector<TDBFField>& fields);
+// gives the memo kind of the header and an empty ".DBT" beside it. The
+// names are written in the language driver's code page (Windows-1252 for
+// none), cut to the 10 bytes a name takes there; a name the code page cannot
+// hold raises naming the field, and nothing is written.
+void CreateDBFTable(const std::filesystem::path& file, const std::vector<TDBFField>& fields,
+                    uint8_t languageDriver = 0);
 
 // Marks the table as having its production (dBase IV) or structural (FoxPro)
 // index: those tools open such an index with the table only when header

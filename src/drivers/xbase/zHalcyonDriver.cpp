@@ -5,12 +5,14 @@
 #include <map>
 
 #include "drivers/xbase/zDBFFile.h"
+#include "drivers/xbase/zTableFileName.h"
 #include "drivers/xbase/zXBaseIndexFile.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -76,11 +78,22 @@ THalcyonConnection::THalcyonConnection() {
   AttachRestructure(std::make_unique<THalcyonRestructure>(this));
 }
 
+uint8_t THalcyonConnection::NewTableLanguageDriver() {
+  const int codePage = CodePageOfSetting(Parameters.GetValue("CodePage"));
+  return codePage == 0 ? 0 : DBFLanguageDriverOfCodePage(codePage);
+}
+
+TFileCodePage THalcyonConnection::NewTableCodePage() {
+  const int codePage = CodePageOfSetting(Parameters.GetValue("CodePage"));
+  return codePage == 0 ? TFileCodePage() : TFileCodePage(codePage);
+}
+
 fs::path THalcyonConnection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }
 
 fs::path THalcyonConnection::TableFile(std::string_view table) { return CompanionFile(table, ".DBF"); }
 
 fs::path THalcyonConnection::CompanionFile(std::string_view table, std::string_view extension) {
+  CheckTableFileName(table, "xBase");
   const std::string name = std::string(table) + std::string(extension);
   std::vector<fs::path> found;
   FindFiles(Folder(), name, found);
@@ -142,7 +155,14 @@ void THalcyonConnection::ReadIndexes(TVELEntity* entity) {
     }
   }
   if (file.empty()) return;
-  for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(file)) {
+  // The index keeps its names in the code page of its table.
+  TFileCodePage codePage;
+  try {
+    codePage = ReadDBFHeader(TableFile(table)).CodePage;
+  } catch (const EVELError&) {
+    // The columns' import has said why the table cannot be read.
+  }
+  for (const TXBaseIndexTag& tag : ReadXBaseIndexTags(file, codePage)) {
     if (!tag.Error.empty()) {
       // Logged from a handler: an import stopped by an earlier error rethrows it.
       try {
@@ -169,12 +189,14 @@ THalcyonRestructure::THalcyonRestructure(THalcyonConnection* connection)
     : TDBRestructure(connection), xbase_(connection) {}
 
 std::vector<TDBFField> THalcyonRestructure::FieldDefinitions(TVELEntity& table) {
+  const TFileCodePage codePage = xbase_->NewTableCodePage();
   std::vector<TDBFField> fields;
-  std::map<std::string, std::string> cutNames;  // upper-cased cut name -> attribute
+  std::map<std::string, std::string> cutNames;  // folded cut name -> attribute
   for (int i = 0; i < table.Attributes.Count(); ++i) {
     TVELAttribute* attribute = table.GetAttribute(i);
-    const std::string name = attribute->GetName().substr(0, 10);
-    const auto [it, fresh] = cutNames.emplace(UpperCase(name), attribute->GetName());
+    const std::string name = codePage.FittingHead(
+        attribute->GetName(), 10, Fmt("Column \"%s\" of table \"%s\"", attribute->GetName(), table.GetName()));
+    const auto [it, fresh] = cutNames.emplace(FoldedText(name), attribute->GetName());
     if (!fresh)
       throw EVELError(Fmt("Columns \"%s\" and \"%s\" of table \"%s\" have the same first 10 characters.", it->second,
                           attribute->GetName(), table.GetName()));
@@ -191,7 +213,10 @@ std::string THalcyonRestructure::FieldDefinitionLine(const TDBFField& field) {
 bool THalcyonRestructure::CreateTable(TVELEntity& table) {
   if (ScriptMode) return TDBRestructure::CreateTable(table);
   std::vector<TDBFField> fields;
+  uint8_t languageDriver = 0;
   try {
+    CheckTableFileName(table.GetName(), "xBase");
+    languageDriver = xbase_->NewTableLanguageDriver();
     fields = FieldDefinitions(table);
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, &table, e.Message());
@@ -200,7 +225,7 @@ bool THalcyonRestructure::CreateTable(TVELEntity& table) {
   for (TDBFField& field : fields) field = CheckedDBFField(field.Name, field.Type, field.Width, field.Decimals);
   // The folder's text is followed by the file name as the user wrote it.
   const std::string file = xbase_->Parameters.GetValue("DatabaseDirectory") + table.GetName() + ".DBF";
-  CreateDBFTable(ToSystemPath(file), fields);
+  CreateDBFTable(ToSystemPath(file), fields, languageDriver);
   return true;
 }
 
@@ -223,13 +248,17 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
     return false;
   }
   // The key names the fields as the table file has them: attribute names cut
-  // to their first 10 characters.
+  // to the 10 bytes a name takes in the table's code page.
   std::vector<TDBFField> fields;
   TStringList names;
   for (int i = 0; i < index.Columns.Count(); ++i) {
     const TVELIndexColumn* column = index.GetColumn(i);
     const TVELAttribute* attribute = column->GetAttribute();
-    const std::string name = attribute != nullptr ? attribute->GetName().substr(0, 10) : column->GetName();
+    const std::string name =
+        attribute != nullptr
+            ? header.CodePage.FittingHead(attribute->GetName(), 10,
+                                          Fmt("Column \"%s\" of table \"%s\"", attribute->GetName(), table->GetName()))
+            : column->GetName();
     const auto field = std::find_if(header.Fields.begin(), header.Fields.end(),
                                     [&](const TDBFField& f) { return SameText(f.Name, name); });
     if (field == header.Fields.end())
@@ -242,7 +271,8 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
   const TXBaseIndexTag tag{index.GetName(), JoinStrings(names, "+"), index.IndexType == "UNIQUE",
                            SameText(index.IndexSortOption, "DESC"), {}};
   const fs::path indexFile = xbase_->CompanionFile(table->GetName(), xbase_->IndexFileExtension);
-  AddXBaseIndexTag(indexFile, ExtractFileNameWithoutExt(PathForMessage(tableFile.filename())), tag, key);
+  AddXBaseIndexTag(indexFile, ExtractFileNameWithoutExt(PathForMessage(tableFile.filename())), tag, key,
+                   header.CodePage);
   if (XBaseIndexOpensWithTable(indexFile)) SetDBFIndexFlag(tableFile);
   return false;
 }

@@ -4,6 +4,11 @@
 // files by the project's own DBF code; there is no SQL and no query. The
 // three kinds create the same table files and differ in the extension of
 // the index files they make.
+//
+// The "CodePage" connection parameter chooses the code page of new tables
+// ("1251", or "CP1251"): their language driver byte names it and their
+// names are written in it. Left empty, tables get no language driver byte
+// and Windows-1252 names, as they always have.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,9 +40,10 @@ public:
   // is always false, so the base neither reports nor marks the index.
   bool CreateIndex(TVELIndex& index) override;
 
-  // The fields of the table's attributes, names cut to their first 10
-  // characters and widths as the data types hold them; cut names that
-  // clash raise.
+  // The fields of the table's attributes, names cut to the 10 bytes a name
+  // takes in the code page of new tables (never inside a character) and
+  // widths as the data types hold them; cut names that clash, and names the
+  // code page cannot hold, raise naming the column.
   std::vector<TDBFField> FieldDefinitions(TVELEntity& table);
   // "name;letter;width;decimals".
   static std::string FieldDefinitionLine(const TDBFField& field);
@@ -61,6 +67,11 @@ public:
   // extensions ".ndx", ".cdx", ".ntx", ".mdx"; a file that cannot be read
   // raises.
   void ReadIndexes(TVELEntity* entity);
+
+  // The language driver byte of new tables by the "CodePage" parameter, 0
+  // when it is empty; a code page that is no xBase one raises.
+  uint8_t NewTableLanguageDriver();
+  TFileCodePage NewTableCodePage();
 
   // The "DatabaseDirectory" folder.
   std::filesystem::path Folder();

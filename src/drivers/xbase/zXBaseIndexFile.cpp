@@ -86,12 +86,12 @@ std::string Stem(const fs::path& file) { return ExtractFileNameWithoutExt(PathFo
 
 // ---- dBase III
 
-std::vector<TXBaseIndexTag> ReadNdx(TIndexSource& f, const fs::path& file) {
+std::vector<TXBaseIndexTag> ReadNdx(TIndexSource& f, const fs::path& file, const TFileCodePage& codePage) {
   if (f.Size() < kNdxHeaderSize) f.NotOfKind("dBase III");
   const std::string b = f.Read(0, kNdxHeaderSize);
   const uint32_t keyLength = GetLE16(b, 12);
   if (keyLength < 1 || keyLength > 100 || GetLE16(b, 16) > 1) f.NotOfKind("dBase III");
-  TXBaseIndexTag tag{Stem(file), FieldText(b, 24, kNdxHeaderSize - 24), b[23] != 0, false, {}};
+  TXBaseIndexTag tag{Stem(file), codePage.ToText(FieldText(b, 24, kNdxHeaderSize - 24)), b[23] != 0, false, {}};
   if (tag.Expression.empty()) f.NotOfKind("dBase III");
   return {tag};
 }
@@ -101,7 +101,7 @@ std::vector<TXBaseIndexTag> ReadNdx(TIndexSource& f, const fs::path& file) {
 constexpr std::size_t kNtxExpression = 22, kNtxUnique = 278, kNtxDescending = 280, kNtxTagName = 538;
 constexpr int kNtxMaxKey = 250;
 
-std::vector<TXBaseIndexTag> ReadNtx(TIndexSource& f, const fs::path& file) {
+std::vector<TXBaseIndexTag> ReadNtx(TIndexSource& f, const fs::path& file, const TFileCodePage& codePage) {
   if (f.Size() < kNtxPageSize) f.NotOfKind("Clipper");
   const std::string b = f.Read(0, kNtxPageSize);
   const uint32_t signature = GetLE16(b, 0);
@@ -110,15 +110,17 @@ std::vector<TXBaseIndexTag> ReadNtx(TIndexSource& f, const fs::path& file) {
   const uint32_t keySize = GetLE16(b, 14);
   if (keySize < 1 || keySize > 256) f.NotOfKind("Clipper");
   TXBaseIndexTag tag;
-  tag.Expression = FieldText(b, kNtxExpression, 256);
+  tag.Expression = codePage.ToText(FieldText(b, kNtxExpression, 256));
   if (tag.Expression.empty()) f.NotOfKind("Clipper");
   tag.Unique = b[kNtxUnique] != 0;
   tag.Descending = b[kNtxDescending] != 0;
   // Later Clipper versions keep the tag's name; older files are named by the file.
-  tag.Name = FieldText(b, kNtxTagName, 12);
-  if (tag.Name.empty() || !std::all_of(tag.Name.begin(), tag.Name.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) > ' '; }))
+  const std::string name = FieldText(b, kNtxTagName, 12);
+  const auto printable = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  if (name.empty() || !std::all_of(name.begin(), name.end(), printable))
     tag.Name = Stem(file);
+  else
+    tag.Name = codePage.ToText(name);
   return {tag};
 }
 
@@ -130,9 +132,12 @@ int NtxKeySize(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
   return size;
 }
 
-std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
+std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const TFileCodePage& codePage) {
   const int keySize = NtxKeySize(tag, key);
-  if (tag.Expression.size() > 255)
+  const std::string object = Fmt("Index \"%s\"", tag.Name);
+  const std::string expression = codePage.ToBytes(tag.Expression, object);
+  const std::string name = codePage.ToBytes(XBaseTagName(tag.Name, codePage), object);
+  if (expression.size() > 255)
     throw EVELError(Fmt("The key of index \"%s\" is too long for a Clipper index.", tag.Name));
   const int itemSize = keySize + 8;  // left page, record number, key
   // A page holds its item count, one offset per item and the items; Clipper
@@ -149,10 +154,9 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
   SetLE16(bytes, 16, static_cast<uint32_t>(key.Type == 'N' ? key.Decimals : 0));
   SetLE16(bytes, 18, static_cast<uint32_t>(maxItems));
   SetLE16(bytes, 20, static_cast<uint32_t>(maxItems / 2));
-  bytes.replace(kNtxExpression, tag.Expression.size(), tag.Expression);
+  bytes.replace(kNtxExpression, expression.size(), expression);
   bytes[kNtxUnique] = tag.Unique ? 1 : 0;
   bytes[kNtxDescending] = tag.Descending ? 1 : 0;
-  const std::string name = XBaseTagName(tag.Name);
   bytes.replace(kNtxTagName, name.size(), name);
   // The empty root: no items, and the offsets of all its item slots.
   const std::size_t root = kNtxPageSize;
@@ -167,7 +171,7 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key) {
 constexpr std::size_t kMdxTagEntry = 32;
 constexpr uint8_t kMdxFieldTag = 0x10, kMdxDescending = 0x08, kMdxUnique = 0x40;
 
-std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
+std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f, const TFileCodePage& codePage) {
   if (f.Size() < kMdxTagTable) f.NotOfKind("dBase IV");
   const std::string head = f.Read(0, kMdxTagTable);
   const uint32_t entrySize = GetLE16(head, 26);
@@ -179,7 +183,7 @@ std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
   for (uint32_t i = 0; i < used; ++i) {
     const std::size_t entry = i * entrySize;
     TXBaseIndexTag tag;
-    tag.Name = FieldText(table, entry + 4, 11);
+    tag.Name = codePage.ToText(FieldText(table, entry + 4, 11));
     const uint64_t header = static_cast<uint64_t>(GetLE32(table, entry)) * kMdxPageSize;
     if (header < kMdxHeaderSize || header + 24 >= f.Size()) {
       tag.Error = Fmt("The header of tag \"%s\" lies outside index file \"%s\".", tag.Name, f.Shown);
@@ -188,7 +192,7 @@ std::vector<TXBaseIndexTag> ReadMdx(TIndexSource& f) {
       const auto format = static_cast<uint8_t>(h[8]);
       tag.Unique = h[23] != 0 || (format & kMdxUnique) != 0;
       tag.Descending = (format & kMdxDescending) != 0;
-      tag.Expression = FieldText(h, 24, 220);
+      tag.Expression = codePage.ToText(FieldText(h, 24, 220));
       if (tag.Expression.empty())
         tag.Error = Fmt("Tag \"%s\" of index file \"%s\" has no key expression.", tag.Name, f.Shown);
     }
@@ -206,11 +210,12 @@ void PutDate(std::string& bytes, std::size_t at) {
   bytes[at + 2] = static_cast<char>(date.tm_mday);
 }
 
-std::string NewMdx(std::string_view tableName) {
+std::string NewMdx(std::string_view tableName, const TFileCodePage& codePage) {
   std::string bytes(kMdxHeaderSize, '\0');
   bytes[0] = 2;
   PutDate(bytes, 1);
-  const std::string name = UpperCase(tableName.substr(0, 16));
+  const std::string object = Fmt("Table \"%s\"", tableName);
+  const std::string name = codePage.ToBytes(codePage.FittingHead(UpperCase(tableName), 16, object), object);
   bytes.replace(4, name.size(), name);
   SetLE16(bytes, 20, 2);     // pages per block
   SetLE16(bytes, 22, 1024);  // bytes per block
@@ -228,8 +233,12 @@ std::string NewMdx(std::string_view tableName) {
 // The tag entries are also a binary tree by name (slot numbers from 1):
 // lower, higher and parent, rebuilt for all tags in their order.
 void LinkMdxTags(std::string& bytes, int used) {
+  // By the bytes of the names, in the table's code page; ASCII letters
+  // without regard to case.
   const auto name = [&](int i) {
-    return UpperCase(FieldText(bytes, kMdxTagTable + static_cast<std::size_t>(i) * kMdxTagEntry + 4, 11));
+    std::string text = FieldText(bytes, kMdxTagTable + static_cast<std::size_t>(i) * kMdxTagEntry + 4, 11);
+    for (char& c : text) c = static_cast<char>(FoldUpper(c));
+    return text;
   };
   for (int i = 0; i < used; ++i) {
     const std::size_t entry = kMdxTagTable + static_cast<std::size_t>(i) * kMdxTagEntry;
@@ -251,10 +260,14 @@ void LinkMdxTags(std::string& bytes, int used) {
   }
 }
 
-void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown) {
+void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown,
+               const TFileCodePage& codePage) {
   TIndexSource f(bytes, shown);
-  const std::vector<TXBaseIndexTag> existing = ReadMdx(f);
-  const std::string name = XBaseTagName(tag.Name);
+  const std::vector<TXBaseIndexTag> existing = ReadMdx(f, codePage);
+  const std::string name = XBaseTagName(tag.Name, codePage);
+  const std::string object = Fmt("Index \"%s\"", tag.Name);
+  const std::string nameBytes = codePage.ToBytes(name, object);
+  const std::string expression = codePage.ToBytes(tag.Expression, object);
   for (const TXBaseIndexTag& other : existing)
     if (SameText(other.Name, name))
       throw EVELError(Fmt("Index \"%s\": index file \"%s\" already has a tag \"%s\".", tag.Name, shown, name));
@@ -269,7 +282,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   if (keyLength > 100)
     throw EVELError(Fmt("Index \"%s\" has a key of %d characters; a dBase IV index holds at most 100.", tag.Name,
                         keyLength));
-  if (tag.Expression.size() > 220)
+  if (expression.size() > 220)
     throw EVELError(Fmt("The key of index \"%s\" is too long for a dBase IV index.", tag.Name));
   const int itemLength = (keyLength + 4 + 3) / 4 * 4;
 
@@ -284,7 +297,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   const std::size_t entry = kMdxTagTable + static_cast<std::size_t>(used) * kMdxTagEntry;
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry), kMdxTagEntry, '\0');
   SetLE32(bytes, entry, headerPage);
-  bytes.replace(entry + 4, name.size(), name);
+  bytes.replace(entry + 4, nameBytes.size(), nameBytes);
   const bool singleField = tag.Expression.find('+') == std::string::npos;
   bytes[entry + 15] = static_cast<char>(kMdxFieldTag);
   bytes[entry + 19] = 0x02;
@@ -303,7 +316,7 @@ void AddMdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   SetLE16(bytes, header + 18, static_cast<uint32_t>(itemLength));
   bytes[header + 20] = 1;  // the tag's change count
   bytes[header + 23] = tag.Unique ? 1 : 0;
-  bytes.replace(header + 24, tag.Expression.size(), tag.Expression);
+  bytes.replace(header + 24, expression.size(), expression);
   SetLE32(bytes, header + 248, rootPage);
   SetLE32(bytes, header + 252, rootPage);
   PutDate(bytes, header + 257);
@@ -446,11 +459,11 @@ std::vector<TCdxKey> ReadCdxDirectory(TIndexSource& f) {
   return ReadCdxKeys(f, GetLE32(head, 0), static_cast<int>(keyLength));
 }
 
-std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
+std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f, const TFileCodePage& codePage) {
   std::vector<TXBaseIndexTag> tags;
   for (const TCdxKey& entry : ReadCdxDirectory(f)) {
     TXBaseIndexTag tag;
-    tag.Name = FieldText(entry.Key, 0, entry.Key.size());
+    tag.Name = codePage.ToText(FieldText(entry.Key, 0, entry.Key.size()));
     const uint64_t at = entry.Record;
     if (at % kCdxNodeSize != 0 || at < kCdxHeaderSize || at + kCdxHeaderSize > f.Size()) {
       tag.Error = Fmt("The header of tag \"%s\" lies outside index file \"%s\".", tag.Name, f.Shown);
@@ -458,7 +471,7 @@ std::vector<TXBaseIndexTag> ReadCdx(TIndexSource& f) {
       const std::string h = f.Read(at, kCdxHeaderSize);
       tag.Unique = (h[14] & kCdxUnique) != 0;
       tag.Descending = GetLE16(h, 502) != 0;
-      tag.Expression = FieldText(h, 512, 512);
+      tag.Expression = codePage.ToText(FieldText(h, 512, 512));
       if (tag.Expression.empty())
         tag.Error = Fmt("Tag \"%s\" of index file \"%s\" has no key expression.", tag.Name, f.Shown);
     }
@@ -491,22 +504,26 @@ std::string NewCdx() {
          CdxLeaf(kCdxTagNameWidth, {}, {});
 }
 
-void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown) {
+void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const std::string& shown,
+               const TFileCodePage& codePage) {
   TIndexSource f(bytes, shown);
   std::vector<TCdxKey> directory = ReadCdxDirectory(f);
   const uint32_t root = GetLE32(bytes, 0);
   if (GetLE16(bytes, 12) != kCdxTagNameWidth || (GetLE16(bytes, root) & kCdxLeaf) == 0)
     throw EVELError(Fmt("Index \"%s\": the tag list of index file \"%s\" cannot take another tag.", tag.Name, shown));
-  const std::string name = XBaseTagName(tag.Name);
-  const std::string padded = PadRight(name, ' ', kCdxTagNameWidth);
+  const std::string name = XBaseTagName(tag.Name, codePage);
+  const std::string object = Fmt("Index \"%s\"", tag.Name);
+  const std::string nameBytes = codePage.ToBytes(name, object);
+  const std::string expression = codePage.ToBytes(tag.Expression, object);
+  const std::string padded = nameBytes + std::string(kCdxTagNameWidth - nameBytes.size(), ' ');
   for (const TCdxKey& other : directory)
-    if (SameText(other.Key, padded))
+    if (SameText(codePage.ToText(FieldText(other.Key, 0, other.Key.size())), name))
       throw EVELError(Fmt("Index \"%s\": index file \"%s\" already has a tag \"%s\".", tag.Name, shown, name));
   const int keyLength = key.Type == 'C' ? key.Width : 8;
   if (keyLength > 240)
     throw EVELError(Fmt("Index \"%s\" has a key of %d characters; a FoxPro index holds at most 240.", tag.Name,
                         keyLength));
-  if (tag.Expression.size() > 254)
+  if (expression.size() > 254)
     throw EVELError(Fmt("The key of index \"%s\" is too long for a FoxPro index.", tag.Name));
 
   const std::size_t at = (bytes.size() + kCdxNodeSize - 1) / kCdxNodeSize * kCdxNodeSize;
@@ -515,7 +532,7 @@ void AddCdxTag(std::string& bytes, const TXBaseIndexTag& tag, const TXBaseIndexK
   const std::string leaf = CdxLeaf(kCdxTagNameWidth, directory, tag.Name);
   bytes.resize(at, '\0');
   bytes += CdxHeader(static_cast<uint32_t>(at + kCdxHeaderSize), keyLength,
-                     kCdxCompact | kCdxCompound | (tag.Unique ? kCdxUnique : 0), tag.Descending, tag.Expression);
+                     kCdxCompact | kCdxCompound | (tag.Unique ? kCdxUnique : 0), tag.Descending, expression);
   bytes += CdxLeaf(keyLength, {}, tag.Name);
   // The directory's root keeps its place and its links.
   bytes.replace(root + 12, kCdxNodeSize - 12, leaf, 12, kCdxNodeSize - 12);
@@ -535,15 +552,17 @@ TIndexKind KindOf(const fs::path& file) {
 
 }  // namespace
 
-std::string XBaseTagName(std::string_view name) { return UpperCase(name.substr(0, 10)); }
+std::string XBaseTagName(std::string_view name, const TFileCodePage& codePage) {
+  return codePage.FittingHead(UpperCase(name), 10, Fmt("Index \"%s\"", name));
+}
 
-std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const fs::path& file) {
+std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const fs::path& file, const TFileCodePage& codePage) {
   TIndexSource f(file);
   switch (KindOf(file)) {
-    case TIndexKind::Ndx: return ReadNdx(f, file);
-    case TIndexKind::Ntx: return ReadNtx(f, file);
-    case TIndexKind::Mdx: return ReadMdx(f);
-    case TIndexKind::Cdx: return ReadCdx(f);
+    case TIndexKind::Ndx: return ReadNdx(f, file, codePage);
+    case TIndexKind::Ntx: return ReadNtx(f, file, codePage);
+    case TIndexKind::Mdx: return ReadMdx(f, codePage);
+    case TIndexKind::Cdx: return ReadCdx(f, codePage);
     case TIndexKind::Other: break;
   }
   f.NotOfKind("xBase");
@@ -574,7 +593,7 @@ TXBaseIndexKey XBaseIndexKey(std::string_view indexName, const std::vector<TDBFF
 }
 
 void AddXBaseIndexTag(const fs::path& file, std::string_view tableName, const TXBaseIndexTag& tag,
-                      const TXBaseIndexKey& key) {
+                      const TXBaseIndexKey& key, const TFileCodePage& codePage) {
   const std::string shown = PathForMessage(file);
   const TIndexKind kind = KindOf(file);
   if (kind == TIndexKind::Ntx) {
@@ -583,18 +602,19 @@ void AddXBaseIndexTag(const fs::path& file, std::string_view tableName, const TX
     if (!existing.empty())
       throw EVELError(Fmt("Index \"%s\" is not built: the Clipper index file \"%s\" holds the one key of its table.",
                           tag.Name, PathForMessage(existing.front())));
-    CreateNewFileAtomically(file, NewNtx(tag, key));
+    CreateNewFileAtomically(file, NewNtx(tag, key, codePage));
     return;
   }
   if (kind != TIndexKind::Mdx && kind != TIndexKind::Cdx)
     throw EVELError(Fmt("Index file \"%s\" cannot be written: only .NTX, .MDX and .CDX files are.", shown));
   std::error_code ec;
   const bool fresh = !fs::exists(file, ec);
-  std::string bytes = fresh ? (kind == TIndexKind::Mdx ? NewMdx(tableName) : NewCdx()) : ReadFileBytes(file);
+  std::string bytes =
+      fresh ? (kind == TIndexKind::Mdx ? NewMdx(tableName, codePage) : NewCdx()) : ReadFileBytes(file);
   if (kind == TIndexKind::Mdx)
-    AddMdxTag(bytes, tag, key, shown);
+    AddMdxTag(bytes, tag, key, shown, codePage);
   else
-    AddCdxTag(bytes, tag, key, shown);
+    AddCdxTag(bytes, tag, key, shown, codePage);
   if (fresh)
     CreateNewFileAtomically(file, bytes);
   else

@@ -2,13 +2,15 @@
 // The index files of xBase tables: the tags of dBase III (".NDX"), Clipper
 // (".NTX"), dBase IV (".MDX") and FoxPro (".CDX") index files are read, and
 // a tag is added to the ".NTX", ".MDX" or ".CDX" file of a table that holds
-// no rows, with an empty key tree the tools fill when rows arrive.
+// no rows, with an empty key tree the tools fill when rows arrive. Tag names
+// and key expressions are kept in the code page of the index's table.
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drivers/xbase/zDBFFile.h"
+#include "drivers/xbase/zFileCodePage.h"
 
 struct TXBaseIndexTag {
   std::string Name;
@@ -29,15 +31,19 @@ struct TXBaseIndexKey {
 
 // The tags of the index file, by its extension in any letter case. A file
 // that is no index of its kind, or whose sizes do not fit it, raises naming
-// the file; a single unreadable tag comes back with its Error set.
-std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const std::filesystem::path& file);
+// the file; a single unreadable tag comes back with its Error set. Names and
+// expressions are read in the code page of the table.
+std::vector<TXBaseIndexTag> ReadXBaseIndexTags(const std::filesystem::path& file,
+                                               const TFileCodePage& codePage = TFileCodePage());
 
 // The key over the fields; raises, naming the index, for a field no key can
 // hold (logical, memo) and for a non-character field joined to others.
 TXBaseIndexKey XBaseIndexKey(std::string_view indexName, const std::vector<TDBFField>& fields);
 
-// The name a tag is kept under: its first 10 characters in upper case.
-std::string XBaseTagName(std::string_view name);
+// The name a tag is kept under: in upper case, cut to the 10 bytes it takes
+// in the code page (never inside a character); a name the code page cannot
+// hold raises naming the index.
+std::string XBaseTagName(std::string_view name, const TFileCodePage& codePage = TFileCodePage());
 
 // True for the index files dBase IV and FoxPro open with their table
 // (".MDX", ".CDX"), which the table's header must announce.
@@ -46,6 +52,8 @@ bool XBaseIndexOpensWithTable(const std::filesystem::path& file);
 // Adds the tag (Name is the index's name, used in errors and cut by
 // XBaseTagName) by the file's extension: ".NTX" makes a new file, as it holds
 // one key; ".MDX" and ".CDX" make the file or add the tag to it. tableName
-// is the table the MDX header names. The file is written atomically.
+// is the table the MDX header names. Names and the expression are written
+// in the table's code page; what it cannot hold raises naming the index (or
+// the table) and writes nothing. The file is written atomically.
 void AddXBaseIndexTag(const std::filesystem::path& file, std::string_view tableName, const TXBaseIndexTag& tag,
-                      const TXBaseIndexKey& key);
+                      const TXBaseIndexKey& key, const TFileCodePage& codePage = TFileCodePage());

@@ -45,7 +45,7 @@ void ShowExceptionMessage(std::string_view text) {
   try {
     ShowError(text);
   } catch (...) {
-    const std::string utf8 = Cp1252ToUtf8(text);
+    const std::string utf8 = std::string(text);
     std::fprintf(stderr, "Error: %s\n", utf8.c_str());
   }
 }

@@ -212,10 +212,10 @@ TEST_F(ListSelectorsTest, PickListTypeAheadSelectsTheFirstSortedMatch) {
     auto& form = dynamic_cast<TFormPickList&>(d);
     EXPECT_FALSE(form.bHelp->isHidden());
     form.eText->clear();
-    QTest::keyClicks(form.eText, ToQString("\xC9"));
+    QTest::keyClicks(form.eText, ToQString("É"));
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   });
-  EXPECT_EQ(PickFromList({"\xE9tude", "zeta"}, "Pick", "picklist"), "");
+  EXPECT_EQ(PickFromList({"étude", "zeta"}, "Pick", "picklist"), "");
 
   OnModal([](QDialog& d) {
     auto& form = dynamic_cast<TFormPickList&>(d);

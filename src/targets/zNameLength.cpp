@@ -1,0 +1,67 @@
+#include "targets/zNameLength.h"
+
+#include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
+
+namespace {
+
+// A character beyond the Basic Multilingual Plane is a surrogate pair.
+std::size_t Utf16UnitsOf(char32_t cp) { return cp >= 0x10000 && cp <= 0x10FFFF ? 2 : 1; }
+
+}  // namespace
+
+std::string_view NameLengthUnitName(TNameLengthUnit unit) {
+  switch (unit) {
+    case TNameLengthUnit::Bytes: return "bytes";
+    case TNameLengthUnit::Utf16Units: return "utf-16";
+    case TNameLengthUnit::Characters: break;
+  }
+  return "characters";
+}
+
+TNameLengthUnit NameLengthUnitFromName(std::string_view name) {
+  for (TNameLengthUnit unit : {TNameLengthUnit::Bytes, TNameLengthUnit::Utf16Units})
+    if (SameText(name, NameLengthUnitName(unit))) return unit;
+  return TNameLengthUnit::Characters;
+}
+
+std::string_view NameLengthUnitCaption(TNameLengthUnit unit) {
+  switch (unit) {
+    case TNameLengthUnit::Bytes: return "bytes";
+    case TNameLengthUnit::Utf16Units: return "UTF-16 code units";
+    case TNameLengthUnit::Characters: break;
+  }
+  return {};
+}
+
+std::size_t NameLength(std::string_view name, TNameLengthUnit unit) {
+  switch (unit) {
+    case TNameLengthUnit::Bytes: return name.size();
+    case TNameLengthUnit::Characters: return Utf8Length(name);
+    case TNameLengthUnit::Utf16Units: break;
+  }
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp;
+    i += NextChar(name, i, cp);
+    units += Utf16UnitsOf(cp);
+  }
+  return units;
+}
+
+std::string_view NameHead(std::string_view name, std::size_t maxLength, TNameLengthUnit unit) {
+  switch (unit) {
+    case TNameLengthUnit::Bytes: return Utf8HeadBytes(name, maxLength);
+    case TNameLengthUnit::Characters: return Utf8HeadChars(name, maxLength);
+    case TNameLengthUnit::Utf16Units: break;
+  }
+  std::size_t i = 0, units = 0;
+  while (i < name.size()) {
+    char32_t cp;
+    const std::size_t length = NextChar(name, i, cp);
+    if (units + Utf16UnitsOf(cp) > maxLength) break;
+    units += Utf16UnitsOf(cp);
+    i += length;
+  }
+  return name.substr(0, i);
+}

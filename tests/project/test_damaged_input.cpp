@@ -1,0 +1,218 @@
+// Files and pasted text from elsewhere: a damaged one is refused with words
+// that name it, and leaves both the file and the project as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zProject.h"
+#include "project/zProjectDiagrams.h"
+#include "utils/zAppContext.h"
+#include "utils/zError.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "zFixedMetricsCanvas.h"
+#include "zModelTestSupport.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ProjectText(TVELProject& project) {
+  TVELProjectDiagrams diagrams(project.Diagrams);
+  return project.FileFormat + "\n" +
+         SaveVersionRecord(nullptr, &project.Settings, &project.DataDictionary, &project.Labels, &diagrams);
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVELError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+std::vector<fs::path> ConversionFiles() {
+  std::vector<fs::path> files;
+  FindFiles(GetTempFolder(), "vlzconvert*.vcf", files);
+  return files;
+}
+
+class DamagedInputTest : public ::testing::Test {
+protected:
+  TFixtureTargetsScope targets;
+  TFixedScratchCanvasScope metrics;
+  fs::path folder;
+
+  void SetUp() override {
+    folder = fs::path(::testing::TempDir()) / ("damaged_" + CurrentTestName());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+
+  fs::path Write(const std::string& name, std::string_view bytes) {
+    const fs::path file = folder / name;
+    WriteFileAtomically(file, bytes);
+    return file;
+  }
+
+  static std::unique_ptr<TVELProject> NewOldProject() {
+    auto project = std::make_unique<TVELProject>();
+    project->OnConversionQuestion = [](TVELProject*, const std::string&) {};
+    project->OnAskTargetDbms = [](TVELProject*, std::string& id) { id = "full"; };
+    return project;
+  }
+};
+
+TEST_F(DamagedInputTest, AProjectCutAnywhereAfterItsHeaderIsRefusedAndLeftAsItIs) {
+  const std::string whole = ReadFileBytes(SourceDir() + "/data/sample models/online-shop.vlz");
+  const std::size_t header = whole.find("</FILEFORMATVERSION>") + std::string("</FILEFORMATVERSION>").size();
+  ASSERT_GT(whole.size(), header + 10);
+  {
+    TVELProject control;
+    const fs::path file = Write("online-shop.vlz", whole);
+    AppContext().SetDataRootOverride(SourceDir() + "/data/");
+    control.Open(file);
+    EXPECT_GT(control.DataDictionary.Count(), 0);
+    AppContext().SetDataRootOverride(FixturesDir() + "/");
+  }
+  // Ten cuts from just after the header to one byte short of the end (inside
+  // the root's end tag), and one just after the VERSION element.
+  std::vector<std::size_t> cuts;
+  for (int i = 0; i < 10; ++i) cuts.push_back(header + (whole.size() - 1 - header) * i / 9);
+  cuts.push_back(whole.find("</VERSION>") + std::string("</VERSION>").size());
+  for (std::size_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string bytes = whole.substr(0, cut);
+    const fs::path file = Write("online-shop.vlz", bytes);
+    TVELProject project;
+    const std::string error = ErrorOf([&] { project.Open(file); });
+    const std::string inside = cut > whole.find("</VERSION>") || cut < whole.find("<VERSION>") ? "varlo" : "VERSION";
+    EXPECT_EQ(error, "The project file \"online-shop.vlz\" is damaged or incomplete (it ends inside <" + inside + ">).");
+    EXPECT_EQ(project.DataDictionary.Count(), 0);
+    EXPECT_EQ(project.Diagrams.Count(), 0);
+    EXPECT_EQ(project.Versions.Count(), 0);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+  }
+}
+
+TEST_F(DamagedInputTest, AnOldFormatCutShortIsRefusedBeforeItIsConverted) {
+  const std::string whole = ReadFileBytes(FixturesDir() + "/oldformats/items51.vlz");
+  const std::vector<fs::path> before = ConversionFiles();
+  for (std::size_t cut : {whole.find("<VERSION>") + 40, whole.rfind("</VARLOPROJECT>") + 3}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string bytes = whole.substr(0, cut);
+    const fs::path file = Write("items.vlz", bytes);
+    auto project = NewOldProject();
+    EXPECT_NE(ErrorOf([&] { project->Open(file); }).find("\"items.vlz\" is damaged or incomplete"), std::string::npos);
+    EXPECT_EQ(project->DataDictionary.Count(), 0);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+  }
+  EXPECT_EQ(ConversionFiles(), before);
+}
+
+TEST_F(DamagedInputTest, AConversionThatRaisesLeavesNoWorkingFiles) {
+  const fs::path file = folder / "shop.vlz";
+  fs::copy_file(FixturesDir() + "/oldformats/shop20.vlz", file);
+  const std::vector<fs::path> before = ConversionFiles();
+  auto project = std::make_unique<TVELProject>();
+  project->OnConversionQuestion = [](TVELProject*, const std::string&) {};
+  project->OnAskTargetDbms = [](TVELProject*, std::string& id) { id = "no-such-target"; };
+  EXPECT_THROW(project->Open(file), EVELError);
+  EXPECT_EQ(ConversionFiles(), before);
+}
+
+TEST_F(DamagedInputTest, AFolderOrAMissingFileGivenAsAProjectIsNamed) {
+  TVELProject project;
+  EXPECT_EQ(ErrorOf([&] { project.Open(folder); }), Fmt("\"%s\" is a folder, not a project file.", folder));
+  const fs::path missing = folder / "none.vlz";
+  EXPECT_EQ(ErrorOf([&] { project.Open(missing); }), Fmt("The project file \"%s\" does not exist.", missing));
+  const fs::path other = Write("notes.vlz", "just some notes\r\n");
+  EXPECT_EQ(ErrorOf([&] { project.Open(other); }),
+            Fmt("The file \"%s\" is not a project file (its format is not known).", other));
+}
+
+TEST_F(DamagedInputTest, ASaveThatFailsLeavesTheProjectAsItWas) {
+  TVELProject project;
+  project.DataDictionary.SetTargetDBMS("full");
+  project.Diagrams.AddMainDiagram();
+  project.AddObjectToDiagram(TVELObjectType::Entity, project.Diagrams.GetMainDiagram(), 10, 10, -1, -1);
+  project.Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "3");
+  project.SetModified("2001-02-03");
+  project.FileFormat = "51";
+  // A file where its folder should be: the save cannot even start its file.
+  Write("blocker", "x");
+  project.SetFileName(folder / "blocker" / "Model.vlz");
+  const std::string before = ProjectText(project);
+  EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Model.vlz"), std::string::npos);
+  EXPECT_EQ(ProjectText(project), before);
+
+  // A failure in the middle of writing: an archived version whose record
+  // went missing behind the program's back.
+  project.SetFileName(folder / "Model.vlz");
+  project.ArchiveCurrentModel(0, "v", "");
+  fs::remove(project.Versions.VersionsFile);
+  const std::string archived = ProjectText(project);
+  EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Cannot find version"), std::string::npos);
+  EXPECT_EQ(ProjectText(project), archived);
+  EXPECT_FALSE(fs::exists(folder / "Model.vlz"));
+}
+
+TEST_F(DamagedInputTest, APastedConnectionMustJoinTablesOfTheTextOrTheModel) {
+  TVELProject project;
+  project.DataDictionary.SetTargetDBMS("full");
+  TVELDiagram* main = project.Diagrams.AddMainDiagram();
+  const std::string empty = ProjectText(project);
+  // Ends that are the connection itself, missing, unknown, not numbers, or
+  // an object of another kind.
+  for (const std::string text : {
+           std::string("<REL><NAME>r</NAME><CHILDOBJECTID>2</CHILDOBJECTID></REL>"),
+           std::string("<REL><NAME>r</NAME><PARENTOBJECTID>1</PARENTOBJECTID><CHILDOBJECTID>1</CHILDOBJECTID></REL>"),
+           std::string("<REL><NAME>r</NAME><PARENTOBJECTID>x</PARENTOBJECTID><CHILDOBJECTID>7</CHILDOBJECTID></REL>"),
+           std::string("<TEXTAR><NAME>t</NAME><ID>5</ID></TEXTAR>"
+                       "<SUBCATEGORYCONNECTION><NAME>s</NAME><PARENTOBJECTID>5</PARENTOBJECTID>"
+                       "<CHILDOBJECTID>5</CHILDOBJECTID></SUBCATEGORYCONNECTION>"),
+       }) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(ErrorOf([&] { project.PasteFromText(text, main, true); }).find("was not inserted"), std::string::npos);
+    EXPECT_EQ(ProjectText(project), empty);
+  }
+
+  // Ends the text itself holds, and ends the model holds.
+  project.PasteFromText("<ENT><NAME>A</NAME><ID>4</ID></ENT><ENT><NAME>B</NAME><ID>9</ID></ENT>"
+                        "<REL><NAME>r</NAME><ID>11</ID><PARENTOBJECTID>4</PARENTOBJECTID>"
+                        "<CHILDOBJECTID>9</CHILDOBJECTID></REL>",
+                        main, true);
+  TVELObjectRefs relationships;
+  project.DataDictionary.GetRelationships(relationships);
+  ASSERT_EQ(relationships.Count(), 1);
+  auto* pasted = static_cast<TVELRelationship*>(relationships.GetObject(0));
+  const std::string rel = "<REL><NAME>r2</NAME><PARENTOBJECTID>" + std::to_string(pasted->ParentObjectID) +
+                          "</PARENTOBJECTID><CHILDOBJECTID>" + std::to_string(pasted->ChildObjectID) +
+                          "</CHILDOBJECTID></REL>";
+  project.PasteFromText(rel, main, true);
+  relationships.Clear();
+  project.DataDictionary.GetRelationships(relationships);
+  EXPECT_EQ(relationships.Count(), 2);
+}
+
+TEST_F(DamagedInputTest, AChangeThatComesBackToItsObjectEndsThere) {
+  TVELProject project;
+  project.DataDictionary.SetTargetDBMS("full");
+  TVELDiagram* main = project.Diagrams.AddMainDiagram();
+  auto* rel = static_cast<TVELRelationship*>(
+      project.AddObjectToDiagram(TVELObjectType::Relationship, main, 0, 0, -1, -1));
+  rel->SetChildObjectID(rel->ID);
+  rel->SetParentObjectID(rel->ID);
+  rel->DoChange();
+  SUCCEED();
+}
+
+}  // namespace
