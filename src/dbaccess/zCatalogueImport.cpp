@@ -219,7 +219,8 @@ TVELRelationship* TDBConnection::AddImportedRelationship(TVELDataDictionary* mod
 }
 
 void TDBConnection::RevEngNamedTables(TVELDataDictionary* model,
-                                     const std::function<void(TVELEntity*, const std::string&)>& readParts) {
+                                     const std::function<void(TVELEntity*, const std::string&)>& readParts,
+                                     const std::function<bool(const std::string&)>& readable) {
   TStringList names;
   try {
     GetTableNames(names, false);
@@ -231,6 +232,7 @@ void TDBConnection::RevEngNamedTables(TVELDataDictionary* model,
   for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   for (const std::string& name : names) {
     if (!selected.contains(FoldedText(name))) continue;
+    if (readable && !readable(name)) continue;
     auto* entity = model->AddObject<TVELEntity>(true);
     try {
       entity->SetName(name);

@@ -248,8 +248,12 @@ protected:
   // yet logged or announced.
   TVELRelationship* AddImportedRelationship(TVELDataDictionary* model, const TVELEntity& parent,
                                             const TVELEntity& child, std::string_view name);
+  // A table that readable (when given) refuses, having logged why, never
+  // becomes an entity: an entity without its columns would pass for a table
+  // that has none.
   void RevEngNamedTables(TVELDataDictionary* model,
-                         const std::function<void(TVELEntity*, const std::string&)>& readParts);
+                         const std::function<void(TVELEntity*, const std::string&)>& readParts,
+                         const std::function<bool(const std::string&)>& readable = {});
   // Called inside a catch: logs the text with the exception's text appended.
   // When the log stops at the first error, the first one goes out of the
   // import unchanged instead of being logged again at every outer level.

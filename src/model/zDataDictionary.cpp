@@ -81,7 +81,14 @@ void TVELDataDictionary::SetTargetDBMS(std::string_view id) {
     return;
   }
   DatabaseSettings->LoadDefinition();
-  const bool typed = DataTypes->LoadForTarget(id);
+  bool typed = false;
+  try {
+    typed = DataTypes->LoadForTarget(id);
+  } catch (...) {
+    // A type list that did not load counts as a definition that did not.
+    DatabaseSettings->DefinitionFailed = true;
+    throw;
+  }
   // The packages' target is the model's: they take what was just loaded.
   Packages->LoadForTarget(id, *DatabaseSettings, typed ? DataTypes.get() : nullptr);
 }

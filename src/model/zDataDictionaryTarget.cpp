@@ -238,6 +238,11 @@ void TVELDataDictionary::DoMessage(TVELObject* sender, TVELMessageKind kind, con
 }
 
 void TVELDataDictionary::ValidateForTarget() {
+  // The check removes what the target does not support and retypes columns:
+  // judged by a definition that did not load, it would strip the model.
+  if (DatabaseSettings->DefinitionFailed)
+    throw EVELError(Fmt("The definition of the target DBMS \"%s\" did not load; the model was not checked against it.",
+                        DatabaseSettings->DBID));
   const TVELMessageEvent callback = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
                                            TVELNamedObject* object) { DoMessage(sender, kind, text, object); };
 

@@ -6,6 +6,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zPrompts.h"
 #include "utils/zScopeExit.h"
@@ -52,10 +53,14 @@ std::string PipesToCommas(std::string text) {
 
 }  // namespace
 
-TVELOldFormat::TVELOldFormat(const fs::path& fileName) { FileLines = SplitLines(ReadFileBytes(fileName)); }
+TVELOldFormat::TVELOldFormat(const fs::path& fileName) : FileName(fileName) {
+  FileLines = SplitLines(ReadFileBytes(fileName));
+}
 
 const std::string& TVELOldFormat::Line(size_t index) const {
-  if (index >= FileLines.size()) throw EVELListIndexError(static_cast<long long>(index));
+  if (index >= FileLines.size())
+    throw EVELError(Fmt("The project file \"%s\" is damaged or incomplete (it ends at line %d, inside a record).",
+                        FromSystemPath(FileName.filename()), static_cast<long long>(FileLines.size())));
   return FileLines[index];
 }
 

@@ -73,6 +73,8 @@ private:
   std::vector<TPair> PairTable;
   std::vector<std::pair<std::string, std::string>> DomainItems;
   TStringList FileLines;
+  // For the words of a file that ends inside a record.
+  std::filesystem::path FileName;
 
   // Raises the list's index error past the last line: a truncated section.
   const std::string& Line(size_t index) const;

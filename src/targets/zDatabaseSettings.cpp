@@ -46,6 +46,29 @@ constexpr char kNotFound[] =
     "Database definition file \"%s.def\" not found. Project is based on a non existing target DBMS. "
     "Did you remove a definition (*.def) file?";
 
+// A definition that did not load whole must stop its user before any model
+// object is judged by it: a file cut short or overwritten would otherwise
+// read as a target that supports nothing. Every line of a definition is a
+// comment, a section or a key with its value, and the [general] section is there.
+void CheckDefinitionWhole(const std::filesystem::path& path, std::string_view text, const TIniFile& ini) {
+  const auto damaged = [&](const std::string& why) {
+    return EVELError(Fmt("Database definition file \"%s\" is damaged: %s", FromSystemPath(path.filename()), why));
+  };
+  int number = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++number;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == ';' || line.find('=') != std::string_view::npos) continue;
+    if (line.front() == '[' && line.back() == ']') continue;
+    throw damaged(Fmt("line %d is neither a section nor a key with its value.", number));
+  }
+  if (!ini.HasSection("general")) throw damaged("its [general] section is missing.");
+}
+
 std::vector<TDefinitionKey> BuildKeys() {
   return {
     T("general", dbmsname, "default target"),
@@ -549,6 +572,7 @@ std::string DefinitionKeyText(const TVELDatabaseSettings& s, const TDefinitionKe
 }
 
 void TVELDatabaseSettings::LoadDefinition() {
+  DefinitionFailed = true;
   ReverseEngineeringParameters.Clear();
   ForwardEngineeringParameters.Clear();
   ModifyDatabaseParameters.Clear();
@@ -565,18 +589,22 @@ void TVELDatabaseSettings::LoadDefinition() {
 
   if (const std::shared_ptr<const TLoadedDefinition> kept = LoadedDefinitions().Find(path)) {
     CopyLoadedFields(kept->Settings, *this);
+    DefinitionFailed = false;
     if (OnLoaded) OnLoaded(this);
     return;
   }
-  const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [](const std::string& bytes) {
+  const std::shared_ptr<const TIniFile> ini = DefinitionFiles().Get(path, [&path](const std::string& bytes) {
     TIniFile parsed;
-    parsed.LoadFromText(TextFileBytesToUtf8(bytes));
+    const std::string text = TextFileBytesToUtf8(bytes);
+    parsed.LoadFromText(text);
+    CheckDefinitionWhole(path, text, parsed);
     return parsed;
   });
   for (const TDefinitionKey& key : DefinitionKeys()) ReadKey(*this, *ini, key);
   LoadReservedWords();
   LoadKeywords();
   LoadedDefinitions().Keep(path, *this);
+  DefinitionFailed = false;
   if (OnLoaded) OnLoaded(this);
 }
 
@@ -587,6 +615,7 @@ void TVELDatabaseSettings::AssignLoadedDefinition(const TVELDatabaseSettings& lo
   ForwardEngineeringParameters.Clear();
   ModifyDatabaseParameters.Clear();
   CopyLoadedFields(loaded, *this);
+  DefinitionFailed = loaded.DefinitionFailed;
   if (OnLoaded) OnLoaded(this);
 }
 

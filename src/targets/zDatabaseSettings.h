@@ -153,6 +153,9 @@ public:
   TStringList ReservedWords, DefaultKeywords, Keywords;
 
   std::function<void(TVELDatabaseSettings* sender)> OnLoaded;
+  // Set while a LoadDefinition runs and kept when it raises: the fields are
+  // then defaults, not the target's, and nothing may be judged by them.
+  bool DefinitionFailed = false;
 
   // Raises "Database definition file ... not found." for a missing file or an
   // id that is not a bare name; nothing outside the definitions folder is read.

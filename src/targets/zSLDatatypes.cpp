@@ -315,6 +315,12 @@ TParsedTypeFile ParseTypeFile(const std::string& bytes) {
     if (IsBlankText(line)) continue;
     TDefRec rec;
     TSLDatatypes::LineToRecord(line, rec);
+    // Every line names its group: a line without one is not a data type.
+    try {
+      TypeGroupFromName(rec.TypeGroup);
+    } catch (const EVELError&) {
+      throw EVELError(Fmt("the data type line \"%s\" has no known type group.", rec.ListName));
+    }
     parsed.Capabilities |= TSLDatatypes::RecordCapabilities(rec);
     parsed.NameIndex.push_back(rec.ListName);
     parsed.TypeNames.push_back(rec.ListName);
@@ -340,7 +346,18 @@ TFileCache<TParsedTypeFile>& TypeFiles() {
 }  // namespace
 
 void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
-  const std::shared_ptr<const TParsedTypeFile> parsed = TypeFiles().Get(fileName, ParseTypeFile);
+  std::shared_ptr<const TParsedTypeFile> parsed;
+  const auto damaged = [&](const std::string& why) {
+    return EVELError(
+        Fmt("Database definition file \"%s\" is damaged: %s", FromSystemPath(fileName.filename()), why));
+  };
+  try {
+    parsed = TypeFiles().Get(fileName, ParseTypeFile);
+  } catch (const EVELError& error) {
+    throw damaged(error.what());
+  }
+  // A list without types would leave every column of the model untyped.
+  if (parsed->Records.empty()) throw damaged("it holds no data type line.");
   lines_ = parsed->Lines;
   records_ = parsed->Records;
   recordsValid_ = true;

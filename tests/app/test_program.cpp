@@ -76,20 +76,25 @@ std::vector<std::string> ObjectNames(const TVELDataDictionary& model) {
 TEST_F(ProgramTest, TheSampleGeneratesFromAnEmptyFolderWithoutAWindow) {
   const std::string shipped = ReadBytes(ShippedSample());
   ASSERT_FALSE(shipped.empty());
-  const TProgramRun run = Run({ShippedSample().string(), "-generate"});
+  // The scripts go beside the project, and the program's folder may not be writable.
+  const fs::path folder = fs::path(dir_) / "projects";
+  fs::create_directories(folder);
+  fs::copy_file(ShippedSample(), folder / "online-shop.vlz");
+  const TProgramRun run = Run({(folder / "online-shop.vlz").string(), "-generate"});
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_EQ(run.Errors.find("Error"), std::string::npos) << run.Errors;
-  ASSERT_TRUE(fs::exists(Work() / "online-shop.sql"));
-  ASSERT_TRUE(fs::exists(Work() / "online-shop-drop.sql"));
-  EXPECT_EQ(ReadBytes(ShippedSample()), shipped);
+  ASSERT_TRUE(fs::exists(folder / "online-shop.sql"));
+  ASSERT_TRUE(fs::exists(folder / "online-shop-drop.sql"));
+  EXPECT_TRUE(fs::is_empty(Work()));
+  EXPECT_EQ(ReadBytes(folder / "online-shop.vlz"), shipped);
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
     if (RunningInCI()) FAIL() << "the sqlite3 shell is not installed";
     GTEST_SKIP() << "the sqlite3 shell is not installed";
   }
-  const std::string database = (Work() / "shop.db").string();
+  const std::string database = (fs::path(dir_) / "shop.db").string();
   for (const char* script : {"online-shop.sql", "online-shop-drop.sql"}) {
     const std::string command = "sqlite3 -bail " + ShellQuoted(database) + " " +
-                                ShellQuoted(".read " + (Work() / script).string()) + " >/dev/null 2>&1";
+                                ShellQuoted(".read " + (folder / script).string()) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << script;
   }
 }
@@ -155,7 +160,7 @@ TEST_F(ProgramTest, AProjectNamedInAnyScriptOpensSavesAndGenerates) {
   }
   const TProgramRun run = Run({file.string(), "-generate"});
   ASSERT_EQ(run.Status, 0) << run.Errors;
-  const std::string script = ReadBytes(Work() / "Модель.sql");
+  const std::string script = ReadBytes(folder / "Модель.sql");
   EXPECT_NE(script.find("Заказы"), std::string::npos) << script.substr(0, 400);
 
   // The script's header names the project as it is.

@@ -118,15 +118,82 @@ TEST_F(DamagedInputTest, AnOldFormatCutShortIsRefusedBeforeItIsConverted) {
   EXPECT_EQ(ConversionFiles(), before);
 }
 
-TEST_F(DamagedInputTest, AConversionThatRaisesLeavesNoWorkingFiles) {
-  const fs::path file = folder / "shop.vlz";
-  fs::copy_file(FixturesDir() + "/oldformats/shop20.vlz", file);
+TEST_F(DamagedInputTest, ADamagedDefinitionFileStopsTheOpenAndIsNamed) {
+  const std::string def = ReadFileBytes(SourceDir() + "/data/definitions/sqlite3.def");
+  const std::string typ = ReadFileBytes(SourceDir() + "/data/definitions/sqlite3.typ");
+  std::string random;
+  for (int i = 0; i < 600; ++i) random += static_cast<char>((i * 7919 + 13) % 251 + 1);
+  const struct {
+    const char* Name;
+    const char* File;
+    std::string Bytes;
+  } cases[] = {
+      {"empty", "sqlite3.def", ""},
+      {"random", "sqlite3.def", random},
+      {"cut inside [general]", "sqlite3.def", def.substr(0, def.find("targettype=") + 3)},
+      {"cut before [general]", "sqlite3.def", def.substr(0, def.find("[general]"))},
+      {"one-line typ", "sqlite3.typ", typ.substr(0, typ.find('\n') + 1)},
+      {"typ line without its group", "sqlite3.typ", typ.substr(0, typ.find("Exact Numeric") + 3)},
+  };
+  const std::string sample = ReadFileBytes(SourceDir() + "/data/sample models/online-shop.vlz");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path root = folder / c.Name;
+    fs::create_directories(root / "definitions");
+    fs::copy(SourceDir() + "/data/definitions", root / "definitions", fs::copy_options::recursive);
+    WriteFileAtomically(root / "definitions" / c.File, c.Bytes);
+    AppContext().SetDataRootOverride(root.string() + "/");
+    const fs::path file = Write("online-shop.vlz", sample);
+    TVELProject project;
+    const std::string error = ErrorOf([&] { project.Open(file); });
+    AppContext().SetDataRootOverride(FixturesDir() + "/");
+    EXPECT_EQ(error.rfind(std::string("Database definition file \"") + c.File + "\" is damaged: ", 0), 0u) << error;
+    EXPECT_EQ(ReadFileBytes(file), sample);
+  }
+}
+
+TEST_F(DamagedInputTest, AModelIsNotCheckedAgainstADefinitionThatDidNotLoad) {
+  for (const char* file : {"full.def", "full.typ"}) {
+    SCOPED_TRACE(file);
+    TVELProject project;
+    project.DataDictionary.SetTargetDBMS("full");
+    project.DataDictionary.AddObject(TVELObjectType::View, true);
+    auto* entity = static_cast<TVELEntity*>(project.DataDictionary.AddObject(TVELObjectType::Entity, true));
+    Attr(entity, "ID");
+    const std::string before = ProjectText(project);
+
+    const fs::path root = folder / file;
+    fs::create_directories(root / "definitions");
+    fs::copy(FixturesDir() + "/definitions", root / "definitions", fs::copy_options::recursive);
+    WriteFileAtomically(root / "definitions" / file, "");
+    AppContext().SetDataRootOverride(root.string() + "/");
+    EXPECT_THROW(project.DataDictionary.SetTargetDBMS("full"), EVELError);
+    AppContext().SetDataRootOverride(FixturesDir() + "/");
+    EXPECT_NE(ErrorOf([&] { project.DataDictionary.ValidateForTarget(); }).find("did not load"), std::string::npos);
+    EXPECT_EQ(ProjectText(project), before);
+  }
+}
+
+TEST_F(DamagedInputTest, AConversionThatRaisesLeavesNoWorkingFilesAndNamesACutFile) {
   const std::vector<fs::path> before = ConversionFiles();
-  auto project = std::make_unique<TVELProject>();
-  project->OnConversionQuestion = [](TVELProject*, const std::string&) {};
-  project->OnAskTargetDbms = [](TVELProject*, std::string& id) { id = "no-such-target"; };
-  EXPECT_THROW(project->Open(file), EVELError);
+  // The upgrade fails after its working file was made: the record names a
+  // target that has no definition.
+  std::string items = ReadFileBytes(FixturesDir() + "/oldformats/items51.vlz");
+  items.replace(items.find("<DBID>"), items.find("</DBID>") - items.find("<DBID>"), "<DBID>nosuch");
+  const fs::path file = Write("items.vlz", items);
+  EXPECT_NE(ErrorOf([&] { NewOldProject()->Open(file); }).find("nosuch.def"), std::string::npos);
   EXPECT_EQ(ConversionFiles(), before);
+  EXPECT_EQ(ReadFileBytes(file), items);
+
+  // A line-format file cut inside a record.
+  const std::string shop = ReadFileBytes(FixturesDir() + "/oldformats/shop20.vlz");
+  const std::string cut = shop.substr(0, shop.find("***ENTITY***") + 20);
+  const fs::path shopFile = Write("shop.vlz", cut);
+  EXPECT_EQ(ErrorOf([&] { NewOldProject()->Open(shopFile); }).rfind(
+                "The project file \"shop.vlz\" is damaged or incomplete (it ends at line ", 0),
+            0u);
+  EXPECT_EQ(ConversionFiles(), before);
+  EXPECT_EQ(ReadFileBytes(shopFile), cut);
 }
 
 TEST_F(DamagedInputTest, AFolderOrAMissingFileGivenAsAProjectIsNamed) {

@@ -197,7 +197,10 @@ TEST_F(FileConversionTest, LineFormatFailuresNameWhatIsMissing) {
 
   // Cut inside the first entity's section.
   WriteBytes(file, whole.substr(0, whole.find("***ENTITY***") + 20));
-  EXPECT_THROW(LineFormatText(file), EVELListIndexError);
+  EXPECT_EQ(ErrorOf([&] { LineFormatText(file); }).rfind("The project file \"" + FromSystemPath(file.filename()) +
+                                                            "\" is damaged or incomplete (it ends at line ",
+                                                        0),
+            0u);
   EXPECT_FALSE(HeadlessPrompter().ProgressVisible());
 
   std::string untyped = whole;

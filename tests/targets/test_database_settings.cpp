@@ -175,6 +175,7 @@ TEST(DatabaseSettings, ReadsEachKindOfValue) {
 TEST(DatabaseSettings, ConvertsLineBreaksOnlyInTheAutonumberTemplates) {
   TDataRootScope root;
   root.Write("definitions/t.def",
+             "[general]\n"
              "[triggers]\nautonumbertriggertemplate=BEGIN#13#10  x;#13#10END\n"
              "[autonumber]\nautonumberdefaulttemplate=NEXT#13#10VALUE\n"
              "[sqlcommands]\nSQLCreateTrigger=BEGIN#13#10END\n"

@@ -318,13 +318,33 @@ void TParadoxConnection::WarnUnsupported(TVELEntity& entity, const std::exceptio
   Log(TVELMessageKind::Warning, &entity, Fmt("Table \"%s\": ", entity.GetName()) + error.what());
 }
 
+namespace {
+
+// The reader's message follows as a sentence of its own, after a blank.
+std::string ColumnsErrorText(const std::string& table) {
+  return Fmt("Error while retrieving columns for table \"%s\". ", table);
+}
+
+}  // namespace
+
 void TParadoxConnection::RevEngTables(TVELDataDictionary* model) {
-  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) {
-    ReadColumns(entity);
-    ReadIndexes(entity);
-    ReadPrimaryKey(entity);
-    ReadColumnChecks(entity);
-  });
+  RevEngNamedTables(
+      model,
+      [this](TVELEntity* entity, const std::string&) {
+        ReadColumns(entity);
+        ReadIndexes(entity);
+        ReadPrimaryKey(entity);
+        ReadColumnChecks(entity);
+      },
+      [this](const std::string& table) {
+        try {
+          Engine().OpenTable(Folder(), table);
+          return true;
+        } catch (const std::exception& e) {
+          LogImportError(ColumnsErrorText(table), e);
+          return false;
+        }
+      });
 }
 
 void TParadoxConnection::ReadColumns(TVELEntity* entity) {
@@ -333,7 +353,7 @@ void TParadoxConnection::ReadColumns(TVELEntity* entity) {
   try {
     def = Engine().OpenTable(Folder(), table);
   } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", table), e);
+    LogImportError(ColumnsErrorText(table), e);
     return;
   }
   for (const TParadoxFieldDesc& field : def.Fields) {

@@ -48,35 +48,20 @@ public:
 
   // Converts the whole input from the initial state, flushing what the
   // converter holds back; false when a character has no exact counterpart.
-  bool Whole(std::string_view input, std::string& out) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string in(input);
-    char* inPtr = in.data();
-    std::size_t inLeft = in.size();
-    char buffer[64];
-    while (inLeft > 0) {
-      char* outPtr = buffer;
-      std::size_t outLeft = sizeof buffer;
-      const std::size_t done = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (done == static_cast<std::size_t>(-1)) {
-        if (errno == E2BIG) continue;
-        return false;
-      }
-      // A non-zero count is a conversion that is not exact.
-      if (done != 0) return false;
-    }
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    return true;
-  }
+  bool Whole(std::string_view input, std::string& out) { return Convert(input, out, true); }
 
   // Converts bytes that may hold sequences the code page does not define:
   // each such byte becomes U+FFFD and the conversion goes on after it.
   std::string Lenient(std::string_view input) {
     std::string out;
+    Convert(input, out, false);
+    return out;
+  }
+
+private:
+  // The one conversion loop: exact gives up at the first sequence that does
+  // not convert exactly; otherwise an undefined byte becomes U+FFFD.
+  bool Convert(std::string_view input, std::string& out, bool exact) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string in(input);
     char* inPtr = in.data();
@@ -87,7 +72,11 @@ public:
       std::size_t outLeft = sizeof buffer;
       const std::size_t done = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
       out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      const bool failed = done == static_cast<std::size_t>(-1);
+      if (failed && errno == E2BIG) continue;
+      // A non-zero count is a conversion that is not exact.
+      if (exact && done != 0) return false;
+      if (!failed) continue;
       AppendUtf8(out, 0xFFFD);
       ++inPtr;
       --inLeft;
@@ -95,12 +84,11 @@ public:
     }
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    return out;
+    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    return true;
   }
 
-private:
   iconv_t cd_;
 };
 

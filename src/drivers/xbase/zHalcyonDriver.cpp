@@ -112,11 +112,31 @@ void THalcyonConnection::GetTableNames(TStringList& list, bool) {
   for (const fs::path& file : files) list.push_back(ExtractFileNameWithoutExt(PathForMessage(file.filename())));
 }
 
+namespace {
+
+// The reader's message follows as a sentence of its own, after a blank.
+std::string ColumnsErrorText(const std::string& table) {
+  return Fmt("Error while retrieving columns for table \"%s\". ", table);
+}
+
+}  // namespace
+
 void THalcyonConnection::RevEngTables(TVELDataDictionary* model) {
-  RevEngNamedTables(model, [this](TVELEntity* entity, const std::string&) {
-    ReadColumns(entity);
-    ReadIndexes(entity);
-  });
+  RevEngNamedTables(
+      model,
+      [this](TVELEntity* entity, const std::string&) {
+        ReadColumns(entity);
+        ReadIndexes(entity);
+      },
+      [this](const std::string& table) {
+        try {
+          ReadDBFHeader(TableFile(table));
+          return true;
+        } catch (const std::exception& e) {
+          LogImportError(ColumnsErrorText(table), e);
+          return false;
+        }
+      });
 }
 
 void THalcyonConnection::ReadColumns(TVELEntity* entity) {
@@ -125,7 +145,7 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
   try {
     header = ReadDBFHeader(TableFile(table));
   } catch (const std::exception& e) {
-    LogImportError(Fmt("Error while retrieving columns for table \"%s\".", table), e);
+    LogImportError(ColumnsErrorText(table), e);
     return;
   }
   for (const TDBFField& field : header.Fields) {
