@@ -39,6 +39,8 @@ code, out = run({
     "drivers/sqlite/zS.cpp": '#include "project/zP.h"\n#include "drivers/zR.h"\n',
     "bridge/zG.cpp": '#include "model/zA.h"\n',
     "model/zM.cpp": '#include "bridge/zG.h"\n',
+    "ui/controls/zGrid.cpp": '#include "ui/controls/zGridBase.h"\n#include "ui/main/main.h"\n',
+    "ui/dialogs/frmD.cpp": '#include "ui/controls/zGrid.h"\n#include "ui/editors/frmE.h"\n#include "ui/dialogs/frmF.h"\n',
     "stray/zX.cpp": "",
 })
 expect(code == 1, f"upward includes fail, got {code}")
@@ -48,8 +50,10 @@ for needle in [
     'drivers/sqlite/zS.cpp:1: includes "project/zP.h"',
     'bridge/zG.cpp:1: includes "model/zA.h"',
     'model/zM.cpp:1: includes "bridge/zG.h"',
+    'ui/controls/zGrid.cpp:2: includes "ui/main/main.h" (ui/controls may not include ui/main)',
     "stray/zX.cpp: lies in no known folder",
 ]:
     expect(needle in out, f"{needle!r} named in:\n{out}")
 expect("drivers/zR.h" not in out, "a driver may include drivers/")
+expect("zGridBase.h" not in out and "frmD.cpp" not in out, "a window folder may include its own and those below")
 print("1 passed, 0 failed")

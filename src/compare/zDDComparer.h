@@ -57,7 +57,7 @@ public:
 class TVELComparisonRules : public TVELNamedObjectsList {
 public:
   std::string ClassName() const override { return "TVELComparisonRules"; }
-  TVELComparisonRule* GetRule(int index) const { return static_cast<TVELComparisonRule*>(GetObject(index)); }
+  TVELComparisonRule* GetRule(int index) const { return GetObjectAs<TVELComparisonRule>(index); }
   TVELComparisonRule* AddRule() { return Add(std::make_unique<TVELComparisonRule>(this)); }
 };
 

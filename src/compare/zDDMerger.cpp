@@ -92,8 +92,7 @@ TVELDDMerger::~TVELDDMerger() = default;
 void TVELDDMerger::CollectChosen() {
   chosen_.clear();
   if (Differences == nullptr) return;
-  for (TVELNamedObject* item : *Differences) {
-    auto* difference = static_cast<TVELDifference*>(item);
+  for (TVELDifference* difference : Differences->Items<TVELDifference>()) {
     if (difference->Selected && difference->Status != TStatus::Unchanged &&
         difference->ObjectType != TVELObjectType::Relationship)
       chosen_.push_back(difference);
@@ -198,7 +197,7 @@ void TVELDDMerger::MergeDomainDifference(const TVELDifference& difference) {
   if (domain == nullptr) return;
   TVELObjectRefs attributes;
   CollectAttributesOfDomain(domain->ID, *Target, attributes);
-  for (TVELNamedObject* attribute : attributes) static_cast<TVELAttribute*>(attribute)->SetDomainID(-1);
+  for (TVELAttribute* attribute : attributes.Items<TVELAttribute>()) attribute->SetDomainID(-1);
   Target->DeleteObject(domain);
 }
 
@@ -242,7 +241,7 @@ void TVELDDMerger::MergeEntity(const TVELEntity& source, TVELEntity& target) {
     return AppendPreservedSectionInline(oldValue, newValue);
   };
   for (const TVELAttribute* was : old->Attributes) {
-    auto* now = static_cast<TVELAttribute*>(target.Attributes.FindByID(was->ID));
+    auto* now = target.Attributes.FindByIDAs<TVELAttribute>(was->ID);
     if (now == nullptr) continue;
     if (KeepPreservedSections) {
       now->SetCheckConstraint(inline_(was->GetCheckConstraint(), now->GetCheckConstraint()));
@@ -266,19 +265,19 @@ void TVELDDMerger::MergeEntity(const TVELEntity& source, TVELEntity& target) {
     }
   }
   for (const TVELTrigger* was : old->Triggers) {
-    auto* now = static_cast<TVELTrigger*>(target.Triggers.FindByID(was->ID));
+    auto* now = target.Triggers.FindByIDAs<TVELTrigger>(was->ID);
     if (now == nullptr) continue;
     if (KeepPreservedSections) now->Code = AppendPreservedSection(was->Code, now->Code);
     if (KeepModelProperties) KeepPropertiesOf(*was, *now);
   }
   for (const TVELConstraint* was : old->TableConstraints) {
-    auto* now = static_cast<TVELConstraint*>(target.TableConstraints.FindByID(was->ID));
+    auto* now = target.TableConstraints.FindByIDAs<TVELConstraint>(was->ID);
     if (now == nullptr) continue;
     if (KeepPreservedSections) now->Options = inline_(was->Options, now->Options);
     if (KeepModelProperties) KeepPropertiesOf(*was, *now);
   }
   for (const TVELIndex* was : old->Indexes) {
-    auto* now = static_cast<TVELIndex*>(target.Indexes.FindByID(was->ID));
+    auto* now = target.Indexes.FindByIDAs<TVELIndex>(was->ID);
     if (now == nullptr) continue;
     if (KeepPreservedSections) now->IndexOptions = inline_(was->IndexOptions, now->IndexOptions);
     if (KeepModelProperties) KeepPropertiesOf(*was, *now);

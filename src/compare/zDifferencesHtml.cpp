@@ -158,7 +158,7 @@ TStringList DifferencesHtmlLines(const TVELDifferences& differences, const TVELS
     if (blocks.Count() == 0) continue;
     lines.push_back(std::string("<TR><TD colspan=2 BGCOLOR=\"#FFFFFF\"><FONT size=\"4\"><BR><H2><A NAME=\"") +
                     section.anchor + "\">" + section.title + "</A></H2></FONT></TD></TR>");
-    for (const TVELNamedObject* block : blocks) AddBlock(lines, *static_cast<const TVELDifference*>(block));
+    for (const TVELDifference* block : blocks.Items<TVELDifference>()) AddBlock(lines, *block);
   }
   for (const char* line : {"</TABLE>", "</FONT>", "</BODY>", "</HTML>"}) lines.push_back(line);
   return lines;

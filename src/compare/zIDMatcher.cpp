@@ -325,8 +325,7 @@ void TVELDataDictionaryIDMatcher::MatchEntitiesBySameColumns() {
   for (TVELNamedObject* object : objects) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr || IsMatched(entity)) continue;
-    for (TVELNamedObject* item : candidates) {
-      const auto* candidate = static_cast<const TVELEntity*>(item);
+    for (const TVELEntity* candidate : candidates.Items<TVELEntity>()) {
       const int count = candidate->Attributes.Count();
       if (count < 10 || count != entity->Attributes.Count()) continue;
       bool same = true;
@@ -498,8 +497,7 @@ void TVELDataDictionaryIDMatcher::MatchRelationships() {
     const TVELEntity* child = relationship->GetChildEntity();
     const int32_t p = parent != nullptr ? static_cast<int32_t>(parent->ID) : -1;
     const int32_t c = child != nullptr ? static_cast<int32_t>(child->ID) : -1;
-    for (TVELNamedObject* item : leftRelationships) {
-      const auto* candidate = static_cast<const TVELRelationship*>(item);
+    for (const TVELRelationship* candidate : leftRelationships.Items<TVELRelationship>()) {
       const TVELEntity* candidateParent = candidate->GetParentEntity();
       const TVELEntity* candidateChild = candidate->GetChildEntity();
       if (candidateParent == nullptr || candidateChild == nullptr || candidateParent->ID != p ||

@@ -139,7 +139,7 @@ void TVELFilter::SetAsText(std::string_view text) {
 
 std::string FiltersToText(const TVELNamedObjectsBase& filters) {
   TStringList texts;
-  for (const TVELNamedObject* filter : filters) texts.push_back(static_cast<const TVELFilter*>(filter)->GetAsText());
+  for (const TVELFilter* filter : filters.Items<TVELFilter>()) texts.push_back(filter->GetAsText());
   return JoinStrings(texts, kFilterSeparator);
 }
 

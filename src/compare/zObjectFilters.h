@@ -69,7 +69,7 @@ public:
   explicit TVELFilter(TVELObject* owner) : TVELNamedObject(owner) {}
   std::string ClassName() const override { return "TVELFilter"; }
 
-  TVELFilterRule* GetRule(int index) const { return static_cast<TVELFilterRule*>(Rules.GetObject(index)); }
+  TVELFilterRule* GetRule(int index) const { return Rules.GetObjectAs<TVELFilterRule>(index); }
   TVELFilterRule* AddRule();
 
   // "FilterType": "Exclude" or "Include".

@@ -130,8 +130,6 @@ private:
 
 // ---------------------------------------------------------------- helpers
 
-TDBConnection::~TDBConnection() = default;
-
 std::unique_ptr<TDBQuery> TDBConnection::OpenCatalogue(const std::string& statement) {
   std::unique_ptr<TDBQuery> query = CreateQuery();
   if (!query) throw NoLiveDatabaseError();

@@ -23,6 +23,28 @@ std::string Trimmed(std::string_view text) { return std::string(TrimView(text));
 
 TDBConnection::TDBConnection() { Settings.enableschemas = false; }
 
+TDBConnection::~TDBConnection() {
+  // The query reads through the component; datasets kept past the
+  // connection may share the component, but its session ends here.
+  Query = nullptr;
+  query_.reset();
+  Component = nullptr;
+  if (component_) component_->Close();
+  component_.reset();
+  Restructure = nullptr;
+  restructure_.reset();
+}
+
+void TDBConnection::AttachComponent(std::shared_ptr<TDBComponent> component) {
+  Component = component.get();
+  component_ = std::move(component);
+}
+
+void TDBConnection::AttachQuery(std::unique_ptr<TDBQuery> query) {
+  Query = query.get();
+  query_ = std::move(query);
+}
+
 void TDBConnection::SetDBID(std::string_view id) {
   if (id == dbid_) return;
   dbid_ = std::string(id);

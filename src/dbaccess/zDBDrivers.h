@@ -5,9 +5,9 @@
 // listings, running one statement, the insert hooks) is written once here on
 // top of those operations and of TDBQuery.
 //
-// Drivers own what they make: their handle (Component), their Query and their
-// Restructure engine. The base only refers to them, and the driver's
-// destructor frees them before this one runs.
+// A driver's constructor hands what it makes to the connection, which owns
+// it from then on: the handle of its client (Component), its Query and its
+// Restructure engine (AttachComponent, AttachQuery, AttachRestructure).
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -58,6 +58,8 @@ enum TRevEngQueryKind : uint8_t {
 class TDBComponent {
 public:
   virtual ~TDBComponent() = default;
+  // Ends the session; the handle may be used to open one again.
+  virtual void Close() {}
 };
 
 using TVELObjectAddedEvent = std::function<void(TVELNamedObject* object)>;
@@ -74,7 +76,7 @@ public:
   std::string DriverIncludeMasks, DriverExcludeMasks;
   TVELDatabaseSettings Settings;
   TVELSettingsList ImportOptions;
-  // The driver's; none of them is freed here.
+  // What the driver attached; null when it has none of that kind.
   TDBComponent* Component = nullptr;
   TDBQuery* Query = nullptr;
   TDBRestructure* Restructure = nullptr;
@@ -194,6 +196,26 @@ public:
   virtual bool IsTriggerDisabled(const TVELTrigger*) { return false; }
 
 protected:
+  // What the driver's constructor made, owned by the connection from then
+  // on. The component is shared with the datasets that read through it; its
+  // session ends with the connection all the same. They go in this order:
+  // the query, the component's session, the restructure engine; none of
+  // them may call on the driver's own members as it goes.
+  void AttachComponent(std::shared_ptr<TDBComponent> component);
+  void AttachQuery(std::unique_ptr<TDBQuery> query);
+  // The engine is a class of generation/, which this folder does not see:
+  // it is freed as the driver's own class.
+  template <class T>
+  void AttachRestructure(std::unique_ptr<T> restructure) {
+    Restructure = restructure.get();
+    restructure_ = TOwnedRestructure(restructure.release(), [](TDBRestructure* engine) { delete static_cast<T*>(engine); });
+  }
+  // The attached component as the driver's class.
+  template <class T>
+  std::shared_ptr<T> ComponentAs() const {
+    return std::static_pointer_cast<T>(component_);
+  }
+
   // The error of every operation that needs a live database on a connection
   // whose driver made no query.
   EVELError NoLiveDatabaseError() const;
@@ -238,6 +260,11 @@ protected:
   void LogImportError(const std::string& text, const std::exception& error);
 
 private:
+  using TOwnedRestructure = std::unique_ptr<TDBRestructure, void (*)(TDBRestructure*)>;
+  std::shared_ptr<TDBComponent> component_;
+  std::unique_ptr<TDBQuery> query_;
+  TOwnedRestructure restructure_{nullptr, nullptr};
+
   std::unique_ptr<TDBQuery> RequireQuery();
   void ListNames(TRevEngQueryKind kind, const char* nameColumn, TStringList& list, bool withoutSchema);
   void RunOnNewQuery(const std::string& statement);

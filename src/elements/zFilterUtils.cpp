@@ -169,3 +169,16 @@ void ApplyFilterText(TStringList& list, std::string_view filterText) {
       FilterListByMask(list, piece, false);
   }
 }
+
+void CheckFilterText(std::string_view filterText) {
+  TStringList rawPieces;
+  SplitString(filterText, rawPieces, ";");
+  for (std::string_view rawPiece : rawPieces) {
+    std::string_view piece = TrimView(rawPiece);
+    if (piece.empty()) continue;
+    if (piece[0] == '-') piece.remove_prefix(1);
+    // The label form reads no mask of its own.
+    if (TrimView(piece).empty() || IsLabelForm(piece)) continue;
+    CompileMask(piece);
+  }
+}

@@ -30,3 +30,8 @@ void FilterListByMask(TStringList& list, std::string_view mask, bool exclude);
 // A filter text such as "a*;b*;-c*": each piece narrows what the earlier ones
 // left, so inclusions combine as "and"; a piece starting with "-" excludes.
 void ApplyFilterText(TStringList& list, std::string_view filterText);
+
+// Raises the error ApplyFilterText raises for a mask of the filter text that
+// cannot be read, whatever the names: it reads only as many masks as the
+// names need, so a window checks the text before it changes anything.
+void CheckFilterText(std::string_view filterText);

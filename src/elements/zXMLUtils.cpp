@@ -581,7 +581,7 @@ void TVELXMLLeaves::Build() {
   const std::size_t size = text_.size();
   // A long text is scanned in parts side by side; the parts are joined in
   // text order, each part's names taken over in the order they first appear.
-  constexpr std::size_t kPartsFrom = std::size_t{1} << 20;
+  static const std::size_t kPartsFrom = TWorkShare::MinimumFor(std::size_t{1} << 20);
   const unsigned threads = TWorkShare::ThreadsFor(size, kPartsFrom);
   TScan whole;
   if (threads <= 1) {

@@ -120,7 +120,7 @@ public:
   void LoadObjectsFromXML(std::string_view text, bool paste, bool rebind);
   // From this many entities (or relationships) on, a load reads them on
   // several threads.
-  static inline std::size_t ParallelReadMinimum = 64;
+  static std::size_t ParallelReadMinimum;
 
   // --- lookups among the top-level objects
 

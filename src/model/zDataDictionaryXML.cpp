@@ -26,6 +26,7 @@
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
 #include "model/zView.h"
+#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
 #include "utils/zWorkShare.h"
@@ -198,6 +199,8 @@ void RebindPastedLinks(const TVELDataDictionary& model, const std::vector<TPaste
 
 // ---------------------------------------------------------------- loading
 
+std::size_t TVELDataDictionary::ParallelReadMinimum = TWorkShare::MinimumFor(64);
+
 bool TVELDataDictionary::ReadsUnobserved() const {
   // Reading an entity or a relationship adds and changes objects of its own
   // but removes none and changes no other object, so the removal and
@@ -233,6 +236,7 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   };
 
   const unsigned threads = TWorkShare::ThreadsFor(count, ParallelReadMinimum);
+  TVELAppContext::TReadOnlyScope readOnly(threads > 1 ? &AppContext() : nullptr);
   if (threads > 1) {
     // What the readers look up but build on first use is built here, once:
     // the type list, the identifier index and the type texts of the domains,
@@ -248,6 +252,7 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   // failed one as far as it was read.
   auto join = [&](std::size_t upTo) {
     share.Stop();
+    readOnly.End();
     for (std::size_t i = 0; i < upTo; ++i) {
       TSlot& slot = slots[i];
       TVELNamedObject* object = slot.Object ? AddCreated(std::move(slot.Object), false) : nullptr;

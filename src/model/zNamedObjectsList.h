@@ -6,8 +6,11 @@
 // Two kinds: TVELNamedObjectsList owns its objects, TVELObjectRefs only
 // refers to objects another list owns. Routines that read a list take the
 // shared base; routines that append results take TVELObjectRefs.
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +31,55 @@ class TVELObjectRefs;
 // out is one a file may store and be read back with.
 inline constexpr int32_t kHighestObjectID = 2147483646;
 
+// The objects of a list as their class T, for a list that holds nothing
+// else (the differences of a comparison, the changes of a merge, the shapes
+// of a version):
+//   for (TVELDifference* difference : differences.Items<TVELDifference>())
+// A view: it lives no longer than its list. Where assertions are on (the
+// sanitized build) every object it hands out is checked to be a T.
+template <class T>
+class TVELTypedItems {
+public:
+  class TIterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T*;
+
+    TIterator() = default;
+    explicit TIterator(std::vector<TVELNamedObject*>::const_iterator at) : at_(at) {}
+    T* operator*() const { return Cast(*at_); }
+    TIterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    TIterator operator++(int) {
+      TIterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const TIterator& other) const { return at_ == other.at_; }
+
+  private:
+    std::vector<TVELNamedObject*>::const_iterator at_;
+  };
+
+  explicit TVELTypedItems(const std::vector<TVELNamedObject*>& items) : items_(items) {}
+  TIterator begin() const { return TIterator(items_.begin()); }
+  TIterator end() const { return TIterator(items_.end()); }
+  int Count() const { return static_cast<int>(items_.size()); }
+
+  static T* Cast(TVELNamedObject* object) {
+    assert(object == nullptr || dynamic_cast<T*>(object) == object);
+    return static_cast<T*>(object);
+  }
+
+private:
+  const std::vector<TVELNamedObject*>& items_;
+};
+
 // What both kinds of list share: the order of the objects and every lookup,
 // name, class, selection and sort routine over them.
 class TVELNamedObjectsBase {
@@ -39,6 +91,15 @@ public:
   int Count() const { return static_cast<int>(items_.size()); }
   TVELNamedObject* GetObject(int index) const;
   const std::vector<TVELNamedObject*>& Items() const { return items_; }
+  // For a list of T alone (see TVELTypedItems).
+  template <class T>
+  TVELTypedItems<T> Items() const {
+    return TVELTypedItems<T>(items_);
+  }
+  template <class T>
+  T* GetObjectAs(int index) const {
+    return TVELTypedItems<T>::Cast(GetObject(index));
+  }
   std::vector<TVELNamedObject*>::const_iterator begin() const { return items_.begin(); }
   std::vector<TVELNamedObject*>::const_iterator end() const { return items_.end(); }
   int IndexOf(const TVELNamedObject* object) const;
@@ -54,6 +115,11 @@ public:
   virtual TVELNamedObject* FindByID(int32_t id) const;
   TVELNamedObject* FindByIDSorted(int32_t id) const;
   TVELNamedObject* FindByOriginalID(int32_t id) const;
+  // FindByID in a list of T alone.
+  template <class T>
+  T* FindByIDAs(int32_t id) const {
+    return TVELTypedItems<T>::Cast(FindByID(id));
+  }
 
   // --- names, compared without regard to case
   TVELNamedObject* FindByName(std::string_view name) const;

@@ -3,6 +3,8 @@
 // relationship, in the application's settings and in the model's own, and
 // puts both back when it goes, however the scope ends: a merge or an undo
 // deletes relationships whose child keeps what it recorded of its attributes.
+// It raises while a project is read on several threads, whose readers look
+// at both values.
 #include <optional>
 
 #include "model/zDataDictionary.h"
@@ -11,6 +13,7 @@
 class TPropagationSwitch {
 public:
   explicit TPropagationSwitch(TVELDataDictionary& model) : model_(model) {
+    AppContext().CheckWritable();
     applicationValue_ = AppContext().Relationships.FKPropagateOnDelete;
     AppContext().Relationships.FKPropagateOnDelete = false;
     if (model_.RelationshipPolicy) {

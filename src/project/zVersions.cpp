@@ -240,8 +240,7 @@ void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
       stored.push_back(ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)));
       return true;
     });
-  for (const TVELNamedObject* object : *this) {
-    const auto* version = static_cast<const TVELVersionInfo*>(object);
+  for (const TVELVersionInfo* version : Items<TVELVersionInfo>()) {
     if (version->Deleted) continue;
     if (std::find(stored.begin(), stored.end(), version->VersionNumber) == stored.end())
       throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", version->VersionNumber, VersionsFile));
@@ -273,15 +272,14 @@ std::string TVELOldVersions::GetVersionText(std::string_view number) const {
 }
 
 TVELVersionInfo* TVELOldVersions::FindByNumber(std::string_view number) const {
-  for (TVELNamedObject* object : *this)
-    if (auto* version = static_cast<TVELVersionInfo*>(object); version->VersionNumber == number) return version;
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>())
+    if (version->VersionNumber == number) return version;
   return nullptr;
 }
 
 TVELVersionInfo* TVELOldVersions::FindVersionByLabel(std::string_view label) const {
-  for (TVELNamedObject* object : *this)
-    if (auto* version = static_cast<TVELVersionInfo*>(object); !version->Deleted && version->VersionLabel == label)
-      return version;
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>())
+    if (!version->Deleted && version->VersionLabel == label) return version;
   return nullptr;
 }
 
@@ -292,8 +290,8 @@ std::string TVELOldVersions::GetVersionLabel(std::string_view number) const {
 
 void TVELOldVersions::GetVersionsByNumber(std::vector<TVELVersionInfo*>& result) const {
   result.clear();
-  for (TVELNamedObject* object : *this)
-    if (auto* version = static_cast<TVELVersionInfo*>(object); !version->Deleted) result.push_back(version);
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>())
+    if (!version->Deleted) result.push_back(version);
   std::stable_sort(result.begin(), result.end(), [](const TVELVersionInfo* a, const TVELVersionInfo* b) {
     return NumberValue(a->VersionNumber) > NumberValue(b->VersionNumber);
   });
@@ -309,16 +307,15 @@ void TVELOldVersions::GetVersionLabels(TStringList& labels, bool withCurrent) co
 
 std::string TVELOldVersions::GetNextVersionNumber() const {
   int64_t highest = 0;
-  for (const TVELNamedObject* object : *this)
-    highest = std::max(highest, NumberValue(static_cast<const TVELVersionInfo*>(object)->VersionNumber));
+  for (const TVELVersionInfo* version : Items<TVELVersionInfo>())
+    highest = std::max(highest, NumberValue(version->VersionNumber));
   return IntToStr(highest + 1);
 }
 
 bool TVELOldVersions::IsVersionLabelUsed(std::string_view label) const { return FindVersionByLabel(label) != nullptr; }
 
 bool TVELOldVersions::IsVersionLabelUnique(std::string_view label, std::string_view number) const {
-  for (const TVELNamedObject* object : *this) {
-    const auto* version = static_cast<const TVELVersionInfo*>(object);
+  for (const TVELVersionInfo* version : Items<TVELVersionInfo>()) {
     if (!version->Deleted && version->VersionNumber != number && version->VersionLabel == label) return false;
   }
   return true;
@@ -346,13 +343,12 @@ void TVELOldVersions::MarkVersionDeleted(std::string_view number) {
 }
 
 void TVELOldVersions::MarkAllVersionsDeleted() {
-  for (TVELNamedObject* object : *this) static_cast<TVELVersionInfo*>(object)->Deleted = true;
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>()) version->Deleted = true;
 }
 
 TVELOldVersions::TState TVELOldVersions::State() const {
   TState state;
-  for (const TVELNamedObject* object : *this) {
-    const auto* version = static_cast<const TVELVersionInfo*>(object);
+  for (const TVELVersionInfo* version : Items<TVELVersionInfo>()) {
     if (!version->Deleted) state.emplace_back(version->VersionNumber, version->GetInfoText());
   }
   return state;

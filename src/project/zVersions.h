@@ -72,7 +72,7 @@ public:
 
   std::string ClassName() const override { return "TVELOldVersions"; }
 
-  TVELVersionInfo* GetVersion(int index) const { return static_cast<TVELVersionInfo*>(GetObject(index)); }
+  TVELVersionInfo* GetVersion(int index) const { return GetObjectAs<TVELVersionInfo>(index); }
 
   // Stores the name and creates the file empty; a failure to create it is
   // left for the first use to report.

@@ -91,8 +91,7 @@ int32_t LoadMergeVersions(TVELRepositoryMerger& merger, std::string_view fileNam
 
 void RefreshChanges(TVELRepositoryMerger& merger, TVELRepositoryChangesList& changes) {
   std::vector<int32_t> keepLocal, keepRepository;
-  for (const TVELNamedObject* object : changes) {
-    const auto* change = static_cast<const TVELRepositoryMergeChange*>(object);
+  for (const TVELRepositoryMergeChange* change : changes.Items<TVELRepositoryMergeChange>()) {
     if (!change->HardConflict) continue;
     if (change->ConflictResolution == kKeepLocalVersion) keepLocal.push_back(change->ObjectID);
     if (change->ConflictResolution == kKeepRepositoryVersion) keepRepository.push_back(change->ObjectID);

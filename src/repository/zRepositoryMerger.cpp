@@ -27,13 +27,8 @@ constexpr const char* kCRLF = "\r\n";
 // missing element from an empty one.
 constexpr std::string_view kNoDiagrams = "\x01";
 
-TStatus DiagramStatus(const TVELNamedObject* difference) {
-  return static_cast<const TVELDiagramDifference*>(difference)->Status;
-}
-
 TVELDiagramObject* FindShape(const TVELNamedObjectsBase& shapes, int32_t objectID, int32_t diagramID) {
-  for (TVELNamedObject* object : shapes) {
-    auto* shape = static_cast<TVELDiagramObject*>(object);
+  for (TVELDiagramObject* shape : shapes.Items<TVELDiagramObject>()) {
     if (shape->ID == objectID && shape->DiagramID == diagramID) return shape;
   }
   return nullptr;
@@ -64,12 +59,11 @@ void CompareModels(TVELDataDictionary& left, TVELDataDictionary& right, bool sel
 
 void CompareDiagrams(const TVELNamedObjectsList& a, const TVELNamedObjectsList& b, TVELNamedObjectsList& result) {
   result.FreeAll();
-  for (const TVELNamedObject* object : a) {
-    const auto* left = static_cast<const TVELDiagramItem*>(object);
+  for (const TVELDiagramItem* left : a.Items<TVELDiagramItem>()) {
     auto difference = std::make_unique<TVELDiagramDifference>();
     difference->ID = left->ID;
     difference->LeftName = left->Name;
-    if (const auto* right = static_cast<const TVELDiagramItem*>(b.FindByID(left->ID))) {
+    if (const auto* right = b.FindByIDAs<TVELDiagramItem>(left->ID)) {
       difference->RightName = right->Name;
       difference->Status = SameText(left->ComparisonText, right->ComparisonText) ? TStatus::Unchanged : TStatus::Changed;
     } else {
@@ -96,32 +90,28 @@ void CompareShapes(const TVELNamedObjectsList& a, const TVELNamedObjectsList& b,
     difference->Status = status;
     result.Add(std::move(difference));
   };
-  for (const TVELNamedObject* object : a) {
-    const auto* left = static_cast<const TVELDiagramObject*>(object);
+  for (const TVELDiagramObject* left : a.Items<TVELDiagramObject>()) {
     if (const TVELDiagramObject* right = FindShape(b, left->ID, left->DiagramID))
       add(left->ID, left->DiagramID,
           SameText(ShapeComparisonText(*left), ShapeComparisonText(*right)) ? TStatus::Unchanged : TStatus::Changed);
     else
       add(left->ID, left->DiagramID, TStatus::LeftOnly);
   }
-  for (const TVELNamedObject* object : b) {
-    const auto* right = static_cast<const TVELDiagramObject*>(object);
+  for (const TVELDiagramObject* right : b.Items<TVELDiagramObject>()) {
     if (FindShape(a, right->ID, right->DiagramID) == nullptr) add(right->ID, right->DiagramID, TStatus::RightOnly);
   }
 }
 
 const TVELDiagramObjectDifference* FindShapeDifference(const TVELNamedObjectsList& differences, int32_t objectID,
                                                        int32_t diagramID) {
-  for (const TVELNamedObject* object : differences) {
-    const auto* difference = static_cast<const TVELDiagramObjectDifference*>(object);
+  for (const TVELDiagramObjectDifference* difference : differences.Items<TVELDiagramObjectDifference>()) {
     if (difference->ID == objectID && difference->DiagramID == diagramID) return difference;
   }
   return nullptr;
 }
 
 const TVELDifference* FindChangedDifference(const TVELDifferences& differences, int32_t id) {
-  for (const TVELNamedObject* object : differences) {
-    const auto* difference = static_cast<const TVELDifference*>(object);
+  for (const TVELDifference* difference : differences.Items<TVELDifference>()) {
     if (difference->ObjectID == id && difference->Status != TStatus::Unchanged) return difference;
   }
   return nullptr;
@@ -328,21 +318,20 @@ TVELPropertyState TVELRepositoryMergeChange::GetPropertyState(std::string_view) 
 
 int TVELRepositoryChangesList::CountUnresolvedConflicts() const {
   int count = 0;
-  for (const TVELNamedObject* object : *this) {
-    const auto* change = static_cast<const TVELRepositoryMergeChange*>(object);
+  for (const TVELRepositoryMergeChange* change : Items<TVELRepositoryMergeChange>()) {
     if (change->HardConflict && TrimBlanksAndBreaks(change->ConflictResolution) == kSelectResolution) ++count;
   }
   return count;
 }
 
 void TVELRepositoryChangesList::GetHardConflicts(TVELObjectRefs& result) const {
-  for (TVELNamedObject* object : *this)
-    if (static_cast<const TVELRepositoryMergeChange*>(object)->HardConflict) result.Add(object);
+  for (TVELRepositoryMergeChange* change : Items<TVELRepositoryMergeChange>())
+    if (change->HardConflict) result.Add(change);
 }
 
 TVELRepositoryMergeChange* TVELRepositoryChangesList::FindChangeByObjectID(int32_t id) const {
-  for (TVELNamedObject* object : *this)
-    if (auto* change = static_cast<TVELRepositoryMergeChange*>(object); change->ObjectID == id) return change;
+  for (TVELRepositoryMergeChange* change : Items<TVELRepositoryMergeChange>())
+    if (change->ObjectID == id) return change;
   return nullptr;
 }
 
@@ -441,8 +430,7 @@ void TVELRepositoryMerger::RenumberNewDiagrams() {
   for (const TVELNamedObject* diagram : latest_->Diagrams) last = std::max<int32_t>(last, diagram->ID);
   TVELNamedObjectsList differences;
   CompareDiagrams(local_->Diagrams, base_->Diagrams, differences);
-  for (const TVELNamedObject* object : differences) {
-    const auto* difference = static_cast<const TVELDiagramDifference*>(object);
+  for (const TVELDiagramDifference* difference : differences.Items<TVELDiagramDifference>()) {
     if (difference->Status != TStatus::LeftOnly) continue;
     TVELNamedObject* diagram = local_->Diagrams.FindByID(difference->ID);
     if (diagram == nullptr) continue;
@@ -455,8 +443,8 @@ void TVELRepositoryMerger::RenumberNewDiagrams() {
     last = newID;
     const int32_t oldID = diagram->ID;
     diagram->ID = newID;
-    for (TVELNamedObject* object2 : local_->Shapes)
-      if (auto* shape = static_cast<TVELDiagramObject*>(object2); shape->DiagramID == oldID) shape->DiagramID = newID;
+    for (TVELDiagramObject* shape : local_->Shapes.Items<TVELDiagramObject>())
+      if (shape->DiagramID == oldID) shape->DiagramID = newID;
   }
   resultLastDiagramID_ = last;
 }
@@ -469,8 +457,7 @@ void TVELRepositoryMerger::CollectChanges(TVELRepositoryChangesList& changes) {
   CompareModels(latest_->Model, base_->Model, true, repositoryChanges);
   CompareModels(local_->Model, latest_->Model, true, againstLatest);
 
-  for (const TVELNamedObject* object : localChanges) {
-    const auto* local = static_cast<const TVELDifference*>(object);
+  for (const TVELDifference* local : localChanges.Items<TVELDifference>()) {
     if (local->Status == TStatus::Unchanged) continue;
     auto* change = changes.Add(std::make_unique<TVELRepositoryMergeChange>());
     change->ObjectID = local->ObjectID;
@@ -495,16 +482,14 @@ void TVELRepositoryMerger::CollectChanges(TVELRepositoryChangesList& changes) {
   TVELNamedObjectsList localDiagrams, repositoryDiagrams;
   CompareDiagrams(local_->Diagrams, base_->Diagrams, localDiagrams);
   CompareDiagrams(latest_->Diagrams, base_->Diagrams, repositoryDiagrams);
-  for (const TVELNamedObject* object : localDiagrams) {
-    const auto* local = static_cast<const TVELDiagramDifference*>(object);
+  for (const TVELDiagramDifference* local : localDiagrams.Items<TVELDiagramDifference>()) {
     if (local->Status == TStatus::Unchanged) continue;
     auto* change = changes.Add(std::make_unique<TVELRepositoryMergeChange>());
     change->DiagramID = local->ID;
     change->ObjectType = TVELObjectType::Diagram;
     change->ObjectTypeDescription = "Diagram";
     DescribeChange(*change, local->Status, local->LeftName, local->RightName, "diagram");
-    for (const TVELNamedObject* other : repositoryDiagrams) {
-      const auto* repository = static_cast<const TVELDiagramDifference*>(other);
+    for (const TVELDiagramDifference* repository : repositoryDiagrams.Items<TVELDiagramDifference>()) {
       if (repository->ID != local->ID || repository->Status == TStatus::Unchanged) continue;
       // Diagrams merge shape by shape, so their conflicts are never hard.
       change->ConflictType = ConflictTypeOf(local->Status, repository->Status);
@@ -533,8 +518,7 @@ void TVELRepositoryMerger::MergeModel(const TVELRepositoryChangesList& changes) 
   CompareModels(local, base_->Model, true, localChanges);
   result.UnselectAllObjects();
   local.UnselectAllObjects();
-  for (const TVELNamedObject* object : localChanges) {
-    const auto* difference = static_cast<const TVELDifference*>(object);
+  for (const TVELDifference* difference : localChanges.Items<TVELDifference>()) {
     if (difference->Status == TStatus::Unchanged) continue;
     if (TVELNamedObject* found = result.FindByID(difference->ObjectID)) found->Selected = true;
     if (TVELNamedObject* found = local.FindByID(difference->ObjectID)) found->Selected = true;
@@ -543,8 +527,7 @@ void TVELRepositoryMerger::MergeModel(const TVELRepositoryChangesList& changes) 
   TVELDifferences differences;
   CompareModels(result, local, false, differences);
   differences.SelectAll();
-  for (const TVELNamedObject* object : changes) {
-    const auto* change = static_cast<const TVELRepositoryMergeChange*>(object);
+  for (const TVELRepositoryMergeChange* change : changes.Items<TVELRepositoryMergeChange>()) {
     if (!change->HardConflict || change->ConflictResolution != kKeepRepositoryVersion) continue;
     if (TVELDifference* difference = FindDifferenceByObjectID(differences, change->ObjectID))
       difference->Selected = false;
@@ -582,22 +565,22 @@ void TVELRepositoryMerger::MergeDiagrams() {
       MergeDiagramFolders(local_->DiagramFolders, base_->DiagramFolders, latest_->DiagramFolders);
   TVELNamedObjectsList& result = result_->Diagrams;
   result.FreeAll();
-  for (const TVELNamedObject* diagram : latest_->Diagrams)
-    AppendCopy(result, *static_cast<const TVELDiagramItem*>(diagram));
+  for (const TVELDiagramItem* diagram : latest_->Diagrams.Items<TVELDiagramItem>()) AppendCopy(result, *diagram);
 
   TVELNamedObjectsList differences;
   CompareDiagrams(local_->Diagrams, base_->Diagrams, differences);
-  for (const TVELNamedObject* object : differences)
-    if (DiagramStatus(object) == TStatus::RightOnly)
-      if (TVELNamedObject* found = result.FindByID(object->ID)) result.DeleteObject(found);
-  for (const TVELNamedObject* object : differences)
-    if (DiagramStatus(object) == TStatus::LeftOnly)
-      if (const TVELNamedObject* local = local_->Diagrams.FindByID(object->ID))
-        AppendCopy(result, *static_cast<const TVELDiagramItem*>(local));
-  for (const TVELNamedObject* object : differences) {
-    if (DiagramStatus(object) != TStatus::Changed) continue;
-    TVELNamedObject* found = result.FindByID(object->ID);
-    const TVELNamedObject* local = local_->Diagrams.FindByID(object->ID);
+  const auto diagramDifferences = differences.Items<TVELDiagramDifference>();
+  for (const TVELDiagramDifference* difference : diagramDifferences)
+    if (difference->Status == TStatus::RightOnly)
+      if (TVELNamedObject* found = result.FindByID(difference->ID)) result.DeleteObject(found);
+  for (const TVELDiagramDifference* difference : diagramDifferences)
+    if (difference->Status == TStatus::LeftOnly)
+      if (const TVELDiagramItem* local = local_->Diagrams.FindByIDAs<TVELDiagramItem>(difference->ID))
+        AppendCopy(result, *local);
+  for (const TVELDiagramDifference* difference : diagramDifferences) {
+    if (difference->Status != TStatus::Changed) continue;
+    TVELNamedObject* found = result.FindByID(difference->ID);
+    const TVELNamedObject* local = local_->Diagrams.FindByID(difference->ID);
     if (found != nullptr && local != nullptr) found->AssignFrom(local, false);
   }
 }
@@ -608,18 +591,16 @@ void TVELRepositoryMerger::MergeShapes(const TVELRepositoryChangesList& changes)
   CompareShapes(latest_->Shapes, base_->Shapes, repositoryChanges);
   TVELNamedObjectsList& result = result_->Shapes;
   result.FreeAll();
-  for (const TVELNamedObject* shape : latest_->Shapes) AppendCopy(result, *static_cast<const TVELDiagramObject*>(shape));
+  for (const TVELDiagramObject* shape : latest_->Shapes.Items<TVELDiagramObject>()) AppendCopy(result, *shape);
 
   std::vector<TVELNamedObject*> deleted;
-  for (const TVELNamedObject* object : localChanges) {
-    const auto* change = static_cast<const TVELDiagramObjectDifference*>(object);
+  for (const TVELDiagramObjectDifference* change : localChanges.Items<TVELDiagramObjectDifference>()) {
     if (change->Status != TStatus::RightOnly) continue;
     if (TVELDiagramObject* shape = FindShape(result, change->ID, change->DiagramID)) deleted.push_back(shape);
   }
   for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) result.DeleteObject(*it);
 
-  for (const TVELNamedObject* object : localChanges) {
-    const auto* change = static_cast<const TVELDiagramObjectDifference*>(object);
+  for (const TVELDiagramObjectDifference* change : localChanges.Items<TVELDiagramObjectDifference>()) {
     if (change->Status != TStatus::LeftOnly) continue;
     const TVELDiagramObject* local = FindShape(local_->Shapes, change->ID, change->DiagramID);
     if (local == nullptr) continue;
@@ -629,8 +610,7 @@ void TVELRepositoryMerger::MergeShapes(const TVELRepositoryChangesList& changes)
       AppendCopy(result, *local);
   }
 
-  for (const TVELNamedObject* object : localChanges) {
-    const auto* change = static_cast<const TVELDiagramObjectDifference*>(object);
+  for (const TVELDiagramObjectDifference* change : localChanges.Items<TVELDiagramObjectDifference>()) {
     const TVELDiagramObject* l = FindShape(local_->Shapes, change->ID, change->DiagramID);
     if (l == nullptr) continue;
     TVELDiagramObject* r = FindShape(result, change->ID, change->DiagramID);
@@ -653,10 +633,9 @@ void TVELRepositoryMerger::MergeShapes(const TVELRepositoryChangesList& changes)
   // back onto nothing: the diagram was deleted on one side while the other
   // side kept drawing on it, or the object went while its shape stayed.
   std::vector<TVELNamedObject*> orphans;
-  for (TVELNamedObject* object : result) {
-    const auto* shape = static_cast<const TVELDiagramObject*>(object);
+  for (TVELDiagramObject* shape : result.Items<TVELDiagramObject>()) {
     if (result_->Diagrams.FindByID(shape->DiagramID) == nullptr || result_->Model.FindByID(shape->ID) == nullptr)
-      orphans.push_back(object);
+      orphans.push_back(shape);
   }
   for (auto it = orphans.rbegin(); it != orphans.rend(); ++it) result.DeleteObject(*it);
 }
@@ -711,9 +690,8 @@ void TVELRepositoryMerger::MergeLabels() {
     if (local_->Labels.FindByName(object->Name) != nullptr) continue;
     if (TVELNamedObject* gone = result.FindByName(object->Name)) result.DeleteObject(gone);
   }
-  for (const TVELNamedObject* object : local_->Labels) {
-    const auto* local = static_cast<const TVELLabel*>(object);
-    const auto* base = static_cast<const TVELLabel*>(base_->Labels.FindByName(local->Name));
+  for (const TVELLabel* local : local_->Labels.Items<TVELLabel>()) {
+    const auto* base = TVELTypedItems<TVELLabel>::Cast(base_->Labels.FindByName(local->Name));
     if (base != nullptr && base->Name == local->Name && base->LabelColor == local->LabelColor) continue;
     if (TVELNamedObject* found = result.FindByName(local->Name)) {
       const int32_t id = found->ID;
@@ -729,8 +707,7 @@ std::string TVELRepositoryMerger::WriteDiagrams() const {
   std::string body = ValueToXML("LASTID", IntToStr(resultLastDiagramID_));
   body += WrapInXMLTag("DisplayPreferences", kCRLF + latest_->DisplayPreferences);
   body += WrapInXMLTag("DiagramFolders", kCRLF + result_->DiagramFolders);
-  for (const TVELNamedObject* object : result_->Diagrams) {
-    const auto* diagram = static_cast<const TVELDiagramItem*>(object);
+  for (const TVELDiagramItem* diagram : result_->Diagrams.Items<TVELDiagramItem>()) {
     body += WrapInXMLTag("DIAGRAM", ValueToXML("ID", IntToStr(diagram->ID)) + ValueToXML("NAME", diagram->Name) +
                                         kCRLF + TrimCRLFAndSpaces(diagram->DiagramText));
   }
@@ -739,8 +716,7 @@ std::string TVELRepositoryMerger::WriteDiagrams() const {
                               TVELObjectType::Stamp, TVELObjectType::View, TVELObjectType::Groupbox,
                               TVELObjectType::Relationship, TVELObjectType::SubCategoryConnection}) {
     const std::string& tag = ObjectTypeShapeTag(kind);
-    for (const TVELNamedObject* object : result_->Shapes) {
-      const auto* shape = static_cast<const TVELDiagramObject*>(object);
+    for (const TVELDiagramObject* shape : result_->Shapes.Items<TVELDiagramObject>()) {
       if (shape->ObjectKind != kind) continue;
       controls += WrapInXMLTag(tag, ValueToXML("ID", IntToStr(shape->ID)) +
                                         ValueToXML("DIAGRAMID", IntToStr(shape->DiagramID)) + kCRLF +

@@ -105,9 +105,7 @@ public:
 class TVELRepositoryChangesList : public TVELNamedObjectsList {
 public:
   std::string ClassName() const override { return "TVELRepositoryChangesList"; }
-  TVELRepositoryMergeChange* GetChange(int index) const {
-    return static_cast<TVELRepositoryMergeChange*>(GetObject(index));
-  }
+  TVELRepositoryMergeChange* GetChange(int index) const { return GetObjectAs<TVELRepositoryMergeChange>(index); }
 
   // Hard conflicts whose resolution, trimmed, is still "[Select a resolution]".
   int CountUnresolvedConflicts() const;

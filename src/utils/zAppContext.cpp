@@ -4,15 +4,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "utils/zError.h"
 #include "utils/zFileUtils.h"
 
+void TVELAppContext::CheckWritable() const {
+  if (IsReadOnly()) throw EVELError("The application settings cannot change while a project is being read.");
+}
+
 void TVELAppContext::SetApplicationValues() {
+  CheckWritable();
   AppProductName = kAppProductName;
   AppVersion = kAppVersion;
   AppRegistryKey = kAppRegistryKey;
 }
 
 void TVELAppContext::Clear() {
+  CheckWritable();
   AppProductName.clear();
   AppVersion.clear();
   AppRegistryKey.clear();
@@ -49,9 +56,13 @@ std::filesystem::path TVELAppContext::DataRoot() const {
   return ProgramFolder();
 }
 
-void TVELAppContext::SetDataRootOverride(const std::filesystem::path& folder) { dataRootOverride_ = folder; }
+void TVELAppContext::SetDataRootOverride(const std::filesystem::path& folder) {
+  CheckWritable();
+  dataRootOverride_ = folder;
+}
 
 void TVELAppContext::SetProgramFolderOverride(const std::filesystem::path& folder) {
+  CheckWritable();
   programFolderOverride_ = folder;
 }
 

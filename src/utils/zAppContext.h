@@ -2,6 +2,7 @@
 // The application-wide values, reached through one object rather than globals
 // spread over units. The program entry fills it before anything reads it;
 // batch mode and tests fill only what they need.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -113,7 +114,36 @@ public:
   // PackagesBaseFolder, else packages/ below the data root; with a trailing "/".
   std::filesystem::path GetPackagesBaseFolder() const;
 
+  // While a load reads objects on several threads, the readers may look at
+  // the settings here without a lock, and a handler the load calls meanwhile
+  // (its progress) could change them: for that time the engine's writers of
+  // these values raise instead. The members stay public fields, so this guards the
+  // writers that go through the functions below and TPropagationSwitch, not
+  // every assignment.
+  // A scope given no context marks nothing.
+  class TReadOnlyScope {
+  public:
+    explicit TReadOnlyScope(TVELAppContext* context) : context_(context) {
+      if (context_ != nullptr) context_->readOnly_.fetch_add(1);
+    }
+    ~TReadOnlyScope() { End(); }
+    TReadOnlyScope(const TReadOnlyScope&) = delete;
+    TReadOnlyScope& operator=(const TReadOnlyScope&) = delete;
+    // Ends the read-only time before the scope does.
+    void End() {
+      if (context_ != nullptr) context_->readOnly_.fetch_sub(1);
+      context_ = nullptr;
+    }
+
+  private:
+    TVELAppContext* context_;
+  };
+  bool IsReadOnly() const { return readOnly_.load() > 0; }
+  // Raises EVELError while a TReadOnlyScope is open.
+  void CheckWritable() const;
+
 private:
+  std::atomic<int> readOnly_{0};
   std::filesystem::path dataRootOverride_;
   std::filesystem::path programFolderOverride_;
 };

@@ -152,6 +152,7 @@ std::filesystem::path DefaultLogFilesDirectory() { return WithTrailingSlash(GetM
 void ReadApplicationOptions() {
   TVELProgramOptions& options = ProgramOptions();
   TVELAppContext& context = AppContext();
+  context.CheckWritable();
   {
     TOptionGroupReader group("Application");
     options.FirstRun = group.Bool("firstrun", true);
@@ -287,6 +288,7 @@ bool CheckDefinitionsFolder() {
 }
 
 void CheckOptionFolders() {
+  AppContext().CheckWritable();
   TVELProgramOptions& options = ProgramOptions();
   CheckFolder(options.DataDirectory, DefaultDataDirectory(), "data", "data dictionary");
   CheckFolder(options.PackagesDirectory, DefaultPackagesDirectory(), "packages", "packages directory");
@@ -295,6 +297,7 @@ void CheckOptionFolders() {
 }
 
 void ResetOptionFolders() {
+  AppContext().CheckWritable();
   TVELProgramOptions& options = ProgramOptions();
   options.DataDirectory = DefaultDataDirectory();
   options.PackagesDirectory = DefaultPackagesDirectory();

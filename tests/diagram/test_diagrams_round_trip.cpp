@@ -2,6 +2,7 @@
 // read and written twice: the second text equals the first byte for byte.
 #include <gtest/gtest.h>
 
+#include "diagram/dgcontrols.h"
 #include "diagram/zDiagrams.h"
 #include "elements/zXMLUtils.h"
 #include "model/zGroupbox.h"

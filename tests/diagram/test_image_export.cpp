@@ -9,6 +9,7 @@
 #include "model/zGroupbox.h"
 #include "model/zLabels.h"
 #include "utils/zAppContext.h"
+#include "utils/zQtCanvas.h"
 #include "zQtTestApp.h"
 #include "zShapeTestSupport.h"
 #include "zTestHelpers.h"

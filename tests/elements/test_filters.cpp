@@ -32,6 +32,33 @@ TEST(WildcardMask, UnclosedSetRaisesItsMessageThroughEveryRoutine) {
   EXPECT_EQ(MatchWildcardMasks("abc", "a*;[b"), 1);
 }
 
+// A filter text is checked whole, whatever names it would meet: every piece,
+// one that excludes too, and none of the label form, which reads no mask.
+TEST(FilterText, CheckReadsEveryMaskOfEveryPiece) {
+  const struct {
+    const char* filter;
+    const char* error;
+  } cases[] = {
+      {"", "(no error)"},
+      {" ; ;", "(no error)"},
+      {"a*;-b?;[!x-z]*", "(no error)"},
+      {"[LABEL:Sales:[x]", "(no error)"},
+      {"-", "(no error)"},
+      {"[a", "'[a' is an invalid mask at (3)"},
+      {"zzz;  -[x ", "'[x' is an invalid mask at (3)"},
+      {"a*;- [b", "' [b' is an invalid mask at (4)"},
+  };
+  for (const auto& c : cases) {
+    std::string error = "(no error)";
+    try {
+      CheckFilterText(c.filter);
+    } catch (const EVELError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.filter;
+  }
+}
+
 TEST(WildcardMasks, ListResults) {
   struct Case { const char* name; const char* masks; int expected; };
   const Case cases[] = {

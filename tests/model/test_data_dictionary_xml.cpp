@@ -12,12 +12,15 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
+#include "model/zIndex.h"
 #include "model/zProcedure.h"
+#include "model/zPropagationSwitch.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zSubCategory.h"
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
@@ -438,4 +441,43 @@ TEST(DataDictionaryXML, ReadingSideBySideGivesWhatReadingOneByOneGives) {
   EXPECT_EQ(cancelledSideBySide.Error, "Cancelled.");
   EXPECT_EQ(cancelledSideBySide.Names, cancelledOneByOne.Names);
   EXPECT_TRUE(cancelledSideBySide.Saved == cancelledOneByOne.Saved);
+}
+
+// The settings the readers look at cannot change while they read side by
+// side: a progress handler that tries fails the load with the reason and
+// leaves the settings as they were; reading one by one, or after the load,
+// they change as before.
+TEST(DataDictionaryXML, SettingsStayWhileReadingSideBySide) {
+  const std::string body = Body(ChainModelText(8));
+  for (const std::size_t minimum : {std::size_t{2}, std::size_t{1000000}}) {
+    TParallelReadScope parallel(minimum);
+    TFixtureTargetsScope scope;
+    TVELDataDictionary model;
+    std::vector<bool> readOnly;
+    bool switched = false;
+    model.OnLoadProgress = [&](TVELObject*, int64_t) {
+      readOnly.push_back(AppContext().IsReadOnly());
+      if (readOnly.size() == 6) {
+        const TPropagationSwitch propagation(model);
+        switched = !AppContext().Relationships.FKPropagateOnDelete;
+      }
+    };
+    const std::string error = ErrorOf([&] { model.LoadFromXML(body); });
+    EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete) << minimum;
+    EXPECT_FALSE(AppContext().IsReadOnly()) << minimum;
+    ASSERT_GE(readOnly.size(), 6u) << minimum;
+    if (minimum == 2) {
+      EXPECT_EQ(error, "The application settings cannot change while a project is being read.");
+      EXPECT_FALSE(switched);
+      // The domain is read first, alone; the sixth report is of a table read side by side.
+      EXPECT_TRUE(readOnly.back());
+    } else {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_TRUE(switched);
+      for (const bool flag : readOnly) EXPECT_FALSE(flag);
+    }
+    const TPropagationSwitch afterwards(model);
+    EXPECT_FALSE(AppContext().Relationships.FKPropagateOnDelete) << minimum;
+  }
+  EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete);
 }

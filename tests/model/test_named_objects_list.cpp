@@ -274,6 +274,27 @@ static_assert(Takes<TVELTypedList<TVELAttribute>, TVELAttribute> && !Takes<TVELT
 static_assert(std::is_same_v<decltype(*std::declval<const TVELTypedList<TVELIndex>&>().begin()), TVELIndex*>);
 static_assert(std::is_same_v<decltype(std::declval<const TVELEntity&>().Attributes.GetItem(0)), TVELAttribute*>);
 
+// A list of one class read as that class: in order, by index with the
+// list's own index error, and by identifier.
+TEST(NamedObjectsList, TypedViewOfAListOfOneClass) {
+  TVELNamedObjectsList list;
+  for (const char* name : {"a", "b", "c"}) {
+    TOther* other = list.Add(std::make_unique<TOtherChild>(&list));
+    other->Name = name;
+    other->ID = list.NewID();
+  }
+  std::vector<std::string> names;
+  for (TOther* other : list.Items<TOther>()) names.push_back(other->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(list.Items<TOtherChild>().Count(), 3);
+  EXPECT_EQ(list.GetObjectAs<TOtherChild>(1)->Name, "b");
+  EXPECT_THROW(list.GetObjectAs<TOther>(3), EVELListIndexError);
+  EXPECT_EQ(list.FindByIDAs<TOther>(list.GetObject(2)->ID)->Name, "c");
+  EXPECT_EQ(list.FindByIDAs<TOther>(999), nullptr);
+  const TVELObjectRefs none;
+  EXPECT_EQ(none.Items<TOther>().begin(), none.Items<TOther>().end());
+}
+
 TEST(NamedObjectsList, OwningListsFreeAndReferringListsDoNot) {
   auto owning = std::make_unique<TVELNamedObjectsList>();
   TVELObjectRefs refs;

@@ -71,17 +71,8 @@ void TDB2Query::LoadParamFromFile(TDBParam* param, const std::string& fileName, 
 // ---- connection
 
 TDB2Connection::TDB2Connection(std::shared_ptr<IVELDBBackend> backend) : backend_(std::move(backend)) {
-  restructure_ = std::make_unique<TDBRestructure>(this);
-  Restructure = restructure_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
-}
-
-TDB2Connection::~TDB2Connection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachRestructure(std::make_unique<TDBRestructure>(this));
+  AttachQuery(CreateQuery());
 }
 
 std::string TDB2Connection::GetConnectionDescription() { return Parameters.GetValue("DatabaseFile"); }

@@ -28,7 +28,6 @@ public:
 class TDB2Connection : public TDBConnection {
 public:
   explicit TDB2Connection(std::shared_ptr<IVELDBBackend> backend);
-  ~TDB2Connection() override;
 
   // The "DatabaseFile" parameter.
   std::string GetConnectionDescription() override;
@@ -53,6 +52,4 @@ public:
 
 private:
   std::shared_ptr<IVELDBBackend> backend_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
 };

@@ -181,17 +181,8 @@ void TDBISAM4Query::PrepareParams() {
 
 TDBISAM4Connection::TDBISAM4Connection() : engine_(std::make_unique<TDBISAMUnsupportedEngine>()) {
   EmptyStringMarker = kSentinel;
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TDBISAM4Restructure>(this);
-  Restructure = restructure_.get();
-}
-
-TDBISAM4Connection::~TDBISAM4Connection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TDBISAM4Restructure>(this));
 }
 
 fs::path TDBISAM4Connection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }

@@ -168,7 +168,6 @@ private:
 class TDBISAM4Connection : public TDBConnection {
 public:
   TDBISAM4Connection();
-  ~TDBISAM4Connection() override;
 
   std::string GetConnectionDescription() override { return Parameters.GetValue("DatabaseDirectory"); }
   std::unique_ptr<TDBQuery> CreateQuery() override;
@@ -188,6 +187,4 @@ public:
 
 private:
   std::unique_ptr<IVELDBISAMEngine> engine_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
 };

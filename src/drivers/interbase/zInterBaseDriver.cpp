@@ -409,22 +409,10 @@ std::vector<std::string> SplitIsqlStatements(std::string_view text) {
 
 // ---- connection
 
-TInterBaseConnection::TInterBaseConnection() : component_(std::make_shared<TInterBaseComponent>()) {
-  Component = component_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TInterBaseRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-TInterBaseConnection::~TInterBaseConnection() {
-  Query = nullptr;
-  query_.reset();
-  Component = nullptr;
-  component_->Close();
-  component_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+TInterBaseConnection::TInterBaseConnection() {
+  AttachComponent(std::make_shared<TInterBaseComponent>());
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TInterBaseRestructure>(this));
 }
 
 void TInterBaseConnection::Connect() {
@@ -452,12 +440,12 @@ void TInterBaseConnection::Connect() {
     while (!secret.empty() && (at = message.find(secret)) != std::string::npos) message.replace(at, secret.size(), "***");
     throw EVELError(message);
   }
-  component_->Handle = handle;
+  OwnComponent().Handle = handle;
 }
 
-void TInterBaseConnection::Disconnect() { component_->Close(); }
+void TInterBaseConnection::Disconnect() { OwnComponent().Close(); }
 
-bool TInterBaseConnection::IsConnected() { return component_->Connected(); }
+bool TInterBaseConnection::IsConnected() { return OwnComponent().Connected(); }
 
 std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
   auto query = std::make_unique<TInterBaseQuery>(this);
@@ -466,7 +454,7 @@ std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
 }
 
 std::unique_ptr<TDBDataSet> TInterBaseConnection::OpenTableData(std::string_view tableName) {
-  auto dataSet = std::make_unique<TInterBaseDataSet>(component_);
+  auto dataSet = std::make_unique<TInterBaseDataSet>(SharedComponent());
   dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
   return dataSet;
 }

@@ -30,7 +30,7 @@ class TInterBaseComponent : public TDBComponent {
 public:
   ~TInterBaseComponent() override;
   unsigned int Handle = 0;
-  void Close();
+  void Close() override;
   bool Connected() const { return Handle != 0; }
 };
 
@@ -84,7 +84,6 @@ public:
 class TInterBaseConnection : public TDBConnection {
 public:
   TInterBaseConnection();
-  ~TInterBaseConnection() override;
 
   // The client's message on failure, never the password; the connection
   // stays closed.
@@ -118,7 +117,7 @@ public:
   // LF for the outputs, then CR LF.
   std::string GetProcedureHeader(const std::string& procedure);
 
-  const std::shared_ptr<TInterBaseComponent>& SharedComponent() const { return component_; }
+  std::shared_ptr<TInterBaseComponent> SharedComponent() const { return ComponentAs<TInterBaseComponent>(); }
   // The value between single quotes, inner quotes doubled.
   static std::string QuoteValue(std::string_view value);
 
@@ -130,10 +129,7 @@ private:
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);
   void ReadCheckConstraints(TVELEntity* entity);
-
-  std::shared_ptr<TInterBaseComponent> component_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TInterBaseRestructure> restructure_;
+  TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
 };
 
 // Longer than four characters with "$" as the fourth: RDB$..., the domains

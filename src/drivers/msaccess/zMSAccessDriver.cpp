@@ -64,17 +64,8 @@ TMSAccessConnection2000::TMSAccessConnection2000() { EngineTypeSuffix = ";Jet OL
 // ---- connection
 
 TMSAccessConnection::TMSAccessConnection() {
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TMSAccessRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-TMSAccessConnection::~TMSAccessConnection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TMSAccessRestructure>(this));
 }
 
 std::filesystem::path TMSAccessConnection::DatabaseFilePath() {

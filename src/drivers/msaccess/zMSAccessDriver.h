@@ -91,7 +91,6 @@ private:
 
 class TMSAccessConnection : public TDBConnection {
 public:
-  ~TMSAccessConnection() override;
 
   // The main string and the one the first connection attempt uses.
   virtual std::string GetConnectionString();
@@ -132,8 +131,6 @@ protected:
 
 private:
   std::unique_ptr<IVELAccessSchemaSource> schema_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
 };
 
 class TMSAccessConnection97 : public TMSAccessConnection {

@@ -82,17 +82,8 @@ std::string TMSSQLQuery::GetParamReference(const TVELAttribute& attribute) {
 // ---- connection
 
 TSQLServerConnection::TSQLServerConnection(std::shared_ptr<IVELDBBackend> backend) : backend_(std::move(backend)) {
-  restructure_ = std::make_unique<TSQLServerRestructure>(this);
-  Restructure = restructure_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
-}
-
-TSQLServerConnection::~TSQLServerConnection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachRestructure(std::make_unique<TSQLServerRestructure>(this));
+  AttachQuery(CreateQuery());
 }
 
 std::string TSQLServerConnection::GetConnectionDescription() {

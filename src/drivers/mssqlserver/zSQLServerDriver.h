@@ -60,7 +60,6 @@ class TSQLServerConnection : public TDBConnection {
 public:
   // The backend is the one all queries of the connection share.
   explicit TSQLServerConnection(std::shared_ptr<IVELDBBackend> backend);
-  ~TSQLServerConnection() override;
 
   // "DatabaseName on ServerName".
   std::string GetConnectionDescription() override;
@@ -138,8 +137,6 @@ public:
 
 private:
   std::shared_ptr<IVELDBBackend> backend_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
   // The table and column ids of the column row being read, for the
   // computed-column statement; -1 when the row has none (legacy).
   int64_t rowTableId_ = -1, rowColumnId_ = -1;

@@ -416,29 +416,15 @@ void TMySQLRestructure::AfterAddPrimaryKey(TVELEntity& table) {
 
 // ---- connection
 
-TMySQLConnection::TMySQLConnection() : component_(std::make_shared<TMySQLComponent>()) {
-  Component = component_.get();
-  restructure_ = std::make_unique<TMySQLRestructure>(this);
-  Restructure = restructure_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
-}
-
-TMySQLConnection::~TMySQLConnection() {
-  Query = nullptr;
-  query_.reset();
-  Component = nullptr;
-  // Datasets kept past the connection share the component: the session
-  // ends here all the same.
-  component_->Close();
-  component_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+TMySQLConnection::TMySQLConnection() {
+  AttachComponent(std::make_shared<TMySQLComponent>());
+  AttachRestructure(std::make_unique<TMySQLRestructure>(this));
+  AttachQuery(CreateQuery());
 }
 
 void TMySQLConnection::Connect() {
   Disconnect();
-  component_->Handle = OpenMySQLSession({Parameters.GetValue("Host"), Parameters.GetValue("DatabaseName"),
+  OwnComponent().Handle = OpenMySQLSession({Parameters.GetValue("Host"), Parameters.GetValue("DatabaseName"),
                                          Parameters.GetValue("UserName"), Parameters.GetValue("Password"),
                                          MySQLPort(Parameters.GetValue("Port"))});
 }
@@ -458,11 +444,11 @@ void TMySQLConnection::ConnectServer(TStringList& list) {
   mysql_close(handle);
 }
 
-void TMySQLConnection::Disconnect() { component_->Close(); }
+void TMySQLConnection::Disconnect() { OwnComponent().Close(); }
 
-bool TMySQLConnection::IsConnected() { return component_->Connected(); }
+bool TMySQLConnection::IsConnected() { return OwnComponent().Connected(); }
 
-st_mysql* TMySQLConnection::Session() { return component_->Session(); }
+st_mysql* TMySQLConnection::Session() { return OwnComponent().Session(); }
 
 void TMySQLConnection::ExecCommand(const char* command) {
   MYSQL* handle = Session();
@@ -474,11 +460,11 @@ void TMySQLConnection::StartTransaction() {
 }
 
 void TMySQLConnection::Commit() {
-  if (IsConnected() && (component_->Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("COMMIT");
+  if (IsConnected() && (OwnComponent().Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("COMMIT");
 }
 
 void TMySQLConnection::Rollback() {
-  if (IsConnected() && (component_->Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("ROLLBACK");
+  if (IsConnected() && (OwnComponent().Handle->server_status & SERVER_STATUS_IN_TRANS) != 0) ExecCommand("ROLLBACK");
 }
 
 std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() {
@@ -490,7 +476,7 @@ std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() {
 std::unique_ptr<TDBScript> TMySQLConnection::CreateScript() { return std::make_unique<TMySQLScript>(this); }
 
 std::unique_ptr<TDBDataSet> TMySQLConnection::OpenTableData(std::string_view tableName) {
-  auto dataSet = std::make_unique<TMySQLDataSet>(component_);
+  auto dataSet = std::make_unique<TMySQLDataSet>(SharedComponent());
   dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
   return dataSet;
 }

@@ -26,7 +26,7 @@ class TMySQLComponent : public TDBComponent {
 public:
   ~TMySQLComponent() override;
   st_mysql* Handle = nullptr;
-  void Close();
+  void Close() override;
   bool Connected() const { return Handle != nullptr; }
   // The open session; raises when there is none.
   st_mysql* Session() const;
@@ -114,7 +114,6 @@ TVELAttribute* MySQLAutoIncrementColumn(TVELEntity& table);
 class TMySQLConnection : public TDBConnection {
 public:
   TMySQLConnection();
-  ~TMySQLConnection() override;
 
   // Always over TCP; the client's message on failure, never the password.
   void Connect() override;
@@ -148,7 +147,7 @@ public:
 
   // The open session; raises when there is none.
   st_mysql* Session();
-  const std::shared_ptr<TMySQLComponent>& SharedComponent() const { return component_; }
+  std::shared_ptr<TMySQLComponent> SharedComponent() const { return ComponentAs<TMySQLComponent>(); }
   // The name between backticks, inner backticks doubled.
   static std::string QuoteName(std::string_view name);
   // The value between single quotes, inner quotes and backslashes doubled.
@@ -164,10 +163,7 @@ private:
   void ReadPrimaryKey(TVELEntity* entity);
   void ReadTableOptions(TVELEntity* entity);
   std::string CurrentDatabase();
-
-  std::shared_ptr<TMySQLComponent> component_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TMySQLRestructure> restructure_;
+  TMySQLComponent& OwnComponent() const { return static_cast<TMySQLComponent&>(*Component); }
 };
 
 // The port of the "Port" parameter: 3306 unless it is a whole number.

@@ -340,17 +340,8 @@ bool TOracleRestructure::DropNotNullConstraint(TVELConstraint& constraint) {
 // ---- connection
 
 TOracleConnection::TOracleConnection(std::shared_ptr<IVELDBBackend> backend) : backend_(std::move(backend)) {
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TOracleRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-TOracleConnection::~TOracleConnection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TOracleRestructure>(this));
 }
 
 std::string TOracleConnection::GetConnectionDescription() {

@@ -108,7 +108,6 @@ public:
 class TOracleConnection : public TDBConnection {
 public:
   explicit TOracleConnection(std::shared_ptr<IVELDBBackend> backend);
-  ~TOracleConnection() override;
 
   // "Direct" (any case): "user@database on host:port:database"; anything
   // else "user@tnsname".
@@ -185,8 +184,6 @@ private:
                          const char* stepError, const std::function<void(TVELEntity&, TDBQuery&)>& readRow);
 
   std::shared_ptr<IVELDBBackend> backend_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TOracleRestructure> restructure_;
 };
 
 // The column a check condition marks NOT NULL: a condition that is one

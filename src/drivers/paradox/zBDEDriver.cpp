@@ -292,17 +292,8 @@ void TParadoxQuery::CreateDataSet() { DataSet = std::make_unique<TParadoxDataSet
 // ---- connection
 
 TParadoxConnection::TParadoxConnection() : engine_(std::make_unique<TParadoxFileEngine>()) {
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TParadoxRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-TParadoxConnection::~TParadoxConnection() {
-  Query = nullptr;
-  query_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TParadoxRestructure>(this));
 }
 
 fs::path TParadoxConnection::Folder() { return ToSystemPath(Parameters.GetValue("DatabaseDirectory")); }

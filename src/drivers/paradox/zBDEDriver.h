@@ -235,7 +235,6 @@ public:
   std::string TableExtension = ".db";
 
   TParadoxConnection();
-  ~TParadoxConnection() override;
 
   std::string GetConnectionDescription() override { return Parameters.GetValue("DatabaseDirectory"); }
   std::unique_ptr<TDBQuery> CreateQuery() override;
@@ -266,7 +265,5 @@ private:
   void WarnUnsupported(TVELEntity& entity, const std::exception& error);
 
   std::unique_ptr<IVELParadoxEngine> engine_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
   std::set<int32_t> warned_;
 };

@@ -394,27 +394,12 @@ void TPostgreSQLScript::SplitStatements() {
 
 // ---- connection
 
-TPostgreSQLConnection::TPostgreSQLConnection()
-    : component_(std::make_shared<TPostgreSQLComponent>()) {
-  Component = component_.get();
-  restructure_ = std::make_unique<TPostgreSQLRestructure>(this);
-  Restructure = restructure_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
+TPostgreSQLConnection::TPostgreSQLConnection() {
+  AttachComponent(std::make_shared<TPostgreSQLComponent>());
+  AttachRestructure(std::make_unique<TPostgreSQLRestructure>(this));
+  AttachQuery(CreateQuery());
   ExcludedSchemas.push_back("pg_catalog");
   ExcludedSchemas.push_back("information_schema");
-}
-
-TPostgreSQLConnection::~TPostgreSQLConnection() {
-  Query = nullptr;
-  query_.reset();
-  Component = nullptr;
-  // Datasets kept past the connection share the component: the session
-  // ends here all the same.
-  component_->Close();
-  component_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
 }
 
 void TPostgreSQLConnection::Connect() {
@@ -424,7 +409,7 @@ void TPostgreSQLConnection::Connect() {
                                 Parameters.GetValue("DatabaseName"), Parameters.GetValue("UserName"),
                                 Parameters.GetValue("Password")};
   try {
-    component_->Handle = OpenSession(options);
+    OwnComponent().Handle = OpenSession(options);
   } catch (const EVELError& e) {
     throw EVELError(std::string(e.what()) + kCaseSensitiveNote);
   }
@@ -450,11 +435,11 @@ void TPostgreSQLConnection::ConnectServer(TStringList& list) {
   PQfinish(conn);
 }
 
-void TPostgreSQLConnection::Disconnect() { component_->Close(); }
+void TPostgreSQLConnection::Disconnect() { OwnComponent().Close(); }
 
-bool TPostgreSQLConnection::IsConnected() { return component_->Connected(); }
+bool TPostgreSQLConnection::IsConnected() { return OwnComponent().Connected(); }
 
-pg_conn* TPostgreSQLConnection::Session() { return component_->Session(); }
+pg_conn* TPostgreSQLConnection::Session() { return OwnComponent().Session(); }
 
 void TPostgreSQLConnection::ExecCommand(const char* command) {
   PGconn* conn = Session();
@@ -470,7 +455,7 @@ void TPostgreSQLConnection::StartTransaction() {
 // a rollback in a failure path cannot hide the failure.
 bool TPostgreSQLConnection::InTransaction() {
   if (!IsConnected()) return false;
-  const PGTransactionStatusType status = PQtransactionStatus(component_->Handle);
+  const PGTransactionStatusType status = PQtransactionStatus(OwnComponent().Handle);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
@@ -493,7 +478,7 @@ std::unique_ptr<TDBScript> TPostgreSQLConnection::CreateScript() {
 }
 
 std::unique_ptr<TDBDataSet> TPostgreSQLConnection::OpenTableData(std::string_view tableName) {
-  auto dataSet = std::make_unique<TPostgreSQLDataSet>(component_);
+  auto dataSet = std::make_unique<TPostgreSQLDataSet>(SharedComponent());
   dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
   return dataSet;
 }

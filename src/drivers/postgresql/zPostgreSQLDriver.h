@@ -25,7 +25,7 @@ class TPostgreSQLComponent : public TDBComponent {
 public:
   ~TPostgreSQLComponent() override;
   pg_conn* Handle = nullptr;
-  void Close();
+  void Close() override;
   bool Connected() const;
   // The open session; raises when there is none.
   pg_conn* Session() const;
@@ -113,7 +113,6 @@ std::string SoleColumnRead(const TVELEntity& table, std::string_view expression)
 class TPostgreSQLConnection : public TDBConnection {
 public:
   TPostgreSQLConnection();
-  ~TPostgreSQLConnection() override;
 
   // Raises libpq's message followed by the reminder that database names are
   // case sensitive; the connection then stays closed.
@@ -168,7 +167,7 @@ public:
 
   // The open session; raises when there is none.
   pg_conn* Session();
-  const std::shared_ptr<TPostgreSQLComponent>& SharedComponent() const { return component_; }
+  std::shared_ptr<TPostgreSQLComponent> SharedComponent() const { return ComponentAs<TPostgreSQLComponent>(); }
 
 private:
   void ExecCommand(const char* command);
@@ -196,10 +195,7 @@ private:
   // "schema" NUL "table" NUL "number" -> column name, read once per import.
   std::map<std::string, std::string> columnNumbers_;
   bool columnNumbersRead_ = false;
-
-  std::shared_ptr<TPostgreSQLComponent> component_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TPostgreSQLRestructure> restructure_;
+  TPostgreSQLComponent& OwnComponent() const { return static_cast<TPostgreSQLComponent&>(*Component); }
 };
 
 // The referential action of a pg_constraint action letter: r restrict, c

@@ -2,11 +2,7 @@
 
 #include "generation/zDBRestructure.h"
 
-TSQLConnection::TSQLConnection() : restructure_(std::make_unique<TDBRestructure>(this)) {
-  Restructure = restructure_.get();
-}
-
-TSQLConnection::~TSQLConnection() { Restructure = nullptr; }
+TSQLConnection::TSQLConnection() { AttachRestructure(std::make_unique<TDBRestructure>(this)); }
 
 void TSQLConnection::BeforeInsertData(std::string_view) { throw NoLiveDatabaseError(); }
 

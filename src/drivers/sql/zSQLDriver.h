@@ -9,14 +9,10 @@
 class TSQLConnection : public TDBConnection {
 public:
   TSQLConnection();
-  ~TSQLConnection() override;
 
   // Running statements needs a database this target does not have: these
   // raise the connection's no-live-database error instead of touching a
   // query.
   void BeforeInsertData(std::string_view tableName) override;
   void AfterInsertData(std::string_view tableName) override;
-
-private:
-  std::unique_ptr<TDBRestructure> restructure_;
 };

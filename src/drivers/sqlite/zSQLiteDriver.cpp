@@ -265,22 +265,10 @@ void TSQLiteQuery::CreateDataSet() { DataSet = std::make_unique<TSQLiteDataSet>(
 
 // ---- connection
 
-TSQLiteConnection::TSQLiteConnection() : component_(std::make_shared<TSQLiteComponent>()) {
-  Component = component_.get();
-  query_ = CreateQuery();
-  Query = query_.get();
-  restructure_ = std::make_unique<TSQLiteRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-TSQLiteConnection::~TSQLiteConnection() {
-  Query = nullptr;
-  query_.reset();
-  Component = nullptr;
-  component_->Close();
-  component_.reset();
-  Restructure = nullptr;
-  restructure_.reset();
+TSQLiteConnection::TSQLiteConnection() {
+  AttachComponent(std::make_shared<TSQLiteComponent>());
+  AttachQuery(CreateQuery());
+  AttachRestructure(std::make_unique<TSQLiteRestructure>(this));
 }
 
 std::string TSQLiteConnection::GetRevEngSQL(TRevEngQueryKind kind) {
@@ -314,27 +302,27 @@ std::string TSQLiteConnection::GetTableRevEngSQL(TRevEngQueryKind kind, std::str
 }
 
 void TSQLiteConnection::StartTransaction() {
-  sqlite3* db = component_->RequireHandle();
+  sqlite3* db = OwnComponent().RequireHandle();
   // The write lock is taken at the start: a transaction that began reading
   // and then wants to write while another holds the lock cannot wait for it
   // and fails with "database is locked".
-  if (sqlite3_get_autocommit(db) != 0) component_->Exec("BEGIN IMMEDIATE");
+  if (sqlite3_get_autocommit(db) != 0) OwnComponent().Exec("BEGIN IMMEDIATE");
 }
 
 void TSQLiteConnection::Commit() {
-  sqlite3* db = component_->Handle();
-  if (db != nullptr && sqlite3_get_autocommit(db) == 0) component_->Exec("COMMIT");
+  sqlite3* db = OwnComponent().Handle();
+  if (db != nullptr && sqlite3_get_autocommit(db) == 0) OwnComponent().Exec("COMMIT");
 }
 
 void TSQLiteConnection::Rollback() {
-  sqlite3* db = component_->Handle();
-  if (db != nullptr && sqlite3_get_autocommit(db) == 0) component_->Exec("ROLLBACK");
+  sqlite3* db = OwnComponent().Handle();
+  if (db != nullptr && sqlite3_get_autocommit(db) == 0) OwnComponent().Exec("ROLLBACK");
 }
 
 std::unique_ptr<TDBQuery> TSQLiteConnection::CreateQuery() { return std::make_unique<TSQLiteQuery>(this); }
 
 std::unique_ptr<TDBDataSet> TSQLiteConnection::OpenTableData(std::string_view tableName) {
-  auto dataSet = std::make_unique<TSQLiteDataSet>(component_);
+  auto dataSet = std::make_unique<TSQLiteDataSet>(SharedComponent());
   dataSet->SetSQLText(Fmt("SELECT * FROM %s", tableName));
   return dataSet;
 }
@@ -342,18 +330,18 @@ std::unique_ptr<TDBDataSet> TSQLiteConnection::OpenTableData(std::string_view ta
 void TSQLiteConnection::Connect() {
   const std::string file = Parameters.GetValue(kDatabaseFileParam);
   std::error_code ec;
-  const std::filesystem::path path = component_->ClientPath(file);
+  const std::filesystem::path path = OwnComponent().ClientPath(file);
   if (file.empty() || !std::filesystem::is_regular_file(path, ec))
     throw EVELError("Database filename does not exist.");
-  component_->Open(path, false);
+  OwnComponent().Open(path, false);
 }
 
-void TSQLiteConnection::Disconnect() { component_->Close(); }
+void TSQLiteConnection::Disconnect() { OwnComponent().Close(); }
 
 bool TSQLiteConnection::CreateDatabase() {
   const std::string file = Parameters.GetValue(kDatabaseFileParam);
   if (file.empty()) throw EVELError("Database filename does not exist.");
-  const std::filesystem::path path = component_->ClientPath(file);
+  const std::filesystem::path path = OwnComponent().ClientPath(file);
   // A journal or WAL left beside the old file would be replayed into the new
   // one: they go with it.
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
@@ -363,10 +351,10 @@ bool TSQLiteConnection::CreateDatabase() {
     // remove() would also take an empty folder of that name.
     const bool folder = std::filesystem::is_directory(part, ec);
     if (folder || (!std::filesystem::remove(part, ec) && ec))
-      throw EVELError(Fmt("Cannot delete file \"%s\".", component_->FromClient(part.string())));
+      throw EVELError(Fmt("Cannot delete file \"%s\".", OwnComponent().FromClient(part.string())));
   }
   TSQLiteComponent creator;
-  creator.UseUnicode = component_->UseUnicode;
+  creator.UseUnicode = OwnComponent().UseUnicode;
   creator.Open(path, true);
   creator.Close();
   return true;

@@ -28,7 +28,7 @@ public:
   // Opens the file read-write; with create, an absent file is made. An open
   // handle is closed first. Raises the library's message on failure.
   void Open(const std::filesystem::path& file, bool create);
-  void Close();
+  void Close() override;
   bool Connected() const { return handle_ != nullptr; }
   // Null while closed.
   sqlite3* Handle() const { return handle_; }
@@ -101,7 +101,6 @@ private:
 class TSQLiteConnection : public TDBConnection {
 public:
   TSQLiteConnection();
-  ~TSQLiteConnection() override;
 
   std::string GetRevEngSQL(TRevEngQueryKind kind) override;
   // The statement of a kind that reads one table, its "%tablename" filled in
@@ -132,17 +131,15 @@ public:
   // read: the library has no encryption to hand it to.
   void Connect() override;
   void Disconnect() override;
-  bool IsConnected() override { return component_->Connected(); }
+  bool IsConnected() override { return OwnComponent().Connected(); }
 
   // Replaces the file at "databasefile" by an empty database, on a handle of
   // its own; the connection's handle is left alone.
   bool CreateDatabase();
 
-  TSQLiteComponent& SQLiteComponent() { return *component_; }
-  const std::shared_ptr<TSQLiteComponent>& SharedComponent() const { return component_; }
+  TSQLiteComponent& SQLiteComponent() { return OwnComponent(); }
+  std::shared_ptr<TSQLiteComponent> SharedComponent() const { return ComponentAs<TSQLiteComponent>(); }
 
 private:
-  std::shared_ptr<TSQLiteComponent> component_;
-  std::unique_ptr<TDBQuery> query_;
-  std::unique_ptr<TDBRestructure> restructure_;
+  TSQLiteComponent& OwnComponent() const { return static_cast<TSQLiteComponent&>(*Component); }
 };

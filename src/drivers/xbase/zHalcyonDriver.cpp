@@ -75,13 +75,7 @@ std::vector<std::string> ParseIndexExpression(std::string_view expression) {
 // ---- connection
 
 THalcyonConnection::THalcyonConnection() {
-  restructure_ = std::make_unique<THalcyonRestructure>(this);
-  Restructure = restructure_.get();
-}
-
-THalcyonConnection::~THalcyonConnection() {
-  Restructure = nullptr;
-  restructure_.reset();
+  AttachRestructure(std::make_unique<THalcyonRestructure>(this));
 }
 
 uint8_t THalcyonConnection::NewTableLanguageDriver() {

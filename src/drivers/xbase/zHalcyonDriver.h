@@ -57,7 +57,6 @@ public:
   std::string IndexFileExtension;
 
   THalcyonConnection();
-  ~THalcyonConnection() override;
 
   std::string GetConnectionDescription() override { return Parameters.GetValue("DatabaseDirectory"); }
   bool IsConnected() override;
@@ -81,9 +80,6 @@ public:
   // The table's file with another extension, as it exists in any letter
   // case, or as written when there is none.
   std::filesystem::path CompanionFile(std::string_view table, std::string_view extension);
-
-private:
-  std::unique_ptr<TDBRestructure> restructure_;
 };
 
 class TdBaseIVConnection : public THalcyonConnection {

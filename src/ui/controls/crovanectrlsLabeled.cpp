@@ -7,11 +7,14 @@
 
 #include <limits>
 
+#include "elements/zFilterUtils.h"
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zFilteredListBox.h"
+#include "ui/controls/zUIApplication.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 // ---------------------------------------------------------------- bound label and button
@@ -198,9 +201,9 @@ void TVELCustomComboBox::keyPressEvent(QKeyEvent* event) {
 
 TVELSpinEdit::TVELSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
   lineEdit()->setText(QStringLiteral("0"));
-  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+  connect(lineEdit(), &QLineEdit::textChanged, this, GuardedSlot([this] {
     if (OnChange) OnChange();
-  });
+  }));
 }
 
 QString TVELSpinEdit::Text() const { return lineEdit()->text(); }
@@ -239,7 +242,7 @@ QAbstractSpinBox::StepEnabled TVELSpinEdit::stepEnabled() const {
 
 TVELIntegerEdit::TVELIntegerEdit(QWidget* parent) : QLineEdit(parent), lastAccepted_(QStringLiteral("0")) {
   setText(lastAccepted_);
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { TextChanged(text); });
+  connect(this, &QLineEdit::textChanged, this, GuardedSlot([this](const QString& text) { TextChanged(text); }));
 }
 
 int32_t TVELIntegerEdit::Value() const {
@@ -277,9 +280,8 @@ void TVELIntegerEdit::TextChanged(const QString& text) {
   bool ok = false;
   text.toInt(&ok);
   if (text != QStringLiteral("-") && !ok) {
-    restoring_ = true;
+    const TScopedFlag restoring(restoring_);
     setText(lastAccepted_);
-    restoring_ = false;
   } else {
     lastAccepted_ = text;
   }
@@ -310,7 +312,10 @@ TVELLabeledFilterComboBox::TVELLabeledFilterComboBox(QWidget* parent) : TVELLabe
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   if (BoundLabel() != nullptr) BoundLabel()->SetCaption(QStringLiteral("Filter:"));
-  connect(this, &QComboBox::activated, this, [this] { Click(); });
+  connect(this, &QComboBox::activated, this, GuardedSlot([this] { Click(); }));
+  // A box that inserts nothing reports no activation for Return: the typed
+  // filter is applied from the edit itself.
+  connect(lineEdit(), &QLineEdit::returnPressed, this, GuardedSlot([this] { Click(); }));
 }
 
 namespace {
@@ -330,15 +335,15 @@ void CutHistory(QComboBox& combo) {
 void TVELLabeledFilterComboBox::Click() {
   std::string filter(TrimView(FromQString(currentText())));
   if (filter == kNoFilter) filter.clear();
+  // A filter that cannot be read is refused before the list or the history
+  // change.
+  CheckFilterText(filter);
+  if (FilteredListBox != nullptr && FilteredListBox->Filter != filter) FilteredListBox->SetFilter(filter);
   if (!filter.empty() && FindHistoryEntry(*this, filter) < 0) {
     insertItem(0, ToQString(filter));
     // The typed entry is now the first one; pruning from the end keeps it.
     setCurrentIndex(0);
     CutHistory(*this);
-  }
-  if (FilteredListBox != nullptr && FilteredListBox->Filter != filter) {
-    FilteredListBox->Filter = filter;
-    FilteredListBox->ApplyFilter();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 
 int DrawShadowText(QPainter& painter, const QString& text, TShadowPosition position, const QColor& shadowColor,
                    int shadowSize, int flags, QRect& rect) {
@@ -96,7 +97,7 @@ void TVELURLLabel::UpdateAccelerator() {
   const QKeySequence key = QKeySequence::mnemonic(caption_);
   if (focusControl_ == nullptr || !ShowAccelChar || key.isEmpty()) return;
   accelerator_ = new QShortcut(key, this);
-  QObject::connect(accelerator_, &QShortcut::activated, this, [this] {
+  QObject::connect(accelerator_, &QShortcut::activated, this, [this]() noexcept {
     if (isEnabled() && focusControl_ != nullptr && focusControl_->focusPolicy() != Qt::NoFocus)
       focusControl_->setFocus(Qt::ShortcutFocusReason);
   });
@@ -255,9 +256,8 @@ void TVELInfoLabel::AdjustBounds() {
   int newHeight = (caption_.isEmpty() ? 0 : measured.height()) + 24;
   if (!bitmap_.isNull()) newHeight = std::max(newHeight, bitmap_.height() + 24);
   // Resizing comes back here through the resize event.
-  sizing_ = true;
+  const TScopedFlag sizing(sizing_);
   resize(width(), newHeight);
-  sizing_ = false;
 }
 
 void TVELInfoLabel::paintEvent(QPaintEvent*) {

@@ -28,7 +28,7 @@ TVELLabeledColorPicker::TVELLabeledColorPicker(QWidget* parent)
     : TVELLabeledBitButton(parent), dialog_(new QColorDialog(this)) {
   dialog_->setOption(QColorDialog::DontUseNativeDialog);
   setText(QString());
-  connect(this, &QToolButton::clicked, this, [this] { Guarded([this] { Click(); }); });
+  connect(this, &QToolButton::clicked, this, GuardedSlot([this] { Click(); }));
 }
 
 void TVELLabeledColorPicker::SetColor(TColor color) {
@@ -59,7 +59,7 @@ TVELLabeledFontPicker::TVELLabeledFontPicker(QWidget* parent)
   p.setColor(QPalette::Button, Qt::white);
   setPalette(p);
   setAutoFillBackground(true);
-  connect(this, &QToolButton::clicked, this, [this] { Guarded([this] { Click(); }); });
+  connect(this, &QToolButton::clicked, this, GuardedSlot([this] { Click(); }));
 }
 
 void TVELLabeledFontPicker::Click() {

@@ -79,7 +79,7 @@ void TFormDialog::CreateButtons(const std::vector<TVELDialogButton>& buttons) {
     button->resize(textWidth <= 50 ? 75 : textWidth + 20, 25);
     button->setDefault(spec.IsDefault);
     const int result = spec.Result;
-    if (result != mrNone) connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    if (result != mrNone) connect(button, &QPushButton::clicked, this, GuardedSlot([this, result] { done(result); }));
     Buttons.push_back(button);
   }
 }

@@ -44,7 +44,7 @@ TFormPickList::TFormPickList(QWidget* parent, const std::string& helpTopic, cons
   layout->addWidget(ListBox, 1);
   Panel1Layout->addWidget(Panel2);
   bHelp->setVisible(!helpTopic.empty());
-  connect(bHelp, &QPushButton::clicked, this, [this] { Guarded([this] { ShowHelpTopic(HelpTopic); }); });
+  connect(bHelp, &QPushButton::clicked, this, GuardedSlot([this] { ShowHelpTopic(HelpTopic); }));
   for (const std::string& item : items) InsertSorted(*ListBox, new QListWidgetItem(ToQString(item)));
   if (ListBox->count() > 0) {
     eText->setText(ListBox->item(0)->text());
@@ -53,11 +53,11 @@ TFormPickList::TFormPickList(QWidget* parent, const std::string& helpTopic, cons
   Panel3->installEventFilter(this);
   eText->installEventFilter(this);
   ListBox->installEventFilter(this);
-  connect(ListBox, &QListWidget::itemClicked, this, [this] { TakeSelectedItem(); });
-  connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] {
+  connect(ListBox, &QListWidget::itemClicked, this, GuardedSlot([this] { TakeSelectedItem(); }));
+  connect(ListBox, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] {
     TakeSelectedItem();
     done(QDialog::Accepted);
-  });
+  }));
 }
 
 void TFormPickList::FormShow() { eText->setFocus(); }

@@ -66,7 +66,7 @@ TFormProgress::TFormProgress(QWidget* parent)
   Indicator->setGeometry(8, 8, 40, 40);
   timer_ = new QTimer(this);
   timer_->setInterval(120);
-  connect(timer_, &QTimer::timeout, this, [this] { Advance(); });
+  connect(timer_, &QTimer::timeout, this, GuardedSlot([this] { Advance(); }));
 }
 
 void TFormProgress::SetMessage(std::string_view text) {

@@ -9,8 +9,8 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/controls/zWindowUtils.h"
 #include "utils/zAppContext.h"
-#include "utils/zQtText.h"
 #include "utils/zPrompts.h"
+#include "utils/zQtText.h"
 #include "utils/zRegistry.h"
 
 namespace {
@@ -35,7 +35,7 @@ Qt::WindowStates WindowStateOf(int value) {
 
 TFormSTD::TFormSTD(QWidget* parent, const char* formName)
     : TVELBaseForm(parent, formName, 508, 399, "OK", "Cancel", "Help") {
-  connect(bHelp, &QPushButton::clicked, this, [this] { Guarded([this] { HelpClick(); }); });
+  connect(bHelp, &QPushButton::clicked, this, GuardedSlot([this] { HelpClick(); }));
 }
 
 TFormSTD::~TFormSTD() { SavePosition(); }
@@ -50,7 +50,7 @@ void TFormSTD::DoShow() {
   FormShow();
   // Posted, so it runs once the window has mapped and what was queued
   // before it has been handled.
-  QTimer::singleShot(0, this, [this] { Guarded([this] { AfterShow(); }); });
+  QTimer::singleShot(0, this, GuardedSlot([this] { AfterShow(); }));
 }
 
 void TFormSTD::LoadPosition() {

@@ -35,9 +35,9 @@ TFormSelectFromStringList::TFormSelectFromStringList(QWidget* parent) : QDialog(
   bCancel = new QPushButton(QStringLiteral("Cancel"), pButtons);
   bCancel->setObjectName(QStringLiteral("bCancel"));
   bCancel->setGeometry(183, 7, 75, 25);
-  connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(lb, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  connect(bOK, &QPushButton::clicked, this, GuardedSlot([this] { accept(); }));
+  connect(bCancel, &QPushButton::clicked, this, GuardedSlot([this] { reject(); }));
+  connect(lb, &QListWidget::itemDoubleClicked, this, GuardedSlot([this] { accept(); }));
 }
 
 void TFormSelectFromStringList::showEvent(QShowEvent* event) {

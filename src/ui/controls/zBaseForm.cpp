@@ -10,6 +10,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zRegistry.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -61,8 +62,8 @@ TVELBaseForm::TVELBaseForm(QWidget* parent, const char* formName, int clientWidt
   bCancel = NewFormButton(pButtons, "bCancel", cancelCaption);
   bOK = NewFormButton(pButtons, "bOK", okCaption);
   bOK->setDefault(true);
-  connect(bOK, &QPushButton::clicked, this, [this] { Guarded([this] { done(mrOK); }); });
-  connect(bCancel, &QPushButton::clicked, this, [this] { Guarded([this] { done(mrCancel); }); });
+  connect(bOK, &QPushButton::clicked, this, GuardedSlot([this] { done(mrOK); }));
+  connect(bCancel, &QPushButton::clicked, this, GuardedSlot([this] { done(mrCancel); }));
   pButtons->installEventFilter(this);
   resize(clientWidth, clientHeight);
 }
@@ -123,11 +124,7 @@ void TVELBaseForm::ArrangeButtons() {
 
 void TVELBaseForm::setVisible(bool visible) {
   if (visible && !isVisible() && !showing_) {
-    showing_ = true;
-    struct TReset {
-      bool& flag;
-      ~TReset() { flag = false; }
-    } reset{showing_};
+    const TScopedFlag showing(showing_);
     // The buttons are placed against the panel's real width.
     if (layout() != nullptr) layout()->activate();
     DoShow();

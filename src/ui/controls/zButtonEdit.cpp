@@ -21,7 +21,7 @@ QIcon ControlGlyph(const char* name) {
 void SetUpPickerButton(TVELBoundButton* button, QObject* context, std::function<void()> click) {
   button->setText(QString());
   button->setIcon(ControlGlyph("FILE"));
-  QObject::connect(button, &QToolButton::clicked, context, [click = std::move(click)] { Guarded(click); });
+  QObject::connect(button, &QToolButton::clicked, context, GuardedSlot(std::move(click)));
 }
 
 bool BrowseForFolder(const QString& title, const QString& rootFolder, QString& folder) {
@@ -101,12 +101,10 @@ TVELCustomButtonEditEx::TVELCustomButtonEditEx(QWidget* parent)
   button_->setObjectName(QStringLiteral("EmbeddedButton"));
   button_->setText(QStringLiteral("..."));
   button_->setFocusPolicy(Qt::NoFocus);
-  connect(button_, &QToolButton::clicked, this, [this] {
-    Guarded([this] {
-      ButtonClick();
-      EmbeddedButtonClicked();
-    });
-  });
+  connect(button_, &QToolButton::clicked, this, GuardedSlot([this] {
+    ButtonClick();
+    EmbeddedButtonClicked();
+  }));
   PlaceButton();
 }
 

@@ -22,14 +22,12 @@ TBoundGridButton* MakeSelectionButton(TVELExtendedGrid* grid, const char* glyph,
   button->setAutoRaise(false);
   button->setIcon(ControlGlyph(glyph));
   button->resize(24, 24);
-  QObject::connect(button, &QToolButton::clicked, grid, [grid, check] {
-    Guarded([&] {
-      if (check)
-        grid->CheckAll();
-      else
-        grid->UncheckAll();
-    });
-  });
+  QObject::connect(button, &QToolButton::clicked, grid, GuardedSlot([grid, check] {
+    if (check)
+      grid->CheckAll();
+    else
+      grid->UncheckAll();
+  }));
   return button;
 }
 
@@ -52,7 +50,7 @@ TVELFilterButton* TVELExtendedGrid::AddFilterButton(const std::string& className
   button->SetDown(down);
   if (FilterImages != nullptr && imageIndex >= 0 && imageIndex < static_cast<int>(FilterImages->size()))
     button->setIcon((*FilterImages)[imageIndex]);
-  connect(button.get(), &QToolButton::clicked, this, [this] { Guarded([this] { Refresh(); }); });
+  connect(button.get(), &QToolButton::clicked, this, GuardedSlot([this] { Refresh(); }));
   button->installEventFilter(this);
   button->show();
   filterButtons_.push_back(std::move(button));

@@ -2,10 +2,15 @@
 
 #include <QStyledItemDelegate>
 
+#include <utility>
+#include <vector>
+
 #include "elements/zFilterUtils.h"
 #include "ui/controls/zListWidgetUtils.h"
+#include "ui/controls/zUIApplication.h"
 #include "utils/zCaseFold.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -35,36 +40,55 @@ bool PassesFilter(const std::string& text, const std::string& filter) {
 TVELFilteredListBox::TVELFilteredListBox(QWidget* parent) : QListWidget(parent) {
   setItemDelegate(new TFixedRowDelegate(this, ItemHeight()));
   setUniformItemSizes(true);
-  connect(this, &QListWidget::itemChanged, this, [this] {
+  connect(this, &QListWidget::itemChanged, this, GuardedSlot([this] {
     if (!filling_) UpdateSelectedCount();
-  });
+  }));
 }
 
 int TVELFilteredListBox::ItemHeight() const { return QFontMetrics(font()).height() + 3; }
 
 void TVELFilteredListBox::ApplyFilter() {
-  filling_ = true;
-  clear();
+  // What passes is known before the list is cleared: a mask that raises
+  // leaves the list and its counts as they were.
   const bool filtering = !TrimView(Filter).empty();
-  int shown = 0;
-  for (std::size_t i = 0; i < AllItems.size(); ++i) {
-    if (filtering && !PassesFilter(AllItems[i].Text, Filter)) continue;
-    auto* item = new QListWidgetItem(ToQString(AllItems[i].Text));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
-    item->setData(kEntryRole, static_cast<int>(i));
-    InsertSorted(*this, item);
-    ++shown;
+  std::vector<bool> passes(AllItems.size(), true);
+  if (filtering) {
+    CheckFilterText(Filter);
+    for (std::size_t i = 0; i < AllItems.size(); ++i) passes[i] = PassesFilter(AllItems[i].Text, Filter);
   }
-  filling_ = false;
+  int shown = 0;
+  {
+    const TScopedFlag filling(filling_);
+    clear();
+    for (std::size_t i = 0; i < AllItems.size(); ++i) {
+      if (!passes[i]) continue;
+      auto* item = new QListWidgetItem(ToQString(AllItems[i].Text));
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Checked);
+      item->setData(kEntryRole, static_cast<int>(i));
+      InsertSorted(*this, item);
+      ++shown;
+    }
+  }
   SetSelectedCount(shown);
   SetExcludedCount(static_cast<int>(AllItems.size()) - shown);
 }
 
+void TVELFilteredListBox::SetFilter(const std::string& filter) {
+  const std::string before = std::exchange(Filter, filter);
+  try {
+    ApplyFilter();
+  } catch (...) {
+    Filter = before;
+    throw;
+  }
+}
+
 void TVELFilteredListBox::SetAllChecks(Qt::CheckState state) {
-  filling_ = true;
-  for (int i = 0; i < count(); ++i) item(i)->setCheckState(state);
-  filling_ = false;
+  {
+    const TScopedFlag filling(filling_);
+    for (int i = 0; i < count(); ++i) item(i)->setCheckState(state);
+  }
   UpdateSelectedCount();
 }
 
@@ -72,13 +96,14 @@ void TVELFilteredListBox::CheckAll() { SetAllChecks(Qt::Checked); }
 void TVELFilteredListBox::UncheckAll() { SetAllChecks(Qt::Unchecked); }
 
 void TVELFilteredListBox::SetCheckedItems(TStringList& names) {
-  filling_ = true;
-  for (int i = 0; i < count(); ++i) {
-    const std::string text = FromQString(item(i)->text());
-    const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, text); });
-    item(i)->setCheckState(named ? Qt::Checked : Qt::Unchecked);
+  {
+    const TScopedFlag filling(filling_);
+    for (int i = 0; i < count(); ++i) {
+      const std::string text = FromQString(item(i)->text());
+      const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, text); });
+      item(i)->setCheckState(named ? Qt::Checked : Qt::Unchecked);
+    }
   }
-  filling_ = false;
   names.clear();
   for (const TVELListEntry& entry : GetCheckedItems()) names.push_back(entry.Text);
   UpdateSelectedCount();

@@ -37,8 +37,12 @@ public:
   // The fixed row height: the height of "W" + 3.
   int ItemHeight() const;
 
-  // Shows the entries that pass the filter, all checked.
+  // Shows the entries that pass the filter, all checked. A filter that
+  // cannot be read raises before the list changes.
   void ApplyFilter();
+  // The filter becomes Filter and is applied; one that cannot be read
+  // raises and leaves Filter and the list as they were.
+  void SetFilter(const std::string& filter);
   void CheckAll();
   void UncheckAll();
   // Checks exactly the shown items named in the list (without regard to

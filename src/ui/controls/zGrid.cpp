@@ -17,6 +17,7 @@
 #include "utils/zNumberText.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -25,7 +26,7 @@ TBoundGridButton* MakeGridButton(TVELGrid* grid, const char* glyph) {
   auto* button = new TBoundGridButton(grid);
   button->setIcon(ControlGlyph(glyph));
   button->hide();
-  QObject::connect(button, &QToolButton::clicked, grid, [grid, button] { Guarded([&] { grid->ButtonClick(button); }); });
+  QObject::connect(button, &QToolButton::clicked, grid, GuardedSlot([grid, button] { grid->ButtonClick(button); }));
   return button;
 }
 
@@ -56,17 +57,17 @@ TVELGrid::TVELGrid(QWidget* parent) : TVELGridBase(parent), popupMenu_(new QMenu
   for (int i = 0; i < 4; ++i) {
     QAction* item = popupMenu_->addAction(QString());
     item->setVisible(false);
-    connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { ButtonClick(item); }); });
+    connect(item, &QAction::triggered, this, GuardedSlot([this, item] { ButtonClick(item); }));
     popupItems_.push_back(item);
   }
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+  connect(view_, &QWidget::customContextMenuRequested, this, GuardedSlot([this](const QPoint& at) {
     if (activePopup_ != nullptr) activePopup_->popup(view_->viewport()->mapToGlobal(at));
-  });
-  auto follow = [this] { UpdateEditorGeometry(); };
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
-  connect(view_->header(), &QHeaderView::sectionResized, this, follow);
+  }));
+  const auto follow = [this] { UpdateEditorGeometry(); };
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(follow));
+  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(follow));
+  connect(view_->header(), &QHeaderView::sectionResized, this, GuardedSlot(follow));
 }
 
 TVELGrid::~TVELGrid() {
@@ -359,12 +360,14 @@ void TVELGrid::PaintCheckBox(QPainter& painter, const TVELGridNode* node, int co
 
 // ---------------------------------------------------------------- editing
 
+TGridEditLink* TVELGrid::EditLink() const { return link_; }
+
 void TVELGrid::InvalidateNode(const TVELGridNode* node) { model_->CellChanged(RowOf(node)); }
 
 void TVELGrid::PostEdit(const QModelIndex& cell) {
   if (!cell.isValid()) return;
   QMetaObject::invokeMethod(
-      this, [this, target = QPersistentModelIndex(cell)] { Guarded([&] { EditPosted(target); }); },
+      this, GuardedSlot([this, target = QPersistentModelIndex(cell)] { EditPosted(target); }),
       Qt::QueuedConnection);
 }
 
@@ -427,10 +430,9 @@ void TVELGrid::CurrentCellChanged(const QModelIndex& current, const QModelIndex&
       Guarded([&] { ended = EndEditing(); });
       if (!ended && link_ != nullptr && editedRow >= 0) {
         // A refused value keeps its cell: the focus goes back to it.
-        restoringCurrent_ = true;
+        const TScopedFlag restoring(restoringCurrent_);
         view_->setCurrentIndex(model_->index(editedRow, link_->Column()));
         focusedColumn_ = link_->Column();
-        restoringCurrent_ = false;
         return;
       }
     }

@@ -129,7 +129,7 @@ public:
   void DoColumnClick(int column);
 
   // The running edit, none when no cell is edited.
-  TGridEditLink* EditLink() const { return link_; }
+  TGridEditLink* EditLink() const;
   // Starts editing the focused cell now (the queued request does the same).
   void DoEdit();
   // Ends the running edit, writing its value back; false when the value

@@ -259,27 +259,29 @@ TVELGridBase::TVELGridBase(QWidget* parent)
   header->setSortIndicator(-1, Qt::AscendingOrder);
 
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current, const QModelIndex& previous) {
+          GuardedSlot([this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid()) focusedColumn_ = current.column();
             CurrentCellChanged(current, previous);
-          });
-  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
-  connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+          }));
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          GuardedSlot([this] { SelectionChanged(); }));
+  connect(header, &QHeaderView::sectionClicked, this, GuardedSlot([this](int column) {
     // The header turns its own indicator before it reports the click; the
     // grid's sort state is what a click decides from.
     view_->header()->setSortIndicator(sortColumn_, sortDirection_);
-    Guarded([&] { HeaderClicked(column); });
-  });
-  connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { CellClicked(index); });
-  connect(view_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (OnDblClick) Guarded([this] { OnDblClick(this); });
-  });
-  auto scrolled = [this] {
-    if (OnScroll) Guarded([this] { OnScroll(this); });
+    HeaderClicked(column);
+  }));
+  connect(view_, &QAbstractItemView::clicked, this, GuardedSlot([this](const QModelIndex& index) { CellClicked(index); }));
+  connect(view_, &QAbstractItemView::doubleClicked, this, GuardedSlot([this] {
+    if (OnDblClick) OnDblClick(this);
+  }));
+  const auto scrolled = [this] {
+    if (OnScroll) OnScroll(this);
   };
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
-  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
-  connect(qApp, &QApplication::focusChanged, this, &TVELGridBase::FocusChanged);
+  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(scrolled));
+  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(scrolled));
+  connect(qApp, &QApplication::focusChanged, this,
+          GuardedSlot([this](QWidget* old, QWidget* now) { FocusChanged(old, now); }));
 }
 
 TVELGridBase::~TVELGridBase() { disconnect(qApp, nullptr, this, nullptr); }

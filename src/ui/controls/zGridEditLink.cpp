@@ -15,6 +15,7 @@
 #include "utils/zCaseFold.h"
 #include "utils/zGraphicUtils.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 // ---------------------------------------------------------------- editors
@@ -29,8 +30,8 @@ TGridCheckListEdit::TGridCheckListEdit(QWidget* parent) : TGridEditorT<QComboBox
   // picked by the keyboard is checked or unchecked too. The edit shows the
   // checked choices, never the picked one.
   view()->viewport()->installEventFilter(this);
-  connect(this, &QComboBox::activated, this, [this](int item) { Toggle(item); });
-  connect(this, &QComboBox::currentIndexChanged, this, [this] { ShowText(); });
+  connect(this, &QComboBox::activated, this, GuardedSlot([this](int item) { Toggle(item); }));
+  connect(this, &QComboBox::currentIndexChanged, this, GuardedSlot([this] { ShowText(); }));
 }
 
 void TGridCheckListEdit::SetChoices(const std::vector<std::string>& choices) {
@@ -134,7 +135,7 @@ QWidget* TGridEditLink::CreateEditor(int kind, const std::string& value, const s
       auto* combo = NewEditor<TGridCombobox>(parent, keyDown);
       combo->setEditable(kind == gekComboBox);
       for (const std::string& item : items) combo->addItem(ToQString(item));
-      connect(combo, &QComboBox::activated, this, [this] { Guarded([this] { WriteBack(); }); });
+      connect(combo, &QComboBox::activated, this, GuardedSlot([this] { WriteBack(); }));
       editor = combo;
       break;
     }
@@ -307,7 +308,7 @@ void TGridEditLink::WriteBack() {
 void TGridEditLink::FocusEditorLater() {
   // The focus has moved on already; it comes back once that is over.
   QPointer<QWidget> target(editor_);
-  QTimer::singleShot(0, &grid_, [target] {
+  QTimer::singleShot(0, &grid_, [target]() noexcept {
     if (target != nullptr && target->isVisible() && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -317,16 +318,14 @@ bool TGridEditLink::GuardedWriteBack() {
   // grid keeps this edit while the box is up.
   const std::optional<std::string> text = EditorText();
   std::exception_ptr error;
-  busy_ = true;
+  const TScopedFlag busy(busy_);
   try {
     WriteBack();
   } catch (...) {
     error = std::current_exception();
     refused_ = text;
   }
-  const bool stored = error == nullptr || Guarded([&] { std::rethrow_exception(error); });
-  busy_ = false;
-  return stored;
+  return error == nullptr || Guarded([&] { std::rethrow_exception(error); });
 }
 
 void TGridEditLink::EditExit() {

@@ -70,9 +70,7 @@ std::vector<TVELMRUFile*> TVELMRU::Items() const {
 void TVELMRU::AddFile(const fs::path& fileName) {
   if (parent_.isNull()) return;
   auto* item = new TVELMRUFile(fileName, parent_);
-  QObject::connect(item, &QAction::triggered, receiver_.get(), [this, item] {
-    Guarded([this, item] { ItemClick(*item); });
-  });
+  QObject::connect(item, &QAction::triggered, receiver_.get(), GuardedSlot([this, item] { ItemClick(*item); }));
   const QList<QAction*> before = parent_->actions();
   parent_->insertAction(before.value(firstPosition_, nullptr), item);
   std::vector<TVELMRUFile*> items = Items();
@@ -171,7 +169,7 @@ void CopyMenuItems(QMenu* source, QMenu* target) {
       copy->setShortcut(original->shortcut());
       copy->setCheckable(original->isCheckable());
       copy->setChecked(original->isChecked());
-      QObject::connect(copy, &QAction::triggered, original, [original] { Guarded([original] { original->trigger(); }); });
+      QObject::connect(copy, &QAction::triggered, original, GuardedSlot([original] { original->trigger(); }));
     }
     copy->setEnabled(original->isEnabled());
     copy->setObjectName(original->objectName() + QStringLiteral("_copy_") + target->objectName());

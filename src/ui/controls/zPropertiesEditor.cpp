@@ -21,6 +21,7 @@
 #include "utils/zDateUtils.h"
 #include "utils/zGraphicUtils.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -159,7 +160,7 @@ QWidget* TPropertiesEditor::MakeControl(const TEditItem& item) {
 void TPropertiesEditor::AddProperty(int column, int row, int extra, const std::string& caption,
                                     const std::string& propertyName, TPropertiesEditorType editorType,
                                     const std::string& choices) {
-  Adding = true;
+  const TScopedFlag adding(Adding);
   auto item = std::make_unique<TEditItem>();
   item->Caption = caption;
   item->PropertyName = propertyName;
@@ -175,11 +176,11 @@ void TPropertiesEditor::AddProperty(int column, int row, int extra, const std::s
   control->installEventFilter(this);
   for (QWidget* child : control->findChildren<QWidget*>()) child->installEventFilter(this);
   if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    QObject::connect(combo, &QComboBox::activated, this, [this, control] { ControlChanged(control); });
+    QObject::connect(combo, &QComboBox::activated, this, GuardedSlot([this, control] { ControlChanged(control); }));
   }
   if (auto* dates = qobject_cast<QDateTimeEdit*>(control)) {
     const int index = static_cast<int>(Items.size());
-    QObject::connect(dates, &QDateTimeEdit::dateTimeChanged, this, [this, index] {
+    QObject::connect(dates, &QDateTimeEdit::dateTimeChanged, this, [this, index]() noexcept {
       if (!loading_) touched_[index] = true;
     });
   }
@@ -187,7 +188,6 @@ void TPropertiesEditor::AddProperty(int column, int row, int extra, const std::s
   Labels.push_back(label);
   Controls.push_back(control);
   touched_.push_back(false);
-  Adding = false;
 }
 
 bool TPropertiesEditor::IsPropertyApplicable(const TEditItem& item) const {
@@ -196,7 +196,7 @@ bool TPropertiesEditor::IsPropertyApplicable(const TEditItem& item) const {
 
 void TPropertiesEditor::Relayout() {
   if (Adding || relayingOut_) return;
-  relayingOut_ = true;
+  const TScopedFlag relayingOut(relayingOut_);
   std::vector<bool> placed(Items.size(), false);
   std::vector<bool> labelPlaced(Items.size(), false);
   if (object_ == nullptr) {
@@ -255,7 +255,6 @@ void TPropertiesEditor::Relayout() {
     if (!placed[i]) Controls[i]->hide();
     if (!labelPlaced[i]) Labels[i]->hide();
   }
-  relayingOut_ = false;
   update();
 }
 
@@ -264,7 +263,7 @@ void TPropertiesEditor::LoadControl(int index) {
   QWidget* control = Controls[index];
   const std::string value = object_ != nullptr ? object_->GetPropertyValue(item.PropertyName) : std::string();
   const QString text = ToQString(value);
-  loading_ = true;
+  const TScopedFlag loading(loading_);
   switch (item.EditorType) {
     case petComboBox: {
       auto* combo = static_cast<QComboBox*>(control);
@@ -325,7 +324,6 @@ void TPropertiesEditor::LoadControl(int index) {
       if (auto* edit = qobject_cast<QLineEdit*>(control); edit != nullptr && edit->text() != text) edit->setText(text);
       break;
   }
-  loading_ = false;
 }
 
 std::optional<std::string> TPropertiesEditor::ControlText(int index) const {
@@ -394,7 +392,7 @@ void TPropertiesEditor::ControlChanged(QWidget* control) {
   if (!stored) {
     // The focus has moved on already; it comes back once that is over.
     QPointer<QWidget> target(Controls[index]);
-    QTimer::singleShot(0, this, [target] {
+    QTimer::singleShot(0, this, [target]() noexcept {
       if (target != nullptr && target->isVisible() && target->isEnabled()) target->setFocus();
     });
     return;

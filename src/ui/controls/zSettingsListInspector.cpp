@@ -20,6 +20,7 @@
 #include "utils/zGraphicUtils.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -131,16 +132,17 @@ bool TVELSettingsListInspector::HasVisibleItems(const std::string& categoryCapti
 }
 
 void TVELSettingsListInspector::Rebuild() {
-  rebuilding_ = true;
-  QTreeWidget::clear();
   std::vector<QTreeWidgetItem*> categories;
-  for (const TRow& row : rows_) {
-    if (!row.Key.empty() || !HasVisibleItems(row.Caption)) continue;
-    auto* item = new QTreeWidgetItem(this, QStringList{ToQString(row.Caption)});
-    item->setFirstColumnSpanned(true);
-    categories.push_back(item);
+  {
+    const TScopedFlag rebuilding(rebuilding_);
+    QTreeWidget::clear();
+    for (const TRow& row : rows_) {
+      if (!row.Key.empty() || !HasVisibleItems(row.Caption)) continue;
+      auto* item = new QTreeWidgetItem(this, QStringList{ToQString(row.Caption)});
+      item->setFirstColumnSpanned(true);
+      categories.push_back(item);
+    }
   }
-  rebuilding_ = false;
   for (QTreeWidgetItem* category : categories) ShowCategory(category);
 }
 
@@ -175,9 +177,9 @@ QWidget* TVELSettingsListInspector::MakeEditor(int row) {
   QWidget* value = nullptr;
   if (r.ValueKind == TInspectorValueKind::Boolean && CheckBoxes) {
     auto* check = new QCheckBox(cell);
-    QObject::connect(check, &QCheckBox::toggled, cell, [this, row, check](bool on) {
+    QObject::connect(check, &QCheckBox::toggled, cell, GuardedSlot([this, row, check](bool on) {
       CommitEditor(row, check, on ? "True" : "False");
-    });
+    }));
     value = check;
   } else if (r.ValueKind == TInspectorValueKind::Boolean ||
              (r.ValueKind == TInspectorValueKind::Edit && r.ButtonStyle == TInspectorButtonStyle::DropDown)) {
@@ -188,24 +190,24 @@ QWidget* TVELSettingsListInspector::MakeEditor(int row) {
     else
       SplitString(r.AllowedValues, choices, ",");
     for (const std::string& choice : choices) combo->addItem(ToQString(choice));
-    QObject::connect(combo, &QComboBox::activated, cell, [this, row, combo] {
+    QObject::connect(combo, &QComboBox::activated, cell, GuardedSlot([this, row, combo] {
       CommitEditor(row, combo, FromQString(combo->currentText()));
-    });
+    }));
     value = combo;
   } else if (r.ButtonKind == TInspectorButtonKind::Color) {
     value = new TColorSwatch(cell);
   } else if (r.ValueKind == TInspectorValueKind::Edit && r.ButtonStyle == TInspectorButtonStyle::UpDown) {
     auto* upDown = new TInspectorUpDown(cell, [this, row](int steps) { Guarded([&] { StepValue(row, steps); }); });
-    QObject::connect(upDown, &QAbstractSpinBox::editingFinished, cell, [this, row, upDown] {
+    QObject::connect(upDown, &QAbstractSpinBox::editingFinished, cell, GuardedSlot([this, row, upDown] {
       CommitEditor(row, upDown, FromQString(upDown->Text()));
-    });
+    }));
     value = upDown;
   } else if (r.ValueKind == TInspectorValueKind::Edit) {
     auto* edit = new QLineEdit(cell);
     edit->setFrame(false);
-    QObject::connect(edit, &QLineEdit::editingFinished, cell, [this, row, edit] {
+    QObject::connect(edit, &QLineEdit::editingFinished, cell, GuardedSlot([this, row, edit] {
       CommitEditor(row, edit, FromQString(edit->text()));
-    });
+    }));
     value = edit;
   } else {
     value = new QLabel(cell);
@@ -216,7 +218,7 @@ QWidget* TVELSettingsListInspector::MakeEditor(int row) {
     auto* button = new QToolButton(cell);
     button->setObjectName(QStringLiteral("button"));
     button->setText(QStringLiteral("..."));
-    QObject::connect(button, &QToolButton::clicked, cell, [this, row] { Guarded([&] { EditButtonPressed(row); }); });
+    QObject::connect(button, &QToolButton::clicked, cell, GuardedSlot([this, row] { EditButtonPressed(row); }));
     layout->addWidget(button);
   }
   LoadEditorInto(row, value);
@@ -255,7 +257,7 @@ void TVELSettingsListInspector::CommitEditor(int row, QWidget* editor, const std
     // The editor keeps the user's text and gets the focus back once the
     // focus change that brought us here is over.
     QPointer<QWidget> target(editor);
-    QTimer::singleShot(0, editor, [target] {
+    QTimer::singleShot(0, editor, [target]() noexcept {
       if (target != nullptr) target->setFocus();
     });
   }

@@ -60,10 +60,6 @@ bool Guarded(const std::function<void()>& work) {
   return false;
 }
 
-std::function<void()> GuardedSlot(std::function<void()> work) {
-  return [work = std::move(work)] { Guarded(work); };
-}
-
 int RunModal(QDialog& dialog) {
   if (AppContext().RunModalHook) {
     dialog.setResult(0);

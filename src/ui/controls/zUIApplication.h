@@ -8,9 +8,12 @@
 // loop: a slot, event handler or posted call runs its work in Guarded, which
 // shows the message in the program's message box and carries on.
 #include <QApplication>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -26,8 +29,29 @@ public:
 // Runs the work; an exception is shown through the program's message box.
 // Returns false when the work raised.
 bool Guarded(const std::function<void()>& work);
-// The work as a slot: run in Guarded.
-std::function<void()> GuardedSlot(std::function<void()> work);
+
+// The work as a slot: each call runs in Guarded. It takes the arguments of
+// the signal the work accepts, so Qt passes it as many as the work wants.
+// Every connect of src/ui and src/app goes through it unless its slot is
+// marked noexcept (tests/check_slots.py).
+template <class Work>
+class TGuardedSlot {
+public:
+  explicit TGuardedSlot(Work work) : work_(std::move(work)) {}
+  template <class... Args>
+    requires std::invocable<Work&, Args...>
+  void operator()(Args&&... args) const {
+    Guarded([&] { std::invoke(work_, std::forward<Args>(args)...); });
+  }
+
+private:
+  mutable Work work_;
+};
+
+template <class Work>
+TGuardedSlot<std::decay_t<Work>> GuardedSlot(Work&& work) {
+  return TGuardedSlot<std::decay_t<Work>>(std::forward<Work>(work));
+}
 // Shows the text as an error, never raising itself (a failing box falls back
 // to stderr).
 void ShowExceptionMessage(std::string_view text);

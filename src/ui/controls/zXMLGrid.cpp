@@ -14,11 +14,9 @@ TBoundXMLGridButton* MakeXMLGridButton(TVELXMLGrid* grid, const char* glyph) {
   auto* button = new TBoundXMLGridButton(grid);
   button->setIcon(ControlGlyph(glyph));
   button->hide();
-  QObject::connect(button, &QToolButton::clicked, grid, [grid, button] {
-    Guarded([&] {
-      if (grid->OnButtonClick) grid->OnButtonClick(button);
-    });
-  });
+  QObject::connect(button, &QToolButton::clicked, grid, GuardedSlot([grid, button] {
+    if (grid->OnButtonClick) grid->OnButtonClick(button);
+  }));
   return button;
 }
 

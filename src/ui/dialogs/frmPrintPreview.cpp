@@ -186,10 +186,10 @@ void TFormPrintPreview::showEvent(QShowEvent* event) {
   // sees the window (and its progress note) at once.
   QMetaObject::invokeMethod(
       this,
-      [this] {
-        TScopeExit created([this] { creating_ = false; });
-        Guarded([this] { ShowPage(); });
-      },
+      GuardedSlot([this] {
+        const TScopeExit created([this] { creating_ = false; });
+        ShowPage();
+      }),
       Qt::QueuedConnection);
 }
 

@@ -59,7 +59,7 @@ TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Q
   Timer = new QTimer(this);
   Timer->setInterval(kInterval);
   Timer->setSingleShot(true);
-  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+  connect(Timer, &QTimer::timeout, this, GuardedSlot([this] { TimerTimer(); }));
   Timer->start();
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }

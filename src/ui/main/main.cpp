@@ -23,8 +23,8 @@
 #include "project/zUndo.h"
 #include "repository/zRepositorySettings.h"
 #include "targets/zTargetDatabases.h"
-#include "ui/controls/zDialogs.h"
 #include "ui/controls/zDiagramView.h"
+#include "ui/controls/zDialogs.h"
 #include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
@@ -232,7 +232,7 @@ void TFormMain::DoShow() {
     // The desktop registration is a convenience; the program works without it.
   }
   RestoreToolbars();
-  QTimer::singleShot(0, this, [this] { Guarded([this] { StartUp(); }); });
+  QTimer::singleShot(0, this, GuardedSlot([this] { StartUp(); }));
 }
 
 void TFormMain::StartUp() {

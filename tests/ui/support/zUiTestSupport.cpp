@@ -1,5 +1,6 @@
 #include "zUiTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QDir>
 #include <QtTest/QTest>
@@ -95,3 +96,38 @@ TUrlRecorder::~TUrlRecorder() {
 }
 
 void TUrlRecorder::Open(const QUrl& url) { Opened.append(url); }
+
+namespace {
+
+// The tester reports through Qt's messages, on one category.
+QStringList gModelFailures;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void RecordModelFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (context.category != nullptr && QLatin1String(context.category) == QLatin1String("qt.modeltest")) {
+    gModelFailures.append(message);
+    return;
+  }
+  if (gPreviousHandler != nullptr) gPreviousHandler(type, context, message);
+}
+
+}  // namespace
+
+TModelChecks::TModelChecks(QAbstractItemModel* model) {
+  gModelFailures.clear();
+  previous_ = qInstallMessageHandler(RecordModelFailure);
+  gPreviousHandler = previous_;
+  tester_ = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+TModelChecks::~TModelChecks() {
+  tester_.reset();
+  qInstallMessageHandler(previous_);
+  gPreviousHandler = nullptr;
+}
+
+std::vector<std::string> TModelChecks::Failures() const {
+  std::vector<std::string> failures;
+  for (const QString& failure : gModelFailures) failures.push_back(failure.toStdString());
+  return failures;
+}

@@ -262,6 +262,71 @@ TEST_F(LabeledControlsTest, FilterComboKeepsAHistoryAndDrivesItsList) {
   EXPECT_EQ(combo->count(), 1);
 }
 
+// A mask that cannot be read, typed and confirmed with Return, is refused
+// with its message: the list, its counts, the history and the list's own
+// bookkeeping stay as they were.
+TEST_F(LabeledControlsTest, FilterComboRefusesAMaskItCannotRead) {
+  QWidget form;
+  form.resize(260, 220);
+  auto* combo = new TVELLabeledFilterComboBox(&form);
+  combo->setGeometry(60, 8, 190, 21);
+  auto* list = new TVELFilteredListBox(&form);
+  list->setGeometry(8, 40, 242, 120);
+  auto* selected = new QLabel(&form);
+  selected->setGeometry(8, 170, 242, 16);
+  auto* excluded = new QLabel(&form);
+  excluded->setGeometry(8, 190, 242, 16);
+  list->SelectedLabel = selected;
+  list->FilterLabel = excluded;
+  combo->FilteredListBox = list;
+  list->AllItems = {{"AB", nullptr}, {"Customers", nullptr}, {"Orders", nullptr}};
+  combo->SetFilterHistory("C*|O*");
+  combo->setEditText(QStringLiteral("C*"));
+  combo->Click();
+  ASSERT_EQ(list->count(), 1);
+  ShowActive(form);
+
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, QStringLiteral("[AB"));
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(prompter_.Log, (TStringList{"Error: '[AB' is an invalid mask at (4)"}));
+  EXPECT_EQ(list->Filter, "C*");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("Customers"));
+  EXPECT_EQ(list->SelectedCount(), 1);
+  EXPECT_EQ(list->ExcludedCount(), 2);
+  EXPECT_EQ(selected->text(), QStringLiteral("1 of 3 items selected."));
+  EXPECT_EQ(combo->GetFilterHistory(), "C*|O*");
+  Screenshot(form);
+  // The list still follows its checks, as it does only when it is not filling.
+  list->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(list->SelectedCount(), 0);
+
+  // The list refuses such a filter by itself too, and reads a piece that
+  // excludes, or one after a piece no name passes, all the same.
+  const struct {
+    const char* filter;
+    const char* error;
+  } cases[] = {{"[AB", "'[AB' is an invalid mask at (4)"},
+               {"C*;-[x", "'[x' is an invalid mask at (3)"},
+               {"zzz;[x", "'[x' is an invalid mask at (3)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { list->SetFilter(c.filter); }), c.error) << c.filter;
+    EXPECT_EQ(list->Filter, "C*") << c.filter;
+    EXPECT_EQ(list->count(), 1) << c.filter;
+  }
+
+  // A mask that reads is applied by Return and heads the history.
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, QStringLiteral("A*"));
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(list->Filter, "A*");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("AB"));
+  EXPECT_EQ(combo->GetFilterHistory(), "A*|C*|O*");
+  EXPECT_EQ(prompter_.Log.size(), 1u);
+}
+
 TEST_F(LabeledControlsTest, GroupBoxRowsFollowTheTabOrder) {
   QWidget box;
   auto* first = new TVELLabeledEdit(&box);

@@ -5,12 +5,14 @@
 // that acts on a dialog and closes it instead of blocking in its loop.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QDialog>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "utils/zPrompts.h"
 #include "zTestHelpers.h"
@@ -72,4 +74,22 @@ public Q_SLOTS:
 
 private:
   QStringList schemes_;
+};
+
+class QAbstractItemModelTester;
+
+// Runs Qt's checks of the item-model rules over a model while it lives: each
+// signal the model sends is checked against what it answers. The rules it
+// finds broken are kept, not printed, for the test to compare.
+class TModelChecks {
+public:
+  explicit TModelChecks(QAbstractItemModel* model);
+  ~TModelChecks();
+  TModelChecks(const TModelChecks&) = delete;
+  TModelChecks& operator=(const TModelChecks&) = delete;
+  std::vector<std::string> Failures() const;
+
+private:
+  std::unique_ptr<QAbstractItemModelTester> tester_;
+  QtMessageHandler previous_;
 };

@@ -1,0 +1,23 @@
+#!/bin/bash
+# ThreadSanitizer over the code that shares work among threads: the tag
+# index's parallel scan and the parallel read of a project. The shared path
+# is taken from two items (or bytes) on, so every small text of the tests
+# goes through it too; the element tests also index a text over 1 MiB.
+# Only the programs that reach that code are built, in build-tsan/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-tsan
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLO_TSAN=ON -DVARLO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target test_utils test_elements test_model test_project
+
+export VARLO_PARALLEL_FROM=2
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
+cd "$build"
+./bin/test_utils --gtest_filter='WorkShare.*' --gtest_brief=1
+for program in test_elements test_model test_project; do
+  ./bin/$program --gtest_brief=1
+done
+echo "ThreadSanitizer found no race"
