@@ -11,6 +11,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+from check_support import check_main  # noqa: E402
+
 ORDER = [
     "utils", "elements", "sqltext", "targets", "model", "compare", "dbaccess", "diagram",
     "generation", "drivers", "layout", "project", "repository", "reports",
@@ -66,17 +69,8 @@ def problems(src):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    found = problems(argv[1])
-    for line in found:
-        print(line)
-    if found:
-        print(f"{len(found)} include(s) against the folder order")
-        return 1
-    print("every include runs downward")
-    return 0
+    return check_main(argv, __doc__.strip().splitlines()[-1], problems,
+                      lambda count: f"{count} include(s) against the folder order", "every include runs downward")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+from check_support import check_main  # noqa: E402
+
 FOLDERS = ("ui", "app")
 CALLS = re.compile(r"\b(connect|singleShot|invokeMethod)\s*\(")
 CONNECTION_TYPE = re.compile(r"^(Qt::)?\w*Connection$")
@@ -169,17 +172,8 @@ def problems(src):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    found = problems(argv[1])
-    for line in found:
-        print(line)
-    if found:
-        print(f"{len(found)} call(s) whose work may raise into Qt's event loop: wrap it in GuardedSlot")
-        return 1
-    print("every connected or posted call is guarded")
-    return 0
+    return check_main(argv, __doc__.strip().splitlines()[-1], problems,
+                      lambda count: f"{count} call(s) whose work may raise into Qt's event loop: wrap it in GuardedSlot", "every connected or posted call is guarded")
 
 
 if __name__ == "__main__":

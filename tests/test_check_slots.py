@@ -3,27 +3,16 @@
 declared-noexcept slots and names every other one with its file and line,
 ignoring what stands in comments and strings."""
 import pathlib
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+from check_support import expect, run_check_on  # noqa: E402
 
 CHECK = pathlib.Path(__file__).with_name("check_slots.py")
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as top:
-        for name, text in files.items():
-            path = pathlib.Path(top, name)
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-        done = subprocess.run([sys.executable, str(CHECK), top], capture_output=True, text=True)
-        return done.returncode, done.stdout
-
-
-def expect(condition, message):
-    if not condition:
-        print("FAILED:", message)
-        sys.exit(1)
+    return run_check_on(CHECK, files)
 
 
 GUARDED = {
