@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=build-tsan
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLO_TSAN=ON -DVARLO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target test_utils test_elements test_model test_project
+cmake --build "$build" -j "$jobs" --target varlo_data test_utils test_elements test_model test_project
 
 export VARLO_PARALLEL_FROM=2
 export QT_QPA_PLATFORM=offscreen
