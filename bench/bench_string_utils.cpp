@@ -4,6 +4,7 @@
 #include <string>
 
 #include "utils/zStringUtils.h"
+#include "utils/zTextSimilarity.h"
 
 namespace {
 

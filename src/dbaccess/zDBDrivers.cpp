@@ -1,6 +1,7 @@
 #include "dbaccess/zDBDrivers.h"
 
 #include "dbaccess/zDBScript.h"
+#include "dbaccess/zSQLParser.h"
 #include "elements/zFilterUtils.h"
 #include "model/zNamedObject.h"
 #include "utils/zCaseFold.h"

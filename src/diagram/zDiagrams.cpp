@@ -7,6 +7,7 @@
 #include "diagram/dgConnectors.h"
 #include "diagram/dgSelection.h"
 #include "diagram/dgcontrols.h"
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zConnectionLink.h"
 #include "model/zDataDictionary.h"

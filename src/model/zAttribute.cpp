@@ -1,6 +1,7 @@
 #include "model/zAttribute.h"
 
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDomain.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elements/zIntegersList.h"
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zConnection.h"

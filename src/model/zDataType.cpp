@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"

@@ -1,5 +1,6 @@
 #include "model/zDomain.h"
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zERDUtils.h"
 #include "targets/zDatabaseSettings.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zIndex.h"

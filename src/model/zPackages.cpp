@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"

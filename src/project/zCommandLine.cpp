@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "utils/zNumberText.h"
 #include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zLabels.h"
@@ -15,6 +16,7 @@
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -147,8 +147,7 @@ void TVELRepository::Run(TDBQuery& query, const std::vector<std::string>& lines,
   query.ExecSQL();
 }
 
-template <class F>
-void TVELRepository::InTransaction(F&& work) {
+void TVELRepository::InTransaction(const std::function<void()>& work) {
   if (inTransaction_) {
     work();
     return;

@@ -201,8 +201,9 @@ private:
   void InsertVersion(std::string_view fileName, int32_t basedOnVersion, const std::string& archive,
                      std::string_view comment, std::string_view programVersion,
                      const TRepositoryParams& projectColumns);
-  template <class F>
-  void InTransaction(F&& work);
+  // Runs the work in a transaction, or in the one already open; used by the
+  // units of the repository beside this one, so no template.
+  void InTransaction(const std::function<void()>& work);
 
   bool inTransaction_ = false;
 };

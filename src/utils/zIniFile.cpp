@@ -9,6 +9,7 @@
 #include "utils/zNumberText.h"
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 
 
 void TIniFile::LoadFromFile(const std::filesystem::path& fileName) {

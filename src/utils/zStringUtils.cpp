@@ -5,18 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <locale.h>
 #include <memory>
-#include <system_error>
 
 #include "utils/zCaseFold.h"
-#include "utils/zDateUtils.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -870,168 +866,6 @@ double StrToFloatAnySeparator(std::string_view text) {
   }
   if (!ok) throw EVELConvertError(Fmt("'%s' is not a valid floating point value", text));
   return value;
-}
-
-// ===========================================================================
-// Files
-
-namespace {
-
-std::string SystemErrorText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-std::ofstream OpenForWriting(const std::filesystem::path& fileName, std::ios::openmode mode) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::out | mode);
-  if (!out) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
-  return out;
-}
-
-void FinishWriting(std::ofstream& out, const std::filesystem::path& fileName) {
-  out.flush();
-  if (!out) throw EVELError(Fmt("Cannot write to file \"%s\". %s", fileName, SystemErrorText(errno)));
-}
-
-}  // namespace
-
-void AppendTextToFile(const std::filesystem::path& fileName, std::string_view text) {
-  std::ofstream out = OpenForWriting(fileName, std::ios::app);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  FinishWriting(out, fileName);
-}
-
-void AppendLinesToFile(const std::filesystem::path& fileName, std::string_view text) {
-  AppendListToFile(fileName, SplitLines(text));
-}
-
-void AppendListToFile(const std::filesystem::path& fileName, const TStringList& lines) {
-  std::string block;
-  for (const auto& line : lines) {
-    block += line;
-    block += kCrLf;
-  }
-  AppendTextToFile(fileName, block);
-}
-
-void AppendLogLine(const std::filesystem::path& fileName, std::string_view text) {
-  TStringList lines;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(fileName, ec)) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, SystemErrorText(errno)));
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    lines = SplitLines(content);
-  }
-  lines.push_back(FormatDateTimeText(NowLocal()) + " " + std::string(text));
-  std::ofstream out = OpenForWriting(fileName, std::ios::trunc);
-  for (const auto& line : lines) {
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.write(kCrLf.data(), static_cast<std::streamsize>(kCrLf.size()));
-  }
-  FinishWriting(out, fileName);
-}
-
-std::string ReadFileRange(const std::filesystem::path& fileName, int64_t first, int64_t last) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec))
-    throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
-  if (last < first) return std::string();
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
-  if (first < 0) first = 0;
-  in.seekg(0, std::ios::end);
-  int64_t size = static_cast<int64_t>(in.tellg());
-  if (first >= size) return std::string();
-  int64_t end = last + 1 < size ? last + 1 : size;
-  std::string out(static_cast<std::size_t>(end - first), '\0');
-  in.seekg(first);
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return out;
-}
-
-int64_t FindTextInFile(const std::filesystem::path& fileName, std::string_view text, int64_t start) {
-  if (text.empty()) return -1;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return -1;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return -1;
-  if (start < 0) start = 0;
-  in.seekg(start);
-  if (!in) return -1;
-
-  constexpr std::size_t kBlock = 2048;
-  // window holds the tail of the previous blocks (text.size() - 1 bytes at
-  // most) followed by the new block, so a match across a block edge is seen.
-  std::string window;
-  int64_t windowStart = start;
-  std::array<char, kBlock> block{};
-  for (;;) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) return -1;
-    window.append(block.data(), static_cast<std::size_t>(got));
-    const std::size_t p = window.find(text);
-    if (p != std::string::npos) return windowStart + static_cast<int64_t>(p);
-    const std::size_t keep = std::min(window.size(), text.size() - 1);
-    windowStart += static_cast<int64_t>(window.size() - keep);
-    window.erase(0, window.size() - keep);
-  }
-}
-
-// ===========================================================================
-// Similarity and unscrambling
-
-int TextSimilarityPercent(std::string_view a, std::string_view b) {
-  const std::string_view L = a.size() >= b.size() ? a : b;
-  const std::string_view S = a.size() >= b.size() ? b : a;
-  const long long n = static_cast<long long>(L.size());
-  const long long m = static_cast<long long>(S.size());
-  if (n == 0 || m == 0) return 0;
-  const long long window = n / 3 + (n - m);
-  // One flag per position of the longer text, however long it is.
-  std::vector<char> used(static_cast<std::size_t>(n) + 1, 0);
-  long long highestUsed = 0;
-  long long i = 1, j = 1, count = 0;
-  auto moveBack = [&] { i = highestUsed > 0 ? highestUsed : 1; };
-  while (j <= m) {
-    if (used[static_cast<std::size_t>(i)]) {
-      if (++i > n) {
-        moveBack();
-        ++j;
-      }
-    } else if (L[i - 1] == S[j - 1] && std::llabs(i - j) <= window) {
-      used[static_cast<std::size_t>(i)] = 1;
-      highestUsed = std::max(highestUsed, i);
-      ++count;
-      ++j;
-      if (++i > n) i = 1;
-    } else if (++i > n) {
-      moveBack();
-      ++j;
-    }
-  }
-  return static_cast<int>(count * 100 / n);
-}
-
-namespace {
-// Two permutations of the same characters: a byte found in kScrambled at index
-// k unscrambles to kPlain[k]; every other byte stays as it is.
-constexpr std::string_view kPlain =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::string_view kScrambled =
-    "8Y0kCmyKJltP1HhqdgMXn3zUujNL2FrZEWTc4B9Rpi6veG5OQoSsfDbV7IxAwa";
-}  // namespace
-
-std::string UnscrambleText(std::string_view text) {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c);
-    for (std::size_t k = 0; k < kPlain.size(); ++k)
-      t[static_cast<unsigned char>(kScrambled[k])] = kPlain[k];
-    return t;
-  }();
-  std::string out(text);
-  for (char& c : out) c = table[static_cast<unsigned char>(c)];
-  return out;
 }
 
 std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view search, std::string_view replacement) {

@@ -1,11 +1,11 @@
 #pragma once
-// Free functions over engine texts (UTF-8), string lists and small files.
+// Free functions over engine texts (UTF-8) and string lists; files are
+// zTextFiles, similarity zTextSimilarity.
 // Positions count from 1 and are byte offsets; 0 means "not found". "Ignoring
 // case" means the folded forms of zCaseFold, never the process locale. Lists
 // these functions look things up in compare without regard to case (SameText).
 // Nothing here keeps state.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,30 +186,3 @@ int32_t StrToIntOrZero(std::string_view text);
 // "." and "," both read as the decimal separator. Raises EVELConvertError
 // "'<text>' is not a valid floating point value".
 double StrToFloatAnySeparator(std::string_view text);
-
-// ---------------------------------------------------------------------------
-// Files. Names are paths (see zFileUtils.h); writes raise EVELError on failure.
-
-// Appends the bytes unchanged, creating the file when missing.
-void AppendTextToFile(const std::filesystem::path& fileName, std::string_view text);
-void AppendLinesToFile(const std::filesystem::path& fileName, std::string_view text);
-// Each line followed by CR LF.
-void AppendListToFile(const std::filesystem::path& fileName, const TStringList& lines);
-// Adds "yyyy-mm-dd hh:mm:ss <text>" (local time) as a last line.
-void AppendLogLine(const std::filesystem::path& fileName, std::string_view text);
-// Bytes first..last (offsets from 0, both included) of the file, up to its end.
-// Raises "File "<name>" does not exist." for a missing file.
-std::string ReadFileRange(const std::filesystem::path& fileName, int64_t first, int64_t last);
-// Offset of the first exact occurrence at or after start; -1 when none, when
-// the file is missing or the text is empty. Reads in blocks, never the whole file.
-int64_t FindTextInFile(const std::filesystem::path& fileName, std::string_view text, int64_t start);
-
-// ---------------------------------------------------------------------------
-// Similarity and unscrambling.
-
-// 0..100: equal characters found in order within a window, per the longer text.
-int TextSimilarityPercent(std::string_view a, std::string_view b);
-// Undoes the program's fixed character substitution. This hides a text from a
-// casual glance and nothing more: no secret is ever kept through it (passwords
-// go to the system keychain or are not kept).
-std::string UnscrambleText(std::string_view text);

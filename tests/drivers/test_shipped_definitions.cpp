@@ -33,6 +33,7 @@
 #include "utils/zIniFile.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 #include "zModelTestSupport.h"
 #include "zTestPaths.h"
 

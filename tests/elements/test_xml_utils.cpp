@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 #include "zTestPaths.h"
 
 TEST(XmlLeaf, WritesEscapedAndReadsBackInAnyTagCase) {

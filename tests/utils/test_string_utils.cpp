@@ -7,6 +7,7 @@
 #include "utils/zDateUtils.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextSimilarity.h"
 
 TEST(SearchReplace, PlainSearch) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
+#include "utils/zTextFiles.h"
 #include "zTestPaths.h"
 
 namespace {

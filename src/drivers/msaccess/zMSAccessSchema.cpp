@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"

@@ -8,6 +8,7 @@
 
 #include "ui/controls/zListWidgetUtils.h"
 #include "ui/controls/zUIApplication.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "utils/zCaseFold.h"
 #include "utils/zGraphicUtils.h"
+#include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
 #include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
