@@ -3,8 +3,11 @@
 // corpus is absent), and over a generated 600 KB script of tables, foreign
 // keys and data statements.
 // Reported as MB/s of script text; goal: 50 MB/s or more on the corpus.
+// The real-world schemas beside it (corpus/real) are timed the same way,
+// each file on the target of its dialect.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,27 @@ namespace {
 std::filesystem::path CorpusFolder() {
   if (const char* dir = std::getenv("VARLO_CORPUS_SQL_DIR"); dir && *dir) return dir;
   return std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql";
+}
+
+std::filesystem::path RealCorpusFolder() {
+  if (const char* dir = std::getenv("VARLO_CORPUS_REAL_DIR"); dir && *dir) return dir;
+  return std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "real";
+}
+
+// The target of a real-world script's dialect, told by its file name; empty
+// for a file that is no script.
+std::string RealScriptTarget(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const std::string folder = file.parent_path().filename().string();
+  auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+  if (has(".md") || has(".txt") || name == "LICENSE") return "";
+  if (has("sqlite")) return "sqlite3";
+  if (has("mysql") || has("mariadb") || folder == "zoneminder") return "mysql8";
+  if (has("mssql") || has("sqlserver") || folder == "ola-hallengren") return "mssqlserver2016";
+  if (has("oracle") || folder == "oracle-logger") return "oracle11";
+  if (has("firebird") || folder == "meteorpi-firebird") return "firebird3";
+  if (has("db2")) return "db2luw11";
+  return "postgresql9";
 }
 
 void EnsureDrivers() {
@@ -117,6 +141,25 @@ const bool kCorpusRegistered = [] {
   // their text, the figure the goal is stated in.
   if (!scripts.empty())
     benchmark::RegisterBenchmark("BM_ImportCorpus/all",
+                                 [scripts](benchmark::State& state) { ImportRepeatedly(state, scripts); })
+        ->Unit(benchmark::kMillisecond);
+  return !scripts.empty();
+}();
+
+// Every script of the real-world schemas once an iteration, each file into a
+// fresh model of its dialect's target.
+const bool kRealCorpusRegistered = [] {
+  std::error_code error;
+  const std::filesystem::path folder = RealCorpusFolder();
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  TScripts scripts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file(error))
+      if (std::string target = RealScriptTarget(entry.path()); !target.empty())
+        scripts.emplace_back(entry.path(), std::move(target));
+  std::sort(scripts.begin(), scripts.end());
+  if (!scripts.empty())
+    benchmark::RegisterBenchmark("BM_ImportRealCorpus/all",
                                  [scripts](benchmark::State& state) { ImportRepeatedly(state, scripts); })
         ->Unit(benchmark::kMillisecond);
   return !scripts.empty();
