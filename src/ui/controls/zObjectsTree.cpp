@@ -1,6 +1,7 @@
 #include "ui/controls/zObjectsTree.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <algorithm>
 
@@ -53,6 +54,14 @@ int TVELObjectsTreeModel::rowCount(const QModelIndex& parent) const {
 int TVELObjectsTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant TVELObjectsTreeModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::DecorationRole) {
+    try {
+      const int image = tree_.DoGetImageIndex(Node(index));
+      if (image >= 0 && image < static_cast<int>(tree_.Images.size())) return tree_.Images[static_cast<std::size_t>(image)];
+    } catch (...) {
+    }
+    return {};
+  }
   if (role != Qt::DisplayRole) return {};
   // A subclass's text must never throw into the view.
   try {
@@ -70,11 +79,15 @@ Qt::ItemFlags TVELObjectsTreeModel::flags(const QModelIndex& index) const {
 TVELTreeNode* TVELObjectsTreeModel::Append(TVELTreeNode* parent, TVELTreeRecord record) {
   auto& children = ChildList(parent);
   const int row = static_cast<int>(children.size());
-  beginInsertRows(IndexOf(parent), row, row);
   auto node = std::make_unique<TVELTreeNode>();
   node->Record = std::move(record);
   node->Parent = parent;
   node->RowHint = static_cast<std::size_t>(row);
+  if (updating_ > 0) {
+    children.push_back(std::move(node));
+    return children.back().get();
+  }
+  beginInsertRows(IndexOf(parent), row, row);
   children.push_back(std::move(node));
   endInsertRows();
   if (parent != nullptr) NodeChanged(parent);
@@ -89,6 +102,15 @@ void TVELObjectsTreeModel::SortChildren(TVELTreeNode* parent) {
     return tree_.DoCompare(children[a].get(), children[b].get()) < 0;
   });
   if (std::is_sorted(order.begin(), order.end())) return;
+  if (updating_ > 0) {
+    std::vector<std::unique_ptr<TVELTreeNode>> sorted(children.size());
+    for (std::size_t newRow = 0; newRow < order.size(); ++newRow) {
+      sorted[newRow] = std::move(children[order[newRow]]);
+      sorted[newRow]->RowHint = newRow;
+    }
+    children = std::move(sorted);
+    return;
+  }
   const QPersistentModelIndex parentIndex(IndexOf(parent));
   Q_EMIT layoutAboutToBeChanged({parentIndex}, QAbstractItemModel::VerticalSortHint);
   QModelIndexList from;
@@ -106,10 +128,38 @@ void TVELObjectsTreeModel::SortChildren(TVELTreeNode* parent) {
   Q_EMIT layoutChanged({parentIndex}, QAbstractItemModel::VerticalSortHint);
 }
 
+void TVELObjectsTreeModel::Remove(TVELTreeNode* node) {
+  if (node == nullptr) return;
+  TVELTreeNode* parent = node->Parent;
+  auto& siblings = ChildList(parent);
+  const auto it = std::find_if(siblings.begin(), siblings.end(), [node](const auto& s) { return s.get() == node; });
+  if (it == siblings.end()) return;
+  const int row = static_cast<int>(it - siblings.begin());
+  if (updating_ == 0) beginRemoveRows(IndexOf(parent), row, row);
+  siblings.erase(it);
+  for (std::size_t i = static_cast<std::size_t>(row); i < siblings.size(); ++i) siblings[i]->RowHint = i;
+  if (updating_ == 0) {
+    endRemoveRows();
+    if (parent != nullptr) NodeChanged(parent);
+  }
+}
+
 void TVELObjectsTreeModel::Clear() {
+  if (updating_ > 0) {
+    top_.clear();
+    return;
+  }
   beginResetModel();
   top_.clear();
   endResetModel();
+}
+
+void TVELObjectsTreeModel::BeginUpdate() {
+  if (updating_++ == 0) beginResetModel();
+}
+
+void TVELObjectsTreeModel::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0) endResetModel();
 }
 
 void TVELObjectsTreeModel::NodeChanged(const TVELTreeNode* node) {

@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class TVELObject;
 class TVELObjectsTree;
+class TVELDiagram;
 
 struct TVELTreeRecord {
   TVELObject* Object = nullptr;  // not owned
   std::string Caption;
   uint8_t Kind = 0;
+  // A diagram is no model object: its node holds it here (not owned).
+  TVELDiagram* Diagram = nullptr;
 };
 
 class TVELTreeNode {
@@ -50,7 +54,15 @@ public:
   TVELTreeNode* Append(TVELTreeNode* parent, TVELTreeRecord record);
   // Stable sort of the parent's children by the tree's DoCompare.
   void SortChildren(TVELTreeNode* parent);
+  // Frees the node with its children.
+  void Remove(TVELTreeNode* node);
   void Clear();
+  // Between the two, nodes come, go and move without a signal each: a
+  // rebuild of a large model would spend its time telling the view about
+  // every node. The view is reset once at the end. They nest.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updating_ > 0; }
   // Text of the node changed (its child count, above all).
   void NodeChanged(const TVELTreeNode* node);
 
@@ -58,6 +70,7 @@ private:
   std::vector<std::unique_ptr<TVELTreeNode>>& ChildList(TVELTreeNode* parent);
   TVELObjectsTree& tree_;
   std::vector<std::unique_ptr<TVELTreeNode>> top_;
+  int updating_ = 0;
 };
 
 class TVELObjectsTree : public QTreeView {
@@ -83,6 +96,9 @@ public:
   // A caption (with its child count at the top level), an object's text, or
   // "[nil]".
   virtual std::string DoGetText(const TVELTreeNode* node) const;
+  // The node's picture in Images; -1 for none.
+  virtual int DoGetImageIndex(const TVELTreeNode*) const { return -1; }
+  std::vector<QIcon> Images;
 
   void Clear();
   TVELObjectsTreeModel& Model() const { return *model_; }

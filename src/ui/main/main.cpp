@@ -79,6 +79,8 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   setDockNestingEnabled(true);
   CreateMenus();
   CreateDockPanels();
+  CreatePopups();
+  CreateToolWindows();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
   resize(1000, 700);
@@ -87,6 +89,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
 TFormMain::~TFormMain() {
   // A project still open (after a batch run) closes without any question.
   projects_->OnActiveChanged = nullptr;
+  UnbindBrowsers();
   for (QDockWidget* dock : docks_) dock->hide();
   while (DiagramPages->count() > 0) {
     QWidget* page = DiagramPages->widget(0);
@@ -195,14 +198,6 @@ void TFormMain::ArrangeDockPanels() {
   resizeDocks({diagram, messages}, {height * 3 / 4, height / 6}, Qt::Vertical);
 }
 
-void TFormMain::CreateToolWindows() {
-  // The tool windows (messages list, browsers, pan and zoom) come with their
-  // own commands; until then their panels hold an empty page.
-  for (int i = 0; i < kDiagramDockIndex; ++i)
-    if (docks_[static_cast<std::size_t>(i)]->widget() == nullptr)
-      docks_[static_cast<std::size_t>(i)]->setWidget(new QWidget(docks_[static_cast<std::size_t>(i)]));
-  for (QDockWidget* dock : docks_) dock->hide();
-}
 
 TDiagramView* TFormMain::DiagramView(int index) const {
   return dynamic_cast<TDiagramView*>(DiagramPages->widget(index));
@@ -220,7 +215,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::DoShow() {
-  CreateToolWindows();
+  for (QDockWidget* dock : docks_) dock->hide();
   ReadApplicationOptions();
   TVELProgramOptions& options = ProgramOptions();
   if (options.UseAppFont) setFont(QFont(ToQString(options.AppFont.Name), options.AppFont.Size));
@@ -356,12 +351,16 @@ void TFormMain::ProjectLoaded(TVELProject* project) {
       });
   project->RefreshAllDiagrams();
   ShowProjectDiagrams(project);
+  BindBrowsers();
   RefreshUserInterface();
 }
 
 void TFormMain::ActiveProjectChanged(TVELProject* project) {
   undo_->Clear();
   undo_->DataDictionary = project ? &project->DataDictionary : nullptr;
+  MessagesPanel().ClearAll();
+  HookProjectEvents(project);
+  BindBrowsers();
   if (project == nullptr) {
     SaveAndHideDocking();
     ShowProjectDiagrams(nullptr);
@@ -386,6 +385,7 @@ void TFormMain::ShowProjectDiagrams(TVELProject* project) {
     TVELDiagram* diagram = project->Diagrams.Get(i);
     auto* view = new TDiagramView(DiagramPages);
     view->SetPanel(diagram);
+    HookDiagramPaint(diagram);
     DiagramPages->addTab(view, ToQString(diagram->Name));
     if (diagram == active) DiagramPages->setCurrentWidget(view);
   }
@@ -483,11 +483,6 @@ void TFormMain::RefreshUserInterface() {
   setWindowTitle(title);
 }
 
-void TFormMain::AddEngineMessage(TVELObject*, TVELMessageKind kind, const std::string& text,
-                                 TVELNamedObject* object) {
-  // The messages list keeps them once it is built; until then they are kept here.
-  engineMessages_.push_back(MessageLine(kind, text, object));
-}
 
 bool TFormMain::FormCloseQuery() {
   if (BatchFinished) return true;

@@ -6,6 +6,7 @@
 // program's message box and the window goes on.
 #include <QMainWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class TDiagramView;
+class TVELDiagram;
+class TFormNewMessagesList;
+class TFormNewObjectBrowser;
+class TFormNewPackageBrowser;
+class TFormNewPanAndZoom;
+class TVELMessagesPanel;
+class TVELObjectBrowserTree;
+class TVELPackageBrowserTree;
+struct TVELTreeNode;
 class TTargetDatabases;
 class TVELMRU;
 class TVELProject;
@@ -66,6 +76,14 @@ public:
   QLabel* pDiagram = nullptr;
   QTabWidget* DiagramPages = nullptr;
   std::vector<QToolBar*> ToolBars;
+  // The tool windows, each the widget of its docking panel; made on the first show.
+  TFormNewMessagesList* MessagesList = nullptr;
+  TFormNewObjectBrowser* ObjectBrowser = nullptr;
+  TFormNewPackageBrowser* PackageBrowser = nullptr;
+  TFormNewPanAndZoom* PanAndZoom = nullptr;
+  QMenu* PopupMessagesList = nullptr;
+  QMenu* PopupTreeview = nullptr;
+  QMenu* PopupPackages = nullptr;
 
   TVELProjects& Projects() { return *projects_; }
   TTargetDatabases& TargetDatabases() { return *targets_; }
@@ -97,9 +115,34 @@ public:
   void RestoreToolbars();
   void ApplyOptionsToDiagrams();
   void RefreshUserInterface();
+  // Into the messages panel, which scrolls to the new line and selects it.
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
-  // The engine messages since the window was made, one line each.
-  const std::vector<std::string>& EngineMessages() const { return engineMessages_; }
+  TVELMessagesPanel& MessagesPanel() const;
+  TVELObjectBrowserTree& ObjectTree() const;
+  TVELPackageBrowserTree& PackageTree() const;
+
+  // The browsers bound to the active project (or emptied without one) and rebuilt.
+  void BindBrowsers();
+  // The zoom commands on the active diagram; nothing without one.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomTo100();
+  void FitToView();
+  // The to-do list of the active project; editText opens a to-do text.
+  void ShowToDoList(const std::function<std::string(const std::string&)>& editText);
+
+  // The tool windows' reactions (public for tests that call them directly).
+  // The selected message's object is selected in the browser and on the diagram.
+  void SelectMessageObject();
+  // A click on the object browser: a diagram is activated, the object's shape selected.
+  void ObjectBrowserClick();
+  // Shows the popup items that suit the node and hides the others.
+  void PrepareTreePopup(const TVELTreeNode* node);
+  void PreparePackagesPopup(const TVELTreeNode* node);
+  void SaveMessagesToFile();
+  void PrintMessages();
+  // The popup's item of the caption; none when it has none.
+  static QAction* PopupItem(QMenu* menu, const char* caption);
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -116,6 +159,10 @@ private:
   void ActiveProjectChanged(TVELProject* project);
   void ShowProjectDiagrams(TVELProject* project);
   void ShowActiveDiagram();
+  void CreatePopups();
+  void UnbindBrowsers();
+  void HookProjectEvents(TVELProject* project);
+  void HookDiagramPaint(TVELDiagram* diagram);
 
   std::vector<std::string> arguments_;
   std::unique_ptr<TVELProjects> projects_;
@@ -126,7 +173,6 @@ private:
   std::unique_ptr<TVELQtPrompter> prompter_;
   IVELPrompter* previousPrompter_ = nullptr;
   std::vector<QDockWidget*> docks_;
-  std::vector<std::string> engineMessages_;
   bool shown_ = false;
   bool terminated_ = false;
   bool startedUp_ = false;
