@@ -53,6 +53,8 @@ public:
   bool IsNameSupported() const;
   // Empty when the target cannot name the constraint.
   std::string GetName() const override;
+  // The target decides whether the name shows at all.
+  bool NameIsOwn() const override { return false; }
   bool IsDefined() const;
   // Table checks only: the attributes whose names the expression uses as
   // whole words outside quoted literals, in attribute order.

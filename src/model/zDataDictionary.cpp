@@ -252,10 +252,9 @@ TVELRelationship* TVELDataDictionary::FindRelationship(std::string_view name) co
 }
 
 TVELDomain* TVELDataDictionary::FindDomainByName(std::string_view name) const {
-  for (TVELNamedObject* object : *this)
-    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain != nullptr && SameText(domain->GetName(), name))
-      return domain;
-  return nullptr;
+  return static_cast<TVELDomain*>(FindFirstNamed(name, [name](const TVELNamedObject* object) {
+    return dynamic_cast<const TVELDomain*>(object) != nullptr && SameText(object->GetName(), name);
+  }));
 }
 
 TVELNamedObject* TVELDataDictionary::FindDomainByID(int32_t id) const { return FindByID(id); }

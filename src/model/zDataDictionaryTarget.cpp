@@ -213,7 +213,12 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
-    if (dataType.AutoNumber && !autoNumberType.empty()) dataType.SetDataType(autoNumberType);
+    // A type that numbers itself keeps its width: only one that cannot
+    // becomes the list's auto-number type.
+    if (dataType.AutoNumber && !autoNumberType.empty()) {
+      const TDefRec* own = DataTypes->FindListName(dataType.DataType);
+      if (own == nullptr || !own->EnableAutoNumber) dataType.SetDataType(autoNumberType);
+    }
     const bool converted = convertByRule(dataType, attribute);
     std::string value;
     if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) attribute->SetDefaultValue(value);
@@ -352,6 +357,7 @@ namespace O = PrepareOptions;
 void NameByTemplate(TVELNamedObject& object) {
   object.SetNameTemplate(object.GetName());
   object.UseNameTemplate = true;
+  object.NameMayHaveChanged();
 }
 
 // The entity's part of the preparation (its children only; the entity stays).

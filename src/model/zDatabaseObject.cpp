@@ -307,20 +307,35 @@ bool TVELDatabaseObjectsList::IsNameUnique(std::string_view name, const TVELName
   return TVELNamedObjectsList::IsNameUnique(name, except);
 }
 
+namespace {
+
+// The names an object may have when its qualified name, without quotes, is
+// the text: the whole text (no schema), and what follows each ".".
+std::vector<std::string_view> QualifiedNameTails(std::string_view text) {
+  std::vector<std::string_view> tails{text};
+  for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1))
+    tails.push_back(text.substr(dot + 1));
+  return tails;
+}
+
+}  // namespace
+
 bool TVELDatabaseObjectsList::IsQualifiedNameUnique(std::string_view name, const TVELNamedObject* except) const {
-  for (const TVELNamedObject* object : *this) {
-    const TVELDatabaseObject* db = AsDatabaseObject(object);
-    if (db != nullptr && object != except && SameText(db->GetNonQuotedQualifiedName(), name)) return false;
-  }
-  return true;
+  // A name with quotes equals no qualified name without them; the tails of
+  // the stripped text find every object that one without quotes equals.
+  const std::string stripped = StripNameQuotes(name);
+  return FindFirstNamed(QualifiedNameTails(stripped), [name, except](const TVELNamedObject* object) {
+           const TVELDatabaseObject* db = AsDatabaseObject(object);
+           return db != nullptr && object != except && SameText(db->GetNonQuotedQualifiedName(), name);
+         }) == nullptr;
 }
 
 TVELNamedObject* TVELDatabaseObjectsList::FindByQualifiedName(std::string_view name) const {
   const std::string wanted = StripNameQuotes(name);
-  for (TVELNamedObject* object : *this)
-    if (const TVELDatabaseObject* db = AsDatabaseObject(object); db && SameText(db->GetNonQuotedQualifiedName(), wanted))
-      return object;
-  return nullptr;
+  return FindFirstNamed(QualifiedNameTails(wanted), [&wanted](const TVELNamedObject* object) {
+    const TVELDatabaseObject* db = AsDatabaseObject(object);
+    return db != nullptr && SameText(db->GetNonQuotedQualifiedName(), wanted);
+  });
 }
 
 TVELNamedObject* TVELDatabaseObjectsList::FindMatching(const TVELNamedObject* object) const {
@@ -341,29 +356,23 @@ void TVELDatabaseObjectsList::GetNamesOfType(TVELObjectType type, TStringList& n
 }
 
 TVELNamedObject* TVELDatabaseObjectsList::FindByTypeAndName(TVELObjectType type, std::string_view name) const {
-  for (TVELNamedObject* object : *this)
-    if (const TVELDatabaseObject* db = AsDatabaseObject(object);
-        db && db->ObjectType == type && SameText(object->GetName(), name))
-      return object;
-  return nullptr;
+  return FindFirstNamed(name, [type, name](const TVELNamedObject* object) {
+    const TVELDatabaseObject* db = AsDatabaseObject(object);
+    return db != nullptr && db->ObjectType == type && SameText(object->GetName(), name);
+  });
 }
 
 void TVELDatabaseObjectsList::FindDuplicateNames(TVELObjectRefs& result) const {
-  const auto& items = Items();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i] == nullptr) continue;
-    const std::string name = items[i]->GetName();
-    std::size_t earlier = items.size();
-    int seen = 0;
-    for (std::size_t j = 0; j < i; ++j)
-      if (items[j] != nullptr && SameText(items[j]->GetName(), name)) {
-        if (seen == 0) earlier = j;
-        ++seen;
-      }
-    if (seen == 0) continue;
+  // Per folded name: the first holder, and whether a second was met.
+  std::unordered_map<std::string, std::pair<TVELNamedObject*, bool>> holders;
+  for (TVELNamedObject* object : Items()) {
+    if (object == nullptr) continue;
+    auto [it, first] = holders.try_emplace(FoldedText(object->GetName()), object, false);
+    if (first) continue;
     // The first holder joins right after the second is met.
-    if (seen == 1) result.Add(items[earlier]);
-    result.Add(items[i]);
+    if (!it->second.second) result.Add(it->second.first);
+    it->second.second = true;
+    result.Add(object);
   }
 }
 

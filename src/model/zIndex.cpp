@@ -322,7 +322,10 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
   AutoIndexType = static_cast<uint8_t>(autoType);
   GeneratedKind = autoType >= 0 && autoType <= 3 ? static_cast<TVELGeneratedIndexKind>(autoType)
                                                  : TVELGeneratedIndexKind::User;
-  if (NameTemplate.empty()) NameTemplate = ReadLeafFromXML("NAME", own);
+  if (NameTemplate.empty()) {
+    NameTemplate = ReadLeafFromXML("NAME", own);
+    NameMayHaveChanged();
+  }
 
   Columns.FreeAll();
   const std::string oldIDs = ReadRawLeafFromXML("ATTRIBUTEIDS", own, "");

@@ -29,6 +29,8 @@ public:
   TVELAttribute* GetAttribute() const;
   // The expression, or the attribute's name (empty when it is missing).
   std::string GetName() const override;
+  // The column's (or the expression's) name.
+  bool NameIsOwn() const override { return false; }
   std::string GetQuotedQualifiedName() const override;
   // "indexcolumn" writes the expression of an expression column only.
   std::string GetPropertyValue(std::string_view name) const override;

@@ -45,8 +45,17 @@ std::string TVELNamedObject::GetTemplatedName() const { return NameTemplate; }
 void TVELNamedObject::SetName(std::string_view name) {
   if (name == Name) return;
   Name = TrimmedName(name);
+  NameMayHaveChanged();
   DoNameChange();
   DoChange();
+}
+
+bool TVELNamedObject::NameIsOwn() const {
+  return !UseNameTemplate || NameTemplate.find('%') == std::string::npos;
+}
+
+void TVELNamedObject::NameMayHaveChanged() {
+  if (holdingList_ != nullptr) holdingList_->NameChanged(*this);
 }
 
 std::string TVELNamedObject::GetName() const { return UseNameTemplate ? GetTemplatedName() : Name; }
@@ -56,6 +65,7 @@ void TVELNamedObject::SetID(int32_t id) { ID = id; }
 void TVELNamedObject::SetNameTemplate(std::string_view nameTemplate) {
   if (nameTemplate == NameTemplate) return;
   NameTemplate = TrimmedName(nameTemplate);
+  NameMayHaveChanged();
   DoNameChange();
   DoChange();
 }
@@ -201,6 +211,7 @@ bool TVELNamedObject::ReadXMLBody(std::string_view text) {
   if (text.empty()) {
     SetName("");
     NameTemplate.clear();
+    NameMayHaveChanged();
     OriginalID = 1;
     SetID(1);
     ToDo.clear();
@@ -218,6 +229,7 @@ void TVELNamedObject::ReadNamedLeaves(TVELLeafReader& leaves) {
   // Every leaf is looked up from the start of the object's text.
   SetName(leaves.Value("NAME"));
   leaves.Into(NameTemplate, "NAMETEMPLATE");
+  NameMayHaveChanged();
   const int32_t id = StrToIntDef(leaves.Raw("ID", "1"), 1);
   OriginalID = id;
   SetID(id);

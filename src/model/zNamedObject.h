@@ -125,6 +125,11 @@ public:
   virtual const TVELConnectionLink* AsConnectionLink() const { return nullptr; }
 
   virtual std::string GetTemplatedName() const;
+  // Whether GetName answers from the object's own name fields alone, so that
+  // the holding list may file it under that name until SetName or
+  // SetNameTemplate tells it otherwise. A template with placeholders reads
+  // other objects' names, which change without telling this one's list.
+  virtual bool NameIsOwn() const;
   // Stores the trimmed text when the untrimmed text differs from the stored
   // name, then fires the name-change and change events.
   virtual void SetName(std::string_view name);
@@ -166,6 +171,11 @@ public:
   void AddLabel(std::string_view name);
   void RemoveLabel(std::string_view name);
 
+  // Tells the holding list that the name GetName answers may have changed:
+  // the setters do; code that writes Name, NameTemplate or UseNameTemplate
+  // of an object in a list directly calls it after.
+  void NameMayHaveChanged();
+
   // The owning list that holds the object now; none outside a list. Only
   // that list sets it.
   TVELNamedObjectsList* HoldingList() const { return holdingList_; }
@@ -179,6 +189,10 @@ private:
   TVELNamedObjectsList* holdingList_ = nullptr;
   // Where the holding list's index placed the object: its buckets keep list order by it.
   mutable int64_t listPosition_ = 0;
+  // The key the holding list's name index filed the object under, and
+  // whether it did (an object whose name is not its own is searched always).
+  mutable uint32_t nameKey_ = 0;
+  mutable bool nameKeyed_ = false;
 };
 
 // Builds an object of a model class through its constructor (the class

@@ -82,7 +82,7 @@ void TVELNamedObjectsList::InsertOwned(int index, std::unique_ptr<TVELNamedObjec
     object->holdingList_ = this;
   }
   items_.insert(items_.begin() + index, object.release());
-  indexed_ = false;
+  InvalidateIndex();
 }
 
 void TVELNamedObjectsList::Release(int index) {
@@ -102,7 +102,7 @@ std::unique_ptr<TVELNamedObject> TVELNamedObjectsList::Extract(TVELNamedObject* 
 }
 
 void TVELNamedObjectsList::FreeAll() {
-  indexed_ = false;
+  InvalidateIndex();
   while (!items_.empty()) {
     std::unique_ptr<TVELNamedObject> last(items_.back());
     items_.pop_back();
@@ -113,7 +113,10 @@ void TVELNamedObjectsList::FreeAll() {
 // ---------------------------------------------------------------- the index
 
 void TVELNamedObjectsList::AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const {
-  std::vector<TVELNamedObject*>& bucket = buckets[key];
+  InsertInListOrder(buckets[key], object);
+}
+
+void TVELNamedObjectsList::InsertInListOrder(std::vector<TVELNamedObject*>& bucket, TVELNamedObject* object) {
   const int64_t position = object->listPosition_;
   // Mostly an append: objects arrive at the end of the list.
   if (bucket.empty() || bucket.back()->listPosition_ < position) {
@@ -155,6 +158,7 @@ void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
   }
   if (object->DeleteWithoutChildConnection) withoutChild_.push_back(object);
   if (object->DeleteWithoutParentConnection) withoutParent_.push_back(object);
+  if (namesIndexed_) IndexName(object);
 }
 
 void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
@@ -166,6 +170,106 @@ void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
   }
   if (object->DeleteWithoutChildConnection) RemoveFromVector(withoutChild_, object);
   if (object->DeleteWithoutParentConnection) RemoveFromVector(withoutParent_, object);
+  if (namesIndexed_) UnindexName(object);
+}
+
+// ---------------------------------------------------------------- the name index
+
+namespace {
+
+// The key of a name: the hash of its folded form without quotes, so that a
+// qualified name stripped of its quotes finds the objects by their own names.
+uint32_t NameKey(std::string_view name) {
+  if (name.find_first_of("\"'[]`") == std::string_view::npos) return FoldedHash(name);
+  return FoldedHash(StripQuoteChars(name));
+}
+
+}  // namespace
+
+void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
+  object->nameKeyed_ = object->NameIsOwn();
+  if (object->nameKeyed_) {
+    object->nameKey_ = NameKey(object->GetName());
+    AddToBucket(byName_, static_cast<int32_t>(object->nameKey_), object);
+  } else {
+    InsertInListOrder(unfiledNames_, object);
+  }
+}
+
+void TVELNamedObjectsList::UnindexName(TVELNamedObject* object) const {
+  if (object->nameKeyed_)
+    RemoveFromBucket(byName_, static_cast<int32_t>(object->nameKey_), object);
+  else
+    RemoveFromVector(unfiledNames_, object);
+  ++namesLeft_;
+}
+
+void TVELNamedObjectsList::EnsureNameIndex() const {
+  if (namesIndexed_) return;
+  EnsureIndex();
+  byName_.clear();
+  unfiledNames_.clear();
+  for (TVELNamedObject* object : items_)
+    if (object != nullptr) IndexName(object);
+  // Names may have changed unseen while there was no index.
+  ++namesLeft_;
+  namesIndexed_ = true;
+}
+
+void TVELNamedObjectsList::NameChanged(TVELNamedObject& object) {
+  assert(object.holdingList_ == this);
+  if (!namesIndexed_) return;
+  UnindexName(&object);
+  IndexName(&object);
+}
+
+std::vector<const std::vector<TVELNamedObject*>*> TVELNamedObjectsList::NameCandidates(
+    std::span<const std::string_view> names) const {
+  EnsureNameIndex();
+  std::vector<const std::vector<TVELNamedObject*>*> buckets;
+  buckets.reserve(names.size() + 1);
+  for (std::string_view name : names)
+    if (auto it = byName_.find(static_cast<int32_t>(NameKey(name))); it != byName_.end()) buckets.push_back(&it->second);
+  if (!unfiledNames_.empty()) buckets.push_back(&unfiledNames_);
+  return buckets;
+}
+
+TVELNamedObject* TVELNamedObjectsList::FindByName(std::string_view name) const {
+  return FindFirstNamed(name, [name](const TVELNamedObject* object) { return SameText(object->GetName(), name); });
+}
+
+bool TVELNamedObjectsList::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
+  return FindFirstNamed(name, [name, except](const TVELNamedObject* object) {
+           return object != except && SameText(object->GetName(), name);
+         }) == nullptr;
+}
+
+std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool startWithOne,
+                                               const TVELNamedObject* except) const {
+  // Counting up asks the index once a counter; a list that adds object after
+  // object under one base would count through all of them each time, so the
+  // counters found taken by names the index keeps are remembered until a
+  // name leaves.
+  if (NameScanInstead()) return TVELNamedObjectsBase::NextFreeName(base, startWithOne, except);
+  EnsureNameIndex();
+  const std::string foldedBase = FoldedText(base);
+  int counter = startWithOne ? 1 : 0;
+  const bool hinted = except == nullptr && uniqueHint_.NamesLeft == namesLeft_ &&
+                      uniqueHint_.StartWithOne == startWithOne && uniqueHint_.Base == foldedBase;
+  if (hinted) counter = std::max(counter, uniqueHint_.Counter);
+  bool solid = true;  // every counter so far was taken by a filed name
+  std::string name;
+  for (;;) {
+    ++counter;
+    name = std::string(base) + IntToStr(counter);
+    const TVELNamedObject* holder = FindFirstNamed(name, [&name, except](const TVELNamedObject* object) {
+      return object != except && SameText(object->GetName(), name);
+    });
+    if (holder == nullptr) break;
+    solid = solid && holder->nameKeyed_;
+    if (solid && except == nullptr) uniqueHint_ = {foldedBase, startWithOne, counter, namesLeft_};
+  }
+  return name;
 }
 
 void TVELNamedObjectsList::EnsureIndex() const {
@@ -383,14 +487,14 @@ void ClearOriginalIDs(const TVELNamedObjectsBase& list) {
 // ---------------------------------------------------------------- names
 
 TVELNamedObject* TVELNamedObjectsBase::FindByName(std::string_view name) const {
-  const int i = IndexOfName(name);
-  return i < 0 ? nullptr : items_[i];
+  for (TVELNamedObject* object : items_)
+    if (object != nullptr && SameText(object->GetName(), name)) return object;
+  return nullptr;
 }
 
 int TVELNamedObjectsBase::IndexOfName(std::string_view name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[i] != nullptr && SameText(items_[i]->GetName(), name)) return i;
-  return -1;
+  const TVELNamedObject* found = FindByName(name);
+  return found == nullptr ? -1 : IndexOf(found);
 }
 
 bool TVELNamedObjectsBase::IsNameUnique(std::string_view name, const TVELNamedObject* except) const {
@@ -408,6 +512,11 @@ std::string TVELNamedObjectsBase::GetUniqueName(std::string_view base, bool star
   // are made once here: a templated name is expanded on every GetName, and a
   // model of thousands counted a name up through thousands of candidates.
   if (IsNameUnique(candidate, except)) return candidate;
+  return NextFreeName(base, startWithOne, except);
+}
+
+std::string TVELNamedObjectsBase::NextFreeName(std::string_view base, bool startWithOne,
+                                               const TVELNamedObject* except) const {
   std::unordered_set<std::string> taken;
   taken.reserve(items_.size());
   for (const TVELNamedObject* object : items_) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,9 +123,9 @@ public:
   }
 
   // --- names, compared without regard to case
-  TVELNamedObject* FindByName(std::string_view name) const;
+  virtual TVELNamedObject* FindByName(std::string_view name) const;
   int IndexOfName(std::string_view name) const;
-  bool NameExists(std::string_view name) const { return IndexOfName(name) >= 0; }
+  bool NameExists(std::string_view name) const { return FindByName(name) != nullptr; }
   template <class T>
   T* FindByClassAndName(std::string_view name) const;
   // An override may decide only for the empty name: GetUniqueName asks it for
@@ -181,6 +182,10 @@ protected:
   TVELNamedObjectsBase(const TVELNamedObjectsBase&) = default;
   TVELNamedObjectsBase& operator=(const TVELNamedObjectsBase&) = default;
   void CheckIndex(int index) const;
+  // GetUniqueName's answer once the base itself (with the first counter) is
+  // taken: the base followed by the smallest later counter no object other
+  // than except bears.
+  virtual std::string NextFreeName(std::string_view base, bool startWithOne, const TVELNamedObject* except) const;
   // After the order of the objects changed.
   virtual void OrderChanged() {}
 
@@ -256,7 +261,23 @@ public:
   // Called by the objects the list holds: an indexed identifier changed, or
   // something else the index depends on did.
   void IndexedIDChanged(TVELNamedObject& object, TVELIndexedField field, int32_t oldValue);
-  void InvalidateIndex() { indexed_ = false; }
+  void InvalidateIndex() { indexed_ = namesIndexed_ = false; }
+
+  // --- indexed lookups by name, each the same as a scan of the list
+  TVELNamedObject* FindByName(std::string_view name) const override;
+  bool IsNameUnique(std::string_view name, const TVELNamedObject* except) const override;
+  // The first object in list order that accept takes, where accept takes
+  // only objects whose name, quotes left out, equals one of the names without
+  // regard to case: the index hands accept those objects alone (and the ones
+  // whose name it cannot file, see NameIsOwn).
+  template <class Accept>
+  TVELNamedObject* FindFirstNamed(std::span<const std::string_view> names, Accept accept) const;
+  template <class Accept>
+  TVELNamedObject* FindFirstNamed(std::string_view name, Accept accept) const {
+    return FindFirstNamed(std::span<const std::string_view>(&name, 1), accept);
+  }
+  // Called by the objects the list holds when their name may have changed.
+  void NameChanged(TVELNamedObject& object);
 
   // --- changes
   virtual void DoListChange(TVELNamedObject* object);
@@ -267,7 +288,8 @@ public:
   void DeleteHandedOver(std::unique_ptr<TVELNamedObject> object);
 
 protected:
-  void OrderChanged() override { indexed_ = false; }
+  void OrderChanged() override { InvalidateIndex(); }
+  std::string NextFreeName(std::string_view base, bool startWithOne, const TVELNamedObject* except) const override;
 
 private:
   using TBuckets = std::unordered_map<int32_t, std::vector<TVELNamedObject*>>;
@@ -287,7 +309,14 @@ private:
   void IndexObject(TVELNamedObject* object) const;
   void UnindexObject(TVELNamedObject* object) const;
   void AddToBucket(TBuckets& buckets, int32_t key, TVELNamedObject* object) const;
+  static void InsertInListOrder(std::vector<TVELNamedObject*>& bucket, TVELNamedObject* object);
   static void RemoveFromBucket(TBuckets& buckets, int32_t key, const TVELNamedObject* object);
+  void EnsureNameIndex() const;
+  bool NameScanInstead() const { return !namesIndexed_ && items_.size() <= kScanLimit; }
+  void IndexName(TVELNamedObject* object) const;
+  void UnindexName(TVELNamedObject* object) const;
+  // The buckets that may hold an object of one of the names, each in list order.
+  std::vector<const std::vector<TVELNamedObject*>*> NameCandidates(std::span<const std::string_view> names) const;
 
   // The index, built on first use and kept through the list's own changes
   // and the identifier writes of its objects; a reorder drops it. Buckets
@@ -296,7 +325,52 @@ private:
   mutable TBuckets byID_, byParent_, byChild_, byAOID_;
   mutable std::vector<TVELNamedObject*> withoutChild_, withoutParent_;
   mutable int64_t nextPosition_ = 0;
+  // The name index, built on the first search by name on top of the
+  // identifier index (whose positions order its buckets) and dropped with it:
+  // objects by the hash of their folded name without quotes, and the objects
+  // whose name is not their own.
+  mutable bool namesIndexed_ = false;
+  mutable TBuckets byName_;
+  mutable std::vector<TVELNamedObject*> unfiledNames_;
+  // Counts every name that left the index. While it stands still, names were
+  // only added, and a counter GetUniqueName found taken stays taken.
+  mutable uint64_t namesLeft_ = 0;
+  struct TUniqueHint {
+    std::string Base;  // folded
+    bool StartWithOne = false;
+    int Counter = 0;
+    uint64_t NamesLeft = 0;
+  };
+  mutable TUniqueHint uniqueHint_;
 };
+
+template <class Accept>
+TVELNamedObject* TVELNamedObjectsList::FindFirstNamed(std::span<const std::string_view> names, Accept accept) const {
+  if (NameScanInstead()) {
+    for (TVELNamedObject* object : items_)
+      if (object != nullptr && accept(object)) return object;
+    return nullptr;
+  }
+  TVELNamedObject* best = nullptr;
+  for (const std::vector<TVELNamedObject*>* bucket : NameCandidates(names))
+    for (TVELNamedObject* object : *bucket) {
+      if (best != nullptr && object->listPosition_ >= best->listPosition_) break;
+      if (accept(object)) {
+        best = object;
+        break;
+      }
+    }
+#ifndef NDEBUG
+  TVELNamedObject* scanned = nullptr;
+  for (TVELNamedObject* object : items_)
+    if (object != nullptr && accept(object)) {
+      scanned = object;
+      break;
+    }
+  assert(best == scanned && "the name index answers as a scan of the list does");
+#endif
+  return best;
+}
 
 template <class Pred>
 TVELNamedObject* TVELNamedObjectsList::FindWithID(int32_t id, Pred pred) const {

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/zDataDictionary.h"
+#include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zNamedObjectsList.h"
 #include "model/zRelationship.h"
 #include "model/zSubCategory.h"
 #include "model/zSubCategoryConnection.h"
+#include "targets/zQuoting.h"
+#include "utils/zCaseFold.h"
 #include "zModelTestSupport.h"
 
 namespace {
@@ -44,6 +49,51 @@ void ExpectIndexAgreesWithScan(const TVELDataDictionary& model) {
   CollectObjectsWithoutParentConnections(model, indexed);
   CollectObjectsWithoutParentConnections(scan, scanned);
   EXPECT_EQ(indexed.Items(), scanned.Items());
+}
+
+// The first object whose qualified name without quotes is the name's, as the
+// model searched before it kept a name index.
+const TVELNamedObject* ScanQualified(const TVELObjectRefs& scan, std::string_view name) {
+  const std::string wanted = StripNameQuotes(name);
+  for (const TVELNamedObject* object : scan)
+    if (const auto* db = dynamic_cast<const TVELDatabaseObject*>(object))
+      if (SameText(db->GetNonQuotedQualifiedName(), wanted)) return object;
+  return nullptr;
+}
+
+// What the model's name lookups answer next to a scan of the same objects,
+// for every name in use in several spellings and for names nobody holds.
+void ExpectNamesAgreeWithScan(const TVELDataDictionary& model) {
+  TVELObjectRefs scan;
+  for (TVELNamedObject* object : model) scan.Add(object);
+  std::vector<std::string> probes = {"", "missing", "a.b.c", "\"\"", ".", "I", "ı", "t3", "entity2"};
+  for (const TVELNamedObject* object : model) {
+    const std::string name = object->GetName();
+    for (const std::string& probe : {name, UpperCase(name), LowerCase(name), "\"" + name + "\"", "[" + name + "]"})
+      probes.push_back(probe);
+    if (const auto* db = dynamic_cast<const TVELDatabaseObject*>(object)) {
+      probes.push_back(UpperCase(db->GetQualifiedName()));
+      probes.push_back(db->GetQuotedQualifiedName());
+      probes.push_back("\"" + db->Schema + "\".\"" + name + "\"");
+    }
+  }
+  const TVELNamedObject* someone = model.Count() > 0 ? model.GetObject(model.Count() / 2) : nullptr;
+  for (const std::string& probe : probes) {
+    SCOPED_TRACE("name \"" + probe + "\"");
+    EXPECT_EQ(model.FindByName(probe), scan.FindByName(probe));
+    EXPECT_EQ(model.IndexOfName(probe), scan.IndexOfName(probe));
+    EXPECT_EQ(model.IsNameUnique(probe, nullptr), scan.IsNameUnique(probe, nullptr));
+    EXPECT_EQ(model.IsNameUnique(probe, someone), scan.IsNameUnique(probe, someone));
+    EXPECT_EQ(model.FindByQualifiedName(probe), ScanQualified(scan, probe));
+    EXPECT_EQ(model.IsQualifiedNameUnique(probe, nullptr), ScanQualified(scan, probe) == nullptr ||
+                                                                  probe != StripNameQuotes(probe));
+  }
+  for (const char* base : {"P", "T", "Entity", "ärzte", ""})
+    for (bool startWithOne : {false, true}) {
+      SCOPED_TRACE(std::string("unique name from \"") + base + "\"");
+      EXPECT_EQ(model.GetUniqueName(base, startWithOne, nullptr), scan.GetUniqueName(base, startWithOne, nullptr));
+      EXPECT_EQ(model.GetUniqueName(base, startWithOne, someone), scan.GetUniqueName(base, startWithOne, someone));
+    }
 }
 
 TVELSubCategory* AddSubCategory(TVELDataDictionary& model, const TVELEntity* superType) {
@@ -105,6 +155,74 @@ TEST_P(ModelIndexOfLength, FollowsEveryChangeOfIdentifiersEndsMembersAndOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelIndex, ModelIndexOfLength, ::testing::Values(0, 40));
+
+// The name index beside the identifier index: every way a name, an owner's
+// name a template reads, a schema, an identifier or the order can change,
+// each followed by the look-ups of a scan. A short list answers from a scan,
+// a long one from its index.
+class ModelNameIndexOfLength : public ::testing::TestWithParam<int> {};
+
+TEST_P(ModelNameIndexOfLength, FollowsEveryRenameAddDeleteAndOrderChange) {
+  auto model = NewModel("full");
+  for (int i = 0; i < GetParam(); ++i) AddNamedEntity(*model, "P" + std::to_string(i));
+  TVELEntity* customer = AddTopObject<TVELEntity>(*model, "Kunde", "sales");
+  TVELEntity* doctors = AddTopObject<TVELEntity>(*model, "ärzte", "Ünit");
+  TVELEntity* dotted = AddTopObject<TVELEntity>(*model, "b.c", "a");
+  TVELEntity* quoted = AddTopObject<TVELEntity>(*model, "\"Quoted\"");
+  AddTopObject<TVELEntity>(*model, "I");
+  TVELDomain* money = AddTopObject<TVELDomain>(*model, "MONEY");
+  TVELRelationship* templated = AddRelationshipBetween(*model, customer, doctors);
+  templated->SetNameTemplate("%parent%_%child%");
+  TVELRelationship* fixed = AddRelationshipBetween(*model, doctors, customer);
+  fixed->SetNameTemplate("fk_orders");
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"a rename", [&] { customer->SetName("Client"); }},
+      {"a rename to a name another holds", [&] { quoted->SetName("KUNDE"); }},
+      {"a rename of an end a template reads", [&] { doctors->SetName("Patients"); }},
+      {"a template without placeholders", [&] { fixed->SetNameTemplate("FK_Second"); }},
+      {"a template with placeholders", [&] { fixed->SetNameTemplate("%child%_%parent%"); }},
+      {"the template switched off and told", [&] {
+         templated->UseNameTemplate = false;
+         templated->SetName("plain");
+       }},
+      {"a schema written directly", [&] { dotted->Schema = "other"; }},
+      {"identifiers changed", [&] {
+         customer->SetID(500);
+         doctors->ID = 501;
+       }},
+      {"the order changed", [&] {
+         model->Move(model->IndexOf(customer), 0);
+         model->Exchange(model->IndexOf(doctors), model->Count() - 1);
+       }},
+      {"a renamed object taken out and put back", [&] {
+         std::unique_ptr<TVELNamedObject> taken = model->Extract(money);
+         taken->SetName("Cash");
+         model->Insert(1, std::move(taken));
+       }},
+      {"names read into a held object", [&] {
+         dotted->LoadFromXML("<NAME>Dotted.Again</NAME><SCHEMA>x</SCHEMA><ID>77</ID>");
+       }},
+      {"names assigned from another object", [&] { quoted->AssignFrom(customer, false); }},
+      {"objects named one after another", [&] {
+         for (int i = 0; i < 5; ++i) AddNamedEntity(*model, model->GetUniqueName("T", false, nullptr));
+       }},
+      {"a name in the middle freed", [&] { model->DeleteObject(model->FindByName("T3")); }},
+      {"an end of two relationships deleted", [&] { model->DeleteObject(customer); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    ExpectNamesAgreeWithScan(*model);
+  }
+  EXPECT_EQ(model->GetUniqueName("T", false, nullptr), "T3") << "a freed counter is taken again";
+  EXPECT_EQ(model->FindByQualifiedName("X.\"DOTTED\".again"), dotted);
+  EXPECT_EQ(model->FindByName("Ärzte"), nullptr) << "renamed away";
+  EXPECT_EQ(model->FindByName("PATIENTS"), doctors);
+  EXPECT_EQ(model->FindByName("ı"), nullptr) << "the dotless i folds to itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelIndex, ModelNameIndexOfLength, ::testing::Values(0, 40));
 
 // Results collected into plain lists only borrow: the model frees each
 // object once when it goes, whatever was collected (the sanitizers check).
