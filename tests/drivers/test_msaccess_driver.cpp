@@ -19,6 +19,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zView.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
@@ -556,4 +557,134 @@ TEST(MSAccessDriver, ImportsARealFileWhenOneIsGiven) {
                          [](const std::string& e) { return e.find(kAccessReadOnlyText) != std::string::npos; }),
             errors.end());
   EXPECT_EQ(ReadBytes(given), before);
+}
+
+// ---- the real Access files beside the project
+
+namespace {
+
+std::string AccessCorpusDir() {
+  std::string dir;
+  if (ReadEnvironmentText("VARLO_CORPUS_ACCESS_DIR", dir)) return dir;
+  return (fs::path(SourceDir()).parent_path() / "shared" / "corpus" / "access").string();
+}
+
+// Without the corpus the test skips, and fails under CI.
+#define REQUIRE_ACCESS_CORPUS()                                                                     \
+  do {                                                                                              \
+    if (!fs::is_directory(AccessCorpusDir())) {                                                     \
+      if (RunningInCI()) FAIL() << "the Access corpus is missing: " << AccessCorpusDir();           \
+      GTEST_SKIP() << "no Access corpus at " << AccessCorpusDir() << "; this test needs it";        \
+    }                                                                                               \
+  } while (false)
+
+struct TImportCounts {
+  int Tables = 0, PrimaryKeys = 0, Indexes = 0, Relationships = 0, Views = 0;
+  bool operator==(const TImportCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TImportCounts& c) {
+  return out << "{tables " << c.Tables << ", keys " << c.PrimaryKeys << ", indexes " << c.Indexes
+             << ", relationships " << c.Relationships << ", views " << c.Views << "}";
+}
+
+TImportCounts CountImported(const TVELDataDictionary& model) {
+  TImportCounts counts;
+  TVELObjectRefs entities, views;
+  model.GetEntities(entities);
+  model.GetObjectsOfType(TVELObjectType::View, views);
+  counts.Tables = entities.Count();
+  for (TVELNamedObject* object : entities) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    if (entity->PKConstraint->GetAttributeIDs().Count() > 0) ++counts.PrimaryKeys;
+    counts.Indexes += entity->Indexes.Count();
+  }
+  counts.Relationships = RelationshipCount(model);
+  counts.Views = views.Count();
+  return counts;
+}
+
+std::unique_ptr<TVELDataDictionary> ImportFile(const std::string& file, TLogCollector& log) {
+  auto connection = AccessConnection();
+  connection->Parameters.SetValue("DatabaseFile", file);
+  connection->Connect();
+  return Import(*connection, log);
+}
+
+std::string ViewCode(const TVELDataDictionary& model, const std::string& name) {
+  TVELObjectRefs views;
+  model.GetObjectsOfType(TVELObjectType::View, views);
+  for (TVELNamedObject* view : views)
+    if (view->GetName() == name) return static_cast<TVELView*>(view)->Code;
+  return "(no view " + name + ")";
+}
+
+}  // namespace
+
+TEST(MSAccessDriver, RealFilesImportTheirKeysIndexesRelationshipsAndSelectQueries) {
+  REQUIRE_ACCESS_CORPUS();
+  TFixtureTargetsScope targets;
+  // nwind.mdb saves 22 queries: 20 select queries, one union and one
+  // crosstab query. The .accdb file's three "~sq_" queries are the record
+  // sources of its forms and reports.
+  const struct {
+    std::string file;
+    TImportCounts counts;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"nwind.mdb",
+       {9, 9, 24, 7, 20},
+       {"Query \"Customers and Suppliers by City\" is a union query and is not imported: only select queries "
+        "become views.",
+        "Query \"Quarterly Orders by Product\" is a crosstab query and is not imported: only select queries become "
+        "views."}},
+      {"ASampleDatabase.accdb", {1, 1, 0, 0, 3}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = AccessCorpusDir() + "/" + c.file;
+    const std::string before = ReadBytes(path);
+    TLogCollector log;
+    auto model = ImportFile(path, log);
+    EXPECT_TRUE(log.Of(TVELMessageKind::Error).empty()) << JoinLines(log.Of(TVELMessageKind::Error), false);
+    EXPECT_EQ(CountImported(*model), c.counts);
+    EXPECT_EQ(log.Of(TVELMessageKind::Warning), c.warnings);
+    EXPECT_EQ(ReadBytes(path), before);
+  }
+
+  TLogCollector log;
+  auto model = ImportFile(AccessCorpusDir() + "/nwind.mdb", log);
+  // A key of two columns keeps both; a unique index stays unique.
+  TVELEntity* details = model->FindEntity("Order Details");
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->PKConstraint->GetName(), "PrimaryKey");
+  EXPECT_EQ(details->PKConstraint->GetAttributeIDs().Count(), 2);
+  TVELEntity* categories = model->FindEntity("Categories");
+  ASSERT_NE(categories, nullptr);
+  ASSERT_EQ(Names(categories->Indexes), (std::vector<std::string>{"CategoryName"}));
+  EXPECT_EQ(categories->GetIndex(0)->IndexType, "UNIQUE");
+  EXPECT_EQ(Names(model->FindEntity("Orders")->Indexes),
+            (std::vector<std::string>{"CustomerID", "EmployeeID", "OrderDate", "ShippedDate", "ShipPostalCode"}));
+  ASSERT_NE(model->FindRelationship("CustomersOrders"), nullptr);
+  EXPECT_EQ(model->FindRelationship("CustomersOrders")->UpdateRule, TVELReferentialAction::Cascade);
+  ASSERT_NE(model->FindRelationship("OrdersOrder Details"), nullptr);
+  EXPECT_EQ(model->FindRelationship("OrdersOrder Details")->DeleteRule, TVELReferentialAction::Cascade);
+
+  // Saved queries come back as statements: options, joins, clauses.
+  EXPECT_EQ(ViewCode(*model, "Ten Most Expensive Products"),
+            "CREATE VIEW %viewname% AS\r\n"
+            "SELECT DISTINCTROW TOP 10 Products.ProductName AS [TenMostExpensiveProducts], Products.UnitPrice\r\n"
+            "FROM [Products]\r\n"
+            "ORDER BY Products.UnitPrice DESC");
+  EXPECT_EQ(ViewCode(*model, "Alphabetical List of Products"),
+            "CREATE VIEW %viewname% AS\r\n"
+            "SELECT DISTINCTROW Products.*, Categories.CategoryName\r\n"
+            "FROM [Categories] INNER JOIN [Products] ON Categories.CategoryID = Products.CategoryID\r\n"
+            "WHERE (((Products.Discontinued)=No))");
+  EXPECT_NE(ViewCode(*model, "Quarterly Orders").find("[Customers] RIGHT JOIN [Orders] ON"), std::string::npos)
+      << ViewCode(*model, "Quarterly Orders");
+  EXPECT_TRUE(StartsWithText(ViewCode(*model, "Employee Sales by Country"),
+                             "CREATE VIEW %viewname% AS\r\nPARAMETERS [Beginning Date] DateTime, [Ending Date] "
+                             "DateTime;\r\nSELECT DISTINCTROW "))
+      << ViewCode(*model, "Employee Sales by Country");
 }

@@ -11,7 +11,9 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zView.h"
 #include "utils/zCaseFold.h"
+#include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -243,5 +245,44 @@ void TMSAccessConnection::RevEngRelationships(TVELDataDictionary* model) {
       DoObjectAdded(relationship);
     }
     relationship->AddPair(parentColumn->ID, childColumn->ID);
+  }
+}
+
+void TMSAccessConnection::RevEngViews(TVELDataDictionary* model) {
+  if (!ImportOptionOn("RevEngViews")) return;
+  TAccessRowset views;
+  try {
+    views = Schema().OpenSchema(TAccessSchema::Views, {});
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving views.", e);
+    return;
+  }
+  for (std::size_t i = 0; i < views.Rows.size(); ++i) {
+    const TAccessRow row(views, i);
+    const std::string name = row.Text("TABLE_NAME");
+    // Access keeps the record sources of forms and reports as hidden
+    // queries named "~sq_..."; they are no part of the database's design.
+    if (StartsWithText(name, "~")) {
+      Log(TVELMessageKind::Info, nullptr,
+          Fmt("Query \"%s\" is the record source of a form or report and is not imported.", name));
+      continue;
+    }
+    const std::string kind = row.Has("QUERY_TYPE") ? row.Text("QUERY_TYPE") : "SELECT";
+    if (kind != "SELECT") {
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("Query \"%s\" is a %s query and is not imported: only select queries become views.", name,
+              LowerCase(kind)));
+      continue;
+    }
+    try {
+      if (row.IsNull("VIEW_DEFINITION")) throw EVELError(row.Text("FAULT"));
+      auto* view = model->AddObject<TVELView>(true);
+      view->SetName(name);
+      view->Code = "CREATE VIEW %viewname% AS\r\n" + row.Text("VIEW_DEFINITION");
+      Log(TVELMessageKind::Info, view, Fmt("Adding view \"%s\".", view->GetName()));
+      DoObjectAdded(view);
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving view \"%s\".", name), e);
+    }
   }
 }

@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "drivers/msaccess/zMSAccessFile.h"
+#include "drivers/msaccess/zMSAccessReader.h"
+#include "drivers/msaccess/zMSAccessWire.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -79,7 +80,7 @@ void TMSAccessConnection::Connect() {
   // so there is one attempt and nothing to retry with.
   schema_.reset();
   const std::string file = Parameters.GetValue("DatabaseFile");
-  schema_ = std::make_unique<TAccessCatalogueSource>(ReadAccessCatalogue(DatabaseFilePath(), file));
+  schema_ = std::make_unique<TAccessCatalogueSource>(ReadAccessCatalogueApart(DatabaseFilePath(), file));
 }
 
 void TMSAccessConnection::Disconnect() { schema_.reset(); }
@@ -135,7 +136,7 @@ void TMSAccessDataSet::Run() {
   if (!IsSelect(sql)) throw EVELError(kAccessReadOnlyText);
   const std::string file = connection_.Parameters.GetValue("DatabaseFile");
   TAccessSelectResult result =
-      RunAccessSelect(connection_.DatabaseFilePath(), file, WithParameterValues(sql, Params()));
+      RunAccessSelectApart(connection_.DatabaseFilePath(), file, WithParameterValues(sql, Params()));
   std::vector<TDBFieldDef> columns;
   for (std::string& name : result.Columns) columns.push_back({std::move(name), TDBFieldType::String});
   std::vector<TDBRow> rows;

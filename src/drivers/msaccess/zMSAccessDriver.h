@@ -114,6 +114,9 @@ public:
   // ---- catalogue (zMSAccessCatalogue.cpp)
   void RevEngTables(TVELDataDictionary* model) override;
   void RevEngRelationships(TVELDataDictionary* model) override;
+  // Select queries become views; every other saved query is left out with
+  // a line naming it and its kind.
+  void RevEngViews(TVELDataDictionary* model) override;
   void ReadColumns(TVELEntity* entity);
   void ReadIndexes(TVELDataDictionary* model);
   void ReadPrimaryKeys(TVELDataDictionary* model);

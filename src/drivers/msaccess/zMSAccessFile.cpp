@@ -1,24 +1,22 @@
-// Built outside the unity batches: glib's macros must not meet other units.
+// Built into the reader program only, outside any unity batch: glib's macros
+// must not meet other units. It uses the standard library alone, so that the
+// reader loads nothing but libmdb and starts at once.
 #include "drivers/msaccess/zMSAccessFile.h"
+#include "drivers/msaccess/zMSAccessWire.h"
 
 #include <mdbsql.h>
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 
-#include "utils/zCaseFold.h"
-#include "utils/zEncoding.h"
 #include "utils/zError.h"
-#include "utils/zFormat.h"
-#include "utils/zNumberText.h"
-#include "utils/zStringUtils.h"
-
-std::string CannotOpenAccessText(std::string_view engineFileName) {
-  return Fmt("Cannot open MS Access database \"%s\".", engineFileName);
-}
 
 namespace {
 
@@ -46,10 +44,24 @@ using TMdbTable = std::unique_ptr<MdbTableDef, TTableDefFree>;
 
 std::string Engine(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 bool PropertyOn(const char* value) {
   if (value == nullptr) return false;
   const std::string text = Engine(value);
-  return SameText(text, "yes") || SameText(text, "true") || text == "1" || text == "-1";
+  return SameAsciiText(text, "yes") || SameAsciiText(text, "true") || text == "1" || text == "-1";
+}
+
+// libmdb writes numbers of bound columns as decimal texts; anything else
+// reads as 0.
+int Number(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 template <class T>
@@ -76,7 +88,10 @@ TAccessColumnRecord ReadColumn(const MdbColumn& column) {
 }
 
 void ReadIndexes(MdbTableDef& table, TAccessTableRecord& record, const std::string& failure) {
-  GPtrArray* indexes = mdb_read_indices(&table);
+  // libmdb answers NULL whether it read the indexes or not; what it read is
+  // left in the table definition.
+  mdb_read_indices(&table);
+  GPtrArray* indexes = table.indices;
   if (indexes == nullptr) return;
   for (unsigned int i = 0; i < table.num_idxs && i < indexes->len; ++i) {
     const MdbIndex* index = At<MdbIndex>(indexes, i);
@@ -111,36 +126,69 @@ TAccessTableRecord ReadTable(MdbCatalogEntry& entry, const std::string& failure)
   return record;
 }
 
-// The rows of MSysRelationships; a file without one has no relationships.
-void ReadRelations(MdbHandle& mdb, TAccessCatalogue& catalogue) {
-  char name[] = "MSysRelationships";
-  TMdbTable table(mdb_read_table_by_name(&mdb, name, MDB_TABLE));
-  if (!table) return;
+// The named columns of every row of a system table, as texts. A file without
+// the table, or whose table lacks one of the columns, gives no rows.
+std::vector<std::vector<std::string>> ReadSystemRows(MdbHandle& mdb, const char* tableName,
+                                                     const std::vector<const char*>& columnNames) {
+  std::string name = tableName;
+  TMdbTable table(mdb_read_table_by_name(&mdb, name.data(), MDB_TABLE));
+  if (!table) return {};
   mdb_read_columns(table.get());
-  const char* names[] = {"szRelationship", "szObject",  "szColumn", "szReferencedObject",
-                         "szReferencedColumn", "grbit", "icolumn"};
-  constexpr std::size_t kCount = sizeof(names) / sizeof(names[0]);
-  std::vector<std::vector<char>> buffers(kCount, std::vector<char>(mdb.bind_size + 1));
-  std::array<int, kCount> lengths{};
-  for (std::size_t i = 0; i < kCount; ++i) {
-    std::string column = names[i];
-    if (mdb_bind_column_by_name(table.get(), column.data(), buffers[i].data(), &lengths[i]) < 0) return;
+  const std::size_t count = columnNames.size();
+  std::vector<std::vector<char>> buffers(count, std::vector<char>(mdb.bind_size + 1));
+  std::vector<int> lengths(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string column = columnNames[i];
+    if (mdb_bind_column_by_name(table.get(), column.data(), buffers[i].data(), &lengths[i]) < 0) return {};
   }
   mdb_rewind_table(table.get());
-  auto text = [&](std::size_t i) {
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(std::max(lengths[i], 0)), mdb.bind_size);
-    return Engine(std::string(buffers[i].data(), length).c_str());
-  };
+  std::vector<std::vector<std::string>> rows;
   while (mdb_fetch_row(table.get())) {
+    std::vector<std::string> row;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t length =
+          std::min<std::size_t>(static_cast<std::size_t>(std::max(lengths[i], 0)), mdb.bind_size);
+      row.push_back(Engine(std::string(buffers[i].data(), length).c_str()));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The rows of MSysRelationships; a file without one has no relationships.
+void ReadRelations(MdbHandle& mdb, TAccessCatalogue& catalogue) {
+  for (const std::vector<std::string>& row :
+       ReadSystemRows(mdb, "MSysRelationships",
+                      {"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn", "grbit",
+                       "icolumn"})) {
     TAccessRelationRecord relation;
-    relation.Name = text(0);
-    relation.Table = text(1);
-    relation.Column = text(2);
-    relation.ReferencedTable = text(3);
-    relation.ReferencedColumn = text(4);
-    relation.Flags = StrToIntDef(text(5), 0);
-    relation.ColumnIndex = StrToIntDef(text(6), 0);
+    relation.Name = row[0];
+    relation.Table = row[1];
+    relation.Column = row[2];
+    relation.ReferencedTable = row[3];
+    relation.ReferencedColumn = row[4];
+    relation.Flags = Number(row[5]);
+    relation.ColumnIndex = Number(row[6]);
     catalogue.Relations.push_back(std::move(relation));
+  }
+}
+
+// The saved queries: their names and flags from MSysObjects, their parts
+// from MSysQueries, matched by the object's id.
+void ReadQueries(MdbHandle& mdb, TAccessCatalogue& catalogue) {
+  constexpr int kQueryObject = 5;
+  std::map<std::string, std::size_t> byId;
+  for (const std::vector<std::string>& row : ReadSystemRows(mdb, "MSysObjects", {"Id", "Name", "Type", "Flags"})) {
+    if (Number(row[2]) != kQueryObject) continue;
+    byId.emplace(row[0], catalogue.Queries.size());
+    catalogue.Queries.push_back({row[1], Number(row[3]), {}});
+  }
+  for (const std::vector<std::string>& row : ReadSystemRows(
+           mdb, "MSysQueries", {"ObjectId", "Attribute", "Flag", "Name1", "Name2", "Expression"})) {
+    const auto query = byId.find(row[0]);
+    if (query == byId.end()) continue;
+    catalogue.Queries[query->second].Rows.push_back(
+        {Number(row[1]), Number(row[2]), row[3], row[4], row[5]});
   }
 }
 
@@ -178,6 +226,7 @@ TAccessCatalogue ReadAccessCatalogue(const std::filesystem::path& file, std::str
     }
   }
   ReadRelations(*mdb, catalogue);
+  ReadQueries(*mdb, catalogue);
   return catalogue;
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // The thin reader of MS Access files on libmdb. Files are only ever opened
-// read-only: nothing here writes to one.
+// read-only: nothing here writes to one. libmdb trusts the sizes and page
+// numbers it finds, so a damaged file can crash it: this unit is built into
+// the reader program only (zMSAccessReader.h runs it), never into the
+// program that holds the user's work.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "drivers/msaccess/zMSAccessSchema.h"
-
-// "Cannot open MS Access database "<file>"."
-std::string CannotOpenAccessText(std::string_view engineFileName);
+#include "drivers/msaccess/zMSAccessRecords.h"
 
 // The catalogue of the file: every table, system table, linked table and
 // query by name; the columns, properties and indexes of the tables; the rows
@@ -18,10 +17,6 @@ std::string CannotOpenAccessText(std::string_view engineFileName);
 // open or catalogue and for catalogue data that does not fit the file.
 TAccessCatalogue ReadAccessCatalogue(const std::filesystem::path& file, std::string_view engineFileName);
 
-struct TAccessSelectResult {
-  std::vector<std::string> Columns;
-  std::vector<std::vector<std::string>> Rows;
-};
 // Runs one SELECT through libmdb's SQL reader; texts in engine encoding.
 // Raises the reader's message when it refuses the statement.
 TAccessSelectResult RunAccessSelect(const std::filesystem::path& file, std::string_view engineFileName,

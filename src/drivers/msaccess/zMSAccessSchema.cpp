@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drivers/msaccess/zMSAccessQueries.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -139,6 +140,7 @@ TAccessRowset Indexes(const TAccessCatalogue& catalogue) {
                                 {"COLLATION", K::Integer}});
   for (const TAccessTableRecord& table : catalogue.Tables)
     for (const TAccessIndexRecord& index : table.Indexes) {
+      if (index.Kind == TAccessIndexKind::ForeignKey) continue;
       int64_t ordinal = 0;
       for (const TAccessIndexRecord::TKey& key : index.Keys)
         rowset.Rows.push_back({TDBValue(table.Name), TDBValue(index.Name),
@@ -187,6 +189,24 @@ TAccessRowset ForeignKeys(const TAccessCatalogue& catalogue) {
   return rowset;
 }
 
+TAccessRowset Views(const TAccessCatalogue& catalogue) {
+  TAccessRowset rowset =
+      Shape({{"TABLE_NAME", K::Text}, {"VIEW_DEFINITION", K::Text}, {"QUERY_TYPE", K::Text}, {"FAULT", K::Text}});
+  for (const TAccessQueryRecord& query : catalogue.Queries) {
+    const TAccessQueryKind kind = AccessQueryKind(query);
+    TDBValue definition, fault;
+    if (kind == TAccessQueryKind::Select) {
+      try {
+        definition = TDBValue(AccessSelectText(query));
+      } catch (const std::exception& e) {
+        fault = TDBValue(std::string(e.what()));
+      }
+    }
+    rowset.Rows.push_back({TDBValue(query.Name), definition, TDBValue(AccessQueryKindName(kind)), fault});
+  }
+  return rowset;
+}
+
 }  // namespace
 
 int AccessDataTypeCode(const TAccessColumnRecord& column) {
@@ -218,6 +238,7 @@ TAccessRowset SynthesizeAccessSchema(const TAccessCatalogue& catalogue, TAccessS
     case TAccessSchema::CheckConstraints: return CheckConstraints(catalogue);
     case TAccessSchema::Indexes: return Indexes(catalogue);
     case TAccessSchema::ForeignKeys: return ForeignKeys(catalogue);
+    case TAccessSchema::Views: return Views(catalogue);
   }
   return {};
 }

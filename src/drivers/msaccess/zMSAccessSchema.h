@@ -1,10 +1,8 @@
 #pragma once
-// What the MS Access driver knows of a file's catalogue, in two layers: plain
-// records holding the values libmdb reads (column type codes, the
-// auto-number flag, index flags, the rows of MSysRelationships), and the
-// five schema rowsets the catalogue import walks (tables, columns, check
-// constraints, indexes, foreign keys), made from those records by a pure
-// function so that every mapping can be tested without a file.
+// The schema rowsets the MS Access catalogue import walks (tables, columns,
+// check constraints, indexes, foreign keys, views), made from the plain
+// records of zMSAccessRecords.h by a pure function so that every mapping can
+// be tested without a file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,86 +10,12 @@
 #include <vector>
 
 #include "dbaccess/zDBQuery.h"
-
-// libmdb's column type codes.
-enum TAccessJetType : int {
-  jtBoolean = 0x01,
-  jtByte = 0x02,
-  jtInteger = 0x03,
-  jtLong = 0x04,
-  jtCurrency = 0x05,
-  jtSingle = 0x06,
-  jtDouble = 0x07,
-  jtDateTime = 0x08,
-  jtBinary = 0x09,
-  jtText = 0x0a,
-  jtOLE = 0x0b,
-  jtMemo = 0x0c,
-  jtReplicationID = 0x0f,
-  jtDecimal = 0x10,
-  jtComplex = 0x12,
-};
-
-// MSysRelationships grbit flags.
-constexpr int kAccessRelationUnenforced = 2;
-constexpr int kAccessRelationCascadeUpdates = 256;
-constexpr int kAccessRelationCascadeDeletes = 4096;
-
-struct TAccessColumnRecord {
-  std::string Name;
-  int JetType = 0;
-  // In libmdb's unit: bytes, two to a character in Jet 4 and later files.
-  int Size = 0;
-  int Precision = 0, Scale = 0;
-  bool AutoNumber = false;
-  bool Required = false;
-  bool HasDefault = false;
-  std::string DefaultValue, Description, ValidationRule;
-};
-
-enum class TAccessTableKind : uint8_t { Table, SystemTable, LinkedTable, Query };
-
-enum class TAccessIndexKind : uint8_t { Plain, Primary, ForeignKey };
-
-struct TAccessIndexRecord {
-  std::string Name;
-  TAccessIndexKind Kind = TAccessIndexKind::Plain;
-  bool Unique = false;
-  struct TKey {
-    std::string Column;
-    bool Descending = false;
-  };
-  std::vector<TKey> Keys;
-};
-
-struct TAccessTableRecord {
-  std::string Name;
-  TAccessTableKind Kind = TAccessTableKind::Table;
-  std::string Description;
-  std::vector<TAccessColumnRecord> Columns;
-  std::vector<TAccessIndexRecord> Indexes;
-};
-
-// One row of MSysRelationships: one column pair of a relationship.
-struct TAccessRelationRecord {
-  std::string Name;              // szRelationship
-  std::string Table, Column;     // szObject, szColumn: the referencing side
-  std::string ReferencedTable;   // szReferencedObject
-  std::string ReferencedColumn;  // szReferencedColumn
-  int Flags = 0;                 // grbit
-  int ColumnIndex = 0;           // icolumn
-};
-
-struct TAccessCatalogue {
-  // 1 in Jet 3 files, 2 in later ones (their texts are UCS-2).
-  int BytesPerCharacter = 2;
-  std::vector<TAccessTableRecord> Tables;
-  std::vector<TAccessRelationRecord> Relations;
-};
+#include "drivers/msaccess/zMSAccessRecords.h"
 
 // ---- Schema rowsets
 
-enum class TAccessSchema : uint8_t { Tables, Columns, CheckConstraints, Indexes, ForeignKeys };
+enum class TAccessSchema : uint8_t { Tables, Columns, CheckConstraints, Indexes, ForeignKeys, Views };
+constexpr int kAccessSchemaCount = 6;
 
 enum class TAccessFieldKind : uint8_t { Text, Integer, Boolean };
 
@@ -130,8 +54,12 @@ private:
 // The OLE DB type indicator of a column, as a provider's column rowset
 // reports it in DATA_TYPE.
 int AccessDataTypeCode(const TAccessColumnRecord& column);
-// The five rowsets, with the columns the import reads; tableName restricts
-// the columns rowset to one table (empty: all).
+// The rowsets, with the columns the import reads; tableName restricts the
+// columns rowset to one table (empty: all). The views rowset lists every
+// saved query with its QUERY_TYPE; VIEW_DEFINITION holds the statement of a
+// select query, or is NULL with the reason in FAULT when its parts make none.
+// Indexes that only serve a relationship are left out of the index rowset:
+// they are the relationship's.
 TAccessRowset SynthesizeAccessSchema(const TAccessCatalogue& catalogue, TAccessSchema schema,
                                      std::string_view tableName = {});
 
@@ -162,8 +90,8 @@ private:
 // import. A schema without a rowset raises, as a provider refusing it.
 class TAccessRecordedSource : public IVELAccessSchemaSource {
 public:
-  TAccessRowset Rowsets[5];
-  bool Present[5] = {true, true, true, true, true};
+  TAccessRowset Rowsets[kAccessSchemaCount];
+  bool Present[kAccessSchemaCount] = {true, true, true, true, true, true};
   // "table.column" of every auto-increment field.
   std::vector<std::string> AutoIncrement;
 
