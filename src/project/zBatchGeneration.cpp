@@ -75,8 +75,15 @@ void PrepareOpenedProject(TVELProject& project, const TVELMessageEvent& onMessag
                           const std::function<bool()>& askDeleteLinked) {
   TVELDataDictionary& model = project.DataDictionary;
   if (TVELDiagram* main = project.Diagrams.GetMainDiagram()) {
+    // The call lists the entities and relationships that got a shape, not
+    // the text areas: those without one are noted first.
+    TVELObjectRefs areas;
+    model.GetTextAreas(areas);
     std::vector<int32_t> added;
+    for (int i = 0; i < areas.Count(); ++i)
+      if (areas.GetObject(i)->DiagramShapes.empty()) added.push_back(areas.GetObject(i)->ID);
     project.AddMissingShapes(main, added);
+    TVELOpenedModel::ReportAddedShapes(model, added, onMessage);
   }
   if (model.Packages) {
     TVELPackages& packages = *model.Packages;
@@ -96,6 +103,8 @@ void PrepareOpenedProject(TVELProject& project, const TVELMessageEvent& onMessag
   };
   TScopeExit restore([&] { model.OnMessage = savedMessage; });
   model.ValidateForTarget();
+  project.OpenedModel.ReportChanges(model, onMessage);
+  project.OpenedModel.Clear();
 }
 
 int RunBatchCommandLine(const std::vector<std::string>& arguments) {

@@ -19,7 +19,8 @@ inline constexpr int kBatchCommandLineError = 2;
 
 // After a project file was read: the attribute packages synchronised with the
 // model (askDeleteLinked decides about attributes whose package or item has
-// gone) and the model validated for its target; messages to onMessage.
+// gone) and the model validated for its target; messages to onMessage, one
+// of them for each change the load and these steps made (zOpenRepairs.h).
 void PrepareOpenedProject(TVELProject& project, const TVELMessageEvent& onMessage,
                           const std::function<bool()>& askDeleteLinked);
 

@@ -240,7 +240,11 @@ void TVELProject::Open(const fs::path& fileName) {
     });
     const std::string content = source == fileName ? FileBytesToProjectText(bytes) : ReadProjectFile(source);
     Versions.LoadFromProjectText(content);
-    LoadFromText(FirstVersionElementOf(content), false);
+    const std::string_view record = FirstVersionElementOf(content);
+    LoadFromText(record, false);
+    // A converted project was announced as such; only a file read as it is
+    // can be changed unseen by the repairs of the load.
+    OpenedModel.Note(source == fileName ? record : std::string_view());
   }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
   if (FileFormat != "60" && OnConverted) OnConverted(this);

@@ -15,6 +15,7 @@
 #include "elements/zObjectTypes.h"
 #include "model/zDataDictionary.h"
 #include "model/zLabels.h"
+#include "project/zOpenRepairs.h"
 #include "project/zProjectDiagrams.h"
 #include "project/zProjectSettings.h"
 #include "project/zVersions.h"
@@ -42,6 +43,9 @@ public:
   std::string FileFormat;
   // Not owned; none for a project made outside a list.
   TVELProjects* Projects = nullptr;
+  // The model as Open read it from a current-format file, until the checks
+  // after the load have reported what they changed (PrepareOpenedProject).
+  TVELOpenedModel OpenedModel;
 
   // A handler refuses the conversion by raising; unset, it is refused.
   std::function<void(TVELProject* project, const std::string& question)> OnConversionQuestion;
