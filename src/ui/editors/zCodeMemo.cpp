@@ -188,8 +188,10 @@ bool TVELCodeMemo::BackIndentKey() {
 
 void TVELCodeMemo::MoveVertically(QKeyEvent* event) {
   const QTextCursor before = textCursor();
-  const int wanted = before.positionInBlock() - before.block().layout()->lineForTextPosition(before.positionInBlock()).textStart() +
-                     virtualColumns_;
+  const int wasVirtual = virtualColumns_;
+  const int wanted =
+      before.positionInBlock() - before.block().layout()->lineForTextPosition(before.positionInBlock()).textStart() +
+      virtualColumns_;
   {
     TScopedFlag placing(placingCaret_);
     QPlainTextEdit::keyPressEvent(event);
@@ -208,8 +210,15 @@ void TVELCodeMemo::MoveVertically(QKeyEvent* event) {
     after.setPosition(block.position() + block.length() - 1);
     setTextCursor(after);
     SetVirtualColumns(wanted - lineLength);
-  } else {
-    SetVirtualColumns(0);
+    return;
+  }
+  SetVirtualColumns(0);
+  // From past a line end the base move knows only the line end's place;
+  // the column wanted is the one the caret stood in.
+  if (wasVirtual > 0) {
+    TScopedFlag placing(placingCaret_);
+    after.setPosition(block.position() + line.textStart() + std::min(wanted, lineLength));
+    setTextCursor(after);
   }
 }
 
@@ -237,9 +246,17 @@ void TVELCodeMemo::mousePressEvent(QMouseEvent* event) {
 void TVELCodeMemo::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
   QPainter painter(viewport());
+  // Right under the last line of text, not under the block's bounding box,
+  // which holds the document's margin too.
   const QTextBlock last = document()->lastBlock();
   const QRectF area = blockBoundingGeometry(last).translated(contentOffset());
-  const int top = static_cast<int>(std::ceil(area.bottom()));
+  const QTextLayout* layout = last.layout();
+  qreal bottom = area.bottom();
+  if (layout != nullptr && layout->lineCount() > 0) {
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    bottom = area.top() + line.y() + line.height();
+  }
+  const int top = static_cast<int>(std::ceil(bottom));
   if (look_.EndOfTextWidth > 0 && top < viewport()->height())
     painter.fillRect(QRect(0, top, viewport()->width(), look_.EndOfTextWidth), ToQColor(look_.EndOfTextColor));
   if (virtualColumns_ > 0 && hasFocus()) {
