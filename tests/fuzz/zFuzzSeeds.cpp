@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/msaccess/zMSAccessWire.h"
 #include "drivers/paradox/zParadoxFile.h"
 #include "drivers/xbase/zDBFFile.h"
 #include "drivers/xbase/zXBaseIndexFile.h"
@@ -99,6 +100,28 @@ int main(int argc, char** argv) {
   paradox += FuzzPart(7, Bytes(work / "p/B.DB")) + FuzzPart(8, Bytes(work / "p/B.PX"));
   if (fs::exists(work / "p/B.MB")) paradox += FuzzPart(9, Bytes(work / "p/B.MB"));
   Seed(corpus / "folder_import/paradox", paradox);
+  // access_rowsets: a catalogue of two related tables and a query, and a select's rows.
+  TAccessCatalogue catalogue;
+  TAccessTableRecord customer{"Customer", TAccessTableKind::Table, "People who buy", {}, {}};
+  customer.Columns = {{"Id", jtLong, 4, 0, 0, true, true, false, "", "", ""},
+                      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", ""}};
+  customer.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"Id", false}}}};
+  TAccessTableRecord orders{"Orders", TAccessTableKind::Table, "", {}, {}};
+  orders.Columns = {{"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", ""},
+                    {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", ""},
+                    {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0"},
+                    {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "tab\tand\nbreak", ""}};
+  orders.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"OrderId", false}}},
+                    {"CustomerOrders", TAccessIndexKind::ForeignKey, false, {{"CustomerId", false}}},
+                    {"ByAmount", TAccessIndexKind::Plain, false, {{"Amount", true}}}};
+  catalogue.Tables = {customer, orders, {"BigOrders", TAccessTableKind::Query, "", {}, {}}};
+  catalogue.Relations = {
+      {"CustomerOrders", "Orders", "CustomerId", "Customer", "Id", kAccessRelationCascadeDeletes, 0}};
+  catalogue.Queries = {{"BigOrders", 0, {{5, 0, "", "", ""}, {6, 0, "Orders", "", ""}, {8, 0, "", "", "Amount>100"}}}};
+  Seed(corpus / "access_rowsets/catalogue", AccessCatalogueText(catalogue));
+  Seed(corpus / "access_rowsets/select", AccessSelectResultText({{"Id", "Name"}, {{"1", "Ann"}, {"2", "Bo\tb"}}}));
+  Seed(corpus / "access_rowsets/refusal", AccessRefusalText("Cannot open MS Access database \"x.mdb\"."));
+
   // repository_blob: the sample project as a version's archive.
   Seed(corpus / "repository_blob/sample-archive",
        ZipProjectText(Bytes(fs::path(VARLO_SOURCE_DIR) / "data/sample models/online-shop.vlz")));
