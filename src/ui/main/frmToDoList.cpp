@@ -184,15 +184,20 @@ void TFormToDoList::EditFocused() {
     Grid->SetFocusedXML(ToDoItemXML(item));
     return;
   }
-  DeleteFocused();
+  // The blanks stay in the object, as typed; only the row goes.
+  RemoveItem(item);
 }
 
 void TFormToDoList::DeleteFocused() {
   const int id = FocusedID();
   if (id < 0) return;
   TVELToDoItem& item = FindItem(id);
-  const int row = Grid->RowOf(Grid->FocusedNode());
   item.Object->ToDo.clear();
+  RemoveItem(item);
+}
+
+void TFormToDoList::RemoveItem(TVELToDoItem& item) {
+  const int row = Grid->RowOf(Grid->FocusedNode());
   items_.erase(items_.begin() + (&item - items_.data()));
   LoadGrid();
   if (Grid->NodeCount() > 0) Grid->FocusNode(Grid->Node(std::min(row, Grid->NodeCount() - 1)));

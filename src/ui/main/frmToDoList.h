@@ -57,6 +57,8 @@ protected:
 
 private:
   TVELToDoItem& FindItem(int id);
+  // The item and the focused row go; the focus moves to the row now in its place.
+  void RemoveItem(TVELToDoItem& item);
   int FocusedID() const;
   void LoadGrid();
 

@@ -1,0 +1,208 @@
+// The tool windows inside the main window: filled when a project opens,
+// following deletions and additions, the messages list's lines leading to
+// their objects, the object browser's clicks, and the zoom commands.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QTabWidget>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "diagram/dgSelection.h"
+#include "model/zEntity.h"
+#include "project/zProject.h"
+#include "ui/controls/frmDialog.h"
+#include "ui/controls/zDiagramView.h"
+#include "ui/controls/zMessagesPanel.h"
+#include "ui/main/frmMessagesList.h"
+#include "ui/main/frmPanAndZoom.h"
+#include "ui/main/main.h"
+#include "ui/main/zObjectBrowser.h"
+#include "ui/main/zPackageBrowser.h"
+#include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
+#include "utils/zQtText.h"
+#include "utils/zRegistry.h"
+#include "zTestPaths.h"
+#include "zUiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainToolWindowsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    home_ = std::make_unique<ScopedEnv>("HOME", dir_ + "/home");
+    dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dir_ + "/home/.local/share");
+    fs::create_directories(fs::path(dir_) / "home" / "Documents");
+    AppContext().SetDataRootOverride(SourceDir() + "/data/");
+    ProgramOptions() = TVELProgramOptions{};
+    TVELRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(kAppRegistryKey) + "\\Application", true));
+    registry.WriteBool("firstrun", false);
+    registry.CloseKey();
+    OnModal([](QDialog& dialog) { dialog.reject(); });
+    fixture_ = fs::path(dir_) / "fixture.vlz";
+    fs::copy_file(SourceDir() + "/data/sample models/online-shop.vlz", fixture_, fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    window_.reset();
+    ProgramOptions() = TVELProgramOptions{};
+    AppContext().Options = TVELApplicationOptions{};
+    AppContext().SetDataRootOverride("");
+    dataHome_.reset();
+    home_.reset();
+    UiTest::TearDown();
+  }
+  TFormMain& Start() {
+    window_ = std::make_unique<TFormMain>(std::vector<std::string>{fixture_.string()});
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window_->StartedUp(); }));
+    return *window_;
+  }
+  TVELProject& Project() { return *window_->Projects().ActiveProject; }
+  TVELEntity* FirstEntity() {
+    for (TVELNamedObject* object : Project().DataDictionary)
+      if (auto* entity = dynamic_cast<TVELEntity*>(object); entity != nullptr && entity->Attributes.Count() > 0)
+        return entity;
+    return nullptr;
+  }
+
+  fs::path fixture_;
+  std::unique_ptr<TFormMain> window_;
+  std::unique_ptr<ScopedEnv> home_;
+  std::unique_ptr<ScopedEnv> dataHome_;
+};
+
+}  // namespace
+
+TEST_F(MainToolWindowsTest, OpeningAProjectFillsBothBrowsersCollapsed) {
+  TFormMain& window = Start();
+  ASSERT_NE(window.Projects().ActiveProject, nullptr);
+  TVELObjectBrowserTree& tree = window.ObjectTree();
+  ASSERT_NE(tree.Root(TVELObjectBrowserTree::rEntities), nullptr);
+  EXPECT_GT(tree.Root(TVELObjectBrowserTree::rEntities)->ChildCount(), 0);
+  for (const auto& root : tree.Model().TopNodes()) EXPECT_FALSE(tree.isExpanded(tree.Model().IndexOf(root.get())));
+  EXPECT_EQ(window.PackageTree().Packages, Project().DataDictionary.Packages.get());
+
+  // Each tool window is its panel's page; the panels keep their captions.
+  const QWidget* pages[] = {window.MessagesList, window.ObjectBrowser, window.PackageBrowser, window.PanAndZoom};
+  for (int i = 0; i < kDiagramDockIndex; ++i) {
+    EXPECT_EQ(window.DockPanel(i)->widget(), pages[i]);
+    EXPECT_EQ(FromQString(window.DockPanel(i)->windowTitle()), kDockPanels[i].Caption);
+  }
+  EXPECT_EQ(window.PanAndZoom->sizeHint(), QSize(317, 376));
+  Screenshot(*window.ObjectBrowser, "_object-browser");
+  Screenshot(*window.PackageBrowser, "_package-browser");
+  Screenshot(*window.PanAndZoom, "_pan-and-zoom");
+
+  // An engine message of the load lands in the panel: an entity without a
+  // shape gets one when the project is read again.
+  TVELEntity* added = Project().DataDictionary.AddObject<TVELEntity>(true);
+  const std::string name = added->GetName();
+  ASSERT_TRUE(Project().Save());
+  window.OpenProject(fixture_);
+  const std::vector<std::string> lines = window.MessagesPanel().Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back();
+  EXPECT_TRUE(window.DockPanel(0)->isVisible());
+  Screenshot(*window.MessagesList, "_messages-list");
+}
+
+TEST_F(MainToolWindowsTest, MessagesLeadToTheirObjectsUntilTheObjectGoes) {
+  TFormMain& window = Start();
+  TVELEntity* entity = FirstEntity();
+  ASSERT_NE(entity, nullptr);
+  TVELNamedObject* attribute = entity->Attributes.GetObject(0);
+  TVELMessagesPanel& panel = window.MessagesPanel();
+  panel.ClearAll();
+
+  window.DockPanel(0)->hide();
+  window.AddEngineMessage(nullptr, TVELMessageKind::Warning, "look here", attribute);
+  EXPECT_TRUE(window.DockPanel(0)->isVisible());
+  window.AddEngineMessage(nullptr, TVELMessageKind::Error, "and here", entity);
+  EXPECT_EQ(panel.SelectedIndex(), 1);
+
+  TVELDiagram* diagram = Project().GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  diagram->Selection().Clear();
+  panel.SetSelectedIndex(0);
+  window.SelectMessageObject();
+  EXPECT_EQ(window.ObjectTree().GetSelectedObject(), attribute);
+  ASSERT_EQ(diagram->Selection().Count(), 1);
+  EXPECT_EQ(diagram->Selection().Items()[0]->ModelObject, entity);
+
+  // The deleted entity's node and its messages' objects go.
+  Project().DataDictionary.DeleteObject(entity);
+  EXPECT_EQ(window.ObjectTree().FindObjectNode(entity), nullptr);
+  EXPECT_EQ(window.ObjectTree().FindObjectNode(attribute), nullptr);
+  EXPECT_EQ(panel.Message(0).Object, nullptr);
+  EXPECT_EQ(panel.Message(1).Object, nullptr);
+  diagram->Selection().Clear();
+  panel.SetSelectedIndex(1);
+  window.SelectMessageObject();
+  EXPECT_EQ(diagram->Selection().Count(), 0);
+
+  // Added objects get a node, focused.
+  TVELEntity* added = Project().DataDictionary.AddObject<TVELEntity>(true);
+  EXPECT_EQ(window.ObjectTree().GetSelectedObject(), added);
+}
+
+TEST_F(MainToolWindowsTest, ClicksInTheBrowserSelectShapesAndActivateDiagrams) {
+  TFormMain& window = Start();
+  TVELObjectBrowserTree& tree = window.ObjectTree();
+  TVELEntity* entity = FirstEntity();
+  ASSERT_NE(entity, nullptr);
+  TVELDiagram* main = Project().GetActiveDiagram();
+  main->Selection().Clear();
+  tree.SetSelectedObject(entity->Attributes.GetObject(0));
+  window.ObjectBrowserClick();
+  ASSERT_EQ(main->Selection().Count(), 1);
+  EXPECT_EQ(main->Selection().Items()[0]->ModelObject, entity);
+
+  // A folder caption selects nothing and clears nothing on its own; a
+  // domain-like kind clears no selection either; an unshown object clears it.
+  TVELEntity* unshown = Project().DataDictionary.AddObject<TVELEntity>(true);
+  tree.SetSelectedObject(unshown);
+  window.ObjectBrowserClick();
+  EXPECT_EQ(main->Selection().Count(), 0);
+
+  TVELDiagram* other = Project().Diagrams.AddDiagram();
+  ASSERT_NE(tree.FindDiagramNode(other), nullptr);
+  Project().Diagrams.SetActiveDiagram(main);
+  const QModelIndex index = tree.Model().IndexOf(tree.FindDiagramNode(other));
+  tree.setCurrentIndex(index);
+  window.ObjectBrowserClick();
+  EXPECT_EQ(Project().GetActiveDiagram(), other);
+}
+
+TEST_F(MainToolWindowsTest, ZoomCommandsWorkOnTheActiveDiagram) {
+  TFormMain& window = Start();
+  TVELDiagram* diagram = Project().GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  diagram->SetZoom(195);
+  window.ZoomIn();
+  EXPECT_EQ(diagram->Zoom, 200);
+  window.ZoomIn();
+  EXPECT_EQ(diagram->Zoom, 200);
+  diagram->SetZoom(15);
+  window.ZoomOut();
+  EXPECT_EQ(diagram->Zoom, 15);
+  window.ZoomTo100();
+  EXPECT_EQ(diagram->Zoom, 100);
+  window.FitToView();
+  EXPECT_GE(diagram->Zoom, 10);
+  EXPECT_LE(diagram->Zoom, 200);
+  window.PanAndZoom->RefreshFromDiagram();
+  EXPECT_EQ(window.PanAndZoom->tbZoom->value(), diagram->Zoom);
+
+  window.CloseProject();
+  window.ZoomIn();  // nothing to zoom: nothing happens
+  EXPECT_EQ(window.ObjectTree().Model().TopNodes().size(), 0u);
+  EXPECT_EQ(window.MessagesPanel().Count(), 0);
+}
