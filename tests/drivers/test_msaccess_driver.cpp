@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,9 @@
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/msaccess/zMSAccessDriver.h"
-#include "drivers/msaccess/zMSAccessFile.h"
+#include "drivers/msaccess/zMSAccessQueries.h"
+#include "drivers/msaccess/zMSAccessReader.h"
+#include "drivers/msaccess/zMSAccessWire.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -687,4 +690,280 @@ TEST(MSAccessDriver, RealFilesImportTheirKeysIndexesRelationshipsAndSelectQuerie
                              "CREATE VIEW %viewname% AS\r\nPARAMETERS [Beginning Date] DateTime, [Ending Date] "
                              "DateTime;\r\nSELECT DISTINCTROW "))
       << ViewCode(*model, "Employee Sales by Country");
+}
+
+// ---- saved queries as statements
+
+TEST(MSAccessDriver, SavedQueryPartsMakeTheirStatement) {
+  using R = TAccessQueryRow;
+  const struct {
+    const char* name;
+    std::vector<TAccessQueryRow> rows;
+    std::string text;
+  } cases[] = {
+      {"three tables, the third joined to the first pair",
+       {{5, 0, "A", "", ""}, {5, 0, "B", "", ""}, {5, 0, "C", "", ""}, {6, 0, "", "", "A.x"},
+        {7, 2, "A", "B", "A.id = B.a"}, {7, 1, "C", "B", "C.id = B.c"}},
+       "SELECT A.x\r\nFROM [C] INNER JOIN ([A] LEFT JOIN [B] ON A.id = B.a) ON C.id = B.c"},
+      {"a second join row between the same tables adds to the ON",
+       {{5, 0, "A", "", ""}, {5, 0, "B", "", ""}, {7, 1, "A", "B", "A.i = B.i"}, {7, 1, "B", "A", "A.j = B.j"}},
+       "SELECT *\r\nFROM [A] INNER JOIN [B] ON A.i = B.i AND A.j = B.j"},
+      {"aliases, a query written in place, tables not joined",
+       {{5, 0, "Orders", "o", ""}, {5, 0, "", "s", "SELECT 1 AS n"}, {6, 0, "Total", "", "Sum(o.x)"},
+        {9, 0, "", "", "o.y"}, {10, 0, "", "", "Sum(o.x)>1"}, {11, 0, "", "", "o.y"}},
+       "SELECT Sum(o.x) AS [Total]\r\nFROM [Orders] AS [o], (SELECT 1 AS n) AS [s]\r\nGROUP BY o.y\r\n"
+       "HAVING Sum(o.x)>1\r\nORDER BY o.y"},
+      {"options: distinct, top percent, owner access, parameters",
+       {{2, 10, "Who", "", ""}, {3, 2 | 16 | 32 | 4, "5", "", ""}, {5, 0, "T", "", ""}, {6, 0, "", "", "T.a"},
+        {8, 0, "", "", "T.a=[Who]"}},
+       "PARAMETERS [Who] Text;\r\nSELECT DISTINCT TOP 5 PERCENT T.a\r\nFROM [T]\r\nWHERE T.a=[Who]\r\n"
+       "WITH OWNERACCESS OPTION"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AccessSelectText({"Q", 0, c.rows}), c.text);
+  }
+  EXPECT_EQ(ErrorOf([] { AccessSelectText({"Q", 0, {R{5, 0, "A", "", ""}, R{7, 1, "A", "Gone", "A.x = Gone.x"}}}); }),
+            "The join of \"A\" and \"Gone\" in query \"Q\" names a table the query does not read.");
+
+  // The kind row decides; without one, the object's flags do.
+  EXPECT_EQ(AccessQueryKind({"Q", 128, {R{1, 1, "", "", ""}}}), TAccessQueryKind::Select);
+  EXPECT_EQ(AccessQueryKind({"Q", 0, {R{1, 9, "", "", ""}}}), TAccessQueryKind::Union);
+  EXPECT_EQ(AccessQueryKind({"Q", 16 | 8, {}}), TAccessQueryKind::Crosstab);
+  EXPECT_EQ(AccessQueryKind({"~sq_fForm", 3, {}}), TAccessQueryKind::Select);
+
+  // A query whose parts make no statement is an error naming it; the others
+  // still come, and hidden record sources stay out with a line.
+  TFixtureTargetsScope targets;
+  TAccessCatalogue catalogue;
+  catalogue.Queries = {{"Broken", 0, {R{5, 0, "A", "", ""}, R{7, 1, "A", "Gone", "x"}}},
+                       {"Fine", 0, {R{5, 0, "A", "", ""}}},
+                       {"~sq_fForm", 3, {R{5, 0, "A", "", ""}}},
+                       {"Wipe", 32, {}}};
+  auto connection = AccessConnection();
+  connection->SetSchemaSource(std::make_unique<TAccessCatalogueSource>(catalogue));
+  TLogCollector log;
+  auto model = Import(*connection, log);
+  TVELObjectRefs views;
+  model->GetObjectsOfType(TVELObjectType::View, views);
+  EXPECT_EQ(Names(views), (std::vector<std::string>{"Fine"}));
+  EXPECT_EQ(log.Of(TVELMessageKind::Error),
+            (std::vector<std::string>{"Error while retrieving view \"Broken\".The join of \"A\" and \"Gone\" in query "
+                                      "\"Broken\" names a table the query does not read."}));
+  EXPECT_EQ(log.Of(TVELMessageKind::Warning),
+            (std::vector<std::string>{
+                "Query \"Wipe\" is a delete query and is not imported: only select queries become views."}));
+}
+
+// ---- the reader's answer
+
+TEST(MSAccessDriver, ReaderAnswersReadBackExactlyAndDamagedOnesAreRefused) {
+  TAccessCatalogue catalogue = ShopCatalogue();
+  catalogue.BytesPerCharacter = 1;
+  // Texts holding the separators, an escape, and other scripts.
+  catalogue.Tables[0].Description = "tab\there\nnew line\r\\back\\slash Umsätze 日本";
+  catalogue.Tables[0].Columns[1].DefaultValue = "\"\\t\"";
+  catalogue.Queries = {{"Q\t1", -2147483647, {{6, 0, "", "", "Left(\"a\n\", 1)"}, {255, 0, "", "", ""}}}};
+  const std::string text = AccessCatalogueText(catalogue);
+  const TAccessCatalogue back = AccessCatalogueFromText(text);
+  EXPECT_EQ(AccessCatalogueText(back), text);
+  EXPECT_EQ(back.Tables[0].Description, catalogue.Tables[0].Description);
+  EXPECT_EQ(back.Queries[0].Rows[0].Expression, "Left(\"a\n\", 1)");
+  EXPECT_EQ(back.Queries[0].ObjectFlags, -2147483647);
+
+  TAccessSelectResult result{{"a", "b\tc"}, {{"1", ""}, {"x\ny", "\\"}}};
+  const TAccessSelectResult rows = AccessSelectResultFromText(AccessSelectResultText(result));
+  EXPECT_EQ(rows.Columns, result.Columns);
+  EXPECT_EQ(rows.Rows, result.Rows);
+  EXPECT_EQ(ErrorOf([] { AccessSelectResultFromText(AccessRefusalText("Got no result")); }), "Got no result");
+  EXPECT_EQ(ErrorOf([] { AccessCatalogueFromText(AccessRefusalText("Cannot open it.")); }), "Cannot open it.");
+
+  const std::string head = "varlo-access-catalogue 1\ncatalogue\t2\n";
+  const struct {
+    std::string text, error;
+  } damaged[] = {
+      {"", "line 0: it is empty"},
+      {head.substr(0, head.size() - 3), "line 2: its last line is cut short"},
+      {head, "line 2: it has no end"},
+      {head + "table\tT\t0\t\nend\nend\n", "line 5: text follows its end"},
+      {"varlo-access-catalogue 2\n" + head.substr(25) + "end\n", "line 1: it names no format this program reads"},
+      {"varlo-access-catalogue 1\nend\n", "line 2: it has no catalogue line"},
+      {head + "column\tc\t4\t4\t0\t0\t0\t0\t0\t\t\t\nend\n", "line 3: a column comes before its table"},
+      {head + "table\tT\t9\t\nend\n", "line 3: no table kind"},
+      {head + "table\tT\t0\nend\n", "line 3: \"table\" has 3 fields instead of 4"},
+      {head + "table\tT\tx\t\nend\n", "line 3: \"x\" is no number"},
+      {head + "table\tT\t99999999999\t\nend\n", "line 3: \"99999999999\" is no number"},
+      {head + "table\tT\\q\t0\t\nend\n", "line 3: a field holds an unknown escape"},
+      {head + "drop\tT\nend\n", "line 3: \"drop\" is no record this program reads"},
+      {head + "part\t1\t1\t\t\t\nend\n", "line 3: a query part comes before its query"},
+      {"error\tit failed\n", "line 1: a refusal does not end"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ErrorOf([&] { AccessCatalogueFromText(c.text); }),
+              "The answer of the MS Access reader is damaged: " + c.error + ".");
+  }
+  EXPECT_EQ(ErrorOf([] { AccessSelectResultFromText("varlo-access-select 1\ncolumns\ta\nrow\t1\t2\nend\n"); }),
+            "The answer of the MS Access reader is damaged: line 3: \"row\" has 3 fields instead of 2.");
+}
+
+// ---- the reader as a program of its own
+
+namespace {
+
+// Points the driver at another reader for the length of a test.
+struct TReaderScope {
+  explicit TReaderScope(const fs::path& program, std::chrono::milliseconds timeout = AccessReaderTimeout())
+      : timeout_(AccessReaderTimeout()) {
+    SetAccessReaderProgram(program);
+    SetAccessReaderTimeout(timeout);
+  }
+  ~TReaderScope() {
+    SetAccessReaderProgram({});
+    SetAccessReaderTimeout(timeout_);
+  }
+
+private:
+  std::chrono::milliseconds timeout_;
+};
+
+fs::path WriteScript(const std::string& dir, const std::string& name, const std::string& body) {
+  const fs::path path = fs::path(dir) / name;
+  WriteBytes(path, "#!/bin/sh\n" + body + "\n");
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+std::string ConnectError(const std::string& file) {
+  auto connection = AccessConnection();
+  connection->Parameters.SetValue("DatabaseFile", file);
+  const std::string error = ErrorOf([&] { connection->Connect(); });
+  EXPECT_FALSE(connection->IsConnected() && !error.empty());
+  return error;
+}
+
+}  // namespace
+
+TEST(MSAccessDriver, ReaderFailuresAreErrorsNamingTheFile) {
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/any.mdb";
+  WriteBytes(file, "");
+  const std::string failure = "Cannot open MS Access database \"" + file + "\". ";
+  const struct {
+    std::string name, body, reason;
+  } cases[] = {
+      {"crash", "kill -SEGV $$", "varlo-access-reader stopped on signal 11 (Segmentation fault): the file may be "
+                                  "damaged."},
+      {"abort", "kill -ABRT $$", "varlo-access-reader stopped on signal 6 (Aborted): the file may be damaged."},
+      {"exit", "exit 3", "varlo-access-reader ended with exit code 3."},
+      {"hang", "exec sleep 30", "varlo-access-reader gave no answer within 2 seconds."},
+      {"garbage", "echo 'rm -rf /'", "The answer of the MS Access reader is damaged: line 1: it names no format "
+                                     "this program reads."},
+      {"cut", "printf 'varlo-access-catalogue 1\\ncatalogue\\t2\\ntable\\tT\\t0\\t\\n'",
+       "The answer of the MS Access reader is damaged: line 3: it has no end."},
+      {"answer-then-fail", "printf 'varlo-access-catalogue 1\\ncatalogue\\t2\\nend\\n'; exit 1",
+       "varlo-access-reader ended with exit code 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReaderScope reader(WriteScript(dir, c.name, c.body), std::chrono::milliseconds(2000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConnectError(file), failure + c.reason);
+    // A reader that hangs is stopped, not waited for.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+  {
+    TReaderScope reader(dir + "/no-such-reader");
+    EXPECT_EQ(ConnectError(file), failure + "varlo-access-reader cannot be started: No such file or directory");
+  }
+  // A refusal in the reader's own words comes as it is.
+  {
+    TReaderScope reader(WriteScript(dir, "refuse", "printf 'error\\tGot no result\\nend\\n'; exit 1"));
+    auto connection = AccessConnection();
+    connection->Parameters.SetValue("DatabaseFile", file);
+    EXPECT_EQ(ErrorOf([&] { connection->ExecSQL("SELECT * FROM Nope"); }), "Got no result");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(MSAccessDriver, DamagedFilesGiveAnErrorNamingThemAndTheProgramGoesOn) {
+  REQUIRE_ACCESS_CORPUS();
+  TFixtureTargetsScope targets;
+  const std::string original = ReadBytes(AccessCorpusDir() + "/nwind.mdb");
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/damaged.mdb";
+  constexpr std::size_t kPage = 2048;
+  auto expectNamedError = [&](const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(bytes.substr(4, 15), "Standard Jet DB");
+    WriteBytes(file, bytes);
+    auto connection = AccessConnection();
+    connection->Parameters.SetValue("DatabaseFile", file);
+    try {
+      connection->Connect();
+      // What libmdb still reads of a damaged file imports without a crash.
+      TLogCollector log;
+      Import(*connection, log);
+    } catch (const EVELError& e) {
+      EXPECT_TRUE(StartsWithText(e.Message(), "Cannot open MS Access database \"" + file + "\".")) << e.Message();
+    }
+  };
+  // Cut short: inside the header page, inside the catalogue, at a page
+  // boundary, inside a page.
+  for (const std::size_t cut : std::vector<std::size_t>{100, kPage + 7, 3 * kPage, 20000, 100000, original.size() - 1})
+    expectNamedError(original.substr(0, cut), "cut at " + std::to_string(cut));
+  // Random bytes over whole pages and over runs inside pages, the first
+  // pages (where the catalogue is) most of all.
+  std::mt19937 random(20261216);
+  for (int trial = 0; trial < 12; ++trial) {
+    std::string bytes = original;
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t page = 1 + random() % (trial < 6 ? 60 : original.size() / kPage - 1);
+      const std::size_t length = trial % 2 == 0 ? kPage : 48;
+      const std::size_t at = page * kPage + (length == kPage ? 0 : random() % (kPage - length));
+      for (std::size_t i = 0; i < length; ++i) bytes[at + i] = static_cast<char>(random() & 0xFF);
+    }
+    expectNamedError(bytes, "random bytes, trial " + std::to_string(trial));
+  }
+  // This cut sends libmdb round one page list for ever: the reader is
+  // stopped and the file named.
+  {
+    TReaderScope reader(AccessReaderProgram(), std::chrono::milliseconds(1500));
+    WriteBytes(file, original.substr(0, 1500000));
+    EXPECT_EQ(ConnectError(file), "Cannot open MS Access database \"" + file +
+                                      "\". varlo-access-reader gave no answer within 2 seconds.");
+  }
+  // And the program goes on: the whole file still imports.
+  TLogCollector log;
+  EXPECT_EQ(CountImported(*ImportFile(AccessCorpusDir() + "/nwind.mdb", log)).Tables, 9);
+  fs::remove_all(dir);
+}
+
+TEST(MSAccessDriver, TheFileNameReachesTheReaderAsOneArgumentAndRowsComeBack) {
+  REQUIRE_ACCESS_CORPUS();
+  TFixtureTargetsScope targets;
+  const std::string dir = MakeTestTempDir();
+  // Were the name ever given to a shell, each of these would leave a file.
+  const std::string name = dir + "/-it's $(touch made1) `touch made2`; touch made3 \"x\" | .mdb";
+  fs::copy_file(AccessCorpusDir() + "/nwind.mdb", name);
+  TLogCollector log;
+  auto model = ImportFile(name, log);
+  EXPECT_EQ(CountImported(*model).Tables, 9);
+
+  auto connection = AccessConnection();
+  connection->Parameters.SetValue("DatabaseFile", name);
+  connection->Connect();
+  std::unique_ptr<TDBDataSet> data = connection->OpenTableData("Shippers");
+  data->Open();
+  std::vector<std::string> names;
+  for (; !data->Eof(); data->Next()) names.push_back(data->FindField("CompanyName")->AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Speedy Express", "United Package", "Federal Shipping"}));
+  EXPECT_EQ(ErrorOf([&] { connection->ExecSQL("SELECT * FROM Nope"); }),
+            "Got no result for 'SELECT * FROM Nope' command");
+
+  for (const char* made : {"made1", "made2", "made3"}) {
+    EXPECT_FALSE(fs::exists(fs::path(dir) / made)) << made;
+    EXPECT_FALSE(fs::exists(made)) << made;
+  }
+  fs::remove_all(dir);
 }

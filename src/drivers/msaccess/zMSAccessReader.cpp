@@ -77,6 +77,9 @@ TReaderRun RunReader(const std::vector<std::string>& arguments, std::chrono::mil
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
+  // libmdb warns on standard error, on a damaged file without end: a reader
+  // caught in a loop wrote millions of lines a minute.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // The reader starts with every signal at its default and none blocked,
   // whatever this program set for itself.
   posix_spawnattr_t attributes;
@@ -217,12 +220,13 @@ T AskReader(const std::vector<std::string>& arguments, std::string_view engineFi
   } catch (const EVELError& e) {
     throw EVELError(failure + " " + e.Message());
   }
+  std::string refusal;
+  if (run.ExitStatus == 1 && AccessRefusal(run.Answer, refusal)) throw EVELError(refusal);
   try {
     T answer = read(run.Answer);
     if (run.ExitStatus != 0) throw EVELError(Fmt("%s ended with exit code %d.", kAccessReaderName, run.ExitStatus));
     return answer;
   } catch (const EVELError& e) {
-    if (run.ExitStatus == 1) throw;
     throw EVELError(failure + " " + e.Message());
   }
 }

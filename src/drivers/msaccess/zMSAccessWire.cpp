@@ -66,11 +66,11 @@ public:
   // The next line split into its unescaped fields; false at the end of the text.
   bool Next(std::vector<std::string>& fields) {
     if (position_ >= text_.size()) return false;
+    ++line_;
     const std::size_t end = text_.find('\n', position_);
     if (end == std::string_view::npos) Damaged("its last line is cut short");
     const std::string_view line = text_.substr(position_, end - position_);
     position_ = end + 1;
-    ++line_;
     fields.assign(1, std::string());
     for (std::size_t i = 0; i < line.size(); ++i) {
       const char c = line[i];
@@ -300,4 +300,17 @@ std::string AccessRefusalText(std::string_view message) {
   std::string text = "error";
   WireField(text, message);
   return text + "\nend\n";
+}
+
+bool AccessRefusal(std::string_view text, std::string& message) {
+  TWireReader in(text);
+  std::vector<std::string> fields, end;
+  try {
+    if (!in.Next(fields) || fields.size() != 2 || fields[0] != "error") return false;
+    if (!in.Next(end) || end.size() != 1 || end[0] != "end" || in.Next(end)) return false;
+  } catch (const EVELError&) {
+    return false;
+  }
+  message = fields[1];
+  return true;
 }

@@ -19,6 +19,8 @@ std::string CannotOpenAccessText(std::string_view engineFileName);
 std::string AccessCatalogueText(const TAccessCatalogue& catalogue);
 std::string AccessSelectResultText(const TAccessSelectResult& result);
 std::string AccessRefusalText(std::string_view message);
+// Whether the text is exactly one refusal; its message when it is.
+bool AccessRefusal(std::string_view text, std::string& message);
 
 // Raise EVELError with a sentence saying where the text is damaged, or with
 // the message of a refusal.
