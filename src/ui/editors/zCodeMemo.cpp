@@ -89,6 +89,19 @@ void TVELCodeMemo::SetVirtualColumns(int columns) {
   viewport()->update();
 }
 
+void TVELCodeMemo::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  // A form that gives every child the program's font when it shows would
+  // take the code its fixed-pitch font; the options decide the memo's font.
+  if (event->type() == QEvent::FontChange && !restoringFont_) {
+    const QFont own = ToQFont(look_.Font);
+    if (font() != own) {
+      TScopedFlag restoring(restoringFont_);
+      setFont(own);
+    }
+  }
+}
+
 void TVELCodeMemo::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown && !Guarded([&] { OnKeyDown(event); })) return;
   bool handled = false;

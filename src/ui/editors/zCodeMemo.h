@@ -30,6 +30,7 @@ public:
   std::function<void(QKeyEvent* event)> OnKeyDown;
 
 protected:
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -51,4 +52,5 @@ private:
   // Set while the memo moves the caret itself, so that the move does not
   // clear the columns it is about to set.
   bool placingCaret_ = false;
+  bool restoringFont_ = false;
 };

@@ -2,6 +2,7 @@
 // The code editor every window of the program embeds: a tool bar over the
 // SQL memo, find and replace, files, and the shared editor options.
 #include <QFrame>
+#include <QTextCursor>
 #include <array>
 #include <functional>
 #include <string>

@@ -214,6 +214,26 @@ TEST_F(CodeEditorTest, VerticalMovesKeepTheColumnPastShorterLines) {
   EXPECT_EQ(memo.VirtualColumns(), 0);
 }
 
+TEST_F(CodeEditorTest, AClickPastTheLineEndPlacesTheCaretThere) {
+  EditorTexts().Options = "WordWrap=0";
+  auto panel = MakePanel("ab\r\ncd");
+  TVELCodeMemo& memo = MemoOf(*panel);
+  ShowActive(*panel);
+  memo.setFocus();
+  PlaceCaret(memo, 2);
+  const QRect end = memo.cursorRect();
+  const int charWidth = QFontMetrics(memo.font()).horizontalAdvance(QLatin1Char(' '));
+  QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(end.left() + 4 * charWidth + 1, end.center().y()));
+  EXPECT_EQ(memo.textCursor().position(), 2);
+  EXPECT_EQ(memo.VirtualColumns(), 4);
+  Type(memo, QStringLiteral("x"));
+  EXPECT_EQ(panel->GetCode(), "ab    x\r\ncd");
+  // A click inside the text puts the caret back into it.
+  QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(end.left() - charWidth, end.center().y()));
+  EXPECT_EQ(memo.VirtualColumns(), 0);
+}
+
 TEST_F(CodeEditorTest, FindTakesTheSelectionOrTheWordAtTheCaret) {
   auto panel = MakePanel("select name from t where name = 1");
   TVELCodeMemo& memo = MemoOf(*panel);

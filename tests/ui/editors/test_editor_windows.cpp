@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include "elements/zSettingsList.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/zSettingsListInspector.h"
+#include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmEditorOptions.h"
 #include "ui/editors/frmExtendedEditor.h"
 #include "ui/editors/zCodeMemo.h"
@@ -180,6 +182,21 @@ TEST_F(EditorWindowsTest, OptionsChangedInTheSqlEditorReachThePanelEvenOnCancel)
   EXPECT_EQ(panel.GetCode(), "select 1");
   EXPECT_EQ(panel.Editor->Memo->Look().TabStops, 9);
   EXPECT_EQ(sender, &panel);
+}
+
+TEST_F(EditorWindowsTest, AnEmbeddingFormKeepsTheMemosFont) {
+  main_->setFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+  TFormSTD form(nullptr, "FormCodeHost");
+  auto* panel = new TCodePanel(form.Panel1);
+  form.Panel1Layout->addWidget(panel);
+  panel->ApplyEditorSettings();
+  const QFont own = panel->Editor->Memo->font();
+  OnModal([&](QDialog& dialog) {
+    EXPECT_EQ(panel->Editor->Memo->font(), own);
+    EXPECT_EQ(form.font().family(), QStringLiteral("DejaVu Sans"));
+    dialog.reject();
+  });
+  RunModal(form);
 }
 
 }  // namespace
