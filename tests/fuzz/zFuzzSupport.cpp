@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 #include <fstream>
 #include <stdexcept>
 
 #include "drivers/zRegisterDrivers.h"
 #include "utils/zAppContext.h"
+#include "utils/zError.h"
 #include "zFixedMetricsCanvas.h"
 
 namespace fs = std::filesystem;
@@ -77,9 +80,15 @@ fs::path FuzzFreshFolder(std::string_view name) {
 }
 
 void FuzzRun(const std::function<void()>& reader) {
+  // VARLO_FUZZ_NAME_FAULTS=1 lists every refusal that is not the program's
+  // own error: a library's words ("stoi", "vector::_M_range_check") tell a
+  // user nothing about the file.
+  static const bool nameFaults = std::getenv("VARLO_FUZZ_NAME_FAULTS") != nullptr;
   try {
     reader();
-  } catch (const std::exception&) {
+  } catch (const EVELError&) {
+  } catch (const std::exception& error) {
+    if (nameFaults) std::fprintf(stderr, "not the program's own error: %s: %s\n", typeid(error).name(), error.what());
   }
 }
 
