@@ -11,6 +11,7 @@
 #include "dbaccess/zDBScript.h"
 #include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
+#include "sqltext/zSQLScriptParser.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
@@ -170,6 +171,23 @@ TVELObjectType ClassifyStatement(TTokenView tokens) {
   return TVELObjectType::None;
 }
 
+std::string CreatedKind(TTokenView tokens) {
+  int at = NextNonBlankAfter(-1, tokens);
+  if (!TokenIs(tokens, at, "CREATE") && !TokenIs(tokens, at, "RECREATE")) return {};
+  for (at = NextNonBlankAfter(at, tokens); at >= 0; at = NextNonBlankAfter(at, tokens)) {
+    const std::string word = UpperCase(tokens[at]);
+    if (word == "OR" || word == "REPLACE" || word == "ALTER" || word == "CONSTRAINT" || word == "TEMP" ||
+        word == "TEMPORARY" || word == "EDITIONABLE" || word == "NONEDITIONABLE" || word == "UNIQUE" ||
+        word == "DEFINER" || word == "=" || word == "FORCE" || word == "NOFORCE" || word == "MATERIALIZED" ||
+        word == "GLOBAL" || word == "LOCAL" || word == "UNLOGGED" || word == "RECURSIVE" || word.starts_with("DEFINER="))
+      continue;
+    // The definer's name: DEFINER = user@host.
+    if (word.find('@') != std::string::npos) continue;
+    return word;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------- messages
 
 void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text,
@@ -229,7 +247,7 @@ struct TVELSQLParser::TNameIndex {
   int Indexed = 0;
   // Keyed by the folded forms SameText compares: an upper-cased key would
   // make a domain "ınteger" the type INTEGER ("ı" upper-cases to "I").
-  std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first object of each name
+  std::unordered_map<std::string, TEntry> ByQualifiedName;  // the first table of each name
   std::unordered_map<std::string, TEntry> ByName;
   std::unordered_map<std::string, TEntry> Domains;
 
@@ -239,9 +257,11 @@ struct TVELSQLParser::TNameIndex {
       TVELNamedObject* object = model.GetObject(Indexed);
       if (object == nullptr) continue;
       const TEntry entry{object, object->ID};
-      ByName.try_emplace(FoldedText(object->GetName()), entry);
-      if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object))
-        ByQualifiedName.try_emplace(FoldedText(dbObject->GetNonQuotedQualifiedName()), entry);
+      // Per kind: a type, function or view named like a table hides none.
+      if (const auto* entity = dynamic_cast<const TVELEntity*>(object)) {
+        ByName.try_emplace(FoldedText(object->GetName()), entry);
+        ByQualifiedName.try_emplace(FoldedText(entity->GetNonQuotedQualifiedName()), entry);
+      }
       if (dynamic_cast<const TVELDomain*>(object) != nullptr) Domains.try_emplace(FoldedText(object->GetName()), entry);
     }
   }
@@ -280,7 +300,10 @@ TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
   if (part == TFound::Unsure) {
     names_.reset();
     if (TVELEntity* entity = Model->FindEntity(name)) return entity;
-    return dynamic_cast<TVELEntity*>(Model->FindByName(bare));
+    for (TVELNamedObject* candidate : *Model)
+      if (auto* entity = dynamic_cast<TVELEntity*>(candidate); entity != nullptr && SameText(entity->GetName(), bare))
+        return entity;
+    return nullptr;
   }
   return dynamic_cast<TVELEntity*>(object);
 }
@@ -326,7 +349,14 @@ void TVELSQLParser::ParseScript() {
   for (std::string& entry : script->StringsTable)
     StringsTable.push_back(entry.find('#') == std::string::npos ? std::move(entry)
                                                                 : ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
-  for (const auto& statement : script->Statements) ParseStatement(statement->Text);
+  for (const auto& statement : script->Statements)
+    for (const std::string& piece : SplitAtStatementLines(statement->Text)) {
+      TStringList elements;
+      if (SplitSchemaElements(piece, elements))
+        for (const std::string& element : elements) ParseStatement(element);
+      else
+        ParseStatement(piece);
+    }
 
   LinkSequences();
   try {
@@ -335,6 +365,51 @@ void TVELSQLParser::ParseScript() {
     // A fault in the retry ends the retry only; the model keeps what it has.
   }
   ClearNullDefaults();
+}
+
+bool TVELSQLParser::SplitSchemaElements(const std::string& text, TStringList& elements) const {
+  // Cheap test first: most statements are no CREATE SCHEMA.
+  const std::string_view head = TrimView(std::string_view(text).substr(0, 64));
+  if (!StartsWithText(head, "CREATE")) return false;
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  const int create = NextNonBlankAfter(-1, tokens);
+  const int schemaWord = NextNonBlankAfter(create, tokens);
+  if (!TokenIs(tokens, create, "CREATE") || !TokenIs(tokens, schemaWord, "SCHEMA")) return false;
+  int nameAt = NextNonBlankAfter(schemaWord, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = NonBlankAfter(nameAt, 3, tokens);
+  if (TokenIs(tokens, nameAt, "AUTHORIZATION")) nameAt = NextNonBlankAfter(nameAt, tokens);
+  if (nameAt < 0) return false;
+  std::string schema = tokens[nameAt];
+  int at = NextNonBlankAfter(nameAt, tokens);
+  if (TokenIs(tokens, at, "AUTHORIZATION")) at = NonBlankAfter(at, 2, tokens);
+  // The elements: each CREATE or GRANT outside parentheses starts one.
+  std::vector<int> starts;
+  int depth = 0;
+  for (int i = std::max(at, 0); at >= 0 && i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[i];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    else if (depth == 0 && (SameText(token, "CREATE") || SameText(token, "GRANT"))) starts.push_back(i);
+  }
+  if (starts.empty()) return false;
+  starts.push_back(static_cast<int>(tokens.size()));
+  for (std::size_t e = 0; e + 1 < starts.size(); ++e) {
+    TStringList element(tokens.begin() + starts[e], tokens.begin() + starts[e + 1]);
+    // Tables, views, sequences and indexes' tables unqualified belong to the schema.
+    const int kind = NextNonBlankAfter(0, element);
+    int objectAt = -1;
+    if (TokenIs(element, kind, "TABLE") || TokenIs(element, kind, "VIEW") || TokenIs(element, kind, "SEQUENCE"))
+      objectAt = NextNonBlankAfter(kind, element);
+    else if (TokenIs(element, kind, "INDEX") || TokenIs(element, kind, "UNIQUE"))
+      objectAt = IndexAfterToken("ON", 0, element);
+    if (objectAt >= 0 && ExpandStringRefs(element[objectAt]).find('.') == std::string::npos)
+      element[objectAt] = schema + "." + element[objectAt];
+    std::string piece;
+    for (const std::string& token : element) piece += token.empty() ? std::string("\r\n") : token;
+    elements.push_back(std::move(piece));
+  }
+  return true;
 }
 
 void TVELSQLParser::ParseStatement(const std::string& text) {

@@ -70,6 +70,10 @@ public:
   // whose parent came later and drops NULL defaults.
   void ParseScript();
   void ParseStatement(const std::string& text);
+  // CREATE SCHEMA s with elements: each element a statement of its own, its
+  // table, view or sequence in s unless it names a schema. False for any
+  // other statement and for a schema without elements.
+  bool SplitSchemaElements(const std::string& text, TStringList& elements) const;
 
   // ---- tables
   // The column list's elements are stretches of the statement's own tokens,
@@ -87,6 +91,8 @@ public:
                             TVELDomain* domain);
   void ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute, bool firstPass, TTokenView tokens);
   void ParseAlterTable(TTokenView tokens);
+  // ATTACH PARTITION name bound, a clause of the parent's ALTER TABLE.
+  void ParseAttachPartition(TVELEntity& parent, TTokenView clause);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
 
@@ -179,6 +185,10 @@ std::string UnquoteIdentifier(std::string_view text);
 // by the word after the first CREATE (or RECREATE) of the statement; 0 for
 // anything else, and for GRANT and REVOKE statements.
 TVELObjectType ClassifyStatement(TTokenView tokens);
+// The upper-cased word of the object kind a CREATE statement makes, after
+// OR REPLACE, OR ALTER, CONSTRAINT, TEMPORARY, DEFINER = x and the like:
+// "TABLE", "FUNCTION", "TRIGGER"...; empty for any other statement.
+std::string CreatedKind(TTokenView tokens);
 // The short form for a type text of a catalogue: name, length, precision,
 // items, auto-number with seed and increment, unsigned and zero-fill.
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType);

@@ -54,8 +54,25 @@ std::string TVELSQLParser::JoinExpanded(TTokenView tokens, int from) const {
 }
 
 void TVELSQLParser::SplitObjectName(const std::string& token, std::string& schema, std::string& name) const {
-  std::string second;
-  SplitQualifiedName(ExpandStringRefs(token), schema, second, name, true, true);
+  // Only a dot outside quotes and brackets separates parts: "x.y" is one name.
+  const std::string text = ExpandStringRefs(token);
+  std::vector<std::string> parts(1);
+  char close = 0;
+  for (const char c : text) {
+    if (close != 0) {
+      if (c == close) close = 0;
+    } else if (c == '"' || c == '`') {
+      close = c;
+    } else if (c == '[') {
+      close = ']';
+    } else if (c == '.') {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  name = UnquoteIdentifier(parts.back());
+  schema = parts.size() > 1 ? UnquoteIdentifier(parts[parts.size() - 2]) : std::string();
 }
 
 TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken) {
@@ -127,7 +144,15 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
                Fmt("Invalid index \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);
     return;
   }
-  const std::string shortName = GetLastNamePart(name);
+  std::string shortName, schema;
+  if (!name.empty()) SplitObjectName(tokens[nameAt], schema, shortName);
+  // MySQL names an unnamed index after its first column, then _2, _3 on a
+  // clash: the catalogue import of the same table reads those names.
+  if (shortName.empty() && TargetIsMySQL()) {
+    const std::string base = NameOf(columns.front());
+    shortName = base;
+    for (int n = 2; table->Indexes.FindByName(shortName) != nullptr; ++n) shortName = base + "_" + std::to_string(n);
+  }
   auto* index = table->AddChild<TVELIndex>(true);
   index->SetNameTemplate(shortName);
   DoObjectAdded(index);
@@ -144,9 +169,11 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
 
 void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
   if (OptionOff("RevEngProcedures")) return;
-  // CREATE FUNCTION ... RETURNS TRIGGER belongs to a trigger, and CREATE
-  // TRIGGER ... EXECUTE PROCEDURE names one.
-  if (FindToken("TRIGGER", 0, tokens) >= 0) return;
+  // CREATE TRIGGER ... EXECUTE PROCEDURE names a routine, and CREATE
+  // OPERATOR ... (PROCEDURE = f) one too; a function that RETURNS TRIGGER is
+  // one of its own.
+  const std::string kind = CreatedKind(tokens);
+  if (!kind.empty() && kind != "PROCEDURE" && kind != "FUNCTION" && kind != "PROC") return;
   const int procedure = IndexAfterToken("PROCEDURE", 0, tokens);
   const int function = IndexAfterToken("FUNCTION", 0, tokens);
   if (FindToken("PROCEDURE", 0, tokens) < 0 && FindToken("FUNCTION", 0, tokens) < 0) return;
@@ -185,6 +212,7 @@ void TVELSQLParser::ParseCreateView(TTokenView tokens) {
 void TVELSQLParser::ParseCreateTrigger(TTokenView tokens) {
   if (OptionOff("RevEngTriggers")) return;
   const int create = FindToken("CREATE", 0, tokens);
+  if (CreatedKind(tokens) != "TRIGGER") return;
   int nameAt = IndexAfterToken("TRIGGER", 0, tokens);
   if (create < 0 || nameAt < 0) return;
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);

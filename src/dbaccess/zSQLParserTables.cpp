@@ -1,6 +1,7 @@
 // Table statements of the script import: CREATE TABLE with its columns and
 // table constraints, and the constraints ALTER TABLE adds.
 #include <algorithm>
+#include <cctype>
 
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
@@ -20,6 +21,42 @@ std::string JoinTokenRange(TTokenView tokens, int from, int to) {
   std::string text;
   for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
   return text;
+}
+
+// Tokens from..to (both included) as one line: line breaks and runs of
+// blanks become one blank.
+std::string JoinOneLine(TTokenView tokens, int from, int to) {
+  std::string text;
+  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[i];
+    if (IsBlankToken(token)) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += token;
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Where a name token's leading quoted name ends: after its literal reference
+// ("%s" n "%") or its closing backquote; the token's size when the token is
+// no such name or nothing follows it.
+std::size_t QuotedNameEnd(const std::string& token) {
+  if (token.size() > 3 && token[0] == '%' && (token[1] == 's' || token[1] == 'S')) {
+    std::size_t at = 2;
+    while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
+    if (at > 2 && at + 1 < token.size() && token[at] == '%' && std::isalpha(static_cast<unsigned char>(token[at + 1])))
+      return at + 1;
+    return token.size();
+  }
+  if (token.size() > 2 && token[0] == '`') {
+    const std::size_t close = token.find('`', 1);
+    if (close != std::string::npos && close + 1 < token.size() &&
+        std::isalpha(static_cast<unsigned char>(token[close + 1])))
+      return close + 1;
+  }
+  return token.size();
 }
 
 // KEY, INDEX and FULLTEXT open an index element only in the index form: an
@@ -54,6 +91,20 @@ int NotOfNotNull(TTokenView tokens) {
   return null >= 2 && TokenIs(tokens, null - 2, "NOT") ? null - 2 : -1;
 }
 
+// The stretches of the list between its commas outside parentheses; blank
+// stretches are left out.
+std::vector<TTokenView> SplitAtCommas(TTokenView list) {
+  std::vector<TTokenView> parts;
+  for (int from = 0; from <= static_cast<int>(list.size());) {
+    int comma = FindOutsideParens(",", from, list);
+    if (comma < 0) comma = static_cast<int>(list.size());
+    const TTokenView part = list.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(comma - from));
+    if (NextNonBlankAfter(-1, part) >= 0) parts.push_back(part);
+    from = comma + 1;
+  }
+  return parts;
+}
+
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
   const int at = IndexAfterToken(word, 0, tokens);
   if (at < 0) return start;
@@ -73,7 +124,17 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   int nameAt = IndexAfterToken("TABLE", 0, tokens);
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
-  const int open = FindToken("(", nameAt, tokens);
+  // PARTITION OF parent [(constraints)] bound: the columns are the parent's.
+  const int partition = NextNonBlankAfter(nameAt, tokens);
+  const bool partitionOf =
+      TokenIs(tokens, partition, "PARTITION") && TokenIs(tokens, NextNonBlankAfter(partition, tokens), "OF");
+  int parentAt = -1;
+  int open = FindToken("(", nameAt, tokens);
+  if (partitionOf) {
+    parentAt = NextNonBlankAfter(NextNonBlankAfter(partition, tokens), tokens);
+    const int next = NextNonBlankAfter(parentAt, tokens);
+    open = TokenIs(tokens, next, "(") ? next : -1;
+  }
   const int listStart = open < 0 ? -1 : NextNonBlankAfter(open, tokens);
 
   auto* entity = Model->AddObject<TVELEntity>(true);
@@ -100,10 +161,26 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   }
 
   entity->TableOptions.clear();
-  const int optionsFrom = listEnd + 1;
+  int optionsFrom = listEnd + 1;
   int optionsEnd = static_cast<int>(tokens.size());
+  if (partitionOf && parentAt >= 0) {
+    const int boundFrom = NextNonBlankAfter(open < 0 ? parentAt : std::max(listEnd, parentAt), tokens);
+    entity->ExtraProps.SetValue("ep_partitionof", ExpandStringRefs(tokens[parentAt]));
+    entity->ExtraProps.SetValue("ep_partitionbound",
+                                ExpandStringRefs(JoinOneLine(tokens, boundFrom, optionsEnd - 1)));
+    return;
+  }
+  // PARTITION BY ends the statement: the rest is the partitioning clause.
+  const int partitionBy = FindOutsideParens("PARTITION", std::max(optionsFrom, 0), tokens);
+  if (partitionBy >= 0 && TokenIs(tokens, NextNonBlankAfter(partitionBy, tokens), "BY")) {
+    entity->ExtraProps.SetValue(
+        "ep_partitionby",
+        ExpandStringRefs(JoinOneLine(tokens, NextNonBlankAfter(NextNonBlankAfter(partitionBy, tokens), tokens),
+                                     optionsEnd - 1)));
+    optionsEnd = partitionBy;
+  }
   const int comment = FindTokenAfter("COMMENT", optionsFrom, tokens);
-  if (comment >= 0) {
+  if (comment >= 0 && comment < optionsEnd) {
     int value = NextNonBlankAfter(comment, tokens);
     if (value >= 0) {
       if (tokens[value] == "=") value = NextNonBlankAfter(value, tokens);
@@ -146,8 +223,18 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
   if (nameAt < 0) return false;
   try {
     auto* attribute = entity.AddChild<TVELAttribute>(true);
-    attribute->SetName(NameOf(element[nameAt]));
-    ParseDataType(NextNonBlankAfter(nameAt, element), attribute, element, nullptr);
+    // A quoted name ends at its closing quote: [id]INTEGER is the column id
+    // of type INTEGER.
+    const std::size_t nameEnd = QuotedNameEnd(element[nameAt]);
+    int typeAt = NextNonBlankAfter(nameAt, element);
+    if (nameEnd < element[nameAt].size()) {
+      attribute->SetName(NameOf(element[nameAt].substr(0, nameEnd)));
+      element[nameAt].erase(0, nameEnd);
+      typeAt = nameAt;
+    } else {
+      attribute->SetName(NameOf(element[nameAt]));
+    }
+    ParseDataType(typeAt, attribute, element, nullptr);
 
     const int notAt = NotOfNotNull(element);
     std::string notNullName;
@@ -216,7 +303,18 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
     const int at = FindToken(word, defaultAt + 1, tokens);
     if (at >= 0) end = std::min(end, at);
   }
-  std::string value = ExpandStringRefs(TrimView(JoinTokenRange(tokens, defaultAt + 1, end - 1)));
+  // Column constraints after the value end it too; the value's own first
+  // word (DEFAULT NULL) and words inside its parentheses do not.
+  const int valueAt = NextNonBlankAfter(defaultAt, tokens);
+  if (valueAt >= 0)
+    for (std::string_view word : {"CHECK", "REFERENCES", "UNIQUE", "PRIMARY", "NULL", "NOT", "ON", "GENERATED",
+                                  "AUTO_INCREMENT", "AUTOINCREMENT", "IDENTITY"}) {
+      const int at = FindOutsideParens(word, valueAt + 1, tokens);
+      if (at >= 0) end = std::min(end, at);
+    }
+  // Expanded as written: a default is an expression, and the MySQL form of a
+  // doubled quote (\') would gain a backslash on every round trip.
+  std::string value = ExpandLiteralRefs(TrimView(JoinTokenRange(tokens, defaultAt + 1, end - 1)), StringsTable);
   value = StripEnclosingParens(StripEnclosingParens(value));
 
   attribute.SetDefaultValue(value);
@@ -401,9 +499,47 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   const int alter = FindToken("ALTER", 0, tokens);
   if (alter < 0 || !TokenIs(tokens, NextNonBlankAfter(alter, tokens), "TABLE")) return;
   int tableAt = IndexAfterToken("TABLE", 0, tokens);
-  if (TokenIs(tokens, tableAt, "ONLY")) tableAt = IndexAfterToken("ONLY", 0, tokens);
+  if (TokenIs(tokens, tableAt, "IF")) tableAt = IndexAfterToken("EXISTS", tableAt, tokens);
+  if (TokenIs(tokens, tableAt, "ONLY")) tableAt = NextNonBlankAfter(tableAt, tokens);
   if (tableAt < 0) return;
   const std::string name = NameOf(tokens[tableAt]);
+
+  // One statement may add several constraints, each its own clause: at the
+  // commas outside parentheses, and inside the parentheses of ADD (...).
+  std::vector<TTokenView> clauses;
+  for (TTokenView clause : SplitAtCommas(tokens.subspan(static_cast<std::size_t>(tableAt + 1)))) {
+    const int add = NextNonBlankAfter(-1, clause);
+    const int open = NextNonBlankAfter(add, clause);
+    const int close = TokenIs(clause, add, "ADD") && TokenIs(clause, open, "(") ? ClosingParen(clause, open) : -1;
+    if (close > 0 && NextNonBlankAfter(close, clause) < 0) {
+      for (TTokenView inner :
+           SplitAtCommas(clause.subspan(static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1))))
+        clauses.push_back(inner);
+    } else {
+      clauses.push_back(clause);
+    }
+  }
+
+  // Whether a clause is one this import models: a constraint, a default or a
+  // partition attached. Columns added or dropped are not read.
+  auto modelled = [](TTokenView clause) {
+    const int first = NextNonBlankAfter(-1, clause);
+    if (TokenIs(clause, first, "ATTACH")) return true;
+    if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
+      return false;
+    if (TokenIs(clause, first, "ALTER")) return FindToken("DEFAULT", 0, clause) >= 0 && FindToken("DROP", 0, clause) < 0;
+    for (std::string_view word : {"PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "DEFAULT"})
+      if (FindToken(word, 0, clause) >= 0) return true;
+    return false;
+  };
+  const bool any = std::any_of(clauses.begin(), clauses.end(), modelled);
+  if (!any) {
+    const int first = NextNonBlankAfter(tableAt, tokens);
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: ALTER TABLE \"%s\" %s (not modelled).", name, UpperCase(TokenAt(tokens, first))),
+               nullptr);
+    return;
+  }
   TVELEntity* entity = FindTable(name);
   if (entity == nullptr) {
     AddMessage(nullptr, TVELMessageKind::Error,
@@ -412,11 +548,48 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
                nullptr);
     return;
   }
-  ParsePrimaryKey(*entity, nullptr, tokens);
-  ParseUniqueConstraint(*entity, nullptr, tokens);
-  ParseCheckConstraint(entity, nullptr, tokens, nullptr);
-  ParseForeignKey(*entity, nullptr, true, tokens);
-  ParseDefaultConstraint(*entity, tokens);
+  for (TTokenView clause : clauses) {
+    if (!modelled(clause)) continue;
+    const int first = NextNonBlankAfter(-1, clause);
+    // ALTER [COLUMN] c SET DEFAULT v: pg_dump gives serial columns their
+    // sequence so.
+    if (TokenIs(clause, first, "ALTER")) {
+      int columnAt = NextNonBlankAfter(first, clause);
+      if (TokenIs(clause, columnAt, "COLUMN")) columnAt = NextNonBlankAfter(columnAt, clause);
+      auto* attribute = columnAt < 0 ? nullptr
+                                     : dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(NameOf(clause[columnAt])));
+      if (attribute != nullptr && TokenIs(clause, NextNonBlankAfter(columnAt, clause), "SET"))
+        ParseColumnDefault(columnAt, *attribute, clause);
+      continue;
+    }
+    if (TokenIs(clause, first, "ATTACH")) {
+      ParseAttachPartition(*entity, clause);
+      continue;
+    }
+    ParsePrimaryKey(*entity, nullptr, clause);
+    ParseUniqueConstraint(*entity, nullptr, clause);
+    ParseCheckConstraint(entity, nullptr, clause, nullptr);
+    ParseForeignKey(*entity, nullptr, true, clause);
+    ParseDefaultConstraint(*entity, clause);
+  }
+}
+
+void TVELSQLParser::ParseAttachPartition(TVELEntity& parent, TTokenView clause) {
+  const int attach = NextNonBlankAfter(-1, clause);
+  const int nameAt = NextNonBlankAfter(NextNonBlankAfter(attach, clause), clause);
+  if (nameAt < 0) return;
+  const std::string name = NameOf(clause[nameAt]);
+  TVELEntity* partition = FindTable(name);
+  if (partition == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Error,
+               Fmt("Partition \"%s\" of \"%s\" not attached: no such table.", name, parent.GetName()), nullptr);
+    return;
+  }
+  const std::string parentName = parent.Schema.empty() ? parent.GetName() : parent.Schema + "." + parent.GetName();
+  partition->ExtraProps.SetValue("ep_partitionof", parentName);
+  partition->ExtraProps.SetValue("ep_partitionbound",
+                                 ExpandStringRefs(JoinOneLine(clause, NextNonBlankAfter(nameAt, clause),
+                                                              static_cast<int>(clause.size()) - 1)));
 }
 
 void TVELSQLParser::ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens) {

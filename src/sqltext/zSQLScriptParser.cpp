@@ -1,10 +1,14 @@
 #include "sqltext/zSQLScriptParser.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <initializer_list>
 #include <vector>
 
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
@@ -357,4 +361,91 @@ bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::stri
   }
   if (first != kNone) pending.assign(text.substr(first, last - first));
   return true;
+}
+
+namespace {
+
+// The upper-cased words of the text from at, at most count of them; words
+// are letters, digits, "_" and "$".
+TStringList LeadingWords(std::string_view text, std::size_t at, int count) {
+  TStringList words;
+  const std::size_t n = text.size();
+  while (static_cast<int>(words.size()) < count) {
+    while (at < n && !(std::isalnum(ByteAt(text, at)) || text[at] == '_' || text[at] == '$')) {
+      if (text[at] == '=' || text[at] == '(' || text[at] == ';') return words;
+      ++at;
+    }
+    if (at >= n) break;
+    const std::size_t start = at;
+    while (at < n && (std::isalnum(ByteAt(text, at)) || text[at] == '_' || text[at] == '$')) ++at;
+    words.push_back(UpperCase(text.substr(start, at - start)));
+  }
+  return words;
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Statements whose own lines may begin with statement words.
+bool KeptWhole(std::string_view statement) {
+  const TStringList words = LeadingWords(statement, 0, 5);
+  if (words.empty()) return true;
+  if (IsOneOf(words[0], {"BEGIN", "DECLARE", "IF", "WHILE", "DO", "EXEC", "EXECUTE", "COPY", "FOR", "LOOP"}))
+    return true;
+  if (words[0] != "CREATE" && words[0] != "RECREATE") return false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (IsOneOf(word, {"OR", "REPLACE", "ALTER", "DEFINER", "EDITIONABLE", "NONEDITIONABLE", "CONSTRAINT", "TEMP",
+                       "TEMPORARY", "GLOBAL", "LOCAL"}))
+      continue;
+    return IsOneOf(word, {"FUNCTION", "PROCEDURE", "PROC", "TRIGGER", "PACKAGE", "TYPE", "EVENT", "RULE", "SCHEMA",
+                          "AGGREGATE"});
+  }
+  return false;
+}
+
+}  // namespace
+
+TStringList SplitAtStatementLines(std::string_view statement) {
+  TStringList pieces;
+  auto keep = [&pieces](std::string_view piece) {
+    if (!IsBlankText(piece)) pieces.emplace_back(piece);
+  };
+  if (KeptWhole(statement)) {
+    keep(statement);
+    return pieces;
+  }
+  const bool alter = [&] {
+    const TStringList first = LeadingWords(statement, 0, 1);
+    return !first.empty() && first[0] == "ALTER";
+  }();
+  std::size_t start = 0;
+  int depth = 0;
+  const std::size_t n = statement.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = statement[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == '\n' && depth == 0) {
+      std::size_t line = i + 1;
+      while (line < n && (statement[line] == ' ' || statement[line] == '\t' || statement[line] == '\r')) ++line;
+      if (line >= n || IsBlankText(statement.substr(start, line - start))) continue;
+      const TStringList words = LeadingWords(statement, line, 2);
+      if (words.empty()) continue;
+      const std::string& word = words[0];
+      const std::string next = words.size() > 1 ? words[1] : std::string();
+      const bool starts = IsOneOf(word, {"CREATE", "ALTER", "GRANT", "REVOKE"}) || (word == "DROP" && !alter) ||
+                          (word == "INSERT" && next == "INTO") || (word == "COMMENT" && next == "ON");
+      if (!starts || !std::isalpha(ByteAt(statement, line))) continue;
+      keep(statement.substr(start, line - start));
+      start = line;
+      // The piece that starts here may itself be one that is kept whole.
+      if (KeptWhole(statement.substr(start))) break;
+    }
+  }
+  keep(statement.substr(start));
+  return pieces;
 }

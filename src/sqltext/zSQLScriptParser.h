@@ -52,3 +52,12 @@ public:
 // pass does not cover: an unterminated quoted literal, whose token the
 // tokenizer rewrites, or a statement that changes the terminator.
 bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::string& pending);
+
+// A statement cut before each line whose first word begins another one
+// (CREATE, ALTER, DROP, GRANT, REVOKE, INSERT INTO, COMMENT ON), outside
+// parentheses: scripts that write one statement per block leave out the
+// terminators. Routines, control flow, CREATE SCHEMA with its elements and
+// COPY are kept whole, and DROP does not cut an ALTER. Literals must have
+// been set aside; lines end at LF. Pieces keep their text as written, blank
+// ones are left out.
+TStringList SplitAtStatementLines(std::string_view statement);

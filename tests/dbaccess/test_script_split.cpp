@@ -138,13 +138,14 @@ TEST(DBScript, SplitsAtTheTargetTerminatorAndMergesNonDDL) {
                               "DROP TABLE u;", "SELECT 1"};
   // Data statements after a table stay statements of their own.
   TScriptRun merged(";");
+  // The last statement needs no terminator.
   EXPECT_EQ(merged.Run(source), (TStringList{"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT",
-                                             "DROP TABLE u"}));
+                                             "DROP TABLE u", "SELECT 1"}));
   EXPECT_EQ(merged.Progress, (TStringList{"Start prepare.", "Preparing the SQL script.", "Building strings table.",
                                           "End prepare.", "Start parsing.", "End parsing."}));
   TScriptRun apart(";", "\"", false);
   EXPECT_EQ(apart.Run(source), (TStringList{"CREATE TABLE t (a INT)", "INSERT INTO t VALUES (1)", "COMMIT",
-                                            "DROP TABLE u"}));
+                                            "DROP TABLE u", "SELECT 1"}));
 
   // A routine body cut at its own terminators is joined again until its
   // BEGIN and CASE words are closed.
@@ -247,7 +248,9 @@ TEST(DBScript, CommentsKeptByADriverOwnTheirQuotes) {
 
 TEST(DBScript, UnterminatedPiecesStay) {
   TScriptRun run(";", "\"", false);
-  EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}), TStringList{"CREATE TABLE t (a INT)"});
+  // An unterminated literal stays text of the last statement, which is kept.
+  EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}),
+            (TStringList{"CREATE TABLE t (a INT)", "SELECT 'open\r\n'"}));
   EXPECT_TRUE(run.Script->StringsTable.empty());
   EXPECT_EQ(run.Script->WorkTextLines().back(), "SELECT 'open");
 

@@ -142,17 +142,9 @@ std::vector<TCorpusCase> CorpusCases() {
   for (int month = 1; month <= 6; ++month)
     for (const char* parent : {"customer", "rental", "staff"})
       pgSakilaLinks.push_back("payment_p2007_0" + std::to_string(month) + ">" + parent);
-  // pg_dump gives every sequence and view to its owner by ALTER TABLE.
-  TStringList pgSakilaErrors;
-  for (const char* name :
-       {"actor_actor_id_seq", "category_category_id_seq", "film_film_id_seq", "address_address_id_seq",
-        "city_city_id_seq", "country_country_id_seq", "customer_customer_id_seq", "inventory_inventory_id_seq",
-        "language_language_id_seq", "payment_payment_id_seq", "rental_rental_id_seq", "staff_staff_id_seq",
-        "store_store_id_seq", "actor_info", "customer_list", "film_list", "nicer_but_slower_film_list",
-        "sales_by_film_category", "sales_by_store", "staff_list"})
-    pgSakilaErrors.push_back(std::string("Error : Unable to add constraint defined in alter table statement because "
-                                         "table \"public.") +
-                             name + "\" can't be found.");
+  // pg_dump gives every sequence and view to its owner by ALTER TABLE: no
+  // constraint there, so no Error for the missing "table".
+  const TStringList pgSakilaErrors;
   TStringList pgSakilaViews = kSakilaViews;
   pgSakilaViews.insert(pgSakilaViews.end(), {"actor_info", "nicer_but_slower_film_list"});
   const TStringList mysqlSakilaViews = pgSakilaViews;

@@ -99,7 +99,8 @@ TEST_F(SqlImport, ViewsRoutinesAndTriggers) {
          "CREATE TRIGGER s.trg2 FOR t ACTIVE BEFORE INSERT AS BEGIN x = 1; END;\n"
          "CREATE TRIGGER trg3 AFTER INSERT ON nosuch FOR EACH ROW BEGIN SET x = 1; END;\n");
   EXPECT_EQ(NamesOf<TVELView>(*model_), (TStringList{"v", "s.v2"}));
-  EXPECT_EQ(NamesOf<TVELProcedure>(*model_), (TStringList{"s.p", "p2"}));
+  // A trigger function is a routine of its own.
+  EXPECT_EQ(NamesOf<TVELProcedure>(*model_), (TStringList{"s.p", "tf", "p2"}));
   EXPECT_EQ(model_->FindByName("v") ? static_cast<TVELView*>(model_->FindByName("v"))->Code : "",
             "CREATE VIEW v AS SELECT 'x y' AS a\r\nFROM t");
   EXPECT_EQ(static_cast<TVELProcedure*>(model_->FindByName("p2"))->Code, "ALTER PROCEDURE p2 AS SELECT 2");
@@ -113,6 +114,7 @@ TEST_F(SqlImport, ViewsRoutinesAndTriggers) {
   EXPECT_EQ(ParserLines(),
             (TStringList{"t : Adding table \"t\".", "View \"v\" successfully imported.",
                          "View \"v2\" successfully imported.", "Procedure \"p\" successfully imported.",
+                         "Procedure \"tf\" successfully imported.",
                          "Procedure \"p2\" successfully imported.", "Trigger \"trg\" successfully imported.",
                          "Trigger \"trg2\" successfully imported.",
                          "Error : Invalid trigger \"trg3\". Table \"nosuch\" not found in list of tables."}));

@@ -1,0 +1,218 @@
+// Statement forms that real projects' scripts use, each imported through the
+// drivers of the shipped targets: the objects each form must give, per target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/zRegisterDrivers.h"
+#include "zModelDescription.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+struct TRun {
+  std::unique_ptr<TVELDataDictionary> Model;
+  TStringList Lines;     // DescribeModel
+  TStringList Messages;  // the run's log
+};
+
+TRun ImportOn(const std::string& target, const std::string& script) {
+  RegisterDBDrivers();
+  const std::string dir = MakeTestTempDir();
+  WriteBytes(dir + "/script.sql", script);
+  TRun run;
+  run.Model = std::make_unique<TVELDataDictionary>();
+  run.Model->SetTargetDBMS(target);
+  ImportSQLFile(*run.Model, nullptr, dir + "/script.sql", nullptr, &run.Messages);
+  std::filesystem::remove_all(dir);
+  run.Lines = DescribeModel(*run.Model);
+  return run;
+}
+
+std::string Joined(const TStringList& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "\n  " + line;
+  return text;
+}
+
+struct TFormCase {
+  std::string Name;
+  std::vector<std::string> Targets;
+  std::string Script;
+  TStringList Present;  // lines the model must describe
+  TStringList Absent;   // lines it must not
+};
+
+const std::vector<std::string> kAllTargets = {"postgresql9", "mysql8",   "sqlite3",  "oracle11",
+                                              "mssqlserver2016", "firebird3", "db2luw11"};
+
+void CheckCases(const std::vector<TFormCase>& cases) {
+  for (const TFormCase& c : cases)
+    for (const std::string& target : c.Targets) {
+      SCOPED_TRACE(c.Name + " on " + target);
+      const TRun run = ImportOn(target, c.Script);
+      TStringList missing, unexpected;
+      for (const std::string& line : c.Present)
+        if (std::find(run.Lines.begin(), run.Lines.end(), line) == run.Lines.end()) missing.push_back(line);
+      for (const std::string& line : c.Absent)
+        if (std::find(run.Lines.begin(), run.Lines.end(), line) != run.Lines.end()) unexpected.push_back(line);
+      EXPECT_TRUE(missing.empty() && unexpected.empty())
+          << "missing:" << Joined(missing) << "\nunexpected:" << Joined(unexpected) << "\nmodel:" << Joined(run.Lines)
+          << "\nlog:" << Joined(run.Messages);
+    }
+}
+
+const char* const kParents = "CREATE TABLE p (id int NOT NULL PRIMARY KEY);\nCREATE TABLE q (id int NOT NULL PRIMARY KEY);\n"
+                             "CREATE TABLE c (id int NOT NULL, p_id int, q_id int);\n";
+
+}  // namespace
+
+TEST(SqlImportRealForms, AlterTableWithSeveralConstraints) {
+  const TStringList keys = {"pk c c_pk(id)", "fk c_p_fk c(p_id)->p", "fk c_q_fk c(q_id)->q"};
+  CheckCases({
+      {"ADD ..., ADD ...", {"postgresql9", "mysql8", "db2luw11", "firebird3"},
+       std::string(kParents) +
+           "ALTER TABLE c ADD CONSTRAINT c_pk PRIMARY KEY (id), ADD CONSTRAINT c_p_fk FOREIGN KEY (p_id) "
+           "REFERENCES p (id), ADD CONSTRAINT c_q_fk FOREIGN KEY (q_id) REFERENCES q (id);\n",
+       keys, {}},
+      {"ADD (..., ...)", {"oracle11"},
+       std::string(kParents) +
+           "ALTER TABLE c ADD (CONSTRAINT c_pk PRIMARY KEY (id), CONSTRAINT c_p_fk FOREIGN KEY (p_id) "
+           "REFERENCES p (id), CONSTRAINT c_q_fk FOREIGN KEY (q_id) REFERENCES q (id));\n",
+       keys, {}},
+      {"ADD ..., ... (one ADD)", {"mssqlserver2016"},
+       std::string(kParents) +
+           "ALTER TABLE c ADD CONSTRAINT c_pk PRIMARY KEY (id), CONSTRAINT c_p_fk FOREIGN KEY (p_id) "
+           "REFERENCES p (id), CONSTRAINT c_q_fk FOREIGN KEY (q_id) REFERENCES q (id);\n",
+       keys, {}},
+      // A foreign key after a default in one statement keeps both.
+      {"ADD DEFAULT and FOREIGN KEY", {"mssqlserver2016"},
+       std::string(kParents) +
+           "ALTER TABLE c ADD CONSTRAINT df_q DEFAULT (0) FOR q_id, CONSTRAINT c_p_fk FOREIGN KEY (p_id) "
+           "REFERENCES p (id);\n",
+       {"table c(id p_id q_id=0)", "fk c_p_fk c(p_id)->p"}, {}},
+  });
+}
+
+TEST(SqlImportRealForms, SchemaElementsAreStatementsOfTheirSchema) {
+  CheckCases({{"CREATE SCHEMA with elements", {"postgresql9", "db2luw11"},
+               "CREATE SCHEMA s\n  CREATE TABLE t (a int)\n  CREATE TABLE u (b int, CONSTRAINT u_t FOREIGN KEY (b) "
+               "REFERENCES t (a))\n  CREATE VIEW v AS SELECT a FROM t;\nCREATE TABLE w (c int);\n",
+               {"table s.t(a)", "table s.u(b)", "view s.v", "table w(c)", "fk u_t u(b)->t"},
+               {}}});
+}
+
+TEST(SqlImportRealForms, StatementsWithoutTerminators) {
+  CheckCases({
+      {"one statement per block", {"db2luw11", "postgresql9", "oracle11", "dbindependent"},
+       "CREATE TABLE a (x int,\n  y int)\nCREATE TABLE b (y int)\n\nALTER TABLE b ADD CONSTRAINT b_pk PRIMARY KEY (y)\n"
+       "CREATE TABLE c (z int);\n",
+       {"table a(x y)", "table b(y)", "table c(z)", "pk b b_pk(y)"}, {}},
+      {"last statement unterminated", kAllTargets, "CREATE TABLE a (x int);\nCREATE TABLE b (y int)\n",
+       {"table a(x)", "table b(y)"}, {}},
+      // A keyword at a line start inside parentheses or a literal starts nothing.
+      {"keywords inside", {"db2luw11", "postgresql9"},
+       "CREATE TABLE a (x int,\ncreate_at int)\nCREATE VIEW v AS SELECT 'x\nCREATE TABLE z' AS t FROM a\n",
+       {"table a(x create_at)", "view v"}, {"table z()"}},
+  });
+}
+
+TEST(SqlImportRealForms, DefaultFollowedByCheck) {
+  for (const std::string& target : kAllTargets) {
+    SCOPED_TRACE(target);
+    const TRun run =
+        ImportOn(target, "CREATE TABLE t (a int DEFAULT 0 CHECK (a >= 0), b varchar(5) DEFAULT 'x' NOT NULL "
+                         "CHECK (b <> ''), c int DEFAULT 1 UNIQUE);\n");
+    TVELEntity* t = run.Model->FindEntity("t");
+    ASSERT_NE(t, nullptr) << Joined(run.Messages);
+    const auto column = [&](const char* name) { return static_cast<TVELAttribute*>(t->Attributes.FindByName(name)); };
+    EXPECT_EQ(column("a")->GetDefaultValue(), "0");
+    EXPECT_EQ(column("a")->GetCheckConstraint(), "a >= 0");
+    EXPECT_EQ(column("b")->GetDefaultValue(), "x");
+    EXPECT_EQ(column("b")->GetCheckConstraint(), "b <> ''");
+    EXPECT_EQ(column("c")->GetDefaultValue(), "1");
+  }
+}
+
+TEST(SqlImportRealForms, QuotedNames) {
+  CheckCases({
+      {"names against the type", {"sqlite3"},
+       "CREATE TABLE t ([id]INTEGER PRIMARY KEY, \"n2\"REAL NOT NULL, `n3`TEXT);\n",
+       {"pk t (id)"}, {}},
+      {"dots inside quotes", {"postgresql9", "sqlite3", "oracle11", "firebird3", "db2luw11"},
+       "CREATE TABLE \"x.y\" (a int);\nCREATE TABLE s.\"text/x.y\" (b int);\nCREATE TABLE \"s\".\"t\" (c int);\n"
+       "CREATE INDEX \"i.j\" ON \"x.y\" (a);\n",
+       {"table x.y(a)", "table s.text/x.y(b)", "table s.t(c)", "index x.y i.j(a)"}, {}},
+      {"dots inside brackets", {"mssqlserver2016"},
+       "CREATE TABLE [x.y] (a int);\nCREATE TABLE dbo.[text/x.y] (b int);\n",
+       {"table x.y(a)", "table dbo.text/x.y(b)"}, {}},
+  });
+  const TRun run = ImportOn("sqlite3", "CREATE TABLE t ([id]INTEGER PRIMARY KEY, \"n2\"REAL NOT NULL, `n3`TEXT);\n");
+  const TVELEntity* t = run.Model->FindEntity("t");
+  ASSERT_NE(t, nullptr);
+  TStringList names, types;
+  for (TVELAttribute* column : t->Attributes) {
+    names.push_back(column->GetName());
+    types.push_back(UpperCase(column->GetDisplayDataType()));
+  }
+  EXPECT_EQ(names, (TStringList{"id", "n2", "n3"}));
+  EXPECT_EQ(types, (TStringList{"INTEGER", "REAL", "TEXT"}));
+}
+
+TEST(SqlImportRealForms, NamesAreLookedUpPerKind) {
+  CheckCases({
+      {"function and trigger of one name", {"postgresql9"},
+       "CREATE FUNCTION touch_row() RETURNS trigger AS $$ BEGIN NEW.t := now(); RETURN NEW; END $$ LANGUAGE plpgsql;\n"
+       "CREATE TABLE t (a int, t timestamp);\n"
+       "CREATE TRIGGER touch_row BEFORE UPDATE ON t FOR EACH ROW EXECUTE FUNCTION touch_row();\n",
+       {"routine touch_row", "trigger t touch_row"}, {}},
+      {"table named like a type", {"mssqlserver2016"},
+       "CREATE TYPE [code] FROM varchar(10)\nGO\nCREATE TABLE [code] (id int NOT NULL, c [code])\nGO\n"
+       "CREATE INDEX ix_code ON [code] (c)\nGO\nALTER TABLE [code] ADD CONSTRAINT pk_code PRIMARY KEY (id)\nGO\n",
+       {"index code ix_code(c)", "pk code pk_code(id)"}, {}},
+  });
+}
+
+TEST(SqlImportRealForms, UnnamedMySQLIndexesTakeTheServersNames) {
+  CheckCases({{"INDEX (b), KEY (a, b)", {"mysql8"},
+               "CREATE TABLE t (a int, b int, c int, INDEX (b), KEY (a, b), KEY (b), UNIQUE KEY (c), KEY b_3 (c), "
+               "KEY (b));\n",
+               {"index t b(b)", "index t a(a, b)", "index t b_2(b)", "index t c(c) UNIQUE", "index t b_3(c)",
+                "index t b_4(b)"},
+               {}}});
+}
+
+// The model keeps a string default without its quotes (the generators quote
+// by type); a doubled quote inside stays one quote on every target.
+TEST(SqlImportRealForms, DefaultsKeepTheirValue) {
+  for (const std::string& target : kAllTargets) {
+    SCOPED_TRACE(target);
+    const TRun run = ImportOn(target,
+                              "CREATE TABLE t (a varchar(10) DEFAULT 'it''s', b varchar(10) DEFAULT '', "
+                              "c varchar(10) DEFAULT 'NOW', d int DEFAULT 0, e timestamp DEFAULT now(), "
+                              "f int DEFAULT (1 + 2), g int DEFAULT -1);\n");
+    const TVELEntity* t = run.Model->FindEntity("t");
+    ASSERT_NE(t, nullptr) << Joined(run.Messages);
+    TStringList defaults;
+    for (TVELAttribute* column : t->Attributes) defaults.push_back(column->GetDefaultValue());
+    EXPECT_EQ(defaults, (TStringList{"it's", "''", "NOW", "0", "now()", "1 + 2", "-1"}));
+  }
+}
+
+TEST(SqlImportRealForms, PartitionsKeepTheirParentAndBounds) {
+  CheckCases({{"PARTITION BY / PARTITION OF / ATTACH", {"postgresql9"},
+               "CREATE TABLE public.p (d date NOT NULL, v int) PARTITION BY RANGE (d);\n"
+               "CREATE TABLE public.p_2024 PARTITION OF public.p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n"
+               "CREATE TABLE p_rest PARTITION OF p DEFAULT;\n"
+               "CREATE TABLE p_old (d date NOT NULL, v int);\n"
+               "ALTER TABLE ONLY public.p ATTACH PARTITION p_old FOR VALUES FROM ('2000-01-01') TO ('2024-01-01');\n",
+               {"extra public.p ep_partitionby=RANGE (d)", "extra public.p_2024 ep_partitionof=public.p",
+                "extra public.p_2024 ep_partitionbound=FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')",
+                "extra p_rest ep_partitionof=p", "extra p_rest ep_partitionbound=DEFAULT",
+                "extra p_old ep_partitionof=public.p",
+                "extra p_old ep_partitionbound=FOR VALUES FROM ('2000-01-01') TO ('2024-01-01')"},
+               {}}});
+}
