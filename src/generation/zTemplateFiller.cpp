@@ -469,6 +469,8 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   ReplaceIn(t, "%position%", std::to_string(position));
   ReplaceIn(t, "%attributeoptions%", column.AttributeOptions);
   ReplaceIn(t, "%collate%", column.Collate);
+  // A generated column's expression is kept apart from its default.
+  ReplaceIn(t, "%generatedexpression%", column.ExtraProps.GetValue("ep_generated"));
   if (Has(t, "%prevcolumnname%")) {
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
     ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + previous->GetQuotedQualifiedName() : "FIRST");
@@ -557,6 +559,7 @@ TMarkedText TVELTemplateFiller::IndexText(TVELIndex& index, const TMarkedText& t
   t = ReplaceNameForms(t, "table", NameForms(table));
   ReplaceIn(t, "%indexsortoption%", index.IndexSortOption);
   ReplaceIn(t, "%indextype%", index.IndexType);
+  ReplaceIn(t, "%indexmethod%", index.ExtraProps.GetValue("ep_indexmethod"));
   ReplaceIn(t, "%indexcompression%", index.Compression);
   ReplaceIn(t, "%indexclustering%", index.Clustering);
   ReplaceIn(t, "%indexcase%", index.CaseOption);

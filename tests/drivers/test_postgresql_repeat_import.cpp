@@ -85,9 +85,10 @@ TEST_F(PostgreSQLRepeatImport, AnUnchangedDatabaseImportsAlikeEveryTimeOnOneBusy
   const int tables = CountFromEnvironment("VARLO_REPEAT_IMPORT_TABLES", 200);
   const int runs = CountFromEnvironment("VARLO_REPEAT_IMPORT_RUNS", 8);
   Connection.SetDBID("postgresql9");
-  // Each table: a serial key (a sequence of its own), a second column with
-  // an index, and every tenth but the first a foreign key to the table
-  // before it: 1,000 tables give 2,099 objects.
+  // Each table: a serial key (whose sequence is the column's numbering, not
+  // an object of its own), a second column with an index, and every tenth
+  // but the first a foreign key to the table before it: 1,000 tables give
+  // 1,099 objects.
   std::string script;
   for (int i = 0; i < tables; ++i) {
     const std::string name = "t" + std::to_string(i);
@@ -113,7 +114,7 @@ TEST_F(PostgreSQLRepeatImport, AnUnchangedDatabaseImportsAlikeEveryTimeOnOneBusy
     const std::vector<std::string> objects = ObjectList(*model);
     if (run == 0) {
       // Tables and relationships, nothing lost on the first run either.
-      EXPECT_EQ(objects.size(), static_cast<std::size_t>(2 * tables + tables / 10 - 1));
+      EXPECT_EQ(objects.size(), static_cast<std::size_t>(tables + tables / 10 - 1));
       first = objects;
     } else {
       ASSERT_EQ(objects, first);

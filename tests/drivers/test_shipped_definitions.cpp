@@ -245,7 +245,7 @@ std::set<std::string> ColumnPlaceholders() {
       "%position%",        "%attributeoptions%", "%collate%",         "%prevcolumnname%",
       "%datatype%",        "%defaultvalue%",   "%check%",             "%notnull%",
       "%sqliteautoincpk%", "%db2autoinc%",     "%defaultconstraint%", "%notnullconstraint%",
-      "%checkconstraint%", "%terminator%"};
+      "%checkconstraint%", "%generatedexpression%", "%terminator%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("", "domain"));
   AddAll(set, DataTypePlaceholders());
@@ -273,7 +273,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
     case TFill::Index:
       set = {"%indexcomment%",   "%oldindexname%",  "%indexsortoption%", "%indextype%", "%indexcompression%",
              "%indexclustering%", "%indexcase%",    "%ibfbidxprefix%",   "%indexcolumns%", "%indexoptions%",
-             "%tableschema%",    "%terminator%"};
+             "%tableschema%",    "%indexmethod%", "%terminator%"};
       AddAll(set, NameForms("", "index"));
       AddAll(set, NameForms("", "table"));
       return set;

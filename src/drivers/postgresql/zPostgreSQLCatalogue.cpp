@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
@@ -58,11 +59,15 @@ const char* const kOwnSequence =
 // The column rows of current servers. Identity columns, and columns numbered
 // by a sequence of their own, were written as auto-number columns: they read
 // back as such, without the default that auto-numbering implies.
+// A generated column's expression is its pg_attrdef row, which is no
+// default: attgenerated tells them apart (read through the row as JSON, as
+// servers before 12 have no such column and give NULL).
 const std::string kColumnList =
     std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
     " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " + kOwnSequence +
     " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
-    "re_scriptdatatype, n.nspname AS re_schemaname";
+    "re_scriptdatatype, n.nspname AS re_schemaname, COALESCE(to_jsonb(a)->>'attgenerated', '') AS pf_generated, "
+    "a.attidentity AS pf_identity, a.attndims AS pf_dimensions";
 const char* const kColumnSource =
     " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
     "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
@@ -70,25 +75,61 @@ const char* const kColumnSource =
     "c.relnamespace = n.oid";
 const std::string kCheckList = std::string("conname AS re_conname , ") + kCheckText +
                                " AS re_constraint ,        ds.description as re_comment, n.nspname AS re_schemaname";
+// A partition's copies of its parent's checks come with the partition.
 const char* const kCheckSource =
     "  FROM pg_constraint ch INNER JOIN pg_class t ON ch.conrelid = t.oid LEFT OUTER JOIN      pg_description ds ON "
-    "ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND t.relnamespace = n.oid";
-const char* const kKeySource =
+    "ds.objoid = ch.oid, pg_namespace n  WHERE ch.contype = 'c'  AND ch.conislocal AND t.relnamespace = n.oid";
+// Objects the server made itself for a partition from its parent's (index
+// partitions, cloned foreign keys and triggers) are made again when the
+// partition is; they depend on the parent's object with deptype 'P'.
+std::string NotPartitionClone(const char* catalogue, const char* oid) {
+  return std::string(" AND NOT EXISTS (SELECT 1 FROM pg_depend pd WHERE pd.classid = '") + catalogue +
+         "'::regclass AND pd.objid = " + oid + " AND pd.deptype = 'P')";
+}
+// A UNIQUE constraint's columns in key order, one row each.
+const char* const kUniqueList =
+    "k.conname AS re_conname, a.attname AS re_columnname, k.condeferrable, k.condeferred";
+const char* const kUniqueSource =
+    " FROM pg_constraint k INNER JOIN pg_class c ON k.conrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = "
+    "n.oid CROSS JOIN LATERAL unnest(k.conkey) WITH ORDINALITY AS kc(attnum, position) INNER JOIN pg_attribute a ON "
+    "a.attrelid = c.oid AND a.attnum = kc.attnum WHERE k.contype = 'u' AND k.conislocal";
+const std::string kKeySource =
     " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
-    "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true";
+    "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true" +
+    NotPartitionClone("pg_class", "ic.oid");
 const char* const kIndexList =
     "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, n.nspname, "
-    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred";
-const char* const kIndexSource =
+    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred, am.amname";
+// The indexes of UNIQUE constraints are read as those constraints.
+const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
-    "LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace n  WHERE indisprimary = false  AND "
-    "c.relnamespace = n.oid";
-const char* const kTriggerSource =
+    "INNER JOIN pg_am am ON am.oid = ic.relam LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace "
+    "n  WHERE indisprimary = false  AND c.relnamespace = n.oid AND NOT EXISTS (SELECT 1 FROM pg_constraint uk WHERE "
+    "uk.conindid = i.indexrelid AND uk.conrelid = i.indrelid AND uk.contype = 'u')" +
+    NotPartitionClone("pg_class", "ic.oid");
+const std::string kTriggerSource =
     " FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid "
-    "LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid WHERE ";
+    "LEFT OUTER JOIN pg_description ds ON ds.objoid = t.oid WHERE c.relkind IN ('r', 'p')" +
+    NotPartitionClone("pg_trigger", "t.oid") + " AND ";
 const char* const kTriggerList =
     "t.oid, t.tgname AS TRIGGER_NAME, c.relname AS TABLE_NAME , n.nspname, pg_get_triggerdef(t.oid) AS def, "
     "ds.description";
+
+// The sequence of an identity column, and one a column owns and is numbered
+// by (see kOwnSequence): the column, read as auto-numbered, makes it again.
+const char* const kNotColumnSequence =
+    "NOT EXISTS (SELECT 1 FROM pg_depend sd LEFT OUTER JOIN pg_attrdef sdd ON sdd.adrelid = sd.refobjid AND sdd.adnum "
+    "= sd.refobjsubid WHERE sd.classid = 'pg_class'::regclass AND sd.objid = c.oid AND sd.refclassid = "
+    "'pg_class'::regclass AND sd.refobjsubid > 0 AND (sd.deptype = 'i' OR (sd.deptype = 'a' AND sdd.adbin IS NOT "
+    "NULL)))";
+
+// Functions an extension made (CREATE EXTENSION makes them again).
+const char* const kNotExtensionMember =
+    "NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.classid = 'pg_proc'::regclass AND xd.objid = p.oid AND "
+    "xd.deptype = 'e')";
+const char* const kNotExtensionType =
+    "NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.classid = 'pg_type'::regclass AND xd.objid = t.oid AND "
+    "xd.deptype = 'e')";
 
 // Rows handed in whole: what a reader gets when every table's rows were read at once.
 class TRowsDataSet : public TDBDataSet {
@@ -112,6 +153,26 @@ TVELReferentialAction PostgreSQLReferentialAction(std::string_view letter) {
   if (SameText(letter, "n")) return TVELReferentialAction::SetNull;
   if (SameText(letter, "d")) return TVELReferentialAction::SetDefault;
   return TVELReferentialAction::None;
+}
+
+std::string PostgreSQLScriptType(std::string_view formatted) {
+  // The type list names the zoned types by their short names; its reader
+  // takes two words at most, so "with time zone" would be left behind.
+  static const std::pair<std::string_view, std::string_view> kZoned[] = {
+      {"timestamp", "timestamptz"}, {"time", "timetz"}};
+  std::string text(formatted);
+  for (const auto& [base, zoned] : kZoned) {
+    if (!StartsWithText(text, base)) continue;
+    std::size_t at = base.size();
+    if (at < text.size() && text[at] == '(') at = text.find(')', at) + 1;
+    if (at == 0 || at > text.size()) continue;
+    const std::string_view rest = std::string_view(text).substr(at);
+    const std::string typmod = text.substr(base.size(), at - base.size());
+    for (const auto& [words, name] : {std::pair{std::string_view(" with time zone"), zoned},
+                                      std::pair{std::string_view(" without time zone"), base}})
+      if (StartsWithText(rest, words)) return std::string(name) + typmod + std::string(rest.substr(words.size()));
+  }
+  return text;
 }
 
 bool TPostgreSQLConnection::CurrentServerTarget() const { return SameText(DBID(), "postgresql9"); }
@@ -143,7 +204,7 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "FROM pg_class c LEFT OUTER JOIN pg_user u ON u.usesysid = c.relowner LEFT OUTER JOIN pg_description ds "
              "ON ds.objoid = c.oid AND ds.objsubid = 0 LEFT OUTER JOIN pg_tablespace ts ON ts.oid = c.reltablespace "
              "INNER JOIN pg_namespace n ON c.relnamespace = n.oid LEFT OUTER JOIN pg_constraint t ON t.confrelid = "
-             "c.oid WHERE c.relkind = 'r'" +
+             "c.oid WHERE c.relkind IN ('r', 'p')" +
              schemaCondition("n.nspname", false);
     case rqColumns:
       if (current)
@@ -170,8 +231,12 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
       return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
              "pg_get_viewdef('\"' || n.nspname || '\".\"' || c.relname || '\"') AS re_body FROM pg_class c LEFT OUTER "
              "JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
-             "c.relkind = 'v'" +
+             "c.relkind IN ('v', 'm')" +
              schemaCondition("n.nspname", false);
+    case rqUniqueConstraints:
+      if (!current) return {};
+      return std::string("SELECT ") + kUniqueList + kUniqueSource +
+             " AND c.relname = '%s' AND n.nspname = '%schemaobject' ORDER BY k.oid, kc.position";
     case rqProcedures:
       return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN "
              "pg_description "
@@ -231,6 +296,31 @@ void TPostgreSQLConnection::RevEngColumns(TVELEntity* entity) {
   RemoveCasts(*entity);
 }
 
+TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& query) {
+  TVELAttribute* attribute = TDBConnection::AddColumnFromRow(entity, query);
+  // The type's text has one pair of brackets whatever the declaration had;
+  // the column keeps the declared dimensions.
+  const int dimensions = std::atoi(query.FieldAsStringByName("pf_dimensions").c_str());
+  if (attribute != nullptr && dimensions > 1 && attribute->DataType->ArrayOptions == "[]") {
+    std::string brackets;
+    for (int i = 0; i < dimensions; ++i) brackets += "[]";
+    attribute->DataType->SetArrayOptions(brackets);
+  }
+  const std::string generated = query.FieldAsStringByName("pf_generated");
+  if (attribute != nullptr && !generated.empty()) {
+    // The expression came in as the default, which the server refuses on a
+    // generated column.
+    attribute->ExtraProps.SetValue("ep_generated", attribute->GetDefaultValue());
+    attribute->ExtraProps.SetValue("ep_generatedkind", generated == "v" ? "VIRTUAL" : "STORED");
+    attribute->SetDefaultValue("");
+  }
+  return attribute;
+}
+
+void TPostgreSQLConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) {
+  TDBConnection::SetDataTypeFromScript(object, PostgreSQLScriptType(typeText));
+}
+
 void TPostgreSQLConnection::RevEngCheckConstraints(TVELEntity* entity) {
   TDBConnection::RevEngCheckConstraints(entity);
   RemoveCasts(*entity);
@@ -240,6 +330,7 @@ void TPostgreSQLConnection::BeforeReverseEngineer() {
   columnNumbers_.clear();
   columnNumbersRead_ = false;
   typeNames_.clear();
+  serverVersion_ = -1;
   allTables_.clear();
   importing_ = true;
 }
@@ -267,6 +358,9 @@ std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) con
     case rqPrimaryKey:
       return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey") +
              kKeySource + filter;
+    case rqUniqueConstraints:
+      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kUniqueList + kUniqueSource +
+             filter + " ORDER BY k.oid, kc.position";
     case rqIndexes:
       return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kIndexList + kIndexSource +
              filter + " ORDER BY ic.relname";
@@ -427,6 +521,12 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
         }
         if (expressions && !IsVariantNull(query->FieldByName("pred")->Value))
           index->IndexOptions = "WHERE " + query->FieldAsStringByName("pred");
+        const std::string method = query->FieldAsStringByName("amname");
+        if (!method.empty() && method != "btree") {
+          index->ExtraProps.SetValue("ep_indexmethod", method);
+          // Only btree indexes are ordered; the others refuse ASC and DESC.
+          index->IndexSortOption.clear();
+        }
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), name), e);
       }
@@ -493,6 +593,8 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         "INNER JOIN pg_class ft ON ft.oid = c.confrelid INNER JOIN pg_namespace nft ON nft.oid = ft.relnamespace INNER "
         "JOIN pg_namespace nt ON nt.oid = t.relnamespace LEFT OUTER JOIN pg_description ds ON ds.objoid = c.oid WHERE "
         "c.contype = 'f'" +
+        // The server's copies of a foreign key into partitions, on either side.
+        std::string(ServerVersion() >= 110000 ? " AND c.conparentid = 0" : "") +
         (schema.empty() ? std::string() : Fmt(" AND nft.nspname=%Q", schema)) + " ORDER BY c.oid");
     // Constraint names are unique per table only: a foreign key is its oid.
     std::map<std::string, TVELRelationship*> byOid;
@@ -530,6 +632,7 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
 
 void TPostgreSQLConnection::RevEngDomains(TVELDataDictionary* model) {
   TDBConnection::RevEngDomains(model);
+  if (CurrentServerTarget()) LogCompositeTypes();
   if (!(CurrentServerTarget() || SameText(DBID(), "postgresql83"))) return;
   StartTransaction();
   try {
@@ -574,8 +677,9 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
   const bool current = CurrentServerTarget();
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        "SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME FROM pg_class c INNER JOIN pg_namespace n ON "
-        "c.relnamespace = n.oid WHERE c.relkind = 'S' AND n.nspname" +
+        std::string("SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME FROM pg_class c INNER JOIN "
+                    "pg_namespace n ON c.relnamespace = n.oid WHERE c.relkind = 'S' AND ") +
+        kNotColumnSequence + " AND n.nspname" +
         (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY c.relname");
     for (; !query->Eof(); query->Next()) {
       const std::string name = query->FieldAsStringByName("SEQUENCE_NAME");
@@ -653,8 +757,10 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
       ", format_type(t.oid, null) AS RETURN_TYPE FROM pg_proc p LEFT OUTER JOIN pg_description ds ON ds.objoid = p.oid "
       "INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
       "pg_language l ON l.oid = p.prolang WHERE n.nspname" +
-      (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY p.oid";
+      (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " AND " + kNotExtensionMember +
+      " AND NOT " + AggregateTest() + " ORDER BY p.oid";
   typeNames_.clear();
+  LogLeftOutFunctions(schema);
   try {
     std::unique_ptr<TDBQuery> query;
     try {
@@ -696,8 +802,153 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   }
 }
 
+int TPostgreSQLConnection::ServerVersion() {
+  if (serverVersion_ < 0) {
+    serverVersion_ = 0;
+    try {
+      const std::unique_ptr<TDBQuery> query =
+          OpenCatalogue("SELECT current_setting('server_version_num') AS version");
+      if (!query->Eof()) serverVersion_ = std::atoi(query->FieldAsStringByName("version").c_str());
+    } catch (const std::exception&) {
+      // Taken as an old server.
+    }
+  }
+  return serverVersion_;
+}
+
+std::string TPostgreSQLConnection::AggregateTest() {
+  return ServerVersion() >= 110000 ? "(p.prokind = 'a')" : "p.proisagg";
+}
+
+void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
+  const std::string schemaTest =
+      schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema);
+  try {
+    // An extension's functions come back with CREATE EXTENSION; as functions
+    // of their own they would be made again in a language they cannot be
+    // written in.
+    const std::unique_ptr<TDBQuery> members = OpenCatalogue(
+        "SELECT e.extname, count(*) AS functions FROM pg_proc p INNER JOIN pg_namespace n ON p.pronamespace = n.oid "
+        "INNER JOIN pg_depend d ON d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e' INNER "
+        "JOIN pg_extension e ON e.oid = d.refobjid WHERE n.nspname" +
+        schemaTest + " GROUP BY e.extname ORDER BY e.extname");
+    for (; !members->Eof(); members->Next())
+      Log(TVELMessageKind::Info, nullptr,
+          Fmt("Leaving out the %s functions of extension \"%s\": CREATE EXTENSION makes them.",
+              members->FieldAsStringByName("functions"), members->FieldAsStringByName("extname")));
+    const std::unique_ptr<TDBQuery> aggregates = OpenCatalogue(
+        "SELECT n.nspname, p.proname FROM pg_proc p INNER JOIN pg_namespace n ON p.pronamespace = n.oid WHERE "
+        "n.nspname" +
+        schemaTest + " AND " + kNotExtensionMember + " AND " + AggregateTest() + " ORDER BY n.nspname, p.proname");
+    for (; !aggregates->Eof(); aggregates->Next())
+      Log(TVELMessageKind::Info, nullptr,
+          Fmt("Leaving out aggregate \"%s\": the model has no aggregates.",
+              QualifiedName(aggregates->FieldAsStringByName("nspname"), aggregates->FieldAsStringByName("proname"))));
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving extension functions and aggregates.", e);
+  }
+}
+
+void TPostgreSQLConnection::LogCompositeTypes() {
+  const std::string schema = SchemaParameter();
+  try {
+    // The functions that take or give the type (or an array of it), which
+    // fail without it.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        std::string("SELECT n.nspname, t.typname, (SELECT string_agg(DISTINCT pn.nspname || '.' || p.proname, ', ') FROM pg_proc "
+        "p INNER JOIN pg_namespace pn ON pn.oid = p.pronamespace WHERE p.prorettype IN (t.oid, t.typarray) OR t.oid "
+        "= ANY (p.proargtypes::oid[]) OR t.typarray = ANY (p.proargtypes::oid[]) OR t.oid = ANY (p.proallargtypes) "
+        "OR t.typarray = ANY (p.proallargtypes)) AS users FROM pg_type t INNER JOIN pg_class c ON c.oid = "
+        "t.typrelid AND c.relkind = 'c' INNER JOIN pg_namespace n ON n.oid = t.typnamespace WHERE ") +
+        kNotExtensionType + " AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " ORDER BY n.nspname, t.typname");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name =
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("typname"));
+      const std::string users = query->FieldAsStringByName("users");
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("Composite type \"%s\" is not imported: the model has no composite types. ", name) +
+              (users.empty() ? std::string("No function uses it.")
+                             : "Functions that use it will fail without it: " + users + "."));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving composite types.", e);
+  }
+}
+
+void TPostgreSQLConnection::RevEngTriggers(TVELDataDictionary*) {
+  const std::string schema = SchemaParameter();
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, t.tgname, (t.tgtype & 64) <> 0 AS insteadof FROM pg_trigger t INNER JOIN "
+        "pg_class c ON c.oid = t.tgrelid INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN "
+        "('v', 'm') AND NOT t.tgisinternal AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " ORDER BY n.nspname, c.relname, t.tgname");
+    for (; !query->Eof(); query->Next()) {
+      const std::string view =
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"));
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("%s trigger \"%s\" on view \"%s\" is not imported: the model keeps triggers on tables only.",
+              IsTrue(query->FieldAsStringByName("insteadof")) ? "INSTEAD OF" : "The",
+              query->FieldAsStringByName("tgname"), view));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving triggers of views.", e);
+  }
+}
+
+void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
+  TDBConnection::RevEngTables(model);
+  if (!CurrentServerTarget()) return;
+  const std::string schema = SchemaParameter();
+  try {
+    // The partitioning of a parent, and a partition's parent and bounds, as
+    // the script import keeps them.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, c.relkind, CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END AS "
+        "partitionby, pg_get_expr(c.relpartbound, c.oid) AS bound, pn.nspname AS parentschema, pc.relname AS "
+        "parent FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace LEFT OUTER JOIN pg_inherits i ON "
+        "c.relispartition AND i.inhrelid = c.oid LEFT OUTER JOIN pg_class pc ON pc.oid = i.inhparent LEFT OUTER JOIN "
+        "pg_namespace pn ON pn.oid = pc.relnamespace WHERE (c.relkind = 'p' OR c.relispartition) AND c.relkind IN "
+        "('r', 'p') AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity == nullptr) continue;
+      const std::string partitionBy = query->FieldAsStringByName("partitionby");
+      if (!partitionBy.empty()) entity->ExtraProps.SetValue("ep_partitionby", partitionBy);
+      const std::string parent = query->FieldAsStringByName("parent");
+      if (parent.empty()) continue;
+      entity->ExtraProps.SetValue(
+          "ep_partitionof",
+          Settings.enableschemas ? QualifiedName(query->FieldAsStringByName("parentschema"), parent) : parent);
+      entity->ExtraProps.SetValue("ep_partitionbound", query->FieldAsStringByName("bound"));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving partitions.", e);
+  }
+}
+
 void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   TDBConnection::RevEngViews(model);
+  std::set<std::string> materialized;
+  if (CurrentServerTarget()) {
+    const std::string schema = SchemaParameter();
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+          "c.relkind = 'm' AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        materialized.insert(
+            FoldedText(QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"))));
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving materialized views.", e);
+    }
+  }
   TVELObjectRefs views;
   model->GetViews(views);
   static const std::pair<const char*, const char*> kBreaks[] = {
@@ -706,7 +957,10 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
       {" ON(", "\r\nON("},       {" LEFT JOIN ", "\r\nLEFT JOIN "}, {" RIGHT JOIN ", "\r\nRIGHT JOIN "}};
   for (TVELNamedObject* object : views) {
     auto* view = static_cast<TVELView*>(object);
-    std::string code = "CREATE OR REPLACE VIEW %viewname%\r\nAS\r\n" + view->Code;
+    const bool isMaterialized = materialized.contains(FoldedText(QualifiedName(view->Schema, view->GetName())));
+    if (isMaterialized) view->ExtraProps.SetValue("ep_materialized", "1");
+    std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
+                       " %viewname%\r\nAS\r\n" + view->Code;
     for (const auto& [from, to] : kBreaks) code = ReplaceAllIgnoringCase(code, from, to);
     view->Code = code;
   }

@@ -90,11 +90,15 @@ public:
   // changed or removed check reaches the table; a table that is dropped or
   // rebuilt takes its checks along and needs no statement for them.
   bool DropCheckConstraint(TVELConstraint& constraint) override;
+  // A key written without a name is "<table>_pkey" on the server.
+  bool DropPKConstraint(TVELConstraint& constraint) override;
   // The server keeps the names of checks when a table is renamed; the
   // nameless ones are renamed after the table, so that they keep the names
   // the server would give them now, also when the table is a rebuilt copy.
   bool RenameTable(TVELEntity& table) override;
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // Table changes are transactional on the server.
+  bool AltersInOneTransaction() override { return true; }
 
 private:
   bool rebuilding_ = false;
@@ -105,6 +109,9 @@ private:
 // empty); cut, as the server cuts it, to 63 bytes of UTF-8. A second nameless
 // check of the same name would get a number; that case is not foreseen.
 std::string ServerCheckName(std::string_view table, std::string_view column);
+// The name the server gives a primary key created without one, "<table>_pkey",
+// cut as ServerCheckName cuts.
+std::string ServerKeyName(std::string_view table);
 // The one column of the table the check expression reads (quoted names
 // exactly, bare words folded to lower case as the server folds them); empty
 // when it reads none or several.
@@ -141,17 +148,37 @@ public:
   bool AddDomainCheck(TVELDataDictionary* model, std::string_view domain, std::string_view schema,
                       std::string_view check) override;
   void RevEngColumns(TVELEntity* entity) override;
+  // A generated column keeps its expression as such (ep_generated and
+  // ep_generatedkind), not as a default.
+  TVELAttribute* AddColumnFromRow(TVELEntity* entity, TDBQuery& query) override;
+  // The server's type text with its time zone in the type list's name.
+  void SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) override;
+  // Partitioned tables and partitions too: the parent keeps its PARTITION BY
+  // clause (ep_partitionby), a partition its parent and bounds
+  // (ep_partitionof, ep_partitionbound). What the server copies from a
+  // parent into each partition (key and index partitions, foreign keys,
+  // triggers, checks) is left with the parent.
+  void RevEngTables(TVELDataDictionary* model) override;
   void RevEngPrimaryKey(TVELEntity* entity) override;
   void RevEngCheckConstraints(TVELEntity* entity) override;
   void RevEngIndexes(TVELEntity* entity) override;
   void RevEngTableTriggers(TVELEntity* entity) override;
   void RevEngRelationships(TVELDataDictionary* model) override;
   // Enumeration types become domains too; their part raises out of the import.
+  // Composite types, which the model cannot hold, each give a Warning
+  // naming the functions that use them.
   void RevEngDomains(TVELDataDictionary* model) override;
+  // Sequences of their own: those of identity columns and of columns they
+  // number are the columns' auto-numbering.
   void RevEngSequences(TVELDataDictionary* model) override;
-  // Every function of the read schemas, as a procedure with its CREATE text.
+  // Every function of the read schemas, as a procedure with its CREATE text;
+  // an extension's functions and aggregates are left out, each extension and
+  // each aggregate with an Information line.
   void RevEngProcedures(TVELDataDictionary* model) override;
+  // Materialized views too, written back so (ep_materialized).
   void RevEngViews(TVELDataDictionary* model) override;
+  // The model's triggers belong to tables: one Warning per trigger on a view.
+  void RevEngTriggers(TVELDataDictionary* model) override;
   bool IsTriggerDisabled(const TVELTrigger* trigger) override;
   // The table's column of that number; null when there is none. During an
   // import the numbers of every table come from one statement.
@@ -176,6 +203,12 @@ private:
   std::string SchemaParameter() const;
   void RemoveCasts(TVELEntity& entity);
   std::string TypeName(const std::string& oid);
+  // server_version_num, read once per connection; 0 when unreadable.
+  int ServerVersion();
+  int serverVersion_ = -1;
+  std::string AggregateTest();
+  void LogLeftOutFunctions(const std::string& schema);
+  void LogCompositeTypes();
   std::map<std::string, std::string> typeNames_;
   // One kind's rows of every table, by "schema" NUL "table".
   struct TAllTablesRows {
@@ -197,6 +230,10 @@ private:
   bool columnNumbersRead_ = false;
   TPostgreSQLComponent& OwnComponent() const { return static_cast<TPostgreSQLComponent&>(*Component); }
 };
+
+// format_type's text of a type as the type list names it: "timestamp(3)
+// with time zone" is "timestamptz(3)", "time without time zone" "time".
+std::string PostgreSQLScriptType(std::string_view formatted);
 
 // The referential action of a pg_constraint action letter: r restrict, c
 // cascade, n set null, d set default, anything else none.

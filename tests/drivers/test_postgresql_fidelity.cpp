@@ -1,0 +1,271 @@
+// What real PostgreSQL schemas use every day comes back from the catalogue
+// as the server holds it, or the import log says what it left out: each
+// schema below is loaded into a scratch database of the live server and
+// imported whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "generation/zDBRestructure.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
+#include "model/zView.h"
+#include "zModelTestSupport.h"
+#include "zPgTestServer.h"
+#include "zTestHelpers.h"
+
+namespace {
+
+class PostgreSQLFidelity : public TPgScratchTest {
+protected:
+  void SetUp() override {
+    TPgScratchTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Connection.SetDBID("postgresql9");
+    Model.SetTargetDBMS("postgresql9");
+  }
+  void Import(const std::string& script) {
+    Connection.ExecSQL(script);
+    TVELSettingsList parameters;
+    SetParameters(Connection, Scratch->Name());
+    parameters.Assign(Connection.Parameters);
+    ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &Messages);
+  }
+  std::vector<std::string> LinesWith(std::string_view part) const {
+    std::vector<std::string> found;
+    for (const std::string& line : Messages)
+      if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+  }
+  TVELEntity* Table(const char* name) {
+    TVELEntity* entity = Model.FindEntity(std::string("public.") + name);
+    EXPECT_NE(entity, nullptr) << name;
+    return entity;
+  }
+  static TVELAttribute* Column(TVELEntity* table, const char* name) {
+    return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(name));
+  }
+  std::string AllMessages() const { return JoinLines(Messages, false); }
+
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+TEST_F(PostgreSQLFidelity, PartitionsMaterializedViewsAndUniqueConstraints) {
+  Import(
+      "CREATE TABLE p (id int, d date, PRIMARY KEY (d, id)) PARTITION BY RANGE (d);"
+      "CREATE TABLE p_2024 PARTITION OF p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');"
+      "CREATE TABLE p_rest PARTITION OF p DEFAULT;"
+      "CREATE TABLE ref (id int PRIMARY KEY, d date, pid int, FOREIGN KEY (d, pid) REFERENCES p (d, id));"
+      "CREATE TABLE child (id int, d date, FOREIGN KEY (id) REFERENCES ref (id)) PARTITION BY LIST (d);"
+      "CREATE TABLE child_a PARTITION OF child FOR VALUES IN ('2024-05-05');"
+      "CREATE INDEX ix_child ON child (d);"
+      "CREATE MATERIALIZED VIEW mv AS SELECT 1 AS one;"
+      "CREATE TABLE u (a int, b int, CONSTRAINT u_ba UNIQUE (b, a));");
+  EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
+
+  TVELEntity* p = Table("p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ExtraProps.GetValue("ep_partitionby"), "RANGE (d)");
+  EXPECT_EQ(p->ExtraProps.GetValue("ep_partitionof"), "");
+  EXPECT_EQ(p->PKConstraint->AttributeIDs.Count(), 2);
+
+  struct TPartition {
+    const char* Name;
+    const char* Parent;
+    const char* Bound;
+  };
+  for (const TPartition& c : {TPartition{"p_2024", "public.p", "FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')"},
+                              TPartition{"p_rest", "public.p", "DEFAULT"},
+                              TPartition{"child_a", "public.child", "FOR VALUES IN ('2024-05-05')"}}) {
+    SCOPED_TRACE(c.Name);
+    TVELEntity* partition = Table(c.Name);
+    ASSERT_NE(partition, nullptr);
+    EXPECT_EQ(partition->ExtraProps.GetValue("ep_partitionof"), c.Parent);
+    EXPECT_EQ(partition->ExtraProps.GetValue("ep_partitionbound"), c.Bound);
+    EXPECT_EQ(Names(partition->Attributes).size(), 2u);
+    // The server's copies of the parent's key, indexes and foreign keys come
+    // with the partition; written again they would collide.
+    EXPECT_EQ(partition->PKConstraint->AttributeIDs.Count(), 0);
+    EXPECT_EQ(partition->Indexes.Count(), 0);
+  }
+  TVELEntity* child = Table("child");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->ExtraProps.GetValue("ep_partitionby"), "LIST (d)");
+  EXPECT_EQ(Names(child->Indexes), (std::vector<std::string>{"ix_child"}));
+  TVELObjectRefs relationships;
+  Model.GetRelationships(relationships);
+  EXPECT_EQ(relationships.Count(), 2) << "ref -> p and child -> ref, none for the partitions";
+
+  TVELObjectRefs views;
+  Model.GetViews(views);
+  ASSERT_EQ(views.Count(), 1);
+  auto* mv = static_cast<TVELView*>(views.GetObject(0));
+  EXPECT_EQ(mv->GetName(), "mv");
+  EXPECT_EQ(mv->ExtraProps.GetValue("ep_materialized"), "1");
+  EXPECT_TRUE(mv->Code.starts_with("CREATE MATERIALIZED VIEW %viewname%")) << mv->Code;
+
+  TVELEntity* u = Table("u");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->Indexes.Count(), 0);
+  ASSERT_EQ(u->TableConstraints.Count(), 1);
+  TVELConstraint* unique = u->GetTableConstraint(0);
+  EXPECT_EQ(unique->Kind, TVELConstraintKind::Unique);
+  EXPECT_EQ(unique->GetName(), "u_ba");
+  EXPECT_EQ(unique->AttributeIDs.Items(),
+            (TStringList{std::to_string(Column(u, "b")->ID), std::to_string(Column(u, "a")->ID)}));
+}
+
+TEST_F(PostgreSQLFidelity, TypesGeneratedColumnsAndIndexMethods) {
+  Import(
+      "CREATE TABLE t (len numeric, at_tz timestamptz, at timestamp(3), at_ttz time(2) with time zone, "
+      "  tags text[], grid integer[][], half numeric GENERATED ALWAYS AS (len / 2.0) STORED, "
+      "  big bigint GENERATED BY DEFAULT AS IDENTITY, small smallint GENERATED ALWAYS AS IDENTITY, n serial, "
+      "  span int4range, box box);"
+      "CREATE INDEX ix_span ON t USING gist (span);"
+      "CREATE INDEX ix_tags ON t USING gin (tags);"
+      "CREATE INDEX ix_len ON t USING hash (len);"
+      "CREATE INDEX ix_plain ON t (at);"
+      "CREATE SEQUENCE free_seq;");
+  EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  TVELEntity* t = Table("t");
+  ASSERT_NE(t, nullptr);
+
+  struct TCase {
+    const char* Column;
+    const char* Type;
+    const char* Array;
+    bool AutoNumber;
+  };
+  for (const TCase& c : {TCase{"at_tz", "TIMESTAMPTZ", "", false}, TCase{"at", "TIMESTAMP", "", false},
+                         TCase{"tags", "TEXT", "[]", false}, TCase{"grid", "INTEGER", "[][]", false},
+                         TCase{"big", "BIGINT", "", true}, TCase{"small", "SMALLINT", "", true},
+                         TCase{"n", "INTEGER", "", true}}) {
+    SCOPED_TRACE(c.Column);
+    TVELAttribute* column = Column(t, c.Column);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->DataType->DataType, c.Type);
+    EXPECT_EQ(column->DataType->ArrayOptions, c.Array) << AllMessages();
+    EXPECT_EQ(column->DataType->AutoNumber, c.AutoNumber);
+  }
+  // A type the target's list lacks comes in as the nearest, with a Warning
+  // naming the column.
+  for (const char* name : {"at_ttz", "span", "box"})
+    EXPECT_FALSE(LinesWith(name).empty()) << name << "\n" << AllMessages();
+
+  TVELAttribute* half = Column(t, "half");
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(half->GetDefaultValue(), "");
+  EXPECT_EQ(half->ExtraProps.GetValue("ep_generated"), "len / 2.0");
+  EXPECT_EQ(half->ExtraProps.GetValue("ep_generatedkind"), "STORED");
+
+  struct TIndexCase {
+    const char* Name;
+    const char* Method;
+  };
+  for (const TIndexCase& c : {TIndexCase{"ix_span", "gist"}, TIndexCase{"ix_tags", "gin"},
+                              TIndexCase{"ix_len", "hash"}, TIndexCase{"ix_plain", ""}}) {
+    auto* index = dynamic_cast<TVELIndex*>(t->Indexes.FindByName(c.Name));
+    ASSERT_NE(index, nullptr) << c.Name;
+    EXPECT_EQ(index->ExtraProps.GetValue("ep_indexmethod"), c.Method) << c.Name;
+  }
+
+  // The sequences of the identity and serial columns are the columns' own.
+  TVELObjectRefs sequences;
+  Model.GetSequences(sequences);
+  ASSERT_EQ(sequences.Count(), 1);
+  EXPECT_EQ(sequences.GetObject(0)->GetName(), "free_seq");
+}
+
+TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
+  Import(
+      "CREATE EXTENSION \"uuid-ossp\";"
+      "CREATE EXTENSION tablefunc;"
+      "CREATE AGGREGATE total (int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
+      "CREATE TYPE pair AS (a int, b text);"
+      "CREATE TYPE lonely AS (x int);"
+      "CREATE FUNCTION make_pair(int) RETURNS pair AS $$ SELECT $1, 'x' $$ LANGUAGE sql;"
+      "CREATE FUNCTION own() RETURNS int AS $$ SELECT 1 $$ LANGUAGE sql;"
+      "CREATE TABLE base (id int PRIMARY KEY);"
+      "CREATE VIEW bv AS SELECT id FROM base;"
+      "CREATE FUNCTION bv_ins() RETURNS trigger AS $$ BEGIN INSERT INTO base VALUES (NEW.id); RETURN NEW; END $$ "
+      "  LANGUAGE plpgsql;"
+      "CREATE TRIGGER bv_instead INSTEAD OF INSERT ON bv FOR EACH ROW EXECUTE FUNCTION bv_ins();");
+  EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
+
+  TVELObjectRefs procedures;
+  Model.GetProcedures(procedures);
+  std::vector<std::string> names;
+  for (TVELNamedObject* object : procedures) names.push_back(object->GetName());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bv_ins", "make_pair", "own"}));
+
+  struct TLine {
+    const char* Part;
+    std::size_t Count;
+  };
+  for (const TLine& c : {TLine{"extension \"uuid-ossp\"", 1}, TLine{"extension \"tablefunc\"", 1},
+                         TLine{"aggregate \"public.total\"", 1}, TLine{"\"public.pair\"", 1},
+                         TLine{"public.make_pair", 1}, TLine{"\"public.lonely\"", 1},
+                         TLine{"INSTEAD OF trigger \"bv_instead\" on view \"public.bv\"", 1}})
+    EXPECT_EQ(LinesWith(c.Part).size(), c.Count) << c.Part << "\n" << AllMessages();
+}
+
+// Written by the PostgreSQL target into a fresh database and read again,
+// each of these comes back the same.
+TEST_F(PostgreSQLFidelity, TheTargetWritesWhatWasRead) {
+  Import(
+      "CREATE TABLE t (id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, len numeric, "
+      "  half numeric GENERATED ALWAYS AS (len / 2.0) STORED, tags text[], grid integer[][], at_tz timestamptz);"
+      "CREATE INDEX ix_len ON t USING hash (len);"
+      "CREATE INDEX ix_tags ON t USING gin (tags);"
+      "CREATE MATERIALIZED VIEW mv AS SELECT id, len FROM t;");
+  ASSERT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  auto describe = [](TVELDataDictionary& model) {
+    std::string text;
+    TVELEntity* t = model.FindEntity("public.t");
+    if (t == nullptr) return std::string("no table t");
+    for (TVELAttribute* column : t->Attributes)
+      text += column->GetName() + " " + column->GetScriptDataType() + " default=" + column->GetDefaultValue() +
+              " generated=" + column->ExtraProps.GetValue("ep_generated") + "\n";
+    for (TVELIndex* index : t->Indexes)
+      text += index->GetName() + " " + index->ExtraProps.GetValue("ep_indexmethod") + "\n";
+    TVELObjectRefs views;
+    model.GetViews(views);
+    for (TVELNamedObject* view : views)
+      text += view->GetName() + " materialized=" + view->ExtraProps.GetValue("ep_materialized") + "\n";
+    return text;
+  };
+  const std::string first = describe(Model);
+  EXPECT_NE(first.find("id BIGINT GENERATED BY DEFAULT AS IDENTITY"), std::string::npos) << first;
+  EXPECT_NE(first.find("grid INTEGER[][]"), std::string::npos) << first;
+
+  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
+  TVELSettingsList parameters;
+  {
+    TPostgreSQLConnection connection;
+    connection.SetDBID("postgresql9");
+    SetParameters(connection, copy.Name());
+    parameters.Assign(connection.Parameters);
+    connection.Connect();
+    TPostgreSQLRestructure generator(&connection);
+    Model.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  }
+  TVELDataDictionary again;
+  again.SetTargetDBMS("postgresql9");
+  TStringList messages;
+  ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  EXPECT_EQ(describe(again), first) << JoinLines(messages, false);
+}
+
+}  // namespace
