@@ -1,6 +1,8 @@
 #include "model/zAttribute.h"
 
 
+#include <utility>
+
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
@@ -42,17 +44,21 @@ std::unique_ptr<TVELConstraint> MakeColumnConstraint(TVELObject* owner, int32_t 
 
 }  // namespace
 
+TVELConstraint* TVELColumnConstraint::Make() const {
+  // Each kind keeps the identifier it always had.
+  const int32_t id = kind_ == TVELConstraintKind::NotNull ? 1 : kind_ == TVELConstraintKind::Default ? 2 : 3;
+  made_ = MakeColumnConstraint(attribute_, id, kind_);
+  made_->AttributeIDs.Add(IntToStr(attribute_->constraintAttributeID_));
+  if (attribute_->constraintsRead_) made_->OriginalID = 1;
+  return made_.get();
+}
+
 TVELAttribute::TVELAttribute(TVELObject* owner) : TVELDatabaseObject(owner) {
   ObjectType = TVELObjectType::Attribute;
   DataType = NewDataType(this);
-  CheckConstraint = MakeColumnConstraint(this, 3, TVELConstraintKind::Check);
-  NotNullConstraint = MakeColumnConstraint(this, 1, TVELConstraintKind::NotNull);
-  DefaultConstraint = MakeColumnConstraint(this, 2, TVELConstraintKind::Default);
-  // SetID would re-point the constraints, but a constructor cannot reach the
-  // override through the virtual call; point them here.
-  const std::string own = IntToStr(ID);
-  for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()})
-    c->AttributeIDs.Add(own);
+  // The constraints point at the identifier the attribute starts with until
+  // SetID re-points them (a constructor cannot reach the override).
+  constraintAttributeID_ = ID;
 }
 
 TVELEntity* TVELAttribute::GetEntity() const { return dynamic_cast<TVELEntity*>(Owner); }
@@ -65,7 +71,8 @@ TVELNamedObjectsList* TVELAttribute::GetOwnerList() const {
 void TVELAttribute::SetID(int32_t id) {
   TVELDatabaseObject::SetID(id);
   const std::string own = IntToStr(ID);
-  for (TVELConstraint* c : {CheckConstraint.get(), NotNullConstraint.get(), DefaultConstraint.get()}) {
+  constraintAttributeID_ = ID;
+  for (TVELConstraint* c : {CheckConstraint.Made(), NotNullConstraint.Made(), DefaultConstraint.Made()}) {
     if (c == nullptr) continue;
     // Most calls find the constraint pointing here already.
     if (c->AttributeIDs.Count() == 1 && c->AttributeIDs.Get(0) == own) continue;
@@ -93,12 +100,29 @@ void TVELAttribute::SetPrimaryKey(bool on) {
   }
 }
 
-bool TVELAttribute::IsNotNull() const { return NotNullConstraint->Value == "1"; }
-void TVELAttribute::SetNotNull(bool on) { NotNullConstraint->Value = on ? "1" : ""; }
-std::string TVELAttribute::GetDefaultValue() const { return DefaultConstraint->Value; }
-void TVELAttribute::SetDefaultValue(std::string_view value) { DefaultConstraint->Value = std::string(value); }
-std::string TVELAttribute::GetCheckConstraint() const { return CheckConstraint->Value; }
-void TVELAttribute::SetCheckConstraint(std::string_view value) { CheckConstraint->Value = std::string(value); }
+namespace {
+
+// The value of a column constraint; an unmade one holds none.
+const std::string& ValueOf(const TVELColumnConstraint& constraint) {
+  static const std::string kNone;
+  const TVELConstraint* made = constraint.Made();
+  return made != nullptr ? made->Value : kNone;
+}
+
+// An empty value needs no constraint made for it.
+void SetValueOf(const TVELColumnConstraint& constraint, std::string_view value) {
+  if (value.empty() && constraint.Made() == nullptr) return;
+  constraint->Value = std::string(value);
+}
+
+}  // namespace
+
+bool TVELAttribute::IsNotNull() const { return ValueOf(NotNullConstraint) == "1"; }
+void TVELAttribute::SetNotNull(bool on) { SetValueOf(NotNullConstraint, on ? "1" : ""); }
+std::string TVELAttribute::GetDefaultValue() const { return ValueOf(DefaultConstraint); }
+void TVELAttribute::SetDefaultValue(std::string_view value) { SetValueOf(DefaultConstraint, value); }
+std::string TVELAttribute::GetCheckConstraint() const { return ValueOf(CheckConstraint); }
+void TVELAttribute::SetCheckConstraint(std::string_view value) { SetValueOf(CheckConstraint, value); }
 
 // ---------------------------------------------------------------- relationships
 
@@ -520,9 +544,18 @@ void TVELAttribute::AssignFrom(const TVELObject* source, bool copyShapes) {
   if (src == nullptr || src == this) return;
   DataType->AssignFrom(src->DataType.get(), copyShapes);
   DomainID = src->DomainID;
-  CheckConstraint->AssignFrom(src->CheckConstraint.get(), copyShapes);
-  NotNullConstraint->AssignFrom(src->NotNullConstraint.get(), copyShapes);
-  DefaultConstraint->AssignFrom(src->DefaultConstraint.get(), copyShapes);
+  // An unmade constraint copies as one: a constraint assigned from a new
+  // one is a new one, pointing where the source's would.
+  constraintAttributeID_ = src->constraintAttributeID_;
+  constraintsRead_ = src->constraintsRead_;
+  for (auto [mine, theirs] : {std::pair{&CheckConstraint, &src->CheckConstraint},
+                              std::pair{&NotNullConstraint, &src->NotNullConstraint},
+                              std::pair{&DefaultConstraint, &src->DefaultConstraint}}) {
+    if (theirs->Made() != nullptr)
+      (*mine)->AssignFrom(theirs->Made(), copyShapes);
+    else
+      mine->Drop();
+  }
   SequenceID = src->SequenceID;
   TriggerID = src->TriggerID;
   AutoNumberTrigger = src->HasAutoNumberTrigger();
@@ -595,8 +628,8 @@ void TVELAttribute::AppendAttributeBody(std::string& out) const {
   if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
   if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
   if (IsNotNull()) NotNullConstraint->AppendXML(out, "NNCON");
-  if (!IsBlankText(CheckConstraint->Value)) CheckConstraint->AppendXML(out, "CCON");
-  if (!IsBlankText(DefaultConstraint->Value)) DefaultConstraint->AppendXML(out, "DEFCON");
+  if (!IsBlankText(ValueOf(CheckConstraint))) CheckConstraint->AppendXML(out, "CCON");
+  if (!IsBlankText(ValueOf(DefaultConstraint))) DefaultConstraint->AppendXML(out, "DEFCON");
 }
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {
@@ -621,25 +654,29 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   leaves.Into(Collate, "COLLATE");
   leaves.Into(AttributeOptions, "ATTROPT");
   struct TColumnConstraint {
-    TVELConstraint* constraint;
+    TVELColumnConstraint* constraint;
     std::string_view tag;
     TVELConstraintKind kind;
     int32_t id;
   };
   const TColumnConstraint columnConstraints[] = {
-      {NotNullConstraint.get(), "NNCON", TVELConstraintKind::NotNull, 1},
-      {CheckConstraint.get(), "CCON", TVELConstraintKind::Check, 3},
-      {DefaultConstraint.get(), "DEFCON", TVELConstraintKind::Default, 2},
+      {&NotNullConstraint, "NNCON", TVELConstraintKind::NotNull, 1},
+      {&CheckConstraint, "CCON", TVELConstraintKind::Check, 3},
+      {&DefaultConstraint, "DEFCON", TVELConstraintKind::Default, 2},
   };
+  constraintsRead_ = true;
   for (const TColumnConstraint& c : columnConstraints) {
     long long at = 0;
     const std::string_view element = GetElementViewFromXML(c.tag, at, text, kAbsent);
     const bool absent = element == kAbsent;
-    c.constraint->ReadXMLBody(absent ? std::string_view() : element);
-    c.constraint->Level = TVELConstraintLevel::ColumnConstraint;
-    c.constraint->Kind = c.kind;
+    // An unmade constraint is what reading an absent element makes of one.
+    if (absent && c.constraint->Made() == nullptr) continue;
+    TVELConstraint* constraint = c.constraint->get();
+    constraint->ReadXMLBody(absent ? std::string_view() : element);
+    constraint->Level = TVELConstraintLevel::ColumnConstraint;
+    constraint->Kind = c.kind;
     // An absent element empties the value; the constraint keeps its own identifier.
-    if (absent) c.constraint->SetID(c.id);
+    if (absent) constraint->SetID(c.id);
   }
   SetID(ID);
   return result;

@@ -18,6 +18,34 @@ class TVELEntity;
 class TVELPackageItem;
 class TVELTrigger;
 
+class TVELAttribute;
+
+// One column constraint of an attribute, made when first reached: most
+// columns never have a check, a default or a not null of their own, and a
+// constraint costs far more than the column's other fields. Until it is made
+// it reads as a new attribute's constraint would (nothing defined). Reached
+// as the owning pointer it stands for; Made() looks without making.
+class TVELColumnConstraint {
+public:
+  TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind) : attribute_(attribute), kind_(kind) {}
+  TVELColumnConstraint(const TVELColumnConstraint&) = delete;
+  TVELColumnConstraint& operator=(const TVELColumnConstraint&) = delete;
+
+  TVELConstraint* get() const { return made_ != nullptr ? made_.get() : Make(); }
+  TVELConstraint* operator->() const { return get(); }
+  TVELConstraint& operator*() const { return *get(); }
+  explicit operator bool() const { return true; }
+  TVELConstraint* Made() const { return made_.get(); }
+  // Back to an unmade constraint.
+  void Drop() { made_.reset(); }
+
+private:
+  TVELConstraint* Make() const;
+  TVELAttribute* attribute_;
+  TVELConstraintKind kind_;
+  mutable std::unique_ptr<TVELConstraint> made_;
+};
+
 class TVELAttribute : public TVELDatabaseObject {
 public:
   std::unique_ptr<TVELDataType> DataType;
@@ -27,9 +55,9 @@ public:
   bool AutoNumberTrigger = false;
   bool AutoNumberDefault = false;
   // Each refers to exactly this attribute; SetID keeps them in step.
-  std::unique_ptr<TVELConstraint> CheckConstraint;
-  std::unique_ptr<TVELConstraint> NotNullConstraint;  // required exactly when its value is "1"
-  std::unique_ptr<TVELConstraint> DefaultConstraint;
+  TVELColumnConstraint CheckConstraint{this, TVELConstraintKind::Check};
+  TVELColumnConstraint NotNullConstraint{this, TVELConstraintKind::NotNull};  // required exactly when its value is "1"
+  TVELColumnConstraint DefaultConstraint{this, TVELConstraintKind::Default};
   std::string Collate;
   std::string AttributeOptions;
   // Set by the generation preparation; copied, never saved.
@@ -126,6 +154,13 @@ protected:
   TVELNamedObjectsList* GetOwnerList() const override;
 
 private:
+  friend class TVELColumnConstraint;
+  // What an unmade column constraint would hold had it been made with the
+  // attribute: the identifier of the last SetID as its attribute, and the
+  // original identifier 1 once the attribute was read (a read resets them).
+  int32_t constraintAttributeID_ = 0;
+  bool constraintsRead_ = false;
+
   void AppendAttributeBody(std::string& out) const;
   // The sequence link as it is saved: on a model without a data-type list the
   // type cannot be judged numeric, and the link is kept rather than lost.

@@ -552,14 +552,18 @@ void TVELDataDictionary::ApplyTextFormat(TVELTextFormat format) {
   auto recase = [format](TVELConstraint& constraint) {
     constraint.SetNameTemplate(FormatNameCase(format, constraint.NameTemplate));
   };
+  // An unmade column constraint has no template to recase.
+  auto recaseColumn = [&recase](const TVELColumnConstraint& column) {
+    if (TVELConstraint* constraint = column.Made()) recase(*constraint);
+  };
   TVELObjectRefs work;
   GetAllAttributes(work);
   work.ApplyTextFormat(format);
   for (TVELNamedObject* object : work) {
     auto* attribute = static_cast<TVELAttribute*>(object);
-    recase(*attribute->CheckConstraint);
-    recase(*attribute->NotNullConstraint);
-    recase(*attribute->DefaultConstraint);
+    recaseColumn(attribute->CheckConstraint);
+    recaseColumn(attribute->NotNullConstraint);
+    recaseColumn(attribute->DefaultConstraint);
   }
   work.Clear();
   GetAllTriggers(work);

@@ -320,9 +320,8 @@ void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
   ArrayOptions = src->ArrayOptions;
   DataType = src->DataType;
   // The source's texts, made with its own type list, come along as they are.
-  autoNumberText_ = src->AutoNumberText();
-  physNameText_ = src->PhysNameText();
-  physExtraText_ = src->PhysExtraText();
+  TTexts copied{src->AutoNumberText(), src->PhysNameText(), src->PhysExtraText()};
+  Texts() = std::move(copied);
   textsStale_ = false;
 }
 
@@ -404,32 +403,36 @@ void TVELDataType::RefreshTexts() const {
   // Without a type list the texts stay as they were (copied ones included).
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
+  TTexts& texts = Texts();
   const TDefRec* record = list->FindListName(DataType);
   if (record == nullptr) {
-    physNameText_.clear();
-    physExtraText_.clear();
-    autoNumberText_.clear();
+    texts = TTexts();
     return;
   }
   const TTypeValues values = GetTypeValues();
-  physNameText_ = FillTypeTemplate(record->PhysName, values, false);
-  physExtraText_ = FillTypeTemplate(record->PhysExtra, values, false);
-  autoNumberText_ = FillTypeTemplate(record->PhysAutoNumber, values, false);
+  texts.PhysName = FillTypeTemplate(record->PhysName, values, false);
+  texts.PhysExtra = FillTypeTemplate(record->PhysExtra, values, false);
+  texts.AutoNumber = FillTypeTemplate(record->PhysAutoNumber, values, false);
+}
+
+TVELDataType::TTexts& TVELDataType::Texts() const {
+  if (texts_ == nullptr) texts_ = std::make_unique<TTexts>();
+  return *texts_;
 }
 
 const std::string& TVELDataType::AutoNumberText() const {
   RefreshTexts();
-  return autoNumberText_;
+  return Texts().AutoNumber;
 }
 
 const std::string& TVELDataType::PhysNameText() const {
   RefreshTexts();
-  return physNameText_;
+  return Texts().PhysName;
 }
 
 const std::string& TVELDataType::PhysExtraText() const {
   RefreshTexts();
-  return physExtraText_;
+  return Texts().PhysExtra;
 }
 
 // ---- Element form -------------------------------------------------------------------------------

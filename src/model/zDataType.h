@@ -116,9 +116,12 @@ public:
   void RefreshTexts() const;
   void AppendElement(std::string& out) const;
   mutable bool textsStale_ = true;
-  mutable std::string autoNumberText_;
-  mutable std::string physNameText_;
-  mutable std::string physExtraText_;
+  // Made when first asked for: a model's types are seldom all shown.
+  struct TTexts {
+    std::string AutoNumber, PhysName, PhysExtra;
+  };
+  TTexts& Texts() const;
+  mutable std::unique_ptr<TTexts> texts_;
 };
 
 // A data type of class T (TVELDataType or a subclass), complete with the

@@ -144,8 +144,9 @@ void TVELEntity::CollectConstraints(TVELObjectRefs& list) {
   list.Clear();
   for (int i = 0; i < Attributes.Count(); ++i) {
     TVELAttribute* attribute = GetAttribute(i);
-    for (TVELConstraint* constraint : {attribute->NotNullConstraint.get(), attribute->DefaultConstraint.get()})
-      if (constraint->IsDefined()) {
+    // An unmade constraint defines nothing.
+    for (TVELConstraint* constraint : {attribute->NotNullConstraint.Made(), attribute->DefaultConstraint.Made()})
+      if (constraint != nullptr && constraint->IsDefined()) {
         BindToAttribute(*constraint, *attribute);
         list.Add(constraint);
       }
@@ -156,7 +157,7 @@ void TVELEntity::CollectConstraints(TVELObjectRefs& list) {
   for (int i = 0; i < TableConstraints.Count(); ++i) byName.Add(GetTableConstraint(i));
   for (int i = 0; i < Attributes.Count(); ++i) {
     TVELAttribute* attribute = GetAttribute(i);
-    if (!attribute->CheckConstraint->IsDefined()) continue;
+    if (attribute->CheckConstraint.Made() == nullptr || !attribute->CheckConstraint->IsDefined()) continue;
     BindToAttribute(*attribute->CheckConstraint, *attribute);
     byName.Add(attribute->CheckConstraint.get());
   }

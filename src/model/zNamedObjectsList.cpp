@@ -148,28 +148,28 @@ void RemoveFromVector(std::vector<TVELNamedObject*>& objects, const TVELNamedObj
 }  // namespace
 
 void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
-  object->listPosition_ = nextPosition_++;
-  AddToBucket(byID_, object->ID, object);
+  object->listPosition_ = index_->NextPosition++;
+  AddToBucket(index_->ByID, object->ID, object);
   // Objects without an associated object are many and never asked for.
-  if (object->AOID != -1) AddToBucket(byAOID_, object->AOID, object);
+  if (object->AOID != -1) AddToBucket(index_->ByAOID, object->AOID, object);
   if (const TVELConnectionLink* link = LinkOf(object)) {
-    AddToBucket(byParent_, link->GetParentObjectID(), object);
-    AddToBucket(byChild_, link->GetChildObjectID(), object);
+    AddToBucket(index_->ByParent, link->GetParentObjectID(), object);
+    AddToBucket(index_->ByChild, link->GetChildObjectID(), object);
   }
-  if (object->DeleteWithoutChildConnection) withoutChild_.push_back(object);
-  if (object->DeleteWithoutParentConnection) withoutParent_.push_back(object);
+  if (object->DeleteWithoutChildConnection) index_->WithoutChild.push_back(object);
+  if (object->DeleteWithoutParentConnection) index_->WithoutParent.push_back(object);
   if (namesIndexed_) IndexName(object);
 }
 
 void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
-  RemoveFromBucket(byID_, object->ID, object);
-  if (object->AOID != -1) RemoveFromBucket(byAOID_, object->AOID, object);
+  RemoveFromBucket(index_->ByID, object->ID, object);
+  if (object->AOID != -1) RemoveFromBucket(index_->ByAOID, object->AOID, object);
   if (const TVELConnectionLink* link = LinkOf(object)) {
-    RemoveFromBucket(byParent_, link->GetParentObjectID(), object);
-    RemoveFromBucket(byChild_, link->GetChildObjectID(), object);
+    RemoveFromBucket(index_->ByParent, link->GetParentObjectID(), object);
+    RemoveFromBucket(index_->ByChild, link->GetChildObjectID(), object);
   }
-  if (object->DeleteWithoutChildConnection) RemoveFromVector(withoutChild_, object);
-  if (object->DeleteWithoutParentConnection) RemoveFromVector(withoutParent_, object);
+  if (object->DeleteWithoutChildConnection) RemoveFromVector(index_->WithoutChild, object);
+  if (object->DeleteWithoutParentConnection) RemoveFromVector(index_->WithoutParent, object);
   if (namesIndexed_) UnindexName(object);
 }
 
@@ -190,29 +190,29 @@ void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
   object->nameKeyed_ = object->NameIsOwn();
   if (object->nameKeyed_) {
     object->nameKey_ = NameKey(object->GetName());
-    AddToBucket(byName_, static_cast<int32_t>(object->nameKey_), object);
+    AddToBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
   } else {
-    InsertInListOrder(unfiledNames_, object);
+    InsertInListOrder(index_->UnfiledNames, object);
   }
 }
 
 void TVELNamedObjectsList::UnindexName(TVELNamedObject* object) const {
   if (object->nameKeyed_)
-    RemoveFromBucket(byName_, static_cast<int32_t>(object->nameKey_), object);
+    RemoveFromBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
   else
-    RemoveFromVector(unfiledNames_, object);
-  ++namesLeft_;
+    RemoveFromVector(index_->UnfiledNames, object);
+  ++index_->NamesLeft;
 }
 
 void TVELNamedObjectsList::EnsureNameIndex() const {
   if (namesIndexed_) return;
   EnsureIndex();
-  byName_.clear();
-  unfiledNames_.clear();
+  index_->ByName.clear();
+  index_->UnfiledNames.clear();
   for (TVELNamedObject* object : items_)
     if (object != nullptr) IndexName(object);
   // Names may have changed unseen while there was no index.
-  ++namesLeft_;
+  ++index_->NamesLeft;
   namesIndexed_ = true;
 }
 
@@ -229,8 +229,9 @@ std::vector<const std::vector<TVELNamedObject*>*> TVELNamedObjectsList::NameCand
   std::vector<const std::vector<TVELNamedObject*>*> buckets;
   buckets.reserve(names.size() + 1);
   for (std::string_view name : names)
-    if (auto it = byName_.find(static_cast<int32_t>(NameKey(name))); it != byName_.end()) buckets.push_back(&it->second);
-  if (!unfiledNames_.empty()) buckets.push_back(&unfiledNames_);
+    if (auto it = index_->ByName.find(static_cast<int32_t>(NameKey(name))); it != index_->ByName.end())
+      buckets.push_back(&it->second);
+  if (!index_->UnfiledNames.empty()) buckets.push_back(&index_->UnfiledNames);
   return buckets;
 }
 
@@ -254,9 +255,9 @@ std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool start
   EnsureNameIndex();
   const std::string foldedBase = FoldedText(base);
   int counter = startWithOne ? 1 : 0;
-  const bool hinted = except == nullptr && uniqueHint_.NamesLeft == namesLeft_ &&
-                      uniqueHint_.StartWithOne == startWithOne && uniqueHint_.Base == foldedBase;
-  if (hinted) counter = std::max(counter, uniqueHint_.Counter);
+  const bool hinted = except == nullptr && index_->UniqueHint.NamesLeft == index_->NamesLeft &&
+                      index_->UniqueHint.StartWithOne == startWithOne && index_->UniqueHint.Base == foldedBase;
+  if (hinted) counter = std::max(counter, index_->UniqueHint.Counter);
   bool solid = true;  // every counter so far was taken by a filed name
   std::string name;
   for (;;) {
@@ -267,20 +268,21 @@ std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool start
     });
     if (holder == nullptr) break;
     solid = solid && holder->nameKeyed_;
-    if (solid && except == nullptr) uniqueHint_ = {foldedBase, startWithOne, counter, namesLeft_};
+    if (solid && except == nullptr) index_->UniqueHint = {foldedBase, startWithOne, counter, index_->NamesLeft};
   }
   return name;
 }
 
 void TVELNamedObjectsList::EnsureIndex() const {
   if (indexed_) return;
-  byID_.clear();
-  byParent_.clear();
-  byChild_.clear();
-  byAOID_.clear();
-  withoutChild_.clear();
-  withoutParent_.clear();
-  nextPosition_ = 0;
+  if (index_ == nullptr) index_ = std::make_unique<TIndex>();
+  index_->ByID.clear();
+  index_->ByParent.clear();
+  index_->ByChild.clear();
+  index_->ByAOID.clear();
+  index_->WithoutChild.clear();
+  index_->WithoutParent.clear();
+  index_->NextPosition = 0;
   for (TVELNamedObject* object : items_)
     if (object != nullptr) IndexObject(object);
   indexed_ = true;
@@ -291,18 +293,18 @@ void TVELNamedObjectsList::IndexedIDChanged(TVELNamedObject& object, TVELIndexed
   if (!indexed_) return;
   switch (field) {
     case TVELIndexedField::ID:
-      RemoveFromBucket(byID_, oldValue, &object);
-      AddToBucket(byID_, object.ID, &object);
+      RemoveFromBucket(index_->ByID, oldValue, &object);
+      AddToBucket(index_->ByID, object.ID, &object);
       break;
     case TVELIndexedField::AOID:
-      if (oldValue != -1) RemoveFromBucket(byAOID_, oldValue, &object);
-      if (object.AOID != -1) AddToBucket(byAOID_, object.AOID, &object);
+      if (oldValue != -1) RemoveFromBucket(index_->ByAOID, oldValue, &object);
+      if (object.AOID != -1) AddToBucket(index_->ByAOID, object.AOID, &object);
       break;
     case TVELIndexedField::ParentEnd:
     case TVELIndexedField::ChildEnd:
       if (const TVELConnectionLink* link = LinkOf(&object)) {
         const bool parent = field == TVELIndexedField::ParentEnd;
-        TBuckets& buckets = parent ? byParent_ : byChild_;
+        TBuckets& buckets = parent ? index_->ByParent : index_->ByChild;
         RemoveFromBucket(buckets, oldValue, &object);
         AddToBucket(buckets, parent ? link->GetParentObjectID() : link->GetChildObjectID(), &object);
       }
@@ -323,8 +325,8 @@ TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
   // its index is rebuilt after a change; both give the same answer.
   if (ScanInstead()) return TVELNamedObjectsBase::FindByID(id);
   EnsureIndex();
-  auto it = byID_.find(id);
-  if (it == byID_.end()) return nullptr;
+  auto it = index_->ByID.find(id);
+  if (it == index_->ByID.end()) return nullptr;
   // Shared identifiers answer what the search over the list answers.
   if (it->second.size() > 1) return TVELNamedObjectsBase::FindByID(id);
   return it->second.front();
@@ -333,8 +335,8 @@ TVELNamedObject* TVELNamedObjectsList::FindByID(int32_t id) const {
 bool TVELNamedObjectsList::IsIDUnique(int32_t id, const TVELNamedObject* except) const {
   if (ScanInstead()) return TVELNamedObjectsBase::IsIDUnique(id, except);
   EnsureIndex();
-  auto it = byID_.find(id);
-  if (it == byID_.end()) return true;
+  auto it = index_->ByID.find(id);
+  if (it == index_->ByID.end()) return true;
   for (const TVELNamedObject* object : it->second)
     if (object != except) return false;
   return true;
@@ -365,8 +367,8 @@ void TVELNamedObjectsList::CollectConnectionsOf(int32_t id, bool asParent, bool 
     auto it = buckets.find(id);
     return it == buckets.end() ? kNone : it->second;
   };
-  const std::vector<TVELNamedObject*>& parents = asParent ? bucket(byParent_) : kNone;
-  const std::vector<TVELNamedObject*>& children = asChild ? bucket(byChild_) : kNone;
+  const std::vector<TVELNamedObject*>& parents = asParent ? bucket(index_->ByParent) : kNone;
+  const std::vector<TVELNamedObject*>& children = asChild ? bucket(index_->ByChild) : kNone;
   // Both in list order: merge them, a connection of the object to itself once.
   std::size_t p = 0, c = 0;
   while (p < parents.size() || c < children.size()) {
@@ -386,7 +388,7 @@ void TVELNamedObjectsList::CollectReferringTo(int32_t id, TVELObjectRefs& result
     return;
   }
   EnsureIndex();
-  if (auto it = byAOID_.find(id); it != byAOID_.end())
+  if (auto it = index_->ByAOID.find(id); it != index_->ByAOID.end())
     for (TVELNamedObject* object : it->second)
       if (!object->Deleting) result.Add(object);
 }
@@ -407,8 +409,8 @@ void TVELNamedObjectsList::CollectWithoutConnections(bool childConnections, TVEL
   }
   EnsureIndex();
   // An object without child connections is no connection's parent end.
-  const TBuckets& ends = childConnections ? byParent_ : byChild_;
-  const std::vector<TVELNamedObject*>& flagged = childConnections ? withoutChild_ : withoutParent_;
+  const TBuckets& ends = childConnections ? index_->ByParent : index_->ByChild;
+  const std::vector<TVELNamedObject*>& flagged = childConnections ? index_->WithoutChild : index_->WithoutParent;
   for (TVELNamedObject* object : flagged)
     if (!object->Deleting && !ends.contains(object->ID)) result.Add(object);
 }

@@ -320,28 +320,32 @@ private:
 
   // The index, built on first use and kept through the list's own changes
   // and the identifier writes of its objects; a reorder drops it. Buckets
-  // hold objects in list order (by the objects' list positions).
-  mutable bool indexed_ = false;
-  mutable TBuckets byID_, byParent_, byChild_, byAOID_;
-  mutable std::vector<TVELNamedObject*> withoutChild_, withoutParent_;
-  mutable int64_t nextPosition_ = 0;
-  // The name index, built on the first search by name on top of the
-  // identifier index (whose positions order its buckets) and dropped with it:
-  // objects by the hash of their folded name without quotes, and the objects
-  // whose name is not their own.
-  mutable bool namesIndexed_ = false;
-  mutable TBuckets byName_;
-  mutable std::vector<TVELNamedObject*> unfiledNames_;
-  // Counts every name that left the index. While it stands still, names were
-  // only added, and a counter GetUniqueName found taken stays taken.
-  mutable uint64_t namesLeft_ = 0;
-  struct TUniqueHint {
-    std::string Base;  // folded
-    bool StartWithOne = false;
-    int Counter = 0;
+  // hold objects in list order (by the objects' list positions). Its storage
+  // is made with the first index: most lists (a table's columns, an index's
+  // columns) are short and searched by a scan all their life.
+  struct TIndex {
+    TBuckets ByID, ByParent, ByChild, ByAOID;
+    std::vector<TVELNamedObject*> WithoutChild, WithoutParent;
+    int64_t NextPosition = 0;
+    // The name index, built on the first search by name on top of the
+    // identifier index (whose positions order its buckets) and dropped with
+    // it: objects by the hash of their folded name without quotes, and the
+    // objects whose name is not their own.
+    TBuckets ByName;
+    std::vector<TVELNamedObject*> UnfiledNames;
+    // Counts every name that left the index. While it stands still, names
+    // were only added, and a counter GetUniqueName found taken stays taken.
     uint64_t NamesLeft = 0;
+    struct {
+      std::string Base;  // folded
+      bool StartWithOne = false;
+      int Counter = 0;
+      uint64_t NamesLeft = 0;
+    } UniqueHint;
   };
-  mutable TUniqueHint uniqueHint_;
+  mutable bool indexed_ = false;
+  mutable bool namesIndexed_ = false;
+  mutable std::unique_ptr<TIndex> index_;
 };
 
 template <class Accept>
@@ -380,8 +384,8 @@ TVELNamedObject* TVELNamedObjectsList::FindWithID(int32_t id, Pred pred) const {
     return nullptr;
   }
   EnsureIndex();
-  auto it = byID_.find(id);
-  if (it == byID_.end()) return nullptr;
+  auto it = index_->ByID.find(id);
+  if (it == index_->ByID.end()) return nullptr;
   for (TVELNamedObject* object : it->second)
     if (pred(object)) return object;
   return nullptr;

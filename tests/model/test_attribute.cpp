@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elements/zXMLUtils.h"
@@ -59,6 +60,70 @@ protected:
 };
 
 }  // namespace
+
+// A column constraint is made when first reached. Every way an attribute
+// changes is run on one whose constraints were reached at once (as when they
+// were made with it) and on one whose constraints were not: both write the
+// same text, and their constraints, once reached, are the same.
+TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
+  TVELAttribute* valued = Attr("Source");
+  valued->SetID(40);
+  valued->SetNotNull(true);
+  valued->SetDefaultValue("0");
+  valued->CheckConstraint->Options = "NOVALIDATE";
+  TVELAttribute* plain = Attr("Plain");
+  plain->SetID(41);
+  const std::string noConstraints = "<NAME>Read</NAME><ID>9</ID><DT><DATATYPE>INTEGER</DATATYPE></DT>";
+  const std::vector<std::pair<std::string, std::function<void(TVELAttribute&)>>> cases = {
+      {"new", [](TVELAttribute&) {}},
+      {"numbered", [](TVELAttribute& a) { a.SetID(7); }},
+      {"numbered, then written over", [](TVELAttribute& a) {
+         a.SetID(7);
+         a.ID = 9;
+       }},
+      {"read without constraints", [&](TVELAttribute& a) { a.ReadXMLBody(noConstraints); }},
+      {"set and cleared", [](TVELAttribute& a) {
+         a.SetNotNull(true);
+         a.SetNotNull(false);
+         a.SetDefaultValue("");
+         a.SetCheckConstraint("");
+       }},
+      {"assigned from constraints, then from none", [&](TVELAttribute& a) {
+         a.AssignFrom(valued, false);
+         a.AssignFrom(plain, false);
+       }},
+      {"assigned from constraints", [&](TVELAttribute& a) { a.AssignFrom(valued, false); }},
+  };
+  auto fingerprint = [](TVELConstraint* c) {
+    return c->ToXML("C") + "|" + IntToStr(c->OriginalID) + "|" + c->AttributeIDs.GetCommaText() + "|" +
+           IntToStr(static_cast<int>(c->Level));
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    TVELAttribute* early = Attr("A");
+    TVELAttribute* late = Attr("A");
+    for (TVELConstraint* c : {early->NotNullConstraint.get(), early->DefaultConstraint.get(),
+                              early->CheckConstraint.get()})
+      ASSERT_NE(c, nullptr);
+    // Both under one identifier, as the entity numbered them apart.
+    early->SetID(100);
+    late->SetID(100);
+    change(*early);
+    change(*late);
+    EXPECT_EQ(late->WriteXMLBody(), early->WriteXMLBody());
+    EXPECT_EQ(late->IsNotNull(), early->IsNotNull());
+    EXPECT_EQ(late->GetDefaultValue(), early->GetDefaultValue());
+    EXPECT_EQ(fingerprint(late->NotNullConstraint.get()), fingerprint(early->NotNullConstraint.get()));
+    EXPECT_EQ(fingerprint(late->DefaultConstraint.get()), fingerprint(early->DefaultConstraint.get()));
+    EXPECT_EQ(fingerprint(late->CheckConstraint.get()), fingerprint(early->CheckConstraint.get()));
+  }
+  TVELAttribute* untouched = Attr("Untouched");
+  EXPECT_FALSE(untouched->IsNotNull());
+  EXPECT_EQ(untouched->GetCheckConstraint(), "");
+  untouched->WriteXMLBody();
+  EXPECT_EQ(untouched->NotNullConstraint.Made(), nullptr) << "reading and writing make no constraint";
+  EXPECT_EQ(untouched->CheckConstraint.Made(), nullptr);
+}
 
 TEST_F(Attribute, ColumnConstraintsReferToTheAttribute) {
   TVELAttribute* a = Attr("Id");
