@@ -1,8 +1,15 @@
 // A model of n entities, each with twelve columns, a key, a foreign key to the
 // entity before it, an index, a check and a comment: building it, copying it
 // (Assign), the model check and Clear should all grow linearly with n.
+// BM_ModelMemory reports what a column of that model costs in resident memory
+// (goal: 1,500 bytes or less); BM_FindEntityByName the name look-ups an
+// import makes once per comment, foreign key and ALTER TABLE.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,5 +116,81 @@ void BM_ModelClear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModelClear)->Apply(Sizes);
+
+// Resident memory of the process in bytes, from /proc.
+double ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double HeapBytesInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+// The growth of resident memory (and of the heap in use) while a model is
+// built, per column. Freed memory is handed back to the system before each
+// build, so a build does not count pages an earlier one left behind.
+void BM_ModelMemory(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  double rss = 0, heap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const double rssBefore = ResidentBytes();
+    const double heapBefore = HeapBytesInUse();
+    state.ResumeTiming();
+    std::unique_ptr<TVELDataDictionary> model = BuildModel(entities);
+    state.PauseTiming();
+    rss += ResidentBytes() - rssBefore;
+    heap += HeapBytesInUse() - heapBefore;
+    model.reset();
+    state.ResumeTiming();
+  }
+  const double columns = 12.0 * entities * static_cast<double>(state.iterations());
+  state.counters["rss_per_column"] = rss / columns;
+  state.counters["heap_per_column"] = heap / columns;
+}
+BENCHMARK(BM_ModelMemory)->Arg(4000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every entity looked up by its qualified name in another letter case, and as
+// many names that no entity holds: what a script's COMMENT ON, ALTER TABLE and
+// REFERENCES clauses ask of the model.
+void BM_FindEntityByName(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  const std::unique_ptr<TVELDataDictionary> model = BuildModel(entities);
+  std::vector<std::string> names;
+  for (int e = 0; e < entities; ++e) {
+    names.push_back("table_" + std::to_string(e));
+    names.push_back("\"missing_" + std::to_string(e) + "\"");
+  }
+  int found = 0;
+  for (auto _ : state)
+    for (const std::string& name : names) found += model->FindEntity(name) != nullptr;
+  if (found != entities * static_cast<int>(state.iterations())) state.SkipWithError("a look-up went wrong");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_FindEntityByName)->Apply(Sizes);
+
+// A name made free for each new column of a table, then taken, as an import
+// or an editor names what it adds.
+void BM_UniqueNames(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TVELDataDictionary> model = BuildModel(1);
+    state.ResumeTiming();
+    for (int e = 0; e < entities; ++e) {
+      auto* entity = model->AddObject<TVELEntity>(true);
+      benchmark::DoNotOptimize(entity);
+    }
+    state.PauseTiming();
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * entities);
+}
+BENCHMARK(BM_UniqueNames)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,9 +3,15 @@
 // corpus is absent), and over a generated 600 KB script of tables, foreign
 // keys and data statements.
 // Reported as MB/s of script text; goal: 50 MB/s or more on the corpus.
+// BM_ImportDDLScript/n imports a generated DDL-only script of n tables (keys,
+// foreign keys, indexes, comments, views): it should grow linearly with n
+// (each doubling 2.2 times the time or less) at 1 MB/s or more, and reports
+// the peak resident memory of the process.
 // The real-world schemas beside it (corpus/real) are timed the same way,
 // each file on the target of its dialect.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,6 +119,51 @@ std::filesystem::path GeneratedScript() {
 
 void BM_ImportGeneratedScript(benchmark::State& state) { ImportRepeatedly(state, GeneratedScript(), "postgresql9"); }
 BENCHMARK(BM_ImportGeneratedScript)->Unit(benchmark::kMillisecond);
+
+// n tables of eight columns, a key each, a foreign key to the table before
+// (as ALTER TABLE), an index, a comment on the table and on a column, and a
+// view over every tenth table: about 730 bytes a table, no data.
+std::filesystem::path DDLScript(int tables) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("varlo_bench_ddl_" + std::to_string(tables) + ".sql");
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) return path;
+  const std::filesystem::path partial = path.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < tables; ++i) {
+      const std::string t = "app.t_" + std::to_string(i);
+      out << "CREATE TABLE " << t << " (\n  id integer NOT NULL,\n  code varchar(20) NOT NULL,\n"
+          << "  name varchar(100) DEFAULT 'none',\n  amount numeric(12,2) DEFAULT 0 CHECK (amount >= 0),\n"
+          << "  created timestamp,\n  active boolean DEFAULT true,\n  note text,\n  parent_id integer,\n"
+          << "  CONSTRAINT pk_t_" << i << " PRIMARY KEY (id)\n);\n"
+          << "CREATE INDEX ix_t_" << i << "_code ON " << t << " (code, created);\n"
+          << "COMMENT ON TABLE " << t << " IS 'Table " << i << " of the generated schema';\n"
+          << "COMMENT ON COLUMN " << t << ".code IS 'The code of a row';\n";
+      if (i > 0)
+        out << "ALTER TABLE " << t << " ADD CONSTRAINT fk_t_" << i << " FOREIGN KEY (parent_id) REFERENCES app.t_"
+            << i - 1 << " (id);\n";
+      if (i % 10 == 9)
+        out << "CREATE VIEW app.v_" << i << " AS SELECT id, code, name FROM " << t << " WHERE active;\n";
+    }
+  }
+  std::filesystem::rename(partial, path, error);
+  return path;
+}
+
+double PeakResidentMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ImportDDLScript(benchmark::State& state) {
+  const std::filesystem::path script = DDLScript(static_cast<int>(state.range(0)));
+  ImportRepeatedly(state, script, "postgresql9");
+  state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+  state.counters["script_mb"] = static_cast<double>(std::filesystem::file_size(script)) / 1e6;
+}
+BENCHMARK(BM_ImportDDLScript)->Arg(1000)->Arg(8000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One benchmark per corpus script whose import the tests accept, on its
 // target, named after the file.
