@@ -148,6 +148,9 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   if (!scriptMode && Connection == nullptr) throw EVELError("The script generator has no connection.");
   Script.clear();
   Clear();
+  StatementsWritten = 0;
+  runTransaction_ = runFailed_ = false;
+  refusals_ = 0;
   Model = model;
   OldModel = oldModel;
   ScriptMode = scriptMode;
@@ -473,6 +476,7 @@ bool TDBRestructure::BeforeDropPrimaryKey(TVELEntity&) { return false; }
 bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return false; }
 void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
 bool TDBRestructure::CopiesColumn(const TVELAttribute&, const TVELAttribute&) { return true; }
+bool TDBRestructure::AltersInOneTransaction() { return false; }
 
 // ---- Rebuilding a table ---------------------------------------------------------
 
@@ -523,8 +527,9 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
         failText + "The target has no statement to create the table's copy or to copy its data.");
     return false;
   }
-  const bool live = !ScriptMode;
-  if (live && Connection == nullptr) throw EVELError("The script generator has no connection.");
+  // Inside a run's own transaction the run commits or rolls back for all.
+  const bool live = !ScriptMode && !runTransaction_;
+  if (!ScriptMode && Connection == nullptr) throw EVELError("The script generator has no connection.");
   if (live) Connection->StartTransaction();
   bool copyMade = false;
   TNameKeeper names;
@@ -602,7 +607,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
   } catch (const TRebuildStop& stop) {
     names.Restore();
     undo();
-    if (live) oldTable.GenerationState = 0;
+    if (!ScriptMode) oldTable.GenerationState = 0;
+    if (runTransaction_) runFailed_ = true;
     Log(TVELMessageKind::Error, &newTable, failText + stop.Reason);
     return false;
   } catch (...) {
@@ -670,15 +676,20 @@ bool TDBRestructure::ExecuteStatement(const std::string& text, TVELNamedObject* 
   if (ScriptMode) {
     Script.emplace_back();
     Script.push_back(text);
+    ++StatementsWritten;
     return true;
   }
   if (Connection == nullptr) throw EVELError("The script generator has no connection.");
+  // The transaction is lost already: the statement would only be refused.
+  if (runFailed_) return false;
   try {
     Connection->ExecSQL(text);
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, object, e.Message() + "\r\n" + text);
+    if (runTransaction_) runFailed_ = true;
     return false;
   }
+  ++StatementsWritten;
   Log(TVELMessageKind::Info, object, "SQL executed: \r\n" + text);
   return true;
 }

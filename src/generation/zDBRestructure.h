@@ -61,6 +61,9 @@ public:
   std::string ProjectFile, ProjectName, Author;
   bool IncludeHeader = true;
   bool IncludeComments = true;
+  // Statements collected or run since the run started; a step that leaves it
+  // unchanged wrote nothing.
+  int StatementsWritten = 0;
 
   explicit TDBRestructure(TDBConnection* connection);
   ~TDBRestructure() override;
@@ -143,6 +146,10 @@ public:
   // Whether a rebuild copies the rows of a column kept from the old table
   // into the new one; true here.
   virtual bool CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn);
+  // Whether the server undoes table changes with a rollback: a live alter
+  // then runs in one transaction, stops at its first failing statement and
+  // is rolled back whole. False here.
+  virtual bool AltersInOneTransaction();
 
   // ---- The frame every road and driver override uses.
 
@@ -235,6 +242,19 @@ public:
   // outcome and marks the comment emitted.
   void WriteObjectComment(TVELDatabaseObject* object, bool modify);
   void DropAndRecreateTable(TVELEntity& newTable, TVELEntity& oldTable);
+  // True, with an Error naming the column and its type, when the target
+  // knows no such type: the column would be written without one.
+  bool MissingDataType(TVELAttribute& column);
+  // A Warning that the target has no statement for what the step had to do,
+  // unless the step logged an error of its own since errorsBefore.
+  void WarnNothingWritten(TVELDatabaseObject& object, const std::string& what, int errorsBefore);
+  // Warnings naming each change between the two versions of a table that the
+  // target writes identically (a default, NOT NULL, a check, a key, a unique
+  // constraint it has no words for).
+  void WarnChangesWithoutForm(TVELEntity& newTable, TVELEntity& oldTable);
+  // The same for the foreign keys of a step that did not reach the state
+  // (1 dropped, 2 added).
+  void WarnKeysNotWritten(const TVELNamedObjectsBase& keys, uint8_t state, const std::string& verb, int errorsBefore);
   // Column by column, index by index and constraint by constraint; always true.
   bool AlterTable(TVELEntity& oldTable);
   bool AlterDomain(TVELDomain& oldDomain);
@@ -277,6 +297,13 @@ protected:
   };
 
 private:
+  // A live alter in one transaction (AltersInOneTransaction); once a
+  // statement failed, later ones are not run.
+  bool runTransaction_ = false;
+  bool runFailed_ = false;
+  // Warnings that a change has no statement, given during the run.
+  int refusals_ = 0;
+
   // The definition every template, comparison and comment marker of a run
   // comes from: the connection's, or an empty one without a connection
   // (every template then gives nothing).

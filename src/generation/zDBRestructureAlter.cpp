@@ -171,27 +171,179 @@ bool HasColumnIn(TVELDatabaseObject* object, const std::unordered_set<int32_t>& 
 
 }  // namespace
 
+namespace {
+
+// The create text of an index of the new model written with the old names of
+// the columns renamed in this run: a server carries its indexes over a
+// column rename, so an index whose only difference is that rename stays.
+std::string IndexScriptWithOldNames(TVELIndex& index, const std::vector<std::pair<TVELAttribute*, TVELAttribute*>>& renames,
+                                    TVELDatabaseSettings* target) {
+  std::vector<std::pair<TVELAttribute*, std::string>> saved;
+  for (auto& [old, now] : renames) {
+    saved.emplace_back(now, now->Name);
+    now->Name = old->Name;
+  }
+  std::string text;
+  try {
+    text = GetCreateScript(index, target);
+  } catch (...) {
+    for (auto& [column, name] : saved) column->Name = name;
+    throw;
+  }
+  for (auto& [column, name] : saved) column->Name = name;
+  return text;
+}
+
+std::string KindDescription(const TVELDatabaseObject& object) {
+  const bool constraint = object.ObjectType == TVELObjectType::Constraint ||
+                          object.ObjectType == TVELObjectType::TableConstraint ||
+                          object.ObjectType == TVELObjectType::ColumnConstraint;
+  return ObjectTypePhysicalDescription(constraint ? TVELObjectType::Constraint : object.ObjectType);
+}
+
+// "index "IX"", "constraint "CK"", or for a constraint without a name its
+// kind and columns: "primary key (id, name)", "check of column "qty"".
+std::string Described(TVELDatabaseObject& object) {
+  auto* c = dynamic_cast<TVELConstraint*>(&object);
+  if (c != nullptr && c->Kind == TVELConstraintKind::ForeignKey && !IsBlankText(c->GetName()))
+    return "the foreign key " + Quoted(c->GetName());
+  if (c == nullptr || !IsBlankText(c->GetName())) return KindDescription(object) + " " + Quoted(object.GetDisplayName());
+  std::vector<TVELAttribute*> columns;
+  c->GetAttributeIDs().GetAttributes(columns);
+  std::string list;
+  for (const TVELAttribute* column : columns)
+    if (column != nullptr) list += (list.empty() ? "" : ", ") + column->GetName();
+  switch (c->Kind) {
+    case TVELConstraintKind::PrimaryKey: return "the primary key (" + list + ")";
+    case TVELConstraintKind::Unique: return "the unique constraint (" + list + ")";
+    case TVELConstraintKind::ForeignKey: return "the foreign key (" + list + ")";
+    case TVELConstraintKind::Check:
+      if (auto* column = dynamic_cast<TVELAttribute*>(c->Owner)) return "the check of column " + Quoted(column->GetName());
+      return "the check " + Quoted(c->Value);
+    case TVELConstraintKind::NotNull:
+    case TVELConstraintKind::Default:
+      if (auto* column = dynamic_cast<TVELAttribute*>(c->Owner))
+        return std::string(c->Kind == TVELConstraintKind::NotNull ? "NOT NULL" : "the default") + " of column " +
+               Quoted(column->GetName());
+      return KindDescription(object);
+    default: return KindDescription(object);
+  }
+}
+
+bool IsColumnConstraint(const TVELConstraint& c) {
+  return c.Kind == TVELConstraintKind::NotNull || c.Kind == TVELConstraintKind::Default;
+}
+
+}  // namespace
+
+bool TDBRestructure::MissingDataType(TVELAttribute& column) {
+  if (!IsBlankText(column.GetScriptDataType())) return false;
+  Log(TVELMessageKind::Error, &column,
+      "Column " + Quoted(column.GetName()) + " has the data type " + Quoted(column.DataType->DataType) + ", which " +
+          Target().dbmsname + " does not know; no statement is written for the column.");
+  return true;
+}
+
+void TDBRestructure::WarnNothingWritten(TVELDatabaseObject& object, const std::string& what, int errorsBefore) {
+  // A failure was logged already; only a step that wrote nothing and said
+  // nothing is turned into words here.
+  if (ErrorCount != errorsBefore) return;
+  std::string text = Target().dbmsname + " has no statement to " + what;
+  if (const auto* table = dynamic_cast<const TVELEntity*>(object.Owner))
+    text += " of table " + Quoted(table->GetName());
+  ++refusals_;
+  Log(TVELMessageKind::Warning, &object, text + "; the change must be made by hand.");
+}
+
+void TDBRestructure::WarnChangesWithoutForm(TVELEntity& newTable, TVELEntity& oldTable) {
+  // The target writes the table the same before and after: whatever the
+  // user changed has no form in its scripts. Each such change is named, so
+  // an alter that writes nothing does not pass for one that did the work.
+  std::vector<std::string> changes;
+  for (int i = 0; i < newTable.Attributes.Count(); ++i) {
+    TVELAttribute* now = newTable.GetAttribute(i);
+    auto* old = dynamic_cast<TVELAttribute*>(oldTable.Attributes.FindMatching(now));
+    if (old == nullptr) continue;
+    const std::string column = " of column " + Quoted(now->GetName());
+    if (old->GetDefaultValue() != now->GetDefaultValue()) changes.push_back("the default" + column);
+    if (old->IsNotNull() != now->IsNotNull()) changes.push_back("NOT NULL" + column);
+    if (old->GetCheckConstraint() != now->GetCheckConstraint()) changes.push_back("the check" + column);
+  }
+  if (oldTable.PKConstraint->AttributeIDs.Items() != newTable.PKConstraint->AttributeIDs.Items())
+    changes.push_back("the primary key");
+  const auto constraintChanges = [&](TVELEntity& table, TVELDataDictionary& other, const char* verb) {
+    for (int i = 0; i < table.TableConstraints.Count(); ++i) {
+      auto* c = table.TableConstraints.GetItem(i);
+      auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(c));
+      if (match == nullptr)
+        changes.push_back(std::string(verb) + " " + Described(*c));
+      else if (&table == &newTable &&
+               (match->Value != c->Value || match->AttributeIDs.Items() != c->AttributeIDs.Items()))
+        changes.push_back("the changed " + Described(*c));
+    }
+  };
+  constraintChanges(newTable, *OldModel, "the new");
+  constraintChanges(oldTable, *Model, "the removed");
+  refusals_ += static_cast<int>(changes.size());
+  for (const std::string& change : changes)
+    Log(TVELMessageKind::Warning, &newTable,
+        Target().dbmsname + " writes table " + Quoted(newTable.GetName()) + " without " + change +
+            "; the change is not made.");
+}
+
+void TDBRestructure::WarnKeysNotWritten(const TVELNamedObjectsBase& keys, uint8_t state, const std::string& verb,
+                                        int errorsBefore) {
+  for (TVELNamedObject* object : keys) {
+    auto* key = dynamic_cast<TVELConstraint*>(object);
+    if (key == nullptr || key->GenerationState == state) continue;
+    // A key dropped with its table, or one that failed, has its own line; a
+    // rebuilt table takes its keys along.
+    TVELEntity* table = key->GetEntity();
+    if (table != nullptr && table->GenerationState == 1) continue;
+    if (table != nullptr && Model != nullptr && OldModel != nullptr) {
+      const bool inNew = Model->FindMatching(table) == table;
+      auto* other = dynamic_cast<TVELEntity*>((inNew ? OldModel : Model)->FindMatching(table));
+      if (other != nullptr && (inNew ? MustRecreateTable(*table, *other) : MustRecreateTable(*other, *table))) continue;
+    }
+    std::string text = Target().dbmsname + " has no statement to " + verb + " " + Described(*key);
+    if (table != nullptr) text += " of table " + Quoted(table->GetName());
+    if (ErrorCount != errorsBefore) continue;
+    ++refusals_;
+    Log(TVELMessageKind::Warning, key, text + "; the change must be made by hand.");
+  }
+}
+
 bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
   TVELDatabaseSettings* target = &Target();
-  if (GetCreateTableScript(*newTable, target, true, true) == GetCreateTableScript(oldTable, target, true, true))
+  if (GetCreateTableScript(*newTable, target, true, true) == GetCreateTableScript(oldTable, target, true, true)) {
+    WarnChangesWithoutForm(*newTable, oldTable);
     return true;
+  }
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
+  const int statementsBefore = StatementsWritten, errorsBefore = ErrorCount, refusalsBefore = refusals_;
 
   TVELObjectRefs columnsToDrop, renamed;
   std::vector<std::pair<TVELAttribute*, TVELAttribute*>> changed;  // old, new
-  std::unordered_set<int32_t> touchedIDs;
+  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> renames;  // old, new
+  // Columns whose indexes and keys cannot stay: dropped ones and those whose
+  // type changes. A new default, nullability or name leaves them in place.
+  std::unordered_set<int32_t> rebuiltIDs, changedIDs;
   for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
     TVELAttribute* old = oldTable.GetAttribute(i);
     auto* now = dynamic_cast<TVELAttribute*>(newTable->Attributes.FindMatching(old));
     if (now == nullptr) {
       columnsToDrop.Add(old);
-      touchedIDs.insert(old->ID);
+      rebuiltIDs.insert(old->ID);
     } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
       changed.emplace_back(old, now);
-      touchedIDs.insert(old->ID);
-      if (old->GetName() != now->GetName()) renamed.Add(now);
+      changedIDs.insert(old->ID);
+      if (old->GetScriptDataType() != now->GetScriptDataType()) rebuiltIDs.insert(old->ID);
+      if (old->GetName() != now->GetName()) {
+        renamed.Add(now);
+        renames.emplace_back(old, now);
+      }
     }
   }
 
@@ -199,17 +351,19 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
     auto* index = oldTable.Indexes.GetItem(i);
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
-    if (HasColumnIn(index, touchedIDs) || match == nullptr ||
-        GetCreateScript(*match, target) != GetCreateScript(*index, target))
+    if (HasColumnIn(index, rebuiltIDs) || match == nullptr ||
+        IndexScriptWithOldNames(*match, renames, target) != GetCreateScript(*index, target))
       indexesToDrop.Add(index);
   }
   TVELObjectRefs constraintsToDrop;
   bool primaryKeyDropped = false;
   for (TVELConstraint* c : oldTable.GetAllConstraints()) {
     if (c->Kind == TVELConstraintKind::ForeignKey) continue;
+    // A changed column's nullability and default are the column step's.
+    if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) continue;
     auto* match = dynamic_cast<TVELConstraint*>(Model->FindMatching(c));
     const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
-    bool drop = HasColumnIn(c, touchedIDs) || match == nullptr || match->Value != c->Value ||
+    bool drop = HasColumnIn(c, rebuiltIDs) || match == nullptr || match->Value != c->Value ||
                 match->GetName() != c->GetName();
     if (!drop && keyed) drop = match->GetAttributeIDs().Items() != c->GetAttributeIDs().Items();
     if (!drop && c->Kind == TVELConstraintKind::PrimaryKey) drop = match->PKClustering != c->PKClustering;
@@ -218,41 +372,89 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     if (c->Kind == TVELConstraintKind::PrimaryKey) primaryKeyDropped = true;
   }
 
-  DropObjects(indexesToDrop);
+  const auto dropEach = [&](const TVELObjectRefs& list) {
+    for (TVELNamedObject* object : list) {
+      auto* db = static_cast<TVELDatabaseObject*>(object);
+      const int errors = ErrorCount;
+      DropObject(db);
+      if (db->GenerationState != 1)
+        WarnNothingWritten(*db, "drop " + Described(*db), errors);
+    }
+  };
+  dropEach(indexesToDrop);
   const bool withoutAutoIncrement = primaryKeyDropped && BeforeDropPrimaryKey(oldTable);
-  DropObjects(constraintsToDrop);
-  DropObjects(columnsToDrop);
-  if (newTable->GetName() != oldTable.GetName()) RenameObject(newTable);
+  dropEach(constraintsToDrop);
+  dropEach(columnsToDrop);
+  if (newTable->GetName() != oldTable.GetName()) {
+    const int errors = ErrorCount;
+    const int written = StatementsWritten;
+    RenameObject(newTable);
+    if (StatementsWritten == written) WarnNothingWritten(*newTable, "rename the table", errors);
+  }
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
     TVELAttribute* column = newTable->GetAttribute(i);
-    if (oldTable.Attributes.FindMatching(column) == nullptr) AddObject(column);
+    if (oldTable.Attributes.FindMatching(column) != nullptr || MissingDataType(*column)) continue;
+    const int errors = ErrorCount;
+    AddObject(column);
+    if (column->GenerationState != 2) WarnNothingWritten(*column, "add column " + Quoted(column->GetName()), errors);
   }
-  RenameObjects(renamed);
+  for (TVELNamedObject* object : renamed) {
+    auto* column = static_cast<TVELAttribute*>(object);
+    const int errors = ErrorCount;
+    const int written = StatementsWritten;
+    RenameObject(column);
+    if (StatementsWritten == written) WarnNothingWritten(*column, "rename column " + Quoted(column->GetName()), errors);
+  }
 
+  // The not-null and default constraints the column step wrote.
+  std::unordered_set<const TVELConstraint*> written;
   for (auto& [old, now] : changed) {
     // The name is found without regard to case; the rest must match exactly,
     // or a default that only changed its case would be lost.
     if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
         GetColumnDefinitionSQL(*now, target))
       continue;
+    if (MissingDataType(*now)) continue;
     const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
-    if (whole) continue;
-    if (old->IsNotNull() != now->IsNotNull()) {
-      if (old->IsNotNull())
-        ModifyColumnDropNotNull(*now->NotNullConstraint);
-      else
-        ModifyColumnSetNotNull(*now->NotNullConstraint);
+    if (whole) {
+      written.insert(now->NotNullConstraint.get());
+      written.insert(now->DefaultConstraint.get());
+      continue;
     }
-    if (old->GetScriptDataType() != now->GetScriptDataType()) ModifyColumnDataTypeStep(*now);
+    const std::string name = Quoted(now->GetName());
+    if (old->IsNotNull() != now->IsNotNull()) {
+      const int errors = ErrorCount;
+      const bool done = old->IsNotNull() ? ModifyColumnDropNotNull(*now->NotNullConstraint)
+                                         : ModifyColumnSetNotNull(*now->NotNullConstraint);
+      if (done)
+        written.insert(now->NotNullConstraint.get());
+      else
+        WarnNothingWritten(*now, std::string(now->IsNotNull() ? "make column " : "allow NULL in column ") + name +
+                                     (now->IsNotNull() ? " NOT NULL" : ""),
+                           errors);
+    }
+    if (old->GetScriptDataType() != now->GetScriptDataType()) {
+      const int errors = ErrorCount;
+      const int written = StatementsWritten;
+      ModifyColumnDataTypeStep(*now);
+      if (StatementsWritten == written)
+        WarnNothingWritten(*now, "change the data type of column " + name, errors);
+    }
     if (old->GetDefaultValue() != now->GetDefaultValue()) {
+      const int errors = ErrorCount;
+      bool done = false;
       if (old->GetDefaultValue().empty()) {
-        ModifyColumnSetDefault(*now->DefaultConstraint);
+        done = ModifyColumnSetDefault(*now->DefaultConstraint);
       } else if (now->GetDefaultValue().empty()) {
-        ModifyColumnDropDefault(*now->DefaultConstraint);
+        done = ModifyColumnDropDefault(*now->DefaultConstraint);
       } else {
-        ModifyColumnDropDefault(*now->DefaultConstraint);
-        ModifyColumnSetDefault(*now->DefaultConstraint);
+        done = ModifyColumnDropDefault(*now->DefaultConstraint);
+        done = ModifyColumnSetDefault(*now->DefaultConstraint) && done;
       }
+      if (done)
+        written.insert(now->DefaultConstraint.get());
+      else
+        WarnNothingWritten(*now, "change the default of column " + name, errors);
     }
   }
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
@@ -260,22 +462,39 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     if (column->Moved || column->Shifted) ModifyColumnPositionStep(*column);
   }
 
+  const auto addEach = [&](TVELDatabaseObject* object) {
+    if (object == nullptr || object->GenerationState == 2) return;
+    if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
+      if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
+      // A changed column's nullability and default are the column step's.
+      if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
+    }
+    const int errors = ErrorCount;
+    AddObject(object);
+    if (object->GenerationState == 2) return;
+    // A new column's empty nullability or default has nothing to write.
+    if (auto* c = dynamic_cast<TVELConstraint*>(object); c && IsColumnConstraint(*c)) return;
+    WarnNothingWritten(*object, "add " + Described(*object), errors);
+  };
   for (TVELConstraint* c : newTable->GetAllConstraints())
-    if (c->Kind != TVELConstraintKind::ForeignKey && OldModel->FindMatching(c) == nullptr) AddObject(c);
+    if (OldModel->FindMatching(c) == nullptr) addEach(c);
   for (TVELNamedObject* object : constraintsToDrop) {
     auto* old = static_cast<TVELConstraint*>(object);
     if (old->GenerationState != 1) continue;
-    if (auto* match = dynamic_cast<TVELConstraint*>(Model->FindMatching(old));
-        match && match->Kind != TVELConstraintKind::ForeignKey)
-      AddObject(match);
+    addEach(dynamic_cast<TVELConstraint*>(Model->FindMatching(old)));
   }
   if (withoutAutoIncrement) AfterAddPrimaryKey(*newTable);
   for (int i = 0; i < newTable->Indexes.Count(); ++i) {
-    TVELNamedObject* index = newTable->Indexes.GetObject(i);
-    if (OldModel->FindMatching(index) == nullptr) AddObject(index);
+    auto* index = static_cast<TVELDatabaseObject*>(newTable->Indexes.GetObject(i));
+    if (OldModel->FindMatching(index) == nullptr) addEach(index);
   }
   for (TVELNamedObject* object : indexesToDrop)
-    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1) AddObject(Model->FindMatching(object));
+    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
+      addEach(dynamic_cast<TVELDatabaseObject*>(Model->FindMatching(object)));
+  // The target writes the table differently, yet no step found anything to
+  // write: the difference lies where the target has no statement.
+  if (StatementsWritten == statementsBefore && ErrorCount == errorsBefore && refusals_ == refusalsBefore)
+    WarnChangesWithoutForm(*newTable, oldTable);
   ModifyObjectComment(newTable);
   for (int i = 0; i < newTable->Attributes.Count(); ++i) ModifyObjectComment(newTable->GetAttribute(i));
   return true;
@@ -321,42 +540,106 @@ void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TV
   }
 }
 
-void CollectKeys(TVELDataDictionary& model, TVELDataDictionary& other, TVELDatabaseSettings* target,
-                 TVELObjectRefs& list, const TVELDifferences* differences, bool dropping) {
+// The columns of table whose keys cannot stay: those the other version of
+// the table lacks and those whose type changes.
+std::unordered_set<int32_t> RebuiltColumns(TVELEntity& table, TVELEntity& other) {
+  std::unordered_set<int32_t> ids;
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    TVELAttribute* column = table.GetAttribute(i);
+    const auto* match = dynamic_cast<const TVELAttribute*>(other.Attributes.FindMatching(column));
+    if (match == nullptr || match->GetScriptDataType() != column->GetScriptDataType()) ids.insert(column->ID);
+  }
+  return ids;
+}
+
+// Whether a key into or out of a changed table must be dropped and added
+// again: the table is rebuilt, a column of the key goes or changes type, or
+// the parent's primary key changes its columns. Asked alike for both models,
+// so that every key dropped is added again.
+struct TKeyRules {
+  TDBRestructure& Engine;
+  TVELDataDictionary& Other;
+  bool ModelIsNew;
+
+  TVELEntity* Counterpart(TVELEntity* table) const {
+    return table ? dynamic_cast<TVELEntity*>(Other.FindMatching(table)) : nullptr;
+  }
+  bool Rebuilt(TVELEntity& table, TVELEntity& other) const {
+    return ModelIsNew ? Engine.MustRecreateTable(table, other) : Engine.MustRecreateTable(other, table);
+  }
+  bool ChildSideTouched(TVELRelationship& key, TVELEntity& child) const {
+    TVELEntity* other = Counterpart(&child);
+    if (other == nullptr || Rebuilt(child, *other)) return true;
+    const auto ids = RebuiltColumns(child, *other);
+    for (int i = 0; i < key.PairCount(); ++i)
+      if (ids.count(key.GetPair(i)->ForeignKeyID) != 0) return true;
+    return false;
+  }
+  bool ParentSideTouched(TVELRelationship& key, TVELEntity& parent) const {
+    TVELEntity* other = Counterpart(&parent);
+    if (other == nullptr || Rebuilt(parent, *other)) return true;
+    if (parent.PKConstraint->AttributeIDs.Items() != other->PKConstraint->AttributeIDs.Items()) return true;
+    const auto ids = RebuiltColumns(parent, *other);
+    for (int i = 0; i < key.PairCount(); ++i)
+      if (ids.count(key.GetPair(i)->KeyID) != 0) return true;
+    return false;
+  }
+};
+
+void CollectKeys(TDBRestructure& engine, TVELDataDictionary& model, TVELDataDictionary& other,
+                 TVELDatabaseSettings* target, TVELObjectRefs& list, const TVELDifferences* differences,
+                 bool dropping) {
+  const TKeyRules rules{engine, other, !dropping};
+  const auto add = [&](TVELConstraint* key) {
+    if (!Holds(list, key)) list.Add(key);
+  };
+  TVELObjectRefs relationships;
+  model.GetRelationships(relationships);
+  relationships.SortByID();
   TVELObjectRefs tables;
   model.GetEntities(tables);
   tables.SortByID();
   for (TVELNamedObject* object : tables) {
     auto* table = static_cast<TVELEntity*>(object);
     if (TDBRestructure::IsExcludedByDifferences(table, differences)) continue;
-    const bool whole = table->Changed || (dropping ? table->Removed : table->Added);
-    if (whole) {
-      for (TVELConstraint* key : table->GetFKConstraints())
-        if (!Holds(list, key)) list.Add(key);
-    } else if (other.FindMatching(table) != nullptr) {
-      CollectDifferentKeys(*table, other, target, list);
+    if (dropping ? table->Removed : table->Added) {
+      for (TVELConstraint* key : table->GetFKConstraints()) add(key);
+      continue;
     }
+    if (other.FindMatching(table) == nullptr) continue;
+    if (table->Changed) {
+      for (TVELNamedObject* r : relationships) {
+        auto* relationship = static_cast<TVELRelationship*>(r);
+        if (relationship->GetChildEntity() == table && relationship->PairCount() > 0 &&
+            rules.ChildSideTouched(*relationship, *table)) {
+          table->GetFKConstraints();  // fills the key's columns
+          add(relationship->FKConstraint.get());
+        }
+      }
+    }
+    CollectDifferentKeys(*table, other, target, list);
   }
-  TVELObjectRefs relationships;
-  model.GetRelationships(relationships);
-  relationships.SortByID();
   for (TVELNamedObject* object : relationships) {
     auto* relationship = static_cast<TVELRelationship*>(object);
     TVELEntity* parent = relationship->GetParentEntity();
     if (parent == nullptr || TDBRestructure::IsExcludedByDifferences(parent, differences)) continue;
-    if ((parent->Changed || (dropping && parent->Removed)) && !Holds(list, relationship->FKConstraint.get()))
+    if (relationship->PairCount() == 0) continue;
+    const bool touched = (dropping && parent->Removed) || (parent->Changed && rules.ParentSideTouched(*relationship, *parent));
+    if (touched && !Holds(list, relationship->FKConstraint.get())) {
+      if (TVELEntity* child = relationship->GetChildEntity()) child->GetFKConstraints();
       list.Add(relationship->FKConstraint.get());
+    }
   }
 }
 
 }  // namespace
 
 void TDBRestructure::CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) {
-  if (OldModel != nullptr && Model != nullptr) CollectKeys(*OldModel, *Model, &Target(), list, differences, true);
+  if (OldModel != nullptr && Model != nullptr) CollectKeys(*this, *OldModel, *Model, &Target(), list, differences, true);
 }
 
 void TDBRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) {
-  if (OldModel != nullptr && Model != nullptr) CollectKeys(*Model, *OldModel, &Target(), list, differences, false);
+  if (OldModel != nullptr && Model != nullptr) CollectKeys(*this, *Model, *OldModel, &Target(), list, differences, false);
 }
 
 // ---- The road ----------------------------------------------------------------------
@@ -383,6 +666,10 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
   } else {
     Connection->Connect();
+    if (AltersInOneTransaction()) {
+      Connection->StartTransaction();
+      runTransaction_ = true;
+    }
   }
   // The changes are judged with the templates they are written with.
   MarkDifferences(*newModel, *oldModel, &Target());
@@ -419,7 +706,11 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
 
   list.Clear();
   CollectForeignKeysToDrop(list, differences);
-  RunDropStep(list, TVELObjectType::Constraint, true, StepCaption("DROPFOREIGNKEYCONSTRAINTS"));
+  {
+    const int errors = ErrorCount;
+    RunDropStep(list, TVELObjectType::Constraint, true, StepCaption("DROPFOREIGNKEYCONSTRAINTS"));
+    WarnKeysNotWritten(list, 1, "drop", errors);
+  }
 
   list.Clear();
   for (TVELNamedObject* object : *newModel) {
@@ -457,6 +748,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
           AlterTable(*old);
       }
     } else {
+      if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) WarnChangesWithoutForm(*table, *old);
       ModifyObjectComment(table);
       for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
     }
@@ -468,7 +760,11 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
 
   list.Clear();
   CollectForeignKeysToAdd(list, differences);
-  RunAddStep(list, TVELObjectType::Constraint, true, StepCaption("ADDFOREIGNKEYCONSTRAINTS"));
+  {
+    const int errors = ErrorCount;
+    RunAddStep(list, TVELObjectType::Constraint, true, StepCaption("ADDFOREIGNKEYCONSTRAINTS"));
+    WarnKeysNotWritten(list, 2, "add", errors);
+  }
 
   list.Clear();
   for (TVELNamedObject* object : *newModel)
@@ -495,6 +791,16 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
   }
   if (ScriptMode) WriteSectionTemplate("ENDALTERDATABASESCRIPT");
+  if (runTransaction_) {
+    runTransaction_ = false;
+    if (ErrorCount == 0 && !runFailed_) {
+      Connection->Commit();
+    } else {
+      Connection->Rollback();
+      Log(TVELMessageKind::Error, nullptr,
+          "The alteration was rolled back after its first failure: the database is as it was before.");
+    }
+  }
   live.Finish();
   return ErrorCount == 0;
 }

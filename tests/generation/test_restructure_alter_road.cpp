@@ -435,19 +435,13 @@ TEST_F(AlterRoad, UnselectedTableKeepsItsTriggersAndForeignKeys) {
   EXPECT_TRUE(chosen->GenerateAlterScript(model_.get(), old_.get(), &differences, true));
   EXPECT_EQ(Outline(chosen->Script), sequence);
 
+  // A new column leaves the keys into and out of its table alone.
   auto all = Generator(true);
   EXPECT_TRUE(all->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
   EXPECT_EQ(Outline(all->Script),
             (std::vector<std::string>{
-                "== Drop triggers", "DROP TRIGGER \"TR_ORDERS\";", sequence[0], sequence[1],
-                "== Drop foreign key constraints", "ALTER TABLE \"ORDERS\" DROP CONSTRAINT \"FK_ORDERS\";",
-                "ALTER TABLE \"ORDER_LINES\" DROP CONSTRAINT \"FK_LINES\";", sequence[2], sequence[3],
+                "== Drop triggers", "DROP TRIGGER \"TR_ORDERS\";", sequence[0], sequence[1], sequence[2], sequence[3],
                 "== Alter table \"ORDERS\"", "ALTER TABLE \"ORDERS\" ADD \"QTY\" INTEGER;",
-                "== Add foreign key constraints",
-                "ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"FK_ORDERS\" FOREIGN KEY (\"CUST_ID\") REFERENCES "
-                "\"CUSTOMERS\" (\"ID\");",
-                "ALTER TABLE \"ORDER_LINES\" ADD CONSTRAINT \"FK_LINES\" FOREIGN KEY (\"ORDER_ID\") REFERENCES "
-                "\"ORDERS\" (\"ID\");",
                 "== Repair/add triggers", "CREATE TRIGGER TR_ORDERS AS 2;"}));
 }
 

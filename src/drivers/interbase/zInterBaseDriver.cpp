@@ -560,6 +560,10 @@ bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldT
             newTable.GetName()));
     return false;
   }
+  // A script run by isql holds the copied rows in an open transaction; the
+  // old table cannot be dropped ("object in use") until they are committed.
+  // Live, every statement commits by itself.
+  if (ScriptMode) AfterInsertData(newTable);
   const std::vector<TVELConstraint*> oldConstraints = oldTable.GetAllConstraints();
   if (!oldConstraints.empty()) {
     TVELObjectRefs list;

@@ -555,9 +555,10 @@ const char kNameMark[] = "\x1F" "checkname" "\x1F";
 
 }  // namespace
 
-std::string ServerCheckName(std::string_view table, std::string_view column) {
+namespace {
+
+std::string ServerObjectName(std::string_view table, std::string_view column, const std::string& label) {
   const std::string first = std::string(table), second = std::string(column);
-  const std::string label = "check";
   // The server's identifiers hold at most 63 bytes; the longer part gives
   // way first.
   const std::size_t overhead = label.size() + 1 + (second.empty() ? 0 : 1);
@@ -573,6 +574,14 @@ std::string ServerCheckName(std::string_view table, std::string_view column) {
   if (!second.empty()) name += "_" + second.substr(0, ClipUtf8(second, secondLength));
   return std::string(name + "_" + label);
 }
+
+}  // namespace
+
+std::string ServerCheckName(std::string_view table, std::string_view column) {
+  return ServerObjectName(table, column, "check");
+}
+
+std::string ServerKeyName(std::string_view table) { return ServerObjectName(table, "", "pkey"); }
 
 std::string SoleColumnRead(const TVELEntity& table, std::string_view expression) {
   const std::vector<const TVELAttribute*> read = ColumnsRead(table, expression);
@@ -594,6 +603,19 @@ bool TPostgreSQLRestructure::DropCheckConstraint(TVELConstraint& constraint) {
   const std::string text = Filler->FillConstraint(
       constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, placeholder, kNameMark));
   return ExecuteStatement(ReplaceAllIgnoringCase(text, kNameMark, settings->QuoteDDLName(name)), &constraint);
+}
+
+bool TPostgreSQLRestructure::DropPKConstraint(TVELConstraint& constraint) {
+  if (!IsBlankText(constraint.GetName())) return TDBRestructure::DropPKConstraint(constraint);
+  const TVELEntity* table = constraint.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (table == nullptr || settings == nullptr || rebuilding_ || OldModel == nullptr) return false;
+  const std::string placeholder = "%quotedsimpleconstraintname%";
+  if (FindTextFrom(placeholder, settings->SQLDropPKConstraint, 1) == 0) return false;
+  const std::string text = Filler->FillConstraint(
+      constraint, ReplaceAllIgnoringCase(settings->SQLDropPKConstraint, placeholder, kNameMark));
+  return ExecuteStatement(
+      ReplaceAllIgnoringCase(text, kNameMark, settings->QuoteDDLName(ServerKeyName(table->GetName()))), &constraint);
 }
 
 bool TPostgreSQLRestructure::RenameTable(TVELEntity& table) {
@@ -618,6 +640,16 @@ bool TPostgreSQLRestructure::RenameTable(TVELEntity& table) {
     const std::string statement =
         prefix + settings->QuoteDDLName(from) + " TO " + settings->QuoteDDLName(to) + settings->TERMINATOR;
     if (!ExecuteStatement(statement, &table)) return false;
+  }
+  // A key written without a name keeps the old table's name for it too.
+  TVELConstraint& key = *holder.PKConstraint;
+  if (!rebuilding_ && key.AttributeIDs.Count() > 0 && IsBlankText(key.GetName()) && key.GenerationState != 1) {
+    const std::string from = ServerKeyName(old->GetName()), to = ServerKeyName(table.GetName());
+    if (from != to &&
+        !ExecuteStatement(prefix + settings->QuoteDDLName(from) + " TO " + settings->QuoteDDLName(to) +
+                              settings->TERMINATOR,
+                          &table))
+      return false;
   }
   return true;
 }

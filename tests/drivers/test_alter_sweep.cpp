@@ -1,0 +1,137 @@
+// Every single change a user makes to a small model, on every shipped target:
+// the alter script of each cell is pinned by a golden file per target
+// (tests/fixtures/altersweep), and each cell is one of three things: the
+// change's statements, each written once; a rebuild that copies the rows; or
+// a Warning or Error in the log saying the target cannot make the change in a
+// script. An empty script reported as success is the fault this hunts.
+//
+// VARLO_UPDATE_GOLDEN=1 rewrites the golden files from what the engine writes
+// now; read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "utils/zStringUtils.h"
+#include "zAlterSweep.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+#include "zTestPaths.h"
+
+namespace {
+
+std::vector<std::string> ShippedTargets() {
+  std::vector<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/definitions"))
+    if (entry.path().extension() == ".def" && entry.path().stem() != "builtinrepository")
+      ids.push_back(entry.path().stem().string());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::string GoldenPath(const std::string& target) {
+  return FixturesDir() + "/altersweep/" + target + ".sql";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The statements of a cell that may legitimately repeat: the transaction
+// words a rebuild or a server's own rules put between steps.
+bool MayRepeat(const std::string& statement) {
+  std::string s = statement;
+  while (!s.empty() && (s.back() == ';' || s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s == "COMMIT" || s == "COMMIT WORK" || s == "GO" || s == "BEGIN TRANSACTION" || s.empty();
+}
+
+}  // namespace
+
+TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
+  TShippedTargetsScope scope;
+  const bool update = std::getenv("VARLO_UPDATE_GOLDEN") != nullptr;
+  const std::vector<std::string> targets = ShippedTargets();
+  ASSERT_EQ(targets.size(), 21u);
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    // What the target says of the model whatever changed (a feature it
+    // lacks) says nothing about a change.
+    const TSweepChange unchanged{"unchanged", [](TVELDataDictionary&, const std::string&, const std::string&) {}};
+    const TSweepCell baseline = RunSweepCell(target, unchanged);
+    // The MS Access driver writes every foreign key again on each alter;
+    // that is its own choice, pinned by the golden file.
+    if (target.rfind("msaccess", 0) != 0) EXPECT_TRUE(baseline.Statements.empty()) << baseline.Text();
+    std::string golden = "-- ==== unchanged ====\n" + baseline.Text();
+    for (const TSweepChange& change : SweepChanges()) {
+      SCOPED_TRACE(change.Name);
+      const TSweepCell cell = RunSweepCell(target, change);
+      golden += "-- ==== " + std::string(change.Name) + " ====\n" + cell.Text();
+      std::vector<std::string> said;
+      for (const std::string& line : cell.LogLines)
+        if (std::find(baseline.LogLines.begin(), baseline.LogLines.end(), line) == baseline.LogLines.end())
+          said.push_back(line);
+      // Never an empty script reported as success.
+      EXPECT_TRUE(!cell.Statements.empty() || !said.empty()) << "no statement and no word in the log";
+      // A refusal is not success.
+      if (cell.Statements.empty()) EXPECT_TRUE(!cell.Succeeded || !said.empty());
+      // Each statement once.
+      std::map<std::string, int> seen;
+      for (const std::string& statement : cell.Statements)
+        if (!MayRepeat(statement) && ++seen[statement] == 2) ADD_FAILURE() << "written twice:\n" << statement;
+    }
+    if (update) {
+      std::filesystem::create_directories(FixturesDir() + "/altersweep");
+      std::ofstream(GoldenPath(target), std::ios::binary) << golden;
+      continue;
+    }
+    const std::string expected = ReadFile(GoldenPath(target));
+    EXPECT_EQ(golden, expected) << "alter scripts differ from " << GoldenPath(target)
+                                << " (VARLO_UPDATE_GOLDEN=1 rewrites it)";
+  }
+}
+
+// A column of a type the target does not know would be written without a
+// type; the road says which column and type instead and fails.
+TEST(AlterSweep, ColumnOfATypeTheTargetLacksIsAnErrorNotATypelessColumn) {
+  TShippedTargetsScope scope;
+  for (const char* target : {"postgresql9", "firebird3", "sqlite3", "mssqlserver2016"}) {
+    SCOPED_TRACE(target);
+    auto before = BuildSweepModel(target, nullptr);
+    auto now = BuildSweepModel(target, nullptr);
+    TVELAttribute* review = AddTypedAttribute(*now->FindEntity("item"), "ReviewText", "NOSUCHTYPE");
+    (void)review;
+    now->SelectAllObjects();
+    before->SelectAllObjects();
+    auto connection = TargetEngine(target);
+    std::vector<std::string> errors;
+    connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error) errors.push_back(text);
+    };
+    EXPECT_FALSE(connection->Restructure->GenerateAlterScript(now.get(), before.get(), nullptr, true));
+    const std::string script = Joined(connection->Restructure->Script);
+    EXPECT_EQ(script.find("ReviewText"), std::string::npos) << script;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"ReviewText\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("NOSUCHTYPE"), std::string::npos) << errors[0];
+  }
+}

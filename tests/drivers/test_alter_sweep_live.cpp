@@ -1,0 +1,205 @@
+// The sweep's single changes run live on SQLite and PostgreSQL with rows in
+// every table: each change is made or refused in words, every row stays, and
+// the columns the server shows are those of the changed model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zDBDrivers.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "zAlterSweep.h"
+#include "zPgTestServer.h"
+#include "zSampleScripts.h"
+#include "zTestPaths.h"
+
+namespace {
+
+struct TLiveSystem {
+  const char* Name;
+  const char* Target;
+  const char* ColumnsSQL;  // one "%s" table name
+};
+
+const TLiveSystem kLiveSystems[] = {
+    {"SQLite", "sqlite3", "SELECT name FROM pragma_table_info('%s')"},
+    {"PostgreSQL", "postgresql9",
+     "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = '%s' "
+     "ORDER BY ordinal_position"},
+};
+
+const char* const kRows[] = {
+    "INSERT INTO \"customer\" (\"id\", \"name\", \"note\") VALUES (1, 'Ann', NULL), (2, 'Bob', 'n')",
+    "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red'), (2, 'blue')",
+    "INSERT INTO \"item\" (\"id\", \"customer_id\", \"tag_id\", \"qty\", \"price\", \"label\") "
+    "VALUES (1, 1, NULL, 5, 2.5, 'a'), (2, 2, NULL, 0, 1, 'b'), (3, 1, 2, 7, 3, 'c')",
+};
+
+class AlterSweepLive : public ::testing::TestWithParam<TLiveSystem> {
+protected:
+  void SetUp() override {
+    if (IsPostgreSQL()) {
+      if (!FindPgTestServer(server_)) {
+        const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
+        if (RunningInCI()) FAIL() << reason;
+        GTEST_SKIP() << reason;
+      }
+    }
+  }
+  void TearDown() override {
+    if (Connection) Connection->Disconnect();
+    Connection.reset();
+    scratch_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  bool IsPostgreSQL() const { return std::string(GetParam().Target) == "postgresql9"; }
+
+  // A fresh, empty database for one cell.
+  void FreshDatabase(const std::string& cell) {
+    if (Connection) Connection->Disconnect();
+    Connection.reset();
+    scratch_.reset();
+    if (IsPostgreSQL()) {
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      name = name.substr(0, name.find('/')) + "_" + std::to_string(++cells_);
+      scratch_ = std::make_unique<TPgScratchDatabase>(server_, name);
+      auto pg = std::make_unique<TPostgreSQLConnection>();
+      pg->SetDBID(GetParam().Target);
+      pg->Parameters.SetValue("Host", server_.Host);
+      pg->Parameters.SetValue("Port", server_.Port);
+      pg->Parameters.SetValue("DatabaseName", scratch_->Name());
+      pg->Parameters.SetValue("UserName", server_.User);
+      pg->Parameters.SetValue("Password", server_.Password);
+      Connection = std::move(pg);
+    } else {
+      if (folder_.empty()) folder_ = MakeTestTempDir();
+      const std::string file = folder_ + "/" + std::to_string(++cells_) + ".db";
+      std::ofstream(file).close();
+      auto sqlite = std::make_unique<TSQLiteConnection>();
+      sqlite->SetDBID(GetParam().Target);
+      sqlite->Parameters.SetValue("databasefile", file);
+      Connection = std::move(sqlite);
+    }
+    (void)cell;
+    Connection->Connect();
+  }
+
+  std::unique_ptr<TDBRestructure> Engine() {
+    std::unique_ptr<TDBRestructure> engine;
+    if (IsPostgreSQL())
+      engine = std::make_unique<TPostgreSQLRestructure>(Connection.get());
+    else
+      engine = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(Connection.get()));
+    engine->OnLog = [this](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      if (kind == TVELMessageKind::Error || kind == TVELMessageKind::Warning)
+        Said.push_back(MessageKindName(kind) + ": " + text);
+    };
+    return engine;
+  }
+
+  void Reconnect() {
+    if (!Connection->IsConnected()) Connection->Connect();
+  }
+
+  std::string Rows(const std::string& sql) {
+    Reconnect();
+    return FirstColumnOf(*Connection, sql);
+  }
+  std::string Columns(const std::string& table) {
+    std::string sql = GetParam().ColumnsSQL;
+    sql.replace(sql.find("%s"), 2, table);
+    return Rows(sql);
+  }
+  static std::string ModelColumns(TVELEntity& table) {
+    std::string out;
+    for (int i = 0; i < table.Attributes.Count(); ++i) out += (i ? "," : "") + table.GetAttribute(i)->GetName();
+    return out;
+  }
+  std::string Said_() const {
+    std::string out;
+    for (const std::string& line : Said) out += line + "\n";
+    return out;
+  }
+
+  TShippedTargetsScope Targets;
+  std::unique_ptr<TDBConnection> Connection;
+  std::vector<std::string> Said;
+
+private:
+  TPgTestServer server_;
+  std::unique_ptr<TPgScratchDatabase> scratch_;
+  std::string folder_;
+  int cells_ = 0;
+};
+
+std::string SystemName(const ::testing::TestParamInfo<TLiveSystem>& info) { return info.param.Name; }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, AlterSweepLive, ::testing::ValuesIn(kLiveSystems), SystemName);
+
+TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
+  for (const TSweepChange& change : SweepChanges()) {
+    SCOPED_TRACE(change.Name);
+    FreshDatabase(change.Name);
+    Said.clear();
+    auto base = BuildSweepModel(GetParam().Target, nullptr);
+    ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+    Reconnect();
+    for (const char* sql : kRows) Connection->ExecSQL(sql);
+
+    auto before = BuildSweepModel(GetParam().Target, nullptr);
+    auto now = BuildSweepModel(GetParam().Target, &change);
+    const bool done = Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false);
+    EXPECT_TRUE(done || !Said.empty());
+    EXPECT_TRUE(done) << Said_();
+
+    TVELObjectRefs tables;
+    now->GetEntities(tables);
+    for (TVELNamedObject* object : tables) {
+      auto* table = static_cast<TVELEntity*>(object);
+      EXPECT_EQ(Columns(table->GetName()), ModelColumns(*table)) << table->GetName() << "\n" << Said_();
+      const auto* old = dynamic_cast<TVELEntity*>(before->FindMatching(table));
+      const std::string expected = old == nullptr ? "0" : old->GetName() == "item" ? "3" : "2";
+      EXPECT_EQ(Rows("SELECT count(*) FROM \"" + table->GetName() + "\""), expected) << table->GetName();
+    }
+  }
+}
+
+// The third statement fails (NULLs refuse NOT NULL): on PostgreSQL neither of
+// the two before it stays, and the log holds the statement and the server's
+// words.
+TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite rebuilds the table in a transaction of its own";
+  FreshDatabase("fail");
+  auto base = BuildSweepModel(GetParam().Target, nullptr);
+  ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+  Reconnect();
+  for (const char* sql : kRows) Connection->ExecSQL(sql);
+  auto before = BuildSweepModel(GetParam().Target, nullptr);
+  auto now = BuildSweepModel(GetParam().Target, nullptr);
+  FindColumn(*now, "customer", "name")->SetNotNull(false);
+  FindColumn(*now, "customer", "note")->Name = "remark";
+  FindColumn(*now, "item", "tag_id")->SetNotNull(true);  // rows hold NULL
+  Said.clear();
+  EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
+  const std::string said = Said_();
+  EXPECT_NE(said.find("SET NOT NULL"), std::string::npos) << said;
+  EXPECT_NE(said.find("null value"), std::string::npos) << said;
+  EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
+  EXPECT_EQ(Columns("customer"), "id,name,note");
+  EXPECT_EQ(Rows("SELECT is_nullable FROM information_schema.columns WHERE table_name = 'customer' "
+                 "AND column_name = 'name'"),
+            "NO");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"customer\""), "2");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"item\" WHERE \"tag_id\" IS NULL"), "2");
+}
