@@ -109,6 +109,12 @@ void TFormNewPanAndZoom::resizeEvent(QResizeEvent* event) {
   Guarded([this] { Layout(); });
 }
 
+void TFormNewPanAndZoom::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A hidden window missed the diagram's paints.
+  Guarded([this] { RefreshFromDiagram(); });
+}
+
 void TFormNewPanAndZoom::Layout() {
   TDGPanel* diagram = Diagram();
   if (diagram == nullptr || diagram->View() == nullptr) {

@@ -27,6 +27,8 @@
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/main/frmPanAndZoom.h"
+#include "ui/main/zObjectBrowser.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zEncoding.h"
@@ -75,6 +77,10 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
   };
   projects_->OnActiveChanged = [this](TVELProject* project) { ActiveProjectChanged(project); };
+  projects_->OnRemoved = [this](TVELProject* project) {
+    // The trees must not outlive the model they point into.
+    if (ObjectBrowser != nullptr && ObjectTree().DataDictionary == &project->DataDictionary) UnbindBrowsers();
+  };
 
   setDockNestingEnabled(true);
   CreateMenus();
@@ -89,6 +95,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
 TFormMain::~TFormMain() {
   // A project still open (after a batch run) closes without any question.
   projects_->OnActiveChanged = nullptr;
+  projects_->OnRemoved = nullptr;
   UnbindBrowsers();
   for (QDockWidget* dock : docks_) dock->hide();
   while (DiagramPages->count() > 0) {
@@ -481,6 +488,7 @@ void TFormMain::RefreshUserInterface() {
   QString title = ToQString(kAppProductName);
   if (project != nullptr) title += " - " + ToQString(PathForMessage(project->FileName().filename()));
   setWindowTitle(title);
+  if (PanAndZoom != nullptr && PanAndZoom->isVisible()) PanAndZoom->RefreshFromDiagram();
 }
 
 

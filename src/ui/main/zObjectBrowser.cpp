@@ -652,6 +652,9 @@ TFormNewObjectBrowser::TFormNewObjectBrowser(QWidget* parent) : QWidget(parent) 
   TabSetObjectBrowser = new QTabBar(pObjects);
   TabSetObjectBrowser->setObjectName("TabSetObjectBrowser");
   TabSetObjectBrowser->setShape(QTabBar::RoundedSouth);
+  // A narrow panel scrolls the tabs rather than cutting their captions.
+  TabSetObjectBrowser->setElideMode(Qt::ElideNone);
+  TabSetObjectBrowser->setUsesScrollButtons(true);
   TabSetObjectBrowser->addTab("All objects");
   TabSetObjectBrowser->addTab("Active diagram objects");
   layout->addWidget(TabSetObjectBrowser);
