@@ -541,7 +541,7 @@ TEST(MSAccessDriver, ImportsARealFileWhenOneIsGiven) {
   EXPECT_TRUE(log.Of(TVELMessageKind::Error).empty()) << JoinLines(log.Of(TVELMessageKind::Error), false);
 
   std::string listed;
-  ASSERT_EQ(RunCommand("mdb-tables -1 '" + std::string(given) + "'", listed), 0);
+  ASSERT_EQ(RunCommand("mdb-tables -1 " + ShellQuoted(given), listed), 0);
   TStringList expected = SplitLines(listed);
   std::erase_if(expected, [](const std::string& s) { return s.empty(); });
   std::sort(expected.begin(), expected.end());
