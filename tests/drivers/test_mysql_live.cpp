@@ -255,6 +255,8 @@ const char* const kMyShop[] = {
     "CREATE VIEW v1 AS SELECT id, name FROM p WHERE id > 0",
     "CREATE PROCEDURE pr1(IN a INT) SELECT a",
     "CREATE TRIGGER trg1 BEFORE INSERT ON c FOR EACH ROW SET NEW.p_id = NEW.p_id",
+    "CREATE TABLE flags (f BOOLEAN, t TINYINT(1), n TINYINT, u TINYINT UNSIGNED, w TINYINT(2)) ENGINE = InnoDB "
+    "DEFAULT CHARSET = utf8mb3 COLLATE = utf8mb3_bin",
 };
 
 class MySQLCatalogue : public MySQLLive {
@@ -267,7 +269,7 @@ protected:
     Model.SetTargetDBMS("mysql8");
     TVELSettingsList parameters;
     parameters.Assign(Connection.Parameters);
-    const TStringList tables = {"p", "c"};
+    const TStringList tables = {"p", "c", "flags"};
     ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
   }
 
@@ -281,7 +283,7 @@ TEST_F(MySQLCatalogue, TablesColumnsKeysAndIndexesComeBack) {
   for (const std::string& line : Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
   TVELEntity* p = Model.FindEntity("p");
   ASSERT_NE(p, nullptr) << JoinLines(Messages, false);
-  EXPECT_EQ(p->TableOptions, "ENGINE = INNODB");
+  EXPECT_TRUE(p->TableOptions.starts_with("ENGINE = INNODB DEFAULT CHARSET = ")) << p->TableOptions;
   EXPECT_EQ(p->Comment, "hello");
   ASSERT_NE(FindColumn(Model, "p", "name"), nullptr);
   EXPECT_EQ(FindColumn(Model, "p", "name")->GetDefaultValue(), "''");
@@ -336,4 +338,21 @@ TEST_F(MySQLCatalogue, ForeignKeysViewsRoutinesAndTriggersComeBack) {
   TVELEntity* c = Model.FindEntity("c");
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->Triggers.Count(), 1);
+}
+
+TEST_F(MySQLCatalogue, TablesKeepTheirCharacterSetAndBooleansStayBooleans) {
+  TVELEntity* flags = Model.FindEntity("flags");
+  ASSERT_NE(flags, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(flags->TableOptions, "ENGINE = INNODB DEFAULT CHARSET = utf8mb3 COLLATE = utf8mb3_bin");
+  // tinyint(1) is what the server makes of BOOLEAN; other widths are numbers.
+  struct TCase {
+    const char* Column;
+    const char* Type;
+  };
+  for (const TCase& c : {TCase{"f", "BOOLEAN"}, TCase{"t", "BOOLEAN"}, TCase{"n", "TINYINT"}, TCase{"u", "TINYINT"},
+                         TCase{"w", "TINYINT"}}) {
+    TVELAttribute* column = FindColumn(Model, "flags", c.Column);
+    ASSERT_NE(column, nullptr) << c.Column;
+    EXPECT_EQ(column->DataType->DataType, c.Type) << c.Column;
+  }
 }

@@ -153,6 +153,17 @@ void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
       entity->TableOptions = "TYPE = " + UpperCase(query->FieldAsStringByName("TYPE"));
     else if (query->DataSet->FindField("ENGINE") != nullptr)
       entity->TableOptions = "ENGINE = " + UpperCase(query->FieldAsStringByName("ENGINE"));
+    // Without its default character set a table is made again in the
+    // server's, and its text columns with it. A collation's name begins
+    // with its character set's, which holds no underscore.
+    if (query->DataSet->FindField("COLLATION") != nullptr) {
+      const std::string collation = query->FieldAsStringByName("COLLATION");
+      if (!collation.empty()) {
+        const std::string options = "DEFAULT CHARSET = " + collation.substr(0, collation.find('_')) +
+                                    " COLLATE = " + collation;
+        entity->TableOptions = entity->TableOptions.empty() ? options : entity->TableOptions + " " + options;
+      }
+    }
     try {
       entity->Comment = ParseTableComment(query->FieldAsStringByName("COMMENT"));
     } catch (const std::exception&) {
@@ -177,7 +188,13 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
         attribute->SetDefaultValue(defaultText);
         if (attribute->GetDefaultValue().empty() && defaultField != nullptr && !defaultField->IsNull())
           attribute->SetDefaultValue("''");
-        ParseDataTypeText(FieldText(*query, 1), *attribute->DataType);
+        const std::string typeText = FieldText(*query, 1);
+        ParseDataTypeText(typeText, *attribute->DataType);
+        // The server keeps BOOLEAN as tinyint(1), the one width it still shows.
+        if (SameText(typeText, "tinyint(1)")) {
+          attribute->DataType->SetDataType("BOOLEAN");
+          attribute->DataType->SetLength("0");
+        }
         const std::string extra = UpperCase(query->FieldAsStringByName("EXTRA"));
         if (extra.find("AUTO_INCREMENT") != std::string::npos) attribute->DataType->AutoNumber = true;
         // MariaDB writes "on update current_timestamp()", MySQL
