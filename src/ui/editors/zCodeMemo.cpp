@@ -44,7 +44,9 @@ TVELCodeMemo::TVELCodeMemo(QWidget* parent) : QPlainTextEdit(parent), highlighte
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // The first-use font is the platform's size in the program's family.
-  look_.Font.Size = std::max(1, QApplication::font().pointSize());
+  // A font set in pixels answers -1 points.
+  const int points = QApplication::font().pointSize();
+  if (points > 0) look_.Font.Size = points;
   SetLook(look_);
   // Any move the memo did not make itself puts the caret back into the text.
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this]() noexcept {

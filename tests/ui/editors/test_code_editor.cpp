@@ -152,6 +152,36 @@ TEST_F(CodeEditorTest, EachPieceOfCodeGetsItsElementsFormat) {
   EXPECT_EQ(FormatAt(document, 1, 0).fontWeight(), QFont::Bold);
 }
 
+TEST_F(CodeEditorTest, TokensEndWhereSqlEndsThem) {
+  auto panel = MakePanel();
+  const QTextDocument& document = *MemoOf(*panel).document();
+  const QColor silver(192, 192, 192), red(255, 0, 0);
+  struct Case {
+    const char* Code;
+    int Position;
+    const char* Look;  // "string", "number", "comment" or "plain"
+  } cases[] = {
+      {"x = 'it''s' + 1", 9, "string"},      // a doubled quote stays inside
+      {"x = 'it''s' + 1", 14, "number"},
+      {"select t1 from t", 8, "plain"},      // digits inside a name
+      {"x = 1.5e3", 8, "number"},
+      {"a - b -- c", 4, "plain"},            // one minus is an operator, not a comment
+      {"a - b -- c", 9, "comment"},
+      {"'open string", 11, "string"},
+      {"x /* a */ y", 10, "plain"},
+  };
+  for (const Case& c : cases) {
+    panel->SetCode(c.Code);
+    const QTextCharFormat format = FormatAt(document, 0, c.Position);
+    const std::string look = format.background().color() == silver ? "string"
+                             : format.fontItalic()                  ? "comment"
+                             : format.foreground().color() == red && format.fontWeight() != QFont::Bold
+                                 ? "number"
+                                 : "plain";
+    EXPECT_EQ(look, c.Look) << c.Code << " at " << c.Position;
+  }
+}
+
 TEST_F(CodeEditorTest, KeysIndentOvertypeAndTypePastTheLineEnd) {
   auto panel = MakePanel("    abc");
   TVELCodeMemo& memo = MemoOf(*panel);
