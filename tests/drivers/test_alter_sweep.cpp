@@ -135,3 +135,50 @@ TEST(AlterSweep, ColumnOfATypeTheTargetLacksIsAnErrorNotATypelessColumn) {
     EXPECT_NE(errors[0].find("NOSUCHTYPE"), std::string::npos) << errors[0];
   }
 }
+
+// Twelve tables in a chain of foreign keys, each with an index and a
+// default: a column added to the table in the middle, which has keys into
+// it and out of it, is the only statement.
+TEST(AlterSweep, ColumnAddedToOneTableOfTwelveWritesOnlyThatColumn) {
+  TShippedTargetsScope scope;
+  const auto build = [](const std::string& target, bool withNote) {
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS(target);
+    TVELEntity* previous = nullptr;
+    std::vector<TVELEntity*> tables;
+    for (int i = 1; i <= 12; ++i) {
+      TVELEntity* table = AddNamedEntity(*model, "T" + std::to_string(i));
+      AddTypedAttribute(*table, "id", "INTEGER")->SetPrimaryKey(true);
+      TVELAttribute* parent = AddTypedAttribute(*table, "parent_id", "INTEGER");
+      AddTypedAttribute(*table, "state", "INTEGER")->SetDefaultValue("0");
+      auto* index = table->AddChild<TVELIndex>(false);
+      index->Name = "IX_T" + std::to_string(i) + "_parent";
+      index->AddColumn(parent, "");
+      if (previous != nullptr) {
+        auto* key = AddRelationshipBetween(*model, previous, table, TVELRelationshipType::NonIdentifying,
+                                           "FK_T" + std::to_string(i));
+        key->FKConstraint->Name = key->Name;
+        key->AddPair(previous->Attributes.FindByName("id")->ID, parent->ID);
+      }
+      previous = table;
+      tables.push_back(table);
+    }
+    if (withNote) AddTypedAttribute(*tables[5], "note", "VARCHAR")->DataType->SetLength("20");
+    model->SelectAllObjects();
+    return model;
+  };
+  for (const char* target : {"postgresql9", "firebird3", "mysql8", "mssqlserver2016", "oracle11", "db2luw11"}) {
+    SCOPED_TRACE(target);
+    auto before = build(target, false);
+    auto now = build(target, true);
+    auto connection = TargetEngine(target);
+    TDBRestructure& engine = *connection->Restructure;
+    engine.IncludeHeader = engine.IncludeComments = false;
+    ASSERT_TRUE(engine.GenerateAlterScript(now.get(), before.get(), nullptr, true));
+    std::vector<std::string> statements;
+    for (const std::string& entry : engine.Script)
+      if (!IsBlankText(entry)) statements.push_back(entry);
+    ASSERT_EQ(statements.size(), 1u) << Joined(engine.Script);
+    EXPECT_NE(statements[0].find("note"), std::string::npos) << statements[0];
+  }
+}
