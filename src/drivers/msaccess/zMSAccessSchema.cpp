@@ -182,7 +182,7 @@ TAccessRowset ForeignKeys(const TAccessCatalogue& catalogue) {
     auto rule = [&](int flag) { return TDBValue((relation->Flags & flag) != 0 ? "CASCADE" : "NO ACTION"); };
     rowset.Rows.push_back({TDBValue(relation->ReferencedTable), TDBValue(relation->ReferencedColumn),
                            TDBValue(relation->Table), TDBValue(relation->Column),
-                           TDBValue(static_cast<int64_t>(relation->ColumnIndex + 1)),
+                           TDBValue(static_cast<int64_t>(relation->ColumnIndex) + 1),
                            rule(kAccessRelationCascadeUpdates), rule(kAccessRelationCascadeDeletes),
                            TDBValue(relation->Name)});
   }
