@@ -242,6 +242,10 @@ const char* const kFbShop[] = {
     "SET TERM ^ ;\nCREATE TRIGGER TRG1 FOR T1 BEFORE INSERT AS BEGIN NEW.NAME = 'y'; END^\nSET TERM ; ^",
     "SET TERM ^ ;\nCREATE TRIGGER TRG2 FOR T1 INACTIVE AFTER UPDATE AS BEGIN END^\nSET TERM ; ^",
     "SET TERM ^ ;\nCREATE PROCEDURE PR1 (A INTEGER, B VARCHAR(10)) AS BEGIN END^\nSET TERM ; ^",
+    "CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER NOT NULL, B INTEGER NOT NULL, "
+    "NOTE BLOB SUB_TYPE TEXT, RAW BLOB, UP_ID INTEGER REFERENCES U (ID), UNIQUE (B, A), CHECK (A > 0), "
+    "CONSTRAINT UQ_A UNIQUE (A))",
+    "CREATE EXCEPTION E_OOPS 'oops'",
 };
 
 class FirebirdCatalogue : public FirebirdLive {
@@ -254,7 +258,7 @@ protected:
     Model.SetTargetDBMS("firebird3");
     TVELSettingsList parameters;
     parameters.Assign(Connection.Parameters);
-    const TStringList tables = {"T1", "C"};
+    const TStringList tables = {"T1", "C", "U"};
     ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
   }
   TVELDataDictionary Model;
@@ -333,5 +337,46 @@ TEST_F(FirebirdCatalogue, TriggersProceduresAndKeysComeBack) {
   EXPECT_NE(std::find(Messages.begin(), Messages.end(),
                       "Error : Error while retrieving relationship \"FK_C_P\".Parent table \"P\" not found."),
             Messages.end())
+      << JoinLines(Messages, false);
+}
+
+// What the server names for a constraint written without a name stays
+// nameless, so the script does not collide with the new database's own.
+TEST_F(FirebirdCatalogue, UniqueConstraintsTextBlobsAndServerNames) {
+  TVELEntity* u = Model.FindEntity("U");
+  ASSERT_NE(u, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(FindColumn(Model, "U", "NOTE")->DataType->DataType, "BLOB SUB_TYPE TEXT");
+  EXPECT_EQ(FindColumn(Model, "U", "RAW")->DataType->DataType, "BLOB");
+
+  struct TCase {
+    TVELConstraintKind Kind;
+    std::string Columns;
+    bool Named;
+  };
+  std::vector<TCase> found;
+  for (TVELConstraint* constraint : u->GetAllConstraints()) {
+    if (constraint->Kind != TVELConstraintKind::Unique && constraint->Kind != TVELConstraintKind::Check) continue;
+    std::string columns;
+    for (const std::string& id : constraint->GetAttributeIDs().Items())
+      columns += u->Attributes.FindByID(std::stoi(id))->GetName() + " ";
+    found.push_back({constraint->Kind, columns, constraint->GetName().find("INTEG_") == std::string::npos});
+    EXPECT_EQ(constraint->GetName().find("INTEG_"), std::string::npos) << constraint->GetName();
+  }
+  ASSERT_EQ(found.size(), 3u) << JoinLines(Messages, false);
+  std::vector<std::string> uniques;
+  for (const TCase& c : found)
+    if (c.Kind == TVELConstraintKind::Unique) uniques.push_back(c.Columns);
+  std::sort(uniques.begin(), uniques.end());
+  EXPECT_EQ(uniques, (std::vector<std::string>{"A ", "B A "}));
+
+  TVELObjectRefs relationships;
+  Model.GetRelationships(relationships);
+  ASSERT_EQ(relationships.Count(), 1);
+  auto* self = static_cast<TVELRelationship*>(relationships.GetObject(0));
+  EXPECT_EQ(self->FKConstraint->GetName().find("INTEG_"), std::string::npos) << self->FKConstraint->GetName();
+
+  EXPECT_EQ(std::count_if(Messages.begin(), Messages.end(),
+                          [](const std::string& l) { return l.find("Exception \"E_OOPS\" is not imported") != std::string::npos; }),
+            1)
       << JoinLines(Messages, false);
 }

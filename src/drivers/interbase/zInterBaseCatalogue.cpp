@@ -47,6 +47,16 @@ std::string WithoutDefaultWord(std::string_view source) {
   return text;
 }
 
+// The name the server gave a constraint written without one ("INTEG_12"):
+// kept, it would collide with the server's own names in a new database.
+bool IsServerConstraintName(std::string_view name) { return name.starts_with("INTEG_"); }
+
+// Text blobs are a type of their own in the type list.
+std::string ColumnTypeName(int type, int subType) {
+  const std::string name = InterBaseTypeName(type, subType);
+  return name == "BLOB" && subType == 1 ? "BLOB SUB_TYPE TEXT" : name;
+}
+
 TVELAttribute* FindIBColumn(TVELEntity* entity, std::string_view name) {
   return dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(TrimBlanksAndBreaks(name)));
 }
@@ -95,7 +105,7 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
         domain->SetName(name);
         Log(TVELMessageKind::Info, domain, Fmt("Adding domain \"%s\".", domain->GetName()));
         DoObjectAdded(domain);
-        const std::string type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "DomainType")),
+        const std::string type = ColumnTypeName(static_cast<int>(FieldInteger(*query, "DomainType")),
                                                    static_cast<int>(FieldInteger(*query, "SubType")));
         std::string length = std::to_string(FieldInteger(*query, "DomainLen"));
         int32_t precision = static_cast<int32_t>(FieldInteger(*query, "RDB$FIELD_PRECISION"));
@@ -136,6 +146,7 @@ void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
     ReadIndexes(entity);
     ReadPrimaryKey(entity);
     if (ImportOptionOn("RevEngCheckConstraints")) ReadCheckConstraints(entity);
+    if (ImportOptionOn("RevEngUniqueConstraints")) ReadUniqueConstraints(entity);
     try {
       const auto comment =
           OpenCatalogue("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
@@ -163,7 +174,7 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
       try {
         attribute->SetName(Field(*query, "RDB$FIELD_NAME"));
         Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", entity->GetName(), attribute->GetName()));
-        const std::string type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "RDB$FIELD_TYPE")),
+        const std::string type = ColumnTypeName(static_cast<int>(FieldInteger(*query, "RDB$FIELD_TYPE")),
                                                    static_cast<int>(FieldInteger(*query, "RDB$FIELD_SUB_TYPE")));
         TVELDomain* domain = nullptr;
         if (TVELDataDictionary* owner = dynamic_cast<TVELDataDictionary*>(entity->Owner))
@@ -270,8 +281,48 @@ void TInterBaseConnection::ReadCheckConstraints(TVELEntity* entity) {
       QuoteValue(entity->GetName()) + ")");
   for (; !query->Eof(); query->Next()) {
     auto* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
-    check->SetNameTemplate(Field(*query, "RDB$CONSTRAINT_NAME"));
+    const std::string name = Field(*query, "RDB$CONSTRAINT_NAME");
+    if (!IsServerConstraintName(name)) check->SetNameTemplate(name);
     check->Value = InterBaseCheckText(query->FieldAsStringByName("RDB$TRIGGER_SOURCE"));
+  }
+}
+
+void TInterBaseConnection::ReadUniqueConstraints(TVELEntity* entity) {
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT RC.RDB$CONSTRAINT_NAME, S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC INNER JOIN "
+        "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME WHERE RC.RDB$CONSTRAINT_TYPE = 'UNIQUE' AND "
+        "RC.RDB$RELATION_NAME = " +
+        QuoteValue(entity->GetName()) + " ORDER BY RC.RDB$CONSTRAINT_NAME, S.RDB$FIELD_POSITION");
+    TVELConstraint* unique = nullptr;
+    std::string current;
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$CONSTRAINT_NAME");
+      if (unique == nullptr || name != current) {
+        current = name;
+        unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+        if (!IsServerConstraintName(name)) unique->SetNameTemplate(name);
+      }
+      if (TVELAttribute* column = FindIBColumn(entity, query->FieldAsStringByName("RDB$FIELD_NAME")))
+        unique->GetAttributeIDs().AddAttribute(*column);
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving unique table constraints for table \"%s\".", entity->GetName()), e);
+  }
+}
+
+void TInterBaseConnection::LogExceptions() {
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL ORDER BY "
+        "RDB$EXCEPTION_NAME");
+    for (; !query->Eof(); query->Next())
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("Exception \"%s\" is not imported: the model has no exceptions; procedures and triggers that raise "
+              "it need it made first.",
+              Field(*query, "RDB$EXCEPTION_NAME")));
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving exceptions.", e);
   }
 }
 
@@ -316,7 +367,7 @@ std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedur
     std::string type, length;
     int64_t scale = 0;
     if (SameText(std::string_view(fieldName).substr(0, std::min<std::size_t>(4, fieldName.size())), "RDB$")) {
-      type = InterBaseTypeName(static_cast<int>(FieldInteger(*query, "field_type")),
+      type = ColumnTypeName(static_cast<int>(FieldInteger(*query, "field_type")),
                                static_cast<int>(FieldInteger(*query, "field_sub_type")));
       if (type == "NUMERIC" || type == "DECIMAL") {
         length = std::to_string(FieldInteger(*query, "rdb$field_precision"));
@@ -345,6 +396,7 @@ std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedur
 }
 
 void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
+  LogExceptions();
   try {
     const auto query = OpenCatalogue("SELECT * FROM RDB$PROCEDURES");
     for (; !query->Eof(); query->Next()) {
@@ -406,9 +458,10 @@ void TInterBaseConnection::RevEngRelationships(TVELDataDictionary* model) {
       }
       auto* relationship = model->AddObject<TVELRelationship>(true);
       try {
-        relationship->SetNameTemplate(name);
+        const bool named = !IsServerConstraintName(name);
+        if (named) relationship->SetNameTemplate(name);
         relationship->SetChildObjectID(child->ID);
-        relationship->FKConstraint->SetNameTemplate(name);
+        if (named) relationship->FKConstraint->SetNameTemplate(name);
         Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
         DoObjectAdded(relationship);
         try {

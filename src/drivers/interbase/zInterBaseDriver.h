@@ -129,6 +129,12 @@ private:
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);
   void ReadCheckConstraints(TVELEntity* entity);
+  // Table UNIQUE constraints, columns in key order; the server's names for
+  // nameless constraints ("INTEG_n") are not kept, here nor for checks and
+  // foreign keys.
+  void ReadUniqueConstraints(TVELEntity* entity);
+  // One Warning per user exception: the model has no place for them.
+  void LogExceptions();
   TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
 };
 
