@@ -1,9 +1,13 @@
 // A version record read as the current model (a version taken back, the
 // repository's text) and the same text pasted onto an empty diagram, as
 // the clipboard hands it over: with and without the ids rebound.
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "project/zProject.h"
+#include "project/zProjectDiagrams.h"
+#include "project/zVersions.h"
 #include "zFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project.DataDictionary.SetTargetDBMS("sqlite3");
     project.LoadFromText(text, true);
     project.RefreshAllDiagrams();
+    // VARLO_FUZZ_ROUND_TRIP=1: what was read and written once must read back
+    // to itself. Off by default: damaged records still normalise further on
+    // a second load (a key list naming an attribute twice, a setting named
+    // like its own list).
+    if (std::getenv("VARLO_FUZZ_ROUND_TRIP") == nullptr) return;
+    const auto record = [](TVELProject& p) {
+      TVELProjectDiagrams diagrams(p.Diagrams);
+      return SaveVersionRecord(nullptr, &p.Settings, &p.DataDictionary, &p.Labels, &diagrams);
+    };
+    const std::string once = record(project);
+    TVELProject again;
+    again.DataDictionary.SetTargetDBMS("sqlite3");
+    again.LoadFromText(once, true);
+    const std::string twice = record(again);
+    if (once != twice) {
+      std::fprintf(stderr, "a second load changed the record\n");
+      std::abort();
+    }
   });
   for (const bool rebind : {true, false}) {
     FuzzRun([&] {
