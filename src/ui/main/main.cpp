@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "elements/zSettingsList.h"
 #include "model/zPackages.h"
@@ -123,6 +124,14 @@ void TFormMain::CreateMenus() {
   connect(mnuExit, &QAction::triggered, this, GuardedSlot([this] { close(); }));
 
   QMenu* view = menuBar()->addMenu("&View");
+  for (auto [caption, command] : {std::pair<const char*, void (TFormMain::*)()>{"Zoom in", &TFormMain::ZoomIn},
+                                  {"Zoom out", &TFormMain::ZoomOut},
+                                  {"Zoom to 100%", &TFormMain::ZoomTo100},
+                                  {"Fit diagram to view", &TFormMain::FitToView}}) {
+    QAction* action = view->addAction(caption);
+    connect(action, &QAction::triggered, this, GuardedSlot([this, command] { (this->*command)(); }));
+  }
+  view->addSeparator();
   mnuAlignToGrid = view->addAction("Align to &grid");
   mnuAlignToGrid->setEnabled(false);
   mnuRestoreDockableWindows = view->addAction("Restore dockable windows");

@@ -3,6 +3,7 @@
 // their objects, the object browser's clicks, and the zoom commands.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -193,7 +194,12 @@ TEST_F(MainToolWindowsTest, ZoomCommandsWorkOnTheActiveDiagram) {
   diagram->SetZoom(15);
   window.ZoomOut();
   EXPECT_EQ(diagram->Zoom, 15);
-  window.ZoomTo100();
+  // The menu's item runs the same command.
+  QAction* zoomTo100 = nullptr;
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->text() == "Zoom to 100%") zoomTo100 = action;
+  ASSERT_NE(zoomTo100, nullptr);
+  zoomTo100->trigger();
   EXPECT_EQ(diagram->Zoom, 100);
   window.FitToView();
   EXPECT_GE(diagram->Zoom, 10);
