@@ -77,8 +77,8 @@ TReaderRun RunReader(const std::vector<std::string>& arguments, std::chrono::mil
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
-  // libmdb warns on standard error, on a damaged file without end: a reader
-  // caught in a loop wrote millions of lines a minute.
+  // Nobody reads libmdb's warnings, and on some damaged files they never
+  // end: a reader caught in a loop wrote millions of lines a minute.
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // The reader starts with every signal at its default and none blocked,
   // whatever this program set for itself.
