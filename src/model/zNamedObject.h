@@ -189,10 +189,11 @@ private:
   TVELNamedObjectsList* holdingList_ = nullptr;
   // Where the holding list's index placed the object: its buckets keep list order by it.
   mutable int64_t listPosition_ = 0;
-  // The key the holding list's name index filed the object under, and
-  // whether it did (an object whose name is not its own is searched always).
+  // The key the holding list's name index filed the object under, and how
+  // it keeps the object: 0 searched always (its name is not its own), 1 filed
+  // under the key, 2 waiting to be filed at the next search.
   mutable uint32_t nameKey_ = 0;
-  mutable bool nameKeyed_ = false;
+  mutable uint8_t nameFiling_ = 0;
 };
 
 // Builds an object of a model class through its constructor (the class

@@ -158,7 +158,10 @@ void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
   }
   if (object->DeleteWithoutChildConnection) index_->WithoutChild.push_back(object);
   if (object->DeleteWithoutParentConnection) index_->WithoutParent.push_back(object);
-  if (namesIndexed_) IndexName(object);
+  if (namesIndexed_) {
+    object->nameFiling_ = 2;
+    index_->WaitingNames.push_back(object);
+  }
 }
 
 void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
@@ -187,8 +190,8 @@ uint32_t NameKey(std::string_view name) {
 }  // namespace
 
 void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
-  object->nameKeyed_ = object->NameIsOwn();
-  if (object->nameKeyed_) {
+  object->nameFiling_ = object->NameIsOwn() ? 1 : 0;
+  if (object->nameFiling_ == 1) {
     object->nameKey_ = NameKey(object->GetName());
     AddToBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
   } else {
@@ -197,11 +200,18 @@ void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
 }
 
 void TVELNamedObjectsList::UnindexName(TVELNamedObject* object) const {
-  if (object->nameKeyed_)
+  if (object->nameFiling_ == 1)
     RemoveFromBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
+  else if (object->nameFiling_ == 2)
+    RemoveFromVector(index_->WaitingNames, object);
   else
     RemoveFromVector(index_->UnfiledNames, object);
   ++index_->NamesLeft;
+}
+
+void TVELNamedObjectsList::FileWaitingNames() const {
+  for (TVELNamedObject* object : index_->WaitingNames) IndexName(object);
+  index_->WaitingNames.clear();
 }
 
 void TVELNamedObjectsList::EnsureNameIndex() const {
@@ -209,6 +219,7 @@ void TVELNamedObjectsList::EnsureNameIndex() const {
   EnsureIndex();
   index_->ByName.clear();
   index_->UnfiledNames.clear();
+  index_->WaitingNames.clear();
   for (TVELNamedObject* object : items_)
     if (object != nullptr) IndexName(object);
   // Names may have changed unseen while there was no index.
@@ -218,7 +229,8 @@ void TVELNamedObjectsList::EnsureNameIndex() const {
 
 void TVELNamedObjectsList::NameChanged(TVELNamedObject& object) {
   assert(object.holdingList_ == this);
-  if (!namesIndexed_) return;
+  // A waiting object is filed under the name it has when it is filed.
+  if (!namesIndexed_ || object.nameFiling_ == 2) return;
   UnindexName(&object);
   IndexName(&object);
 }
@@ -226,6 +238,7 @@ void TVELNamedObjectsList::NameChanged(TVELNamedObject& object) {
 std::vector<const std::vector<TVELNamedObject*>*> TVELNamedObjectsList::NameCandidates(
     std::span<const std::string_view> names) const {
   EnsureNameIndex();
+  FileWaitingNames();
   std::vector<const std::vector<TVELNamedObject*>*> buckets;
   buckets.reserve(names.size() + 1);
   for (std::string_view name : names)
@@ -267,7 +280,7 @@ std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool start
       return object != except && SameText(object->GetName(), name);
     });
     if (holder == nullptr) break;
-    solid = solid && holder->nameKeyed_;
+    solid = solid && holder->nameFiling_ == 1;
     if (solid && except == nullptr) index_->UniqueHint = {foldedBase, startWithOne, counter, index_->NamesLeft};
   }
   return name;

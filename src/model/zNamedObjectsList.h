@@ -315,6 +315,7 @@ private:
   bool NameScanInstead() const { return !namesIndexed_ && items_.size() <= kScanLimit; }
   void IndexName(TVELNamedObject* object) const;
   void UnindexName(TVELNamedObject* object) const;
+  void FileWaitingNames() const;
   // The buckets that may hold an object of one of the names, each in list order.
   std::vector<const std::vector<TVELNamedObject*>*> NameCandidates(std::span<const std::string_view> names) const;
 
@@ -333,6 +334,9 @@ private:
     // objects whose name is not their own.
     TBuckets ByName;
     std::vector<TVELNamedObject*> UnfiledNames;
+    // Objects added since the last search: code that adds an object and
+    // then names it through its fields finds it under that name.
+    std::vector<TVELNamedObject*> WaitingNames;
     // Counts every name that left the index. While it stands still, names
     // were only added, and a counter GetUniqueName found taken stays taken.
     uint64_t NamesLeft = 0;

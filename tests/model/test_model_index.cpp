@@ -207,6 +207,7 @@ TEST_P(ModelNameIndexOfLength, FollowsEveryRenameAddDeleteAndOrderChange) {
       {"objects named one after another", [&] {
          for (int i = 0; i < 5; ++i) AddNamedEntity(*model, model->GetUniqueName("T", false, nullptr));
        }},
+      {"an object added, then named through its field", [&] { AddNamedEntity(*model, "")->Name = "Late"; }},
       {"a name in the middle freed", [&] { model->DeleteObject(model->FindByName("T3")); }},
       {"an end of two relationships deleted", [&] { model->DeleteObject(customer); }},
   };
@@ -220,6 +221,7 @@ TEST_P(ModelNameIndexOfLength, FollowsEveryRenameAddDeleteAndOrderChange) {
   EXPECT_EQ(model->FindByName("Ärzte"), nullptr) << "renamed away";
   EXPECT_EQ(model->FindByName("PATIENTS"), doctors);
   EXPECT_EQ(model->FindByName("ı"), nullptr) << "the dotless i folds to itself";
+  EXPECT_NE(model->FindByName("LATE"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelIndex, ModelNameIndexOfLength, ::testing::Values(0, 40));
