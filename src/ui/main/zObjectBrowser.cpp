@@ -303,9 +303,16 @@ void TVELObjectBrowserTree::SortAll(TVELTreeNode* parent) {
 
 TVELTreeNode* TVELObjectBrowserTree::AddDiagramNode(TVELDiagram* diagram) {
   if (diagram == nullptr || roots_[rDiagrams] == nullptr) return nullptr;
+  const bool autoSort = AutoSort;
+  AutoSort = false;
   TVELTreeNode* node = AddNode(roots_[rDiagrams], {}, 0, nullptr);
+  AutoSort = autoSort;
   node->Record.Diagram = diagram;
-  Model().NodeChanged(node);
+  // Diagrams stand before the folders, in the project's order.
+  if (!Model().Updating()) {
+    Model().SortChildren(roots_[rDiagrams]);
+    Model().NodeChanged(node);
+  }
   return node;
 }
 

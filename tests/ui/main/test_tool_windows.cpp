@@ -140,6 +140,10 @@ TEST_F(ToolWindowsTest, TheTreeShowsEveryKindUnderItsRootInItsOwnOrder) {
   tree_->AddObjectNode(added);
   EXPECT_EQ(Children(orders->Children[0].get()),
             (std::vector<std::string>{"OrderID", "CustomerID", "Total", "Amount"}));
+  TVELDiagram* last = diagrams_->AddDiagram();
+  last->Name = "Last";
+  tree_->AddDiagramNode(last);
+  EXPECT_EQ(Children(diagrams), (std::vector<std::string>{"Main Diagram", "Other", "Last", "Reports"}));
   tree_->AddObjectNode(AddNamedEntity(*model_, "Addresses"));
   EXPECT_EQ(Children(tree_->Root(TVELObjectBrowserTree::rEntities)),
             (std::vector<std::string>{"Addresses", "Customers", "lineItems", "Orders"}));
