@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <exception>
 #include <fstream>
 #include <unordered_map>
@@ -358,6 +360,10 @@ void TVELSQLParser::ParseScript() {
         ParseStatement(piece);
     }
 
+  for (const auto& [kind, count] : skipped_)
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: %d %s statement%s (not modelled).", count, kind, count == 1 ? "" : "s"), nullptr);
+  skipped_.clear();
   LinkSequences();
   try {
     RetryDeferredForeignKeys();
@@ -412,7 +418,46 @@ bool TVELSQLParser::SplitSchemaElements(const std::string& text, TStringList& el
   return true;
 }
 
+bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
+  // The first two words, upper-cased; client commands may begin with "\\".
+  std::size_t at = 0;
+  auto word = [&]() {
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
+    const std::size_t start = at;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_' ||
+                                text[at] == '\\' || text[at] == '@'))
+      ++at;
+    return UpperCase(std::string_view(text).substr(start, at - start));
+  };
+  const std::string first = word();
+  const std::string second = word();
+  std::string kind;
+  static const std::string_view kSkipped[] = {
+      "GRANT", "REVOKE", "SET", "INSERT", "UPDATE", "DELETE", "MERGE", "REPLACE", "UPSERT", "USE", "CONNECT",
+      "SOURCE", "DELIMITER", "COMMIT", "ROLLBACK", "START", "DO", "SELECT", "COPY", "ANALYZE", "VACUUM", "PRAGMA",
+      "PROMPT", "WHENEVER", "SPOOL", "SHOW", "DROP", "TRUNCATE", "LOCK", "CALL", "VALUES", "CHECKPOINT", "REINDEX",
+      "CLUSTER", "REFRESH", "NOTIFY", "LISTEN", "DEFINE", "UNDEFINE", "EXIT", "QUIT", "PRINT", "RAISERROR"};
+  if (first.empty() || first.starts_with('\\') ||
+      std::find(std::begin(kSkipped), std::end(kSkipped), first) != std::end(kSkipped)) {
+    kind = first.empty() ? std::string("client command") : first;
+  } else if (first == "BEGIN" && (second.empty() || second == "TRANSACTION" || second == "WORK" || second == "TRAN")) {
+    kind = "BEGIN";
+  } else if ((first == "CREATE" || first == "COMMENT" || first == "ALTER" || first == "DROP") &&
+             (second == "EXTENSION" || second == "EVENT")) {
+    kind = first + " " + second;
+  } else if (first == "COMMENT" && second == "ON") {
+    const std::string object = word();
+    if (object == "EXTENSION" || object == "EVENT") kind = "COMMENT ON " + object;
+  } else if (first == "ALTER" && second != "TABLE" && FindTextFrom("OWNER TO", text, 1) != 0) {
+    kind = "OWNER TO";
+  }
+  if (kind.empty()) return false;
+  ++skipped_[kind];
+  return true;
+}
+
 void TVELSQLParser::ParseStatement(const std::string& text) {
+  if (SkipUnmodelled(text)) return;
   TStringList& tokens = statementTokens_;
   tokens.clear();
   if (text.size() <= kLongStatement ? HoldsParsedWord(text)

@@ -9,6 +9,7 @@
 // into StringsTable until a parser takes a name or value out of a token
 // (ExpandStringRefs), which keeps blanks inside literals from splitting them.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -74,6 +75,10 @@ public:
   // table, view or sequence in s unless it names a schema. False for any
   // other statement and for a schema without elements.
   bool SplitSchemaElements(const std::string& text, TStringList& elements) const;
+  // A statement of a kind the import does not model (grants, SET, data
+  // statements, client commands, extensions, event triggers, OWNER TO ...)
+  // is counted by kind, and the run ends with one Information line per kind.
+  bool SkipUnmodelled(const std::string& text);
 
   // ---- tables
   // The column list's elements are stretches of the statement's own tokens,
@@ -148,6 +153,7 @@ private:
   // The tokens of the statement being parsed; one list serves them all, so
   // its room is not made again for every statement.
   TStringList statementTokens_;
+  std::map<std::string, int> skipped_;  // statement kind -> statements skipped
   // Asked for nearly every token: the answer is kept for the target it was
   // given for.
   bool TargetIsMySQL() const;

@@ -1,6 +1,7 @@
 // Table statements of the script import: CREATE TABLE with its columns and
 // table constraints, and the constraints ALTER TABLE adds.
 #include <algorithm>
+#include <deque>
 #include <cctype>
 
 #include "dbaccess/zSQLParser.h"
@@ -105,6 +106,30 @@ std::vector<TTokenView> SplitAtCommas(TTokenView list) {
   return parts;
 }
 
+// Whether a table element or ALTER TABLE clause (without ADD) is a
+// constraint or index rather than a column.
+bool IsConstraintElement(TTokenView element) {
+  const int first = NextNonBlankAfter(-1, element);
+  for (std::string_view word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "INDEX", "KEY", "FULLTEXT"})
+    if (TokenIs(element, first, word)) return true;
+  return false;
+}
+
+// The column name of ADD [COLUMN] [IF NOT EXISTS] name type ...; -1 for any
+// other clause.
+int AddedColumnAt(TTokenView clause) {
+  int at = NextNonBlankAfter(-1, clause);
+  if (!TokenIs(clause, at, "ADD")) return -1;
+  at = NextNonBlankAfter(at, clause);
+  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  if (TokenIs(clause, at, "IF")) at = NonBlankAfter(at, 3, clause);
+  if (at < 0 || clause[at] == "(" || IsConstraintElement(clause.subspan(static_cast<std::size_t>(at)))) return -1;
+  for (std::string_view word : {"DEFAULT", "PARTITION", "PERIOD", "SUPPLEMENTAL", "SPATIAL", "EXCLUDE"})
+    if (TokenIs(clause, at, word)) return -1;
+  // A column has a type after its name.
+  return NextNonBlankAfter(at, clause) >= 0 ? at : -1;
+}
+
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
   const int at = IndexAfterToken(word, 0, tokens);
   if (at < 0) return start;
@@ -137,9 +162,14 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   }
   const int listStart = open < 0 ? -1 : NextNonBlankAfter(open, tokens);
 
-  auto* entity = Model->AddObject<TVELEntity>(true);
   std::string schema, name;
   SplitObjectName(tokens[nameAt], schema, name);
+  // T-SQL's #name and ##name tables live for a session: no part of a schema.
+  if (name.starts_with('#')) {
+    AddMessage(nullptr, TVELMessageKind::Info, Fmt("skipped: CREATE TABLE \"%s\" (temporary table).", name), nullptr);
+    return;
+  }
+  auto* entity = Model->AddObject<TVELEntity>(true);
   entity->SetName(name);
   entity->Schema = schema;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Adding table \"%s\".", entity->GetName()), entity);
@@ -507,24 +537,35 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   // One statement may add several constraints, each its own clause: at the
   // commas outside parentheses, and inside the parentheses of ADD (...).
   std::vector<TTokenView> clauses;
+  std::deque<TStringList> addedElements;  // ADD (...) column elements, each with its ADD
   for (TTokenView clause : SplitAtCommas(tokens.subspan(static_cast<std::size_t>(tableAt + 1)))) {
     const int add = NextNonBlankAfter(-1, clause);
     const int open = NextNonBlankAfter(add, clause);
     const int close = TokenIs(clause, add, "ADD") && TokenIs(clause, open, "(") ? ClosingParen(clause, open) : -1;
     if (close > 0 && NextNonBlankAfter(close, clause) < 0) {
+      // ADD (c int, CONSTRAINT k ...): each element a clause; a column
+      // element is read as ADD of that column.
       for (TTokenView inner :
-           SplitAtCommas(clause.subspan(static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1))))
-        clauses.push_back(inner);
+           SplitAtCommas(clause.subspan(static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1)))) {
+        if (IsConstraintElement(inner)) {
+          clauses.push_back(inner);
+        } else {
+          TStringList& added = addedElements.emplace_back(TStringList{"ADD", " "});
+          added.insert(added.end(), inner.begin(), inner.end());
+        }
+      }
     } else {
       clauses.push_back(clause);
     }
   }
 
-  // Whether a clause is one this import models: a constraint, a default or a
-  // partition attached. Columns added or dropped are not read.
+  for (const TStringList& added : addedElements) clauses.push_back(added);
+
+  // Whether a clause is one this import models: a column or constraint
+  // added, a default or a partition attached.
   auto modelled = [](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
-    if (TokenIs(clause, first, "ATTACH")) return true;
+    if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
     if (TokenIs(clause, first, "ALTER")) return FindToken("DEFAULT", 0, clause) >= 0 && FindToken("DROP", 0, clause) < 0;
@@ -564,6 +605,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (TokenIs(clause, first, "ATTACH")) {
       ParseAttachPartition(*entity, clause);
+      continue;
+    }
+    if (const int columnAt = AddedColumnAt(clause); columnAt >= 0) {
+      TStringList column(clause.begin() + columnAt, clause.end());
+      if (entity->Attributes.FindByName(NameOf(column.front())) == nullptr) ParseColumnDefinition(*entity, column);
       continue;
     }
     ParsePrimaryKey(*entity, nullptr, clause);

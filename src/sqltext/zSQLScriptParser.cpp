@@ -393,6 +393,10 @@ bool KeptWhole(std::string_view statement) {
   if (words.empty()) return true;
   if (IsOneOf(words[0], {"BEGIN", "DECLARE", "IF", "WHILE", "DO", "EXEC", "EXECUTE", "COPY", "FOR", "LOOP"}))
     return true;
+  // ALTER PROCEDURE restates a routine, body and all.
+  if (words[0] == "ALTER" && words.size() > 1 &&
+      IsOneOf(words[1], {"FUNCTION", "PROCEDURE", "PROC", "TRIGGER", "PACKAGE", "VIEW"}))
+    return true;
   if (words[0] != "CREATE" && words[0] != "RECREATE") return false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];

@@ -117,7 +117,8 @@ TEST_F(SqlImport, ViewsRoutinesAndTriggers) {
                          "Procedure \"tf\" successfully imported.",
                          "Procedure \"p2\" successfully imported.", "Trigger \"trg\" successfully imported.",
                          "Trigger \"trg2\" successfully imported.",
-                         "Error : Invalid trigger \"trg3\". Table \"nosuch\" not found in list of tables."}));
+                         "Error : Invalid trigger \"trg3\". Table \"nosuch\" not found in list of tables.",
+                         "skipped: 1 OWNER TO statement (not modelled)."}));
 
   // Each kind has its switch; the statement loop skips routines and triggers.
   for (const char* key : {"RevEngViews", "RevEngProcedures", "RevEngTriggers"}) options_.SetValue(key, "0");

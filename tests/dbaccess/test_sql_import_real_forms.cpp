@@ -216,3 +216,41 @@ TEST(SqlImportRealForms, PartitionsKeepTheirParentAndBounds) {
                 "extra p_old ep_partitionbound=FOR VALUES FROM ('2000-01-01') TO ('2024-01-01')"},
                {}}});
 }
+
+TEST(SqlImportRealForms, AlterTableAddsColumns) {
+  CheckCases({
+      {"ADD COLUMN", {"postgresql9", "mysql8", "sqlite3", "db2luw11"},
+       "CREATE TABLE t (a int);\nALTER TABLE t ADD COLUMN b int DEFAULT 0;\nALTER TABLE t ADD c int, ADD d int;\n",
+       {"table t(a b=0 c d)"}, {}},
+      {"ADD (...)", {"oracle11"},
+       "CREATE TABLE t (a int);\nALTER TABLE t ADD (b int, c int, CONSTRAINT t_pk PRIMARY KEY (a));\n",
+       {"table t(a b c)", "pk t t_pk(a)"}, {}},
+  });
+}
+
+// Statements the import does not model are counted by kind into one
+// Information line each; none of them is an Error.
+TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
+  const TRun run = ImportOn("postgresql9",
+                            "SET search_path = '';\nCREATE EXTENSION IF NOT EXISTS cube;\n"
+                            "COMMENT ON EXTENSION cube IS 'x';\nCREATE TABLE t (a int);\n"
+                            "ALTER TABLE t OWNER TO bob;\nALTER SEQUENCE s OWNER TO bob;\nGRANT SELECT ON t TO bob;\n"
+                            "CREATE EVENT TRIGGER e ON ddl_command_end EXECUTE FUNCTION f();\n"
+                            "ALTER TABLE t DROP CONSTRAINT nosuch;\nINSERT INTO t VALUES (1);\n"
+                            "INSERT INTO t VALUES (2) ON CONFLICT (a) DO UPDATE SET a = 3;\n");
+  TStringList errors, skipped;
+  for (const std::string& line : run.Messages) {
+    if (line.starts_with("Error")) errors.push_back(line);
+    if (line.starts_with("skipped: ")) skipped.push_back(line);
+  }
+  EXPECT_EQ(errors, TStringList{}) << Joined(run.Messages);
+  EXPECT_EQ(skipped, (TStringList{"skipped: ALTER TABLE \"t\" OWNER (not modelled).",
+                                  "skipped: ALTER TABLE \"t\" DROP (not modelled).",
+                                  "skipped: 1 COMMENT ON EXTENSION statement (not modelled).",
+                                  "skipped: 1 CREATE EVENT statement (not modelled).",
+                                  "skipped: 1 CREATE EXTENSION statement (not modelled).",
+                                  "skipped: 1 GRANT statement (not modelled).",
+                                  "skipped: 2 INSERT statements (not modelled).",
+                                  "skipped: 1 OWNER TO statement (not modelled).",
+                                  "skipped: 1 SET statement (not modelled)."}));
+}
