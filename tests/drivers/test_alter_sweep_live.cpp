@@ -16,7 +16,9 @@
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "utils/zError.h"
 #include "zAlterSweep.h"
+#include "zFbTestServer.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestPaths.h"
@@ -29,46 +31,69 @@ struct TLiveSystem {
   const char* ColumnsSQL;  // one "%s" table name
 };
 
+const char* const kFirebirdColumns =
+    "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%s' ORDER BY RDB$FIELD_POSITION";
+
 const TLiveSystem kLiveSystems[] = {
     {"SQLite", "sqlite3", "SELECT name FROM pragma_table_info('%s')"},
     {"PostgreSQL", "postgresql9",
      "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = '%s' "
      "ORDER BY ordinal_position"},
+    {"Firebird", "firebird3", kFirebirdColumns},
+    {"InterBaseTargetOnFirebird", "interbase2020", kFirebirdColumns},
 };
 
+// One row a statement: Firebird 3 knows no multi-row VALUES.
 const char* const kRows[] = {
-    "INSERT INTO \"customer\" (\"id\", \"name\", \"note\") VALUES (1, 'Ann', NULL), (2, 'Bob', 'n')",
-    "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red'), (2, 'blue')",
+    "INSERT INTO \"customer\" (\"id\", \"name\", \"note\") VALUES (1, 'Ann', NULL)",
+    "INSERT INTO \"customer\" (\"id\", \"name\", \"note\") VALUES (2, 'Bob', 'n')",
+    "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red')",
+    "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (2, 'blue')",
     "INSERT INTO \"item\" (\"id\", \"customer_id\", \"tag_id\", \"qty\", \"price\", \"label\") "
-    "VALUES (1, 1, NULL, 5, 2.5, 'a'), (2, 2, NULL, 0, 1, 'b'), (3, 1, 2, 7, 3, 'c')",
+    "VALUES (1, 1, NULL, 5, 2.5, 'a')",
+    "INSERT INTO \"item\" (\"id\", \"customer_id\", \"tag_id\", \"qty\", \"price\", \"label\") "
+    "VALUES (2, 2, NULL, 0, 1, 'b')",
+    "INSERT INTO \"item\" (\"id\", \"customer_id\", \"tag_id\", \"qty\", \"price\", \"label\") "
+    "VALUES (3, 1, 2, 7, 3, 'c')",
 };
 
 class AlterSweepLive : public ::testing::TestWithParam<TLiveSystem> {
 protected:
   void SetUp() override {
-    if (IsPostgreSQL()) {
-      if (!FindPgTestServer(server_)) {
-        const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
-        if (RunningInCI()) FAIL() << reason;
-        GTEST_SKIP() << reason;
-      }
+    const bool found = IsPostgreSQL() ? FindPgTestServer(server_) : IsFirebird() ? FindFbTestServer(fb_) : true;
+    if (!found) {
+      const char* reason = "no database test server (./test.sh starts them through tests/with-db-servers.sh)";
+      if (RunningInCI()) FAIL() << reason;
+      GTEST_SKIP() << reason;
     }
   }
   void TearDown() override {
     if (Connection) Connection->Disconnect();
     Connection.reset();
     scratch_.reset();
+    fbScratch_.reset();
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   bool IsPostgreSQL() const { return std::string(GetParam().Target) == "postgresql9"; }
+  bool IsFirebird() const { return std::string(GetParam().Name).find("Firebird") != std::string::npos; }
 
   // A fresh, empty database for one cell.
   void FreshDatabase(const std::string& cell) {
     if (Connection) Connection->Disconnect();
     Connection.reset();
     scratch_.reset();
-    if (IsPostgreSQL()) {
+    fbScratch_.reset();
+    if (IsFirebird()) {
+      std::string name = std::string(GetParam().Name) + "_" + std::to_string(++cells_);
+      fbScratch_ = std::make_unique<TFbScratchDatabase>(fb_, name);
+      auto fb = std::make_unique<TInterBaseConnection>();
+      fb->SetDBID(GetParam().Target);
+      fb->Parameters.SetValue("DatabaseName", fbScratch_->Name());
+      fb->Parameters.SetValue("UserName", fb_.User);
+      fb->Parameters.SetValue("Password", fb_.Password);
+      Connection = std::move(fb);
+    } else if (IsPostgreSQL()) {
       std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
       name = name.substr(0, name.find('/')) + "_" + std::to_string(++cells_);
       scratch_ = std::make_unique<TPgScratchDatabase>(server_, name);
@@ -95,7 +120,9 @@ protected:
 
   std::unique_ptr<TDBRestructure> Engine() {
     std::unique_ptr<TDBRestructure> engine;
-    if (IsPostgreSQL())
+    if (IsFirebird())
+      engine = std::make_unique<TInterBaseRestructure>(Connection.get());
+    else if (IsPostgreSQL())
       engine = std::make_unique<TPostgreSQLRestructure>(Connection.get());
     else
       engine = std::make_unique<TSQLiteRestructure>(static_cast<TSQLiteConnection*>(Connection.get()));
@@ -136,7 +163,9 @@ protected:
 
 private:
   TPgTestServer server_;
+  TFbTestServer fb_;
   std::unique_ptr<TPgScratchDatabase> scratch_;
+  std::unique_ptr<TFbScratchDatabase> fbScratch_;
   std::string folder_;
   int cells_ = 0;
 };
@@ -202,4 +231,24 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
             "NO");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"customer\""), "2");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\" WHERE \"tag_id\" IS NULL"), "2");
+}
+
+// A column check the model holds without a name, removed: the server's own
+// name for it is found, and the row it forbade goes in afterwards.
+TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
+  FreshDatabase("check");
+  auto base = BuildSweepModel(GetParam().Target, nullptr);
+  ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+  Reconnect();
+  const std::string forbidden = "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)";
+  EXPECT_THROW(Connection->ExecSQL(forbidden), EVELError);
+  auto before = BuildSweepModel(GetParam().Target, nullptr);
+  auto now = BuildSweepModel(GetParam().Target, nullptr);
+  FindColumn(*now, "item", "qty")->SetCheckConstraint("");
+  Said.clear();
+  EXPECT_TRUE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false)) << Said_();
+  EXPECT_EQ(Said_(), "");
+  Reconnect();
+  EXPECT_NO_THROW(Connection->ExecSQL(forbidden));
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "1");
 }

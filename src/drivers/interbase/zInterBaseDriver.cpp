@@ -526,6 +526,38 @@ bool TInterBaseConnection::IsInterBase() const { return DBID().compare(0, 9, "in
 
 // ---- restructure
 
+namespace {
+
+std::string SqlText(std::string_view text) { return "'" + ReplaceAllIgnoringCase(text, "'", "''") + "'"; }
+
+}  // namespace
+
+bool TInterBaseRestructure::DropCheckConstraint(TVELConstraint& constraint) {
+  const auto* column = dynamic_cast<const TVELAttribute*>(constraint.Owner);
+  const TVELEntity* table = constraint.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (!IsBlankText(constraint.GetName()) || ScriptMode || column == nullptr || table == nullptr ||
+      settings == nullptr || Connection == nullptr)
+    return TDBRestructure::DropCheckConstraint(constraint);
+  // The server named the check INTEG_nn; its triggers depend on the column.
+  Connection->OpenSQL(
+      "SELECT DISTINCT TRIM(rc.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS rc "
+      "JOIN RDB$CHECK_CONSTRAINTS cc ON cc.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
+      "JOIN RDB$DEPENDENCIES d ON d.RDB$DEPENDENT_NAME = cc.RDB$TRIGGER_NAME "
+      "WHERE rc.RDB$CONSTRAINT_TYPE = 'CHECK' AND rc.RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_' "
+      "AND rc.RDB$RELATION_NAME = " + SqlText(table->GetName()) + " AND d.RDB$DEPENDED_ON_NAME = " +
+      SqlText(table->GetName()) + " AND TRIM(d.RDB$FIELD_NAME) = " + SqlText(column->GetName()));
+  std::vector<std::string> names;
+  for (TDBQuery& q = *Connection->Query; !q.Eof(); q.Next()) names.push_back(q.FieldAsString(q.Fields()[0].get()));
+  Connection->Query->Close();
+  if (names.size() != 1) return false;
+  const std::string mark = "\x1F" "checkname" "\x1F";
+  const std::string text = Filler->FillConstraint(
+      constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, "%quotedsimpleconstraintname%", mark));
+  if (FindTextFrom(mark, text, 1) == 0) return false;
+  return ExecuteStatement(ReplaceAllIgnoringCase(text, mark, settings->QuoteDDLName(names.front())), &constraint);
+}
+
 bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   return newTable.GetName() != oldTable.GetName();
 }

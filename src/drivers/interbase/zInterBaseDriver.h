@@ -71,6 +71,10 @@ class TInterBaseRestructure : public TDBRestructure {
 public:
   using TDBRestructure::TDBRestructure;
 
+  // A column check the model holds without a name is INTEG_nn on the
+  // server: live, that name is looked up in the catalogue by the column the
+  // check reads, and the check dropped by it. A script cannot look it up.
+  bool DropCheckConstraint(TVELConstraint& constraint) override;
   // True exactly when the name changed, also when only its case did.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // The new table is created under its own name and the rows copied; only
