@@ -1,0 +1,238 @@
+#include "ui/editors/zEntityEditController.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "diagram/zDiagram.h"
+#include "generation/zModelScripts.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "project/zProject.h"
+#include "project/zUndo.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zError.h"
+#include "utils/zGraphicUtils.h"
+
+namespace {
+
+bool IsIdentity(const TVELAttribute& attribute) {
+  const TVELDataType* type = attribute.GetDataType();
+  return type != nullptr && (type->AutoNumber || type->GetTypeGroup() == TTypeGroup::Autonumber);
+}
+
+std::string EntityText(const TVELEntity& entity) { return entity.ToXML(""); }
+
+}  // namespace
+
+TEntityEditController::TEntityEditController(TVELProject& project, TVELUndoList& undo,
+                                             std::vector<TVELEntity*>& changed)
+    : project_(project), undo_(undo), changed_(changed) {}
+
+TEntityEditController::~TEntityEditController() = default;
+
+TEntityGeneralValues TEntityEditController::ReadValues() const {
+  TEntityGeneralValues v;
+  if (entity_ == nullptr) return v;
+  v.Name = entity_->GetName();
+  v.Schema = entity_->Schema;
+  v.Abbreviation = entity_->Abbreviation;
+  v.Comment = entity_->Comment;
+  v.Note = entity_->Note;
+  v.ToDo = entity_->ToDo;
+  if (entity_->PKConstraint) {
+    v.PKNameTemplate = entity_->PKConstraint->NameTemplate;
+    v.PKOptions = entity_->PKConstraint->Options;
+    v.PKClustering = entity_->PKConstraint->PKClustering;
+  }
+  v.BeginTableScript = entity_->BeginTableScript;
+  v.EndTableScript = entity_->EndTableScript;
+  v.TableOptions = entity_->TableOptions;
+  v.Labels = entity_->Labels;
+  return v;
+}
+
+void TEntityEditController::Load(TVELEntity* entity) {
+  entity_ = entity;
+  lastRefusal_ = TEntityApplyRefusal::None;
+  if (entity_ == nullptr) return;
+  entity_->SetTrackKeyChanges(true);
+  undo_.BeginAction();
+  undo_.RecordModified(entity_);
+  loadedText_ = EntityText(*entity_);
+  entity_->SaveChildrenSnapshot();
+}
+
+void TEntityEditController::CheckValues(const TEntityGeneralValues& values) {
+  TVELDatabaseSettings* settings = entity_->GetDatabaseSettings();
+  const std::string name = TrimBlanksAndBreaks(values.Name);
+  const std::string schema = TrimBlanksAndBreaks(values.Schema);
+  lastRefusal_ = TEntityApplyRefusal::Name;
+  // A schema alone would pass as "hr." under the emptiness test.
+  if (name.empty()) throw EVELError("Entity name may not be empty.");
+  // The name is checked as it will be stored: under the schema the combo
+  // names, which the write-back puts on the entity. The entity carries that
+  // schema for the check so the name's own part is told apart right.
+  const std::string qualified = schema.empty() ? values.Name : schema + "." + values.Name;
+  const std::string storedSchema = entity_->Schema;
+  entity_->Schema = schema;
+  try {
+    entity_->CheckQualifiedName(qualified, "Entity name", false, false, nullptr,
+                                settings ? settings->maxtablenamelength : -1, &project_.DataDictionary);
+  } catch (...) {
+    entity_->Schema = storedSchema;
+    throw;
+  }
+  entity_->Schema = storedSchema;
+
+  lastRefusal_ = TEntityApplyRefusal::Other;
+  int identities = 0;
+  for (const TVELAttribute* attribute : entity_->Attributes)
+    if (IsIdentity(*attribute)) ++identities;
+  if (identities > 1) throw EVELError("Entity has more than one identity attribute.");
+  if (settings != nullptr && settings->pkontop && !entity_->ArePKAttributesOnTop())
+    throw EVELError("Entity's primary key attributes not on top.");
+  lastRefusal_ = TEntityApplyRefusal::None;
+}
+
+void WriteEntityValues(TVELEntity& entity, const TEntityGeneralValues& values, bool withLabels) {
+  TVELDatabaseSettings* settings = entity.GetDatabaseSettings();
+  entity.SetName(values.Name);
+  entity.Schema = values.Schema;
+  entity.SetAbbreviation(values.Abbreviation);
+  entity.Comment = values.Comment;
+  entity.Note = values.Note;
+  entity.ToDo = values.ToDo;
+  if (entity.PKConstraint && settings != nullptr) {
+    if (settings->enablepkconstraintnames) entity.PKConstraint->SetNameTemplate(values.PKNameTemplate);
+    // Options follow their own memo's switch, so options typed on a target
+    // without key names are kept.
+    if (settings->enablepkconstraintoptions) entity.PKConstraint->Options = values.PKOptions;
+  }
+  if (entity.PKConstraint) entity.PKConstraint->PKClustering = values.PKClustering;
+  entity.BeginTableScript = values.BeginTableScript;
+  entity.EndTableScript = values.EndTableScript;
+  entity.TableOptions = values.TableOptions;
+  if (withLabels) entity.Labels = values.Labels;
+  entity.SyncPKAttributeOrder();
+  entity.SetTrackKeyChanges(false);
+  entity.SnapshotText.clear();
+}
+
+void TEntityEditController::Apply(const TEntityGeneralValues& values) {
+  if (entity_ == nullptr) return;
+  CheckValues(values);
+  WriteEntityValues(*entity_, values, true);
+  const bool created = std::find(created_.begin(), created_.end(), entity_) != created_.end();
+  if (EntityText(*entity_) != loadedText_ || created) {
+    undo_.EndAction("edit entity " + entity_->GetName(), true);
+    entity_->DoChange();
+    if (std::find(changed_.begin(), changed_.end(), entity_) == changed_.end()) changed_.push_back(entity_);
+  } else {
+    undo_.CancelAction();
+  }
+  entity_ = nullptr;
+}
+
+void TEntityEditController::Cancel() {
+  if (entity_ == nullptr) return;
+  entity_->RestoreChildrenSnapshot();
+  entity_->SnapshotText.clear();
+  entity_->SetTrackKeyChanges(false);
+  undo_.CancelAction();
+  entity_ = nullptr;
+}
+
+void TEntityEditController::SwitchTo(TVELEntity* entity, const TEntityGeneralValues& currentValues) {
+  if (entity == entity_) return;
+  if (entity_ != nullptr) Apply(currentValues);
+  Load(entity);
+}
+
+TVELEntity* TEntityEditController::NewEntity(const TEntityGeneralValues& currentValues, TVELDiagram& diagram) {
+  if (entity_ != nullptr) Apply(currentValues);
+  diagram.PressPoint = diagram.GetViewCenter();
+  const int32_t zoom = diagram.Zoom > 0 ? diagram.Zoom : 100;
+  const int32_t left = MulDiv(diagram.PressPoint.X, 100, zoom);
+  const int32_t top = MulDiv(diagram.PressPoint.Y, 100, zoom);
+  auto* entity = dynamic_cast<TVELEntity*>(
+      project_.AddObjectToDiagram(TVELObjectType::Entity, &diagram, left, top, -1, -1));
+  if (entity == nullptr) throw EVELError("The entity could not be created.");
+  created_.push_back(entity);
+  Load(entity);
+  return entity;
+}
+
+std::string TEntityEditController::PreviewSQL(const TEntityGeneralValues& values) const {
+  if (entity_ == nullptr) return {};
+  auto copy = std::make_unique<TVELDataDictionary>();
+  copy->Assign(project_.DataDictionary);
+  copy->SelectAllObjects();
+  auto* entity = dynamic_cast<TVELEntity*>(copy->FindByID(entity_->ID));
+  if (entity == nullptr) return {};
+  WriteEntityValues(*entity, values, false);
+  return GetFullCreateScript(*entity, copy->DatabaseSettings.get(), false);
+}
+
+// ---- pure rules of the window
+
+std::optional<TEntityCompletion> CompleteEntityName(std::string_view text, int caret, const TStringList& items) {
+  if (caret <= 0) return std::nullopt;
+  const std::size_t p = std::min<std::size_t>(static_cast<std::size_t>(caret), text.size());
+  const std::string_view typed = text.substr(0, p);
+  for (const std::string& item : items) {
+    if (item.size() < p) continue;
+    if (!SameText(std::string_view(item).substr(0, p), typed)) continue;
+    return TEntityCompletion{item, static_cast<int>(p), 255};
+  }
+  return std::nullopt;
+}
+
+TStringList NumberVisibleTabs(const TStringList& captions, const std::vector<bool>& visible) {
+  TStringList out = captions;
+  int number = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (i < visible.size() && visible[i]) out[i] = "&" + std::to_string(++number) + ". " + out[i];
+  return out;
+}
+
+int AttributePanelHeight(int capabilitiesUsed, int headerHeight, int tabHeight) {
+  return (std::max(capabilitiesUsed, 5) + 1) * 24 + 20 + headerHeight + tabHeight;
+}
+
+TVELAttribute* AddEntityAttribute(TVELEntity& entity, int insertAt) {
+  TVELAttribute* attribute = entity.AddChild<TVELAttribute>(true);
+  int at = entity.Attributes.Count() - 1;
+  if (insertAt >= 0 && insertAt < at) {
+    while (at > insertAt) {
+      entity.Attributes.Exchange(at, at - 1);
+      --at;
+    }
+  }
+  return attribute;
+}
+
+bool DeleteEntityAttribute(TVELEntity& entity, TVELAttribute& attribute,
+                           const std::function<bool(const std::string& question)>& confirm) {
+  if (!attribute.PackageName.empty()) {
+    const std::string names = entity.GetAttributeNamesOfPackage(attribute.PackageName);
+    if (names != attribute.GetName()) {
+      if (!confirm("Attribute is part of a package. When you delete this attribute, the following attributes will "
+                   "deleted: " +
+                   names + ".\r\n\r\n Delete attributes?"))
+        return false;
+      std::vector<TVELAttribute*> package;
+      entity.GetAttributesOfPackage(attribute.PackageName, package);
+      for (auto it = package.rbegin(); it != package.rend(); ++it) entity.Attributes.DeleteObject(*it);
+      return true;
+    }
+  }
+  entity.Attributes.DeleteObject(&attribute);
+  return true;
+}
+
+int RowAfterDelete(const TVELEntity& entity, int deletedIndex) {
+  return deletedIndex >= 0 && deletedIndex < entity.Attributes.Count() ? deletedIndex : -1;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// What the entity editor does to the model, without widgets: one entity is
+// loaded at a time with its own open undo action and a snapshot of its
+// children; apply checks and writes the General page's values and closes the
+// action (kept only when the entity's text changed), cancel puts the
+// children back and drops the action. The window reads its controls into a
+// TEntityGeneralValues and hands it here; the preview writes the same values
+// into a copy of the model, so the real one stays untouched.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/zStringUtils.h"
+
+class TVELAttribute;
+class TVELDataDictionary;
+class TVELDiagram;
+class TVELEntity;
+class TVELProject;
+class TVELUndoList;
+
+// The values of the General page and the pages the window writes back as a
+// whole (the grids write into the children as the user types).
+struct TEntityGeneralValues {
+  std::string Name;
+  std::string Schema;
+  std::string Abbreviation;
+  std::string Comment;
+  std::string Note;
+  std::string ToDo;
+  std::string PKNameTemplate;
+  std::string PKOptions;
+  // Empty when the clustering combo has no items.
+  std::string PKClustering;
+  std::string BeginTableScript;
+  std::string EndTableScript;
+  std::string TableOptions;
+  TStringList Labels;
+};
+
+// Which step of the apply refused the entity: the window opens the General
+// page and focuses the name edit for a name refusal.
+enum class TEntityApplyRefusal : uint8_t { None, Name, Other };
+
+class TEntityEditController {
+public:
+  // The caller's list of changed entities; every entity whose apply found
+  // changes is added once.
+  TEntityEditController(TVELProject& project, TVELUndoList& undo, std::vector<TVELEntity*>& changed);
+  ~TEntityEditController();
+  TEntityEditController(const TEntityEditController&) = delete;
+  TEntityEditController& operator=(const TEntityEditController&) = delete;
+
+  TVELEntity* Entity() const { return entity_; }
+  const std::string& LoadedText() const { return loadedText_; }
+  const std::vector<TVELEntity*>& CreatedEntities() const { return created_; }
+  // Which step refused the last failed apply.
+  TEntityApplyRefusal LastRefusal() const { return lastRefusal_; }
+
+  // The values the General page shows for the loaded entity.
+  TEntityGeneralValues ReadValues() const;
+  // Opens the entity's undo action and takes its snapshots.
+  void Load(TVELEntity* entity);
+  // Checks and writes the values; EVELError with the user's message refuses
+  // and leaves the entity loaded with its action open.
+  void Apply(const TEntityGeneralValues& values);
+  // Restores the loaded entity's children and drops its action.
+  void Cancel();
+  // Applies the current entity (which may raise: it then stays current)
+  // and loads the other one; nothing when they are the same.
+  void SwitchTo(TVELEntity* entity, const TEntityGeneralValues& currentValues);
+  // Applies the current entity, then makes a new one on the diagram at the
+  // centre of its view and loads it. Nothing is created when the apply raises.
+  TVELEntity* NewEntity(const TEntityGeneralValues& currentValues, TVELDiagram& diagram);
+  // The create script of the entity as the values would make it, from a copy
+  // of the model.
+  std::string PreviewSQL(const TEntityGeneralValues& values) const;
+
+private:
+  void CheckValues(const TEntityGeneralValues& values);
+
+  TVELProject& project_;
+  TVELUndoList& undo_;
+  std::vector<TVELEntity*>& changed_;
+  std::vector<TVELEntity*> created_;
+  TVELEntity* entity_ = nullptr;
+  std::string loadedText_;
+  TEntityApplyRefusal lastRefusal_ = TEntityApplyRefusal::None;
+};
+
+// The General page's values into the entity; the labels only when asked
+// (the preview leaves them out).
+void WriteEntityValues(TVELEntity& entity, const TEntityGeneralValues& values, bool withLabels);
+
+// The entity combo's completion: the first item whose first caret characters
+// match the text's (case-blind) replaces the text, and what follows the caret
+// is selected. None when nothing matches or the caret is at the start.
+struct TEntityCompletion {
+  std::string Text;
+  int SelStart = 0;
+  int SelLength = 0;
+};
+std::optional<TEntityCompletion> CompleteEntityName(std::string_view text, int caret, const TStringList& items);
+
+// "&<n>. <caption>" for the visible captions, numbered from 1 without gaps;
+// hidden captions stay as they are.
+TStringList NumberVisibleTabs(const TStringList& captions, const std::vector<bool>& visible);
+
+// The attribute properties panel's height for n capabilities in use (at
+// least five rows and one more for the header).
+int AttributePanelHeight(int capabilitiesUsed, int headerHeight, int tabHeight);
+
+// --- attribute buttons
+
+// A new attribute with its default name at the end, or (insertAt >= 0 within
+// the list) moved up to stand at that position.
+TVELAttribute* AddEntityAttribute(TVELEntity& entity, int insertAt);
+// Deletes the attribute, or with the package it came from all of that
+// package's attributes once confirm says yes. False when nothing went.
+bool DeleteEntityAttribute(TVELEntity& entity, TVELAttribute& attribute,
+                           const std::function<bool(const std::string& question)>& confirm);
+// The row to select after deleting the row at index: none (-1) past the end.
+int RowAfterDelete(const TVELEntity& entity, int deletedIndex);
