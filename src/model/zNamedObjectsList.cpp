@@ -268,7 +268,9 @@ std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool start
   EnsureNameIndex();
   const std::string foldedBase = FoldedText(base);
   int counter = startWithOne ? 1 : 0;
-  const bool hinted = except == nullptr && index_->UniqueHint.NamesLeft == index_->NamesLeft &&
+  // An object outside the list bears none of its names: the hint holds for it.
+  const bool plain = except == nullptr || except->holdingList_ != this;
+  const bool hinted = plain && index_->UniqueHint.NamesLeft == index_->NamesLeft &&
                       index_->UniqueHint.StartWithOne == startWithOne && index_->UniqueHint.Base == foldedBase;
   if (hinted) counter = std::max(counter, index_->UniqueHint.Counter);
   bool solid = true;  // every counter so far was taken by a filed name
@@ -281,7 +283,7 @@ std::string TVELNamedObjectsList::NextFreeName(std::string_view base, bool start
     });
     if (holder == nullptr) break;
     solid = solid && holder->nameFiling_ == 1;
-    if (solid && except == nullptr) index_->UniqueHint = {foldedBase, startWithOne, counter, index_->NamesLeft};
+    if (solid && plain) index_->UniqueHint = {foldedBase, startWithOne, counter, index_->NamesLeft};
   }
   return name;
 }

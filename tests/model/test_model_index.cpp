@@ -88,12 +88,13 @@ void ExpectNamesAgreeWithScan(const TVELDataDictionary& model) {
     EXPECT_EQ(model.IsQualifiedNameUnique(probe, nullptr), ScanQualified(scan, probe) == nullptr ||
                                                                   probe != StripNameQuotes(probe));
   }
+  const TVELNamedObject outsider(nullptr);  // an object about to be added names itself so
   for (const char* base : {"P", "T", "Entity", "ärzte", ""})
-    for (bool startWithOne : {false, true}) {
-      SCOPED_TRACE(std::string("unique name from \"") + base + "\"");
-      EXPECT_EQ(model.GetUniqueName(base, startWithOne, nullptr), scan.GetUniqueName(base, startWithOne, nullptr));
-      EXPECT_EQ(model.GetUniqueName(base, startWithOne, someone), scan.GetUniqueName(base, startWithOne, someone));
-    }
+    for (bool startWithOne : {false, true})
+      for (const TVELNamedObject* except : {static_cast<const TVELNamedObject*>(nullptr), someone, &outsider}) {
+        SCOPED_TRACE(std::string("unique name from \"") + base + "\"");
+        EXPECT_EQ(model.GetUniqueName(base, startWithOne, except), scan.GetUniqueName(base, startWithOne, except));
+      }
 }
 
 TVELSubCategory* AddSubCategory(TVELDataDictionary& model, const TVELEntity* superType) {
