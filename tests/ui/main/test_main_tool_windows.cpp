@@ -180,6 +180,12 @@ TEST_F(MainToolWindowsTest, ClicksInTheBrowserSelectShapesAndActivateDiagrams) {
   tree.setCurrentIndex(index);
   window.ObjectBrowserClick();
   EXPECT_EQ(Project().GetActiveDiagram(), other);
+
+  // In active-diagram mode a change of the active diagram rebuilds the tree.
+  tree.SetActiveDiagramOnly(true);
+  EXPECT_EQ(tree.DoGetText(tree.Root(TVELObjectBrowserTree::rEntities)), "Entities (0)");
+  Project().Diagrams.SetActiveDiagram(main);
+  EXPECT_NE(tree.DoGetText(tree.Root(TVELObjectBrowserTree::rEntities)), "Entities (0)");
 }
 
 TEST_F(MainToolWindowsTest, ZoomCommandsWorkOnTheActiveDiagram) {

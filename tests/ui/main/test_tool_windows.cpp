@@ -111,6 +111,8 @@ protected:
 // ---------------------------------------------------------------- object browser
 
 TEST_F(ToolWindowsTest, TheTreeShowsEveryKindUnderItsRootInItsOwnOrder) {
+  // The view is told of every change the way Qt's rules want it.
+  TModelChecks checks(&tree_->Model());
   tree_->Rebuild();
   EXPECT_EQ(Top(), (std::vector<std::string>{"Diagrams (3)", "Entities (3)", "Relationships (2)", "Domains (1)",
                                              "Generators (1)", "Procedures (1)", "Views (1)", "Rules (0)"}));
@@ -151,6 +153,7 @@ TEST_F(ToolWindowsTest, TheTreeShowsEveryKindUnderItsRootInItsOwnOrder) {
   tree_->RemoveObjectNode(orders_);
   EXPECT_EQ(tree_->FindObjectNode(orderID_), nullptr);
   EXPECT_EQ(Top()[1], "Entities (3)");
+  EXPECT_EQ(checks.Failures(), std::vector<std::string>{});
 }
 
 TEST_F(ToolWindowsTest, TheActiveDiagramTabShowsWhatTheDiagramShowsAndEveryDomain) {
