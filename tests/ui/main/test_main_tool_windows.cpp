@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "ui/main/zPackageBrowser.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
+#include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
 #include "utils/zRegistry.h"
 #include "zTestPaths.h"
@@ -217,4 +221,34 @@ TEST_F(MainToolWindowsTest, ZoomCommandsWorkOnTheActiveDiagram) {
   window.ZoomIn();  // nothing to zoom: nothing happens
   EXPECT_EQ(window.ObjectTree().Model().TopNodes().size(), 0u);
   EXPECT_EQ(window.MessagesPanel().Count(), 0);
+}
+
+TEST_F(MainToolWindowsTest, TheMessagesPopupClearsByKindAndSavesTheLines) {
+  TFormMain& window = Start();
+  TVELMessagesPanel& panel = window.MessagesPanel();
+  panel.ClearAll();
+  window.AddEngineMessage(nullptr, TVELMessageKind::Error, "bad", nullptr);
+  window.AddEngineMessage(nullptr, TVELMessageKind::Found, "a <BOLD>b</BOLD>", nullptr);
+  window.AddEngineMessage(nullptr, TVELMessageKind::Hint, "mind", nullptr);
+  TFormMain::PopupItem(window.PopupMessagesList, "Clear errors")->trigger();
+  EXPECT_EQ(panel.Lines(), (std::vector<std::string>{"[Found]     : a <BOLD>b</BOLD>", "[Hint]     : mind"}));
+  // Commands of the object editors are not here yet: their item waits.
+  EXPECT_FALSE(TFormMain::PopupItem(window.PopupMessagesList, "View object")->isEnabled());
+
+  const fs::path file = fs::path(dir_) / "messages.txt";
+  QStringList filters;
+  OnModal([&](QDialog& dialog) {
+    auto* files = dynamic_cast<QFileDialog*>(&dialog);
+    if (files == nullptr) {
+      dialog.reject();
+      return;
+    }
+    filters = files->nameFilters();
+    files->setDirectory(QString::fromStdString(file.parent_path().string()));
+    files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(file.filename().string()));
+    dialog.accept();
+  });
+  TFormMain::PopupItem(window.PopupMessagesList, "Save to file...")->trigger();
+  EXPECT_EQ(filters, (QStringList{"Text file (*.txt)", "All files (*.*)"}));
+  EXPECT_EQ(ReadFileBytes(file), "[Found]     : a <BOLD>b</BOLD>\r\n[Hint]     : mind\r\n");
 }
