@@ -19,6 +19,7 @@
 #include "utils/zError.h"
 #include "zAlterSweep.h"
 #include "zFbTestServer.h"
+#include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestPaths.h"
@@ -41,6 +42,9 @@ const TLiveSystem kLiveSystems[] = {
      "ORDER BY ordinal_position"},
     {"Firebird", "firebird3", kFirebirdColumns},
     {"InterBaseTargetOnFirebird", "interbase2020", kFirebirdColumns},
+    {"MariaDB", "mysql8",
+     "SELECT column_name FROM information_schema.columns WHERE table_schema = DATABASE() AND table_name = '%s' "
+     "ORDER BY ordinal_position"},
 };
 
 // One row a statement: Firebird 3 knows no multi-row VALUES.
@@ -60,7 +64,10 @@ const char* const kRows[] = {
 class AlterSweepLive : public ::testing::TestWithParam<TLiveSystem> {
 protected:
   void SetUp() override {
-    const bool found = IsPostgreSQL() ? FindPgTestServer(server_) : IsFirebird() ? FindFbTestServer(fb_) : true;
+    const bool found = IsPostgreSQL() ? FindPgTestServer(server_)
+                       : IsFirebird() ? FindFbTestServer(fb_)
+                       : IsMariaDB()  ? FindMyTestServer(my_)
+                                      : true;
     if (!found) {
       const char* reason = "no database test server (./test.sh starts them through tests/with-db-servers.sh)";
       if (RunningInCI()) FAIL() << reason;
@@ -72,10 +79,19 @@ protected:
     Connection.reset();
     scratch_.reset();
     fbScratch_.reset();
+    myScratch_.reset();
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   bool IsPostgreSQL() const { return std::string(GetParam().Target) == "postgresql9"; }
+  bool IsMariaDB() const { return std::string(GetParam().Target) == "mysql8"; }
+  // The statement with the system's name quotes.
+  std::string Sql(std::string text) const {
+    if (IsMariaDB())
+      for (char& c : text)
+        if (c == '"') c = '`';
+    return text;
+  }
   bool IsFirebird() const { return std::string(GetParam().Name).find("Firebird") != std::string::npos; }
 
   // A fresh, empty database for one cell.
@@ -84,7 +100,18 @@ protected:
     Connection.reset();
     scratch_.reset();
     fbScratch_.reset();
-    if (IsFirebird()) {
+    myScratch_.reset();
+    if (IsMariaDB()) {
+      myScratch_ = std::make_unique<TMyScratchDatabase>(my_, "sweep_" + std::to_string(++cells_));
+      auto my = std::make_unique<TMySQLConnection>();
+      my->SetDBID(GetParam().Target);
+      my->Parameters.SetValue("Host", my_.Host);
+      my->Parameters.SetValue("Port", my_.Port);
+      my->Parameters.SetValue("DatabaseName", myScratch_->Name());
+      my->Parameters.SetValue("UserName", my_.User);
+      my->Parameters.SetValue("Password", my_.Password);
+      Connection = std::move(my);
+    } else if (IsFirebird()) {
       std::string name = std::string(GetParam().Name) + "_" + std::to_string(++cells_);
       fbScratch_ = std::make_unique<TFbScratchDatabase>(fb_, name);
       auto fb = std::make_unique<TInterBaseConnection>();
@@ -120,7 +147,9 @@ protected:
 
   std::unique_ptr<TDBRestructure> Engine() {
     std::unique_ptr<TDBRestructure> engine;
-    if (IsFirebird())
+    if (IsMariaDB())
+      engine = std::make_unique<TMySQLRestructure>(Connection.get());
+    else if (IsFirebird())
       engine = std::make_unique<TInterBaseRestructure>(Connection.get());
     else if (IsPostgreSQL())
       engine = std::make_unique<TPostgreSQLRestructure>(Connection.get());
@@ -139,7 +168,7 @@ protected:
 
   std::string Rows(const std::string& sql) {
     Reconnect();
-    return FirstColumnOf(*Connection, sql);
+    return FirstColumnOf(*Connection, Sql(sql));
   }
   std::string Columns(const std::string& table) {
     std::string sql = GetParam().ColumnsSQL;
@@ -164,6 +193,8 @@ protected:
 private:
   TPgTestServer server_;
   TFbTestServer fb_;
+  TMyTestServer my_;
+  std::unique_ptr<TMyScratchDatabase> myScratch_;
   std::unique_ptr<TPgScratchDatabase> scratch_;
   std::unique_ptr<TFbScratchDatabase> fbScratch_;
   std::string folder_;
@@ -184,7 +215,7 @@ TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
     auto base = BuildSweepModel(GetParam().Target, nullptr);
     ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
     Reconnect();
-    for (const char* sql : kRows) Connection->ExecSQL(sql);
+    for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
 
     auto before = BuildSweepModel(GetParam().Target, nullptr);
     auto now = BuildSweepModel(GetParam().Target, &change);
@@ -213,7 +244,7 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
   auto base = BuildSweepModel(GetParam().Target, nullptr);
   ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
   Reconnect();
-  for (const char* sql : kRows) Connection->ExecSQL(sql);
+  for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
   auto before = BuildSweepModel(GetParam().Target, nullptr);
   auto now = BuildSweepModel(GetParam().Target, nullptr);
   FindColumn(*now, "customer", "name")->SetNotNull(false);
@@ -241,14 +272,20 @@ TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
   ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
   Reconnect();
   const std::string forbidden = "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)";
-  EXPECT_THROW(Connection->ExecSQL(forbidden), EVELError);
+  EXPECT_THROW(Connection->ExecSQL(Sql(forbidden)), EVELError);
   auto before = BuildSweepModel(GetParam().Target, nullptr);
   auto now = BuildSweepModel(GetParam().Target, nullptr);
   FindColumn(*now, "item", "qty")->SetCheckConstraint("");
   Said.clear();
   EXPECT_TRUE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false)) << Said_();
-  EXPECT_EQ(Said_(), "");
   Reconnect();
-  EXPECT_NO_THROW(Connection->ExecSQL(forbidden));
+  if (IsMariaDB()) {
+    // No statement drops a column-level check there: the road says so.
+    EXPECT_EQ(Said_(), "Warning: MySQL 8 has no statement to drop the check of column \"qty\"; the change must be "
+                       "made by hand.\n");
+    return;
+  }
+  EXPECT_EQ(Said_(), "");
+  EXPECT_NO_THROW(Connection->ExecSQL(Sql(forbidden)));
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "1");
 }

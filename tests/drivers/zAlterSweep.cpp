@@ -155,8 +155,10 @@ std::unique_ptr<TVELDataDictionary> BuildSweepModel(const std::string& target, c
   auto model = std::make_unique<TVELDataDictionary>();
   model->SetTargetDBMS(target);
   const TSampleDialect* dialect = SampleDialectOf(target);
-  const std::string b = dialect ? dialect->NameBegin : "\"";
-  const std::string e = dialect ? dialect->NameEnd : "\"";
+  // MySQL reads a double-quoted word as a string.
+  const std::string plain = target.rfind("mysql", 0) == 0 ? "`" : "\"";
+  const std::string b = dialect ? dialect->NameBegin : plain;
+  const std::string e = dialect ? dialect->NameEnd : plain;
   Build(*model, b, e);
   if (change != nullptr) change->Apply(*model, b, e);
   model->SelectAllObjects();
