@@ -468,7 +468,14 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
   const unsigned words = ParsedWordsIn(tokens);
   auto has = [words](unsigned all) { return (words & all) == all; };
   auto hasAny = [words](unsigned any) { return (words & any) != 0; };
-  if (has(pwTable) && ClassifyStatement(tokens) == TVELObjectType::Entity) {
+  // A table statement, or control flow around one (IF NOT EXISTS (...)
+  // CREATE TABLE); a routine whose body makes a table is no table statement.
+  const bool tableStatement =
+      has(pwTable) && ClassifyStatement(tokens) == TVELObjectType::Entity && [&tokens] {
+        const std::string created = CreatedKind(tokens);
+        return created == "TABLE" || (created.empty() && !IsFirstToken("ALTER", tokens) && !IsFirstToken("CREATE", tokens));
+      }();
+  if (tableStatement) {
     ParseCreateTable(tokens);
     return;
   }

@@ -146,8 +146,12 @@ TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELRe
 }  // namespace
 
 void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
-  int nameAt = IndexAfterToken("TABLE", 0, tokens);
-  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  // The TABLE of the CREATE: control flow before it may name tables too
+  // (DECLARE @t TABLE (...)).
+  int create = FindToken("RECREATE", 0, tokens);
+  if (create < 0) create = FindToken("CREATE", 0, tokens);
+  int nameAt = create < 0 ? -1 : IndexAfterToken("TABLE", create, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", nameAt, tokens);
   if (nameAt < 0) return;
   // PARTITION OF parent [(constraints)] bound: the columns are the parent's.
   const int partition = NextNonBlankAfter(nameAt, tokens);
