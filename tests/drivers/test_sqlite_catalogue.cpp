@@ -158,3 +158,13 @@ TEST_F(SQLiteCatalogue, OptionsLeaveIndexesTriggersAndKeysOut) {
 }
 
 }  // namespace
+
+TEST_F(SQLiteCatalogue, ShadowTablesOfVirtualTablesAreNotTables) {
+  Connection.ExecSQL("CREATE VIRTUAL TABLE docs USING fts5(body)");
+  Connection.ExecSQL("CREATE TABLE docs_notes (id INTEGER PRIMARY KEY, note TEXT)");
+  TStringList names;
+  Connection.GetTableNames(names, false);
+  std::sort(names.begin(), names.end());
+  // fts5 keeps docs_data, docs_idx, docs_content, docs_docsize and docs_config.
+  EXPECT_EQ(names, (TStringList{"docs", "docs_notes"}));
+}

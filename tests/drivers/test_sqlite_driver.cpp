@@ -163,9 +163,11 @@ TEST_F(SQLiteDriver, NameListingsShowUserObjectsOnly) {
 TEST_F(SQLiteDriver, CatalogueStatements) {
   const std::string from = " from sqlite_master ";
   const std::string users = "name not like 'sqlite\\_%' escape '\\' ";
+  const std::string notShadow = " and name not in (select name from pragma_table_list where type = 'shadow') ";
   const std::pair<TRevEngQueryKind, std::string> cases[] = {
-      {rqTableNames, "select name as re_tablename " + from + " WHERE type = 'table' and  " + users},
-      {rqTables, "select name as re_tablename, sql as re_sqlscript " + from + " WHERE type = 'table' and  " + users},
+      {rqTableNames, "select name as re_tablename " + from + " WHERE type = 'table' and  " + users + notShadow},
+      {rqTables, "select name as re_tablename, sql as re_sqlscript " + from + " WHERE type = 'table' and  " + users +
+                     notShadow},
       {rqTriggers,
        "select name as re_triggername, sql as re_body " + from + " WHERE type = 'trigger' and tbl_name = '%tablename' "},
       {rqIndexes, "PRAGMA index_list ('%tablename') "},

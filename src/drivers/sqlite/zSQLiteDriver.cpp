@@ -271,6 +271,18 @@ TSQLiteConnection::TSQLiteConnection() {
   AttachRestructure(std::make_unique<TSQLiteRestructure>(this));
 }
 
+namespace {
+
+// The tables a virtual table keeps its data in are made with it: listed as
+// tables of their own they would be made twice. The library lists them
+// from 3.37 on.
+std::string ShadowTablesLeftOut() {
+  if (sqlite3_libversion_number() < 3037000) return {};
+  return " and name not in (select name from pragma_table_list where type = 'shadow') ";
+}
+
+}  // namespace
+
 std::string TSQLiteConnection::GetRevEngSQL(TRevEngQueryKind kind) {
   // In LIKE an unescaped "_" matches any character, which would also hide
   // user tables such as "sqlite3_log"; only the reserved "sqlite_" prefix
@@ -279,10 +291,11 @@ std::string TSQLiteConnection::GetRevEngSQL(TRevEngQueryKind kind) {
   static const std::string kFrom = " from sqlite_master ";
   switch (kind) {
     case rqTableNames:
-      return "select name as re_tablename " + kFrom + " WHERE type = 'table' and  " + kUserObjects;
+      return "select name as re_tablename " + kFrom + " WHERE type = 'table' and  " + kUserObjects +
+             ShadowTablesLeftOut();
     case rqTables:
       return "select name as re_tablename, sql as re_sqlscript " + kFrom + " WHERE type = 'table' and  " +
-             kUserObjects;
+             kUserObjects + ShadowTablesLeftOut();
     case rqTriggers:
       return "select name as re_triggername, sql as re_body " + kFrom +
              " WHERE type = 'trigger' and tbl_name = '%tablename' ";
