@@ -456,7 +456,37 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   return true;
 }
 
+void TVELSQLParser::WarnDynamicDDL(const std::string& text) {
+  const bool immediate = FindTextFrom("IMMEDIATE", text, 1) != 0;
+  if (!immediate && FindTextFrom("EXECUTESQL", text, 1) == 0) return;
+  // Each literal of the statement that makes or changes an object.
+  for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == at + 2 || end >= text.size() || text[end] != '%') continue;
+    const std::size_t entry = std::stoul(text.substr(at + 2, end - at - 2));
+    if (entry >= StringsTable.size()) continue;
+    TStringList words;
+    SplitString(UpperCase(TrimView(std::string_view(StringsTable[entry]).substr(0, 200))), words, " ");
+    std::erase_if(words, [](const std::string& word) { return word.empty(); });
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i].find_first_not_of("'N") == std::string::npos) continue;
+      const std::string first = words[i].substr(words[i].find_first_not_of("'N"));
+      if (first != "CREATE" && first != "ALTER") break;
+      std::size_t kind = i + 1;
+      while (kind < words.size() && (words[kind] == "OR" || words[kind] == "REPLACE")) ++kind;
+      if (kind >= words.size()) break;
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("not executed: %s %s inside dynamic SQL (%s).", first, words[kind],
+                     immediate ? "EXECUTE IMMEDIATE" : "sp_executesql"),
+                 nullptr);
+      break;
+    }
+  }
+}
+
 void TVELSQLParser::ParseStatement(const std::string& text) {
+  WarnDynamicDDL(text);
   if (SkipUnmodelled(text)) return;
   TStringList& tokens = statementTokens_;
   tokens.clear();

@@ -79,6 +79,9 @@ public:
   // statements, client commands, extensions, event triggers, OWNER TO ...)
   // is counted by kind, and the run ends with one Information line per kind.
   bool SkipUnmodelled(const std::string& text);
+  // DDL in the literals of EXECUTE IMMEDIATE or sp_executesql is not run:
+  // one Warning per such literal names the statement kind.
+  void WarnDynamicDDL(const std::string& text);
 
   // ---- tables
   // The column list's elements are stretches of the statement's own tokens,

@@ -254,3 +254,27 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
                                   "skipped: 1 OWNER TO statement (not modelled).",
                                   "skipped: 1 SET statement (not modelled)."}));
 }
+
+TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
+  struct TCase {
+    std::string Target, Script;
+    TStringList Warnings;
+  };
+  const std::vector<TCase> cases = {
+      {"oracle11",
+       "BEGIN\n  EXECUTE IMMEDIATE 'create table logs (id number)';\nEND;\n/\n",
+       {"not executed: CREATE TABLE inside dynamic SQL (EXECUTE IMMEDIATE)."}},
+      {"mssqlserver2016",
+       "EXECUTE dbo.sp_executesql @statement = N'CREATE PROCEDURE dbo.p AS'\nGO\n",
+       {"not executed: CREATE PROCEDURE inside dynamic SQL (sp_executesql)."}},
+      {"mssqlserver2016", "EXECUTE dbo.sp_executesql N'SELECT 1'\nGO\n", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Script);
+    const TRun run = ImportOn(c.Target, c.Script);
+    TStringList warnings;
+    for (const std::string& line : run.Messages)
+      if (line.starts_with("not executed")) warnings.push_back(line);
+    EXPECT_EQ(warnings, c.Warnings) << Joined(run.Messages);
+  }
+}
