@@ -240,10 +240,11 @@ void TVELDataDictionary::ReadDetached(TVELObjectType type, const std::vector<std
   TVELAppContext::TReadOnlyScope readOnly(threads > 1 ? &AppContext() : nullptr);
   if (threads > 1) {
     // What the readers look up but build on first use is built here, once:
-    // the type list, the identifier index and the type texts of the domains,
-    // which columns on a domain copy.
+    // the type list, the identifier and name indexes and the type texts of
+    // the domains, which columns on a domain copy.
     if (DataTypes) DataTypes->DefaultRecord();
     FindByID(0);
+    FindByName("");
     for (const TVELNamedObject* object : *this)
       if (const auto* domain = dynamic_cast<const TVELDomain*>(object)) domain->DataType->AutoNumberText();
   }
