@@ -100,7 +100,10 @@ TEST(SQLDriver, ServesTheScriptImport) {
   TStringList messages;
   ImportSQLFile(model, nullptr, file, nullptr, &messages);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(messages.back(), "Trigger \"trg\" successfully imported.");
+  // The run ends with the count of the statements it does not model.
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2], "Trigger \"trg\" successfully imported.");
+  EXPECT_EQ(messages.back(), "skipped: 1 INSERT statement (not modelled).");
   ASSERT_NE(model.FindEntity("c"), nullptr);
   EXPECT_EQ(model.FindEntity("c")->TableOptions, "");
   ASSERT_EQ(model.FindEntity("c")->Triggers.Count(), 1);
