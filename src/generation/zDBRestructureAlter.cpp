@@ -359,8 +359,12 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   bool primaryKeyDropped = false;
   for (TVELConstraint* c : oldTable.GetAllConstraints()) {
     if (c->Kind == TVELConstraintKind::ForeignKey) continue;
-    // A changed column's nullability and default are the column step's.
-    if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) continue;
+    // A changed column's nullability and default are the column step's; a
+    // default still goes before a type change, which some servers refuse
+    // while the column has one.
+    if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs) &&
+        !(c->Kind == TVELConstraintKind::Default && HasColumnIn(c, rebuiltIDs)))
+      continue;
     auto* match = dynamic_cast<TVELConstraint*>(Model->FindMatching(c));
     const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
     bool drop = HasColumnIn(c, rebuiltIDs) || match == nullptr || match->Value != c->Value ||
@@ -376,7 +380,13 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     for (TVELNamedObject* object : list) {
       auto* db = static_cast<TVELDatabaseObject*>(object);
       const int errors = ErrorCount;
-      DropObject(db);
+      // A default that goes before its column's type change is dropped as
+      // the column step drops one: that statement needs no name.
+      if (auto* c = dynamic_cast<TVELConstraint*>(db); c && c->Kind == TVELConstraintKind::Default) {
+        if (ModifyColumnDropDefault(*c)) c->GenerationState = 1;
+      } else {
+        DropObject(db);
+      }
       if (db->GenerationState != 1)
         WarnNothingWritten(*db, "drop " + Described(*db), errors);
     }
@@ -440,10 +450,12 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
       if (StatementsWritten == written)
         WarnNothingWritten(*now, "change the data type of column " + name, errors);
     }
-    if (old->GetDefaultValue() != now->GetDefaultValue()) {
+    // A default dropped before a type change is gone already.
+    const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
+    if (oldDefault != now->GetDefaultValue()) {
       const int errors = ErrorCount;
       bool done = false;
-      if (old->GetDefaultValue().empty()) {
+      if (oldDefault.empty()) {
         done = ModifyColumnSetDefault(*now->DefaultConstraint);
       } else if (now->GetDefaultValue().empty()) {
         done = ModifyColumnDropDefault(*now->DefaultConstraint);
@@ -462,12 +474,14 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     if (column->Moved || column->Shifted) ModifyColumnPositionStep(*column);
   }
 
-  const auto addEach = [&](TVELDatabaseObject* object) {
+  const auto addEach = [&](TVELDatabaseObject* object, bool restoring) {
     if (object == nullptr || object->GenerationState == 2) return;
     if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
       if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
-      // A changed column's nullability and default are the column step's.
-      if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
+      // A changed column's nullability and default are the column step's,
+      // unless this run dropped them.
+      if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
+      if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
     }
     const int errors = ErrorCount;
     AddObject(object);
@@ -477,20 +491,20 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     WarnNothingWritten(*object, "add " + Described(*object), errors);
   };
   for (TVELConstraint* c : newTable->GetAllConstraints())
-    if (OldModel->FindMatching(c) == nullptr) addEach(c);
+    if (OldModel->FindMatching(c) == nullptr) addEach(c, false);
   for (TVELNamedObject* object : constraintsToDrop) {
     auto* old = static_cast<TVELConstraint*>(object);
     if (old->GenerationState != 1) continue;
-    addEach(dynamic_cast<TVELConstraint*>(Model->FindMatching(old)));
+    addEach(dynamic_cast<TVELConstraint*>(Model->FindMatching(old)), true);
   }
   if (withoutAutoIncrement) AfterAddPrimaryKey(*newTable);
   for (int i = 0; i < newTable->Indexes.Count(); ++i) {
     auto* index = static_cast<TVELDatabaseObject*>(newTable->Indexes.GetObject(i));
-    if (OldModel->FindMatching(index) == nullptr) addEach(index);
+    if (OldModel->FindMatching(index) == nullptr) addEach(index, false);
   }
   for (TVELNamedObject* object : indexesToDrop)
     if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
-      addEach(dynamic_cast<TVELDatabaseObject*>(Model->FindMatching(object)));
+      addEach(dynamic_cast<TVELDatabaseObject*>(Model->FindMatching(object)), true);
   // The target writes the table differently, yet no step found anything to
   // write: the difference lies where the target has no statement.
   if (StatementsWritten == statementsBefore && ErrorCount == errorsBefore && refusals_ == refusalsBefore)

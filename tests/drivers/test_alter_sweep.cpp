@@ -182,3 +182,38 @@ TEST(AlterSweep, ColumnAddedToOneTableOfTwelveWritesOnlyThatColumn) {
     EXPECT_NE(statements[0].find("note"), std::string::npos) << statements[0];
   }
 }
+
+// A type change of a column with a default: SQL Server refuses ALTER COLUMN
+// while a default constraint holds the column, so the default goes first and
+// comes back after; nowhere is a statement written twice.
+TEST(AlterSweep, TypeChangeOfAColumnWithADefaultDropsItFirstAndAddsItOnce) {
+  TShippedTargetsScope scope;
+  const TSweepChange widen{"widen price", [](TVELDataDictionary& m, const std::string&, const std::string&) {
+                             FindColumn(m, "item", "price")->DataType->SetLength("12");
+                           }};
+  for (const char* target : {"mssqlserver2016", "postgresql9", "firebird3", "oracle11"}) {
+    SCOPED_TRACE(target);
+    const TSweepCell cell = RunSweepCell(target, widen);
+    EXPECT_TRUE(cell.Succeeded) << cell.Text();
+    std::map<std::string, int> seen;
+    for (const std::string& statement : cell.Statements)
+      if (!MayRepeat(statement)) EXPECT_EQ(++seen[statement], 1) << cell.Text();
+    std::size_t drop = std::string::npos, type = std::string::npos, set = std::string::npos;
+    for (std::size_t i = 0; i < cell.Statements.size(); ++i) {
+      const std::string& s = cell.Statements[i];
+      if (s.find("default_constraints") != std::string::npos || s.find("DROP DEFAULT") != std::string::npos) drop = i;
+      if (s.find("(12,2)") != std::string::npos) type = i;
+      if ((s.find("DEFAULT 0") != std::string::npos || s.find("DEFAULT (0)") != std::string::npos) &&
+          s.find("(12,2)") == std::string::npos)
+        set = i;
+    }
+    ASSERT_NE(type, std::string::npos) << cell.Text();
+    if (std::string(target) == "mssqlserver2016") {
+      SCOPED_TRACE(cell.Text());
+      ASSERT_NE(drop, std::string::npos) << cell.Text();
+      ASSERT_NE(set, std::string::npos) << cell.Text();
+      EXPECT_LT(drop, type);
+      EXPECT_GT(set, type);
+    }
+  }
+}
