@@ -158,8 +158,14 @@ TEST_F(PostgreSQLFidelity, TypesGeneratedColumnsAndIndexMethods) {
   }
   // A type the target's list lacks comes in as the nearest, with a Warning
   // naming the column.
-  for (const char* name : {"at_ttz", "span", "box"})
-    EXPECT_FALSE(LinesWith(name).empty()) << name << "\n" << AllMessages();
+  for (const char* line : {"Column \"t.at_ttz\" is of type \"time(2) with time zone\"",
+                           "Column \"t.span\" is of type \"int4range\"", "Column \"t.box\" is of type \"box\""})
+    EXPECT_EQ(LinesWith(line).size(), 1u) << line << "\n" << AllMessages();
+  EXPECT_EQ(LinesWith("\"t.span\" is of type \"int4range\", which PostgreSQL 9 does not list; it comes in as "
+                      "\"VARCHAR\".")
+                .size(),
+            1u)
+      << AllMessages();
 
   TVELAttribute* half = Column(t, "half");
   ASSERT_NE(half, nullptr);

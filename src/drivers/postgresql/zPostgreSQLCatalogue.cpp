@@ -16,6 +16,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zDomain.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
@@ -23,6 +24,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -319,6 +321,23 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
 
 void TPostgreSQLConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) {
   TDBConnection::SetDataTypeFromScript(object, PostgreSQLScriptType(typeText));
+  // A type the target's list lacks (a range, a geometric or an extension's
+  // type) becomes the list's nearest when the import ends: say so here,
+  // where the column is known.
+  auto* attribute = dynamic_cast<TVELAttribute*>(object);
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(object));
+  if (attribute == nullptr || model == nullptr || model->DataTypes == nullptr || attribute->GetDomain() != nullptr)
+    return;
+  const std::string name = attribute->DataType->DataType;
+  if (name.empty() || model->DataTypes->FindListName(name) != nullptr) return;
+  TDefRec chosen;
+  std::string ignored;
+  model->DataTypes->FindBestMatch(-1, name, chosen, ignored);
+  const TVELEntity* table = attribute->GetEntity();
+  Log(TVELMessageKind::Warning, attribute,
+      Fmt("Column \"%s.%s\" is of type \"%s\", which %s does not list; it comes in as \"%s\".",
+          table != nullptr ? table->GetName() : std::string(), attribute->GetName(), std::string(TrimView(typeText)),
+          Settings.dbmsname, chosen.ListName));
 }
 
 void TPostgreSQLConnection::RevEngCheckConstraints(TVELEntity* entity) {
