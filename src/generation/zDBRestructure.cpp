@@ -497,6 +497,7 @@ public:
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       it->Object->Name = it->Name;
       it->Object->Schema = it->Schema;
+      it->Object->NameMayHaveChanged();
     }
     saved_.clear();
   }
@@ -563,6 +564,7 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     if (sameName) {
       names.Keep(&newTable);
       newTable.Name = newTable.GetName() + "_TMP";
+      newTable.NameMayHaveChanged();
     }
     if (!ExecuteStatement(Filler->FillTable(newTable, Target().SQLCreateTempTable), &newTable))
       throw TRebuildStop{"The table's copy was not created; the table is left as it was."};
@@ -597,6 +599,8 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
       oldTable.Schema = newTable.Schema;
       oldTable.Name = copyTableName;
       newTable.Name = finalName;
+      oldTable.NameMayHaveChanged();
+      newTable.NameMayHaveChanged();
       if (!RenameTable(newTable)) throw TRebuildStop{"The table's copy was not renamed; the table is left as it was."};
     }
     names.Restore();

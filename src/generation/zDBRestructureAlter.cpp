@@ -173,6 +173,13 @@ bool HasColumnIn(TVELDatabaseObject* object, const std::unordered_set<int32_t>& 
 
 namespace {
 
+void RestoreNames(const std::vector<std::pair<TVELAttribute*, std::string>>& saved) {
+  for (const auto& [column, name] : saved) {
+    column->Name = name;
+    column->NameMayHaveChanged();
+  }
+}
+
 // The create text of an index of the new model written with the old names of
 // the columns renamed in this run: a server carries its indexes over a
 // column rename, so an index whose only difference is that rename stays.
@@ -182,15 +189,16 @@ std::string IndexScriptWithOldNames(TVELIndex& index, const std::vector<std::pai
   for (auto& [old, now] : renames) {
     saved.emplace_back(now, now->Name);
     now->Name = old->Name;
+    now->NameMayHaveChanged();
   }
   std::string text;
   try {
     text = GetCreateScript(index, target);
   } catch (...) {
-    for (auto& [column, name] : saved) column->Name = name;
+    RestoreNames(saved);
     throw;
   }
-  for (auto& [column, name] : saved) column->Name = name;
+  RestoreNames(saved);
   return text;
 }
 
