@@ -1,0 +1,505 @@
+#include "ui/editors/frmEntity.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "project/zProject.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
+#include "ui/controls/zGrid.h"
+#include "ui/controls/zUIApplication.h"
+#include "ui/editors/zCodePanel.h"
+#include "ui/editors/zLabelPanel.h"
+#include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
+#include "utils/zError.h"
+#include "utils/zPrompts.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+QString Q(std::string_view text) { return ToQString(text); }
+std::string S(const QString& text) { return FromQString(text); }
+
+}  // namespace
+
+TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, TVELUndoList& undo, std::vector<TVELEntity*>& changed)
+    : TFormSimple(parent, "FormEntity"),
+      project_(project),
+      controller_(std::make_unique<TEntityEditController>(project, undo, changed)) {
+  resize(738, 582);
+  TVELDatabaseSettings* settings = project.DataDictionary.DatabaseSettings.get();
+
+  auto* header = new QWidget(Panel1);
+  auto* headerLayout = new QHBoxLayout(header);
+  headerLayout->setContentsMargins(0, 0, 0, 0);
+  sbNewEntity = new QToolButton(header);
+  sbNewEntity->setText(QStringLiteral("+"));
+  sbNewEntity->setToolTip(QStringLiteral("New entity (CTRL-E)"));
+  sbNewEntity->setAutoRaise(true);
+  cbEntities = new QComboBox(header);
+  cbEntities->setEditable(true);
+  cbEntities->setCompleter(nullptr);
+  cbEntities->setInsertPolicy(QComboBox::NoInsert);
+  sbPreviousEntity = new QToolButton(header);
+  sbPreviousEntity->setArrowType(Qt::LeftArrow);
+  sbPreviousEntity->setToolTip(QStringLiteral("Previous entity (Alt-Left)"));
+  sbPreviousEntity->setAutoRaise(true);
+  sbNextEntity = new QToolButton(header);
+  sbNextEntity->setArrowType(Qt::RightArrow);
+  sbNextEntity->setToolTip(QStringLiteral("Next entity (Alt-Right)"));
+  sbNextEntity->setAutoRaise(true);
+  headerLayout->addWidget(sbNewEntity);
+  headerLayout->addWidget(cbEntities, 1);
+  headerLayout->addWidget(sbPreviousEntity);
+  headerLayout->addWidget(sbNextEntity);
+  Panel1Layout->addWidget(header);
+
+  auto* strip = new QWidget(Panel1);
+  strip->setFixedHeight(26);
+  LabelsButton = new TVELLabelsButton(strip);
+  LabelsButton->move(6, 0);
+  LabelsControl = new TVELLabelsGraphicControl(strip);
+  LabelsControl->move(42, 4);
+  LabelsControl->Labels = &project.Labels;
+  LabelsButton->Strip = LabelsControl;
+  Panel1Layout->addWidget(strip);
+
+  PageControl = new QTabWidget(Panel1);
+  Panel1Layout->addWidget(PageControl, 1);
+  const char* captions[] = {"&General", "Att&ributes", "&Indexes", "Trigg&ers", "Table &constraints",
+                            "Ta&ble scripts", "&Description", "&Note", "Preview SQL", "&To do"};
+  std::vector<QWidget*> pages;
+  for (const char* caption : captions) {
+    auto* page = new QWidget(PageControl);
+    PageControl->addTab(page, QString::fromUtf8(caption));
+    pages.push_back(page);
+  }
+  BuildGeneralPage(settings);
+  BuildAttributesPage();
+  auto fill = [&](int index, QWidget* child) {
+    auto* layout = new QVBoxLayout(pages[static_cast<std::size_t>(index)]);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+  };
+  fill(pgDescription, memDescription = new QPlainTextEdit);
+  fill(pgNote, memNote = new QPlainTextEdit);
+  fill(pgToDo, memToDo = new QPlainTextEdit);
+  fill(pgPreview, Preview = new TCodePanel);
+  auto* scripts = new QTabWidget;
+  scripts->addTab(BeginScript = new TCodePanel, QStringLiteral("Begin"));
+  scripts->addTab(EndScript = new TCodePanel, QStringLiteral("End"));
+  fill(pgTableScripts, scripts);
+  fill(pgAttributes, AttributesGrid);
+
+  // The pages another piece fills stand hidden in their places.
+  PageControl->setTabVisible(pgIndexes, false);
+  PageControl->setTabVisible(pgTriggers, false);
+  PageControl->setTabVisible(pgTableConstraints, false);
+  PageControl->setTabVisible(pgTableScripts, settings && settings->enablebeginendtablescripts);
+  PageControl->setTabVisible(pgDescription, settings && settings->enabletablecomments);
+
+  connect(sbNewEntity, &QToolButton::clicked, this, GuardedSlot([this] { NewEntity(); }));
+  connect(sbPreviousEntity, &QToolButton::clicked, this, GuardedSlot([this] { PreviousEntity(); }));
+  connect(sbNextEntity, &QToolButton::clicked, this, GuardedSlot([this] { NextEntity(); }));
+  connect(cbEntities, &QComboBox::activated, this, GuardedSlot([this](int) { EntitiesClick(); }));
+  connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { PageChanged(index); }));
+  // On the application, so keys reach the window's rules before any child
+  // control of it handles them.
+  qApp->installEventFilter(this);
+  bOK->setAutoDefault(false);
+  bCancel->setAutoDefault(false);
+  bHelp->setAutoDefault(false);
+  connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("Settingentityproperties"); }));
+}
+
+TFormEntity::~TFormEntity() {
+  qApp->removeEventFilter(this);
+  Guarded([this] { AttributesGrid->SaveColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes"); });
+}
+
+void TFormEntity::BuildGeneralPage(TVELDatabaseSettings* settings) {
+  auto* grid = new QGridLayout(PageControl->widget(pgGeneral));
+  int row = 0;
+  auto add = [&](const char* caption, QWidget* control, bool shown) {
+    auto* label = new QLabel(QString::fromUtf8(caption));
+    label->setBuddy(control);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row, 1);
+    label->setVisible(shown);
+    control->setVisible(shown);
+    ++row;
+  };
+  eName = new QLineEdit;
+  eAbbreviation = new QLineEdit;
+  cbPKClustering = new QComboBox;
+  cbPKName = new QComboBox;
+  cbPKName->setEditable(true);
+  memPKOptions = new QPlainTextEdit;
+  memTableOptions = new QPlainTextEdit;
+  cbSchema = new QComboBox;
+  cbSchema->setEditable(true);
+  cbSchema->setInsertPolicy(QComboBox::InsertAlphabetically);
+  const bool clustering = settings && !settings->pkclustering.empty();
+  add("Entity name:", eName, true);
+  add("Abbreviation:", eAbbreviation, true);
+  add("PK clustering:", cbPKClustering, clustering);
+  add("PK constraint name:", cbPKName, settings && settings->enablepkconstraintnames);
+  add("PK constraint options:", memPKOptions, settings && settings->enablepkconstraintoptions);
+  add("Table options:", memTableOptions, settings && settings->enabletableoptions);
+  auto* schemaLabel = new QLabel(QStringLiteral("Schema name:"));
+  grid->addWidget(schemaLabel, 0, 2);
+  grid->addWidget(cbSchema, 0, 3);
+  const bool schemas = settings && settings->enableschemas;
+  schemaLabel->setVisible(schemas);
+  cbSchema->setVisible(schemas);
+  grid->setRowStretch(row, 1);
+  if (clustering) {
+    TStringList codes;
+    SplitString(settings->pkclustering, codes, ";");
+    for (const std::string& code : codes) cbPKClustering->addItem(Q(code));
+  }
+}
+
+void TFormEntity::BuildAttributesPage() {
+  AttributesGrid = new TVELGrid;
+  TVELDataDictionary& model = project_.DataDictionary;
+  std::string types = model.DataTypes ? model.DataTypes->GetListNamesText(false) : std::string();
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  TStringList domainNames;
+  for (int i = 0; i < domains.Count(); ++i) domainNames.push_back(domains.GetObject(i)->GetName());
+  std::stable_sort(domainNames.begin(), domainNames.end(),
+                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  for (const std::string& name : domainNames) types += ",@" + name;
+  std::string labels;
+  for (const TVELNamedObject* label : project_.Labels) labels += (labels.empty() ? "" : ",") + label->GetName();
+  AttributesGrid->AddColumn("Key", "Key", 40, gekText);
+  AttributesGrid->AddColumn("Attribute name", "ObjectName", 140, gekText);
+  AttributesGrid->AddColumn("Data type", "DataType", 140, gekDropDownList, types);
+  AttributesGrid->AddColumn("Length", "Length", 40, gekText);
+  AttributesGrid->AddColumn("Precision", "Precision", 40, gekInteger);
+  AttributesGrid->AddColumn("PK", "PrimaryKey", 50, gekCheckBox);
+  AttributesGrid->AddColumn("Not null", "NotNull", 50, gekCheckBox);
+  TVELDatabaseSettings* settings = model.DatabaseSettings.get();
+  if (settings && settings->enablecolumncomments)
+    AttributesGrid->AddColumn("Description", "Comment", 100, gekButtonEdit);
+  AttributesGrid->AddColumn("Labels", "labels", 160, gekCheckList, labels);
+  AttributesGrid->ColumnEditable[0] = 0;
+  AttributesGrid->SetButtons(63);
+  AttributesGrid->SetAddHint("Add attribute (CTRL-Insert)");
+  AttributesGrid->SetAdd2Hint("Insert attribute");
+  AttributesGrid->SetDeleteHint("Delete attribute (CTRL-Del)");
+  AttributesGrid->SetUpHint("Move attribute upwards");
+  AttributesGrid->SetDownHint("Move attribute downwards");
+  AttributesGrid->SetDelete2Hint("Duplicate attribute");
+  AttributesGrid->UpdatePopupMenu();
+  if (AttributesGrid->Add2Button) AttributesGrid->Add2Button->setVisible(false);
+  AttributesGrid->OnButtonClick = [this](QObject* sender) { AttributeButtonClick(sender); };
+  AttributesGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
+                                          const std::string& value) {
+    if (QApplication::focusWidget() == bCancel) return;
+    object->ValidatePropertyValue(property, value);
+  };
+  AttributesGrid->OnEnter = [this](TVELGridBase*) { bOK->setDefault(false); };
+  AttributesGrid->OnExit = [this](TVELGridBase*) { bOK->setDefault(true); };
+  AttributesGrid->LoadColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes");
+}
+
+TEntityGeneralValues TFormEntity::ValuesFromControls() const {
+  TEntityGeneralValues v;
+  v.Name = S(eName->text());
+  v.Schema = S(cbSchema->currentText());
+  v.Abbreviation = S(eAbbreviation->text());
+  v.Comment = S(memDescription->toPlainText());
+  v.Note = S(memNote->toPlainText());
+  v.ToDo = S(memToDo->toPlainText());
+  v.PKNameTemplate = S(cbPKName->currentText());
+  v.PKOptions = S(memPKOptions->toPlainText());
+  v.PKClustering = cbPKClustering->count() > 0 ? S(cbPKClustering->currentText()) : std::string();
+  v.BeginTableScript = BeginScript->GetCode();
+  v.EndTableScript = EndScript->GetCode();
+  v.TableOptions = S(memTableOptions->toPlainText());
+  v.Labels = LabelsControl->Names();
+  return v;
+}
+
+void TFormEntity::LoadControls() {
+  TVELEntity* entity = controller_->Entity();
+  if (entity == nullptr) return;
+  const TEntityGeneralValues v = controller_->ReadValues();
+  eName->setText(Q(v.Name));
+  cbSchema->setCurrentText(Q(v.Schema));
+  eAbbreviation->setText(Q(v.Abbreviation));
+  memDescription->setPlainText(Q(v.Comment));
+  memNote->setPlainText(Q(v.Note));
+  memToDo->setPlainText(Q(v.ToDo));
+  cbPKName->clear();
+  cbPKName->addItem(Q(project_.GetNameTemplates().GetValue("PKCONNAMETEMPLATE")));
+  cbPKName->setCurrentText(Q(v.PKNameTemplate));
+  cbPKClustering->setCurrentIndex(cbPKClustering->findText(Q(v.PKClustering)));
+  memPKOptions->setPlainText(Q(v.PKOptions));
+  memTableOptions->setPlainText(Q(v.TableOptions));
+  BeginScript->SetCode(v.BeginTableScript);
+  EndScript->SetCode(v.EndTableScript);
+  LabelsControl->SetNames(v.Labels);
+  AttributesGrid->Rows = &entity->Attributes;
+  AttributesGrid->Refresh();
+  setWindowTitle(Q("Edit entity : " + entity->GetNonQuotedQualifiedName()));
+  cbEntities->setCurrentIndex(cbEntities->findText(Q(entity->GetName())));
+  if (StartPage >= 0 && StartPage < PageControl->count()) PageControl->setCurrentIndex(StartPage);
+  StartPage = -1;
+  PageChanged(PageControl->currentIndex());
+}
+
+void TFormEntity::FillEntityCombo() {
+  TVELObjectRefs entities;
+  project_.DataDictionary.GetEntities(entities);
+  TStringList names;
+  for (int i = 0; i < entities.Count(); ++i) names.push_back(entities.GetObject(i)->GetName());
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  cbEntities->clear();
+  for (const std::string& name : names) cbEntities->addItem(Q(name));
+}
+
+void TFormEntity::FormShow() {
+  FillEntityCombo();
+  TStringList schemas;
+  project_.DataDictionary.GetSchemaNames(schemas);
+  cbSchema->clear();
+  for (const std::string& schema : schemas)
+    if (!schema.empty()) cbSchema->addItem(Q(schema));
+  SwitchToEntity(Entity);
+}
+
+void TFormEntity::SwitchToEntity(TVELEntity* entity) {
+  if (entity == controller_->Entity()) return;
+  try {
+    controller_->SwitchTo(entity, ValuesFromControls());
+  } catch (...) {
+    if (TVELEntity* current = controller_->Entity())
+      cbEntities->setCurrentIndex(cbEntities->findText(Q(current->GetName())));
+    if (controller_->LastRefusal() == TEntityApplyRefusal::Name) {
+      PageControl->setCurrentIndex(pgGeneral);
+      eName->setFocus();
+    }
+    throw;
+  }
+  LoadControls();
+}
+
+void TFormEntity::EntitiesClick() {
+  // By plain name, as the combo lists them: an entity in a schema answers too.
+  const std::string name = S(cbEntities->currentText());
+  TVELObjectRefs entities;
+  project_.DataDictionary.GetEntities(entities);
+  for (int i = 0; i < entities.Count(); ++i) {
+    if (!SameText(entities.GetObject(i)->GetName(), name)) continue;
+    SwitchToEntity(dynamic_cast<TVELEntity*>(entities.GetObject(i)));
+    return;
+  }
+}
+
+void TFormEntity::EntitiesEnter() {
+  const QString text = cbEntities->currentText();
+  const int index = cbEntities->findText(text, Qt::MatchFixedString);
+  if (index < 0) {
+    Prompter().ShowInfo("No entity found with name \"" + S(text) + "\". Please try again.");
+    return;
+  }
+  cbEntities->setCurrentIndex(index);
+  EntitiesClick();
+}
+
+void TFormEntity::EntitiesCompletion() {
+  QLineEdit* edit = cbEntities->lineEdit();
+  TStringList items;
+  for (int i = 0; i < cbEntities->count(); ++i) items.push_back(S(cbEntities->itemText(i)));
+  const std::string text = S(edit->text());
+  // The caret counts characters; the rule compares bytes of UTF-8 text.
+  const int caret = static_cast<int>(S(edit->text().left(edit->cursorPosition())).size());
+  if (auto completion = CompleteEntityName(text, caret, items)) {
+    const int start = static_cast<int>(Q(completion->Text.substr(0, completion->SelStart)).size());
+    edit->setText(Q(completion->Text));
+    edit->setSelection(start, static_cast<int>(edit->text().size()) - start);
+  }
+}
+
+void TFormEntity::PreviousEntity() {
+  const int index = cbEntities->currentIndex();
+  if (index < 1) return;
+  cbEntities->setCurrentIndex(index - 1);
+  EntitiesClick();
+}
+
+void TFormEntity::NextEntity() {
+  const int index = cbEntities->currentIndex();
+  if (index < 0 || index >= cbEntities->count() - 1) return;
+  cbEntities->setCurrentIndex(index + 1);
+  EntitiesClick();
+}
+
+void TFormEntity::NewEntity() {
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (diagram == nullptr) return;
+  TVELEntity* created = nullptr;
+  try {
+    created = controller_->NewEntity(ValuesFromControls(), *diagram);
+  } catch (...) {
+    if (controller_->LastRefusal() == TEntityApplyRefusal::Name) {
+      PageControl->setCurrentIndex(pgGeneral);
+      eName->setFocus();
+    }
+    throw;
+  }
+  FillEntityCombo();
+  (void)created;
+  PageControl->setCurrentIndex(pgGeneral);
+  LoadControls();
+}
+
+void TFormEntity::PreviewSQL() {
+  Preview->SetCode("Generating SQL. Please wait...");
+  Preview->SetCode(controller_->PreviewSQL(ValuesFromControls()));
+}
+
+void TFormEntity::PageChanged(int index) {
+  switch (index) {
+    case pgGeneral: eName->setFocus(); break;
+    case pgNote: memNote->setFocus(); break;
+    case pgToDo: memToDo->setFocus(); break;
+    case pgPreview: PreviewSQL(); break;
+    case pgAttributes:
+      AttributesGrid->Refresh();
+      if (TVELEntity* e = controller_->Entity(); e && e->Attributes.Count() > 0)
+        AttributesGrid->SelectObject(e->Attributes.GetObject(0));
+      break;
+    default: break;
+  }
+}
+
+void TFormEntity::AttributeButtonClick(QObject* sender) {
+  TVELEntity* entity = controller_->Entity();
+  if (entity == nullptr) return;
+  TVELNamedObject* focused = AttributesGrid->GetFocusedObject();
+  const int row = focused ? entity->Attributes.IndexOf(focused) : -1;
+  if (sender == AttributesGrid->AddButton.data() || sender == AttributesGrid->Add2Button.data()) {
+    const bool insert = sender == AttributesGrid->Add2Button.data();
+    TVELAttribute* added = AddEntityAttribute(*entity, insert ? row : -1);
+    AttributesGrid->Refresh();
+    AttributesGrid->SelectObject(added);
+  } else if (sender == AttributesGrid->Delete2Button.data()) {
+    if (auto* attribute = dynamic_cast<TVELAttribute*>(focused)) {
+      TVELAttribute* copy = entity->DuplicateAttribute(*attribute);
+      AttributesGrid->Refresh();
+      AttributesGrid->SelectObject(copy);
+    }
+  } else if (sender == AttributesGrid->DeleteButton.data()) {
+    auto* attribute = dynamic_cast<TVELAttribute*>(focused);
+    if (attribute == nullptr) return;
+    AttributesGrid->Refresh();
+    DeleteEntityAttribute(*entity, *attribute, [](const std::string& q) { return Confirm(q); });
+    AttributesGrid->Refresh();
+    const int next = RowAfterDelete(*entity, row);
+    if (next >= 0) AttributesGrid->SelectObject(entity->Attributes.GetObject(next));
+  }
+}
+
+bool TFormEntity::HandleShortcut(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers mods = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  if (mods == Qt::ControlModifier && key == Qt::Key_E) return Guarded([this] { NewEntity(); }), true;
+  if (mods == Qt::AltModifier && key == Qt::Key_Right) return Guarded([this] { NextEntity(); }), true;
+  if (mods == Qt::AltModifier && key == Qt::Key_Left) return Guarded([this] { PreviousEntity(); }), true;
+  if (mods == Qt::ControlModifier && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
+    if (PageControl->currentIndex() == pgAttributes) {
+      QObject* button = key == Qt::Key_Insert ? static_cast<QObject*>(AttributesGrid->AddButton.data())
+                                              : static_cast<QObject*>(AttributesGrid->DeleteButton.data());
+      Guarded([&] {
+        AttributesGrid->EndEditing();
+        AttributeButtonClick(button);
+      });
+    }
+    return true;
+  }
+  return false;
+}
+
+bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && widget->window() != this)) return TFormSimple::eventFilter(watched, event);
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool mine = (key->modifiers() & Qt::ControlModifier && (key->key() == Qt::Key_Insert ||
+                                                                  key->key() == Qt::Key_Delete ||
+                                                                  key->key() == Qt::Key_E)) ||
+                      (key->modifiers() & Qt::AltModifier && (key->key() == Qt::Key_Left ||
+                                                              key->key() == Qt::Key_Right));
+    if (mine) {
+      // Claimed here so a line edit's own Copy or word delete never sees it.
+      if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+      }
+      return HandleShortcut(key->key(), key->modifiers());
+    }
+    if (watched == cbEntities->lineEdit() && event->type() == QEvent::KeyPress &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      Guarded([this] { EntitiesEnter(); });
+      return true;
+    }
+  }
+  if (watched == cbEntities->lineEdit() && event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && !key->text().isEmpty() &&
+        key->text().at(0).unicode() > 31)
+      Guarded([this] { EntitiesCompletion(); });
+  }
+  if (watched == cbEntities->lineEdit() && event->type() == QEvent::FocusIn) bOK->setDefault(false);
+  if (watched == cbEntities->lineEdit() && event->type() == QEvent::FocusOut) bOK->setDefault(true);
+  return TFormSimple::eventFilter(watched, event);
+}
+
+void TFormEntity::done(int result) {
+  if (result == mrOK) {
+    if (!AttributesGrid->EndEditing()) return;
+    const bool applied = Guarded([this] {
+      try {
+        controller_->Apply(ValuesFromControls());
+      } catch (...) {
+        if (controller_->LastRefusal() == TEntityApplyRefusal::Name) {
+          PageControl->setCurrentIndex(pgGeneral);
+          eName->setFocus();
+        }
+        throw;
+      }
+    });
+    if (!applied) return;
+  } else {
+    Guarded([this] { controller_->Cancel(); });
+  }
+  TFormSimple::done(result);
+}
+
+bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TVELEntity*>& changed,
+                int addChildType, int startPage) {
+  TVELProject* project = AppContext().ActiveProject;
+  TVELUndoList* undo = AppContext().UndoList;
+  if (project == nullptr || undo == nullptr || entity == nullptr) return false;
+  TFormEntity form(MainWindowWidget(), *project, *undo, changed);
+  form.Entity = entity;
+  form.FocusObject = focusObject;
+  form.AddChildType = addChildType;
+  form.StartPage = startPage;
+  RunModal(form);
+  return !changed.empty();
+}

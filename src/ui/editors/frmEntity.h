@@ -1,0 +1,93 @@
+#pragma once
+// The entity editor: one entity of the model at a time on ten pages, the
+// entity combo and the buttons that move to another or make a new one. The
+// model work is TEntityEditController's; the window reads its controls into
+// the values the controller writes.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+#include <vector>
+
+#include "ui/controls/frmSimple.h"
+#include "ui/editors/zEntityEditController.h"
+
+class TCodePanel;
+class TVELDatabaseSettings;
+class TVELGrid;
+class TVELLabelsButton;
+class TVELLabelsGraphicControl;
+class TVELNamedObject;
+
+class TFormEntity : public TFormSimple {
+public:
+  // The ten pages in their order; hidden ones keep their index.
+  enum Page { pgGeneral, pgAttributes, pgIndexes, pgTriggers, pgTableConstraints, pgTableScripts,
+              pgDescription, pgNote, pgPreview, pgToDo };
+
+  TFormEntity(QWidget* parent, TVELProject& project, TVELUndoList& undo, std::vector<TVELEntity*>& changed);
+  ~TFormEntity() override;
+
+  TVELEntity* Entity = nullptr;
+  TVELNamedObject* FocusObject = nullptr;
+  int AddChildType = 0;
+  int StartPage = -1;
+
+  QToolButton* sbNewEntity = nullptr;
+  QComboBox* cbEntities = nullptr;
+  QToolButton* sbPreviousEntity = nullptr;
+  QToolButton* sbNextEntity = nullptr;
+  TVELLabelsGraphicControl* LabelsControl = nullptr;
+  TVELLabelsButton* LabelsButton = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QLineEdit* eName = nullptr;
+  QLineEdit* eAbbreviation = nullptr;
+  QComboBox* cbPKClustering = nullptr;
+  QComboBox* cbPKName = nullptr;
+  QPlainTextEdit* memPKOptions = nullptr;
+  QPlainTextEdit* memTableOptions = nullptr;
+  QComboBox* cbSchema = nullptr;
+  QPlainTextEdit* memDescription = nullptr;
+  QPlainTextEdit* memNote = nullptr;
+  QPlainTextEdit* memToDo = nullptr;
+  TCodePanel* BeginScript = nullptr;
+  TCodePanel* EndScript = nullptr;
+  TCodePanel* Preview = nullptr;
+  TVELGrid* AttributesGrid = nullptr;
+
+  TEntityEditController& Controller() { return *controller_; }
+  TEntityGeneralValues ValuesFromControls() const;
+  void SwitchToEntity(TVELEntity* entity);
+  void NewEntity();
+  void PreviewSQL();
+  void PreviousEntity();
+  void NextEntity();
+  // The combo's Enter: the typed entity, or the message that there is none.
+  void EntitiesEnter();
+  void EntitiesCompletion();
+  void AttributeButtonClick(QObject* sender);
+  void done(int result) override;
+
+protected:
+  void FormShow() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildGeneralPage(TVELDatabaseSettings* settings);
+  void BuildAttributesPage();
+  void LoadControls();
+  void FillEntityCombo();
+  void EntitiesClick();
+  void PageChanged(int index);
+  bool HandleShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+  TVELProject& project_;
+  std::unique_ptr<TEntityEditController> controller_;
+};
+
+// Edits the entity (and the entities the user moves to); true when any of
+// them was changed, also when the window was finally cancelled.
+bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TVELEntity*>& changed,
+                int addChildType, int startPage);

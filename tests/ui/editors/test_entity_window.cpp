@@ -1,0 +1,148 @@
+// The entity editor window on a small project: OK and Cancel with their undo
+// actions, refusals that keep the window open, navigation, the combo's
+// completion and Enter, and what a poor target hides.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "model/zEntity.h"
+#include "project/zProject.h"
+#include "project/zUndo.h"
+#include "ui/editors/frmEntity.h"
+#include "utils/zAppContext.h"
+#include "zEditorTestSupport.h"
+#include "zModelTestSupport.h"
+
+namespace {
+
+class EntityWindowTest : public EditorUiTest {
+protected:
+  TFixtureTargetsScope targets_;
+  std::unique_ptr<TVELProject> project_;
+  TVELUndoList undo_;
+  std::vector<TVELEntity*> changed_;
+
+  void Open(const std::string& target) {
+    project_ = std::make_unique<TVELProject>();
+    project_->DataDictionary.SetTargetDBMS(target);
+    project_->Diagrams.AddMainDiagram();
+    undo_.DataDictionary = &project_->DataDictionary;
+    AppContext().ActiveProject = project_.get();
+    AppContext().ActiveDiagram = project_->Diagrams.GetMainDiagram();
+    AppContext().UndoList = &undo_;
+  }
+  void SetUp() override {
+    EditorUiTest::SetUp();
+    Open("full");
+  }
+  void TearDown() override {
+    AppContext().ActiveProject = nullptr;
+    AppContext().ActiveDiagram = nullptr;
+    AppContext().UndoList = nullptr;
+    AppContext().RunModalHook = nullptr;
+    EditorUiTest::TearDown();
+  }
+  TVELEntity* Entity(const std::string& name, const std::string& schema = "") {
+    return AddTopObject<TVELEntity>(project_->DataDictionary, name, schema);
+  }
+  static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+TEST_F(EntityWindowTest, OkKeepsOneActionForAChangeAndNoneWithout) {
+  TVELEntity* customer = Entity("Customer");
+  OnModal([](QDialog& dialog) { Click(static_cast<TFormEntity&>(dialog).bOK); });
+  EXPECT_FALSE(EditEntity(customer, nullptr, changed_, 0, -1));
+  EXPECT_EQ(undo_.Count(), 0);
+
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit entity : Customer"));
+    Screenshot(form);
+    ExpectCaptionsFit(form);
+    form.memDescription->setPlainText(QStringLiteral("Buyers"));
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(EditEntity(customer, nullptr, changed_, 0, -1));
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "edit entity Customer");
+  UndoLastActionQuietly(undo_, *project_);
+  EXPECT_EQ(customer->Comment, "");
+}
+
+TEST_F(EntityWindowTest, RefusedNameKeepsTheWindowOpenOnTheGeneralPage) {
+  Entity("Orders");
+  TVELEntity* customer = Entity("Customer");
+  bool stayed = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    form.PageControl->setCurrentIndex(TFormEntity::pgNote);
+    form.eName->setText(QStringLiteral("Orders"));
+    Click(form.bOK);
+    stayed = form.isVisible();
+    EXPECT_EQ(form.PageControl->currentIndex(), TFormEntity::pgGeneral);
+    Click(form.bCancel);
+  });
+  EXPECT_FALSE(EditEntity(customer, nullptr, changed_, 0, -1));
+  EXPECT_TRUE(stayed);
+  ASSERT_FALSE(prompter_.Log.empty());
+  EXPECT_NE(prompter_.Log.back().find("Entity name \"Orders\" is not unique."), std::string::npos);
+  EXPECT_EQ(customer->GetName(), "Customer");
+  EXPECT_EQ(undo_.Count(), 0);
+}
+
+TEST_F(EntityWindowTest, NavigationCompletionAndEnterInTheCombo) {
+  TVELEntity* currency = Entity("Currency");
+  TVELEntity* customer = Entity("Customer");
+  Entity("Staff", "hr");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_EQ(form.Controller().Entity(), currency);
+    form.PreviousEntity();
+    EXPECT_EQ(form.Controller().Entity(), currency);
+    form.memNote->setPlainText(QStringLiteral("note"));
+    QTest::keyClick(form.memNote, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(form.Controller().Entity(), customer);
+    form.NextEntity();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit entity : hr.Staff"));
+    form.NextEntity();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit entity : hr.Staff"));
+
+    QLineEdit* edit = form.cbEntities->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, "cu");
+    EXPECT_EQ(edit->text(), QStringLiteral("Currency"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("rrency"));
+    edit->setText(QStringLiteral("Nope"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    Click(form.bCancel);
+  });
+  EXPECT_TRUE(EditEntity(currency, nullptr, changed_, 0, -1));
+  ASSERT_FALSE(prompter_.Log.empty());
+  EXPECT_NE(prompter_.Log.back().find("No entity found with name \"Nope\". Please try again."), std::string::npos);
+  ASSERT_GE(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(undo_.Count() - 1)->Description, "edit entity Currency");
+  EXPECT_EQ(currency->Note, "note");
+}
+
+TEST_F(EntityWindowTest, PoorTargetHidesWhatItCannotHold) {
+  Open("poor");
+  TVELEntity* customer = Entity("Customer");
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_FALSE(form.PageControl->isTabVisible(TFormEntity::pgDescription));
+    EXPECT_FALSE(form.PageControl->isTabVisible(TFormEntity::pgTableScripts));
+    EXPECT_FALSE(form.PageControl->isTabVisible(TFormEntity::pgTriggers));
+    EXPECT_FALSE(form.cbSchema->isVisible());
+    EXPECT_EQ(form.PageControl->count(), 10);
+    Screenshot(form, "poor");
+    Click(form.bCancel);
+  });
+  EXPECT_FALSE(EditEntity(customer, nullptr, changed_, 0, TFormEntity::pgNote));
+}
+
+}  // namespace
