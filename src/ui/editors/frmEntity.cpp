@@ -256,9 +256,20 @@ void TFormEntity::LoadControls() {
   AttributesGrid->Refresh();
   setWindowTitle(Q("Edit entity : " + entity->GetNonQuotedQualifiedName()));
   cbEntities->setCurrentIndex(cbEntities->findText(Q(entity->GetName())));
-  if (StartPage >= 0 && StartPage < PageControl->count()) PageControl->setCurrentIndex(StartPage);
+  // Index, trigger and table constraint children wait for the pages that
+  // list them; an attribute opens its own page and row.
+  if (AddChildType == static_cast<int>(TVELObjectType::Attribute)) FocusObject = AddEntityAttribute(*entity, -1);
+  AddChildType = 0;
+  auto* focusAttribute = dynamic_cast<TVELAttribute*>(FocusObject);
+  if (focusAttribute != nullptr) {
+    PageControl->setCurrentIndex(pgAttributes);
+  } else if (StartPage >= 0 && StartPage < PageControl->count()) {
+    PageControl->setCurrentIndex(StartPage);
+  }
   StartPage = -1;
   PageChanged(PageControl->currentIndex());
+  if (focusAttribute != nullptr) AttributesGrid->SelectObject(focusAttribute);
+  FocusObject = nullptr;
 }
 
 void TFormEntity::FillEntityCombo() {

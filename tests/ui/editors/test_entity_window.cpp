@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "ui/controls/zGrid.h"
 #include "ui/editors/frmEntity.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
@@ -143,6 +144,27 @@ TEST_F(EntityWindowTest, PoorTargetHidesWhatItCannotHold) {
     Click(form.bCancel);
   });
   EXPECT_FALSE(EditEntity(customer, nullptr, changed_, 0, TFormEntity::pgNote));
+}
+
+TEST_F(EntityWindowTest, AddChildOpensANewAttributeAndCtrlInsertAddsOnlyOnTheAttributesPage) {
+  TVELEntity* goods = Entity("Goods");
+  AddTypedAttribute(*goods, "Price", "INTEGER");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_EQ(form.PageControl->currentIndex(), TFormEntity::pgAttributes);
+    ASSERT_EQ(goods->Attributes.Count(), 2);
+    EXPECT_EQ(form.AttributesGrid->GetFocusedObject(), goods->Attributes.GetObject(1));
+    QTest::keyClick(form.AttributesGrid, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(goods->Attributes.Count(), 3);
+    form.PageControl->setCurrentIndex(TFormEntity::pgGeneral);
+    QTest::keyClick(form.eName, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(goods->Attributes.Count(), 3);
+    EXPECT_EQ(form.eName->text(), QStringLiteral("Goods"));
+    Click(form.bCancel);
+  });
+  EXPECT_FALSE(EditEntity(goods, nullptr, changed_, 10, -1));
+  // Cancel put the children back.
+  EXPECT_EQ(Names(goods->Attributes), std::vector<std::string>{"Price"});
 }
 
 }  // namespace
