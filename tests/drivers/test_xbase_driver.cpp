@@ -177,6 +177,44 @@ TEST(XBaseDriver, TablesTheOracleWritesImportWithTheirTypes) {
   }
 }
 
+// Visual FoxPro's own field kinds come in as types that hold their values,
+// or with a Warning naming what is lost; its NULL flags are no column.
+TEST(XBaseDriver, VisualFoxProIntegersDateTimesAndNullFlags) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 is needed (scripts/install-deps.sh)";
+  TXBaseFixture f;
+  const std::string out = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
+                                 "/vfp_kinds', 'NAME C(12) NULL; ID I; AT T; PIC G', dbf_type='vfp'); "
+                                 "t.open(dbf.READ_WRITE); t.close()\" 2>&1");
+  ASSERT_TRUE(out.empty()) << out;
+  auto model = NewModel("xbasetest");
+  f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
+  f.Connection->ReverseEngineer(model.get());
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+  TVELEntity* table = model->FindEntity("vfp_kinds");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Names(table->Attributes), (std::vector<std::string>{"NAME", "ID", "AT", "PIC"}));
+  struct TCase {
+    const char* Column;
+    const char* Type;
+  };
+  for (const TCase& c : {TCase{"ID", "NUMBER/11/0"}, TCase{"AT", "DATE"}, TCase{"PIC", "MEMO"}}) {
+    TVELAttribute* a = FindColumn(*model, "vfp_kinds", c.Column);
+    ASSERT_NE(a, nullptr) << c.Column;
+    const std::string type = a->DataType->DataType == "NUMBER"
+                                 ? a->DataType->DataType + "/" + a->DataType->Length + "/" +
+                                       std::to_string(a->DataType->Precision)
+                                 : a->DataType->DataType;
+    EXPECT_EQ(type, c.Type) << c.Column;
+  }
+  const TStringList& lines = f.Connection->Lines;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.find("\"vfp_kinds.AT\" holds a date and a time") != std::string::npos;
+                          }),
+            1)
+      << JoinLines(lines, false);
+}
+
 TEST(XBaseDriver, ExistingFilesClashingNamesAndBadWidthsWriteNothing) {
   TXBaseFixture f;
   auto model = NewModel("xbasetest");

@@ -149,14 +149,25 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
     return;
   }
   for (const TDBFField& field : header.Fields) {
+    // Visual FoxPro's record of which fields hold NULL, no column of the user's.
+    if (field.Type == '0') continue;
     auto* attribute = entity->AddChild<TVELAttribute>(true);
     try {
       attribute->SetName(field.Name);
       Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", table, field.Name));
       attribute->SetNotNull(false);
-      attribute->DataType->SetDataType(XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro())));
-      attribute->DataType->Length = IntToStr(field.Width);
-      attribute->DataType->SetPrecision(field.Decimals);
+      const std::string type = XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro()));
+      attribute->DataType->SetDataType(type);
+      // A binary integer's width is its bytes: four of them hold ten digits and a sign.
+      attribute->DataType->Length = field.Type == 'I' ? std::string("11") : IntToStr(field.Width);
+      attribute->DataType->SetPrecision(field.Type == 'I' ? 0 : field.Decimals);
+      if (field.Type == 'T' || field.Type == '@')
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" holds a date and a time; as %s it keeps the date only.", table, field.Name, type));
+      else if (type == "CHARACTER" && field.Type != 'C')
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" is of field type \"%s\", which has no type here; it comes in as %s.", table,
+                field.Name, std::string(1, field.Type), type));
     } catch (const std::exception& e) {
       LogImportError(Fmt("Error while retrieving column \"%s.%s\".", table, attribute->GetName()), e);
     }
