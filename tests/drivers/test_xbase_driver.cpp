@@ -207,12 +207,20 @@ TEST(XBaseDriver, VisualFoxProIntegersDateTimesAndNullFlags) {
     EXPECT_EQ(type, c.Type) << c.Column;
   }
   const TStringList& lines = f.Connection->Lines;
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) {
-                            return l.find("\"vfp_kinds.AT\" holds a date and a time") != std::string::npos;
-                          }),
-            1)
-      << JoinLines(lines, false);
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count("\"vfp_kinds.AT\" holds a date and a time"), 1) << JoinLines(lines, false);
+  EXPECT_EQ(count("no memo file"), 0) << JoinLines(lines, false);
+
+  // The same table without its memo file says so.
+  for (const auto& entry : std::filesystem::directory_iterator(f.Dir))
+    if (entry.path().extension() == ".fpt" || entry.path().extension() == ".FPT")
+      std::filesystem::remove(entry.path());
+  auto again = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(again.get());
+  EXPECT_EQ(count("Table \"vfp_kinds\" has memo fields but no memo file"), 1) << JoinLines(lines, false);
 }
 
 TEST(XBaseDriver, ExistingFilesClashingNamesAndBadWidthsWriteNothing) {

@@ -148,6 +148,19 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
     LogImportError(ColumnsErrorText(table), e);
     return;
   }
+  // Memo fields keep their text in a file beside the table; without it
+  // their values are gone, which the user must hear of.
+  const bool memoFields = std::any_of(header.Fields.begin(), header.Fields.end(), [&](const TDBFField& field) {
+    return DBFFieldType(field.Type, header.IsVisualFoxPro()) == TFieldType::ftMemo;
+  });
+  if (memoFields) {
+    std::vector<fs::path> memoFiles;
+    for (const char* extension : {".dbt", ".fpt"}) FindFiles(Folder(), table + extension, memoFiles);
+    if (memoFiles.empty())
+      Log(TVELMessageKind::Warning, entity,
+          Fmt("Table \"%s\" has memo fields but no memo file (.dbt or .fpt) beside it: their values are lost.",
+              table));
+  }
   for (const TDBFField& field : header.Fields) {
     // Visual FoxPro's record of which fields hold NULL, no column of the user's.
     if (field.Type == '0') continue;
