@@ -13,6 +13,8 @@
 #include "project/zUndo.h"
 #include "ui/controls/zGrid.h"
 #include "ui/editors/frmEntity.h"
+#include "ui/editors/zCodePanel.h"
+#include "model/zAttribute.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
 #include "zModelTestSupport.h"
@@ -165,6 +167,39 @@ TEST_F(EntityWindowTest, AddChildOpensANewAttributeAndCtrlInsertAddsOnlyOnTheAtt
   EXPECT_FALSE(EditEntity(goods, nullptr, changed_, 10, -1));
   // Cancel put the children back.
   EXPECT_EQ(Names(goods->Attributes), std::vector<std::string>{"Price"});
+}
+
+TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
+  TVELEntity* customer = Entity("Customer");
+  TVELAttribute* price = AddTypedAttribute(*customer, "Price", "INTEGER");
+  price->PackageName = "P";
+  project_->Diagrams.GetMainDiagram()->SetZoom(50);
+  TVELEntity* created = nullptr;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    form.eName->setText(QStringLiteral("Client"));
+    form.PageControl->setCurrentIndex(TFormEntity::pgPreview);
+    EXPECT_NE(form.Preview->GetCode().find("CREATE TABLE \"Client\""), std::string::npos);
+    form.eName->setText(QStringLiteral("Customer"));
+
+    form.PageControl->setCurrentIndex(TFormEntity::pgAttributes);
+    form.AttributesGrid->SelectObject(price);
+    form.AttributeButtonClick(form.AttributesGrid->Delete2Button.data());
+    ASSERT_EQ(customer->Attributes.Count(), 2);
+    auto* copy = dynamic_cast<TVELAttribute*>(customer->Attributes.GetObject(1));
+    EXPECT_EQ(copy->GetName(), "Price1");
+    EXPECT_EQ(copy->PackageName, "");
+
+    QTest::keyClick(form.memNote, Qt::Key_E, Qt::ControlModifier);
+    created = form.Controller().Entity();
+    EXPECT_NE(created, customer);
+    Click(form.bCancel);
+  });
+  EXPECT_TRUE(EditEntity(customer, nullptr, changed_, 0, -1));
+  EXPECT_EQ(customer->GetName(), "Customer");
+  EXPECT_EQ(changed_, std::vector<TVELEntity*>{customer});
+  // The new entity stays in the model; its own edit was cancelled.
+  EXPECT_NE(project_->DataDictionary.IndexOf(created), -1);
 }
 
 }  // namespace
