@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTreeView>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <memory>
@@ -200,6 +201,22 @@ TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
   EXPECT_EQ(changed_, std::vector<TVELEntity*>{customer});
   // The new entity stays in the model; its own edit was cancelled.
   EXPECT_NE(project_->DataDictionary.IndexOf(created), -1);
+}
+
+TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
+  TVELEntity* goods = Entity("Goods");
+  OnModal([](QDialog& dialog) {
+    dynamic_cast<TFormEntity&>(dialog).AttributesGrid->View()->setColumnWidth(1, 222);
+    Click(dynamic_cast<TFormEntity&>(dialog).bCancel);
+  });
+  EditEntity(goods, nullptr, changed_, 0, -1);
+  int width = 0;
+  OnModal([&](QDialog& dialog) {
+    width = dynamic_cast<TFormEntity&>(dialog).AttributesGrid->View()->columnWidth(1);
+    Click(dynamic_cast<TFormEntity&>(dialog).bCancel);
+  });
+  EditEntity(goods, nullptr, changed_, 0, -1);
+  EXPECT_EQ(width, 222);
 }
 
 }  // namespace
