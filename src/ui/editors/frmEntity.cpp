@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -268,7 +269,7 @@ void TFormEntity::LoadControls() {
   }
   StartPage = -1;
   PageChanged(PageControl->currentIndex());
-  if (focusAttribute != nullptr) AttributesGrid->SelectObject(focusAttribute);
+  if (focusAttribute != nullptr) SelectAttribute(focusAttribute);
   FocusObject = nullptr;
 }
 
@@ -393,10 +394,18 @@ void TFormEntity::PageChanged(int index) {
     case pgAttributes:
       AttributesGrid->Refresh();
       if (TVELEntity* e = controller_->Entity(); e && e->Attributes.Count() > 0)
-        AttributesGrid->SelectObject(e->Attributes.GetObject(0));
+        SelectAttribute(e->Attributes.GetObject(0));
       break;
     default: break;
   }
+}
+
+void TFormEntity::SelectAttribute(TVELNamedObject* attribute) {
+  // The name column is the one that opens for editing.
+  QTreeView* view = AttributesGrid->View();
+  if (view->model() != nullptr && view->model()->rowCount() > 0)
+    view->setCurrentIndex(view->model()->index(0, 1));
+  AttributesGrid->SelectObject(attribute);
 }
 
 void TFormEntity::AttributeButtonClick(QObject* sender) {
@@ -408,12 +417,12 @@ void TFormEntity::AttributeButtonClick(QObject* sender) {
     const bool insert = sender == AttributesGrid->Add2Button.data();
     TVELAttribute* added = AddEntityAttribute(*entity, insert ? row : -1);
     AttributesGrid->Refresh();
-    AttributesGrid->SelectObject(added);
+    SelectAttribute(added);
   } else if (sender == AttributesGrid->Delete2Button.data()) {
     if (auto* attribute = dynamic_cast<TVELAttribute*>(focused)) {
       TVELAttribute* copy = entity->DuplicateAttribute(*attribute);
       AttributesGrid->Refresh();
-      AttributesGrid->SelectObject(copy);
+      SelectAttribute(copy);
     }
   } else if (sender == AttributesGrid->DeleteButton.data()) {
     auto* attribute = dynamic_cast<TVELAttribute*>(focused);
@@ -422,7 +431,7 @@ void TFormEntity::AttributeButtonClick(QObject* sender) {
     DeleteEntityAttribute(*entity, *attribute, [](const std::string& q) { return Confirm(q); });
     AttributesGrid->Refresh();
     const int next = RowAfterDelete(*entity, row);
-    if (next >= 0) AttributesGrid->SelectObject(entity->Attributes.GetObject(next));
+    if (next >= 0) SelectAttribute(entity->Attributes.GetObject(next));
   }
 }
 

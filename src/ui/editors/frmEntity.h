@@ -68,6 +68,7 @@ public:
   void EntitiesEnter();
   void EntitiesCompletion();
   void AttributeButtonClick(QObject* sender);
+  void SelectAttribute(TVELNamedObject* attribute);
   void done(int result) override;
 
 protected:

@@ -13,6 +13,7 @@
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "ui/controls/zGrid.h"
+#include "ui/controls/zGridEditLink.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/zCodePanel.h"
 #include "model/zAttribute.h"
@@ -21,6 +22,13 @@
 #include "zModelTestSupport.h"
 
 namespace {
+
+void PumpEditorEvents() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
 
 class EntityWindowTest : public EditorUiTest {
 protected:
@@ -152,11 +160,22 @@ TEST_F(EntityWindowTest, PoorTargetHidesWhatItCannotHold) {
 TEST_F(EntityWindowTest, AddChildOpensANewAttributeAndCtrlInsertAddsOnlyOnTheAttributesPage) {
   TVELEntity* goods = Entity("Goods");
   AddTypedAttribute(*goods, "Price", "INTEGER");
-  OnModal([&](QDialog& dialog) {
+  OnModal([this, goods](QDialog& dialog) {
     auto& form = dynamic_cast<TFormEntity&>(dialog);
     EXPECT_EQ(form.PageControl->currentIndex(), TFormEntity::pgAttributes);
     ASSERT_EQ(goods->Attributes.Count(), 2);
     EXPECT_EQ(form.AttributesGrid->GetFocusedObject(), goods->Attributes.GetObject(1));
+    PumpEditorEvents();
+    ASSERT_NE(form.AttributesGrid->EditLink(), nullptr);
+    EXPECT_EQ(form.AttributesGrid->FocusedColumn(), 1);
+    // An empty name is refused and its editor kept.
+    auto* nameEditor = dynamic_cast<QLineEdit*>(form.AttributesGrid->EditLink()->Editor());
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->setText(QString());
+    EXPECT_FALSE(form.AttributesGrid->EndEditing());
+    EXPECT_NE(form.AttributesGrid->EditLink(), nullptr);
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_NE(prompter_.Log.back().find("Attribute name may not be empty."), std::string::npos);
     QTest::keyClick(form.AttributesGrid, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(goods->Attributes.Count(), 3);
     form.PageControl->setCurrentIndex(TFormEntity::pgGeneral);
