@@ -364,9 +364,8 @@ void TFormEntity::NextEntity() {
 void TFormEntity::NewEntity() {
   TVELDiagram* diagram = AppContext().ActiveDiagram;
   if (diagram == nullptr) return;
-  TVELEntity* created = nullptr;
   try {
-    created = controller_->NewEntity(ValuesFromControls(), *diagram);
+    controller_->NewEntity(ValuesFromControls(), *diagram);
   } catch (...) {
     if (controller_->LastRefusal() == TEntityApplyRefusal::Name) {
       PageControl->setCurrentIndex(pgGeneral);
@@ -375,7 +374,6 @@ void TFormEntity::NewEntity() {
     throw;
   }
   FillEntityCombo();
-  (void)created;
   PageControl->setCurrentIndex(pgGeneral);
   LoadControls();
 }
