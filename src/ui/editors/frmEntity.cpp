@@ -33,10 +33,8 @@ std::string S(const QString& text) { return FromQString(text); }
 
 }  // namespace
 
-TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, TVELUndoList& undo, std::vector<TVELEntity*>& changed)
-    : TFormSimple(parent, "FormEntity"),
-      project_(project),
-      controller_(std::make_unique<TEntityEditController>(project, undo, changed)) {
+TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<TEntityEditController> controller)
+    : TFormSimple(parent, "FormEntity"), project_(project), controller_(std::move(controller)) {
   resize(738, 582);
   TVELDatabaseSettings* settings = project.DataDictionary.DatabaseSettings.get();
 
@@ -513,7 +511,7 @@ bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TV
   TVELProject* project = AppContext().ActiveProject;
   TVELUndoList* undo = AppContext().UndoList;
   if (project == nullptr || undo == nullptr || entity == nullptr) return false;
-  TFormEntity form(MainWindowWidget(), *project, *undo, changed);
+  TFormEntity form(MainWindowWidget(), *project, std::make_unique<TEntityEditController>(*project, *undo, changed));
   form.Entity = entity;
   form.FocusObject = focusObject;
   form.AddChildType = addChildType;

@@ -27,7 +27,9 @@ public:
   enum Page { pgGeneral, pgAttributes, pgIndexes, pgTriggers, pgTableConstraints, pgTableScripts,
               pgDescription, pgNote, pgPreview, pgToDo };
 
-  TFormEntity(QWidget* parent, TVELProject& project, TVELUndoList& undo, std::vector<TVELEntity*>& changed);
+  // The controller does the model work and records its undo; the window
+  // shows and collects the values.
+  TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<TEntityEditController> controller);
   ~TFormEntity() override;
 
   TVELEntity* Entity = nullptr;
