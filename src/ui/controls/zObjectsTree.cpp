@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 
 #include <algorithm>
 
 #include "model/zNamedObject.h"
 #include "utils/zCaseFold.h"
+#include "ui/controls/zUIApplication.h"
 #include "utils/zQtText.h"
 
 // ---------------------------------------------------------------- model
@@ -307,4 +309,15 @@ void TVELObjectsTree::keyboardSearch(const QString& search) {
       return;
     }
   }
+}
+
+bool TVELObjectsTree::HandleRightPress(
+    QMouseEvent* event, const std::function<void(TVELTreeNode* node, const QPoint& globalPos)>& onRightPress) {
+  if (event->button() != Qt::RightButton) return false;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) setCurrentIndex(index);
+  Guarded([&] {
+    if (onRightPress) onRightPress(FocusedNode(), event->globalPosition().toPoint());
+  });
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,12 @@ public:
   // typed text compared with the start of each node's text without regard
   // to case.
   void keyboardSearch(const QString& search) override;
+
+protected:
+  // A right press focuses the node under the mouse and hands it on (a popup)
+  // instead of starting a selection; true when the press was one.
+  bool HandleRightPress(QMouseEvent* event,
+                        const std::function<void(TVELTreeNode* node, const QPoint& globalPos)>& onRightPress);
 
 private:
   TVELObjectsTreeModel* model_;

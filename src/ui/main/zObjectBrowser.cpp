@@ -590,14 +590,7 @@ void TVELObjectBrowserTree::dropEvent(QDropEvent* event) {
 }
 
 void TVELObjectBrowserTree::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) setCurrentIndex(index);
-    Guarded([&] {
-      if (OnRightPress) OnRightPress(FocusedNode(), event->globalPosition().toPoint());
-    });
-    return;
-  }
+  if (HandleRightPress(event, OnRightPress)) return;
   TVELObjectsTree::mousePressEvent(event);
 }
 
