@@ -6,15 +6,11 @@
 // aggregates) is subtracted as the import's log says.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "dbaccess/zCreateDBConnection.h"
@@ -26,6 +22,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "zCorpusSources.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -34,104 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RealCorpusDir() { return fs::path(CorpusSqlDir()).parent_path() / "real"; }
-
-// A line of a file replaced before loading, as EXPECTED.md records it.
-struct TEdit {
-  const char* File;
-  const char* From;
-  const char* To;
-};
-
-struct TSource {
-  const char* Folder;
-  std::vector<const char*> Files;
-  // The line after which the PostgreSQL facts table comes.
-  const char* Heading;
-  std::vector<TEdit> Edits;
-};
-
-// musicbrainz is not among them: its Extensions.sql makes a C-language
-// function, which only a superuser may, and the test server's user is none.
-const std::vector<TSource>& Sources() {
-  static const std::vector<TSource> sources = {
-      {"roundcube", {"postgres.initial.sql"}, "### PostgreSQL", {}},
-      {"icinga2-ido", {"pgsql.sql"}, "### PostgreSQL", {}},
-      {"spring-batch", {"schema-postgresql.sql"}, "### PostgreSQL", {}},
-      {"freeradius", {"postgresql_schema.sql"}, "### PostgreSQL", {}},
-      {"phpbb-3.0", {"postgres_schema.sql"}, "### PostgreSQL", {}},
-      {"flowable", {"flowable.postgres.all.create.sql"}, "### PostgreSQL", {}},
-      {"synapse", {"main.full.sql.postgres", "state.full.sql.postgres", "common.full.sql.postgres"}, "PostgreSQL:", {}},
-      // No PostGIS here: the loaded copy leaves it out and keeps the one
-      // column of its type as bytea.
-      {"osm-website",
-       {"structure.sql"},
-       "## Facts",
-       {{"structure.sql", "CREATE EXTENSION IF NOT EXISTS postgis WITH SCHEMA public;", ""},
-        {"structure.sql", "COMMENT ON EXTENSION postgis", "-- "},
-        {"structure.sql", "zone public.geometry(Polygon,4326) NOT NULL,", "zone bytea NOT NULL,"}}},
-  };
-  return sources;
-}
-
-// The rows of the first facts table after the heading: fact -> number.
-std::map<std::string, long> ReadFacts(const fs::path& expected, const std::string& heading) {
-  std::ifstream in(expected);
-  std::map<std::string, long> facts;
-  std::string line;
-  bool after = false, inTable = false;
-  while (std::getline(in, line)) {
-    if (!after) {
-      after = line.starts_with(heading);
-      continue;
-    }
-    if (!inTable) {
-      inTable = line.starts_with("| fact |");
-      continue;
-    }
-    if (line.starts_with("| ---")) continue;
-    if (!line.starts_with("|")) break;
-    const std::size_t second = line.find('|', 1);
-    const std::size_t third = line.find('|', second + 1);
-    if (second == std::string::npos || third == std::string::npos) continue;
-    std::string fact(TrimView(std::string_view(line).substr(1, second - 1)));
-    const std::string value(TrimView(std::string_view(line).substr(second + 1, third - second - 1)));
-    char* end = nullptr;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (end != value.c_str() && *end == '\0') facts[fact] = number;
-  }
-  return facts;
-}
-
-// The file with the recorded edits made to each line that holds their text.
-fs::path EditedCopy(const fs::path& file, const std::vector<TEdit>& edits, const fs::path& folder) {
-  std::vector<const TEdit*> own;
-  for (const TEdit& edit : edits)
-    if (file.filename() == edit.File) own.push_back(&edit);
-  if (own.empty()) return file;
-  std::ifstream in(file, std::ios::binary);
-  const fs::path copy = folder / file.filename();
-  std::ofstream out(copy, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    for (const TEdit* edit : own) {
-      const std::size_t at = line.find(edit->From);
-      if (at == std::string::npos) continue;
-      // An empty replacement leaves the line out; a "-- " one comments it.
-      if (std::string_view(edit->To) == "-- ")
-        line = "-- " + line;
-      else if (*edit->To == '\0')
-        line.clear();
-      else
-        line.replace(at, std::strlen(edit->From), edit->To);
-    }
-    out << line << '\n';
-  }
-  return copy;
-}
-
 class CatalogueCorpusOnPostgreSQL : public TPgServerTest,
-                                    public ::testing::WithParamInterface<TSource> {};
+                                    public ::testing::WithParamInterface<TCorpusSource> {};
 
 long Fact(const std::map<std::string, long>& facts, const std::string& name) {
   const auto found = facts.find(name);
@@ -141,34 +42,19 @@ long Fact(const std::map<std::string, long>& facts, const std::string& name) {
 }  // namespace
 
 TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
-  const TSource& source = GetParam();
+  const TCorpusSource& source = GetParam();
   const fs::path folder = RealCorpusDir() / source.Folder;
   if (!fs::is_directory(folder)) {
     if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
     GTEST_SKIP() << "no real-schema corpus at " << folder << "; this test needs it";
   }
-  const std::map<std::string, long> facts = ReadFacts(folder / "EXPECTED.md", source.Heading);
+  const std::map<std::string, long> facts = ReadCorpusFacts(folder / "EXPECTED.md", source.Heading);
   ASSERT_FALSE(facts.empty()) << "no PostgreSQL facts in " << folder / "EXPECTED.md";
 
   TPgScratchDatabase scratch(Server, std::string("corpus_") + source.Folder);
   const fs::path work = MakeTestTempDir();
-  const fs::path passFile = work / "pgpass";
-  {
-    std::ofstream out(passFile);
-    out << Server.Host << ':' << Server.Port << ':' << scratch.Name() << ':' << Server.User << ':' << Server.Password
-        << '\n';
-  }
-  chmod(passFile.c_str(), 0600);
-  for (const char* name : source.Files) {
-    const fs::path file = EditedCopy(folder / name, source.Edits, work);
-    const std::string command = "PGPASSFILE=" + ShellQuoted(passFile.string()) + " psql -X -q -v ON_ERROR_STOP=0 -h " +
-                                ShellQuoted(Server.Host) + " -p " + ShellQuoted(Server.Port) + " -U " +
-                                ShellQuoted(Server.User) + " -d " + ShellQuoted(scratch.Name()) + " -f " +
-                                ShellQuoted(file.string()) + " >" + ShellQuoted((work / "psql.log").string()) +
-                                " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "psql did not run on " << name;
-  }
+  const TClientRun load = RunPsql(Server, scratch.Name(), LoadFiles(source, work), false, work);
+  ASSERT_TRUE(load.Ran) << "psql did not run on " << source.Folder << ":\n" << load.Output;
 
   TVELDataDictionary model;
   model.SetTargetDBMS("postgresql9");
@@ -246,8 +132,8 @@ TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
   EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnPostgreSQL, ::testing::ValuesIn(Sources()),
-                         [](const ::testing::TestParamInfo<TSource>& info) {
+INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
                            std::string name = info.param.Folder;
                            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return name;

@@ -1,0 +1,154 @@
+#include "zCorpusSources.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "utils/zStringUtils.h"
+#include "zPgTestServer.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace fs = std::filesystem;
+
+fs::path RealCorpusDir() { return fs::path(CorpusSqlDir()).parent_path() / "real"; }
+
+void PrintTo(const TCorpusSource& source, std::ostream* out) { *out << source.Folder; }
+
+const std::vector<TCorpusSource>& PostgreSQLCorpusSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"roundcube", {"postgres.initial.sql"}, "### PostgreSQL", {}},
+      {"icinga2-ido", {"pgsql.sql"}, "### PostgreSQL", {}},
+      {"spring-batch", {"schema-postgresql.sql"}, "### PostgreSQL", {}},
+      {"freeradius", {"postgresql_schema.sql"}, "### PostgreSQL", {}},
+      {"phpbb-3.0", {"postgres_schema.sql"}, "### PostgreSQL", {}},
+      {"flowable", {"flowable.postgres.all.create.sql"}, "### PostgreSQL", {}},
+      {"synapse", {"main.full.sql.postgres", "state.full.sql.postgres", "common.full.sql.postgres"}, "PostgreSQL:", {}},
+      // No PostGIS here: the loaded copy leaves it out and keeps the one
+      // column of its type as bytea.
+      {"osm-website",
+       {"structure.sql"},
+       "## Facts",
+       {{"structure.sql", "CREATE EXTENSION IF NOT EXISTS postgis WITH SCHEMA public;", ""},
+        {"structure.sql", "COMMENT ON EXTENSION postgis", "-- "},
+        {"structure.sql", "zone public.geometry(Polygon,4326) NOT NULL,", "zone bytea NOT NULL,"}}},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& SQLiteCorpusSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"roundcube", {"sqlite.initial.sql"}, "### SQLite", {}},
+      {"spring-batch", {"schema-sqlite.sql"}, "### SQLite", {}},
+      {"freeradius", {"sqlite_schema.sql"}, "### SQLite", {}},
+      {"phpbb-3.0", {"sqlite_schema.sql"}, "### SQLite", {}},
+      {"synapse", {"main.full.sql.sqlite", "state.full.sql.sqlite", "common.full.sql.sqlite"}, "SQLite:", {}},
+      {"calibre", {"metadata_sqlite.sql"}, "## Facts", {}},
+  };
+  return sources;
+}
+
+std::map<std::string, long> ReadCorpusFacts(const fs::path& expected, const std::string& heading) {
+  std::ifstream in(expected);
+  std::map<std::string, long> facts;
+  std::string line;
+  bool after = false, inTable = false;
+  while (std::getline(in, line)) {
+    if (!after) {
+      after = line.starts_with(heading);
+      continue;
+    }
+    if (!inTable) {
+      inTable = line.starts_with("| fact |");
+      continue;
+    }
+    if (line.starts_with("| ---")) continue;
+    if (!line.starts_with("|")) break;
+    const std::size_t second = line.find('|', 1);
+    const std::size_t third = line.find('|', second + 1);
+    if (second == std::string::npos || third == std::string::npos) continue;
+    std::string fact(TrimView(std::string_view(line).substr(1, second - 1)));
+    const std::string value(TrimView(std::string_view(line).substr(second + 1, third - second - 1)));
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (end != value.c_str() && *end == '\0') facts[fact] = number;
+  }
+  return facts;
+}
+
+fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits, const fs::path& folder) {
+  std::vector<const TCorpusEdit*> own;
+  for (const TCorpusEdit& edit : edits)
+    if (file.filename() == edit.File) own.push_back(&edit);
+  if (own.empty()) return file;
+  std::ifstream in(file, std::ios::binary);
+  const fs::path copy = folder / file.filename();
+  std::ofstream out(copy, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const TCorpusEdit* edit : own) {
+      const std::size_t at = line.find(edit->From);
+      if (at == std::string::npos) continue;
+      if (std::string_view(edit->To) == "-- ")
+        line = "-- " + line;
+      else if (*edit->To == '\0')
+        line.clear();
+      else
+        line.replace(at, std::strlen(edit->From), edit->To);
+    }
+    out << line << '\n';
+  }
+  return copy;
+}
+
+std::vector<fs::path> LoadFiles(const TCorpusSource& source, const fs::path& work) {
+  std::vector<fs::path> files;
+  for (const char* name : source.Files)
+    files.push_back(EditedCopy(RealCorpusDir() / source.Folder / name, source.Edits, work));
+  return files;
+}
+
+namespace {
+
+TClientRun RunShell(const std::string& command, const fs::path& log) {
+  TClientRun run;
+  const int status = std::system((command + " >" + ShellQuoted(log.string()) + " 2>&1").c_str());
+  run.Ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.Output = ReadBytes(log);
+  return run;
+}
+
+}  // namespace
+
+TClientRun RunPsql(const TPgTestServer& server, const std::string& database, const std::vector<fs::path>& files,
+                   bool stopAtError, const fs::path& work) {
+  const fs::path passFile = work / ("pgpass." + database);
+  {
+    std::ofstream out(passFile);
+    out << server.Host << ':' << server.Port << ':' << database << ':' << server.User << ':' << server.Password
+        << '\n';
+  }
+  chmod(passFile.c_str(), 0600);
+  std::string command = "PGPASSFILE=" + ShellQuoted(passFile.string()) + " psql -X -q -v ON_ERROR_STOP=" +
+                        (stopAtError ? "1" : "0") + " -h " + ShellQuoted(server.Host) + " -p " +
+                        ShellQuoted(server.Port) + " -U " + ShellQuoted(server.User) + " -d " +
+                        ShellQuoted(database);
+  for (const fs::path& file : files) command += " -f " + ShellQuoted(file.string());
+  return RunShell(command, work / ("psql." + database + ".log"));
+}
+
+TClientRun RunSqlite3(const fs::path& database, const std::vector<fs::path>& files, bool stopAtError,
+                      const fs::path& work) {
+  std::string command = "sqlite3 ";
+  if (stopAtError) command += "-bail ";
+  command += ShellQuoted(database.string());
+  for (const fs::path& file : files) command += " " + ShellQuoted(".read " + file.string());
+  TClientRun run = RunShell(command + " </dev/null", work / (database.filename().string() + ".log"));
+  // Without -bail the shell goes on and still answers 1 for a failed statement.
+  if (!stopAtError) run.Ran = true;
+  return run;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The real-schema corpus as the live tests load it: each source's files in
+// load order, the edits its EXPECTED.md records (made to a temporary copy;
+// the corpus itself is never changed), its facts table, and the engines'
+// own clients that load it.
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct TPgTestServer;
+
+std::filesystem::path RealCorpusDir();
+
+// A line of a file replaced before loading, as EXPECTED.md records it: an
+// empty replacement leaves the line out, a "-- " one comments it.
+struct TCorpusEdit {
+  const char* File;
+  const char* From;
+  const char* To;
+};
+
+struct TCorpusSource {
+  const char* Folder;
+  std::vector<const char*> Files;
+  // The line after which the dialect's facts table comes.
+  const char* Heading;
+  std::vector<TCorpusEdit> Edits;
+};
+
+// Test names print the source by its folder.
+void PrintTo(const TCorpusSource& source, std::ostream* out);
+
+// The sources that load into PostgreSQL as the test server's user (no
+// superuser: musicbrainz's C-language function keeps it out).
+const std::vector<TCorpusSource>& PostgreSQLCorpusSources();
+// The sources with a SQLite dialect.
+const std::vector<TCorpusSource>& SQLiteCorpusSources();
+
+// The rows of the first facts table after the heading: fact -> number.
+std::map<std::string, long> ReadCorpusFacts(const std::filesystem::path& expected, const std::string& heading);
+
+// The file with the recorded edits made to each line that holds their text
+// (written into folder), or the file itself when no edit is its own.
+std::filesystem::path EditedCopy(const std::filesystem::path& file, const std::vector<TCorpusEdit>& edits,
+                                 const std::filesystem::path& folder);
+
+// The source's files, edited copies where it has edits, in load order.
+std::vector<std::filesystem::path> LoadFiles(const TCorpusSource& source, const std::filesystem::path& work);
+
+struct TClientRun {
+  bool Ran = false;  // the client ran and, when told to stop, met no error
+  std::string Output;
+};
+
+// psql on the database, -X -q, going on after a failed statement unless
+// stopAtError (then ON_ERROR_STOP=1 and the first error ends the run).
+// The password goes through a private pass file in work.
+TClientRun RunPsql(const TPgTestServer& server, const std::string& database,
+                   const std::vector<std::filesystem::path>& files, bool stopAtError,
+                   const std::filesystem::path& work);
+// The sqlite3 shell on the database file (-bail when stopAtError).
+TClientRun RunSqlite3(const std::filesystem::path& database, const std::vector<std::filesystem::path>& files,
+                      bool stopAtError, const std::filesystem::path& work);
