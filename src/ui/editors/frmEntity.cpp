@@ -19,7 +19,9 @@
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/zEntityAttributesPage.h"
 #include "ui/editors/zLabelPanel.h"
+#include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -84,7 +86,8 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
     pages.push_back(page);
   }
   BuildGeneralPage(settings);
-  BuildAttributesPage();
+  AttributesPage = new TEntityAttributesPage(project, bOK, bCancel);
+  AttributesGrid = AttributesPage->AttributesGrid;
   auto fill = [&](int index, QWidget* child) {
     auto* layout = new QVBoxLayout(pages[static_cast<std::size_t>(index)]);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +101,7 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   scripts->addTab(BeginScript = new TCodePanel, QStringLiteral("Begin"));
   scripts->addTab(EndScript = new TCodePanel, QStringLiteral("End"));
   fill(pgTableScripts, scripts);
-  fill(pgAttributes, AttributesGrid);
+  fill(pgAttributes, AttributesPage);
 
   // The pages another piece fills stand hidden in their places.
   PageControl->setTabVisible(pgIndexes, false);
@@ -121,10 +124,7 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("Settingentityproperties"); }));
 }
 
-TFormEntity::~TFormEntity() {
-  qApp->removeEventFilter(this);
-  Guarded([this] { AttributesGrid->SaveColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes"); });
-}
+TFormEntity::~TFormEntity() { qApp->removeEventFilter(this); }
 
 void TFormEntity::BuildGeneralPage(TVELDatabaseSettings* settings) {
   auto* grid = new QGridLayout(PageControl->widget(pgGeneral));
@@ -169,65 +169,20 @@ void TFormEntity::BuildGeneralPage(TVELDatabaseSettings* settings) {
   }
 }
 
-void TFormEntity::BuildAttributesPage() {
-  AttributesGrid = new TVELGrid;
-  TVELDataDictionary& model = project_.DataDictionary;
-  std::string types = model.DataTypes ? model.DataTypes->GetListNamesText(false) : std::string();
-  TVELObjectRefs domains;
-  model.GetDomains(domains);
-  TStringList domainNames;
-  for (int i = 0; i < domains.Count(); ++i) domainNames.push_back(domains.GetObject(i)->GetName());
-  std::stable_sort(domainNames.begin(), domainNames.end(),
-                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-  for (const std::string& name : domainNames) types += ",@" + name;
-  std::string labels;
-  for (const TVELNamedObject* label : project_.Labels) labels += (labels.empty() ? "" : ",") + label->GetName();
-  AttributesGrid->AddColumn("Key", "Key", 40, gekText);
-  AttributesGrid->AddColumn("Attribute name", "ObjectName", 140, gekText);
-  AttributesGrid->AddColumn("Data type", "DataType", 140, gekDropDownList, types);
-  AttributesGrid->AddColumn("Length", "Length", 40, gekText);
-  AttributesGrid->AddColumn("Precision", "Precision", 40, gekInteger);
-  AttributesGrid->AddColumn("PK", "PrimaryKey", 50, gekCheckBox);
-  AttributesGrid->AddColumn("Not null", "NotNull", 50, gekCheckBox);
-  TVELDatabaseSettings* settings = model.DatabaseSettings.get();
-  if (settings && settings->enablecolumncomments)
-    AttributesGrid->AddColumn("Description", "Comment", 100, gekButtonEdit);
-  AttributesGrid->AddColumn("Labels", "labels", 160, gekCheckList, labels);
-  AttributesGrid->ColumnEditable[0] = 0;
-  AttributesGrid->SetButtons(63);
-  AttributesGrid->SetAddHint("Add attribute (CTRL-Insert)");
-  AttributesGrid->SetAdd2Hint("Insert attribute");
-  AttributesGrid->SetDeleteHint("Delete attribute (CTRL-Del)");
-  AttributesGrid->SetUpHint("Move attribute upwards");
-  AttributesGrid->SetDownHint("Move attribute downwards");
-  AttributesGrid->SetDelete2Hint("Duplicate attribute");
-  AttributesGrid->UpdatePopupMenu();
-  if (AttributesGrid->Add2Button) AttributesGrid->Add2Button->setVisible(false);
-  AttributesGrid->OnButtonClick = [this](QObject* sender) { AttributeButtonClick(sender); };
-  AttributesGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
-                                          const std::string& value) {
-    if (QApplication::focusWidget() == bCancel) return;
-    object->ValidatePropertyValue(property, value);
-  };
-  AttributesGrid->OnEnter = [this](TVELGridBase*) { bOK->setDefault(false); };
-  AttributesGrid->OnExit = [this](TVELGridBase*) { bOK->setDefault(true); };
-  AttributesGrid->LoadColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes");
-}
-
 TEntityGeneralValues TFormEntity::ValuesFromControls() const {
   TEntityGeneralValues v;
   v.Name = S(eName->text());
   v.Schema = S(cbSchema->currentText());
   v.Abbreviation = S(eAbbreviation->text());
-  v.Comment = S(memDescription->toPlainText());
-  v.Note = S(memNote->toPlainText());
-  v.ToDo = S(memToDo->toPlainText());
+  v.Comment = MemoText(*memDescription);
+  v.Note = MemoText(*memNote);
+  v.ToDo = MemoText(*memToDo);
   v.PKNameTemplate = S(cbPKName->currentText());
-  v.PKOptions = S(memPKOptions->toPlainText());
+  v.PKOptions = MemoText(*memPKOptions);
   v.PKClustering = cbPKClustering->count() > 0 ? S(cbPKClustering->currentText()) : std::string();
   v.BeginTableScript = BeginScript->GetCode();
   v.EndTableScript = EndScript->GetCode();
-  v.TableOptions = S(memTableOptions->toPlainText());
+  v.TableOptions = MemoText(*memTableOptions);
   v.Labels = LabelsControl->Names();
   return v;
 }
@@ -239,19 +194,19 @@ void TFormEntity::LoadControls() {
   eName->setText(Q(v.Name));
   cbSchema->setCurrentText(Q(v.Schema));
   eAbbreviation->setText(Q(v.Abbreviation));
-  memDescription->setPlainText(Q(v.Comment));
-  memNote->setPlainText(Q(v.Note));
-  memToDo->setPlainText(Q(v.ToDo));
+  SetMemoText(*memDescription, v.Comment);
+  SetMemoText(*memNote, v.Note);
+  SetMemoText(*memToDo, v.ToDo);
   cbPKName->clear();
   cbPKName->addItem(Q(project_.GetNameTemplates().GetValue("PKCONNAMETEMPLATE")));
   cbPKName->setCurrentText(Q(v.PKNameTemplate));
   cbPKClustering->setCurrentIndex(cbPKClustering->findText(Q(v.PKClustering)));
-  memPKOptions->setPlainText(Q(v.PKOptions));
-  memTableOptions->setPlainText(Q(v.TableOptions));
+  SetMemoText(*memPKOptions, v.PKOptions);
+  SetMemoText(*memTableOptions, v.TableOptions);
   BeginScript->SetCode(v.BeginTableScript);
   EndScript->SetCode(v.EndTableScript);
   LabelsControl->SetNames(v.Labels);
-  AttributesGrid->Rows = &entity->Attributes;
+  AttributesPage->Bind(entity);
   AttributesGrid->Refresh();
   setWindowTitle(Q("Edit entity : " + entity->GetNonQuotedQualifiedName()));
   cbEntities->setCurrentIndex(cbEntities->findText(Q(entity->GetName())));
@@ -294,6 +249,8 @@ void TFormEntity::FormShow() {
 
 void TFormEntity::SwitchToEntity(TVELEntity* entity) {
   if (entity == controller_->Entity()) return;
+  // A refused cell keeps its editor; the apply goes on without that value.
+  if (controller_->Entity() != nullptr) AttributesPage->CommitEdits();
   try {
     controller_->SwitchTo(entity, ValuesFromControls());
   } catch (...) {
@@ -362,6 +319,7 @@ void TFormEntity::NextEntity() {
 void TFormEntity::NewEntity() {
   TVELDiagram* diagram = AppContext().ActiveDiagram;
   if (diagram == nullptr) return;
+  AttributesPage->CommitEdits();
   try {
     controller_->NewEntity(ValuesFromControls(), *diagram);
   } catch (...) {
@@ -387,49 +345,14 @@ void TFormEntity::PageChanged(int index) {
     case pgNote: memNote->setFocus(); break;
     case pgToDo: memToDo->setFocus(); break;
     case pgPreview: PreviewSQL(); break;
-    case pgAttributes:
-      AttributesGrid->Refresh();
-      if (TVELEntity* e = controller_->Entity(); e && e->Attributes.Count() > 0)
-        SelectAttribute(e->Attributes.GetObject(0));
-      break;
+    case pgAttributes: AttributesPage->Opened(); break;
     default: break;
   }
 }
 
-void TFormEntity::SelectAttribute(TVELNamedObject* attribute) {
-  // The name column is the one that opens for editing.
-  QTreeView* view = AttributesGrid->View();
-  if (view->model() != nullptr && view->model()->rowCount() > 0)
-    view->setCurrentIndex(view->model()->index(0, 1));
-  AttributesGrid->SelectObject(attribute);
-}
+void TFormEntity::SelectAttribute(TVELNamedObject* attribute) { AttributesPage->SelectAttribute(attribute); }
 
-void TFormEntity::AttributeButtonClick(QObject* sender) {
-  TVELEntity* entity = controller_->Entity();
-  if (entity == nullptr) return;
-  TVELNamedObject* focused = AttributesGrid->GetFocusedObject();
-  const int row = focused ? entity->Attributes.IndexOf(focused) : -1;
-  if (sender == AttributesGrid->AddButton.data() || sender == AttributesGrid->Add2Button.data()) {
-    const bool insert = sender == AttributesGrid->Add2Button.data();
-    TVELAttribute* added = AddEntityAttribute(*entity, insert ? row : -1);
-    AttributesGrid->Refresh();
-    SelectAttribute(added);
-  } else if (sender == AttributesGrid->Delete2Button.data()) {
-    if (auto* attribute = dynamic_cast<TVELAttribute*>(focused)) {
-      TVELAttribute* copy = entity->DuplicateAttribute(*attribute);
-      AttributesGrid->Refresh();
-      SelectAttribute(copy);
-    }
-  } else if (sender == AttributesGrid->DeleteButton.data()) {
-    auto* attribute = dynamic_cast<TVELAttribute*>(focused);
-    if (attribute == nullptr) return;
-    AttributesGrid->Refresh();
-    DeleteEntityAttribute(*entity, *attribute, [](const std::string& q) { return Confirm(q); });
-    AttributesGrid->Refresh();
-    const int next = RowAfterDelete(*entity, row);
-    if (next >= 0) SelectAttribute(entity->Attributes.GetObject(next));
-  }
-}
+void TFormEntity::AttributeButtonClick(QObject* sender) { AttributesPage->AttributeButtonClick(sender); }
 
 bool TFormEntity::HandleShortcut(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers mods = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -487,7 +410,7 @@ bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormEntity::done(int result) {
   if (result == mrOK) {
-    if (!AttributesGrid->EndEditing()) return;
+    if (!AttributesPage->CommitEdits()) return;
     const bool applied = Guarded([this] {
       try {
         controller_->Apply(ValuesFromControls());
@@ -501,6 +424,8 @@ void TFormEntity::done(int result) {
     });
     if (!applied) return;
   } else {
+    // The page lets go of the children before the snapshot replaces them.
+    AttributesPage->Bind(nullptr);
     Guarded([this] { controller_->Cancel(); });
   }
   TFormSimple::done(result);

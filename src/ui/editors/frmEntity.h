@@ -15,6 +15,7 @@
 #include "ui/editors/zEntityEditController.h"
 
 class TCodePanel;
+class TEntityAttributesPage;
 class TVELDatabaseSettings;
 class TVELGrid;
 class TVELLabelsButton;
@@ -57,6 +58,7 @@ public:
   TCodePanel* BeginScript = nullptr;
   TCodePanel* EndScript = nullptr;
   TCodePanel* Preview = nullptr;
+  TEntityAttributesPage* AttributesPage = nullptr;
   TVELGrid* AttributesGrid = nullptr;
 
   TEntityEditController& Controller() { return *controller_; }
@@ -79,7 +81,6 @@ protected:
 
 private:
   void BuildGeneralPage(TVELDatabaseSettings* settings);
-  void BuildAttributesPage();
   void LoadControls();
   void FillEntityCombo();
   void EntitiesClick();

@@ -13,6 +13,7 @@
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zError.h"
 #include "utils/zGraphicUtils.h"
 
@@ -200,6 +201,80 @@ TStringList NumberVisibleTabs(const TStringList& captions, const std::vector<boo
 
 int AttributePanelHeight(int capabilitiesUsed, int headerHeight, int tabHeight) {
   return (std::max(capabilitiesUsed, 5) + 1) * 24 + 20 + headerHeight + tabHeight;
+}
+
+int CountAttributeCapabilities(uint32_t capabilities) {
+  constexpr uint32_t counted[] = {tcItems,     tcExpression, tcCharacterSet, tcCollation,    tcZeroFill,    tcUnsigned,
+                                  tcSeed,      tcIncrement,  tcAutoNumber,   tcSubType,      tcSegmentSize, tcDTOptions};
+  int n = 0;
+  for (uint32_t bit : counted)
+    if ((capabilities & bit) != 0) ++n;
+  return n;
+}
+
+std::vector<bool> AttributeSubPagesShown(const TVELDatabaseSettings& settings) {
+  std::vector<bool> shown(aspCount, true);
+  shown[aspAttributeOptions] = settings.enableattributeoptions;
+  shown[aspConstraintOptions] = settings.enablenotnullconstraintoptions ||
+                                settings.enablecheckcolumnconstraintoptions || settings.enabledefaultconstraintoptions;
+  shown[aspAdvanced] = settings.simulateautonumber != 0;
+  return shown;
+}
+
+std::string AttributeSubPageEmptyText(int subPage, bool hasAttribute) {
+  if (hasAttribute) return {};
+  return subPage == aspAttributeOptions ? "No attribute selected" : "No attribute selected.";
+}
+
+std::string AttributePackageCaption(const TVELAttribute* attribute) {
+  if (attribute == nullptr || attribute->PackageName.empty()) return {};
+  return "Inherits from package \"" + attribute->PackageName + "." + attribute->GetPackageItemName() + "\"";
+}
+
+std::vector<TAttributePropertyItem> AttributeGeneralItems(int capabilitiesUsed, const std::string& notNullTemplate,
+                                                          const std::string& checkTemplate,
+                                                          const std::string& defaultTemplate) {
+  std::vector<TAttributePropertyItem> items = {
+      {1, 1, "Items", "Items", 1, ""},
+      {1, 2, "Expression", "Expression", 1, ""},
+      {1, 3, "Characterset", "Characterset", 1, ""},
+      {1, 4, "Subtype", "Subtype", 1, ""},
+      {1, 5, "Segment size", "SegmentSize", 1, ""},
+      {1, 6, "Zerofill", "Zerofill", 3, "Yes,No"},
+      {1, 7, "Unsigned", "Unsigned", 3, "Yes,No"},
+      {1, 8, "Autoincrement", "Autonumber", 3, "Yes,No"},
+      {1, 9, "Seed", "Seed", 1, ""},
+      {1, 9, "Increment", "Increment", 1, ""},
+      {1, 10, "Extra options", "DTOptions", 1, ""},
+  };
+  // Without any capability no type item applies, so the constraint items
+  // can share column 1's rows: the panel leaves out what does not apply.
+  const int c = capabilitiesUsed > 0 ? 2 : 1;
+  const std::vector<TAttributePropertyItem> constraintItems = {
+      {c, 1, "Collation", "Collation", 1, ""},
+      {c, 1, "Collate", "Collate", 1, ""},
+      {c, 2, "Not null con. name", "NotNullConstraintNameTemplate", 2, notNullTemplate},
+      {c, 3, "Check constraint", "CheckConstraint", 16, ""},
+      {c, 4, "Check con. name", "CheckConstraintNameTemplate", 2, checkTemplate},
+      {c, 5, "Default value", "DefaultValue", 1, ""},
+      {c, 6, "Default con. name", "DefaultConstraintNameTemplate", 2, defaultTemplate},
+      {c, 7, "Array options", "ArrayOptions", 1, ""},
+  };
+  items.insert(items.end(), constraintItems.begin(), constraintItems.end());
+  return items;
+}
+
+std::vector<TAttributePropertyItem> AttributeAdvancedItems(const TStringList& sequenceNames) {
+  std::string sequences;
+  for (const std::string& name : sequenceNames) sequences += "," + name;
+  return {{1, 1, "Apply sequence on attribute", "AttributeSequence", 3, sequences},
+          {1, 2, "AutoNumberTrigger", "AutoNumberTrigger", 3, "Yes,No"}};
+}
+
+std::vector<TAttributePropertyItem> AttributeConstraintOptionItems() {
+  return {{1, 1, "Not null constraint option(s)", "notnullconstraintoptions", 1, ""},
+          {1, 2, "Check constraint option(s)", "checkconstraintoptions", 1, ""},
+          {1, 3, "Default constraint option(s)", "defaultconstraintoptions", 1, ""}};
 }
 
 TVELAttribute* AddEntityAttribute(TVELEntity& entity, int insertAt) {

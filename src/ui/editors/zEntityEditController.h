@@ -17,6 +17,7 @@
 
 class TVELAttribute;
 class TVELDataDictionary;
+class TVELDatabaseSettings;
 class TVELDiagram;
 class TVELEntity;
 class TVELProject;
@@ -112,6 +113,47 @@ TStringList NumberVisibleTabs(const TStringList& captions, const std::vector<boo
 // The attribute properties panel's height for n capabilities in use (at
 // least five rows and one more for the header).
 int AttributePanelHeight(int capabilitiesUsed, int headerHeight, int tabHeight);
+
+// --- the attribute properties panel
+
+// The six sub-pages under the attributes grid, in their order.
+enum TAttributeSubPage : uint8_t { aspGeneral, aspAttributeOptions, aspConstraintOptions, aspAdvanced, aspNote,
+                                   aspToDo, aspCount };
+inline constexpr const char* kAttributeSubPageCaptions[aspCount] = {
+    "General", "Attribute options", "Constraint options", "Advanced", "Note", "To do"};
+
+// How many of the twelve capabilities that give the General sub-page a row
+// the union of the target's type capabilities uses (array options do not
+// count).
+int CountAttributeCapabilities(uint32_t capabilities);
+// Which sub-pages the target shows, in sub-page order.
+std::vector<bool> AttributeSubPagesShown(const TVELDatabaseSettings& settings);
+// The text of a sub-page's panel: empty while an attribute is bound.
+std::string AttributeSubPageEmptyText(int subPage, bool hasAttribute);
+// "Inherits from package "<package>.<item>"" for an attribute a package
+// brought; empty for any other (and for none).
+std::string AttributePackageCaption(const TVELAttribute* attribute);
+
+// One item of a property editor: where it stands and what it edits. The
+// editor kinds are those of the property panel (1 edit, 2 editable combo,
+// 3 drop-down list, 16 edit with a "..." button).
+struct TAttributePropertyItem {
+  int Column = 1;
+  int Row = 1;
+  std::string Caption;
+  std::string Property;
+  int Editor = 1;
+  std::string Choices;
+};
+// The General sub-page's items: the constraint items stand in column 2 when
+// the target's types use any capability, else in column 1.
+// The three name templates are the choices of their combos.
+std::vector<TAttributePropertyItem> AttributeGeneralItems(int capabilitiesUsed, const std::string& notNullTemplate,
+                                                          const std::string& checkTemplate,
+                                                          const std::string& defaultTemplate);
+// The Advanced sub-page's items; the sequences in ID order.
+std::vector<TAttributePropertyItem> AttributeAdvancedItems(const TStringList& sequenceNames);
+std::vector<TAttributePropertyItem> AttributeConstraintOptionItems();
 
 // --- attribute buttons
 

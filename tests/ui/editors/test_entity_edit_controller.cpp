@@ -11,9 +11,12 @@
 #include "diagram/dgbase.h"
 #include "diagram/zDiagram.h"
 #include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
 #include "ui/editors/zEntityEditController.h"
 #include "utils/zError.h"
 #include "zFixedMetricsCanvas.h"
@@ -304,6 +307,47 @@ TEST_F(EntityEditControllerTest, AttributeButtonsInsertDuplicateAndDeleteWithThe
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(RowAfterDelete(*p, 0), -1);
   EXPECT_EQ(RowAfterDelete(*e, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+int ColumnOf(const std::vector<TAttributePropertyItem>& items, const std::string& property) {
+  for (const TAttributePropertyItem& item : items)
+    if (item.Property == property) return item.Column;
+  return 0;
+}
+
+TEST_F(EntityEditControllerTest, AttributeSubPagesFollowTheTargetAndTheConstraintItemsItsTypes) {
+  struct Case {
+    const char* target;
+    std::vector<bool> shown;
+    bool anyCapability;
+  };
+  const Case cases[] = {
+      {"poor", {true, false, false, false, true, true}, false},
+      {"full", {true, true, true, true, true, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Open(c.target);
+    TVELDataDictionary& model = project_->DataDictionary;
+    EXPECT_EQ(AttributeSubPagesShown(*model.DatabaseSettings), c.shown);
+    const int used = CountAttributeCapabilities(model.DataTypes->Capabilities());
+    EXPECT_EQ(used > 0, c.anyCapability);
+    const auto items = AttributeGeneralItems(used, "NN", "CC", "DF");
+    EXPECT_EQ(ColumnOf(items, "NotNullConstraintNameTemplate"), c.anyCapability ? 2 : 1);
+    EXPECT_EQ(ColumnOf(items, "DefaultValue"), c.anyCapability ? 2 : 1);
+    EXPECT_EQ(ColumnOf(items, "Items"), 1);
+  }
+  // Array options and the length capabilities never count.
+  EXPECT_EQ(CountAttributeCapabilities(tcArrayOptions | tcLength | tcPrecision | tcAllowZeroLength), 0);
+  EXPECT_EQ(CountAttributeCapabilities(tcItems | tcCollation | tcDTOptions | tcArrayOptions), 3);
+  EXPECT_EQ(AttributeSubPageEmptyText(aspAttributeOptions, false), "No attribute selected");
+  EXPECT_EQ(AttributeSubPageEmptyText(aspToDo, false), "No attribute selected.");
+  EXPECT_EQ(AttributeSubPageEmptyText(aspGeneral, true), "");
+  EXPECT_EQ(AttributePackageCaption(nullptr), "");
 }
 
 }  // namespace
