@@ -5,6 +5,8 @@
 
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
+#include "model/zDataDictionary.h"
+#include "model/zERDUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -51,7 +53,17 @@ constexpr const char* kNoDataTypes =
 
 }  // namespace
 
-TVELDataType::TVELDataType(TVELObject* owner) : TVELDatabaseObject(owner) {}
+TVELDataType::TVELDataType(TVELObject* owner) : Owner(owner) {}
+
+TVELDatabaseSettings* TVELDataType::GetDatabaseSettings() const {
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(Owner));
+  return model ? model->DatabaseSettings.get() : nullptr;
+}
+
+TSLDatatypes* TVELDataType::GetDataTypes() const {
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(Owner));
+  return model ? model->DataTypes.get() : nullptr;
+}
 
 void TVELDataType::AfterConstruction() {
   const TSLDatatypes* list = GetDataTypes();
@@ -299,9 +311,13 @@ void TVELDataType::ValidatePropertyValue(std::string_view name, std::string_view
 }
 
 void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
-  TVELDatabaseObject::AssignFrom(source, copyShapes);
   const auto* src = dynamic_cast<const TVELDataType*>(source);
-  if (src == nullptr || src == this) return;
+  if (src == this) return;
+  if (src == nullptr) {
+    // Another model object holds no type to take: nothing changes.
+    if (source != nullptr && source->AsNamedObject() != nullptr) return;
+    throw EVELError(Fmt("Cannot assign a %s to a %s.", source ? source->ClassName() : std::string("nil"), ClassName()));
+  }
   Precision = src->Precision;
   Seed = src->Seed;
   Increment = src->Increment;
@@ -471,6 +487,11 @@ void TVELDataType::AppendElement(std::string& body) const {
   if (!DTOptions.empty()) AppendValueToXML(body, "DTOPT", DTOptions);
   if (!ArrayOptions.empty()) AppendValueToXML(body, "AROPT", ArrayOptions);
   AppendXMLEndTag(body, "DT");
+}
+
+void TVELDataType::LoadFromXML(std::string_view text) {
+  ReadXMLBody(text);
+  DoChange();
 }
 
 bool TVELDataType::ReadXMLBody(std::string_view text) {

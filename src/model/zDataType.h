@@ -8,6 +8,11 @@
 // The list is reached through GetDataTypes, which subclasses override (package
 // data types take their package's list). Everything that needs the list answers
 // false, 0 or "" when none is reachable.
+//
+// A data type is a value of its owner, never named, listed, shown on a
+// diagram or compared by itself: it answers the object calls its owners and
+// editors make of it, without the fields of a database object, which every
+// column of a large model would otherwise carry twice.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,8 +22,9 @@
 #include "model/zDatabaseObject.h"
 #include "targets/zSLDatatypes.h"
 
-class TVELDataType : public TVELDatabaseObject {
+class TVELDataType : public TVELObject {
 public:
+  TVELObject* Owner = nullptr;  // the attribute, domain or package item; not owned
   int32_t Precision = 0;
   int32_t Seed = 1;
   int32_t Increment = 1;
@@ -47,6 +53,11 @@ public:
   // call AfterConstruction once the object is complete.
   explicit TVELDataType(TVELObject* owner);
   std::string ClassName() const override { return "TVELDataType"; }
+
+  // The owner's target definition and data-type list (those of the model
+  // container at the end of the owner chain); none outside a model.
+  virtual TVELDatabaseSettings* GetDatabaseSettings() const;
+  virtual TSLDatatypes* GetDataTypes() const;
 
   // The target's default type with its default length and precision.
   void AfterConstruction();
@@ -86,26 +97,29 @@ public:
   TTypeGroup GetTypeGroup() const;
 
   // Messages speak for the owner: it is the sender and the object.
-  void ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback) override;
+  virtual void ReportMessage(TVELMessageKind kind, const std::string& text, const TVELMessageEvent& callback);
   // Only the data type's own names; the named-object names answer nothing.
-  std::string GetPropertyValue(std::string_view name) const override;
-  void SetPropertyValue(std::string_view name, std::string_view value) override;
+  virtual std::string GetPropertyValue(std::string_view name) const;
+  virtual void SetPropertyValue(std::string_view name, std::string_view value);
   // 2 when no type of the target has the feature, 1 when this type lacks it.
-  TVELPropertyState GetPropertyState(std::string_view name) const override;
+  virtual TVELPropertyState GetPropertyState(std::string_view name) const;
   // Raises the first objection.
-  void ValidatePropertyValue(std::string_view name, std::string_view value) override;
-  void AssignFrom(const TVELObject* source, bool copyShapes) override;
+  virtual void ValidatePropertyValue(std::string_view name, std::string_view value);
+  // Raises the assignment error for a source that is no data type.
+  virtual void AssignFrom(const TVELObject* source, bool copyShapes);
   // Maps an unknown type to the best match, then reports and corrects what the
   // type cannot hold; without a callback the first error raises before its
   // correction. The fix flag is not consulted.
-  bool Check(bool fix, const TVELMessageEvent& callback) override;
+  virtual bool Check(bool fix, const TVELMessageEvent& callback);
   // Marks the cached texts for refreshing; fires no event.
-  void DoChange() override;
+  virtual void DoChange();
 
   // Always the DT element, whatever tag is asked for.
-  std::string ToXML(std::string_view tag) const override;
-  void AppendXML(std::string& out, std::string_view tag) const override;
-  bool ReadXMLBody(std::string_view text) override;
+  virtual std::string ToXML(std::string_view tag) const;
+  virtual void AppendXML(std::string& out, std::string_view tag) const;
+  virtual bool ReadXMLBody(std::string_view text);
+  // ReadXMLBody, then DoChange.
+  void LoadFromXML(std::string_view text);
 
  private:
   // While defaults are set one by one, the texts are refreshed once at the end.

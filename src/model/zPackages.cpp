@@ -96,13 +96,19 @@ void TVELPackageDataType::ReportMessage(TVELMessageKind kind, const std::string&
   TVELDataType::ReportMessage(kind, kPrefix + text, callback);
 }
 
+// The packages above the type's owner, the owner itself included.
+static TVELPackages* PackagesAboveType(const TVELPackageDataType& dataType) {
+  if (auto* packages = dynamic_cast<TVELPackages*>(dataType.Owner)) return packages;
+  return PackagesAbove(dataType.Owner);
+}
+
 TVELDatabaseSettings* TVELPackageDataType::GetDatabaseSettings() const {
-  TVELPackages* packages = PackagesAbove(this);
+  TVELPackages* packages = PackagesAboveType(*this);
   return packages ? packages->DatabaseSettings.get() : nullptr;
 }
 
 TSLDatatypes* TVELPackageDataType::GetDataTypes() const {
-  TVELPackages* packages = PackagesAbove(this);
+  TVELPackages* packages = PackagesAboveType(*this);
   return packages ? packages->DataTypes.get() : nullptr;
 }
 

@@ -389,13 +389,11 @@ TEST_F(DataType, AssignFromCopiesValuesAndTexts) {
   const auto source = Make(full_, "VARCHAR");
   source->SetLength("40");
   source->SetCollation("C");
-  source->Schema = "s";
   const auto target = NewDataType(&owner_);  // no list: nothing is refreshed
   target->AssignFrom(source.get(), false);
   EXPECT_EQ(target->DataType, "VARCHAR");
   EXPECT_EQ(target->Length, "40");
   EXPECT_EQ(target->Collation, "C");
-  EXPECT_EQ(target->Schema, "s");
   EXPECT_EQ(target->PhysNameText(), "VARCHAR(40)");
   EXPECT_EQ(target->PhysExtraText(), " COLLATE C");
   EXPECT_EQ(target->ToXML(""), source->ToXML(""));

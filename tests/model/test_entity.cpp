@@ -228,14 +228,19 @@ TEST_F(Entity, ElementsWrittenInPlaceMatchTheirOwnText) {
   entity_->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint)
       ->AttributeIDs.AddAttribute(*price);
   entity_->AddChild<TVELIndex>(true);
-  const TVELNamedObject* parts[] = {entity_, id, price, price->DataType.get(), price->CheckConstraint.get(),
-                                    entity_->PKConstraint.get(), entity_->GetTableConstraint(0)};
+  const TVELNamedObject* parts[] = {entity_, id, price, price->CheckConstraint.get(), entity_->PKConstraint.get(),
+                                    entity_->GetTableConstraint(0)};
   for (const TVELNamedObject* part : parts)
     for (const char* tag : {"", "TAGGED"}) {
       std::string out = "before";
       part->AppendXML(out, tag);
       EXPECT_EQ(out, "before" + part->ToXML(tag)) << part->ClassName() << " " << tag;
     }
+  for (const char* tag : {"", "TAGGED"}) {
+    std::string out = "before";
+    price->DataType->AppendXML(out, tag);
+    EXPECT_EQ(out, "before" + price->DataType->ToXML(tag)) << tag;
+  }
 }
 
 TEST_F(Entity, RestoringASnapshotRemovesWhatWasAddedSince) {
