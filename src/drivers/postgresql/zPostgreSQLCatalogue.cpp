@@ -5,6 +5,8 @@
 //
 // Names and values go into statements as SQL literals (%Q) or quoted names,
 // never as statement text. libpq gives booleans as "t" and "f".
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -133,6 +135,19 @@ const char* const kNotExtensionType =
     "NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.classid = 'pg_type'::regclass AND xd.objid = t.oid AND "
     "xd.deptype = 'e')";
 
+// The words for one per-table kind in a log line.
+const char* AllTablesKindName(TRevEngQueryKind kind) {
+  switch (kind) {
+    case rqColumns: return "columns";
+    case rqCheckConstraints: return "check constraints";
+    case rqPrimaryKey: return "primary keys";
+    case rqUniqueConstraints: return "unique constraints";
+    case rqIndexes: return "indexes";
+    case rqTriggers: return "triggers";
+    default: return "catalogue rows";
+  }
+}
+
 // Rows handed in whole: what a reader gets when every table's rows were read at once.
 class TRowsDataSet : public TDBDataSet {
 public:
@@ -200,6 +215,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
     return std::string(" AND ") + column + " = " + literal;
   };
   switch (kind) {
+    // The lists are ordered: without it the server gives the order of the
+    // plan it chose, which changes when its statistics of the catalogue do.
     case rqTableNames:
     case rqTables:
       return "SELECT DISTINCT c.relname AS re_tablename , ds.description as re_comment , n.nspname as re_schemaname "
@@ -207,7 +224,7 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "ON ds.objoid = c.oid AND ds.objsubid = 0 LEFT OUTER JOIN pg_tablespace ts ON ts.oid = c.reltablespace "
              "INNER JOIN pg_namespace n ON c.relnamespace = n.oid LEFT OUTER JOIN pg_constraint t ON t.confrelid = "
              "c.oid WHERE c.relkind IN ('r', 'p')" +
-             schemaCondition("n.nspname", false);
+             schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqColumns:
       if (current)
         return std::string("Select ") + kColumnList + kColumnSource +
@@ -234,7 +251,7 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "pg_get_viewdef('\"' || n.nspname || '\".\"' || c.relname || '\"') AS re_body FROM pg_class c LEFT OUTER "
              "JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
              "c.relkind IN ('v', 'm')" +
-             schemaCondition("n.nspname", false);
+             schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqUniqueConstraints:
       if (!current) return {};
       return std::string("SELECT ") + kUniqueList + kUniqueSource +
@@ -408,9 +425,15 @@ const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRow
             .push_back(std::move(row));
       }
       rows.Usable = true;
-    } catch (const std::exception&) {
-      // Each table is read with its own statement instead.
+    } catch (const std::exception& e) {
+      // Each table is read with its own statement instead; a fault that
+      // lasts shows there, table by table.
       rows.ByTable.clear();
+      rows.Columns.clear();
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("The %s of all tables could not be read at once; each table is read on its own. ",
+              AllTablesKindName(kind)) +
+              e.what());
     }
   }
   return rows.Usable ? &rows : nullptr;
@@ -450,8 +473,12 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
         columnNumbers_.emplace(query->FieldAsStringByName("nspname") + '\0' + query->FieldAsStringByName("relname") +
                                    '\0' + query->FieldAsStringByName("attnum"),
                                query->FieldAsStringByName("attname"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // Read one by one below.
+      columnNumbers_.clear();
+      Log(TVELMessageKind::Warning, nullptr,
+          std::string("The column numbers of all tables could not be read at once; each is read on its own. ") +
+              e.what());
     }
   }
   const auto known = columnNumbers_.find(table->Schema + '\0' + table->GetName() + '\0' + std::string(number));
@@ -477,9 +504,14 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
           Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), entity->PKConstraint->GetName()));
-      for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey")))
+      for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
         if (TVELAttribute* attribute = FindAttributeByNumber(entity, number))
           entity->PKConstraint->GetAttributeIDs().AddAttribute(*attribute);
+        else
+          Log(TVELMessageKind::Warning, entity,
+              Fmt("Primary key \"%s.%s\" leaves out column number %s: the table has no such column.",
+                  entity->GetName(), entity->PKConstraint->GetName(), number));
+      }
     }
   } catch (const std::exception& e) {
     LogImportError(Fmt("Error while retrieving primary key for table \"%s\".", entity->GetName()), e);
@@ -523,6 +555,10 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
             if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) {
               TVELIndexColumn* column = index->AddColumn(attribute, {});
               if (descending(at)) column->SortOption = "DESC";
+            } else {
+              Log(TVELMessageKind::Warning, index,
+                  Fmt("Index \"%s.%s\" leaves out column number %s: the table has no such column.",
+                      entity->GetName(), name, number));
             }
             continue;
           }
@@ -617,29 +653,65 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         (schema.empty() ? std::string() : Fmt(" AND nft.nspname=%Q", schema)) + " ORDER BY c.oid");
     // Constraint names are unique per table only: a foreign key is its oid.
     std::map<std::string, TVELRelationship*> byOid;
+    // A table the user left out of the import explains a missing end; any
+    // other missing end, or a column not found, is a foreign key lost.
+    std::set<std::string> selected;
+    for (const std::string& table : SelectedObjects) selected.insert(FoldedText(table));
+    auto chosen = [&](const std::string& table) { return selected.contains(FoldedText(table)) && NameAccepted(table); };
     for (; !query->Eof(); query->Next()) {
-      TVELEntity* parent = model->FindEntity(
-          QualifiedName(query->FieldAsStringByName("parent_schema"), query->FieldAsStringByName("parent_table")));
-      TVELEntity* child = model->FindEntity(
-          QualifiedName(query->FieldAsStringByName("child_schema"), query->FieldAsStringByName("child_table")));
-      if (parent == nullptr || child == nullptr) continue;
-      const TStringList parentNumbers = SplitAtBlanks(query->FieldAsStringByName("parent_attributes"));
-      const TStringList childNumbers = SplitAtBlanks(query->FieldAsStringByName("child_attributes"));
       const std::string oid = query->FieldAsStringByName("oid");
       const std::string name = query->FieldAsStringByName("constraint_name");
-      for (std::size_t i = 0; i < std::min(parentNumbers.size(), childNumbers.size()); ++i) {
-        TVELAttribute* key = FindAttributeByNumber(parent, parentNumbers[i]);
-        TVELAttribute* foreignKey = FindAttributeByNumber(child, childNumbers[i]);
-        if (key == nullptr || foreignKey == nullptr) continue;
-        TVELRelationship*& relationship = byOid[oid];
-        if (relationship == nullptr) {
-          relationship = AddImportedRelationship(model, *parent, *child, name);
-          Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
-          DoObjectAdded(relationship);
-          relationship->DeleteRule = PostgreSQLReferentialAction(query->FieldAsStringByName("DELETE_RULE"));
-          relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
+      const std::string parentName =
+          QualifiedName(query->FieldAsStringByName("parent_schema"), query->FieldAsStringByName("parent_table"));
+      const std::string childName =
+          QualifiedName(query->FieldAsStringByName("child_schema"), query->FieldAsStringByName("child_table"));
+      try {
+        TVELEntity* parent = model->FindEntity(parentName);
+        TVELEntity* child = model->FindEntity(childName);
+        if (parent == nullptr || child == nullptr) {
+          const std::string& missing = parent == nullptr ? parentName : childName;
+          Log(chosen(missing) ? TVELMessageKind::Warning : TVELMessageKind::Info, nullptr,
+              Fmt("Foreign key \"%s\" of table \"%s\" is not imported: table \"%s\" is not in the model.", name,
+                  childName, missing));
+          continue;
         }
-        relationship->AddPair(key->ID, foreignKey->ID);
+        const TStringList parentNumbers = SplitAtBlanks(query->FieldAsStringByName("parent_attributes"));
+        const TStringList childNumbers = SplitAtBlanks(query->FieldAsStringByName("child_attributes"));
+        TStringList missingColumns;
+        for (std::size_t i = 0; i < std::min(parentNumbers.size(), childNumbers.size()); ++i) {
+          TVELAttribute* key = FindAttributeByNumber(parent, parentNumbers[i]);
+          TVELAttribute* foreignKey = FindAttributeByNumber(child, childNumbers[i]);
+          if (key == nullptr || foreignKey == nullptr) {
+            missingColumns.push_back(key == nullptr ? Fmt("column %s of table \"%s\"", parentNumbers[i], parentName)
+                                                    : Fmt("column %s of table \"%s\"", childNumbers[i], childName));
+            continue;
+          }
+          TVELRelationship*& relationship = byOid[oid];
+          if (relationship == nullptr) {
+            relationship = AddImportedRelationship(model, *parent, *child, name);
+            Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
+            DoObjectAdded(relationship);
+            relationship->DeleteRule = PostgreSQLReferentialAction(query->FieldAsStringByName("DELETE_RULE"));
+            relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
+          }
+          relationship->AddPair(key->ID, foreignKey->ID);
+        }
+        std::string columns;
+        if (!missingColumns.empty())
+          columns = JoinStrings(missingColumns, ", ") + " was not read";
+        else if (parentNumbers.size() != childNumbers.size())
+          columns = "its column lists differ in length";
+        else if (!byOid.contains(oid))
+          columns = "it names no columns";
+        else
+          continue;
+        Log(TVELMessageKind::Warning, nullptr,
+            byOid.contains(oid)
+                ? Fmt("Foreign key \"%s\" of table \"%s\" is imported incomplete: %s.", name, childName, columns)
+                : Fmt("Foreign key \"%s\" of table \"%s\" is not imported: %s.", name, childName, columns));
+      } catch (const std::exception& e) {
+        // One foreign key that cannot be read leaves the others.
+        LogImportError(Fmt("Error while retrieving relationship \"%s\" of table \"%s\". ", name, childName), e);
       }
     }
   } catch (const std::exception& e) {
@@ -720,7 +792,11 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
                     : "SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, IS_CYCLED, "
                       "IS_CALLED FROM " +
                           QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
-        if (settings->Eof()) continue;
+        if (settings->Eof()) {
+          Log(TVELMessageKind::Warning, sequence,
+              Fmt("The settings of sequence \"%s\" were not found; it comes in with the defaults.", name));
+          continue;
+        }
         sequence->Increment = static_cast<int32_t>(settings->FieldByName("INCREMENT_BY")->Value.AsInteger());
         sequence->Seed = static_cast<int32_t>(settings->FieldByName("LAST_VALUE")->Value.AsInteger());
         sequence->MinValue = settings->FieldAsStringByName("MIN_VALUE");
@@ -744,6 +820,9 @@ std::string TPostgreSQLConnection::TypeName(const std::string& oid) {
   const std::unique_ptr<TDBQuery> query =
       OpenCatalogue(Fmt("SELECT format_type(t.oid, null) as typname FROM pg_type t WHERE t.oid = %Q", oid));
   std::string name = query->Eof() ? std::string() : query->FieldAsStringByName("typname");
+  if (name.empty())
+    Log(TVELMessageKind::Warning, nullptr,
+        Fmt("The type of oid %s, which a function names, was not found; the function's text leaves it out.", oid));
   typeNames_.emplace(oid, name);
   return name;
 }
@@ -822,16 +901,10 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
 }
 
 int TPostgreSQLConnection::ServerVersion() {
-  if (serverVersion_ < 0) {
-    serverVersion_ = 0;
-    try {
-      const std::unique_ptr<TDBQuery> query =
-          OpenCatalogue("SELECT current_setting('server_version_num') AS version");
-      if (!query->Eof()) serverVersion_ = std::atoi(query->FieldAsStringByName("version").c_str());
-    } catch (const std::exception&) {
-      // Taken as an old server.
-    }
-  }
+  // libpq learns the version when the session starts: a statement that
+  // failed once would have turned every later statement into an old
+  // server's, whose columns current servers lack.
+  if (serverVersion_ <= 0) serverVersion_ = PQserverVersion(Session());
   return serverVersion_;
 }
 

@@ -203,7 +203,8 @@ private:
   std::string SchemaParameter() const;
   void RemoveCasts(TVELEntity& entity);
   std::string TypeName(const std::string& oid);
-  // server_version_num, read once per connection; 0 when unreadable.
+  // The server's version number as libpq has it from the session; raises
+  // without one.
   int ServerVersion();
   int serverVersion_ = -1;
   std::string AggregateTest();
