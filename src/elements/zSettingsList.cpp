@@ -21,56 +21,69 @@ bool SameKey(const std::string& name, std::string_view key) {
 
 }  // namespace
 
+const TVELSettingsList::TData& TVELSettingsList::D() const {
+  static const TData kEmpty;
+  return data_ != nullptr ? *data_ : kEmpty;
+}
+
 void TVELSettingsList::Clear() {
-  names_.clear();
-  values_.clear();
-  slots_.clear();
+  // Emptied in place: a reference to Names() or Values() stays valid.
+  if (data_ == nullptr) return;
+  data_->names.clear();
+  data_->values.clear();
+  data_->slots.clear();
 }
 
 bool TVELSettingsList::Place(std::size_t index) {
-  const std::string& name = names_[index];
-  const std::size_t mask = slots_.size() - 1;
+  TData& d = D();
+  const std::string& name = d.names[index];
+  const std::size_t mask = d.slots.size() - 1;
   for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
+    const std::uint32_t held = d.slots[slot];
     if (held == 0) {
-      slots_[slot] = static_cast<std::uint32_t>(index + 1);
+      d.slots[slot] = static_cast<std::uint32_t>(index + 1);
       return true;
     }
-    if (SameText(names_[held - 1], name)) return false;
+    if (SameText(d.names[held - 1], name)) return false;
   }
 }
 
 void TVELSettingsList::Reindex() {
-  slots_.clear();
-  if (names_.size() < kIndexedFrom) return;
+  if (data_ == nullptr) return;
+  TData& d = *data_;
+  d.slots.clear();
+  if (d.names.size() < kIndexedFrom) return;
   std::size_t size = 32;
-  while (size < names_.size() * 2) size *= 2;
-  slots_.assign(size, 0);
-  for (std::size_t i = 0; i < names_.size(); ++i) Place(i);
+  while (size < d.names.size() * 2) size *= 2;
+  d.slots.assign(size, 0);
+  for (std::size_t i = 0; i < d.names.size(); ++i) Place(i);
 }
 
 void TVELSettingsList::IndexLast() {
+  const TData& d = D();
   // At most half full, so that a probe meets a free slot soon.
-  if (slots_.empty() || names_.size() * 2 > slots_.size()) Reindex();
-  else Place(names_.size() - 1);
+  if (d.slots.empty() || d.names.size() * 2 > d.slots.size()) Reindex();
+  else Place(d.names.size() - 1);
 }
 
 std::string TVELSettingsList::GetName(int index) const {
   if (index < 0 || index >= Count()) return std::string();
-  return names_[static_cast<std::size_t>(index)];
+  return D().names[static_cast<std::size_t>(index)];
 }
 
 int TVELSettingsList::IndexOf(std::string_view key) const {
-  if (slots_.empty()) {
-    for (std::size_t i = 0; i < names_.size(); ++i)
-      if (SameText(names_[i], key)) return static_cast<int>(i);
+  if (data_ == nullptr) return -1;
+  const TData& d = *data_;
+  if (d.slots.empty()) {
+    for (std::size_t i = 0; i < d.names.size(); ++i)
+      if (SameText(d.names[i], key)) return static_cast<int>(i);
     return -1;
   }
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = d.slots.size() - 1;
   for (std::size_t slot = FoldedHash(key) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
+    const std::uint32_t held = d.slots[slot];
     if (held == 0) return -1;
-    if (SameKey(names_[held - 1], key)) return static_cast<int>(held - 1);
+    if (SameKey(d.names[held - 1], key)) return static_cast<int>(held - 1);
   }
 }
 
@@ -81,19 +94,20 @@ std::string TVELSettingsList::GetValue(std::string_view key) const {
 
 const std::string* TVELSettingsList::FindValue(std::string_view key) const {
   const int i = IndexOf(key);
-  return i < 0 ? nullptr : &values_[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &D().values[static_cast<std::size_t>(i)];
 }
 
 void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value) {
   const int i = IndexOf(key);
   if (i < 0) {
-    names_.emplace_back(key);
-    values_.emplace_back(value);
+    TData& d = D();
+    d.names.emplace_back(key);
+    d.values.emplace_back(value);
     IndexLast();
     Changed();
     return;
   }
-  std::string& current = values_[static_cast<std::size_t>(i)];
+  std::string& current = D().values[static_cast<std::size_t>(i)];
   if (current == value) return;
   current.assign(value);
   Changed();
@@ -101,15 +115,15 @@ void TVELSettingsList::AddOrReplace(std::string_view key, std::string_view value
 
 void TVELSettingsList::SetNameAt(int index, std::string_view key) {
   if (index < 0 || index >= Count()) throw EVELListIndexError(index);
-  names_[static_cast<std::size_t>(index)].assign(key);
+  D().names[static_cast<std::size_t>(index)].assign(key);
   Reindex();
 }
 
 int TVELSettingsList::Delete(std::string_view key) {
   const int i = IndexOf(key);
   if (i >= 0) {
-    names_.erase(names_.begin() + i);
-    values_.erase(values_.begin() + i);
+    D().names.erase(D().names.begin() + i);
+    D().values.erase(D().values.begin() + i);
     Reindex();
   }
   return i;
@@ -124,16 +138,15 @@ void TVELSettingsList::Move(int fromIndex, int toIndex) {
     if (fromIndex < toIndex) std::rotate(from, from + 1, to + 1);
     else std::rotate(to, from, from + 1);
   };
-  moveIn(names_);
-  moveIn(values_);
+  moveIn(D().names);
+  moveIn(D().values);
   Reindex();
 }
 
 void TVELSettingsList::Assign(const TVELSettingsList& source) {
   if (&source == this) return;
-  names_ = source.names_;
-  values_ = source.values_;
-  slots_ = source.slots_;
+  if (source.data_ == nullptr) Clear();
+  else D() = *source.data_;
 }
 
 void TVELSettingsList::Assign(const TStringList& lines) {
@@ -164,17 +177,17 @@ void TVELSettingsList::AddStrings(const TStringList& lines) {
 }
 
 void TVELSettingsList::Merge(const TVELSettingsList& other) {
-  const std::size_t n = other.names_.size();
-  for (std::size_t i = 0; i < n; ++i) AddOrReplace(other.names_[i], other.values_[i]);
+  const std::size_t n = other.D().names.size();
+  for (std::size_t i = 0; i < n; ++i) AddOrReplace(other.D().names[i], other.D().values[i]);
 }
 
 std::string TVELSettingsList::GetAsText() const {
   std::string out;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
+  for (std::size_t i = 0; i < D().names.size(); ++i) {
     if (i > 0) out += ';';
-    out += names_[i];
+    out += D().names[i];
     out += '=';
-    out += values_[i];
+    out += D().values[i];
   }
   return out;
 }
@@ -190,7 +203,7 @@ std::string TVELSettingsList::SaveToXML(std::string_view tag) const {
   std::string body;
   // Each key writes the value its lookup answers, so a key doubled by
   // SetNameAt writes the first pair's value twice and reads back consistently.
-  for (const std::string& key : names_) AppendValueToXML(body, key, GetValue(key));
+  for (const std::string& key : D().names) AppendValueToXML(body, key, GetValue(key));
   return WrapInXMLTag(tag, body);
 }
 

@@ -8,6 +8,7 @@
 // exactly. Callers store flags as "1"/"0" and numbers as decimal text.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ public:
   TVELSettingsList& operator=(const TVELSettingsList&) = delete;
 
   void Clear();
-  int Count() const { return static_cast<int>(names_.size()); }
+  int Count() const { return data_ ? static_cast<int>(data_->names.size()) : 0; }
   // Empty for an index outside the list.
   std::string GetName(int index) const;
   int IndexOf(std::string_view key) const;
@@ -59,8 +60,8 @@ public:
   // Adds the pairs of a group's inner text; the list is not cleared first.
   void LoadFromXML(std::string_view body);
 
-  const TStringList& Names() const { return names_; }
-  const TStringList& Values() const { return values_; }
+  const TStringList& Names() const { return D().names; }
+  const TStringList& Values() const { return D().values; }
 
 private:
   void Changed() {
@@ -71,12 +72,22 @@ private:
   void IndexLast();
   bool Place(std::size_t index);
 
-  TStringList names_;
-  TStringList values_;
-  // Lists of a dozen keys or more (display preferences, asked per shape) find
-  // a key by a hash of its case-folded bytes instead of comparing it with
-  // every name: open addressing over the name positions plus one, 0 for a
-  // free slot. A key held twice (SetNameAt) is in it once, at its first
-  // position, which is what the scan answers. Empty for short lists.
-  std::vector<std::uint32_t> slots_;
+  struct TData {
+    TStringList names;
+    TStringList values;
+    // Lists of a dozen keys or more (display preferences, asked per shape) find
+    // a key by a hash of its case-folded bytes instead of comparing it with
+    // every name: open addressing over the name positions plus one, 0 for a
+    // free slot. A key held twice (SetNameAt) is in it once, at its first
+    // position, which is what the scan answers. Empty for short lists.
+    std::vector<std::uint32_t> slots;
+  };
+  // Made with the first key: every model object carries a list, and nearly
+  // all of them stay empty.
+  std::unique_ptr<TData> data_;
+  TData& D() {
+    if (data_ == nullptr) data_ = std::make_unique<TData>();
+    return *data_;
+  }
+  const TData& D() const;
 };

@@ -27,14 +27,17 @@ class TVELDatabaseObjectsList;
 
 class TVELDatabaseObject : public TVELNamedObject {
 public:
-  // Every model class's constructor sets its own kind.
-  TVELObjectType ObjectType = TVELObjectType::None;
   std::string Schema;
   std::string Comment;
+  std::string Note;
+  // Read and written back as it stands; nothing here sets it.
+  std::string DateModified;
+  // The small fields together, as in the named object.
+  // Every model class's constructor sets its own kind.
+  TVELObjectType ObjectType = TVELObjectType::None;
   // 0 untouched, 1 dropped, 2 emitted within the current generation run, so
   // that a comment is handled once; cleared before every run, never saved.
   uint8_t CommentState = 0;
-  std::string Note;
   // 0 untouched, 1 dropped, 2 created within the current generation run, so
   // that nothing is written twice; cleared before every run, never saved.
   uint8_t GenerationState = 0;
@@ -44,8 +47,6 @@ public:
   bool Added = false;
   bool Moved = false;
   bool Shifted = false;
-  // Read and written back as it stands; nothing here sets it.
-  std::string DateModified;
 
   explicit TVELDatabaseObject(TVELObject* owner);
   std::string ClassName() const override { return "TVELDatabaseObject"; }

@@ -89,29 +89,32 @@ using TVELMessageEvent =
 
 class TVELNamedObject : public TVELObject, public TVELLogSubject {
 public:
-  bool UseNameTemplate = false;
+  // The numbers and flags are kept together after the larger fields, with
+  // the private ones below: a model holds every column as one of these, and
+  // scattered they padded each object by a tenth of its fields.
   TVELObject* Owner = nullptr;  // not owned
   std::string Name;
   std::string NameTemplate;
   TVELIndexedID ID{this, TVELIndexedField::ID, 0};
   TVELSettingsList ExtraProps;  // keys begin with "ep_"
   TStringList Labels;
-  int32_t PosNR = 0;
-  // Set while a cascade delete removes the object; searches for dependants skip it.
-  bool Deleting = false;
-  // The identifier read from a file; survives renumbering by a paste or append.
-  int32_t OriginalID = 0;
-  bool MultiDiagram = true;
   std::string ToDo;
-  bool Marked = false;
-  bool Selected = false;
   // The diagram engine keeps the main diagram's shape first.
   std::vector<TDGObject*> DiagramShapes;
   TVELIndexedID AOID{this, TVELIndexedField::AOID, -1};  // associated object, -1 for none
-  bool DeleteWithoutChildConnection = false;
-  bool DeleteWithoutParentConnection = false;
   TVELNotifyEvent OnNameChange;
   TVELNotifyEvent OnChange;
+  int32_t PosNR = 0;
+  // The identifier read from a file; survives renumbering by a paste or append.
+  int32_t OriginalID = 0;
+  bool UseNameTemplate = false;
+  // Set while a cascade delete removes the object; searches for dependants skip it.
+  bool Deleting = false;
+  bool MultiDiagram = true;
+  bool Marked = false;
+  bool Selected = false;
+  bool DeleteWithoutChildConnection = false;
+  bool DeleteWithoutParentConnection = false;
 
   // Constructors do not dispatch virtually: a subclass whose SetID does more
   // than store the value must do that in its own constructor.
