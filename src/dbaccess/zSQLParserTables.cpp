@@ -274,7 +274,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     std::string notNullName;
     if (notAt >= 0 && TokenIs(element, notAt - 4, "CONSTRAINT")) notNullName = NameOf(element[notAt - 2]);
     attribute->SetNotNull(notAt >= 0);
-    attribute->NotNullConstraint->SetNameTemplate(notNullName);
+    attribute->NotNullConstraint.SetNameTemplate(notNullName);
 
     const int collate = IndexAfterToken("COLLATE", 0, element);
     attribute->Collate = collate < 0 ? std::string() : ExpandStringRefs(element[collate]);
@@ -284,7 +284,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     const int defaultAt = FindDefaultClause(0, element);
     if (defaultAt < 0) {
       attribute->SetDefaultValue("");
-      attribute->DefaultConstraint->SetNameTemplate("");
+      attribute->DefaultConstraint.SetNameTemplate("");
     } else {
       ParseColumnDefault(defaultAt, *attribute, element);
     }
@@ -352,7 +352,7 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
   value = StripEnclosingParens(StripEnclosingParens(value));
 
   attribute.SetDefaultValue(value);
-  attribute.DefaultConstraint->SetNameTemplate(name);
+  attribute.DefaultConstraint.SetNameTemplate(name);
   if (value.empty()) attribute.SetDefaultValue("''");
 }
 

@@ -36,6 +36,12 @@ public:
   TVELConstraint& operator*() const { return *get(); }
   explicit operator bool() const { return true; }
   TVELConstraint* Made() const { return made_.get(); }
+  // An unmade constraint's template is empty already: setting it empty
+  // leaves the constraint unmade, as an import does for every column.
+  void SetNameTemplate(std::string_view nameTemplate) {
+    if (made_ == nullptr && nameTemplate.empty()) return;
+    get()->SetNameTemplate(nameTemplate);
+  }
   // Back to an unmade constraint.
   void Drop() { made_.reset(); }
 
