@@ -68,10 +68,6 @@ std::string CleanCode(std::string_view code, std::string_view terminator) {
   return text;
 }
 
-bool IsQuotedPair(std::string_view text, char quote) {
-  return text.size() >= 2 && text.front() == quote && text.back() == quote;
-}
-
 // Length and precision the list's type cannot take are dropped; a type the
 // list does not know keeps both.
 void FitToTypeList(TVELDataType& dataType, const TSLDatatypes* types) {
@@ -80,25 +76,6 @@ void FitToTypeList(TVELDataType& dataType, const TSLDatatypes* types) {
   const uint32_t capabilities = TSLDatatypes::RecordCapabilities(*type);
   if (dataType.Length != "0" && (capabilities & kTakesLength) == 0) dataType.SetLength("0");
   if (dataType.Precision != 0 && (capabilities & kTakesPrecision) == 0) dataType.SetPrecision(0);
-}
-
-// The model keeps a string default without its literal's quotes, and the
-// script writer quotes and doubles again: a quote doubled inside the literal
-// becomes one, or 'it''s' would come back as 'it''''s'.
-std::string UnquoteDefault(const std::string& value) {
-  if (value.empty() || value == "''") return value;
-  for (const char quote : {'"', '\''}) {
-    if (!IsQuotedPair(value, quote)) continue;
-    const std::string_view inner = std::string_view(value).substr(1, value.size() - 2);
-    std::string out;
-    out.reserve(inner.size());
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-      out += inner[i];
-      if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
-    }
-    return out;
-  }
-  return value;
 }
 
 template <class F>
@@ -111,7 +88,10 @@ void ForEachEntityByID(const TVELDataDictionary& model, F&& f) {
 }  // namespace
 
 void FixImportedEntities(TVELDataDictionary& model) {
-  ForEachEntityByID(model, [](TVELEntity& entity) { entity.SyncPKAttributeOrder(); });
+  ForEachEntityByID(model, [](TVELEntity& entity) {
+    entity.KeepDeclaredPKOrder();
+    entity.SyncPKAttributeOrder();
+  });
 }
 
 void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options) {
@@ -168,7 +148,6 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options)
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     FitToTypeList(*domain->DataType, types);
-    domain->SetDefaultValue(UnquoteDefault(domain->GetDefaultValue()));
   }
   const std::string quote = settings.QUOTE;
   for (TVELNamedObject* object : model) {
@@ -176,9 +155,11 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options)
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
       FitToTypeList(*attribute->DataType, types);
-      std::string value = UnquoteDefault(attribute->GetDefaultValue());
-      if (!value.empty() && value.find_first_not_of(' ') == std::string::npos) value = quote + value + quote;
-      attribute->SetDefaultValue(value);
+      // A default is kept as the SQL text it was read as, quotes and all;
+      // only a reader's bare blanks are made a literal.
+      const std::string& value = attribute->GetDefaultValue();
+      if (!value.empty() && value.find_first_not_of(' ') == std::string::npos)
+        attribute->SetDefaultValue(quote + value + quote);
     }
   }
 }

@@ -349,7 +349,7 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
   // Expanded as written: a default is an expression, and the MySQL form of a
   // doubled quote (\') would gain a backslash on every round trip.
   std::string value = ExpandLiteralRefs(TrimView(JoinTokenRange(tokens, defaultAt + 1, end - 1)), StringsTable);
-  value = StripEnclosingParens(StripEnclosingParens(value));
+  value = DefaultWithoutSpareParens(value);
 
   attribute.SetDefaultValue(value);
   attribute.DefaultConstraint.SetNameTemplate(name);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sqltext/zSQLTextUtils.h"
+#include "targets/zDDLUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
@@ -70,4 +71,17 @@ inline std::string StripEnclosingParens(const std::string& text) {
     else if (text[i] == ')' && --depth == 0) return text;
   }
   return text.substr(1, text.size() - 2);
+}
+
+// A default's parentheses go where they hold one literal alone (SQL Server
+// writes ((0))); around an expression one pair stays, since MySQL and SQLite
+// take an expression default only in parentheses.
+inline std::string DefaultWithoutSpareParens(std::string text) {
+  for (;;) {
+    std::string inner = StripEnclosingParens(text);
+    if (inner == text) return text;
+    const bool stillEnclosed = StripEnclosingParens(inner) != inner;
+    if (!stillEnclosed && !IsLoneDefaultLiteral(TrimView(inner))) return text;
+    text = std::string(TrimView(inner));
+  }
 }

@@ -18,7 +18,17 @@ std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_vi
 // word of the list (compared without regard to case).
 bool ContainsKeyword(std::string_view text, const TStringList& words);
 
+// Whether a default already is SQL text that no quoting may change: a string
+// literal with its quotes (also N'..', E'..', X'..', _utf8mb4'..', and what
+// follows it, as in '{}'::jsonb), a parenthesised expression, or a function
+// call. Quotes and parentheses inside literals are skipped.
+bool IsDefaultExpression(std::string_view value);
+
+// Whether a default is one literal alone: a number with its sign, a string
+// literal (prefix allowed) or one bare word (NULL, TRUE, CURRENT_TIMESTAMP).
+bool IsLoneDefaultLiteral(std::string_view value);
+
 // The default value as the script writes it: "[...]" unquoted and without the
-// brackets, numbers, keyword expressions and already quoted texts unchanged,
+// brackets, numbers, keyword expressions and SQL expression texts unchanged,
 // anything else as a literal.
 std::string FormatDefaultValue(const TVELDatabaseSettings& settings, std::string_view value, TTypeGroup group);

@@ -59,15 +59,16 @@ TEST(ImportFixups, TypesAndDefaults) {
     const char* fixedLength;
     const char* fixedDefault;
   };
+  // Defaults stay the SQL text they were read as; only bare blanks become a
+  // literal.
   const Case cases[] = {
-      {"VARCHAR", "50", "'N'", "50", "N"},
-      {"INTEGER", "10", "\"word\"", "0", "word"},
+      {"VARCHAR", "50", "'N'", "50", "'N'"},
+      {"INTEGER", "10", "\"word\"", "0", "\"word\""},
       {"VARCHAR", "5", "''", "5", "''"},
       {"VARCHAR", "5", "   ", "5", "'   '"},
       {"VARCHAR", "5", "'", "5", "'"},
-      // A doubled quote inside the literal is one quote of the value.
-      {"VARCHAR", "9", "'it''s'", "9", "it's"},
-      {"VARCHAR", "9", "\"say \"\"hi\"\"\"", "9", "say \"hi\""},
+      {"VARCHAR", "9", "'it''s'", "9", "'it''s'"},
+      {"VARCHAR", "9", "\"say \"\"hi\"\"\"", "9", "\"say \"\"hi\"\"\""},
   };
   auto model = NewModel("full");
   TVELEntity* entity = AddNamedEntity(*model, "t");
@@ -87,7 +88,7 @@ TEST(ImportFixups, TypesAndDefaults) {
     EXPECT_EQ(attribute->GetDefaultValue(), cases[i].fixedDefault) << i;
   }
   EXPECT_EQ(domain->DataType->Length, "0");
-  EXPECT_EQ(domain->GetDefaultValue(), "x");
+  EXPECT_EQ(domain->GetDefaultValue(), "'x'");
 }
 
 TEST(ImportFixups, KeyOrderAndKeyIndexes) {

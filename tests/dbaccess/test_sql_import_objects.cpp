@@ -227,8 +227,8 @@ TEST_F(SqlImport, RulesAndDefaultsBind) {
          "EXEC sp_bindefault 'df_status', 'nodot';\n"
          "CREATE RULE;\nCREATE DEFAULT;\n");
   EXPECT_EQ(Column("dbo.orders", "qty")->GetCheckConstraint(), "@value > 0");
-  // The import's fix-ups free a default of one pair of quotes.
-  EXPECT_EQ(Column("dbo.orders", "status")->GetDefaultValue(), "N");
+  // The bound default is the SQL text of CREATE DEFAULT, quotes and all.
+  EXPECT_EQ(Column("dbo.orders", "status")->GetDefaultValue(), "'N'");
   EXPECT_EQ(static_cast<TVELDomain*>(model_->FindDomain("d_code"))->GetCheckConstraint(), "@value IN ('A', 'B')");
   EXPECT_EQ(ParserLines(), (TStringList{"orders : Adding table \"orders\".",
                                         "Error : Invalid CREATE RULE statement found.",

@@ -8,6 +8,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/zRegisterDrivers.h"
 #include "zModelDescription.h"
+#include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -32,7 +33,7 @@ TRun ImportOn(const std::string& target, const std::string& script) {
   return run;
 }
 
-std::string Joined(const TStringList& lines) {
+std::string Listed(const TStringList& lines) {
   std::string text;
   for (const std::string& line : lines) text += "\n  " + line;
   return text;
@@ -60,8 +61,8 @@ void CheckCases(const std::vector<TFormCase>& cases) {
       for (const std::string& line : c.Absent)
         if (std::find(run.Lines.begin(), run.Lines.end(), line) != run.Lines.end()) unexpected.push_back(line);
       EXPECT_TRUE(missing.empty() && unexpected.empty())
-          << "missing:" << Joined(missing) << "\nunexpected:" << Joined(unexpected) << "\nmodel:" << Joined(run.Lines)
-          << "\nlog:" << Joined(run.Messages);
+          << "missing:" << Listed(missing) << "\nunexpected:" << Listed(unexpected) << "\nmodel:" << Listed(run.Lines)
+          << "\nlog:" << Listed(run.Messages);
     }
 }
 
@@ -127,11 +128,11 @@ TEST(SqlImportRealForms, DefaultFollowedByCheck) {
         ImportOn(target, "CREATE TABLE t (a int DEFAULT 0 CHECK (a >= 0), b varchar(5) DEFAULT 'x' NOT NULL "
                          "CHECK (b <> ''), c int DEFAULT 1 UNIQUE);\n");
     TVELEntity* t = run.Model->FindEntity("t");
-    ASSERT_NE(t, nullptr) << Joined(run.Messages);
+    ASSERT_NE(t, nullptr) << Listed(run.Messages);
     const auto column = [&](const char* name) { return static_cast<TVELAttribute*>(t->Attributes.FindByName(name)); };
     EXPECT_EQ(column("a")->GetDefaultValue(), "0");
     EXPECT_EQ(column("a")->GetCheckConstraint(), "a >= 0");
-    EXPECT_EQ(column("b")->GetDefaultValue(), "x");
+    EXPECT_EQ(column("b")->GetDefaultValue(), "'x'");
     EXPECT_EQ(column("b")->GetCheckConstraint(), "b <> ''");
     EXPECT_EQ(column("c")->GetDefaultValue(), "1");
   }
@@ -185,20 +186,52 @@ TEST(SqlImportRealForms, UnnamedMySQLIndexesTakeTheServersNames) {
                {}}});
 }
 
-// The model keeps a string default without its quotes (the generators quote
-// by type); a doubled quote inside stays one quote on every target.
-TEST(SqlImportRealForms, DefaultsKeepTheirValue) {
+// A default is kept as its SQL text, quotes included, and the create script
+// of the same target writes it unchanged, so a second import reads the same.
+TEST(SqlImportRealForms, DefaultsAreSQLTextBothWays) {
+  struct TDefault {
+    std::string Column, Definition, Stored;
+  };
+  const std::vector<TDefault> common = {
+      {"a", "varchar(10) DEFAULT 'x'", "'x'"},
+      {"b", "varchar(10) DEFAULT 'it''s'", "'it''s'"},
+      {"c", "varchar(10) DEFAULT 'NOW'", "'NOW'"},
+      {"d", "varchar(10) DEFAULT ''", "''"},
+      {"e", "int DEFAULT 0", "0"},
+      {"f", "int DEFAULT -1", "-1"},
+      {"g", "numeric(9,2) DEFAULT 2.5", "2.5"},
+      {"h", "varchar(40) DEFAULT lower('X')", "lower('X')"},
+      {"i", "int DEFAULT (1 + 2)", "(1 + 2)"},
+      {"j", "varchar(10) DEFAULT ('a')", "'a'"},
+      {"k", "int DEFAULT ((0))", "0"},
+  };
   for (const std::string& target : kAllTargets) {
     SCOPED_TRACE(target);
-    const TRun run = ImportOn(target,
-                              "CREATE TABLE t (a varchar(10) DEFAULT 'it''s', b varchar(10) DEFAULT '', "
-                              "c varchar(10) DEFAULT 'NOW', d int DEFAULT 0, e timestamp DEFAULT now(), "
-                              "f int DEFAULT (1 + 2), g int DEFAULT -1);\n");
-    const TVELEntity* t = run.Model->FindEntity("t");
-    ASSERT_NE(t, nullptr) << Joined(run.Messages);
-    TStringList defaults;
-    for (TVELAttribute* column : t->Attributes) defaults.push_back(column->GetDefaultValue());
-    EXPECT_EQ(defaults, (TStringList{"it's", "''", "NOW", "0", "now()", "1 + 2", "-1"}));
+    std::vector<TDefault> columns = common;
+    if (target == "postgresql9") columns.push_back({"l", "jsonb DEFAULT '{\"k\": 1}'::jsonb", "'{\"k\": 1}'::jsonb"});
+    std::string script = "CREATE TABLE t (";
+    for (const TDefault& column : columns)
+      script += (&column == &columns.front() ? "" : ", ") + column.Column + " " + column.Definition;
+    script += ");\n";
+
+    const auto defaultsOf = [&](const TRun& run) {
+      TStringList defaults;
+      if (const TVELEntity* t = run.Model->FindEntity("t"))
+        for (TVELAttribute* column : t->Attributes) defaults.push_back(column->GetDefaultValue());
+      return defaults;
+    };
+    TStringList stored;
+    for (const TDefault& column : columns) stored.push_back(column.Stored);
+
+    TRun first = ImportOn(target, script);
+    EXPECT_EQ(defaultsOf(first), stored) << Listed(first.Messages);
+    first.Model->SelectAllObjects();
+    const TScripts generated = GenerateScripts(*first.Model, target);
+    const std::string created = Joined(generated.Create);
+    for (const TDefault& column : columns)
+      EXPECT_NE(created.find("DEFAULT " + column.Stored), std::string::npos) << column.Stored << "\n" << created;
+    const TRun second = ImportOn(target, created);
+    EXPECT_EQ(defaultsOf(second), stored) << created << Listed(second.Messages);
   }
 }
 
@@ -243,7 +276,7 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
     if (line.starts_with("Error")) errors.push_back(line);
     if (line.starts_with("skipped: ")) skipped.push_back(line);
   }
-  EXPECT_EQ(errors, TStringList{}) << Joined(run.Messages);
+  EXPECT_EQ(errors, TStringList{}) << Listed(run.Messages);
   EXPECT_EQ(skipped, (TStringList{"skipped: ALTER TABLE \"t\" OWNER (not modelled).",
                                   "skipped: ALTER TABLE \"t\" DROP (not modelled).",
                                   "skipped: 1 COMMENT ON EXTENSION statement (not modelled).",
@@ -275,6 +308,6 @@ TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
     TStringList warnings;
     for (const std::string& line : run.Messages)
       if (line.starts_with("not executed")) warnings.push_back(line);
-    EXPECT_EQ(warnings, c.Warnings) << Joined(run.Messages);
+    EXPECT_EQ(warnings, c.Warnings) << Listed(run.Messages);
   }
 }

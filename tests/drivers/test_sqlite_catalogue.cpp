@@ -109,7 +109,8 @@ TEST_F(SQLiteCatalogue, ImportsTablesIndexesTriggersViewsAndKeys) {
   ASSERT_NE(p, nullptr);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(Names(t->Attributes), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
-  EXPECT_EQ(static_cast<TVELAttribute*>(t->Attributes.FindByName("b"))->GetDefaultValue(), "a--b");
+  // The default is the SQL text the catalogue holds, quotes and all.
+  EXPECT_EQ(static_cast<TVELAttribute*>(t->Attributes.FindByName("b"))->GetDefaultValue(), "'a--b'");
   for (TVELIndex* index : p->Indexes) EXPECT_FALSE(index->GetName().starts_with("sqlite_")) << index->GetName();
 
   auto* ix = static_cast<TVELIndex*>(t->Indexes.FindByName("ix"));

@@ -77,6 +77,18 @@ TEST(DefinitionQueries, FormatsDefaultValuesByTypeGroup) {
       {"O'Brien", TTypeGroup::String, "'O''Brien'"},
       {"", TTypeGroup::String, ""},
       {"a;b", TTypeGroup::Set, "'a;b'"},
+      // SQL text stays as written: calls, prefixed literals, parenthesised
+      // expressions; a word in parentheses is a stored literal.
+      {"lower('X')", TTypeGroup::String, "lower('X')"},
+      {"uuid()", TTypeGroup::String, "uuid()"},
+      {"N'abc'", TTypeGroup::String, "N'abc'"},
+      {"_utf8mb4'x'", TTypeGroup::String, "_utf8mb4'x'"},
+      {"('a' || 'b')", TTypeGroup::String, "('a' || 'b')"},
+      {"(1 + 2)", TTypeGroup::String, "(1 + 2)"},
+      {"(none)", TTypeGroup::String, "'(none)'"},
+      {"Smith (Jr)", TTypeGroup::String, "'Smith (Jr)'"},
+      {"f(", TTypeGroup::String, "'f('"},
+      {"abc'def'", TTypeGroup::String, "'abc''def'''"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatDefaultValue(target.Settings, c.value, c.group), c.expected) << c.value;
