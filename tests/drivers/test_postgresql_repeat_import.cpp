@@ -169,6 +169,11 @@ TEST_F(PostgreSQLRepeatImport, AnUnchangedDatabaseImportsAlikeEveryTimeOnOneBusy
       // Tables and relationships, nothing lost on the first run either.
       EXPECT_EQ(objects.size(), static_cast<std::size_t>(tables + tables / 10 - 1));
       first = objects;
+      // What the autovacuum does at a moment of its own on a database this
+      // fresh: new statistics of the catalogue, which change the server's
+      // plans for the import's statements.
+      Connection.ExecSQL("ANALYZE pg_catalog.pg_class; ANALYZE pg_catalog.pg_attribute; ANALYZE pg_catalog.pg_constraint; "
+                         "ANALYZE pg_catalog.pg_index; ANALYZE pg_catalog.pg_depend; ANALYZE pg_catalog.pg_description");
     } else {
       ASSERT_EQ(objects, first);
     }
