@@ -28,13 +28,6 @@
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
-namespace {
-
-QString Q(std::string_view text) { return ToQString(text); }
-std::string S(const QString& text) { return FromQString(text); }
-
-}  // namespace
-
 TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<TEntityEditController> controller)
     : TFormSimple(parent, "FormEntity"), project_(project), controller_(std::move(controller)) {
   resize(738, 582);
@@ -165,21 +158,21 @@ void TFormEntity::BuildGeneralPage(TVELDatabaseSettings* settings) {
   if (clustering) {
     TStringList codes;
     SplitString(settings->pkclustering, codes, ";");
-    for (const std::string& code : codes) cbPKClustering->addItem(Q(code));
+    for (const std::string& code : codes) cbPKClustering->addItem(ToQString(code));
   }
 }
 
 TEntityGeneralValues TFormEntity::ValuesFromControls() const {
   TEntityGeneralValues v;
-  v.Name = S(eName->text());
-  v.Schema = S(cbSchema->currentText());
-  v.Abbreviation = S(eAbbreviation->text());
+  v.Name = FromQString(eName->text());
+  v.Schema = FromQString(cbSchema->currentText());
+  v.Abbreviation = FromQString(eAbbreviation->text());
   v.Comment = MemoText(*memDescription);
   v.Note = MemoText(*memNote);
   v.ToDo = MemoText(*memToDo);
-  v.PKNameTemplate = S(cbPKName->currentText());
+  v.PKNameTemplate = FromQString(cbPKName->currentText());
   v.PKOptions = MemoText(*memPKOptions);
-  v.PKClustering = cbPKClustering->count() > 0 ? S(cbPKClustering->currentText()) : std::string();
+  v.PKClustering = cbPKClustering->count() > 0 ? FromQString(cbPKClustering->currentText()) : std::string();
   v.BeginTableScript = BeginScript->GetCode();
   v.EndTableScript = EndScript->GetCode();
   v.TableOptions = MemoText(*memTableOptions);
@@ -191,16 +184,16 @@ void TFormEntity::LoadControls() {
   TVELEntity* entity = controller_->Entity();
   if (entity == nullptr) return;
   const TEntityGeneralValues v = controller_->ReadValues();
-  eName->setText(Q(v.Name));
-  cbSchema->setCurrentText(Q(v.Schema));
-  eAbbreviation->setText(Q(v.Abbreviation));
+  eName->setText(ToQString(v.Name));
+  cbSchema->setCurrentText(ToQString(v.Schema));
+  eAbbreviation->setText(ToQString(v.Abbreviation));
   SetMemoText(*memDescription, v.Comment);
   SetMemoText(*memNote, v.Note);
   SetMemoText(*memToDo, v.ToDo);
   cbPKName->clear();
-  cbPKName->addItem(Q(project_.GetNameTemplates().GetValue("PKCONNAMETEMPLATE")));
-  cbPKName->setCurrentText(Q(v.PKNameTemplate));
-  cbPKClustering->setCurrentIndex(cbPKClustering->findText(Q(v.PKClustering)));
+  cbPKName->addItem(ToQString(project_.GetNameTemplates().GetValue("PKCONNAMETEMPLATE")));
+  cbPKName->setCurrentText(ToQString(v.PKNameTemplate));
+  cbPKClustering->setCurrentIndex(cbPKClustering->findText(ToQString(v.PKClustering)));
   SetMemoText(*memPKOptions, v.PKOptions);
   SetMemoText(*memTableOptions, v.TableOptions);
   BeginScript->SetCode(v.BeginTableScript);
@@ -208,8 +201,8 @@ void TFormEntity::LoadControls() {
   LabelsControl->SetNames(v.Labels);
   AttributesPage->Bind(entity);
   AttributesGrid->Refresh();
-  setWindowTitle(Q("Edit entity : " + entity->GetNonQuotedQualifiedName()));
-  cbEntities->setCurrentIndex(cbEntities->findText(Q(entity->GetName())));
+  setWindowTitle(ToQString("Edit entity : " + entity->GetNonQuotedQualifiedName()));
+  cbEntities->setCurrentIndex(cbEntities->findText(ToQString(entity->GetName())));
   // Index, trigger and table constraint children wait for the pages that
   // list them; an attribute opens its own page and row.
   if (AddChildType == static_cast<int>(TVELObjectType::Attribute)) FocusObject = AddEntityAttribute(*entity, -1);
@@ -234,7 +227,7 @@ void TFormEntity::FillEntityCombo() {
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
   cbEntities->clear();
-  for (const std::string& name : names) cbEntities->addItem(Q(name));
+  for (const std::string& name : names) cbEntities->addItem(ToQString(name));
 }
 
 void TFormEntity::FormShow() {
@@ -243,7 +236,7 @@ void TFormEntity::FormShow() {
   project_.DataDictionary.GetSchemaNames(schemas);
   cbSchema->clear();
   for (const std::string& schema : schemas)
-    if (!schema.empty()) cbSchema->addItem(Q(schema));
+    if (!schema.empty()) cbSchema->addItem(ToQString(schema));
   SwitchToEntity(Entity);
 }
 
@@ -255,7 +248,7 @@ void TFormEntity::SwitchToEntity(TVELEntity* entity) {
     controller_->SwitchTo(entity, ValuesFromControls());
   } catch (...) {
     if (TVELEntity* current = controller_->Entity())
-      cbEntities->setCurrentIndex(cbEntities->findText(Q(current->GetName())));
+      cbEntities->setCurrentIndex(cbEntities->findText(ToQString(current->GetName())));
     if (controller_->LastRefusal() == TEntityApplyRefusal::Name) {
       PageControl->setCurrentIndex(pgGeneral);
       eName->setFocus();
@@ -267,7 +260,7 @@ void TFormEntity::SwitchToEntity(TVELEntity* entity) {
 
 void TFormEntity::EntitiesClick() {
   // By plain name, as the combo lists them: an entity in a schema answers too.
-  const std::string name = S(cbEntities->currentText());
+  const std::string name = FromQString(cbEntities->currentText());
   TVELObjectRefs entities;
   project_.DataDictionary.GetEntities(entities);
   for (int i = 0; i < entities.Count(); ++i) {
@@ -281,7 +274,7 @@ void TFormEntity::EntitiesEnter() {
   const QString text = cbEntities->currentText();
   const int index = cbEntities->findText(text, Qt::MatchFixedString);
   if (index < 0) {
-    Prompter().ShowInfo("No entity found with name \"" + S(text) + "\". Please try again.");
+    Prompter().ShowInfo("No entity found with name \"" + FromQString(text) + "\". Please try again.");
     return;
   }
   cbEntities->setCurrentIndex(index);
@@ -291,13 +284,13 @@ void TFormEntity::EntitiesEnter() {
 void TFormEntity::EntitiesCompletion() {
   QLineEdit* edit = cbEntities->lineEdit();
   TStringList items;
-  for (int i = 0; i < cbEntities->count(); ++i) items.push_back(S(cbEntities->itemText(i)));
-  const std::string text = S(edit->text());
+  for (int i = 0; i < cbEntities->count(); ++i) items.push_back(FromQString(cbEntities->itemText(i)));
+  const std::string text = FromQString(edit->text());
   // The caret counts characters; the rule compares bytes of UTF-8 text.
-  const int caret = static_cast<int>(S(edit->text().left(edit->cursorPosition())).size());
+  const int caret = static_cast<int>(FromQString(edit->text().left(edit->cursorPosition())).size());
   if (auto completion = CompleteEntityName(text, caret, items)) {
-    const int start = static_cast<int>(Q(completion->Text.substr(0, completion->SelStart)).size());
-    edit->setText(Q(completion->Text));
+    const int start = static_cast<int>(ToQString(completion->Text.substr(0, completion->SelStart)).size());
+    edit->setText(ToQString(completion->Text));
     edit->setSelection(start, static_cast<int>(edit->text().size()) - start);
   }
 }

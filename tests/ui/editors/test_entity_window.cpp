@@ -16,6 +16,14 @@
 #include "ui/controls/zGridEditLink.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/zEntityAttributesPage.h"
+#include "ui/controls/zPropertiesEditor.h"
+#include "model/zDomain.h"
+#include "model/zLabels.h"
+#include "model/zPackages.h"
+#include "model/zDataDictionary.h"
+#include <QComboBox>
+#include <QTabBar>
 #include "model/zAttribute.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
@@ -236,6 +244,211 @@ TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
   });
   EditEntity(goods, nullptr, changed_, 0, -1);
   EXPECT_EQ(width, 222);
+}
+
+// --- the attributes page
+
+// Edits the object's cell in the column through its editor and ends the
+// edit, as a user choosing a value and leaving the cell.
+void ChooseInCell(TVELGrid& grid, TVELNamedObject* object, int column, const QString& text) {
+  grid.View()->setCurrentIndex(grid.Model().index(grid.RowOf(grid.FindObjectNode(object)), column));
+  grid.SelectObject(object);
+  PumpEditorEvents();
+  ASSERT_NE(grid.EditLink(), nullptr);
+  auto* combo = dynamic_cast<QComboBox*>(grid.EditLink()->Editor());
+  ASSERT_NE(combo, nullptr);
+  const int index = combo->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  combo->setCurrentIndex(index);
+  EXPECT_TRUE(grid.EndEditing());
+}
+
+// Shown and open for typing.
+bool ItemEditable(const TPropertiesEditor& editor, const std::string& property) {
+  for (std::size_t i = 0; i < editor.Items.size(); ++i)
+    if (editor.Items[i]->PropertyName == property)
+      return !editor.Controls[i]->isHidden() && editor.Controls[i]->isEnabled();
+  return false;
+}
+
+int ItemColumn(const TPropertiesEditor& editor, const std::string& property) {
+  for (const auto& item : editor.Items)
+    if (item->PropertyName == property) return item->Column;
+  return 0;
+}
+
+TEST_F(EntityWindowTest, AttributeSubPagesFollowTheTargetAndSayWhenNoAttributeIsSelected) {
+  struct Case {
+    const char* target;
+    std::vector<QString> tabs;
+    int constraintColumn;
+  };
+  const Case cases[] = {
+      {"poor", {"&1. General", "&2. Note", "&3. To do"}, 1},
+      {"full",
+       {"&1. General", "&2. Attribute options", "&3. Constraint options", "&4. Advanced", "&5. Note", "&6. To do"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Open(c.target);
+    TVELEntity* empty = Entity("Empty");
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      form.PageControl->setCurrentIndex(TFormEntity::pgAttributes);
+      TEntityAttributesPage& page = *form.AttributesPage;
+      std::vector<QString> tabs;
+      for (int i = 0; i < page.AttrPageControl->count(); ++i)
+        if (page.AttrPageControl->isTabVisible(i)) tabs.push_back(page.AttrPageControl->tabText(i));
+      EXPECT_EQ(tabs, c.tabs);
+      EXPECT_EQ(page.AttrPageControl->currentIndex(), aspGeneral);
+      for (int sub = 0; sub < aspCount; ++sub)
+        EXPECT_EQ(page.SubPageText(sub), sub == aspAttributeOptions ? QStringLiteral("No attribute selected")
+                                                                    : QStringLiteral("No attribute selected."));
+      EXPECT_TRUE(page.PropertiesGeneral->isHidden());
+      EXPECT_TRUE(page.memAttrNote->isHidden());
+      EXPECT_EQ(ItemColumn(*page.PropertiesGeneral, "DefaultValue"), c.constraintColumn);
+      if (c.constraintColumn == 1) {
+        // No capability in use: the panel keeps six rows.
+        EXPECT_EQ(page.pProperties->height(),
+                  AttributePanelHeight(0, 32, page.AttrPageControl->tabBar()->sizeHint().height()));
+      }
+      Screenshot(form, std::string("attributes_") + c.target);
+      Click(form.bCancel);
+    });
+    EXPECT_FALSE(EditEntity(empty, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  }
+}
+
+TEST_F(EntityWindowTest, AttributeGridOffersTypesThenDomainsAndTheSubPagesFollowTheRow) {
+  auto* domain = AddTopObject<TVELDomain>(project_->DataDictionary, "D1");
+  (void)domain;
+  TVELLabel* draft = project_->Labels.AddLabel();
+  draft->SetName("Draft");
+  draft->LabelColor = "$000000FF";
+  TVELEntity* goods = Entity("Goods");
+  TVELAttribute* price = AddTypedAttribute(*goods, "Price", "INTEGER");
+  TVELAttribute* code = AddTypedAttribute(*goods, "Code", "VARCHAR");
+  if (project_->DataDictionary.Packages == nullptr)
+    project_->DataDictionary.Packages = std::make_unique<TVELPackages>(&project_->DataDictionary);
+  auto package = std::make_unique<TVELPackage>(project_->DataDictionary.Packages.get());
+  package->Name = "P";
+  package->AddItem()->SetName("A");
+  project_->DataDictionary.Packages->Packages.Add(std::move(package));
+  code->PackageName = "P";
+  code->PackageItem = 0;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TEntityAttributesPage& page = *form.AttributesPage;
+    TVELGrid& grid = *form.AttributesGrid;
+    const std::string types = grid.ColumnChoices[2];
+    EXPECT_EQ(("," + types + ",").find(",CSTRING,"), std::string::npos) << "a type for domains only";
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types.substr(types.size() - 4), ",@D1");
+    EXPECT_EQ(grid.GetItemColor("Draft"), draft->GetColor());
+    EXPECT_EQ(grid.GetItemColor("Nowhere"), static_cast<TColor>(0xA4A0A0));
+
+    EXPECT_EQ(page.CurrentAttribute, price);
+    EXPECT_TRUE(page.pPackage->isHidden());
+    EXPECT_FALSE(ItemEditable(*page.PropertiesGeneral, "Items"));
+    ChooseInCell(grid, price, 2, QStringLiteral("ENUM"));
+    EXPECT_TRUE(ItemEditable(*page.PropertiesGeneral, "Items")) << "a new type changes the items at once";
+    ChooseInCell(grid, price, 2, QStringLiteral("@D1"));
+    EXPECT_EQ(price->GetDomainName(), "D1");
+
+    page.SelectAttribute(code);
+    EXPECT_FALSE(page.pPackage->isHidden());
+    EXPECT_EQ(page.pPackage->text(), QStringLiteral("Inherits from package \"P.A\""));
+    EXPECT_GE(page.pPackage->width(), page.pPackage->fontMetrics().horizontalAdvance(page.pPackage->text()));
+    Screenshot(form, "attributes_package");
+    Click(form.bCancel);
+  });
+  EXPECT_FALSE(EditEntity(goods, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  EXPECT_EQ(price->GetDomainName(), "");
+}
+
+TEST_F(EntityWindowTest, PackageAttributesLeaveTogetherAndInsertStandsAtTheFocusedRow) {
+  TVELEntity* p = Entity("Packaged");
+  std::vector<TVELAttribute*> abc;
+  for (const char* n : {"A", "B", "C"}) {
+    abc.push_back(AddTypedAttribute(*p, n, "INTEGER"));
+    abc.back()->PackageName = "P";
+  }
+  TVELAttribute* lone = AddTypedAttribute(*p, "L", "INTEGER");
+  lone->PackageName = "Q";
+  AddTypedAttribute(*p, "M", "INTEGER");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TVELGrid& grid = *form.AttributesGrid;
+    grid.SelectObject(abc[1]);
+    prompter_.Answer = mrNo;
+    form.AttributeButtonClick(grid.DeleteButton.data());
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_NE(prompter_.Log.back().find("Attribute is part of a package. When you delete this attribute, the "
+                                        "following attributes will deleted: A, B, C.\r\n\r\n Delete attributes?"),
+              std::string::npos);
+    EXPECT_EQ(p->Attributes.Count(), 5);
+    prompter_.Answer = mrYes;
+    grid.SelectObject(abc[1]);
+    form.AttributeButtonClick(grid.DeleteButton.data());
+    EXPECT_EQ(Names(p->Attributes), (std::vector<std::string>{"L", "M"}));
+
+    const std::size_t asked = prompter_.Log.size();
+    grid.SelectObject(lone);
+    form.AttributeButtonClick(grid.DeleteButton.data());
+    EXPECT_EQ(prompter_.Log.size(), asked) << "a lone package attribute goes unasked";
+    EXPECT_EQ(Names(p->Attributes), (std::vector<std::string>{"M"}));
+
+    for (const char* n : {"N", "O"}) AddTypedAttribute(*p, n, "INTEGER");
+    grid.Refresh();
+    grid.SelectObject(p->Attributes.GetObject(2));
+    form.AttributeButtonClick(grid.Add2Button.data());
+    ASSERT_EQ(p->Attributes.Count(), 4);
+    TVELNamedObject* inserted = p->Attributes.GetObject(2);
+    EXPECT_EQ(Names(p->Attributes)[3], "O");
+    EXPECT_EQ(grid.GetFocusedObject(), inserted);
+    PumpEditorEvents();
+    EXPECT_NE(grid.EditLink(), nullptr);
+    EXPECT_EQ(grid.FocusedColumn(), 1);
+
+    grid.SelectObject(p->Attributes.GetObject(3));
+    form.AttributeButtonClick(grid.DeleteButton.data());
+    EXPECT_EQ(grid.GetFocusedObject(), nullptr) << "deleting the last row selects nothing";
+    EXPECT_EQ(form.AttributesPage->CurrentAttribute, nullptr);
+    Click(form.bCancel);
+  });
+  EXPECT_FALSE(EditEntity(p, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  EXPECT_EQ(p->Attributes.Count(), 5) << "Cancel puts the children back";
+}
+
+TEST_F(EntityWindowTest, AttributeMemosWriteOnLeavingAndUnchangedLinesLeaveNoAction) {
+  TVELEntity* goods = Entity("Goods");
+  goods->Note = "first\r\nsecond";
+  TVELAttribute* price = AddTypedAttribute(*goods, "Price", "INTEGER");
+  price->Note = "one\r\ntwo";
+  OnModal([](QDialog& dialog) { Click(dynamic_cast<TFormEntity&>(dialog).bOK); });
+  EXPECT_FALSE(EditEntity(goods, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  EXPECT_EQ(undo_.Count(), 0);
+
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TEntityAttributesPage& page = *form.AttributesPage;
+    ASSERT_EQ(page.CurrentAttribute, price);
+    EXPECT_EQ(page.memAttrNote->toPlainText(), QStringLiteral("one\ntwo"));
+    page.AttrPageControl->setCurrentIndex(aspNote);
+    page.memAttrNote->setFocus();
+    page.memAttrNote->setPlainText(QStringLiteral("one\nthree"));
+    form.eName->setFocus();
+    EXPECT_EQ(price->Note, "one\r\nthree");
+    page.AttrPageControl->setCurrentIndex(aspToDo);
+    page.memAttrToDo->setPlainText(QStringLiteral("check"));
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(EditEntity(goods, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  EXPECT_EQ(price->ToDo, "check") << "OK writes the memo that still has the focus";
+  ASSERT_EQ(undo_.Count(), 1);
+  UndoLastActionQuietly(undo_, *project_);
+  EXPECT_EQ(dynamic_cast<TVELAttribute*>(goods->Attributes.GetObject(0))->Note, "one\r\ntwo");
 }
 
 }  // namespace
