@@ -64,6 +64,26 @@ TText CodeText(std::string_view code) {
   return out;
 }
 
+// The labels of an enumeration as string literals. Scripts give them
+// quoted and keep them so; a catalogue's bare labels ("sad,ok") would
+// otherwise be read as names.
+std::string ItemsAsLiterals(std::string_view items) {
+  const std::string_view trimmed = TrimView(items);
+  if (trimmed.empty() || trimmed.front() == '\'') return std::string(items);
+  std::string out;
+  std::size_t start = 0;
+  while (start <= items.size()) {
+    std::size_t comma = items.find(',', start);
+    if (comma == std::string_view::npos) comma = items.size();
+    if (!out.empty()) out += ',';
+    out += '\'';
+    for (char c : TrimView(items.substr(start, comma - start))) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out += '\'';
+    start = comma + 1;
+  }
+  return out;
+}
+
 // A comment literal stays on one line.
 TText CommentValue(std::string_view literal) { return Val(ReplaceAllIgnoringCase(literal, "\r\n", " ")); }
 
@@ -527,7 +547,7 @@ TMarkedText TVELTemplateFiller::DataTypeText(const TVELDataType& dataType, const
   if (Has(t, "%physicaldatatype%")) ReplaceIn(t, "%physicaldatatype%", dataType.GetPhysicalName());
   ReplaceIn(t, "%length%", dataType.Length);
   ReplaceIn(t, "%precision%", std::to_string(dataType.Precision));
-  ReplaceIn(t, "%items%", dataType.Items);
+  ReplaceIn(t, "%items%", ItemsAsLiterals(dataType.Items));
   ReplaceIn(t, "%expression%", dataType.Expression);
   ReplaceIn(t, "%characterset%", dataType.CharacterSet);
   ReplaceIn(t, "%collation%", dataType.Collation);
@@ -789,7 +809,7 @@ std::string TVELTemplateFiller::FillTrigger(TVELTrigger& trigger, std::string_vi
   ReplaceIn(t, "%quotedsimpletriggername%", names.QuotedSimple());
   ReplaceIn(t, "%nonquotedsimpletriggername%", names.NonQuotedSimple());
   std::string triggerName = trigger.GetQuotedName();
-  if (table != nullptr && !table->Schema.empty()) {
+  if (table != nullptr && !table->Schema.empty() && (Settings == nullptr || !Settings->triggernamewithoutschema)) {
     const std::string qualified = table->Schema + "." + triggerName;
     triggerName = Settings ? Settings->QuoteDDLName(qualified) : qualified;
   }

@@ -207,6 +207,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_CODE_LIST("rules", "ruletypes", RuleTypes),
 
     KEY_LINE_BREAK_TEXT("triggers", autonumbertriggertemplate),
+    F("triggers", triggernamewithoutschema, "0"),
 
     T("autonumber", autoinclabel, "Identity"),
     TDefinitionKey{.Section = "autonumber", .Name = "simulateautonumber", .Kind = K::Byte, .Default = "0",

@@ -113,6 +113,9 @@ public:
 
   // [triggers]; "#13#10" in the file is a line break here.
   std::string autonumbertriggertemplate;
+  // On where a trigger lives in its table's schema and the server refuses a
+  // schema before its name (PostgreSQL): %triggername% is then the name alone.
+  bool triggernamewithoutschema = false;
 
   // [autonumber]
   std::string autoinclabel;

@@ -1,0 +1,84 @@
+// Create scripts a server refuses, one case per target where the fault
+// showed: what a model imported from a live catalogue holds must come out
+// as text the same engine reads back.
+#include <gtest/gtest.h>
+
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zTrigger.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+
+namespace {
+
+struct TScriptCase {
+  const char* What;
+  const char* Target;
+  // Builds the model on the target (shipped definitions in scope).
+  void (*Build)(TVELDataDictionary& model);
+  const char* Written;     // the script holds this
+  const char* NotWritten;  // and not this ("" for nothing)
+};
+
+void EnumWithBareLabels(TVELDataDictionary& model) {
+  auto* mood = AddTopObject<TVELDomain>(model, "mood", "public");
+  mood->DataType->SetPropertyValue("DataType", "ENUM");
+  mood->DataType->SetItems("sad,ok,it's fine");
+}
+
+void EnumWithQuotedLabels(TVELDataDictionary& model) {
+  auto* mood = AddTopObject<TVELDomain>(model, "mood", "public");
+  mood->DataType->SetPropertyValue("DataType", "ENUM");
+  mood->DataType->SetItems("'sad','ok'");
+}
+
+void TriggerOnSchemaTable(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  table->Schema = "s";
+  AddTypedAttribute(*table, "a", "INTEGER");
+  auto* trigger = table->AddChild<TVELTrigger>(false);
+  trigger->Name = "t_check";
+  trigger->Code = "CREATE TRIGGER %triggername% BEFORE INSERT ON s.t FOR EACH ROW EXECUTE FUNCTION f()";
+}
+
+void TriggerOnSchemaTableOracle(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "T");
+  table->Schema = "S";
+  AddTypedAttribute(*table, "A", "INTEGER");
+  auto* trigger = table->AddChild<TVELTrigger>(false);
+  trigger->Name = "T_CHECK";
+  trigger->Code = "CREATE TRIGGER %triggername% BEFORE INSERT ON S.T FOR EACH ROW BEGIN NULL; END;";
+}
+
+const TScriptCase kCases[] = {
+    {"bare enum labels become literals", "postgresql9", EnumWithBareLabels,
+     "AS ENUM ('sad','ok','it''s fine')", "(sad,"},
+    {"quoted enum labels stay as written", "postgresql9", EnumWithQuotedLabels, "AS ENUM ('sad','ok')", "''sad"},
+    {"a trigger takes its table's schema without naming it", "postgresql9", TriggerOnSchemaTable,
+     "CREATE TRIGGER \"t_check\" BEFORE INSERT", "\"s\".\"t_check\""},
+    {"a trigger name keeps its schema where the server takes one", "oracle11", TriggerOnSchemaTableOracle,
+     "CREATE TRIGGER \"S\".\"T_CHECK\" BEFORE INSERT", ""},
+};
+
+}  // namespace
+
+TEST(GeneratedScriptFaults, EachTargetWritesWhatItsServerReads) {
+  for (const TScriptCase& c : kCases) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(c.Target);
+      c.Build(*model);
+      model->SelectAllObjects();
+    }
+    const TScripts scripts = GenerateScripts(*model, c.Target);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(scripts.CreateErrors, 0) << c.What << "\n" << script;
+    EXPECT_NE(script.find(c.Written), std::string::npos) << c.What << "\n" << script;
+    if (*c.NotWritten != '\0') EXPECT_EQ(script.find(c.NotWritten), std::string::npos) << c.What << "\n" << script;
+  }
+}
