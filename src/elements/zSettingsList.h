@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/zCompactEvent.h"
 #include "utils/zStringUtils.h"
 
 class TVELSettingsList {
@@ -20,7 +21,7 @@ public:
   // Fired by additions and real value changes through AddOrReplace and what
   // builds on it; Clear, Delete, SetNameAt, Move and Assign from another
   // settings list stay silent.
-  std::function<void(TVELSettingsList* sender)> OnChange;
+  TCompactEvent<void(TVELSettingsList* sender)> OnChange;
 
   TVELSettingsList() = default;
   virtual ~TVELSettingsList() = default;

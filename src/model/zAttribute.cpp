@@ -44,13 +44,55 @@ std::unique_ptr<TVELConstraint> MakeColumnConstraint(TVELObject* owner, int32_t 
 
 }  // namespace
 
-TVELConstraint* TVELColumnConstraint::Make() const {
+std::unique_ptr<TVELConstraint> TVELColumnConstraint::Build() const {
   // Each kind keeps the identifier it always had.
   const int32_t id = kind_ == TVELConstraintKind::NotNull ? 1 : kind_ == TVELConstraintKind::Default ? 2 : 3;
-  made_ = MakeColumnConstraint(attribute_, id, kind_);
-  made_->AttributeIDs.Add(IntToStr(attribute_->constraintAttributeID_));
-  if (attribute_->constraintsRead_) made_->OriginalID = 1;
+  auto constraint = MakeColumnConstraint(attribute_, id, kind_);
+  constraint->AttributeIDs.Add(IntToStr(attribute_->constraintAttributeID_));
+  if (attribute_->constraintsRead_) constraint->OriginalID = 1;
+  if (valueOne_) constraint->Value = "1";
+  return constraint;
+}
+
+TVELConstraint* TVELColumnConstraint::Make() const {
+  made_ = Build();
+  valueOne_ = false;
   return made_.get();
+}
+
+const std::string& TVELColumnConstraint::Value() const {
+  static const std::string kNone, kOne = "1";
+  if (made_ != nullptr) return made_->Value;
+  return valueOne_ ? kOne : kNone;
+}
+
+void TVELColumnConstraint::SetValue(std::string_view value) {
+  if (made_ == nullptr) {
+    if (value.empty()) {
+      valueOne_ = false;
+      return;
+    }
+    if (value == "1" && kind_ == TVELConstraintKind::NotNull) {
+      valueOne_ = true;
+      return;
+    }
+  }
+  get()->Value = std::string(value);
+}
+
+void TVELColumnConstraint::AppendXML(std::string& out, std::string_view tag) const {
+  if (made_ != nullptr) made_->AppendXML(out, tag);
+  else Build()->AppendXML(out, tag);
+}
+
+void TVELColumnConstraint::AssignFrom(const TVELColumnConstraint& source, bool copyShapes) {
+  if (&source == this) return;
+  if (source.made_ != nullptr) {
+    get()->AssignFrom(source.made_.get(), copyShapes);
+  } else {
+    Drop();
+    valueOne_ = source.valueOne_;
+  }
 }
 
 TVELAttribute::TVELAttribute(TVELObject* owner) : TVELDatabaseObject(owner) {
@@ -72,7 +114,8 @@ void TVELAttribute::SetID(int32_t id) {
   TVELDatabaseObject::SetID(id);
   const std::string own = IntToStr(ID);
   constraintAttributeID_ = ID;
-  for (TVELConstraint* c : {CheckConstraint.Made(), NotNullConstraint.Made(), DefaultConstraint.Made()}) {
+  // An unmade constraint takes the identifier when it is made.
+  for (TVELConstraint* c : {CheckConstraint.made_.get(), NotNullConstraint.made_.get(), DefaultConstraint.made_.get()}) {
     if (c == nullptr) continue;
     // Most calls find the constraint pointing here already.
     if (c->AttributeIDs.Count() == 1 && c->AttributeIDs.Get(0) == own) continue;
@@ -100,29 +143,12 @@ void TVELAttribute::SetPrimaryKey(bool on) {
   }
 }
 
-namespace {
-
-// The value of a column constraint; an unmade one holds none.
-const std::string& ValueOf(const TVELColumnConstraint& constraint) {
-  static const std::string kNone;
-  const TVELConstraint* made = constraint.Made();
-  return made != nullptr ? made->Value : kNone;
-}
-
-// An empty value needs no constraint made for it.
-void SetValueOf(const TVELColumnConstraint& constraint, std::string_view value) {
-  if (value.empty() && constraint.Made() == nullptr) return;
-  constraint->Value = std::string(value);
-}
-
-}  // namespace
-
-bool TVELAttribute::IsNotNull() const { return ValueOf(NotNullConstraint) == "1"; }
-void TVELAttribute::SetNotNull(bool on) { SetValueOf(NotNullConstraint, on ? "1" : ""); }
-std::string TVELAttribute::GetDefaultValue() const { return ValueOf(DefaultConstraint); }
-void TVELAttribute::SetDefaultValue(std::string_view value) { SetValueOf(DefaultConstraint, value); }
-std::string TVELAttribute::GetCheckConstraint() const { return ValueOf(CheckConstraint); }
-void TVELAttribute::SetCheckConstraint(std::string_view value) { SetValueOf(CheckConstraint, value); }
+bool TVELAttribute::IsNotNull() const { return NotNullConstraint.Value() == "1"; }
+void TVELAttribute::SetNotNull(bool on) { NotNullConstraint.SetValue(on ? "1" : ""); }
+std::string TVELAttribute::GetDefaultValue() const { return DefaultConstraint.Value(); }
+void TVELAttribute::SetDefaultValue(std::string_view value) { DefaultConstraint.SetValue(value); }
+std::string TVELAttribute::GetCheckConstraint() const { return CheckConstraint.Value(); }
+void TVELAttribute::SetCheckConstraint(std::string_view value) { CheckConstraint.SetValue(value); }
 
 // ---------------------------------------------------------------- relationships
 
@@ -548,14 +574,9 @@ void TVELAttribute::AssignFrom(const TVELObject* source, bool copyShapes) {
   // one is a new one, pointing where the source's would.
   constraintAttributeID_ = src->constraintAttributeID_;
   constraintsRead_ = src->constraintsRead_;
-  for (auto [mine, theirs] : {std::pair{&CheckConstraint, &src->CheckConstraint},
-                              std::pair{&NotNullConstraint, &src->NotNullConstraint},
-                              std::pair{&DefaultConstraint, &src->DefaultConstraint}}) {
-    if (theirs->Made() != nullptr)
-      (*mine)->AssignFrom(theirs->Made(), copyShapes);
-    else
-      mine->Drop();
-  }
+  CheckConstraint.AssignFrom(src->CheckConstraint, copyShapes);
+  NotNullConstraint.AssignFrom(src->NotNullConstraint, copyShapes);
+  DefaultConstraint.AssignFrom(src->DefaultConstraint, copyShapes);
   SequenceID = src->SequenceID;
   TriggerID = src->TriggerID;
   AutoNumberTrigger = src->HasAutoNumberTrigger();
@@ -627,9 +648,9 @@ void TVELAttribute::AppendAttributeBody(std::string& out) const {
   }
   if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
   if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
-  if (IsNotNull()) NotNullConstraint->AppendXML(out, "NNCON");
-  if (!IsBlankText(ValueOf(CheckConstraint))) CheckConstraint->AppendXML(out, "CCON");
-  if (!IsBlankText(ValueOf(DefaultConstraint))) DefaultConstraint->AppendXML(out, "DEFCON");
+  if (IsNotNull()) NotNullConstraint.AppendXML(out, "NNCON");
+  if (!IsBlankText(CheckConstraint.Value())) CheckConstraint.AppendXML(out, "CCON");
+  if (!IsBlankText(DefaultConstraint.Value())) DefaultConstraint.AppendXML(out, "DEFCON");
 }
 
 bool TVELAttribute::ReadXMLBody(std::string_view text) {

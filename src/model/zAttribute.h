@@ -23,8 +23,11 @@ class TVELAttribute;
 // One column constraint of an attribute, made when first reached: most
 // columns never have a check, a default or a not null of their own, and a
 // constraint costs far more than the column's other fields. Until it is made
-// it reads as a new attribute's constraint would (nothing defined). Reached
-// as the owning pointer it stands for; Made() looks without making.
+// it reads as a new attribute's constraint would (nothing defined), but that a
+// not null keeps its value "1" without being made: a required column needs
+// nothing else of it until its name or options are asked for. Reached as the
+// owning pointer it stands for; Made() looks without making a constraint that
+// defines nothing.
 class TVELColumnConstraint {
 public:
   TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind) : attribute_(attribute), kind_(kind) {}
@@ -35,20 +38,38 @@ public:
   TVELConstraint* operator->() const { return get(); }
   TVELConstraint& operator*() const { return *get(); }
   explicit operator bool() const { return true; }
-  TVELConstraint* Made() const { return made_.get(); }
+  // The constraint when it is made or defines something (then it is made
+  // now), else none.
+  TVELConstraint* Made() const { return made_ != nullptr || valueOne_ ? get() : nullptr; }
+  // Back to an unmade constraint.
+  void Drop() {
+    made_.reset();
+    valueOne_ = false;
+  }
   // An unmade constraint's template is empty already: setting it empty
   // leaves the constraint unmade, as an import does for every column.
   void SetNameTemplate(std::string_view nameTemplate) {
     if (made_ == nullptr && nameTemplate.empty()) return;
     get()->SetNameTemplate(nameTemplate);
   }
-  // Back to an unmade constraint.
-  void Drop() { made_.reset(); }
+  // The value, without making the constraint.
+  const std::string& Value() const;
+  // Stores the value; an empty one, or the "1" of a not null, needs no
+  // constraint made for it.
+  void SetValue(std::string_view value);
+  // The constraint's element as the made constraint writes it.
+  void AppendXML(std::string& out, std::string_view tag) const;
+  // This constraint as the source's stands, made or not.
+  void AssignFrom(const TVELColumnConstraint& source, bool copyShapes);
 
 private:
+  friend class TVELAttribute;
+  std::unique_ptr<TVELConstraint> Build() const;
   TVELConstraint* Make() const;
   TVELAttribute* attribute_;
   TVELConstraintKind kind_;
+  // An unmade not null whose value is "1".
+  mutable bool valueOne_ = false;
   mutable std::unique_ptr<TVELConstraint> made_;
 };
 

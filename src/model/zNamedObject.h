@@ -13,6 +13,7 @@
 
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
+#include "utils/zCompactEvent.h"
 #include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
 
@@ -102,8 +103,9 @@ public:
   // The diagram engine keeps the main diagram's shape first.
   std::vector<TDGObject*> DiagramShapes;
   TVELIndexedID AOID{this, TVELIndexedField::AOID, -1};  // associated object, -1 for none
-  TVELNotifyEvent OnNameChange;
-  TVELNotifyEvent OnChange;
+  // Set on every object of a model by what holds it, so kept compact.
+  TCompactEvent<void(TVELNamedObject* sender)> OnNameChange;
+  TCompactEvent<void(TVELNamedObject* sender)> OnChange;
   int32_t PosNR = 0;
   // The identifier read from a file; survives renumbering by a paste or append.
   int32_t OriginalID = 0;

@@ -73,6 +73,10 @@ TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
   valued->CheckConstraint->Options = "NOVALIDATE";
   TVELAttribute* plain = Attr("Plain");
   plain->SetID(41);
+  // Required only: its not null holds "1" without being made.
+  TVELAttribute* required = Attr("Required");
+  required->SetID(42);
+  required->SetNotNull(true);
   const std::string noConstraints = "<NAME>Read</NAME><ID>9</ID><DT><DATATYPE>INTEGER</DATATYPE></DT>";
   const std::vector<std::pair<std::string, std::function<void(TVELAttribute&)>>> cases = {
       {"new", [](TVELAttribute&) {}},
@@ -93,6 +97,24 @@ TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
          a.AssignFrom(plain, false);
        }},
       {"assigned from constraints", [&](TVELAttribute& a) { a.AssignFrom(valued, false); }},
+      {"required", [](TVELAttribute& a) { a.SetNotNull(true); }},
+      {"required, then numbered", [](TVELAttribute& a) {
+         a.SetNotNull(true);
+         a.SetID(8);
+       }},
+      {"required, then read without constraints", [&](TVELAttribute& a) {
+         a.SetNotNull(true);
+         a.ReadXMLBody(noConstraints);
+       }},
+      {"required, then assigned from none", [&](TVELAttribute& a) {
+         a.SetNotNull(true);
+         a.AssignFrom(plain, false);
+       }},
+      {"assigned from a required column", [&](TVELAttribute& a) { a.AssignFrom(required, false); }},
+      {"assigned from a required column, then numbered", [&](TVELAttribute& a) {
+         a.AssignFrom(required, false);
+         a.SetID(9);
+       }},
   };
   auto fingerprint = [](TVELConstraint* c) {
     return c->ToXML("C") + "|" + IntToStr(c->OriginalID) + "|" + c->AttributeIDs.GetCommaText() + "|" +
