@@ -94,6 +94,9 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   scripts->addTab(BeginScript = new TCodePanel, QStringLiteral("Begin"));
   scripts->addTab(EndScript = new TCodePanel, QStringLiteral("End"));
   fill(pgTableScripts, scripts);
+  for (TCodePanel* panel : {BeginScript, EndScript, Preview})
+    panel->OnOptionsChanged = [this](QWidget*) { ApplyEditorSettings(); };
+  ApplyEditorSettings();
   fill(pgAttributes, AttributesPage);
 
   // The pages another piece fills stand hidden in their places.
@@ -208,8 +211,8 @@ void TFormEntity::LoadControls() {
   if (AddChildType == static_cast<int>(TVELObjectType::Attribute)) FocusObject = AddEntityAttribute(*entity, -1);
   AddChildType = 0;
   auto* focusAttribute = dynamic_cast<TVELAttribute*>(FocusObject);
-  if (focusAttribute != nullptr) {
-    PageControl->setCurrentIndex(pgAttributes);
+  if (const int page = PageOfFocusObject(FocusObject); page >= 0) {
+    PageControl->setCurrentIndex(page);
   } else if (StartPage >= 0 && StartPage < PageControl->count()) {
     PageControl->setCurrentIndex(StartPage);
   }
@@ -217,6 +220,11 @@ void TFormEntity::LoadControls() {
   PageChanged(PageControl->currentIndex());
   if (focusAttribute != nullptr) SelectAttribute(focusAttribute);
   FocusObject = nullptr;
+}
+
+void TFormEntity::ApplyEditorSettings() {
+  // Options changed through one panel's large editor reach all of them.
+  for (TCodePanel* panel : {BeginScript, EndScript, Preview}) panel->ApplyEditorSettings();
 }
 
 void TFormEntity::FillEntityCombo() {
@@ -425,7 +433,7 @@ void TFormEntity::done(int result) {
 }
 
 bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TVELEntity*>& changed,
-                int addChildType, int startPage) {
+                int addChildType, int startPage, std::vector<TVELEntity*>* created) {
   TVELProject* project = AppContext().ActiveProject;
   TVELUndoList* undo = AppContext().UndoList;
   if (project == nullptr || undo == nullptr || entity == nullptr) return false;
@@ -435,5 +443,6 @@ bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TV
   form.AddChildType = addChildType;
   form.StartPage = startPage;
   RunModal(form);
+  if (created != nullptr) *created = form.Controller().CreatedEntities();
   return !changed.empty();
 }

@@ -66,6 +66,8 @@ public:
   void SwitchToEntity(TVELEntity* entity);
   void NewEntity();
   void PreviewSQL();
+  // The global code-editor options onto every code panel of the window.
+  void ApplyEditorSettings();
   void PreviousEntity();
   void NextEntity();
   // The combo's Enter: the typed entity, or the message that there is none.
@@ -92,6 +94,7 @@ private:
 };
 
 // Edits the entity (and the entities the user moves to); true when any of
-// them was changed, also when the window was finally cancelled.
+// them was changed, also when the window was finally cancelled. Created
+// receives the entities New entity made, whose shapes want fitting.
 bool EditEntity(TVELEntity* entity, TVELNamedObject* focusObject, std::vector<TVELEntity*>& changed,
-                int addChildType, int startPage);
+                int addChildType, int startPage, std::vector<TVELEntity*>* created = nullptr);

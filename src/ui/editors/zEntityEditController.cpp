@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "generation/zModelScripts.h"
 #include "model/zAttribute.h"
@@ -10,6 +11,8 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zTrigger.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
@@ -175,6 +178,36 @@ std::string TEntityEditController::PreviewSQL(const TEntityGeneralValues& values
   if (entity == nullptr) return {};
   WriteEntityValues(*entity, values, false);
   return GetFullCreateScript(*entity, copy->DatabaseSettings.get(), false);
+}
+
+// ---- the edit command around the window
+
+TVELEntity* EntityOfEditedObject(TVELNamedObject* object) {
+  if (auto* entity = dynamic_cast<TVELEntity*>(object)) return entity;
+  if (auto* attribute = dynamic_cast<TVELAttribute*>(object)) return attribute->GetEntity();
+  if (auto* index = dynamic_cast<TVELIndex*>(object)) return index->GetEntity();
+  if (auto* trigger = dynamic_cast<TVELTrigger*>(object)) return trigger->GetEntity();
+  if (auto* constraint = dynamic_cast<TVELConstraint*>(object))
+    return constraint->Kind == TVELConstraintKind::ForeignKey ? nullptr : constraint->GetEntity();
+  return nullptr;
+}
+
+int PageOfFocusObject(const TVELNamedObject* object) {
+  if (dynamic_cast<const TVELAttribute*>(object) != nullptr) return 1;
+  if (dynamic_cast<const TVELIndex*>(object) != nullptr) return 2;
+  if (dynamic_cast<const TVELConstraint*>(object) != nullptr) return 4;
+  if (dynamic_cast<const TVELTrigger*>(object) != nullptr) return 3;
+  return -1;
+}
+
+void FinishEntityEdits(TVELDataDictionary& model, const std::vector<TVELEntity*>& changed,
+                       const std::vector<TVELEntity*>& created, bool autoSize) {
+  if (changed.empty()) return;
+  model.RepairRelationships();
+  for (TVELEntity* entity : changed) {
+    if (autoSize || std::find(created.begin(), created.end(), entity) != created.end()) FitEntityShapes(*entity);
+    entity->DoChange();
+  }
 }
 
 // ---- pure rules of the window

@@ -20,6 +20,7 @@ class TVELDataDictionary;
 class TVELDatabaseSettings;
 class TVELDiagram;
 class TVELEntity;
+class TVELNamedObject;
 class TVELProject;
 class TVELUndoList;
 
@@ -91,6 +92,21 @@ private:
   std::string loadedText_;
   TEntityApplyRefusal lastRefusal_ = TEntityApplyRefusal::None;
 };
+
+// --- what the edit command around the window does
+
+// The entity the editor opens for an object: the entity itself, or the owner
+// of an attribute, index, trigger or constraint; none for a foreign-key
+// constraint (the relationship editor's) and for anything else.
+TVELEntity* EntityOfEditedObject(TVELNamedObject* object);
+// The page a focus object opens (attributes 1, indexes 2, table constraints
+// 4, triggers 3); -1 for none.
+int PageOfFocusObject(const TVELNamedObject* object);
+// After the window changed entities: relationships repaired, and the shapes
+// of each changed entity fitted to their contents when autoSize is on or the
+// window created it; each reports its change.
+void FinishEntityEdits(TVELDataDictionary& model, const std::vector<TVELEntity*>& changed,
+                       const std::vector<TVELEntity*>& created, bool autoSize);
 
 // The General page's values into the entity; the labels only when asked
 // (the preview leaves them out).

@@ -23,9 +23,11 @@
 #include "ui/main/frmToDoList.h"
 #include "ui/main/main.h"
 #include "ui/main/zObjectBrowser.h"
+#include "ui/main/zObjectCommands.h"
 #include "ui/main/zPackageBrowser.h"
 #include "ui/main/zPanAndZoomMath.h"
 #include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zQtText.h"
 
@@ -106,6 +108,24 @@ void TFormMain::CreateToolWindows() {
 
   TVELObjectBrowserTree& tree = ObjectTree();
   tree.OnNodeClick = [this] { ObjectBrowserClick(); };
+  tree.OnNodeDblClick = [this] {
+    if (projects_->ActiveProject == nullptr) return;
+    TVELObjectBrowserTree& browser = ObjectTree();
+    const TVELTreeNode* node = browser.FocusedNode();
+    if (node == nullptr) return;
+    TVELObject* object = browser.GetNodeObject(node);
+    auto* named = dynamic_cast<TVELNamedObject*>(object);
+    int page = -1;
+    if (named == nullptr && node->Parent != nullptr) {
+      // A caption under an entity opens the entity on the page that lists it.
+      TVELObject* owner = browser.GetNodeObject(node->Parent);
+      named = dynamic_cast<TVELEntity*>(owner);
+      const std::string caption = browser.GetNodeCaption(node);
+      page = SameText(caption, "Attributes") ? 1 : SameText(caption, "Indexes") ? 2 : SameText(caption, "Triggers") ? 3 : -1;
+      if (page < 0) named = nullptr;
+    }
+    if (EditObject(named, page, 0)) browser.Rebuild();
+  };
   tree.OnRightPress = [this](TVELTreeNode* node, const QPoint& at) {
     if (projects_->ActiveProject == nullptr) return;
     PrepareTreePopup(node);

@@ -25,6 +25,10 @@
 #include "ui/main/main.h"
 #include "ui/main/zObjectBrowser.h"
 #include "ui/main/zPackageBrowser.h"
+#include "ui/main/zObjectCommands.h"
+#include "ui/editors/frmEntity.h"
+#include "ui/controls/zGrid.h"
+#include "model/zIndex.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zFileUtils.h"
@@ -251,4 +255,66 @@ TEST_F(MainToolWindowsTest, TheMessagesPopupClearsByKindAndSavesTheLines) {
   TFormMain::PopupItem(window.PopupMessagesList, "Save to file...")->trigger();
   EXPECT_EQ(filters, (QStringList{"Text file (*.txt)", "All files (*.*)"}));
   EXPECT_EQ(ReadFileBytes(file), "[Found]     : a <BOLD>b</BOLD>\r\n[Hint]     : mind\r\n");
+}
+
+TEST_F(MainToolWindowsTest, EditObjectOpensTheEntityEditorWhereItsObjectAsks) {
+  TFormMain& window = Start();
+  TVELEntity* entity = FirstEntity();
+  ASSERT_NE(entity, nullptr);
+  TVELIndex* index = entity->AddChild<TVELIndex>(true);
+  const int attributes = entity->Attributes.Count();
+  struct Case {
+    TVELNamedObject* object;
+    int startPage;
+    int flags;
+    int page;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {index, -1, 0, TFormEntity::pgIndexes, "&Indexes"},
+      {entity, 6, 0, TFormEntity::pgDescription, "&Description"},
+      {entity, -1, 10, TFormEntity::pgAttributes, "Att&ributes"},
+      {entity->Attributes.GetObject(1), -1, 0, TFormEntity::pgAttributes, "Att&ributes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    int page = -1;
+    QString caption;
+    TVELNamedObject* focused = nullptr;
+    int count = 0;
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      page = form.PageControl->currentIndex();
+      caption = form.PageControl->tabText(page);
+      focused = form.AttributesGrid->GetFocusedObject();
+      count = entity->Attributes.Count();
+      dialog.reject();
+    });
+    EXPECT_FALSE(EditObject(c.object, c.startPage, c.flags));
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+    if (c.flags == 10) {
+      EXPECT_EQ(count, attributes + 1);
+      EXPECT_NE(focused, nullptr);
+    }
+    if (c.object == entity->Attributes.GetObject(1)) EXPECT_EQ(focused, c.object);
+  }
+  EXPECT_EQ(entity->Attributes.Count(), attributes) << "Cancel took the added attribute back";
+
+  // A double click in the browser opens the editor of the node's object; an
+  // entity made in the window reaches the model and the browser.
+  TVELEntity* made = nullptr;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_EQ(form.Controller().Entity(), entity);
+    form.NewEntity();
+    made = form.Controller().Entity();
+    dialog.accept();
+  });
+  window.ObjectTree().SetSelectedObject(entity);
+  window.ObjectTree().OnNodeDblClick();
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, entity);
+  EXPECT_NE(window.ObjectTree().FindObjectNode(made), nullptr);
+  EXPECT_FALSE(made->DiagramShapes.empty());
 }

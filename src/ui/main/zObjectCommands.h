@@ -1,0 +1,11 @@
+#pragma once
+// The edit command every part of the program uses to have an object edited:
+// it opens the editor that fits the object and does what follows an accepted
+// edit.
+class TVELNamedObject;
+
+// True when the editor changed something (for the entity editor: any entity,
+// also when it was finally cancelled). Start page chooses the editor's page;
+// flags carry the kind of child to add (10 an attribute) with start page -1.
+// An object no editor here takes gives false.
+bool EditObject(TVELNamedObject* object, int startPage, int flags);
