@@ -1,6 +1,7 @@
 // A version record read as the current model (a version taken back, the
 // repository's text) and the same text pasted onto an empty diagram, as
 // the clipboard hands it over: with and without the ids rebound.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -33,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.LoadFromText(once, true);
     const std::string twice = record(again);
     if (once != twice) {
-      std::fprintf(stderr, "a second load changed the record\n");
+      // Where they part, with some text before, tells which element it is.
+      const std::size_t at = static_cast<std::size_t>(
+          std::mismatch(once.begin(), once.end(), twice.begin(), twice.end()).first - once.begin());
+      const std::size_t from = at > 300 ? at - 300 : 0;
+      std::fprintf(stderr, "a second load changed the record at %zu:\n--- once\n%s\n--- twice\n%s\n", at,
+                   once.substr(from, 500).c_str(), twice.substr(from, 500).c_str());
       std::abort();
     }
   });
