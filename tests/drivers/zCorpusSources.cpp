@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "utils/zStringUtils.h"
+#include "zFbTestServer.h"
+#include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -52,6 +54,26 @@ const std::vector<TCorpusSource>& SQLiteCorpusSources() {
   return sources;
 }
 
+const std::vector<TCorpusSource>& MariaDBCorpusSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"roundcube", {"mysql.initial.sql"}, "### MariaDB", {}},
+      {"icinga2-ido", {"mysql.sql"}, "### MariaDB", {}},
+      {"spring-batch", {"schema-mariadb.sql"}, "### MariaDB", {}},
+      {"freeradius", {"mysql_schema.sql"}, "### MariaDB", {}},
+      {"phpbb-3.0", {"mysql_41_schema.sql"}, "### MariaDB", {}},
+      {"flowable", {"flowable.mysql.all.create.sql"}, "### MariaDB", {}},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& FirebirdCorpusSources() {
+  static const std::vector<TCorpusSource> sources = {
+      // isql refuses the file's "#" comment lines: the loaded copy leaves them out.
+      {"freeradius", {"firebird_schema.sql"}, "### Firebird", {{"firebird_schema.sql", "\n#", ""}}},
+  };
+  return sources;
+}
+
 std::map<std::string, long> ReadCorpusFacts(const fs::path& expected, const std::string& heading) {
   std::ifstream in(expected);
   std::map<std::string, long> facts;
@@ -91,14 +113,17 @@ fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits,
   std::string line;
   while (std::getline(in, line)) {
     for (const TCorpusEdit* edit : own) {
-      const std::size_t at = line.find(edit->From);
+      // A From beginning with a line break matches only at the line's start.
+      const bool atStart = *edit->From == '\n';
+      const std::string_view from = atStart ? edit->From + 1 : edit->From;
+      const std::size_t at = atStart ? (line.starts_with(from) ? 0 : std::string::npos) : line.find(from);
       if (at == std::string::npos) continue;
       if (std::string_view(edit->To) == "-- ")
         line = "-- " + line;
       else if (*edit->To == '\0')
         line.clear();
       else
-        line.replace(at, std::strlen(edit->From), edit->To);
+        line.replace(at, from.size(), edit->To);
     }
     out << line << '\n';
   }
@@ -139,6 +164,42 @@ TClientRun RunPsql(const TPgTestServer& server, const std::string& database, con
                         ShellQuoted(database);
   for (const fs::path& file : files) command += " -f " + ShellQuoted(file.string());
   return RunShell(command, work / ("psql." + database + ".log"));
+}
+
+TClientRun RunMariadb(const TMyTestServer& server, const std::string& database, const std::vector<fs::path>& files,
+                      bool stopAtError, const fs::path& work) {
+  const fs::path options = work / ("client." + database + ".cnf");
+  {
+    std::ofstream out(options);
+    out << "[client]\npassword=" << server.Password << "\n";
+  }
+  chmod(options.c_str(), 0600);
+  std::string command = "cat";
+  for (const fs::path& file : files) command += " " + ShellQuoted(file.string());
+  command += " | mariadb --defaults-extra-file=" + ShellQuoted(options.string()) + " --protocol=TCP -h " +
+             ShellQuoted(server.Host) + " -P " + ShellQuoted(server.Port) + " -u " + ShellQuoted(server.User) +
+             (stopAtError ? " " : " --force ") + ShellQuoted(database);
+  TClientRun run = RunShell(command, work / ("mariadb." + database + ".log"));
+  if (!stopAtError) run.Ran = true;
+  return run;
+}
+
+TClientRun RunIsql(const TFbTestServer& server, const std::string& database, const std::vector<fs::path>& files,
+                   bool stopAtError, const fs::path& work) {
+  const fs::path input = work / "isql-input.sql";
+  {
+    std::ofstream out(input, std::ios::binary);
+    if (stopAtError) out << "SET BAIL ON;\n";
+    for (const fs::path& file : files) out << "INPUT " << ShellQuoted(file.string()) << ";\n";
+  }
+  const std::string command = "ISC_USER=" + ShellQuoted(server.User) + " ISC_PASSWORD=\"$DBTEST_PASSWORD\" isql-fb -q " +
+                              std::string(stopAtError ? "-b " : "") + "-i " + ShellQuoted(input.string()) + " " +
+                              ShellQuoted(database);
+  TClientRun run = RunShell(command, work / "isql.log");
+  // isql answers 0 after a refused statement unless it bails: its output says.
+  if (run.Ran && stopAtError && run.Output.find("Statement failed") != std::string::npos) run.Ran = false;
+  if (!stopAtError) run.Ran = true;
+  return run;
 }
 
 TClientRun RunSqlite3(const fs::path& database, const std::vector<fs::path>& files, bool stopAtError,

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct TPgTestServer;
+struct TMyTestServer;
+struct TFbTestServer;
 
 std::filesystem::path RealCorpusDir();
 
@@ -38,6 +40,11 @@ const std::vector<TCorpusSource>& PostgreSQLCorpusSources();
 // The sources with a SQLite dialect.
 const std::vector<TCorpusSource>& SQLiteCorpusSources();
 
+// The sources with a MySQL or MariaDB dialect that MariaDB loads unchanged.
+const std::vector<TCorpusSource>& MariaDBCorpusSources();
+// The sources with a Firebird dialect, with the edits their EXPECTED.md records.
+const std::vector<TCorpusSource>& FirebirdCorpusSources();
+
 // The rows of the first facts table after the heading: fact -> number.
 std::map<std::string, long> ReadCorpusFacts(const std::filesystem::path& expected, const std::string& heading);
 
@@ -58,6 +65,16 @@ struct TClientRun {
 // stopAtError (then ON_ERROR_STOP=1 and the first error ends the run).
 // The password goes through a private pass file in work.
 TClientRun RunPsql(const TPgTestServer& server, const std::string& database,
+                   const std::vector<std::filesystem::path>& files, bool stopAtError,
+                   const std::filesystem::path& work);
+// The mariadb client on the database, going on after a failed statement
+// (--force) unless stopAtError; the password goes in a private option file.
+TClientRun RunMariadb(const TMyTestServer& server, const std::string& database,
+                      const std::vector<std::filesystem::path>& files, bool stopAtError,
+                      const std::filesystem::path& work);
+// isql-fb on the database (its connection string), with SET BAIL ON when
+// stopAtError; user and password go through the environment.
+TClientRun RunIsql(const TFbTestServer& server, const std::string& database,
                    const std::vector<std::filesystem::path>& files, bool stopAtError,
                    const std::filesystem::path& work);
 // The sqlite3 shell on the database file (-bail when stopAtError).

@@ -1,0 +1,64 @@
+#pragma once
+// The live round trip over the real-schema corpus: a model imported from a
+// loaded database (A) is written as the engine target's create script, the
+// script runs into a second database with the engine's client stopping at
+// its first error, and that database's import (B) is compared with A object
+// by object. What the target cannot keep is listed, with its reason, in the
+// expected-differences file beside the test; anything else fails.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+class TVELDataDictionary;
+
+// One text per model object, keyed "<kind> <qualified name>" (columns,
+// keys, checks, indexes and triggers under their table's name): the facts a
+// round trip must keep. Names and kinds only; no identifiers.
+std::map<std::string, std::string> DescribeObjects(const TVELDataDictionary& model);
+
+struct TObjectDifference {
+  std::string Object;  // the key of DescribeObjects
+  std::string Detail;  // "missing after the round trip", "added", or A and B
+};
+
+std::vector<TObjectDifference> CompareDescriptions(const std::map<std::string, std::string>& a,
+                                                   const std::map<std::string, std::string>& b);
+
+// "<engine>/<schema> | <object> | <reason>" a line; '#' begins a comment.
+// Answers (engine/schema, object) -> reason.
+std::map<std::pair<std::string, std::string>, std::string> ReadExpectedDifferences(
+    const std::filesystem::path& file);
+
+std::filesystem::path ExpectedDifferencesFile();
+// Faults of ours still open, in the same format: each line names the fault
+// and goes when it is mended. Kept apart so that no fault passes for a
+// difference the target cannot help.
+std::filesystem::path OpenFaultsFile();
+
+struct TRoundTripOutcome {
+  std::vector<std::string> Errors;  // import errors, generator errors, the client's refusal
+  std::vector<TObjectDifference> Differences;
+  std::string Script;
+  int ObjectsA = 0;
+};
+
+// The steps after the source is loaded into database A, for one engine.
+class TRoundTripEngine {
+public:
+  virtual ~TRoundTripEngine() = default;
+  virtual std::string Target() const = 0;
+  // Imports the catalogue of database "a" or "b" into the model.
+  virtual void Import(const std::string& which, TVELDataDictionary& model, std::vector<std::string>& errors) = 0;
+  // Runs the script into database "b" with the client stopping at its first
+  // error; answers the client's complaint, "" when it ran clean.
+  virtual std::string RunScript(const std::filesystem::path& script) = 0;
+};
+
+// Import A, generate, run into B, import B, compare.
+TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const std::filesystem::path& work);
+
+// The outcome as the harness prints it, with the listed differences marked.
+std::string FormatOutcome(const std::string& name, const TRoundTripOutcome& outcome,
+                          const std::map<std::pair<std::string, std::string>, std::string>& expected,
+                          const std::map<std::pair<std::string, std::string>, std::string>& openFaults);
