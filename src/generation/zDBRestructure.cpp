@@ -477,6 +477,9 @@ bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return f
 void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
 bool TDBRestructure::CopiesColumn(const TVELAttribute&, const TVELAttribute&) { return true; }
 bool TDBRestructure::AltersInOneTransaction() { return false; }
+void TDBRestructure::CheckBeforeLiveAlter(const TVELDifferences*) {}
+void TDBRestructure::BeforeAlterTransaction() {}
+void TDBRestructure::AfterAlterTransaction() {}
 
 // ---- Rebuilding a table ---------------------------------------------------------
 

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "elements/zObjectTypes.h"
 #include "elements/zSettingsList.h"
@@ -150,6 +153,16 @@ public:
   // then runs in one transaction, stops at its first failing statement and
   // is rolled back whole. False here.
   virtual bool AltersInOneTransaction();
+  // Live, before the alter's first statement, on a server that cannot undo
+  // DDL: an Error for each change the server is known to refuse (a column or
+  // table something of its own still reads, NOT NULL over NULL rows), so the
+  // road stops before it changes anything. Nothing here.
+  virtual void CheckBeforeLiveAlter(const TVELDifferences* differences);
+  // Live, around the alter's one transaction (AltersInOneTransaction): the
+  // settings a server takes only outside a transaction are set before it
+  // starts and given back after it ends, however it ends. Nothing here.
+  virtual void BeforeAlterTransaction();
+  virtual void AfterAlterTransaction();
 
   // ---- The frame every road and driver override uses.
 
@@ -258,6 +271,13 @@ public:
   // Column by column, index by index and constraint by constraint; always true.
   bool AlterTable(TVELEntity& oldTable);
   bool AlterDomain(TVELDomain& oldDomain);
+  // The views of the old model that read a table or column this run drops,
+  // renames, retypes or rebuilds, and the views that read those: they are
+  // dropped before the change and created again from the new model after
+  // it. A view the run creates that reads a table or column the new model no
+  // longer has is an Error naming it; the answer is then false, and the road
+  // stops before its first statement (zDBRestructureChecks.cpp).
+  bool CollectViewsAroundChanges(const TVELDifferences* differences, TVELObjectRefs& around);
 
   // True when no error was logged during the road. Live, the connection is
   // connected first and disconnected at the end, also on an exception.
@@ -296,6 +316,38 @@ protected:
     TDBConnection* connection_;
   };
 
+  // Inside a live alter's own transaction: a driver leaves transactions and
+  // the settings around them to the road.
+  bool InAlterTransaction() const { return runTransaction_; }
+
+  // What a live alter changes that a server checks against what it holds,
+  // for CheckBeforeLiveAlter.
+  struct TLiveAlterChanges {
+    // An old table, or an old column of a kept table, that stops being
+    // there under its name: dropped or renamed.
+    struct TGone {
+      TVELEntity* Table = nullptr;
+      TVELAttribute* Column = nullptr;
+      bool Renamed = false;
+    };
+    std::vector<TGone> GoneTables, GoneColumns;
+    // Columns that become NOT NULL over the rows a table holds: kept ones
+    // made NOT NULL, new ones without a default (old table, new column).
+    std::vector<std::pair<TVELEntity*, TVELAttribute*>> NewNotNull;
+  };
+  TLiveAlterChanges LiveAlterChanges(const TVELDifferences* differences) const;
+  // Whether the road itself drops the view, procedure, trigger or foreign
+  // key of this name before it changes any table.
+  bool DroppedBeforeChanges(std::string_view name) const;
+  // The rows of a query on the connection, each field as text.
+  std::vector<std::vector<std::string>> QueryRows(const std::string& sql);
+  // The Error for a change the server would refuse; what is one line.
+  void RefuseBeforeStart(TVELNamedObject* object, const std::string& what);
+  // Refuses each column of NewNotNull whose table holds a row it would make
+  // break the rule; new columns only with newColumns (a server that fills
+  // them with an implicit default takes them).
+  void RefuseNotNullOverNullRows(const TLiveAlterChanges& changes, bool newColumns);
+
 private:
   // A live alter in one transaction (AltersInOneTransaction); once a
   // statement failed, later ones are not run.
@@ -303,6 +355,8 @@ private:
   bool runFailed_ = false;
   // Warnings that a change has no statement, given during the run.
   int refusals_ = 0;
+  // Folded names of what the alter drops before its table changes.
+  std::unordered_set<std::string> droppedFirst_;
 
   // The definition every template, comparison and comment marker of a run
   // comes from: the connection's, or an empty one without a connection

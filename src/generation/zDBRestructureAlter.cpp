@@ -20,6 +20,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zLogger.h"
 #include "utils/zStringUtils.h"
@@ -668,6 +669,10 @@ void TDBRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDif
 
 namespace {
 
+void CopyRefs(const TVELObjectRefs& from, TVELObjectRefs& to) {
+  for (TVELNamedObject* object : from) to.Add(object);
+}
+
 bool IsMarked(const TVELNamedObject* object, bool removed) {
   const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
   return db != nullptr && (db->Changed || (removed ? db->Removed : db->Added));
@@ -688,18 +693,17 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
   } else {
     Connection->Connect();
-    if (AltersInOneTransaction()) {
-      Connection->StartTransaction();
-      runTransaction_ = true;
-    }
   }
   // The changes are judged with the templates they are written with.
   MarkDifferences(*newModel, *oldModel, &Target());
   MarkMovedColumns();
   const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
+  // What the road drops before it changes any table.
+  TVELObjectRefs viewsAround;
+  bool ready = CollectViewsAroundChanges(differences, viewsAround);
   // Triggers whose code changed or whose table is rebuilt go first.
-  TVELObjectRefs list;
+  TVELObjectRefs triggersToDrop;
   {
     TVELObjectRefs triggers;
     oldModel->GetAllTriggers(triggers);
@@ -712,26 +716,89 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
         auto* newTable = dynamic_cast<TVELEntity*>(newModel->FindMatching(trigger->GetEntity()));
         drop = newTable != nullptr && MustRecreateTable(*newTable, *trigger->GetEntity());
       }
-      if (drop) list.Add(trigger);
+      if (drop) triggersToDrop.Add(trigger);
     }
-    if (list.Count() > 0) RunDropStep(list, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
   }
-  list.Clear();
+  TVELObjectRefs objectsToDrop;
   for (TVELNamedObject* object : *oldModel)
     if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
         !dynamic_cast<TVELDomain*>(object))
-      list.Add(object);
+      objectsToDrop.Add(object);
+  for (TVELNamedObject* view : viewsAround)
+    if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
+  TVELObjectRefs keysToDrop;
+  CollectForeignKeysToDrop(keysToDrop, differences);
+  droppedFirst_.clear();
+  for (const TVELObjectRefs* dropped : {&triggersToDrop, &objectsToDrop, &keysToDrop})
+    for (TVELNamedObject* object : *dropped) droppedFirst_.insert(FoldedText(object->GetName()));
+
+  // What would fail part-way is found before anything is changed: a road
+  // stopped half-way leaves tables without their keys on a server that
+  // cannot roll DDL back.
+  if (ready && !ScriptMode) {
+    const int errors = ErrorCount;
+    CheckBeforeLiveAlter(differences);
+    ready = ErrorCount == errors;
+  }
+  if (!ready) {
+    Log(TVELMessageKind::Error, nullptr, "The alteration was not started: the database is as it was before.");
+    live.Finish();
+    return false;
+  }
+
+  // However the road ends, a transaction it opened is closed and the
+  // driver's settings around it come back, before the connection goes.
+  struct TTransactionGuard {
+    TDBRestructure* Engine = nullptr;
+    bool* Open = nullptr;
+    ~TTransactionGuard() {
+      if (Engine == nullptr) return;
+      if (*Open) {
+        *Open = false;
+        try {
+          Engine->Connection->Rollback();
+        } catch (...) {
+        }
+      }
+      try {
+        Engine->AfterAlterTransaction();
+      } catch (...) {
+      }
+    }
+  } transactionGuard;
+  if (!ScriptMode && AltersInOneTransaction()) {
+    BeforeAlterTransaction();
+    transactionGuard.Open = &runTransaction_;
+    transactionGuard.Engine = this;
+    Connection->StartTransaction();
+    runTransaction_ = true;
+  }
+
+  if (triggersToDrop.Count() > 0) RunDropStep(triggersToDrop, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
+  TVELObjectRefs list;
+  CopyRefs(objectsToDrop, list);
   RunDropStep(list, TVELObjectType::Procedure, true, StepCaption("DROPPROCEDURES"));
-  RunDropStep(list, TVELObjectType::View, true, StepCaption("DROPVIEWS"));
+  {
+    // Views are created in the order of their positions, a view after those
+    // it reads; they go in the opposite order.
+    TVELObjectRefs views, backwards;
+    for (TVELNamedObject* object : list)
+      if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View)
+        views.Add(view);
+    views.SortByPosNR();
+    for (int i = views.Count() - 1; i >= 0; --i) backwards.Add(views.GetObject(i));
+    if (backwards.Count() > 0) {
+      WriteStepTitle(StepCaption("DROPVIEWS"));
+      DropObjects(backwards);
+    }
+  }
   RunDropStep(list, TVELObjectType::Sequence, true, StepCaption("DROPSEQUENCES"));
   RunDropStep(list, TVELObjectType::Rule, true, StepCaption("DROPRULES"));
 
-  list.Clear();
-  CollectForeignKeysToDrop(list, differences);
   {
     const int errors = ErrorCount;
-    RunDropStep(list, TVELObjectType::Constraint, true, StepCaption("DROPFOREIGNKEYCONSTRAINTS"));
-    WarnKeysNotWritten(list, 1, "drop", errors);
+    RunDropStep(keysToDrop, TVELObjectType::Constraint, true, StepCaption("DROPFOREIGNKEYCONSTRAINTS"));
+    WarnKeysNotWritten(keysToDrop, 1, "drop", errors);
   }
 
   list.Clear();
@@ -791,6 +858,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   list.Clear();
   for (TVELNamedObject* object : *newModel)
     if (!excluded(object) && IsMarked(object, false)) list.Add(object);
+  for (TVELNamedObject* old : viewsAround)
+    if (TVELNamedObject* view = newModel->FindMatching(old); view != nullptr && list.IndexOf(view) < 0) list.Add(view);
   for (TVELNamedObject* object : *newModel) {
     auto* table = dynamic_cast<TVELEntity*>(object);
     if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
@@ -822,6 +891,10 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       Log(TVELMessageKind::Error, nullptr,
           "The alteration was rolled back after its first failure: the database is as it was before.");
     }
+  }
+  if (transactionGuard.Engine != nullptr) {
+    transactionGuard.Engine = nullptr;
+    AfterAlterTransaction();
   }
   live.Finish();
   return ErrorCount == 0;

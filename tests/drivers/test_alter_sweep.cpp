@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zView.h"
 #include "utils/zStringUtils.h"
 #include "zAlterSweep.h"
 #include "zModelTestSupport.h"
@@ -214,6 +216,128 @@ TEST(AlterSweep, TypeChangeOfAColumnWithADefaultDropsItFirstAndAddsItOnce) {
       ASSERT_NE(set, std::string::npos) << cell.Text();
       EXPECT_LT(drop, type);
       EXPECT_GT(set, type);
+    }
+  }
+}
+
+namespace {
+
+// The sweep model with a view on item's id and label, and a view on that view.
+std::unique_ptr<TVELDataDictionary> ModelWithViews(const std::string& target,
+                                                   void (*change)(TVELDataDictionary&, const std::string&)) {
+  auto model = BuildSweepModel(target, nullptr);
+  AddSweepView(*model, target, "item_label", "item", {"id", "label"});
+  AddSweepView(*model, target, "label_ids", "item_label", {"id"});
+  if (change != nullptr) change(*model, target);
+  model->SelectAllObjects();
+  return model;
+}
+
+struct TViewCase {
+  const char* Name;
+  void (*Change)(TVELDataDictionary&, const std::string&);
+  enum { Kept, DroppedAndCreated, Refused } Views;
+};
+
+// Whether the statement holds the words and then the name, quoted or not.
+bool NamesAfter(const std::string& statement, const std::string& words, const std::string& name) {
+  const std::size_t at = statement.find(words);
+  if (at == std::string::npos) return false;
+  std::size_t i = at + words.size();
+  while (i < statement.size() && (statement[i] == ' ' || statement[i] == '"' || statement[i] == '[' || statement[i] == '`'))
+    ++i;
+  if (statement.compare(i, name.size(), name) != 0) return false;
+  const std::size_t end = i + name.size();
+  return end == statement.size() || !(std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_');
+}
+
+void RetypeLabel(TVELDataDictionary& m, const std::string&) { FindColumn(m, "item", "label")->DataType->SetLength("40"); }
+
+const TViewCase kViewCases[] = {
+    {"a type change of a column the view reads", RetypeLabel, TViewCase::DroppedAndCreated},
+    {"a column renamed in the view too",
+     [](TVELDataDictionary& m, const std::string& target) {
+       FindColumn(m, "item", "label")->Name = "caption";
+       auto* view = static_cast<TVELView*>(m.FindByName("item_label"));
+       view->Code = ReplaceAllIgnoringCase(view->Code, SweepQuoted(target, "label"), SweepQuoted(target, "caption"));
+     },
+     TViewCase::DroppedAndCreated},
+    {"a new default", [](TVELDataDictionary& m, const std::string&) { FindColumn(m, "item", "label")->SetDefaultValue("'x'"); },
+     TViewCase::Kept},
+    {"a column of another table dropped",
+     [](TVELDataDictionary& m, const std::string&) {
+       m.FindEntity("customer")->Attributes.DeleteObject(FindColumn(m, "customer", "note"));
+     },
+     TViewCase::Kept},
+    {"a dropped column the view reads",
+     [](TVELDataDictionary& m, const std::string&) {
+       m.FindEntity("item")->Attributes.DeleteObject(FindColumn(m, "item", "label"));
+     },
+     TViewCase::Refused},
+    {"a renamed column the view still reads by its old name",
+     [](TVELDataDictionary& m, const std::string&) { FindColumn(m, "item", "label")->Name = "caption"; },
+     TViewCase::Refused},
+};
+
+}  // namespace
+
+// Views that read a table or column a change drops, renames, retypes or
+// rebuilds go before the change (the view on the view first) and come back
+// after it from the new model, each once; a view that could not come back
+// stops the road before its first statement with an Error naming it.
+TEST(AlterSweep, ViewsReadingAChangeAreDroppedBeforeItAndCreatedAfterOrTheRoadStops) {
+  TShippedTargetsScope scope;
+  for (const std::string& target : ShippedTargets()) {
+    const bool hasViews = !IsBlankText(TargetEngine(target)->Settings.SQLCreateView);
+    for (const TViewCase& c : kViewCases) {
+      SCOPED_TRACE(target + ": " + c.Name);
+      auto before = ModelWithViews(target, nullptr);
+      auto now = ModelWithViews(target, c.Change);
+      auto connection = TargetEngine(target);
+      TDBRestructure& engine = *connection->Restructure;
+      engine.IncludeHeader = engine.IncludeComments = false;
+      std::vector<std::string> errors;
+      engine.OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+        if (kind == TVELMessageKind::Error) errors.push_back(text);
+      };
+      const bool done = engine.GenerateAlterScript(now.get(), before.get(), nullptr, true);
+      std::vector<std::string> statements;
+      for (const std::string& entry : engine.Script)
+        if (!IsBlankText(entry) && !MayRepeat(entry)) statements.push_back(entry);
+      const std::string script = Joined(engine.Script);
+      if (c.Views == TViewCase::Refused && hasViews) {
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(statements.empty()) << script;
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find("\"item_label\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("item."), std::string::npos) << errors[0];
+        continue;
+      }
+      if (c.Views == TViewCase::Refused) continue;  // the view was never made there
+      const auto at = [&](const std::string& verb, const char* view) {
+        int found = -1, count = 0;
+        for (std::size_t i = 0; i < statements.size(); ++i)
+          if (NamesAfter(statements[i], verb, view)) {
+            found = static_cast<int>(i);
+            ++count;
+          }
+        EXPECT_LE(count, 1) << verb << " " << view << " written twice\n" << script;
+        return found;
+      };
+      const int dropFirst = at("DROP VIEW", "label_ids"), dropSecond = at("DROP VIEW", "item_label");
+      const int createFirst = at("CREATE VIEW", "item_label"), createSecond = at("CREATE VIEW", "label_ids");
+      // A target that rebuilds the table for the change moves the views too.
+      bool rebuilt = false;
+      for (const std::string& statement : statements) rebuilt = rebuilt || NamesAfter(statement, "DROP TABLE", "item");
+      if ((c.Views == TViewCase::Kept && !rebuilt) || !hasViews) {
+        EXPECT_EQ(dropFirst + dropSecond + createFirst + createSecond, -4) << script;
+        continue;
+      }
+      EXPECT_TRUE(done) << script;
+      ASSERT_EQ(dropFirst, 0) << script;
+      ASSERT_EQ(dropSecond, 1) << script;
+      EXPECT_EQ(createSecond, static_cast<int>(statements.size()) - 1) << script;
+      EXPECT_EQ(createFirst, createSecond - 1) << script;
     }
   }
 }

@@ -235,11 +235,11 @@ TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
   }
 }
 
-// The third statement fails (NULLs refuse NOT NULL): on PostgreSQL neither of
-// the two before it stays, and the log holds the statement and the server's
-// words.
+// The third change cannot be made (NULLs refuse NOT NULL): PostgreSQL and
+// SQLite roll the first two back, Firebird and MariaDB, which commit each DDL
+// statement, find the NULL rows before the first statement and change
+// nothing. Either way the log says why, and the database is as it was.
 TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
-  if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite rebuilds the table in a transaction of its own";
   FreshDatabase("fail");
   auto base = BuildSweepModel(GetParam().Target, nullptr);
   ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
@@ -253,15 +253,58 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
   Said.clear();
   EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
   const std::string said = Said_();
-  EXPECT_NE(said.find("SET NOT NULL"), std::string::npos) << said;
-  EXPECT_NE(said.find("null value"), std::string::npos) << said;
-  EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
+  if (IsPostgreSQL()) {
+    EXPECT_NE(said.find("SET NOT NULL"), std::string::npos) << said;
+    EXPECT_NE(said.find("null value"), std::string::npos) << said;
+  }
+  if (IsFirebird() || IsMariaDB()) {
+    EXPECT_NE(said.find("Column \"item.tag_id\" cannot become NOT NULL: 2 row(s) of the table hold NULL in it"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("not started"), std::string::npos) << said;
+  } else {
+    EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
+  }
   EXPECT_EQ(Columns("customer"), "id,name,note");
-  EXPECT_EQ(Rows("SELECT is_nullable FROM information_schema.columns WHERE table_name = 'customer' "
-                 "AND column_name = 'name'"),
-            "NO");
+  Reconnect();
+  EXPECT_THROW(Connection->ExecSQL(Sql("INSERT INTO \"customer\" (\"id\", \"name\") VALUES (5, NULL)")), EVELError);
   EXPECT_EQ(Rows("SELECT count(*) FROM \"customer\""), "2");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\" WHERE \"tag_id\" IS NULL"), "2");
+}
+
+// Objects the model does not hold still read what a change drops: a foreign
+// key of a table made by hand into tag, and (on Firebird) a view made by hand
+// on customer.note. Firebird and MariaDB name them before the first
+// statement; PostgreSQL's refusal rolls the whole alter back. Nothing changes.
+TEST_P(AlterSweepLive, ObjectsOutsideTheModelThatReadWhatGoesStopTheRoad) {
+  if (std::string(GetParam().Name) == "SQLite") GTEST_SKIP() << "SQLite refuses neither change";
+  FreshDatabase("outside");
+  auto base = BuildSweepModel(GetParam().Target, nullptr);
+  ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+  Reconnect();
+  for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
+  Connection->ExecSQL(Sql("CREATE TABLE \"extra\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"tag_ref\" INTEGER, "
+                          "CONSTRAINT \"FK_extra_tag\" FOREIGN KEY (\"tag_ref\") REFERENCES \"tag\" (\"id\"))"));
+  Connection->ExecSQL(Sql("CREATE VIEW \"notes\" AS SELECT \"note\" FROM \"customer\""));
+  auto before = BuildSweepModel(GetParam().Target, nullptr);
+  auto now = BuildSweepModel(GetParam().Target, nullptr);
+  now->DeleteObject(now->FindEntity("tag"));
+  now->FindEntity("customer")->Attributes.DeleteObject(FindColumn(*now, "customer", "note"));
+  Said.clear();
+  EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
+  const std::string said = Said_();
+  if (IsFirebird() || IsMariaDB()) {
+    EXPECT_NE(said.find("Table \"tag\" cannot be dropped: foreign key \"FK_extra_tag\" of table \"extra\" refers to it"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("not started"), std::string::npos) << said;
+  }
+  if (IsFirebird())
+    EXPECT_NE(said.find("Column \"customer.note\" cannot be dropped: view \"notes\" reads it"), std::string::npos)
+        << said;
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), "2");
+  EXPECT_EQ(Columns("customer"), "id,name,note");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"notes\""), "2");
 }
 
 // A column check the model holds without a name, removed: the server's own
@@ -288,4 +331,43 @@ TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
   EXPECT_EQ(Said_(), "");
   EXPECT_NO_THROW(Connection->ExecSQL(Sql(forbidden)));
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "1");
+}
+
+// Views on item's label and on that view. A dropped column the view still
+// reads stops the road before it starts, with the view named; a type change
+// of the column (which PostgreSQL refuses while a view reads it) takes the
+// views down first and brings them back, reading every row.
+TEST_P(AlterSweepLive, ViewsAroundAChangeComeBackOrStopTheRoadBeforeItStarts) {
+  const std::string target = GetParam().Target;
+  const auto build = [&](void (*change)(TVELDataDictionary&)) {
+    auto model = BuildSweepModel(target, nullptr);
+    AddSweepView(*model, target, "item_label", "item", {"id", "label"});
+    AddSweepView(*model, target, "label_ids", "item_label", {"id"});
+    if (change != nullptr) change(*model);
+    model->SelectAllObjects();
+    return model;
+  };
+  FreshDatabase("views");
+  auto base = build(nullptr);
+  ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+  Reconnect();
+  for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
+
+  auto before = build(nullptr);
+  auto dropped = build([](TVELDataDictionary& m) {
+    m.FindEntity("item")->Attributes.DeleteObject(FindColumn(m, "item", "label"));
+  });
+  Said.clear();
+  EXPECT_FALSE(Engine()->GenerateAlterScript(dropped.get(), before.get(), nullptr, false));
+  EXPECT_NE(Said_().find("View \"item_label\" reads column \"item.label\""), std::string::npos) << Said_();
+  EXPECT_EQ(Columns("item"), "id,customer_id,tag_id,qty,price,label");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"label_ids\""), "3");
+
+  auto retyped = build([](TVELDataDictionary& m) { FindColumn(m, "item", "label")->DataType->SetLength("40"); });
+  before = build(nullptr);
+  Said.clear();
+  EXPECT_TRUE(Engine()->GenerateAlterScript(retyped.get(), before.get(), nullptr, false)) << Said_();
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"label_ids\""), "3");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"item_label\" WHERE \"label\" = 'c'"), "1");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "3");
 }

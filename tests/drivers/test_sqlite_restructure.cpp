@@ -183,8 +183,9 @@ TEST_F(SQLiteRestructure, FailedCopyKeepsTheOldTableAndItsRows) {
   road->OnLog = gen_->OnLog;
   errors_.clear();
   EXPECT_FALSE(road->GenerateAlterScript(now.Model.get(), before.Model.get(), nullptr, false));
-  ASSERT_FALSE(errors_.empty());
-  EXPECT_EQ(errors_.back().rfind("Problem recreating table \"T1\".", 0), 0u) << errors_.back();
+  ASSERT_GE(errors_.size(), 2u);
+  EXPECT_EQ(errors_[errors_.size() - 2].rfind("Problem recreating table \"T1\".", 0), 0u) << errors_[errors_.size() - 2];
+  EXPECT_NE(errors_.back().find("rolled back"), std::string::npos) << errors_.back();
   connection_->Connect();
   EXPECT_EQ(Tables(), "CH,T1");
   EXPECT_EQ(Columns("T1"), "A,B");

@@ -8,6 +8,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zView.h"
 #include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 #include "zSampleModel.h"
@@ -150,15 +151,37 @@ const std::vector<TSweepChange> kChanges = {
 
 const std::vector<TSweepChange>& SweepChanges() { return kChanges; }
 
+namespace {
+
+std::pair<std::string, std::string> Quotes(const std::string& target) {
+  const TSampleDialect* dialect = SampleDialectOf(target);
+  // MySQL reads a double-quoted word as a string.
+  const std::string plain = target.rfind("mysql", 0) == 0 ? "`" : "\"";
+  return {dialect ? dialect->NameBegin : plain, dialect ? dialect->NameEnd : plain};
+}
+
+}  // namespace
+
+std::string SweepQuoted(const std::string& target, const std::string& name) {
+  const auto [b, e] = Quotes(target);
+  return b + name + e;
+}
+
+void AddSweepView(TVELDataDictionary& model, const std::string& target, const std::string& name,
+                  const std::string& table, const std::vector<std::string>& columns) {
+  std::string list;
+  for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + SweepQuoted(target, column);
+  auto* view = AddTopObject<TVELView>(model, name);
+  view->Code = "CREATE VIEW " + SweepQuoted(target, name) + " AS SELECT " + list + " FROM " + SweepQuoted(target, table);
+  view->PosNR = model.Count();
+  view->Selected = true;
+}
+
 std::unique_ptr<TVELDataDictionary> BuildSweepModel(const std::string& target, const TSweepChange* change) {
   TShippedTargetsScope scope;
   auto model = std::make_unique<TVELDataDictionary>();
   model->SetTargetDBMS(target);
-  const TSampleDialect* dialect = SampleDialectOf(target);
-  // MySQL reads a double-quoted word as a string.
-  const std::string plain = target.rfind("mysql", 0) == 0 ? "`" : "\"";
-  const std::string b = dialect ? dialect->NameBegin : plain;
-  const std::string e = dialect ? dialect->NameEnd : plain;
+  const auto [b, e] = Quotes(target);
   Build(*model, b, e);
   if (change != nullptr) change->Apply(*model, b, e);
   model->SelectAllObjects();

@@ -22,6 +22,14 @@ const std::vector<TSweepChange>& SweepChanges();
 // everything selected.
 std::unique_ptr<TVELDataDictionary> BuildSweepModel(const std::string& target, const TSweepChange* change);
 
+// The name quoted as the sweep model's texts quote names on the target.
+std::string SweepQuoted(const std::string& target, const std::string& name);
+
+// A view of the model, numbered like a new object (add it to both versions
+// in the same order); its code reads the named columns of one table.
+void AddSweepView(TVELDataDictionary& model, const std::string& target, const std::string& name,
+                  const std::string& table, const std::vector<std::string>& columns);
+
 struct TSweepCell {
   std::vector<std::string> Statements;
   std::vector<std::string> LogLines;  // "Warning: ..." and "Error: ..."

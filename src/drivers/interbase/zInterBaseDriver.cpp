@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <type_traits>
+#include <unordered_set>
 
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
@@ -556,6 +557,68 @@ bool TInterBaseRestructure::DropCheckConstraint(TVELConstraint& constraint) {
       constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, "%quotedsimpleconstraintname%", mark));
   if (FindTextFrom(mark, text, 1) == 0) return false;
   return ExecuteStatement(ReplaceAllIgnoringCase(text, mark, settings->QuoteDDLName(names.front())), &constraint);
+}
+
+namespace {
+
+std::string DependentKind(const std::string& type) {
+  if (type == "1") return "view";
+  if (type == "2") return "trigger";
+  if (type == "5") return "procedure";
+  if (type == "15") return "function";
+  if (type == "0") return "table";
+  return "object";
+}
+
+}  // namespace
+
+void TInterBaseRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences) {
+  if (Connection == nullptr) return;
+  const TLiveAlterChanges changes = LiveAlterChanges(differences);
+  std::unordered_set<std::string> goneTables;
+  for (const auto& gone : changes.GoneTables) goneTables.insert(FoldedText(gone.Table->GetName()));
+  const auto gone = [&](const std::string& table) { return goneTables.count(FoldedText(table)) != 0; };
+  // What reads the table or column; a table's own triggers go with it, and
+  // the triggers behind check constraints are the constraints' own.
+  const auto refuseDependents = [&](const TLiveAlterChanges::TGone& what) {
+    const std::string table = SqlText(what.Table->GetName());
+    std::string sql =
+        "SELECT DISTINCT TRIM(d.RDB$DEPENDENT_NAME), d.RDB$DEPENDENT_TYPE, TRIM(t.RDB$RELATION_NAME) "
+        "FROM RDB$DEPENDENCIES d LEFT JOIN RDB$TRIGGERS t ON d.RDB$DEPENDENT_TYPE = 2 AND "
+        "t.RDB$TRIGGER_NAME = d.RDB$DEPENDENT_NAME "
+        "WHERE d.RDB$DEPENDED_ON_TYPE = 0 AND d.RDB$DEPENDED_ON_NAME = " + table +
+        " AND COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$CHECK_CONSTRAINTS cc "
+        "WHERE cc.RDB$TRIGGER_NAME = d.RDB$DEPENDENT_NAME)";
+    if (what.Column != nullptr) sql += " AND TRIM(d.RDB$FIELD_NAME) = " + SqlText(what.Column->GetName());
+    const std::string subject = what.Column != nullptr
+                                    ? "column " + Quoted(what.Table->GetName() + "." + what.Column->GetName())
+                                    : "table " + Quoted(what.Table->GetName());
+    const std::string verb = what.Renamed ? "renamed" : "dropped";
+    for (const auto& row : QueryRows(sql)) {
+      if (row.size() < 3 || DroppedBeforeChanges(row[0])) continue;
+      if (!row[2].empty() && gone(row[2]) && what.Column == nullptr) continue;
+      if (row[1] == "0" && (SameText(row[0], what.Table->GetName()) || gone(row[0]))) continue;
+      RefuseBeforeStart(what.Table, CapitalizeFirst(subject) + " cannot be " + verb + ": " + DependentKind(row[1]) +
+                                        " " + Quoted(row[0]) + " reads it");
+    }
+    // Foreign keys of other tables into it, by the key they refer to.
+    sql = "SELECT TRIM(rc.RDB$CONSTRAINT_NAME), TRIM(rc.RDB$RELATION_NAME) FROM RDB$REF_CONSTRAINTS r "
+          "JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$CONSTRAINT_NAME = r.RDB$CONSTRAINT_NAME "
+          "JOIN RDB$RELATION_CONSTRAINTS uq ON uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ "
+          "WHERE uq.RDB$RELATION_NAME = " + table;
+    if (what.Column != nullptr)
+      sql += " AND EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS s WHERE s.RDB$INDEX_NAME = uq.RDB$INDEX_NAME AND "
+             "TRIM(s.RDB$FIELD_NAME) = " + SqlText(what.Column->GetName()) + ")";
+    for (const auto& row : QueryRows(sql)) {
+      if (row.size() < 2 || DroppedBeforeChanges(row[0]) || gone(row[1])) continue;
+      RefuseBeforeStart(what.Table, CapitalizeFirst(subject) + " cannot be " + verb + ": foreign key " +
+                                        Quoted(row[0]) + " of table " + Quoted(row[1]) + " refers to it");
+    }
+  };
+  for (const auto& what : changes.GoneTables) refuseDependents(what);
+  for (const auto& what : changes.GoneColumns)
+    if (!gone(what.Table->GetName())) refuseDependents(what);
+  RefuseNotNullOverNullRows(changes, true);
 }
 
 bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {

@@ -83,6 +83,11 @@ public:
   // added. A create or copy that fails leaves the old table with its rows,
   // drops the new one again, logs an error and answers false.
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // Firebird commits each DDL statement: before the first, the catalogue is
+  // asked what still reads a table or column that goes (views, procedures,
+  // triggers, foreign keys the road does not drop itself) and which rows
+  // hold NULL where NOT NULL comes.
+  void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
 };
 
 class TInterBaseConnection : public TDBConnection {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -388,6 +389,54 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+std::string CatalogueText(std::string_view text) {
+  return "'" + ReplaceAllIgnoringCase(ReplaceAllIgnoringCase(text, "\\", "\\\\"), "'", "''") + "'";
+}
+
+}  // namespace
+
+void TMySQLRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences) {
+  if (Connection == nullptr) return;
+  const TLiveAlterChanges changes = LiveAlterChanges(differences);
+  std::unordered_set<std::string> dropped;
+  for (const auto& what : changes.GoneTables)
+    if (!what.Renamed) dropped.insert(FoldedText(what.Table->GetName()));
+  const auto isDropped = [&](const std::string& table) { return dropped.count(FoldedText(table)) != 0; };
+  // A renamed table or column takes the keys along; a dropped one is refused
+  // while a key of another table refers to it or, for a column, is made of it.
+  const auto refuseKeys = [&](const TLiveAlterChanges::TGone& what) {
+    if (what.Renamed) return;
+    const std::string table = CatalogueText(what.Table->GetName());
+    std::string sql =
+        "SELECT DISTINCT CONSTRAINT_NAME, TABLE_NAME FROM information_schema.KEY_COLUMN_USAGE "
+        "WHERE REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = " + table;
+    if (what.Column != nullptr) sql += " AND REFERENCED_COLUMN_NAME = " + CatalogueText(what.Column->GetName());
+    const std::string subject = what.Column != nullptr
+                                    ? "Column " + Quoted(what.Table->GetName() + "." + what.Column->GetName())
+                                    : "Table " + Quoted(what.Table->GetName());
+    for (const auto& row : QueryRows(sql)) {
+      if (row.size() < 2 || DroppedBeforeChanges(row[0]) || isDropped(row[1])) continue;
+      RefuseBeforeStart(what.Table, subject + " cannot be dropped: foreign key " + Quoted(row[0]) + " of table " +
+                                        Quoted(row[1]) + " refers to it");
+    }
+    if (what.Column == nullptr) return;
+    sql = "SELECT DISTINCT CONSTRAINT_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+          "AND REFERENCED_TABLE_NAME IS NOT NULL AND TABLE_NAME = " + table +
+          " AND COLUMN_NAME = " + CatalogueText(what.Column->GetName());
+    for (const auto& row : QueryRows(sql)) {
+      if (row.empty() || DroppedBeforeChanges(row[0])) continue;
+      RefuseBeforeStart(what.Table, subject + " cannot be dropped: foreign key " + Quoted(row[0]) + " is made of it");
+    }
+  };
+  for (const auto& what : changes.GoneTables) refuseKeys(what);
+  for (const auto& what : changes.GoneColumns)
+    if (!isDropped(what.Table->GetName())) refuseKeys(what);
+  // A new column without a default gets the type's implicit one.
+  RefuseNotNullOverNullRows(changes, false);
+}
 
 bool TMySQLRestructure::BeforeDropPrimaryKey(TVELEntity& table) {
   TVELAttribute* column = MySQLAutoIncrementColumn(table);

@@ -105,6 +105,12 @@ public:
   bool DropPKConstraint(TVELConstraint& constraint) override;
   bool ModifyColumnWithoutAutoIncrement(TVELAttribute& column) override;
   void AfterAddPrimaryKey(TVELEntity& table) override;
+  // MariaDB and MySQL commit each DDL statement: before the first, the
+  // catalogue is asked which foreign keys the road does not drop itself
+  // still refer to a table or column that is dropped, and which rows hold
+  // NULL where NOT NULL comes (strict mode refuses them, and without it the
+  // server would overwrite them).
+  void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
 };
 
 // The first primary-key column, in the key's order, whose data type is

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -485,8 +486,28 @@ bool RefersToItself(TVELEntity& table) {
 
 }  // namespace
 
+bool TSQLiteRestructure::AltersInOneTransaction() { return true; }
+
+void TSQLiteRestructure::BeforeAlterTransaction() {
+  TSQLiteComponent& db = sqlite_->SQLiteComponent();
+  keysWereOn_ = PragmaIsOn(db, "foreign_keys");
+  legacyWasOn_ = PragmaIsOn(db, "legacy_alter_table");
+  settingsChanged_ = true;
+  db.Exec("PRAGMA foreign_keys=OFF");
+  db.Exec("PRAGMA legacy_alter_table=ON");
+}
+
+void TSQLiteRestructure::AfterAlterTransaction() {
+  if (!std::exchange(settingsChanged_, false) || !sqlite_->IsConnected()) return;
+  TSQLiteComponent& db = sqlite_->SQLiteComponent();
+  db.Exec(legacyWasOn_ ? "PRAGMA legacy_alter_table=ON" : "PRAGMA legacy_alter_table=OFF");
+  if (keysWereOn_) db.Exec("PRAGMA foreign_keys=ON");
+}
+
 bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const bool live = !ScriptMode && sqlite_->IsConnected();
+  // Inside the alter's own transaction the road has set the pragmas.
+  const bool ownSettings = live && !InAlterTransaction();
   TSQLiteComponent& db = sqlite_->SQLiteComponent();
   const std::string terminator = GetDatabaseSettings() != nullptr ? GetDatabaseSettings()->TERMINATOR : "";
   const auto scriptLine = [&](const std::string& text) { ExecuteStatement(text + terminator, &newTable); };
@@ -497,7 +518,7 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
   // pragma is a no-op inside a transaction, so both go before the rebuild
   // starts one. Live, the connection gets its own settings back; a script
   // cannot know its reader's foreign-key setting and leaves it off.
-  if (live) {
+  if (ownSettings) {
     keysWereOn = PragmaIsOn(db, "foreign_keys");
     legacyWasOn = PragmaIsOn(db, "legacy_alter_table");
     db.Exec("PRAGMA foreign_keys=OFF");
@@ -513,7 +534,10 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
       scriptLine("COMMIT");
       scriptLine("PRAGMA legacy_alter_table=OFF");
     }
-    if (!live) return;
+    // The self-reference step may have switched the old rules off, and the
+    // road's later rebuilds need them on.
+    if (live && !ownSettings) db.Exec("PRAGMA legacy_alter_table=ON");
+    if (!ownSettings) return;
     // The self-reference step may have switched the old rules off again.
     db.Exec(legacyWasOn ? "PRAGMA legacy_alter_table=ON" : "PRAGMA legacy_alter_table=OFF");
     if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");

@@ -93,9 +93,17 @@ public:
   // The shared rebuild, then the new table's indexes: its constraints and
   // comments live in its create statement.
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // SQLite rolls DDL back: a live alter is all or nothing.
+  bool AltersInOneTransaction() override;
+  // Foreign keys off and the old rename rules on for the whole alter: the
+  // foreign-key pragma does nothing inside a transaction.
+  void BeforeAlterTransaction() override;
+  void AfterAlterTransaction() override;
 
 private:
   TSQLiteConnection* sqlite_;
+  // The connection's own settings while an alter has them changed.
+  bool keysWereOn_ = false, legacyWasOn_ = false, settingsChanged_ = false;
 };
 
 class TSQLiteConnection : public TDBConnection {
