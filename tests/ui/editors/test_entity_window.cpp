@@ -16,6 +16,9 @@
 #include "ui/controls/zGridEditLink.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/zCodeMemo.h"
+#include "ui/editors/zEditor.h"
+#include "elements/zSettingsList.h"
 #include "ui/editors/zEntityAttributesPage.h"
 #include "ui/controls/zPropertiesEditor.h"
 #include "model/zDomain.h"
@@ -207,7 +210,7 @@ TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
     auto& form = dynamic_cast<TFormEntity&>(dialog);
     form.eName->setText(QStringLiteral("Client"));
     form.PageControl->setCurrentIndex(TFormEntity::pgPreview);
-    EXPECT_NE(form.Preview->GetCode().find("CREATE TABLE \"Client\""), std::string::npos);
+    EXPECT_EQ(form.Preview->GetCode(), "CREATE TABLE \"Client\"\r\n(\r\n  \"Price\" INTEGER\r\n);");
     form.eName->setText(QStringLiteral("Customer"));
 
     form.PageControl->setCurrentIndex(TFormEntity::pgAttributes);
@@ -228,6 +231,29 @@ TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
   EXPECT_EQ(changed_, std::vector<TVELEntity*>{customer});
   // The new entity stays in the model; its own edit was cancelled.
   EXPECT_NE(project_->DataDictionary.IndexOf(created), -1);
+}
+
+TEST_F(EntityWindowTest, CtrlEEntityCountsAsChangedUntouchedAndTheCodePanelsShareOptions) {
+  TVELEntity* customer = Entity("Customer");
+  std::vector<TVELEntity*> created;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TVELSettingsList options;
+    options.AddText(EditorTexts().Options);
+    options.SetValue("TabStops", "9");
+    EditorTexts().Options = options.GetAsText();
+    form.BeginScript->OnOptionsChanged(form.BeginScript);
+    for (TCodePanel* panel : {form.BeginScript, form.EndScript, form.Preview})
+      EXPECT_EQ(panel->Editor->Memo->Look().TabStops, 9);
+    QTest::keyClick(form.eName, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(form.PageControl->currentIndex(), TFormEntity::pgGeneral);
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(EditEntity(customer, nullptr, changed_, 0, -1, &created));
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(changed_, std::vector<TVELEntity*>{created[0]}) << "the untouched Customer is no change";
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "edit entity " + created[0]->GetName());
 }
 
 TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
