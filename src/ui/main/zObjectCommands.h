@@ -3,9 +3,16 @@
 // it opens the editor that fits the object and does what follows an accepted
 // edit.
 class TVELNamedObject;
+class TVELRelationship;
 
 // True when the editor changed something (for the entity editor: any entity,
 // also when it was finally cancelled). Start page chooses the editor's page;
 // flags carry the kind of child to add (10 an attribute) with start page -1.
 // An object no editor here takes gives false.
 bool EditObject(TVELNamedObject* object, int startPage, int flags);
+
+// "New relationship...": the parent and child asked for among the active
+// diagram's entities, a non-identifying relationship made between their
+// shapes, and its editor opened, all in one "add relationship" action. None
+// when either window was cancelled.
+TVELRelationship* AddRelationship();
