@@ -1,6 +1,7 @@
 #include "project/zProjectSettings.h"
 
 #include "elements/zXMLUtils.h"
+#include "utils/zCaseFold.h"
 #include "utils/zCommaText.h"
 
 namespace {
@@ -96,9 +97,24 @@ std::string TVELProjectSettings::SaveToText() const {
 }
 
 void TVELProjectSettings::LoadFromText(std::string_view text) {
+  // A key named like one of the settings' own elements comes only from a
+  // damaged text (a list whose end tag is lost reads the next list as its
+  // keys). Written back, it would stand before that element and be read in
+  // its place on the next load: it is left out.
+  auto ownElement = [](std::string_view key) {
+    for (const TGroup& group : LeadingGroups())
+      if (SameText(key, group.Element)) return true;
+    for (const TGroup& group : OptionGroups())
+      if (SameText(key, group.Element)) return true;
+    for (std::string_view leaf : {"PROJECTSETTINGS", "RULESFORHIDINGATTRIBUTES", "CONGENDIRECTIVES", "FILTERS"})
+      if (SameText(key, leaf)) return true;
+    return false;
+  };
   auto load = [&](const TGroup& group) {
     TVELSettingsList loaded;
     loaded.LoadFromXML(ReadRawLeafFromXML(group.Element, text));
+    for (int i = loaded.Count() - 1; i >= 0; --i)
+      if (ownElement(loaded.GetName(i))) loaded.Delete(loaded.GetName(i));
     (this->*group.List).Merge(loaded);
   };
   for (const TGroup& group : LeadingGroups()) load(group);

@@ -106,3 +106,23 @@ TEST(ProjectSettings, AssignCopiesEachListFromItsOwnCounterpartSilently) {
   EXPECT_EQ(target.FilterText, "f");
   EXPECT_EQ(target.SaveToText(), source.SaveToText());
 }
+
+// A list cut short reads the lists after it as its keys; written back, such
+// a key would be found in place of the list it is named after.
+TEST(ProjectSettings, AKeyNamedLikeASettingsElementIsLeftOutSoTheTextReadsBackAlike) {
+  TVELProjectSettings settings;
+  AddDefaultProjectSettings(settings);
+  settings.LoadFromText(
+      "<PROJECTSETTINGS><AltModel_Options><KEEP>1</KEEP><UPDDB_DBPARAMS></UPDDB_DBPARAMS>"
+      "<updDB_Options><DONOTUSEINDEXESONPK>0</DONOTUSEINDEXESONPK></updDB_Options><Filters>x</Filters>"
+      "</AltModel_Options><UpdDB_Options><DONOTUSEINDEXESONPK>0</DONOTUSEINDEXESONPK></UpdDB_Options>"
+      "</PROJECTSETTINGS>");
+  // The leaves inside stay keys, as the reader takes them.
+  EXPECT_EQ(settings.AltModel_Options.GetAsText(), "KEEP=1;DONOTUSEINDEXESONPK=0");
+  const std::string once = settings.SaveToText();
+  TVELProjectSettings again;
+  AddDefaultProjectSettings(again);
+  again.LoadFromText(once);
+  EXPECT_EQ(again.SaveToText(), once);
+  EXPECT_EQ(again.UpdDB_Options.GetValue("DONOTUSEINDEXESONPK"), "0");
+}
