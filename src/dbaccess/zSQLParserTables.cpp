@@ -384,9 +384,13 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
                Fmt("Primary Key columns not found for Primary Key constraint \"%s\".", name), nullptr);
     return;
   }
+  std::vector<TVELAttribute*> declared;
   for (const std::string& column : columns)
-    if (auto* member = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(NameOf(column))))
+    if (auto* member = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(NameOf(column)))) {
       member->SetPrimaryKey(true);
+      declared.push_back(member);
+    }
+  entity.KeepDeclaredPKOrder(declared);
   entity.PKConstraint->SetNameTemplate(name);
   entity.PKConstraint->PKClustering = clustering;
 }

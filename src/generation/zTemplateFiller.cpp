@@ -663,6 +663,9 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   ReplaceIn(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
   ReplaceIn(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
   const std::string columns = constraint.GetQuotedColumnList();
+  if (constraint.Kind == TVELConstraintKind::PrimaryKey && table != nullptr && &constraint == table->PKConstraint.get() &&
+      (Has(t, "%constraintcolumn%") || Has(t, "%constraintcolumns%")))
+    if (TVELIndex* order = table->GetPKOrderIndex()) order->GenerationState = 2;
   ReplaceIn(t, "%constraintcolumn%", columns);
   ReplaceIn(t, "%constraintcolumns%", columns);
   ReplaceIn(t, "%constraintoptions%", constraint.Options);

@@ -243,11 +243,22 @@ bool TVELConstraint::IsDefined() const {
 
 std::string TVELConstraint::GetTemplatedName() const { return ExpandNameTemplate(this, NameTemplate); }
 
-std::string TVELConstraint::NamesText() const {
+TVELAttributeIDs TVELConstraint::ColumnIDsInOrder() const {
+  TVELEntity* entity = GetEntity();
+  if (Kind == TVELConstraintKind::PrimaryKey && entity != nullptr && entity->PKConstraint.get() == this) {
+    std::vector<TVELAttribute*> key;
+    entity->GetPKAttributesInKeyOrder(key);
+    TVELAttributeIDs ordered;
+    ordered.Entity = entity;
+    for (const TVELAttribute* attribute : key) ordered.AddAttribute(*attribute);
+    return ordered;
+  }
   TVELAttributeIDs ids = AttributeIDs;
-  ids.Entity = GetEntity();
-  return ids.GetNamesText();
+  ids.Entity = entity;
+  return ids;
 }
+
+std::string TVELConstraint::NamesText() const { return ColumnIDsInOrder().GetNamesText(); }
 
 bool TVELConstraint::GetAttributesInExpression(std::string_view text, TVELAttributeIDs& ids) const {
   if (Kind != TVELConstraintKind::Check || Level != TVELConstraintLevel::TableConstraint) return false;
@@ -299,8 +310,7 @@ std::string TVELConstraint::GetDescription() const {
 }
 
 std::string TVELConstraint::GetQuotedColumnList() const {
-  TVELAttributeIDs ids = AttributeIDs;
-  ids.Entity = GetEntity();
+  const TVELAttributeIDs ids = ColumnIDsInOrder();
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   return s ? ids.GetQuotedNamesText(s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND) : ids.GetNamesText();
 }

@@ -89,7 +89,10 @@ public:
 
 private:
   void AppendConstraintBody(std::string& out) const;
-  // AttributeIDs resolved against the entity, names joined by ", ".
+  // AttributeIDs resolved against the entity; an entity's primary key in
+  // its key order, which may differ from the column order AttributeIDs keeps.
+  TVELAttributeIDs ColumnIDsInOrder() const;
+  // Those attributes' names joined by ", ".
   std::string NamesText() const;
 };
 

@@ -517,6 +517,12 @@ void TVELDataDictionary::PrepareForGeneration(const TVELSettingsList* options, c
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
+    // The copy's key takes its declared order into its own list before the
+    // primary-key index that may hold that order is dropped with the others.
+    std::vector<TVELAttribute*> key;
+    entity->GetPKAttributesInKeyOrder(key);
+    entity->PKConstraint->AttributeIDs.Clear();
+    for (const TVELAttribute* attribute : key) entity->PKConstraint->AttributeIDs.AddAttribute(*attribute);
     if (on(O::DONOTUSEINDEXESONPK)) DeletePKIndexes(*entity);
     if (on(O::DONOTUSEINDEXESONFK)) DeleteFKIndexes(*entity);
     if (on(O::DONOTUSEINDEXESONAK)) DeleteAKIndexes(*entity);

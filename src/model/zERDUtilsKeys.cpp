@@ -279,12 +279,15 @@ void UpdatePKIndex(TVELEntity& entity, int& added, int& deleted, std::string_vie
     CollectOfKind(entity, Kind::PrimaryKey, generated);
     deleted += DeleteCollected(entity, generated);
   }
+  // The replaced index may be what holds the key's declared order.
+  std::vector<TVELAttribute*> keyOrder;
+  entity.GetPKAttributesInKeyOrder(keyOrder);
   TVELObjectRefs replaced;
   CollectPKIndexes(entity, replaced);
   const TKeptIndexLook kept = LookOfFirst(replaced);
   const int replacedCount = replaced.Count();
   DeleteCollected(entity, replaced);
-  TVELIndex* created = entity.CreatePKIndex();
+  TVELIndex* created = entity.CreatePKIndex(keyOrder);
   FinishReplacement(created, kept, keepNames, std::string(nameTemplate), replacedCount, added, deleted, updated);
 }
 

@@ -201,6 +201,69 @@ void TVELEntity::GetPKAttributes(std::vector<TVELAttribute*>& result) const {
   }
 }
 
+void TVELEntity::GetPKAttributesInKeyOrder(std::vector<TVELAttribute*>& result) const {
+  GetPKAttributes(result);
+  if (result.size() < 2) return;
+  for (const TVELIndex* index : Indexes) {
+    if (index->GeneratedKind != TVELGeneratedIndexKind::PrimaryKey) continue;
+    if (index->Columns.Count() != static_cast<int>(result.size())) continue;
+    std::vector<TVELAttribute*> ordered;
+    for (int i = 0; i < index->Columns.Count(); ++i)
+      if (TVELAttribute* attribute = index->GetColumn(i)->GetAttribute()) ordered.push_back(attribute);
+    if (ordered.size() == result.size() && std::is_permutation(ordered.begin(), ordered.end(), result.begin())) {
+      result = std::move(ordered);
+      return;
+    }
+  }
+}
+
+TVELIndex* TVELEntity::GetPKOrderIndex() const {
+  std::vector<TVELAttribute*> key;
+  GetPKAttributes(key);
+  if (key.size() < 2) return nullptr;
+  for (TVELIndex* index : Indexes) {
+    if (index->GeneratedKind != TVELGeneratedIndexKind::PrimaryKey) continue;
+    if (index->Columns.Count() != static_cast<int>(key.size())) continue;
+    std::vector<TVELAttribute*> ordered;
+    for (int i = 0; i < index->Columns.Count(); ++i)
+      if (TVELAttribute* attribute = index->GetColumn(i)->GetAttribute()) ordered.push_back(attribute);
+    if (ordered.size() != key.size() || !std::is_permutation(ordered.begin(), ordered.end(), key.begin())) continue;
+    const bool columnOrder = std::is_sorted(ordered.begin(), ordered.end(), [this](const TVELAttribute* a, const TVELAttribute* b) {
+      return Attributes.IndexOf(a) < Attributes.IndexOf(b);
+    });
+    return columnOrder ? nullptr : index;
+  }
+  return nullptr;
+}
+
+void TVELEntity::KeepDeclaredPKOrder() {
+  std::vector<TVELAttribute*> declared;
+  GetPKAttributes(declared);
+  KeepDeclaredPKOrder(declared);
+}
+
+void TVELEntity::KeepDeclaredPKOrder(const std::vector<TVELAttribute*>& declared) {
+  if (declared.size() < 2) return;
+  std::vector<TVELAttribute*> key;
+  GetPKAttributes(key);
+  if (key.size() != declared.size() || !std::is_permutation(key.begin(), key.end(), declared.begin())) return;
+  std::vector<TVELAttribute*> byColumn = declared;
+  std::sort(byColumn.begin(), byColumn.end(), [this](const TVELAttribute* a, const TVELAttribute* b) {
+    return Attributes.IndexOf(a) < Attributes.IndexOf(b);
+  });
+  if (declared == byColumn) return;
+  for (const TVELIndex* index : Indexes) {
+    if (index->GeneratedKind != TVELGeneratedIndexKind::PrimaryKey) continue;
+    if (index->Columns.Count() != static_cast<int>(declared.size())) continue;
+    bool same = true;
+    for (int i = 0; i < index->Columns.Count() && same; ++i) same = index->GetColumn(i)->GetAttribute() == declared[i];
+    if (same) return;
+  }
+  // Named as a new project names primary-key indexes, so a script that writes
+  // key indexes gives it a name of its own, apart from the key constraint's.
+  if (TVELIndex* index = CreatePKIndex(declared)) index->SetNameTemplate("IDX_%table%_PK");
+}
+
 bool TVELEntity::ArePKAttributesOnTop() const {
   std::vector<TVELAttribute*> key;
   GetPKAttributes(key);

@@ -70,6 +70,21 @@ public:
 
   void SyncPKAttributeOrder();
   void GetPKAttributes(std::vector<TVELAttribute*>& result) const;
+  // The key as a PRIMARY KEY clause lists it: the attribute list keeps the
+  // key in column order, so an order declared otherwise lives in the key's
+  // primary-key index; without one that covers exactly the key, column order.
+  void GetPKAttributesInKeyOrder(std::vector<TVELAttribute*>& result) const;
+  // The primary-key index that holds a key order other than column order;
+  // none when the key is in column order. It stands for the index the key's
+  // own constraint makes, so scripts that write the key do not write it twice.
+  TVELIndex* GetPKOrderIndex() const;
+  // Called while the key still holds the order its source declared (before
+  // SyncPKAttributeOrder): a declared order other than column order is kept
+  // in a primary-key index, made when none holds it yet.
+  void KeepDeclaredPKOrder();
+  // The same for a key whose attributes joined it one by one, each put into
+  // column order as it came: declared is the order the source listed them.
+  void KeepDeclaredPKOrder(const std::vector<TVELAttribute*>& declared);
   bool ArePKAttributesOnTop() const;
   void AddToPrimaryKey(TVELAttribute& attribute);
   void RemoveFromPrimaryKey(TVELAttribute& attribute);
@@ -91,6 +106,8 @@ public:
   void GetIndexesUsingAttribute(const TVELAttribute& attribute, std::vector<TVELIndex*>& result) const;
   // None when the key is empty; the caller gives it its name template.
   TVELIndex* CreatePKIndex();
+  // On the key's attributes in the order given (they must be the key's).
+  TVELIndex* CreatePKIndex(const std::vector<TVELAttribute*>& keyOrder);
   // None when the relationship of the constraint has no pair or its
   // foreign-key attributes are exactly this entity's key.
   TVELIndex* CreateFKIndex(const TVELConstraint& fkConstraint);

@@ -302,9 +302,13 @@ void TVELEntity::GetIndexesUsingAttribute(const TVELAttribute& attribute, std::v
 }
 
 TVELIndex* TVELEntity::CreatePKIndex() {
-  if (PKConstraint->AttributeIDs.Count() == 0) return nullptr;
   std::vector<TVELAttribute*> key;
-  GetPKAttributes(key);
+  GetPKAttributesInKeyOrder(key);
+  return CreatePKIndex(key);
+}
+
+TVELIndex* TVELEntity::CreatePKIndex(const std::vector<TVELAttribute*>& key) {
+  if (PKConstraint->AttributeIDs.Count() == 0 || key.empty()) return nullptr;
   TVELIndex* index = AddChild<TVELIndex>(false);
   index->IndexType = "UNIQUE";
   index->GeneratedKind = TVELGeneratedIndexKind::PrimaryKey;

@@ -168,7 +168,14 @@ bool TVELIndex::IsPrimaryKeyIndex() const {
   if (entity == nullptr || entity->PKConstraint->AttributeIDs.Count() == 0) return false;
   TVELAttributeIDs ids;
   GetAttributeIDs(ids);
-  return ids.Items() == entity->PKConstraint->AttributeIDs.Items();
+  if (ids.Items() == entity->PKConstraint->AttributeIDs.Items()) return true;
+  // A key declared in another order than its columns is that index's order.
+  std::vector<TVELAttribute*> key;
+  entity->GetPKAttributesInKeyOrder(key);
+  if (static_cast<int>(key.size()) != ids.Count()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (ids.Items()[i] != IntToStr(key[i]->ID)) return false;
+  return true;
 }
 
 std::string TVELIndex::GetColumnsText(std::string_view prefix, std::string_view suffix) const {
