@@ -16,6 +16,10 @@
 #include "ui/controls/zGridEditLink.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/frmSelectLabels.h"
+#include "ui/editors/zLabelPanel.h"
+#include <QApplication>
+#include <QListWidget>
 #include "ui/editors/zCodeMemo.h"
 #include "ui/editors/zEditor.h"
 #include "elements/zSettingsList.h"
@@ -106,6 +110,7 @@ TEST_F(EntityWindowTest, RefusedNameKeepsTheWindowOpenOnTheGeneralPage) {
     Click(form.bOK);
     stayed = form.isVisible();
     EXPECT_EQ(form.PageControl->currentIndex(), TFormEntity::pgGeneral);
+    EXPECT_EQ(QApplication::focusWidget(), form.eName);
     Click(form.bCancel);
   });
   EXPECT_FALSE(EditEntity(customer, nullptr, changed_, 0, -1));
@@ -254,6 +259,29 @@ TEST_F(EntityWindowTest, CtrlEEntityCountsAsChangedUntouchedAndTheCodePanelsShar
   EXPECT_EQ(changed_, std::vector<TVELEntity*>{created[0]}) << "the untouched Customer is no change";
   ASSERT_EQ(undo_.Count(), 1);
   EXPECT_EQ(undo_.GetAction(0)->Description, "edit entity " + created[0]->GetName());
+}
+
+TEST_F(EntityWindowTest, LabelsChosenByTheStripsButtonReachTheEntityOnOk) {
+  for (const char* name : {"Review", "Draft"}) project_->Labels.AddLabel()->SetName(name);
+  TVELEntity* customer = Entity("Customer");
+  customer->Labels = {"Review"};
+  OnModal([&](QDialog& dialog) {
+    if (auto* select = dynamic_cast<TFormSelectLabels*>(&dialog)) {
+      // Shown sorted: Draft, Review.
+      select->lbLabels->item(0)->setCheckState(Qt::Checked);
+      select->lbLabels->item(1)->setCheckState(Qt::Unchecked);
+      Click(select->bOK);
+      return;
+    }
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    EXPECT_EQ(form.LabelsControl->Names(), TStringList{"Review"});
+    QTest::mouseClick(form.LabelsButton, Qt::LeftButton);
+    EXPECT_EQ(form.LabelsControl->Names(), TStringList{"Draft"});
+    EXPECT_EQ(customer->Labels, TStringList{"Review"}) << "only OK writes them";
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(EditEntity(customer, nullptr, changed_, 0, -1));
+  EXPECT_EQ(customer->Labels, TStringList{"Draft"});
 }
 
 TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
