@@ -229,7 +229,7 @@ void TFormRelationship::InitControls() {
   UpdateRelationshipName();
   AttachHandlers();
   const int clientHeight = cbType->y() + cbType->height() + pBottom->height() + 115;
-  resize(width(), std::max(clientHeight + kButtonPanelHeight, minimumSizeHint().height()));
+  resize(width(), std::max(clientHeight, minimumSizeHint().height()));
   UpdateMandatoryParent();
   UpdateExample();
 }

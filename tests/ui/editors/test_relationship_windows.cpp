@@ -301,6 +301,7 @@ TEST_F(RelationshipWindowTest, SubCategoryAndPoorTargetShapes) {
     EXPECT_FALSE(form.cbFKName->isVisible());
     EXPECT_FALSE(form.eFKName->isVisible());
     EXPECT_EQ(form.rgCardinality->y(), fullTop - 24);
+    EXPECT_EQ(form.height(), form.cbType->y() + form.cbType->height() + form.pBottom->height() + 115);
     EXPECT_FALSE(form.PageControl->isTabVisible(TFormRelationship::pgConstraintOptions));
     Click(form.bOK);
   });
