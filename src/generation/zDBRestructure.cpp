@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbaccess/zDBDrivers.h"
+#include "generation/zCodeObjectOrder.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -762,6 +763,14 @@ void TDBRestructure::RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType
   TVELObjectRefs objects;
   CollectForStep(list, kind, objects);
   if (objects.Count() == 0) return;
+  // A server checks what a view or routine reads when it is made.
+  if (kind == TVELObjectType::View || kind == TVELObjectType::Procedure) {
+    const std::vector<std::string> cycle = OrderByCodeDependencies(objects);
+    if (!cycle.empty())
+      Log(TVELMessageKind::Warning, nullptr,
+          "These objects name each other in a cycle and are written in model order: " + JoinStrings(cycle, ", ") +
+              ".");
+  }
   if (titled)
     WriteStepTitle(caption);
   else

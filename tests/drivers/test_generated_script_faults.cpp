@@ -9,6 +9,9 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
+#include "model/zView.h"
+#include "generation/zDBRestructure.h"
+#include "dbaccess/zDBDrivers.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 
@@ -81,4 +84,67 @@ TEST(GeneratedScriptFaults, EachTargetWritesWhatItsServerReads) {
     EXPECT_NE(script.find(c.Written), std::string::npos) << c.What << "\n" << script;
     if (*c.NotWritten != '\0') EXPECT_EQ(script.find(c.NotWritten), std::string::npos) << c.What << "\n" << script;
   }
+}
+
+namespace {
+
+// Views made in the order a catalogue lists them: by name, each reading the next.
+void AddViewChain(TVELDataDictionary& model, const std::vector<std::pair<std::string, std::string>>& views) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  AddTypedAttribute(*table, "a", "INTEGER");
+  for (const auto& [name, reads] : views) {
+    auto* view = AddTopObject<TVELView>(model, name);
+    view->Code = "CREATE VIEW " + name + " AS SELECT a FROM " + reads;
+  }
+}
+
+struct TOrderRun {
+  std::string Script;
+  std::string Log;
+};
+
+TOrderRun CreateScript(TVELDataDictionary& model, const std::string& target) {
+  TShippedTargetsScope scope;
+  auto engine = TargetEngine(target);
+  engine->Restructure->GenerateCreateScript(&model, true);
+  return {Joined(engine->Restructure->Script), JoinLines(engine->Restructure->Lines, false)};
+}
+
+}  // namespace
+
+TEST(GeneratedScriptFaults, ViewsComeAfterTheViewsTheyRead) {
+  for (const char* target : {"postgresql9", "mysql8", "sqlite3", "firebird3", "oracle11", "mssqlserver2016"}) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      // v_a reads v_c, which reads "v_b", which reads the table; a word in a
+      // literal or a comment is no reference.
+      AddViewChain(*model, {{"v_a", "v_c"}, {"v_b", "t -- v_c\n WHERE 'v_a' <> ''"}, {"v_c", "\"v_b\""}});
+      model->SelectAllObjects();
+    }
+    const TOrderRun run = CreateScript(*model, target);
+    const std::size_t a = run.Script.find("CREATE VIEW v_a"), b = run.Script.find("CREATE VIEW v_b"),
+                      c = run.Script.find("CREATE VIEW v_c");
+    ASSERT_NE(a, std::string::npos) << target << run.Script;
+    EXPECT_LT(b, c) << target << run.Script;
+    EXPECT_LT(c, a) << target << run.Script;
+    EXPECT_EQ(run.Log.find("cycle"), std::string::npos) << target << run.Log;
+  }
+}
+
+TEST(GeneratedScriptFaults, ViewsInACycleKeepModelOrderWithAWarning) {
+  std::unique_ptr<TVELDataDictionary> model;
+  {
+    TShippedTargetsScope scope;
+    model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("postgresql9");
+    AddViewChain(*model, {{"v_a", "v_b"}, {"v_b", "v_a"}, {"v_c", "t"}});
+    model->SelectAllObjects();
+  }
+  const TOrderRun run = CreateScript(*model, "postgresql9");
+  EXPECT_LT(run.Script.find("CREATE VIEW v_c"), run.Script.find("CREATE VIEW v_a")) << run.Script;
+  EXPECT_LT(run.Script.find("CREATE VIEW v_a"), run.Script.find("CREATE VIEW v_b")) << run.Script;
+  EXPECT_NE(run.Log.find("cycle and are written in model order: v_a, v_b."), std::string::npos) << run.Log;
 }

@@ -1,0 +1,93 @@
+#include "generation/zCodeObjectOrder.h"
+
+#include <set>
+
+#include "model/zDatabaseObject.h"
+#include "model/zNamedObjectsList.h"
+#include "utils/zCaseFold.h"
+
+namespace {
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The names a code text can mean, folded: bare words and quoted names,
+// outside string literals and comments. A qualified name gives its parts.
+std::set<std::string> NamedWords(std::string_view code) {
+  std::set<std::string> words;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    const char c = code[i];
+    if (c == '-' && i + 1 < code.size() && code[i + 1] == '-') {
+      while (i < code.size() && code[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+      const std::size_t end = code.find("*/", i + 2);
+      i = end == std::string_view::npos ? code.size() : end + 2;
+    } else if (c == '\'') {
+      for (++i; i < code.size(); ++i)
+        if (code[i] == '\'') {
+          if (i + 1 < code.size() && code[i + 1] == '\'') ++i;
+          else break;
+        }
+      ++i;
+    } else if (c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      const std::size_t end = code.find(close, i + 1);
+      const std::size_t stop = end == std::string_view::npos ? code.size() : end;
+      words.insert(FoldedText(code.substr(i + 1, stop - i - 1)));
+      i = stop + 1;
+    } else if (IsWordChar(c)) {
+      const std::size_t start = i;
+      while (i < code.size() && IsWordChar(code[i])) ++i;
+      words.insert(FoldedText(code.substr(start, i - start)));
+    } else {
+      ++i;
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> OrderByCodeDependencies(TVELObjectRefs& list) {
+  const std::vector<TVELNamedObject*> given = list.Items();
+  const std::size_t n = given.size();
+  std::vector<std::string> names(n);
+  for (std::size_t i = 0; i < n; ++i) names[i] = FoldedText(given[i]->GetName());
+  // needs[i]: the objects of the list that object i names.
+  std::vector<std::vector<std::size_t>> needs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* code = dynamic_cast<const TVELCodeObject*>(given[i]);
+    if (code == nullptr) continue;
+    const std::set<std::string> words = NamedWords(code->GetCode());
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != i && names[j] != names[i] && words.contains(names[j])) needs[i].push_back(j);
+  }
+  std::vector<bool> placed(n, false);
+  std::vector<TVELNamedObject*> ordered;
+  while (ordered.size() < n) {
+    bool progress = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (placed[i]) continue;
+      bool ready = true;
+      for (std::size_t j : needs[i]) ready = ready && placed[j];
+      if (!ready) continue;
+      placed[i] = true;
+      ordered.push_back(given[i]);
+      progress = true;
+      break;  // the earliest ready object first keeps the given order where nothing forces another
+    }
+    if (!progress) break;
+  }
+  std::vector<std::string> cycle;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!placed[i]) {
+      ordered.push_back(given[i]);
+      cycle.push_back(given[i]->GetName());
+    }
+  list.Clear();
+  for (TVELNamedObject* object : ordered) list.Add(object);
+  return cycle;
+}
