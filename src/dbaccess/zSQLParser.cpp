@@ -456,7 +456,31 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   return true;
 }
 
+void TVELSQLParser::WarnBlockDDL(const std::string& text) {
+  const std::string_view head = TrimView(std::string_view(text).substr(0, 8));
+  if (!StartsWithText(head, "DO") || (head.size() > 2 && std::isalnum(static_cast<unsigned char>(head[2])))) return;
+  // The body's CREATE and ALTER statements, each kind and name once.
+  TStringList tokens;
+  SplitTokens(ExpandStringRefs(text), tokens);
+  std::erase_if(tokens, [](const std::string& token) { return IsBlankToken(token); });
+  TStringList made;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (!SameText(tokens[i], "CREATE") && !SameText(tokens[i], "ALTER")) continue;
+    std::size_t kind = i + 1;
+    if (SameText(tokens[kind], "OR") && kind + 2 < tokens.size()) kind += 2;
+    if (kind + 1 >= tokens.size() || !std::isalpha(static_cast<unsigned char>(tokens[kind][0]))) continue;
+    std::string name = tokens[kind + 1];
+    if (const std::size_t paren = name.find('('); paren != std::string::npos) name.resize(paren);
+    const std::string entry = UpperCase(tokens[i]) + " " + UpperCase(tokens[kind]) + " " + name;
+    if (std::find(made.begin(), made.end(), entry) == made.end()) made.push_back(entry);
+  }
+  if (made.empty()) return;
+  AddMessage(nullptr, TVELMessageKind::Warning,
+             Fmt("not executed: %s inside a DO block (control flow is not run).", JoinStrings(made, ", ")), nullptr);
+}
+
 void TVELSQLParser::WarnDynamicDDL(const std::string& text) {
+  WarnBlockDDL(text);
   const bool immediate = FindTextFrom("IMMEDIATE", text, 1) != 0;
   if (!immediate && FindTextFrom("EXECUTESQL", text, 1) == 0) return;
   // Each literal of the statement that makes or changes an object.

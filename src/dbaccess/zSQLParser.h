@@ -82,6 +82,9 @@ public:
   // DDL in the literals of EXECUTE IMMEDIATE or sp_executesql is not run:
   // one Warning per such literal names the statement kind.
   void WarnDynamicDDL(const std::string& text);
+  // A DO block is not run either: one Warning names the objects its body
+  // would make or change.
+  void WarnBlockDDL(const std::string& text);
 
   // ---- tables
   // The column list's elements are stretches of the statement's own tokens,

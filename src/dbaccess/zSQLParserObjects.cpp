@@ -88,9 +88,11 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
 void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
+  // The word comes before the column list: in UNIQUE(key) "key" is a column.
+  const int columnsAt = FindToken("(", 0, tokens);
   int nameAt = -1;
   for (std::string_view word : {"INDEX", "KEY", "FULLTEXT"})
-    if (FindToken(word, 0, tokens) >= 0) {
+    if (const int at = FindToken(word, 0, tokens); at >= 0 && (columnsAt < 0 || at < columnsAt)) {
       nameAt = IndexAfterToken(word, 0, tokens);
       break;
     }

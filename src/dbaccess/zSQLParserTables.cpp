@@ -398,7 +398,10 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
 void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
   if (OptionOff("RevEngUniqueConstraints")) return;
   const int unique = FindToken("UNIQUE", 0, tokens);
-  if (unique < 0 || FindToken("INDEX", unique, tokens) >= 0 || FindToken("KEY", unique, tokens) >= 0) return;
+  if (unique < 0) return;
+  // UNIQUE KEY and UNIQUE INDEX are indexes; a column named key is no KEY.
+  const int afterUnique = NextNonBlankAfter(unique, tokens);
+  if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
   const std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
 
   auto addConstraint = [&]() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "dbaccess/zCreateDBConnection.h"
@@ -15,6 +16,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
@@ -139,9 +141,12 @@ TCounts CountModel(const TVELDataDictionary& model, bool uniqueIndexesCount) {
     if (!key.empty()) ++counts[2];
     for (TVELNamedObject* item : entity->TableConstraints)
       if (static_cast<TVELConstraint*>(item)->Kind == TVELConstraintKind::Unique) ++counts[4];
-    if (uniqueIndexesCount)
-      for (TVELIndex* index : entity->Indexes)
-        if (index->IndexType == "UNIQUE") ++counts[4];
+    // The engine counts no primary key among its unique keys.
+    if (uniqueIndexesCount) {
+      TVELObjectRefs unique;
+      CollectUniqueNonPKIndexes(*entity, unique);
+      counts[4] += unique.Count();
+    }
     counts[7] += entity->Triggers.Count();
   }
   counts[3] = CountOf<TVELRelationship>(model);
@@ -189,6 +194,7 @@ std::map<std::string, std::map<std::string, int>> ReadDifferences(int& lines) {
   std::map<std::string, std::map<std::string, int>> differences;
   std::ifstream in(std::filesystem::path(SourceDir()) / "tests" / "dbaccess" / "real_corpus_differences.txt");
   lines = 0;
+  std::set<std::string> named;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     TStringList fields;
@@ -202,6 +208,10 @@ std::map<std::string, std::map<std::string, int>> ReadDifferences(int& lines) {
     EXPECT_FALSE(fields.size() < 5 || fields[4].empty()) << "a difference needs its reason: " << line;
     if (fields.size() < 5) continue;
     EXPECT_NE(std::find(std::begin(kKinds), std::end(kKinds), fields[1]), std::end(kKinds)) << line;
+    // One object a line, each named once.
+    EXPECT_TRUE(fields[2] == "-1" || fields[2] == "+1") << "one object a line: " << line;
+    EXPECT_FALSE(fields[3].empty()) << "a difference names its object: " << line;
+    EXPECT_TRUE(named.insert(fields[0] + "|" + fields[1] + "|" + fields[3]).second) << "named twice: " << line;
     differences[fields[0]][fields[1]] += std::stoi(fields[2]);
     ++lines;
   }

@@ -301,6 +301,13 @@ TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
        "EXECUTE dbo.sp_executesql @statement = N'CREATE PROCEDURE dbo.p AS'\nGO\n",
        {"not executed: CREATE PROCEDURE inside dynamic SQL (sp_executesql)."}},
       {"mssqlserver2016", "EXECUTE dbo.sp_executesql N'SELECT 1'\nGO\n", {}},
+      // A DO block is control flow: one line names what its body would make.
+      {"postgresql9",
+       "DO $$\nBEGIN\n  CREATE OR REPLACE FUNCTION public.f(text) RETURNS text LANGUAGE sql AS 'SELECT $1';\n"
+       "  CREATE FUNCTION g() RETURNS int LANGUAGE sql AS $f$ SELECT 1 $f$;\nEXCEPTION WHEN others THEN\n"
+       "  CREATE FUNCTION g() RETURNS int LANGUAGE sql AS $f$ SELECT 2 $f$;\nEND\n$$;\n",
+       {"not executed: CREATE FUNCTION public.f, CREATE FUNCTION g inside a DO block (control flow is not run)."}},
+      {"postgresql9", "DO $$ BEGIN PERFORM 1; END $$;\n", {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script);
@@ -310,4 +317,20 @@ TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
       if (line.starts_with("not executed")) warnings.push_back(line);
     EXPECT_EQ(warnings, c.Warnings) << Listed(run.Messages);
   }
+}
+
+// A MySQL client's DELIMITER changes the terminator for routine bodies that
+// hold ";": each routine and trigger of such a block comes in whole, and the
+// statements after DELIMITER ; still split at ";".
+TEST(SqlImportRealForms, DelimiterBlocksKeepTheirRoutines) {
+  CheckCases({{"DELIMITER // and $$", {"mysql8"},
+               "CREATE TABLE t (a int);\nDELIMITER //\n"
+               "CREATE PROCEDURE p(IN x INT)\nBEGIN\n  SELECT x;\n  SELECT x + 1;\nEND //\n"
+               "CREATE TRIGGER tr BEFORE INSERT ON t\nFOR EACH ROW\nBEGIN\n  IF NEW.a IS NULL THEN\n"
+               "    SET NEW.a = 1;\n  END IF;\nEND//\n"
+               "delimiter ;\nCREATE TABLE u (b int);\nDELIMITER $$\n"
+               "CREATE FUNCTION f() RETURNS INT DETERMINISTIC\nBEGIN\n  RETURN 1;\nEND $$\nDELIMITER ;\n"
+               "CREATE TABLE v (c int);\n",
+               {"table t(a)", "table u(b)", "table v(c)", "routine p", "routine f", "trigger t tr"},
+               {}}});
 }
