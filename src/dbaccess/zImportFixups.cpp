@@ -1,5 +1,9 @@
 #include "dbaccess/zImportFixups.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <initializer_list>
 
 #include "elements/zSettingsList.h"
@@ -213,5 +217,11 @@ void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options) {
   FixImportedCode(model, options);
   const std::string text = model.SaveToXML();
   model.Clear();
+#ifdef __GLIBC__
+  // The objects just freed would stay with the allocator, and the readers
+  // that rebuild the model side by side take new memory of their own: handed
+  // back first, they do not count twice in the import's peak.
+  malloc_trim(0);
+#endif
   model.LoadFromXML(text);
 }

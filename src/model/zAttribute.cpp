@@ -44,36 +44,52 @@ std::unique_ptr<TVELConstraint> MakeColumnConstraint(TVELObject* owner, int32_t 
 
 }  // namespace
 
+TVELColumnConstraint::TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind)
+    : bits_(reinterpret_cast<std::uintptr_t>(attribute) |
+            (kind == TVELConstraintKind::Check ? 1 : kind == TVELConstraintKind::NotNull ? 2 : 3)) {
+  static_assert(alignof(TVELAttribute) >= 8, "the low bits of an attribute's address are free");
+}
+
+TVELConstraintKind TVELColumnConstraint::Kind() const {
+  switch (bits_ & 3) {
+    case 1: return TVELConstraintKind::Check;
+    case 2: return TVELConstraintKind::NotNull;
+    default: return TVELConstraintKind::Default;
+  }
+}
+
 std::unique_ptr<TVELConstraint> TVELColumnConstraint::Build() const {
   // Each kind keeps the identifier it always had.
-  const int32_t id = kind_ == TVELConstraintKind::NotNull ? 1 : kind_ == TVELConstraintKind::Default ? 2 : 3;
-  auto constraint = MakeColumnConstraint(attribute_, id, kind_);
-  constraint->AttributeIDs.Add(IntToStr(attribute_->constraintAttributeID_));
-  if (attribute_->constraintsRead_) constraint->OriginalID = 1;
-  if (valueOne_) constraint->Value = "1";
+  const TVELConstraintKind kind = Kind();
+  const int32_t id = kind == TVELConstraintKind::NotNull ? 1 : kind == TVELConstraintKind::Default ? 2 : 3;
+  TVELAttribute* attribute = Attribute();
+  auto constraint = MakeColumnConstraint(attribute, id, kind);
+  constraint->AttributeIDs.Add(IntToStr(attribute->constraintAttributeID_));
+  if (attribute->constraintsRead_) constraint->OriginalID = 1;
+  if (ValueOne()) constraint->Value = "1";
   return constraint;
 }
 
 TVELConstraint* TVELColumnConstraint::Make() const {
   made_ = Build();
-  valueOne_ = false;
+  SetValueOne(false);
   return made_.get();
 }
 
 const std::string& TVELColumnConstraint::Value() const {
   static const std::string kNone, kOne = "1";
   if (made_ != nullptr) return made_->Value;
-  return valueOne_ ? kOne : kNone;
+  return ValueOne() ? kOne : kNone;
 }
 
 void TVELColumnConstraint::SetValue(std::string_view value) {
   if (made_ == nullptr) {
     if (value.empty()) {
-      valueOne_ = false;
+      SetValueOne(false);
       return;
     }
-    if (value == "1" && kind_ == TVELConstraintKind::NotNull) {
-      valueOne_ = true;
+    if (value == "1" && Kind() == TVELConstraintKind::NotNull) {
+      SetValueOne(true);
       return;
     }
   }
@@ -91,7 +107,7 @@ void TVELColumnConstraint::AssignFrom(const TVELColumnConstraint& source, bool c
     get()->AssignFrom(source.made_.get(), copyShapes);
   } else {
     Drop();
-    valueOne_ = source.valueOne_;
+    SetValueOne(source.ValueOne());
   }
 }
 

@@ -30,7 +30,7 @@ class TVELAttribute;
 // defines nothing.
 class TVELColumnConstraint {
 public:
-  TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind) : attribute_(attribute), kind_(kind) {}
+  TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind);
   TVELColumnConstraint(const TVELColumnConstraint&) = delete;
   TVELColumnConstraint& operator=(const TVELColumnConstraint&) = delete;
 
@@ -40,11 +40,11 @@ public:
   explicit operator bool() const { return true; }
   // The constraint when it is made or defines something (then it is made
   // now), else none.
-  TVELConstraint* Made() const { return made_ != nullptr || valueOne_ ? get() : nullptr; }
+  TVELConstraint* Made() const { return made_ != nullptr || ValueOne() ? get() : nullptr; }
   // Back to an unmade constraint.
   void Drop() {
     made_.reset();
-    valueOne_ = false;
+    SetValueOne(false);
   }
   // An unmade constraint's template is empty already: setting it empty
   // leaves the constraint unmade, as an import does for every column.
@@ -66,21 +66,20 @@ private:
   friend class TVELAttribute;
   std::unique_ptr<TVELConstraint> Build() const;
   TVELConstraint* Make() const;
-  TVELAttribute* attribute_;
-  TVELConstraintKind kind_;
-  // An unmade not null whose value is "1".
-  mutable bool valueOne_ = false;
+  // The attribute, with the kind in the two low bits (1 check, 2 not null,
+  // 3 default) and in the third whether an unmade not null holds "1": the
+  // three constraints of every column keep all that in one word.
+  mutable std::uintptr_t bits_;
+  TVELAttribute* Attribute() const { return reinterpret_cast<TVELAttribute*>(bits_ & ~std::uintptr_t{7}); }
+  TVELConstraintKind Kind() const;
+  bool ValueOne() const { return (bits_ & 4) != 0; }
+  void SetValueOne(bool on) const { bits_ = on ? bits_ | 4 : bits_ & ~std::uintptr_t{4}; }
   mutable std::unique_ptr<TVELConstraint> made_;
 };
 
 class TVELAttribute : public TVELDatabaseObject {
 public:
   std::unique_ptr<TVELDataType> DataType;
-  int32_t DomainID = -1;
-  int32_t SequenceID = -1;
-  int32_t TriggerID = -1;
-  bool AutoNumberTrigger = false;
-  bool AutoNumberDefault = false;
   // Each refers to exactly this attribute; SetID keeps them in step.
   TVELColumnConstraint CheckConstraint{this, TVELConstraintKind::Check};
   TVELColumnConstraint NotNullConstraint{this, TVELConstraintKind::NotNull};  // required exactly when its value is "1"
@@ -90,12 +89,19 @@ public:
   // Set by the generation preparation; copied, never saved.
   std::string Nullability;
   std::string PackageName;
-  int32_t PackageItem = -1;
-  // Found numbered by a sequence by an import or conversion; kept, not interpreted.
-  bool AutoNum = false;
   // The sequence a script's NEXTVAL default names, linked once the whole
   // script is read; never saved or copied.
   std::string SequenceNameFromScript;
+  // The numbers and flags last, beside the private ones: every column of a
+  // model is one of these.
+  int32_t DomainID = -1;
+  int32_t SequenceID = -1;
+  int32_t TriggerID = -1;
+  int32_t PackageItem = -1;
+  bool AutoNumberTrigger = false;
+  bool AutoNumberDefault = false;
+  // Found numbered by a sequence by an import or conversion; kept, not interpreted.
+  bool AutoNum = false;
 
   explicit TVELAttribute(TVELObject* owner);
   std::string ClassName() const override { return "TVELAttribute"; }
