@@ -1,7 +1,6 @@
 #include "ui/editors/frmEntity.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "project/zProject.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
+#include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zCodePanel.h"
@@ -123,46 +123,60 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
 TFormEntity::~TFormEntity() { qApp->removeEventFilter(this); }
 
 void TFormEntity::BuildGeneralPage(TVELDatabaseSettings* settings) {
-  auto* grid = new QGridLayout(PageControl->widget(pgGeneral));
-  int row = 0;
-  auto add = [&](const char* caption, QWidget* control, bool shown) {
-    auto* label = new QLabel(QString::fromUtf8(caption));
-    label->setBuddy(control);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1);
-    label->setVisible(shown);
+  QWidget* page = PageControl->widget(pgGeneral);
+  auto labelled = [page](auto* control, const char* caption, bool shown) {
+    control->setParent(page);
+    control->BoundLabel()->SetCaption(QString::fromUtf8(caption));
     control->setVisible(shown);
-    ++row;
+    return control;
   };
-  eName = new QLineEdit;
-  eAbbreviation = new QLineEdit;
-  cbPKClustering = new QComboBox;
-  cbPKName = new QComboBox;
-  cbPKName->setEditable(true);
-  memPKOptions = new QPlainTextEdit;
-  memTableOptions = new QPlainTextEdit;
-  cbSchema = new QComboBox;
-  cbSchema->setEditable(true);
-  cbSchema->setInsertPolicy(QComboBox::InsertAlphabetically);
   const bool clustering = settings && !settings->pkclustering.empty();
-  add("Entity name:", eName, true);
-  add("Abbreviation:", eAbbreviation, true);
-  add("PK clustering:", cbPKClustering, clustering);
-  add("PK constraint name:", cbPKName, settings && settings->enablepkconstraintnames);
-  add("PK constraint options:", memPKOptions, settings && settings->enablepkconstraintoptions);
-  add("Table options:", memTableOptions, settings && settings->enabletableoptions);
-  auto* schemaLabel = new QLabel(QStringLiteral("Schema name:"));
-  grid->addWidget(schemaLabel, 0, 2);
-  grid->addWidget(cbSchema, 0, 3);
-  const bool schemas = settings && settings->enableschemas;
-  schemaLabel->setVisible(schemas);
-  cbSchema->setVisible(schemas);
-  grid->setRowStretch(row, 1);
+  // Created in tab order: the arrangement follows it.
+  eName = labelled(new TVELLabeledEdit, "Entity name:", true);
+  eAbbreviation = labelled(new TVELLabeledEdit, "Abbreviation:", true);
+  cbPKClustering = labelled(new TVELLabeledComboBox, "PK clustering:", clustering);
+  cbPKName = labelled(new TVELLabeledComboBox, "PK constraint name:", settings && settings->enablepkconstraintnames);
+  cbPKName->setEditable(true);
+  memPKOptions =
+      labelled(new TVELLabeledMemo, "PK constraint options:", settings && settings->enablepkconstraintoptions);
+  memTableOptions = labelled(new TVELLabeledMemo, "Table options:", settings && settings->enabletableoptions);
+  for (QPlainTextEdit* memo : {memPKOptions, memTableOptions}) {
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->resize(memo->width(), 60);
+  }
+  auto* schema = labelled(new TVELLabeledComboBox, "Schema name:", false);
+  schema->SetLabelSpacing(8);
+  schema->setEditable(true);
+  schema->setInsertPolicy(QComboBox::InsertAlphabetically);
+  cbSchema = schema;
+  showSchema_ = settings && settings->enableschemas;
+  // The caption column grows where a caption would not fit the fonts here.
+  captionWidth_ = 120;
+  for (QWidget* control : {static_cast<QWidget*>(eName), static_cast<QWidget*>(eAbbreviation),
+                           static_cast<QWidget*>(cbPKClustering), static_cast<QWidget*>(cbPKName),
+                           static_cast<QWidget*>(memPKOptions), static_cast<QWidget*>(memTableOptions)}) {
+    const QLabel* label = dynamic_cast<TVELLabelHost*>(control)->BoundLabel();
+    captionWidth_ = std::max(captionWidth_, label->fontMetrics().horizontalAdvance(label->text()) + 8);
+  }
   if (clustering) {
     TStringList codes;
     SplitString(settings->pkclustering, codes, ";");
     for (const std::string& code : codes) cbPKClustering->addItem(ToQString(code));
   }
+}
+
+void TFormEntity::FormResize() {
+  QWidget* page = PageControl->widget(pgGeneral);
+  const int width = page->width();
+  cbSchema->hide();
+  ArrangePanelControls(page, 0, 8, width, captionWidth_);
+  if (!showSchema_) return;
+  cbSchema->show();
+  auto* schema = dynamic_cast<TVELLabelHost*>(cbSchema);
+  const int schemaWidth = std::max(cbSchema->sizeHint().width(), 120);
+  eName->resize(std::max(width - captionWidth_ - schemaWidth - 100, 40), eName->height());
+  cbSchema->setGeometry(width - schemaWidth, eName->y(), schemaWidth, cbSchema->height());
+  schema->PlaceBoundParts();
 }
 
 TEntityGeneralValues TFormEntity::ValuesFromControls() const {
@@ -375,6 +389,8 @@ bool TFormEntity::HandleShortcut(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == PageControl->widget(pgGeneral))
+    Guarded([this] { FormResize(); });
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && widget->window() != this)) return TFormSimple::eventFilter(watched, event);
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {

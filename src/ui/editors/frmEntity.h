@@ -83,6 +83,9 @@ protected:
 
 private:
   void BuildGeneralPage(TVELDatabaseSettings* settings);
+  // The General page's controls one per row; the schema combo at the right
+  // end of the name's row when the target has schemas.
+  void FormResize();
   void LoadControls();
   void FillEntityCombo();
   void EntitiesClick();
@@ -91,6 +94,8 @@ private:
 
   TVELProject& project_;
   std::unique_ptr<TEntityEditController> controller_;
+  int captionWidth_ = 120;
+  bool showSchema_ = false;
 };
 
 // Edits the entity (and the entities the user moves to); true when any of

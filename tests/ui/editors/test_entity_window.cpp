@@ -284,6 +284,31 @@ TEST_F(EntityWindowTest, LabelsChosenByTheStripsButtonReachTheEntityOnOk) {
   EXPECT_EQ(customer->Labels, TStringList{"Draft"});
 }
 
+TEST_F(EntityWindowTest, GeneralPageRowsAndTheSchemaComboAtTheRightEnd) {
+  for (const char* target : {"poor", "full"}) {
+    SCOPED_TRACE(target);
+    Open(target);
+    TVELEntity* customer = Entity("Customer");
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      const int width = form.PageControl->widget(TFormEntity::pgGeneral)->width();
+      EXPECT_EQ(form.eName->y(), 8);
+      EXPECT_EQ(form.eAbbreviation->y(), 8 + 24);
+      if (form.cbSchema->isHidden()) {
+        EXPECT_EQ(form.eName->geometry().right() + 1, width) << "the arranged width";
+      } else {
+        EXPECT_EQ(form.cbSchema->geometry().right() + 1, width);
+        EXPECT_EQ(form.eName->width(), width - form.eName->x() - form.cbSchema->width() - 100);
+        EXPECT_LT(form.eName->geometry().right(), form.cbSchema->x());
+      }
+      Screenshot(form, std::string("general_") + target);
+      ExpectCaptionsFit(form);
+      Click(form.bCancel);
+    });
+    EditEntity(customer, nullptr, changed_, 0, -1);
+  }
+}
+
 TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
   TVELEntity* goods = Entity("Goods");
   OnModal([](QDialog& dialog) {
