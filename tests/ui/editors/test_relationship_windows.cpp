@@ -469,6 +469,17 @@ TEST_F(LinkedAttributesWindowTest, ArrangeOkFollowsTheItemsNotTheirTexts) {
   EXPECT_TRUE(ArrangeLinkedAttributesOrder(*link_, pairs));
   EXPECT_EQ(pairs.ParentAttributes, (std::vector<TVELAttribute*>{plain, odd}));
   EXPECT_EQ(pairs.ChildAttributes, (std::vector<TVELAttribute*>{y, x}));
+
+  // Cancel keeps an auto-arrange already done; moves by hand are dropped.
+  OnModal([](QDialog& dialog) {
+    auto& arrange = dynamic_cast<TFormArrangeLinkedAttributesOrder&>(dialog);
+    Click(arrange.bAutoArrange);
+    arrange.lbPairs->setCurrentRow(0);
+    arrange.sbDownClick();
+    Click(arrange.bCancel);
+  });
+  EXPECT_FALSE(ArrangeLinkedAttributesOrder(*link_, pairs));
+  EXPECT_EQ(pairs.ParentAttributes, (std::vector<TVELAttribute*>{odd, plain}));
 }
 
 TEST_F(LinkedAttributesWindowTest, ButtonStateAndDropsLinkAndUnlink) {
