@@ -187,7 +187,10 @@ void TVELEntity::SyncPKAttributeOrder() {
   ids.Clear();
   for (const TVELNamedObject* attribute : Attributes) {
     const std::string id = IntToStr(attribute->ID);
-    if (std::any_of(old.begin(), old.end(), [&](const std::string& item) { return SameText(item, id); }))
+    // Two attributes of one identifier (a damaged text, before the model
+    // renumbers the second) name the key's column once.
+    if (std::any_of(old.begin(), old.end(), [&](const std::string& item) { return SameText(item, id); }) &&
+        ids.IndexOf(id) < 0)
       ids.Add(id);
   }
 }

@@ -452,3 +452,20 @@ TEST_F(Entity, ReadingChildrenWithFreshIdentifiers) {
   EXPECT_EQ(target->GetAttribute(2)->NotNullConstraint->AttributeIDs.GetCommaText(), "4");
   EXPECT_EQ(target->GetAttributeNamesOfPackage(""), "Own, A, B");
 }
+
+namespace {
+
+// A damaged text may give two attributes one identifier; the model numbers
+// the second anew after reading, and the key must not have named it twice
+// by then, or the next load would read a different key.
+TEST_F(Entity, AKeyNamesAnAttributeOnceWhenTwoShareItsIdentifier) {
+  TVELAttribute* a = Attr("A");
+  TVELAttribute* b = Attr("B");
+  a->SetID(2);
+  b->SetID(2);
+  entity_->AddToPrimaryKey(*a);
+  TVELEntity* fresh = Reload(entity_->WriteXMLBody());
+  EXPECT_EQ(fresh->PKConstraint->AttributeIDs.Items(), TStringList{"2"});
+}
+
+}  // namespace
