@@ -95,8 +95,8 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
         "select RDB$FIELD_NAME as DomainName, RDB$FIELD_LENGTH as DomainLen, RDB$FIELD_SCALE as DomainScale, "
         "RDB$FIELD_TYPE as DomainType, RDB$FIELD_SUB_TYPE as SubType, RDB$DEFAULT_SOURCE as DefaultSource, "
         "RDB$COLLATION_ID as CollateId, RDB$CHARACTER_SET_ID as CharSetId, RDB$VALIDATION_SOURCE as "
-        "CheckConstraint, RDB$DESCRIPTION as Description, RDB$FIELD_PRECISION, RDB$CHARACTER_LENGTH as CharLen "
-        "from RDB$FIELDS f");
+        "CheckConstraint, RDB$DESCRIPTION as Description, RDB$FIELD_PRECISION, RDB$CHARACTER_LENGTH as CharLen, "
+        "RDB$NULL_FLAG as DomainNullFlag from RDB$FIELDS f");
     for (; !query->Eof(); query->Next()) {
       const std::string name = Field(*query, "DomainName");
       if (IsInterBaseSystemName(name)) continue;
@@ -131,6 +131,11 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
         domain->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("DefaultSource")));
         domain->SetCheckConstraint(InterBaseCheckText(query->FieldAsStringByName("CheckConstraint")));
         domain->Comment = Field(*query, "Description");
+        if (FieldInteger(*query, "DomainNullFlag") == 1)
+          Log(TVELMessageKind::Warning, domain,
+              Fmt("Domain \"%s\" is NOT NULL, which a domain of the model cannot hold; the columns of the domain "
+                  "come in NOT NULL instead.",
+                  domain->GetName()));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving domain \"%s\".", name), e);
       }
@@ -158,12 +163,31 @@ void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
 }
 
 void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
+  // The targets write no array type: the column comes in as its element
+  // type, and the log names the bounds it had.
+  auto warnOfArray = [&](TVELAttribute& column, const std::string& fieldSource) {
+    std::string bounds;
+    try {
+      const auto query = OpenCatalogue(
+          "SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS WHERE RDB$FIELD_NAME = " +
+          QuoteValue(fieldSource) + " ORDER BY RDB$DIMENSION");
+      for (; !query->Eof(); query->Next())
+        bounds += (bounds.empty() ? "" : ", ") + std::to_string(FieldInteger(*query, "RDB$LOWER_BOUND")) + ":" +
+                  std::to_string(FieldInteger(*query, "RDB$UPPER_BOUND"));
+    } catch (const std::exception&) {
+      // The Warning still names the column.
+    }
+    Log(TVELMessageKind::Warning, &column,
+        Fmt("Column \"%s.%s\" is an array (%s[%s]); arrays are not modelled, so it comes in as a single %s.",
+            entity->GetName(), column.GetName(), column.DataType->DataType, bounds, column.DataType->DataType));
+  };
   try {
     const auto query = OpenCatalogue(
         "select f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source, fs.rdb$field_type, "
         "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
         "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
-        "f.rdb$description, fs.rdb$default_source as domain_default "
+        "f.rdb$description, fs.rdb$default_source as domain_default, fs.rdb$null_flag as domain_null_flag, "
+        "fs.rdb$dimensions "
         "from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
         "left join rdb$character_sets cr on fs.rdb$character_set_id = cr.rdb$character_set_id "
         "left join rdb$collations co on ((f.rdb$collation_id = co.rdb$collation_id) and "
@@ -202,7 +226,9 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         }
         attribute->Collate = domain != nullptr ? TrimBlanksAndBreaks(domain->Collate) : Field(*query, "RDB$COLLATION_NAME");
         attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
-        attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1);
+        attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1 ||
+                              FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1);
+        if (FieldInteger(*query, "RDB$DIMENSIONS") > 0) warnOfArray(*attribute, Field(*query, "RDB$FIELD_SOURCE"));
         attribute->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("RDB$DEFAULT_SOURCE")));
         const std::string computed = query->FieldAsStringByName("RDB$COMPUTED_SOURCE");
         if (!TrimView(computed).empty()) {

@@ -1,0 +1,88 @@
+// What real Firebird schemas use comes back from the catalogue as the server
+// holds it, or the import log says what it could not keep: each case is
+// loaded into the scratch database of the live server and imported.
+#include <gtest/gtest.h>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "zFbTestServer.h"
+#include "zModelTestSupport.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+
+namespace {
+
+class FirebirdFidelity : public TFbScratchTest {
+protected:
+  void Import(const std::vector<const char*>& statements) {
+    for (const char* statement : statements) Connection.ExecSQL(statement);
+    TShippedTargetsScope scope;
+    Model.SetTargetDBMS("firebird3");
+    TVELSettingsList parameters;
+    parameters.Assign(Connection.Parameters);
+    const TStringList tables = {"T"};
+    ImportDatabase(Model, parameters, nullptr, nullptr, &tables, &Messages);
+  }
+  std::size_t LinesWith(std::string_view part) const {
+    std::size_t n = 0;
+    for (const std::string& line : Messages) n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+}  // namespace
+
+TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
+  Import({"CREATE DOMAIN D_ID AS INTEGER NOT NULL",
+          "CREATE DOMAIN D_OPT AS INTEGER",
+          "CREATE TABLE T (ID D_ID, OPT D_OPT, STAMP TIMESTAMP DEFAULT 'NOW', NAME VARCHAR(10) DEFAULT 'it''s', "
+          "N INTEGER DEFAULT 0, D92 DECIMAL(9,2), D31 DECIMAL(3,1), D184 DECIMAL(18,4), N92 NUMERIC(9,2), "
+          "N31 NUMERIC(3,1), GRID INTEGER[1:3, 0:1], PRIMARY KEY (ID))"});
+  const std::string log = JoinLines(Messages, false);
+  ASSERT_NE(Model.FindEntity("T"), nullptr) << log;
+  EXPECT_EQ(LinesWith("Error"), 0u) << log;
+
+  struct TDefault {
+    const char* Column;
+    const char* Default;
+  };
+  for (const TDefault& c : {TDefault{"STAMP", "'NOW'"}, TDefault{"NAME", "'it''s'"}, TDefault{"N", "0"}})
+    EXPECT_EQ(FindColumn(Model, "T", c.Column)->GetDefaultValue(), c.Default) << c.Column;
+
+  struct TType {
+    const char* Column;
+    const char* Type;
+    const char* Length;
+    int32_t Scale;
+  };
+  // DECIMAL keeps its length and scale but comes in as NUMERIC: the target's
+  // type list holds DECIMAL as a synonym of NUMERIC.
+  for (const TType& c : {TType{"D92", "NUMERIC", "9", 2}, TType{"D31", "NUMERIC", "3", 1},
+                         TType{"D184", "NUMERIC", "18", 4}, TType{"N92", "NUMERIC", "9", 2},
+                         TType{"N31", "NUMERIC", "3", 1}}) {
+    SCOPED_TRACE(c.Column);
+    TVELAttribute* column = FindColumn(Model, "T", c.Column);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->DataType->DataType, c.Type);
+    EXPECT_EQ(column->DataType->Length, c.Length);
+    EXPECT_EQ(column->DataType->Precision, c.Scale);
+  }
+
+  // The model's domains hold no NOT NULL: the domain's columns carry it, and
+  // the log says so once for the domain.
+  EXPECT_TRUE(FindColumn(Model, "T", "ID")->IsNotNull());
+  EXPECT_FALSE(FindColumn(Model, "T", "OPT")->IsNotNull());
+  EXPECT_EQ(LinesWith("Domain \"D_ID\" is NOT NULL"), 1u) << log;
+  EXPECT_EQ(LinesWith("Domain \"D_OPT\" is NOT NULL"), 0u) << log;
+
+  // An array column comes in as its element type, with a Warning naming it.
+  EXPECT_EQ(FindColumn(Model, "T", "GRID")->DataType->DataType, "INTEGER");
+  EXPECT_EQ(LinesWith("Column \"T.GRID\" is an array (INTEGER[1:3, 0:1])"), 1u) << log;
+}
