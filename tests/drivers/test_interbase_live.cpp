@@ -275,9 +275,9 @@ TEST_F(FirebirdCatalogue, ColumnsDomainsAndGeneratorsComeBack) {
   EXPECT_EQ(amount->DataType->Length, "15");
   EXPECT_EQ(amount->DataType->Precision, 2);
   EXPECT_EQ(FindColumn(Model, "T1", "NAME")->DataType->Length, "10");
-  // The import stores a text default without its quotes; the reader
-  // gives it as the server wrote it.
-  EXPECT_EQ(FindColumn(Model, "T1", "NAME")->GetDefaultValue(), "x");
+  // The import keeps a default as the SQL text the server holds, quotes
+  // and all.
+  EXPECT_EQ(FindColumn(Model, "T1", "NAME")->GetDefaultValue(), "'x'");
   TShippedTargetsScope scope;
   TVELDataDictionary raw;
   raw.SetTargetDBMS("firebird3");
