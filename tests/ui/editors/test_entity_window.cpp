@@ -192,8 +192,11 @@ TEST_F(EntityWindowTest, AddChildOpensANewAttributeAndCtrlInsertAddsOnlyOnTheAtt
     EXPECT_NE(form.AttributesGrid->EditLink(), nullptr);
     ASSERT_FALSE(prompter_.Log.empty());
     EXPECT_NE(prompter_.Log.back().find("Attribute name may not be empty."), std::string::npos);
-    QTest::keyClick(form.AttributesGrid, Qt::Key_Insert, Qt::ControlModifier);
+    // From the cell editor: its value is written, then the attribute added.
+    nameEditor->setText(QStringLiteral("Qty"));
+    QTest::keyClick(nameEditor, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(goods->Attributes.Count(), 3);
+    EXPECT_EQ(goods->Attributes.GetObject(1)->GetName(), "Qty");
     form.PageControl->setCurrentIndex(TFormEntity::pgGeneral);
     QTest::keyClick(form.eName, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(goods->Attributes.Count(), 3);
