@@ -159,6 +159,10 @@ void TVELLinkedAttributesPanel::DropOnChild(const QPoint& position) {
 }
 
 void TVELLinkedAttributesPanel::StartDrag() {
+  if (DragHook) {
+    DragHook();
+    return;
+  }
   auto* drag = new QDrag(lbParent);
   auto* data = new QMimeData;
   data->setData(QString::fromLatin1(kDragFormat), QByteArray());

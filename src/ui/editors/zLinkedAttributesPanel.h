@@ -52,6 +52,8 @@ public:
   // What a drop on the right list does at the point (right list viewport
   // coordinates): the item under it is selected and the link button runs.
   void DropOnChild(const QPoint& position);
+  // Runs instead of the drag's own event loop when set (tests).
+  std::function<void()> DragHook;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -3,7 +3,9 @@
 // writes, what a refusal or Cancel leaves, and a picture of each window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -510,6 +512,32 @@ TEST_F(LinkedAttributesWindowTest, ButtonStateAndDropsLinkAndUnlink) {
   ASSERT_EQ(link_->PairCount(), 2);
   EXPECT_EQ(link_->GetPair(1)->KeyID, p_[1]->ID);
   EXPECT_EQ(link_->GetPair(1)->ForeignKeyID, c_[2]->ID);
+}
+
+TEST_F(LinkedAttributesWindowTest, ADragStartsOnlyPastTheDragDistanceWithTheLeftButton) {
+  MakeLinked(2);
+  OnModal([&](QDialog& dialog) {
+    auto& form = Form(dialog);
+    form.PageControl->setCurrentIndex(TFormRelationship::pgLinkedAttributes);
+    TVELLinkedAttributesPanel& panel = *form.LinkedAttributesPanel;
+    int drags = 0;
+    panel.DragHook = [&] { ++drags; };
+    QWidget* viewport = panel.lbParent->viewport();
+    const QPoint start = panel.lbParent->visualItemRect(panel.lbParent->item(0)).center();
+    const int distance = QApplication::startDragDistance();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent near(QEvent::MouseMove, QPointF(start + QPoint(distance - 1, 0)), viewport->mapToGlobal(QPointF(start)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &near);
+    EXPECT_EQ(drags, 0);
+    QMouseEvent far(QEvent::MouseMove, QPointF(start + QPoint(distance, 0)), viewport->mapToGlobal(QPointF(start)),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &far);
+    EXPECT_EQ(drags, 1);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    Click(form.bCancel);
+  });
+  EditRelationship(link_, 0, false);
 }
 
 TEST_F(LinkedAttributesWindowTest, ALineScrolledOutOfViewEndsAtTheAreaEdge) {
