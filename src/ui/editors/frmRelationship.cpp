@@ -78,7 +78,11 @@ TFormRelationship::TFormRelationship(QWidget* parent, TVELRelationship& relation
   connect(eToPhrase, &QLineEdit::editingFinished, this, GuardedSlot([this] { UpdateExample(); }));
 }
 
-TFormRelationship::~TFormRelationship() = default;
+TFormRelationship::~TFormRelationship() {
+  // The pages go after this part of the window: a page change they cause
+  // must not reach handlers of a form that is already gone.
+  PageControl->blockSignals(true);
+}
 
 void TFormRelationship::BuildGeneralPage() {
   QWidget* page = PageControl->widget(pgGeneral);
