@@ -15,6 +15,7 @@
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "sqltext/zSQLTextUtils.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
@@ -84,7 +85,52 @@ void BlankForeignKeyClauses(TStringList& tokens) {
   }
 }
 
+// "CREATE VIRTUAL TABLE r USING rtree(...)": the module clause from USING on,
+// or empty for any other statement.
+std::string VirtualTableModule(std::string_view script) {
+  TStringList words;
+  SplitTokens(std::string(TrimView(script)), words);
+  std::vector<std::string> kept;
+  for (const std::string& word : words)
+    if (!IsBlankText(word)) kept.push_back(word);
+  if (kept.size() < 3 || !SameText(kept[0], "CREATE") || !SameText(kept[1], "VIRTUAL")) return {};
+  const std::size_t at = FindTextFrom("USING", script, 1);
+  return at == 0 ? std::string("USING ?") : std::string(TrimView(script.substr(at - 1)));
+}
+
 }  // namespace
+
+// The type list may rename a declared type (a synonym takes the list's name),
+// drop its length, or not know it at all; SQLite keeps any declared type, and
+// readers of the file may check it, so each change is named in the log.
+void TSQLiteConnection::WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDictionary& model) {
+  const TSLDatatypes* types = model.DataTypes.get();
+  if (types == nullptr) return;
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(Fmt("PRAGMA table_info(%Q)", entity.GetName()));
+    for (; !query->Eof(); query->Next()) {
+      const std::string column = query->FieldAsStringByName("name");
+      const std::string declared(TrimView(query->FieldAsStringByName("type")));
+      if (declared.empty()) continue;
+      const std::size_t paren = declared.find('(');
+      const std::string base(TrimView(std::string_view(declared).substr(0, paren)));
+      std::string change;
+      if (const TDefRec* record = types->FindListName(base)) {
+        if (paren != std::string::npos && (TSLDatatypes::RecordCapabilities(*record) & 1) == 0)
+          change = "comes in as \"" + record->ListName + "\" without its length";
+      } else if (const std::string listName = types->FindListNameBySynonym(base); !listName.empty()) {
+        change = "comes in as \"" + listName + "\", the type list's name for it";
+      } else {
+        change = "which " + Settings.dbmsname + " does not list, comes in as a type the list holds";
+      }
+      if (!change.empty())
+        Log(TVELMessageKind::Warning, entity.Attributes.FindByName(column),
+            Fmt("Column \"%s.%s\" is declared \"%s\" and %s.", entity.GetName(), column, declared, change));
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while reading the declared types of table \"%s\".", entity.GetName()), e);
+  }
+}
 
 void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::string_view text) {
   // The script import's own preparation: comments stripped outside literals,
@@ -123,6 +169,11 @@ void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
       if (!selected.contains(FoldedText(name))) continue;
       const std::string script = query->FieldAsStringByName("RE_SQLSCRIPT");
       if (script.empty()) continue;
+      if (const std::string module = VirtualTableModule(script); !module.empty()) {
+        Log(TVELMessageKind::Warning, nullptr,
+            Fmt("The virtual table \"%s\" (%s) is left out: the model has no virtual tables.", name, module));
+        continue;
+      }
       // One table's fault is that table's: the others are still read.
       try {
         const int before = model->Count();
@@ -133,6 +184,7 @@ void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
         if (entity == nullptr) continue;
         Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
         DoObjectAdded(entity);
+        WarnOfRenamedTypes(*entity, *model);
         if (ImportOptionOn("RevEngIndexes")) RevEngIndexes(entity);
         if (ImportOptionOn("RevEngTriggers")) RevEngTableTriggers(entity);
       } catch (const std::exception& e) {

@@ -128,6 +128,7 @@ public:
   // Adds the table of a stored CREATE TABLE text to the model. Foreign key
   // clauses are left out: they come from PRAGMA foreign_key_list.
   void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);
+  void WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDictionary& model);
   // Each foreign key of the table, over all its columns, as one relationship.
   void RevEngTableForeignKeys(TVELDataDictionary* model, TVELEntity* entity);
   void StartTransaction() override;
