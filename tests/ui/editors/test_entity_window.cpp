@@ -312,6 +312,34 @@ TEST_F(EntityWindowTest, GeneralPageRowsAndTheSchemaComboAtTheRightEnd) {
   }
 }
 
+TEST_F(EntityWindowTest, MovingOnKeepsEachEntitysActionAndCancelTakesBackOnlyTheLast) {
+  TVELEntity* a = Entity("A");
+  TVELEntity* b = Entity("B");
+  TVELEntity* c = Entity("C");
+  AddTypedAttribute(*c, "id", "INTEGER");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    form.memNote->setPlainText(QStringLiteral("on A"));
+    QTest::keyClick(form.eName, Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(form.Controller().Entity(), b);
+    form.memNote->setPlainText(QStringLiteral("on B"));
+    QTest::mouseClick(form.sbNextEntity, Qt::LeftButton);
+    ASSERT_EQ(form.Controller().Entity(), c);
+    form.PageControl->setCurrentIndex(TFormEntity::pgAttributes);
+    form.AttributeButtonClick(form.AttributesGrid->AddButton.data());
+    EXPECT_EQ(c->Attributes.Count(), 2);
+    Click(form.bCancel);
+  });
+  EXPECT_TRUE(EditEntity(a, nullptr, changed_, 0, -1));
+  ASSERT_EQ(undo_.Count(), 2);
+  // Newest first.
+  EXPECT_EQ(undo_.GetAction(0)->Description, "edit entity B");
+  EXPECT_EQ(undo_.GetAction(1)->Description, "edit entity A");
+  EXPECT_EQ(Names(c->Attributes), std::vector<std::string>{"id"});
+  EXPECT_EQ(a->Note, "on A");
+  EXPECT_EQ(b->Note, "on B");
+}
+
 TEST_F(EntityWindowTest, AttributeColumnWidthsSurviveReopening) {
   TVELEntity* goods = Entity("Goods");
   OnModal([](QDialog& dialog) {
