@@ -40,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::size_t from = at > 300 ? at - 300 : 0;
       std::fprintf(stderr, "a second load changed the record at %zu:\n--- once\n%s\n--- twice\n%s\n", at,
                    once.substr(from, 500).c_str(), twice.substr(from, 500).c_str());
+      // VARLO_FUZZ_ROUND_TRIP_DUMP=folder keeps both records whole there.
+      if (const char* folder = std::getenv("VARLO_FUZZ_ROUND_TRIP_DUMP")) {
+        for (const auto& [name, record] : {std::pair{"once.xml", &once}, std::pair{"twice.xml", &twice}}) {
+          const std::string path = std::string(folder) + "/" + name;
+          if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(record->data(), 1, record->size(), file);
+            std::fclose(file);
+          }
+        }
+      }
       std::abort();
     }
   });
