@@ -210,7 +210,32 @@ void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const s
 }
 
 void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
+  ++objectsAdded_;
   if (OnObjectAdded) OnObjectAdded(object);
+}
+
+void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
+  const int objects = objectsAdded_;
+  const int skipped = skippedCount_;
+  const std::size_t lines = Messages.size();
+  ParseStatement(text);
+  // The kind: the first two words, as the skipped lines name them.
+  std::string kind;
+  std::size_t at = 0;
+  for (int word = 0; word < 2; ++word) {
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
+    const std::size_t start = at;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) > ' ' && text[at] != '(') ++at;
+    if (at == start) break;
+    if (!kind.empty()) kind += ' ';
+    kind += UpperCase(std::string_view(text).substr(start, at - start));
+  }
+  TStatementAccount& account = StatementAccounts[kind];
+  ++account.Seen;
+  if (objectsAdded_ != objects || skippedCount_ != skipped || Messages.size() != lines) return;
+  std::string opening(TrimView(std::string_view(text).substr(0, 120)));
+  std::replace_if(opening.begin(), opening.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  account.Unaccounted.push_back(std::move(opening));
 }
 
 // ---------------------------------------------------------------- names
@@ -355,9 +380,9 @@ void TVELSQLParser::ParseScript() {
     for (const std::string& piece : SplitAtStatementLines(statement->Text)) {
       TStringList elements;
       if (SplitSchemaElements(piece, elements))
-        for (const std::string& element : elements) ParseStatement(element);
+        for (const std::string& element : elements) ParseAccountedStatement(element);
       else
-        ParseStatement(piece);
+        ParseAccountedStatement(piece);
     }
 
   for (const auto& [kind, count] : skipped_)
@@ -453,6 +478,7 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   }
   if (kind.empty()) return false;
   ++skipped_[kind];
+  ++skippedCount_;
   return true;
 }
 

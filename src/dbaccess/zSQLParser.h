@@ -56,6 +56,14 @@ public:
   std::filesystem::path ScriptFileName;
   TVELMessageEvent OnMessage;
   TVELObjectAddedEvent OnObjectAdded;
+  // Every statement the run parsed, by its first two words: how many, and
+  // the opening of each that made no object and logged no line (a statement
+  // the import passed over without a word).
+  struct TStatementAccount {
+    int Seen = 0;
+    TStringList Unaccounted;
+  };
+  std::map<std::string, TStatementAccount> StatementAccounts;
 
   TVELSQLParser();
   ~TVELSQLParser();
@@ -160,6 +168,10 @@ private:
   // its room is not made again for every statement.
   TStringList statementTokens_;
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
+  int skippedCount_ = 0;
+  int objectsAdded_ = 0;  // objects made, and tables an ALTER TABLE changed
+  // ParseStatement, and the statement's entry in StatementAccounts.
+  void ParseAccountedStatement(const std::string& text);
   // Asked for nearly every token: the answer is kept for the target it was
   // given for.
   bool TargetIsMySQL() const;

@@ -629,6 +629,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     ParseForeignKey(*entity, nullptr, true, clause);
     ParseDefaultConstraint(*entity, clause);
   }
+  // The statement changed a table of the model: it is accounted for.
+  ++objectsAdded_;
 }
 
 void TVELSQLParser::ParseAttachPartition(TVELEntity& parent, TTokenView clause) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "dbaccess/zSQLParser.h"
 #include "drivers/zRegisterDrivers.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -176,6 +177,7 @@ std::string JoinedScript(const TSource& source, const std::string& dir) {
 struct TRealImport {
   std::unique_ptr<TVELDataDictionary> Model;
   TStringList Messages;
+  std::map<std::string, TVELSQLParser::TStatementAccount> Statements;
 };
 
 TRealImport ImportSource(const TSource& source) {
@@ -184,7 +186,12 @@ TRealImport ImportSource(const TSource& source) {
   TRealImport run;
   run.Model = std::make_unique<TVELDataDictionary>();
   run.Model->SetTargetDBMS(source.Target);
-  ImportSQLFile(*run.Model, nullptr, JoinedScript(source, dir), nullptr, &run.Messages);
+  TVELSQLParser parser;
+  parser.ScriptFileName = JoinedScript(source, dir);
+  parser.Model = run.Model.get();
+  parser.Import();
+  run.Messages = parser.Messages;
+  run.Statements = parser.StatementAccounts;
   std::filesystem::remove_all(dir);
   return run;
 }
@@ -218,6 +225,22 @@ std::map<std::string, std::map<std::string, int>> ReadDifferences(int& lines) {
   return differences;
 }
 
+// The silent statements' list: source -> kind -> statements.
+std::map<std::string, std::map<std::string, int>> ReadSilentStatements() {
+  std::map<std::string, std::map<std::string, int>> silent;
+  std::ifstream in(std::filesystem::path(SourceDir()) / "tests" / "dbaccess" / "real_corpus_silent.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    TStringList fields;
+    SplitString(line, fields, "|");
+    EXPECT_EQ(fields.size(), 4u) << line;
+    if (fields.size() != 4) continue;
+    EXPECT_FALSE(TrimView(fields[3]).empty()) << "a silent statement needs its reason: " << line;
+    silent[std::string(TrimView(fields[0]))][std::string(TrimView(fields[1]))] += std::stoi(fields[2]);
+  }
+  return silent;
+}
+
 }  // namespace
 
 TEST(SqlImportRealCorpus, CountsMatchTheEnginesButForTheListedDifferences) {
@@ -225,6 +248,7 @@ TEST(SqlImportRealCorpus, CountsMatchTheEnginesButForTheListedDifferences) {
   int lines = 0;
   auto differences = ReadDifferences(lines);
   EXPECT_GT(lines, 0);
+  auto silentLists = ReadSilentStatements();
   for (const TSource& source : Sources()) {
     SCOPED_TRACE(source.Name);
     const TRealImport run = ImportSource(source);
@@ -238,7 +262,28 @@ TEST(SqlImportRealCorpus, CountsMatchTheEnginesButForTheListedDifferences) {
       if (it != listed.end()) listed.erase(it);
     }
     EXPECT_TRUE(listed.empty()) << "listed differences of kinds not counted for the source";
+    // Every statement made an object or logged a line, but for the silent
+    // ones listed by kind.
+    int seen = 0;
+    std::string silent;
+    std::map<std::string, int>& listedSilent = silentLists[source.Name];
+    for (const auto& [kind, account] : run.Statements) {
+      seen += account.Seen;
+      const auto it = listedSilent.find(kind);
+      const int allowed = it == listedSilent.end() ? 0 : it->second;
+      if (static_cast<int>(account.Unaccounted.size()) != allowed) {
+        silent += "\n  " + kind + ": " + std::to_string(account.Unaccounted.size()) + " silent, " +
+                  std::to_string(allowed) + " listed";
+        for (const std::string& opening : account.Unaccounted) silent += "\n    " + opening;
+      }
+      if (it != listedSilent.end()) listedSilent.erase(it);
+    }
+    for (const auto& [kind, count] : listedSilent) silent += "\n  " + kind + ": listed but not seen";
+    silentLists.erase(source.Name);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(silent, "") << "statements that made nothing and logged nothing, against real_corpus_silent.txt";
     differences.erase(source.Name);
   }
   for (const auto& [name, kinds] : differences) ADD_FAILURE() << "the differences list names no source " << name;
+  for (const auto& [name, kinds] : silentLists) ADD_FAILURE() << "the silent list names no source " << name;
 }
