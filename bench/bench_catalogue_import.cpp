@@ -1,16 +1,20 @@
 // The catalogue import of a live PostgreSQL database against pg_dump
-// --schema-only of the same database: a generated schema of 1,000 tables
-// (keys, foreign keys, indexes, an expression index) and 100 views in a
-// scratch database of the test server (PG_HOST, PG_PORT, PG_DB, PG_USER,
-// DBTEST_PASSWORD, as tests/with-db-servers.sh exports them; skipped
-// without). Reported: seconds of each and their ratio; goal: import at most
-// 1.5 times pg_dump.
+// --schema-only of the same database: a generated schema of n tables (keys,
+// foreign keys, indexes, an expression index) and a view for every tenth
+// table, at 1,000 and 4,000 tables, each in a scratch database of the test
+// server (PG_HOST, PG_PORT, PG_DB, PG_USER, DBTEST_PASSWORD, as
+// tests/with-db-servers.sh exports them; skipped without). Reported: seconds
+// of each and their ratio, timed in turn in the same rounds; goal: import at
+// most 1.2 times pg_dump at both sizes, so that the import grows linearly as
+// pg_dump does.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,8 +24,6 @@
 #include "model/zDataDictionary.h"
 
 namespace {
-
-constexpr int kTables = 1000;
 
 struct TServer {
   std::string Host, Port, Database, User, Password;
@@ -49,9 +51,10 @@ void SetParameters(TDBConnection& connection, const TServer& server, const std::
   connection.Parameters.SetValue("Password", server.Password);
 }
 
-std::string GeneratedSchema() {
+// Tables first to last of the schema.
+std::string GeneratedSchema(int first, int last) {
   std::string sql;
-  for (int i = 1; i <= kTables; ++i) {
+  for (int i = first; i <= last; ++i) {
     const std::string t = "t" + std::to_string(i);
     sql += "CREATE TABLE " + t +
            " (id integer PRIMARY KEY, name varchar(40) NOT NULL, amount numeric(10,2) DEFAULT 0, parent_id integer" +
@@ -68,14 +71,17 @@ std::string GeneratedSchema() {
 // The generated database, made once and dropped at exit.
 class TScratch {
 public:
-  explicit TScratch(const TServer& server) : server_(server) {
-    name_ = "vb_catalogue_" + std::to_string(getpid());
+  TScratch(const TServer& server, int tables) : server_(server) {
+    name_ = "vb_catalogue_" + std::to_string(getpid()) + "_" + std::to_string(tables);
     RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     RunOnServer("CREATE DATABASE " + name_);
     TPostgreSQLConnection connection;
     SetParameters(connection, server_, name_);
     connection.Connect();
-    connection.ExecSQL(GeneratedSchema());
+    // A few hundred tables a statement batch: one transaction over thousands
+    // of tables runs out of the server's lock table.
+    for (int first = 1; first <= tables; first += 500)
+      connection.ExecSQL(GeneratedSchema(first, std::min(tables, first + 499)));
     connection.ExecSQL("ANALYZE");
   }
   ~TScratch() {
@@ -122,7 +128,15 @@ void BM_CatalogueImportAgainstPgDump(benchmark::State& state) {
     return true;
   }();
   (void)registered;
-  static TScratch scratch(server);
+  // One database per size, made at its first round and dropped at exit,
+  // before the statics its making first reached (the connection's) are gone.
+  static std::map<int, std::unique_ptr<TScratch>> scratches;
+  std::unique_ptr<TScratch>& made = scratches[static_cast<int>(state.range(0))];
+  if (made == nullptr) {
+    made = std::make_unique<TScratch>(server, static_cast<int>(state.range(0)));
+    std::atexit([] { scratches.clear(); });
+  }
+  const TScratch& scratch = *made;
 
   TVELSettingsList parameters;
   {
@@ -153,6 +167,6 @@ void BM_CatalogueImportAgainstPgDump(benchmark::State& state) {
   state.counters["ratio"] = importSeconds / dumpSeconds;
   state.counters["objects"] = tables;
 }
-BENCHMARK(BM_CatalogueImportAgainstPgDump)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CatalogueImportAgainstPgDump)->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
