@@ -787,12 +787,46 @@ void TDBRestructure::AddObjects(const TVELNamedObjectsBase& list) {
   }
 }
 
+namespace {
+
+// An index or key over no column is refused by every server; a model can
+// hold one after its columns went (a deleted table took its child's key
+// columns). The text names it, "" when it has columns.
+std::string ColumnlessText(const TVELDatabaseObject& object) {
+  std::string kind;
+  const TVELEntity* table = nullptr;
+  if (const auto* index = dynamic_cast<const TVELIndex*>(&object)) {
+    if (index->Columns.Count() == 0) kind = "Index";
+    table = index->GetEntity();
+  } else if (const auto* key = dynamic_cast<const TVELConstraint*>(&object)) {
+    if (key->Kind == TVELConstraintKind::Unique && key->AttributeIDs.Count() == 0) kind = "Unique constraint";
+    table = key->GetEntity();
+  }
+  if (const auto* entity = dynamic_cast<const TVELEntity*>(&object)) {
+    // The table statement writes its keys inside itself.
+    for (TVELConstraint* key : const_cast<TVELEntity*>(entity)->GetAllConstraints())
+      if (key->Kind == TVELConstraintKind::Unique && key->AttributeIDs.Count() == 0)
+        return "Unique constraint " + Quoted(key->GetName()) + " of table " + Quoted(entity->GetName()) +
+               " has no columns; no statement is written for the table.";
+  }
+  if (kind.empty()) return "";
+  std::string text = kind + " " + Quoted(object.GetName());
+  if (table != nullptr) text += " of table " + Quoted(table->GetName());
+  return text + " has no columns; no statement is written for it.";
+}
+
+}  // namespace
+
 void TDBRestructure::AddObject(TVELNamedObject* object) {
   auto* db = dynamic_cast<TVELDatabaseObject*>(object);
   if (db == nullptr || db->GenerationState == 2) return;
   const TKindOperations& kind = KindOperations(*db);
   if (OnlySelected && kind.FollowsSelection && !db->Selected) return;
   if (RefuseUnnamed(db)) return;
+  if (const std::string columnless = ColumnlessText(*db); !columnless.empty()) {
+    Log(TVELMessageKind::Error, db, columnless);
+    return;
+  }
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
                                                                      : db->ObjectType);

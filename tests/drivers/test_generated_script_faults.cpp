@@ -8,6 +8,8 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zConstraint.h"
+#include "model/zIndex.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "generation/zDBRestructure.h"
@@ -147,4 +149,37 @@ TEST(GeneratedScriptFaults, ViewsInACycleKeepModelOrderWithAWarning) {
   EXPECT_LT(run.Script.find("CREATE VIEW v_c"), run.Script.find("CREATE VIEW v_a")) << run.Script;
   EXPECT_LT(run.Script.find("CREATE VIEW v_a"), run.Script.find("CREATE VIEW v_b")) << run.Script;
   EXPECT_NE(run.Log.find("cycle and are written in model order: v_a, v_b."), std::string::npos) << run.Log;
+}
+
+// A table whose child lost its key columns with a deleted parent: the index
+// and the unique key over them are left with no columns.
+TEST(GeneratedScriptFaults, AnIndexOrKeyWithoutColumnsIsAnErrorNotAStatement) {
+  for (const char* target : {"postgresql9", "mysql8", "sqlite3", "firebird3", "oracle11", "mssqlserver2016"}) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      TVELEntity* table = AddNamedEntity(*model, "child");
+      AddTypedAttribute(*table, "a", "INTEGER");
+      auto* index = table->AddChild<TVELIndex>(false);
+      index->UseNameTemplate = false;
+      index->Name = "child_parent_idx";
+      auto* key = table->AddChild<TVELConstraint>(false);
+      key->Kind = TVELConstraintKind::Unique;
+      key->Level = TVELConstraintLevel::TableConstraint;
+      key->UseNameTemplate = false;
+      key->Name = "child_parent_key";
+      model->SelectAllObjects();
+    }
+    TShippedTargetsScope scope;
+    auto engine = TargetEngine(target);
+    EXPECT_FALSE(engine->Restructure->GenerateCreateScript(model.get(), true)) << target;
+    const std::string script = Joined(engine->Restructure->Script), log = JoinLines(engine->Restructure->Lines, false);
+    EXPECT_EQ(script.find("child_parent"), std::string::npos) << target << script;
+    EXPECT_NE(log.find("Index \"child_parent_idx\" of table \"child\" has no columns"), std::string::npos)
+        << target << log;
+    EXPECT_NE(log.find("Unique constraint \"child_parent_key\" of table \"child\" has no columns"), std::string::npos)
+        << target << log;
+  }
 }
