@@ -1,0 +1,97 @@
+// Real schemas loaded into a new SQLite file with the sqlite3 shell, as their
+// EXPECTED.md records, then imported from the file's catalogue: the model
+// holds what the engine counted. Only the sources whose SQLite facts are one
+// table of one file are compared here; the attached schemas of calibre and
+// synapse's mixed table are left to the round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "elements/zSettingsList.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "zCorpusSources.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CatalogueCorpusOnSQLite : public ::testing::TestWithParam<TCorpusSource> {};
+
+std::vector<TCorpusSource> SingleTableSQLiteSources() {
+  std::vector<TCorpusSource> kept;
+  for (const TCorpusSource& source : SQLiteCorpusSources())
+    if (std::string(source.Heading) == "### SQLite") kept.push_back(source);
+  return kept;
+}
+
+}  // namespace
+
+TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
+  const TCorpusSource& source = GetParam();
+  const fs::path folder = RealCorpusDir() / source.Folder;
+  if (!fs::is_directory(folder)) {
+    if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
+    GTEST_SKIP() << "no real-schema corpus at " << folder << "; this test needs it";
+  }
+  const std::map<std::string, long> facts = ReadCorpusFacts(folder / "EXPECTED.md", source.Heading);
+  ASSERT_FALSE(facts.empty()) << "no SQLite facts in " << folder / "EXPECTED.md";
+
+  const fs::path work = MakeTestTempDir();
+  const fs::path database = work / "corpus.db";
+  const TClientRun load = RunSqlite3(database, LoadFiles(source, work), false, work);
+  ASSERT_TRUE(load.Ran) << "sqlite3 did not run on " << source.Folder << ":\n" << load.Output;
+
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TVELSettingsList parameters;
+  parameters.SetValue("databasefile", database.string());
+  TStringList messages;
+  ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+  for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+
+  std::map<std::string, long> got;
+  TVELObjectRefs entities;
+  model.GetEntities(entities);
+  got["tables (ordinary)"] = entities.Count();
+  for (TVELNamedObject* object : entities) {
+    auto* table = static_cast<TVELEntity*>(object);
+    got["columns"] += table->Attributes.Count();
+    // NOT NULL is not compared: the target makes every key column NOT NULL,
+    // where the engine counts only those declared so.
+    for (TVELAttribute* column : table->Attributes)
+      got["columns with default"] += column->GetDefaultValue().empty() ? 0 : 1;
+    got["primary keys"] += table->PKConstraint->AttributeIDs.Count() > 0 ? 1 : 0;
+    // A primary-key index holds a key's declared order; it is no CREATE INDEX.
+    for (TVELIndex* index : table->Indexes)
+      got["indexes (CREATE INDEX)"] += index->GeneratedKind == TVELGeneratedIndexKind::PrimaryKey ? 0 : 1;
+  }
+  TVELObjectRefs relationships;
+  model.GetRelationships(relationships);
+  got["foreign keys"] = relationships.Count();
+
+  std::map<std::string, long> want;
+  for (const auto& [fact, count] : got)
+    if (const auto found = facts.find(fact); found != facts.end()) want[fact] = found->second;
+  std::erase_if(got, [&](const auto& entry) { return !want.contains(entry.first); });
+  EXPECT_EQ(got, want);
+  std::error_code ec;
+  fs::remove_all(work, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnSQLite, ::testing::ValuesIn(SingleTableSQLiteSources()),
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
+                           std::string name = info.param.Folder;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
