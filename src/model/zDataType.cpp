@@ -110,8 +110,6 @@ void TVELDataType::SetDataType(std::string_view name) {
 void TVELDataType::ResetToDefaults() {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
-  holdRefresh_ = true;
-  refreshHeld_ = false;
   if (const TDefRec* record = list->FindListName(DataType)) {
     const int32_t length = record->DefLength, precision = record->DefPrecision;
     SetLength(IntToStr(length));
@@ -131,8 +129,6 @@ void TVELDataType::ResetToDefaults() {
   SetSegmentSize("");
   SetDTOptions("");
   SetArrayOptions("");
-  holdRefresh_ = false;
-  if (refreshHeld_) DoChange();
 }
 
 // ---- Questions and texts -------------------------------------------------------------
@@ -338,7 +334,6 @@ void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
   // The source's texts, made with its own type list, come along as they are.
   TTexts copied{src->AutoNumberText(), src->PhysNameText(), src->PhysExtraText()};
   Texts() = std::move(copied);
-  textsStale_ = false;
 }
 
 // ---- Model check -----------------------------------------------------------------------------
@@ -406,20 +401,17 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
 }
 
 void TVELDataType::DoChange() {
-  if (holdRefresh_) {
-    refreshHeld_ = true;
-    return;
-  }
-  textsStale_ = true;
+  // Texts not made yet are made when asked for.
+  if (texts_ != nullptr) texts_->Stale = true;
 }
 
 void TVELDataType::RefreshTexts() const {
-  if (!textsStale_) return;
-  textsStale_ = false;
+  if (texts_ != nullptr && !texts_->Stale) return;
+  TTexts& texts = Texts();
+  texts.Stale = false;
   // Without a type list the texts stay as they were (copied ones included).
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
-  TTexts& texts = Texts();
   const TDefRec* record = list->FindListName(DataType);
   if (record == nullptr) {
     texts = TTexts();

@@ -122,17 +122,15 @@ public:
   void LoadFromXML(std::string_view text);
 
  private:
-  // While defaults are set one by one, the texts are refreshed once at the end.
-  bool holdRefresh_ = false;
-  bool refreshHeld_ = false;
   // Types are read and changed far more often than their texts are shown:
   // the texts are made when asked for.
   void RefreshTexts() const;
   void AppendElement(std::string& out) const;
-  mutable bool textsStale_ = true;
-  // Made when first asked for: a model's types are seldom all shown.
+  // Made when first asked for (a model's types are seldom all shown), and
+  // marked for refreshing by DoChange; none yet reads as marked.
   struct TTexts {
     std::string AutoNumber, PhysName, PhysExtra;
+    bool Stale = false;
   };
   TTexts& Texts() const;
   mutable std::unique_ptr<TTexts> texts_;
