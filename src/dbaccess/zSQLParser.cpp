@@ -475,6 +475,23 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     if (object == "EXTENSION" || object == "EVENT") kind = "COMMENT ON " + object;
   } else if (first == "ALTER" && second != "TABLE" && FindTextFrom("OWNER TO", text, 1) != 0) {
     kind = "OWNER TO";
+  } else if ((first == "CREATE" || first == "ALTER") &&
+             (second == "OPERATOR" || second == "COLLATION" || second == "AGGREGATE" || second == "TEXT" ||
+              second == "DATABASE")) {
+    // Objects the model has no kind for.
+    kind = first + " " + (second == "TEXT" ? std::string("TEXT SEARCH") : second);
+  } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
+    // The column's auto-number already names its sequence.
+    kind = "ALTER SEQUENCE ... OWNED BY";
+  } else if (first == "CREATE" && second == "VIRTUAL") {
+    word();
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
+    const std::size_t start = at;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) > ' ' && text[at] != '(') ++at;
+    const std::string name = ExpandStringRefs(std::string_view(text).substr(start, at - start));
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: virtual table %s: the model keeps no virtual tables.", name), nullptr);
+    return true;
   }
   if (kind.empty()) return false;
   ++skipped_[kind];

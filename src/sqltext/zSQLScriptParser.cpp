@@ -441,7 +441,15 @@ TStringList SplitAtStatementLines(std::string_view statement) {
       if (words.empty()) continue;
       const std::string& word = words[0];
       const std::string next = words.size() > 1 ? words[1] : std::string();
-      const bool starts = IsOneOf(word, {"CREATE", "ALTER", "GRANT", "REVOKE"}) || (word == "DROP" && !alter) ||
+      // ALTER COLUMN, ALTER MAPPING, ALTER CONSTRAINT ... are clauses of the
+      // statement: only ALTER of an object kind starts one.
+      const bool alterStatement =
+          word == "ALTER" && IsOneOf(next, {"TABLE", "VIEW", "SEQUENCE", "INDEX", "FUNCTION", "PROCEDURE", "PROC",
+                                            "TRIGGER", "DOMAIN", "TYPE", "SCHEMA", "DATABASE", "PACKAGE", "TEXT",
+                                            "MATERIALIZED", "EXTENSION", "USER", "ROLE", "SESSION", "SYSTEM", "EVENT",
+                                            "COLLATION", "OPERATOR", "AGGREGATE", "FOREIGN", "SERVER", "TABLESPACE",
+                                            "STATISTICS", "POLICY", "RULE", "LANGUAGE", "GENERATOR", "DEFAULT"});
+      const bool starts = IsOneOf(word, {"CREATE", "GRANT", "REVOKE"}) || alterStatement || (word == "DROP" && !alter) ||
                           (word == "INSERT" && next == "INTO") || (word == "COMMENT" && next == "ON");
       if (!starts || !std::isalpha(ByteAt(statement, line))) continue;
       keep(statement.substr(start, line - start));

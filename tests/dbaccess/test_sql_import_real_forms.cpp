@@ -114,6 +114,11 @@ TEST(SqlImportRealForms, StatementsWithoutTerminators) {
        {"table a(x y)", "table b(y)", "table c(z)", "pk b b_pk(y)"}, {}},
       {"last statement unterminated", kAllTargets, "CREATE TABLE a (x int);\nCREATE TABLE b (y int)\n",
        {"table a(x)", "table b(y)"}, {}},
+      // ALTER COLUMN at a line start is a clause of the ALTER TABLE above it.
+      {"ALTER clause on its own line", {"postgresql9", "db2luw11"},
+       "CREATE TABLE a (x int, y int);\nALTER TABLE a\n  ALTER COLUMN y SET DEFAULT 5;\n"
+       "ALTER TABLE a\n  ADD CONSTRAINT a_pk PRIMARY KEY (x)\nALTER TABLE a\n  ADD CONSTRAINT a_u UNIQUE (y);\n",
+       {"table a(x y=5)", "pk a a_pk(x)", "unique a a_u(y)"}, {}},
       // A keyword at a line start inside parentheses or a literal starts nothing.
       {"keywords inside", {"db2luw11", "postgresql9"},
        "CREATE TABLE a (x int,\ncreate_at int)\nCREATE VIEW v AS SELECT 'x\nCREATE TABLE z' AS t FROM a\n",
@@ -286,6 +291,20 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
                                   "skipped: 2 INSERT statements (not modelled).",
                                   "skipped: 1 OWNER TO statement (not modelled).",
                                   "skipped: 1 SET statement (not modelled)."}));
+  // Objects the model has no kind for are counted the same way.
+  const TRun other = ImportOn("postgresql9",
+                              "CREATE COLLATION c (provider = icu, locale = 'und');\n"
+                              "CREATE TEXT SEARCH CONFIGURATION s (COPY = pg_catalog.simple);\n"
+                              "ALTER TEXT SEARCH CONFIGURATION s\n  ALTER MAPPING FOR word WITH simple;\n"
+                              "CREATE SEQUENCE q;\nALTER SEQUENCE q OWNED BY t.a;\n");
+  TStringList otherSkipped;
+  for (const std::string& line : other.Messages)
+    if (line.starts_with("skipped: ")) otherSkipped.push_back(line);
+  EXPECT_EQ(otherSkipped, (TStringList{"skipped: 1 ALTER SEQUENCE ... OWNED BY statement (not modelled).",
+                                       "skipped: 1 ALTER TEXT SEARCH statement (not modelled).",
+                                       "skipped: 1 CREATE COLLATION statement (not modelled).",
+                                       "skipped: 1 CREATE TEXT SEARCH statement (not modelled)."}))
+      << Listed(other.Messages);
 }
 
 TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
@@ -308,13 +327,16 @@ TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
        "  CREATE FUNCTION g() RETURNS int LANGUAGE sql AS $f$ SELECT 2 $f$;\nEND\n$$;\n",
        {"not executed: CREATE FUNCTION public.f, CREATE FUNCTION g inside a DO block (control flow is not run)."}},
       {"postgresql9", "DO $$ BEGIN PERFORM 1; END $$;\n", {}},
+      // A virtual table is a table the model cannot keep: named, not skipped.
+      {"sqlite3", "CREATE VIRTUAL TABLE fts_db.books_fts USING fts5(searchable_text);\n",
+       {"not imported: virtual table fts_db.books_fts: the model keeps no virtual tables."}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script);
     const TRun run = ImportOn(c.Target, c.Script);
     TStringList warnings;
     for (const std::string& line : run.Messages)
-      if (line.starts_with("not executed")) warnings.push_back(line);
+      if (line.starts_with("not executed") || line.starts_with("not imported")) warnings.push_back(line);
     EXPECT_EQ(warnings, c.Warnings) << Listed(run.Messages);
   }
 }
