@@ -956,3 +956,29 @@ TEST(XBaseCodePages, TablesAreReadInTheCodePageTheirHeaderNames) {
               (std::vector<std::string>{"\u00A8\u00AC\u00EF", "\u00E6\u00A5\u00AD\u00A0"}));
   }
 }
+
+// A header that names a structural index file whose file is gone: the table
+// comes in without its index tags, and the log says why.
+TEST(XBaseDriver, AMissingStructuralIndexFileIsNamed) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 is needed (scripts/install-deps.sh)";
+  TXBaseFixture f;
+  const std::string out = Output("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + f.Dir +
+                                 "/keyed', 'NAME C(12)', dbf_type='db3'); t.open(dbf.READ_WRITE); t.close()\" 2>&1");
+  ASSERT_TRUE(out.empty()) << out;
+  const TStringList& lines = f.Connection->Lines;
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
+  auto model = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(model.get());
+  EXPECT_EQ(count("structural index file"), 0) << JoinLines(lines, false);
+
+  SetDBFIndexFlag(f.Dir + "/keyed.dbf");
+  auto again = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(again.get());
+  EXPECT_NE(again->FindEntity("keyed"), nullptr);
+  EXPECT_EQ(count("Table \"keyed\" names a structural index file (.mdx or .cdx) that is not beside it"), 1)
+      << JoinLines(lines, false);
+}

@@ -70,6 +70,7 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   header.HeaderSize = static_cast<uint16_t>(GetLE16(head, 8));
   header.RecordSize = static_cast<uint16_t>(GetLE16(head, 10));
   header.LanguageDriver = static_cast<uint8_t>(head[kLanguageDriverAt]);
+  header.TableFlags = static_cast<uint8_t>(head[28]);
   if (const int codePage = DBFCodePageOfLanguageDriver(header.LanguageDriver); codePage != 0)
     header.CodePage = TFileCodePage(codePage);
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);

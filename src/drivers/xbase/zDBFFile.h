@@ -26,6 +26,8 @@ struct TDBFHeader {
   uint16_t HeaderSize = 0;
   uint16_t RecordSize = 0;
   uint8_t LanguageDriver = 0;  // 0: none
+  // Byte 28: bit 0 says a structural index file (.mdx, .cdx) goes with the table.
+  uint8_t TableFlags = 0;
   // The code page of the language driver, Windows-1252 for none or one
   // unknown here: names were read in it, and are written in it.
   TFileCodePage CodePage;

@@ -161,6 +161,17 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
           Fmt("Table \"%s\" has memo fields but no memo file (.dbt or .fpt) beside it: their values are lost.",
               table));
   }
+  // The header says its index tags live in a structural index file; without
+  // that file the table comes in with no index, which the user must hear of.
+  if ((header.TableFlags & 0x01) != 0) {
+    std::vector<fs::path> indexFiles;
+    for (const char* extension : {".mdx", ".cdx"}) FindFiles(Folder(), table + extension, indexFiles);
+    if (indexFiles.empty())
+      Log(TVELMessageKind::Warning, entity,
+          Fmt("Table \"%s\" names a structural index file (.mdx or .cdx) that is not beside it: its index tags "
+              "are not read.",
+              table));
+  }
   for (const TDBFField& field : header.Fields) {
     // Visual FoxPro's record of which fields hold NULL, no column of the user's.
     if (field.Type == '0') continue;
