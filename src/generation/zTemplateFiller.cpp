@@ -504,7 +504,13 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   }
   if (Has(t, "%check%")) {
     column.CheckConstraint->GenerationState = 2;
-    ReplaceIn(t, "%check%", column.CheckConstraint->GetValueSQL());
+    // A column takes its domain's check with the domain; the domain keeps it,
+    // so written again here it would be a second constraint the catalogue
+    // gives back as the table's own.
+    const TVELDomain* domain = column.GetDomain();
+    const bool domains = domain != nullptr &&
+                         TrimView(domain->GetCheckConstraint()) == TrimView(column.CheckConstraint->Value);
+    ReplaceIn(t, "%check%", domains ? std::string() : column.CheckConstraint->GetValueSQL());
   }
   if (Has(t, "%notnull%")) {
     column.NotNullConstraint->GenerationState = 2;

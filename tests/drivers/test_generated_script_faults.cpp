@@ -58,7 +58,22 @@ void TriggerOnSchemaTableOracle(TVELDataDictionary& model) {
   trigger->Code = "CREATE TRIGGER %triggername% BEFORE INSERT ON S.T FOR EACH ROW BEGIN NULL; END;";
 }
 
+// A column of a domain with a check takes the check with the domain.
+void ColumnOfCheckedDomain(TVELDataDictionary& model) {
+  auto* flag = AddTopObject<TVELDomain>(model, "FLAG");
+  flag->DataType->SetPropertyValue("DataType", "SMALLINT");
+  flag->SetCheckConstraint("VALUE IN (0, 1)");
+  TVELEntity* table = AddNamedEntity(model, "T");
+  TVELAttribute* active = AddTypedAttribute(*table, "ACTIVE", "SMALLINT");
+  active->SetDomainID(flag->ID);
+  active->ApplyDomain();
+}
+
 const TScriptCase kCases[] = {
+    {"a domain's check stays on the domain", "firebird3", ColumnOfCheckedDomain, "\"ACTIVE\" \"FLAG\"",
+     "CHECK (\"ACTIVE\""},
+    {"a domain's check stays on the domain", "postgresql9", ColumnOfCheckedDomain, "\"ACTIVE\" \"FLAG\"",
+     "CHECK (\"ACTIVE\""},
     {"bare enum labels become literals", "postgresql9", EnumWithBareLabels,
      "AS ENUM ('sad','ok','it''s fine')", "(sad,"},
     {"quoted enum labels stay as written", "postgresql9", EnumWithQuotedLabels, "AS ENUM ('sad','ok')", "''sad"},

@@ -70,6 +70,15 @@ const std::vector<TCorpusSource>& FirebirdCorpusSources() {
   static const std::vector<TCorpusSource> sources = {
       // isql refuses the file's "#" comment lines: the loaded copy leaves them out.
       {"freeradius", {"firebird_schema.sql"}, "### Firebird", {{"firebird_schema.sql", "\n#", ""}}},
+      // The author's CONNECT line goes, and BOOLEAN, reserved since Firebird 3,
+      // is quoted where the file names its domain.
+      {"meteorpi-firebird",
+       {"camera-schema.sql"},
+       "## Facts",
+       {{"camera-schema.sql", "\nCONNECT ", ""},
+        {"camera-schema.sql", "CREATE DOMAIN BOOLEAN", "CREATE DOMAIN \"BOOLEAN\""},
+        {"camera-schema.sql", "locationGPS         BOOLEAN", "locationGPS         \"BOOLEAN\""},
+        {"camera-schema.sql", "active         BOOLEAN", "active         \"BOOLEAN\""}}},
   };
   return sources;
 }
