@@ -14,13 +14,13 @@
 
 // ------------------------------------------------------------ copy attributes
 
-std::vector<TEntityChoice> EntityChoices(const TVELDataDictionary& model) {
-  std::vector<TEntityChoice> choices;
+std::vector<TCopyTargetChoice> CopyTargetChoices(const TVELDataDictionary& model) {
+  std::vector<TCopyTargetChoice> choices;
   for (const TVELNamedObject* object : model)
     if (auto* entity = dynamic_cast<TVELEntity*>(const_cast<TVELNamedObject*>(object)))
       choices.push_back({entity->GetName(), entity});
-  for (TEntityChoice& choice : choices) {
-    const bool shared = std::count_if(choices.begin(), choices.end(), [&](const TEntityChoice& other) {
+  for (TCopyTargetChoice& choice : choices) {
+    const bool shared = std::count_if(choices.begin(), choices.end(), [&](const TCopyTargetChoice& other) {
                           return SameText(other.Entity->GetName(), choice.Entity->GetName());
                         }) > 1;
     if (shared && !choice.Entity->Schema.empty()) choice.Name += " (" + choice.Entity->Schema + ")";

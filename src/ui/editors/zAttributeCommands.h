@@ -19,11 +19,11 @@ class TVELUndoList;
 
 // Display names of the model's entities in model order, each with its entity;
 // a name that several entities share carries " (<schema>)" where one is set.
-struct TEntityChoice {
+struct TCopyTargetChoice {
   std::string Name;
   TVELEntity* Entity = nullptr;
 };
-std::vector<TEntityChoice> EntityChoices(const TVELDataDictionary& model);
+std::vector<TCopyTargetChoice> CopyTargetChoices(const TVELDataDictionary& model);
 
 // Copies the named attributes of source (in the order given) into each
 // target as new attributes with fresh identifiers and no package link, all

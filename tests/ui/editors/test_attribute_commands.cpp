@@ -125,7 +125,7 @@ TEST_F(AttributeCommandsTest, EntityChoicesNameASharedNameWithItsSchema) {
   AddEntity("orders")->Schema = "archive";
   AddEntity("ITEMS")->Schema = "sales";
   std::vector<std::string> names;
-  for (const TEntityChoice& choice : EntityChoices(model_)) names.push_back(choice.Name);
+  for (const TCopyTargetChoice& choice : CopyTargetChoices(model_)) names.push_back(choice.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"ORDERS (sales)", "orders (archive)", "ITEMS"}));
 }
 
