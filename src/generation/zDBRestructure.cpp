@@ -368,7 +368,12 @@ bool TDBRestructure::DropConstraint(TVELConstraint& constraint, std::string_view
 }
 
 bool TDBRestructure::DropPKConstraint(TVELConstraint& constraint) {
-  return DropConstraint(constraint, Target().SQLDropPKConstraint);
+  // A server that drops the primary key by its table ("DROP PRIMARY KEY")
+  // needs no name for it.
+  const std::string& templ = Target().SQLDropPKConstraint;
+  if (IsBlankText(constraint.GetName()) && FindTextFrom("constraintname%", templ, 1) == 0)
+    return ExecuteStatement(Filler->FillConstraint(constraint, templ), &constraint);
+  return DropConstraint(constraint, templ);
 }
 bool TDBRestructure::DropFKConstraint(TVELConstraint& constraint) {
   return DropConstraint(constraint, Target().SQLDropFKConstraint);

@@ -343,6 +343,9 @@ protected:
   std::vector<std::vector<std::string>> QueryRows(const std::string& sql);
   // The Error for a change the server would refuse; what is one line.
   void RefuseBeforeStart(TVELNamedObject* object, const std::string& what);
+  // The template's drop statement for a constraint the model holds without
+  // a name, run with the name the server's catalogue gave it.
+  bool DropByCatalogueName(TVELConstraint& constraint, const std::string& templ, const std::string& name);
   // Refuses each column of NewNotNull whose table holds a row it would make
   // break the rule; new columns only with newColumns (a server that fills
   // them with an implicit default takes them).

@@ -11,6 +11,7 @@
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
 #include "generation/zDBRestructure.h"
+#include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -239,10 +240,11 @@ TDBRestructure::TLiveAlterChanges TDBRestructure::LiveAlterChanges(const TVELDif
         changes.GoneColumns.push_back({old, column, match != nullptr});
     }
     for (int i = 0; i < now->Attributes.Count(); ++i) {
+      // A key's columns are NOT NULL whatever their own flag says.
       TVELAttribute* column = now->GetAttribute(i);
-      if (!column->IsNotNull()) continue;
+      if (!column->IsNotNull() && !column->IsPrimaryKey()) continue;
       const auto* match = dynamic_cast<const TVELAttribute*>(old->Attributes.FindMatching(column));
-      if (match != nullptr ? !match->IsNotNull() : IsBlankText(column->GetDefaultValue()))
+      if (match != nullptr ? !match->IsNotNull() && !match->IsPrimaryKey() : IsBlankText(column->GetDefaultValue()))
         changes.NewNotNull.emplace_back(old, column);
     }
   }
@@ -282,4 +284,14 @@ void TDBRestructure::RefuseNotNullOverNullRows(const TLiveAlterChanges& changes,
                                   " cannot become NOT NULL: " + rows.front().front() + " row(s) of the table " +
                                   (old != nullptr ? "hold NULL in it" : "would have no value in it"));
   }
+}
+
+bool TDBRestructure::DropByCatalogueName(TVELConstraint& constraint, const std::string& templ,
+                                         const std::string& name) {
+  const std::string mark = "\x1F" "constraintname" "\x1F";
+  const std::string text =
+      Filler->FillConstraint(constraint, ReplaceAllIgnoringCase(templ, "%quotedsimpleconstraintname%", mark));
+  if (FindTextFrom(mark, text, 1) == 0) return false;
+  return ExecuteStatement(ReplaceAllIgnoringCase(text, mark, Target().QuoteDDLName(std::string(TrimView(name)))),
+                          &constraint);
 }

@@ -220,8 +220,10 @@ TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
     auto before = BuildSweepModel(GetParam().Target, nullptr);
     auto now = BuildSweepModel(GetParam().Target, &change);
     const bool done = Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false);
-    EXPECT_TRUE(done || !Said.empty());
-    EXPECT_TRUE(done) << Said_();
+    // A change refused before the first statement leaves every table as it was.
+    const bool refused = !done && Said_().find("The alteration was not started") != std::string::npos;
+    EXPECT_TRUE(done || refused) << Said_();
+    if (refused) now = BuildSweepModel(GetParam().Target, nullptr);
 
     TVELObjectRefs tables;
     now->GetEntities(tables);
@@ -231,6 +233,11 @@ TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
       const auto* old = dynamic_cast<TVELEntity*>(before->FindMatching(table));
       const std::string expected = old == nullptr ? "0" : old->GetName() == "item" ? "3" : "2";
       EXPECT_EQ(Rows("SELECT count(*) FROM \"" + table->GetName() + "\""), expected) << table->GetName();
+    }
+    // A renamed table keeps its key as well as its rows.
+    if (std::string(change.Name) == "rename table") {
+      Reconnect();
+      EXPECT_THROW(Connection->ExecSQL(Sql("INSERT INTO \"tag_list\" (\"id\", \"name\") VALUES (1, 'again')")), EVELError);
     }
   }
 }
@@ -322,12 +329,6 @@ TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
   Said.clear();
   EXPECT_TRUE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false)) << Said_();
   Reconnect();
-  if (IsMariaDB()) {
-    // No statement drops a column-level check there: the road says so.
-    EXPECT_EQ(Said_(), "Warning: MySQL 8 has no statement to drop the check of column \"qty\"; the change must be "
-                       "made by hand.\n");
-    return;
-  }
   EXPECT_EQ(Said_(), "");
   EXPECT_NO_THROW(Connection->ExecSQL(Sql(forbidden)));
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "1");

@@ -552,11 +552,21 @@ bool TInterBaseRestructure::DropCheckConstraint(TVELConstraint& constraint) {
   for (TDBQuery& q = *Connection->Query; !q.Eof(); q.Next()) names.push_back(q.FieldAsString(q.Fields()[0].get()));
   Connection->Query->Close();
   if (names.size() != 1) return false;
-  const std::string mark = "\x1F" "checkname" "\x1F";
-  const std::string text = Filler->FillConstraint(
-      constraint, ReplaceAllIgnoringCase(settings->SQLDropCheckConstraint, "%quotedsimpleconstraintname%", mark));
-  if (FindTextFrom(mark, text, 1) == 0) return false;
-  return ExecuteStatement(ReplaceAllIgnoringCase(text, mark, settings->QuoteDDLName(names.front())), &constraint);
+  return DropByCatalogueName(constraint, settings->SQLDropCheckConstraint, names.front());
+}
+
+bool TInterBaseRestructure::DropPKConstraint(TVELConstraint& constraint) {
+  const TVELEntity* table = constraint.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (!IsBlankText(constraint.GetName()) || ScriptMode || table == nullptr || settings == nullptr ||
+      Connection == nullptr)
+    return TDBRestructure::DropPKConstraint(constraint);
+  // The server named the key INTEG_nn; a table has one.
+  const auto rows = QueryRows("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                              "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND RDB$RELATION_NAME = " +
+                              SqlText(table->GetName()));
+  if (rows.size() != 1 || rows.front().empty()) return false;
+  return DropByCatalogueName(constraint, settings->SQLDropPKConstraint, rows.front().front());
 }
 
 namespace {
@@ -619,6 +629,16 @@ void TInterBaseRestructure::CheckBeforeLiveAlter(const TVELDifferences* differen
   for (const auto& what : changes.GoneColumns)
     if (!gone(what.Table->GetName())) refuseDependents(what);
   RefuseNotNullOverNullRows(changes, true);
+  // A primary key that takes in a column the target cannot make NOT NULL
+  // would be dropped and never added again.
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  const auto runnable = [](const std::string& t) { return !t.empty() && t.front() != '*' && !IsBlankText(t); };
+  if (settings != nullptr && !runnable(settings->SQLModifyColumn) && !runnable(settings->SQLModifyColumnSetNotNull))
+    for (const auto& [table, column] : changes.NewNotNull)
+      if (column->IsPrimaryKey() && table->Attributes.FindMatching(column) != nullptr)
+        RefuseBeforeStart(column, "Column " + Quoted(table->GetName() + "." + column->GetName()) +
+                                      " cannot join the primary key: " + settings->dbmsname +
+                                      " has no statement to make it NOT NULL");
 }
 
 bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {

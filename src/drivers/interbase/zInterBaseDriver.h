@@ -75,6 +75,9 @@ public:
   // server: live, that name is looked up in the catalogue by the column the
   // check reads, and the check dropped by it. A script cannot look it up.
   bool DropCheckConstraint(TVELConstraint& constraint) override;
+  // A primary key without a name in the model is dropped live by the name
+  // the catalogue gives it; a script cannot look it up.
+  bool DropPKConstraint(TVELConstraint& constraint) override;
   // True exactly when the name changed, also when only its case did.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // The new table is created under its own name and the rows copied; only

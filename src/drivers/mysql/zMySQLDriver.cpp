@@ -9,6 +9,7 @@
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "generation/zTemplateFiller.h"
@@ -436,6 +437,36 @@ void TMySQLRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences)
     if (!isDropped(what.Table->GetName())) refuseKeys(what);
   // A new column without a default gets the type's implicit one.
   RefuseNotNullOverNullRows(changes, false);
+}
+
+bool TMySQLRestructure::DropCheckConstraint(TVELConstraint& constraint) {
+  const auto* column = dynamic_cast<const TVELAttribute*>(constraint.Owner);
+  TVELEntity* table = constraint.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (!IsBlankText(constraint.GetName()) || ScriptMode || column == nullptr || table == nullptr ||
+      settings == nullptr || Connection == nullptr)
+    return TDBRestructure::DropCheckConstraint(constraint);
+  const auto rows = QueryRows(
+      "SELECT DISTINCT tc.CONSTRAINT_NAME, cc.CHECK_CLAUSE FROM information_schema.TABLE_CONSTRAINTS tc "
+      "JOIN information_schema.CHECK_CONSTRAINTS cc ON cc.CONSTRAINT_SCHEMA = tc.CONSTRAINT_SCHEMA AND "
+      "cc.CONSTRAINT_NAME = tc.CONSTRAINT_NAME WHERE tc.TABLE_SCHEMA = DATABASE() AND tc.CONSTRAINT_TYPE = 'CHECK' "
+      "AND tc.TABLE_NAME = " + CatalogueText(table->GetName()));
+  const std::string quoted = "`" + column->GetName() + "`";
+  std::vector<std::string> names;
+  for (const auto& row : rows) {
+    if (row.size() < 2 || FindTextFrom(quoted, row[1], 1) == 0) continue;
+    bool named = false;
+    for (int i = 0; i < table->TableConstraints.Count() && !named; ++i)
+      named = SameText(table->TableConstraints.GetItem(i)->GetName(), row[0]);
+    if (!named && std::find(names.begin(), names.end(), row[0]) == names.end()) names.push_back(row[0]);
+  }
+  if (names.size() != 1) return false;
+  // MariaDB keeps a check named after its column in the column's definition,
+  // where only the column written again without it removes it.
+  if (SameText(names.front(), column->GetName()) && Model != nullptr)
+    if (auto* now = dynamic_cast<TVELAttribute*>(Model->FindMatching(column)))
+      return ModifyColumn(*now);
+  return DropByCatalogueName(constraint, settings->SQLDropCheckConstraint, names.front());
 }
 
 bool TMySQLRestructure::BeforeDropPrimaryKey(TVELEntity& table) {

@@ -111,6 +111,11 @@ public:
   // NULL where NOT NULL comes (strict mode refuses them, and without it the
   // server would overwrite them).
   void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
+  // A column check the model holds without a name has the server's name
+  // (MariaDB's is the column's, MySQL's <table>_chk_<n>): live, it is found
+  // among the table's checks as the one that reads the column and no named
+  // check of the model owns. A script cannot look it up.
+  bool DropCheckConstraint(TVELConstraint& constraint) override;
 };
 
 // The first primary-key column, in the key's order, whose data type is
