@@ -820,6 +820,21 @@ std::string ColumnlessText(const TVELDatabaseObject& object) {
   return text + " has no columns; no statement is written for it.";
 }
 
+// The checks of a table whose double quotes the target turns into string
+// quotes (its names are not delimited by them): "qty" > 0 would then compare
+// a literal and refuse or pass every row.
+std::vector<std::string> ChecksReadAsLiterals(TVELEntity& table, const TVELDatabaseSettings& settings) {
+  std::vector<std::string> names;
+  if (settings.QUOTE != "'" || settings.DELIMITERDDLBEGIN == "\"") return names;
+  for (TVELAttribute* column : table.Attributes)
+    if (column->GetCheckConstraint().find('"') != std::string::npos) names.push_back(column->GetName());
+  for (TVELConstraint* key : table.GetAllConstraints())
+    if (key->Kind == TVELConstraintKind::Check && key->Level == TVELConstraintLevel::TableConstraint &&
+        key->Value.find('"') != std::string::npos)
+      names.push_back(key->GetName());
+  return names;
+}
+
 }  // namespace
 
 void TDBRestructure::AddObject(TVELNamedObject* object) {
@@ -832,6 +847,11 @@ void TDBRestructure::AddObject(TVELNamedObject* object) {
     Log(TVELMessageKind::Error, db, columnless);
     return;
   }
+  if (auto* table = dynamic_cast<TVELEntity*>(db))
+    for (const std::string& check : ChecksReadAsLiterals(*table, Target()))
+      Log(TVELMessageKind::Warning, table,
+          "The check " + Quoted(check) + " of table " + Quoted(table->GetName()) + " quotes names with double quotes, which " +
+              Target().dbmsname + " reads as string literals; the check is written with them as literals.");
   const std::string& description = ObjectTypePhysicalDescription(IsOfKind(db, TVELObjectType::Constraint)
                                                                      ? TVELObjectType::Constraint
                                                                      : db->ObjectType);

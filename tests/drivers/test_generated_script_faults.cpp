@@ -198,3 +198,29 @@ TEST(GeneratedScriptFaults, AnIndexOrKeyWithoutColumnsIsAnErrorNotAStatement) {
         << target << log;
   }
 }
+
+// A check written for a server whose names take double quotes reads as a
+// comparison of literals where double quotes are string quotes.
+TEST(GeneratedScriptFaults, AChecksDoubleQuotesReadAsLiteralsGiveAWarning) {
+  struct TCase {
+    const char* Target;
+    bool Warned;
+  };
+  for (const TCase& c : {TCase{"mysql8", true}, TCase{"postgresql9", false}, TCase{"sqlite3", false}}) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(c.Target);
+      TVELEntity* table = AddNamedEntity(*model, "line");
+      AddTypedAttribute(*table, "qty", "INTEGER")->SetCheckConstraint("\"qty\" > 0");
+      AddTypedAttribute(*table, "price", "INTEGER")->SetCheckConstraint("price > 0");
+      model->SelectAllObjects();
+    }
+    const TOrderRun run = CreateScript(*model, c.Target);
+    EXPECT_EQ(run.Log.find("The check \"qty\" of table \"line\" quotes names with double quotes") != std::string::npos,
+              c.Warned)
+        << c.Target << run.Log;
+    EXPECT_EQ(run.Log.find("\"price\""), std::string::npos) << c.Target << run.Log;
+  }
+}
