@@ -309,14 +309,26 @@ bool TVELProject::Save() {
     if (Created().empty()) SetCreated(TodayText());
     if (!IsBlankText(Settings.RepositorySettings.GetValue("REPOSITORYVERSIONNUMBER")))
       Settings.RepositorySettings.SetValue("REPOSITORYPROJECTCHANGED", "1");
-    const std::string record = CurrentRecord();
+    // Each part goes to the file as it is made, in the very bytes of
+    // CurrentRecord: joining them first copied the whole model into ever
+    // larger fresh memory, which cost more than writing it.
+    std::string settings = Settings.SaveToText();
+    std::string model;
+    DataDictionary.AppendXML(model);
 
     TVELAtomicFileSink file(fileName_);
     TVELProjectFileSink sink(file);
     sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
     sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
     sink.Write("\r\n");
-    sink.Write(record);
+    sink.Write("<VERSION>");
+    sink.Write(settings);
+    std::string().swap(settings);
+    sink.Write(model);
+    std::string().swap(model);
+    sink.Write(diagramsSection_.SaveToText());
+    sink.Write(Labels.ToXML());
+    sink.Write("\r\n</VERSION>");
     Versions.WriteToStream(sink);
     sink.Write("\r\n</varlo>");
     sink.Finish();
