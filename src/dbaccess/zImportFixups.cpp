@@ -220,8 +220,11 @@ void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options) {
 #ifdef __GLIBC__
   // The objects just freed would stay with the allocator, and the readers
   // that rebuild the model side by side take new memory of their own: handed
-  // back first, they do not count twice in the import's peak.
-  malloc_trim(0);
+  // back first, they do not count twice in the import's peak. Only a large
+  // model is worth it: handing back and faulting in again costs more than
+  // the import of a small one.
+  constexpr std::size_t kTrimFromTextSize = 32u << 20;
+  if (text.size() >= kTrimFromTextSize) malloc_trim(0);
 #endif
   model.LoadFromXML(text);
 }
