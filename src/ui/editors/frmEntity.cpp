@@ -20,6 +20,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityAttributesPage.h"
+#include "ui/editors/zEntityTableScriptsPage.h"
 #include "ui/editors/zLabelPanel.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
@@ -90,10 +91,10 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   fill(pgNote, memNote = new QPlainTextEdit);
   fill(pgToDo, memToDo = new QPlainTextEdit);
   fill(pgPreview, Preview = new TCodePanel);
-  auto* scripts = new QTabWidget;
-  scripts->addTab(BeginScript = new TCodePanel, QStringLiteral("Begin"));
-  scripts->addTab(EndScript = new TCodePanel, QStringLiteral("End"));
-  fill(pgTableScripts, scripts);
+  TableScriptsPage = new TEntityTableScriptsPage;
+  BeginScript = TableScriptsPage->BeginScript;
+  EndScript = TableScriptsPage->EndScript;
+  fill(pgTableScripts, TableScriptsPage);
   for (TCodePanel* panel : {BeginScript, EndScript, Preview})
     panel->OnOptionsChanged = [this](QWidget*) { ApplyEditorSettings(); };
   ApplyEditorSettings();

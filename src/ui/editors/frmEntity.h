@@ -16,6 +16,7 @@
 
 class TCodePanel;
 class TEntityAttributesPage;
+class TEntityTableScriptsPage;
 class TVELDatabaseSettings;
 class TVELGrid;
 class TVELLabelsButton;
@@ -59,6 +60,7 @@ public:
   TCodePanel* EndScript = nullptr;
   TCodePanel* Preview = nullptr;
   TEntityAttributesPage* AttributesPage = nullptr;
+  TEntityTableScriptsPage* TableScriptsPage = nullptr;
   TVELGrid* AttributesGrid = nullptr;
 
   TEntityEditController& Controller() { return *controller_; }

@@ -1,0 +1,90 @@
+// The entity editor's table scripts page: the tab strip chooses the panel,
+// and what is typed in either reaches the entity on OK only.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "model/zEntity.h"
+#include "project/zProject.h"
+#include "project/zUndo.h"
+#include "ui/editors/frmEntity.h"
+#include "ui/editors/zCodeMemo.h"
+#include "ui/editors/zCodePanel.h"
+#include "ui/editors/zEditor.h"
+#include "ui/editors/zEntityTableScriptsPage.h"
+#include "utils/zAppContext.h"
+#include "zEditorTestSupport.h"
+#include "zModelTestSupport.h"
+
+namespace {
+
+class EntityPagesTest : public EditorUiTest {
+protected:
+  TFixtureTargetsScope targets_;
+  std::unique_ptr<TVELProject> project_;
+  TVELUndoList undo_;
+  std::vector<TVELEntity*> changed_;
+
+  void SetUp() override {
+    EditorUiTest::SetUp();
+    project_ = std::make_unique<TVELProject>();
+    project_->DataDictionary.SetTargetDBMS("full");
+    project_->Diagrams.AddMainDiagram();
+    undo_.DataDictionary = &project_->DataDictionary;
+    AppContext().ActiveProject = project_.get();
+    AppContext().ActiveDiagram = project_->Diagrams.GetMainDiagram();
+    AppContext().UndoList = &undo_;
+  }
+  void TearDown() override {
+    AppContext().ActiveProject = nullptr;
+    AppContext().ActiveDiagram = nullptr;
+    AppContext().UndoList = nullptr;
+    AppContext().RunModalHook = nullptr;
+    EditorUiTest::TearDown();
+  }
+  static void ClickTab(QTabBar* bar, int index) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+  }
+  // Types into the panel the tab strip shows.
+  static void TypeInShown(TEntityTableScriptsPage& page, const QString& text) {
+    auto* panel = static_cast<TCodePanel*>(page.Scripts->currentWidget());
+    panel->Editor->Memo->setFocus();
+    QTest::keyClicks(panel->Editor->Memo, text);
+  }
+};
+
+TEST_F(EntityPagesTest, TableScriptsTypedUnderBothTabsReachTheEntityOnOkOnly) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  entity->BeginTableScript = "-- old begin";
+  entity->EndTableScript = "-- old end";
+
+  for (const bool ok : {false, true}) {
+    OnModal([ok](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      TEntityTableScriptsPage& page = *form.TableScriptsPage;
+      EXPECT_TRUE(form.PageControl->isTabVisible(TFormEntity::pgTableScripts));
+      form.PageControl->setCurrentIndex(TFormEntity::pgTableScripts);
+      EXPECT_EQ(page.ScriptTabs->shape(), QTabBar::RoundedSouth);
+      EXPECT_EQ(page.ScriptTabs->tabText(0), "Begin");
+      EXPECT_EQ(page.ScriptTabs->tabText(1), "End");
+      ClickTab(page.ScriptTabs, 1);
+      EXPECT_EQ(page.Scripts->currentWidget(), page.EndScript);
+      page.EndScript->SetCode("");
+      TypeInShown(page, "drop view v;");
+      ClickTab(page.ScriptTabs, 0);
+      EXPECT_EQ(page.Scripts->currentWidget(), page.BeginScript);
+      page.BeginScript->SetCode("");
+      TypeInShown(page, "create view v;");
+      if (ok) UiTest::Screenshot(form, ".TableScripts");
+      QTest::mouseClick(ok ? form.bOK : form.bCancel, Qt::LeftButton);
+    });
+    EditEntity(entity, nullptr, changed_, -1, -1);
+    EXPECT_EQ(entity->BeginTableScript, ok ? "create view v;" : "-- old begin");
+    EXPECT_EQ(entity->EndTableScript, ok ? "drop view v;" : "-- old end");
+  }
+}
+
+}  // namespace
