@@ -82,7 +82,9 @@ TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
     const TSweepCell baseline = RunSweepCell(target, unchanged);
     // The MS Access driver writes every foreign key again on each alter;
     // that is its own choice, pinned by the golden file.
-    if (target.rfind("msaccess", 0) != 0) EXPECT_TRUE(baseline.Statements.empty()) << baseline.Text();
+    if (target.rfind("msaccess", 0) != 0) {
+      EXPECT_TRUE(baseline.Statements.empty()) << baseline.Text();
+    }
     std::string golden = "-- ==== unchanged ====\n" + baseline.Text();
     for (const TSweepChange& change : SweepChanges()) {
       SCOPED_TRACE(change.Name);
@@ -95,11 +97,15 @@ TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
       // Never an empty script reported as success.
       EXPECT_TRUE(!cell.Statements.empty() || !said.empty()) << "no statement and no word in the log";
       // A refusal is not success.
-      if (cell.Statements.empty()) EXPECT_TRUE(!cell.Succeeded || !said.empty());
+      if (cell.Statements.empty()) {
+        EXPECT_TRUE(!cell.Succeeded || !said.empty());
+      }
       // Each statement once.
       std::map<std::string, int> seen;
       for (const std::string& statement : cell.Statements)
-        if (!MayRepeat(statement) && ++seen[statement] == 2) ADD_FAILURE() << "written twice:\n" << statement;
+        if (!MayRepeat(statement) && ++seen[statement] == 2) {
+          ADD_FAILURE() << "written twice:\n" << statement;
+        }
     }
     if (update) {
       std::filesystem::create_directories(FixturesDir() + "/altersweep");
@@ -199,7 +205,9 @@ TEST(AlterSweep, TypeChangeOfAColumnWithADefaultDropsItFirstAndAddsItOnce) {
     EXPECT_TRUE(cell.Succeeded) << cell.Text();
     std::map<std::string, int> seen;
     for (const std::string& statement : cell.Statements)
-      if (!MayRepeat(statement)) EXPECT_EQ(++seen[statement], 1) << cell.Text();
+      if (!MayRepeat(statement)) {
+        EXPECT_EQ(++seen[statement], 1) << cell.Text();
+      }
     std::size_t drop = std::string::npos, type = std::string::npos, set = std::string::npos;
     for (std::size_t i = 0; i < cell.Statements.size(); ++i) {
       const std::string& s = cell.Statements[i];

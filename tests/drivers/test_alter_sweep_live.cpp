@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
@@ -22,6 +23,7 @@
 #include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
+#include "zTestHelpers.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -306,9 +308,10 @@ TEST_P(AlterSweepLive, ObjectsOutsideTheModelThatReadWhatGoesStopTheRoad) {
         << said;
     EXPECT_NE(said.find("not started"), std::string::npos) << said;
   }
-  if (IsFirebird())
+  if (IsFirebird()) {
     EXPECT_NE(said.find("Column \"customer.note\" cannot be dropped: view \"notes\" reads it"), std::string::npos)
         << said;
+  }
   EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), "2");
   EXPECT_EQ(Columns("customer"), "id,name,note");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"notes\""), "2");
@@ -371,4 +374,47 @@ TEST_P(AlterSweepLive, ViewsAroundAChangeComeBackOrStopTheRoadBeforeItStarts) {
   EXPECT_EQ(Rows("SELECT count(*) FROM \"label_ids\""), "3");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item_label\" WHERE \"label\" = 'c'"), "1");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "3");
+}
+
+// Chinook's create script, read from its PostgreSQL form and moved to the
+// firebird3 target, runs whole on Firebird 3.
+TEST(ChinookOnFirebird, CreateScriptRunsLive) {
+  REQUIRE_SQL_CORPUS();
+  TFbTestServer server;
+  if (!FindFbTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no Firebird test server";
+    GTEST_SKIP() << "no Firebird test server (./test.sh starts one through tests/with-db-servers.sh)";
+  }
+  TShippedTargetsScope targets;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("postgresql9");
+  TStringList messages;
+  ImportSQLFile(*model, nullptr, CorpusSqlDir() + "/chinook/Chinook_PostgreSql.sql", nullptr, &messages);
+  TVELObjectRefs tables;
+  model->GetEntities(tables);
+  ASSERT_EQ(tables.Count(), 11);
+  model->SetTargetDBMS("firebird3");
+  model->ChangeTargetDBMS("postgresql9");
+  model->SelectAllObjects();
+
+  TFbScratchDatabase scratch(server, "chinook");
+  TInterBaseConnection connection;
+  connection.SetDBID("firebird3");
+  connection.Parameters.SetValue("DatabaseName", scratch.Name());
+  connection.Parameters.SetValue("UserName", server.User);
+  connection.Parameters.SetValue("Password", server.Password);
+  TInterBaseRestructure engine(&connection);
+  std::string said;
+  engine.OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+    if (kind == TVELMessageKind::Error) said += text + "\n";
+  };
+  EXPECT_TRUE(engine.GenerateCreateScript(model.get(), false)) << said;
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 AND "
+                                      "RDB$VIEW_BLR IS NULL"),
+            "11");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                      "RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"),
+            "11");
+  connection.Disconnect();
 }
