@@ -278,7 +278,9 @@ TEST_F(SQLServerCatalogue, ImportsTheCatalogueOfTwoSchemas) {
                                                    "sales.Orders:UQ_SalesOrders_Id::Id"}));
 
   // Indexes: included columns in the options before the filter, a missing
-  // column as an expression, sort orders per column.
+  // column as an expression, sort orders per column; the key of sales.Orders,
+  // declared (Region, Id) against its column order, keeps that order in a
+  // primary-key index.
   std::vector<std::string> indexes;
   for (TVELEntity* table : {customer, orders, salesOrders})
     for (TVELIndex* index : table->Indexes) {
@@ -292,7 +294,8 @@ TEST_F(SQLServerCatalogue, ImportsTheCatalogueOfTwoSchemas) {
                          "dbo.Customer:IX_Customer_Label::NONCLUSTERED::Label DESC;",
                          "dbo.Customer:IX_Customer_Upper::NONCLUSTERED::expr UpperName ASC;",
                          "dbo.Orders:IX_Orders_Customer::NONCLUSTERED:INCLUDE (Qty,Total) WHERE ([Qty]>(0)):CustomerId ASC;",
-                         "sales.Orders:IX_SalesOrders_Region:UNIQUE:CLUSTERED::Region DESC;"}));
+                         "sales.Orders:IX_SalesOrders_Region:UNIQUE:CLUSTERED::Region DESC;",
+                         "sales.Orders:IDX_Orders_PK:UNIQUE:::Region ;Id ;"}));
 
   // Bodies cut over several rows, joined as they came (the import then
   // writes the object's own name as its placeholder).
