@@ -7,6 +7,7 @@
 // std::function assigned to it leaves it empty.
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -57,7 +58,10 @@ public:
   }
 
   explicit operator bool() const { return ops_ != nullptr; }
-  void operator()(Args... args) const { ops_->invoke(const_cast<void*>(Target()), std::forward<Args>(args)...); }
+  void operator()(Args... args) const {
+    if (ops_ == nullptr) throw std::bad_function_call();
+    ops_->invoke(const_cast<void*>(Target()), std::forward<Args>(args)...);
+  }
 
 private:
   struct TOps {

@@ -49,6 +49,8 @@ TEST(CompactEvent, SetCopiedClearedAndCalledLikeAFunction) {
     EXPECT_EQ(static_cast<bool>(taken), c.adds != 0);
     taken = nullptr;
     EXPECT_FALSE(static_cast<bool>(taken));
+    int n = 0;
+    EXPECT_THROW(taken(n), std::bad_function_call) << "an empty hook called answers as std::function does";
   }
   EXPECT_EQ(shared.use_count(), 2) << "the hook on the heap is freed with its copies";
 }
