@@ -28,6 +28,8 @@
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/frmAbout.h"
+#include "ui/dialogs/frmOptions.h"
 #include "ui/main/frmPanAndZoom.h"
 #include "ui/main/zObjectBrowser.h"
 #include "utils/zAppContext.h"
@@ -140,9 +142,19 @@ void TFormMain::CreateMenus() {
   connect(mnuPlaceToolbarsonDefaultPositions, &QAction::triggered, this,
           GuardedSlot([this] { RestoreToolbars(); }));
 
+  QMenu* tools = menuBar()->addMenu("&Tools");
+  QAction* options = tools->addAction("Options...");
+  connect(options, &QAction::triggered, this, GuardedSlot([this] {
+            if (!ShowOptions()) return;
+            ApplyOptionsToDiagrams();
+            if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
+          }));
+
   QMenu* help = menuBar()->addMenu("&Help");
   mnuHelpIndex = help->addAction("Help index...");
   connect(mnuHelpIndex, &QAction::triggered, this, GuardedSlot([] { ShowHelpTopic("index"); }));
+  QAction* about = help->addAction("About");
+  connect(about, &QAction::triggered, this, GuardedSlot([] { ShowAbout(); }));
 
   for (std::size_t i = 0; i < std::size(kToolBarNames); ++i) {
     auto* toolBar = new QToolBar(kToolBarCaptions[i], this);
