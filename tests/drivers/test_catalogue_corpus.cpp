@@ -85,8 +85,11 @@ TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
                            ? 1
                            : 0;
     }
-    got["indexes"] += table->Indexes.Count();
     for (TVELIndex* index : table->Indexes) {
+      // A primary-key index holds a key declared against its column order;
+      // the server counts it with the key's constraint.
+      if (index->GeneratedKind == TVELGeneratedIndexKind::PrimaryKey) continue;
+      got["indexes"] += 1;
       got["unique indexes"] += index->IndexType == "UNIQUE" ? 1 : 0;
       got["partial"] += index->IndexOptions.starts_with("WHERE ") ? 1 : 0;
     }
