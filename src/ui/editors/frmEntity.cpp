@@ -21,6 +21,7 @@
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityAttributesPage.h"
 #include "ui/editors/zEntityTableScriptsPage.h"
+#include "ui/editors/zEntityTriggersPage.h"
 #include "ui/editors/zLabelPanel.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
@@ -99,10 +100,12 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
     panel->OnOptionsChanged = [this](QWidget*) { ApplyEditorSettings(); };
   ApplyEditorSettings();
   fill(pgAttributes, AttributesPage);
+  TriggersPage = new TEntityTriggersPage(project, bOK, bCancel);
+  fill(pgTriggers, TriggersPage);
 
   // The pages another piece fills stand hidden in their places.
   PageControl->setTabVisible(pgIndexes, false);
-  PageControl->setTabVisible(pgTriggers, false);
+  PageControl->setTabVisible(pgTriggers, settings && settings->enabletriggers);
   PageControl->setTabVisible(pgTableConstraints, false);
   PageControl->setTabVisible(pgTableScripts, settings && settings->enablebeginendtablescripts);
   PageControl->setTabVisible(pgDescription, settings && settings->enabletablecomments);
@@ -218,6 +221,7 @@ void TFormEntity::LoadControls() {
   EndScript->SetCode(v.EndTableScript);
   LabelsControl->SetNames(v.Labels);
   AttributesPage->Bind(entity);
+  TriggersPage->Bind(entity);
   AttributesGrid->Refresh();
   setWindowTitle(ToQString("Edit entity : " + entity->GetNonQuotedQualifiedName()));
   cbEntities->setCurrentIndex(cbEntities->findText(ToQString(entity->GetName())));
@@ -266,7 +270,10 @@ void TFormEntity::FormShow() {
 void TFormEntity::SwitchToEntity(TVELEntity* entity) {
   if (entity == controller_->Entity()) return;
   // A refused cell keeps its editor; the apply goes on without that value.
-  if (controller_->Entity() != nullptr) AttributesPage->CommitEdits();
+  if (controller_->Entity() != nullptr) {
+    AttributesPage->CommitEdits();
+    TriggersPage->CommitEdits();
+  }
   try {
     controller_->SwitchTo(entity, ValuesFromControls());
   } catch (...) {
@@ -336,6 +343,7 @@ void TFormEntity::NewEntity() {
   TVELDiagram* diagram = AppContext().ActiveDiagram;
   if (diagram == nullptr) return;
   AttributesPage->CommitEdits();
+  TriggersPage->CommitEdits();
   try {
     controller_->NewEntity(ValuesFromControls(), *diagram);
   } catch (...) {
@@ -362,6 +370,7 @@ void TFormEntity::PageChanged(int index) {
     case pgToDo: memToDo->setFocus(); break;
     case pgPreview: PreviewSQL(); break;
     case pgAttributes: AttributesPage->Opened(); break;
+    case pgTriggers: TriggersPage->Opened(); break;
     default: break;
   }
 }
@@ -428,7 +437,7 @@ bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormEntity::done(int result) {
   if (result == mrOK) {
-    if (!AttributesPage->CommitEdits()) return;
+    if (!AttributesPage->CommitEdits() || !TriggersPage->CommitEdits()) return;
     const bool applied = Guarded([this] {
       try {
         controller_->Apply(ValuesFromControls());
@@ -444,6 +453,7 @@ void TFormEntity::done(int result) {
   } else {
     // The page lets go of the children before the snapshot replaces them.
     AttributesPage->Bind(nullptr);
+    TriggersPage->Bind(nullptr);
     Guarded([this] { controller_->Cancel(); });
   }
   TFormSimple::done(result);

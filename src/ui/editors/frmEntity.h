@@ -17,6 +17,7 @@
 class TCodePanel;
 class TEntityAttributesPage;
 class TEntityTableScriptsPage;
+class TEntityTriggersPage;
 class TVELDatabaseSettings;
 class TVELGrid;
 class TVELLabelsButton;
@@ -61,6 +62,7 @@ public:
   TCodePanel* Preview = nullptr;
   TEntityAttributesPage* AttributesPage = nullptr;
   TEntityTableScriptsPage* TableScriptsPage = nullptr;
+  TEntityTriggersPage* TriggersPage = nullptr;
   TVELGrid* AttributesGrid = nullptr;
 
   TEntityEditController& Controller() { return *controller_; }

@@ -15,6 +15,9 @@
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEditor.h"
 #include "ui/editors/zEntityTableScriptsPage.h"
+#include "ui/editors/zEntityTriggersPage.h"
+#include "model/zTrigger.h"
+#include "ui/controls/zGrid.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
 #include "zModelTestSupport.h"
@@ -85,6 +88,41 @@ TEST_F(EntityPagesTest, TableScriptsTypedUnderBothTabsReachTheEntityOnOkOnly) {
     EXPECT_EQ(entity->BeginTableScript, ok ? "create view v;" : "-- old begin");
     EXPECT_EQ(entity->EndTableScript, ok ? "drop view v;" : "-- old end");
   }
+}
+
+TEST_F(EntityPagesTest, TriggerCodeTypedInThePanelReachesTheTriggerOnLeavingItAndOnOk) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TEntityTriggersPage& page = *form.TriggersPage;
+    ASSERT_TRUE(form.PageControl->isTabVisible(TFormEntity::pgTriggers));
+    form.PageControl->setCurrentIndex(TFormEntity::pgTriggers);
+    EXPECT_EQ(page.SubPageText(TEntityTriggersPage::tspGeneral), "No trigger selected.");
+    EXPECT_EQ(page.TriggersGrid->AddButton->toolTip(), "Add trigger (CTRL-Insert)");
+    page.TriggerButtonClick(page.TriggersGrid->AddButton.data());
+    ASSERT_NE(page.CurrentTrigger, nullptr);
+    EXPECT_EQ(page.SubPageText(TEntityTriggersPage::tspGeneral), "");
+    EXPECT_EQ(page.TriggerCode->GetCode(), page.CurrentTrigger->GetCode());
+    EXPECT_EQ(page.TriggerCode->GetCode().rfind("CREATE TRIGGER %triggername%", 0), 0u);
+
+    page.TriggerCode->SetCode("");
+    page.TriggerCode->Editor->Memo->setFocus();
+    QTest::keyClicks(page.TriggerCode->Editor->Memo, "begin end;");
+    page.memTriggerNote->show();
+    page.TriggerPageControl->setCurrentIndex(TEntityTriggersPage::tspNote);
+    page.memTriggerNote->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.CurrentTrigger->GetCode(), "begin end;") << "written on leaving the panel";
+
+    page.TriggerPageControl->setCurrentIndex(TEntityTriggersPage::tspGeneral);
+    page.TriggerCode->Editor->Memo->setFocus();
+    QTest::keyClicks(page.TriggerCode->Editor->Memo, " --x");
+    UiTest::Screenshot(form, ".Triggers");
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  EditEntity(entity, nullptr, changed_, -1, -1);
+  ASSERT_EQ(entity->Triggers.Count(), 1);
+  EXPECT_EQ(entity->GetTrigger(0)->GetCode(), "begin end; --x");
 }
 
 }  // namespace
