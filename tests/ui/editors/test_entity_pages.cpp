@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTreeView>
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <memory>
@@ -123,6 +124,23 @@ TEST_F(EntityPagesTest, TriggerCodeTypedInThePanelReachesTheTriggerOnLeavingItAn
   EditEntity(entity, nullptr, changed_, -1, -1);
   ASSERT_EQ(entity->Triggers.Count(), 1);
   EXPECT_EQ(entity->GetTrigger(0)->GetCode(), "begin end; --x");
+}
+
+TEST_F(EntityPagesTest, TriggerColumnWidthsSurviveReopening) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  int width = 0;
+  for (const int pass : {0, 1}) {
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      if (pass == 0)
+        form.TriggersPage->TriggersGrid->View()->setColumnWidth(0, 233);
+      else
+        width = form.TriggersPage->TriggersGrid->View()->columnWidth(0);
+      QTest::mouseClick(form.bCancel, Qt::LeftButton);
+    });
+    EditEntity(entity, nullptr, changed_, -1, -1);
+  }
+  EXPECT_EQ(width, 233);
 }
 
 }  // namespace
