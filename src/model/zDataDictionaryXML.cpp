@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <typeinfo>
@@ -20,6 +21,7 @@
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
 #include "model/zModelFactory.h"
+#include "model/zModelWriter.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
@@ -106,21 +108,25 @@ std::string TVELDataDictionary::SaveToXML() const {
   return out;
 }
 
-void TVELDataDictionary::AppendXML(std::string& out) const {
-  // Written straight into out, room made once from the size of the last
-  // writing: a whole model copied at every level, or grown step by step into
-  // fresh memory, costs more than the writing itself.
-  const std::size_t start = out.size();
-  out.reserve(start + lastXMLSize_ + lastXMLSize_ / 8);
+namespace {
+
+// The DATADICT element into out; with drain, out is handed on and emptied
+// whenever it has grown past kDrainAt at the end of an object, so that a
+// large model never stands whole in memory.
+constexpr std::size_t kDrainAt = std::size_t{1} << 20;
+
+void AppendModelXML(const TVELDataDictionary& model, std::string& out,
+                    const std::function<void(std::string&)>* drain) {
   out += "\r\n<DATADICT>";
-  AppendValueToXML(out, "DBID", GetTargetDBMSId());
-  AppendValueToXML(out, "LASTID", IntToStr(LastID));
+  AppendValueToXML(out, "DBID", model.GetTargetDBMSId());
+  AppendValueToXML(out, "LASTID", IntToStr(model.LastID));
   // Each object's sections, decided once per class: asking every object
   // for every section's class cost a tenth of the writing.
+  const auto& items = model.Items();
   std::vector<std::pair<const std::type_info*, uint32_t>> classes;
   std::vector<uint32_t> sectionsOf;
-  sectionsOf.reserve(Items().size());
-  for (const TVELNamedObject* object : Items()) {
+  sectionsOf.reserve(items.size());
+  for (const TVELNamedObject* object : items) {
     uint32_t mask = 0;
     if (object != nullptr) {
       const std::type_info& type = typeid(*object);
@@ -135,10 +141,45 @@ void TVELDataDictionary::AppendXML(std::string& out) const {
     }
     sectionsOf.push_back(mask);
   }
-  for (std::size_t s = 0; s < std::size(kSections); ++s)
-    AppendXMLOfObjects(out, kSections[s].Tag, [&](std::size_t i) { return (sectionsOf[i] & (1u << s)) != 0; });
+  for (std::size_t s = 0; s < std::size(kSections); ++s) {
+    // The same form as WrapInXMLTag writes.
+    out += "\r\n<";
+    out += kSections[s].Tag;
+    out += '>';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if ((sectionsOf[i] & (1u << s)) == 0) continue;
+      items[i]->AppendXML(out, "");
+      if (drain != nullptr && out.size() >= kDrainAt) {
+        (*drain)(out);
+        out.clear();
+      }
+    }
+    out += "\r\n</";
+    out += kSections[s].Tag;
+    out += '>';
+  }
   out += "\r\n</DATADICT>";
+}
+
+}  // namespace
+
+void TVELDataDictionary::AppendXML(std::string& out) const {
+  // Written straight into out, room made once from the size of the last
+  // writing: a whole model copied at every level, or grown step by step into
+  // fresh memory, costs more than the writing itself.
+  const std::size_t start = out.size();
+  out.reserve(start + lastXMLSize_ + lastXMLSize_ / 8);
+  AppendModelXML(*this, out, nullptr);
   lastXMLSize_ = out.size() - start;
+}
+
+void WriteModelXML(const TVELDataDictionary& model, const std::function<void(std::string&)>& drain) {
+  // One piece's room, reused: a buffer the size of the model would be fresh
+  // memory at every save, and touching it first costs more than the writing.
+  std::string out;
+  out.reserve(kDrainAt + kDrainAt / 4);
+  AppendModelXML(model, out, &drain);
+  if (!out.empty()) drain(out);
 }
 
 namespace {

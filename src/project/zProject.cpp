@@ -12,6 +12,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "model/zModelWriter.h"
 #include "model/zSubCategory.h"
 #include "model/zTextArea.h"
 #include "project/zFileConverter.h"
@@ -313,8 +314,6 @@ bool TVELProject::Save() {
     // CurrentRecord: joining them first copied the whole model into ever
     // larger fresh memory, which cost more than writing it.
     std::string settings = Settings.SaveToText();
-    std::string model;
-    DataDictionary.AppendXML(model);
 
     TVELAtomicFileSink file(fileName_);
     TVELProjectFileSink sink(file);
@@ -324,8 +323,7 @@ bool TVELProject::Save() {
     sink.Write("<VERSION>");
     sink.Write(settings);
     std::string().swap(settings);
-    sink.Write(model);
-    std::string().swap(model);
+    WriteModelXML(DataDictionary, [&sink](std::string& piece) { sink.Write(piece); });
     sink.Write(diagramsSection_.SaveToText());
     sink.Write(Labels.ToXML());
     sink.Write("\r\n</VERSION>");

@@ -13,6 +13,7 @@
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
 #include "model/zIndex.h"
+#include "model/zModelWriter.h"
 #include "model/zProcedure.h"
 #include "model/zPropagationSwitch.h"
 #include "model/zRelationship.h"
@@ -480,4 +481,39 @@ TEST(DataDictionaryXML, SettingsStayWhileReadingSideBySide) {
     EXPECT_FALSE(AppContext().Relationships.FKPropagateOnDelete) << minimum;
   }
   EXPECT_TRUE(AppContext().Relationships.FKPropagateOnDelete);
+}
+
+// Writing in pieces gives AppendXML's bytes, whether the model fits one piece
+// or runs to several; every piece but the last ends at an element's end.
+TEST(DataDictionaryXML, PiecesJoinToTheWholeText) {
+  for (const int extraEntities : {0, 900}) {
+    auto model = FullModel();
+    TFixtureTargetsScope scope;
+    for (int e = 0; e < extraEntities; ++e) {
+      auto* entity = model->AddObject<TVELEntity>(true);
+      entity->SetName("T_" + std::to_string(e));
+      for (int c = 0; c < 10; ++c) {
+        auto* column = entity->AddChild<TVELAttribute>(true);
+        column->SetName("C_" + std::to_string(c));
+        column->Note = "café & <x>";
+      }
+    }
+    std::string whole;
+    model->AppendXML(whole);
+    std::string joined;
+    std::vector<std::size_t> ends;
+    WriteModelXML(*model, [&](std::string& piece) {
+      joined += piece;
+      ends.push_back(joined.size());
+      piece = "spoilt";  // what the taker leaves must not reach the text
+    });
+    EXPECT_EQ(joined, whole) << extraEntities;
+    if (extraEntities == 0) {
+      EXPECT_EQ(ends.size(), 1u);
+    } else {
+      ASSERT_GT(whole.size(), std::size_t{2} << 20);
+      EXPECT_GT(ends.size(), 2u);
+      for (std::size_t i = 0; i + 1 < ends.size(); ++i) EXPECT_EQ(whole[ends[i] - 1], '>') << i;
+    }
+  }
 }
