@@ -471,3 +471,31 @@ TEST(ParadoxCodePages, NonLatinNamesRoundTripThroughTheTablesCodePage) {
   EXPECT_EQ(ErrorOf([&] { BuildParadoxTable("T", {{letters25 + "я", TParadoxFieldCode::Long, 4}}, 1251); }),
             "Column name \"" + letters25 + "я\" does not fit a Paradox table: it takes 1 to 25 characters.");
 }
+
+// A memo table read without its .MB file comes in with its columns, and the
+// log names the field kind whose values are lost.
+TEST(ParadoxDriver, AMemoTableWithoutItsBlobFileIsNamed) {
+  TParadoxFixture f;
+  f.Connection->ExecSQL("CREATE TABLE \"FMEMO.db\" (A INTEGER, NOTE BLOB(10,1))");
+  ASSERT_TRUE(fs::exists(f.Dir + "/FMEMO.mb"));
+  auto count = [&](const std::string& part) {
+    return std::count_if(f.Log.begin(), f.Log.end(),
+                         [&](const auto& line) { return line.second.find(part) != std::string::npos; });
+  };
+  auto all = [&] {
+    std::string text;
+    for (const auto& line : f.Log) text += line.second + "\n";
+    return text;
+  };
+  f.Log.clear();
+  auto imported = f.Import();
+  EXPECT_EQ(count("no .MB file"), 0) << all();
+
+  fs::remove(f.Dir + "/FMEMO.mb");
+  f.Log.clear();
+  auto again = f.Import();
+  ASSERT_NE(again->FindEntity("FMEMO"), nullptr);
+  EXPECT_EQ(Names(again->FindEntity("FMEMO")->Attributes), (std::vector<std::string>{"A", "NOTE"}));
+  EXPECT_EQ(count("Table \"FMEMO\" has TEXT fields (\"NOTE\" the first) but no .MB file beside it"), 1)
+      << all();
+}

@@ -1,5 +1,6 @@
 #include "drivers/paradox/zBDEDriver.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "drivers/paradox/zParadoxFile.h"
@@ -377,6 +378,26 @@ void TParadoxConnection::ReadColumns(TVELEntity* entity) {
     } catch (const std::exception& e) {
       LogImportError(Fmt("Error while retrieving column \"%s.%s\".", table, attribute->GetName()), e);
     }
+  }
+  // Memo, binary, OLE and graphic fields keep their values in the table's
+  // .MB file: without it those values are gone, which the user must hear of.
+  const auto blob = std::find_if(def.Fields.begin(), def.Fields.end(), [](const TParadoxFieldDesc& field) {
+    switch (field.DataType) {
+      case TFieldType::ftMemo:
+      case TFieldType::ftFmtMemo:
+      case TFieldType::ftBlob:
+      case TFieldType::ftParadoxOle:
+      case TFieldType::ftGraphic: return true;
+      default: return false;
+    }
+  });
+  if (blob != def.Fields.end()) {
+    std::vector<fs::path> blobFiles;
+    FindFiles(Folder(), table + ".mb", blobFiles);
+    if (blobFiles.empty())
+      Log(TVELMessageKind::Warning, entity,
+          Fmt("Table \"%s\" has %s fields (\"%s\" the first) but no .MB file beside it: their values are lost.",
+              table, ParadoxTypeName(blob->DataType), blob->Name));
   }
 }
 
