@@ -28,6 +28,7 @@
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/frmSelectTarget.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmOptions.h"
 #include "ui/main/frmPanAndZoom.h"
@@ -322,8 +323,11 @@ void TFormMain::ProcessCommandLine() {
 }
 
 void TFormMain::OpenProject(const std::filesystem::path& fileName) {
-  if (fileName.empty()) throw EVELError("No project file was given.");
   if (!CloseProject()) return;
+  if (fileName.empty()) {
+    NewProject();
+    return;
+  }
   IsOpening = true;
   TVELProject* project = projects_->NewProject();
   try {
@@ -353,14 +357,74 @@ bool TFormMain::CloseProject() {
     if (answer == mrCancel) return false;
     if (answer == mrYes) {
       if (!FileExists(project->FileName())) mru_->AddFile(project->FileName());
-      if (!project->Save()) {
-        ShowInfo(Fmt("\"%s\" not saved.", name));
-        return false;
-      }
+      if (!SaveWithMessage(*project)) return false;
     }
   }
   project->Close();
   return true;
+}
+
+void TFormMain::NewProject() {
+  const std::string targetId = SelectTargetDbms("Select target DBMS", false);
+  if (targetId.empty()) return;
+  TVELProject* project = projects_->NewProject();
+  try {
+    project->DataDictionary.Packages->OnMessage = [this](TVELObject* sender, TVELMessageKind kind,
+                                                        const std::string& text, TVELNamedObject* object) {
+      AddEngineMessage(sender, kind, text, object);
+    };
+    project->DataDictionary.SetTargetDBMS(targetId);
+    project->Diagrams.AddMainDiagram();
+  } catch (...) {
+    // A target whose files cannot be read leaves no half-made project behind.
+    project->Close();
+    RefreshUserInterface();
+    throw;
+  }
+  ProjectLoaded(project);
+}
+
+bool TFormMain::SaveWithMessage(TVELProject& project) {
+  const std::string name = PathForMessage(project.FileName());
+  bool saved = false;
+  try {
+    saved = project.Save();
+  } catch (const std::exception& e) {
+    // The save keeps the former file whole; the user learns why, and that it was not saved.
+    ShowError(e.what());
+  }
+  if (!saved) ShowInfo(Fmt("\"%s\" not saved.", name));
+  return saved;
+}
+
+void TFormMain::SaveProject() {
+  TVELProject* project = projects_->ActiveProject;
+  if (project == nullptr) return;
+  if (!FileExists(project->FileName())) {
+    SaveProjectAs();
+    return;
+  }
+  SaveWithMessage(*project);
+  RefreshUserInterface();
+}
+
+void TFormMain::SaveProjectAs() {
+  TVELProject* project = projects_->ActiveProject;
+  if (project == nullptr) return;
+  const std::filesystem::path fileName =
+      SaveFileDialog(project->FileName(), project->FileName().parent_path(),
+                     "Varlo file (*.vlz)|*.vlz|All files (*.*)|*.*", "vlz");
+  if (fileName.empty()) return;
+  if (project->IsRepositoryProject()) {
+    if (!Confirm("This is a repository project. Save as will save the project as a stand-alone project. Do you "
+                 "wish to continue?"))
+      return;
+    project->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "");
+  }
+  mru_->AddFile(fileName);
+  project->SetFileName(fileName);
+  SaveWithMessage(*project);
+  RefreshUserInterface();
 }
 
 void TFormMain::ProjectLoaded(TVELProject* project) {

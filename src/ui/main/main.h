@@ -103,10 +103,13 @@ public:
   void StartUp();
   void ProcessCommandLine();
 
-  // An empty name would make a new project; that needs the target dialog,
-  // which is not here yet, so it raises.
+  // An empty name makes a new project on the target the user picks.
   void OpenProject(const std::filesystem::path& fileName);
   bool CloseProject();
+  // Under the project's name while its file exists, else as SaveProjectAs.
+  void SaveProject();
+  // Under a name the user picks; a repository project becomes a file project.
+  void SaveProjectAs();
   void ProjectLoaded(TVELProject* project);
 
   void SaveAndHideDocking();
@@ -163,6 +166,9 @@ private:
   void UnbindBrowsers();
   void HookProjectEvents(TVELProject* project);
   void HookDiagramPaint(TVELDiagram* diagram);
+  void NewProject();
+  // A failed save, raised or reported, is told to the user: false then.
+  bool SaveWithMessage(TVELProject& project);
 
   std::vector<std::string> arguments_;
   std::unique_ptr<TVELProjects> projects_;

@@ -1,0 +1,175 @@
+// New, save and save-as through the main window: the target dialog, the
+// questions on the way and a save that fails.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "diagram/zDiagrams.h"
+#include "model/zDataDictionary.h"
+#include "project/zProject.h"
+#include "ui/controls/frmDialog.h"
+#include "ui/dialogs/frmSelectTarget.h"
+#include "ui/main/main.h"
+#include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
+#include "utils/zQtText.h"
+#include "utils/zRegistry.h"
+#include "zTestPaths.h"
+#include "zUiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProjectFileCommandsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    home_ = std::make_unique<ScopedEnv>("HOME", dir_ + "/home");
+    dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dir_ + "/home/.local/share");
+    fs::create_directories(fs::path(dir_) / "home" / "Documents");
+    AppContext().SetDataRootOverride(SourceDir() + "/data/");
+    ProgramOptions() = TVELProgramOptions{};
+    TVELRegistry registry;
+    registry.OpenKey(std::string(kAppRegistryKey) + "\\Application", true);
+    registry.WriteBool("firstrun", false);
+    registry.CloseKey();
+    OnModal([this](QDialog& dialog) { Answer(dialog); });
+    window_ = std::make_unique<TFormMain>(std::vector<std::string>{});
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window_->StartedUp(); }));
+    Seen.clear();
+  }
+  void TearDown() override {
+    if (window_ && window_->Projects().ActiveProject) window_->Projects().ActiveProject->Close();
+    window_.reset();
+    ProgramOptions() = TVELProgramOptions{};
+    AppContext().SetDataRootOverride("");
+    dataHome_.reset();
+    home_.reset();
+    UiTest::TearDown();
+  }
+
+  // Each dialog as the test's answers say; the boxes' texts and the dialogs
+  // met are kept in order.
+  void Answer(QDialog& dialog) {
+    if (auto* select = dynamic_cast<TFormSelectTarget*>(&dialog)) {
+      Seen.push_back("Target: " + FromQString(select->windowTitle()));
+      if (TargetName.empty()) return select->done(mrCancel);
+      const auto found = select->lbTargets->findItems(ToQString(TargetName), Qt::MatchExactly);
+      if (!found.isEmpty()) select->lbTargets->setCurrentItem(found.front());
+      select->rbSpecificTarget->click();
+      return select->done(mrOK);
+    }
+    if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
+      Seen.push_back("Save as");
+      if (SaveAsName.empty()) return files->reject();
+      files->setDirectory(ToQString(SaveAsName.parent_path().string()));
+      // selectFile leaves a shown dialog's name box alone while it has the focus.
+      if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(ToQString(SaveAsName.filename().string()));
+      return static_cast<QDialog*>(files)->accept();
+    }
+    if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
+      Seen.push_back(FromQString(box->Memo->toPlainText()));
+      for (QPushButton* button : box->Buttons)
+        if (FromQString(button->text()).find(BoxAnswer) != std::string::npos) return button->click();
+    }
+    dialog.reject();
+  }
+  TVELProject* Active() const { return window_->Projects().ActiveProject; }
+
+  std::string TargetName = "SQLite 3";
+  fs::path SaveAsName;
+  std::string BoxAnswer = "Cancel";
+  std::vector<std::string> Seen;
+  std::unique_ptr<TFormMain> window_;
+  std::unique_ptr<ScopedEnv> home_;
+  std::unique_ptr<ScopedEnv> dataHome_;
+};
+
+}  // namespace
+
+TEST_F(ProjectFileCommandsTest, NewProjectIsMadeOnTheChosenTarget) {
+  TargetName.clear();
+  window_->OpenProject("");
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Target: Select target DBMS"}));
+  EXPECT_EQ(Active(), nullptr);
+
+  TargetName = "SQLite 3";
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->FileName(), fs::path(dir_) / "home" / "Documents" / "Project1.vlz");
+  EXPECT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "sqlite3");
+  ASSERT_NE(Active()->Diagrams.GetMainDiagram(), nullptr);
+  EXPECT_EQ(Active()->Diagrams.GetMainDiagram()->Name, "Main Diagram");
+
+  // Never saved, so changed: the question comes first, and Cancel stops there.
+  Seen.clear();
+  BoxAnswer = "Cancel";
+  TVELProject* first = Active();
+  window_->OpenProject("");
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_EQ(Seen[0], "Save changes to project \"" + (fs::path(dir_) / "home" / "Documents" / "Project1.vlz").string() +
+                         "\" ?");
+  EXPECT_EQ(Active(), first);
+}
+
+TEST_F(ProjectFileCommandsTest, AFailingSaveSaysSoAndKeepsTheProject) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  // Root writes anywhere: a file where the file's folder goes makes the save fail.
+  WriteBytes(fs::path(dir_) / "blocked", "");
+  const fs::path blocked = fs::path(dir_) / "blocked" / "shop.vlz";
+  Active()->SetFileName(blocked);
+  Seen.clear();
+  BoxAnswer = "Yes";
+  EXPECT_FALSE(window_->CloseProject());
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.back(), "\"" + blocked.string() + "\" not saved.");
+  EXPECT_NE(Active(), nullptr);
+}
+
+TEST_F(ProjectFileCommandsTest, SaveAsAsksBeforeOverwritingAndLeavesTheRepository) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  Active()->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "3");
+  ASSERT_TRUE(Active()->IsRepositoryProject());
+  SaveAsName = fs::path(dir_) / "shop.vlz";
+  WriteBytes(SaveAsName, "old");
+
+  // No to the overwrite: nothing changes.
+  Seen.clear();
+  BoxAnswer = "No";
+  window_->SaveProjectAs();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Save as", "File \"" + SaveAsName.string() + "\" already exists. Overwrite?"}));
+  EXPECT_EQ(ReadBytes(SaveAsName), "old");
+  EXPECT_TRUE(Active()->IsRepositoryProject());
+
+  Seen.clear();
+  BoxAnswer = "Yes";
+  window_->SaveProjectAs();
+  ASSERT_EQ(Seen.size(), 3u);
+  EXPECT_EQ(Seen[2],
+            "This is a repository project. Save as will save the project as a stand-alone project. Do you wish to "
+            "continue?");
+  EXPECT_FALSE(Active()->IsRepositoryProject());
+  EXPECT_EQ(Active()->FileName(), SaveAsName);
+  EXPECT_NE(ReadBytes(SaveAsName), "old");
+  EXPECT_FALSE(Active()->IsModified());
+
+  // The file exists now: Save writes it without asking.
+  Seen.clear();
+  window_->SaveProject();
+  EXPECT_TRUE(Seen.empty());
+}
