@@ -32,6 +32,7 @@
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmOptions.h"
 #include "ui/main/frmPanAndZoom.h"
+#include "ui/main/zCommandStates.h"
 #include "ui/main/zObjectBrowser.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
@@ -570,9 +571,18 @@ void TFormMain::RefreshUserInterface() {
   // The commands' enabled states come with the commands; the window's
   // title follows the open project.
   TVELProject* project = projects_->ActiveProject;
-  QString title = ToQString(kAppProductName);
-  if (project != nullptr) title += " - " + ToQString(PathForMessage(project->FileName().filename()));
-  setWindowTitle(title);
+  TUiStateSnapshot state;
+  state.ProjectOpen = project != nullptr;
+  state.IsOpening = IsOpening;
+  if (project != nullptr) {
+    state.FileName = PathForMessage(project->FileName());
+    state.RepositoryVersion = project->GetRepositoryVersionNumber();
+    state.RepositoryPermission = project->Settings.RepositorySettings.GetValue("REPOSITORYPROJECTPERMISSION");
+    state.DownloadDate = project->GetRepositoryLatestVersionDate();
+  }
+  const TCommandStates states = ComputeCommandStates(state);
+  setWindowTitle(ToQString(states.Caption));
+  ApplicationTitle = states.ApplicationTitle;
   if (PanAndZoom != nullptr && PanAndZoom->isVisible()) PanAndZoom->RefreshFromDiagram();
 }
 

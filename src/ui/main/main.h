@@ -65,6 +65,9 @@ public:
   bool IsOpening = false;
   // Set after a generation run of the command line: the window closes without questions.
   bool BatchFinished = false;
+  // The application's title as the task bar would show it; kept here, not in
+  // Qt's display name, which some window systems append to every caption.
+  std::string ApplicationTitle;
 
   QMenu* mnuReopen = nullptr;
   QAction* mnuExit = nullptr;

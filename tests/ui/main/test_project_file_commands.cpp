@@ -101,6 +101,8 @@ protected:
 }  // namespace
 
 TEST_F(ProjectFileCommandsTest, NewProjectIsMadeOnTheChosenTarget) {
+  EXPECT_EQ(FromQString(window_->windowTitle()), "Varlo for Zavuradir -  -");
+  EXPECT_EQ(window_->ApplicationTitle, "Varlo for Zavuradir");
   TargetName.clear();
   window_->OpenProject("");
   EXPECT_EQ(Seen, (std::vector<std::string>{"Target: Select target DBMS"}));
@@ -113,6 +115,9 @@ TEST_F(ProjectFileCommandsTest, NewProjectIsMadeOnTheChosenTarget) {
   EXPECT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "sqlite3");
   ASSERT_NE(Active()->Diagrams.GetMainDiagram(), nullptr);
   EXPECT_EQ(Active()->Diagrams.GetMainDiagram()->Name, "Main Diagram");
+  EXPECT_EQ(FromQString(window_->windowTitle()),
+            "Varlo for Zavuradir - " + Active()->FileName().string() + " -");
+  EXPECT_EQ(window_->ApplicationTitle, "Project1.vlz - Varlo for Zavuradir");
 
   // Never saved, so changed: the question comes first, and Cancel stops there.
   Seen.clear();
