@@ -103,6 +103,7 @@ protected:
 TEST_F(ProjectFileCommandsTest, NewProjectIsMadeOnTheChosenTarget) {
   EXPECT_EQ(FromQString(window_->windowTitle()), "Varlo for Zavuradir -  -");
   EXPECT_EQ(window_->ApplicationTitle, "Varlo for Zavuradir");
+  Screenshot(*window_, "no_project");
   TargetName.clear();
   window_->OpenProject("");
   EXPECT_EQ(Seen, (std::vector<std::string>{"Target: Select target DBMS"}));
@@ -118,6 +119,7 @@ TEST_F(ProjectFileCommandsTest, NewProjectIsMadeOnTheChosenTarget) {
   EXPECT_EQ(FromQString(window_->windowTitle()),
             "Varlo for Zavuradir - " + Active()->FileName().string() + " -");
   EXPECT_EQ(window_->ApplicationTitle, "Project1.vlz - Varlo for Zavuradir");
+  Screenshot(*window_, "new_project");
 
   // Never saved, so changed: the question comes first, and Cancel stops there.
   Seen.clear();
