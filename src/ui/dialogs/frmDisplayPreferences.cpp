@@ -1,0 +1,368 @@
+#include "ui/dialogs/frmDisplayPreferences.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "diagram/dgbase.h"
+#include "diagram/dgcontrols.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "project/zDisplayPreferenceTable.h"
+#include "project/zProject.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/crovanectrlsPickers.h"
+#include "ui/controls/zUIApplication.h"
+#include "utils/zAppContext.h"
+#include "utils/zError.h"
+#include "utils/zQtCanvas.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+using F = TVELPreferenceForm;
+
+// Captions of the controls; keys the table leaves without one show their key.
+const std::map<std::string, const char*>& Captions() {
+  static const std::map<std::string, const char*> captions = {
+      {"eEntNameFont", "Entity name font:"}, {"eAttrFont", "Attributes font:"},
+      {"ePKFont", "Primary key font:"},      {"eFKFont", "Foreign key font:"},
+      {"eEntLineColor", "Default line color:"}, {"eEntColor", "Default color:"},
+      {"chIndicatorLine", "Line next to the indicator"}, {"ePKIndicator", "PK:"},
+      {"eFKIndicator", "FK:"},               {"ePFIndicator", "PK/FK:"},
+      {"eViewNameFont", "Name font:"},       {"eViewCodeFont", "Code font:"},
+      {"eViewLineColor", "Default line color:"}, {"eViewColor", "Default color:"},
+      {"eTextAreaFont", "Default font:"},    {"eTextAreaLineColor", "Default line color:"},
+      {"eTextAreaColor", "Default color:"},  {"cbTextAreaLineWidth", "Default line width:"},
+      {"cbTextAreaLineStyle", "Default line style:"}, {"chTextAreaTransparent", "Default transparent"},
+      {"eStampFont", "Default font:"},       {"eStampLineColor", "Default line color:"},
+      {"eStampColor", "Default color:"},     {"cbStampLineWidth", "Default line width:"},
+      {"cbStampLineStyle", "Default line style:"}, {"chStampTransparent", "Default transparent"},
+      {"eCaptionFont", "Caption font:"},     {"eConLineColor", "Default line color:"},
+      {"eSubCatLineColor", "Default line color:"}, {"eGroupBoxFont", "Default font:"},
+      {"eGroupBoxLineColor", "Default line color:"}, {"eGroupBoxColor", "Default color:"},
+      {"cbGroupBoxLineWidth", "Default line width:"}, {"cbGroupboxLineStyle", "Default line style:"},
+      {"cbUseGradient", "Use gradient"},
+  };
+  return captions;
+}
+
+std::string GroupOf(const std::string& control) {
+  static const std::pair<const char*, const char*> groups[] = {
+      {"View", "Views: "},        {"TextArea", "Text areas: "}, {"Stamp", "Stamps: "},
+      {"Con", "Connectors: "},    {"Caption", "Connectors: "},  {"SubCat", "SubCategories: "},
+      {"GroupBox", "Group boxes: "}, {"Groupbox", "Group boxes: "}, {"Gradient", "Miscellaneous"},
+  };
+  for (const auto& [part, group] : groups)
+    if (control.find(part) != std::string::npos) return group;
+  if (control.find("Font") != std::string::npos) return "Entity fonts";
+  if (control.find("Color") != std::string::npos) return "Entity colors";
+  return "Indicators";
+}
+
+void AddRow(QWidget* page, QWidget* control, const QString& caption) {
+  auto* form = static_cast<QFormLayout*>(page->layout());
+  if (caption.isEmpty()) form->addRow(control);
+  else form->addRow(caption, control);
+}
+
+}  // namespace
+
+TFormDisplayPreferences::TFormDisplayPreferences(QWidget* parent, TVELProject& project)
+    : TFormSimple(parent, "FormDisplayPreferences"), Project(project) {
+  setWindowTitle(QStringLiteral("Display preferences"));
+  resize(640, 540);
+  PageControl = new QTabWidget(Panel1);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  Panel1Layout->addWidget(PageControl);
+
+  auto* entities = new QWidget(PageControl);
+  auto* entitiesLayout = new QHBoxLayout(entities);
+  auto* entityPages = new QTabWidget(entities);
+  entityPages->setObjectName(QStringLiteral("EntityPages"));
+  entitiesLayout->addWidget(entityPages);
+  auto* exampleBox = new QGroupBox(QStringLiteral("Entity example:"), entities);
+  auto* exampleLayout = new QVBoxLayout(exampleBox);
+  ExampleImage = new QLabel(exampleBox);
+  ExampleImage->setObjectName(QStringLiteral("ExampleImage"));
+  ExampleImage->setMinimumSize(220, 160);
+  exampleLayout->addWidget(ExampleImage);
+  entitiesLayout->addWidget(exampleBox);
+  PageControl->addTab(entities, QStringLiteral("Entities"));
+  auto* others = new QWidget(PageControl);
+  auto* othersLayout = new QGridLayout(others);
+  PageControl->addTab(others, QStringLiteral("Other objects"));
+  auto* misc = new QWidget(PageControl);
+  misc->setLayout(new QFormLayout);
+  PageControl->addTab(misc, QStringLiteral("Miscellaneous"));
+
+  std::map<std::string, QWidget*> pages;
+  auto pageOf = [&](const std::string& group) -> QWidget* {
+    if (auto it = pages.find(group); it != pages.end()) return it->second;
+    QWidget* page = nullptr;
+    if (group == "Miscellaneous") {
+      page = misc;
+    } else if (group.rfind("Entity", 0) == 0 || group == "Indicators") {
+      page = new QWidget(entityPages);
+      page->setLayout(new QFormLayout);
+      entityPages->addTab(page, QString::fromStdString(group));
+    } else {
+      auto* box = new QGroupBox(QString::fromStdString(group), others);
+      box->setLayout(new QFormLayout);
+      const int n = static_cast<int>(othersLayout->count());
+      othersLayout->addWidget(box, n / 2, n % 2);
+      if (group == "Views: ") {
+        gbViews = box;
+        box->setObjectName(QStringLiteral("gbViews"));
+      }
+      page = box;
+    }
+    pages[group] = page;
+    return page;
+  };
+  // The indicator radio groups come first on their page.
+  auto radios = [&](const char* name, const char* caption, std::initializer_list<const char*> items) {
+    QWidget* page = pageOf("Indicators");
+    auto* box = new QGroupBox(QString::fromUtf8(caption), page);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    int id = 0;
+    for (const char* item : items) {
+      auto* radio = new QRadioButton(QString::fromUtf8(item), box);
+      layout->addWidget(radio);
+      group->addButton(radio, id++);
+    }
+    AddRow(page, box, {});
+    radios_[name] = group;
+    controls_[name] = box;
+  };
+  radios("rgIndicatorPos", "Indicator position", {"Left", "Right"});
+  radios("rgIndicatorStyle", "Indicator style: ",
+         {"Text indicators", "Version 2 style bitmaps", "Version 3 style bitmaps"});
+
+  for (const TVELPreferenceRow& row : DisplayPreferenceTable()) {
+    const std::string name = row.Control;
+    if (controls_.count(name) != 0) continue;
+    QWidget* page = pageOf(GroupOf(name));
+    const auto caption = Captions().count(name) ? QString::fromUtf8(Captions().at(name)) : QString::fromStdString(name);
+    QWidget* control = nullptr;
+    switch (row.Form) {
+      case F::Font: {
+        auto* picker = new TVELLabeledFontPicker(page);
+        picker->OnValueChanged = [this, key = std::string(row.Key)](QObject* sender) {
+          fonts_[key] = FromQFont(static_cast<QWidget*>(sender)->font(), fonts_[key]);
+          DrawExample();
+        };
+        control = picker;
+        break;
+      }
+      case F::Colour: {
+        auto* picker = new TVELLabeledColorPicker(page);
+        picker->OnValueChanged = [this](QObject*) { DrawExample(); };
+        control = picker;
+        break;
+      }
+      case F::Boolean: {
+        auto* check = new QCheckBox(caption, page);
+        connect(check, &QCheckBox::toggled, this, GuardedSlot([this] { DrawExample(); }));
+        control = check;
+        break;
+      }
+      case F::Index: {
+        auto* combo = new QComboBox(page);
+        if (name.find("Width") != std::string::npos)
+          combo->addItems({"0", "1", "2", "3", "4"});
+        else
+          combo->addItems({"Solid", "Dash", "Dot", "Dash Dot"});
+        control = combo;
+        break;
+      }
+      case F::Text: {
+        auto* edit = new TVELLabeledEdit(page);
+        connect(edit, &QLineEdit::textChanged, this, GuardedSlot([this] { DrawExample(); }));
+        control = edit;
+        break;
+      }
+    }
+    control->setObjectName(QString::fromStdString(name));
+    controls_[name] = control;
+    AddRow(page, control, row.Form == F::Boolean ? QString() : caption);
+  }
+  for (auto& [name, group] : radios_)
+    connect(group, &QButtonGroup::idClicked, this, GuardedSlot([this] {
+              UpdateIndicatorEdits();
+              DrawExample();
+            }));
+  if (gbViews != nullptr) gbViews->hide();
+  connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("Settingprojectdisplayprefer"); }));
+
+  // The example stands outside the model: the entity names the project's
+  // model as its owner only for its target, and no list holds it.
+  exampleEntity_ = std::make_unique<TVELEntity>(&Project.DataDictionary);
+  exampleEntity_->Name = "Customer";
+  for (const char* attribute : {"Customer_id", "Name", "Company", "FK_ContactID"}) {
+    auto* a = exampleEntity_->AddChild<TVELAttribute>(false);
+    a->Name = attribute;
+    if (std::string(attribute) == "Customer_id") a->SetPrimaryKey(true);
+  }
+  exampleCanvas_ = std::make_unique<TDGPanel>();
+  exampleCanvas_->SetBackgroundColor(FromQColor(palette().color(QPalette::Window)));
+  ExampleShape = exampleCanvas_->CreateObject<TDGEntityControl>();
+  ExampleShape->ModelObject = exampleEntity_.get();
+  ExampleShape->SetBounds(10, 10, 180, 100);
+  ExampleShape->OnIsAttributeHidden = [](const TVELAttribute&, bool& hidden) { hidden = false; };
+  // The example has no relationship, so its foreign key is marked by hand:
+  // the line's three flags become " F " ahead of its colour and name.
+  ExampleShape->OnGetAttributeLine = [](TDGEntityControl*, std::string& line) {
+    constexpr std::size_t kNameStart = 11;
+    if (line.size() > kNameStart && line.compare(kNameStart, std::string::npos, "FK_ContactID") == 0)
+      line.replace(0, 3, " F ");
+  };
+}
+
+TFormDisplayPreferences::~TFormDisplayPreferences() {
+  ExampleShape = nullptr;
+  exampleCanvas_.reset();
+  exampleEntity_.reset();
+}
+
+QWidget* TFormDisplayPreferences::Control(const std::string& name) const {
+  auto it = controls_.find(name);
+  return it != controls_.end() ? it->second : nullptr;
+}
+TVELLabeledFontPicker* TFormDisplayPreferences::FontPicker(const std::string& name) const {
+  return dynamic_cast<TVELLabeledFontPicker*>(Control(name));
+}
+TVELLabeledColorPicker* TFormDisplayPreferences::ColorPicker(const std::string& name) const {
+  return dynamic_cast<TVELLabeledColorPicker*>(Control(name));
+}
+QCheckBox* TFormDisplayPreferences::CheckBox(const std::string& name) const {
+  return dynamic_cast<QCheckBox*>(Control(name));
+}
+TVELLabeledEdit* TFormDisplayPreferences::Edit(const std::string& name) const {
+  return dynamic_cast<TVELLabeledEdit*>(Control(name));
+}
+QComboBox* TFormDisplayPreferences::Combo(const std::string& name) const {
+  return dynamic_cast<QComboBox*>(Control(name));
+}
+QButtonGroup* TFormDisplayPreferences::Radios(const std::string& name) const {
+  auto it = radios_.find(name);
+  return it != radios_.end() ? it->second : nullptr;
+}
+
+void TFormDisplayPreferences::InitControls() {
+  const TVELSettingsList& preferences = Project.Diagrams.DisplayPreferences;
+  for (const TVELPreferenceRow& row : DisplayPreferenceTable()) {
+    const std::string name = row.Control;
+    const std::string value = PreferenceValueForDialog(preferences, row);
+    switch (row.Form) {
+      case F::Font: {
+        TFont font;
+        TextToFont(value, font);
+        fonts_[row.Key] = font;
+        FontPicker(name)->setFont(ToQFont(font));
+        break;
+      }
+      case F::Colour: ColorPicker(name)->SetColor(PreferenceNumberForDialog(preferences, row)); break;
+      case F::Boolean: {
+        QSignalBlocker block(CheckBox(name));
+        CheckBox(name)->setChecked(TextToBool(value));
+        break;
+      }
+      case F::Index:
+        if (QButtonGroup* group = Radios(name)) {
+          if (QAbstractButton* button = group->button(PreferenceNumberForDialog(preferences, row))) button->setChecked(true);
+        } else {
+          Combo(name)->setCurrentIndex(PreferenceNumberForDialog(preferences, row));
+        }
+        break;
+      case F::Text: {
+        QSignalBlocker block(Edit(name));
+        Edit(name)->setText(QString::fromStdString(value));
+        break;
+      }
+    }
+  }
+  UpdateIndicatorEdits();
+  DrawExample();
+  PageControl->setCurrentIndex(0);
+  if (auto* entityPages = findChild<QTabWidget*>(QStringLiteral("EntityPages")))
+    for (int i = 0; i < entityPages->count(); ++i)
+      if (entityPages->tabText(i) == QStringLiteral("Entity fonts")) entityPages->setCurrentIndex(i);
+}
+
+void TFormDisplayPreferences::UpdateIndicatorEdits() {
+  const bool text = Radios("rgIndicatorStyle")->checkedId() <= 0;
+  for (const char* name : {"ePKIndicator", "eFKIndicator", "ePFIndicator"}) Edit(name)->SetReadOnlyEx(!text);
+}
+
+void TFormDisplayPreferences::DrawExample() {
+  if (ExampleShape == nullptr || ExampleImage == nullptr) return;
+  ExampleShape->NameFont = fonts_["EntNameFont"];
+  ExampleShape->Font = fonts_["EntAttrFont"];
+  ExampleShape->PKFont = fonts_["EntPKFont"];
+  ExampleShape->FKFont = fonts_["EntFKFont"];
+  ExampleShape->Brush.Color = ColorPicker("eEntColor")->Color();
+  ExampleShape->Pen.Color = ColorPicker("eEntLineColor")->Color();
+  ExampleShape->IndicatorPosition = static_cast<uint8_t>(std::max(0, Radios("rgIndicatorPos")->checkedId()));
+  ExampleShape->UseIndicatorLine = CheckBox("chIndicatorLine")->isChecked() ? 1 : 0;
+  ExampleShape->PKIndicator = Edit("ePKIndicator")->text().toStdString();
+  ExampleShape->FKIndicator = Edit("eFKIndicator")->text().toStdString();
+  ExampleShape->PFIndicator = Edit("ePFIndicator")->text().toStdString();
+  ExampleShape->IndicatorBitmaps = static_cast<uint8_t>(std::max(0, Radios("rgIndicatorStyle")->checkedId()));
+  ExampleShape->Changed();
+  Example = QImage(ExampleImage->minimumSize(), QImage::Format_RGB32);
+  Example.fill(Qt::white);
+  {
+    TQtCanvas canvas(Example);
+    exampleCanvas_->PaintObjects(canvas, TRect{0, 0, Example.width(), Example.height()}, 100, false, false, false,
+                                 false, 0, 0);
+  }
+  ExampleImage->setPixmap(QPixmap::fromImage(Example));
+}
+
+void TFormDisplayPreferences::WritePreferences() {
+  TVELSettingsList& preferences = Project.Diagrams.DisplayPreferences;
+  const TVELDefaultColours before = DefaultColoursOf(preferences);
+  for (const TVELPreferenceRow& row : DisplayPreferenceTable()) {
+    const std::string name = row.Control;
+    std::string value;
+    switch (row.Form) {
+      case F::Font: value = FontToText(fonts_[row.Key]); break;
+      case F::Colour: value = std::to_string(ColorPicker(name)->Color()); break;
+      case F::Boolean: value = CheckBox(name)->isChecked() ? "1" : "0"; break;
+      case F::Index:
+        value = std::to_string(std::max(0, Radios(name) != nullptr ? Radios(name)->checkedId()
+                                                                   : Combo(name)->currentIndex()));
+        break;
+      case F::Text: value = Edit(name)->text().toStdString(); break;
+    }
+    preferences.SetValue(row.Key, value);
+  }
+  Project.Diagrams.ApplyDisplayPreferences();
+  RecolourDefaultShapes(Project.Diagrams, before, DefaultColoursOf(preferences));
+}
+
+void TFormDisplayPreferences::done(int result) {
+  if (result == mrOK && !Guarded([this] { WritePreferences(); })) return;
+  TFormSimple::done(result);
+}
+
+bool ShowDisplayPreferences() {
+  TVELProject* project = AppContext().ActiveProject;
+  if (project == nullptr) return false;
+  TFormDisplayPreferences form(MainWindowWidget(), *project);
+  return RunModal(form) == mrOK;
+}

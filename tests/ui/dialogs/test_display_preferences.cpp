@@ -1,0 +1,120 @@
+// The display preferences dialog: loading and writing the table, the
+// repaired bad number, the example entity and recolouring on OK.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+
+#include "diagram/dgcontrols.h"
+#include "diagram/zDiagram.h"
+#include "project/zProject.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/crovanectrlsPickers.h"
+#include "ui/dialogs/frmDisplayPreferences.h"
+#include "utils/zAppContext.h"
+#include "zModelTestSupport.h"
+#include "zUiTestSupport.h"
+
+namespace {
+
+class DisplayPreferencesTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    targets_ = std::make_unique<TFixtureTargetsScope>();
+    project_ = std::make_unique<TVELProject>();
+    project_->DataDictionary.SetTargetDBMS("full");
+    diagram_ = project_->Diagrams.AddMainDiagram();
+    AppContext().ActiveProject = project_.get();
+  }
+  void TearDown() override {
+    AppContext().ActiveProject = nullptr;
+    project_.reset();
+    targets_.reset();
+    UiTest::TearDown();
+  }
+  TDGControl* Add(TVELObjectType type, int32_t left) {
+    TVELNamedObject* object = project_->AddObjectToDiagram(type, diagram_, left, 10, -1, -1);
+    return dynamic_cast<TDGControl*>(diagram_->ShapeOf(object));
+  }
+  TVELDisplayPreferences& Preferences() { return project_->Diagrams.DisplayPreferences; }
+
+  std::unique_ptr<TFixtureTargetsScope> targets_;
+  std::unique_ptr<TVELProject> project_;
+  TVELDiagram* diagram_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DisplayPreferencesTest, StoredTextsSurviveALoadAndOKAndABadNumberOpensOnItsDefault) {
+  Preferences().SetValue("EntNameFont", "Arial,9,B,0,clNavy,0");
+  Preferences().SetValue("EntPKFont", "Courier New,10,BI,0,clRed,0");
+  Preferences().SetValue("IndicatorBitmaps", "x");
+  Preferences().SetValue("DefEntColor", "12345");
+  const char* kept[] = {"EntNameFont", "EntPKFont", "DefEntColor", "ViewNameFont", "DefViewColor", "PKIndicator"};
+  std::map<std::string, std::string> before;
+  for (const char* key : kept) before[key] = Preferences().GetValue(key);
+  TFormDisplayPreferences form(main_.get(), *project_);
+  ShowActive(form);
+  EXPECT_EQ(form.Radios("rgIndicatorStyle")->checkedId(), 0);
+  ASSERT_NE(form.gbViews, nullptr);
+  EXPECT_TRUE(form.gbViews->isHidden());
+  QTest::mouseClick(form.bOK, Qt::LeftButton);
+  ASSERT_EQ(form.result(), mrOK);
+  EXPECT_EQ(Preferences().GetValue("IndicatorBitmaps"), "0");
+  for (const char* key : kept) EXPECT_EQ(Preferences().GetValue(key), before[key]) << key;
+}
+
+TEST_F(DisplayPreferencesTest, BitmapIndicatorsLockTheTextsAndChangeTheExample) {
+  TFormDisplayPreferences form(main_.get(), *project_);
+  ShowActive(form);
+  ASSERT_NE(form.ExampleShape, nullptr);
+  bool foreignLine = false;
+  for (const TDGAttributeLine& line : form.ExampleShape->AttributeLines)
+    if (line.Name == "FK_ContactID") foreignLine = line.ForeignKey && !line.PrimaryKey && !line.NotNull;
+  EXPECT_TRUE(foreignLine);
+  EXPECT_FALSE(form.Edit("ePKIndicator")->ReadOnlyEx());
+  const QImage textStyle = form.Example;
+  Screenshot(form);
+  form.Radios("rgIndicatorStyle")->button(1)->click();
+  EXPECT_TRUE(form.Edit("ePKIndicator")->ReadOnlyEx());
+  EXPECT_TRUE(form.Edit("ePFIndicator")->ReadOnlyEx());
+  EXPECT_NE(form.Example, textStyle);
+  Screenshot(form, "_bitmaps");
+  form.done(mrCancel);
+}
+
+TEST_F(DisplayPreferencesTest, ANewDefaultFillRecoloursOnlyTheShapesThatHadTheOldOne) {
+  TDGControl* plain = Add(TVELObjectType::Entity, 10);
+  TDGControl* byHand = Add(TVELObjectType::Entity, 300);
+  TDGControl* clearArea = Add(TVELObjectType::TextArea, 600);
+  ASSERT_TRUE(plain && byHand && clearArea);
+  byHand->Brush.Color = 255;
+  clearArea->Brush.Style = bsClear;
+  const TColor areaFill = clearArea->Brush.Color;
+  TFormDisplayPreferences form(main_.get(), *project_);
+  ShowActive(form);
+  form.ColorPicker("eEntColor")->SetColor(65280);
+  form.ColorPicker("eTextAreaColor")->SetColor(4321);
+  QTest::mouseClick(form.bOK, Qt::LeftButton);
+  ASSERT_EQ(form.result(), mrOK);
+  EXPECT_EQ(Preferences().GetValue("DefEntColor"), "65280");
+  EXPECT_EQ(plain->Brush.Color, 65280);
+  EXPECT_EQ(byHand->Brush.Color, 255);
+  EXPECT_EQ(clearArea->Brush.Color, areaFill);
+}
+
+TEST_F(DisplayPreferencesTest, ShowDisplayPreferencesRunsModalAndOpensTheHelpTopic) {
+  std::string topic;
+  AppContext().HelpHook = [&](std::string_view t) { topic = t; };
+  OnModal([](QDialog& dialog) {
+    auto& form = static_cast<TFormDisplayPreferences&>(dialog);
+    QTest::mouseClick(form.bHelp, Qt::LeftButton);
+    form.done(mrCancel);
+  });
+  EXPECT_FALSE(ShowDisplayPreferences());
+  AppContext().HelpHook = nullptr;
+  EXPECT_EQ(topic, "Settingprojectdisplayprefer");
+}
