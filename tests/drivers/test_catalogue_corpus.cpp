@@ -136,8 +136,4 @@ TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
-                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
-                           std::string name = info.param.Folder;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); });

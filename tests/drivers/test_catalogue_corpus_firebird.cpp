@@ -28,44 +28,6 @@ namespace fs = std::filesystem;
 
 class CatalogueCorpusOnFirebird : public TFbScratchTest, public ::testing::WithParamInterface<TCorpusSource> {};
 
-// The facts of the table after the heading, from the column headed by the
-// loaded file (a source may count files side by side), else the first.
-std::map<std::string, long> FirebirdFactsOfFile(const fs::path& expected, const std::string& heading,
-                                        const std::string& file) {
-  std::ifstream in(expected);
-  std::map<std::string, long> facts;
-  std::string line;
-  bool after = false;
-  std::size_t column = 1;
-  while (std::getline(in, line)) {
-    if (!after) {
-      after = line.starts_with(heading);
-      continue;
-    }
-    if (!line.starts_with("|")) {
-      if (!facts.empty()) break;
-      continue;
-    }
-    std::vector<std::string> cells;
-    for (std::size_t at = 1; at < line.size();) {
-      const std::size_t next = line.find('|', at);
-      if (next == std::string::npos) break;
-      cells.emplace_back(TrimView(std::string_view(line).substr(at, next - at)));
-      at = next + 1;
-    }
-    if (cells.empty() || cells[0].starts_with("---")) continue;
-    if (cells[0] == "fact") {
-      for (std::size_t i = 1; i < cells.size(); ++i)
-        if (cells[i] == file) column = i;
-      continue;
-    }
-    if (column >= cells.size()) continue;
-    char* end = nullptr;
-    const long number = std::strtol(cells[column].c_str(), &end, 10);
-    if (end != cells[column].c_str() && *end == '\0') facts[cells[0]] = number;
-  }
-  return facts;
-}
 
 }  // namespace
 
@@ -76,7 +38,7 @@ TEST_P(CatalogueCorpusOnFirebird, ImportGivesTheEnginesCounts) {
     if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
     GTEST_SKIP() << "no real-schema corpus at " << folder << "; this test needs it";
   }
-  const std::map<std::string, long> facts = FirebirdFactsOfFile(folder / "EXPECTED.md", source.Heading, source.Files[0]);
+  const std::map<std::string, long> facts = ReadCorpusFacts(folder / "EXPECTED.md", source.Heading, source.Files[0]);
   ASSERT_FALSE(facts.empty()) << "no Firebird facts in " << folder / "EXPECTED.md";
 
   Connection.Disconnect();
@@ -117,18 +79,11 @@ TEST_P(CatalogueCorpusOnFirebird, ImportGivesTheEnginesCounts) {
   model.GetDomains(list);
   got["domains (user-named)"] = list.Count();
 
-  std::map<std::string, long> want;
-  for (const auto& [fact, count] : got)
-    if (const auto found = facts.find(fact); found != facts.end()) want[fact] = found->second;
-  std::erase_if(got, [&](const auto& entry) { return !want.contains(entry.first); });
+  const std::map<std::string, long> want = FactsBothKnow(got, facts);
   EXPECT_EQ(got, want);
   std::error_code ec;
   fs::remove_all(work, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnFirebird, ::testing::ValuesIn(FirebirdCorpusSources()),
-                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
-                           std::string name = info.param.Folder;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); });

@@ -80,18 +80,11 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
   model.GetRelationships(relationships);
   got["foreign keys"] = relationships.Count();
 
-  std::map<std::string, long> want;
-  for (const auto& [fact, count] : got)
-    if (const auto found = facts.find(fact); found != facts.end()) want[fact] = found->second;
-  std::erase_if(got, [&](const auto& entry) { return !want.contains(entry.first); });
+  const std::map<std::string, long> want = FactsBothKnow(got, facts);
   EXPECT_EQ(got, want);
   std::error_code ec;
   fs::remove_all(work, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnSQLite, ::testing::ValuesIn(SingleTableSQLiteSources()),
-                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
-                           std::string name = info.param.Folder;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); });

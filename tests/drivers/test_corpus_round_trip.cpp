@@ -177,11 +177,7 @@ private:
   fs::path work_;
 };
 
-std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) {
-  std::string name = info.param.Folder;
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-  return name;
-}
+std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); }
 
 bool CorpusThere(const TCorpusSource& source) {
   return fs::is_directory(RealCorpusDir() / source.Folder);

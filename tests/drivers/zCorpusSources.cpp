@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -83,32 +85,56 @@ const std::vector<TCorpusSource>& FirebirdCorpusSources() {
   return sources;
 }
 
-std::map<std::string, long> ReadCorpusFacts(const fs::path& expected, const std::string& heading) {
+std::map<std::string, long> ReadCorpusFacts(const fs::path& expected, const std::string& heading,
+                                            const std::string& file) {
   std::ifstream in(expected);
   std::map<std::string, long> facts;
   std::string line;
   bool after = false, inTable = false;
+  std::size_t column = 1;
   while (std::getline(in, line)) {
     if (!after) {
       after = line.starts_with(heading);
       continue;
     }
-    if (!inTable) {
-      inTable = line.starts_with("| fact |");
+    if (!line.starts_with("|")) {
+      if (inTable) break;
       continue;
     }
-    if (line.starts_with("| ---")) continue;
-    if (!line.starts_with("|")) break;
-    const std::size_t second = line.find('|', 1);
-    const std::size_t third = line.find('|', second + 1);
-    if (second == std::string::npos || third == std::string::npos) continue;
-    std::string fact(TrimView(std::string_view(line).substr(1, second - 1)));
-    const std::string value(TrimView(std::string_view(line).substr(second + 1, third - second - 1)));
+    std::vector<std::string> cells;
+    for (std::size_t at = 1; at < line.size();) {
+      const std::size_t next = line.find('|', at);
+      if (next == std::string::npos) break;
+      cells.emplace_back(TrimView(std::string_view(line).substr(at, next - at)));
+      at = next + 1;
+    }
+    if (cells.empty() || cells[0].starts_with("---")) continue;
+    if (cells[0] == "fact") {
+      inTable = true;
+      for (std::size_t i = 1; i < cells.size(); ++i)
+        if (!file.empty() && cells[i] == file) column = i;
+      continue;
+    }
+    if (!inTable || column >= cells.size()) continue;
     char* end = nullptr;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (end != value.c_str() && *end == '\0') facts[fact] = number;
+    const long number = std::strtol(cells[column].c_str(), &end, 10);
+    if (end != cells[column].c_str() && *end == '\0') facts[cells[0]] = number;
   }
   return facts;
+}
+
+std::string CorpusTestName(const TCorpusSource& source) {
+  std::string name = source.Folder;
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
+std::map<std::string, long> FactsBothKnow(std::map<std::string, long>& got, const std::map<std::string, long>& facts) {
+  std::map<std::string, long> want;
+  for (const auto& [fact, count] : got)
+    if (const auto found = facts.find(fact); found != facts.end()) want[fact] = found->second;
+  std::erase_if(got, [&](const auto& entry) { return !want.contains(entry.first); });
+  return want;
 }
 
 fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits, const fs::path& folder) {

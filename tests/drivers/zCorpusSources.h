@@ -45,8 +45,18 @@ const std::vector<TCorpusSource>& MariaDBCorpusSources();
 // The sources with a Firebird dialect, with the edits their EXPECTED.md records.
 const std::vector<TCorpusSource>& FirebirdCorpusSources();
 
-// The rows of the first facts table after the heading: fact -> number.
-std::map<std::string, long> ReadCorpusFacts(const std::filesystem::path& expected, const std::string& heading);
+// The rows of the first facts table after the heading: fact -> number, from
+// the column headed by file where the table counts several files side by
+// side, else from the first.
+std::map<std::string, long> ReadCorpusFacts(const std::filesystem::path& expected, const std::string& heading,
+                                            const std::string& file = {});
+
+// The source's folder as a test name.
+std::string CorpusTestName(const TCorpusSource& source);
+
+// The facts counted in the model that EXPECTED.md also counts: answers their
+// expected numbers and leaves in got only those facts.
+std::map<std::string, long> FactsBothKnow(std::map<std::string, long>& got, const std::map<std::string, long>& facts);
 
 // The file with the recorded edits made to each line that holds their text
 // (written into folder), or the file itself when no edit is its own.
