@@ -20,6 +20,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityAttributesPage.h"
+#include "ui/editors/zEntityIndexesPage.h"
 #include "ui/editors/zEntityTableScriptsPage.h"
 #include "ui/editors/zEntityTriggersPage.h"
 #include "ui/editors/zLabelPanel.h"
@@ -102,9 +103,11 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   fill(pgAttributes, AttributesPage);
   TriggersPage = new TEntityTriggersPage(project, bOK, bCancel);
   fill(pgTriggers, TriggersPage);
+  IndexesPage = new TEntityIndexesPage(project, bOK, bCancel);
+  fill(pgIndexes, IndexesPage);
 
   // The pages another piece fills stand hidden in their places.
-  PageControl->setTabVisible(pgIndexes, false);
+  PageControl->setTabVisible(pgIndexes, settings && settings->enableindexes);
   PageControl->setTabVisible(pgTriggers, settings && settings->enabletriggers);
   PageControl->setTabVisible(pgTableConstraints, false);
   PageControl->setTabVisible(pgTableScripts, settings && settings->enablebeginendtablescripts);
@@ -222,6 +225,7 @@ void TFormEntity::LoadControls() {
   LabelsControl->SetNames(v.Labels);
   AttributesPage->Bind(entity);
   TriggersPage->Bind(entity);
+  IndexesPage->Bind(entity);
   AttributesGrid->Refresh();
   setWindowTitle(ToQString("Edit entity : " + entity->GetNonQuotedQualifiedName()));
   cbEntities->setCurrentIndex(cbEntities->findText(ToQString(entity->GetName())));
@@ -273,6 +277,7 @@ void TFormEntity::SwitchToEntity(TVELEntity* entity) {
   if (controller_->Entity() != nullptr) {
     AttributesPage->CommitEdits();
     TriggersPage->CommitEdits();
+    IndexesPage->CommitEdits();
   }
   try {
     controller_->SwitchTo(entity, ValuesFromControls());
@@ -344,6 +349,7 @@ void TFormEntity::NewEntity() {
   if (diagram == nullptr) return;
   AttributesPage->CommitEdits();
   TriggersPage->CommitEdits();
+  IndexesPage->CommitEdits();
   try {
     controller_->NewEntity(ValuesFromControls(), *diagram);
   } catch (...) {
@@ -371,6 +377,7 @@ void TFormEntity::PageChanged(int index) {
     case pgPreview: PreviewSQL(); break;
     case pgAttributes: AttributesPage->Opened(); break;
     case pgTriggers: TriggersPage->Opened(); break;
+    case pgIndexes: IndexesPage->Opened(); break;
     default: break;
   }
 }
@@ -385,12 +392,21 @@ bool TFormEntity::HandleShortcut(int key, Qt::KeyboardModifiers modifiers) {
   if (mods == Qt::AltModifier && key == Qt::Key_Right) return Guarded([this] { NextEntity(); }), true;
   if (mods == Qt::AltModifier && key == Qt::Key_Left) return Guarded([this] { PreviousEntity(); }), true;
   if (mods == Qt::ControlModifier && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
-    if (PageControl->currentIndex() == pgAttributes) {
-      QObject* button = key == Qt::Key_Insert ? static_cast<QObject*>(AttributesGrid->AddButton.data())
-                                              : static_cast<QObject*>(AttributesGrid->DeleteButton.data());
+    // The current page's grid takes them as clicks of its first add and
+    // delete buttons.
+    TVELGrid* grid = nullptr;
+    switch (PageControl->currentIndex()) {
+      case pgAttributes: grid = AttributesGrid; break;
+      case pgIndexes: grid = IndexesPage->IndexesGrid; break;
+      case pgTriggers: grid = TriggersPage->TriggersGrid; break;
+      default: break;
+    }
+    if (grid != nullptr) {
+      QObject* button = key == Qt::Key_Insert ? static_cast<QObject*>(grid->AddButton.data())
+                                              : static_cast<QObject*>(grid->DeleteButton.data());
       Guarded([&] {
-        AttributesGrid->EndEditing();
-        AttributeButtonClick(button);
+        grid->EndEditing();
+        if (grid->OnButtonClick) grid->OnButtonClick(button);
       });
     }
     return true;
@@ -437,7 +453,7 @@ bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormEntity::done(int result) {
   if (result == mrOK) {
-    if (!AttributesPage->CommitEdits() || !TriggersPage->CommitEdits()) return;
+    if (!AttributesPage->CommitEdits() || !TriggersPage->CommitEdits() || !IndexesPage->CommitEdits()) return;
     const bool applied = Guarded([this] {
       try {
         controller_->Apply(ValuesFromControls());
@@ -454,6 +470,7 @@ void TFormEntity::done(int result) {
     // The page lets go of the children before the snapshot replaces them.
     AttributesPage->Bind(nullptr);
     TriggersPage->Bind(nullptr);
+    IndexesPage->Bind(nullptr);
     Guarded([this] { controller_->Cancel(); });
   }
   TFormSimple::done(result);

@@ -16,6 +16,7 @@
 
 class TCodePanel;
 class TEntityAttributesPage;
+class TEntityIndexesPage;
 class TEntityTableScriptsPage;
 class TEntityTriggersPage;
 class TVELDatabaseSettings;
@@ -63,6 +64,7 @@ public:
   TEntityAttributesPage* AttributesPage = nullptr;
   TEntityTableScriptsPage* TableScriptsPage = nullptr;
   TEntityTriggersPage* TriggersPage = nullptr;
+  TEntityIndexesPage* IndexesPage = nullptr;
   TVELGrid* AttributesGrid = nullptr;
 
   TEntityEditController& Controller() { return *controller_; }

@@ -17,6 +17,7 @@
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zGraphicUtils.h"
 
@@ -343,4 +344,37 @@ bool DeleteEntityAttribute(TVELEntity& entity, TVELAttribute& attribute,
 
 int RowAfterDelete(const TVELEntity& entity, int deletedIndex) {
   return deletedIndex >= 0 && deletedIndex < entity.Attributes.Count() ? deletedIndex : -1;
+}
+
+// ---- the indexes page
+
+std::string CodeListChoices(std::string_view codes) {
+  TStringList items;
+  SplitString(codes, items, ";");
+  return JoinStrings(items, ",");
+}
+
+bool HasIndexCodeLists(const TVELDatabaseSettings& settings) {
+  for (const std::string* codes :
+       {&settings.idxordercodes, &settings.idxcasecodes, &settings.idxcompressioncodes, &settings.idxclustering})
+    if (!codes->empty()) return true;
+  return false;
+}
+
+uint8_t IndexColumnButtonMask(const TVELDatabaseSettings* settings) {
+  return settings != nullptr && settings->enableindexexpressions ? 28 : 20;
+}
+
+std::vector<TVELIndexColumn*> AddIndexAttributeColumns(TVELIndex& index, const TVELEntity& entity,
+                                                       const TStringList& names) {
+  std::vector<TVELIndexColumn*> added;
+  for (const std::string& name : names) {
+    const TVELAttribute* attribute = nullptr;
+    for (int i = 0; i < entity.Attributes.Count() && attribute == nullptr; ++i)
+      if (SameText(entity.GetAttribute(i)->GetName(), name)) attribute = entity.GetAttribute(i);
+    // Also a name chosen twice in one pick gives one column.
+    if (attribute == nullptr || index.IndexOfAttribute(attribute->ID) >= 0) continue;
+    added.push_back(index.AddColumn(attribute, {}));
+  }
+  return added;
 }

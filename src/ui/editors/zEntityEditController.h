@@ -182,3 +182,23 @@ bool DeleteEntityAttribute(TVELEntity& entity, TVELAttribute& attribute,
                            const std::function<bool(const std::string& question)>& confirm);
 // The row to select after deleting the row at index: none (-1) past the end.
 int RowAfterDelete(const TVELEntity& entity, int deletedIndex);
+
+// --- the indexes page
+
+class TVELIndex;
+class TVELIndexColumn;
+
+// A target's ";"-separated code list as the choices of a grid or panel
+// item: "," between the items, an empty item kept.
+std::string CodeListChoices(std::string_view codes);
+// Whether any of the index order, case, compression and clustering lists
+// holds a code; without one the General sub-page has no property editor.
+bool HasIndexCodeLists(const TVELDatabaseSettings& settings);
+// The index column strip: add, second add (expressions) and delete when the
+// target takes expressions, else add and delete.
+uint8_t IndexColumnButtonMask(const TVELDatabaseSettings* settings);
+// Adds, in the order given, a column for each named attribute of the entity
+// (names found without regard to case) that the index has no column for yet;
+// the columns added, none for unknown names or attributes already there.
+std::vector<TVELIndexColumn*> AddIndexAttributeColumns(TVELIndex& index, const TVELEntity& entity,
+                                                       const TStringList& names);

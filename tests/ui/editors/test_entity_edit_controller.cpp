@@ -13,6 +13,7 @@
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
@@ -348,6 +349,53 @@ TEST_F(EntityEditControllerTest, AttributeSubPagesFollowTheTargetAndTheConstrain
   EXPECT_EQ(AttributeSubPageEmptyText(aspToDo, false), "No attribute selected.");
   EXPECT_EQ(AttributeSubPageEmptyText(aspGeneral, true), "");
   EXPECT_EQ(AttributePackageCaption(nullptr), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityEditControllerTest, IndexColumnsAreAddedOncePerAttributeInTheOrderChosen) {
+  TVELEntity* e = Entity("Orders");
+  TVELAttribute* a = AddTypedAttribute(*e, "A", "INTEGER");
+  TVELAttribute* b = AddTypedAttribute(*e, "B", "INTEGER");
+  TVELAttribute* c = AddTypedAttribute(*e, "C", "INTEGER");
+  TVELIndex* index = e->AddChild<TVELIndex>(true);
+
+  // A name chosen twice, in other case, and one the entity lacks.
+  std::vector<TVELIndexColumn*> added = AddIndexAttributeColumns(*index, *e, {"c", "A", "C", "nothere"});
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0]->AttributeID, c->ID);
+  EXPECT_EQ(added[1]->AttributeID, a->ID);
+  // Only columns the index has, or nothing: nothing added.
+  EXPECT_TRUE(AddIndexAttributeColumns(*index, *e, {"A", "C"}).empty());
+  EXPECT_TRUE(AddIndexAttributeColumns(*index, *e, {}).empty());
+  added = AddIndexAttributeColumns(*index, *e, {"B", "A"});
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0]->AttributeID, b->ID);
+  ASSERT_EQ(index->Columns.Count(), 3);
+  EXPECT_EQ(index->GetColumn(2)->AttributeID, b->ID);
+}
+
+TEST(EntityEditorRules, IndexCodeListsGiveChoicesTheEditorAndTheColumnStrip) {
+  EXPECT_EQ(CodeListChoices(";UNIQUE"), ",UNIQUE");
+  EXPECT_EQ(CodeListChoices("ASC;DESC"), "ASC,DESC");
+  EXPECT_EQ(CodeListChoices(""), "");
+
+  TVELDatabaseSettings settings;
+  settings.idxordercodes.clear();
+  settings.idxcasecodes.clear();
+  settings.idxcompressioncodes.clear();
+  settings.idxclustering.clear();
+  EXPECT_FALSE(HasIndexCodeLists(settings));
+  settings.idxclustering = ";CLUSTERED";
+  EXPECT_TRUE(HasIndexCodeLists(settings));
+
+  EXPECT_EQ(IndexColumnButtonMask(nullptr), 20);
+  settings.enableindexexpressions = false;
+  EXPECT_EQ(IndexColumnButtonMask(&settings), 20);
+  settings.enableindexexpressions = true;
+  EXPECT_EQ(IndexColumnButtonMask(&settings), 28);
 }
 
 }  // namespace

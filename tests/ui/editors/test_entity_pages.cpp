@@ -17,6 +17,13 @@
 #include "ui/editors/zEditor.h"
 #include "ui/editors/zEntityTableScriptsPage.h"
 #include "ui/editors/zEntityTriggersPage.h"
+#include "ui/editors/zEntityIndexesPage.h"
+#include "ui/controls/frmSelectFromStringList.h"
+#include "ui/controls/zPropertiesEditor.h"
+#include "model/zIndex.h"
+#include "model/zAttribute.h"
+#include "targets/zDatabaseSettings.h"
+#include <QListWidget>
 #include "model/zTrigger.h"
 #include "ui/controls/zGrid.h"
 #include "utils/zAppContext.h"
@@ -141,6 +148,123 @@ TEST_F(EntityPagesTest, TriggerColumnWidthsSurviveReopening) {
     EditEntity(entity, nullptr, changed_, -1, -1);
   }
   EXPECT_EQ(width, 233);
+}
+
+
+// Chooses the named items of the column pick list and closes it with OK.
+void PickColumns(QDialog& dialog, const QStringList& names) {
+  auto& pick = dynamic_cast<TFormSelectFromStringList&>(dialog);
+  EXPECT_EQ(pick.windowTitle(), "Select index column");
+  for (int i = 0; i < pick.lb->count(); ++i) pick.lb->item(i)->setSelected(names.contains(pick.lb->item(i)->text()));
+  QTest::mouseClick(pick.bOK, Qt::LeftButton);
+}
+
+TEST_F(EntityPagesTest, IndexColumnsAreAddedOncePerAttributeAndReachTheEntityOnOk) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  for (const char* name : {"A", "B", "C"}) AddTypedAttribute(*entity, name, "INTEGER");
+  int picks = 0;
+  OnModal([&](QDialog& dialog) {
+    if (dynamic_cast<TFormSelectFromStringList*>(&dialog) != nullptr) {
+      // First B, then B again with C, then nothing at all.
+      const QStringList choices[] = {{"B"}, {"B", "C"}, {}};
+      PickColumns(dialog, choices[std::min(picks++, 2)]);
+      return;
+    }
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TEntityIndexesPage& page = *form.IndexesPage;
+    ASSERT_TRUE(form.PageControl->isTabVisible(TFormEntity::pgIndexes));
+    form.PageControl->setCurrentIndex(TFormEntity::pgIndexes);
+    EXPECT_EQ(page.SubPageText(TEntityIndexesPage::ispGeneral), "No index selected.");
+    EXPECT_EQ(page.IndexesGrid->AddButton->toolTip(), "Add index (CTRL-Insert)");
+    EXPECT_EQ(page.IdxPageControl->tabText(TEntityIndexesPage::ispGeneral), "&1. General");
+    EXPECT_EQ(page.IdxPageControl->tabText(TEntityIndexesPage::ispToDo), "&4. To do");
+    // Ctrl+Insert reaches the page's add button.
+    page.IndexesGrid->View()->setFocus();
+    QTest::keyClick(page.IndexesGrid->View(), Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_NE(page.CurrentIndex, nullptr);
+    EXPECT_EQ(page.SubPageText(TEntityIndexesPage::ispGeneral), "");
+    EXPECT_FALSE(page.IndexColumnsGrid->Add2Button->isHidden()) << "the full target takes expressions";
+
+    for (int i = 0; i < 3; ++i) page.IndexColumnButtonClick(page.IndexColumnsGrid->AddButton.data());
+    ASSERT_EQ(page.CurrentIndex->Columns.Count(), 2);
+    EXPECT_EQ(page.CurrentIndex->GetColumn(0)->GetName(), "B");
+    EXPECT_EQ(page.CurrentIndex->GetColumn(1)->GetName(), "C");
+    EXPECT_EQ(page.IndexColumnsGrid->GetFocusedObject(), page.CurrentIndex->GetColumn(1))
+        << "an empty pick keeps the selection";
+
+    UiTest::ShowActive(form);  // the pick list took the activation with it
+    page.IdxPageControl->setCurrentIndex(TEntityIndexesPage::ispNote);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page.memIdxNote);
+    QTest::keyClicks(page.memIdxNote, "by customer");
+    page.IdxPageControl->setCurrentIndex(TEntityIndexesPage::ispGeneral);
+    UiTest::Screenshot(form, ".Indexes");
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  EditEntity(entity, nullptr, changed_, -1, -1);
+  EXPECT_EQ(picks, 3);
+  ASSERT_EQ(entity->Indexes.Count(), 1);
+  EXPECT_EQ(entity->Indexes.GetItem(0)->Columns.Count(), 2);
+  EXPECT_EQ(entity->Indexes.GetItem(0)->Note, "by customer");
+}
+
+TEST_F(EntityPagesTest, IndexColumnStripAndGeneralLayoutFollowTheTarget) {
+  struct Case {
+    const char* target;
+    bool codeLists;
+    bool expressions;
+  } cases[] = {{"full", true, true}, {"poor", true, false}, {"full", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + (c.codeLists ? "" : " without code lists"));
+    TVELProject project;
+    project.DataDictionary.SetTargetDBMS(c.target);
+    TVELDatabaseSettings& settings = *project.DataDictionary.DatabaseSettings;
+    if (!c.codeLists)
+      for (std::string* codes : {&settings.idxordercodes, &settings.idxcasecodes, &settings.idxcompressioncodes,
+                                 &settings.idxclustering})
+        codes->clear();
+    TVELEntity* entity = AddTopObject<TVELEntity>(project.DataDictionary, "T");
+    TEntityIndexesPage page(project, nullptr, nullptr);
+    page.resize(700, 500);
+    page.Bind(entity);
+    entity->AddChild<TVELIndex>(true);
+    page.Opened();
+    page.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(page.CurrentIndex, nullptr);
+    EXPECT_FALSE(page.IndexColumnsGrid->AddButton->isHidden());
+    EXPECT_FALSE(page.IndexColumnsGrid->DeleteButton->isHidden());
+    EXPECT_EQ(page.IndexColumnsGrid->Add2Button->isHidden(), !c.expressions);
+    EXPECT_EQ(page.IndexColumnsGrid->AddButton->toolTip(), "Add column");
+    EXPECT_EQ(page.IndexColumnsGrid->DeleteButton->toolTip(), "Delete index column");
+    const int general = page.IdxPageControl->widget(TEntityIndexesPage::ispGeneral)->width();
+    if (c.codeLists) {
+      EXPECT_EQ(page.pIndexColumns->width(), 340);
+      EXPECT_TRUE(page.IndexProperties->isVisible());
+      EXPECT_GE(page.pIndexColumns->x() - (page.IndexProperties->x() + page.IndexProperties->width()), 16);
+    } else {
+      EXPECT_FALSE(page.IndexProperties->isVisible());
+      EXPECT_EQ(page.pIndexColumns->width(), general);
+    }
+    page.Bind(nullptr);
+  }
+}
+
+TEST_F(EntityPagesTest, IndexColumnWidthsSurviveReopening) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  int width = 0;
+  for (const int pass : {0, 1}) {
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      if (pass == 0)
+        form.IndexesPage->IndexesGrid->View()->setColumnWidth(1, 211);
+      else
+        width = form.IndexesPage->IndexesGrid->View()->columnWidth(1);
+      QTest::mouseClick(form.bCancel, Qt::LeftButton);
+    });
+    EditEntity(entity, nullptr, changed_, -1, -1);
+  }
+  EXPECT_EQ(width, 211);
 }
 
 }  // namespace
