@@ -62,10 +62,10 @@ TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
     const char* Length;
     int32_t Scale;
   };
-  // DECIMAL keeps its length and scale but comes in as NUMERIC: the target's
-  // type list holds DECIMAL as a synonym of NUMERIC.
-  for (const TType& c : {TType{"D92", "NUMERIC", "9", 2}, TType{"D31", "NUMERIC", "3", 1},
-                         TType{"D184", "NUMERIC", "18", 4}, TType{"N92", "NUMERIC", "9", 2},
+  // DECIMAL and NUMERIC differ on Firebird (DECIMAL may hold more digits than
+  // declared): each comes back as declared, with its length and scale.
+  for (const TType& c : {TType{"D92", "DECIMAL", "9", 2}, TType{"D31", "DECIMAL", "3", 1},
+                         TType{"D184", "DECIMAL", "18", 4}, TType{"N92", "NUMERIC", "9", 2},
                          TType{"N31", "NUMERIC", "3", 1}}) {
     SCOPED_TRACE(c.Column);
     TVELAttribute* column = FindColumn(Model, "T", c.Column);
@@ -73,6 +73,13 @@ TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
     EXPECT_EQ(column->DataType->DataType, c.Type);
     EXPECT_EQ(column->DataType->Length, c.Length);
     EXPECT_EQ(column->DataType->Precision, c.Scale);
+  }
+  {
+    const TScripts scripts = GenerateScripts(Model, "firebird3");
+    const std::string create = Joined(scripts.Create);
+    EXPECT_EQ(scripts.CreateErrors, 0) << create;
+    for (const char* written : {"\"D92\" DECIMAL(9,2)", "\"D184\" DECIMAL(18,4)", "\"N92\" NUMERIC(9,2)"})
+      EXPECT_NE(create.find(written), std::string::npos) << written << "\n" << create;
   }
 
   // The model's domains hold no NOT NULL: the domain's columns carry it, and
