@@ -370,7 +370,19 @@ bool TDBRestructure::DropConstraint(TVELConstraint& constraint, std::string_view
 bool TDBRestructure::DropPKConstraint(TVELConstraint& constraint) {
   // A server that drops the primary key by its table ("DROP PRIMARY KEY")
   // needs no name for it.
+namespace {
+
+// The model holds no name, the server gave one: the target's look-up finds
+// it in the catalogue. A named key keeps the plain drop.
+bool DropsByLookUp(TVELConstraint& constraint, const std::string& templ) {
+  return IsBlankText(constraint.GetName()) && !IsBlankText(templ);
+}
+
+}  // namespace
+
   const std::string& templ = Target().SQLDropPKConstraint;
+  if (const std::string& lookUp = Target().SQLDropUnnamedPKConstraint; DropsByLookUp(constraint, lookUp))
+    return ExecuteStatement(Filler->FillConstraint(constraint, lookUp), &constraint);
   if (IsBlankText(constraint.GetName()) && FindTextFrom("constraintname%", templ, 1) == 0)
     return ExecuteStatement(Filler->FillConstraint(constraint, templ), &constraint);
   return DropConstraint(constraint, templ);
@@ -388,6 +400,8 @@ bool TDBRestructure::DropCheckConstraint(TVELConstraint& constraint) {
   return DropConstraint(constraint, Target().SQLDropCheckConstraint);
 }
 bool TDBRestructure::DropDefaultConstraint(TVELConstraint& constraint) {
+  if (const std::string& lookUp = Target().SQLDropUnnamedCheckConstraint; DropsByLookUp(constraint, lookUp))
+    return ExecuteStatement(Filler->FillConstraint(constraint, lookUp), &constraint);
   return DropConstraint(constraint, Target().SQLDropDefaultConstraint);
 }
 bool TDBRestructure::DropIndex(TVELIndex& index) {

@@ -39,6 +39,10 @@ using K = TDefinitionKeyKind;
   TDefinitionKey{.Section = sec, .Name = name, .Kind = K::ReferentialActions, .Default = def, .Actions = &S::set}
 #define KEY_PARAMS(sec, name, params) \
   TDefinitionKey{.Section = sec, .Name = name, .Kind = K::Parameters, .Default = "", .Parameters = &S::params}
+// A key only a few targets fill, such as the look-up of a name a server gave
+// a key itself: a definition may leave it out.
+#define KEY_OPTIONAL_TEXT(sec, f) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Text, .Default = "", .Text = &S::f, .Optional = true}
 #define F KEY_FLAG
 #define T KEY_TEXT
 
@@ -244,9 +248,11 @@ std::vector<TDefinitionKey> BuildKeys() {
     T("sqlcommands", SQLDropConstraint, ""),
     T("sqlcommands", SQLDropPKConstraint, ""),
     T("sqlcommands", SQLDropFKConstraint, ""),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLDropUnnamedPKConstraint),
     T("sqlcommands", SQLDropUniqueConstraint, ""),
     T("sqlcommands", SQLDropCheckConstraint, ""),
     T("sqlcommands", SQLDropNotNullConstraint, ""),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLDropUnnamedCheckConstraint),
     T("sqlcommands", SQLDropDefaultConstraint, ""),
     T("sqlcommands", SQLDropIndex, ""),
     T("sqlcommands", SQLDropDomain, ""),
@@ -625,8 +631,11 @@ void TVELDatabaseSettings::SaveDefinition() const {
   if (path.empty()) throw EVELError(Fmt(kNotFound, DBID));
   TIniFile ini;
   if (IsRegularFile(path)) ini.LoadFromFile(path);
-  for (const TDefinitionKey& key : DefinitionKeys())
-    ini.WriteString(key.Section, key.Name, DefinitionKeyText(*this, key));
+  for (const TDefinitionKey& key : DefinitionKeys()) {
+    const std::string text = DefinitionKeyText(*this, key);
+    if (key.Optional && text.empty() && !ini.HasKey(key.Section, key.Name)) continue;
+    ini.WriteString(key.Section, key.Name, text);
+  }
   ini.SaveToFile(path);
 }
 

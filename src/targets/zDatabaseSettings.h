@@ -133,7 +133,8 @@ public:
       SQLCreateSequence, SQLCreateProcedure, SQLCreateView, SQLCreateRule, SQLCreateTempTable,
       SQLBeforeInsertData, SQLAfterInsertData, SQLCopyData, SQLCreateTempTableColumn, SQLDropTable,
       SQLDropColumn, SQLDropConstraint, SQLDropPKConstraint, SQLDropFKConstraint, SQLDropUniqueConstraint,
-      SQLDropCheckConstraint, SQLDropNotNullConstraint, SQLDropDefaultConstraint, SQLDropIndex,
+      SQLDropCheckConstraint, SQLDropUnnamedPKConstraint, SQLDropUnnamedCheckConstraint,
+      SQLDropNotNullConstraint, SQLDropDefaultConstraint, SQLDropIndex,
       SQLDropDomain, SQLDropType, SQLDropTrigger, SQLDropSequence, SQLDropProcedure, SQLDropRule,
       SQLDropView, SQLDropTableComment, SQLDropColumnComment, SQLAddColumn, SQLAddCheckConstraint,
       SQLAddUniqueConstraint, SQLAddPKConstraint, SQLAddFKConstraint, SQLAddDefaultConstraint,
@@ -217,6 +218,10 @@ struct TDefinitionKey {
   TVELReferentialActions TVELDatabaseSettings::*Actions = nullptr;
 };
 
+  // A key only some targets need: a file without it reads as empty, and a
+  // save leaves it out while it stays empty, so the other definitions keep
+  // their bytes.
+  bool Optional = false;
 // Every key of the definition file, in file order: loading, saving and the
 // tests walk this one table.
 const std::vector<TDefinitionKey>& DefinitionKeys();

@@ -346,7 +346,8 @@ TFill FillOfKey(std::string_view key) {
         {"SQLCreateUniqueConstraint", "SQLCreatePKConstraint", "SQLCreateFKConstraint",
          "SQLCreateDefaultConstraint", "SQLCreateNotNullConstraint", "SQLCreateCheckConstraint",
          "SQLDropConstraint", "SQLDropPKConstraint", "SQLDropFKConstraint", "SQLDropUniqueConstraint",
-         "SQLDropCheckConstraint", "SQLDropNotNullConstraint", "SQLDropDefaultConstraint",
+         "SQLDropCheckConstraint", "SQLDropUnnamedPKConstraint", "SQLDropUnnamedCheckConstraint",
+         "SQLDropNotNullConstraint", "SQLDropDefaultConstraint",
          "SQLAddCheckConstraint", "SQLAddUniqueConstraint", "SQLAddPKConstraint", "SQLAddFKConstraint",
          "SQLAddDefaultConstraint", "SQLAddNotNullConstraint", "SQLModifyColumnSetDefault",
          "SQLModifyColumnDropDefault", "SQLModifyColumnSetNotNull", "SQLModifyColumnDropNotNull",
@@ -618,7 +619,7 @@ TEST_F(ShippedDefinitions, EveryKeyIsWrittenOut) {
     TIniFile ini;
     ini.LoadFromFile(ShippedFolder() + id + ".def");
     for (const TDefinitionKey& key : DefinitionKeys())
-      EXPECT_TRUE(ini.HasKey(key.Section, key.Name)) << "[" << key.Section << "] " << key.Name;
+      EXPECT_TRUE(key.Optional || ini.HasKey(key.Section, key.Name)) << "[" << key.Section << "] " << key.Name;
   }
 }
 
