@@ -1,5 +1,6 @@
 #include "generation/zDBRestructure.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "model/zView.h"
 #include "sqltext/zDBUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -367,9 +369,6 @@ bool TDBRestructure::DropConstraint(TVELConstraint& constraint, std::string_view
   return ExecuteStatement(Filler->FillConstraint(constraint, templ), &constraint);
 }
 
-bool TDBRestructure::DropPKConstraint(TVELConstraint& constraint) {
-  // A server that drops the primary key by its table ("DROP PRIMARY KEY")
-  // needs no name for it.
 namespace {
 
 // The model holds no name, the server gave one: the target's look-up finds
@@ -380,9 +379,12 @@ bool DropsByLookUp(TVELConstraint& constraint, const std::string& templ) {
 
 }  // namespace
 
-  const std::string& templ = Target().SQLDropPKConstraint;
+bool TDBRestructure::DropPKConstraint(TVELConstraint& constraint) {
   if (const std::string& lookUp = Target().SQLDropUnnamedPKConstraint; DropsByLookUp(constraint, lookUp))
     return ExecuteStatement(Filler->FillConstraint(constraint, lookUp), &constraint);
+  // A server that drops the primary key by its table ("DROP PRIMARY KEY")
+  // needs no name for it.
+  const std::string& templ = Target().SQLDropPKConstraint;
   if (IsBlankText(constraint.GetName()) && FindTextFrom("constraintname%", templ, 1) == 0)
     return ExecuteStatement(Filler->FillConstraint(constraint, templ), &constraint);
   return DropConstraint(constraint, templ);
@@ -397,11 +399,11 @@ bool TDBRestructure::DropUniqueConstraint(TVELConstraint& constraint) {
   return DropConstraint(constraint, Target().SQLDropUniqueConstraint);
 }
 bool TDBRestructure::DropCheckConstraint(TVELConstraint& constraint) {
+  if (const std::string& lookUp = Target().SQLDropUnnamedCheckConstraint; DropsByLookUp(constraint, lookUp))
+    return ExecuteStatement(Filler->FillConstraint(constraint, lookUp), &constraint);
   return DropConstraint(constraint, Target().SQLDropCheckConstraint);
 }
 bool TDBRestructure::DropDefaultConstraint(TVELConstraint& constraint) {
-  if (const std::string& lookUp = Target().SQLDropUnnamedCheckConstraint; DropsByLookUp(constraint, lookUp))
-    return ExecuteStatement(Filler->FillConstraint(constraint, lookUp), &constraint);
   return DropConstraint(constraint, Target().SQLDropDefaultConstraint);
 }
 bool TDBRestructure::DropIndex(TVELIndex& index) {
@@ -797,6 +799,34 @@ void TDBRestructure::RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType
   AddObjects(objects);
 }
 
+void TDBRestructure::AddSchemas() {
+  const TVELDatabaseSettings& target = Target();
+  if (Model == nullptr || IsBlankText(target.SQLAddSchema)) return;
+  std::vector<std::string> schemas;
+  // The target's default schema exists in every new database.
+  const auto note = [&](const TVELNamedObject* object) {
+    const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (db == nullptr || (OnlySelected && !db->Selected) || IsBlankText(db->Schema)) return;
+    const std::string name = StripNameQuotes(db->Schema);
+    if (name == StripNameQuotes(target.defaultschema)) return;
+    if (std::find(schemas.begin(), schemas.end(), name) == schemas.end()) schemas.push_back(name);
+  };
+  for (TVELObjectType type : {TVELObjectType::Sequence, TVELObjectType::Domain, TVELObjectType::Entity,
+                              TVELObjectType::View, TVELObjectType::Procedure}) {
+    TVELObjectRefs found;
+    Model->GetObjectsOfType(type, found);
+    for (TVELNamedObject* object : found) note(object);
+  }
+  if (schemas.empty()) return;
+  std::sort(schemas.begin(), schemas.end());
+  WriteStepTitle("Add schemas");
+  for (const std::string& schema : schemas) {
+    std::string text = ReplaceTemplatePlaceholder(target.SQLAddSchema, "%schemaname%", target.QuoteDDLName(schema));
+    text = ReplaceTemplatePlaceholder(text, "%terminator%", target.TERMINATOR);
+    ExecuteStatement(DecodeLineBreaks(text), nullptr);
+  }
+}
+
 void TDBRestructure::AddObjects(const TVELNamedObjectsBase& list) {
   TVELObjectRefs objects;
   CopyList(list, objects);
@@ -1035,6 +1065,7 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
     Connection->Connect();
   }
 
+  AddSchemas();
   TVELObjectRefs list;
   GetSequencesToGenerate(list);
   RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));

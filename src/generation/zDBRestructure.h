@@ -184,6 +184,8 @@ public:
   // The objects of the kind in the list, under a title (titled) or a comment.
   void RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
   void AddObjects(const TVELNamedObjectsBase& list);
+  // The schemas the create road's objects live in, made before any of them.
+  void AddSchemas();
   void AddObject(TVELNamedObject* object);
   bool AddConstraintByKind(TVELConstraint& constraint);
   // The table, its indexes, its constraints but the foreign keys, the comments.

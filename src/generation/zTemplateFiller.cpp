@@ -18,6 +18,7 @@
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -354,6 +355,20 @@ std::string TVELTemplateFiller::QuoteSchema(std::string_view schema) const {
   return Settings->DELIMITERDDLBEGIN + std::string(schema) + Settings->DELIMITERDDLEND;
 }
 
+namespace {
+
+// A column is never qualified, so a dot in its name ("a.b") is part of the
+// one name and must not split it into two.
+std::string QuotedColumnName(const TVELDatabaseObject* column) {
+  if (column == nullptr) return {};
+  const std::string name = column->GetName();
+  const TVELDatabaseSettings* s = column->GetDatabaseSettings();
+  if (s == nullptr || name.empty()) return name;
+  return s->DELIMITERDDLBEGIN + StripNameQuotes(name) + s->DELIMITERDDLEND;
+}
+
+}  // namespace
+
 // ---- tables
 
 std::string TVELTemplateFiller::FillTable(TVELEntity& table, std::string_view templ) {
@@ -474,11 +489,11 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     column.CommentState = 2;
     ReplaceIn(t, "%columncomment%", CommentLiteral(column.Comment));
   }
-  if (Has(t, "%columnname%")) ReplaceIn(t, "%columnname%", column.GetQuotedQualifiedName());
+  if (Has(t, "%columnname%")) ReplaceIn(t, "%columnname%", QuotedColumnName(&column));
   ReplaceIn(t, "%columnname_nonfixed%", column.GetName());
   if (OldModel != nullptr && HasAny(t, {"%oldcolumnname%", "%oldcolumnname_nonfixed%"})) {
     const auto* old = dynamic_cast<TVELAttribute*>(OldModel->FindMatching(&column));
-    ReplaceIn(t, "%oldcolumnname%", old ? old->GetQuotedQualifiedName() : "");
+    ReplaceIn(t, "%oldcolumnname%", QuotedColumnName(old));
     ReplaceIn(t, "%oldcolumnname_nonfixed%", old ? old->GetName() : "");
   }
   t = ReplaceSchema(t, table, true);
@@ -493,7 +508,7 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   ReplaceIn(t, "%generatedexpression%", column.ExtraProps.GetValue("ep_generated"));
   if (Has(t, "%prevcolumnname%")) {
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
-    ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + previous->GetQuotedQualifiedName() : "FIRST");
+    ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + QuotedColumnName(previous) : "FIRST");
   }
   t = DataTypeText(*column.DataType, t);
   if (Has(t, "%datatype%")) ReplaceIn(t, "%datatype%", column.GetScriptDataType());
@@ -616,7 +631,7 @@ TMarkedText TVELTemplateFiller::IndexColumnText(TVELIndex& index, TVELIndexColum
                                                 const TMarkedText& templ) {
   TText t = DisabledMarker(templ, HonourDisabled);
   t = ReplaceNameForms(t, "index", NameForms(&index));
-  const std::string quoted = column.GetQuotedQualifiedName();
+  const std::string quoted = column.IsExpression ? column.Expression : QuotedColumnName(&column);
   ReplaceIn(t, "%indexcolumnname%", quoted);
   ReplaceIn(t, "%indexcolumn%", quoted);
   ReplaceIn(t, "%indexcolumn_nonfixed%", column.GetName());

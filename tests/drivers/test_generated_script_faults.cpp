@@ -10,6 +10,8 @@
 #include "model/zEntity.h"
 #include "model/zConstraint.h"
 #include "model/zIndex.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "generation/zDBRestructure.h"
@@ -69,7 +71,83 @@ void ColumnOfCheckedDomain(TVELDataDictionary& model) {
   active->ApplyDomain();
 }
 
+// Objects in schemas of their own, and one in the schema every database has.
+void ObjectsInSchemas(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "orders");
+  table->Schema = "sales";
+  AddTypedAttribute(*table, "id", "INTEGER");
+  AddTopObject<TVELSequence>(model, "ticket", "audit");
+  AddTypedAttribute(*AddTopObject<TVELEntity>(model, "plain", "public"), "id", "INTEGER");
+}
+
+void ColumnWithADot(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  AddTypedAttribute(*table, "a.b", "INTEGER");
+  auto* index = table->AddChild<TVELIndex>(false);
+  index->UseNameTemplate = false;
+  index->Name = "t_ab";
+  index->AddColumn(table->GetAttribute(0), "");
+  // An expression is no name: it stays as written, dots and all.
+  auto* byExpression = table->AddChild<TVELIndex>(false);
+  byExpression->UseNameTemplate = false;
+  byExpression->Name = "t_abs";
+  byExpression->AddColumn(nullptr, "abs(t.\"a.b\")");
+}
+
+// The column's own default wins over the one its domain gives.
+void ColumnOverridingItsDomainsDefault(TVELDataDictionary& model) {
+  auto* level = AddTopObject<TVELDomain>(model, "level");
+  level->DataType->SetPropertyValue("DataType", "INTEGER");
+  level->SetDefaultValue("0");
+  TVELEntity* table = AddNamedEntity(model, "t");
+  TVELAttribute* column = AddTypedAttribute(*table, "lvl", "INTEGER");
+  column->SetDomainID(level->ID);
+  column->ApplyDomain();
+  column->SetDefaultValue("5");
+}
+
+void TextColumnInUtf8(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "T");
+  TVELAttribute* name = AddTypedAttribute(*table, "NAME", "VARCHAR");
+  name->DataType->SetPropertyValue("Length", "20");
+  name->DataType->SetPropertyValue("CharacterSet", "UTF8");
+}
+
+// Line breaks inside literals and bodies are part of the value: a LF read
+// must not come out as CR LF.
+void LineBreaksInsideTexts(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  AddTypedAttribute(*table, "a", "INTEGER");
+  auto* view = AddTopObject<TVELView>(model, "v");
+  view->Code = "CREATE VIEW v AS SELECT 'one\ntwo' AS x FROM t";
+  auto* routine = AddTopObject<TVELProcedure>(model, "f");
+  routine->Code = "CREATE FUNCTION f() RETURNS text AS $$\nSELECT 'a\nb'\n$$ LANGUAGE sql";
+}
+
 const TScriptCase kCases[] = {
+    {"a character set is named once", "firebird3", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
+     "CHARACTER SET CHARACTER SET"},
+    {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
+     "CHARACTER SET CHARACTER SET"},
+    {"a line break in a view's literal stays as read", "postgresql9", LineBreaksInsideTexts, "'one\ntwo'",
+     "'one\r\ntwo'"},
+    {"a line break in a routine body stays as read", "postgresql9", LineBreaksInsideTexts,
+     "$$\nSELECT 'a\nb'\n$$", "\r\nSELECT 'a"},
+    {"a line break in a view's literal stays as read", "mysql8", LineBreaksInsideTexts, "'one\ntwo'",
+     "'one\r\ntwo'"},
+    {"a line break in a view's literal stays as read", "firebird3", LineBreaksInsideTexts, "'one\ntwo'",
+     "'one\r\ntwo'"},
+    {"a line break in a view's literal stays as read", "mssqlserver2016", LineBreaksInsideTexts, "'one\ntwo'",
+     "'one\r\ntwo'"},
+    {"a line break in a view's literal stays as read", "oracle11", LineBreaksInsideTexts, "'one\ntwo'",
+     "'one\r\ntwo'"},
+    {"a model's schemas are made before their objects", "postgresql9", ObjectsInSchemas,
+     "CREATE SCHEMA IF NOT EXISTS \"audit\";\r\n\r\nCREATE SCHEMA IF NOT EXISTS \"sales\";", "SCHEMA IF NOT EXISTS \"public\""},
+    {"a column a.b is one name", "postgresql9", ColumnWithADot, "(\"a.b\")", "\"a\".\"b\""},
+    {"a column a.b is one name in the table", "postgresql9", ColumnWithADot, "\"a.b\" INTEGER", ""},
+    {"an index expression is written as it stands", "postgresql9", ColumnWithADot, "(abs(t.\"a.b\"))", ""},
+    {"a column's default overrides its domain's", "postgresql9", ColumnOverridingItsDomainsDefault,
+     "\"lvl\" \"level\" DEFAULT 5", ""},
     {"a domain's check stays on the domain", "firebird3", ColumnOfCheckedDomain, "\"ACTIVE\" \"FLAG\"",
      "CHECK (\"ACTIVE\""},
     {"a domain's check stays on the domain", "postgresql9", ColumnOfCheckedDomain, "\"ACTIVE\" \"FLAG\"",

@@ -631,7 +631,9 @@ TEST_F(ShippedDefinitions, TemplatesUseOnlyThePlaceholdersTheirFillReplacesInSin
       SCOPED_TRACE(id + " " + key.Name);
       ASSERT_TRUE(KeyHasFill(key.Name)) << "no fill known for the key";
       std::string text = s.get()->*key.Text;
-      const std::set<std::string> allowed = PlaceholdersOf(FillOfKey(key.Name));
+      std::set<std::string> allowed = PlaceholdersOf(FillOfKey(key.Name));
+      // The create road fills the schema statement itself, one per schema.
+      if (SameText(key.Name, "SQLAddSchema")) allowed.insert("%schemaname%");
       // The rebuild replaces these two itself after the table fill; a target
       // that rebuilds nothing has no copy statement.
       if (SameText(key.Name, "SQLCopyData") && !TrimBlanksAndBreaks(text).empty())
