@@ -1169,11 +1169,18 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
   BeforeDropPrimaryKey(table);
   // Foreign keys dropped in their own step are state 1 by now and stay alone.
   TVELObjectRefs constraints;
-  CopyAllConstraints(table, constraints);
+  for (TVELConstraint* c : table.GetAllConstraints()) {
+    const bool lookUp =
+        (c->Kind == TVELConstraintKind::PrimaryKey && DropsByLookUp(*c, Target().SQLDropUnnamedPKConstraint)) ||
+        (c->Kind == TVELConstraintKind::Check && DropsByLookUp(*c, Target().SQLDropUnnamedCheckConstraint));
+    if (!lookUp) constraints.Add(c);
+  }
   RunDropStep(constraints, TVELObjectType::Constraint, false, StepCaption("DROPCONSTRAINTS"));
   RunDropStep(table.Indexes, TVELObjectType::Index, false, StepCaption("DROPINDEXES"));
   TVELObjectRefs columns;
   CopyList(table.Attributes, columns);
+  // A key the server named itself goes with its table: a catalogue look-up
+  // to drop it first would only lengthen the script.
   for (TVELNamedObject* column : columns) DropObjectComment(static_cast<TVELDatabaseObject*>(column), false);
   DropObjectComment(&table, false);
   DropObject(&table);
