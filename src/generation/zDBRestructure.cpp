@@ -1168,6 +1168,8 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
   WriteStepTitle(StepCaption("DROPTABLE", &table));
   BeforeDropPrimaryKey(table);
   // Foreign keys dropped in their own step are state 1 by now and stay alone.
+  // A key the server named itself goes with its table: a catalogue look-up
+  // to drop it first would only lengthen the script.
   TVELObjectRefs constraints;
   for (TVELConstraint* c : table.GetAllConstraints()) {
     const bool lookUp =
@@ -1179,8 +1181,6 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
   RunDropStep(table.Indexes, TVELObjectType::Index, false, StepCaption("DROPINDEXES"));
   TVELObjectRefs columns;
   CopyList(table.Attributes, columns);
-  // A key the server named itself goes with its table: a catalogue look-up
-  // to drop it first would only lengthen the script.
   for (TVELNamedObject* column : columns) DropObjectComment(static_cast<TVELDatabaseObject*>(column), false);
   DropObjectComment(&table, false);
   DropObject(&table);
