@@ -7,8 +7,11 @@
 #include <QVBoxLayout>
 
 #include "elements/zXMLUtils.h"
+#include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zTrigger.h"
 #include "project/zProject.h"
 #include "ui/controls/frmInputDialog.h"
 #include "ui/controls/zDialogs.h"

@@ -90,6 +90,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   setDockNestingEnabled(true);
   CreateMenus();
   CreateDockPanels();
+  CreateStatusBar();
   CreatePopups();
   CreateToolWindows();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
@@ -98,6 +99,10 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
 }
 
 TFormMain::~TFormMain() {
+  // Panels and bars hidden from here on must not refresh a window half gone.
+  for (QDockWidget* dock : docks_) dock->disconnect(this);
+  for (QToolBar* toolBar : ToolBars) toolBar->disconnect(this);
+  undo_->OnChange = nullptr;
   // A project still open (after a batch run) closes without any question.
   projects_->OnActiveChanged = nullptr;
   projects_->OnRemoved = nullptr;
@@ -122,11 +127,7 @@ TFormMain::~TFormMain() {
 
 void TFormMain::CreateMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  mnuReopen = file->addMenu("&Reopen");
-  file->addSeparator();
-  mnuExit = file->addAction("E&xit");
-  connect(mnuExit, &QAction::triggered, this, GuardedSlot([this] { close(); }));
-
+  QMenu* edit = menuBar()->addMenu("&Edit");
   QMenu* view = menuBar()->addMenu("&View");
   for (auto [caption, command] : {std::pair<const char*, void (TFormMain::*)()>{"Zoom in", &TFormMain::ZoomIn},
                                   {"Zoom out", &TFormMain::ZoomOut},
@@ -138,11 +139,21 @@ void TFormMain::CreateMenus() {
   view->addSeparator();
   mnuAlignToGrid = view->addAction("Align to &grid");
   mnuAlignToGrid->setEnabled(false);
-  mnuRestoreDockableWindows = view->addAction("Restore dockable windows");
+  mnuAlignToGrid->setProperty("unwired", true);
+  QMenu* restore = view->addMenu("Restore");
+  mnuRestoreDockableWindows = restore->addAction("Restore dockable windows");
   connect(mnuRestoreDockableWindows, &QAction::triggered, this, GuardedSlot([this] { LoadDefaultDocking(); }));
-  mnuPlaceToolbarsonDefaultPositions = view->addAction("Restore toolbars");
+  mnuPlaceToolbarsonDefaultPositions = restore->addAction("Restore toolbars");
   connect(mnuPlaceToolbarsonDefaultPositions, &QAction::triggered, this,
           GuardedSlot([this] { RestoreToolbars(); }));
+
+  for (std::size_t i = 0; i < std::size(kToolBarNames); ++i) {
+    auto* toolBar = new QToolBar(kToolBarCaptions[i], this);
+    toolBar->setObjectName(kToolBarNames[i]);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    ToolBars.push_back(toolBar);
+  }
+  CreateCommandItems(file, edit, view);
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   QAction* options = tools->addAction("Options...");
@@ -158,14 +169,8 @@ void TFormMain::CreateMenus() {
   QAction* about = help->addAction("About");
   connect(about, &QAction::triggered, this, GuardedSlot([] { ShowAbout(); }));
 
-  for (std::size_t i = 0; i < std::size(kToolBarNames); ++i) {
-    auto* toolBar = new QToolBar(kToolBarCaptions[i], this);
-    toolBar->setObjectName(kToolBarNames[i]);
-    addToolBar(Qt::TopToolBarArea, toolBar);
-    // The tool bars get their buttons with their commands; an empty bar stays out of sight.
-    toolBar->setVisible(false);
-    ToolBars.push_back(toolBar);
-  }
+  // A bar without buttons stays out of sight.
+  for (QToolBar* toolBar : ToolBars) toolBar->setVisible(!toolBar->actions().isEmpty());
 }
 
 void TFormMain::CreateDockPanels() {
@@ -566,26 +571,6 @@ void TFormMain::ApplyOptionsToDiagrams() {
   if (program.UseAppFont) font = QFont(ToQString(program.AppFont.Name), program.AppFont.Size);
   setFont(font);
 }
-
-void TFormMain::RefreshUserInterface() {
-  // The commands' enabled states come with the commands; the window's
-  // title follows the open project.
-  TVELProject* project = projects_->ActiveProject;
-  TUiStateSnapshot state;
-  state.ProjectOpen = project != nullptr;
-  state.IsOpening = IsOpening;
-  if (project != nullptr) {
-    state.FileName = PathForMessage(project->FileName());
-    state.RepositoryVersion = project->GetRepositoryVersionNumber();
-    state.RepositoryPermission = project->Settings.RepositorySettings.GetValue("REPOSITORYPROJECTPERMISSION");
-    state.DownloadDate = project->GetRepositoryLatestVersionDate();
-  }
-  const TCommandStates states = ComputeCommandStates(state);
-  setWindowTitle(ToQString(states.Caption));
-  ApplicationTitle = states.ApplicationTitle;
-  if (PanAndZoom != nullptr && PanAndZoom->isVisible()) PanAndZoom->RefreshFromDiagram();
-}
-
 
 bool TFormMain::FormCloseQuery() {
   if (BatchFinished) return true;

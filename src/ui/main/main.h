@@ -38,6 +38,7 @@ class TVELQtPrompter;
 class TVELSettingsList;
 class TVELUndoList;
 class IVELPrompter;
+struct TCommandStates;
 
 // The docking panels: object names are their keys, which stored layouts hold.
 struct TVELDockPanel {
@@ -70,6 +71,20 @@ public:
   std::string ApplicationTitle;
 
   QMenu* mnuReopen = nullptr;
+  QAction* mnuNewProject = nullptr;
+  QAction* mnuOpenProject = nullptr;
+  QAction* mnuCloseProject = nullptr;
+  QAction* mnuSaveProject = nullptr;
+  QAction* mnuSaveProjectAs = nullptr;
+  QAction* mnuUndo = nullptr;
+  // The "Toolbars" items in the order of ToolBars; the panel items in the order of kDockPanels' first four.
+  std::vector<QAction*> mnuToolbarItems;
+  std::vector<QAction*> mnuPanelItems;
+  // The status bar's fields.
+  QLabel* pProgressBarText = nullptr;
+  QLabel* pDatabaseType = nullptr;
+  QLabel* Panel2 = nullptr;
+  QLabel* pZoomPercentage = nullptr;
   QAction* mnuExit = nullptr;
   QAction* mnuRestoreDockableWindows = nullptr;
   QAction* mnuPlaceToolbarsonDefaultPositions = nullptr;
@@ -121,6 +136,10 @@ public:
   void RestoreToolbars();
   void ApplyOptionsToDiagrams();
   void RefreshUserInterface();
+  // The newest action undone; the window follows the model even when the undo fails.
+  void UndoLastAction();
+  // The item of the main menu under its caption path ("&File/&Save project"); none when absent.
+  QAction* MenuItem(const std::string& path) const;
   // Into the messages panel, which scrolls to the new line and selects it.
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   TVELMessagesPanel& MessagesPanel() const;
@@ -156,6 +175,10 @@ protected:
 
 private:
   void CreateMenus();
+  void CreateCommandItems(QMenu* file, QMenu* edit, QMenu* view);
+  void CreateStatusBar();
+  void ApplyCommandStates(const TCommandStates& states);
+  void OpenProjectWithDialog();
   void CreateDockPanels();
   void ArrangeDockPanels();
   void CreateToolWindows();

@@ -2,7 +2,11 @@
 // questions on the way and a save that fails.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -13,9 +17,11 @@
 #include <memory>
 #include <string>
 
+#include "diagram/zDiagram.h"
 #include "diagram/zDiagrams.h"
 #include "model/zDataDictionary.h"
 #include "project/zProject.h"
+#include "project/zUndo.h"
 #include "ui/controls/frmDialog.h"
 #include "ui/dialogs/frmSelectTarget.h"
 #include "ui/main/main.h"
@@ -179,4 +185,95 @@ TEST_F(ProjectFileCommandsTest, SaveAsAsksBeforeOverwritingAndLeavesTheRepositor
   Seen.clear();
   window_->SaveProject();
   EXPECT_TRUE(Seen.empty());
+}
+
+// The menus and the status bar follow the state: without a project only the
+// commands that need none run; with one the saves, the target and the zoom show.
+TEST_F(ProjectFileCommandsTest, TheCommandsFollowTheProjectState) {
+  auto enabled = [this](const std::string& path) {
+    QAction* item = window_->MenuItem(path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr && item->isEnabled();
+  };
+  auto button = [this](const char* name) { return window_->ToolBars[0]->findChild<QAction*>(name); };
+  struct Case {
+    const char* Path;
+    bool WithoutProject, WithProject;
+  };
+  const Case cases[] = {{"&File/&New project...", true, true},   {"&File/&Open project...", true, true},
+                        {"&File/&Close project", false, true},   {"&File/&Save project", false, true},
+                        {"&File/Save project &as...", false, true}, {"&File/E&xit", true, true},
+                        {"&Edit/Undo", false, false},            {"&View/Zoom in", false, true},
+                        {"&View/Restore/Restore toolbars", true, true}, {"&View/Toolbars/Standard", true, true},
+                        {"&Tools/Options...", true, true},       {"&View/Align to &grid", false, false}};
+  for (const Case& c : cases) EXPECT_EQ(enabled(c.Path), c.WithoutProject) << c.Path;
+  ASSERT_NE(button("sbSave"), nullptr);
+  EXPECT_TRUE(button("sbNewProject")->isEnabled());
+  EXPECT_TRUE(button("sbOpen")->isEnabled());
+  EXPECT_FALSE(button("sbSave")->isEnabled());
+  EXPECT_EQ(FromQString(window_->pProgressBarText->text()), "No active project");
+  EXPECT_EQ(FromQString(window_->pDatabaseType->text()), "");
+
+  window_->MenuItem("&File/&New project...")->trigger();
+  ASSERT_NE(Active(), nullptr);
+  for (const Case& c : cases) EXPECT_EQ(enabled(c.Path), c.WithProject) << c.Path;
+  EXPECT_TRUE(button("sbSave")->isEnabled());
+  EXPECT_EQ(FromQString(window_->pDatabaseType->text()), "SQLite 3");
+  EXPECT_EQ(FromQString(window_->pZoomPercentage->text()), "100%");
+  EXPECT_EQ(FromQString(window_->Panel2->text()), "");
+
+  // Close with the question answered No: back to the state without a project.
+  BoxAnswer = "No";
+  window_->MenuItem("&File/&Close project")->trigger();
+  EXPECT_EQ(Active(), nullptr);
+  EXPECT_FALSE(enabled("&File/&Save project"));
+  EXPECT_EQ(FromQString(window_->pDatabaseType->text()), "");
+  EXPECT_EQ(FromQString(window_->pZoomPercentage->text()), "");
+}
+
+// "Undo" names the newest action, undoes it from the menu and is off once the list is empty.
+TEST_F(ProjectFileCommandsTest, UndoNamesAndUndoesTheNewestAction) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  TVELUndoList& undo = window_->UndoList();
+  const std::string before = diagram->Name;
+  undo.Recording = true;
+  undo.BeginAction();
+  undo.RecordModified(diagram);
+  diagram->Name = "Renamed";
+  undo.EndAction("rename diagram", true);
+  undo.Recording = false;
+  QAction* item = window_->MenuItem("&Edit/Undo rename diagram");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_EQ(undo.Count(), 0);
+  EXPECT_EQ(FromQString(item->text()), "Undo");
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_EQ(Active()->GetActiveDiagram()->Name, before);
+}
+
+// A tool bar or panel hidden by other means unchecks its item; the item shows it again.
+TEST_F(ProjectFileCommandsTest, HiddenBarsAndPanelsUncheckTheirItems) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  QAction* standard = window_->MenuItem("&View/Toolbars/Standard");
+  ASSERT_NE(standard, nullptr);
+  EXPECT_TRUE(standard->isChecked());
+  window_->ToolBars[0]->hide();
+  EXPECT_FALSE(standard->isChecked());
+  standard->trigger();
+  EXPECT_TRUE(window_->ToolBars[0]->isVisible());
+  EXPECT_TRUE(standard->isChecked());
+
+  QAction* messages = window_->MenuItem("&View/Messages window");
+  ASSERT_NE(messages, nullptr);
+  EXPECT_TRUE(messages->isChecked());
+  window_->DockPanel(0)->close();
+  EXPECT_FALSE(messages->isChecked());
+  messages->trigger();
+  EXPECT_FALSE(window_->DockPanel(0)->isHidden());
+  EXPECT_TRUE(messages->isChecked());
 }
