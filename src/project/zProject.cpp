@@ -201,6 +201,27 @@ std::string TVELProject::GetRepositoryLatestVersionDate() const {
 
 // ---- The project file -----------------------------------------------------
 
+namespace {
+
+// A format version above the one this program writes, as a later program
+// would mark its files.
+bool NamesNewerFormat(std::string_view bytes) {
+  constexpr std::string_view tag = "<FILEFORMATVERSION>";
+  const std::size_t at = bytes.find(tag);
+  if (at == std::string_view::npos) return false;
+  std::size_t pos = at + tag.size();
+  int64_t version = 0;
+  std::size_t digits = 0;
+  while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9' && digits < 9) {
+    version = version * 10 + (bytes[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  return digits > 0 && pos < bytes.size() && bytes[pos] == '<' && version > 60;
+}
+
+}  // namespace
+
 void TVELProject::Open(const fs::path& fileName) {
   std::error_code error;
   if (fs::is_directory(fileName, error))
@@ -211,6 +232,11 @@ void TVELProject::Open(const fs::path& fileName) {
   // loaded, from the one copy of it that was read.
   const std::string bytes = ReadFileBytes(fileName);
   FileFormat = DetectProjectTextFormat(bytes);
+  BackupFileName.clear();
+  if (FileFormat.empty() && NamesNewerFormat(bytes)) {
+    if (OnNewerVersion) OnNewerVersion(this);
+    FileFormat = "60";
+  }
   if (FileFormat.empty())
     throw EVELError(Fmt("The file \"%s\" is not a project file (its format is not known).", fileName));
   if (FileFormat != "20") CheckProjectTextWhole(bytes, fileName, FileFormat != "30");
@@ -234,6 +260,7 @@ void TVELProject::Open(const fs::path& fileName) {
       });
       source = converter.Convert();
     }
+    BackupFileName = backupName;
   }
   {
     TScopeExit converted([&] {

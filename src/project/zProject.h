@@ -41,6 +41,8 @@ public:
   TVELProjectSettings Settings;
   // "20" ... "60" as detected by Open, "60" after Save; empty before either.
   std::string FileFormat;
+  // The copy of the original file a conversion by Open made; empty otherwise.
+  std::filesystem::path BackupFileName;
   // Not owned; none for a project made outside a list.
   TVELProjects* Projects = nullptr;
   // The model as Open read it from a current-format file, until the checks
@@ -55,6 +57,9 @@ public:
   std::function<void(TVELProject* sender, std::string& targetId)> OnAskTargetDbms;
   TProjectEvent OnConversionStart;
   TProjectEvent OnConversionEnd;
+  // The file names a format newer than this program writes; it is then read
+  // as the newest format it knows.
+  TProjectEvent OnNewerVersion;
   TProjectEvent OnFileNameChanged;
   TVELDiagram::TDiagramEvent OnActiveDiagramChanged;
   TVELDiagram::TDiagramEvent OnDiagramRenamed;
