@@ -216,12 +216,12 @@ struct TDefinitionKey {
   TStringList TVELDatabaseSettings::*List = nullptr;
   TVELSettingsList TVELDatabaseSettings::*Parameters = nullptr;
   TVELReferentialActions TVELDatabaseSettings::*Actions = nullptr;
-};
-
   // A key only some targets need: a file without it reads as empty, and a
   // save leaves it out while it stays empty, so the other definitions keep
   // their bytes.
   bool Optional = false;
+};
+
 // Every key of the definition file, in file order: loading, saving and the
 // tests walk this one table.
 const std::vector<TDefinitionKey>& DefinitionKeys();
