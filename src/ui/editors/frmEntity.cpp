@@ -21,6 +21,7 @@
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityAttributesPage.h"
 #include "ui/editors/zEntityIndexesPage.h"
+#include "ui/editors/zEntityTableConstraintsPage.h"
 #include "ui/editors/zEntityTableScriptsPage.h"
 #include "ui/editors/zEntityTriggersPage.h"
 #include "ui/editors/zLabelPanel.h"
@@ -105,11 +106,13 @@ TFormEntity::TFormEntity(QWidget* parent, TVELProject& project, std::unique_ptr<
   fill(pgTriggers, TriggersPage);
   IndexesPage = new TEntityIndexesPage(project, bOK, bCancel);
   fill(pgIndexes, IndexesPage);
+  TableConstraintsPage = new TEntityTableConstraintsPage(project, bOK, bCancel);
+  fill(pgTableConstraints, TableConstraintsPage);
 
-  // The pages another piece fills stand hidden in their places.
+  // Pages for what the target lacks stay hidden and keep their index.
   PageControl->setTabVisible(pgIndexes, settings && settings->enableindexes);
   PageControl->setTabVisible(pgTriggers, settings && settings->enabletriggers);
-  PageControl->setTabVisible(pgTableConstraints, false);
+  PageControl->setTabVisible(pgTableConstraints, settings && settings->enabletableconstraints);
   PageControl->setTabVisible(pgTableScripts, settings && settings->enablebeginendtablescripts);
   PageControl->setTabVisible(pgDescription, settings && settings->enabletablecomments);
 
@@ -226,6 +229,7 @@ void TFormEntity::LoadControls() {
   AttributesPage->Bind(entity);
   TriggersPage->Bind(entity);
   IndexesPage->Bind(entity);
+  TableConstraintsPage->Bind(entity);
   AttributesGrid->Refresh();
   setWindowTitle(ToQString("Edit entity : " + entity->GetNonQuotedQualifiedName()));
   cbEntities->setCurrentIndex(cbEntities->findText(ToQString(entity->GetName())));
@@ -278,6 +282,7 @@ void TFormEntity::SwitchToEntity(TVELEntity* entity) {
     AttributesPage->CommitEdits();
     TriggersPage->CommitEdits();
     IndexesPage->CommitEdits();
+    TableConstraintsPage->CommitEdits();
   }
   try {
     controller_->SwitchTo(entity, ValuesFromControls());
@@ -350,6 +355,7 @@ void TFormEntity::NewEntity() {
   AttributesPage->CommitEdits();
   TriggersPage->CommitEdits();
   IndexesPage->CommitEdits();
+  TableConstraintsPage->CommitEdits();
   try {
     controller_->NewEntity(ValuesFromControls(), *diagram);
   } catch (...) {
@@ -378,6 +384,7 @@ void TFormEntity::PageChanged(int index) {
     case pgAttributes: AttributesPage->Opened(); break;
     case pgTriggers: TriggersPage->Opened(); break;
     case pgIndexes: IndexesPage->Opened(); break;
+    case pgTableConstraints: TableConstraintsPage->Opened(); break;
     default: break;
   }
 }
@@ -399,6 +406,7 @@ bool TFormEntity::HandleShortcut(int key, Qt::KeyboardModifiers modifiers) {
       case pgAttributes: grid = AttributesGrid; break;
       case pgIndexes: grid = IndexesPage->IndexesGrid; break;
       case pgTriggers: grid = TriggersPage->TriggersGrid; break;
+      case pgTableConstraints: grid = TableConstraintsPage->ConstraintsGrid; break;
       default: break;
     }
     if (grid != nullptr) {
@@ -453,7 +461,9 @@ bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormEntity::done(int result) {
   if (result == mrOK) {
-    if (!AttributesPage->CommitEdits() || !TriggersPage->CommitEdits() || !IndexesPage->CommitEdits()) return;
+    if (!AttributesPage->CommitEdits() || !TriggersPage->CommitEdits() || !IndexesPage->CommitEdits() ||
+        !TableConstraintsPage->CommitEdits())
+      return;
     const bool applied = Guarded([this] {
       try {
         controller_->Apply(ValuesFromControls());
@@ -471,6 +481,7 @@ void TFormEntity::done(int result) {
     AttributesPage->Bind(nullptr);
     TriggersPage->Bind(nullptr);
     IndexesPage->Bind(nullptr);
+    TableConstraintsPage->Bind(nullptr);
     Guarded([this] { controller_->Cancel(); });
   }
   TFormSimple::done(result);

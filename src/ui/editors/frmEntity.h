@@ -17,6 +17,7 @@
 class TCodePanel;
 class TEntityAttributesPage;
 class TEntityIndexesPage;
+class TEntityTableConstraintsPage;
 class TEntityTableScriptsPage;
 class TEntityTriggersPage;
 class TVELDatabaseSettings;
@@ -65,6 +66,7 @@ public:
   TEntityTableScriptsPage* TableScriptsPage = nullptr;
   TEntityTriggersPage* TriggersPage = nullptr;
   TEntityIndexesPage* IndexesPage = nullptr;
+  TEntityTableConstraintsPage* TableConstraintsPage = nullptr;
   TVELGrid* AttributesGrid = nullptr;
 
   TEntityEditController& Controller() { return *controller_; }

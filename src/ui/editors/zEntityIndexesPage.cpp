@@ -27,7 +27,7 @@ constexpr int kIndexHeaderHeight = 32;
 constexpr int kIndexColumnsWidth = 340;
 constexpr int kIndexColumnsGap = 16;
 constexpr const char* kIndexesWidthsKey = "\\grids\\indexes";
-constexpr const char* kEmptyText = "No index selected.";
+constexpr const char* kNoIndexText = "No index selected.";
 
 }  // namespace
 
@@ -98,7 +98,7 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
   row->setSpacing(0);
   generalLayout->addLayout(row, 1);
   IndexProperties = new TPropertiesEditor(general);
-  IndexProperties->EmptyText = kEmptyText;
+  IndexProperties->EmptyText = kNoIndexText;
   if (settings != nullptr && !settings->idxordercodes.empty())
     IndexProperties->AddProperty(1, 1, 0, "Sort order", "IndexSortOption", petDropDownList,
                                  CodeListChoices(settings->idxordercodes));
@@ -210,7 +210,7 @@ void TEntityIndexesPage::IndexFocusChanged(TVELNamedObject* object) {
     control->setVisible(index != nullptr);
   IndexProperties->setVisible(index != nullptr && hasCodeLists_);
   for (QLabel* text : subPageTexts_) {
-    text->setText(index ? QString() : QString::fromUtf8(kEmptyText));
+    text->setText(index ? QString() : QString::fromUtf8(kNoIndexText));
     text->setVisible(index == nullptr);
   }
 }

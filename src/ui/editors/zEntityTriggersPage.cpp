@@ -15,6 +15,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zCodeMemo.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/zEntityEditController.h"
 #include "ui/editors/zEditor.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
@@ -93,6 +94,9 @@ TEntityTriggersPage::TEntityTriggersPage(TVELProject& project, QAbstractButton* 
     pageLayout->addWidget(controls[static_cast<std::size_t>(i)], 1);
     TriggerPageControl->addTab(page, QString::fromUtf8(captions[i]));
   }
+  const TStringList numbered =
+      NumberVisibleTabs(TStringList(std::begin(captions), std::end(captions)), std::vector<bool>(tspCount, true));
+  for (int i = 0; i < tspCount; ++i) TriggerPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
   for (QPlainTextEdit* memo : {memTriggerNote, memTriggerToDo}) memo->installEventFilter(this);
   TriggerCode->Editor->Memo->installEventFilter(this);
   connect(TriggerPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) {

@@ -18,6 +18,9 @@
 #include "ui/editors/zEntityTableScriptsPage.h"
 #include "ui/editors/zEntityTriggersPage.h"
 #include "ui/editors/zEntityIndexesPage.h"
+#include "ui/editors/zEntityTableConstraintsPage.h"
+#include "ui/controls/zAttributesSelector.h"
+#include "model/zConstraint.h"
 #include "ui/controls/frmSelectFromStringList.h"
 #include "ui/controls/zPropertiesEditor.h"
 #include "model/zIndex.h"
@@ -265,6 +268,88 @@ TEST_F(EntityPagesTest, IndexColumnWidthsSurviveReopening) {
     EditEntity(entity, nullptr, changed_, -1, -1);
   }
   EXPECT_EQ(width, 211);
+}
+
+TEST_F(EntityPagesTest, TableConstraintsTakeTheirTemplatesAndSwapSelectorAndCheckEditor) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  TVELAttribute* b = nullptr;
+  TVELAttribute* c = nullptr;
+  for (const char* name : {"A", "B", "C"}) {
+    TVELAttribute* added = AddTypedAttribute(*entity, name, "INTEGER");
+    if (std::string(name) == "B") b = added;
+    if (std::string(name) == "C") c = added;
+  }
+  const std::string unique = project_->GetNameTemplates().GetValue("TUCONNAMETEMPLATE");
+  const std::string check = project_->GetNameTemplates().GetValue("TCCONNAMETEMPLATE");
+  ASSERT_NE(unique, check);
+  for (const bool ok : {false, true}) {
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      TEntityTableConstraintsPage& page = *form.TableConstraintsPage;
+      ASSERT_TRUE(form.PageControl->isTabVisible(TFormEntity::pgTableConstraints));
+      form.PageControl->setCurrentIndex(TFormEntity::pgTableConstraints);
+      EXPECT_EQ(page.SubPageText(TEntityTableConstraintsPage::cspGeneral), "No table constraint selected.");
+      EXPECT_EQ(page.ConstraintsGrid->ColumnChoices[0], unique + "," + check);
+      EXPECT_EQ(page.TCPageControl->tabText(TEntityTableConstraintsPage::cspConstraintOptions),
+                "&2. Constraint options");
+
+      // Ctrl+Insert adds the unique one, the second add the check one.
+      page.ConstraintsGrid->View()->setFocus();
+      QTest::keyClick(page.ConstraintsGrid->View(), Qt::Key_Insert, Qt::ControlModifier);
+      TVELConstraint* uniqueOne = page.CurrentTableConstraint;
+      ASSERT_NE(uniqueOne, nullptr);
+      EXPECT_EQ(uniqueOne->Kind, TVELConstraintKind::Unique);
+      EXPECT_EQ(uniqueOne->NameTemplate, unique);
+      EXPECT_FALSE(page.AttributesSelector->isHidden());
+      EXPECT_TRUE(page.CheckProperties->isHidden());
+      TVELAttributesSelector& selector = *page.AttributesSelector;
+      for (const QString name : {"B", "C"}) {
+        selector.LeftList->clearSelection();
+        selector.LeftList->findItems(name, Qt::MatchExactly).value(0)->setSelected(true);
+        selector.MoveSelectedRight();
+      }
+      TVELAttributeIDs& ids = uniqueOne->GetAttributeIDs();
+      std::vector<TVELAttribute*> chosen;
+      ids.GetAttributes(chosen);
+      EXPECT_EQ(chosen, (std::vector<TVELAttribute*>{b, c}));
+
+      page.TableConstraintButtonClick(page.ConstraintsGrid->Add2Button.data());
+      TVELConstraint* checkOne = page.CurrentTableConstraint;
+      ASSERT_NE(checkOne, uniqueOne);
+      EXPECT_EQ(checkOne->Kind, TVELConstraintKind::Check);
+      EXPECT_EQ(checkOne->NameTemplate, check);
+      EXPECT_TRUE(page.AttributesSelector->isHidden());
+      EXPECT_FALSE(page.CheckProperties->isHidden());
+      EXPECT_FALSE(page.pSpacer->isHidden());
+      QCoreApplication::processEvents();
+      EXPECT_NEAR(page.pSpacer->width(), page.pGeneral->width() / 2, 1);
+      if (ok) UiTest::Screenshot(form, ".TableConstraints");
+      page.SelectTableConstraint(uniqueOne);
+      EXPECT_FALSE(page.AttributesSelector->isHidden());
+      EXPECT_TRUE(page.CheckProperties->isHidden());
+      QTest::mouseClick(ok ? form.bOK : form.bCancel, Qt::LeftButton);
+    });
+    EditEntity(entity, nullptr, changed_, -1, -1);
+    ASSERT_EQ(entity->TableConstraints.Count(), ok ? 2 : 0) << "Cancel restores through the snapshot";
+  }
+  EXPECT_EQ(entity->GetTableConstraint(0)->AttributeIDs.Count(), 2);
+}
+
+TEST_F(EntityPagesTest, TableConstraintColumnWidthsSurviveReopening) {
+  TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
+  int width = 0;
+  for (const int pass : {0, 1}) {
+    OnModal([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormEntity&>(dialog);
+      if (pass == 0)
+        form.TableConstraintsPage->ConstraintsGrid->View()->setColumnWidth(1, 207);
+      else
+        width = form.TableConstraintsPage->ConstraintsGrid->View()->columnWidth(1);
+      QTest::mouseClick(form.bCancel, Qt::LeftButton);
+    });
+    EditEntity(entity, nullptr, changed_, -1, -1);
+  }
+  EXPECT_EQ(width, 207);
 }
 
 }  // namespace
