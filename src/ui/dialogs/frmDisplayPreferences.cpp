@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <cctype>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,14 @@ const std::map<std::string, const char*>& Captions() {
   return captions;
 }
 
+// The object name of an "Other objects" group: "gb" and its caption's words.
+std::string GroupBoxName(const std::string& caption) {
+  std::string name = "gb";
+  for (char c : caption)
+    if (std::isalpha(static_cast<unsigned char>(c)) != 0) name += c;
+  return name;
+}
+
 std::string GroupOf(const std::string& control) {
   static const std::pair<const char*, const char*> groups[] = {
       {"View", "Views: "},        {"TextArea", "Text areas: "}, {"Stamp", "Stamps: "},
@@ -71,11 +80,51 @@ std::string GroupOf(const std::string& control) {
   return "Indicators";
 }
 
+// The indicators page keeps a form layout; the other pages place their rows
+// themselves (ArrangeControls), the caption standing beside its control.
 void AddRow(QWidget* page, QWidget* control, const QString& caption) {
-  auto* form = static_cast<QFormLayout*>(page->layout());
-  if (caption.isEmpty()) form->addRow(control);
-  else form->addRow(caption, control);
+  if (auto* form = qobject_cast<QFormLayout*>(page->layout())) {
+    if (caption.isEmpty()) form->addRow(control);
+    else form->addRow(caption, control);
+    return;
+  }
+  if (auto* host = dynamic_cast<TVELLabelHost*>(control); host != nullptr && !caption.isEmpty())
+    host->BoundLabel()->SetCaption(caption);
 }
+
+constexpr int kPreferenceRowHeight = 24;
+constexpr int kPreferenceCaptionWidth = 120;
+constexpr int kPreferenceGroupGap = 10;
+
+// The stated caption width, or the widest caption of the boxes when the
+// fonts here need more: a cut caption hides what the row sets.
+int CaptionWidthFor(std::initializer_list<QGroupBox*> boxes) {
+  int width = kPreferenceCaptionWidth;
+  for (QWidget* box : boxes)
+    for (QObject* child : box->children())
+      if (auto* label = dynamic_cast<TVELBoundLabel*>(child)) width = std::max(width, label->width() + 4);
+  return width;
+}
+
+// Controls take their natural height (check boxes also their width) before
+// the rows place them.
+void FitPreferenceRowControls(QWidget* box, int width) {
+  for (QObject* child : box->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w == nullptr || dynamic_cast<TVELBoundLabel*>(w) != nullptr) continue;
+    if (qobject_cast<QCheckBox*>(w) != nullptr)
+      w->resize(std::min(w->sizeHint().width(), width - 16), w->sizeHint().height());
+    else
+      w->resize(w->width(), std::min(w->sizeHint().height(), kPreferenceRowHeight - 2));
+  }
+}
+
+void ArrangePreferenceRows(QWidget* box, int width, int captionWidth) {
+  FitPreferenceRowControls(box, width);
+  ArrangeGroupBoxControls(box, width, captionWidth, kPreferenceRowHeight);
+}
+
+void PlacePreferenceGroupBelow(QWidget* upper, QWidget* lower) { lower->move(upper->x(), upper->geometry().bottom() + 1 + kPreferenceGroupGap); }
 
 }  // namespace
 
@@ -101,10 +150,10 @@ TFormDisplayPreferences::TFormDisplayPreferences(QWidget* parent, TVELProject& p
   entitiesLayout->addWidget(exampleBox);
   PageControl->addTab(entities, QStringLiteral("Entities"));
   auto* others = new QWidget(PageControl);
-  auto* othersLayout = new QGridLayout(others);
+  others->setObjectName(QStringLiteral("tsOtherObjects"));
   PageControl->addTab(others, QStringLiteral("Other objects"));
   auto* misc = new QWidget(PageControl);
-  misc->setLayout(new QFormLayout);
+  misc->setObjectName(QStringLiteral("tsMiscellaneous"));
   PageControl->addTab(misc, QStringLiteral("Miscellaneous"));
 
   std::map<std::string, QWidget*> pages;
@@ -113,19 +162,21 @@ TFormDisplayPreferences::TFormDisplayPreferences(QWidget* parent, TVELProject& p
     QWidget* page = nullptr;
     if (group == "Miscellaneous") {
       page = misc;
-    } else if (group.rfind("Entity", 0) == 0 || group == "Indicators") {
+    } else if (group == "Indicators") {
       page = new QWidget(entityPages);
       page->setLayout(new QFormLayout);
       entityPages->addTab(page, QString::fromStdString(group));
+    } else if (group.rfind("Entity", 0) == 0) {
+      auto* tab = new QWidget(entityPages);
+      entityPages->addTab(tab, QString::fromStdString(group));
+      auto* box = new QGroupBox(tab);
+      box->setObjectName(QString::fromStdString(group == "Entity fonts" ? "gbEntityFonts" : "gbEntityColors"));
+      box->move(4, 4);
+      page = box;
     } else {
       auto* box = new QGroupBox(QString::fromStdString(group), others);
-      box->setLayout(new QFormLayout);
-      const int n = static_cast<int>(othersLayout->count());
-      othersLayout->addWidget(box, n / 2, n % 2);
-      if (group == "Views: ") {
-        gbViews = box;
-        box->setObjectName(QStringLiteral("gbViews"));
-      }
+      box->setObjectName(QString::fromStdString(GroupBoxName(group)));
+      if (group == "Views: ") gbViews = box;
       page = box;
     }
     pages[group] = page;
@@ -181,7 +232,7 @@ TFormDisplayPreferences::TFormDisplayPreferences(QWidget* parent, TVELProject& p
         break;
       }
       case F::Index: {
-        auto* combo = new QComboBox(page);
+        auto* combo = new TVELLabeledComboBox(page);
         if (name.find("Width") != std::string::npos)
           combo->addItems({"0", "1", "2", "3", "4"});
         else
@@ -295,12 +346,49 @@ void TFormDisplayPreferences::InitControls() {
       }
     }
   }
+  ArrangeControls();
   UpdateIndicatorEdits();
   DrawExample();
   PageControl->setCurrentIndex(0);
   if (auto* entityPages = findChild<QTabWidget*>(QStringLiteral("EntityPages")))
     for (int i = 0; i < entityPages->count(); ++i)
       if (entityPages->tabText(i) == QStringLiteral("Entity fonts")) entityPages->setCurrentIndex(i);
+}
+
+QGroupBox* TFormDisplayPreferences::Group(const char* name) const { return findChild<QGroupBox*>(QString::fromLatin1(name)); }
+
+void TFormDisplayPreferences::ArrangeControls() {
+  QGroupBox* fonts = Group("gbEntityFonts");
+  QGroupBox* colours = Group("gbEntityColors");
+  const int entityCaption = CaptionWidthFor({fonts, colours});
+  ArrangePreferenceRows(fonts, 230, entityCaption);
+  ArrangePreferenceRows(colours, 230, entityCaption);
+  if (auto* entityPages = findChild<QTabWidget*>(QStringLiteral("EntityPages")))
+    entityPages->setMinimumWidth(230 + 16);
+
+  QGroupBox* stamps = Group("gbStamps");
+  QGroupBox* textAreas = Group("gbTextareas");
+  QGroupBox* connectors = Group("gbConnectors");
+  QGroupBox* subCategories = Group("gbSubCategories");
+  QGroupBox* groupBoxes = Group("gbGroupboxes");
+  const int otherCaption = CaptionWidthFor({stamps, textAreas, connectors, subCategories, groupBoxes, static_cast<QGroupBox*>(gbViews)});
+  for (QWidget* box : {static_cast<QWidget*>(stamps), static_cast<QWidget*>(textAreas), static_cast<QWidget*>(connectors),
+                       static_cast<QWidget*>(subCategories), static_cast<QWidget*>(groupBoxes), gbViews})
+    ArrangePreferenceRows(box, 220, otherCaption);
+  stamps->move(4, 4);
+  textAreas->move(stamps->geometry().right() + 1 + kPreferenceGroupGap, 4);
+  PlacePreferenceGroupBelow(stamps, connectors);
+  PlacePreferenceGroupBelow(textAreas, subCategories);
+  PlacePreferenceGroupBelow(connectors, groupBoxes);
+  PlacePreferenceGroupBelow(subCategories, gbViews);
+  QWidget* others = stamps->parentWidget();
+  others->setMinimumSize(textAreas->geometry().right() + 1 + 4,
+                         std::max(groupBoxes->geometry().bottom(), subCategories->geometry().bottom()) + 1 + 4);
+
+  QWidget* misc = findChild<QWidget*>(QStringLiteral("tsMiscellaneous"));
+  FitPreferenceRowControls(misc, 230);
+  ArrangePanelControls(misc, 8, 12, 230, kPreferenceCaptionWidth);
+  resize(width(), 540);
 }
 
 void TFormDisplayPreferences::UpdateIndicatorEdits() {

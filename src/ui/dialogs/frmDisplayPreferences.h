@@ -14,6 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QTabWidget;
 class TDGEntityControl;
@@ -46,6 +47,10 @@ public:
   QButtonGroup* Radios(const std::string& name) const;
 
   void InitControls() override;
+  // Rows and groups at their places: the entity groups and the
+  // "Other objects" groups as labelled rows, the miscellaneous panel in rows.
+  void ArrangeControls();
+  QGroupBox* Group(const char* name) const;
   void DrawExample();
   void UpdateIndicatorEdits();
   // Writes the table, pushes it into the diagrams and recolours the shapes

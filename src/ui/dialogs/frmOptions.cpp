@@ -1,14 +1,13 @@
 #include "ui/dialogs/frmOptions.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <algorithm>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
@@ -25,36 +24,46 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-QGroupBox* Group(QWidget* page, QVBoxLayout* pageLayout, const char* caption) {
+QGroupBox* Group(QWidget* page, const char* name, const char* caption) {
   auto* group = new QGroupBox(QString::fromUtf8(caption), page);
-  pageLayout->addWidget(group);
-  auto* layout = new QVBoxLayout(group);
-  layout->setSpacing(4);
+  group->setObjectName(QString::fromLatin1(name));
   return group;
 }
 
 QCheckBox* Check(QGroupBox* group, const char* name, const char* caption) {
   auto* box = new QCheckBox(QString::fromUtf8(caption), group);
   box->setObjectName(QString::fromLatin1(name));
-  group->layout()->addWidget(box);
   return box;
 }
 
 template <class T>
-T* Labeled(QGroupBox* group, const char* name, const char* caption, int captionWidth) {
-  auto* row = new QWidget(group);
-  row->setMinimumHeight(24);
-  auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(captionWidth + 8, 0, 0, 0);
-  auto* control = new T(row);
+T* Labeled(QGroupBox* group, const char* name, const char* caption) {
+  auto* control = new T(group);
   control->setObjectName(QString::fromLatin1(name));
   control->BoundLabel()->SetCaption(QString::fromUtf8(caption));
-  control->SetCaptionWidth(captionWidth);
-  rowLayout->addWidget(control);
-  group->layout()->addWidget(row);
-  control->PositionLabel();
   return control;
 }
+
+constexpr int kOptionGroupWidth = 420;
+constexpr int kOptionRowHeight = 24;
+constexpr int kOptionGroupGap = 10;
+
+// Rows of the stated caption width, unless a caption here needs more: the
+// stated widths were made for other fonts, and a cut caption hides meaning.
+void ArrangeRows(QGroupBox* group, int captionWidth) {
+  for (QObject* child : group->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w == nullptr) continue;
+    if (auto* label = dynamic_cast<TVELBoundLabel*>(w)) captionWidth = std::max(captionWidth, label->width() + 4);
+    if (qobject_cast<QCheckBox*>(w) != nullptr)
+      w->resize(std::min(w->sizeHint().width(), kOptionGroupWidth - 16), w->sizeHint().height());
+    else if (dynamic_cast<TVELLabelHost*>(w) != nullptr)
+      w->resize(w->width(), std::min(w->sizeHint().height(), kOptionRowHeight - 2));
+  }
+  ArrangeGroupBoxControls(group, kOptionGroupWidth, captionWidth, kOptionRowHeight);
+}
+
+void StackBelow(QWidget* upper, QWidget* lower) { lower->move(upper->x(), upper->geometry().bottom() + 1 + kOptionGroupGap); }
 
 std::string FolderText(const QString& typed) { return AddTrailingBackslash(S(typed)); }
 
@@ -70,70 +79,63 @@ TFormOptions::TFormOptions(QWidget* parent) : TFormSimple(parent, "FormOptions")
   auto page = [this](const char* name, const char* caption) {
     auto* widget = new QWidget(PageControl);
     widget->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(widget);
     PageControl->addTab(widget, QString::fromUtf8(caption));
-    return std::pair{widget, layout};
+    return widget;
   };
-  auto [env, envLayout] = page("tsEnvironment", "Environment");
-  auto [dirs, dirsLayout] = page("tsDirectories", "Directories and files");
-  auto [fks, fksLayout] = page("tsForeignKeys", "Foreign keys");
-  tsEnvironment = env;
-  tsDirectories = dirs;
-  tsForeignKeys = fks;
+  tsEnvironment = page("tsEnvironment", "Environment");
+  tsDirectories = page("tsDirectories", "Directories and files");
+  tsForeignKeys = page("tsForeignKeys", "Foreign keys");
 
-  QGroupBox* diagram = Group(env, envLayout, "Diagram window: ");
-  chDisplayGrid = Check(diagram, "chDisplayGrid", "Display grid");
-  chSnapToGrid = Check(diagram, "chSnapToGrid", "Snap objects to grid");
-  eGridSize = Labeled<TVELLabeledIntegerEdit>(diagram, "eGridSize", "Grid size:", 198);
-  chPageDividers = Check(diagram, "chPageDividers", "Display page dividers");
+  QWidget* env = tsEnvironment;
+  gbDiagramWindow = Group(env, "gbDiagramWindow", "Diagram window: ");
+  chDisplayGrid = Check(gbDiagramWindow, "chDisplayGrid", "Display grid");
+  chSnapToGrid = Check(gbDiagramWindow, "chSnapToGrid", "Snap objects to grid");
+  eGridSize = Labeled<TVELLabeledIntegerEdit>(gbDiagramWindow, "eGridSize", "Grid size:");
+  chPageDividers = Check(gbDiagramWindow, "chPageDividers", "Display page dividers");
   eGridPointColor =
-      Labeled<TVELLabeledColorPicker>(diagram, "eGridPointColor", "Grid point / page divider color:", 198);
-  QGroupBox* objects = Group(env, envLayout, "Objects: ");
-  chAutoSizeEntities = Check(objects, "chAutoSizeEntities", "Automatically size entities");
-  chShadows = Check(objects, "chShadows", "Shadows");
-  QGroupBox* misc = Group(env, envLayout, "Miscellaneous: ");
-  chConfirmDeletions = Check(misc, "chConfirmDeletions", "Confirm deletions");
-  QGroupBox* project = Group(env, envLayout, "Project: ");
-  chAutoOpen = Check(project, "chAutoOpen", "Auto-reload last project");
-  QGroupBox* browser = Group(env, envLayout, "Object browser: ");
+      Labeled<TVELLabeledColorPicker>(gbDiagramWindow, "eGridPointColor", "Grid point / page divider color:");
+  gbObjects = Group(env, "gbObjects", "Objects: ");
+  chAutoSizeEntities = Check(gbObjects, "chAutoSizeEntities", "Automatically size entities");
+  chShadows = Check(gbObjects, "chShadows", "Shadows");
+  gbMiscellaneous = Group(env, "gbMiscellaneous", "Miscellaneous: ");
+  chConfirmDeletions = Check(gbMiscellaneous, "chConfirmDeletions", "Confirm deletions");
+  gbProject = Group(env, "gbProject", "Project: ");
+  chAutoOpen = Check(gbProject, "chAutoOpen", "Auto-reload last project");
+  gbObjectBrowser = Group(env, "gbObjectBrowser", "Object browser: ");
   chDisplaySchemaNamesInObjectBrowser =
-      Check(browser, "chDisplaySchemaNamesInObjectBrowser", "Display schema names in object browser");
-  QGroupBox* font = Group(env, envLayout, "Application font: ");
-  chUseDefaultFont = Check(font, "chUseDefaultFont", "Use default font (system font)");
-  eCustomAppFont = Labeled<TVELLabeledFontPicker>(font, "eCustomAppFont", "Custom font:", 108);
-  envLayout->addStretch();
+      Check(gbObjectBrowser, "chDisplaySchemaNamesInObjectBrowser", "Display schema names in object browser");
+  gbApplicationFont = Group(env, "gbApplicationFont", "Application font: ");
+  chUseDefaultFont = Check(gbApplicationFont, "chUseDefaultFont", "Use default font (system font)");
+  eCustomAppFont = Labeled<TVELLabeledFontPicker>(gbApplicationFont, "eCustomAppFont", "Custom font:");
 
-  auto folder = [&](const char* name, const char* caption, const char* explanation, QLabel*& label) {
-    QGroupBox* group = Group(dirs, dirsLayout, "");
+  auto folder = [&](const char* groupName, const char* name, const char* caption, const char* explanation,
+                    QGroupBox*& group, QLabel*& label) {
+    group = Group(tsDirectories, groupName, "");
     label = new QLabel(QString::fromUtf8(explanation), group);
     label->setWordWrap(true);
-    group->layout()->addWidget(label);
-    auto* picker = Labeled<TVELLabeledDirectoryPicker>(group, name, caption, 108);
-    return picker;
+    return Labeled<TVELLabeledDirectoryPicker>(group, name, caption);
   };
-  eDataDirectory = folder("eDataDirectory", "Data directory:",
+  eDataDirectory = folder("gbDataDirectory", "eDataDirectory", "Data directory:",
                           "The data directory is the place where temporary data files are placed that are used by "
                           "Varlo's script generator.",
-                          lDataDirectory);
-  ePackagesDirectory = folder("ePackagesDirectory", "Packages directory:",
+                          gbDataDirectory, lDataDirectory);
+  ePackagesDirectory = folder("gbPackagesDirectory", "ePackagesDirectory", "Packages directory:",
                               "The package directory is the directory where Varlo will search for attribute "
                               "packages (*.apk files).",
-                              lPackagesDirectory);
-  eLogFilesDirectory = folder("eLogFilesDirectory", "Log files directory:",
+                              gbPackagesDirectory, lPackagesDirectory);
+  eLogFilesDirectory = folder("gbLogFilesDirectory", "eLogFilesDirectory", "Log files directory:",
                               "The log files directory is the directory where Varlo will save the generated log "
                               "files.",
-                              lLogFilesDirectory);
-  dirsLayout->addStretch();
+                              gbLogFilesDirectory, lLogFilesDirectory);
 
-  QGroupBox* generation = Group(fks, fksLayout, "Foreign key column name generation option: ");
+  gbFKGeneration = Group(tsForeignKeys, "gbFKGeneration", "Foreign key column name generation option: ");
   eFKColumnNameTemplate =
-      Labeled<TVELLabeledEdit>(generation, "eFKColumnNameTemplate", "Foreign key column name template:", 198);
-  QGroupBox* propagation = Group(fks, fksLayout, "Foreign key propagation: ");
+      Labeled<TVELLabeledEdit>(gbFKGeneration, "eFKColumnNameTemplate", "Foreign key column name template:");
+  gbFKPropagation = Group(tsForeignKeys, "gbFKPropagation", "Foreign key propagation: ");
   cbNameConflictResolution =
-      Labeled<TVELLabeledComboBox>(propagation, "cbNameConflictResolution", "Name conflict resolution:", 198);
-  chFKPropagateOnDelete = Check(propagation, "chFKPropagateOnDelete", "Propagate on delete");
-  chAutoCreateFK = Check(propagation, "chAutoCreateFK", "Automatically create foreign keys");
-  fksLayout->addStretch();
+      Labeled<TVELLabeledComboBox>(gbFKPropagation, "cbNameConflictResolution", "Name conflict resolution:");
+  chFKPropagateOnDelete = Check(gbFKPropagation, "chFKPropagateOnDelete", "Propagate on delete");
+  chAutoCreateFK = Check(gbFKPropagation, "chAutoCreateFK", "Automatically create foreign keys");
 
   connect(chDisplayGrid, &QCheckBox::toggled, this, GuardedSlot([this] { UpdateEnabled(); }));
   connect(chUseDefaultFont, &QCheckBox::toggled, this, GuardedSlot([this] { UpdateEnabled(); }));
@@ -172,9 +174,49 @@ void TFormOptions::InitControls() {
   chFKPropagateOnDelete->setChecked(r.FKPropagateOnDelete);
   chAutoCreateFK->setChecked(r.AutoCreateFK);
   UpdateEnabled();
+  ArrangeGroups();
+}
+
+void TFormOptions::ArrangeGroups() {
+  gbDiagramWindow->move(8, 8);
+  ArrangeRows(gbDiagramWindow, 198);
+  QWidget* upper = gbDiagramWindow;
+  for (QGroupBox* group : {gbObjects, gbMiscellaneous, gbProject, gbObjectBrowser, gbApplicationFont}) {
+    ArrangeRows(group, 108);
+    StackBelow(upper, group);
+    upper = group;
+  }
+  gbFKGeneration->move(8, 8);
+  ArrangeRows(gbFKGeneration, 198);
+  ArrangeRows(gbFKPropagation, 198);
+  StackBelow(gbFKGeneration, gbFKPropagation);
+  resize(std::max(width(), kOptionGroupWidth + 40), gbApplicationFont->geometry().bottom() + 1 + 130);
+}
+
+void TFormOptions::ArrangeFolderGroups() {
+  int top = 8;
+  // One caption width for the three, so that their edits line up.
+  int captionWidth = 108;
+  for (TVELLabeledDirectoryPicker* edit : {eDataDirectory, ePackagesDirectory, eLogFilesDirectory})
+    captionWidth = std::max(captionWidth, edit->BoundLabel()->width() + 4);
+  for (auto [group, label, edit] : {std::tuple{gbDataDirectory, lDataDirectory, eDataDirectory},
+                                    std::tuple{gbPackagesDirectory, lPackagesDirectory, ePackagesDirectory},
+                                    std::tuple{gbLogFilesDirectory, lLogFilesDirectory, eLogFilesDirectory}}) {
+    const int labelWidth = kOptionGroupWidth - 16;
+    label->setGeometry(8, 18, labelWidth, label->heightForWidth(labelWidth));
+    edit->SetCaptionWidth(captionWidth);
+    const int editTop = label->geometry().bottom() + 1 + 8;
+    edit->setGeometry(captionWidth + 8, editTop,
+                      kOptionGroupWidth - captionWidth - 18 - (edit->BoundButton()->width() + 2),
+                      std::min(edit->sizeHint().height(), kOptionRowHeight - 2));
+    edit->PlaceBoundParts();
+    group->setGeometry(8, top, kOptionGroupWidth, editTop + 34);
+    top = group->geometry().bottom() + 1 + kOptionGroupGap;
+  }
 }
 
 void TFormOptions::FormShow() {
+  ArrangeFolderGroups();
   PageControl->setCurrentIndex(0);
   chDisplayGrid->setFocus();
 }

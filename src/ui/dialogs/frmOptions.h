@@ -24,6 +24,18 @@ public:
   QWidget* tsDirectories = nullptr;
   QWidget* tsForeignKeys = nullptr;
 
+  QGroupBox* gbDiagramWindow = nullptr;
+  QGroupBox* gbObjects = nullptr;
+  QGroupBox* gbMiscellaneous = nullptr;
+  QGroupBox* gbProject = nullptr;
+  QGroupBox* gbObjectBrowser = nullptr;
+  QGroupBox* gbApplicationFont = nullptr;
+  QGroupBox* gbDataDirectory = nullptr;
+  QGroupBox* gbPackagesDirectory = nullptr;
+  QGroupBox* gbLogFilesDirectory = nullptr;
+  QGroupBox* gbFKGeneration = nullptr;
+  QGroupBox* gbFKPropagation = nullptr;
+
   QCheckBox* chDisplayGrid = nullptr;
   TVELLabeledIntegerEdit* eGridSize = nullptr;
   QCheckBox* chPageDividers = nullptr;
@@ -54,6 +66,11 @@ public:
   void Validate();
   void StoreOptions();
   void UpdateEnabled();
+  // Groups as labelled rows stacked down their page; the form follows the
+  // environment page's height.
+  void ArrangeGroups();
+  // Each folder under its explanation; the explanations wrap to the group.
+  void ArrangeFolderGroups();
   void done(int result) override;
 
 protected:

@@ -2,6 +2,7 @@
 // repaired bad number, the example entity and recolouring on OK.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -117,4 +118,43 @@ TEST_F(DisplayPreferencesTest, ShowDisplayPreferencesRunsModalAndOpensTheHelpTop
   EXPECT_FALSE(ShowDisplayPreferences());
   AppContext().HelpHook = nullptr;
   EXPECT_EQ(topic, "Settingprojectdisplayprefer");
+}
+
+TEST_F(DisplayPreferencesTest, GroupsStandAsLabelledRowsAtTheirPlaces) {
+  TFormDisplayPreferences form(main_.get(), *project_);
+  ShowActive(form);
+  EXPECT_EQ(form.height(), 540);
+  QGroupBox* fonts = form.Group("gbEntityFonts");
+  ASSERT_NE(fonts, nullptr);
+  const int entityCaption = form.FontPicker("eEntNameFont")->CaptionWidth();
+  EXPECT_GE(entityCaption, 120);
+  EXPECT_EQ(fonts->geometry(), QRect(4, 4, 230, 4 * 24 + 28));
+  EXPECT_EQ(form.FontPicker("eAttrFont")->geometry().topLeft(), QPoint(entityCaption + 8, 24 + 18));
+  EXPECT_EQ(form.Group("gbEntityColors")->size(), QSize(230, 2 * 24 + 28));
+
+  form.PageControl->setCurrentIndex(1);
+  QGroupBox* stamps = form.Group("gbStamps");
+  QGroupBox* textAreas = form.Group("gbTextareas");
+  QGroupBox* connectors = form.Group("gbConnectors");
+  QGroupBox* subCategories = form.Group("gbSubCategories");
+  QGroupBox* groupBoxes = form.Group("gbGroupboxes");
+  for (QGroupBox* box : {stamps, textAreas, connectors, subCategories, groupBoxes}) ASSERT_NE(box, nullptr);
+  EXPECT_EQ(stamps->geometry(), QRect(4, 4, 220, 6 * 24 + 28));
+  EXPECT_EQ(textAreas->pos(), QPoint(4 + 220 + 10, 4));
+  EXPECT_EQ(connectors->pos(), QPoint(4, stamps->geometry().bottom() + 11));
+  EXPECT_EQ(subCategories->pos(), QPoint(textAreas->x(), textAreas->geometry().bottom() + 11));
+  EXPECT_EQ(groupBoxes->pos(), QPoint(4, connectors->geometry().bottom() + 11));
+  EXPECT_EQ(form.gbViews->pos(), QPoint(textAreas->x(), subCategories->geometry().bottom() + 11));
+  EXPECT_TRUE(form.gbViews->isHidden());
+  const int otherCaption = form.Combo("cbStampLineStyle") != nullptr
+                               ? dynamic_cast<TVELLabelHost*>(form.Combo("cbStampLineStyle"))->CaptionWidth()
+                               : 0;
+  EXPECT_GE(otherCaption, 120);
+  EXPECT_EQ(form.Combo("cbStampLineWidth")->geometry().topLeft(), QPoint(otherCaption + 8, 3 * 24 + 18));
+  EXPECT_EQ(form.Combo("cbStampLineWidth")->width(), 220 - otherCaption - 18);
+  Screenshot(form, "other-objects");
+
+  form.PageControl->setCurrentIndex(2);
+  EXPECT_EQ(form.CheckBox("cbUseGradient")->pos(), QPoint(8, 14));
+  form.done(mrCancel);
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <tuple>
 
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
@@ -191,4 +192,72 @@ TEST_F(OptionsDialogTest, TheAboutBoxNamesTheProductVersionAndSystem) {
   Screenshot(form);
   QTest::mouseClick(form.bOK, Qt::LeftButton);
   EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+namespace {
+
+// Every caption of the window shows whole: a label or button at least as
+// wide as its text, a bound caption ending before its control.
+void ExpectCaptionsShown(QWidget& window) {
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (w->isHidden() || w->window() != &window) continue;
+    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->wordWrap() && label->pixmap().isNull()) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+      if (QWidget* buddy = label->buddy(); dynamic_cast<TVELBoundLabel*>(label) != nullptr && buddy != nullptr)
+        EXPECT_LE(label->geometry().right(), buddy->x()) << label->text().toStdString();
+    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+      EXPECT_LE(check->sizeHint().width(), check->width()) << check->text().toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(OptionsDialogTest, GroupsStandAsLabelledRowsStackedTenApart) {
+  TFormOptions form(main_.get());
+  ShowActive(form);
+  const int diagramCaption = form.eGridSize->CaptionWidth();
+  EXPECT_GE(diagramCaption, 198);
+  EXPECT_EQ(form.gbDiagramWindow->geometry(), QRect(8, 8, 420, 5 * 24 + 28));
+  // Display grid, snap, grid size: the third row.
+  EXPECT_EQ(form.eGridSize->geometry().topLeft(), QPoint(diagramCaption + 8, 2 * 24 + 18));
+  EXPECT_EQ(form.eGridSize->width(), 420 - diagramCaption - 18);
+  EXPECT_EQ(form.chDisplayGrid->pos(), QPoint(8, 20));
+  EXPECT_EQ(form.eCustomAppFont->CaptionWidth(), 108);
+  EXPECT_EQ(form.eCustomAppFont->geometry().topLeft(), QPoint(116, 24 + 18));
+  QWidget* upper = form.gbDiagramWindow;
+  for (QWidget* group : {static_cast<QWidget*>(form.gbObjects), static_cast<QWidget*>(form.gbMiscellaneous),
+                         static_cast<QWidget*>(form.gbProject), static_cast<QWidget*>(form.gbObjectBrowser),
+                         static_cast<QWidget*>(form.gbApplicationFont)}) {
+    SCOPED_TRACE(group->objectName().toStdString());
+    EXPECT_EQ(group->geometry().topLeft(), QPoint(8, upper->geometry().bottom() + 1 + 10));
+    EXPECT_EQ(group->width(), 420);
+    upper = group;
+  }
+  EXPECT_EQ(form.height(), form.gbApplicationFont->geometry().bottom() + 1 + 130);
+  ExpectCaptionsShown(form);
+  Screenshot(form, "environment");
+
+  form.PageControl->setCurrentIndex(1);
+  int top = 8;
+  for (auto [group, label, edit] :
+       {std::tuple{form.gbDataDirectory, form.lDataDirectory, form.eDataDirectory},
+        std::tuple{form.gbPackagesDirectory, form.lPackagesDirectory, form.ePackagesDirectory},
+        std::tuple{form.gbLogFilesDirectory, form.lLogFilesDirectory, form.eLogFilesDirectory}}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    EXPECT_EQ(label->width(), 420 - 16);
+    EXPECT_EQ(edit->y(), label->geometry().bottom() + 1 + 8);
+    EXPECT_EQ(group->geometry(), QRect(8, top, 420, edit->y() + 34));
+    top = group->geometry().bottom() + 1 + 10;
+  }
+  ExpectCaptionsShown(form);
+  Screenshot(form, "directories");
+
+  form.PageControl->setCurrentIndex(2);
+  EXPECT_EQ(form.gbFKGeneration->geometry(), QRect(8, 8, 420, 24 + 28));
+  EXPECT_EQ(form.gbFKPropagation->geometry().topLeft(), QPoint(8, form.gbFKGeneration->geometry().bottom() + 11));
+  EXPECT_EQ(form.gbFKPropagation->height(), 3 * 24 + 28);
+  ExpectCaptionsShown(form);
+  Screenshot(form, "foreign-keys");
+  form.done(mrCancel);
 }
