@@ -982,3 +982,92 @@ TEST(XBaseDriver, AMissingStructuralIndexFileIsNamed) {
   EXPECT_EQ(count("Table \"keyed\" names a structural index file (.mdx or .cdx) that is not beside it"), 1)
       << JoinLines(lines, false);
 }
+
+namespace {
+
+struct TLevel7Field {
+  std::string Name;
+  char Type;
+  int Width, Decimals;
+};
+
+// An empty dBASE 7 table as its header lays it out: 68 bytes with the
+// language driver name, then a 48-byte descriptor per field.
+std::string DBase7Table(uint8_t version, const std::vector<TLevel7Field>& fields, int recordSizeSlip = 0) {
+  const std::size_t headerSize = 68 + 48 * fields.size() + 1;
+  std::string bytes(headerSize, '\0');
+  bytes[0] = static_cast<char>(version);
+  int recordSize = 1 + recordSizeSlip;
+  for (const TLevel7Field& field : fields) recordSize += field.Width;
+  bytes[8] = static_cast<char>(headerSize & 0xFF);
+  bytes[9] = static_cast<char>(headerSize >> 8);
+  bytes[10] = static_cast<char>(recordSize & 0xFF);
+  bytes[11] = static_cast<char>(recordSize >> 8);
+  bytes[29] = 0x57;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t at = 68 + 48 * i;
+    bytes.replace(at, fields[i].Name.size(), fields[i].Name);
+    bytes[at + 32] = fields[i].Type;
+    bytes[at + 33] = static_cast<char>(fields[i].Width);
+    bytes[at + 34] = static_cast<char>(fields[i].Decimals);
+  }
+  bytes[headerSize - 1] = 0x0D;
+  return bytes + '\x1A';
+}
+
+}  // namespace
+
+TEST(XBaseDriver, DBase7TablesKeepTheirLongNamesAndFieldTypes) {
+  TXBaseFixture f("dbase");
+  const std::vector<TLevel7Field> fields = {
+      {"CUSTOMER_NAME_IN_FULL", 'C', 40, 0}, {"AMOUNT", 'N', 10, 2}, {"QTY", 'I', 4, 0},
+      {"ROW_ID", '+', 4, 0},                 {"RATIO", 'O', 8, 0},   {"STAMP", '@', 8, 0},
+      {"BORN", 'D', 8, 0},                   {"OK", 'L', 1, 0},      {"NOTES", 'M', 10, 0}};
+  WriteBytes(f.Dir + "/LEVEL7.DBF", DBase7Table(0x8C, fields));
+  WriteBytes(f.Dir + "/SLIPPED.DBF", DBase7Table(0x04, {{"ID", 'I', 4, 0}}, 3));
+  f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
+  auto model = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(model.get());
+  const TStringList& lines = f.Connection->Lines;
+  const std::string log = JoinLines(lines, false);
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+
+  TVELEntity* table = model->FindEntity("LEVEL7");
+  ASSERT_NE(table, nullptr) << log;
+  struct TCase {
+    const char* Column;
+    const char* Type;
+  };
+  for (const TCase& c : {TCase{"CUSTOMER_NAME_IN_FULL", "CHARACTER/40/0"}, TCase{"AMOUNT", "NUMBER/10/2"},
+                         TCase{"QTY", "NUMBER/11/0"}, TCase{"ROW_ID", "NUMBER/11/0"}, TCase{"RATIO", "FLOAT/20/4"},
+                         TCase{"STAMP", "DATE"}, TCase{"BORN", "DATE"}, TCase{"OK", "LOGICAL"},
+                         TCase{"NOTES", "MEMO"}}) {
+    TVELAttribute* a = FindColumn(*model, "LEVEL7", c.Column);
+    ASSERT_NE(a, nullptr) << c.Column << "\n" << log;
+    const std::string& name = a->DataType->DataType;
+    const std::string type = name == "NUMBER" || name == "FLOAT" || name == "CHARACTER"
+                                 ? name + "/" + a->DataType->Length + "/" + std::to_string(a->DataType->Precision)
+                                 : name;
+    EXPECT_EQ(type, c.Type) << c.Column;
+  }
+  for (const char* said : {"\"LEVEL7.ROW_ID\" numbers itself", "\"LEVEL7.RATIO\" is a binary double",
+                           "\"LEVEL7.STAMP\" holds a date and a time", "Table \"LEVEL7\" has memo fields but no memo"})
+    EXPECT_EQ(count(said), 1) << said << "\n" << log;
+
+  // A dBASE 7 header whose record size its fields do not make is refused
+  // naming the file, as any other.
+  EXPECT_EQ(model->FindEntity("SLIPPED"), nullptr);
+  EXPECT_EQ(count("SLIPPED.DBF\" does not fit the file"), 1) << log;
+
+  // No index file written here opens with a dBASE 7 table.
+  f.Log.clear();
+  auto* index = table->AddChild<TVELIndex>(true);
+  index->SetNameTemplate("BYQTY");
+  index->AddColumn(FindColumn(*model, "LEVEL7", "QTY"), {});
+  EXPECT_FALSE(f.Generator().CreateIndex(*index));
+  EXPECT_EQ(f.Errors(), TStringList{"Table \"LEVEL7\" is a dBASE 7 table; its index is not built."});
+  EXPECT_FALSE(fs::exists(f.Dir + "/LEVEL7.MDX"));
+}

@@ -21,6 +21,9 @@ constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr uint8_t kFileEnd = 0x1A;
 constexpr std::size_t kLanguageDriverAt = 29;
 constexpr std::size_t kFieldNameBytes = 10;
+constexpr std::size_t kLevel7DescriptorsAt = 68;
+constexpr std::size_t kLevel7DescriptorSize = 48;
+constexpr std::size_t kLevel7NameBytes = 32;
 
 struct TDBFLanguageDriver {
   uint8_t Id;
@@ -66,6 +69,13 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   std::string head = ReadFileHead(file, kDescriptorSize);
   TDBFHeader header;
   header.Version = static_cast<uint8_t>(head[0]);
+  // dBASE 7 puts a language driver name before its field descriptors and
+  // gives each descriptor 48 bytes, a name of up to 32 of them.
+  const bool level7 = header.IsDBase7();
+  const std::size_t descriptorsAt = level7 ? kLevel7DescriptorsAt : kDescriptorSize;
+  const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kDescriptorSize;
+  const std::size_t nameBytes = level7 ? kLevel7NameBytes : 11;
+  const std::size_t typeAt = level7 ? 32 : 11;
   header.RecordCount = GetLE32(head, 4);
   header.HeaderSize = static_cast<uint16_t>(GetLE16(head, 8));
   header.RecordSize = static_cast<uint16_t>(GetLE16(head, 10));
@@ -74,32 +84,32 @@ TDBFHeader ReadDBFHeader(const fs::path& file) {
   if (const int codePage = DBFCodePageOfLanguageDriver(header.LanguageDriver); codePage != 0)
     header.CodePage = TFileCodePage(codePage);
   const std::string misfit = Fmt("The header of table file \"%s\" does not fit the file.", shown);
-  if (header.HeaderSize < kDescriptorSize + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
+  if (header.HeaderSize < descriptorsAt + 1 || header.HeaderSize > fileSize || header.RecordSize < 1)
     throw EVELError(misfit);
   if (static_cast<uintmax_t>(header.HeaderSize) + static_cast<uintmax_t>(header.RecordCount) * header.RecordSize >
       fileSize)
     throw EVELError(misfit);
   const std::string bytes = ReadFileHead(file, header.HeaderSize);
   if (bytes.size() != header.HeaderSize) throw EVELError(misfit);
-  std::size_t at = kDescriptorSize;
+  std::size_t at = descriptorsAt;
   unsigned widths = 1;  // the deletion flag
-  for (; at + kDescriptorSize <= bytes.size() && static_cast<uint8_t>(bytes[at]) != kHeaderEnd; at += kDescriptorSize) {
+  for (; at + descriptorSize <= bytes.size() && static_cast<uint8_t>(bytes[at]) != kHeaderEnd; at += descriptorSize) {
     TDBFField field;
     const std::size_t nameEnd = bytes.find('\0', at);
-    field.Name = header.CodePage.ToText(bytes.substr(at, std::min<std::size_t>(nameEnd - at, 11)));
-    field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[at + 11])));
-    field.Width = static_cast<uint8_t>(bytes[at + 16]);
-    field.Decimals = static_cast<uint8_t>(bytes[at + 17]);
+    field.Name = header.CodePage.ToText(bytes.substr(at, std::min<std::size_t>(nameEnd - at, nameBytes)));
+    field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[at + typeAt])));
+    field.Width = static_cast<uint8_t>(bytes[at + (level7 ? 33 : 16)]);
+    field.Decimals = static_cast<uint8_t>(bytes[at + (level7 ? 34 : 17)]);
     // Character fields wider than 255 keep the high byte of the width where
     // other fields keep their decimals.
-    if (field.Type == 'C') {
+    if (field.Type == 'C' && !level7) {
       field.Width += field.Decimals * 256;
       field.Decimals = 0;
     }
     widths += static_cast<unsigned>(field.Width);
     header.Fields.push_back(std::move(field));
   }
-  if (at + kDescriptorSize > bytes.size() && (at >= bytes.size() || static_cast<uint8_t>(bytes[at]) != kHeaderEnd))
+  if (at + descriptorSize > bytes.size() && (at >= bytes.size() || static_cast<uint8_t>(bytes[at]) != kHeaderEnd))
     throw EVELError(misfit);
   if (header.Fields.empty() || widths != header.RecordSize) throw EVELError(misfit);
   return header;
@@ -110,7 +120,9 @@ TFieldType DBFFieldType(char letter, bool visualFoxPro) {
     case 'C': return TFieldType::ftString;
     case 'N':
     case 'I': return TFieldType::ftInteger;
-    case 'F': return TFieldType::ftFloat;
+    case '+': return TFieldType::ftAutoInc;
+    case 'F':
+    case 'O': return TFieldType::ftFloat;
     case 'Y': return TFieldType::ftCurrency;
     case 'D': return TFieldType::ftDate;
     case 'T':

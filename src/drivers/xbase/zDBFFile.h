@@ -35,6 +35,8 @@ struct TDBFHeader {
 
   // Visual FoxPro tables (versions 0x30 to 0x32) give some letters other meanings.
   bool IsVisualFoxPro() const { return Version >= 0x30 && Version <= 0x32; }
+  // dBASE 7 tables (0x04, with a memo file 0x8C) lay their descriptors out otherwise.
+  bool IsDBase7() const { return Version == 0x04 || Version == 0x8C; }
 };
 
 // The header and field descriptors; raises a clear error naming the file

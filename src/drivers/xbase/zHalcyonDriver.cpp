@@ -182,10 +182,21 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
       attribute->SetNotNull(false);
       const std::string type = XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro()));
       attribute->DataType->SetDataType(type);
-      // A binary integer's width is its bytes: four of them hold ten digits and a sign.
-      attribute->DataType->Length = field.Type == 'I' ? std::string("11") : IntToStr(field.Width);
-      attribute->DataType->SetPrecision(field.Type == 'I' ? 0 : field.Decimals);
-      if (field.Type == 'T' || field.Type == '@')
+      // A binary integer's width is its bytes: four of them hold ten digits
+      // and a sign. A binary double's width is its bytes too: it becomes the
+      // widest FLOAT, which keeps only some of its decimals.
+      const bool binaryInteger = field.Type == 'I' || field.Type == '+';
+      attribute->DataType->Length =
+          binaryInteger ? std::string("11") : field.Type == 'O' ? std::string("20") : IntToStr(field.Width);
+      attribute->DataType->SetPrecision(binaryInteger ? 0 : field.Type == 'O' ? 4 : field.Decimals);
+      if (field.Type == '+')
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" numbers itself; as %s(11) it is a plain number.", table, field.Name, type));
+      else if (field.Type == 'O')
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" is a binary double; as %s(20,4) it keeps four decimals.", table, field.Name,
+                type));
+      else if (field.Type == 'T' || field.Type == '@')
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" holds a date and a time; as %s it keeps the date only.", table, field.Name, type));
       else if (type == "CHARACTER" && field.Type != 'C')
@@ -297,6 +308,13 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
     return false;
   }
   const TDBFHeader header = ReadDBFHeader(tableFile);
+  // The index files written here are those of dBASE IV, FoxPro and Clipper:
+  // one beside a dBASE 7 table would be read by no tool of its own.
+  if (header.IsDBase7()) {
+    Log(TVELMessageKind::Error, &index,
+        Fmt("Table \"%s\" is a dBASE 7 table; its index is not built.", table->GetName()));
+    return false;
+  }
   // An index made over existing rows would lack their keys.
   if (header.RecordCount > 0) {
     Log(TVELMessageKind::Error, &index, Fmt("Table \"%s\" holds rows; its index is not built.", table->GetName()));
