@@ -8,6 +8,7 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zCodeObjectOrder.h"
+#include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -295,7 +296,7 @@ std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObj
 // The collectors of the alter road live in zDBRestructureAlter.cpp.
 
 bool TDBRestructure::CreateTable(TVELEntity& table) {
-  return ExecuteStatement(Filler->FillTable(table, Target().SQLCreateTable), &table);
+  return ExecuteStatement(Filler->FillTable(table, CreateTableTemplate(table, Target())), &table);
 }
 bool TDBRestructure::AddColumn(TVELAttribute& column) {
   return ExecuteStatement(Filler->FillColumn(column, Target().SQLAddColumn), &column);
@@ -927,6 +928,10 @@ bool TDBRestructure::AddConstraintByKind(TVELConstraint& constraint) {
 
 void TDBRestructure::AddTable(TVELEntity& table) {
   if (OnlySelected && !table.Selected) return;
+  if (const std::string partition = PartitionWarning(table, Target()); !partition.empty())
+    Log(TVELMessageKind::Warning, &table, partition);
+  if (SkipsPartition(table, Target())) return;
+  if (IsPartition(table)) MarkInheritedKeys(table);
   WriteStepTitle(StepCaption("ADDTABLE", &table));
   AddObject(&table);
   AddObjects(table.Indexes);
@@ -1033,6 +1038,7 @@ void TDBRestructure::GetTablesInCreationOrder(TVELObjectRefs& list) const {
   TVELObjectRefs tables;
   CollectModelObjects(Model, TVELObjectType::Entity, false, tables);
   SortEntitiesByDependency(tables);
+  PlacePartitionsAfterParents(tables);
   CopyList(tables, list);
 }
 

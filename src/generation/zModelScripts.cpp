@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -129,7 +130,8 @@ std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settin
   TVELEntity::SortConstraintsForScript(constraints);
   TVELTemplateFiller filler(settings, honourDisabled);
 
-  std::string result = filler.FillTable(table, settings->SQLCreateTable);
+  if (IsPartition(table)) MarkInheritedKeys(table);
+  std::string result = filler.FillTable(table, CreateTableTemplate(table, *settings));
   std::string block;
   for (TVELConstraint* constraint : constraints) {
     if (constraint->Kind == TVELConstraintKind::ForeignKey || constraint->GenerationState == 2) continue;

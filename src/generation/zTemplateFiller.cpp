@@ -401,6 +401,10 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
           EmitConstraintText(*table.PKConstraint, Tpl(Settings ? Settings->SQLCreatePKConstraint : "")));
   if (Has(t, "%tableconstraints%")) ReplaceIn(t, "%tableconstraints%", TableConstraintsText(table));
   ReplaceIn(t, "%tableabbreviation%", table.Abbreviation);
+  // Partitioning clauses are kept as the script or catalogue wrote them.
+  ReplaceIn(t, "%partitionby%", table.ExtraProps.GetValue("ep_partitionby"));
+  ReplaceIn(t, "%partitionof%", table.ExtraProps.GetValue("ep_partitionof"));
+  ReplaceIn(t, "%partitionbound%", table.ExtraProps.GetValue("ep_partitionbound"));
   // The user's own scripts: only the table names in them are filled.
   ReplaceIn(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
   ReplaceIn(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));

@@ -239,6 +239,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     T("sqlcommands", SQLCreateView, ""),
     T("sqlcommands", SQLCreateRule, ""),
     T("sqlcommands", SQLCreateTempTable, ""),
+    T("sqlcommands", SQLCreatePartition, ""),
     T("sqlcommands", SQLBeforeInsertData, ""),
     T("sqlcommands", SQLAfterInsertData, ""),
     T("sqlcommands", SQLCopyData, ""),

@@ -127,7 +127,9 @@ public:
 
   // [sqlcommands]: held exactly as written; "#13#10" stays for the template
   // filler to decode. Empty means the target has no such statement.
-  std::string SQLCreateTable, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
+  // SQLCreatePartition makes a table that is a partition of another (its
+  // columns are the parent's); a target without it has no partitions.
+  std::string SQLCreateTable, SQLCreatePartition, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
       SQLCreatePKConstraint, SQLCreateFKConstraint, SQLCreateDefaultConstraint, SQLCreateNotNullConstraint,
       SQLCreateCheckConstraint, SQLIndexColumn, SQLCreateDomain, SQLCreateType, SQLCreateTrigger,
       SQLCreateSequence, SQLCreateProcedure, SQLCreateView, SQLCreateRule, SQLCreateTempTable,

@@ -7,6 +7,7 @@
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/zRegisterDrivers.h"
+#include "generation/zDBRestructure.h"
 #include "zModelDescription.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -253,6 +254,63 @@ TEST(SqlImportRealForms, PartitionsKeepTheirParentAndBounds) {
                 "extra p_old ep_partitionof=public.p",
                 "extra p_old ep_partitionbound=FOR VALUES FROM ('2000-01-01') TO ('2024-01-01')"},
                {}}});
+}
+
+// Written back: PostgreSQL makes the partitions from their parent, without
+// a column list or a key the parent already gives them; a target without
+// partitions writes the parent as one table and names what it left out.
+TEST(SqlImportRealForms, PartitionsAreWrittenBack) {
+  const std::string script =
+      "CREATE TABLE public.p (d date NOT NULL, v int, CONSTRAINT p_pk PRIMARY KEY (d)) PARTITION BY RANGE (d);\n"
+      "CREATE TABLE public.p_2024 PARTITION OF public.p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n"
+      "CREATE TABLE p_old (d date NOT NULL, v int, CONSTRAINT p_old_pk PRIMARY KEY (d));\n"
+      "ALTER TABLE ONLY public.p ATTACH PARTITION p_old FOR VALUES FROM ('2000-01-01') TO ('2024-01-01');\n"
+      "CREATE TABLE p_rest PARTITION OF p DEFAULT;\n";
+  const TStringList extras = {"extra public.p ep_partitionby=RANGE (d)",
+                              "extra public.p_2024 ep_partitionof=public.p",
+                              "extra public.p_2024 ep_partitionbound=FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')",
+                              "extra p_rest ep_partitionof=p",
+                              "extra p_rest ep_partitionbound=DEFAULT",
+                              "extra p_old ep_partitionof=public.p"};
+  struct TCase {
+    std::string Target;
+    TStringList Written, NotWritten;
+    int Warnings;  // one per object the target cannot express
+  };
+  const std::vector<TCase> cases = {
+      {"postgresql9",
+       {") PARTITION BY RANGE (d)",
+        "CREATE TABLE \"public\".\"p_2024\" PARTITION OF public.p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');",
+        "CREATE TABLE \"p_rest\" PARTITION OF p DEFAULT;",
+        "CREATE TABLE \"p_old\" PARTITION OF public.p FOR VALUES FROM ('2000-01-01') TO ('2024-01-01');"},
+       {"p_old_pk"},
+       0},
+      {"mysql8", {"CREATE TABLE `public`.`p`"}, {"PARTITION", "p_2024", "p_rest", "p_old"}, 4},
+      {"sqlite3", {"CREATE TABLE \"public\".\"p\""}, {"PARTITION", "p_2024", "p_rest", "p_old"}, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    TRun first = ImportOn(c.Target, script);
+    first.Model->SelectAllObjects();
+    TShippedTargetsScope scope;
+    auto engine = TargetEngine(c.Target);
+    engine->Restructure->GenerateCreateScript(first.Model.get(), true);
+    const std::string created = Joined(engine->Restructure->Script);
+    int warnings = 0;
+    for (const std::string& line : engine->Restructure->Lines)
+      if (line.find("partition") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, c.Warnings) << Listed(engine->Restructure->Lines);
+    EXPECT_EQ(engine->Restructure->ErrorCount, 0) << Listed(engine->Restructure->Lines);
+    for (const std::string& text : c.Written) EXPECT_NE(created.find(text), std::string::npos) << text << "\n" << created;
+    for (const std::string& text : c.NotWritten) EXPECT_EQ(created.find(text), std::string::npos) << text << "\n" << created;
+    if (c.Target != "postgresql9") continue;
+    // The parent comes first, whatever order the model keeps.
+    EXPECT_LT(created.find("CREATE TABLE \"public\".\"p\""), created.find("PARTITION OF")) << created;
+    const TRun second = ImportOn(c.Target, created);
+    for (const std::string& line : extras)
+      EXPECT_NE(std::find(second.Lines.begin(), second.Lines.end(), line), second.Lines.end())
+          << line << "\n" << created << Listed(second.Lines);
+  }
 }
 
 TEST(SqlImportRealForms, AlterTableAddsColumns) {

@@ -1,0 +1,30 @@
+#pragma once
+// Partitioned tables on the create road. A parent keeps its partitioning
+// clause (ep_partitionby), a partition its parent and bound (ep_partitionof,
+// ep_partitionbound). A target with a SQLCreatePartition template makes a
+// partition from its parent; other targets have no partitions: the parent is
+// written as an ordinary table holding every row, the partitions not at all.
+#include <string>
+
+class TVELDatabaseSettings;
+class TVELEntity;
+class TVELObjectRefs;
+
+bool IsPartition(const TVELEntity& table);
+// The parent the partition names, when the model holds it.
+TVELEntity* PartitionParent(const TVELEntity& table);
+// The template that makes the table: SQLCreatePartition for a partition on a
+// target that has one, else SQLCreateTable.
+const std::string& CreateTableTemplate(const TVELEntity& table, const TVELDatabaseSettings& settings);
+// Why the target cannot write the table as the model holds it (a partition,
+// or a parent whose partitioning clause would be lost); "" when it can.
+std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings& settings);
+// True when the table is a partition the target cannot make: nothing of it
+// is written.
+bool SkipsPartition(const TVELEntity& table, const TVELDatabaseSettings& settings);
+// A partition takes its parent's primary key and checks from the parent: made
+// again, the key is refused ("multiple primary keys") and a check doubled.
+// Marks those of the partition generated so no statement repeats them.
+void MarkInheritedKeys(TVELEntity& partition);
+// Moves each partition after its parent, keeping the order otherwise.
+void PlacePartitionsAfterParents(TVELObjectRefs& tables);
