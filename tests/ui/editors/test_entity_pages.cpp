@@ -327,6 +327,13 @@ TEST_F(EntityPagesTest, TableConstraintsTakeTheirTemplatesAndSwapSelectorAndChec
       page.SelectTableConstraint(uniqueOne);
       EXPECT_FALSE(page.AttributesSelector->isHidden());
       EXPECT_TRUE(page.CheckProperties->isHidden());
+      if (!ok) {
+        // Ctrl+Del reaches the page's delete button; Cancel brings nothing back.
+        page.ConstraintsGrid->View()->setFocus();
+        QTest::keyClick(page.ConstraintsGrid->View(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(entity->TableConstraints.Count(), 1);
+        EXPECT_EQ(page.CurrentTableConstraint, checkOne);
+      }
       QTest::mouseClick(ok ? form.bOK : form.bCancel, Qt::LeftButton);
     });
     EditEntity(entity, nullptr, changed_, -1, -1);
