@@ -92,6 +92,24 @@ TEST_F(NamingToolsTest, ApplyingTwiceRenamesNothingTheSecondTimeAndLeavesNoActio
   EXPECT_EQ(placed_->NameTemplate, "R_ONE");
 }
 
+TEST_F(NamingToolsTest, AFailureMidwayKeepsTheActionOfWhatWasRenamed) {
+  // The relationships go in identifier order: placed, then shipped.
+  placed_->SetNameTemplate("R_ONE");
+  shipped_->SetNameTemplate("R_TWO");
+  undo_.Clear();
+  const auto previous = shipped_->OnNameChange;
+  shipped_->OnNameChange = [](TVELNamedObject*) { throw EVELError("disk full"); };
+  EXPECT_THROW(ApplyNameTemplateToObjects("RELNAMETEMPLATE", TVELNameScope::All), EVELError);
+  shipped_->OnNameChange = previous;
+  EXPECT_FALSE(undo_.Recording);
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "apply name template: " + Template("RELNAMETEMPLATE"));
+  EXPECT_EQ(placed_->NameTemplate, Template("RELNAMETEMPLATE"));
+  Undo();
+  EXPECT_EQ(placed_->NameTemplate, "R_ONE");
+  EXPECT_EQ(shipped_->NameTemplate, "R_TWO");
+}
+
 TEST_F(NamingToolsTest, ScopesAndOldTemplatesChooseWhatIsRenamed) {
   TVELConstraint* pk = customer_->PKConstraint.get();
   TVELConstraint* otherPk = orders_->PKConstraint.get();
