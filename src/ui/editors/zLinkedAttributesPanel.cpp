@@ -184,7 +184,9 @@ bool TVELLinkedAttributesPanel::eventFilter(QObject* watched, QEvent* event) {
     });
     return true;
   }
-  if (watched == lbParent->viewport()) {
+  const bool mouseEvent = event->type() == QEvent::MouseButtonPress ||
+                          event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove;
+  if (watched == lbParent->viewport() && mouseEvent) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       pressPoint_ = mouse->position().toPoint();

@@ -474,7 +474,10 @@ TEST_F(EntityWindowTest, AttributeGridOffersTypesThenDomainsAndTheSubPagesFollow
     Click(form.bCancel);
   });
   EXPECT_FALSE(EditEntity(goods, nullptr, changed_, 0, TFormEntity::pgAttributes));
-  EXPECT_EQ(price->GetDomainName(), "");
+  // Cancel puts the attributes back from the entity's text, as new objects.
+  auto* restored = static_cast<TVELAttribute*>(goods->Attributes.FindByName("Price"));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->GetDomainName(), "");
 }
 
 TEST_F(EntityWindowTest, PackageAttributesLeaveTogetherAndInsertStandsAtTheFocusedRow) {

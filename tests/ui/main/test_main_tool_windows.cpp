@@ -3,6 +3,8 @@
 // their objects, the object browser's clicks, and the zoom commands.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -263,21 +265,25 @@ TEST_F(MainToolWindowsTest, EditObjectOpensTheEntityEditorWhereItsObjectAsks) {
   ASSERT_NE(entity, nullptr);
   TVELIndex* index = entity->AddChild<TVELIndex>(true);
   const int attributes = entity->Attributes.Count();
+  // A cancelled edit puts the entity back from its text, children included:
+  // a child is looked up when its case runs, not before.
   struct Case {
-    TVELNamedObject* object;
+    std::function<TVELNamedObject*()> find;
     int startPage;
     int flags;
     int page;
     const char* caption;
+    bool attribute = false;
   };
   const Case cases[] = {
-      {index, -1, 0, TFormEntity::pgIndexes, "&Indexes"},
-      {entity, 6, 0, TFormEntity::pgDescription, "&Description"},
-      {entity, -1, 10, TFormEntity::pgAttributes, "Att&ributes"},
-      {entity->Attributes.GetObject(1), -1, 0, TFormEntity::pgAttributes, "Att&ributes"},
+      {[index] { return index; }, -1, 0, TFormEntity::pgIndexes, "&Indexes"},
+      {[entity] { return entity; }, 6, 0, TFormEntity::pgDescription, "&Description"},
+      {[entity] { return entity; }, -1, 10, TFormEntity::pgAttributes, "Att&ributes"},
+      {[entity] { return entity->Attributes.GetObject(1); }, -1, 0, TFormEntity::pgAttributes, "Att&ributes", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
+    TVELNamedObject* const object = c.find();
     int page = -1;
     QString caption;
     TVELNamedObject* focused = nullptr;
@@ -290,14 +296,14 @@ TEST_F(MainToolWindowsTest, EditObjectOpensTheEntityEditorWhereItsObjectAsks) {
       count = entity->Attributes.Count();
       dialog.reject();
     });
-    EXPECT_FALSE(EditObject(c.object, c.startPage, c.flags));
+    EXPECT_FALSE(EditObject(object, c.startPage, c.flags));
     EXPECT_EQ(page, c.page);
     EXPECT_EQ(caption, QString::fromUtf8(c.caption));
     if (c.flags == 10) {
       EXPECT_EQ(count, attributes + 1);
       EXPECT_NE(focused, nullptr);
     }
-    if (c.object == entity->Attributes.GetObject(1)) EXPECT_EQ(focused, c.object);
+    if (c.attribute) EXPECT_EQ(focused, object);
   }
   EXPECT_EQ(entity->Attributes.Count(), attributes) << "Cancel took the added attribute back";
 
