@@ -154,6 +154,7 @@ void TFormMain::CreateMenus() {
     ToolBars.push_back(toolBar);
   }
   CreateCommandItems(file, edit, view);
+  CreateDrawingTools(edit);
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   QAction* options = tools->addAction("Options...");
@@ -499,6 +500,8 @@ void TFormMain::ShowActiveDiagram() {
   if (project->GetActiveDiagram() != diagram) project->Diagrams.SetActiveDiagram(diagram);
   AppContext().ActiveDiagram = diagram;
   pDiagram->setText(ToQString(diagram->Name));
+  // Another diagram starts with the pointer.
+  SetDrawingTool(TDrawingTool::Pointer);
 }
 
 void TFormMain::SaveAndHideDocking() {

@@ -40,6 +40,12 @@ class TVELUndoList;
 class IVELPrompter;
 struct TCommandStates;
 
+// The drawing tools in the order of their buttons.
+enum class TDrawingTool {
+  Pointer, Highlight, Hand, Entity, IdentifyingRelationship, NonIdentifyingRelationship,
+  ManyToManyRelationship, SubCategory, TextArea, GroupBox
+};
+
 // The docking panels: object names are their keys, which stored layouts hold.
 struct TVELDockPanel {
   const char* Name;
@@ -77,6 +83,12 @@ public:
   QAction* mnuSaveProject = nullptr;
   QAction* mnuSaveProjectAs = nullptr;
   QAction* mnuUndo = nullptr;
+  // The Drawing Tools buttons in the order of TDrawingTool, one of them checked.
+  std::vector<QAction*> ToolButtons;
+  // The "&Insert" items: pointer, entity, identifying, non identifying,
+  // many-to-many, sub category, text area, group box.
+  std::vector<QAction*> mnuInsertItems;
+  TDrawingTool DrawingTool = TDrawingTool::Pointer;
   // The "Toolbars" items in the order of ToolBars; the panel items in the order of kDockPanels' first four.
   std::vector<QAction*> mnuToolbarItems;
   std::vector<QAction*> mnuPanelItems;
@@ -136,6 +148,8 @@ public:
   void RestoreToolbars();
   void ApplyOptionsToDiagrams();
   void RefreshUserInterface();
+  // The tool's button down, the diagram's modes set for it, the insert items checked to match.
+  void SetDrawingTool(TDrawingTool tool);
   // The newest action undone; the window follows the model even when the undo fails.
   void UndoLastAction();
   // The item of the main menu under its caption path ("&File/&Save project"); none when absent.
@@ -179,6 +193,8 @@ private:
   void CreateStatusBar();
   void ApplyCommandStates(const TCommandStates& states);
   void OpenProjectWithDialog();
+  void CreateDrawingTools(QMenu* edit);
+  void CheckInsertItems();
   void CreateDockPanels();
   void ArrangeDockPanels();
   void CreateToolWindows();

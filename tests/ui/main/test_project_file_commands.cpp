@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,4 +277,48 @@ TEST_F(ProjectFileCommandsTest, HiddenBarsAndPanelsUncheckTheirItems) {
   messages->trigger();
   EXPECT_FALSE(window_->DockPanel(0)->isHidden());
   EXPECT_TRUE(messages->isChecked());
+}
+
+// One tool at a time: its button down, the diagram's mode set and the insert item checked.
+TEST_F(ProjectFileCommandsTest, TheDrawingToolSetsTheDiagramsModeAndChecksItsItem) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  auto checkedItems = [this] {
+    std::vector<std::string> checked;
+    for (QAction* item : window_->mnuInsertItems)
+      if (item->isChecked()) checked.push_back(FromQString(item->text()));
+    return checked;
+  };
+  auto tool = [this](TDrawingTool t) { return window_->ToolButtons[static_cast<std::size_t>(t)]; };
+
+  tool(TDrawingTool::Entity)->trigger();
+  EXPECT_TRUE(diagram->InsertMode);
+  EXPECT_FALSE(diagram->ConnectMode);
+  EXPECT_EQ(checkedItems(), std::vector<std::string>{"Entity"});
+  EXPECT_FALSE(tool(TDrawingTool::Pointer)->isChecked());
+
+  window_->MenuItem("&Edit/&Insert/Many-to-many relationship")->trigger();
+  EXPECT_TRUE(diagram->ConnectMode);
+  EXPECT_FALSE(diagram->InsertMode);
+  EXPECT_TRUE(checkedItems().empty());
+  EXPECT_TRUE(tool(TDrawingTool::ManyToManyRelationship)->isChecked());
+  EXPECT_FALSE(tool(TDrawingTool::Entity)->isChecked());
+
+  tool(TDrawingTool::Hand)->trigger();
+  EXPECT_FALSE(diagram->ConnectMode);
+  EXPECT_NE(diagram->PanMode, 0);
+
+  // Another diagram starts with the pointer.
+  TVELDiagram* second = Active()->Diagrams.AddDiagram();
+  second->SetName("Second");
+  window_->ProjectLoaded(Active());
+  ASSERT_EQ(window_->DiagramPages->count(), 2);
+  tool(TDrawingTool::Hand)->trigger();
+  window_->DiagramPages->setCurrentIndex(1);
+  EXPECT_EQ(Active()->GetActiveDiagram(), second);
+  EXPECT_EQ(window_->DrawingTool, TDrawingTool::Pointer);
+  EXPECT_TRUE(tool(TDrawingTool::Pointer)->isChecked());
+  EXPECT_EQ(checkedItems(), std::vector<std::string>{"Pointer"});
 }

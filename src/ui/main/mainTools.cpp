@@ -1,0 +1,119 @@
+// The drawing tools: one button down at a time, the insert items of the
+// Edit menu mirroring it, and the diagram's modes following the choice.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolBar>
+
+#include "diagram/zDiagram.h"
+#include "project/zProject.h"
+#include "ui/controls/zUIApplication.h"
+#include "ui/main/main.h"
+
+namespace {
+
+struct TToolButton {
+  const char* Name;
+  const char* Hint;
+  TDrawingTool Tool;
+};
+constexpr TToolButton kToolButtons[] = {
+    {"sbToolPointer", "Pointer", TDrawingTool::Pointer},
+    {"sbToolHighlight", "Highlight related objects", TDrawingTool::Highlight},
+    {"sbToolHand", "Drag Screen", TDrawingTool::Hand},
+    {"sbToolEntity", "Insert entity", TDrawingTool::Entity},
+    {"sbToolIdentifyingRelationship", "Insert identifying relationship", TDrawingTool::IdentifyingRelationship},
+    {"sbToolNonIdentifyingRelationship", "Insert non identifying relationship",
+     TDrawingTool::NonIdentifyingRelationship},
+    {"sbToolManyToManyRelationship", "Insert many-to-many relationship", TDrawingTool::ManyToManyRelationship},
+    {"sbToolSubcategory", "Insert Subcategory", TDrawingTool::SubCategory},
+    {"sbToolTextArea", "Insert Text Area", TDrawingTool::TextArea},
+    {"sbGroupbox", "Insert Groupbox", TDrawingTool::GroupBox},
+};
+
+struct TInsertItem {
+  const char* Caption;
+  TDrawingTool Tool;
+};
+// Many-to-many has an item but no check of its own: the item that would show
+// it is none of the others.
+constexpr TInsertItem kInsertItems[] = {
+    {"Pointer", TDrawingTool::Pointer},
+    {"Entity", TDrawingTool::Entity},
+    {"Identifying relationship", TDrawingTool::IdentifyingRelationship},
+    {"Non identifying relationship", TDrawingTool::NonIdentifyingRelationship},
+    {"Many-to-many relationship", TDrawingTool::ManyToManyRelationship},
+    {"Sub category", TDrawingTool::SubCategory},
+    {"Text area", TDrawingTool::TextArea},
+    {"Groupbox", TDrawingTool::GroupBox},
+};
+
+}  // namespace
+
+void TFormMain::CreateDrawingTools(QMenu* edit) {
+  QToolBar* bar = ToolBars[3];
+  auto* group = new QActionGroup(this);
+  group->setExclusive(true);
+  for (const TToolButton& button : kToolButtons) {
+    QAction* action = bar->addAction(button.Hint);
+    action->setObjectName(button.Name);
+    action->setCheckable(true);
+    group->addAction(action);
+    const TDrawingTool tool = button.Tool;
+    connect(action, &QAction::triggered, this, GuardedSlot([this, tool] { SetDrawingTool(tool); }));
+    ToolButtons.push_back(action);
+  }
+  ToolButtons.front()->setChecked(true);
+  QMenu* insert = edit->addMenu("&Insert");
+  for (const TInsertItem& item : kInsertItems) {
+    QAction* action = insert->addAction(item.Caption);
+    action->setCheckable(true);
+    const TDrawingTool tool = item.Tool;
+    connect(action, &QAction::triggered, this, GuardedSlot([this, tool] { SetDrawingTool(tool); }));
+    mnuInsertItems.push_back(action);
+  }
+  CheckInsertItems();
+}
+
+void TFormMain::CheckInsertItems() {
+  for (std::size_t i = 0; i < mnuInsertItems.size(); ++i)
+    mnuInsertItems[i]->setChecked(kInsertItems[i].Tool == DrawingTool &&
+                                  DrawingTool != TDrawingTool::ManyToManyRelationship);
+}
+
+void TFormMain::SetDrawingTool(TDrawingTool tool) {
+  TVELProject* project = projects_->ActiveProject;
+  TVELDiagram* diagram = project != nullptr ? project->GetActiveDiagram() : nullptr;
+  if (diagram != nullptr) {
+    diagram->SetCursor(TDGCursor::Default);
+    diagram->SetInsertMode(false);
+    diagram->SetConnectMode(false);
+    diagram->HighlightMode = false;
+    switch (tool) {
+      case TDrawingTool::Highlight:
+        diagram->HighlightMode = true;
+        break;
+      case TDrawingTool::Entity:
+      case TDrawingTool::TextArea:
+      case TDrawingTool::GroupBox:
+        diagram->SetInsertMode(true);
+        break;
+      case TDrawingTool::IdentifyingRelationship:
+      case TDrawingTool::NonIdentifyingRelationship:
+      case TDrawingTool::ManyToManyRelationship:
+      case TDrawingTool::SubCategory:
+        diagram->SetConnectMode(true);
+        break;
+      case TDrawingTool::Pointer:
+      case TDrawingTool::Hand:
+        break;
+    }
+    if (tool == TDrawingTool::Hand)
+      diagram->EnterPanMode();
+    else
+      diagram->ExitPanMode();
+  }
+  DrawingTool = tool;
+  ToolButtons[static_cast<std::size_t>(tool)]->setChecked(true);
+  CheckInsertItems();
+}
