@@ -12,6 +12,8 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zTrigger.h"
 #include "project/zProject.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
@@ -246,6 +248,10 @@ void TFormEntity::LoadControls() {
   StartPage = -1;
   PageChanged(PageControl->currentIndex());
   if (focusAttribute != nullptr) SelectAttribute(focusAttribute);
+  // The other children open on their own rows too.
+  if (dynamic_cast<TVELIndex*>(FocusObject) != nullptr) IndexesPage->SelectIndex(FocusObject);
+  if (dynamic_cast<TVELTrigger*>(FocusObject) != nullptr) TriggersPage->SelectTrigger(FocusObject);
+  if (dynamic_cast<TVELConstraint*>(FocusObject) != nullptr) TableConstraintsPage->SelectTableConstraint(FocusObject);
   FocusObject = nullptr;
 }
 
