@@ -318,7 +318,13 @@ void TVELEntity::ChildAdded(TVELNamedObject* child) {
 void TVELEntity::ChildRemoved(TVELNamedObject* child) {
   if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
     std::erase(KeyChanges, attribute);
-    for (TVELIndex* index : Indexes) index->RemoveAttribute(*attribute);
+    for (int i = Indexes.Count() - 1; i >= 0; --i) {
+      TVELIndex* index = Indexes.GetItem(i);
+      const int before = index->Columns.Count();
+      index->RemoveAttribute(*attribute);
+      // An index left with no column indexes nothing, and no server takes it.
+      if (before > 0 && index->Columns.Count() == 0) Indexes.DeleteObject(index);
+    }
     PKConstraint->AttributeIDs.RemoveAttribute(*attribute);
     for (int i = TableConstraints.Count() - 1; i >= 0; --i) {
       if (i >= TableConstraints.Count()) continue;

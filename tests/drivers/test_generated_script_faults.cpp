@@ -302,3 +302,26 @@ TEST(GeneratedScriptFaults, AChecksDoubleQuotesReadAsLiteralsGiveAWarning) {
     EXPECT_EQ(run.Log.find("\"price\""), std::string::npos) << c.Target << run.Log;
   }
 }
+
+// A column that goes takes with it each index it was the last column of; an
+// index over other columns too keeps those.
+TEST(GeneratedScriptFaults, AnIndexGoesWithItsLastColumn) {
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("postgresql9");
+  TVELEntity* table = AddNamedEntity(model, "child");
+  TVELAttribute* parentId = AddTypedAttribute(*table, "parent_id", "INTEGER");
+  TVELAttribute* other = AddTypedAttribute(*table, "other", "INTEGER");
+  const auto addIndex = [&](const char* name, std::initializer_list<TVELAttribute*> columns) {
+    auto* index = table->AddChild<TVELIndex>(false);
+    index->UseNameTemplate = false;
+    index->Name = name;
+    for (TVELAttribute* column : columns) index->AddColumn(column, "");
+  };
+  addIndex("by_parent", {parentId});
+  addIndex("by_both", {parentId, other});
+  table->Attributes.DeleteObject(parentId);
+  ASSERT_EQ(table->Indexes.Count(), 1);
+  EXPECT_EQ(table->Indexes.GetItem(0)->GetName(), "by_both");
+  EXPECT_EQ(table->Indexes.GetItem(0)->Columns.Count(), 1);
+}

@@ -165,12 +165,12 @@ TEST_F(Entity, DeletingAnAttributeRemovesWhatRefersToIt) {
   ASSERT_EQ(entity_->TableConstraints.Count(), 1);
   EXPECT_EQ(entity_->GetTableConstraint(0), aAndB);
   EXPECT_EQ(aAndB->AttributeIDs.GetCommaText(), "3");
-  // The last column that referred to it goes; an index may be left empty.
+  // The last column that referred to it goes, and an index it empties goes too.
   EXPECT_EQ(index->Columns.Count(), 2);
   EXPECT_EQ(index->GetColumn(0)->AttributeID, 2);
   EXPECT_TRUE(index->GetColumn(1)->IsExpression);
-  EXPECT_EQ(onlyAIndex->Columns.Count(), 0);
-  EXPECT_EQ(entity_->Indexes.Count(), 2);
+  ASSERT_EQ(entity_->Indexes.Count(), 1);
+  EXPECT_EQ(entity_->Indexes.GetItem(0), index);
 }
 
 TEST_F(Entity, LastIdentifiersAreReadOrWorkedOut) {
@@ -258,7 +258,8 @@ TEST_F(Entity, RestoringASnapshotRemovesWhatWasAddedSince) {
   EXPECT_EQ(KeyNames(*entity_), std::vector<std::string>{"Id"});
   EXPECT_EQ(entity_->Attributes.LastID, 2);
   EXPECT_EQ(entity_->Indexes.LastID, 1);
-  EXPECT_EQ(removed, (std::vector<std::string>{"Added", "Id", ""}));
+  // The index over Id goes with Id, before Id itself is reported.
+  EXPECT_EQ(removed, (std::vector<std::string>{"Added", "", "Id"}));
   EXPECT_TRUE(entity_->SnapshotText.empty());
 
   // Nothing changed since: the children stay the same objects.
@@ -359,7 +360,7 @@ TEST_F(Entity, LoadFromXMLChangesNothingForTheCurrentBody) {
   entity_->TrackKeyChanges = true;
   entity_->KeyChanges.push_back(a);
   entity_->LoadFromXML(body);
-  EXPECT_EQ(removed, (std::vector<std::string>{"B", "A", ""}));
+  EXPECT_EQ(removed, (std::vector<std::string>{"B", "", "A"}));
   EXPECT_EQ(Names(entity_->Attributes), std::vector<std::string>{"A"});
   EXPECT_FALSE(entity_->GetAttribute(0)->Marked);
   EXPECT_TRUE(entity_->KeyChanges.empty());

@@ -150,7 +150,7 @@ TEST_F(Index, NameValidation) {
   EXPECT_EQ(ErrorOf([&] { index->ValidatePropertyValue("IndexType", ""); }), "(no error)");
 }
 
-TEST_F(Index, DeletingAnAttributeEmptiesItsIndexes) {
+TEST_F(Index, DeletingAnAttributeTakesItsLastColumnAndTheIndexItEmpties) {
   TVELAttribute* a = Attr("a");
   TVELAttribute* seven = Attr("seven");
   const int32_t sevenID = seven->ID;
@@ -160,14 +160,18 @@ TEST_F(Index, DeletingAnAttributeEmptiesItsIndexes) {
   twice->AddColumn(seven, "");
   TVELIndex* only = NewIndex("IX_ONLY");
   only->AddColumn(seven, "");
+  const int indexes = entity_->Indexes.Count();
   entity_->Attributes.DeleteObject(seven);
   // Only the last column of the attribute goes.
   ASSERT_EQ(twice->Columns.Count(), 2);
   EXPECT_EQ(twice->GetColumn(0)->AttributeID, sevenID);
   EXPECT_EQ(twice->GetColumn(1)->AttributeID, a->ID);
-  EXPECT_EQ(only->Columns.Count(), 0);
+  // An index left with no column goes with it.
+  EXPECT_EQ(entity_->Indexes.Count(), indexes - 1);
+  EXPECT_NE(entity_->Indexes.IndexOf(twice), -1);
+  TVELIndex* empty = NewIndex("IX_EMPTY");
   TMessageCollector collector;
-  EXPECT_TRUE(only->Check(true, collector.Event()));
+  EXPECT_TRUE(empty->Check(true, collector.Event()));
   EXPECT_EQ(collector.Texts(), (std::vector<std::string>{"Index has no columns defined."}));
 }
 
