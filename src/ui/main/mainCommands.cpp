@@ -86,7 +86,7 @@ void TFormMain::CreateCommandItems(QMenu* file, QMenu* edit, QMenu* view) {
         {"sbSave", "Save project", mnuSaveProject}}) {
     QAction* button = standard->addAction(hint);
     button->setObjectName(name);
-    connect(button, &QAction::triggered, command, &QAction::trigger);
+    connect(button, &QAction::triggered, this, GuardedSlot([command] { command->trigger(); }));
   }
 
   view->addSeparator();
