@@ -115,6 +115,8 @@ TEST_F(EntityPagesTest, TriggerCodeTypedInThePanelReachesTheTriggerOnLeavingItAn
     EXPECT_EQ(page.SubPageText(TEntityTriggersPage::tspGeneral), "");
     EXPECT_EQ(page.TriggerCode->GetCode(), page.CurrentTrigger->GetCode());
     EXPECT_EQ(page.TriggerCode->GetCode().rfind("CREATE TRIGGER %triggername%", 0), 0u);
+    EXPECT_TRUE(page.TriggerCode->Editor->Memo->toPlainText().startsWith(QStringLiteral("CREATE TRIGGER %triggername%\n")))
+        << "the new code's line break shows in the panel";
 
     page.TriggerCode->SetCode("");
     page.TriggerCode->Editor->Memo->setFocus();
