@@ -371,8 +371,15 @@ std::string DetectProjectFileFormat(const fs::path& fileName) {
 }
 
 std::string DetectProjectTextFormat(std::string_view bytes) {
-  for (const char* format : {"60", "51", "41", "40"})
-    if (bytes.find(std::string("<FILEFORMATVERSION>") + format) != std::string_view::npos) return format;
+  for (const char* format : {"60", "51", "41", "40"}) {
+    // A longer number (600) is another version, not this one.
+    const std::string tag = std::string("<FILEFORMATVERSION>") + format;
+    const std::size_t at = bytes.find(tag);
+    if (at == std::string_view::npos) continue;
+    const std::size_t after = at + tag.size();
+    if (after < bytes.size() && bytes[after] >= '0' && bytes[after] <= '9') continue;
+    return format;
+  }
   if (bytes.find("<FILEFORMATVERSIONNUMBER>") != std::string_view::npos ||
       bytes.find("<VARLOVERSIONNUMBER>") != std::string_view::npos)
     return "30";

@@ -49,7 +49,7 @@ protected:
 }  // namespace
 
 TEST_F(NewerFormatTest, ANewerVersionIsAnnouncedAndReadAsTheNewestKnown) {
-  for (const std::string version : {"61", "70"}) {
+  for (const std::string version : {"61", "70", "600"}) {
     SCOPED_TRACE(version);
     const fs::path file = SavedWithVersion(version);
     TVELProject project;
