@@ -65,7 +65,12 @@ TVELLabeledFontPicker::TVELLabeledFontPicker(QWidget* parent)
 void TVELLabeledFontPicker::Click() {
   if (dialog_ != nullptr) {
     dialog_->setCurrentFont(font());
-    if (RunModal(*dialog_) == QDialog::Accepted) setFont(dialog_->selectedFont());
+    // A family that is not installed opens on whatever the dialog lists
+    // first, in its regular style; accepted untouched, that would replace the
+    // value, so only a font the user changed is taken.
+    const QFont opened = dialog_->currentFont();
+    if (RunModal(*dialog_) == QDialog::Accepted && dialog_->selectedFont() != opened)
+      setFont(dialog_->selectedFont());
   }
   if (OnValueChanged) OnValueChanged(this);
 }

@@ -2,6 +2,7 @@
 // repaired bad number, the example entity and recolouring on OK.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -157,4 +158,37 @@ TEST_F(DisplayPreferencesTest, GroupsStandAsLabelledRowsAtTheirPlaces) {
   form.PageControl->setCurrentIndex(2);
   EXPECT_EQ(form.CheckBox("cbUseGradient")->pos(), QPoint(8, 14));
   form.done(mrCancel);
+}
+
+TEST_F(DisplayPreferencesTest, AFontChosenInTheFontDialogKeepsItsPointSizeAndStoredParts) {
+  struct TCase {
+    const char* stored;
+    int chosenPoints;  // 0: the dialog is accepted as it opened
+    const char* written;
+  };
+  const TCase cases[] = {
+      {"Liberation Sans,9,B,0,clNavy,0", 0, "Liberation Sans,9,B,0,clNavy,0"},
+      {"Liberation Sans,10,,0,clRed,0", 0, "Liberation Sans,10,,0,clRed,0"},
+      {"Liberation Sans,9,B,0,clNavy,0", 12, "Liberation Sans,12,B,0,clNavy,0"},
+      {"Arial,9,B,0,clNavy,0", 0, "Arial,9,B,0,clNavy,0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Preferences().SetValue("EntNameFont", c.stored);
+    TFormDisplayPreferences form(main_.get(), *project_);
+    ShowActive(form);
+    OnModal([&](QDialog& dialog) {
+      auto& fonts = static_cast<QFontDialog&>(dialog);
+      if (c.chosenPoints != 0) {
+        QFont chosen = fonts.currentFont();
+        chosen.setPointSize(c.chosenPoints);
+        fonts.setCurrentFont(chosen);
+      }
+      fonts.accept();
+    });
+    QTest::mouseClick(form.FontPicker("eEntNameFont"), Qt::LeftButton);
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+    ASSERT_EQ(form.result(), mrOK);
+    EXPECT_EQ(Preferences().GetValue("EntNameFont"), c.written);
+  }
 }
