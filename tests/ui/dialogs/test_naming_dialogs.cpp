@@ -133,6 +133,8 @@ TEST_F(NamingDialogsTest, BoxesTheTargetCannotHoldAreHiddenAndTheRestStack) {
   EXPECT_EQ(form.chEntityName->y(), 18);
   EXPECT_EQ(form.chRelationshipName->y(), 40);
   EXPECT_EQ(form.chIndexName->y(), 18 + 3 * 22);
+  EXPECT_EQ(form.chEntityName->x(), 8);
+  EXPECT_EQ(form.gpApplyTo->height(), 6 * 22 + 22);
   Screenshot(form, "poor");
   form.done(mrCancel);
 }
