@@ -239,7 +239,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     T("sqlcommands", SQLCreateView, ""),
     T("sqlcommands", SQLCreateRule, ""),
     T("sqlcommands", SQLCreateTempTable, ""),
-    T("sqlcommands", SQLCreatePartition, ""),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLCreatePartition),
     T("sqlcommands", SQLBeforeInsertData, ""),
     T("sqlcommands", SQLAfterInsertData, ""),
     T("sqlcommands", SQLCopyData, ""),

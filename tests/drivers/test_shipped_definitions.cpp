@@ -232,7 +232,8 @@ std::set<std::string> TablePlaceholders() {
                                "%tableschema%",     "%mssqltableschema%",   "%tablecolumns%",
                                "%temptablecolumns%", "%pkconstraint%",      "%tableconstraints%",
                                "%tableabbreviation%", "%tableoptions%",     "%begintablescript%",
-                               "%endtablescript%",  "%terminator%"};
+                               "%endtablescript%",  "%terminator%",       "%partitionby%",
+                               "%partitionof%",     "%partitionbound%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("old", "table"));
   return set;
@@ -335,8 +336,8 @@ TFill FillOfKey(std::string_view key) {
       for (const char* key : keys) map[key] = fill;
     };
     put(TFill::Table, {"SQLCreateTable", "SQLAddTableComment", "SQLDropTable", "SQLDropTableComment",
-                       "SQLModifyTableComment", "SQLRenameTable", "SQLCreateTempTable", "SQLBeforeInsertData",
-                       "SQLAfterInsertData", "SQLCopyData"});
+                       "SQLModifyTableComment", "SQLRenameTable", "SQLCreateTempTable", "SQLCreatePartition",
+                       "SQLBeforeInsertData", "SQLAfterInsertData", "SQLCopyData"});
     put(TFill::Column, {"SQLCreateColumn", "SQLCreateTempTableColumn", "SQLAddColumn", "SQLAddColumnComment",
                         "SQLDropColumn", "SQLDropColumnComment", "SQLModifyColumn", "SQLModifyColumnDataType",
                         "SQLModifyPosition", "SQLModifyColumnComment", "SQLRenameColumn"});
