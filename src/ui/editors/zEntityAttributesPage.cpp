@@ -19,6 +19,7 @@
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zPropertiesEditor.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/editors/zEntityPageGrid.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
@@ -89,25 +90,12 @@ void TEntityAttributesPage::BuildGrid() {
   AttributesGrid->UpdatePopupMenu();
   if (AttributesGrid->Add2Button) AttributesGrid->Add2Button->setVisible(false);
   AttributesGrid->OnButtonClick = [this](QObject* sender) { AttributeButtonClick(sender); };
-  AttributesGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
-                                          const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
-    object->ValidatePropertyValue(property, value);
-  };
+  HookEntityPageGrid(*AttributesGrid, project_, ok_, cancel_);
   AttributesGrid->OnFocusChanged = [this](TVELGridBase*, TVELGridNode* node, int) {
     AttributeFocusChanged(node != nullptr ? node->Object : nullptr);
   };
   // A new data type or key state changes what the sub-pages offer.
   AttributesGrid->OnChange = [this](TVELGrid*) { AttributeFocusChanged(AttributesGrid->GetFocusedObject()); };
-  AttributesGrid->OnGetItemColor = [this](TVELGrid*, const std::string& name, TColor& colour) {
-    colour = project_.Labels.GetLabelColor(name);
-  };
-  AttributesGrid->OnEnter = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(false);
-  };
-  AttributesGrid->OnExit = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(true);
-  };
   AttributesGrid->LoadColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes");
 }
 
@@ -180,7 +168,7 @@ void TEntityAttributesPage::BuildProperties() {
   // Only the General items are checked; the others write what is typed.
   PropertiesGeneral->OnBeforeChange = [this](TPropertiesEditor*, TVELNamedObject* object, const std::string& property,
                                              const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
+    if (CancelHasFocus(cancel_)) return;
     object->ValidatePropertyValue(property, value);
   };
 

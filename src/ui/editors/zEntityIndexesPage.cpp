@@ -17,6 +17,7 @@
 #include "ui/controls/zPropertiesEditor.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zEntityPageGrid.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
@@ -54,22 +55,9 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
   IndexesGrid->SetDownHint("Move index downwards");
   IndexesGrid->UpdatePopupMenu();
   IndexesGrid->OnButtonClick = [this](QObject* sender) { IndexButtonClick(sender); };
-  IndexesGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
-                                       const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
-    object->ValidatePropertyValue(property, value);
-  };
+  HookEntityPageGrid(*IndexesGrid, project_, ok_, cancel_);
   IndexesGrid->OnFocusChanged = [this](TVELGridBase*, TVELGridNode* node, int) {
     IndexFocusChanged(node != nullptr ? node->Object : nullptr);
-  };
-  IndexesGrid->OnGetItemColor = [this](TVELGrid*, const std::string& name, TColor& colour) {
-    colour = project_.Labels.GetLabelColor(name);
-  };
-  IndexesGrid->OnEnter = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(false);
-  };
-  IndexesGrid->OnExit = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(true);
   };
   IndexesGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kIndexesWidthsKey);
   layout->addWidget(IndexesGrid, 1);
@@ -110,7 +98,7 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
                                settings ? CodeListChoices(settings->idxclustering) : std::string());
   IndexProperties->OnBeforeChange = [this](TPropertiesEditor*, TVELNamedObject* object, const std::string& property,
                                            const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
+    if (CancelHasFocus(cancel_)) return;
     object->ValidatePropertyValue(property, value);
   };
   pIndexColumns = new QWidget(general);

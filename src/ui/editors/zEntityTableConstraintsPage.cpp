@@ -17,6 +17,7 @@
 #include "ui/controls/zPropertiesEditor.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zEntityPageGrid.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
@@ -54,22 +55,9 @@ TEntityTableConstraintsPage::TEntityTableConstraintsPage(TVELProject& project, Q
   ConstraintsGrid->SetDownHint("Move constraint downwards");
   ConstraintsGrid->UpdatePopupMenu();
   ConstraintsGrid->OnButtonClick = [this](QObject* sender) { TableConstraintButtonClick(sender); };
-  ConstraintsGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
-                                           const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
-    object->ValidatePropertyValue(property, value);
-  };
+  HookEntityPageGrid(*ConstraintsGrid, project_, ok_, cancel_);
   ConstraintsGrid->OnFocusChanged = [this](TVELGridBase*, TVELGridNode* node, int) {
     TableConstraintFocusChanged(node != nullptr ? node->Object : nullptr);
-  };
-  ConstraintsGrid->OnGetItemColor = [this](TVELGrid*, const std::string& name, TColor& colour) {
-    colour = project_.Labels.GetLabelColor(name);
-  };
-  ConstraintsGrid->OnEnter = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(false);
-  };
-  ConstraintsGrid->OnExit = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(true);
   };
   ConstraintsGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kConstraintsWidthsKey);
   layout->addWidget(ConstraintsGrid, 1);
@@ -109,7 +97,7 @@ TEntityTableConstraintsPage::TEntityTableConstraintsPage(TVELProject& project, Q
   CheckProperties->AddProperty(1, 1, 0, "Check constraint", "checkconstraint", petButtonEditEx);
   CheckProperties->OnBeforeChange = [this](TPropertiesEditor*, TVELNamedObject* object, const std::string& property,
                                            const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
+    if (CancelHasFocus(cancel_)) return;
     object->ValidatePropertyValue(property, value);
   };
   row->addWidget(CheckProperties, 1);

@@ -16,6 +16,7 @@
 #include "ui/editors/zCodeMemo.h"
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zEntityPageGrid.h"
 #include "ui/editors/zEditor.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
@@ -46,22 +47,9 @@ TEntityTriggersPage::TEntityTriggersPage(TVELProject& project, QAbstractButton* 
   TriggersGrid->SetDownHint("Move trigger downwards");
   TriggersGrid->UpdatePopupMenu();
   TriggersGrid->OnButtonClick = [this](QObject* sender) { TriggerButtonClick(sender); };
-  TriggersGrid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* object, const std::string& property,
-                                        const std::string& value) {
-    if (cancel_ != nullptr && QApplication::focusWidget() == cancel_) return;
-    object->ValidatePropertyValue(property, value);
-  };
+  HookEntityPageGrid(*TriggersGrid, project_, ok_, cancel_);
   TriggersGrid->OnFocusChanged = [this](TVELGridBase*, TVELGridNode* node, int) {
     TriggerFocusChanged(node != nullptr ? node->Object : nullptr);
-  };
-  TriggersGrid->OnGetItemColor = [this](TVELGrid*, const std::string& name, TColor& colour) {
-    colour = project_.Labels.GetLabelColor(name);
-  };
-  TriggersGrid->OnEnter = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(false);
-  };
-  TriggersGrid->OnExit = [this](TVELGridBase*) {
-    if (auto* ok = qobject_cast<QPushButton*>(ok_.data())) ok->setDefault(true);
   };
   TriggersGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kTriggersWidthsKey);
   layout->addWidget(TriggersGrid, 1);

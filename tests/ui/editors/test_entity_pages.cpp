@@ -274,13 +274,7 @@ TEST_F(EntityPagesTest, IndexColumnWidthsSurviveReopening) {
 
 TEST_F(EntityPagesTest, TableConstraintsTakeTheirTemplatesAndSwapSelectorAndCheckEditor) {
   TVELEntity* entity = AddTopObject<TVELEntity>(project_->DataDictionary, "ORDERS");
-  TVELAttribute* b = nullptr;
-  TVELAttribute* c = nullptr;
-  for (const char* name : {"A", "B", "C"}) {
-    TVELAttribute* added = AddTypedAttribute(*entity, name, "INTEGER");
-    if (std::string(name) == "B") b = added;
-    if (std::string(name) == "C") c = added;
-  }
+  for (const char* name : {"A", "B", "C"}) AddTypedAttribute(*entity, name, "INTEGER");
   const std::string unique = project_->GetNameTemplates().GetValue("TUCONNAMETEMPLATE");
   const std::string check = project_->GetNameTemplates().GetValue("TCCONNAMETEMPLATE");
   ASSERT_NE(unique, check);
@@ -311,9 +305,13 @@ TEST_F(EntityPagesTest, TableConstraintsTakeTheirTemplatesAndSwapSelectorAndChec
         selector.MoveSelectedRight();
       }
       TVELAttributeIDs& ids = uniqueOne->GetAttributeIDs();
+      // Compared by name: the Cancel of the first round put the attributes
+      // back from the entity's text, as new objects.
       std::vector<TVELAttribute*> chosen;
       ids.GetAttributes(chosen);
-      EXPECT_EQ(chosen, (std::vector<TVELAttribute*>{b, c}));
+      std::vector<std::string> names;
+      for (const TVELAttribute* attribute : chosen) names.push_back(attribute->GetName());
+      EXPECT_EQ(names, (std::vector<std::string>{"B", "C"}));
 
       page.TableConstraintButtonClick(page.ConstraintsGrid->Add2Button.data());
       TVELConstraint* checkOne = page.CurrentTableConstraint;
