@@ -137,7 +137,7 @@ void TformAttributeColorSettings::btnCustomClick() {
   if (RunModal(*ColorDialog) == QDialog::Accepted) SetSelectedColor(FromQColor(ColorDialog->selectedColor()));
 }
 
-void TformAttributeColorSettings::ApplyColors() { working_->Apply(*Shape, AppContext().UndoList); }
+void TformAttributeColorSettings::ApplyColors() { ApplyAttributeColorsCommand(*working_, *Shape); }
 
 void TformAttributeColorSettings::done(int result) {
   if (result == QDialog::Accepted) ApplyColors();
@@ -146,5 +146,5 @@ void TformAttributeColorSettings::done(int result) {
 
 void EditAttributeColors(TDGEntityControl& shape) {
   TformAttributeColorSettings form(MainWindowWidget(), shape);
-  InAttributeColorsAction(AppContext().UndoList, [&] { return RunModal(form) == QDialog::Accepted; });
+  AttributeColorsCommand([&] { return RunModal(form) == QDialog::Accepted; });
 }

@@ -97,7 +97,7 @@ void TFormCopyAttributes::CopyAttributes() {
     if (item->checkState() == Qt::Checked)
       targets.push_back(choices_[static_cast<std::size_t>(item->data(kChoiceRole).toInt())].Entity);
   }
-  ::CopyAttributes(*SourceEntity, names, targets, model_, AppContext().UndoList);
+  CopyAttributesCommand(*SourceEntity, names, targets, model_);
 }
 
 void TFormCopyAttributes::done(int result) {

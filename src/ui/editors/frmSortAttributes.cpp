@@ -76,6 +76,6 @@ void TFormSortAttributes::done(int result) {
 bool SortAttributes(TVELDataDictionary& model) {
   TFormSortAttributes form(MainWindowWidget());
   if (RunModal(form) != QDialog::Accepted) return false;
-  SortModelAttributes(model, ProgramOptions().SortAttributes, AppContext().UndoList);
+  SortAttributesCommand(model, ProgramOptions().SortAttributes);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "model/zEntity.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
@@ -199,4 +200,21 @@ bool InAttributeColorsAction(TVELUndoList* undo, const std::function<bool()>& ed
   }
   if (undo != nullptr) undo->EndAction("change attribute colors", keep);
   return keep;
+}
+
+int CopyAttributesCommand(TVELEntity& source, const TStringList& names, const std::vector<TVELEntity*>& targets,
+                          TVELDataDictionary& model) {
+  return CopyAttributes(source, names, targets, model, AppContext().UndoList);
+}
+
+bool SortAttributesCommand(TVELDataDictionary& model, std::string_view option) {
+  return SortModelAttributes(model, option, AppContext().UndoList);
+}
+
+void ApplyAttributeColorsCommand(TAttributeColorWorkingSet& working, TDGEntityControl& shape) {
+  working.Apply(shape, AppContext().UndoList);
+}
+
+bool AttributeColorsCommand(const std::function<bool()>& edit) {
+  return InAttributeColorsAction(AppContext().UndoList, edit);
 }

@@ -95,3 +95,13 @@ public:
 // colors", kept when edit returned true; when edit raises the action is
 // dropped and the error goes on.
 bool InAttributeColorsAction(TVELUndoList* undo, const std::function<bool()>& edit);
+
+// ------------------------------------------------------------ the commands
+
+// What the windows run: the steps above on the open project's undo list, so
+// no window records undo itself.
+int CopyAttributesCommand(TVELEntity& source, const TStringList& names, const std::vector<TVELEntity*>& targets,
+                          TVELDataDictionary& model);
+bool SortAttributesCommand(TVELDataDictionary& model, std::string_view option);
+void ApplyAttributeColorsCommand(TAttributeColorWorkingSet& working, TDGEntityControl& shape);
+bool AttributeColorsCommand(const std::function<bool()>& edit);
