@@ -9,6 +9,7 @@
 #include "ui/controls/frmDialog.h"
 #include "ui/controls/frmProgress.h"
 #include "ui/controls/zUIApplication.h"
+#include "utils/zAppOptions.h"
 #include "utils/zFormat.h"
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
@@ -36,6 +37,12 @@ bool PrepareOutputFile(const fs::path& fileName) {
   std::error_code ec;
   fs::remove(fileName, ec);
   return true;
+}
+
+bool ConfirmDelete(std::string_view description) {
+  if (!ProgramOptions().ConfirmDeletions) return true;
+  if (description.empty()) return Confirm("Are you sure that you want to delete the selected object(s)?");
+  return Confirm(Fmt("Are you sure that you want to delete %s?", description));
 }
 
 QStringList ToQtFileFilters(std::string_view filter) {

@@ -19,6 +19,10 @@ bool AskCreateDirectory(const std::filesystem::path& folder);
 // False for a blank name, a refused overwrite or a refused folder (asked in
 // that order); otherwise deletes an existing file and returns true.
 bool PrepareOutputFile(const std::filesystem::path& fileName);
+// True without a question when the "confirmdeletions" option is off;
+// otherwise asks "Are you sure that you want to delete <description>?"
+// ("the selected object(s)" for an empty description).
+bool ConfirmDelete(std::string_view description);
 
 // The filter as Qt's name filters: pairs of description and pattern joined
 // by "|" ("Text file (*.txt)|*.txt|All files (*.*)|*.*"), patterns separated

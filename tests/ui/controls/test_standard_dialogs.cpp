@@ -16,6 +16,7 @@
 #include "ui/controls/frmProgress.h"
 #include "ui/controls/zDialogs.h"
 #include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
 #include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,22 @@ TEST_F(StandardDialogsTest, OverwriteAndFolderQuestionsAreAskedOnlyWhenNeeded) {
   EXPECT_TRUE(fs::is_directory(dir_ + "/gen"));
   EXPECT_EQ(prompter_.Log.size(), 4u);
   EXPECT_EQ(prompter_.Log[2], "Confirm: File \"" + existing.string() + "\" already exists. Overwrite?");
+}
+
+TEST_F(StandardDialogsTest, DeletionsAreConfirmedOnlyWhenTheOptionAsks) {
+  const bool saved = ProgramOptions().ConfirmDeletions;
+  ProgramOptions().ConfirmDeletions = false;
+  prompter_.Answer = mrNo;
+  EXPECT_TRUE(ConfirmDelete("Entity \"Customer\""));
+  EXPECT_TRUE(prompter_.Log.empty());
+
+  ProgramOptions().ConfirmDeletions = true;
+  EXPECT_FALSE(ConfirmDelete("Entity \"Customer\""));
+  prompter_.Answer = mrYes;
+  EXPECT_TRUE(ConfirmDelete(""));
+  ProgramOptions().ConfirmDeletions = saved;
+  EXPECT_EQ(prompter_.Log, (TStringList{"Confirm: Are you sure that you want to delete Entity \"Customer\"?",
+                                        "Confirm: Are you sure that you want to delete the selected object(s)?"}));
 }
 
 TEST_F(StandardDialogsTest, CancelledQueriesGiveEmptyTextAndTheMemoItsInput) {
