@@ -10,20 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "zObjectDescription.h"
+
 class TVELDataDictionary;
-
-// One text per model object, keyed "<kind> <qualified name>" (columns,
-// keys, checks, indexes and triggers under their table's name): the facts a
-// round trip must keep. Names and kinds only; no identifiers.
-std::map<std::string, std::string> DescribeObjects(const TVELDataDictionary& model);
-
-struct TObjectDifference {
-  std::string Object;  // the key of DescribeObjects
-  std::string Detail;  // "missing after the round trip", "added", or A and B
-};
-
-std::vector<TObjectDifference> CompareDescriptions(const std::map<std::string, std::string>& a,
-                                                   const std::map<std::string, std::string>& b);
 
 // "<engine>/<schema> | <object> | <reason>" a line; '#' begins a comment.
 // Answers (engine/schema, object) -> reason.
