@@ -344,3 +344,45 @@ TVELPropertyState TDCRLine::GetPropertyState(std::string_view name) const {
   }
   return TVELPropertyState::Editable;
 }
+
+// ---- The rule file as a whole ---------------------------------------------------------------
+
+void SortDCRLines(std::vector<TDCRLine>& rules) {
+  std::stable_sort(rules.begin(), rules.end(),
+                   [](const TDCRLine& a, const TDCRLine& b) { return TDCRLine::Compare(a, b) < 0; });
+}
+
+std::string DCRLineText(const TDCRLine& rule) {
+  TStringList cols;
+  for (std::size_t i = 0; i < 7; ++i) cols.push_back(rule.*(kRuleTexts[i].field));
+  return JoinStrings(cols, ";");
+}
+
+bool ReadDCRFile(const std::filesystem::path& fileName, std::string_view sourceTargetId, TDCRFileRules& rules) {
+  rules = {};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
+  TStringList fileLines = SplitLines(ReadTextFile(fileName));
+  // As the engine's reader: a later line that begins with "Source" is a rule
+  // (of a source id such as "Sourcedb") and must survive the write-back.
+  if (!fileLines.empty() && fileLines.front().compare(0, 6, "Source") == 0) fileLines.erase(fileLines.begin());
+  for (std::string& line : fileLines) {
+    if (IsBlankText(line)) continue;
+    TDCRLine rule = TDCRLine::FromLine(line);
+    if (rule.SourceDBID == sourceTargetId)
+      rules.Edited.push_back(std::move(rule));
+    else
+      rules.Kept.push_back(std::move(line));
+  }
+  return true;
+}
+
+void WriteDCRFile(const std::filesystem::path& fileName, std::vector<TDCRLine> edited, const TStringList& kept) {
+  SortDCRLines(edited);
+  std::string text = kDCRHeaderLine;
+  text += "\r\n";
+  for (const TDCRLine& rule : edited) text += DCRLineText(rule) + "\r\n";
+  for (const std::string& line : kept) text += line + "\r\n";
+  WriteFileAtomically(fileName, text);
+}
+

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "elements/zObjectTypes.h"
 #include "utils/zStringUtils.h"
@@ -123,3 +124,31 @@ public:
   // The range bounds are read-only for a source type that prints no length.
   TVELPropertyState GetPropertyState(std::string_view name) const;
 };
+
+// ---- The rule file as a whole ---------------------------------------------------------
+
+// What the rules editor works on: one destination's ".dcr" split into the rules
+// of the source being edited and every other line. The engine's reader picks a
+// source without regard to case; the editor takes only the rules whose id is
+// the chosen one exactly, so that rules of a source spelt otherwise are neither
+// shown nor lost when the file is written back.
+struct TDCRFileRules {
+  std::vector<TDCRLine> Edited;  // file order
+  TStringList Kept;              // as read, file order
+};
+
+inline constexpr const char* kDCRHeaderLine =
+    "Source DBMS;Source data type;Source data type length range from;Source data type length range to;"
+    "Target data type;Length conversion;Precision conversion";
+
+// Stable: rules that compare equal keep their order.
+void SortDCRLines(std::vector<TDCRLine>& rules);
+// The seven columns joined by ";", as they stand.
+std::string DCRLineText(const TDCRLine& rule);
+// A missing file gives empty lists and false. Only a first line beginning with
+// "Source" is the header; blank lines are dropped.
+bool ReadDCRFile(const std::filesystem::path& fileName, std::string_view sourceTargetId, TDCRFileRules& rules);
+// Header, the edited rules sorted, then the kept lines; CR LF, replacing the
+// file atomically. Raises EVELError when it cannot be written.
+void WriteDCRFile(const std::filesystem::path& fileName, std::vector<TDCRLine> edited, const TStringList& kept);
+
