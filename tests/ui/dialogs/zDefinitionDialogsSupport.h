@@ -1,0 +1,60 @@
+#pragma once
+// The windows over target definitions and project options: a data root that
+// holds a writable copy of the fixture targets "full", "poor" and
+// "dbindependent", with its catalogue installed as the program's.
+#include <QCheckBox>
+#include <QLabel>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "targets/zTargetDatabases.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "utils/zAppContext.h"
+#include "utils/zFileUtils.h"
+#include "zTestPaths.h"
+#include "zUiTestSupport.h"
+
+class DefinitionDialogsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    root_ = dir_ + "/data/";
+    std::filesystem::create_directories(Definitions());
+    for (const char* id : {"full", "poor", "dbindependent"})
+      for (const char* ext : {".def", ".typ", ".dcr", ".fcr"}) {
+        const std::filesystem::path source = FixturesDir() + "/definitions/" + id + ext;
+        if (std::filesystem::exists(source)) std::filesystem::copy_file(source, Definitions() + id + ext);
+      }
+    AppContext().SetDataRootOverride(root_);
+    catalogue_ = std::make_unique<TTargetDatabases>();
+    AppContext().TargetDatabases = catalogue_.get();
+  }
+  void TearDown() override {
+    AppContext().TargetDatabases = nullptr;
+    AppContext().RunModalHook = nullptr;
+    AppContext().SetDataRootOverride("");
+    UiTest::TearDown();
+  }
+
+  std::string Definitions() const { return root_ + "definitions/"; }
+  std::string FileText(const std::string& name) const {
+    return std::filesystem::exists(Definitions() + name) ? ReadFileBytes(Definitions() + name) : std::string("<none>");
+  }
+
+  // Every caption of the window shows whole: a label or check box at least
+  // as wide as its text, a bound caption ending before its control.
+  static void ExpectCaptionsShown(QWidget& window) {
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(&window) || w->window() != &window) continue;
+      if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->wordWrap() && label->pixmap().isNull()) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+      } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+        EXPECT_LE(check->sizeHint().width(), check->width()) << check->text().toStdString();
+      }
+    }
+  }
+
+  std::string root_;
+  std::unique_ptr<TTargetDatabases> catalogue_;
+};
