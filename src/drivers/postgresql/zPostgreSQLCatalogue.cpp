@@ -298,6 +298,9 @@ bool TPostgreSQLConnection::AddDomainCheck(TVELDataDictionary* model, std::strin
 
 void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
   auto withoutCasts = [](std::string text) {
+    // nextval(('seq'::text)::regclass) looks its sequence up at each call;
+    // without the casts the name would be bound once, when the table is made.
+    if (UpperCase(text).find("::TEXT)::REGCLASS") != std::string::npos) return text;
     for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"})
       text = ReplaceAllIgnoringCase(text, cast, "");
     return text;
