@@ -113,6 +113,14 @@ void TextColumnInUtf8(TVELDataDictionary& model) {
   name->DataType->SetPropertyValue("CharacterSet", "UTF8");
 }
 
+// Fractional seconds where a column has them, none written where it has not.
+void ColumnsWithFractionalSeconds(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  AddTypedAttribute(*table, "stamped", "TIMESTAMP")->DataType->SetPropertyValue("Length", "3");
+  AddTypedAttribute(*table, "at", "DATETIME")->DataType->SetPropertyValue("Length", "6");
+  AddTypedAttribute(*table, "plain", "DATETIME");
+}
+
 // Line breaks inside literals and bodies are part of the value: a LF read
 // must not come out as CR LF.
 void LineBreaksInsideTexts(TVELDataDictionary& model) {
@@ -129,6 +137,8 @@ const TScriptCase kCases[] = {
      "CHARACTER SET CHARACTER SET"},
     {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
+    {"fractional seconds are part of the type", "mysql8", ColumnsWithFractionalSeconds,
+     "`stamped` TIMESTAMP(3),\r\n  `at` DATETIME(6),\r\n  `plain` DATETIME", "`plain` DATETIME("},
     {"a line break in a view's literal stays as read", "postgresql9", LineBreaksInsideTexts, "'one\ntwo'",
      "'one\r\ntwo'"},
     {"a line break in a routine body stays as read", "postgresql9", LineBreaksInsideTexts,

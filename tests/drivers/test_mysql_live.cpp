@@ -248,7 +248,9 @@ namespace {
 
 const char* const kMyShop[] = {
     "CREATE TABLE p (id INT NOT NULL AUTO_INCREMENT, name VARCHAR(30) DEFAULT '', note VARCHAR(40), body TEXT, "
-    "changed TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, PRIMARY KEY (id), "
+    "changed TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, "
+    "touched TIMESTAMP(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), "
+    "at DATETIME(6), took TIME(2), PRIMARY KEY (id), "
     "KEY k2 (name, note), FULLTEXT KEY ft (body)) ENGINE = InnoDB COMMENT = 'hello'",
     "CREATE TABLE c (id INT PRIMARY KEY, p_id INT, CONSTRAINT fk_c FOREIGN KEY (p_id) REFERENCES p (id) "
     "ON DELETE CASCADE)",
@@ -290,6 +292,13 @@ TEST_F(MySQLCatalogue, TablesColumnsKeysAndIndexesComeBack) {
   EXPECT_EQ(FindColumn(Model, "p", "note")->GetDefaultValue(), "");
   EXPECT_TRUE(FindColumn(Model, "p", "id")->DataType->AutoNumber);
   EXPECT_EQ(FindColumn(Model, "p", "changed")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
+  // Fractional seconds are part of the type, and the server refuses an
+  // ON UPDATE of another precision than its column's.
+  EXPECT_EQ(FindColumn(Model, "p", "changed")->GetScriptDataType(), "TIMESTAMP");
+  EXPECT_EQ(FindColumn(Model, "p", "touched")->GetScriptDataType(), "TIMESTAMP(3)");
+  EXPECT_EQ(FindColumn(Model, "p", "touched")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP(3)");
+  EXPECT_EQ(FindColumn(Model, "p", "at")->GetScriptDataType(), "DATETIME(6)");
+  EXPECT_EQ(FindColumn(Model, "p", "took")->GetScriptDataType(), "TIME(2)");
   std::vector<TVELAttribute*> key;
   p->PKConstraint->GetAttributeIDs().GetAttributes(key);
   ASSERT_EQ(key.size(), 1u);
