@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "diagram/zDiagram.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/zFilteredListBox.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
 namespace {
@@ -34,6 +36,7 @@ TVELDataDictionary* DiagramModel(const TVELDiagram& diagram) {
 
 TFormDiagramProperties::TFormDiagramProperties(QWidget* parent, TVELDiagram& diagram, int startPage)
     : TFormSimple(parent, "FormDiagramProperties"), Diagram(diagram) {
+  SetSizeable(false);
   resize(487, 498);
   setWindowTitle(ToQString("Diagram : " + diagram.Name));
   PageControl = new QTabWidget(Panel1);

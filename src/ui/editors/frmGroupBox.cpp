@@ -1,0 +1,51 @@
+#include "ui/editors/frmGroupBox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/zDataDictionary.h"
+#include "model/zGroupbox.h"
+#include "project/zProject.h"
+#include "ui/controls/zUIApplication.h"
+#include "ui/editors/zDiagramFurniture.h"
+#include "utils/zAppContext.h"
+#include "utils/zPrompts.h"
+#include "utils/zQtText.h"
+
+TformGroupBox::TformGroupBox(QWidget* parent, TVELGroupbox& box) : TFormSimple(parent, "formGroupBox"), Box(box) {
+  SetSizeable(false);
+  bHelp->hide();
+  setWindowTitle(ToQString("Edit groupbox : " + GroupBoxCaption(box)));
+  auto* page = new QWidget(Panel1);
+  Panel1Layout->addWidget(page, 1);
+  auto* lCaption = new QLabel(QStringLiteral("Groupbox caption:"), page);
+  lCaption->adjustSize();
+  lCaption->move(4, 12);
+  eCaption = new QLineEdit(page);
+  eCaption->setObjectName(QStringLiteral("eCaption"));
+  const int left = lCaption->width() + 12;
+  eCaption->setGeometry(left, 8, 418 - 16 - left, eCaption->sizeHint().height());
+  lCaption->setBuddy(eCaption);
+  resize(418, std::max(91, eCaption->y() + eCaption->height() + 16 + kButtonPanelHeight));
+}
+
+void TformGroupBox::InitControls() { eCaption->setText(ToQString(GroupBoxCaption(Box))); }
+
+void TformGroupBox::done(int result) {
+  if (result == mrOK && !Guarded([this] {
+        TVELProject* project = AppContext().ActiveProject;
+        ApplyGroupBox(project != nullptr ? &project->DataDictionary : dynamic_cast<TVELDataDictionary*>(Box.Owner), Box,
+                      FromQString(eCaption->text()));
+      })) {
+    eCaption->setFocus();
+    return;
+  }
+  TFormSimple::done(result);
+}
+
+bool EditGroupBox(TVELGroupbox* box) {
+  if (box == nullptr) return false;
+  TformGroupBox form(MainWindowWidget(), *box);
+  return RunModal(form) == mrOK;
+}
