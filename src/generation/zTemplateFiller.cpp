@@ -156,6 +156,51 @@ TText Decode(const TText& text) {
   return out.ReplaceTemplateWord("#>", Tpl("}"));
 }
 
+// A value the template places inside one of its own string literals
+// ("N'%tablename%'", "'%constraintcolumn% IS NOT NULL'") is text of that
+// literal: its quote characters are written twice, or a name holding one
+// would end the literal early and the rest would run as SQL. The literals
+// are found in template bytes only, past comments; the doubled characters
+// become template bytes, so a nested fill finished again inside an outer one
+// reads them as the escaped pairs they are and doubles nothing twice.
+TText EscapeValuesInLiterals(const TText& text, const TVELDatabaseSettings* settings) {
+  if (settings == nullptr) return text;
+  const std::string doubled = LiteralEscapedChars(*settings);
+  const char quote = doubled.front();
+  const bool backslash = doubled.find('\\') != std::string::npos;
+  const std::size_t n = text.size();
+  const auto templateAt = [&](std::size_t i, char c) { return i < n && text.IsTemplate(i) && text.text[i] == c; };
+  TText out;
+  bool inLiteral = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text.text[i];
+    if (!text.IsTemplate(i)) {
+      if (inLiteral && doubled.find(c) != std::string::npos) {
+        out.AppendTemplate(c);
+        out.AppendTemplate(c);
+      } else {
+        out.Append(text, i, i + 1);
+      }
+      continue;
+    }
+    std::size_t end = i + 1;
+    if (inLiteral) {
+      if ((c == quote && templateAt(i + 1, quote)) || (backslash && c == '\\' && i + 1 < n)) end = i + 2;
+      else if (c == quote) inLiteral = false;
+    } else if (c == quote) {
+      inLiteral = true;
+    } else if (c == '-' && templateAt(i + 1, '-')) {
+      while (end < n && text.text[end] != '\n') ++end;
+    } else if (c == '/' && templateAt(i + 1, '*')) {
+      const std::size_t close = text.text.find("*/", i + 2);
+      end = close == std::string::npos ? n : close + 2;
+    }
+    out.Append(text, i, end);
+    i = end - 1;
+  }
+  return out;
+}
+
 TText DisabledMarker(const TText& templ, bool honour) {
   if (templ.empty() || !templ.IsTemplate(0) || templ.text.front() != '*') return templ;
   if (honour) return {};
@@ -342,7 +387,8 @@ std::string TVELTemplateFiller::EscapeCommentText(std::string_view text) {
 }
 
 TMarkedText TVELTemplateFiller::Finish(const TMarkedText& text) const {
-  return Decode(R(text, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string())));
+  return EscapeValuesInLiterals(Decode(R(text, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()))),
+                                Settings);
 }
 
 TMarkedText TVELTemplateFiller::CommentLiteral(std::string_view comment) const {

@@ -124,7 +124,8 @@ private:
   TMarkedText DataTypeText(const TVELDataType& dataType, const TMarkedText& text);
   TMarkedText TableNamesText(const TVELEntity& table, const TMarkedText& text);
   static TMarkedText DropLast(TMarkedText text);
-  // "%terminator%" (the target's text, itself template), then the decoding.
+  // "%terminator%" (the target's text, itself template), then the decoding,
+  // then the values inside the template's literals escaped as literal text.
   TMarkedText Finish(const TMarkedText& text) const;
   TMarkedText CommentLiteral(std::string_view comment) const;
   std::string QuoteSchema(std::string_view schema) const;

@@ -108,17 +108,23 @@ std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_vi
     text.remove_prefix(1);
     if (!text.empty()) text.remove_suffix(1);
   }
-  // MySQL reads a backslash in a literal as an escape: "\'" would end no
-  // literal and the text after it would run as SQL. Doubled, it is the
-  // backslash itself.
-  const bool backslashEscapes = settings.drivername == "mysql";
+  const std::string doubled = LiteralEscapedChars(settings);
   std::string out(1, q);
   for (char c : text) {
     out += c;
-    if (c == q || (backslashEscapes && c == '\\')) out += c;
+    if (doubled.find(c) != std::string::npos) out += c;
   }
   out += q;
   return out;
+}
+
+std::string LiteralEscapedChars(const TVELDatabaseSettings& settings) {
+  std::string chars(1, settings.QUOTE.empty() ? '"' : settings.QUOTE.front());
+  // MySQL reads a backslash in a literal as an escape: "\'" would end no
+  // literal and the text after it would run as SQL. Doubled, it is the
+  // backslash itself.
+  if (settings.drivername == "mysql") chars += '\\';
+  return chars;
 }
 
 bool ContainsKeyword(std::string_view text, const TStringList& words) {

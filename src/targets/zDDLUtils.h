@@ -14,6 +14,11 @@ class TVELDatabaseSettings;
 // requoted; an empty text stays empty unless always is set.
 std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_view text, bool always);
 
+// The characters a literal of the target writes twice to hold once: QUOTE's
+// first character, and on MySQL the backslash. QuoteSQLLiteral and every
+// name a template places inside a literal follow this one rule.
+std::string LiteralEscapedChars(const TVELDatabaseSettings& settings);
+
 // Whether the text is, or holds as a token between " ", "(", ")" and "-", a
 // word of the list (compared without regard to case).
 bool ContainsKeyword(std::string_view text, const TStringList& words);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dbaccess/zDBDrivers.h"
@@ -347,5 +348,60 @@ TEST(AlterSweep, ViewsReadingAChangeAreDroppedBeforeItAndCreatedAfterOrTheRoadSt
       EXPECT_EQ(createSecond, static_cast<int>(statements.size()) - 1) << script;
       EXPECT_EQ(createFirst, createSecond - 1) << script;
     }
+  }
+}
+
+namespace {
+
+// The sweep's columns that catalogue look-ups name, under names holding a
+// single quote. (A table name loses its quotes in every quoted form.)
+void QuoteInNames(TVELDataDictionary& m) {
+  for (auto [table, column, name] : {std::tuple{"item", "qty", "q'ty"}, std::tuple{"item", "price", "p'rice"},
+                                      std::tuple{"customer", "note", "no'te"}})
+    if (TVELAttribute* a = FindColumn(m, table, column)) a->SetName(name);
+}
+
+struct TLookUpCase {
+  const char* Target;
+  const char* Change;
+  // As the script must hold it: the name inside a literal, its quote doubled.
+  const char* Literal;
+};
+
+const TLookUpCase kLookUpCases[] = {
+    {"mssqlserver2016", "drop default", "PARSENAME(N'[p''rice]', 1)"},
+    {"mssqlserver2005", "drop default", "PARSENAME(N'[p''rice]', 1)"},
+    {"mssqlserver2016", "drop column", "N'no''te'"},
+    {"mssqlserver2016", "drop column check", "PARSENAME(N'[q''ty]', 1)"},
+    {"oracle11", "drop column check", "'\"q''ty\" IS NOT NULL'"},
+    {"oracle9", "drop column check", "FROM '\"q''ty\"')"},
+    {"db2luw11", "drop column check", "FROM '\"q''ty\"')"},
+};
+
+}  // namespace
+
+// A name holding a single quote, placed by a catalogue look-up inside a
+// string literal, is written with the quote doubled: the literal ends where
+// the template ends it, not inside the name.
+TEST(AlterSweep, LookUpsDoubleTheQuoteOfANameInsideTheirLiterals) {
+  TShippedTargetsScope scope;
+  for (const TLookUpCase& c : kLookUpCases) {
+    SCOPED_TRACE(std::string(c.Target) + ": " + c.Change);
+    const TSweepChange* change = nullptr;
+    for (const TSweepChange& s : SweepChanges())
+      if (std::string(s.Name) == c.Change) change = &s;
+    ASSERT_NE(change, nullptr);
+    auto before = BuildSweepModel(c.Target, nullptr);
+    auto now = BuildSweepModel(c.Target, change);
+    QuoteInNames(*before);
+    QuoteInNames(*now);
+    auto connection = TargetEngine(c.Target);
+    TDBRestructure& engine = *connection->Restructure;
+    engine.IncludeHeader = engine.IncludeComments = false;
+    EXPECT_TRUE(engine.GenerateAlterScript(now.get(), before.get(), nullptr, true));
+    const std::string script = Joined(engine.Script);
+    EXPECT_NE(script.find(c.Literal), std::string::npos) << script;
+    // Every literal the script opens, it closes.
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\'') % 2, 0) << script;
   }
 }

@@ -218,6 +218,34 @@ TEST_F(Filler, CommentsStayInsideTheirLiteral) {
   EXPECT_EQ(id_->CommentState, 0);
 }
 
+// A value the template puts inside one of its literals is text of that
+// literal: its quote is doubled there and nowhere else, once also when a
+// nested fill is finished again inside its table's statement.
+TEST_F(Filler, ValuesInsideATemplateLiteralDoubleTheirQuote) {
+  name_->SetName("it's");
+  struct Case {
+    const char* templ;
+    const char* result;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"N'%columnname_nonfixed%'", "N'it''s'"},
+           {"'%columnname_nonfixed%' = %columnname_nonfixed%", "'it''s' = it's"},
+           {"'a''%columnname_nonfixed%'", "'a''it''s'"},
+           {"'a' || %columnname_nonfixed%", "'a' || it's"},
+           {"-- don't#13#10%columnname_nonfixed%", "-- don't\r\nit's"},
+           {"/* don't */ %columnname_nonfixed%", "/* don't */ it's"},
+       })
+    EXPECT_EQ(filler_.FillColumn(*name_, c.templ), c.result) << c.templ;
+
+  settings_->SQLCreateColumn = "'%columnname_nonfixed%'";
+  EXPECT_EQ(filler_.FillTable(*orders_, "(%tablecolumns%)"), "('ID','it''s')");
+
+  // MySQL reads a backslash in a literal as an escape.
+  settings_->drivername = "mysql";
+  name_->SetName("a\\b's");
+  EXPECT_EQ(filler_.FillColumn(*name_, "'%columnname_nonfixed%' %columnname_nonfixed%"), "'a\\\\b''s' a\\b's");
+}
+
 TEST_F(Filler, ColumnPlaceholders) {
   EXPECT_EQ(filler_.FillColumn(*id_, "%position%:%prevcolumnname%"), "0:FIRST");
   EXPECT_EQ(filler_.FillColumn(*name_, "%position%:%prevcolumnname%"), "1:AFTER \"ID\"");
