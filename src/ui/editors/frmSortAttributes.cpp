@@ -1,6 +1,8 @@
 #include "ui/editors/frmSortAttributes.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zAttributeCommands.h"
