@@ -10,6 +10,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
@@ -33,7 +37,10 @@
 #include "ui/dialogs/frmOptions.h"
 #include "ui/main/frmPanAndZoom.h"
 #include "ui/main/zCommandStates.h"
+#include "ui/main/zCursorSlots.h"
 #include "ui/main/zObjectBrowser.h"
+#include "ui/main/zOpeningDialogue.h"
+#include "project/zFileConverter.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zEncoding.h"
@@ -46,10 +53,6 @@
 #include "utils/zRegistry.h"
 
 namespace {
-
-constexpr const char* kToolBarNames[] = {"ToolBarStandard", "ToolBarEdit",     "ToolBarView",
-                                         "ToolBarDrawingTools", "ToolBarDatabase", "ToolBarHelp"};
-constexpr const char* kToolBarCaptions[] = {"Standard", "Edit", "View", "Drawing Tools", "Database", "Help"};
 
 std::string DockingKey() { return std::string(kAppRegistryKey) + "\\Docking"; }
 
@@ -92,6 +95,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreateDockPanels();
   CreateStatusBar();
   CreatePopups();
+  CreatePopupMenus();
   CreateToolWindows();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
@@ -125,55 +129,6 @@ TFormMain::~TFormMain() {
   InstallPrompter(previousPrompter_);
 }
 
-void TFormMain::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
-  QMenu* edit = menuBar()->addMenu("&Edit");
-  QMenu* view = menuBar()->addMenu("&View");
-  for (auto [caption, command] : {std::pair<const char*, void (TFormMain::*)()>{"Zoom in", &TFormMain::ZoomIn},
-                                  {"Zoom out", &TFormMain::ZoomOut},
-                                  {"Zoom to 100%", &TFormMain::ZoomTo100},
-                                  {"Fit diagram to view", &TFormMain::FitToView}}) {
-    QAction* action = view->addAction(caption);
-    connect(action, &QAction::triggered, this, GuardedSlot([this, command] { (this->*command)(); }));
-  }
-  view->addSeparator();
-  mnuAlignToGrid = view->addAction("Align to &grid");
-  mnuAlignToGrid->setEnabled(false);
-  mnuAlignToGrid->setProperty("unwired", true);
-  QMenu* restore = view->addMenu("Restore");
-  mnuRestoreDockableWindows = restore->addAction("Restore dockable windows");
-  connect(mnuRestoreDockableWindows, &QAction::triggered, this, GuardedSlot([this] { LoadDefaultDocking(); }));
-  mnuPlaceToolbarsonDefaultPositions = restore->addAction("Restore toolbars");
-  connect(mnuPlaceToolbarsonDefaultPositions, &QAction::triggered, this,
-          GuardedSlot([this] { RestoreToolbars(); }));
-
-  for (std::size_t i = 0; i < std::size(kToolBarNames); ++i) {
-    auto* toolBar = new QToolBar(kToolBarCaptions[i], this);
-    toolBar->setObjectName(kToolBarNames[i]);
-    addToolBar(Qt::TopToolBarArea, toolBar);
-    ToolBars.push_back(toolBar);
-  }
-  CreateCommandItems(file, edit, view);
-  CreateDrawingTools(edit);
-
-  QMenu* tools = menuBar()->addMenu("&Tools");
-  QAction* options = tools->addAction("Options...");
-  connect(options, &QAction::triggered, this, GuardedSlot([this] {
-            if (!ShowOptions()) return;
-            ApplyOptionsToDiagrams();
-            if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
-          }));
-
-  QMenu* help = menuBar()->addMenu("&Help");
-  mnuHelpIndex = help->addAction("Help index...");
-  connect(mnuHelpIndex, &QAction::triggered, this, GuardedSlot([] { ShowHelpTopic("index"); }));
-  QAction* about = help->addAction("About");
-  connect(about, &QAction::triggered, this, GuardedSlot([] { ShowAbout(); }));
-
-  // A bar without buttons stays out of sight.
-  for (QToolBar* toolBar : ToolBars) toolBar->setVisible(!toolBar->actions().isEmpty());
-}
-
 void TFormMain::CreateDockPanels() {
   for (const TVELDockPanel& panel : kDockPanels) {
     auto* dock = new QDockWidget(panel.Caption, this);
@@ -186,7 +141,7 @@ void TFormMain::CreateDockPanels() {
   auto* layout = new QVBoxLayout(diagramWindow);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  pDiagram = new QLabel("Loading...Please wait.", diagramWindow);
+  pDiagram = new QLabel(diagramWindow);
   pDiagram->setObjectName("pDiagram");
   pDiagram->setAutoFillBackground(true);
   QPalette strip = pDiagram->palette();
@@ -197,8 +152,14 @@ void TFormMain::CreateDockPanels() {
   stripFont.setBold(true);
   stripFont.setPointSize(10);
   pDiagram->setFont(stripFont);
-  pDiagram->setContentsMargins(4, 2, 4, 2);
+  pDiagram->setMinimumHeight(pDiagram->fontMetrics().height() + 8);
   layout->addWidget(pDiagram);
+  bDiagram = new QToolButton(pDiagram);
+  bDiagram->setObjectName("bDiagram");
+  bDiagram->setFont(stripFont);
+  bDiagram->setAutoRaise(true);
+  bDiagram->setStyleSheet("QToolButton { color: white; }");
+  connect(bDiagram, &QToolButton::clicked, this, GuardedSlot([this] { bDiagramClick(); }));
   DiagramPages = new QTabWidget(diagramWindow);
   DiagramPages->setObjectName("DiagramPages");
   DiagramPages->setTabPosition(QTabWidget::South);
@@ -255,7 +216,7 @@ void TFormMain::DoShow() {
   ReadApplicationOptions();
   TVELProgramOptions& options = ProgramOptions();
   if (options.UseAppFont) setFont(QFont(ToQString(options.AppFont.Name), options.AppFont.Size));
-  targets_->Refresh();
+  RefreshTargetMenus();
   SaveAndHideDocking();
   try {
     RegisterFileType(".vlz", "Varlo Project File");
@@ -335,9 +296,12 @@ void TFormMain::OpenProject(const std::filesystem::path& fileName) {
     NewProject();
     return;
   }
+  pProgressBarText->setText("Opening project...");
+  pProgressBarText->repaint();
   IsOpening = true;
   TVELProject* project = projects_->NewProject();
   try {
+    HookProjectDialogue(project);
     project->DataDictionary.Packages->OnMessage = [this](TVELObject* sender, TVELMessageKind kind,
                                                         const std::string& text, TVELNamedObject* object) {
       AddEngineMessage(sender, kind, text, object);
@@ -348,9 +312,11 @@ void TFormMain::OpenProject(const std::filesystem::path& fileName) {
   } catch (...) {
     IsOpening = false;
     project->Close();
+    pProgressBarText->clear();
     RefreshUserInterface();
     throw;
   }
+  pProgressBarText->clear();
   RefreshUserInterface();
   mru_->AddFile(fileName);
 }
@@ -382,6 +348,7 @@ void TFormMain::NewProject() {
     };
     project->DataDictionary.SetTargetDBMS(targetId);
     project->Diagrams.AddMainDiagram();
+    pProgressBarText->clear();
   } catch (...) {
     // A target whose files cannot be read leaves no half-made project behind.
     project->Close();
@@ -394,12 +361,16 @@ void TFormMain::NewProject() {
 bool TFormMain::SaveWithMessage(TVELProject& project) {
   const std::string name = PathForMessage(project.FileName());
   bool saved = false;
+  pProgressBarText->setText("Saving Project...");
+  pProgressBarText->repaint();
   try {
     saved = project.Save();
   } catch (const std::exception& e) {
     // The save keeps the former file whole; the user learns why, and that it was not saved.
+    pProgressBarText->clear();
     ShowError(e.what());
   }
+  pProgressBarText->clear();
   if (!saved) ShowInfo(Fmt("\"%s\" not saved.", name));
   return saved;
 }
@@ -422,6 +393,7 @@ void TFormMain::SaveProjectAs() {
       SaveFileDialog(project->FileName(), project->FileName().parent_path(),
                      "Varlo file (*.vlz)|*.vlz|All files (*.*)|*.*", "vlz");
   if (fileName.empty()) return;
+  ProgramOptions().LastDirectory = fileName.parent_path();
   if (project->IsRepositoryProject()) {
     if (!Confirm("This is a repository project. Save as will save the project as a stand-alone project. Do you "
                  "wish to continue?"))
@@ -463,7 +435,6 @@ void TFormMain::ActiveProjectChanged(TVELProject* project) {
   if (project == nullptr) {
     SaveAndHideDocking();
     ShowProjectDiagrams(nullptr);
-    pDiagram->setText("Loading...Please wait.");
   } else {
     ShowProjectDiagrams(project);
     LoadDocking();
@@ -484,6 +455,7 @@ void TFormMain::ShowProjectDiagrams(TVELProject* project) {
     TVELDiagram* diagram = project->Diagrams.Get(i);
     auto* view = new TDiagramView(DiagramPages);
     view->SetPanel(diagram);
+    view->viewport()->installEventFilter(this);
     HookDiagramPaint(diagram);
     DiagramPages->addTab(view, ToQString(diagram->Name));
     if (diagram == active) DiagramPages->setCurrentWidget(view);
@@ -499,7 +471,7 @@ void TFormMain::ShowActiveDiagram() {
   if (diagram == nullptr) return;
   if (project->GetActiveDiagram() != diagram) project->Diagrams.SetActiveDiagram(diagram);
   AppContext().ActiveDiagram = diagram;
-  pDiagram->setText(ToQString(diagram->Name));
+  UpdateDiagramButton();
   // Another diagram starts with the pointer.
   SetDrawingTool(TDrawingTool::Pointer);
 }

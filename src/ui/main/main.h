@@ -19,7 +19,10 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QWheelEvent;
 class QToolBar;
+class QToolButton;
+class TDGPanel;
 class TDiagramView;
 class TVELDiagram;
 class TFormNewMessagesList;
@@ -102,8 +105,13 @@ public:
   QAction* mnuPlaceToolbarsonDefaultPositions = nullptr;
   QAction* mnuHelpIndex = nullptr;
   QAction* mnuAlignToGrid = nullptr;
-  // The diagram window: its caption strip and a page per diagram.
+  // Built from the target catalogue by RefreshTargetMenus.
+  QMenu* mnuImportDatabase = nullptr;
+  QMenu* mnuManageDataTypes = nullptr;
+  // The diagram window: its caption strip with the button that names the
+  // active diagram and drops down the others, and a page per diagram.
   QLabel* pDiagram = nullptr;
+  QToolButton* bDiagram = nullptr;
   QTabWidget* DiagramPages = nullptr;
   std::vector<QToolBar*> ToolBars;
   // The tool windows, each the widget of its docking panel; made on the first show.
@@ -114,6 +122,14 @@ public:
   QMenu* PopupMessagesList = nullptr;
   QMenu* PopupTreeview = nullptr;
   QMenu* PopupPackages = nullptr;
+  // The shape popup, the diagram window's popup, bDiagram's list of diagrams
+  // and the highlight tool's drop-down.
+  QMenu* PopupMenu = nullptr;
+  QMenu* PopupDiagramWindow = nullptr;
+  QMenu* PopupDiagrams = nullptr;
+  QMenu* PopupHighlightRelatedObjects = nullptr;
+  // The cursor slot the diagram window shows; 0 the default pointer.
+  int CursorSlot = 0;
 
   TVELProjects& Projects() { return *projects_; }
   TTargetDatabases& TargetDatabases() { return *targets_; }
@@ -154,6 +170,16 @@ public:
   void UndoLastAction();
   // The item of the main menu under its caption path ("&File/&Save project"); none when absent.
   QAction* MenuItem(const std::string& path) const;
+  // The item of a popup under its caption path; none when absent.
+  static QAction* PopupMenuItem(QMenu* popup, const std::string& path);
+  // The catalogue rescanned, the data types and import menus rebuilt, and the
+  // files a catalogue entry lacks made empty.
+  void RefreshTargetMenus();
+  // The caption strip's button: the active diagram's name; clicked, the list of diagrams.
+  void UpdateDiagramButton();
+  void bDiagramClick();
+  // The diagram's pan state: 0 pressed, 1 moved, 2 released.
+  void DiagramPanStateChanged(TDGPanel* panel, int state);
   // Into the messages panel, which scrolls to the new line and selects it.
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   TVELMessagesPanel& MessagesPanel() const;
@@ -185,15 +211,27 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
   void CreateMenus();
-  void CreateCommandItems(QMenu* file, QMenu* edit, QMenu* view);
+  void CreatePopupMenus();
+  void CreateCommandItems();
+  // Connects the item to its command and lets the command states enable it.
+  void WireItem(QAction* item, std::function<void()> work);
+  void ApplyStatesToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states);
+  void ApplyStatesToPopups(const TCommandStates& states);
+  void ShowHighlightDropDown(QAction* button);
+  void ApplyCursorSlot(int slot);
+  // The wheel over a diagram page: true when it was taken.
+  bool DiagramWheel(QWheelEvent* event);
+  void HookProjectDialogue(TVELProject* project);
+  TVELDiagram* ActiveDiagram() const;
   void CreateStatusBar();
   void ApplyCommandStates(const TCommandStates& states);
   void OpenProjectWithDialog();
-  void CreateDrawingTools(QMenu* edit);
+  void CreateDrawingTools();
   void CheckInsertItems();
   void CreateDockPanels();
   void ArrangeDockPanels();

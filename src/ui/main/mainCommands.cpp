@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <filesystem>
+#include <memory>
 
 #include "diagram/zDiagram.h"
 #include "elements/zSettingsList.h"
@@ -20,6 +21,11 @@
 #include "ui/main/frmPanAndZoom.h"
 #include "ui/main/main.h"
 #include "ui/main/zCommandStates.h"
+#include "ui/main/zOpeningDialogue.h"
+#include "project/zFileConverter.h"
+#include "ui/dialogs/frmSelectTarget.h"
+#include "utils/zError.h"
+#include "utils/zPrompts.h"
 #include "utils/zAppOptions.h"
 #include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
@@ -31,52 +37,26 @@ namespace {
 // whatever the state allows.
 constexpr const char* kUnwired = "unwired";
 
-QAction* AddItem(QMenu* menu, const char* caption) { return menu->addAction(caption); }
-
-// The caption path below the top-level menu, the key the command states use.
-void ApplyToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states) {
-  for (QAction* action : menu->actions()) {
-    if (action->isSeparator()) continue;
-    // The states name an item by its first caption, which some of them replace.
-    if (!action->property("caption").isValid()) action->setProperty("caption", action->text());
-    const std::string caption = FromQString(action->property("caption").toString());
-    const std::string key = prefix.empty() ? caption : prefix + "/" + caption;
-    const TCommandState state = states.Item(key);
-    action->setEnabled(state.Enabled && !action->property(kUnwired).toBool());
-    if (states.Items.count(key) != 0) {
-      action->setVisible(state.Visible);
-      if (action->isCheckable()) action->setChecked(state.Checked);
-      if (!state.Caption.empty()) action->setText(ToQString(state.Caption));
-    }
-    if (QMenu* submenu = action->menu()) ApplyToMenu(submenu, key, states);
-  }
-}
-
 }  // namespace
 
-void TFormMain::CreateCommandItems(QMenu* file, QMenu* edit, QMenu* view) {
-  mnuNewProject = AddItem(file, "&New project...");
-  mnuOpenProject = AddItem(file, "&Open project...");
-  mnuCloseProject = AddItem(file, "&Close project");
-  file->addSeparator();
-  mnuSaveProject = AddItem(file, "&Save project");
-  mnuSaveProjectAs = AddItem(file, "Save project &as...");
-  file->addSeparator();
-  mnuReopen = file->addMenu("&Reopen");
-  file->addSeparator();
-  mnuExit = AddItem(file, "E&xit");
-  connect(mnuNewProject, &QAction::triggered, this, GuardedSlot([this] { OpenProject({}); }));
-  connect(mnuOpenProject, &QAction::triggered, this, GuardedSlot([this] { OpenProjectWithDialog(); }));
-  connect(mnuCloseProject, &QAction::triggered, this, GuardedSlot([this] {
-            CloseProject();
-            RefreshUserInterface();
-          }));
-  connect(mnuSaveProject, &QAction::triggered, this, GuardedSlot([this] { SaveProject(); }));
-  connect(mnuSaveProjectAs, &QAction::triggered, this, GuardedSlot([this] { SaveProjectAs(); }));
-  connect(mnuExit, &QAction::triggered, this, GuardedSlot([this] { close(); }));
+void TFormMain::CreateCommandItems() {
+  mnuNewProject = MenuItem("&File/&New project...");
+  mnuOpenProject = MenuItem("&File/&Open project...");
+  mnuCloseProject = MenuItem("&File/&Close project");
+  mnuSaveProject = MenuItem("&File/&Save project");
+  mnuSaveProjectAs = MenuItem("&File/Save project &as...");
+  WireItem(mnuNewProject, [this] { OpenProject({}); });
+  WireItem(mnuOpenProject, [this] { OpenProjectWithDialog(); });
+  WireItem(mnuCloseProject, [this] {
+    CloseProject();
+    RefreshUserInterface();
+  });
+  WireItem(mnuSaveProject, [this] { SaveProject(); });
+  WireItem(mnuSaveProjectAs, [this] { SaveProjectAs(); });
+  WireItem(MenuItem("&File/E&xit"), [this] { close(); });
 
-  mnuUndo = AddItem(edit, "Undo");
-  connect(mnuUndo, &QAction::triggered, this, GuardedSlot([this] { UndoLastAction(); }));
+  mnuUndo = MenuItem("&Edit/Undo");
+  WireItem(mnuUndo, [this] { UndoLastAction(); });
   undo_->OnChange = [this](TVELUndoList*) { RefreshUserInterface(); };
 
   QToolBar* standard = ToolBars[0];
@@ -89,22 +69,19 @@ void TFormMain::CreateCommandItems(QMenu* file, QMenu* edit, QMenu* view) {
     connect(button, &QAction::triggered, this, GuardedSlot([command] { command->trigger(); }));
   }
 
-  view->addSeparator();
   const char* panelItems[] = {"Messages window", "Object browser", "Package browser", "Pan and zoom window"};
   for (int i = 0; i < 4; ++i) {
-    QAction* item = AddItem(view, panelItems[i]);
-    item->setCheckable(true);
+    QAction* item = MenuItem(std::string("&View/") + panelItems[i]);
+    item->setProperty(kUnwired, false);
     connect(item, &QAction::triggered, this, GuardedSlot([this, i](bool checked) {
               DockPanel(i)->setVisible(checked);
               RefreshUserInterface();
             }));
     mnuPanelItems.push_back(item);
   }
-  QMenu* toolbars = view->addMenu("Toolbars");
-  for (std::size_t i = 0; i < ToolBars.size(); ++i) {
-    QToolBar* toolBar = ToolBars[i];
-    QAction* item = toolbars->addAction(toolBar->windowTitle());
-    item->setCheckable(true);
+  for (QToolBar* toolBar : ToolBars) {
+    QAction* item = MenuItem("&View/Toolbars/" + FromQString(toolBar->windowTitle()));
+    item->setProperty(kUnwired, false);
     connect(item, &QAction::triggered, this, GuardedSlot([this, toolBar](bool checked) {
               toolBar->setVisible(checked);
               RefreshUserInterface();
@@ -129,6 +106,32 @@ void TFormMain::CreateStatusBar() {
     connect(docks_[i], &QDockWidget::visibilityChanged, this, GuardedSlot([this] { RefreshUserInterface(); }));
 }
 
+// The item's caption path from its top-level menu is the key the command states use.
+void TFormMain::ApplyStatesToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states) {
+  for (QAction* action : menu->actions()) {
+    if (action->property("copiedMenu").toBool()) continue;
+    if (action->isSeparator()) {
+      // A named separator goes with the items it stands before.
+      const std::string name = FromQString(action->objectName());
+      if (const TCommandState* listed = name.empty() ? nullptr : states.Find(prefix + "/-" + name))
+        action->setVisible(listed->Visible);
+      continue;
+    }
+    // The states name an item by its first caption, which some of them replace.
+    if (!action->property("caption").isValid()) action->setProperty("caption", action->text());
+    const std::string caption = FromQString(action->property("caption").toString());
+    const std::string key = prefix.empty() ? caption : prefix + "/" + caption;
+    const TCommandState state = states.Item(key);
+    action->setEnabled(state.Enabled && !action->property(kUnwired).toBool());
+    if (states.Find(key) != nullptr) {
+      action->setVisible(state.Visible);
+      if (action->isCheckable()) action->setChecked(state.Checked);
+      if (!state.Caption.empty()) action->setText(ToQString(state.Caption));
+    }
+    if (QMenu* submenu = action->menu()) ApplyStatesToMenu(submenu, key, states);
+  }
+}
+
 void TFormMain::OpenProjectWithDialog() {
   QFileDialog dialog(this, "Open Project");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -136,10 +139,12 @@ void TFormMain::OpenProjectWithDialog() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({"Varlo file (*.vlz)", "All files (*)"});
   dialog.setDefaultSuffix("vlz");
-  const std::filesystem::path folder = ProgramOptions().LastDirectory;
+  const std::filesystem::path folder = TrimBlanksAndBreaks(ProgramOptions().LastDirectory.string());
   if (!folder.empty()) dialog.setDirectory(ToQPath(folder));
   if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenProject(FromQPath(dialog.selectedFiles().first()));
+  const std::filesystem::path fileName = FromQPath(dialog.selectedFiles().first());
+  ProgramOptions().LastDirectory = fileName.parent_path();
+  OpenProject(fileName);
 }
 
 void TFormMain::UndoLastAction() {
@@ -176,8 +181,10 @@ QAction* TFormMain::MenuItem(const std::string& path) const {
 }
 
 void TFormMain::ApplyCommandStates(const TCommandStates& states) {
+  // The top-level menus stay open to the user: only their items follow the state.
   for (QAction* top : menuBar()->actions())
-    if (QMenu* menu = top->menu()) ApplyToMenu(menu, "", states);
+    if (QMenu* menu = top->menu()) ApplyStatesToMenu(menu, FromQString(top->text()), states);
+  ApplyStatesToPopups(states);
   for (QToolBar* toolBar : ToolBars)
     for (QAction* button : toolBar->actions()) {
       const std::string name = FromQString(button->objectName());
@@ -192,6 +199,7 @@ void TFormMain::ApplyCommandStates(const TCommandStates& states) {
   if (projects_->ActiveProject == nullptr) pProgressBarText->setText("No active project");
   setWindowTitle(ToQString(states.Caption));
   ApplicationTitle = states.ApplicationTitle;
+  UpdateDiagramButton();
 }
 
 void TFormMain::RefreshUserInterface() {
@@ -237,4 +245,37 @@ void TFormMain::RefreshUserInterface() {
   const TCommandStates states = ComputeCommandStates(state);
   ApplyCommandStates(states);
   if (PanAndZoom != nullptr && PanAndZoom->isVisible()) PanAndZoom->RefreshFromDiagram();
+}
+
+void TFormMain::HookProjectDialogue(TVELProject* project) {
+  project->OnProgress = [this](TVELProject*, int32_t percent) {
+    pProgressBarText->setText(ToQString(OpeningProgressText(percent)));
+    pProgressBarText->repaint();
+  };
+  project->OnNewerVersion = [](TVELProject*) { ShowInfo(kNewerVersionWarning); };
+  // The backup's name is known before the conversion writes it; asked
+  // afterwards, the converter would name the next free one.
+  auto backup = std::make_shared<std::filesystem::path>();
+  project->OnConversionQuestion = [backup](TVELProject* converted, const std::string& question) {
+    *backup = TVELFileConverter(*converted).BackupName();
+    if (!Confirm(question)) throw EVELError(kConversionCancelled);
+  };
+  project->OnAskTargetDbms = [backup](TVELProject* converted, std::string& targetId) {
+    ShowInfo(Version2ConversionText(converted->FileName(), *backup));
+    targetId = SelectTargetDbms("Select new target DBMS", true);
+  };
+  project->OnConversionStart = [](TVELProject*) {
+    ShowProgress(
+        "Converting file to the latest file format version. Please note that this may take a while for larger "
+        "project because all archived versions of your data model will be converted also.");
+  };
+  project->OnConversionEnd = [](TVELProject*) { HideProgress(); };
+  project->OnConverted = [this](TVELProject* converted) {
+    FinishConversion(
+        *converted, converted->FileFormat,
+        [this](TVELNamedObject* object, const std::string& text) {
+          AddEngineMessage(nullptr, TVELMessageKind::Warning, text, object);
+        },
+        [](const std::string& text) { ShowInfo(text); });
+  };
 }

@@ -213,6 +213,8 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
   diagram->OnAfterPaint = [this, diagram](TDGPanel*) {
     if (PanAndZoom->isVisible() && AppContext().ActiveDiagram == diagram) PanAndZoom->RefreshFromDiagram();
   };
+  diagram->OnPan = [this](TDGPanel* panel, int state) { DiagramPanStateChanged(panel, state); };
+  diagram->OnBeforeMove = [](TDGSelection* selection) { RecordShapesMove(selection); };
 }
 
 // ---------------------------------------------------------------- reactions

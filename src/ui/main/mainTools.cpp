@@ -9,6 +9,7 @@
 #include "project/zProject.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
+#include "ui/main/zCursorSlots.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ constexpr TInsertItem kInsertItems[] = {
 
 }  // namespace
 
-void TFormMain::CreateDrawingTools(QMenu* edit) {
+void TFormMain::CreateDrawingTools() {
   QToolBar* bar = ToolBars[3];
   auto* group = new QActionGroup(this);
   group->setExclusive(true);
@@ -60,16 +61,21 @@ void TFormMain::CreateDrawingTools(QMenu* edit) {
     action->setCheckable(true);
     group->addAction(action);
     const TDrawingTool tool = button.Tool;
-    connect(action, &QAction::triggered, this, GuardedSlot([this, tool] { SetDrawingTool(tool); }));
+    // The highlight button keeps the tool: it drops down the kinds to highlight.
+    if (tool == TDrawingTool::Highlight)
+      connect(action, &QAction::triggered, this, GuardedSlot([this, action] {
+                ToolButtons[static_cast<std::size_t>(DrawingTool)]->setChecked(true);
+                ShowHighlightDropDown(action);
+              }));
+    else
+      connect(action, &QAction::triggered, this, GuardedSlot([this, tool] { SetDrawingTool(tool); }));
     ToolButtons.push_back(action);
   }
   ToolButtons.front()->setChecked(true);
-  QMenu* insert = edit->addMenu("&Insert");
   for (const TInsertItem& item : kInsertItems) {
-    QAction* action = insert->addAction(item.Caption);
-    action->setCheckable(true);
+    QAction* action = MenuItem(std::string("&Edit/&Insert/") + item.Caption);
     const TDrawingTool tool = item.Tool;
-    connect(action, &QAction::triggered, this, GuardedSlot([this, tool] { SetDrawingTool(tool); }));
+    WireItem(action, [this, tool] { SetDrawingTool(tool); });
     mnuInsertItems.push_back(action);
   }
   CheckInsertItems();
@@ -116,4 +122,5 @@ void TFormMain::SetDrawingTool(TDrawingTool tool) {
   DrawingTool = tool;
   ToolButtons[static_cast<std::size_t>(tool)]->setChecked(true);
   CheckInsertItems();
+  ApplyCursorSlot(CursorSlotOfTool(tool));
 }

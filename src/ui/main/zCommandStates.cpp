@@ -27,13 +27,23 @@ void CompareItems(TCommandStates& states, const std::string& submenu, bool enabl
 
 }  // namespace
 
+const TCommandState* TCommandStates::Find(const std::string& key) const {
+  std::size_t start = 0;
+  while (true) {
+    if (auto it = Items.find(key.substr(start)); it != Items.end()) return &it->second;
+    const std::size_t slash = key.find('/', start);
+    if (slash == std::string::npos) return nullptr;
+    start = slash + 1;
+  }
+}
+
 TCommandState TCommandStates::Item(const std::string& key) const {
-  if (auto it = Items.find(key); it != Items.end()) return it->second;
+  if (const TCommandState* listed = Find(key)) return *listed;
   TCommandState state;
   state.Enabled = AllEnabled;
+  const std::string path = "/" + key;
   for (const std::string& subtree : EnabledSubtrees)
-    if (key.size() > subtree.size() && key.compare(0, subtree.size(), subtree) == 0 && key[subtree.size()] == '/')
-      state.Enabled = true;
+    if (path.find("/" + subtree + "/") != std::string::npos) state.Enabled = true;
   return state;
 }
 

@@ -54,7 +54,11 @@ struct TCommandStates {
   bool RecentFilesEnabled = false;
 
   // The state of the item: listed, else what AllEnabled (or its subtree) gives.
+  // A key is a caption path; the rules name an item by the shortest path that
+  // tells it apart, so the longest listed tail of the path counts.
   TCommandState Item(const std::string& key) const;
+  // The listed state of the path's longest tail; none when no tail is listed.
+  const TCommandState* Find(const std::string& key) const;
 };
 
 TCommandStates ComputeCommandStates(const TUiStateSnapshot& state);

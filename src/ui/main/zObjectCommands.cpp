@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "diagram/dgSelection.h"
 #include "model/zConstraint.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "project/zProject.h"
+#include "project/zUndo.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/frmNewRelationship.h"
@@ -60,4 +62,12 @@ TVELRelationship* AddRelationship() {
     return true;
   };
   return AddRelationshipCommand(*project, *undo, *diagram, ask, RunRelationshipEditor);
+}
+
+void RecordShapesMove(const TDGSelection* selection) {
+  TVELUndoList* undo = AppContext().UndoList;
+  if (undo == nullptr || selection == nullptr || selection->Count() == 0) return;
+  undo->BeginAction();
+  undo->RecordMoved(selection);
+  undo->EndAction("move objects", true);
 }

@@ -16,3 +16,8 @@ bool EditObject(TVELNamedObject* object, int startPage, int flags);
 // shapes, and its editor opened, all in one "add relationship" action. None
 // when either window was cancelled.
 TVELRelationship* AddRelationship();
+
+class TDGSelection;
+// The selection about to move by mouse or arrow keys: one "move objects"
+// action that holds where each shape stood, so that Undo puts it back.
+void RecordShapesMove(const TDGSelection* selection);

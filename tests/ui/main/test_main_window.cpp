@@ -86,7 +86,7 @@ protected:
     ASSERT_NE(window.CurrentDiagramView(), nullptr);
     EXPECT_EQ(window.CurrentDiagramView()->Panel(), project->Diagrams.GetMainDiagram());
     EXPECT_TRUE(window.DockPanel(kDiagramDockIndex)->isVisible());
-    EXPECT_EQ(FromQString(window.pDiagram->text()), "Main Diagram");
+    EXPECT_EQ(FromQString(window.bDiagram->text()), "Main Diagram");
   }
 
   std::vector<std::string> Boxes;

@@ -1,0 +1,88 @@
+// The menus built from the target catalogue: "Manage data types" and
+// "&Import database". They are rebuilt whenever the catalogue may have changed.
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <system_error>
+
+#include "targets/zDefinitionFiles.h"
+#include "targets/zTargetDatabases.h"
+#include "ui/controls/zMenuUtils.h"
+#include "ui/main/main.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFileUtils.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+// Sorted without regard to case; the local repository's own target is never offered.
+TStringList SortedTargetNames(const TTargetDatabases& targets, bool withoutDatabaseIndependent) {
+  TStringList names;
+  targets.GetTargetNames(names, withoutDatabaseIndependent);
+  const std::string builtin = targets.GetTargetName(kBuiltinRepositoryId);
+  if (!builtin.empty()) names.erase(std::remove(names.begin(), names.end(), builtin), names.end());
+  std::stable_sort(names.begin(), names.end(), TTextLess());
+  return names;
+}
+
+// A definition the catalogue lists but whose companion file is gone gets an
+// empty one; a folder that refuses the write leaves the entry as it is.
+void MakeMissingDefinitionFiles(const TTargetDatabases& targets) {
+  for (const std::string& line : targets.Entries) {
+    const std::string id = targets.DecodeEntry(line).Id;
+    // The local repository's target is read by its own code, which needs no data types.
+    if (id == kBuiltinRepositoryId) continue;
+    for (const char* extension : {".typ", ".def"}) {
+      std::error_code error;
+      const std::filesystem::path file = DefinitionFilePath(id, extension);
+      if (file.empty() || std::filesystem::is_regular_file(file, error)) continue;
+      try {
+        WriteFileAtomically(file, "");
+      } catch (const std::exception&) {
+        // Another start may manage; the program works without the file.
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TFormMain::RefreshTargetMenus() {
+  targets_->Refresh();
+  const TStringList allNames = SortedTargetNames(*targets_, false);
+
+  FreeMenuSubItemsRecursive(mnuManageDataTypes);
+  // The editor of a target's data types is not part of the program yet: the
+  // items show the catalogue and stay disabled.
+  for (const std::string& name : allNames) mnuManageDataTypes->addAction(ToQString(name))->setProperty("unwired", true);
+
+  FreeMenuSubItemsRecursive(mnuImportDatabase);
+  const TStringList names = SortedTargetNames(*targets_, true);
+  TStringList vendors;
+  for (const std::string& name : names) {
+    const std::string vendor = GetVendorName(name);
+    if (std::find(vendors.begin(), vendors.end(), vendor) == vendors.end()) vendors.push_back(vendor);
+  }
+  std::stable_sort(vendors.begin(), vendors.end(), TTextLess());
+  for (const std::string& vendor : vendors) {
+    if (!targets_->VendorCanReverseEngineer(vendor)) continue;
+    QMenu* vendorMenu = mnuImportDatabase->addMenu(ToQString(vendor));
+    // Newer versions first.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      if (GetVendorName(*it) != vendor || !targets_->CanReverseEngineer(*it)) continue;
+      const TTargetDatabaseEntry entry = targets_->GetTargetByName(*it);
+      QMenu* targetMenu = vendorMenu->addMenu(ToQString(*it));
+      const int tag = static_cast<int>(std::distance(names.begin(), it.base()) - 1);
+      auto addImport = [targetMenu, tag](const std::string& caption) {
+        QAction* item = targetMenu->addAction(ToQString(caption));
+        item->setData(tag);
+        // The import runs are not part of the program yet.
+        item->setProperty("unwired", true);
+      };
+      if (entry.LiveImport) addImport("Import from " + *it + " database...");
+      if (entry.TargetType == TTargetType::SQL) addImport("Import " + *it + " SQL file...");
+    }
+  }
+  MakeMissingDefinitionFiles(*targets_);
+  RefreshUserInterface();
+}
