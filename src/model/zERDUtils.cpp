@@ -94,6 +94,11 @@ int PaperSizeFromName(std::string_view text) {
   return kDefaultPaperSize;
 }
 
+std::string PaperSizeName(int index) {
+  if (index < 0 || index >= static_cast<int>(kPaperSizeNames.size())) index = kDefaultPaperSize;
+  return kPaperSizeNames[static_cast<std::size_t>(index)];
+}
+
 void CollectObjectsWithoutChildConnections(const TVELNamedObjectsBase& list, TVELObjectRefs& result) {
   if (const TVELNamedObjectsList* indexed = Indexed(list)) return indexed->CollectWithoutConnections(true, result);
   const std::unordered_set<int32_t> parents = ConnectionEnds(list, true);

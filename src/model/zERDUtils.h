@@ -32,6 +32,10 @@ bool IsLandscape(std::string_view text);
 std::string OrientationToText(int orientation);
 // Ignoring case; 4 ("A4") for a name the table does not hold.
 int PaperSizeFromName(std::string_view text);
+inline constexpr int kPaperSizeCount = 14;
+inline constexpr int kCustomPaperSize = 13;
+// The table's name of the index; "A4" outside the table.
+std::string PaperSizeName(int index);
 
 // Collecting the objects of one class is TVELNamedObjectsList::GetObjectsOfClass<T>.
 
