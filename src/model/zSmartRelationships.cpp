@@ -195,8 +195,8 @@ int CreatePotentialRelationships(TVELDataDictionary& model, const TPotentialRela
     auto* relationship = model.AddObject<TVELRelationship>(true);
     relationship->SetParentObjectID(candidate->ParentEntity()->ID);
     relationship->SetChildObjectID(candidate->ChildEntity()->ID);
-    relationship->SetNameTemplate(relationshipTemplate);
-    relationship->FKConstraint->SetNameTemplate(fkConstraintTemplate);
+    if (!relationshipTemplate.empty()) relationship->SetNameTemplate(relationshipTemplate);
+    if (!fkConstraintTemplate.empty()) relationship->FKConstraint->SetNameTemplate(fkConstraintTemplate);
     for (std::size_t i = 0; i < candidate->ParentAttributes.size(); ++i)
       relationship->AddPair(candidate->ParentAttributes[i]->ID, candidate->ChildAttributes[i]->ID);
     ++added;

@@ -41,7 +41,8 @@ bool IsPotentialKeyMatch(const TVELEntity& parent, const TVELAttribute& key, con
 void FindPotentialRelationships(const TVELDataDictionary& model, TPotentialRelationships& result);
 
 // Adds one relationship per candidate marked Add, in list order, with the
-// given name templates; returns how many were added. Records no undo: the
+// given name templates (an empty one leaves the template a new relationship
+// has); returns how many were added. Records no undo: the
 // callers clear the undo list.
 int CreatePotentialRelationships(TVELDataDictionary& model, const TPotentialRelationships& candidates,
                                  std::string_view relationshipTemplate, std::string_view fkConstraintTemplate);

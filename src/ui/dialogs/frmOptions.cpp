@@ -16,6 +16,8 @@
 #include "utils/zAppOptions.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
+#include "utils/zPrompts.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zStringUtils.h"
 
