@@ -20,6 +20,7 @@
 #include "model/zView.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
+#include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
 namespace {
@@ -275,3 +276,50 @@ TEST_F(PostgreSQLFidelity, TheTargetWritesWhatWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each routine of the database's own schemas by its signature as the server
+// writes it (names quoted where they must be), one a line.
+std::string RoutineSignatures(TPostgreSQLConnection& connection) {
+  return FirstColumnOf(connection,
+                       "SELECT string_agg(p.oid::regprocedure::text || ' : ' || pg_get_function_arguments(p.oid) || "
+                       "' -> ' || pg_get_function_result(p.oid), E'\\n' ORDER BY 1) FROM pg_proc p JOIN pg_namespace n "
+                       "ON n.oid = p.pronamespace WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                       "AND n.nspname NOT LIKE 'pg_toast%'");
+}
+
+}  // namespace
+
+// Argument names that are keywords, type names or mixed case, unnamed
+// arguments among named ones, every argument mode, and domain and type
+// names that need quotes: the create script makes the same routines.
+TEST_F(PostgreSQLFidelity, RoutineSignaturesKeepTheirQuotesAndModes) {
+  Import(
+      "CREATE DOMAIN \"Money\" AS numeric(10,2);"
+      "CREATE SCHEMA \"Acc\";"
+      "CREATE TYPE \"Acc\".\"Kind\" AS ENUM ('a', 'b');"
+      "CREATE FUNCTION pay(\"Amount\" \"Money\", \"select\" text, integer, INOUT \"int\" integer, "
+      "  VARIADIC \"rest words\" text[]) AS $$ SELECT $4 $$ LANGUAGE sql;"
+      "CREATE FUNCTION \"Acc\".kind_of(k \"Acc\".\"Kind\", OUT text text, OUT \"Total\" \"Money\") "
+      "  AS $$ SELECT k::text, 1.5::numeric $$ LANGUAGE sql;"
+      "CREATE FUNCTION rows_of(n integer) RETURNS TABLE (\"Id\" integer, \"from\" text) "
+      "  AS $$ SELECT n, 'x' $$ LANGUAGE sql;");
+  ASSERT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  const std::string before = RoutineSignatures(Connection);
+  ASSERT_NE(before.find("\"rest words\""), std::string::npos) << before;
+
+  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, copy.Name());
+  connection.Connect();
+  {
+    TPostgreSQLRestructure generator(&connection);
+    Model.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  }
+  if (!connection.IsConnected()) connection.Connect();
+  EXPECT_EQ(RoutineSignatures(connection), before);
+}

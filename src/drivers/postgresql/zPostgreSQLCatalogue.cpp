@@ -49,6 +49,38 @@ TStringList SplitAtBlanks(std::string_view text) {
   return parts;
 }
 
+// Argument names as quote_ident writes them, blank-separated, "-" for an
+// argument without a name: a quoted name may hold blanks itself.
+TStringList SplitQuotedNames(std::string_view text) {
+  TStringList names;
+  std::string name;
+  bool quoted = false, any = false;
+  const auto flush = [&] {
+    if (any) names.push_back(name == "-" ? std::string() : name);
+    name.clear();
+    any = false;
+  };
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      flush();
+      continue;
+    }
+    name += c;
+    any = true;
+  }
+  flush();
+  return names;
+}
+
+// pg_proc's argument modes; a column of RETURNS TABLE reads as OUT.
+const char* ArgumentMode(std::string_view mode) {
+  if (mode == "i") return "IN ";
+  if (mode == "b") return "INOUT ";
+  if (mode == "v") return "VARIADIC ";
+  return "OUT ";
+}
+
 // A check as the server writes it, "CHECK ((a > 0))", without the CHECK and
 // its parentheses; the base then removes the expression's own pair.
 const char* const kCheckText = "regexp_replace(pg_get_constraintdef(ch.oid), '^CHECK \\((.*)\\)$', '\\1')";
@@ -831,16 +863,21 @@ std::string TPostgreSQLConnection::TypeName(const std::string& oid) {
 }
 
 std::string TPostgreSQLConnection::GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
-                                                   std::string_view argumentModes, std::string_view argumentNames) {
+                                                   std::string_view argumentModes, std::string_view argumentNames,
+                                                   std::string* tableColumns) {
   const TStringList types = SplitAtBlanks(TrimView(allArgumentTypes).empty() ? argumentTypes : allArgumentTypes);
   const TStringList modes = SplitAtBlanks(argumentModes);
-  const TStringList names = SplitAtBlanks(argumentNames);
+  const TStringList names = SplitQuotedNames(argumentNames);
   std::string list;
   for (std::size_t i = 0; i < types.size(); ++i) {
-    if (i > 0) list += ", ";
-    if (i < modes.size()) list += modes[i] == "i" ? "IN " : "OUT ";
-    if (i < names.size()) list += names[i] + " ";
-    list += TypeName(types[i]);
+    const std::string name = i < names.size() && !names[i].empty() ? names[i] + " " : std::string();
+    if (tableColumns != nullptr && i < modes.size() && modes[i] == "t") {
+      *tableColumns += (tableColumns->empty() ? "" : ", ") + name + TypeName(types[i]);
+      continue;
+    }
+    if (!list.empty()) list += ", ";
+    if (i < modes.size()) list += ArgumentMode(modes[i]);
+    list += name + TypeName(types[i]);
   }
   return list;
 }
@@ -853,7 +890,8 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
       "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname ";
   const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
                                 "array_to_string(p.proargmodes, ' ') as proargmodes , "
-                                "array_to_string(p.proargnames, ' ') as proargnames ";
+                                "(SELECT string_agg(CASE WHEN a.n = '' THEN '-' ELSE quote_ident(a.n) END, ' ' "
+                                "ORDER BY a.o) FROM unnest(p.proargnames) WITH ORDINALITY AS a(n, o)) as proargnames ";
   const std::string tail =
       ", format_type(t.oid, null) AS RETURN_TYPE FROM pg_proc p LEFT OUTER JOIN pg_description ds ON ds.objoid = p.oid "
       "INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
@@ -882,12 +920,19 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
         Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
         DoObjectAdded(procedure);
         const std::string volatility = query->FieldAsStringByName("provolatile");
-        procedure->Code =
-            "CREATE OR REPLACE FUNCTION %procname% (" +
+        // A RETURNS TABLE function is a SETOF record with OUT arguments to
+        // the caller, but the server keeps which of the two it was made as.
+        std::string tableColumns;
+        const std::string arguments =
             GetArgumentList(query->FieldAsStringByName("proargtypes"), query->FieldAsStringByName("proallargtypes"),
-                            query->FieldAsStringByName("proargmodes"), query->FieldAsStringByName("proargnames")) +
-            ") RETURNS " + (IsTrue(query->FieldAsStringByName("proretset")) ? "SETOF " : "") +
-            query->FieldAsStringByName("RETURN_TYPE") + " AS\r\n$BODY$" + query->FieldAsStringByName("BODY") +
+                            query->FieldAsStringByName("proargmodes"), query->FieldAsStringByName("proargnames"),
+                            &tableColumns);
+        const std::string returns =
+            !tableColumns.empty() ? "TABLE (" + tableColumns + ")"
+                                  : (IsTrue(query->FieldAsStringByName("proretset")) ? "SETOF " : "") +
+                                        query->FieldAsStringByName("RETURN_TYPE");
+        procedure->Code =
+            "CREATE OR REPLACE FUNCTION %procname% (" + arguments + ") RETURNS " + returns + " AS\r\n$BODY$" + query->FieldAsStringByName("BODY") +
             "$BODY$\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
             (volatility == "i"   ? "IMMUTABLE "
              : volatility == "s" ? "STABLE "

@@ -189,8 +189,10 @@ public:
   void BeforeReverseEngineer() override;
   void AfterReverseEngineer() override;
   // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
+  // Given tableColumns, the columns of a RETURNS TABLE go there instead.
   std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
-                              std::string_view argumentModes, std::string_view argumentNames);
+                              std::string_view argumentModes, std::string_view argumentNames,
+                              std::string* tableColumns = nullptr);
 
   // The open session; raises when there is none.
   pg_conn* Session();
