@@ -376,6 +376,7 @@ const TLookUpCase kLookUpCases[] = {
     {"oracle11", "drop column check", "'\"q''ty\" IS NOT NULL'"},
     {"oracle9", "drop column check", "FROM '\"q''ty\"')"},
     {"db2luw11", "drop column check", "FROM '\"q''ty\"')"},
+    {"firebird3", "drop column check", "FROM '\"q''ty\"')"},
 };
 
 }  // namespace

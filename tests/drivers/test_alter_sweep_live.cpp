@@ -337,6 +337,46 @@ TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "1");
 }
 
+// The script's own catalogue look-ups, run as a user runs the script: the
+// column check and the primary key the server named itself are found and
+// dropped, the key comes back over its new columns, and every row stays.
+TEST_P(AlterSweepLive, ScriptLookUpsDropWhatTheServerNamed) {
+  if (std::string(GetParam().Target) != "firebird3") GTEST_SKIP() << "the script's look-ups are Firebird 3's here";
+  struct TCase {
+    const char* Change;
+    const char* Refused;   // before the script
+    const char* Accepted;  // after it
+  };
+  const TCase cases[] = {
+      {"drop column check", "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)",
+       "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)"},
+      {"change primary key", "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red')",
+       "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'green')"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Change);
+    const TSweepChange* change = nullptr;
+    for (const TSweepChange& s : SweepChanges())
+      if (std::string(s.Name) == c.Change) change = &s;
+    ASSERT_NE(change, nullptr);
+    FreshDatabase(c.Change);
+    auto base = BuildSweepModel(GetParam().Target, nullptr);
+    ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+    Reconnect();
+    for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
+    EXPECT_THROW(Connection->ExecSQL(c.Refused), EVELError);
+
+    const TSweepCell cell = RunSweepCell(GetParam().Target, *change);
+    ASSERT_TRUE(cell.Succeeded && cell.LogLines.empty()) << cell.Text();
+    for (const std::string& statement : cell.Statements) EXPECT_NO_THROW(Connection->ExecSQL(statement)) << statement;
+    Reconnect();
+    EXPECT_NO_THROW(Connection->ExecSQL(c.Accepted));
+    EXPECT_THROW(Connection->ExecSQL(c.Accepted), EVELError) << "the new key holds";
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), std::string(c.Change) == "drop column check" ? "4" : "3");
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), std::string(c.Change) == "drop column check" ? "2" : "3");
+  }
+}
+
 // Views on item's label and on that view. A dropped column the view still
 // reads stops the road before it starts, with the view named; a type change
 // of the column (which PostgreSQL refuses while a view reads it) takes the

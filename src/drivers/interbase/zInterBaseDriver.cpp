@@ -679,12 +679,16 @@ bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldT
   // old table cannot be dropped ("object in use") until they are committed.
   // Live, every statement commits by itself.
   if (ScriptMode) AfterInsertData(newTable);
-  const std::vector<TVELConstraint*> oldConstraints = oldTable.GetAllConstraints();
-  if (!oldConstraints.empty()) {
-    TVELObjectRefs list;
-    for (TVELConstraint* c : oldConstraints) list.Add(c);
-    DropObjects(list);
-  }
+  // Named constraints are dropped first: their names are the database's and
+  // the new table takes them again. A key or check the server named itself
+  // (INTEG_nn) goes with the old table; a look-up would only lengthen the
+  // script.
+  TVELObjectRefs oldConstraints;
+  for (TVELConstraint* c : oldTable.GetAllConstraints())
+    if (!IsBlankText(c->GetName()) ||
+        (c->Kind != TVELConstraintKind::PrimaryKey && c->Kind != TVELConstraintKind::Check))
+      oldConstraints.Add(c);
+  if (oldConstraints.Count() > 0) DropObjects(oldConstraints);
   if (oldTable.Indexes.Count() > 0) DropObjects(oldTable.Indexes);
   DropObject(&oldTable);
   for (TVELConstraint* c : newTable.GetAllConstraints())

@@ -73,10 +73,11 @@ public:
 
   // A column check the model holds without a name is INTEG_nn on the
   // server: live, that name is looked up in the catalogue by the column the
-  // check reads, and the check dropped by it. A script cannot look it up.
+  // check reads, and the check dropped by it. A script runs the target's
+  // look-up block where it has one.
   bool DropCheckConstraint(TVELConstraint& constraint) override;
   // A primary key without a name in the model is dropped live by the name
-  // the catalogue gives it; a script cannot look it up.
+  // the catalogue gives it; a script as for a check.
   bool DropPKConstraint(TVELConstraint& constraint) override;
   // True exactly when the name changed, also when only its case did.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
