@@ -1,0 +1,187 @@
+// The attribute package windows on a packages folder of their own: adding
+// with the folder question, the editor's checks on OK, renames reported to
+// the caller, deletes, and Cancel giving the items back.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "model/zPackages.h"
+#include "targets/zTargetDatabases.h"
+#include "ui/controls/zGrid.h"
+#include "ui/controls/zXMLGrid.h"
+#include "ui/editors/frmAttributePackage.h"
+#include "ui/editors/frmPackages.h"
+#include "ui/editors/zAttributePackageEdit.h"
+#include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
+#include "zEditorTestSupport.h"
+#include "zModelTestSupport.h"
+#include "zTestHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackageWindowsTest : public EditorUiTest {
+protected:
+  TFixtureTargetsScope targets_;
+  std::unique_ptr<TTargetDatabases> catalogue_;
+  fs::path base_;
+
+  void SetUp() override {
+    EditorUiTest::SetUp();
+    base_ = fs::path(dir_) / "packages";
+    AppContext().PackagesBaseFolder = base_;
+    catalogue_ = std::make_unique<TTargetDatabases>();
+    AppContext().TargetDatabases = catalogue_.get();
+  }
+  void TearDown() override {
+    ProgramOptions().ConfirmDeletions = false;
+    AppContext().PackagesBaseFolder.clear();
+    AppContext().TargetDatabases = nullptr;
+    AppContext().RunModalHook = nullptr;
+    EditorUiTest::TearDown();
+  }
+  fs::path Folder() const { return base_ / "full"; }
+  // Saved packages of the target, each with the items named.
+  void SavePackages(const std::vector<std::vector<std::string>>& packages) {
+    TVELPackages saved(nullptr);
+    saved.LoadForTarget("full");
+    saved.ForceFolder();
+    for (const auto& items : packages) {
+      TVELPackage* package = AddNewPackage(saved);
+      for (const std::string& name : items) package->AddItem()->SetName(name);
+      package->SaveToFile();
+    }
+  }
+  void ExpectRefused(QDialog& form, QPushButton* ok, const std::string& message) {
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible()) << message;
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_NE(prompter_.Log.back().find(message), std::string::npos) << prompter_.Log.back();
+  }
+  static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  static void FocusRow(TFormPackages& form, int row) { form.Grid->FocusNode(form.Grid->Node(row)); }
+};
+
+TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
+  TFormPackages form(main_.get(), "full");
+  ShowActive(form);
+  const std::string question = "Confirm: Packages for this target DBMS will be saved in the following directory: \"" +
+                               Folder().string() + "/\". \n\nThis directory does not exist. Create this directory now?";
+  prompter_.Answer = mrNo;
+  int editors = 0;
+  OnModal([&](QDialog& dialog) {
+    ++editors;
+    dialog.reject();
+  });
+  form.AddClick();
+  EXPECT_EQ(prompter_.Log.back(), question);
+  EXPECT_FALSE(fs::exists(Folder()));
+  EXPECT_EQ(editors, 0);
+
+  prompter_.Answer = mrYes;
+  OnModal([&](QDialog& dialog) {
+    auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
+    Screenshot(editor, "-editor");
+    ExpectCaptionsFit(editor);
+    EXPECT_EQ(editor.eName->text(), QStringLiteral("Package1"));
+    ExpectRefused(editor, editor.bOK, "Package has no attribute.");
+    editor.PageControl->setCurrentIndex(TFormAttributePackage::pgAttributes);
+    editor.AddClick();
+    EXPECT_EQ(editor.Package.Items.GetObject(0)->GetName(), "Attribute_1");
+    editor.eName->setText(QStringLiteral(" "));
+    ExpectRefused(editor, editor.bOK, "Package name may not be empty.");
+    editor.eName->setText(QStringLiteral("Package1"));
+    Click(editor.bOK);
+  });
+  form.AddClick();
+  EXPECT_TRUE(fs::exists(Folder() / "Package1.apk"));
+  EXPECT_EQ(form.Grid->NodeCount(), 1);
+
+  // A new package cancelled leaves neither a package nor a file.
+  OnModal([](QDialog& dialog) { dialog.reject(); });
+  form.AddClick();
+  EXPECT_FALSE(fs::exists(Folder() / "Package2.apk"));
+  EXPECT_EQ(form.Packages->Packages.Count(), 1);
+  Screenshot(form, "-list");
+  ExpectCaptionsFit(form);
+}
+
+TEST_F(PackageWindowsTest, AFolderThatCannotBeMadeIsReported) {
+  fs::create_directories(base_);
+  std::ofstream(base_ / "full") << "a file where the folder should be";
+  prompter_.Answer = mrYes;
+  TFormPackages form(main_.get(), "full");
+  EXPECT_EQ(ErrorOf([&] { form.AddClick(); }), "Unable to create directory \"" + Folder().string() + "/\".");
+  EXPECT_EQ(form.Packages->Packages.Count(), 0);
+}
+
+TEST_F(PackageWindowsTest, RenameRefusesTakenAndPathNamesAndIsReportedForTheInitialTarget) {
+  SavePackages({{"Code"}, {"Name"}});
+  TFormPackages form(main_.get(), "full");
+  ShowActive(form);
+  OnModal([&](QDialog& dialog) {
+    auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
+    editor.eName->setText(QStringLiteral("Package2"));
+    ExpectRefused(editor, editor.bOK, "There already exists a package named \"Package2\".");
+    editor.eName->setText(QStringLiteral("../x"));
+    ExpectRefused(editor, editor.bOK, "Invalid package name \"../x\".");
+    editor.eName->setText(QStringLiteral("Renamed"));
+    Click(editor.bOK);
+  });
+  FocusRow(form, 0);
+  form.EditClick();
+  EXPECT_FALSE(fs::exists(base_ / "x.apk"));
+  EXPECT_TRUE(fs::exists(Folder() / "Renamed.apk"));
+  EXPECT_FALSE(fs::exists(Folder() / "Package1.apk"));
+  TStringList original, current;
+  form.GetOriginalPackageNames(original);
+  form.GetCurrentPackageNames(current);
+  EXPECT_EQ(original, (TStringList{"Package1", "Package2"}));
+  EXPECT_EQ(current, (TStringList{"Renamed", "Package2"}));
+
+  // Delete asks, and the file goes at once.
+  ProgramOptions().ConfirmDeletions = true;
+  prompter_.Answer = mrYes;
+  FocusRow(form, 1);
+  form.DeleteClick();
+  EXPECT_EQ(prompter_.Log.back(), "Confirm: Are you sure that you want to delete package \"Package2\"?");
+  EXPECT_FALSE(fs::exists(Folder() / "Package2.apk"));
+  EXPECT_EQ(form.Grid->NodeCount(), 1);
+}
+
+TEST_F(PackageWindowsTest, CancelGivesTheItemsBackExactly) {
+  SavePackages({{"A", "B", "C"}});
+  TVELPackages packages(nullptr);
+  packages.LoadForTarget("full");
+  TVELPackage* package = packages.GetPackage(0);
+  const std::string before = PackageItemsText(*package);
+  prompter_.Answer = mrYes;
+  OnModal([&](QDialog& dialog) {
+    auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
+    EXPECT_EQ(editor.PageControl->currentIndex(), TFormAttributePackage::pgAttributes);
+    editor.Grid->SelectObject(editor.Package.Items.GetObject(1));
+    editor.DeleteClick();
+    editor.Grid->SelectObject(editor.Package.Items.GetObject(1));
+    editor.Grid->ButtonClick(editor.Grid->UpButton);
+    editor.AddClick();
+    editor.Package.Items.GetObject(0)->SetName("Changed");
+    EXPECT_EQ(Names(editor.Package.Items), (std::vector<std::string>{"Changed", "A", "Attribute_1"}));
+    Click(editor.bCancel);
+  });
+  bool renamed = true;
+  // Opened on an item, the editor starts on the attributes page.
+  EXPECT_FALSE(EditAttributePackage(package->GetItem(2), 0, renamed));
+  EXPECT_FALSE(renamed);
+  EXPECT_EQ(PackageItemsText(*package), before);
+  EXPECT_EQ(Names(package->Items), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+}  // namespace
