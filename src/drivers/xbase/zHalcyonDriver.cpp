@@ -12,6 +12,8 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zRelationship.h"
+#include "model/zConstraint.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -137,6 +139,111 @@ void THalcyonConnection::RevEngTables(TVELDataDictionary* model) {
           return false;
         }
       });
+  ReadContainers(model);
+}
+
+namespace {
+
+// The index of the entity named as the tag, or null.
+TVELIndex* IndexOfTag(TVELEntity& entity, const std::string& tag) {
+  for (int i = 0; i < entity.Indexes.Count(); ++i)
+    if (SameText(entity.GetIndex(i)->GetName(), tag)) return entity.GetIndex(i);
+  return nullptr;
+}
+
+std::string TableFileStem(const TFoxProContainerTable& table) {
+  return ExtractFileNameWithoutExt(PathForMessage(table.File.filename()));
+}
+
+}  // namespace
+
+void THalcyonConnection::ReadContainers(TVELDataDictionary* model) {
+  Containers.clear();
+  std::vector<fs::path> files;
+  FindFiles(Folder(), "*.DBC", files);
+  for (const fs::path& file : files) {
+    const std::string shown = PathForMessage(file.filename());
+    try {
+      Containers.push_back(ReadFoxProContainer(file));
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while reading database container \"%s\". ", shown), e);
+      continue;
+    }
+    const TFoxProContainer& container = Containers.back();
+    for (const std::string& problem : container.Problems) Log(TVELMessageKind::Warning, nullptr, problem);
+    for (const TFoxProContainerTable& table : container.Tables) {
+      if (!table.Exists) {
+        Log(TVELMessageKind::Warning, nullptr,
+            Fmt("Table \"%s\" of database container \"%s\" has no file \"%s\": it is not imported.", table.Name,
+                shown, PathForMessage(table.File)));
+        continue;
+      }
+      // The container keeps each table's primary key as the name of one of its tags.
+      TVELEntity* entity = model->FindEntity(TableFileStem(table));
+      if (entity == nullptr || table.PrimaryKeyTag.empty() || entity->PKConstraint->GetAttributeIDs().Count() > 0)
+        continue;
+      TVELIndex* index = IndexOfTag(*entity, table.PrimaryKeyTag);
+      std::vector<TVELAttribute*> columns;
+      if (index != nullptr) index->GetColumnAttributes(columns);
+      if (columns.empty()) {
+        Log(TVELMessageKind::Warning, entity,
+            Fmt("The primary key of table \"%s\" is tag \"%s\", which is not found among its indexes: the table "
+                "comes in without a primary key.",
+                entity->GetName(), table.PrimaryKeyTag));
+        continue;
+      }
+      entity->PKConstraint->SetNameTemplate(table.PrimaryKeyTag);
+      Log(TVELMessageKind::Info, entity->PKConstraint.get(),
+          Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), table.PrimaryKeyTag));
+      for (TVELAttribute* column : columns) entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
+    }
+  }
+}
+
+void THalcyonConnection::RevEngRelationships(TVELDataDictionary* model) {
+  if (!ImportOptionOn("RevEngRelationships")) return;
+  for (const TFoxProContainer& container : Containers) {
+    const std::string shown = PathForMessage(container.File.filename());
+    for (const TFoxProRelation& relation : container.Relations) {
+      const std::string what = Fmt("Relation \"%s\" of database container \"%s\"", relation.Name, shown);
+      const TFoxProContainerTable* childTable = container.FindTable(relation.ChildTable);
+      const TFoxProContainerTable* parentTable = container.FindTable(relation.ParentTable);
+      if (childTable == nullptr || parentTable == nullptr || !childTable->Exists || !parentTable->Exists) {
+        Log(TVELMessageKind::Warning, nullptr,
+            Fmt("%s is not imported: its table \"%s\" is missing.", what,
+                childTable == nullptr || !childTable->Exists ? relation.ChildTable : relation.ParentTable));
+        continue;
+      }
+      TVELEntity* child = model->FindEntity(TableFileStem(*childTable));
+      TVELEntity* parent = model->FindEntity(TableFileStem(*parentTable));
+      if (child == nullptr || parent == nullptr) {
+        Log(TVELMessageKind::Info, nullptr,
+            Fmt("%s is not imported: table \"%s\" was left out of the import.", what,
+                child == nullptr ? relation.ChildTable : relation.ParentTable));
+        continue;
+      }
+      TVELIndex* childIndex = IndexOfTag(*child, relation.ChildTag);
+      TVELIndex* parentIndex = IndexOfTag(*parent, relation.ParentTag);
+      std::vector<TVELAttribute*> childColumns, parentColumns;
+      if (childIndex != nullptr) childIndex->GetColumnAttributes(childColumns);
+      if (parentIndex != nullptr) parentIndex->GetColumnAttributes(parentColumns);
+      if (childColumns.empty() || childColumns.size() != parentColumns.size()) {
+        Log(TVELMessageKind::Warning, nullptr,
+            Fmt("%s is not imported: tags \"%s.%s\" and \"%s.%s\" do not give columns that pair up.", what,
+                child->GetName(), relation.ChildTag, parent->GetName(), relation.ParentTag));
+        continue;
+      }
+      // Relation names are the container's own ("Relation 1"); the model
+      // wants them unique.
+      std::string name = relation.Name.empty() ? Fmt("%s_%s", child->GetName(), parent->GetName()) : relation.Name;
+      for (int n = 2; model->FindRelationship(name) != nullptr; ++n) name = Fmt("%s_%d", relation.Name, n);
+      TVELRelationship* relationship = AddImportedRelationship(model, *parent, *child, name);
+      for (std::size_t i = 0; i < childColumns.size(); ++i)
+        relationship->AddPair(parentColumns[i]->ID, childColumns[i]->ID);
+      Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", name));
+      DoObjectAdded(relationship);
+    }
+  }
 }
 
 void THalcyonConnection::ReadColumns(TVELEntity* entity) {

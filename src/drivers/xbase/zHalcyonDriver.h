@@ -18,6 +18,7 @@
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zFieldTypes.h"
 #include "drivers/xbase/zDBFFile.h"
+#include "drivers/xbase/zFoxProDatabase.h"
 #include "generation/zDBRestructure.h"
 
 class THalcyonConnection;
@@ -62,6 +63,9 @@ public:
   bool IsConnected() override;
   void GetTableNames(TStringList& list, bool withoutSchema) override;
   void RevEngTables(TVELDataDictionary* model) override;
+  // The persistent relations of the folder's Visual FoxPro database
+  // containers, between tables the import brought in.
+  void RevEngRelationships(TVELDataDictionary* model) override;
   void ReadColumns(TVELEntity* entity);
   // The tags of the first index file of the table, by the order of the
   // extensions ".ndx", ".cdx", ".ntx", ".mdx"; a file that cannot be read
@@ -80,6 +84,12 @@ public:
   // The table's file with another extension, as it exists in any letter
   // case, or as written when there is none.
   std::filesystem::path CompanionFile(std::string_view table, std::string_view extension);
+
+private:
+  // The folder's database containers, read once per import; what cannot be
+  // read is logged.
+  std::vector<TFoxProContainer> Containers;
+  void ReadContainers(TVELDataDictionary* model);
 };
 
 class TdBaseIVConnection : public THalcyonConnection {
