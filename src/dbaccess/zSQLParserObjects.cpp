@@ -162,9 +162,31 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (FindToken("FULLTEXT", 0, tokens) >= 0) index->IndexType = "FULLTEXT";
   if (!clustering.empty()) index->Clustering = clustering;
   index->IndexSortOption = sortOption;
-  for (const std::string& column : columns)
-    if (auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(column))))
-      index->AddColumn(attribute, "");
+  // Element by element: the table's columns an element names become index
+  // columns; an element of several tokens that names none (a function of a
+  // qualified name, array items, a JSON path) is kept as an expression
+  // column, or the index would be left over nothing and never written back.
+  const int listEnd = close < 0 ? static_cast<int>(tokens.size()) : close;
+  int depth = 0;
+  for (int from = open + 1, i = open + 1; i <= listEnd; ++i) {
+    const std::string& token = TokenAt(tokens, i);
+    if (i < listEnd && (token == "(" || token == "[")) ++depth;
+    else if (i < listEnd && (token == ")" || token == "]")) --depth;
+    if (i < listEnd && (depth > 0 || token != ",")) continue;
+    bool named = false;
+    int words = 0;
+    for (int k = from; k < i; ++k) {
+      const std::string& word = tokens[static_cast<std::size_t>(k)];
+      if (IsBlankToken(word) || word == ",") continue;
+      ++words;
+      if (auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(word)))) {
+        index->AddColumn(attribute, "");
+        named = true;
+      }
+    }
+    if (!named && words > 1) index->AddColumn(nullptr, ExpandStringRefs(JoinOneLine(tokens, from, i - 1)));
+    from = i + 1;
+  }
   index->IndexOptions = options;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
 }

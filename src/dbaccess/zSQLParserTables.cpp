@@ -24,22 +24,6 @@ std::string JoinTokenRange(TTokenView tokens, int from, int to) {
   return text;
 }
 
-// Tokens from..to (both included) as one line: line breaks and runs of
-// blanks become one blank.
-std::string JoinOneLine(TTokenView tokens, int from, int to) {
-  std::string text;
-  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) {
-    const std::string& token = tokens[i];
-    if (IsBlankToken(token)) {
-      if (!text.empty() && text.back() != ' ') text += ' ';
-    } else {
-      text += token;
-    }
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // Where a name token's leading quoted name ends: after its literal reference
 // ("%s" n "%") or its closing backquote; the token's size when the token is
 // no such name or nothing follows it.
@@ -178,6 +162,21 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   entity->Schema = schema;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Adding table \"%s\".", entity->GetName()), entity);
   DoObjectAdded(entity);
+  // The engine gives a partition its parent's columns, and the catalogue
+  // import reads them there: an index made on the partition later names
+  // them. Keys and checks stay the parent's.
+  const TVELEntity* parent = partitionOf ? FindTable(NameOf(TokenAt(tokens, parentAt))) : nullptr;
+  if (parent != nullptr && parent != entity)
+    for (const TVELAttribute* source : parent->Attributes) {
+      auto* column = entity->AddChild<TVELAttribute>(true);
+      column->SetName(source->GetName());
+      column->DataType->AssignFrom(source->DataType.get(), false);
+      column->DomainID = source->DomainID;
+      column->SetNotNull(source->IsNotNull());
+      column->SetDefaultValue(source->GetDefaultValue());
+      column->Collate = source->Collate;
+      column->Comment = source->Comment;
+    }
 
   // The column list and its elements are read in place: stretches of the
   // statement's tokens, never copied.

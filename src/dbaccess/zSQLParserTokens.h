@@ -2,6 +2,7 @@
 // Small readers over the token lists of the script import, shared by its
 // units. Positions outside the list read as empty tokens, so the fixed-place
 // rules of the parsers never read past either end.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,22 @@ inline TStringList TokensInParens(TTokenView tokens, int open) {
     if (!IsBlankToken(token) && token != ",") names.push_back(token);
   }
   return names;
+}
+
+// Tokens from..to (both included) as one line: line breaks and runs of
+// blanks become one blank.
+inline std::string JoinOneLine(TTokenView tokens, int from, int to) {
+  std::string text;
+  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (IsBlankToken(token)) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += token;
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 // Index of the ")" that closes the "(" at open (depth counted); -1 when none.

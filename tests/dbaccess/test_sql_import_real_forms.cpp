@@ -247,8 +247,11 @@ TEST(SqlImportRealForms, PartitionsKeepTheirParentAndBounds) {
                "CREATE TABLE public.p_2024 PARTITION OF public.p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n"
                "CREATE TABLE p_rest PARTITION OF p DEFAULT;\n"
                "CREATE TABLE p_old (d date NOT NULL, v int);\n"
-               "ALTER TABLE ONLY public.p ATTACH PARTITION p_old FOR VALUES FROM ('2000-01-01') TO ('2024-01-01');\n",
-               {"extra public.p ep_partitionby=RANGE (d)", "extra public.p_2024 ep_partitionof=public.p",
+               "ALTER TABLE ONLY public.p ATTACH PARTITION p_old FOR VALUES FROM ('2000-01-01') TO ('2024-01-01');\n"
+               "CREATE INDEX p_2024_v ON public.p_2024 (v, d);\n",
+               // A partition has its parent's columns, as the engine gives them.
+               {"table public.p_2024(d v)", "table p_rest(d v)", "index p_2024 p_2024_v(v, d)",
+                "extra public.p ep_partitionby=RANGE (d)", "extra public.p_2024 ep_partitionof=public.p",
                 "extra public.p_2024 ep_partitionbound=FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')",
                 "extra p_rest ep_partitionof=p", "extra p_rest ep_partitionbound=DEFAULT",
                 "extra p_old ep_partitionof=public.p",
@@ -413,4 +416,29 @@ TEST(SqlImportRealForms, DelimiterBlocksKeepTheirRoutines) {
                "CREATE TABLE v (c int);\n",
                {"table t(a)", "table u(b)", "table v(c)", "routine p", "routine f", "trigger t tr"},
                {}}});
+}
+
+// An index element that names none of the table's columns is kept as the
+// expression it is, and the create script writes it back; one that names a
+// column stays that column.
+TEST(SqlImportRealForms, ExpressionIndexesKeepTheirElements) {
+  const std::string script =
+      "CREATE TABLE p (id int, coordinates point, data jsonb, name text);\n"
+      "CREATE INDEX p_geo ON p USING gist (s.ll_to_earth(coordinates[0], coordinates[1])) WHERE id > 0;\n"
+      "CREATE INDEX p_json ON p USING GIN (\n  array_remove(ARRAY[\n    (data#>>'{a,id}')::int\n  ], NULL)\n);\n"
+      "CREATE INDEX p_mixed ON p (id, md5(coalesce('x', 'y')), lower(name));\n";
+  const TStringList expected = {"index p p_geo(s.ll_to_earth(coordinates[0], coordinates[1]))",
+                                "index p p_json(array_remove(ARRAY[\r\n    (data#>>'{a,id}')::int\r\n  ], NULL))",
+                                "index p p_mixed(id, md5(coalesce('x', 'y')), name)"};
+  auto indexLines = [](const TRun& run) {
+    TStringList lines;
+    for (const std::string& line : run.Lines)
+      if (line.starts_with("index ")) lines.push_back(line);
+    return lines;
+  };
+  TRun first = ImportOn("postgresql9", script);
+  EXPECT_EQ(indexLines(first), expected) << Listed(first.Messages);
+  first.Model->SelectAllObjects();
+  const std::string created = Joined(GenerateScripts(*first.Model, "postgresql9").Create);
+  EXPECT_EQ(indexLines(ImportOn("postgresql9", created)), expected) << created;
 }
