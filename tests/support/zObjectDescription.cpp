@@ -76,7 +76,10 @@ void DescribeTable(TVELEntity& table, std::map<std::string, std::string>& out) {
     if (constraint->Kind == TVELConstraintKind::Unique)
       out["unique " + name + "." + constraint->GetName()] = ColumnList(table, constraint->GetAttributeIDs().Items());
     else if (constraint->Kind == TVELConstraintKind::Check)
-      out["check " + name + "." + constraint->GetName()] = Code(constraint->Value);
+      // Unnamed checks (a script's ADD CHECK) are told apart by their text.
+      out["check " + name + "." +
+          (constraint->GetName().empty() ? "(" + Code(constraint->Value) + ")" : constraint->GetName())] =
+          Code(constraint->Value);
   }
   for (const TVELIndex* index : table.Indexes) {
     std::string line = index->IndexType.empty() ? "index" : index->IndexType;
