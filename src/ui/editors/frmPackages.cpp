@@ -52,8 +52,8 @@ TFormPackages::TFormPackages(QWidget* parent, const std::string& targetId)
   Grid = new TVELXMLGrid(page);
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->RowTag = "PACKAGE";
-  Grid->AddColumn("Package name", "NAME", 140, false);
-  Grid->AddColumn("Description", "DESCR", 190, false);
+  Grid->AddColumn("Package name", "NAME", 140, true);
+  Grid->AddColumn("Description", "DESCR", 190, true);
   Grid->SetButtons(4 | 16);
   Grid->SetAddHint("Add package (CTRL-Insert)");
   Grid->SetDeleteHint("Delete package (CTRL-Del)");

@@ -89,13 +89,13 @@ TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
   prompter_.Answer = mrYes;
   OnModal([&](QDialog& dialog) {
     auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
-    Screenshot(editor, "-editor");
-    ExpectCaptionsFit(editor);
     EXPECT_EQ(editor.eName->text(), QStringLiteral("Package1"));
     ExpectRefused(editor, editor.bOK, "Package has no attribute.");
     editor.PageControl->setCurrentIndex(TFormAttributePackage::pgAttributes);
     editor.AddClick();
     EXPECT_EQ(editor.Package.Items.GetObject(0)->GetName(), "Attribute_1");
+    Screenshot(editor, "-editor");
+    ExpectCaptionsFit(editor);
     editor.eName->setText(QStringLiteral(" "));
     ExpectRefused(editor, editor.bOK, "Package name may not be empty.");
     editor.eName->setText(QStringLiteral("Package1"));
@@ -103,7 +103,8 @@ TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
   });
   form.AddClick();
   EXPECT_TRUE(fs::exists(Folder() / "Package1.apk"));
-  EXPECT_EQ(form.Grid->NodeCount(), 1);
+  ASSERT_EQ(form.Grid->NodeCount(), 1);
+  EXPECT_EQ(form.Grid->GetCellText(form.Grid->Node(0), 0), "Package1");
 
   // A new package cancelled leaves neither a package nor a file.
   OnModal([](QDialog& dialog) { dialog.reject(); });
