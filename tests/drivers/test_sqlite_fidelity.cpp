@@ -83,18 +83,26 @@ TEST_F(SQLiteFidelity, ExpressionDefaultsAndDeclaredTypes) {
   for (const TDefault& c : {TDefault{"y", "(strftime('%Y','now'))"}, TDefault{"s", "'a'"}, TDefault{"n", "-1"},
                             TDefault{"at", "CURRENT_TIMESTAMP"}})
     EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetDefaultValue(), c.Default) << c.Column;
-  // The type list renames a synonym, drops a length its type takes none of
-  // and does not know every declared type: each is a Warning naming the
-  // column and what it was declared; a type the list holds as declared is not.
+  // Types SQLite programs commonly declare are kept as declared; the type
+  // list still renames a synonym and does not know every declared type: each
+  // is a Warning naming the column, what it was declared and what it became.
   struct TType {
     const char* Column;
-    const char* Line;
+    const char* Type;
+    const char* Line;  // empty: no line names the column
   };
-  for (const TType& c : {TType{"at", "\"t.at\" is declared \"DATETIME\" and comes in as \"TIMESTAMP\""},
-                         TType{"p", "\"t.p\" is declared \"POINT\" and which SQLite"},
-                         TType{"c", "\"t.c\" is declared \"TEXT(5)\" and comes in as \"TEXT\" without its length"}})
-    EXPECT_EQ(LinesWith(c.Line), 1u) << c.Column << "\n" << Log();
-  for (const char* column : {"\"t.v\"", "\"t.b\"", "\"t.y\""}) EXPECT_EQ(LinesWith(column), 0u) << column;
+  for (const TType& c : {TType{"at", "DATETIME", ""}, TType{"c", "TEXT(5)", ""}, TType{"v", "VARCHAR(20)", ""},
+                         TType{"b", "BOOLEAN", ""}, TType{"y", "TEXT", ""},
+                         TType{"n", "INTEGER", "\"t.n\" is declared \"INT\" and comes in as \"INTEGER\""},
+                         TType{"p", "TEXT",
+                               "Column \"t.p\" is declared \"POINT\", a type SQLite 3 does not list; it comes in as "
+                               "\"TEXT\"."}}) {
+    EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetScriptDataType(), c.Type) << c.Column;
+    if (*c.Line == '\0')
+      EXPECT_EQ(LinesWith("\"t." + std::string(c.Column) + "\""), 0u) << c.Column << "\n" << Log();
+    else
+      EXPECT_EQ(LinesWith(c.Line), 1u) << c.Column << "\n" << Log();
+  }
 }
 
 TEST_F(SQLiteFidelity, VirtualTablesAreNamedInTheLog) {

@@ -121,7 +121,13 @@ void TSQLiteConnection::WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDic
       } else if (const std::string listName = types->FindListNameBySynonym(base); !listName.empty()) {
         change = "comes in as \"" + listName + "\", the type list's name for it";
       } else {
-        change = "which " + Settings.dbmsname + " does not list, comes in as a type the list holds";
+        // Such a column takes the list's default type.
+        const TDefRec* fallback = types->DefaultRecord();
+        Log(TVELMessageKind::Warning, entity.Attributes.FindByName(column),
+            Fmt("Column \"%s.%s\" is declared \"%s\", a type %s does not list; it comes in as \"%s\".",
+                entity.GetName(), column, declared, Settings.dbmsname,
+                fallback != nullptr ? fallback->ListName : std::string()));
+        continue;
       }
       if (!change.empty())
         Log(TVELMessageKind::Warning, entity.Attributes.FindByName(column),
