@@ -247,18 +247,12 @@ QString TFormGrid::PageText(int page) const {
 }
 
 void TFormGrid::PageControlChange() {
-  switch (PageControl->currentIndex()) {
+  const int page = PageControl->currentIndex();
+  QPlainTextEdit* memo = page == pgDescription ? memDescription : page == pgNote ? memNote : page == pgToDo ? memToDo : nullptr;
+  if (memo != nullptr && memo->isVisible()) memo->setFocus();
+  switch (page) {
     case pgGeneral:
       if (CodePanel->isVisible()) CodePanel->SetFocus();
-      break;
-    case pgDescription:
-      if (memDescription->isVisible()) memDescription->setFocus();
-      break;
-    case pgNote:
-      if (memNote->isVisible()) memNote->setFocus();
-      break;
-    case pgToDo:
-      if (memToDo->isVisible()) memToDo->setFocus();
       break;
     case pgDomainUsage:
       if (CurrentObject != nullptr) RefreshDomainUsage();
