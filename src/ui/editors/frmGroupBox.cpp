@@ -9,6 +9,7 @@
 #include "project/zProject.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
+#include "ui/editors/zObjectEditorRun.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
@@ -44,8 +45,4 @@ void TformGroupBox::done(int result) {
   TFormSimple::done(result);
 }
 
-bool EditGroupBox(TVELGroupbox* box) {
-  if (box == nullptr) return false;
-  TformGroupBox form(MainWindowWidget(), *box);
-  return RunModal(form) == mrOK;
-}
+bool EditGroupBox(TVELGroupbox* box) { return RunObjectEditor<TformGroupBox>(box); }

@@ -7,6 +7,7 @@
 #include "model/zTextArea.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
+#include "ui/editors/zObjectEditorRun.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
@@ -55,8 +56,4 @@ void TFormStampProperties::done(int result) {
   TFormSimple::done(result);
 }
 
-bool EditStampProperties(TVELStamp* stamp) {
-  if (stamp == nullptr) return false;
-  TFormStampProperties form(MainWindowWidget(), *stamp);
-  return RunModal(form) == mrOK;
-}
+bool EditStampProperties(TVELStamp* stamp) { return RunObjectEditor<TFormStampProperties>(stamp); }

@@ -13,6 +13,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/controls/zWindowUtils.h"
 #include "ui/editors/zDiagramFurniture.h"
+#include "ui/editors/zObjectEditorRun.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
@@ -133,8 +134,4 @@ void TFormSubCategory::done(int result) {
   TFormSimple::done(result);
 }
 
-bool EditSubCategory(TVELSubCategory* subCategory) {
-  if (subCategory == nullptr) return false;
-  TFormSubCategory form(MainWindowWidget(), *subCategory);
-  return RunModal(form) == mrOK;
-}
+bool EditSubCategory(TVELSubCategory* subCategory) { return RunObjectEditor<TFormSubCategory>(subCategory); }

@@ -10,6 +10,7 @@
 #include "model/zTextArea.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
+#include "ui/editors/zObjectEditorRun.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zPrompts.h"
@@ -85,8 +86,4 @@ void TFormTextArea::done(int result) {
   TFormSimple::done(result);
 }
 
-bool EditTextArea(TVELTextArea* area) {
-  if (area == nullptr) return false;
-  TFormTextArea form(MainWindowWidget(), *area);
-  return RunModal(form) == mrOK;
-}
+bool EditTextArea(TVELTextArea* area) { return RunObjectEditor<TFormTextArea>(area); }

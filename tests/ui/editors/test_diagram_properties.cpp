@@ -21,6 +21,7 @@
 #include "ui/editors/frmDiagramProperties.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
+#include "zOkRefusalSupport.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
 
@@ -86,10 +87,7 @@ TEST_F(DiagramPropertiesTest, NameIsRefusedWhenBlankOrAnotherDiagramsInAnyCase) 
     };
     for (const Case& c : {Case{"   ", "Diagram name: may not be empty."}, Case{"MAIN diagram", "Diagram name: is not unique."}}) {
       form.eDiagramName->setText(QString::fromUtf8(c.name));
-      Click(form.bOK);
-      EXPECT_TRUE(form.isVisible()) << c.name;
-      ASSERT_FALSE(prompter_.Log.empty());
-      EXPECT_NE(prompter_.Log.back().find(c.message), std::string::npos) << prompter_.Log.back();
+      ExpectOkRefused(form, form.bOK, prompter_, c.message);
       EXPECT_EQ(form.PageControl->currentIndex(), TFormDiagramProperties::pgGeneral);
       ++refusals;
     }

@@ -21,6 +21,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "zEditorTestSupport.h"
+#include "zOkRefusalSupport.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
 
@@ -61,10 +62,7 @@ protected:
     }
   }
   void ExpectRefused(QDialog& form, QPushButton* ok, const std::string& message) {
-    QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(form.isVisible()) << message;
-    ASSERT_FALSE(prompter_.Log.empty());
-    EXPECT_NE(prompter_.Log.back().find(message), std::string::npos) << prompter_.Log.back();
+    ExpectOkRefused(form, ok, prompter_, message);
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   static void FocusRow(TFormPackages& form, int row) { form.Grid->FocusNode(form.Grid->Node(row)); }

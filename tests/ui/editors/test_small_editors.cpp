@@ -27,6 +27,7 @@
 #include "ui/editors/zDiagramFurniture.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
+#include "zOkRefusalSupport.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
@@ -64,10 +65,7 @@ protected:
     return connection;
   }
   void ExpectRefused(QDialog& form, QPushButton* ok, const std::string& message) {
-    QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(form.isVisible()) << message;
-    ASSERT_FALSE(prompter_.Log.empty());
-    EXPECT_NE(prompter_.Log.back().find(message), std::string::npos) << prompter_.Log.back();
+    ExpectOkRefused(form, ok, prompter_, message);
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 };
