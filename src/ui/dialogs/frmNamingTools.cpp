@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "model/zDataDictionary.h"
 #include "project/zNamingTools.h"
@@ -10,6 +11,7 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
+#include "utils/zPrompts.h"
 
 TFormNamingTool::TFormNamingTool(QWidget* parent) : TFormSimple(parent, "FormNamingTool") {
   setWindowTitle(QStringLiteral("Change case of names"));
