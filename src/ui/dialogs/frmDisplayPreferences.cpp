@@ -27,6 +27,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zStringUtils.h"
 
