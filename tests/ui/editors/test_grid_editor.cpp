@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -22,7 +23,9 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmGrid.h"
 #include "ui/editors/frmQueryBuilder.h"
+#include "ui/controls/zGridEditLink.h"
 #include "ui/editors/zCodePanel.h"
+#include "ui/editors/zMemoText.h"
 #include "ui/editors/zQueryWorkArea.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
@@ -225,6 +228,30 @@ TEST_F(GridEditorWindowTest, SequenceOrderComesFromTheButtonsNotFromAHeaderSort)
   ASSERT_NE(added, nullptr) << newName;
   EXPECT_EQ(added->PosNR, 2);
   EXPECT_EQ(added->Schema, "dbo");
+}
+
+TEST_F(GridEditorWindowTest, PosTypedIntoAViewRowAndMemosLeftOpenAreWrittenOnOk) {
+  for (const char* name : {"V1", "V2"}) AddTopObject<TVELView>(Model(), name);
+  Model().FindByName("V1")->PosNR = 0;
+  Model().FindByName("V2")->PosNR = 1;
+  OnModal([&](QDialog& dialog) {
+    auto& form = Form(dialog);
+    EXPECT_TRUE(form.CodePanel->Button2->isVisible());
+    EXPECT_EQ(form.CodePanel->Button2->text(), QStringLiteral("Query builder..."));
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(1, 1));
+    PumpEvents();
+    ASSERT_NE(form.Grid->EditLink(), nullptr);
+    auto* pos = qobject_cast<QLineEdit*>(form.Grid->EditLink()->Editor());
+    ASSERT_NE(pos, nullptr);
+    pos->setText(QStringLiteral("0"));
+    SetMemoText(*form.memNote, "moved\r\nfirst");
+    // Neither the cell nor the memo is left before OK.
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(Edit(TVELObjectType::View));
+  EXPECT_EQ(Model().FindByName("V2")->PosNR, 0);
+  EXPECT_EQ(Model().FindByName("V1")->PosNR, 1);
+  EXPECT_EQ(dynamic_cast<TVELView*>(Model().FindByName("V2"))->Note, "moved\r\nfirst");
 }
 
 TEST_F(GridEditorWindowTest, NewFlagFocusesTheNewViewAndCancelLeavesNone) {
