@@ -377,6 +377,7 @@ const TLookUpCase kLookUpCases[] = {
     {"oracle9", "drop column check", "FROM '\"q''ty\"')"},
     {"db2luw11", "drop column check", "FROM '\"q''ty\"')"},
     {"firebird3", "drop column check", "FROM '\"q''ty\"')"},
+    {"mysql8", "drop column check", "INSTR(cc.CHECK_CLAUSE, '`q''ty`')"},
 };
 
 }  // namespace

@@ -203,6 +203,18 @@ private:
   int cells_ = 0;
 };
 
+// The text cut after each separator, the separator kept but for the last.
+std::vector<std::string> SplitStatements(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, from)) {
+    parts.push_back(text.substr(from, at - from));
+    from = at + separator.size();
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
 std::string SystemName(const ::testing::TestParamInfo<TLiveSystem>& info) { return info.param.Name; }
 
 }  // namespace
@@ -340,21 +352,30 @@ TEST_P(AlterSweepLive, RemovedUnnamedColumnCheckAcceptsTheRowItForbade) {
 // The script's own catalogue look-ups, run as a user runs the script: the
 // column check and the primary key the server named itself are found and
 // dropped, the key comes back over its new columns, and every row stays.
+// MariaDB keeps a column check in the column, which the script writes again
+// without it; a check named as MySQL 8 names one (made here by hand) is
+// found and dropped by its name.
 TEST_P(AlterSweepLive, ScriptLookUpsDropWhatTheServerNamed) {
-  if (std::string(GetParam().Target) != "firebird3") GTEST_SKIP() << "the script's look-ups are Firebird 3's here";
+  if (!IsFirebird() && !IsMariaDB()) GTEST_SKIP() << "the script's look-ups run here on Firebird and MariaDB";
+  if (std::string(GetParam().Target) == "interbase2020") GTEST_SKIP() << "InterBase's target has no look-up block";
   struct TCase {
     const char* Change;
-    const char* Refused;   // before the script
-    const char* Accepted;  // after it
+    std::vector<std::string> Before;  // made by hand before the script
+    const char* Refused;              // before the script
+    const char* Accepted;             // after it
   };
-  const TCase cases[] = {
-      {"drop column check", "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)",
-       "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)"},
-      {"change primary key", "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red')",
+  const std::string negativeQty = "INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)";
+  std::vector<TCase> cases = {
+      {"drop column check", {}, negativeQty.c_str(), negativeQty.c_str()},
+      {"change primary key", {}, "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'red')",
        "INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'green')"},
   };
+  if (IsMariaDB())
+    cases.push_back({"drop column check",
+                     {"ALTER TABLE `item` MODIFY COLUMN `qty` INT", "ALTER TABLE `item` ADD CONSTRAINT `item_chk_1` CHECK (`qty` >= 0)"},
+                     negativeQty.c_str(), negativeQty.c_str()});
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Change);
+    SCOPED_TRACE(std::string(c.Change) + (c.Before.empty() ? "" : ", checked as MySQL 8 names it"));
     const TSweepChange* change = nullptr;
     for (const TSweepChange& s : SweepChanges())
       if (std::string(s.Name) == c.Change) change = &s;
@@ -364,16 +385,26 @@ TEST_P(AlterSweepLive, ScriptLookUpsDropWhatTheServerNamed) {
     ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
     Reconnect();
     for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
-    EXPECT_THROW(Connection->ExecSQL(c.Refused), EVELError);
+    for (const std::string& sql : c.Before) Connection->ExecSQL(sql);
+    EXPECT_THROW(Connection->ExecSQL(Sql(c.Refused)), EVELError);
 
     const TSweepCell cell = RunSweepCell(GetParam().Target, *change);
     ASSERT_TRUE(cell.Succeeded && cell.LogLines.empty()) << cell.Text();
-    for (const std::string& statement : cell.Statements) EXPECT_NO_THROW(Connection->ExecSQL(statement)) << statement;
+    for (const std::string& entry : cell.Statements) {
+      // The client sends what ends at each terminator on its own; Firebird's
+      // driver reads SET TERM itself.
+      std::vector<std::string> statements{entry};
+      if (IsMariaDB()) statements = SplitStatements(entry, ";\r\n");
+      for (const std::string& statement : statements) EXPECT_NO_THROW(Connection->ExecSQL(statement)) << statement;
+    }
     Reconnect();
-    EXPECT_NO_THROW(Connection->ExecSQL(c.Accepted));
-    EXPECT_THROW(Connection->ExecSQL(c.Accepted), EVELError) << "the new key holds";
-    EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), std::string(c.Change) == "drop column check" ? "4" : "3");
-    EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), std::string(c.Change) == "drop column check" ? "2" : "3");
+    EXPECT_NO_THROW(Connection->ExecSQL(Sql(c.Accepted)));
+    EXPECT_THROW(Connection->ExecSQL(Sql(c.Accepted)), EVELError) << "the new key holds";
+    const bool check = std::string(c.Change) == "drop column check";
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), check ? "4" : "3");
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), check ? "2" : "3");
+    // The column written again keeps what the model gives it.
+    if (check) EXPECT_EQ(Columns("item"), "id,customer_id,tag_id,qty,price,label");
   }
 }
 

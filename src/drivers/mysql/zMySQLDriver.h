@@ -114,7 +114,7 @@ public:
   // A column check the model holds without a name has the server's name
   // (MariaDB's is the column's, MySQL's <table>_chk_<n>): live, it is found
   // among the table's checks as the one that reads the column and no named
-  // check of the model owns. A script cannot look it up.
+  // check of the model owns. A script runs the target's look-up.
   bool DropCheckConstraint(TVELConstraint& constraint) override;
 };
 
