@@ -254,6 +254,27 @@ TEST_F(GridEditorWindowTest, PosTypedIntoAViewRowAndMemosLeftOpenAreWrittenOnOk)
   EXPECT_EQ(dynamic_cast<TVELView*>(Model().FindByName("V2"))->Note, "moved\r\nfirst");
 }
 
+TEST_F(GridEditorWindowTest, DeleteKeepsTheHeaderSortAndFocusesTheNextRow) {
+  int position = 0;
+  for (const char* name : {"C", "A", "B"}) AddTopObject<TVELProcedure>(Model(), name)->PosNR = position++;
+  OnModal([&](QDialog& dialog) {
+    auto& form = Form(dialog);
+    form.HeaderClick(0);
+    EXPECT_EQ(RowNames(form), (std::vector<std::string>{"A", "B", "C"}));
+    form.Grid->SelectObject(form.Controller().Working().FindByName("B"));
+    PumpEvents();
+    QTest::keyClick(form.Grid->View(), Qt::Key_Delete, Qt::ControlModifier);
+    PumpEvents();
+    EXPECT_EQ(RowNames(form), (std::vector<std::string>{"A", "C"}));
+    ASSERT_NE(form.CurrentObject, nullptr);
+    EXPECT_EQ(form.CurrentObject->GetName(), "C");
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(Edit(TVELObjectType::Procedure));
+  EXPECT_EQ(Model().FindByName("B"), nullptr);
+  EXPECT_EQ(Newest(), "edit procedure");
+}
+
 TEST_F(GridEditorWindowTest, NewFlagFocusesTheNewViewAndCancelLeavesNone) {
   OnModal([&](QDialog& dialog) {
     auto& form = Form(dialog);
