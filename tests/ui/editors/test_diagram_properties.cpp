@@ -140,14 +140,18 @@ TEST_F(DiagramPropertiesTest, OkKeepsExactlyTheMarkedUnfilteredObjectsAndUndoGiv
 }
 
 TEST_F(DiagramPropertiesTest, CancelLeavesNoActionAndTheMainDiagramOffersNoObjects) {
+  TVELDiagram* third = project_->Diagrams.AddDiagram();
+  AppContext().ActiveDiagram = second_;
   const std::string before = Text();
   OnModal([](QDialog& dialog) {
     TFormDiagramProperties& form = Form(dialog);
+    // The marks start from the active diagram, not from the edited one.
+    EXPECT_EQ(form.List->SelectedCount(), 2);
     form.eDiagramName->setText(QStringLiteral("Renamed"));
     form.List->UncheckAll();
     Click(form.bCancel);
   });
-  EXPECT_FALSE(EditDiagramProperties(second_, 0));
+  EXPECT_FALSE(EditDiagramProperties(third, 0));
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(undo_.Count(), 0);
 

@@ -65,7 +65,11 @@ protected:
     ExpectOkRefused(form, ok, prompter_, message);
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  static void FocusRow(TFormPackages& form, int row) { form.Grid->FocusNode(form.Grid->Node(row)); }
+  static void FocusRow(TFormPackages& form, const std::string& name) {
+    for (int row = 0; row < form.Grid->NodeCount(); ++row)
+      if (form.Grid->GetCellText(form.Grid->Node(row), 0) == name) form.Grid->FocusNode(form.Grid->Node(row));
+    ASSERT_EQ(form.Grid->GetFocusedValue("NAME"), name);
+  }
 };
 
 TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
@@ -135,7 +139,7 @@ TEST_F(PackageWindowsTest, RenameRefusesTakenAndPathNamesAndIsReportedForTheInit
     editor.eName->setText(QStringLiteral("Renamed"));
     Click(editor.bOK);
   });
-  FocusRow(form, 0);
+  FocusRow(form, "Package1");
   form.EditClick();
   EXPECT_FALSE(fs::exists(base_ / "x.apk"));
   EXPECT_TRUE(fs::exists(Folder() / "Renamed.apk"));
@@ -146,10 +150,35 @@ TEST_F(PackageWindowsTest, RenameRefusesTakenAndPathNamesAndIsReportedForTheInit
   EXPECT_EQ(original, (TStringList{"Package1", "Package2"}));
   EXPECT_EQ(current, (TStringList{"Renamed", "Package2"}));
 
+  // A rename on another target is not the caller's to re-link.
+  {
+    TVELPackages other(nullptr);
+    other.LoadForTarget("poor");
+    other.ForceFolder();
+    TVELPackage* package = AddNewPackage(other);
+    package->AddItem();
+    package->SaveToFile();
+  }
+  form.cbTargetDBMS->setCurrentText(QString::fromStdString(catalogue_->GetTargetName("poor")));
+  ASSERT_EQ(form.CurrentTargetID, "poor");
+  ASSERT_EQ(form.Grid->NodeCount(), 1);
+  OnModal([](QDialog& dialog) {
+    auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
+    editor.eName->setText(QStringLiteral("Package2"));
+    Click(editor.bOK);
+  });
+  FocusRow(form, "Package1");
+  form.EditClick();
+  EXPECT_TRUE(fs::exists(base_ / "poor" / "Package2.apk"));
+  form.GetCurrentPackageNames(current);
+  EXPECT_EQ(current, (TStringList{"Renamed", "Package2"}));
+  form.cbTargetDBMS->setCurrentText(QString::fromStdString(catalogue_->GetTargetName("full")));
+  ASSERT_EQ(form.Grid->NodeCount(), 2);
+
   // Delete asks, and the file goes at once.
   ProgramOptions().ConfirmDeletions = true;
   prompter_.Answer = mrYes;
-  FocusRow(form, 1);
+  FocusRow(form, "Package2");
   form.DeleteClick();
   EXPECT_EQ(prompter_.Log.back(), "Confirm: Are you sure that you want to delete package \"Package2\"?");
   EXPECT_FALSE(fs::exists(Folder() / "Package2.apk"));
