@@ -370,11 +370,18 @@ bool TVELProject::Save() {
 
 bool TVELProject::IsModified() const {
   std::error_code error;
-  if (fileName_.empty() || !fs::exists(fileName_, error)) return true;
+  // Only a file holds what was saved: a folder or other entry in its place
+  // counts as no file, so that closing asks to save instead of failing.
+  if (fileName_.empty() || !fs::is_regular_file(fileName_, error)) return true;
   if (Versions.IsModified()) return true;
   const std::string current = WithoutSaveStamps(CurrentRecord());
-  const std::string saved =
-      WithoutSaveStamps(TrimCRLFAndSpaces("<VERSION>" + ReadFirstVersionElement(fileName_) + "</VERSION>"));
+  std::string saved;
+  try {
+    saved = WithoutSaveStamps(TrimCRLFAndSpaces("<VERSION>" + ReadFirstVersionElement(fileName_) + "</VERSION>"));
+  } catch (const std::exception&) {
+    // A file that can no longer be read holds nothing of the project.
+    return true;
+  }
   return current != saved;
 }
 
