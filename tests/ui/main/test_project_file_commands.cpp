@@ -31,79 +31,14 @@
 #include "utils/zQtText.h"
 #include "utils/zRegistry.h"
 #include "zTestPaths.h"
+#include "zMainWindowFixture.h"
 #include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ProjectFileCommandsTest : public UiTest {
-protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    home_ = std::make_unique<ScopedEnv>("HOME", dir_ + "/home");
-    dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dir_ + "/home/.local/share");
-    fs::create_directories(fs::path(dir_) / "home" / "Documents");
-    AppContext().SetDataRootOverride(SourceDir() + "/data/");
-    ProgramOptions() = TVELProgramOptions{};
-    TVELRegistry registry;
-    registry.OpenKey(std::string(kAppRegistryKey) + "\\Application", true);
-    registry.WriteBool("firstrun", false);
-    registry.CloseKey();
-    OnModal([this](QDialog& dialog) { Answer(dialog); });
-    window_ = std::make_unique<TFormMain>(std::vector<std::string>{});
-    window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window_->StartedUp(); }));
-    Seen.clear();
-  }
-  void TearDown() override {
-    if (window_ && window_->Projects().ActiveProject) window_->Projects().ActiveProject->Close();
-    window_.reset();
-    ProgramOptions() = TVELProgramOptions{};
-    AppContext().SetDataRootOverride("");
-    dataHome_.reset();
-    home_.reset();
-    UiTest::TearDown();
-  }
-
-  // Each dialog as the test's answers say; the boxes' texts and the dialogs
-  // met are kept in order.
-  void Answer(QDialog& dialog) {
-    if (auto* select = dynamic_cast<TFormSelectTarget*>(&dialog)) {
-      Seen.push_back("Target: " + FromQString(select->windowTitle()));
-      if (TargetName.empty()) return select->done(mrCancel);
-      const auto found = select->lbTargets->findItems(ToQString(TargetName), Qt::MatchExactly);
-      if (!found.isEmpty()) select->lbTargets->setCurrentItem(found.front());
-      select->rbSpecificTarget->click();
-      return select->done(mrOK);
-    }
-    if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
-      Seen.push_back("Save as");
-      if (SaveAsName.empty()) return files->reject();
-      files->setDirectory(ToQString(SaveAsName.parent_path().string()));
-      // selectFile leaves a shown dialog's name box alone while it has the focus.
-      if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(ToQString(SaveAsName.filename().string()));
-      return static_cast<QDialog*>(files)->accept();
-    }
-    if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
-      Seen.push_back(FromQString(box->Memo->toPlainText()));
-      for (QPushButton* button : box->Buttons)
-        if (FromQString(button->text()).find(BoxAnswer) != std::string::npos) return button->click();
-    }
-    dialog.reject();
-  }
-  TVELProject* Active() const { return window_->Projects().ActiveProject; }
-
-  std::string TargetName = "SQLite 3";
-  fs::path SaveAsName;
-  std::string BoxAnswer = "Cancel";
-  std::vector<std::string> Seen;
-  std::unique_ptr<TFormMain> window_;
-  std::unique_ptr<ScopedEnv> home_;
-  std::unique_ptr<ScopedEnv> dataHome_;
-};
+class ProjectFileCommandsTest : public MainWindowFixture {};
 
 }  // namespace
 
