@@ -105,6 +105,15 @@ QPointF TQueryWorkArea::FieldAnchor(const std::string& table, const std::string&
   return place->second + QPointF(rightSide ? kQueryBoxWidth : 0, kQueryTitleHeight + row * kQueryRowHeight + kQueryRowHeight / 2.0);
 }
 
+QPoint TQueryWorkArea::FieldPoint(const std::string& table, const std::string& field) const {
+  return mapFromScene(FieldAnchor(table, field, false) + QPointF(kQueryBoxWidth / 2.0, 0));
+}
+
+QPoint TQueryWorkArea::ClosePoint(const std::string& table) const {
+  const auto place = places_.find(table);
+  return place == places_.end() ? QPoint() : mapFromScene(place->second + QPointF(kQueryBoxWidth - 9, 9));
+}
+
 void TQueryWorkArea::Rebuild() {
   scene_->clear();
   const QPen border(Qt::black);

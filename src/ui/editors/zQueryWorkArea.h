@@ -36,6 +36,9 @@ public:
   void AddField(const std::string& table, const std::string& field);
   // The lines of the current query's SQL.
   TStringList SQLLines() const { return Query.SQLLines(); }
+  // Where a field's row and a table's "x" show, in the view's coordinates.
+  QPoint FieldPoint(const std::string& table, const std::string& field) const;
+  QPoint ClosePoint(const std::string& table) const;
   // Draws the tables and links again from the query.
   void Rebuild();
   // Tells OnChange.

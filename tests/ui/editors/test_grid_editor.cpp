@@ -372,6 +372,35 @@ TEST_F(QueryBuilderWindowTest, QueryFromTwoTablesGoesIntoTheViewCodeAfterAs) {
   EXPECT_EQ(Newest(), "edit view");
 }
 
+TEST_F(QueryBuilderWindowTest, MouseLinksFieldsPicksThemAndClosesATable) {
+  TFormQueryBuilder builder(nullptr);
+  OnModal([](QDialog& dialog) {
+    auto& shown = dynamic_cast<TFormQueryBuilder&>(dialog);
+    DropTable(shown, 0);
+    DropTable(shown, 2);
+    TQueryWorkArea& area = *shown.GSCQBWorkArea;
+    QWidget* viewport = area.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, area.FieldPoint("sales.Orders", "cust"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, area.FieldPoint("Customer", "id"));
+    ASSERT_EQ(area.LinkCount(), 1);
+    EXPECT_EQ(area.Link(0).Field1, "cust");
+    EXPECT_EQ(area.Link(0).Table2, "Customer");
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, area.FieldPoint("Customer", "name"));
+    ASSERT_EQ(shown.GSCQBGrid->rowCount(), 1);
+    EXPECT_EQ(shown.GSCQBGrid->item(0, qfField)->text(), QStringLiteral("name"));
+    // Unticking the row's show box takes the field out of the select list.
+    shown.GSCQBGrid->item(0, qfShow)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(shown.SQLCommand->toPlainText().startsWith(QStringLiteral("SELECT *")));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, area.ClosePoint("Customer"));
+    EXPECT_EQ(area.LinkCount(), 0);
+    EXPECT_EQ(area.Query.Tables.size(), 1u);
+    EXPECT_EQ(shown.GSCQBGrid->rowCount(), 0);
+    Click(shown.bOK);
+  });
+  EXPECT_EQ(RunModal(builder), mrOK);
+  EXPECT_EQ(builder.SQLText(), "SELECT *\r\nFROM \"sales\".\"Orders\"");
+}
+
 TEST_F(QueryBuilderWindowTest, ModelWithoutEntitiesShowsAnEmptyList) {
   Open("full");
   TFormQueryBuilder builder(nullptr);
