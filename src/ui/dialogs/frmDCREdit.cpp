@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "targets/zDefinitionFiles.h"
 #include "ui/controls/zPropertiesEditor.h"
@@ -145,7 +147,23 @@ void TFormDCREdit::SortRules() {
   });
 }
 
+void TFormDCREdit::CommitPendingProperties() {
+  TVELNamedObject* rule = Properties->GetObject();
+  if (rule == nullptr) return;
+  // Texts first, then the writes: writing one lays the panel out again and
+  // would load the others' controls from the rule.
+  std::vector<std::pair<std::string, std::string>> pending;
+  for (std::size_t i = 0; i < Properties->Items.size(); ++i) {
+    const std::optional<std::string> text = Properties->ControlText(static_cast<int>(i));
+    const std::string& name = Properties->Items[i]->PropertyName;
+    if (text && *text != rule->GetPropertyValue(name)) pending.emplace_back(name, *text);
+  }
+  for (const auto& [name, text] : pending) rule->SetPropertyValue(name, text);
+  if (!pending.empty()) Properties->Relayout();
+}
+
 void TFormDCREdit::ShowRules(const TDCRRuleObject* focus) {
+  CommitPendingProperties();
   rows_.Clear();
   for (const auto& rule : rules_) rows_.Add(rule.get());
   Properties->SetObject(nullptr);
@@ -157,6 +175,7 @@ void TFormDCREdit::ShowRules(const TDCRRuleObject* focus) {
 void TFormDCREdit::FocusChanged() {
   TVELNamedObject* focused = Grid->GetFocusedObject();
   if (focused != Properties->GetObject()) {
+    CommitPendingProperties();
     Properties->SetObject(focused);
     Properties->Relayout();
   }
@@ -180,6 +199,7 @@ void TFormDCREdit::DeleteRule() {
   const auto it = std::find_if(rules_.begin(), rules_.end(), [&](const auto& r) { return r.get() == focused; });
   if (it == rules_.end()) return;
   const std::size_t position = static_cast<std::size_t>(it - rules_.begin());
+  // The rule goes, and with it whatever was typed for it.
   Properties->SetObject(nullptr);
   rows_.Clear();
   Grid->Refresh();
@@ -191,9 +211,7 @@ void TFormDCREdit::ApplyChanges() {
   // Offscreen windows get no focus-out: pending edits are taken here. The
   // grid's columns are read-only, so its edit cannot be refused.
   Grid->EndEditing();
-  if (Properties->GetObject() != nullptr)
-    for (QWidget* control : std::vector<QWidget*>(Properties->Controls))
-      if (control != nullptr && control->isVisible()) Properties->ControlChanged(control);
+  CommitPendingProperties();
   TDCRRuleObject* focused = dynamic_cast<TDCRRuleObject*>(Grid->GetFocusedObject());
   SortRules();
   ShowRules(focused);

@@ -46,6 +46,8 @@ protected:
 private:
   void ShowRules(const TDCRRuleObject* focus);
   void FocusChanged();
+  // Offscreen windows get no focus-out: what the panel holds is taken here.
+  void CommitPendingProperties();
   void SortRules();
   std::filesystem::path RuleFile() const;
 
