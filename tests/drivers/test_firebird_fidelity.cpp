@@ -10,6 +10,7 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "zCorpusSources.h"
 #include "zFbTestServer.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
@@ -92,4 +93,54 @@ TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
   // An array column comes in as its element type, with a Warning naming it.
   EXPECT_EQ(FindColumn(Model, "T", "GRID")->DataType->DataType, "INTEGER");
   EXPECT_EQ(LinesWith("Column \"T.GRID\" is an array (INTEGER[1:3, 0:1])"), 1u) << log;
+}
+
+namespace {
+
+// Each column of T with its type, character set and collation, one a line.
+std::string CharacterSetsOf(TVELDataDictionary& model) {
+  std::string text;
+  if (TVELEntity* table = model.FindEntity("T"))
+    for (TVELAttribute* column : table->Attributes)
+      text += column->GetName() + " " + column->GetScriptDataType() + " set=" + column->DataType->CharacterSet +
+              " collate=" + column->Collate + "\n";
+  return text;
+}
+
+}  // namespace
+
+// The create script makes each column in the character set and collation
+// it was read with, so a second import reads the same.
+TEST_F(FirebirdFidelity, ColumnsKeepTheirCharacterSetAndCollation) {
+  Import({"CREATE DOMAIN D_NAME AS VARCHAR(20) CHARACTER SET UTF8 COLLATE UNICODE_CI",
+          "CREATE TABLE T (A VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI, B VARCHAR(10) CHARACTER SET NONE, "
+          "C CHAR(16) CHARACTER SET OCTETS, D VARCHAR(5), E BLOB SUB_TYPE TEXT CHARACTER SET ASCII, "
+          "F CHAR(2) CHARACTER SET UTF8 COLLATE UNICODE, G D_NAME, H D_NAME COLLATE UNICODE)"});
+  ASSERT_EQ(LinesWith("Error"), 0u) << JoinLines(Messages, false);
+  const std::string before = CharacterSetsOf(Model);
+  EXPECT_NE(before.find("A VARCHAR(10) CHARACTER SET UTF8 set=UTF8 collate=UNICODE_CI"), std::string::npos) << before;
+  // A column's own collation wins over its domain's.
+  EXPECT_NE(before.find("H \"D_NAME\" set=UTF8 collate=UNICODE\n"), std::string::npos) << before;
+
+  const TScripts scripts = GenerateScripts(Model, "firebird3");
+  ASSERT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
+  const std::filesystem::path work = MakeTestTempDir();
+  WriteBytes(work / "create.sql", Joined(scripts.Create));
+  TFbScratchDatabase copy(Server, "charset_copy");
+  const TClientRun run = ::RunIsql(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(run.Ran) << run.Output << Joined(scripts.Create);
+
+  TVELDataDictionary again;
+  {
+    TShippedTargetsScope scope;
+    again.SetTargetDBMS("firebird3");
+    TVELSettingsList parameters;
+    parameters.SetValue("DatabaseName", copy.Name());
+    parameters.SetValue("UserName", Server.User);
+    parameters.SetValue("Password", Server.Password);
+    const TStringList tables = {"T"};
+    TStringList messages;
+    ImportDatabase(again, parameters, nullptr, nullptr, &tables, &messages);
+  }
+  EXPECT_EQ(CharacterSetsOf(again), before) << Joined(scripts.Create);
 }

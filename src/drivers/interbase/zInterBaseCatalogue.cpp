@@ -224,7 +224,9 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
           attribute->SetDomainID(domain->ID);
           attribute->ApplyDomain();
         }
-        attribute->Collate = domain != nullptr ? TrimBlanksAndBreaks(domain->Collate) : Field(*query, "RDB$COLLATION_NAME");
+        // A column of a domain may name a collation of its own, which wins.
+        attribute->Collate = Field(*query, "RDB$COLLATION_NAME");
+        if (attribute->Collate.empty() && domain != nullptr) attribute->Collate = TrimBlanksAndBreaks(domain->Collate);
         attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
         attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1 ||
                               FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1);
