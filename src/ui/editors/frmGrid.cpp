@@ -115,6 +115,8 @@ TFormGrid::TFormGrid(QWidget* parent, TVELObjectType kind, TVELDataDictionary& m
 
 TFormGrid::~TFormGrid() {
   qApp->removeEventFilter(this);
+  for (QPlainTextEdit* memo : {memDescription, memNote, memToDo}) memo->removeEventFilter(this);
+  CodePanel->Editor->Memo->removeEventFilter(this);
   PageControl->blockSignals(true);
   Guarded([this] { Grid->SaveColumnWidths(GridWidthsKey(layout_)); });
 }
