@@ -177,6 +177,38 @@ protected:
     sql.replace(sql.find("%s"), 2, table);
     return Rows(sql);
   }
+  // What the server holds of the user's tables: columns with their types,
+  // nullability and defaults, constraints, indexes and views, one sorted line
+  // each. Equal before and after, nothing was changed.
+  std::string Catalogue() {
+    if (IsPostgreSQL())
+      return Rows(
+          "SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable || ' ' || "
+          "coalesce(column_default, '') FROM information_schema.columns WHERE table_schema = 'public' "
+          "UNION ALL SELECT conrelid::regclass::text || ' ' || conname || ' ' || pg_get_constraintdef(oid) "
+          "FROM pg_constraint WHERE connamespace = 'public'::regnamespace "
+          "UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' "
+          "UNION ALL SELECT table_name || ' ' || view_definition FROM information_schema.views "
+          "WHERE table_schema = 'public' ORDER BY 1");
+    if (IsFirebird())
+      return Rows(
+          "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ' ' || RDB$FIELD_POSITION || ' ' || "
+          "COALESCE(RDB$NULL_FLAG, 0) || ' ' || TRIM(RDB$FIELD_SOURCE) FROM RDB$RELATION_FIELDS "
+          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "UNION ALL SELECT TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$CONSTRAINT_NAME) || ' ' || "
+          "TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+          "UNION ALL SELECT TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    if (IsMariaDB())
+      return Rows(
+          "SELECT CONCAT_WS(' ', table_name, column_name, ordinal_position, column_type, is_nullable, "
+          "IFNULL(column_default, '')) FROM information_schema.columns WHERE table_schema = DATABASE() "
+          "UNION ALL SELECT CONCAT_WS(' ', table_name, constraint_name, constraint_type) "
+          "FROM information_schema.table_constraints WHERE table_schema = DATABASE() "
+          "UNION ALL SELECT CONCAT_WS(' ', table_name, index_name, column_name) FROM information_schema.statistics "
+          "WHERE table_schema = DATABASE() ORDER BY 1");
+    return Rows("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1");
+  }
   static std::string ModelColumns(TVELEntity& table) {
     std::string out;
     for (int i = 0; i < table.Attributes.Count(); ++i) out += (i ? "," : "") + table.GetAttribute(i)->GetName();
@@ -271,11 +303,22 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
   FindColumn(*now, "customer", "name")->SetNotNull(false);
   FindColumn(*now, "customer", "note")->Name = "remark";
   FindColumn(*now, "item", "tag_id")->SetNotNull(true);  // rows hold NULL
+  const std::string catalogue = Catalogue();
+  ASSERT_NE(catalogue.find("customer"), std::string::npos) << catalogue;
   Said.clear();
-  EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
+  auto engine = Engine();
+  std::vector<std::string> ran;
+  const auto forward = engine->OnLog;
+  engine->OnLog = [&](TVELLogger* logger, TVELMessageKind kind, TVELLogSubject* subject, const std::string& text) {
+    if (text.rfind("SQL executed", 0) == 0) ran.push_back(text);
+    forward(logger, kind, subject, text);
+  };
+  EXPECT_FALSE(engine->GenerateAlterScript(now.get(), before.get(), nullptr, false));
   const std::string said = Said_();
   if (IsPostgreSQL()) {
-    EXPECT_NE(said.find("SET NOT NULL"), std::string::npos) << said;
+    // The first two statements ran; the third is logged with the server's words.
+    EXPECT_EQ(ran.size(), 2u) << said;
+    EXPECT_NE(said.find("ALTER TABLE \"item\" ALTER COLUMN \"tag_id\" SET NOT NULL"), std::string::npos) << said;
     EXPECT_NE(said.find("null value"), std::string::npos) << said;
   }
   if (IsFirebird() || IsMariaDB()) {
@@ -287,6 +330,7 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
     EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
   }
   EXPECT_EQ(Columns("customer"), "id,name,note");
+  EXPECT_EQ(Catalogue(), catalogue);
   Reconnect();
   EXPECT_THROW(Connection->ExecSQL(Sql("INSERT INTO \"customer\" (\"id\", \"name\") VALUES (5, NULL)")), EVELError);
   EXPECT_EQ(Rows("SELECT count(*) FROM \"customer\""), "2");
@@ -311,6 +355,7 @@ TEST_P(AlterSweepLive, ObjectsOutsideTheModelThatReadWhatGoesStopTheRoad) {
   auto now = BuildSweepModel(GetParam().Target, nullptr);
   now->DeleteObject(now->FindEntity("tag"));
   now->FindEntity("customer")->Attributes.DeleteObject(FindColumn(*now, "customer", "note"));
+  const std::string catalogue = Catalogue();
   Said.clear();
   EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
   const std::string said = Said_();
@@ -325,7 +370,7 @@ TEST_P(AlterSweepLive, ObjectsOutsideTheModelThatReadWhatGoesStopTheRoad) {
         << said;
   }
   EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), "2");
-  EXPECT_EQ(Columns("customer"), "id,name,note");
+  EXPECT_EQ(Catalogue(), catalogue);
   EXPECT_EQ(Rows("SELECT count(*) FROM \"notes\""), "2");
 }
 
