@@ -217,6 +217,7 @@ protected:
 private:
   void CreateMenus();
   void CreatePopupMenus();
+  void CreateDisplaySettingItems();
   void CreateCommandItems();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);
@@ -262,6 +263,8 @@ private:
   bool shown_ = false;
   bool terminated_ = false;
   bool startedUp_ = false;
+  // Set while SetDrawingTool switches the diagram's modes itself.
+  bool settingTool_ = false;
 };
 
 // The colour dialog with the custom colours kept in the settings; the given

@@ -240,6 +240,13 @@ void TFormMain::RefreshUserInterface() {
       state.IsMainDiagram = diagram->IsMainDiagram;
       state.Notation = diagram->Notation;
       state.ZoomPercent = diagram->Zoom;
+      const int settings[6] = {diagram->DisplayLevel,       diagram->IndexesToDisplay,
+                               diagram->VisibleAttributes,  diagram->EntityCaptionStyle,
+                               diagram->EntityLabelDisplayType, diagram->CaptionStyle};
+      std::copy(std::begin(settings), std::end(settings), state.DisplaySettings);
+      const bool indicators[4] = {diagram->ShowPKIndicator, diagram->ShowFKIndicator, diagram->ShowNotNullIndicator,
+                                  diagram->ShowIndexIndicator};
+      std::copy(std::begin(indicators), std::end(indicators), state.Indicators);
     }
   }
   const TCommandStates states = ComputeCommandStates(state);

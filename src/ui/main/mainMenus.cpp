@@ -23,6 +23,7 @@
 #include "ui/editors/frmManageLabels.h"
 #include "ui/editors/frmSortAttributes.h"
 #include "ui/main/main.h"
+#include "ui/main/zCommandStates.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
 
@@ -324,8 +325,50 @@ void TFormMain::CreateMenus() {
       if (TVELDiagram* diagram = ActiveDiagram()) diagram->HighlightRelated(kind, "", "", true, true, nullptr);
     });
 
+  CreateDisplaySettingItems();
+
   // A bar without buttons stays out of sight.
   for (QToolBar* toolBar : ToolBars) toolBar->setVisible(!toolBar->actions().isEmpty());
+}
+
+void TFormMain::CreateDisplaySettingItems() {
+  // A setting's value is the index of its item; the diagram's shapes follow
+  // at once. None of these is an undoable change of the model.
+  auto change = [this](const std::function<void(TVELDiagram&)>& set) {
+    TVELDiagram* diagram = ActiveDiagram();
+    if (diagram == nullptr) return;
+    set(*diagram);
+    ApplyDiagramDisplaySettings(*diagram);
+    diagram->Repaint();
+    RefreshUserInterface();
+  };
+  uint8_t TVELDiagram::*const fields[6] = {&TVELDiagram::DisplayLevel,       &TVELDiagram::IndexesToDisplay,
+                                           &TVELDiagram::VisibleAttributes,  &TVELDiagram::EntityCaptionStyle,
+                                           &TVELDiagram::EntityLabelDisplayType, &TVELDiagram::CaptionStyle};
+  for (std::size_t menu = 0; menu < std::size(kDisplaySettingMenus); ++menu) {
+    const std::string submenu = kDisplaySettingMenus[menu].Submenu;
+    QAction* holder = MenuItem("&Diagram/" + submenu);
+    if (holder == nullptr) holder = MenuItem("&Diagram/Entity display options/" + submenu);
+    if (holder == nullptr) continue;
+    const QList<QAction*> items = holder->menu()->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const auto value = static_cast<uint8_t>(i);
+      uint8_t TVELDiagram::*field = fields[menu];
+      WireItem(items[i], [change, field, value] { change([&](TVELDiagram& d) { d.*field = value; }); });
+    }
+  }
+  const QList<QAction*> notations = MenuItem("&Diagram/Notation")->menu()->actions();
+  for (qsizetype i = 0; i < notations.size(); ++i) {
+    const auto value = static_cast<uint8_t>(i);
+    WireItem(notations[i], [change, value] { change([&](TVELDiagram& d) { d.Notation = value; }); });
+  }
+  bool TVELDiagram::*const flags[4] = {&TVELDiagram::ShowPKIndicator, &TVELDiagram::ShowFKIndicator,
+                                       &TVELDiagram::ShowNotNullIndicator, &TVELDiagram::ShowIndexIndicator};
+  for (int i = 0; i < 4; ++i) {
+    bool TVELDiagram::*flag = flags[i];
+    WireItem(MenuItem(std::string("&Diagram/Entity display options/Indicators/") + kIndicatorItems[i]),
+             [change, flag] { change([&](TVELDiagram& d) { d.*flag = !(d.*flag); }); });
+  }
 }
 
 void TFormMain::WireItem(QAction* item, std::function<void()> work) {

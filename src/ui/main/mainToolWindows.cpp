@@ -11,6 +11,7 @@
 #include "diagram/dgSelection.h"
 #include "diagram/zDiagram.h"
 #include "model/zEntity.h"
+#include <QCursor>
 #include "model/zPackages.h"
 #include "project/zProject.h"
 #include "targets/zDatabaseSettings.h"
@@ -215,6 +216,23 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
   };
   diagram->OnPan = [this](TDGPanel* panel, int state) { DiagramPanStateChanged(panel, state); };
   diagram->OnBeforeMove = [](TDGSelection* selection) { RecordShapesMove(selection); };
+  diagram->OnObjectDblClick = [this](TDGObject* shape) {
+    if (shape == nullptr || shape->ModelObject == nullptr) return;
+    // An entity opens on its attributes.
+    const int page = dynamic_cast<TVELEntity*>(shape->ModelObject) != nullptr ? 1 : 0;
+    if (EditObject(shape->ModelObject, page, 0)) BindBrowsers();
+    RefreshUserInterface();
+  };
+  diagram->OnConnectModeChange = [this](TDGPanel* panel) {
+    // A connection ended or given up: the pointer again. SetDrawingTool's own
+    // switch of the mode is no such end.
+    if (!panel->ConnectMode && !settingTool_) SetDrawingTool(TDrawingTool::Pointer);
+  };
+  diagram->OnRightClick = [this](TDGObject* shape) {
+    // The shape popup's choice of items per kind of shape is not built yet;
+    // the empty place gets the diagram window's popup.
+    if (shape == nullptr) PopupDiagramWindow->popup(QCursor::pos());
+  };
 }
 
 // ---------------------------------------------------------------- reactions

@@ -10,6 +10,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
 #include "ui/main/zCursorSlots.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -82,12 +83,19 @@ void TFormMain::CreateDrawingTools() {
 }
 
 void TFormMain::CheckInsertItems() {
-  for (std::size_t i = 0; i < mnuInsertItems.size(); ++i)
-    mnuInsertItems[i]->setChecked(kInsertItems[i].Tool == DrawingTool &&
-                                  DrawingTool != TDrawingTool::ManyToManyRelationship);
+  // Both insert submenus, the Edit menu's and the diagram window popup's, mirror the tool.
+  QAction* popupInsert = PopupDiagramWindow != nullptr ? PopupMenuItem(PopupDiagramWindow, "Insert") : nullptr;
+  const QList<QAction*> popupItems = popupInsert != nullptr ? popupInsert->menu()->actions() : QList<QAction*>();
+  for (std::size_t i = 0; i < mnuInsertItems.size(); ++i) {
+    const bool checked =
+        kInsertItems[i].Tool == DrawingTool && DrawingTool != TDrawingTool::ManyToManyRelationship;
+    mnuInsertItems[i]->setChecked(checked);
+    if (i < static_cast<std::size_t>(popupItems.size())) popupItems[static_cast<qsizetype>(i)]->setChecked(checked);
+  }
 }
 
 void TFormMain::SetDrawingTool(TDrawingTool tool) {
+  const TScopedFlag setting(settingTool_);
   TVELProject* project = projects_->ActiveProject;
   TVELDiagram* diagram = project != nullptr ? project->GetActiveDiagram() : nullptr;
   if (diagram != nullptr) {

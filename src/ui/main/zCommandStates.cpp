@@ -115,6 +115,19 @@ TCommandStates ComputeCommandStates(const TUiStateSnapshot& state) {
     states.Items["Relational"].Checked = state.Notation == 0;
     states.Items["IDEF1X"].Checked = state.Notation == 1;
     SetEnabled(states, "Indicators", states.AllEnabled && state.Notation != 1);
+    for (std::size_t menu = 0; menu < std::size(kDisplaySettingMenus); ++menu) {
+      const TDisplaySettingMenu& settings = kDisplaySettingMenus[menu];
+      for (std::size_t item = 0; item < settings.Items.size(); ++item) {
+        TCommandState& entry = states.Items[std::string(settings.Submenu) + "/" + settings.Items[item]];
+        entry.Enabled = states.AllEnabled;
+        entry.Checked = static_cast<int>(item) == state.DisplaySettings[menu];
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      TCommandState& entry = states.Items[std::string("Indicators/") + kIndicatorItems[i]];
+      entry.Enabled = states.AllEnabled && state.Notation != 1;
+      entry.Checked = state.Indicators[i];
+    }
   }
 
   // Step 8 and 9.

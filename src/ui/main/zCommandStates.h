@@ -32,6 +32,10 @@ struct TUiStateSnapshot {
   bool IsMainDiagram = false;
   int Notation = 0;
   int ZoomPercent = 100;
+  // In the order of kDisplaySettingMenus.
+  int DisplaySettings[6] = {};
+  // Primary key, foreign key, not null, index.
+  bool Indicators[4] = {};
 
   bool UndoAvailable = false;
 };
@@ -71,3 +75,24 @@ inline constexpr const char* kRepositoryCommands[7] = {
     "Commit project changes...",       "Show project history...", "Get latest version from repository...",
     "Repository projects...",          "Open project from repository...", "Change password...",
     "Add active project to repository..."};
+
+// The submenus whose checked item is the diagram's value of the setting, in
+// the order of TUiStateSnapshot::DisplaySettings.
+struct TDisplaySettingMenu {
+  const char* Submenu;
+  std::vector<const char*> Items;
+};
+inline const TDisplaySettingMenu kDisplaySettingMenus[6] = {
+    {"Attribute display level", {"All attributes", "Keys", "Primary keys", "Entity (no attributes)"}},
+    {"Index display level", {"None", "All indexes", "Non key indexes"}},
+    {"Data type display setting",
+     {"Do not display data types", "Data type", "Data type or domain", "Physical data type",
+      "Physical data type or domain"}},
+    {"Entity caption style", {"Simple name", "Qualified name (includes schema)"}},
+    {"Label display style",
+     {"No labels", "Show labels with names", "Show labels with names (Aligned)", "Show labels without names",
+      "Show labels without names (Aligned)"}},
+    {"Relationship caption style", {"None", "Parent and child phrase", "Relationship name"}},
+};
+inline constexpr const char* kIndicatorItems[4] = {"Show primary key indicator", "Show foreign key indicator",
+                                                   "Show not null indicator", "Show index indicator"};

@@ -109,7 +109,8 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"&Repository/Commit project changes...", false},
       {"&Tools/Resources/Create new database definition file...", true},
       {"&Tools/Naming tools/Apply name templates/Relationship names", true},
-      {"&Diagram/Entity display options/Label display style/Show labels with names (Aligned)", false},
+      {"&Diagram/Entity display options/Label display style/Show labels with names (Aligned)", true},
+      {"&Diagram/Layout diagram...", false},
       {"&Edit/Select/Select parents", true},
       {"&Help/About", true},
   };
@@ -129,9 +130,42 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
+  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Layout diagram...");
+  ASSERT_TRUE(copied && unwired);
+  EXPECT_TRUE(copied->isEnabled());
+  EXPECT_FALSE(unwired->isEnabled());
+  copied->trigger();
   window_->PopupDiagramWindow->hide();
-  ASSERT_NE(copied, nullptr);
-  EXPECT_FALSE(copied->isEnabled());
+  EXPECT_EQ(Active()->GetActiveDiagram()->Notation, 1);
+}
+
+// The Diagram menu's settings set the active diagram's value, and their
+// check marks show it; IDEF1X has no indicators to choose.
+TEST_F(MainWindowStateTest, DisplaySettingsSetTheDiagramAndShowItsValues) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  const std::string options = "&Diagram/Entity display options/";
+  window_->MenuItem(options + "Attribute display level/Primary keys")->trigger();
+  window_->MenuItem("&Diagram/Relationship caption style/Relationship name")->trigger();
+  EXPECT_EQ(diagram->DisplayLevel, 2);
+  EXPECT_EQ(diagram->CaptionStyle, 2);
+  EXPECT_EQ(Captions(options + "Attribute display level").size(), 4u);
+  for (QAction* item : window_->MenuItem(options + "Attribute display level")->menu()->actions())
+    EXPECT_EQ(item->isChecked(), item->text() == "Primary keys") << FromQString(item->text());
+  EXPECT_TRUE(window_->MenuItem("&Diagram/Relationship caption style/Relationship name")->isChecked());
+  EXPECT_FALSE(window_->MenuItem("&Diagram/Relationship caption style/None")->isChecked());
+
+  QAction* notNull = window_->MenuItem(options + "Indicators/Show not null indicator");
+  const bool before = diagram->ShowNotNullIndicator;
+  notNull->trigger();
+  EXPECT_NE(diagram->ShowNotNullIndicator, before);
+  EXPECT_EQ(notNull->isChecked(), diagram->ShowNotNullIndicator);
+
+  window_->MenuItem("&Diagram/Notation/IDEF1X")->trigger();
+  EXPECT_EQ(diagram->Notation, 1);
+  EXPECT_TRUE(window_->MenuItem("&Diagram/Notation/IDEF1X")->isChecked());
+  EXPECT_FALSE(window_->MenuItem(options + "Indicators")->isEnabled());
 }
 
 TEST_F(MainWindowStateTest, TargetMenusListTheCatalogueAndMakeWhatItLacks) {
