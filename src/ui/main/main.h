@@ -15,6 +15,7 @@
 #include "utils/zGraphicUtils.h"
 
 class QAction;
+class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -108,6 +109,8 @@ public:
   // Built from the target catalogue by RefreshTargetMenus.
   QMenu* mnuImportDatabase = nullptr;
   QMenu* mnuManageDataTypes = nullptr;
+  // The View tool bar's attribute display level of the active diagram.
+  QComboBox* cbDisplayLevel = nullptr;
   // The diagram window: its caption strip with the button that names the
   // active diagram and drops down the others, and a page per diagram.
   QLabel* pDiagram = nullptr;

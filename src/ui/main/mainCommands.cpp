@@ -1,6 +1,7 @@
 // The main window's file commands, "Undo", the tool bar and panel items and
 // the status bar, and how the computed command states reach the widgets.
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -200,6 +201,13 @@ void TFormMain::ApplyCommandStates(const TCommandStates& states) {
   setWindowTitle(ToQString(states.Caption));
   ApplicationTitle = states.ApplicationTitle;
   UpdateDiagramButton();
+  if (cbDisplayLevel != nullptr) {
+    // Showing the diagram's level is no choice of the user's.
+    cbDisplayLevel->setEnabled(states.AllEnabled);
+    const QSignalBlocker quiet(cbDisplayLevel);
+    TVELDiagram* diagram = ActiveDiagram();
+    cbDisplayLevel->setCurrentIndex(diagram != nullptr && !IsOpening ? diagram->DisplayLevel : -1);
+  }
 }
 
 void TFormMain::RefreshUserInterface() {

@@ -4,6 +4,7 @@
 // connects it through WireItem.
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -357,6 +358,16 @@ void TFormMain::CreateDisplaySettingItems() {
       WireItem(items[i], [change, field, value] { change([&](TVELDiagram& d) { d.*field = value; }); });
     }
   }
+  // The View tool bar's combo box offers the attribute display levels by the items' captions.
+  cbDisplayLevel = new QComboBox(ToolBars[2]);
+  cbDisplayLevel->setObjectName("cbDisplayLevel");
+  for (const char* caption : kDisplaySettingMenus[0].Items) cbDisplayLevel->addItem(caption);
+  ToolBars[2]->addWidget(cbDisplayLevel);
+  connect(cbDisplayLevel, &QComboBox::currentIndexChanged, this, GuardedSlot([change](int index) {
+            if (index >= 0)
+              change([index](TVELDiagram& d) { d.DisplayLevel = static_cast<uint8_t>(index); });
+          }));
+
   const QList<QAction*> notations = MenuItem("&Diagram/Notation")->menu()->actions();
   for (qsizetype i = 0; i < notations.size(); ++i) {
     const auto value = static_cast<uint8_t>(i);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -153,6 +154,10 @@ TEST_F(MainWindowStateTest, DisplaySettingsSetTheDiagramAndShowItsValues) {
   EXPECT_EQ(Captions(options + "Attribute display level").size(), 4u);
   for (QAction* item : window_->MenuItem(options + "Attribute display level")->menu()->actions())
     EXPECT_EQ(item->isChecked(), item->text() == "Primary keys") << FromQString(item->text());
+  EXPECT_EQ(window_->cbDisplayLevel->currentIndex(), 2);
+  window_->cbDisplayLevel->setCurrentIndex(3);
+  EXPECT_EQ(diagram->DisplayLevel, 3);
+  EXPECT_TRUE(window_->MenuItem(options + "Attribute display level/Entity (no attributes)")->isChecked());
   EXPECT_TRUE(window_->MenuItem("&Diagram/Relationship caption style/Relationship name")->isChecked());
   EXPECT_FALSE(window_->MenuItem("&Diagram/Relationship caption style/None")->isChecked());
 
