@@ -35,7 +35,7 @@ protected:
   TVELUndoList undo_;
   TVELDiagram* main_ = nullptr;
   TVELDiagram* second_ = nullptr;
-  TVELNamedObject *a_ = nullptr, *b_ = nullptr, *c_ = nullptr, *s_ = nullptr;
+  TVELNamedObject *a_ = nullptr, *b_ = nullptr, *c_ = nullptr, *s_ = nullptr, *ab_ = nullptr, *ac_ = nullptr;
 
   void SetUp() override {
     EditorUiTest::SetUp();
@@ -46,9 +46,11 @@ protected:
     b_ = Add(TVELObjectType::Entity, "B", 240);
     c_ = Add(TVELObjectType::Entity, "C", 440);
     s_ = Add(TVELObjectType::SubCategory, "S", 640);
-    project_->AddObjectToDiagram(TVELObjectType::Relationship, main_, 0, 0, a_->ID, b_->ID);
+    ab_ = project_->AddObjectToDiagram(TVELObjectType::Relationship, main_, 0, 0, a_->ID, b_->ID);
+    ac_ = project_->AddObjectToDiagram(TVELObjectType::Relationship, main_, 0, 0, a_->ID, c_->ID);
     second_ = project_->Diagrams.AddDiagram();
     for (TVELNamedObject* object : {a_, c_}) project_->Diagrams.CopyShapeToDiagram(main_->ShapeOf(object), second_);
+    project_->Diagrams.EnforceMainDiagramRule();
     project_->Diagrams.SetActiveDiagram(second_);
     undo_.DataDictionary = &project_->DataDictionary;
     AppContext().ActiveProject = project_.get();
@@ -128,15 +130,19 @@ TEST_F(DiagramPropertiesTest, OkKeepsExactlyTheMarkedUnfilteredObjectsAndUndoGiv
   // The relationship between two shown entities follows; the sub-category
   // takes its place on the main diagram.
   ASSERT_EQ(second_->ConnectorCount(), 1);
-  EXPECT_EQ(second_->GetConnector(0)->ModelObject, main_->GetConnector(0)->ModelObject);
+  EXPECT_EQ(second_->GetConnector(0)->ModelObject, ab_);
   const auto* copied = dynamic_cast<TDGControl*>(second_->ShapeOf(s_));
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(std::make_pair(copied->Left, copied->Top), std::make_pair(onMain->Left, onMain->Top));
   EXPECT_EQ(project_->Settings.StoredFilters.GetValue(TFormDiagramProperties::kFilterKey), "-C*");
 
+  // The connector that went with C comes back with it.
   UndoLastActionQuietly(undo_, *project_);
-  EXPECT_EQ(Shown(*project_->Diagrams.FindByID(second_->DiagramID)), (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(project_->Diagrams.SaveToText(), before.substr(project_->DataDictionary.SaveToXML().size()));
+  TVELDiagram* undone = project_->Diagrams.FindByID(second_->DiagramID);
+  EXPECT_EQ(Shown(*undone), (std::vector<std::string>{"A", "C"}));
+  ASSERT_EQ(undone->ConnectorCount(), 1);
+  EXPECT_EQ(undone->GetConnector(0)->ModelObject, ac_);
+  EXPECT_EQ(Text(), before);
 }
 
 TEST_F(DiagramPropertiesTest, CancelLeavesNoActionAndTheMainDiagramOffersNoObjects) {
@@ -174,7 +180,8 @@ TEST_F(DiagramPropertiesTest, SelectedEntitiesAndSubCategoriesGoToAnotherDiagram
   for (TVELNamedObject* object : {a_, b_, s_}) main_->Select(main_->ShapeOf(object));
   AddSelectedToDiagram(main_, third);
   EXPECT_EQ(Shown(*third), (std::vector<std::string>{"A", "B", "S"}));
-  EXPECT_EQ(third->ConnectorCount(), 1);
+  ASSERT_EQ(third->ConnectorCount(), 1);
+  EXPECT_EQ(third->GetConnector(0)->ModelObject, ab_);
   // Objects shown already keep their one shape.
   AddSelectedToDiagram(main_, third);
   EXPECT_EQ(third->ControlCount(), 3);
