@@ -91,3 +91,15 @@ std::vector<std::string> OrderByCodeDependencies(TVELObjectRefs& list) {
   for (TVELNamedObject* object : ordered) list.Add(object);
   return cycle;
 }
+
+bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list) {
+  const auto* code = dynamic_cast<const TVELCodeObject*>(&object);
+  if (code == nullptr) return false;
+  const std::set<std::string> words = NamedWords(code->GetCode());
+  const std::string own = FoldedText(object.GetName());
+  for (const TVELNamedObject* other : list) {
+    const std::string name = FoldedText(other->GetName());
+    if (other != &object && name != own && words.contains(name)) return true;
+  }
+  return false;
+}

@@ -10,6 +10,7 @@
 #include "generation/zCodeObjectOrder.h"
 #include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
+#include "generation/zVirtualTables.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -800,6 +801,37 @@ void TDBRestructure::RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType
   AddObjects(objects);
 }
 
+void TDBRestructure::RunCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures) {
+  TVELObjectRefs viewList, routineList;
+  CollectForStep(views, TVELObjectType::View, viewList);
+  CollectForStep(procedures, TVELObjectType::Procedure, routineList);
+  const bool viewCallsRoutine = std::any_of(viewList.begin(), viewList.end(), [&](TVELNamedObject* view) {
+    return NamesAnyOf(*view, routineList);
+  });
+  if (!viewCallsRoutine) {
+    RunAddStep(views, TVELObjectType::View, true, StepCaption("ADDVIEWS"));
+    RunAddStep(procedures, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+    return;
+  }
+  TVELObjectRefs both;
+  for (TVELNamedObject* object : viewList) both.Add(object);
+  for (TVELNamedObject* object : routineList) both.Add(object);
+  const std::vector<std::string> cycle = OrderByCodeDependencies(both);
+  if (!cycle.empty())
+    Log(TVELMessageKind::Warning, nullptr,
+        "These objects name each other in a cycle and are written in model order: " + JoinStrings(cycle, ", ") + ".");
+  const std::vector<TVELNamedObject*> ordered = both.Items();
+  for (std::size_t start = 0; start < ordered.size();) {
+    const bool isView = IsOfKind(ordered[start], TVELObjectType::View);
+    TVELObjectRefs run;
+    std::size_t end = start;
+    for (; end < ordered.size() && IsOfKind(ordered[end], TVELObjectType::View) == isView; ++end) run.Add(ordered[end]);
+    WriteStepTitle(StepCaption(isView ? "ADDVIEWS" : "ADDPROCEDURES"));
+    AddObjects(run);
+    start = end;
+  }
+}
+
 void TDBRestructure::AddSchemas() {
   const TVELDatabaseSettings& target = Target();
   if (Model == nullptr || IsBlankText(target.SQLAddSchema)) return;
@@ -932,6 +964,7 @@ void TDBRestructure::AddTable(TVELEntity& table) {
     Log(TVELMessageKind::Warning, &table, partition);
   if (SkipsPartition(table, Target())) return;
   if (IsPartition(table)) MarkInheritedKeys(table);
+  MarkVirtualTableParts(table, Target());
   WriteStepTitle(StepCaption("ADDTABLE", &table));
   AddObject(&table);
   AddObjects(table.Indexes);
@@ -1090,10 +1123,9 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
 
   list.Clear();
   GetViewsToGenerate(list);
-  RunAddStep(list, TVELObjectType::View, true, StepCaption("ADDVIEWS"));
-  list.Clear();
-  GetProceduresToGenerate(list);
-  RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+  TVELObjectRefs procedures;
+  GetProceduresToGenerate(procedures);
+  RunCodeObjectSteps(list, procedures);
   list.Clear();
   GetTriggersToGenerate(list);
   RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("ADDTRIGGERS"));

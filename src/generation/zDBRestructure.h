@@ -183,6 +183,9 @@ public:
 
   // The objects of the kind in the list, under a title (titled) or a comment.
   void RunAddStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
+  // Views, then procedures; where a view calls a routine, the two in one
+  // order by what each reads, each run of one kind under its title.
+  void RunCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures);
   void AddObjects(const TVELNamedObjectsBase& list);
   // The schemas the create road's objects live in, made before any of them.
   void AddSchemas();

@@ -239,6 +239,53 @@ TEST(GeneratedScriptFaults, ViewsComeAfterTheViewsTheyRead) {
   }
 }
 
+// v_total calls a function, which the model lists after it; f_latest reads
+// v_base. Each comes after what it names, under its section's title.
+TEST(GeneratedScriptFaults, ViewsAndRoutinesComeAfterWhatTheyRead) {
+  for (const char* target : {"postgresql9", "mysql8", "firebird3", "oracle11", "mssqlserver2016"}) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      AddViewChain(*model, {{"v_base", "t"}});
+      AddTopObject<TVELView>(*model, "v_total")->Code = "CREATE VIEW v_total AS SELECT f_double(a) AS d FROM t";
+      AddTopObject<TVELProcedure>(*model, "f_double")->Code =
+          "CREATE FUNCTION f_double(x INTEGER) RETURNS INTEGER AS $$ SELECT x * 2 $$ LANGUAGE sql";
+      AddTopObject<TVELProcedure>(*model, "f_latest")->Code =
+          "CREATE FUNCTION f_latest() RETURNS INTEGER AS $$ SELECT max(a) FROM v_base $$ LANGUAGE sql";
+      model->SelectAllObjects();
+    }
+    const TOrderRun run = CreateScript(*model, target);
+    const std::size_t base = run.Script.find("CREATE VIEW v_base"), total = run.Script.find("CREATE VIEW v_total"),
+                      twice = run.Script.find("CREATE FUNCTION f_double"),
+                      latest = run.Script.find("CREATE FUNCTION f_latest");
+    ASSERT_NE(total, std::string::npos) << target << run.Script;
+    ASSERT_NE(twice, std::string::npos) << target << run.Script;
+    EXPECT_LT(base, latest) << target << run.Script;
+    EXPECT_LT(twice, total) << target << run.Script;
+    EXPECT_EQ(run.Log.find("cycle"), std::string::npos) << target << run.Log;
+  }
+}
+
+// Without a view that calls a routine, views and routines keep their two
+// sections in that order, as scripts have always had them.
+TEST(GeneratedScriptFaults, RoutinesThatReadViewsKeepTheirSection) {
+  std::unique_ptr<TVELDataDictionary> model;
+  {
+    TShippedTargetsScope scope;
+    model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("postgresql9");
+    AddViewChain(*model, {{"v_base", "t"}});
+    AddTopObject<TVELProcedure>(*model, "a_first")->Code =
+        "CREATE FUNCTION a_first() RETURNS INTEGER AS $$ SELECT max(a) FROM v_base $$ LANGUAGE sql";
+    model->SelectAllObjects();
+  }
+  const TOrderRun run = CreateScript(*model, "postgresql9");
+  EXPECT_LT(run.Script.find("CREATE VIEW v_base"), run.Script.find("CREATE FUNCTION a_first")) << run.Script;
+  EXPECT_EQ(CountOccurrences(run.Script, "Add views"), 1) << run.Script;
+}
+
 TEST(GeneratedScriptFaults, ViewsInACycleKeepModelOrderWithAWarning) {
   std::unique_ptr<TVELDataDictionary> model;
   {
