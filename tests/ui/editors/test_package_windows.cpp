@@ -14,6 +14,7 @@
 #include "model/zPackages.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/zGrid.h"
+#include "ui/controls/zGridEditLink.h"
 #include "ui/controls/zXMLGrid.h"
 #include "ui/editors/frmAttributePackage.h"
 #include "ui/editors/frmPackages.h"
@@ -21,6 +22,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "zEditorTestSupport.h"
+#include "zGridTestSupport.h"
 #include "zOkRefusalSupport.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
@@ -98,6 +100,15 @@ TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
     EXPECT_EQ(editor.Package.Items.GetObject(0)->GetName(), "Attribute_1");
     Screenshot(editor, "-editor");
     ExpectCaptionsFit(editor);
+    // The new item's name cell is edited: an empty name stays in its editor.
+    PumpEvents();
+    ASSERT_NE(editor.Grid->EditLink(), nullptr);
+    auto* nameEditor = dynamic_cast<QLineEdit*>(editor.Grid->EditLink()->Editor());
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->setText(QString());
+    EXPECT_FALSE(editor.Grid->EndEditing());
+    EXPECT_NE(prompter_.Log.back().find("Item name may not be empty."), std::string::npos) << prompter_.Log.back();
+    nameEditor->setText(QStringLiteral("Code"));
     editor.eName->setText(QStringLiteral(" "));
     ExpectRefused(editor, editor.bOK, "Package name may not be empty.");
     editor.eName->setText(QStringLiteral("Package1"));
@@ -107,6 +118,12 @@ TEST_F(PackageWindowsTest, AddAsksForTheMissingFolderAndOkSavesTheNewPackage) {
   EXPECT_TRUE(fs::exists(Folder() / "Package1.apk"));
   ASSERT_EQ(form.Grid->NodeCount(), 1);
   EXPECT_EQ(form.Grid->GetCellText(form.Grid->Node(0), 0), "Package1");
+  {
+    TVELPackages saved(nullptr);
+    saved.LoadForTarget("full");
+    ASSERT_EQ(saved.Packages.Count(), 1);
+    EXPECT_EQ(Names(saved.GetPackage(0)->Items), std::vector<std::string>{"Code"});
+  }
 
   // A new package cancelled leaves neither a package nor a file.
   OnModal([](QDialog& dialog) { dialog.reject(); });
