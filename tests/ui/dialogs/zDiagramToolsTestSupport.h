@@ -3,6 +3,8 @@
 // fixture target with its main diagram and an undo list, entities placed on
 // the main diagram, and the check that no caption of a window is cut.
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QWidget>
 #include <memory>
@@ -48,6 +50,8 @@ protected:
   // Every visible label, check box, radio button and push button shows its
   // whole text.
   static void ExpectCaptionsFit(QWidget& window) {
+    // Layouts answer a changed text on the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QLabel* label : window.findChildren<QLabel*>()) {
       if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())

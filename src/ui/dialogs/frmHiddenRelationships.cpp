@@ -1,0 +1,117 @@
+#include "ui/dialogs/frmHiddenRelationships.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "diagram/zDiagram.h"
+#include "model/zEntity.h"
+#include "model/zNamedObjectsList.h"
+#include "model/zRelationship.h"
+#include "project/zProject.h"
+#include "ui/controls/zUIApplication.h"
+#include "utils/zAppContext.h"
+#include "utils/zPrompts.h"
+
+namespace {
+
+QToolButton* NewRelationshipStripButton(QWidget* parent, const char* name, const char* glyph, const char* text) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIcon(QIcon(QString::fromLatin1(glyph)));
+  button->setText(QString::fromUtf8(text));
+  button->setToolTip(QString::fromUtf8(text));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  return button;
+}
+
+std::string EndName(const TVELEntity* entity) { return entity != nullptr ? entity->GetName() : std::string(); }
+
+}  // namespace
+
+TVELHiddenRelationshipsGrid::TVELHiddenRelationshipsGrid(QWidget* parent) : TVELGrid(parent) {
+  AddColumn("Select", "SELECTED", 45, gekCheckBox);
+  AddColumn("Relationship", "objectname", 200, gekText);
+  AddColumn("Parent", "ep_parententity", 130, gekText);
+  AddColumn("Child", "ep_childentity", 130, gekText);
+  for (std::size_t column = 1; column < ColumnEditable.size(); ++column) ColumnEditable[column] = 0;
+}
+
+TFormHiddenRelationships::TFormHiddenRelationships(QWidget* parent, TVELDiagram& diagram)
+    : TFormSTDDialog(parent, "FormHiddenRelationships"),
+      Diagram(diagram),
+      RowObjects(std::make_unique<TVELNamedObjectsList>()) {
+  setWindowTitle(QStringLiteral("Show/hide relationships"));
+  bHelp->hide();
+  auto* layout = new QVBoxLayout(pMain);
+  auto* info = new QLabel(
+      QStringLiteral("Here you can select the relationships you want to show or hide. Please note that you can hide "
+                     "a relationship line also in the relationship's context menu. The relationships listed here "
+                     "are only the relationships available in your active (sub)diagram."),
+      pMain);
+  info->setWordWrap(true);
+  layout->addWidget(info);
+  auto* strip = new QHBoxLayout;
+  sbSelectAll = NewRelationshipStripButton(pMain, "sbSelectAll", ":/glyphs/CHECK.png", "Select all");
+  sbDeselectAll = NewRelationshipStripButton(pMain, "sbDeselectAll", ":/glyphs/UNCHECK.png", "Deselect all");
+  strip->addWidget(sbSelectAll);
+  strip->addWidget(sbDeselectAll);
+  strip->addStretch(1);
+  layout->addLayout(strip);
+  Grid = new TVELHiddenRelationshipsGrid(pMain);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  layout->addWidget(Grid, 1);
+  Grid->OnHeaderClick = [this](TVELGridBase*, int column) {
+    const bool descending = Grid->SortColumn() == column && Grid->SortDirection() == Qt::AscendingOrder;
+    Grid->SortTree(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  };
+  pMain->setMinimumSize(540, 360);
+  connect(sbSelectAll, &QToolButton::clicked, this, GuardedSlot([this] { SelectAll(true); }));
+  connect(sbDeselectAll, &QToolButton::clicked, this, GuardedSlot([this] { SelectAll(false); }));
+}
+
+TFormHiddenRelationships::~TFormHiddenRelationships() {
+  // The grid's rows point into the list.
+  Grid->Rows = nullptr;
+  Grid->Clear();
+}
+
+void TFormHiddenRelationships::InitControls() {
+  Grid->Rows = nullptr;
+  Grid->Clear();
+  RowObjects->FreeAll();
+  for (TDGConnector* connector : Diagram.Connectors()) {
+    const auto* relationship = dynamic_cast<const TVELRelationship*>(connector->ModelObject);
+    if (relationship == nullptr) continue;
+    auto row = std::make_unique<TVELNamedObject>(nullptr);
+    row->Name = relationship->GetName();
+    row->ID = relationship->ID;
+    row->SetPropertyValue("ep_parententity", EndName(relationship->GetParentEntity()));
+    row->SetPropertyValue("ep_childentity", EndName(relationship->GetChildEntity()));
+    row->Selected = !connector->Hidden;
+    RowObjects->Add(std::move(row));
+  }
+  Grid->Rows = RowObjects.get();
+  Grid->Refresh();
+}
+
+void TFormHiddenRelationships::SelectAll(bool selected) {
+  for (TVELNamedObject* row : *RowObjects) row->Selected = selected;
+  Grid->Refresh();
+}
+
+void TFormHiddenRelationships::ApplyChanges() {
+  Grid->EndEditing();
+  for (const TVELNamedObject* row : *RowObjects)
+    if (auto* connector = dynamic_cast<TDGConnector*>(Diagram.FindObjectByID(row->ID)))
+      connector->SetHidden(!row->Selected);
+}
+
+void ShowHiddenRelationships() {
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (diagram == nullptr) return;
+  TFormHiddenRelationships form(MainWindowWidget(), *diagram);
+  RunModal(form);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// "Manage occurrences in diagrams": on which diagrams an object has a shape.
+// The dialog only gathers the choice; the caller adds and deletes shapes.
+#include "ui/controls/frmSTD.h"
+#include "utils/zStringUtils.h"
+
+class QListWidget;
+class TVELNamedObject;
+class TVELProject;
+
+class TFormManageOccurrencesInDiagrams : public TFormSTDDialog {
+public:
+  TFormManageOccurrencesInDiagrams(QWidget* parent, TVELProject& project, const TVELNamedObject& object);
+
+  TVELProject& Project;
+  const TVELNamedObject& Object;
+  QListWidget* lb = nullptr;
+
+  TStringList CheckedDiagramNames() const;
+  void InitControls() override;
+};
+
+// True on OK; the checked diagrams' names are then appended to names.
+bool ManageDiagramOccurrences(const TVELNamedObject& object, TStringList& names);
