@@ -165,8 +165,56 @@ void TDBScript::TakeWorkText(std::string text) {
     workText_ = std::move(text);
 }
 
+namespace {
+
+// Whether the text holds a line break other than CR LF.
+bool HasOtherLineBreaks(std::string_view text) {
+  for (std::size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
+       i = text.find_first_of("\r\n", i + 2))
+    if (text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n') return true;
+  return false;
+}
+
+// The literal as the preparation leaves it: tabs as blanks, line breaks as CR LF.
+std::string PreparedLiteral(std::string_view literal) {
+  std::string out;
+  out.reserve(literal.size() + 8);
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    const char c = literal[i];
+    if (c == '\t') {
+      out += ' ';
+    } else if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < literal.size() && literal[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::array<TSQLLiteralKind, 3> TDBScript::LiteralKinds() const {
+  return {{{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}}};
+}
+
 void TDBScript::SetSourceText(std::string_view text) {
   Source.clear();
+  // The text is prepared with CR LF and tabs as blanks throughout; a literal
+  // written with a tab or other line breaks is data that must come back as
+  // it was written.
+  literalsAsRead_.clear();
+  const bool otherBreaks = HasOtherLineBreaks(text);
+  if (otherBreaks || text.find('\t') != std::string_view::npos) {
+    const std::array<TSQLLiteralKind, 3> kinds = LiteralKinds();
+    ForEachLiteral(text, kinds.data(), [&](std::size_t begin, std::size_t length, int) {
+      const std::string_view literal = text.substr(begin, length);
+      if (literal.find_first_of(otherBreaks ? "\t\r\n" : "\t") == std::string_view::npos) return;
+      std::string prepared = PreparedLiteral(literal);
+      if (prepared != literal) literalsAsRead_.emplace(std::move(prepared), std::string(literal));
+    });
+  }
   // Lines joined with CR LF after each are the text with its breaks made CR
   // LF and the last line ended; no lines at all join to one line break.
   sourceText_ = text.empty() ? std::string() : NormalizeLineBreaks(text);
@@ -198,7 +246,7 @@ void TDBScript::PrepareScript() {
   // entries. Entries are numbered kind by kind: the target's quote character
   // first, then the other quote, then bracketed names.
   const bool apostropheFirst = Connection && Connection->Settings.QUOTE == "'";
-  const std::array<TSQLLiteralKind, 3> kinds = {{{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}}};
+  const std::array<TSQLLiteralKind, 3> kinds = LiteralKinds();
   const int passOf[3] = {apostropheFirst ? 0 : 1, apostropheFirst ? 1 : 0, 2};
 
   const std::string& text = WorkTextAsText();
@@ -222,10 +270,14 @@ void TDBScript::PrepareScript() {
         cut.Entry = static_cast<int>(StringsTable.size());
         const std::string_view literal = std::string_view(text).substr(cut.Begin, cut.Length);
         // Data scripts hold thousands of literals, few of them over several lines.
-        if (literal.find('\n') == std::string_view::npos)
-          StringsTable.emplace_back(literal);
+        const auto asRead = literalsAsRead_.empty() || literal.find_first_of(" \n") == std::string_view::npos
+                                ? literalsAsRead_.end()
+                                : literalsAsRead_.find(std::string(literal));
+        const std::string_view written = asRead == literalsAsRead_.end() ? literal : asRead->second;
+        if (written.find('\n') == std::string_view::npos)
+          StringsTable.emplace_back(written);
         else
-          StringsTable.push_back(ReplaceAll(std::string(literal), "\r\n", "#13#10"));
+          StringsTable.push_back(ReplaceAll(std::string(written), "\r\n", "#13#10"));
       }
 
   std::string out;

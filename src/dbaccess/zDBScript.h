@@ -4,12 +4,15 @@
 // statements. Drivers derive their own script class and replace the two
 // virtual steps; the script import reads StringsTable and Statements after
 // Execute.
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "elements/zObjectTypes.h"
+#include "sqltext/zSQLCommentScanner.h"
 #include "utils/zStringUtils.h"
 
 class TDBConnection;
@@ -42,7 +45,8 @@ public:
   TDBConnection* Connection = nullptr;  // not owned; gives the target definition
   // The script line by line; SetSourceText gives it whole instead.
   TStringList Source;
-  // The literals cut out of the text, each as written with CR LF as "#13#10".
+  // The literals cut out of the text, each with the tabs and line breaks
+  // the script was written with, a CR LF as "#13#10".
   TStringList StringsTable;
   // Statements not starting with CREATE, ALTER or DROP join an open routine
   // body before them (IsOpenRoutineBody).
@@ -83,4 +87,10 @@ private:
   // Kept whole: each step of the preparation reads and writes all of it.
   std::string workText_;
   std::string sourceText_;  // from SetSourceText, CR LF text; empty when Source holds the script
+  // The literals of the text SetSourceText was given that hold a tab or a
+  // line break other than CR LF, by the form the preparation gives them
+  // (blanks, CR LF): the cut puts them back as they were written.
+  std::map<std::string, std::string> literalsAsRead_;
+  // The literals the preparation cuts: apostrophes, double quotes, brackets.
+  std::array<TSQLLiteralKind, 3> LiteralKinds() const;
 };

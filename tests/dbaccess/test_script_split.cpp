@@ -194,6 +194,31 @@ TEST(DBScript, LiteralsMoveToTheStringsTable) {
   EXPECT_EQ(apostrophe.Script->StringsTable, (TStringList{"'a'", "\"q\""}));
 }
 
+// The text is prepared with CR LF and blanks for tabs, but a literal keeps
+// the tabs and line breaks it was written with (a CR LF as "#13#10").
+TEST(DBScript, LiteralsKeepTheirTabsAndLineBreaks) {
+  struct TCase {
+    std::string Text;
+    TStringList Table;
+  };
+  const std::vector<TCase> cases = {
+      {"SELECT 'a\tb\nc',\t\"x\ny\";\nSELECT 1;\n", {"\"x\ny\"", "'a\tb\nc'"}},
+      {"SELECT 'a\rb';\rSELECT 1;", {"'a\rb'"}},
+      {"SELECT 'a\r\nb', 'c\td';\r\n", {"'a#13#10b'", "'c\td'"}},
+      // Mixed: each literal its own.
+      {"SELECT 'a\r\nb',\n'c\nd', 'a\r\nb';\n", {"'a#13#10b'", "'c\nd'", "'a#13#10b'"}},
+      // Blanks outside literals stay blanks; a literal with blanks only is unchanged.
+      {"SELECT\t'a b';\n", {"'a b'"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TScriptRun run(";", "\"", false);
+    run.Script->SetSourceText(c.Text);
+    run.Script->Execute();
+    EXPECT_EQ(run.Script->StringsTable, c.Table);
+  }
+}
+
 TEST(DBScript, MarkersInsideLiteralsStayLiteral) {
   // With the double quote as the target's quote, a comment marker inside an
   // apostrophe literal is no comment, and a lone double quote inside one opens

@@ -428,7 +428,7 @@ TEST(SqlImportRealForms, ExpressionIndexesKeepTheirElements) {
       "CREATE INDEX p_json ON p USING GIN (\n  array_remove(ARRAY[\n    (data#>>'{a,id}')::int\n  ], NULL)\n);\n"
       "CREATE INDEX p_mixed ON p (id, md5(coalesce('x', 'y')), lower(name));\n";
   const TStringList expected = {"index p p_geo(s.ll_to_earth(coordinates[0], coordinates[1]))",
-                                "index p p_json(array_remove(ARRAY[\r\n    (data#>>'{a,id}')::int\r\n  ], NULL))",
+                                "index p p_json(array_remove(ARRAY[\n    (data#>>'{a,id}')::int\n  ], NULL))",
                                 "index p p_mixed(id, md5(coalesce('x', 'y')), name)"};
   auto indexLines = [](const TRun& run) {
     TStringList lines;
@@ -441,4 +441,38 @@ TEST(SqlImportRealForms, ExpressionIndexesKeepTheirElements) {
   first.Model->SelectAllObjects();
   const std::string created = Joined(GenerateScripts(*first.Model, "postgresql9").Create);
   EXPECT_EQ(indexLines(ImportOn("postgresql9", created)), expected) << created;
+}
+
+// A literal keeps the line breaks the script was written with, in a
+// default and a comment alike; code (views, routines, triggers) is CR LF,
+// as the project file holds it.
+TEST(SqlImportRealForms, LiteralsKeepTheirLineBreaks) {
+  auto script = [](const std::string& br, const std::string& literalBreak) {
+    return "CREATE TABLE t (a varchar(20) DEFAULT 'x" + literalBreak + "y' NOT NULL," + br + "  b int)" + br +
+           "  COMMENT 'one" + literalBreak + "two';" + br + "CREATE VIEW v AS SELECT a" + br + "FROM t;" + br +
+           "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW" + br + "  SET NEW.b = 1;" + br;
+  };
+  struct TCase {
+    std::string Name, Break, LiteralBreak;
+  };
+  const std::vector<TCase> cases = {
+      {"LF", "\n", "\n"},
+      {"CR LF", "\r\n", "\r\n"},
+      {"CR", "\r", "\r"},
+      {"LF, one literal CR LF", "\n", "\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = ImportOn("mysql8", script(c.Break, c.LiteralBreak));
+    const TVELEntity* t = run.Model->FindEntity("t");
+    ASSERT_NE(t, nullptr) << Listed(run.Messages);
+    EXPECT_EQ(static_cast<TVELAttribute*>(t->Attributes.FindByName("a"))->GetDefaultValue(),
+              "'x" + c.LiteralBreak + "y'");
+    EXPECT_EQ(t->Comment, "one" + c.LiteralBreak + "two");
+    ASSERT_EQ(t->Triggers.Count(), 1) << Listed(run.Messages);
+    EXPECT_EQ(t->GetTrigger(0)->Code, "CREATE TRIGGER %triggername% BEFORE INSERT ON t FOR EACH ROW\r\n  SET NEW.b = 1");
+    const auto* view = dynamic_cast<const TVELView*>(run.Model->FindByName("v"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS SELECT a\r\nFROM t");
+  }
 }
