@@ -24,6 +24,9 @@ class QWheelEvent;
 class QToolBar;
 class QToolButton;
 class TDGPanel;
+class TDGObject;
+class TVELEntity;
+class QPoint;
 class TDiagramView;
 class TVELDiagram;
 class TFormNewMessagesList;
@@ -181,6 +184,9 @@ public:
   // The caption strip's button: the active diagram's name; clicked, the list of diagrams.
   void UpdateDiagramButton();
   void bDiagramClick();
+  // The popup for what was right-clicked: the shape's items, or the diagram
+  // window's popup for the empty place.
+  void ShowShapePopup(TDGObject* shape, const QPoint& at);
   // The diagram's pan state: 0 pressed, 1 moved, 2 released.
   void DiagramPanStateChanged(TDGPanel* panel, int state);
   // Into the messages panel, which scrolls to the new line and selects it.
@@ -232,6 +238,7 @@ private:
   bool DiagramWheel(QWheelEvent* event);
   void HookProjectDialogue(TVELProject* project);
   TVELDiagram* ActiveDiagram() const;
+  void FillEntityPopupLists(TVELProject& project, TVELEntity& entity);
   void CreateStatusBar();
   void ApplyCommandStates(const TCommandStates& states);
   void OpenProjectWithDialog();

@@ -11,9 +11,18 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <vector>
+
+#include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "diagram/zDiagrams.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
 #include "project/zProject.h"
+#include "targets/zDatabaseSettings.h"
+#include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
@@ -101,4 +110,145 @@ bool TFormMain::DiagramWheel(QWheelEvent* event) {
   QScrollBar* bar = sideways ? view->horizontalScrollBar() : view->verticalScrollBar();
   bar->setValue(bar->value() - pixels);
   return true;
+}
+
+namespace {
+
+// What the shape popup shows for a kind of shape, besides what every box or
+// line with a Format submenu shares.
+struct TShapePopupKind {
+  std::vector<const char*> Items;
+  std::vector<const char*> FormatItems;
+};
+
+const std::vector<const char*> kCommonItems = {"Copy", "Copy as image", "Delete", "Duplicate", "Format"};
+const std::vector<const char*> kCommonFormat = {"Auto size",  "Color...", "Line color...", "Line style",
+                                                "Line width", "Font...",  "Transparency"};
+
+TShapePopupKind PopupKindOf(const TDGObject* shape, bool triggers) {
+  if (dynamic_cast<const TDGEntityControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Properties...", "Attributes...", "Indexes...", "puSeperator1", "Copy", "Copy as image",
+                          "Delete", "Duplicate", "Copy attributes...", "puSeperator2", "Table SQL", "puSeperator3",
+                          "Format", "Show/hide attributes...", "Select", "Highlight", "puSeparator4",
+                          "Related objects", "In diagrams"},
+                         {"Color...", "Line color...", "Attribute color settings..."}};
+    if (triggers) kind.Items.push_back("Triggers...");
+    if (!static_cast<const TDGControl*>(shape)->AutoSize) kind.Items.push_back("Recalculate size");
+    return kind;
+  }
+  if (dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Edit text...", "Word wrap", "Padding", "Alignment", "puSeperator1", "puSeperator3"},
+                         kCommonFormat};
+    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
+    return kind;
+  }
+  if (dynamic_cast<const TDGGroupBoxControl*>(shape) != nullptr)
+    return {{"Edit text...", "puSeperator1", "Copy", "Copy as image", "Delete", "Duplicate", "puSeperator3", "Format"},
+            {"Color...", "Line color...", "Line style", "Line width", "Font...", "Alignment"}};
+  if (dynamic_cast<const TDGStampControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Properties...", "puSeperator1", "puSeperator3"}, kCommonFormat};
+    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
+    return kind;
+  }
+  TShapePopupKind kind{{"Properties...", "puSeperator1", "Delete", "puSeperator3", "Format"}, {"Line color..."}};
+  if (const auto* connector = dynamic_cast<const TDGConnector*>(shape)) {
+    kind.Items.push_back("Hide relationship");
+    if (!connector->IsSelfConnector()) {
+      kind.Items.push_back("Straighten");
+      kind.Items.push_back("Routing");
+    }
+  }
+  return kind;
+}
+
+void ShowItems(QMenu* menu, const std::vector<const char*>& names) {
+  for (QAction* action : menu->actions()) action->setVisible(false);
+  for (const char* name : names)
+    for (QAction* action : menu->actions())
+      if (action->text() == name || action->objectName() == name) action->setVisible(true);
+}
+
+// Only the item whose caption is the value is checked.
+void CheckByCaption(QMenu* popup, const char* submenu, const std::string& value) {
+  QAction* holder = TFormMain::PopupMenuItem(popup, submenu);
+  if (holder == nullptr || holder->menu() == nullptr) return;
+  for (QAction* item : holder->menu()->actions()) item->setChecked(FromQString(item->text()) == value);
+}
+
+void CheckByIndex(QMenu* popup, const char* submenu, int index) {
+  QAction* holder = TFormMain::PopupMenuItem(popup, submenu);
+  if (holder == nullptr || holder->menu() == nullptr) return;
+  const QList<QAction*> items = holder->menu()->actions();
+  for (qsizetype i = 0; i < items.size(); ++i) items[i]->setChecked(i == index);
+}
+
+}  // namespace
+
+void TFormMain::ShowShapePopup(TDGObject* shape, const QPoint& at) {
+  if (shape == nullptr) {
+    PopupDiagramWindow->popup(at);
+    return;
+  }
+  TVELProject* project = projects_->ActiveProject;
+  const TVELDatabaseSettings* target = project != nullptr ? project->DataDictionary.DatabaseSettings.get() : nullptr;
+  const TShapePopupKind kind = PopupKindOf(shape, target != nullptr && target->enabletriggers);
+  ShowItems(PopupMenu, kind.Items);
+  QMenu* format = PopupMenuItem(PopupMenu, "Format")->menu();
+  std::vector<const char*> formatItems = kind.FormatItems;
+  if (dynamic_cast<TDGControl*>(shape) != nullptr) formatItems.push_back("Level");
+  ShowItems(format, formatItems);
+  // The group box's caption places stand in the Format menu's Alignment; the
+  // text area's alignment is the popup's own.
+  if (auto* control = dynamic_cast<TDGControl*>(shape)) {
+    PopupMenuItem(PopupMenu, "Format/Auto size")->setChecked(control->AutoSize);
+    PopupMenuItem(PopupMenu, "Format/Transparency")->setChecked(control->GetTransparent());
+    CheckByIndex(PopupMenu, "Format/Line width", control->Pen.Width);
+    CheckByIndex(PopupMenu, "Format/Line style", static_cast<int>(control->Pen.Style));
+  }
+  if (auto* area = dynamic_cast<TDGTextAreaControl*>(shape)) {
+    CheckByIndex(PopupMenu, "Alignment", area->Alignment);
+    PopupMenuItem(PopupMenu, "Word wrap")->setChecked(area->WordWrap != 0);
+    CheckByCaption(PopupMenu, "Padding", std::to_string(area->Padding));
+  }
+  if (auto* connector = dynamic_cast<TDGConnector*>(shape)) CheckByIndex(PopupMenu, "Routing", connector->Routing);
+  if (auto* entity = dynamic_cast<TVELEntity*>(shape->ModelObject); entity != nullptr && project != nullptr)
+    FillEntityPopupLists(*project, *entity);
+  PopupMenu->popup(at);
+}
+
+void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
+  QMenu* related = PopupMenuItem(PopupMenu, "Related objects")->menu();
+  FreeMenuSubItemsRecursive(related);
+  TVELObjectRefs relationships;
+  project.DataDictionary.GetRelationships(relationships);
+  std::vector<TVELEntity*> listed;
+  auto add = [&](TVELEntity* other, const char* role) {
+    if (other == nullptr || std::find(listed.begin(), listed.end(), other) != listed.end()) return;
+    listed.push_back(other);
+    QAction* item = related->addAction(ToQString(other->GetQualifiedName() + role));
+    item->setData(static_cast<int>(other->ID));
+    // The related objects' commands are not part of the program yet.
+    item->setEnabled(false);
+  };
+  for (bool asParent : {true, false})
+    for (TVELNamedObject* object : relationships)
+      if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) {
+        if (asParent && relationship->GetParentEntity() == &entity) add(relationship->GetChildEntity(), " (Child)");
+        if (!asParent && relationship->GetChildEntity() == &entity) add(relationship->GetParentEntity(), " (Parent)");
+      }
+  if (listed.empty()) related->addAction("[There are no related objects]")->setEnabled(false);
+
+  QMenu* diagrams = PopupMenuItem(PopupMenu, "In diagrams")->menu();
+  FreeMenuSubItemsRecursive(diagrams);
+  for (int i = 0; i < project.Diagrams.Count(); ++i) {
+    TVELDiagram* diagram = project.Diagrams.Get(i);
+    if (!diagram->ContainsObjectID(entity.ID)) continue;
+    QAction* item = diagrams->addAction(ToQString(diagram->Name).replace("&", "&&"));
+    item->setData(static_cast<int>(entity.ID));
+    item->setEnabled(false);
+  }
+  diagrams->addSeparator();
+  QAction* manage = diagrams->addAction("Manage occurrences in diagrams...");
+  manage->setData(static_cast<int>(entity.ID));
+  manage->setEnabled(false);
 }

@@ -228,11 +228,7 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
     // switch of the mode is no such end.
     if (!panel->ConnectMode && !settingTool_) SetDrawingTool(TDrawingTool::Pointer);
   };
-  diagram->OnRightClick = [this](TDGObject* shape) {
-    // The shape popup's choice of items per kind of shape is not built yet;
-    // the empty place gets the diagram window's popup.
-    if (shape == nullptr) PopupDiagramWindow->popup(QCursor::pos());
-  };
+  diagram->OnRightClick = [this](TDGObject* shape) { ShowShapePopup(shape, QCursor::pos()); };
 }
 
 // ---------------------------------------------------------------- reactions

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "diagram/dgConnectors.h"
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "diagram/zDiagrams.h"
@@ -537,5 +538,71 @@ TEST_F(MainWindowStateTest, AttributesOfAMissingPackageAreOfferedForDeletion) {
     auto* reread = dynamic_cast<TVELEntity*>(Active()->DataDictionary.FindByName("E"));
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->Attributes.Count(), std::string(answer) == "Yes" ? 1 : 2);
+  }
+}
+
+// A right click opens the popup that suits what lies under the pointer: an
+// entity's items with its related entities and diagrams, a line's own, and
+// the diagram window's popup on the empty place.
+TEST_F(MainWindowStateTest, ARightClickOpensThePopupOfWhatIsUnderThePointer) {
+  window_->OpenProject(SampleCopy());
+  ASSERT_NE(Active(), nullptr);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  TDiagramView* view = window_->CurrentDiagramView();
+  ASSERT_NE(view, nullptr);
+  diagram->SetZoom(100);
+  view->verticalScrollBar()->setValue(0);
+  view->horizontalScrollBar()->setValue(0);
+  TDGConnector* line = nullptr;
+  for (TDGConnector* connector : diagram->Connectors())
+    if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr && !connector->IsSelfConnector()) {
+      line = connector;
+      break;
+    }
+  ASSERT_NE(line, nullptr);
+  TDGControl* parent = line->FromControl;
+  auto* relationship = dynamic_cast<TVELRelationship*>(line->ModelObject);
+  ASSERT_TRUE(parent && relationship);
+  TDGControl* box = relationship->GetParentEntity()->ID == parent->GetModelID() ? parent : line->ToControl;
+  auto* entity = dynamic_cast<TVELEntity*>(box->ModelObject);
+  ASSERT_NE(entity, nullptr);
+
+  auto visible = [this](const char* path) {
+    QAction* item = TFormMain::PopupMenuItem(window_->PopupMenu, path);
+    EXPECT_NE(item, nullptr) << path;
+    return item != nullptr && item->isVisible();
+  };
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(box->Left + 5, box->Top + 5));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->PopupMenu->isVisible(); }));
+  window_->PopupMenu->hide();
+  for (const char* path : {"Properties...", "Attributes...", "Table SQL", "Related objects", "In diagrams",
+                           "Format/Attribute color settings..."})
+    EXPECT_TRUE(visible(path)) << path;
+  for (const char* path : {"Edit text...", "Hide relationship", "Routing", "Format/Font...", "Word wrap"})
+    EXPECT_FALSE(visible(path)) << path;
+  std::vector<std::string> related;
+  for (QAction* item : TFormMain::PopupMenuItem(window_->PopupMenu, "Related objects")->menu()->actions())
+    related.push_back(FromQString(item->text()));
+  const std::string child = relationship->GetChildEntity()->GetQualifiedName() + " (Child)";
+  EXPECT_NE(std::find(related.begin(), related.end(), child), related.end()) << child;
+  std::vector<std::string> diagrams;
+  for (QAction* item : TFormMain::PopupMenuItem(window_->PopupMenu, "In diagrams")->menu()->actions())
+    if (!item->isSeparator()) diagrams.push_back(FromQString(item->text()));
+  ASSERT_FALSE(diagrams.empty());
+  EXPECT_EQ(diagrams.front(), diagram->Name);
+  EXPECT_EQ(diagrams.back(), "Manage occurrences in diagrams...");
+
+  window_->ShowShapePopup(line, QPoint(10, 10));
+  window_->PopupMenu->hide();
+  EXPECT_TRUE(visible("Hide relationship"));
+  EXPECT_TRUE(visible("Routing"));
+  EXPECT_FALSE(visible("Attributes..."));
+  EXPECT_FALSE(visible("Format/Level"));
+  EXPECT_TRUE(TFormMain::PopupMenuItem(window_->PopupMenu, "Routing")->menu()->actions().at(line->Routing)->isChecked());
+
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+  if (diagram->ObjectAt(2, 2) == nullptr) {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window_->PopupDiagramWindow->isVisible(); }));
+    window_->PopupDiagramWindow->hide();
   }
 }
