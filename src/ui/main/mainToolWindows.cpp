@@ -216,6 +216,12 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
   };
   diagram->OnPan = [this](TDGPanel* panel, int state) { DiagramPanStateChanged(panel, state); };
   diagram->OnBeforeMove = [](TDGSelection* selection) { RecordShapesMove(selection); };
+  diagram->OnBeforeSegmentDrag = [](TDGObject* connector) { RecordConnectorMove(connector); };
+  diagram->OnSegmentDragged = [this](TDGObject* connector) {
+    DropUnchangedConnectorMove(connector);
+    RefreshUserInterface();
+  };
+
   diagram->OnObjectDblClick = [this](TDGObject* shape) {
     if (shape == nullptr || shape->ModelObject == nullptr) return;
     // An entity opens on its attributes.

@@ -71,3 +71,19 @@ void RecordShapesMove(const TDGSelection* selection) {
   undo->RecordMoved(selection);
   undo->EndAction("move objects", true);
 }
+
+void RecordConnectorMove(TDGObject* connector) {
+  TVELUndoList* undo = AppContext().UndoList;
+  if (undo == nullptr || connector == nullptr) return;
+  if (undo->Recording) {
+    undo->RecordConnector(connector);
+    return;
+  }
+  undo->BeginAction();
+  undo->RecordConnector(connector);
+  undo->EndAction("move relationship", true);
+}
+
+void DropUnchangedConnectorMove(TDGObject* connector) {
+  if (TVELUndoList* undo = AppContext().UndoList) undo->DropUnchangedConnectorAction(connector);
+}

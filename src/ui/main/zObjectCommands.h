@@ -21,3 +21,11 @@ class TDGSelection;
 // The selection about to move by mouse or arrow keys: one "move objects"
 // action that holds where each shape stood, so that Undo puts it back.
 void RecordShapesMove(const TDGSelection* selection);
+
+class TDGObject;
+// A connector about to be moved or re-routed by hand: one "move relationship"
+// action holding its route, or a record in the action already open (a
+// command that straightens many).
+void RecordConnectorMove(TDGObject* connector);
+// The hand change of the connector ended: its action goes when nothing changed.
+void DropUnchangedConnectorMove(TDGObject* connector);

@@ -429,6 +429,37 @@ TEST_F(MainWindowStateTest, DraggingAnEntityIsUndoneAsOneMove) {
   EXPECT_FALSE(plain->isEnabled());
 }
 
+// A connector's route changed by hand is one "move relationship"; grabbed
+// and let go unchanged, it leaves nothing to undo.
+TEST_F(MainWindowStateTest, AConnectorMovedByHandIsUndoneAndAnUnchangedOneLeavesNothing) {
+  window_->OpenProject(SampleCopy());
+  ASSERT_NE(Active(), nullptr);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  ASSERT_FALSE(diagram->Connectors().empty());
+  TDGConnector* line = diagram->Connectors().front();
+  const int32_t id = line->GetModelID();
+  const std::string route = line->GetText();
+  TVELUndoList& undo = window_->UndoList();
+
+  diagram->OnBeforeSegmentDrag(line);
+  diagram->OnSegmentDragged(line);
+  EXPECT_EQ(undo.Count(), 0);
+
+  diagram->OnBeforeSegmentDrag(line);
+  line->MoveBy(30, 40);
+  diagram->OnSegmentDragged(line);
+  ASSERT_NE(line->GetText(), route);
+  QAction* item = window_->MenuItem("&Edit/Undo move relationship");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  TDGConnector* again = nullptr;
+  for (TDGConnector* connector : Active()->GetActiveDiagram()->Connectors())
+    if (connector->GetModelID() == id) again = connector;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetText(), route);
+  EXPECT_EQ(undo.Count(), 0);
+}
+
 TEST_F(MainWindowStateTest, TheDiagramButtonListsTheDiagramsAndActivatesThePick) {
   window_->OpenProject("");
   ASSERT_NE(Active(), nullptr);
