@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "model/zPackages.h"
@@ -89,9 +89,11 @@ TFormAttributePackage::TFormAttributePackage(QWidget* parent, TVELPackage& packa
 
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int) { PageChanged(); }));
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("SettAttributepackageproperties"); }));
+  qApp->installEventFilter(this);
 }
 
 TFormAttributePackage::~TFormAttributePackage() {
+  qApp->removeEventFilter(this);
   PageControl->blockSignals(true);
   Guarded([this] { Grid->SaveColumnWidths(PackageItemsGridKey()); });
 }
@@ -156,15 +158,26 @@ void TFormAttributePackage::BuildAttributesPage(QWidget* page) {
   }
   detailsLayout->addWidget(ItemPages, 1);
   layout->addWidget(details);
+}
 
-  for (auto [keys, isAdd] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Insert), true},
-                             std::pair{QKeySequence(Qt::CTRL | Qt::Key_Delete), false}}) {
-    auto* shortcut = new QShortcut(keys, page);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, GuardedSlot([this, add = isAdd] {
-      Grid->ButtonClick(add ? static_cast<QObject*>(Grid->AddButton.data()) : Grid->DeleteButton.data());
-    }));
+bool TFormAttributePackage::eventFilter(QObject* watched, QEvent* event) {
+  const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!key || widget == nullptr || widget->window() != this || PageControl->currentIndex() != pgAttributes)
+    return TFormSimple::eventFilter(watched, event);
+  auto* press = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  if (mods != Qt::ControlModifier || (press->key() != Qt::Key_Insert && press->key() != Qt::Key_Delete))
+    return TFormSimple::eventFilter(watched, event);
+  // Claimed before the cell editor, whose own Copy would take Ctrl+Insert.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
   }
+  QObject* button = press->key() == Qt::Key_Insert ? static_cast<QObject*>(Grid->AddButton.data())
+                                                    : static_cast<QObject*>(Grid->DeleteButton.data());
+  Guarded([&] { Grid->ButtonClick(button); });
+  return true;
 }
 
 bool TFormAttributePackage::CancelActive() const {

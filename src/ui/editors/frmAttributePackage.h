@@ -44,6 +44,9 @@ public:
 
 protected:
   void FormShow() override;
+  // Ctrl+Insert and Ctrl+Del on the attributes page add and delete items,
+  // wherever the focus is on that page.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildAttributesPage(QWidget* page);

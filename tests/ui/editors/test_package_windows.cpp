@@ -3,6 +3,7 @@
 // the caller, deletes, and Cancel giving the items back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -217,6 +218,14 @@ TEST_F(PackageWindowsTest, CancelGivesTheItemsBackExactly) {
     editor.Grid->SelectObject(editor.Package.Items.GetObject(1));
     editor.Grid->ButtonClick(editor.Grid->UpButton);
     editor.AddClick();
+    // Ctrl+Insert and Ctrl+Del reach the item grid from its cell editor too.
+    PumpEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(editor.Package.Items.Count(), 4);
+    PumpEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(editor.Package.Items.Count(), 3);
     editor.Package.Items.GetObject(0)->SetName("Changed");
     EXPECT_EQ(Names(editor.Package.Items), (std::vector<std::string>{"Changed", "A", "Attribute_1"}));
     Click(editor.bCancel);
