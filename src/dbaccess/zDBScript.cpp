@@ -205,6 +205,7 @@ void TDBScript::SetSourceText(std::string_view text) {
   // written with a tab or other line breaks is data that must come back as
   // it was written.
   literalsAsRead_.clear();
+  literalTabs_ = false;
   const bool otherBreaks = HasOtherLineBreaks(text);
   if (otherBreaks || text.find('\t') != std::string_view::npos) {
     const std::array<TSQLLiteralKind, 3> kinds = LiteralKinds();
@@ -212,7 +213,9 @@ void TDBScript::SetSourceText(std::string_view text) {
       const std::string_view literal = text.substr(begin, length);
       if (literal.find_first_of(otherBreaks ? "\t\r\n" : "\t") == std::string_view::npos) return;
       std::string prepared = PreparedLiteral(literal);
-      if (prepared != literal) literalsAsRead_.emplace(std::move(prepared), std::string(literal));
+      if (prepared == literal) return;
+      literalTabs_ = literalTabs_ || literal.find('\t') != std::string_view::npos;
+      literalsAsRead_.emplace(std::move(prepared), std::string(literal));
     });
   }
   // Lines joined with CR LF after each are the text with its breaks made CR
@@ -270,9 +273,10 @@ void TDBScript::PrepareScript() {
         cut.Entry = static_cast<int>(StringsTable.size());
         const std::string_view literal = std::string_view(text).substr(cut.Begin, cut.Length);
         // Data scripts hold thousands of literals, few of them over several lines.
-        const auto asRead = literalsAsRead_.empty() || literal.find_first_of(" \n") == std::string_view::npos
-                                ? literalsAsRead_.end()
-                                : literalsAsRead_.find(std::string(literal));
+        const auto asRead =
+            literalsAsRead_.empty() || literal.find_first_of(literalTabs_ ? " \n" : "\n") == std::string_view::npos
+                ? literalsAsRead_.end()
+                : literalsAsRead_.find(literal);
         const std::string_view written = asRead == literalsAsRead_.end() ? literal : asRead->second;
         if (written.find('\n') == std::string_view::npos)
           StringsTable.emplace_back(written);

@@ -90,7 +90,9 @@ private:
   // The literals of the text SetSourceText was given that hold a tab or a
   // line break other than CR LF, by the form the preparation gives them
   // (blanks, CR LF): the cut puts them back as they were written.
-  std::map<std::string, std::string> literalsAsRead_;
+  std::map<std::string, std::string, std::less<>> literalsAsRead_;
+  // Whether one of them holds a tab: only then is a one-line literal looked up.
+  bool literalTabs_ = false;
   // The literals the preparation cuts: apostrophes, double quotes, brackets.
   std::array<TSQLLiteralKind, 3> LiteralKinds() const;
 };
