@@ -457,7 +457,8 @@ void TFormMain::ShowProjectDiagrams(TVELProject* project) {
     view->SetPanel(diagram);
     view->viewport()->installEventFilter(this);
     HookDiagramPaint(diagram);
-    DiagramPages->addTab(view, ToQString(diagram->Name));
+    // A "&" in a diagram's name is part of the name, not a mnemonic.
+    DiagramPages->addTab(view, ToQString(diagram->Name).replace("&", "&&"));
     if (diagram == active) DiagramPages->setCurrentWidget(view);
   }
   ShowActiveDiagram();

@@ -18,6 +18,7 @@
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/frmPanAndZoom.h"
 #include "ui/main/main.h"
@@ -186,6 +187,8 @@ void TFormMain::ApplyCommandStates(const TCommandStates& states) {
   for (QAction* top : menuBar()->actions())
     if (QMenu* menu = top->menu()) ApplyStatesToMenu(menu, FromQString(top->text()), states);
   ApplyStatesToPopups(states);
+  // The recent files open in every state; their items are no command of the table.
+  if (states.RecentFilesEnabled && mru_ != nullptr) mru_->EnableItems();
   for (QToolBar* toolBar : ToolBars)
     for (QAction* button : toolBar->actions()) {
       const std::string name = FromQString(button->objectName());

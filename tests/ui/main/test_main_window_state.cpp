@@ -225,6 +225,21 @@ TEST_F(MainWindowStateTest, ANewTargetIsListedInTheMenusOnceMade) {
             (std::vector<std::string>{"Import from My Target database...", "Import My Target SQL file..."}));
 }
 
+// A recent file opens from the start, without a project, and the list keeps
+// only files that opened.
+TEST_F(MainWindowStateTest, RecentFilesOpenWithoutAProject) {
+  const fs::path file = SampleCopy();
+  window_->RecentFiles().AddFile(file);
+  window_->RefreshUserInterface();
+  ASSERT_EQ(window_->RecentFiles().Items().size(), 1u);
+  QAction* recent = window_->RecentFiles().Items().front();
+  EXPECT_TRUE(recent->isEnabled());
+  recent->trigger();
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->FileName(), file);
+  EXPECT_TRUE(window_->RecentFiles().Items().front()->isEnabled());
+}
+
 TEST_F(MainWindowStateTest, NoToTheConversionOpensNothing) {
   const fs::path file = OldFixture("shop30.vlz");
   BoxAnswer = "No";
