@@ -1,8 +1,10 @@
-// The sweep's single changes run live on SQLite and PostgreSQL with rows in
-// every table: each change is made or refused in words, every row stays, and
-// the columns the server shows are those of the changed model.
+// The sweep's single changes run live on SQLite, PostgreSQL, MariaDB and
+// Firebird (its own target and InterBase's) with rows in every table: each
+// change is made or refused in words, every row stays, and the catalogue is
+// the one a database created from the changed model has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zDBRestructure.h"
@@ -177,12 +180,26 @@ protected:
     sql.replace(sql.find("%s"), 2, table);
     return Rows(sql);
   }
+  // The first column of each row, sorted here (Firebird does not sort a
+  // UNION by its first column), one line each.
+  std::string SortedRows(const std::string& sql) {
+    Reconnect();
+    Connection->ExecSQL(sql);
+    TDBQuery& q = *Connection->Query;
+    std::vector<std::string> rows;
+    for (q.First(); !q.Eof(); q.Next()) rows.push_back(q.FieldAsString(q.Fields()[0].get()));
+    q.Close();
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string& row : rows) out += row + "\n";
+    return out;
+  }
   // What the server holds of the user's tables: columns with their types,
   // nullability and defaults, constraints, indexes and views, one sorted line
   // each. Equal before and after, nothing was changed.
   std::string Catalogue() {
     if (IsPostgreSQL())
-      return Rows(
+      return SortedRows(
           "SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable || ' ' || "
           "coalesce(column_default, '') FROM information_schema.columns WHERE table_schema = 'public' "
           "UNION ALL SELECT conrelid::regclass::text || ' ' || conname || ' ' || pg_get_constraintdef(oid) "
@@ -191,7 +208,7 @@ protected:
           "UNION ALL SELECT table_name || ' ' || view_definition FROM information_schema.views "
           "WHERE table_schema = 'public' ORDER BY 1");
     if (IsFirebird())
-      return Rows(
+      return SortedRows(
           "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ' ' || RDB$FIELD_POSITION || ' ' || "
           "COALESCE(RDB$NULL_FLAG, 0) || ' ' || TRIM(RDB$FIELD_SOURCE) FROM RDB$RELATION_FIELDS "
           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -200,14 +217,61 @@ protected:
           "UNION ALL SELECT TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
     if (IsMariaDB())
-      return Rows(
+      return SortedRows(
           "SELECT CONCAT_WS(' ', table_name, column_name, ordinal_position, column_type, is_nullable, "
           "IFNULL(column_default, '')) FROM information_schema.columns WHERE table_schema = DATABASE() "
           "UNION ALL SELECT CONCAT_WS(' ', table_name, constraint_name, constraint_type) "
           "FROM information_schema.table_constraints WHERE table_schema = DATABASE() "
           "UNION ALL SELECT CONCAT_WS(' ', table_name, index_name, column_name) FROM information_schema.statistics "
           "WHERE table_schema = DATABASE() ORDER BY 1");
-    return Rows("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1");
+    return SortedRows("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY 1");
+  }
+  // The catalogue without the names a server makes up (keys, checks, the
+  // indexes behind keys) and without column positions: what a database
+  // altered to a model must share with one created from it.
+  std::string Shape() {
+    if (IsPostgreSQL())
+      return SortedRows(
+          "SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || coalesce(character_maximum_length, "
+          "numeric_precision, 0) || ' ' || is_nullable || ' ' || coalesce(column_default, '') "
+          "FROM information_schema.columns WHERE table_schema = 'public' "
+          "UNION ALL SELECT conrelid::regclass::text || ' ' || pg_get_constraintdef(oid) FROM pg_constraint "
+          "WHERE connamespace = 'public'::regnamespace "
+          "UNION ALL SELECT tablename || ' ' || regexp_replace(indexdef, '^.* USING ', '') FROM pg_indexes "
+          "WHERE schemaname = 'public' ORDER BY 1");
+    if (IsFirebird())
+      return SortedRows(
+          "SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' || "
+          "COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_PRECISION, 0) || ' ' || COALESCE(f.RDB$FIELD_SCALE, 0) || ' ' || "
+          "COALESCE(rf.RDB$NULL_FLAG, 0) || ' ' || "
+          "COALESCE(CAST(SUBSTRING(rf.RDB$DEFAULT_SOURCE FROM 1 FOR 100) AS VARCHAR(100)), '') "
+          "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+          "WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0 "
+          "UNION ALL SELECT TRIM(rc.RDB$RELATION_NAME) || ' ' || TRIM(rc.RDB$CONSTRAINT_TYPE) || ' ' || "
+          "COALESCE((SELECT LIST(TRIM(s.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS s "
+          "WHERE s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME), '') FROM RDB$RELATION_CONSTRAINTS rc "
+          "WHERE rc.RDB$CONSTRAINT_TYPE <> 'NOT NULL' AND rc.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+          "UNION ALL SELECT TRIM(i.RDB$RELATION_NAME) || ' index ' || TRIM(i.RDB$INDEX_NAME) FROM RDB$INDICES i "
+          "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS rc "
+          "WHERE rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME) ORDER BY 1");
+    if (IsMariaDB())
+      return SortedRows(
+          "SELECT CONCAT_WS(' ', table_name, column_name, column_type, is_nullable, IFNULL(column_default, '')) "
+          "FROM information_schema.columns WHERE table_schema = DATABASE() "
+          "UNION ALL SELECT CONCAT_WS(' ', table_name, constraint_name, constraint_type) "
+          "FROM information_schema.table_constraints WHERE table_schema = DATABASE() "
+          "UNION ALL SELECT CONCAT_WS(' ', table_name, constraint_name, check_clause) "
+          "FROM information_schema.check_constraints WHERE constraint_schema = DATABASE() "
+          "UNION ALL SELECT CONCAT_WS(' ', table_name, index_name, seq_in_index, column_name, non_unique) "
+          "FROM information_schema.statistics WHERE table_schema = DATABASE() ORDER BY 1");
+    return SortedRows(
+        "SELECT m.name || '.' || p.name || ' ' || p.type || ' ' || p.\"notnull\" || ' ' || coalesce(p.dflt_value, '') || "
+        "' ' || p.pk FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table' "
+        "UNION ALL SELECT m.name || ' index ' || il.\"unique\" || ' ' || il.origin || ' ' || "
+        "(SELECT group_concat(ii.name) FROM pragma_index_info(il.name) ii) "
+        "FROM sqlite_master m, pragma_index_list(m.name) il WHERE m.type = 'table' "
+        "UNION ALL SELECT m.name || ' references ' || f.\"table\" || ' ' || f.\"from\" || ' ' || f.\"to\" "
+        "FROM sqlite_master m, pragma_foreign_key_list(m.name) f WHERE m.type = 'table' ORDER BY 1");
   }
   static std::string ModelColumns(TVELEntity& table) {
     std::string out;
@@ -284,6 +348,22 @@ TEST_P(AlterSweepLive, EveryChangeKeepsEveryRowAndGivesTheChangedColumns) {
     if (std::string(change.Name) == "rename table") {
       Reconnect();
       EXPECT_THROW(Connection->ExecSQL(Sql("INSERT INTO \"tag_list\" (\"id\", \"name\") VALUES (1, 'again')")), EVELError);
+    }
+    // The catalogue is the one the changed model creates, or the old one
+    // where the road said the target cannot make the change.
+    const bool warned = Said_().find("must be made by hand") != std::string::npos;
+    const std::string altered = Shape();
+    const auto shapeCreatedFrom = [&](const TSweepChange* made) {
+      FreshDatabase(std::string(change.Name) + " created");
+      auto created = BuildSweepModel(GetParam().Target, made);
+      EXPECT_TRUE(Engine()->GenerateCreateScript(created.get(), false)) << Said_();
+      return Shape();
+    };
+    const std::string changed = shapeCreatedFrom(refused ? nullptr : &change);
+    if (altered != changed && warned && !refused) {
+      EXPECT_EQ(altered, shapeCreatedFrom(nullptr)) << "neither the changed nor the old catalogue";
+    } else {
+      EXPECT_EQ(altered, changed);
     }
   }
 }
