@@ -13,12 +13,6 @@ namespace {
 
 class DataTypesWindowTest : public ProjectDialogsTest {
 protected:
-  static void Type(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
   // Fills the one-type window as a new type and takes it.
   static void FillNewType(TFormDataType& form, const QString& name, const QString& group, const QString& base) {
     Type(form.eListName, name);

@@ -12,25 +12,7 @@
 
 namespace {
 
-class ProjectOptionsWindowTest : public ProjectDialogsTest {
-protected:
-  static void Type(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-  static void TypeMemo(QPlainTextEdit* memo, const QString& text) {
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(memo, Qt::Key_Delete);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-      if (i > 0) QTest::keyClick(memo, Qt::Key_Return);
-      QTest::keyClicks(memo, lines[i]);
-    }
-  }
-};
+using ProjectOptionsWindowTest = ProjectDialogsTest;
 
 }  // namespace
 

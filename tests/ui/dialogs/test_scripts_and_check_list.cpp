@@ -22,11 +22,7 @@ protected:
     return captions;
   }
   static void TypeCode(TFormGenerationScripts& form, const QString& code) {
-    TVELCodeMemo* memo = form.CodePanel->Editor->Memo;
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(memo, Qt::Key_Delete);
-    QTest::keyClicks(memo, code);
+    TypeMemo(form.CodePanel->Editor->Memo, code);
   }
   std::string Script(const char* key) const { return project_->GetCommonSettings().GetValue(key); }
 };

@@ -4,6 +4,9 @@
 // "dbindependent", with its catalogue installed as the program's.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +43,24 @@ protected:
   std::string Definitions() const { return root_ + "definitions/"; }
   std::string FileText(const std::string& name) const {
     return std::filesystem::exists(Definitions() + name) ? ReadFileBytes(Definitions() + name) : std::string("<none>");
+  }
+
+  // Replaces the edit's text by typing.
+  static void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  static void TypeMemo(QPlainTextEdit* memo, const QString& text) {
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0) QTest::keyClick(memo, Qt::Key_Return);
+      QTest::keyClicks(memo, lines[i]);
+    }
   }
 
   // Every caption of the window shows whole: a label or check box at least
