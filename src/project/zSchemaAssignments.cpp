@@ -74,7 +74,7 @@ void TVELSchemaAssignments::ApplySchemaToMarked(std::string_view schema) {
 }
 
 void TVELSchemaAssignments::AddSchema(std::string_view name) {
-  if (name.empty()) throw EVELError("Schema/owner name cannot be empty");
+  if (IsBlankText(name)) throw EVELError("Schema/owner name cannot be empty");
   for (const std::string& known : Schemas)
     if (SameText(known, name)) throw EVELError(Fmt("Schema/owner name \"%s\" is not unique.", name));
   Schemas.emplace_back(name);
