@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "ui/controls/zXMLGrid.h"
 #include "ui/dialogs/frmDataType.h"
 #include "ui/dialogs/frmDataTypes.h"
+#include "utils/zRegistry.h"
 #include "zProjectDialogsSupport.h"
 
 namespace {
@@ -80,6 +82,8 @@ TEST_F(DataTypesWindowTest, ANewTypeIsPreviewedListedAndSavedWithTheHeader) {
     QTest::mouseClick(form.bOK, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
   }
+  // The column widths were kept when the window went.
+  EXPECT_NE(ReadRegistryString(std::string(kAppRegistryKey) + "\\grids\\datatypes", "LISTNAME_width", ""), "");
   const std::string saved = FileText("poor.typ");
   EXPECT_EQ(saved.rfind(std::string(TSLDatatypes::kHeaderLine) + "\r\n", 0), 0u);
   EXPECT_NE(saved.find("\r\nMYTYPE;VARCHAR(%L);;;String;0;0;0;0;0;;0;;0;0;0\r\n"), std::string::npos);
@@ -191,6 +195,20 @@ TEST_F(DataTypesWindowTest, EveryRefusalKeepsTheWindowOpenAndTheFileUnchanged) {
   EXPECT_TRUE(form.isVisible());
   form.done(mrCancel);
   EXPECT_EQ(FileText("poor.typ"), before);
+}
+
+TEST_F(DataTypesWindowTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
+  TFormDataTypes form(main_.get(), "poor");
+  ShowActive(form);
+  // A plain file where the definitions folder stood: nothing can be written
+  // below it.
+  std::filesystem::remove_all(Definitions());
+  std::ofstream(root_ + "definitions") << "x";
+  QTest::mouseClick(form.bOK, Qt::LeftButton);
+  ASSERT_EQ(prompter_.Log.size(), 1u);
+  EXPECT_EQ(prompter_.Log[0].rfind("Error: ", 0), 0u);
+  EXPECT_TRUE(form.isVisible());
+  form.done(mrCancel);
 }
 
 TEST_F(DataTypesWindowTest, AutoNumberingBoxesClearWhatTheyDisable) {

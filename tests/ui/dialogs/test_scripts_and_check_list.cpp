@@ -101,6 +101,7 @@ TEST_F(ScriptsWindowTest, ACheckListGivesTheCheckedItemsInOrderOnOKOnly) {
     for (int i = 0; i < form.lbItems->count(); ++i) EXPECT_EQ(form.lbItems->item(i)->checkState(), Qt::Unchecked);
     form.lbItems->item(2)->setCheckState(Qt::Checked);
     form.lbItems->item(0)->setCheckState(Qt::Checked);
+    ExpectCaptionsShown(form);
     Screenshot(form);
     form.bOK->click();
   });
