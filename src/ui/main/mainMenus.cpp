@@ -408,17 +408,17 @@ void TFormMain::CreatePopupMenus() {
             copy->clear();
             CopyMenuItems(MenuItem("&Diagram")->menu(), copy);
           }));
-  // The popups' select, highlight and insert items run the main menu's commands.
+  // The popups' select, highlight and insert items run the Edit menu's items
+  // of the same captions ("Select &all" stands in the Edit menu itself).
   for (QMenu* popup : {PopupMenu, PopupDiagramWindow})
-    for (const char* submenu : {"Select", "Highlight", "Insert"}) {
+    for (auto [submenu, editSubmenu] : {std::pair{"Select", "&Edit/Select/"}, {"Highlight", "&Edit/Highlight/"},
+                                        {"Insert", "&Edit/&Insert/"}}) {
       QAction* holder = FindInMenu(popup, submenu);
       if (holder == nullptr) continue;
       for (QAction* item : holder->menu()->actions()) {
-        const std::string main = std::string(submenu == std::string_view("Insert") ? "&Edit/&Insert/" : "&Edit/") +
-                                 (submenu == std::string_view("Insert") ? "" : std::string(submenu) + "/") +
-                                 FromQString(item->text());
-        QAction* original = MenuItem(main);
-        if (original == nullptr) original = MenuItem("&Edit/" + FromQString(item->text()));
+        const std::string caption = FromQString(item->text());
+        QAction* original = MenuItem(editSubmenu + caption);
+        if (original == nullptr) original = MenuItem("&Edit/" + caption);
         if (original == nullptr || original->property(kUnwiredItem).toBool()) continue;
         WireItem(item, [original] { original->trigger(); });
       }

@@ -129,6 +129,16 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
                                     {window_->PopupDiagramWindow, "Insert/Groupbox"},
                                     {window_->PopupDiagramWindow, "Align..."}})
     EXPECT_NE(TFormMain::PopupMenuItem(popup, path), nullptr) << path;
+  // The popup's insert items choose the drawing tool and follow it.
+  QAction* popupEntity = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Insert/Entity");
+  ASSERT_NE(popupEntity, nullptr);
+  popupEntity->trigger();
+  EXPECT_EQ(window_->DrawingTool, TDrawingTool::Entity);
+  EXPECT_TRUE(popupEntity->isChecked());
+  EXPECT_TRUE(TFormMain::PopupMenuItem(window_->PopupMenu, "Select/Select parents")->isEnabled());
+  window_->SetDrawingTool(TDrawingTool::Pointer);
+  EXPECT_FALSE(popupEntity->isChecked());
+
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
