@@ -89,9 +89,11 @@ void TFormDataTypes::InitControls() {
 
 void TFormDataTypes::FormShow() { cbDefault->setFocus(); }
 
-void TFormDataTypes::FillDefaultBox() {
-  // The choice survives a refill as long as its type does.
-  const QString chosen = cbDefault->currentIndex() >= 0 ? cbDefault->currentText() : ToQString(list_.DefaultName());
+void TFormDataTypes::FillDefaultBox(const std::string& renamedFrom, const std::string& renamedTo) {
+  // The choice survives a refill as long as its type does, under its new name
+  // when it was renamed.
+  QString chosen = cbDefault->currentIndex() >= 0 ? cbDefault->currentText() : ToQString(list_.DefaultName());
+  if (!renamedFrom.empty() && chosen == ToQString(renamedFrom)) chosen = ToQString(renamedTo);
   cbDefault->clear();
   for (const std::string& name : list_.ListNames()) cbDefault->addItem(ToQString(name));
   cbDefault->setCurrentIndex(cbDefault->findText(chosen));
@@ -111,9 +113,10 @@ void TFormDataTypes::EditClick() {
   if (index < 0) return;
   TDefRec record;
   list_.Types().GetDataType(index, record);
+  const std::string oldName = record.ListName;
   if (!EditDataTypeDefinition(record, list_.Types(), index)) return;
   list_.Replace(index, record);
-  FillDefaultBox();
+  FillDefaultBox(oldName, record.ListName);
   Grid->SetFocusedXML(list_.Types().GetDataTypeXML(index));
 }
 

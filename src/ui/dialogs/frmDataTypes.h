@@ -34,7 +34,7 @@ protected:
   void FormShow() override;
 
 private:
-  void FillDefaultBox();
+  void FillDefaultBox(const std::string& renamedFrom = {}, const std::string& renamedTo = {});
   TDataTypeListEdit list_;
 };
 
