@@ -121,6 +121,15 @@ void ColumnsWithFractionalSeconds(TVELDataDictionary& model) {
   AddTypedAttribute(*table, "plain", "DATETIME");
 }
 
+// A body holding semicolons, which the command-line client would cut there.
+void TriggerWithACompoundBody(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "t");
+  AddTypedAttribute(*table, "a", "INT");
+  auto* trigger = table->AddChild<TVELTrigger>(false);
+  trigger->Name = "t_bi";
+  trigger->Code = "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\nEND";
+}
+
 // Line breaks inside literals and bodies are part of the value: a LF read
 // must not come out as CR LF.
 void LineBreaksInsideTexts(TVELDataDictionary& model) {
@@ -139,6 +148,10 @@ const TScriptCase kCases[] = {
      "CHARACTER SET CHARACTER SET"},
     {"fractional seconds are part of the type", "mysql8", ColumnsWithFractionalSeconds,
      "`stamped` TIMESTAMP(3),\r\n  `at` DATETIME(6),\r\n  `plain` DATETIME", "`plain` DATETIME("},
+    {"a compound body stands between DELIMITER lines", "mysql8", TriggerWithACompoundBody,
+     "DELIMITER //\r\nCREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\nEND\r\n//\r\n"
+     "DELIMITER ;",
+     "END;"},
     {"a line break in a view's literal stays as read", "postgresql9", LineBreaksInsideTexts, "'one\ntwo'",
      "'one\r\ntwo'"},
     {"a line break in a routine body stays as read", "postgresql9", LineBreaksInsideTexts,

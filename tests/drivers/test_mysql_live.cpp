@@ -17,6 +17,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zModelTestSupport.h"
 #include "zMyTestServer.h"
@@ -185,6 +186,33 @@ TEST_F(MySQLLive, LiveCreateOnTheDriverRunsWithoutErrors) {
   EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
   if (!Connection.IsConnected()) Connection.Connect();
   EXPECT_EQ(MyCount("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"), 3);
+}
+
+// The create road writes triggers and routines between DELIMITER lines for
+// the command-line client; on the driver the same text runs as one statement.
+TEST_F(MySQLLive, TriggersAndRoutinesWithCompoundBodiesRunLive) {
+  std::unique_ptr<TVELDataDictionary> model;
+  {
+    TShippedTargetsScope scope;
+    model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("mysql8");
+    TVELEntity* table = AddNamedEntity(*model, "t");
+    AddTypedAttribute(*table, "a", "INT");
+    auto* trigger = table->AddChild<TVELTrigger>(false);
+    trigger->Name = "t_bi";
+    trigger->Code = "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n  DECLARE d INT DEFAULT 1;\n"
+                    "  IF NEW.a IS NULL THEN SET NEW.a = d; END IF;\nEND";
+    AddTopObject<TVELProcedure>(*model, "twice")->Code =
+        "CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC\nBEGIN\n  DECLARE y INT;\n  SET y = x * 2;\n"
+        "  RETURN y;\nEND";
+    model->SelectAllObjects();
+  }
+  TMySQLRestructure generator(&Connection);
+  EXPECT_TRUE(generator.GenerateCreateScript(model.get(), false));
+  EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO t () VALUES ()");
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT twice(a) FROM t"), "2");
 }
 
 TEST_F(MySQLLive, AKeyChangeWithAnAutoIncrementColumnRunsOnTheServer) {

@@ -355,6 +355,14 @@ std::vector<std::string> SplitMySQLStatements(std::string_view text) {
   return statements;
 }
 
+void TMySQLConnection::ExecSQL(std::string_view statement) {
+  if (DelimiterCommand(statement).empty()) {
+    TDBConnection::ExecSQL(statement);
+    return;
+  }
+  for (const std::string& part : SplitMySQLStatements(statement)) TDBConnection::ExecSQL(part);
+}
+
 void TMySQLScript::SplitStatements() {
   for (std::string& statement : SplitMySQLStatements(WorkTextAsText()))
     Statements.push_back(std::make_unique<TVELStatement>(std::move(statement)));

@@ -137,6 +137,9 @@ public:
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
+  // A text that begins with a DELIMITER line (a trigger or routine as the
+  // command-line client takes it) runs as the statements it encloses.
+  void ExecSQL(std::string_view statement) override;
   std::unique_ptr<TDBQuery> CreateQuery() override;
   std::unique_ptr<TDBScript> CreateScript() override;
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
