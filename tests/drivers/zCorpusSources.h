@@ -16,7 +16,8 @@ struct TFbTestServer;
 std::filesystem::path RealCorpusDir();
 
 // A line of a file replaced before loading, as EXPECTED.md records it: an
-// empty replacement leaves the line out, a "-- " one comments it.
+// empty replacement leaves the line out, a "-- " one comments it, and
+// "%folder%" in a replacement is the source's own folder.
 struct TCorpusEdit {
   const char* File;
   const char* From;
