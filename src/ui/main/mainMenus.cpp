@@ -17,6 +17,7 @@
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmApplyNameTemplates.h"
 #include "ui/dialogs/frmCreateNewTarget.h"
+#include "ui/dialogs/frmDCRSelectDBTypes.h"
 #include "ui/dialogs/frmDisplayPreferences.h"
 #include "ui/dialogs/frmNamingTools.h"
 #include "ui/dialogs/frmOptions.h"
@@ -286,6 +287,8 @@ void TFormMain::CreateMenus() {
   WireItem(MenuItem("&Tools/Resources/Create new database definition file..."), [this] {
     if (CreateNewTargetDefinition()) RefreshTargetMenus();
   });
+  WireItem(MenuItem("&Tools/Resources/Edit data type conversion rules..."),
+           [this] { EditConversionRules(*targets_); });
   WireItem(MenuItem("&File/&Display preferences..."), [this] {
     if (ShowDisplayPreferences()) RefreshUserInterface();
   });

@@ -8,6 +8,7 @@
 #include "targets/zDefinitionFiles.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/zMenuUtils.h"
+#include "ui/dialogs/frmDataTypes.h"
 #include "ui/main/main.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFileUtils.h"
@@ -52,9 +53,10 @@ void TFormMain::RefreshTargetMenus() {
   const TStringList allNames = SortedTargetNames(*targets_, false);
 
   FreeMenuSubItemsRecursive(mnuManageDataTypes);
-  // The editor of a target's data types is not part of the program yet: the
-  // items show the catalogue and stay disabled.
-  for (const std::string& name : allNames) mnuManageDataTypes->addAction(ToQString(name))->setProperty("unwired", true);
+  for (const std::string& name : allNames)
+    // Looked up when clicked: a target gone from the catalogue meanwhile says so.
+    WireItem(mnuManageDataTypes->addAction(ToQString(name).replace("&", "&&")),
+             [this, name] { ShowDataTypes(targets_->GetTargetByName(name).Id); });
 
   FreeMenuSubItemsRecursive(mnuImportDatabase);
   const TStringList names = SortedTargetNames(*targets_, true);

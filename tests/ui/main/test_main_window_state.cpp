@@ -202,6 +202,16 @@ TEST_F(MainWindowStateTest, TargetMenusListTheCatalogueAndMakeWhatItLacks) {
   EXPECT_NE(std::find(types.begin(), types.end(), "Database Independent"), types.end());
   EXPECT_NE(std::find(types.begin(), types.end(), "Full Test SQL 2"), types.end());
   EXPECT_EQ(std::find(types.begin(), types.end(), "Local repository"), types.end());
+  // An item opens the data types of its target.
+  std::string opened;
+  Extra = [&opened](QDialog& dialog) {
+    opened = FromQString(dialog.windowTitle());
+    dialog.reject();
+    return true;
+  };
+  window_->MenuItem("&Tools/Resources/Manage data types/SQLite 3")->trigger();
+  EXPECT_EQ(opened, "Edit data types : SQLite 3");
+  Extra = nullptr;
   // The entry without data types got an empty file.
   EXPECT_EQ(ReadBytes(root / "definitions" / "full2.typ"), "");
 
