@@ -26,13 +26,13 @@ std::string JoinAttributeNames(const std::vector<TVELAttribute*>& attributes) {
   return text;
 }
 
-TVELEntity* OwnerOfFirst(const std::vector<TVELAttribute*>& attributes) {
+TVELEntity* OwnerOfFirstAttribute(const std::vector<TVELAttribute*>& attributes) {
   return attributes.empty() ? nullptr : attributes.front()->GetEntity();
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
-bool EndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool NameStartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+bool NameEndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool NameContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // Columns that carry these words are descriptive, never references, however
 // close their names come to a key.
@@ -42,11 +42,11 @@ bool IsDescriptiveName(std::string_view name) {
   for (std::string_view whole : kWhole)
     if (name == whole) return true;
   for (std::string_view part : kParts)
-    if (Contains(name, part)) return true;
+    if (NameContains(name, part)) return true;
   return false;
 }
 
-std::size_t KeySize(const TVELEntity& entity) {
+std::size_t PrimaryKeySize(const TVELEntity& entity) {
   std::vector<TVELAttribute*> key;
   entity.GetPKAttributes(key);
   return key.size();
@@ -117,22 +117,22 @@ private:
   TForeignKeyColumns foreignKeys_;
 };
 
-bool SameCandidate(const TPotentialRelationship& a, const TPotentialRelationship& b) {
+bool IsSameCandidate(const TPotentialRelationship& a, const TPotentialRelationship& b) {
   return a.ParentEntity() == b.ParentEntity() && a.ChildEntity() == b.ChildEntity() &&
          a.ParentAttributesText() == b.ParentAttributesText() && a.ChildAttributesText() == b.ChildAttributesText();
 }
 
 }  // namespace
 
-TVELEntity* TPotentialRelationship::ParentEntity() const { return OwnerOfFirst(ParentAttributes); }
-TVELEntity* TPotentialRelationship::ChildEntity() const { return OwnerOfFirst(ChildAttributes); }
+TVELEntity* TPotentialRelationship::ParentEntity() const { return OwnerOfFirstAttribute(ParentAttributes); }
+TVELEntity* TPotentialRelationship::ChildEntity() const { return OwnerOfFirstAttribute(ChildAttributes); }
 std::string TPotentialRelationship::ParentAttributesText() const { return JoinAttributeNames(ParentAttributes); }
 std::string TPotentialRelationship::ChildAttributesText() const { return JoinAttributeNames(ChildAttributes); }
 
 bool IsPotentialKeyMatch(const TVELEntity& parent, const TVELAttribute& key, const TVELEntity& child,
                          const TVELAttribute& candidate) {
   if (!key.IsPrimaryKey()) return false;
-  if (candidate.IsPrimaryKey() && KeySize(parent) >= KeySize(child)) return false;
+  if (candidate.IsPrimaryKey() && PrimaryKeySize(parent) >= PrimaryKeySize(child)) return false;
   const TVELDataType* keyType = key.GetDataType();
   const TVELDataType* candidateType = candidate.GetDataType();
   if (keyType == nullptr || candidateType == nullptr || keyType->DataType != candidateType->DataType) return false;
@@ -145,10 +145,10 @@ bool IsPotentialKeyMatch(const TVELEntity& parent, const TVELAttribute& key, con
   const std::size_t peLength = Utf8Length(pe);
 
   if (pLength >= 4 && c == p) return true;                                                    // a
-  if (peLength >= 6 && Contains(c, pe)) return true;                                          // b
-  if (pLength >= 6 && (StartsWith(c, p) || EndsWith(c, p))) return true;                      // c
-  if (StartsWith(c, pe) && EndsWith(c, p)) return true;                                       // d
-  if (EndsWith(pe, "S") && StartsWith(c, pe.substr(0, pe.size() - 1)) && EndsWith(c, p)) return true;  // e
+  if (peLength >= 6 && NameContains(c, pe)) return true;                                          // b
+  if (pLength >= 6 && (NameStartsWith(c, p) || NameEndsWith(c, p))) return true;                      // c
+  if (NameStartsWith(c, pe) && NameEndsWith(c, p)) return true;                                       // d
+  if (NameEndsWith(pe, "S") && NameStartsWith(c, pe.substr(0, pe.size() - 1)) && NameEndsWith(c, p)) return true;  // e
   return Utf8Length(c) > 6 && pLength > 6 && TextSimilarityPercent(c, p) >= 80;               // f
 }
 
@@ -169,7 +169,7 @@ void FindPotentialRelationships(const TVELDataDictionary& model, TPotentialRelat
   TPotentialRelationships unique;
   for (std::size_t i = 0; i < result.size(); ++i) {
     bool later = false;
-    for (std::size_t j = i + 1; j < result.size() && !later; ++j) later = SameCandidate(*result[i], *result[j]);
+    for (std::size_t j = i + 1; j < result.size() && !later; ++j) later = IsSameCandidate(*result[i], *result[j]);
     if (!later) unique.push_back(std::move(result[i]));
   }
   result = std::move(unique);

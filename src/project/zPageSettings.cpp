@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t WholeNumberOr1(const std::string& text) {
+int32_t PaperNumberOr1(const std::string& text) {
   int32_t value = 1;
   if (!TryStrToInt(text, value)) value = 1;
   return value;
@@ -21,15 +21,15 @@ TVELPageSettings ReadPageSettings(const TVELSettingsList& preferences) {
   TVELPageSettings settings;
   settings.Landscape = IsLandscape(preferences.GetValue("PAPERORIENTATION"));
   settings.PaperSize = PaperSizeFromName(preferences.GetValue("PAPERSIZE"));
-  settings.CustomWidth = std::to_string(std::max(100, WholeNumberOr1(preferences.GetValue("CUSTOMPAPERWIDTH"))));
-  settings.CustomHeight = std::to_string(std::max(100, WholeNumberOr1(preferences.GetValue("CUSTOMPAPERHEIGHT"))));
+  settings.CustomWidth = std::to_string(std::max(100, PaperNumberOr1(preferences.GetValue("CUSTOMPAPERWIDTH"))));
+  settings.CustomHeight = std::to_string(std::max(100, PaperNumberOr1(preferences.GetValue("CUSTOMPAPERHEIGHT"))));
   return settings;
 }
 
 void CheckPageSettings(const TVELPageSettings& settings) {
   if (settings.PaperSize != kCustomPaperSize) return;
-  if (WholeNumberOr1(settings.CustomWidth) < 100) throw EVELError("Width may not be less than 100.");
-  if (WholeNumberOr1(settings.CustomHeight) < 100) throw EVELError("Height may not be less than 100.");
+  if (PaperNumberOr1(settings.CustomWidth) < 100) throw EVELError("Width may not be less than 100.");
+  if (PaperNumberOr1(settings.CustomHeight) < 100) throw EVELError("Height may not be less than 100.");
 }
 
 void WritePageSettings(TVELProject& project, const TVELPageSettings& settings) {

@@ -12,13 +12,13 @@
 
 namespace {
 
-bool Listed(const TStringList& list, const std::string& text) {
+bool IsSchemaListed(const TStringList& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
 void AddDistinctSchema(TStringList& schemas, const TVELNamedObject* object) {
   const auto* entity = dynamic_cast<const TVELEntity*>(object);
-  if (entity != nullptr && !entity->Schema.empty() && !Listed(schemas, entity->Schema))
+  if (entity != nullptr && !entity->Schema.empty() && !IsSchemaListed(schemas, entity->Schema))
     schemas.push_back(entity->Schema);
 }
 
@@ -28,7 +28,7 @@ TStringList SchemasShownOn(const TVELDiagram& diagram) {
   return schemas;
 }
 
-bool InSchema(const TVELNamedObject* object, const std::string& schema) {
+bool IsEntityInSchema(const TVELNamedObject* object, const std::string& schema) {
   const auto* entity = dynamic_cast<const TVELEntity*>(object);
   return entity != nullptr && entity->Schema == schema;
 }
@@ -40,12 +40,12 @@ void CopySchemaShapes(TVELProject& project, const TVELObjectRefs& entities, cons
   if (main == nullptr) return;
   std::vector<TDGObject*> shapes;
   for (TVELNamedObject* entity : entities)
-    if (InSchema(entity, schema) && diagram.ShapeOf(entity) == nullptr)
+    if (IsEntityInSchema(entity, schema) && diagram.ShapeOf(entity) == nullptr)
       if (TDGObject* shape = main->ShapeOf(entity)) shapes.push_back(shape);
   project.Diagrams.CopyShapesToDiagram(shapes, &diagram);
 }
 
-void PlaceDiagram(TVELDiagram& diagram, bool autoLayout) {
+void PlaceSchemaDiagram(TVELDiagram& diagram, bool autoLayout) {
   if (autoLayout) {
     AutoLayoutControls(diagram, static_cast<int>(TVELLayoutMethod::Sugiyama), diagram.Controls(), nullptr);
     return;
@@ -75,9 +75,9 @@ void PlanSchemaDiagrams(const TVELProject& project, const TVELObjectRefs& entiti
 
   for (int i = 0; i < project.Diagrams.Count(); ++i) {
     const TVELDiagram* diagram = project.Diagrams.Get(i);
-    if (diagram->IsMainDiagram || Listed(mappedDiagrams, diagram->Name)) continue;
+    if (diagram->IsMainDiagram || IsSchemaListed(mappedDiagrams, diagram->Name)) continue;
     const TStringList shown = SchemasShownOn(*diagram);
-    if (shown.size() == 1 && Listed(schemas, shown[0]) && !Listed(plan.Mapping.Lefts(), shown[0])) {
+    if (shown.size() == 1 && IsSchemaListed(schemas, shown[0]) && !IsSchemaListed(plan.Mapping.Lefts(), shown[0])) {
       plan.Mapping.Add(shown[0], diagram->Name);
       mappedDiagrams.push_back(diagram->Name);
     } else {
@@ -86,7 +86,7 @@ void PlanSchemaDiagrams(const TVELProject& project, const TVELObjectRefs& entiti
   }
 
   for (const std::string& schema : schemas)
-    if (!Listed(plan.Mapping.Lefts(), schema)) plan.NewSchemas.push_back(schema);
+    if (!IsSchemaListed(plan.Mapping.Lefts(), schema)) plan.NewSchemas.push_back(schema);
 }
 
 TStringList SchemaPlanMappingLines(const TVELSchemaDiagramPlan& plan) {
@@ -118,7 +118,7 @@ int BuildSchemaDiagrams(TVELProject& project, const TVELObjectRefs& entities, co
     if (diagram == nullptr || diagram->IsMainDiagram) continue;
     if (options.Rename) diagram->SetName(schema);
     for (TDGControl* control : diagram->Controls())
-      if (dynamic_cast<const TVELEntity*>(control->ModelObject) != nullptr && !InSchema(control->ModelObject, schema))
+      if (dynamic_cast<const TVELEntity*>(control->ModelObject) != nullptr && !IsEntityInSchema(control->ModelObject, schema))
         control->Delete();
     if (diagram->ControlCount() == 0 && diagram->ConnectorCount() == 0) placeIDs.push_back(diagram->DiagramID);
     CopySchemaShapes(project, entities, schema, *diagram);
@@ -132,7 +132,7 @@ int BuildSchemaDiagrams(TVELProject& project, const TVELObjectRefs& entities, co
   diagrams.EnforceMainDiagramRule();
 
   for (int32_t id : placeIDs)
-    if (TVELDiagram* diagram = diagrams.FindByID(id)) PlaceDiagram(*diagram, options.AutoLayout);
+    if (TVELDiagram* diagram = diagrams.FindByID(id)) PlaceSchemaDiagram(*diagram, options.AutoLayout);
   return added;
 }
 

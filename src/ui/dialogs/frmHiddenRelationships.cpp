@@ -11,23 +11,13 @@
 #include "model/zRelationship.h"
 #include "project/zProject.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zDialogStrip.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 
 namespace {
 
-QToolButton* NewRelationshipStripButton(QWidget* parent, const char* name, const char* glyph, const char* text) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(QIcon(QString::fromLatin1(glyph)));
-  button->setText(QString::fromUtf8(text));
-  button->setToolTip(QString::fromUtf8(text));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(true);
-  return button;
-}
-
-std::string EndName(const TVELEntity* entity) { return entity != nullptr ? entity->GetName() : std::string(); }
+std::string RelationshipEndName(const TVELEntity* entity) { return entity != nullptr ? entity->GetName() : std::string(); }
 
 }  // namespace
 
@@ -54,8 +44,8 @@ TFormHiddenRelationships::TFormHiddenRelationships(QWidget* parent, TVELDiagram&
   info->setWordWrap(true);
   layout->addWidget(info);
   auto* strip = new QHBoxLayout;
-  sbSelectAll = NewRelationshipStripButton(pMain, "sbSelectAll", ":/glyphs/CHECK.png", "Select all");
-  sbDeselectAll = NewRelationshipStripButton(pMain, "sbDeselectAll", ":/glyphs/UNCHECK.png", "Deselect all");
+  sbSelectAll = NewDialogStripButton(pMain, "sbSelectAll", ":/glyphs/CHECK.png", "Select all", true);
+  sbDeselectAll = NewDialogStripButton(pMain, "sbDeselectAll", ":/glyphs/UNCHECK.png", "Deselect all", true);
   strip->addWidget(sbSelectAll);
   strip->addWidget(sbDeselectAll);
   strip->addStretch(1);
@@ -63,10 +53,7 @@ TFormHiddenRelationships::TFormHiddenRelationships(QWidget* parent, TVELDiagram&
   Grid = new TVELHiddenRelationshipsGrid(pMain);
   Grid->setObjectName(QStringLiteral("Grid"));
   layout->addWidget(Grid, 1);
-  Grid->OnHeaderClick = [this](TVELGridBase*, int column) {
-    const bool descending = Grid->SortColumn() == column && Grid->SortDirection() == Qt::AscendingOrder;
-    Grid->SortTree(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-  };
+  SortGridOnHeaderClick(*Grid);
   pMain->setMinimumSize(540, 360);
   connect(sbSelectAll, &QToolButton::clicked, this, GuardedSlot([this] { SelectAll(true); }));
   connect(sbDeselectAll, &QToolButton::clicked, this, GuardedSlot([this] { SelectAll(false); }));
@@ -88,8 +75,8 @@ void TFormHiddenRelationships::InitControls() {
     auto row = std::make_unique<TVELNamedObject>(nullptr);
     row->Name = relationship->GetName();
     row->ID = relationship->ID;
-    row->SetPropertyValue("ep_parententity", EndName(relationship->GetParentEntity()));
-    row->SetPropertyValue("ep_childentity", EndName(relationship->GetChildEntity()));
+    row->SetPropertyValue("ep_parententity", RelationshipEndName(relationship->GetParentEntity()));
+    row->SetPropertyValue("ep_childentity", RelationshipEndName(relationship->GetChildEntity()));
     row->Selected = !connector->Hidden;
     RowObjects->Add(std::move(row));
   }

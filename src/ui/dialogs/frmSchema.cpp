@@ -13,6 +13,7 @@
 #include "ui/controls/frmInputDialog.h"
 #include "ui/controls/zGridBase.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zDialogStrip.h"
 #include "utils/zAppContext.h"
 #include "utils/zFormat.h"
 #include "utils/zPrompts.h"
@@ -95,10 +96,7 @@ TFormSchema::TFormSchema(QWidget* parent, TVELDataDictionary& model)
   editLayout->addLayout(editButtons);
   PageControl->addTab(edit, QStringLiteral("Edit schemas/owners"));
 
-  Grid->OnHeaderClick = [this](TVELGridBase*, int column) {
-    const bool descending = Grid->SortColumn() == column && Grid->SortDirection() == Qt::AscendingOrder;
-    Grid->SortTree(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-  };
+  SortGridOnHeaderClick(*Grid);
   Grid->OnChange = [this](TVELGrid*) { UpdateButtons(); };
   Guarded([this] { Grid->LoadColumnWidths(SchemaGridKey()); });
 

@@ -14,24 +14,14 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zFilteredListBox.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zDialogStrip.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
 namespace {
 
-QToolButton* NewAttributeStripButton(QWidget* parent, const char* name, const char* glyph, const char* text) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(QIcon(QString::fromLatin1(glyph)));
-  button->setText(QString::fromUtf8(text));
-  button->setToolTip(QString::fromUtf8(text));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(true);
-  return button;
-}
-
-TVELEntity* EntityOf(const TDGEntityControl& shape) { return dynamic_cast<TVELEntity*>(shape.ModelObject); }
+TVELEntity* ShapeEntityOf(const TDGEntityControl& shape) { return dynamic_cast<TVELEntity*>(shape.ModelObject); }
 
 }  // namespace
 
@@ -48,8 +38,8 @@ TFormShowHideEntityAttributes::TFormShowHideEntityAttributes(QWidget* parent, TD
   info->setWordWrap(true);
   layout->addWidget(info);
   auto* strip = new QHBoxLayout;
-  sbSelectAll = NewAttributeStripButton(pMain, "sbSelectAll", ":/glyphs/CHECK.png", "Select all");
-  sbDeselectAll = NewAttributeStripButton(pMain, "sbDeselectAll", ":/glyphs/UNCHECK.png", "Deselect all");
+  sbSelectAll = NewDialogStripButton(pMain, "sbSelectAll", ":/glyphs/CHECK.png", "Select all", true);
+  sbDeselectAll = NewDialogStripButton(pMain, "sbDeselectAll", ":/glyphs/UNCHECK.png", "Deselect all", true);
   lSelected = new QLabel(pMain);
   lSelected->setObjectName(QStringLiteral("lSelected"));
   // Room for the count of a wide table without cutting it.
@@ -98,7 +88,7 @@ void TFormShowHideEntityAttributes::InitControls() {
   List->SpareList.clear();
   const TVELProject* project = AppContext().ActiveProject;
   const auto* diagram = dynamic_cast<const TVELDiagram*>(Shape.Panel);
-  if (TVELEntity* entity = EntityOf(Shape))
+  if (TVELEntity* entity = ShapeEntityOf(Shape))
     for (auto* attribute : entity->Attributes.Items<TVELAttribute>()) {
       List->AllItems.push_back({attribute->GetName(), attribute});
       if (project != nullptr && project->FindHidingRule(diagram, *attribute) >= 0)

@@ -17,6 +17,7 @@
 #include "project/zProject.h"
 #include "ui/controls/zBaseForm.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zDialogStrip.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
@@ -47,15 +48,6 @@ private:
   const TPotentialRelationships& candidates_;
 };
 
-QToolButton* NewFinderStripButton(QWidget* parent, const char* name, const char* glyph, const char* hint) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(QIcon(QString::fromLatin1(glyph)));
-  button->setToolTip(QString::fromUtf8(hint));
-  button->setAutoRaise(true);
-  return button;
-}
-
 }  // namespace
 
 TFormSmartRelationshipFinder::TFormSmartRelationshipFinder(QWidget* parent) : QDialog(parent) {
@@ -74,8 +66,8 @@ TFormSmartRelationshipFinder::TFormSmartRelationshipFinder(QWidget* parent) : QD
   layout->addWidget(lInfo);
 
   auto* strip = new QHBoxLayout;
-  sbSelectAll = NewFinderStripButton(this, "sbSelectAll", ":/glyphs/CHECK.png", "Select All");
-  sbUnselectAll = NewFinderStripButton(this, "sbUnselectAll", ":/glyphs/UNCHECK.png", "Unselect All");
+  sbSelectAll = NewDialogStripButton(this, "sbSelectAll", ":/glyphs/CHECK.png", "Select All", false);
+  sbUnselectAll = NewDialogStripButton(this, "sbUnselectAll", ":/glyphs/UNCHECK.png", "Unselect All", false);
   pNumber = new QLabel(this);
   pNumber->setObjectName(QStringLiteral("pNumber"));
   strip->addWidget(sbSelectAll);
