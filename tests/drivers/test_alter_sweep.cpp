@@ -374,6 +374,7 @@ const TLookUpCase kLookUpCases[] = {
     {"mssqlserver2016", "drop column", "N'no''te'"},
     {"mssqlserver2016", "drop column check", "PARSENAME(N'[q''ty]', 1)"},
     {"oracle11", "drop column check", "'\"q''ty\" IS NOT NULL'"},
+    {"oracle10", "drop column check", "FROM '\"q''ty\"')"},
     {"oracle9", "drop column check", "FROM '\"q''ty\"')"},
     {"db2luw11", "drop column check", "FROM '\"q''ty\"')"},
     {"firebird3", "drop column check", "FROM '\"q''ty\"')"},
