@@ -10,6 +10,7 @@
 #include "generation/zCodeObjectOrder.h"
 #include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
+#include "generation/zVirtualTables.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -963,6 +964,7 @@ void TDBRestructure::AddTable(TVELEntity& table) {
     Log(TVELMessageKind::Warning, &table, partition);
   if (SkipsPartition(table, Target())) return;
   if (IsPartition(table)) MarkInheritedKeys(table);
+  MarkVirtualTableParts(table, Target());
   WriteStepTitle(StepCaption("ADDTABLE", &table));
   AddObject(&table);
   AddObjects(table.Indexes);

@@ -8,6 +8,7 @@
 
 #include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
+#include "generation/zVirtualTables.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -131,6 +132,7 @@ std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settin
   TVELTemplateFiller filler(settings, honourDisabled);
 
   if (IsPartition(table)) MarkInheritedKeys(table);
+  MarkVirtualTableParts(table, *settings);
   std::string result = filler.FillTable(table, CreateTableTemplate(table, *settings));
   std::string block;
   for (TVELConstraint* constraint : constraints) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "generation/zVirtualTables.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
@@ -23,6 +24,7 @@ TVELEntity* PartitionParent(const TVELEntity& table) {
 }
 
 const std::string& CreateTableTemplate(const TVELEntity& table, const TVELDatabaseSettings& settings) {
+  if (MakesVirtualTable(table, settings)) return settings.SQLCreateVirtualTable;
   return IsPartition(table) && !settings.SQLCreatePartition.empty() ? settings.SQLCreatePartition
                                                                      : settings.SQLCreateTable;
 }
@@ -32,6 +34,7 @@ bool SkipsPartition(const TVELEntity& table, const TVELDatabaseSettings& setting
 }
 
 std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings& settings) {
+  if (std::string virtualTable = VirtualTableWarning(table, settings); !virtualTable.empty()) return virtualTable;
   if (SkipsPartition(table, settings))
     return "Table \"" + table.GetName() + "\" is a partition of " + table.ExtraProps.GetValue("ep_partitionof") +
            ", which " + settings.dbmsname + " cannot express: no statement is written for it, its rows belong to " +

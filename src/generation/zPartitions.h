@@ -13,11 +13,13 @@ class TVELObjectRefs;
 bool IsPartition(const TVELEntity& table);
 // The parent the partition names, when the model holds it.
 TVELEntity* PartitionParent(const TVELEntity& table);
-// The template that makes the table: SQLCreatePartition for a partition on a
-// target that has one, else SQLCreateTable.
+// The template that makes the table: SQLCreateVirtualTable or
+// SQLCreatePartition for such a table on a target that has one, else
+// SQLCreateTable.
 const std::string& CreateTableTemplate(const TVELEntity& table, const TVELDatabaseSettings& settings);
 // Why the target cannot write the table as the model holds it (a partition,
-// or a parent whose partitioning clause would be lost); "" when it can.
+// a parent whose partitioning clause would be lost, or a virtual table);
+// "" when it can.
 std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings& settings);
 // True when the table is a partition the target cannot make: nothing of it
 // is written.

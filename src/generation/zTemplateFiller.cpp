@@ -451,6 +451,7 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
   ReplaceIn(t, "%partitionby%", table.ExtraProps.GetValue("ep_partitionby"));
   ReplaceIn(t, "%partitionof%", table.ExtraProps.GetValue("ep_partitionof"));
   ReplaceIn(t, "%partitionbound%", table.ExtraProps.GetValue("ep_partitionbound"));
+  ReplaceIn(t, "%virtualtable%", table.ExtraProps.GetValue("ep_virtualtable"));
   // The user's own scripts: only the table names in them are filled.
   ReplaceIn(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
   ReplaceIn(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));

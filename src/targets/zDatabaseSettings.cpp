@@ -240,6 +240,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     T("sqlcommands", SQLCreateRule, ""),
     T("sqlcommands", SQLCreateTempTable, ""),
     KEY_OPTIONAL_TEXT("sqlcommands", SQLCreatePartition),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLCreateVirtualTable),
     T("sqlcommands", SQLBeforeInsertData, ""),
     T("sqlcommands", SQLAfterInsertData, ""),
     T("sqlcommands", SQLCopyData, ""),

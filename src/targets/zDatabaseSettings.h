@@ -129,7 +129,9 @@ public:
   // filler to decode. Empty means the target has no such statement.
   // SQLCreatePartition makes a table that is a partition of another (its
   // columns are the parent's); a target without it has no partitions.
-  std::string SQLCreateTable, SQLCreatePartition, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
+  // SQLCreateVirtualTable makes a table served by a module (its columns are
+  // the module's to declare); a target without it has no virtual tables.
+  std::string SQLCreateTable, SQLCreatePartition, SQLCreateVirtualTable, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
       SQLCreatePKConstraint, SQLCreateFKConstraint, SQLCreateDefaultConstraint, SQLCreateNotNullConstraint,
       SQLCreateCheckConstraint, SQLIndexColumn, SQLCreateDomain, SQLCreateType, SQLCreateTrigger,
       SQLCreateSequence, SQLCreateProcedure, SQLCreateView, SQLCreateRule, SQLCreateTempTable,

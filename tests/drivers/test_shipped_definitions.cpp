@@ -233,7 +233,7 @@ std::set<std::string> TablePlaceholders() {
                                "%temptablecolumns%", "%pkconstraint%",      "%tableconstraints%",
                                "%tableabbreviation%", "%tableoptions%",     "%begintablescript%",
                                "%endtablescript%",  "%terminator%",       "%partitionby%",
-                               "%partitionof%",     "%partitionbound%"};
+                               "%partitionof%",     "%partitionbound%",     "%virtualtable%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("old", "table"));
   return set;
@@ -337,7 +337,7 @@ TFill FillOfKey(std::string_view key) {
     };
     put(TFill::Table, {"SQLCreateTable", "SQLAddTableComment", "SQLDropTable", "SQLDropTableComment",
                        "SQLModifyTableComment", "SQLRenameTable", "SQLCreateTempTable", "SQLCreatePartition",
-                       "SQLBeforeInsertData", "SQLAfterInsertData", "SQLCopyData"});
+                       "SQLCreateVirtualTable", "SQLBeforeInsertData", "SQLAfterInsertData", "SQLCopyData"});
     put(TFill::Column, {"SQLCreateColumn", "SQLCreateTempTableColumn", "SQLAddColumn", "SQLAddColumnComment",
                         "SQLDropColumn", "SQLDropColumnComment", "SQLModifyColumn", "SQLModifyColumnDataType",
                         "SQLModifyPosition", "SQLModifyColumnComment", "SQLRenameColumn"});
