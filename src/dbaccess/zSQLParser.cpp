@@ -13,6 +13,7 @@
 #include "dbaccess/zDBScript.h"
 #include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
+#include "dbaccess/zVirtualTableScript.h"
 #include "sqltext/zSQLScriptParser.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
@@ -484,13 +485,14 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     // The column's auto-number already names its sequence.
     kind = "ALTER SEQUENCE ... OWNED BY";
   } else if (first == "CREATE" && second == "VIRTUAL") {
+    if (ParseCreateVirtualTable(*this, text)) return true;
     word();
     while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
     const std::size_t start = at;
     while (at < text.size() && static_cast<unsigned char>(text[at]) > ' ' && text[at] != '(') ++at;
     const std::string name = ExpandStringRefs(std::string_view(text).substr(start, at - start));
     AddMessage(nullptr, TVELMessageKind::Warning,
-               Fmt("not imported: virtual table %s: the model keeps no virtual tables.", name), nullptr);
+               Fmt("not imported: virtual table %s: its USING clause could not be read.", name), nullptr);
     return true;
   }
   if (kind.empty()) return false;

@@ -13,10 +13,13 @@ std::filesystem::path RealCorpusDir() {
 
 std::vector<TSource> Sources() {
   constexpr int N = -1;
-  // tables, columns, primary keys, foreign keys, unique, views, routines, triggers, sequences, domains
+  // tables, columns, primary keys, foreign keys, unique, views, routines, triggers, sequences, domains.
+  // A virtual table is a table of the model, its module's columns its
+  // columns, where EXPECTED.md counts them apart: calibre's 6 with a column
+  // each, synapse's 2 with 5 and 2.
   return {
       {"calibre/all", {"calibre/metadata_sqlite.sql", "calibre/notes_sqlite.sql", "calibre/fts_sqlite.sql"},
-       "sqlite3", {32, 143, 32, 3, 30, 11, 0, 47, 0, 0}},
+       "sqlite3", {32 + 6, 143 + 6, 32, 3, 30, 11, 0, 47, 0, 0}},
       {"flowable/postgres", {"flowable/flowable.postgres.all.create.sql"}, "postgresql9", {62, 844, 62, 60, 4, 0, 0, 0, 2, 0}},
       {"flowable/mysql", {"flowable/flowable.mysql.all.create.sql"}, "mysql8", {62, 844, 62, 60, 9, 0, 0, 0, 0, 0}},
       {"flowable/mssql", {"flowable/flowable.mssql.all.create.sql"}, "mssqlserver2016", {62, 844, 62, 59, 4, 0, 0, 0, 0, 0}},
@@ -62,7 +65,7 @@ std::vector<TSource> Sources() {
        "postgresql9", {138, 638, 28, 14, 55, 0, 1, 1, 12, 0}},
       {"synapse/sqlite",
        {"synapse/main.full.sql.sqlite", "synapse/state.full.sql.sqlite", "synapse/common.full.sql.sqlite"},
-       "sqlite3", {134, 621, 28, 14, 57, 0, 0, 1, 0, 0}},
+       "sqlite3", {134 + 2, 621 + 7, 28, 14, 57, 0, 0, 1, 0, 0}},
       // The installer's script and the files its "source" lines read, in that
       // order (the import runs no client command).
       {"zoneminder/all",
