@@ -2,15 +2,20 @@
 // declared, or the import log says what it could not keep.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
+#include "generation/zModelScripts.h"
+#include "generation/zVirtualTables.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -105,9 +110,133 @@ TEST_F(SQLiteFidelity, ExpressionDefaultsAndDeclaredTypes) {
   }
 }
 
-TEST_F(SQLiteFidelity, VirtualTablesAreNamedInTheLog) {
-  Import({"CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)", "CREATE TABLE plain (a INT)"});
-  EXPECT_NE(Model.FindEntity("plain"), nullptr) << Log();
-  EXPECT_EQ(Model.FindEntity("r"), nullptr);
-  EXPECT_EQ(LinesWith("The virtual table \"r\" (USING rtree(id, minx, maxx)) is left out"), 1u) << Log();
+namespace {
+
+struct TVirtualCase {
+  const char* Table;
+  const char* Module;
+  TStringList Columns;
+  TStringList Shadows;  // the tables the module keeps its data in
+};
+
+// rtree and fts5 keep their data in tables named after the virtual table:
+// "r_x_node" is r_x's, not r's.
+const std::vector<TVirtualCase>& VirtualCases() {
+  static const std::vector<TVirtualCase> cases = {
+      {"r", "rtree(id, minx, maxx)", {"id", "minx", "maxx"}, {"r_node", "r_parent", "r_rowid"}},
+      {"r_x", "rtree(id, a, b)", {"id", "a", "b"}, {"r_x_node", "r_x_parent", "r_x_rowid"}},
+      {"doc search",
+       "fts5(title, body, tokenize = 'porter unicode61')",
+       {"title", "body"},
+       {"doc search_config", "doc search_content", "doc search_data", "doc search_docsize", "doc search_idx"}},
+  };
+  return cases;
+}
+
+// Each virtual table of the model as the module and columns it holds, then
+// the model's table names.
+std::string VirtualTablesOf(TVELDataDictionary& model) {
+  std::string text;
+  for (const TVirtualCase& c : VirtualCases())
+    if (TVELEntity* table = model.FindEntity(c.Table))
+      text += std::string(c.Table) + " USING " + table->ExtraProps.GetValue("ep_virtualtable") + " columns " +
+              JoinStrings(Names(table->Attributes), ",") + " keys " +
+              std::to_string(table->PKConstraint->AttributeIDs.Count()) + " indexes " +
+              std::to_string(table->Indexes.Count()) + "\n";
+  TVELObjectRefs tables;
+  model.GetEntities(tables);
+  for (TVELNamedObject* table : tables) text += table->GetName() + ";";
+  return text;
+}
+
+void RunScript(const std::string& file, const std::string& script) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+  const std::string said = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << said << "\n" << script;
+}
+
+}  // namespace
+
+// A virtual table comes in as a table of the module's columns with its
+// module kept as written, without the tables the module keeps its data in;
+// the create script makes it through its module again, and a second import
+// reads the same.
+TEST_F(SQLiteFidelity, VirtualTablesComeBackThroughTheirModule) {
+  Import({"CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)", "CREATE VIRTUAL TABLE r_x USING rtree(id, a, b)",
+          "CREATE VIRTUAL TABLE \"doc search\" USING fts5(title, body, tokenize = 'porter unicode61')",
+          "CREATE TABLE plain (a INTEGER PRIMARY KEY, b TEXT)", "CREATE INDEX plain_b ON plain (b)"});
+  const std::string before = VirtualTablesOf(Model);
+  EXPECT_EQ(before,
+            "r USING rtree(id, minx, maxx) columns id,minx,maxx keys 0 indexes 0\n"
+            "r_x USING rtree(id, a, b) columns id,a,b keys 0 indexes 0\n"
+            "doc search USING fts5(title, body, tokenize = 'porter unicode61') columns title,body keys 0 indexes 0\n"
+            "r;r_x;doc search;plain;")
+      << Log();
+  EXPECT_EQ(Model.FindEntity("plain")->ExtraProps.GetValue("ep_virtualtable"), "");
+  EXPECT_EQ(Model.FindEntity("plain")->Indexes.Count(), 1);
+  for (const TVirtualCase& c : VirtualCases()) {
+    EXPECT_EQ(LinesWith("the virtual table \"" + std::string(c.Table) + "\" keeps its data there"), c.Shadows.size())
+        << Log();
+    for (const std::string& shadow : c.Shadows)
+      EXPECT_EQ(LinesWith("The table \"" + shadow + "\" is left out: the virtual table \"" + c.Table + "\""), 1u)
+          << Log();
+  }
+
+  // An index the model gives a virtual table is not written: SQLite refuses it.
+  TVELEntity* r = Model.FindEntity("r");
+  auto* index = r->AddChild<TVELIndex>(true);
+  index->SetName("r_minx");
+  index->AddColumn(static_cast<TVELAttribute*>(r->Attributes.FindByName("minx")), {});
+  const TScripts scripts = GenerateScripts(Model, "sqlite3");
+  ASSERT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
+  const std::string script = Joined(scripts.Create);
+  EXPECT_NE(script.find(" USING rtree(id, minx, maxx);"), std::string::npos) << script;
+  EXPECT_EQ(script.find("r_minx"), std::string::npos) << script;
+  RunScript(Dir + "/copy.db", script);
+
+  TVELDataDictionary again;
+  {
+    TShippedTargetsScope scope;
+    again.SetTargetDBMS("sqlite3");
+    TVELSettingsList parameters;
+    parameters.SetValue("databasefile", Dir + "/copy.db");
+    TStringList messages;
+    ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  }
+  EXPECT_EQ(VirtualTablesOf(again), before) << script;
+}
+
+// A target without virtual tables writes one as a plain table of its
+// columns, and says so; the preview of one table follows the same road.
+TEST_F(SQLiteFidelity, VirtualTablesElsewhereArePlainTablesWithAWarning) {
+  Import({"CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)"});
+  ASSERT_NE(Model.FindEntity("r"), nullptr) << Log();
+  TShippedTargetsScope scope;
+  {
+    const std::string preview = GetCreateTableScript(*Model.FindEntity("r"), Model.DatabaseSettings.get(), true, true);
+    EXPECT_NE(preview.find("CREATE VIRTUAL TABLE"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("USING rtree(id, minx, maxx)"), std::string::npos) << preview;
+  }
+  TVELDatabaseSettings other;
+  other.DBID = "postgresql9";
+  other.LoadDefinition();
+  ASSERT_TRUE(other.SQLCreateVirtualTable.empty());
+  const std::string warning = "Table \"r\" is a virtual table (USING rtree(id, minx, maxx)), which " +
+                              other.dbmsname + " cannot express: it is written as a plain table of its columns.";
+  EXPECT_EQ(VirtualTableWarning(*Model.FindEntity("r"), other), warning);
+  std::unique_ptr<TDBConnection> engine = TargetEngine("postgresql9");
+  engine->Restructure->GenerateCreateScript(&Model, true);
+  const std::string log = JoinLines(engine->Restructure->Lines, false);
+  EXPECT_NE(log.find(warning), std::string::npos) << log;
+  const std::string script = Joined(engine->Restructure->Script);
+  EXPECT_EQ(script.find("VIRTUAL"), std::string::npos) << script;
+  EXPECT_NE(script.find("maxx"), std::string::npos) << script;
+  const std::string preview = GetCreateTableScript(*Model.FindEntity("r"), &other, true, true);
+  EXPECT_EQ(preview.find("VIRTUAL"), std::string::npos) << preview;
+  for (const char* column : {"id", "minx", "maxx"}) EXPECT_NE(preview.find(column), std::string::npos) << preview;
 }

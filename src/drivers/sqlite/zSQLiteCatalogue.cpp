@@ -1,12 +1,15 @@
 // The SQLite side of the catalogue import. SQLite keeps each table as the
 // CREATE TABLE text it was made with, so tables are read by the script
 // import's table parser; the rest comes from sqlite_master and PRAGMAs.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <unordered_set>
 
 #include "dbaccess/zDBScript.h"
 #include "dbaccess/zSQLParser.h"
+#include "dbaccess/zVirtualTableScript.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
@@ -138,6 +141,40 @@ void TSQLiteConnection::WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDic
   }
 }
 
+std::string TSQLiteConnection::VirtualTableColumnsScript(std::string_view tableName) {
+  const auto quoted = [](std::string_view name) { return "\"" + ReplaceAllIgnoringCase(name, "\"", "\"\"") + "\""; };
+  std::string columns;
+  const std::unique_ptr<TDBQuery> query = OpenCatalogue(Fmt("PRAGMA table_info(%Q)", tableName));
+  for (; !query->Eof(); query->Next()) {
+    if (!columns.empty()) columns += ", ";
+    columns += quoted(query->FieldAsStringByName("name"));
+    if (const std::string type = query->FieldAsStringByName("type"); !IsBlankText(type)) columns += " " + type;
+  }
+  return "CREATE TABLE " + quoted(tableName) + (columns.empty() ? std::string() : " (" + columns + ")");
+}
+
+std::vector<std::pair<std::string, std::string>> TSQLiteConnection::ShadowTables() {
+  std::vector<std::pair<std::string, std::string>> shadows;
+  if (sqlite3_libversion_number() < 3037000) return shadows;
+  std::vector<std::string> virtualTables;
+  const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+      "select name, type from pragma_table_list where schema = 'main' and type in ('virtual', 'shadow')");
+  for (; !query->Eof(); query->Next()) {
+    if (query->FieldAsStringByName("type") == "virtual")
+      virtualTables.push_back(query->FieldAsStringByName("name"));
+    else
+      shadows.emplace_back(query->FieldAsStringByName("name"), std::string());
+  }
+  // A shadow table is named after its virtual table and "_": the longest
+  // such name wins ("a_b_node" is "a_b"'s, not "a"'s).
+  for (auto& [shadow, owner] : shadows)
+    for (const std::string& name : virtualTables)
+      if (name.size() > owner.size() && shadow.size() > name.size() + 1 && shadow[name.size()] == '_' &&
+          SameText(std::string_view(shadow).substr(0, name.size()), name))
+        owner = name;
+  return shadows;
+}
+
 void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::string_view text) {
   // The script import's own preparation: comments stripped outside literals,
   // literals into the strings table, so "-- the key" and 'a--b' both read
@@ -169,28 +206,45 @@ void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
   std::unordered_set<std::string> selected;
   for (const std::string& name : SelectedObjects) selected.insert(FoldedText(name));
   try {
+    const std::vector<std::pair<std::string, std::string>> shadows = ShadowTables();
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
     for (; !query->Eof(); query->Next()) {
       const std::string name = query->FieldAsStringByName("RE_TABLENAME");
       if (!selected.contains(FoldedText(name))) continue;
       const std::string script = query->FieldAsStringByName("RE_SQLSCRIPT");
       if (script.empty()) continue;
-      if (const std::string module = VirtualTableModule(script); !module.empty()) {
-        Log(TVELMessageKind::Warning, nullptr,
-            Fmt("The virtual table \"%s\" (%s) is left out: the model has no virtual tables.", name, module));
-        continue;
+      TVirtualTableStatement virtualTable;
+      const bool isVirtual = SplitVirtualTableStatement(script, virtualTable);
+      if (!isVirtual) {
+        if (const std::string module = VirtualTableModule(script); !module.empty()) {
+          Log(TVELMessageKind::Warning, nullptr,
+              Fmt("The virtual table \"%s\" (%s) is left out: its USING clause could not be read.", name, module));
+          continue;
+        }
       }
       // One table's fault is that table's: the others are still read.
       try {
         const int before = model->Count();
-        ParseCreateTableScript(model, script);
+        // A virtual table's columns are the module's: its stored text names
+        // only the module's arguments.
+        ParseCreateTableScript(model, isVirtual ? VirtualTableColumnsScript(name) : script);
         TVELEntity* entity = nullptr;
         for (int i = before; i < model->Count() && entity == nullptr; ++i)
           entity = dynamic_cast<TVELEntity*>(model->GetObject(i));
         if (entity == nullptr) continue;
+        if (isVirtual) entity->ExtraProps.SetValue("ep_virtualtable", virtualTable.Module);
         Log(TVELMessageKind::Info, entity, Fmt("Adding table \"%s\".", entity->GetName()));
         DoObjectAdded(entity);
         WarnOfRenamedTypes(*entity, *model);
+        if (isVirtual) {
+          for (const auto& [shadow, owner] : shadows)
+            if (SameText(owner, name))
+              Log(TVELMessageKind::Info, entity,
+                  Fmt("The table \"%s\" is left out: the virtual table \"%s\" keeps its data there and makes it "
+                      "again.",
+                      shadow, name));
+          continue;
+        }
         if (ImportOptionOn("RevEngIndexes")) RevEngIndexes(entity);
         if (ImportOptionOn("RevEngTriggers")) RevEngTableTriggers(entity);
       } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
@@ -129,6 +131,12 @@ public:
   // clauses are left out: they come from PRAGMA foreign_key_list.
   void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);
   void WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDictionary& model);
+  // A virtual table's columns as the module declares them, written as the
+  // CREATE TABLE text ParseCreateTableScript reads.
+  std::string VirtualTableColumnsScript(std::string_view tableName);
+  // Each table a virtual table keeps its data in, with that virtual table's
+  // name; empty before library version 3.37, which lists them.
+  std::vector<std::pair<std::string, std::string>> ShadowTables();
   // Each foreign key of the table, over all its columns, as one relationship.
   void RevEngTableForeignKeys(TVELDataDictionary* model, TVELEntity* entity);
   void StartTransaction() override;
