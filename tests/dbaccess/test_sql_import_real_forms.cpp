@@ -388,9 +388,9 @@ TEST(SqlImportRealForms, DynamicDDLIsNamedNotExecuted) {
        "  CREATE FUNCTION g() RETURNS int LANGUAGE sql AS $f$ SELECT 2 $f$;\nEND\n$$;\n",
        {"not executed: CREATE FUNCTION public.f, CREATE FUNCTION g inside a DO block (control flow is not run)."}},
       {"postgresql9", "DO $$ BEGIN PERFORM 1; END $$;\n", {}},
-      // A virtual table is a table the model cannot keep: named, not skipped.
-      {"sqlite3", "CREATE VIRTUAL TABLE fts_db.books_fts USING fts5(searchable_text);\n",
-       {"not imported: virtual table fts_db.books_fts: the model keeps no virtual tables."}},
+      // A virtual table without its module cannot be made again: named, not skipped.
+      {"sqlite3", "CREATE VIRTUAL TABLE fts_db.books_fts;\n",
+       {"not imported: virtual table fts_db.books_fts: its USING clause could not be read."}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script);
@@ -475,4 +475,14 @@ TEST(SqlImportRealForms, LiteralsKeepTheirLineBreaks) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS SELECT a\r\nFROM t");
   }
+}
+
+// SQL*Plus line commands need no terminator: the PL/SQL unit after one is
+// still a unit of its own, cut at its "/" rather than at its first ";".
+TEST(SqlImportRealForms, SqlPlusCommandsEndWithTheirLine) {
+  CheckCases({{"WHENEVER / SET before units", {"oracle11"},
+               "whenever sqlerror exit\nset serveroutput on\ncreate or replace procedure p is\n  x number;\nbegin\n"
+               "  x := 1;\nend;\n/\nset termout off\ncreate table t (a number);\nset transaction read only;\n",
+               {"routine p", "table t(a)"},
+               {}}});
 }

@@ -93,6 +93,36 @@ bool IsPLSQLUnit(std::string_view statement) {
   return kind == "PROCEDURE" || kind == "FUNCTION" || kind == "PACKAGE" || kind == "TRIGGER" || kind == "TYPE";
 }
 
+
+// SQL*Plus line commands (SET SERVEROUTPUT ON, WHENEVER SQLERROR EXIT ...)
+// need no terminator: one at a statement's start ends with its line, or the
+// PL/SQL unit on the next line would begin with it and not be seen as one.
+// Where the statement at start is such a command, the end of its line; npos
+// otherwise.
+std::size_t SqlPlusCommandEnd(std::string_view text, std::size_t start) {
+  std::size_t at = start;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  const std::string word = UpperCase(text.substr(at, end - at));
+  static const char* const kCommands[] = {"SET",   "WHENEVER", "SPOOL",  "DEFINE", "UNDEFINE", "COLUMN",
+                                          "SHOW",  "PAUSE",    "ACCEPT", "TTITLE", "BTITLE",   "CLEAR"};
+  if (std::none_of(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return word == c; }))
+    return std::string_view::npos;
+  // SET TRANSACTION, SET ROLE and SET CONSTRAINTS are SQL ending at ";".
+  if (word == "SET") {
+    std::size_t next = end;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    std::size_t nextEnd = next;
+    while (nextEnd < text.size() && std::isalpha(static_cast<unsigned char>(text[nextEnd]))) ++nextEnd;
+    const std::string second = UpperCase(text.substr(next, nextEnd - next));
+    if (second == "TRANSACTION" || second == "ROLE" || second == "CONSTRAINTS" || second == "CONSTRAINT")
+      return std::string_view::npos;
+  }
+  const std::size_t lineEnd = text.find_first_of("\r\n", end);
+  return lineEnd == std::string_view::npos ? text.size() : lineEnd;
+}
+
 }  // namespace
 
 // ---- locators
@@ -303,12 +333,22 @@ std::vector<std::string> SplitOracleStatements(std::string_view text) {
   std::sort(boundaries.begin(), boundaries.end(),
             [](const TBoundary& a, const TBoundary& b) { return a.Begin < b.Begin; });
 
+  // Line commands before the boundary end where their line ends.
+  const auto commandsBefore = [&](std::size_t limit) {
+    for (std::size_t end = SqlPlusCommandEnd(text, start); end != std::string_view::npos && end < limit;
+         end = SqlPlusCommandEnd(text, start)) {
+      emit(end);
+      start = end;
+    }
+  };
   for (const TBoundary& boundary : boundaries) {
     if (boundary.Begin < start) continue;
+    commandsBefore(boundary.Begin);
     if (!boundary.Slash && IsPLSQLUnit(text.substr(start, boundary.Begin - start))) continue;
     emit(boundary.Begin);
     start = boundary.End;
   }
+  commandsBefore(text.size());
   emit(text.size());
   return statements;
 }
