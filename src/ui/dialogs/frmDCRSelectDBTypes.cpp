@@ -8,6 +8,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmDCREdit.h"
 #include "ui/dialogs/zFormBuilders.h"
+#include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
