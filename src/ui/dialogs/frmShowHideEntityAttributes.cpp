@@ -53,7 +53,8 @@ TFormShowHideEntityAttributes::TFormShowHideEntityAttributes(QWidget* parent, TD
   sbFilter->setToolTip(QStringLiteral("Select all objects of your active diagram"));
   strip->addWidget(sbSelectAll);
   strip->addWidget(sbDeselectAll);
-  strip->addWidget(lSelected, 1);
+  strip->addWidget(lSelected);
+  strip->addStretch(1);
   // The combo's caption is its sibling, placed beside it on every move.
   strip->addSpacing(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Filter:")) + 8);
   strip->addWidget(cbFilter);
@@ -68,7 +69,7 @@ TFormShowHideEntityAttributes::TFormShowHideEntityAttributes(QWidget* parent, TD
   List->FilterLabel = lFilter;
   cbFilter->FilteredListBox = List;
   layout->addWidget(List, 1);
-  pMain->setMinimumSize(520, 380);
+  pMain->setMinimumSize(640, 380);
 
   connect(sbSelectAll, &QToolButton::clicked, this, GuardedSlot([this] { SetShownChecks(true); }));
   connect(sbDeselectAll, &QToolButton::clicked, this, GuardedSlot([this] { SetShownChecks(false); }));
