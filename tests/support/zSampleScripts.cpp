@@ -32,8 +32,10 @@ std::string OutsideStringLiterals(const std::string& text) {
 
 }  // namespace
 
-TShippedTargetsScope::TShippedTargetsScope() { AppContext().SetDataRootOverride(SourceDir() + "/data/"); }
-TShippedTargetsScope::~TShippedTargetsScope() { AppContext().SetDataRootOverride(""); }
+TShippedTargetsScope::TShippedTargetsScope() : before_(AppContext().DataRootOverride()) {
+  AppContext().SetDataRootOverride(SourceDir() + "/data/");
+}
+TShippedTargetsScope::~TShippedTargetsScope() { AppContext().SetDataRootOverride(before_); }
 
 std::unique_ptr<TVELDataDictionary> SampleModel(const std::string& target) {
   TShippedTargetsScope scope;

@@ -2,6 +2,7 @@
 // The sample model's scripts on the shipped targets, for the definition lint
 // and the live runs: the generator in script mode on a connection that only
 // carries the target definition, and the scan for what a fill left behind.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +17,17 @@
 std::string FirstColumnOf(TDBConnection& connection, const std::string& sql);
 
 // The shipped definitions (data/definitions of the source tree), looked up as
-// the installed program looks them up.
+// the installed program looks them up. Scopes nest: the end of an inner one
+// gives back what was in force before it, not the copy beside the binaries.
 class TShippedTargetsScope {
 public:
   TShippedTargetsScope();
   ~TShippedTargetsScope();
   TShippedTargetsScope(const TShippedTargetsScope&) = delete;
   TShippedTargetsScope& operator=(const TShippedTargetsScope&) = delete;
+
+private:
+  std::filesystem::path before_;
 };
 
 // The sample on the target, everything selected as the generation command
