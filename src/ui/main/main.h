@@ -4,11 +4,13 @@
 // once it is on screen, the command line, opening and closing projects and
 // the orderly close. Commands run guarded: their exceptions reach the
 // program's message box and the window goes on.
+#include <QList>
 #include <QMainWindow>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/zNamedObject.h"
@@ -178,6 +180,7 @@ public:
   QAction* MenuItem(const std::string& path) const;
   // The item of a popup under its caption path; none when absent.
   static QAction* PopupMenuItem(QMenu* popup, const std::string& path);
+  static QAction* FindItemByPath(const QList<QAction*>& actions, std::string_view path);
   // The catalogue rescanned, the data types and import menus rebuilt, and the
   // files a catalogue entry lacks made empty.
   void RefreshTargetMenus();
@@ -227,6 +230,7 @@ private:
   void CreateMenus();
   void CreatePopupMenus();
   void CreateDisplaySettingItems();
+  void CreateLauncherItems();
   void CreateCommandItems();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);

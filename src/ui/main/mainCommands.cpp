@@ -163,24 +163,21 @@ void TFormMain::UndoLastAction() {
   RefreshUserInterface();
 }
 
-QAction* TFormMain::MenuItem(const std::string& path) const {
-  QList<QAction*> actions = menuBar()->actions();
-  std::size_t start = 0;
-  QAction* found = nullptr;
-  while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    found = nullptr;
-    for (QAction* action : actions)
-      if (!action->isSeparator() && FromQString(action->text()) == part) found = action;
-    if (found == nullptr) return nullptr;
-    if (slash == std::string::npos) return found;
-    if (found->menu() == nullptr) return nullptr;
-    actions = found->menu()->actions();
-    start = slash + 1;
+QAction* TFormMain::FindItemByPath(const QList<QAction*>& actions, std::string_view path) {
+  // Captions may hold "/" themselves ("Add/remove objects..."): every item
+  // whose caption begins the path is tried.
+  for (QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    const std::string caption = FromQString(action->text());
+    if (path == caption) return action;
+    if (action->menu() != nullptr && path.size() > caption.size() && path.compare(0, caption.size(), caption) == 0 &&
+        path[caption.size()] == '/')
+      if (QAction* found = FindItemByPath(action->menu()->actions(), path.substr(caption.size() + 1))) return found;
   }
-  return found;
+  return nullptr;
 }
+
+QAction* TFormMain::MenuItem(const std::string& path) const { return FindItemByPath(menuBar()->actions(), path); }
 
 void TFormMain::ApplyCommandStates(const TCommandStates& states) {
   // The top-level menus stay open to the user: only their items follow the state.

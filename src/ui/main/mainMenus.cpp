@@ -16,12 +16,21 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmApplyNameTemplates.h"
+#include "ui/dialogs/frmCreateDiagramsForEachSchema.h"
 #include "ui/dialogs/frmCreateNewTarget.h"
+#include "ui/dialogs/frmGenerationScripts.h"
+#include "ui/dialogs/frmHiddenAttributes.h"
+#include "ui/dialogs/frmHiddenRelationships.h"
+#include "ui/dialogs/frmPageSetup.h"
+#include "ui/dialogs/frmProjectProperties.h"
+#include "ui/dialogs/frmSchema.h"
 #include "ui/dialogs/frmDCRSelectDBTypes.h"
 #include "ui/dialogs/frmDisplayPreferences.h"
 #include "ui/dialogs/frmNamingTools.h"
 #include "ui/dialogs/frmOptions.h"
 #include "ui/dialogs/frmPrintPreview.h"
+#include "ui/editors/frmDiagramProperties.h"
+#include "ui/editors/frmGrid.h"
 #include "ui/editors/frmManageLabels.h"
 #include "ui/editors/frmSortAttributes.h"
 #include "ui/main/main.h"
@@ -213,22 +222,6 @@ void AddMenuLines(QMenu* menu, const char* const (&lines)[N]) {
   AddMenuLines(menu, lines, N, 0, 0);
 }
 
-// The item of the popup under its caption path.
-QAction* FindInMenu(QMenu* menu, std::string_view path) {
-  QAction* found = nullptr;
-  while (menu != nullptr) {
-    const std::size_t slash = path.find('/');
-    const std::string part(path.substr(0, slash));
-    found = nullptr;
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator() && FromQString(action->text()) == part) found = action;
-    if (found == nullptr || slash == std::string_view::npos) return found;
-    menu = found->menu();
-    path.remove_prefix(slash + 1);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void TFormMain::CreateMenus() {
@@ -287,6 +280,7 @@ void TFormMain::CreateMenus() {
   WireItem(MenuItem("&Tools/Resources/Create new database definition file..."), [this] {
     if (CreateNewTargetDefinition()) RefreshTargetMenus();
   });
+  CreateLauncherItems();
   WireItem(MenuItem("&Tools/Resources/Edit data type conversion rules..."),
            [this] { EditConversionRules(*targets_); });
   WireItem(MenuItem("&File/&Display preferences..."), [this] {
@@ -333,6 +327,36 @@ void TFormMain::CreateMenus() {
 
   // A bar without buttons stays out of sight.
   for (QToolBar* toolBar : ToolBars) toolBar->setVisible(!toolBar->actions().isEmpty());
+}
+
+void TFormMain::CreateLauncherItems() {
+  // Each opens its window on the active project; the window follows what it changed.
+  auto launch = [this](const char* path, std::function<void()> work) {
+    WireItem(MenuItem(path), [this, work = std::move(work)] {
+      if (projects_->ActiveProject == nullptr) return;
+      work();
+      BindBrowsers();
+      if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
+      RefreshUserInterface();
+    });
+  };
+  launch("&File/Pro&ject options...", [] { ShowProjectProperties(); });
+  launch("&File/Page setup...", [this] { ShowPageSetup(this); });
+  launch("D&ictionary/Pre/post generation scripts...", [] { ShowGenerationScripts(); });
+  launch("D&ictionary/Manage schemas/owners...", [this] { ShowSchemas(projects_->ActiveProject->DataDictionary); });
+  launch("&Diagram/Show/hide relationships...", [] { ShowHiddenRelationships(); });
+  launch("&Diagram/Globally hidden attributes...", [this] { ShowHiddenAttributes(this); });
+  launch("&Diagram/Create (or update) diagrams for each schema...", [] { CreateDiagramsForEachSchema(); });
+  launch("&Diagram/Diagram properties...", [this] { EditDiagramProperties(ActiveDiagram(), 0); });
+  launch("&Diagram/Add/remove objects...", [this] { EditDiagramProperties(ActiveDiagram(), 1); });
+  for (auto [path, kind] : {std::pair{"D&ictionary/Domains...", TVELObjectType::Domain},
+                            {"D&ictionary/Sequences...", TVELObjectType::Sequence},
+                            {"D&ictionary/Procedures...", TVELObjectType::Procedure},
+                            {"D&ictionary/Views...", TVELObjectType::View},
+                            {"D&ictionary/Rules...", TVELObjectType::Rule}})
+    launch(path, [this, kind = kind] {
+      EditObjectsInGrid(&projects_->ActiveProject->DataDictionary, kind, -1, false);
+    });
 }
 
 void TFormMain::CreateDisplaySettingItems() {
@@ -405,7 +429,7 @@ void TFormMain::CreatePopupMenus() {
   AddMenuLines(PopupDiagramWindow, kDiagramWindowPopupLines);
   // The Diagram menu at the mouse: copied afresh, with its states, each time.
   connect(PopupDiagramWindow, &QMenu::aboutToShow, this, GuardedSlot([this] {
-            QMenu* copy = FindInMenu(PopupDiagramWindow, "Diagram")->menu();
+            QMenu* copy = PopupMenuItem(PopupDiagramWindow, "Diagram")->menu();
             // Its items are the main menu's; the states reach them there.
             copy->menuAction()->setProperty("copiedMenu", true);
             copy->clear();
@@ -416,7 +440,7 @@ void TFormMain::CreatePopupMenus() {
   for (QMenu* popup : {PopupMenu, PopupDiagramWindow})
     for (auto [submenu, editSubmenu] : {std::pair{"Select", "&Edit/Select/"}, {"Highlight", "&Edit/Highlight/"},
                                         {"Insert", "&Edit/&Insert/"}}) {
-      QAction* holder = FindInMenu(popup, submenu);
+      QAction* holder = PopupMenuItem(popup, submenu);
       if (holder == nullptr) continue;
       for (QAction* item : holder->menu()->actions()) {
         const std::string caption = FromQString(item->text());
@@ -426,7 +450,7 @@ void TFormMain::CreatePopupMenus() {
         WireItem(item, [original] { original->trigger(); });
       }
     }
-  WireItem(FindInMenu(PopupDiagramWindow, "Print..."), [this] { MenuItem("&File/&Print...")->trigger(); });
+  WireItem(PopupMenuItem(PopupDiagramWindow, "Print..."), [this] { MenuItem("&File/&Print...")->trigger(); });
 
   PopupDiagrams = new QMenu(this);
   PopupDiagrams->setObjectName("PopupDiagrams");
@@ -448,4 +472,6 @@ void TFormMain::ApplyStatesToPopups(const TCommandStates& states) {
     ApplyStatesToMenu(popup, FromQString(popup->objectName()), states);
 }
 
-QAction* TFormMain::PopupMenuItem(QMenu* popup, const std::string& path) { return FindInMenu(popup, path); }
+QAction* TFormMain::PopupMenuItem(QMenu* popup, const std::string& path) {
+  return FindItemByPath(popup->actions(), path);
+}

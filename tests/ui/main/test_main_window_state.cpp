@@ -672,3 +672,42 @@ TEST_F(MainWindowStateTest, ARightClickOpensThePopupOfWhatIsUnderThePointer) {
     window_->PopupDiagramWindow->hide();
   }
 }
+
+// The launchers of the other windows open them on the active project; what
+// the target or the diagram does not offer stays out of reach.
+TEST_F(MainWindowStateTest, LaunchersOpenTheirWindows) {
+  window_->OpenProject(SampleCopy());
+  ASSERT_NE(Active(), nullptr);
+  std::vector<std::string> opened;
+  Extra = [&opened](QDialog& dialog) {
+    auto* box = dynamic_cast<TFormDialog*>(&dialog);
+    opened.push_back(box != nullptr ? "Box: " + FromQString(box->Memo->toPlainText())
+                                    : FromQString(dialog.windowTitle()));
+    dialog.reject();
+    return true;
+  };
+  const struct {
+    const char* path;
+    const char* title;
+  } launchers[] = {
+      {"&File/Pro&ject options...", "Project options"},
+      {"&File/Page setup...", "Page setup"},
+      {"D&ictionary/Pre/post generation scripts...", "Pre/post generation scripts"},
+      {"&Diagram/Show/hide relationships...", "Show/hide relationships"},
+      {"&Diagram/Globally hidden attributes...", "Globally hidden attributes"},
+      {"&Diagram/Diagram properties...", "Diagram : Main Diagram"},
+      {"D&ictionary/Domains...", "Domains"},
+      {"D&ictionary/Views...", "Views"},
+  };
+  for (const auto& launcher : launchers) {
+    opened.clear();
+    QAction* item = window_->MenuItem(launcher.path);
+    ASSERT_NE(item, nullptr) << launcher.path;
+    EXPECT_TRUE(item->isEnabled()) << launcher.path;
+    item->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{launcher.title}) << launcher.path;
+  }
+  // SQLite has no schemas, and the main diagram shows every object already.
+  EXPECT_FALSE(window_->MenuItem("D&ictionary/Manage schemas/owners...")->isVisible());
+  EXPECT_FALSE(window_->MenuItem("&Diagram/Add/remove objects...")->isEnabled());
+}
