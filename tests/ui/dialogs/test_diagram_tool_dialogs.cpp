@@ -97,6 +97,7 @@ TEST_F(DiagramToolDialogsTest, AlignRecordsOneActionEvenWithoutChangeAndUndoPuts
   ASSERT_EQ(undo_->Count(), 1);
   EXPECT_EQ(undo_->GetAction(0)->Description, "aligning");
   EXPECT_EQ(second->Left, 300);
+  const std::string before = project_->Diagrams.SaveToText();
 
   OnModal([&](QDialog& dialog) {
     auto& form = static_cast<TFormAlign&>(dialog);
@@ -108,8 +109,7 @@ TEST_F(DiagramToolDialogsTest, AlignRecordsOneActionEvenWithoutChangeAndUndoPuts
   EXPECT_EQ(second->Top, 120);
   ASSERT_EQ(undo_->Count(), 2);
   UndoLastActionQuietly(*undo_, *project_);
-  second = static_cast<TDGControl*>(main_diagram_->ShapeOf(b));
-  EXPECT_EQ(second->Left, 300);
+  EXPECT_EQ(project_->Diagrams.SaveToText(), before);
 
   // Cancel records nothing.
   OnModal([](QDialog& dialog) { dialog.reject(); });

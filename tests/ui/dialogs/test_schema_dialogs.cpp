@@ -113,6 +113,7 @@ TEST_F(SchemaDialogsTest, NamesAreCheckedAndAClashingSchemaLeavesTheModelAsItWas
 
 TEST_F(SchemaDialogsTest, DeleteAsksFirstAndOKIsOneUndoableAction) {
   orders_->Schema = "shop";
+  const std::string before = project_->DataDictionary.SaveToXML();
   Drive([this](TFormSchema& form) {
     form.PageControl->setCurrentIndex(1);
     SelectSchema(form, "sales");
@@ -145,6 +146,7 @@ TEST_F(SchemaDialogsTest, DeleteAsksFirstAndOKIsOneUndoableAction) {
   auto* staff = static_cast<TVELEntity*>(project_->DataDictionary.FindByID(staff_->ID));
   EXPECT_EQ(view->Schema, "sales");
   EXPECT_EQ(staff->Schema, "hr");
+  EXPECT_EQ(project_->DataDictionary.SaveToXML(), before);
 }
 
 TEST_F(SchemaDialogsTest, TheDiagramsPerSchemaDialogListsThePlanAndBuildsOnOK) {
