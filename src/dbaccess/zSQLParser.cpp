@@ -234,6 +234,14 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   TStatementAccount& account = StatementAccounts[kind];
   ++account.Seen;
   if (objectsAdded_ != objects || skippedCount_ != skipped || Messages.size() != lines) return;
+  // An anonymous block or batch (DECLARE ..., BEGIN ... END) that made
+  // nothing runs control flow, which the import does not run, as it does not
+  // run a DO block; a block that makes objects names them in its Warnings.
+  if (kind.starts_with("DECLARE ") || kind == "DECLARE" || kind.starts_with("BEGIN ")) {
+    ++skipped_[kind.substr(0, kind.find(' '))];
+    ++skippedCount_;
+    return;
+  }
   std::string opening(TrimView(std::string_view(text).substr(0, 120)));
   std::replace_if(opening.begin(), opening.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   account.Unaccounted.push_back(std::move(opening));

@@ -486,3 +486,19 @@ TEST(SqlImportRealForms, SqlPlusCommandsEndWithTheirLine) {
                {"routine p", "table t(a)"},
                {}}});
 }
+
+// An anonymous block or batch that makes nothing is skipped with one line
+// per kind, as a DO block is; one that makes a table in dynamic SQL is named
+// by its Warning instead and not counted among the skipped.
+TEST(SqlImportRealForms, AnonymousBlocksAreSkippedByKind) {
+  const TRun run = ImportOn("oracle11",
+                            "declare\n  x number;\nbegin\n  x := 1;\nend;\n/\nbegin\n  logger.status;\nend;\n/\n"
+                            "declare\n  y number;\nbegin\n  y := 2;\nend;\n/\n"
+                            "begin\n  execute immediate 'create table d (a int)';\nend;\n/\n");
+  TStringList skipped;
+  for (const std::string& line : run.Messages)
+    if (line.starts_with("skipped:")) skipped.push_back(line);
+  EXPECT_EQ(skipped, (TStringList{"skipped: 1 BEGIN statement (not modelled).",
+                                  "skipped: 2 DECLARE statements (not modelled)."}))
+      << Listed(run.Messages);
+}
