@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "model/zDatabaseObject.h"
@@ -41,6 +42,7 @@ TVELShemaGrid::TVELShemaGrid(QWidget* parent) : TVELGrid(parent) {
   AddColumn("Schema/owner", "SchemaName", 130, gekDropDownList);
   AddColumn("Name", "ObjectName", 140, gekText);
   for (int column : {1, 2, 4}) ColumnEditable[static_cast<std::size_t>(column)] = 0;
+  View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 std::string TVELShemaGrid::DoGetText(const TVELGridNode* node, int column) const {
