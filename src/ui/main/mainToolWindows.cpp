@@ -235,6 +235,9 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
     if (!panel->ConnectMode && !settingTool_) SetDrawingTool(TDrawingTool::Pointer);
   };
   diagram->OnRightClick = [this](TDGObject* shape) { ShowShapePopup(shape, QCursor::pos()); };
+  // The click of an insert tool ends the diagram's insert mode: the tool
+  // returns to the pointer, as after every insert.
+  diagram->OnInsert = [this](TDGPanel*) { SetDrawingTool(TDrawingTool::Pointer); };
 }
 
 // ---------------------------------------------------------------- reactions

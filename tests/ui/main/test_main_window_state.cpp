@@ -548,6 +548,13 @@ TEST_F(MainWindowStateTest, ToolsAndPanningShowTheirCursors) {
   QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, QPoint(220, 210));
   EXPECT_EQ(window_->CursorSlot, 0);
 
+  // The click of an insert tool on the diagram ends with the pointer.
+  tool(TDrawingTool::TextArea);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
+  EXPECT_EQ(window_->DrawingTool, TDrawingTool::Pointer);
+  EXPECT_EQ(window_->CursorSlot, 0);
+  EXPECT_FALSE(Active()->GetActiveDiagram()->InsertMode);
+
   // A change of diagram brings the pointer back.
   tool(TDrawingTool::Entity);
   window_->DiagramPanStateChanged(nullptr, 0);
