@@ -81,7 +81,7 @@ TEST_F(ConversionRulesWindowTest, OKWritesTheSourcesRulesSortedAndKeepsEveryOthe
   QStringList names;
   for (int i = 0; i < sourceTypes->count(); ++i) names << sourceTypes->itemText(i);
   EXPECT_EQ(names, (QStringList{"DATE", "LOGICAL", "MEMO", "NUMBER", "VARCHAR"}));
-  ExpectCaptionsShown(*form);
+  ExpectCaptionsFit(*form);
   Screenshot(*form);
 
   // A new rule starts on the source's first type in list order.
@@ -197,7 +197,7 @@ TEST_F(ConversionRulesWindowTest, TheTargetPairIsRememberedAndAMissingOneMustBeC
     EXPECT_EQ(select.cbSource->count(), 3);  // the independent target included
     select.bOK->click();
     refusal = prompter_.Log.empty() ? "" : prompter_.Log.back();
-    ExpectCaptionsShown(select);
+    ExpectCaptionsFit(select);
     Screenshot(select);
     select.bCancel->click();
   });

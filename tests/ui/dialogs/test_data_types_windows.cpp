@@ -59,7 +59,7 @@ TEST_F(DataTypesWindowTest, ANewTypeIsPreviewedListedAndSavedWithTheHeader) {
     EXPECT_EQ(form.cbDefault->currentText(), "VARCHAR");
     EXPECT_TRUE(form.cbDefault->hasFocus());
     EXPECT_EQ(GridNames(form), (std::vector<std::string>{"NUMBER", "VARCHAR", "MEMO", "DATE", "LOGICAL"}));
-    ExpectCaptionsShown(form);
+    ExpectCaptionsFit(form);
     Screenshot(form);
 
     std::string preview;
@@ -68,7 +68,7 @@ TEST_F(DataTypesWindowTest, ANewTypeIsPreviewedListedAndSavedWithTheHeader) {
       EXPECT_EQ(type.windowTitle(), "Edit Data Type : ");
       FillNewType(type, "MYTYPE", "String", "VARCHAR(%L)");
       preview = type.ePreview->text().toStdString();
-      ExpectCaptionsShown(type);
+      ExpectCaptionsFit(type);
       Screenshot(type, "new");
       type.bOK->click();
     });

@@ -196,20 +196,6 @@ TEST_F(OptionsDialogTest, TheAboutBoxNamesTheProductVersionAndSystem) {
 
 namespace {
 
-// Every caption of the window shows whole: a label or button at least as
-// wide as its text, a bound caption ending before its control.
-void ExpectCaptionsShown(QWidget& window) {
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    if (w->isHidden() || w->window() != &window) continue;
-    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->wordWrap() && label->pixmap().isNull()) {
-      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
-      if (QWidget* buddy = label->buddy(); dynamic_cast<TVELBoundLabel*>(label) != nullptr && buddy != nullptr)
-        EXPECT_LE(label->geometry().right(), buddy->x()) << label->text().toStdString();
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      EXPECT_LE(check->sizeHint().width(), check->width()) << check->text().toStdString();
-    }
-  }
-}
 
 }  // namespace
 
@@ -235,7 +221,7 @@ TEST_F(OptionsDialogTest, GroupsStandAsLabelledRowsStackedTenApart) {
     upper = group;
   }
   EXPECT_EQ(form.height(), form.gbApplicationFont->geometry().bottom() + 1 + 130);
-  ExpectCaptionsShown(form);
+  ExpectCaptionsFit(form);
   Screenshot(form, "environment");
 
   form.PageControl->setCurrentIndex(1);
@@ -250,14 +236,14 @@ TEST_F(OptionsDialogTest, GroupsStandAsLabelledRowsStackedTenApart) {
     EXPECT_EQ(group->geometry(), QRect(8, top, 420, edit->y() + 34));
     top = group->geometry().bottom() + 1 + 10;
   }
-  ExpectCaptionsShown(form);
+  ExpectCaptionsFit(form);
   Screenshot(form, "directories");
 
   form.PageControl->setCurrentIndex(2);
   EXPECT_EQ(form.gbFKGeneration->geometry(), QRect(8, 8, 420, 24 + 28));
   EXPECT_EQ(form.gbFKPropagation->geometry().topLeft(), QPoint(8, form.gbFKGeneration->geometry().bottom() + 11));
   EXPECT_EQ(form.gbFKPropagation->height(), 3 * 24 + 28);
-  ExpectCaptionsShown(form);
+  ExpectCaptionsFit(form);
   Screenshot(form, "foreign-keys");
   form.done(mrCancel);
 }

@@ -30,14 +30,14 @@ TEST_F(ProjectOptionsWindowTest, GroupsFollowTheTargetAndHiddenFieldsKeepTheirVa
     EXPECT_EQ(form.gbIndex->y(), form.gbRelationship->geometry().bottom() + 1 + 16);
     EXPECT_EQ(form.gbSchema->y(), form.gbIndex->geometry().bottom() + 1 + 16);
     EXPECT_EQ(form.gbRelationship->size(), QSize(480, 24 + 28));
-    ExpectCaptionsShown(form);
+    ExpectCaptionsFit(form);
     Screenshot(form, "naming");
     form.PageControl->setCurrentWidget(form.tsDefaultOptions);
     EXPECT_EQ(form.mIndexOptions->y(), form.bApplyTableOptions->geometry().bottom() + 1 + 24);
-    ExpectCaptionsShown(form);
+    ExpectCaptionsFit(form);
     Screenshot(form, "options");
     form.PageControl->setCurrentWidget(form.tsGeneral);
-    ExpectCaptionsShown(form);
+    ExpectCaptionsFit(form);
     Screenshot(form, "general");
     form.done(mrCancel);
   }

@@ -45,7 +45,7 @@ TEST_F(ScriptsWindowTest, TheTargetDecidesWhichScriptsAreOffered) {
   EXPECT_EQ(Offered(form), (std::vector<std::string>{"Pre generate database script", "Post generate database script",
                                                      "Pre drop database script", "Post drop database script",
                                                      "Pre alter database script", "Post alter database script"}));
-  ExpectCaptionsShown(form);
+  ExpectCaptionsFit(form);
   Screenshot(form);
   form.done(mrCancel);
 }
@@ -101,7 +101,7 @@ TEST_F(ScriptsWindowTest, ACheckListGivesTheCheckedItemsInOrderOnOKOnly) {
     for (int i = 0; i < form.lbItems->count(); ++i) EXPECT_EQ(form.lbItems->item(i)->checkState(), Qt::Unchecked);
     form.lbItems->item(2)->setCheckState(Qt::Checked);
     form.lbItems->item(0)->setCheckState(Qt::Checked);
-    ExpectCaptionsShown(form);
+    ExpectCaptionsFit(form);
     Screenshot(form);
     form.bOK->click();
   });

@@ -63,18 +63,6 @@ protected:
     }
   }
 
-  // Every caption of the window shows whole: a label or check box at least
-  // as wide as its text, a bound caption ending before its control.
-  static void ExpectCaptionsShown(QWidget& window) {
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-      if (!w->isVisibleTo(&window) || w->window() != &window) continue;
-      if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->wordWrap() && label->pixmap().isNull()) {
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
-      } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-        EXPECT_LE(check->sizeHint().width(), check->width()) << check->text().toStdString();
-      }
-    }
-  }
 
   std::string root_;
   std::unique_ptr<TTargetDatabases> catalogue_;

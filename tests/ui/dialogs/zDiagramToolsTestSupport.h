@@ -47,23 +47,6 @@ protected:
     entity->SetName(name);
     return entity;
   }
-  // Every visible label, check box, radio button and push button shows its
-  // whole text.
-  static void ExpectCaptionsFit(QWidget& window) {
-    // Layouts answer a changed text on the next turn of the event loop.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-      if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
-      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
-          << label->text().toStdString();
-    }
-    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-      if (!button->isVisible() || button->text().isEmpty()) continue;
-      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))),
-                button->width())
-          << button->text().toStdString();
-    }
-  }
 
   std::unique_ptr<TFixtureTargetsScope> targets_;
   std::unique_ptr<TVELProject> project_;

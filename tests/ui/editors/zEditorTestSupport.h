@@ -1,6 +1,6 @@
 #pragma once
 // What the editor window tests share: the global editor texts reset before
-// each test, and the check that no caption of a window is cut.
+// each test.
 #include <QWidget>
 
 #include "ui/editors/zEditorSettings.h"
@@ -19,7 +19,3 @@ protected:
     UiTest::TearDown();
   }
 };
-
-// Every shown label, check box, radio button and push button below the
-// widget shows its whole caption.
-void ExpectCaptionsFit(QWidget& window);

@@ -1,5 +1,13 @@
 #include "zUiTestSupport.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,6 +15,7 @@
 
 #include <filesystem>
 
+#include "ui/controls/zWindowUtils.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
 #include "zQtTestApp.h"
@@ -130,4 +139,40 @@ std::vector<std::string> TModelChecks::Failures() const {
   std::vector<std::string> failures;
   for (const QString& failure : gModelFailures) failures.push_back(failure.toStdString());
   return failures;
+}
+
+namespace {
+
+int CaptionRoom(QAbstractButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  if (qobject_cast<QCheckBox*>(button) != nullptr)
+    return button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+  if (qobject_cast<QRadioButton*>(button) != nullptr)
+    return button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+  // A push button's bevel takes a few pixels on each side.
+  return button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2;
+}
+
+}  // namespace
+
+void ExpectCaptionsFit(QWidget& window) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(&window) || label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+      continue;
+    EXPECT_LE(CaptionTextWidth(label->font(), label->text()), label->contentsRect().width())
+        << label->text().toStdString();
+    if (QWidget* buddy = label->buddy(); buddy != nullptr && buddy->parentWidget() == label->parentWidget() &&
+                                         buddy->y() < label->geometry().bottom() && buddy->x() > label->x())
+      EXPECT_LE(label->geometry().right(), buddy->x()) << label->text().toStdString();
+  }
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(&window) || button->text().isEmpty()) continue;
+    if (qobject_cast<QPushButton*>(button) == nullptr && qobject_cast<QCheckBox*>(button) == nullptr &&
+        qobject_cast<QRadioButton*>(button) == nullptr)
+      continue;
+    EXPECT_LE(CaptionTextWidth(button->font(), button->text()), CaptionRoom(button)) << button->text().toStdString();
+  }
 }

@@ -93,3 +93,9 @@ private:
   std::unique_ptr<QAbstractItemModelTester> tester_;
   QtMessageHandler previous_;
 };
+
+// Every shown caption below the window is whole: a label, check box, radio
+// button or push button leaves room for its text, and a caption bound to a
+// control ends before it. Layouts answer a changed text on the next turn of
+// the event loop, so posted layout requests run first.
+void ExpectCaptionsFit(QWidget& window);
