@@ -416,6 +416,14 @@ TEST(SqlImportRealForms, DelimiterBlocksKeepTheirRoutines) {
                "CREATE TABLE v (c int);\n",
                {"table t(a)", "table u(b)", "table v(c)", "routine p", "routine f", "trigger t tr"},
                {}}});
+  // "//" is no comment in MySQL: the bodies run to it whole.
+  const TRun run = ImportOn("mysql8",
+                            "DELIMITER //\nCREATE TABLE t (a int)//\nCREATE TRIGGER tr BEFORE INSERT ON t\nFOR EACH ROW\n"
+                            "BEGIN\n  IF NEW.a IS NULL THEN\n    SET NEW.a = 1;\n  END IF;\nEND//\nDELIMITER ;\n");
+  const TVELEntity* t = run.Model->FindEntity("t");
+  ASSERT_TRUE(t != nullptr && t->Triggers.Count() == 1) << Listed(run.Messages);
+  EXPECT_EQ(t->GetTrigger(0)->Code, "CREATE TRIGGER %triggername% BEFORE INSERT ON t\r\nFOR EACH ROW\r\nBEGIN\r\n"
+                                    "  IF NEW.a IS NULL THEN\r\n    SET NEW.a = 1;\r\n  END IF;\r\nEND");
 }
 
 // An index element that names none of the table's columns is kept as the

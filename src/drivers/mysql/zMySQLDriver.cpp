@@ -290,7 +290,14 @@ std::string TMySQLQuery::BuildDeleteSQL(const TVELEntity& table, const std::vect
 
 // ---- script
 
-void TMySQLScript::PreprocessScript() { SetWorkText(StripSQLComments(WorkTextAsText(), "'", "'", "\\")); }
+void TMySQLScript::PreprocessScript() {
+  // MySQL knows "#" comments but neither "//" nor braces: "//" is a common
+  // DELIMITER, and a trigger body after "DELIMITER //" ends with it.
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.SlashLineComments = false;
+  SetWorkText(StripSQLComments(WorkTextAsText(), "'", "'", "\\", syntax));
+}
 
 namespace {
 
