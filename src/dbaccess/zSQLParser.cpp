@@ -244,6 +244,18 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   }
   std::string opening(TrimView(std::string_view(text).substr(0, 120)));
   std::replace_if(opening.begin(), opening.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  // Packages, and a trigger's or view's state (ALTER TRIGGER ... DISABLE,
+  // ALTER VIEW ... COMPILE), have no place in the model: such a statement is
+  // named in a Warning with its first line rather than passed over.
+  const std::string_view trimmed = TrimView(text);
+  std::string firstLine(trimmed.substr(0, std::min(trimmed.find_first_of("\r\n"), std::size_t{100})));
+  if (kind == "ALTER TRIGGER" || kind == "ALTER VIEW" || kind == "ALTER PACKAGE" ||
+      (kind.starts_with("CREATE ") && UpperCase(firstLine + " ").find(" PACKAGE ") != std::string::npos)) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: %s: the import takes no object from it.", ExpandStringRefs(TrimView(firstLine))),
+               nullptr);
+    return;
+  }
   account.Unaccounted.push_back(std::move(opening));
 }
 

@@ -510,3 +510,19 @@ TEST(SqlImportRealForms, AnonymousBlocksAreSkippedByKind) {
                                   "skipped: 2 DECLARE statements (not modelled)."}))
       << Listed(run.Messages);
 }
+
+// A package, or a change of a trigger's state, has no place in the model
+// but still names itself.
+TEST(SqlImportRealForms, CreateOrAlterThatMakesNothingIsNamed) {
+  const TRun run = ImportOn("oracle11",
+                            "create table t (a number);\ncreate or replace trigger tr before insert on t for each row\n"
+                            "begin\n  null;\nend;\n/\nalter trigger tr disable;\n"
+                            "create or replace package pk authid definer as\n  g constant number := 1;\nend pk;\n/\n");
+  TStringList warnings;
+  for (const std::string& line : run.Messages)
+    if (line.starts_with("not imported:")) warnings.push_back(line);
+  EXPECT_EQ(warnings, (TStringList{"not imported: alter trigger tr disable: the import takes no object from it.",
+                                   "not imported: create or replace package pk authid definer as: the import takes "
+                                   "no object from it."}))
+      << Listed(run.Messages);
+}
