@@ -63,6 +63,17 @@ protected:
     fs::copy_file(SourceDir() + "/data/sample models/online-shop.vlz", file, fs::copy_options::overwrite_existing);
     return file;
   }
+  // The sample opened with its main diagram at 100 % and scrolled to the
+  // top left, so that view pixels are diagram units; none when it failed.
+  TDiagramView* OpenSampleAtOrigin() {
+    window_->OpenProject(SampleCopy());
+    TDiagramView* view = window_->CurrentDiagramView();
+    if (Active() == nullptr || view == nullptr) return nullptr;
+    Active()->GetActiveDiagram()->SetZoom(100);
+    view->verticalScrollBar()->setValue(0);
+    view->horizontalScrollBar()->setValue(0);
+    return view;
+  }
   bool IsSeen(const std::string& text) const { return std::find(Seen.begin(), Seen.end(), text) != Seen.end(); }
   static void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers) {
     const QPointF at(20, 20);
@@ -429,14 +440,9 @@ TEST_F(MainWindowStateTest, TheWheelScrollsOrZoomsWhatIsUnderThePointer) {
 // A drag of an entity is one undoable "move objects"; undone, the entity is
 // back and nothing is left to undo.
 TEST_F(MainWindowStateTest, DraggingAnEntityIsUndoneAsOneMove) {
-  window_->OpenProject(SampleCopy());
-  ASSERT_NE(Active(), nullptr);
-  TVELDiagram* diagram = Active()->GetActiveDiagram();
-  TDiagramView* view = window_->CurrentDiagramView();
+  TDiagramView* view = OpenSampleAtOrigin();
   ASSERT_NE(view, nullptr);
-  diagram->SetZoom(100);
-  view->verticalScrollBar()->setValue(0);
-  view->horizontalScrollBar()->setValue(0);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
   TDGEntityControl* box = nullptr;
   for (TDGControl* control : diagram->Controls())
     if ((box = dynamic_cast<TDGEntityControl*>(control)) != nullptr) break;
@@ -618,14 +624,9 @@ TEST_F(MainWindowStateTest, AttributesOfAMissingPackageAreOfferedForDeletion) {
 // entity's items with its related entities and diagrams, a line's own, and
 // the diagram window's popup on the empty place.
 TEST_F(MainWindowStateTest, ARightClickOpensThePopupOfWhatIsUnderThePointer) {
-  window_->OpenProject(SampleCopy());
-  ASSERT_NE(Active(), nullptr);
-  TVELDiagram* diagram = Active()->GetActiveDiagram();
-  TDiagramView* view = window_->CurrentDiagramView();
+  TDiagramView* view = OpenSampleAtOrigin();
   ASSERT_NE(view, nullptr);
-  diagram->SetZoom(100);
-  view->verticalScrollBar()->setValue(0);
-  view->horizontalScrollBar()->setValue(0);
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
   TDGConnector* line = nullptr;
   for (TDGConnector* connector : diagram->Connectors())
     if (dynamic_cast<TDGRelationshipConnector*>(connector) != nullptr && !connector->IsSelfConnector()) {
