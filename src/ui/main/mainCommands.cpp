@@ -104,6 +104,9 @@ void TFormMain::CreateStatusBar() {
     (*field)->setObjectName(name);
     status->addPermanentWidget(*field, stretch);
   }
+  // The widest zoom text fits from the start, so the field is never cut.
+  pZoomPercentage->setMinimumWidth(pZoomPercentage->fontMetrics().horizontalAdvance("200%") + 8);
+  pZoomPercentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   for (std::size_t i = 0; i < 4 && i < docks_.size(); ++i)
     connect(docks_[i], &QDockWidget::visibilityChanged, this, GuardedSlot([this] { RefreshUserInterface(); }));
 }
