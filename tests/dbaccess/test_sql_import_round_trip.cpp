@@ -100,13 +100,21 @@ namespace {
 class SqlImportRealRoundTrip : public ::testing::TestWithParam<TSource> {};
 
 TEST_P(SqlImportRealRoundTrip, CreateScriptImportsBackToTheSameModel) {
-  REQUIRE_REAL_CORPUS();
   const TSource& source = GetParam();
+  if (source.Name.starts_with("sql/"))
+    REQUIRE_SQL_CORPUS();
+  else
+    REQUIRE_REAL_CORPUS();
   const auto listed = ReadRoundTripList();
   const TScriptRoundTrip run = RunScriptRoundTrip(source);
   EXPECT_GT(run.Objects, 0);
-  for (const std::string& line : run.GeneratorErrors) ADD_FAILURE() << "generator: " << line;
+  // A generator error is listed like a difference, its object "generator" and
+  // its message.
   std::set<std::string> shown;
+  for (const std::string& line : run.GeneratorErrors) {
+    shown.insert("generator " + line);
+    if (!listed.contains({source.Name, "generator " + line})) ADD_FAILURE() << "generator: " << line;
+  }
   for (const TObjectDifference& d : run.Differences) {
     shown.insert(d.Object);
     if (!listed.contains({source.Name, d.Object})) ADD_FAILURE() << d.Object << ": " << d.Detail;
@@ -123,11 +131,35 @@ std::string SourceTestName(const ::testing::TestParamInfo<TSource>& info) {
   return name;
 }
 
+// The public corpus's schemas (Chinook and Sakila), each on the target of its
+// own dialect; their counts are pinned elsewhere, so none is given here.
+std::vector<TSource> SqlCorpusSources() {
+  const std::filesystem::path dir = CorpusSqlDir();
+  const std::pair<const char*, const char*> files[] = {
+      {"chinook/Chinook_Sqlite.sql", "sqlite3"},         {"chinook/Chinook_Db2.sql", "db2luw11"},
+      {"chinook/Chinook_MySql.sql", "mysql8"},           {"chinook/Chinook_Oracle.sql", "oracle11"},
+      {"chinook/Chinook_SqlServer.sql", "mssqlserver2016"}, {"chinook/Chinook_PostgreSql.sql", "postgresql9"},
+      {"sakila/sqlite-sakila-schema.sql", "sqlite3"},     {"sakila/db2-sakila-schema.sql", "db2luw11"},
+      {"sakila/mysql-sakila-schema.sql", "mysql8"},       {"sakila/oracle-sakila-schema.sql", "oracle11"},
+      {"sakila/sql-server-sakila-schema.sql", "mssqlserver2016"}, {"sakila/postgres-sakila-schema.sql", "postgresql9"}};
+  std::vector<TSource> sources;
+  for (const auto& [file, target] : files) {
+    TCounts none;
+    none.fill(-1);
+    // An absolute path: the real corpus's folder does not prefix it.
+    sources.push_back({std::string("sql/") + file, {(dir / file).string()}, target, none});
+  }
+  return sources;
+}
+
 INSTANTIATE_TEST_SUITE_P(RealSchemas, SqlImportRealRoundTrip, ::testing::ValuesIn(Sources()), SourceTestName);
+INSTANTIATE_TEST_SUITE_P(PublicSchemas, SqlImportRealRoundTrip, ::testing::ValuesIn(SqlCorpusSources()),
+                         SourceTestName);
 
 TEST(SqlImportRealRoundTripList, NamesOnlyCorpusSources) {
   std::set<std::string> names;
   for (const TSource& source : Sources()) names.insert(source.Name);
+  for (const TSource& source : SqlCorpusSources()) names.insert(source.Name);
   for (const auto& [key, cause] : ReadRoundTripList())
     EXPECT_TRUE(names.contains(key.first)) << "the round-trip list names no source " << key.first;
 }
