@@ -1071,3 +1071,79 @@ TEST(XBaseDriver, DBase7TablesKeepTheirLongNamesAndFieldTypes) {
   EXPECT_EQ(f.Errors(), TStringList{"Table \"LEVEL7\" is a dBASE 7 table; its index is not built."});
   EXPECT_FALSE(fs::exists(f.Dir + "/LEVEL7.MDX"));
 }
+
+namespace {
+
+// An empty Visual FoxPro table as its header lays it out: 32-byte
+// descriptors with their displacements, then the 263-byte back link.
+std::string VisualFoxProTable(const std::vector<TLevel7Field>& fields) {
+  const std::size_t headerSize = 32 + 32 * fields.size() + 1 + 263;
+  std::string bytes(32, '\0');
+  bytes[0] = 0x30;
+  int recordSize = 1;
+  for (const TLevel7Field& field : fields) recordSize += field.Width;
+  bytes[8] = static_cast<char>(headerSize & 0xFF);
+  bytes[9] = static_cast<char>(headerSize >> 8);
+  bytes[10] = static_cast<char>(recordSize & 0xFF);
+  bytes[11] = static_cast<char>(recordSize >> 8);
+  bytes[28] = 0x02;  // has a memo file
+  bytes[29] = 0x03;  // Windows-1252
+  int displacement = 1;
+  for (const TLevel7Field& field : fields) {
+    std::string d(32, '\0');
+    d.replace(0, field.Name.size(), field.Name);
+    d[11] = field.Type;
+    d[12] = static_cast<char>(displacement);
+    d[16] = static_cast<char>(field.Width);
+    d[17] = static_cast<char>(field.Decimals);
+    bytes += d;
+    displacement += field.Width;
+  }
+  return bytes + '\x0D' + std::string(263, '\0') + '\x1A';
+}
+
+}  // namespace
+
+// Visual FoxPro's blob, varbinary and varchar fields, which the oracles
+// cannot write: a blob lives in the memo file as a general field does, so
+// the table without that file is named too.
+TEST(XBaseDriver, VisualFoxProBlobsAreMemosAndOtherLettersAreNamed) {
+  TXBaseFixture f;
+  WriteBytes(f.Dir + "/blobs.dbf", VisualFoxProTable({{"ID", 'I', 4, 0},
+                                                      {"PIC", 'W', 4, 0},
+                                                      {"RAW", 'Q', 10, 0},
+                                                      {"NAME", 'V', 12, 0}}));
+  WriteBytes(f.Dir + "/blobs.fpt", std::string(512, '\0'));
+  const TStringList& lines = f.Connection->Lines;
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
+  auto model = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(model.get());
+  const std::string log = JoinLines(lines, false);
+  ASSERT_NE(model->FindEntity("blobs"), nullptr) << log;
+  struct TCase {
+    const char* Column;
+    const char* Type;
+    const char* Line;  // empty: no Warning names the column
+  };
+  for (const TCase& c : {TCase{"PIC", "MEMO", ""},
+                         TCase{"RAW", "CHARACTER", "\"blobs.RAW\" is of field type \"Q\", which has no type here"},
+                         TCase{"ID", "NUMBER", ""}}) {
+    TVELAttribute* a = FindColumn(*model, "blobs", c.Column);
+    ASSERT_NE(a, nullptr) << c.Column << "\n" << log;
+    EXPECT_EQ(a->DataType->DataType, c.Type) << c.Column;
+    if (*c.Line == '\0')
+      EXPECT_EQ(count("Column \"blobs." + std::string(c.Column) + "\""), 0) << c.Column << "\n" << log;
+    else
+      EXPECT_EQ(count(c.Line), 1) << c.Column << "\n" << log;
+  }
+  EXPECT_EQ(count("no memo file"), 0) << log;
+
+  fs::remove(f.Dir + "/blobs.fpt");
+  auto again = NewModel("xbasetest");
+  f.Connection->ReverseEngineer(again.get());
+  EXPECT_EQ(count("Table \"blobs\" has memo fields but no memo file"), 1) << JoinLines(lines, false);
+}

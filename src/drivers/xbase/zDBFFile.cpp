@@ -129,6 +129,8 @@ TFieldType DBFFieldType(char letter, bool visualFoxPro) {
     case '@': return TFieldType::ftDateTime;
     case 'L': return TFieldType::ftBoolean;
     case 'B': return visualFoxPro ? TFieldType::ftFloat : TFieldType::ftMemo;
+    // Visual FoxPro's blob keeps its bytes in the memo file, as a general field does.
+    case 'W': return visualFoxPro ? TFieldType::ftMemo : TFieldType::ftString;
     case 'M':
     case 'G':
     case 'P': return TFieldType::ftMemo;
