@@ -235,6 +235,31 @@ TEST_P(CorpusRoundTripOnPostgreSQL, KeepsEveryObject) {
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
                          ParamName);
 
+namespace {
+using CorpusRoundTripOnPostgreSQLAsAdministrator = TPgServerTest;
+}  // namespace
+
+// Loaded, imported and run by the administrator: its extensions and its
+// C-language function are a superuser's, in A as in B. Its create script
+// does not run yet (checks and triggers name functions written after their
+// tables), so it runs only when VARLO_ROUNDTRIP_LARGE is set.
+TEST_F(CorpusRoundTripOnPostgreSQLAsAdministrator, MusicBrainzKeepsEveryObject) {
+  const TCorpusSource& source = MusicBrainzCorpusSource();
+  std::string large;
+  if (!ReadEnvironmentText("VARLO_ROUNDTRIP_LARGE", large) || large.empty())
+    GTEST_SKIP() << "musicbrainz runs with VARLO_ROUNDTRIP_LARGE=1";
+  if (!CorpusThere(source)) {
+    if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << RealCorpusDir();
+    GTEST_SKIP() << "no real-schema corpus at " << RealCorpusDir() << "; this test needs it";
+  }
+  const TPgTestServer administrator = PgAdministrator(Server);
+  const fs::path work = MakeTestTempDir();
+  TPgRoundTrip engine(administrator, source.Folder, work);
+  const TClientRun load = RunPsql(administrator, engine.DatabaseA(), LoadFiles(source, work), false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  Judge(std::string("postgresql/") + source.Folder, RunRoundTrip(engine, work));
+}
+
 TEST_P(CorpusRoundTripOnSQLite, KeepsEveryObject) {
   const TCorpusSource& source = GetParam();
   if (!CorpusThere(source)) {

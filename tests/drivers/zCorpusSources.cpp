@@ -44,6 +44,23 @@ const std::vector<TCorpusSource>& PostgreSQLCorpusSources() {
   return sources;
 }
 
+const TCorpusSource& MusicBrainzCorpusSource() {
+  static const TCorpusSource source = {
+      "musicbrainz",
+      {"Extensions.sql", "CreateCollations.sql", "CreateTypes.sql", "CreateTables.sql", "CreatePrimaryKeys.sql",
+       "CreateSearchConfiguration.sql", "CreateFunctions.sql", "CreateIndexes.sql", "CreateFKConstraints.sql",
+       "CreateConstraints.sql", "CreateViews.sql", "CreateTriggers.sql"},
+      "## Facts",
+      {{"Extensions.sql", "\nBEGIN;", "CREATE SCHEMA musicbrainz; SET search_path = musicbrainz, public; BEGIN;"}}};
+  return source;
+}
+
+TPgTestServer PgAdministrator(const TPgTestServer& server) {
+  TPgTestServer administrator = server;
+  administrator.User = "postgres";
+  return administrator;
+}
+
 const std::vector<TCorpusSource>& SQLiteCorpusSources() {
   static const std::vector<TCorpusSource> sources = {
       {"roundcube", {"sqlite.initial.sql"}, "### SQLite", {}},

@@ -35,9 +35,16 @@ struct TCorpusSource {
 // Test names print the source by its folder.
 void PrintTo(const TCorpusSource& source, std::ostream* out);
 
-// The sources that load into PostgreSQL as the test server's user (no
-// superuser: musicbrainz's C-language function keeps it out).
+// The sources that load into PostgreSQL as the test server's user.
 const std::vector<TCorpusSource>& PostgreSQLCorpusSources();
+// musicbrainz as its installer loads it: its twelve files in one psql
+// session, in a schema of its own that comes first on the search path. Its
+// extensions (earthdistance is not a trusted one) and its C-language
+// function are a superuser's: it loads as PgAdministrator.
+const TCorpusSource& MusicBrainzCorpusSource();
+// The test server's administrator, whom tests/with-db-servers.sh makes with
+// the run's password: for the sources that need a superuser.
+TPgTestServer PgAdministrator(const TPgTestServer& server);
 // The sources with a SQLite dialect.
 const std::vector<TCorpusSource>& SQLiteCorpusSources();
 
