@@ -127,6 +127,30 @@ TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELRe
   return start;
 }
 
+// The parent's columns first, in the parent's order, as the engine gives
+// them to a partition or a table that INHERITS them; keys and checks stay
+// the parent's.
+void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
+  int at = 0;
+  for (const TVELAttribute* source : parent.Attributes) {
+    // A column of the table's own of the same name merges into the parent's
+    // and takes its place.
+    if (TVELNamedObject* own = table.Attributes.FindByName(source->GetName()); own != nullptr) {
+      table.Attributes.Move(table.Attributes.IndexOf(own), at++);
+      continue;
+    }
+    auto* column = table.AddChild<TVELAttribute>(true);
+    column->SetName(source->GetName());
+    column->DataType->AssignFrom(source->DataType.get(), false);
+    column->DomainID = source->DomainID;
+    column->SetNotNull(source->IsNotNull());
+    column->SetDefaultValue(source->GetDefaultValue());
+    column->Collate = source->Collate;
+    column->Comment = source->Comment;
+    table.Attributes.Move(table.Attributes.Count() - 1, at++);
+  }
+}
+
 }  // namespace
 
 void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
@@ -166,17 +190,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   // import reads them there: an index made on the partition later names
   // them. Keys and checks stay the parent's.
   const TVELEntity* parent = partitionOf ? FindTable(NameOf(TokenAt(tokens, parentAt))) : nullptr;
-  if (parent != nullptr && parent != entity)
-    for (const TVELAttribute* source : parent->Attributes) {
-      auto* column = entity->AddChild<TVELAttribute>(true);
-      column->SetName(source->GetName());
-      column->DataType->AssignFrom(source->DataType.get(), false);
-      column->DomainID = source->DomainID;
-      column->SetNotNull(source->IsNotNull());
-      column->SetDefaultValue(source->GetDefaultValue());
-      column->Collate = source->Collate;
-      column->Comment = source->Comment;
-    }
+  if (parent != nullptr && parent != entity) CopyParentColumns(*parent, *entity);
 
   // The column list and its elements are read in place: stretches of the
   // statement's tokens, never copied.
@@ -193,6 +207,17 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     from = static_cast<std::size_t>(comma) + 1;
   }
 
+  // INHERITS (parent, ...): the parents' columns come first, as the engine
+  // lists them; the clause stays among the options and is written back.
+  const int inherits = listEnd < 0 ? -1 : FindTokenAfter("INHERITS", listEnd + 1, tokens);
+  if (inherits >= 0) {
+    const int inheritsOpen = NextNonBlankAfter(inherits, tokens);
+    const int inheritsClose = TokenIs(tokens, inheritsOpen, "(") ? ClosingParen(tokens, inheritsOpen) : -1;
+    for (int i = inheritsClose - 1; i > inheritsOpen; --i)
+      if (!IsBlankToken(tokens[i]) && tokens[i] != ",")
+        if (const TVELEntity* inherited = FindTable(NameOf(tokens[i])); inherited != nullptr && inherited != entity)
+          CopyParentColumns(*inherited, *entity);
+  }
   entity->TableOptions.clear();
   int optionsFrom = listEnd + 1;
   int optionsEnd = static_cast<int>(tokens.size());

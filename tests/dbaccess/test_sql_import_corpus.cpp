@@ -172,7 +172,9 @@ std::vector<TCorpusCase> CorpusCases() {
        kSakilaLinks, "fk_*", 23, "", kSakilaViews, {}},
       {"sakila/mysql-sakila-schema.sql", "mysql8", kSakilaTables, 89, "", 16, "", sakilaKeys, kSakilaLinks, "fk_*",
        23, "", mysqlSakilaViews, {}},
-      {"sakila/postgres-sakila-schema.sql", "postgresql9", pgSakilaTables, 87, "", 15, "<table>_pkey", sakilaKeys,
+      // The six payment_p2007_* tables INHERITS (payment) gives the parent's
+      // six columns each, as the engine's catalogue lists them.
+      {"sakila/postgres-sakila-schema.sql", "postgresql9", pgSakilaTables, 123, "", 15, "<table>_pkey", sakilaKeys,
        pgSakilaLinks, "<child>_<column>_fkey", 29, "", pgSakilaViews, pgSakilaErrors},
   };
 }

@@ -526,3 +526,13 @@ TEST(SqlImportRealForms, CreateOrAlterThatMakesNothingIsNamed) {
                                    "no object from it."}))
       << Listed(run.Messages);
 }
+
+// A table that INHERITS its parents has their columns first, in the parents'
+// order, as the engine lists them; an index over an inherited column names it.
+TEST(SqlImportRealForms, InheritedColumnsComeFirst) {
+  CheckCases({{"INHERITS", {"postgresql9"},
+               "CREATE TABLE p (id int NOT NULL, d date);\nCREATE TABLE q (note text);\n"
+               "CREATE TABLE c (x int, d date, CHECK (x > 0)) INHERITS (p, q);\nCREATE INDEX c_id ON c (id);\n",
+               {"table p(id d)", "table c(id d note x)", "index c c_id(id)"},
+               {}}});
+}
