@@ -1,8 +1,8 @@
 // Real schemas loaded into a new SQLite file with the sqlite3 shell, as their
 // EXPECTED.md records, then imported from the file's catalogue: the model
-// holds what the engine counted. Only the sources whose SQLite facts are one
-// table of one file are compared here; the attached schemas of calibre and
-// synapse's mixed table are left to the round trip.
+// holds what the engine counted. Calibre's attached schemas are files of
+// their own, which one file's catalogue does not hold: the round trip
+// counts them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +30,21 @@ class CatalogueCorpusOnSQLite : public ::testing::TestWithParam<TCorpusSource> {
 std::vector<TCorpusSource> SingleTableSQLiteSources() {
   std::vector<TCorpusSource> kept;
   for (const TCorpusSource& source : SQLiteCorpusSources())
-    if (std::string(source.Heading) == "### SQLite") kept.push_back(source);
+    if (std::string(source.Heading) != "## Facts") kept.push_back(source);
   return kept;
+}
+
+// Where the facts of both dialects share one section, each table comes
+// after a line that is its dialect's name alone; an earlier paragraph may
+// begin with the same word, so the facts are read from that line on.
+std::map<std::string, long> SQLiteFacts(const fs::path& expected, const std::string& heading, const fs::path& work) {
+  if (heading != "SQLite:") return ReadCorpusFacts(expected, heading);
+  const std::string text = ReadBytes(expected);
+  const std::size_t at = text.find("\n" + heading + "\n");
+  if (at == std::string::npos) return {};
+  const fs::path part = work / "EXPECTED.sqlite.md";
+  WriteBytes(part, text.substr(at + 1));
+  return ReadCorpusFacts(part, heading);
 }
 
 }  // namespace
@@ -43,10 +56,10 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
     if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
     GTEST_SKIP() << "no real-schema corpus at " << folder << "; this test needs it";
   }
-  const std::map<std::string, long> facts = ReadCorpusFacts(folder / "EXPECTED.md", source.Heading);
+  const fs::path work = MakeTestTempDir();
+  const std::map<std::string, long> facts = SQLiteFacts(folder / "EXPECTED.md", source.Heading, work);
   ASSERT_FALSE(facts.empty()) << "no SQLite facts in " << folder / "EXPECTED.md";
 
-  const fs::path work = MakeTestTempDir();
   const fs::path database = work / "corpus.db";
   const TClientRun load = RunSqlite3(database, LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << "sqlite3 did not run on " << source.Folder << ":\n" << load.Output;
@@ -63,9 +76,15 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
   std::map<std::string, long> got;
   TVELObjectRefs entities;
   model.GetEntities(entities);
-  got["tables (ordinary)"] = entities.Count();
   for (TVELNamedObject* object : entities) {
     auto* table = static_cast<TVELEntity*>(object);
+    // A virtual table is a table of the model kept with its module; the
+    // engine lists it apart from the ordinary ones.
+    if (!table->ExtraProps.GetValue("ep_virtualtable").empty()) {
+      got["virtual tables"] += 1;
+      continue;
+    }
+    got["tables (ordinary)"] += 1;
     got["columns"] += table->Attributes.Count();
     // NOT NULL is not compared: the target makes every key column NOT NULL,
     // where the engine counts only those declared so.
