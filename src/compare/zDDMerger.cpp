@@ -248,7 +248,7 @@ void TVELDDMerger::MergeEntity(const TVELEntity& source, TVELEntity& target) {
       now->DataType->SetCharacterSet(inline_(was->DataType->CharacterSet, now->DataType->CharacterSet));
       now->Collate = inline_(was->Collate, now->Collate);
       now->SetDefaultValue(inline_(was->GetDefaultValue(), now->GetDefaultValue()));
-      now->AttributeOptions = inline_(was->AttributeOptions, now->AttributeOptions);
+      now->SetAttributeOptions(inline_(was->GetAttributeOptions(), now->GetAttributeOptions()));
       now->NotNullConstraint->Options = inline_(was->NotNullConstraint->Options, now->NotNullConstraint->Options);
       now->DefaultConstraint->Options = inline_(was->DefaultConstraint->Options, now->DefaultConstraint->Options);
       now->CheckConstraint->Options = inline_(was->CheckConstraint->Options, now->CheckConstraint->Options);

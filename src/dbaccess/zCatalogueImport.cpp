@@ -324,7 +324,7 @@ TVELAttribute* TDBConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& que
       attribute->DefaultConstraint->SetNameTemplate(Column(query, "RE_DEFAULTCONNAME"));
     attribute->Comment = Column(query, "RE_COMMENT");
     attribute->Collate = Column(query, "RE_COLLATION");
-    attribute->AttributeOptions = Column(query, "RE_COLUMNOPTIONS");
+    attribute->SetAttributeOptions(Column(query, "RE_COLUMNOPTIONS"));
     attribute->DataType->SetCharacterSet(Column(query, "RE_CHARACTERSET"));
     if (!scriptType.empty()) {
       SetDataTypeFromScript(attribute, scriptType);

@@ -191,7 +191,7 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
     for (TVELAttribute* attribute : entity->Attributes) {
       for (std::string_view property : {"CheckConstraint", "Characterset", "Collate", "DefaultValue"})
         resolveProperty(*attribute, property);
-      resolve(attribute->AttributeOptions);
+      attribute->SetAttributeOptions(ApplyConditionalSections(attribute->GetAttributeOptions(), names));
       resolve(attribute->NotNullConstraint->Options);
       resolve(attribute->DefaultConstraint->Options);
       resolve(attribute->CheckConstraint->Options);

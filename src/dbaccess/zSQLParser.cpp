@@ -645,13 +645,13 @@ void TVELSQLParser::LinkSequences() {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
-      if (attribute->SequenceNameFromScript.empty()) continue;
-      TVELSequence* sequence = findSequence(attribute->SequenceNameFromScript);
+      if (attribute->GetSequenceNameFromScript().empty()) continue;
+      TVELSequence* sequence = findSequence(attribute->GetSequenceNameFromScript());
       if (sequence == nullptr) continue;
       attribute->SetSequenceID(sequence->ID);
       attribute->AutoNum = true;
       AddMessage(nullptr, TVELMessageKind::Info,
-                 Fmt("Sequence \"%s\" associated with attribute \"%s\".", attribute->SequenceNameFromScript,
+                 Fmt("Sequence \"%s\" associated with attribute \"%s\".", attribute->GetSequenceNameFromScript(),
                      attribute->GetName()),
                  nullptr);
     }

@@ -314,7 +314,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     }
     if (FindToken("ON", 0, element) >= 0 && FindToken("UPDATE", 0, element) >= 0 &&
         FindToken("CURRENT_TIMESTAMP", 0, element) >= 0)
-      attribute->AttributeOptions = "ON UPDATE CURRENT_TIMESTAMP";
+      attribute->SetAttributeOptions("ON UPDATE CURRENT_TIMESTAMP");
 
     ParsePrimaryKey(entity, attribute, element);
     ParseUniqueConstraint(entity, attribute, element);
@@ -345,7 +345,7 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
     const std::size_t cast = sequence.rfind("::");
     const std::size_t lastQuote = sequence.find_last_of("'\"");
     if (cast != std::string::npos && (lastQuote == std::string::npos || cast > lastQuote)) sequence.resize(cast);
-    attribute.SequenceNameFromScript = UnquoteIdentifier(sequence);
+    attribute.SetSequenceNameFromScript(UnquoteIdentifier(sequence));
     return;
   }
 

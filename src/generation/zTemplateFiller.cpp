@@ -553,7 +553,7 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   ReplaceIn(t, "%tablename_nonfixed%", tableNames.NonFixed());
   const int position = table ? table->Attributes.IndexOf(&column) : 0;
   ReplaceIn(t, "%position%", std::to_string(position));
-  ReplaceIn(t, "%attributeoptions%", column.AttributeOptions);
+  ReplaceIn(t, "%attributeoptions%", column.GetAttributeOptions());
   ReplaceIn(t, "%collate%", column.Collate);
   // A generated column's expression is kept apart from its default.
   ReplaceIn(t, "%generatedexpression%", column.ExtraProps.GetValue("ep_generated"));
@@ -580,7 +580,7 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   }
   if (Has(t, "%notnull%")) {
     column.NotNullConstraint->GenerationState = 2;
-    ReplaceIn(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.Nullability);
+    ReplaceIn(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.GetNullability());
   }
   if (Has(t, "%sqliteautoincpk%")) {
     const bool single = table && column.DataType->AutoNumber && column.IsPrimaryKey() &&

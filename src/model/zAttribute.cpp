@@ -397,13 +397,33 @@ std::string TVELAttribute::GetScriptDataType() const {
 
 std::string TVELAttribute::GetDisplayDataType() const { return DataType->GetPhysicalName(); }
 
+// ---------------------------------------------------------------- rare texts
+
+const std::string& TVELAttribute::NoText() {
+  static const std::string kNone;
+  return kNone;
+}
+
+void TVELAttribute::SetRareText(std::string TRareTexts::*field, std::string_view value) {
+  const bool empty = value.empty();
+  if (rareTexts_ == nullptr) {
+    if (empty) return;
+    rareTexts_ = std::make_unique<TRareTexts>();
+  }
+  (*rareTexts_).*field = value;
+  const TRareTexts& texts = *rareTexts_;
+  if (empty && texts.AttributeOptions.empty() && texts.Nullability.empty() && texts.PackageName.empty() &&
+      texts.SequenceNameFromScript.empty())
+    rareTexts_.reset();
+}
+
 // ---------------------------------------------------------------- package link
 
 const TVELPackageItem* TVELAttribute::FindPackageItem() const {
-  if (PackageName.empty() || PackageItem == -1) return nullptr;
+  if (GetPackageName().empty() || PackageItem == -1) return nullptr;
   const auto* model = dynamic_cast<const TVELDataDictionary*>(GetRootOwner(this));
   if (model == nullptr || model->Packages == nullptr) return nullptr;
-  const TVELPackage* package = model->Packages->FindPackage(PackageName);
+  const TVELPackage* package = model->Packages->FindPackage(GetPackageName());
   if (package == nullptr || PackageItem < 0 || PackageItem >= package->Items.Count()) return nullptr;
   return package->GetItem(PackageItem);
 }
@@ -417,7 +437,7 @@ std::string TVELAttribute::GetPackageItemName() const {
 
 std::string TVELAttribute::GetPropertyValue(std::string_view name) const {
   if (IsOneOf(name, {"PrimaryKey", "PK"})) return BoolToYesNo(IsPrimaryKey());
-  if (SameText(name, "AttributeOptions")) return AttributeOptions;
+  if (SameText(name, "AttributeOptions")) return GetAttributeOptions();
   if (SameText(name, "DomainName")) return GetDomainName();
   if (SameText(name, "GetScriptDataType")) return GetScriptDataType();
   if (SameText(name, "GetDisplayDataType")) return GetDisplayDataType();
@@ -456,7 +476,7 @@ void TVELAttribute::SetPropertyValue(std::string_view name, std::string_view val
   if (IsOneOf(name, {"PrimaryKey", "PK"})) {
     SetPrimaryKey(SameText(value, "Yes"));
   } else if (SameText(name, "AttributeOptions")) {
-    AttributeOptions = v;
+    SetAttributeOptions(value);
   } else if (SameText(name, "DataType")) {
     if (!v.empty() && v[0] == '@')
       SetDomainByName(std::string_view(v).substr(1));
@@ -504,7 +524,7 @@ void TVELAttribute::SetPropertyValue(std::string_view name, std::string_view val
 }
 
 TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
-  if (!PackageName.empty()) {
+  if (!GetPackageName().empty()) {
     if (PackageItem == -1) return TVELPropertyState::Editable;
     // The package decides a linked column; only its comment and constraint
     // name templates stay the model's.
@@ -599,9 +619,10 @@ void TVELAttribute::AssignFrom(const TVELObject* source, bool copyShapes) {
   AutoNumberDefault = src->AutoNumberDefault;
   AutoNum = src->AutoNum;
   Collate = src->Collate;
-  AttributeOptions = src->AttributeOptions;
-  Nullability = src->Nullability;
-  PackageName = src->PackageName;
+  // The script's sequence name is not copied: it stays this attribute's own.
+  SetAttributeOptions(src->GetAttributeOptions());
+  SetNullability(src->GetNullability());
+  SetPackageName(src->GetPackageName());
   PackageItem = src->PackageItem;
 }
 
@@ -658,12 +679,13 @@ void TVELAttribute::AppendAttributeBody(std::string& out) const {
   if (AutoNumberDefault) AppendValueToXML(out, "AUTONUMBERDEFAULT", "1");
   if (SequenceID != -1) AppendValueToXML(out, "SEQID", IntToStr(GetSavedSequenceID()));
   if (TriggerID != -1) AppendValueToXML(out, "TRIGID", IntToStr(GetTriggerID()));
-  if (!PackageName.empty()) {
-    AppendValueToXML(out, "PKGNAME", PackageName);
+  if (const std::string& package = GetPackageName(); !package.empty()) {
+    AppendValueToXML(out, "PKGNAME", package);
     AppendValueToXML(out, "PKGITEM", IntToStr(PackageItem));
   }
   if (!Collate.empty()) AppendValueToXML(out, "COLLATE", Collate);
-  if (!AttributeOptions.empty()) AppendValueToXML(out, "ATTROPT", AttributeOptions);
+  if (const std::string& options = GetAttributeOptions(); !options.empty())
+    AppendValueToXML(out, "ATTROPT", options);
   if (IsNotNull()) NotNullConstraint.AppendXML(out, "NNCON");
   if (!IsBlankText(CheckConstraint.Value())) CheckConstraint.AppendXML(out, "CCON");
   if (!IsBlankText(DefaultConstraint.Value())) DefaultConstraint.AppendXML(out, "DEFCON");
@@ -686,10 +708,10 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   AutoNumberDefault = IsFlagText(leaves.Raw("AUTONUMBERDEFAULT", "0"));
   SequenceID = StrToInt(leaves.Raw("SEQID", "-1"));
   TriggerID = StrToInt(leaves.Raw("TRIGID", "-1"));
-  leaves.Into(PackageName, "PKGNAME");
+  SetPackageName(leaves.Value("PKGNAME"));
   PackageItem = StrToInt(leaves.Raw("PKGITEM", "-1"));
   leaves.Into(Collate, "COLLATE");
-  leaves.Into(AttributeOptions, "ATTROPT");
+  SetAttributeOptions(leaves.Value("ATTROPT"));
   struct TColumnConstraint {
     TVELColumnConstraint* constraint;
     std::string_view tag;

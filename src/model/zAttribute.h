@@ -85,13 +85,6 @@ public:
   TVELColumnConstraint NotNullConstraint{this, TVELConstraintKind::NotNull};  // required exactly when its value is "1"
   TVELColumnConstraint DefaultConstraint{this, TVELConstraintKind::Default};
   std::string Collate;
-  std::string AttributeOptions;
-  // Set by the generation preparation; copied, never saved.
-  std::string Nullability;
-  std::string PackageName;
-  // The sequence a script's NEXTVAL default names, linked once the whole
-  // script is read; never saved or copied.
-  std::string SequenceNameFromScript;
   // The numbers and flags last, beside the private ones: every column of a
   // model is one of these.
   int32_t DomainID = -1;
@@ -164,6 +157,18 @@ public:
   void SetAutoNumberDefault(bool on);
 
   TVELDataType* GetDataType() const { return DataType.get(); }
+  const std::string& GetAttributeOptions() const { return RareText(&TRareTexts::AttributeOptions); }
+  void SetAttributeOptions(std::string_view value) { SetRareText(&TRareTexts::AttributeOptions, value); }
+  // Set by the generation preparation; copied, never saved.
+  const std::string& GetNullability() const { return RareText(&TRareTexts::Nullability); }
+  void SetNullability(std::string_view value) { SetRareText(&TRareTexts::Nullability, value); }
+  // The package whose item the attribute is linked to (PackageItem).
+  const std::string& GetPackageName() const { return RareText(&TRareTexts::PackageName); }
+  void SetPackageName(std::string_view value) { SetRareText(&TRareTexts::PackageName, value); }
+  // The sequence a script's NEXTVAL default names, linked once the whole
+  // script is read; never saved or copied.
+  const std::string& GetSequenceNameFromScript() const { return RareText(&TRareTexts::SequenceNameFromScript); }
+  void SetSequenceNameFromScript(std::string_view value) { SetRareText(&TRareTexts::SequenceNameFromScript, value); }
   // The name of the item of the model's packages the attribute is linked to;
   // empty when the link does not resolve.
   std::string GetPackageItemName() const;
@@ -193,6 +198,21 @@ private:
   // original identifier 1 once the attribute was read (a read resets them).
   int32_t constraintAttributeID_ = 0;
   bool constraintsRead_ = false;
+  // Texts few columns ever hold, kept apart so that every other column pays
+  // one pointer for all of them: made by the first non-empty one, dropped
+  // when all are empty again.
+  struct TRareTexts {
+    std::string AttributeOptions;
+    std::string Nullability;
+    std::string PackageName;
+    std::string SequenceNameFromScript;
+  };
+  std::unique_ptr<TRareTexts> rareTexts_;
+  const std::string& RareText(std::string TRareTexts::*field) const {
+    return rareTexts_ != nullptr ? (*rareTexts_).*field : NoText();
+  }
+  static const std::string& NoText();
+  void SetRareText(std::string TRareTexts::*field, std::string_view value);
 
   void AppendAttributeBody(std::string& out) const;
   // The sequence link as it is saved: on a model without a data-type list the

@@ -397,7 +397,7 @@ private:
     TVELDataType& dataType = *attribute.DataType;
     if (On(O::DONOTUSECHARSETS)) dataType.SetCharacterSet("");
     if (On(O::DONOTUSECOLLATIONS)) attribute.Collate.clear();
-    attribute.Nullability = On(O::USEEXPLICITNULLABILITY) ? "NULL" : "";
+    attribute.SetNullability(On(O::USEEXPLICITNULLABILITY) ? "NULL" : "");
     if (On(O::CONVERTDOMAINS)) {
       attribute.ApplyDomain();
       attribute.DomainID = -1;

@@ -134,7 +134,7 @@ TVELAttribute* TVELEntity::DuplicateAttribute(const TVELAttribute& source) {
   copy->ReadXMLBody(text);
   copy->SetName(Attributes.GetUniqueName(copy->GetName(), true, copy));
   copy->SetID(id);
-  copy->PackageName.clear();
+  copy->SetPackageName("");
   copy->PackageItem = -1;
   DoChange();
   return copy;
@@ -343,7 +343,7 @@ void TVELEntity::ChildRemoved(TVELNamedObject* child) {
 
 void TVELEntity::GetAttributesOfPackage(std::string_view packageName, std::vector<TVELAttribute*>& result) const {
   for (TVELAttribute* attribute : Attributes)
-    if (attribute->PackageName == packageName) result.push_back(attribute);
+    if (attribute->GetPackageName() == packageName) result.push_back(attribute);
 }
 
 std::string TVELEntity::GetAttributeNamesOfPackage(std::string_view packageName) const {

@@ -309,7 +309,7 @@ void TVELPackage::AddAttributesToEntity(TVELEntity& entity, std::vector<TVELAttr
 void TVELPackage::LinkAttributesToEntity(TVELEntity& entity, std::vector<TVELAttribute*>& added) const {
   for (int i = 0; i < Items.Count(); ++i) {
     TVELAttribute* attribute = GetItem(i)->CreateAttribute(entity);
-    attribute->PackageName = GetName();
+    attribute->SetPackageName(GetName());
     attribute->PackageItem = i;
     added.push_back(attribute);
   }
@@ -335,7 +335,7 @@ void TVELPackage::SynchronizeEntity(TVELEntity& entity, std::vector<TVELAttribut
   for (auto it = linked.rbegin(); it != linked.rend(); ++it) {
     TVELAttribute* attribute = *it;
     if (attribute->PackageItem < count) continue;
-    attribute->PackageName.clear();
+    attribute->SetPackageName("");
     attribute->PackageItem = -1;
     if (std::find(toDelete.begin(), toDelete.end(), attribute) == toDelete.end() && attribute->CanDelete()) {
       toDelete.push_back(attribute);
@@ -351,7 +351,7 @@ void TVELPackage::SynchronizeEntity(TVELEntity& entity, std::vector<TVELAttribut
                                      [index](const TVELAttribute* a) { return a->PackageItem == index; });
     if (present) continue;
     TVELAttribute* attribute = GetItem(index)->CreateAttribute(entity);
-    attribute->PackageName = name;
+    attribute->SetPackageName(name);
     attribute->PackageItem = index;
     Report(TVELMessageKind::Info,
            Fmt("New attribute \"%s\" created in entity \"%s\" for package \"%s\".", attribute->GetName(),
@@ -494,13 +494,13 @@ void TVELPackages::SynchronizeModel(const TStringList* newNames, const TStringLi
   model->GetAllAttributes(all);
   std::vector<TVELAttribute*> linked;
   for (TVELNamedObject* object : all)
-    if (auto* attribute = static_cast<TVELAttribute*>(object); !attribute->PackageName.empty())
+    if (auto* attribute = static_cast<TVELAttribute*>(object); !attribute->GetPackageName().empty())
       linked.push_back(attribute);
 
   if (oldNames != nullptr && newNames != nullptr) {
     for (TVELAttribute* attribute : linked) {
-      const int at = IndexOfText(*oldNames, attribute->PackageName);
-      if (at >= 0 && at < static_cast<int>(newNames->size())) attribute->PackageName = (*newNames)[at];
+      const int at = IndexOfText(*oldNames, attribute->GetPackageName());
+      if (at >= 0 && at < static_cast<int>(newNames->size())) attribute->SetPackageName((*newNames)[at]);
     }
   }
 
@@ -508,21 +508,21 @@ void TVELPackages::SynchronizeModel(const TStringList* newNames, const TStringLi
   for (TVELAttribute* attribute : linked) {
     // Exact, as the packages find their attributes: a link that no package
     // would synchronise is not left looking valid.
-    if (std::find(names.begin(), names.end(), attribute->PackageName) != names.end()) continue;
+    if (std::find(names.begin(), names.end(), attribute->GetPackageName()) != names.end()) continue;
     if (attribute->CanDelete()) toDelete.push_back(attribute);
     if (OnMessage)
       OnMessage(this, TVELMessageKind::Warning,
-                Fmt("Unknown package \"%s\" used by attribute \"%s\"", attribute->PackageName,
+                Fmt("Unknown package \"%s\" used by attribute \"%s\"", attribute->GetPackageName(),
                     attribute->GetDisplayName()),
                 attribute);
-    attribute->PackageName.clear();
+    attribute->SetPackageName("");
     attribute->PackageItem = -1;
   }
 
   std::vector<TVELEntity*> entities;
   for (TVELAttribute* attribute : linked) {
     TVELEntity* entity = attribute->GetEntity();
-    if (!attribute->PackageName.empty() && entity != nullptr &&
+    if (!attribute->GetPackageName().empty() && entity != nullptr &&
         std::find(entities.begin(), entities.end(), entity) == entities.end())
       entities.push_back(entity);
   }

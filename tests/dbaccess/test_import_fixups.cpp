@@ -130,13 +130,13 @@ TEST(ImportFixups, GenerationDirectives) {
   entity->TableOptions = "{$IFDEF X}ENGINE=X{$ENDIF X}";
   TVELAttribute* attribute = Attr(entity, "a");
   attribute->SetDefaultValue("{$IFNOTDEF X}0{$ENDIF X}");
-  attribute->AttributeOptions = "{$IFDEF X}opt{$ENDIF X}";
+  attribute->SetAttributeOptions("{$IFDEF X}opt{$ENDIF X}");
 
   ApplyGenerationDirectives(*model, "");
   EXPECT_EQ(view->Code, "SELECT 1 + 2");
   EXPECT_EQ(entity->TableOptions, "");
   EXPECT_EQ(attribute->GetDefaultValue(), "0");
-  EXPECT_EQ(attribute->AttributeOptions, "");
+  EXPECT_EQ(attribute->GetAttributeOptions(), "");
 
   view->Code = "SELECT 1{$IFDEF Y} + 1{$ENDIF Y}";
   ApplyGenerationDirectives(*model, "x;Y");

@@ -152,7 +152,7 @@ TEST_F(SqlImport, ColumnClauses) {
   EXPECT_TRUE(Column("t4", "a")->IsPrimaryKey());
   EXPECT_EQ(Column("t11", "a")->NotNullConstraint->NameTemplate, "nn_a");
   EXPECT_TRUE(Column("t13", "a")->DataType->AutoNumber);
-  EXPECT_EQ(Column("t14", "a")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
+  EXPECT_EQ(Column("t14", "a")->GetAttributeOptions(), "ON UPDATE CURRENT_TIMESTAMP");
   EXPECT_EQ(Column("t15", "a")->DefaultConstraint->NameTemplate, "df_a");
   EXPECT_EQ(Column("t15", "a")->Collate, "x");
 }

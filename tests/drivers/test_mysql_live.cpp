@@ -319,12 +319,12 @@ TEST_F(MySQLCatalogue, TablesColumnsKeysAndIndexesComeBack) {
   EXPECT_EQ(FindColumn(Model, "p", "name")->GetDefaultValue(), "''");
   EXPECT_EQ(FindColumn(Model, "p", "note")->GetDefaultValue(), "");
   EXPECT_TRUE(FindColumn(Model, "p", "id")->DataType->AutoNumber);
-  EXPECT_EQ(FindColumn(Model, "p", "changed")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP");
+  EXPECT_EQ(FindColumn(Model, "p", "changed")->GetAttributeOptions(), "ON UPDATE CURRENT_TIMESTAMP");
   // Fractional seconds are part of the type, and the server refuses an
   // ON UPDATE of another precision than its column's.
   EXPECT_EQ(FindColumn(Model, "p", "changed")->GetScriptDataType(), "TIMESTAMP");
   EXPECT_EQ(FindColumn(Model, "p", "touched")->GetScriptDataType(), "TIMESTAMP(3)");
-  EXPECT_EQ(FindColumn(Model, "p", "touched")->AttributeOptions, "ON UPDATE CURRENT_TIMESTAMP(3)");
+  EXPECT_EQ(FindColumn(Model, "p", "touched")->GetAttributeOptions(), "ON UPDATE CURRENT_TIMESTAMP(3)");
   EXPECT_EQ(FindColumn(Model, "p", "at")->GetScriptDataType(), "DATETIME(6)");
   EXPECT_EQ(FindColumn(Model, "p", "took")->GetScriptDataType(), "TIME(2)");
   std::vector<TVELAttribute*> key;

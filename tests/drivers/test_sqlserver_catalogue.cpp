@@ -245,7 +245,7 @@ TEST_F(SQLServerCatalogue, ImportsTheCatalogueOfTwoSchemas) {
   }
   EXPECT_EQ(Column("dbo.Orders", "Qty")->DefaultConstraint->NameTemplate, "DF_Orders_Qty");
   EXPECT_EQ(Column("dbo.Customer", "Name")->Comment, "Full name");
-  EXPECT_EQ(Column("dbo.Customer", "Email")->AttributeOptions, "SPARSE");
+  EXPECT_EQ(Column("dbo.Customer", "Email")->GetAttributeOptions(), "SPARSE");
   EXPECT_FALSE(Column("dbo.Customer", "Email")->IsNotNull());
   const TVELDataType* id = Column("dbo.Orders", "Id")->DataType.get();
   EXPECT_TRUE(id->AutoNumber);

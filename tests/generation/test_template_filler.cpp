@@ -249,10 +249,10 @@ TEST_F(Filler, ValuesInsideATemplateLiteralDoubleTheirQuote) {
 TEST_F(Filler, ColumnPlaceholders) {
   EXPECT_EQ(filler_.FillColumn(*id_, "%position%:%prevcolumnname%"), "0:FIRST");
   EXPECT_EQ(filler_.FillColumn(*name_, "%position%:%prevcolumnname%"), "1:AFTER \"ID\"");
-  name_->Nullability = "NULL";
+  name_->SetNullability("NULL");
   EXPECT_EQ(filler_.FillColumn(*name_, "%columnname% %datatype%{ %notnull%}"), "\"NAME\" VARCHAR(40) NULL");
   EXPECT_EQ(filler_.FillColumn(*name_, "%physicaldatatype%/%length%/%precision%"), "VARCHAR(40)/40/0");
-  name_->AttributeOptions = "WITH {x}";
+  name_->SetAttributeOptions("WITH {x}");
   EXPECT_EQ(filler_.FillColumn(*name_, "{ %attributeoptions%}"), " WITH {x}");
 }
 

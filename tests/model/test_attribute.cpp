@@ -326,7 +326,7 @@ TEST_F(Attribute, CopiesRunNoSetter) {
   a->SetAutoNumberTrigger(true);
   a->SetCheckConstraint("Id > 0");
   a->Collate = "C";
-  a->Nullability = "NULL";
+  a->SetNullability("NULL");
   a->AutoNum = true;
   TVELAttribute* copy = entity_->AddChild<TVELAttribute>(false);
   copy->AssignFrom(a, false);
@@ -334,7 +334,7 @@ TEST_F(Attribute, CopiesRunNoSetter) {
   EXPECT_TRUE(copy->AutoNumberTrigger);
   EXPECT_EQ(copy->TriggerID, a->TriggerID);
   EXPECT_EQ(copy->GetCheckConstraint(), "Id > 0");
-  EXPECT_EQ(copy->Collate + copy->Nullability, "CNULL");
+  EXPECT_EQ(copy->Collate + copy->GetNullability(), "CNULL");
   EXPECT_TRUE(copy->AutoNum);
   EXPECT_EQ(copy->DataType->DataType, "INTEGER");
   EXPECT_EQ(copy->CheckConstraint->AttributeIDs.GetCommaText(), IntToStr(a->ID));
@@ -346,10 +346,10 @@ TEST_F(Attribute, ElementFormReadsBack) {
   a->SetDefaultValue("0");
   a->SetCheckConstraint("VALUE >= 0");
   a->NotNullConstraint->NameTemplate = "NN_%colname%";
-  a->PackageName = "Money";
+  a->SetPackageName("Money");
   a->PackageItem = 1;
   a->AutoNum = true;
-  a->AttributeOptions = "opt";
+  a->SetAttributeOptions("opt");
   const std::string body = a->WriteXMLBody();
   EXPECT_EQ(ReadRawLeafFromXML("DOMAINID", body, "(absent)"), "-1");
   EXPECT_EQ(ReadRawLeafFromXML("PKGITEM", body, "(absent)"), "1");
@@ -374,12 +374,65 @@ TEST_F(Attribute, ElementFormReadsBack) {
   EXPECT_THROW(flags->ReadXMLBody("<NAME>F</NAME><PKGITEM>x</PKGITEM>"), EVELConvertError);
 }
 
+// The options, nullability, package name and script's sequence name share one
+// store made on demand: each keeps its own value through sets, copies and
+// reads however the others come and go.
+TEST_F(Attribute, RarelySetTextsKeepTheirValuesApart) {
+  TVELAttribute* a = Attr("Code");
+  EXPECT_EQ(a->GetAttributeOptions() + a->GetNullability() + a->GetPackageName() + a->GetSequenceNameFromScript(), "");
+  a->SetAttributeOptions("opt");
+  a->SetNullability("NULL");
+  a->SetSequenceNameFromScript("code_seq");
+  // Emptying one leaves the others as they were; emptying all and setting
+  // one again starts from empty values.
+  a->SetNullability("");
+  EXPECT_EQ(a->GetAttributeOptions(), "opt");
+  EXPECT_EQ(a->GetSequenceNameFromScript(), "code_seq");
+  a->SetAttributeOptions("");
+  a->SetSequenceNameFromScript("");
+  a->SetPackageName("Std");
+  EXPECT_EQ(a->GetAttributeOptions() + a->GetNullability() + a->GetSequenceNameFromScript(), "");
+  EXPECT_EQ(a->GetPackageName(), "Std");
+  // A value set from another of the same attribute's texts.
+  a->SetAttributeOptions(a->GetPackageName());
+  EXPECT_EQ(a->GetAttributeOptions(), "Std");
+
+  // A copy takes the options, nullability and package name, empty ones too,
+  // and keeps its own script's sequence name.
+  a->SetNullability("NULL");
+  TVELAttribute* copy = Attr("Copy");
+  copy->SetSequenceNameFromScript("own_seq");
+  copy->AssignFrom(a, false);
+  EXPECT_EQ(copy->GetAttributeOptions(), "Std");
+  EXPECT_EQ(copy->GetNullability(), "NULL");
+  EXPECT_EQ(copy->GetPackageName(), "Std");
+  EXPECT_EQ(copy->GetSequenceNameFromScript(), "own_seq");
+  copy->AssignFrom(Attr("Plain"), false);
+  EXPECT_EQ(copy->GetAttributeOptions() + copy->GetNullability() + copy->GetPackageName(), "");
+  EXPECT_EQ(copy->GetSequenceNameFromScript(), "own_seq");
+
+  // The element holds the options and the package name only; reading one
+  // without them empties them and leaves the unsaved texts alone.
+  const std::string body = a->WriteXMLBody();
+  EXPECT_EQ(ReadRawLeafFromXML("ATTROPT", body, "(absent)"), "Std");
+  EXPECT_EQ(ReadRawLeafFromXML("PKGNAME", body, "(absent)"), "Std");
+  EXPECT_EQ(body.find("NULL"), std::string::npos);
+  TVELAttribute* back = Reload(*a);
+  EXPECT_EQ(back->GetAttributeOptions(), "Std");
+  EXPECT_EQ(back->GetPackageName(), "Std");
+  EXPECT_EQ(back->WriteXMLBody(), body);
+  a->SetSequenceNameFromScript("code_seq");
+  a->ReadXMLBody("<NAME>Code</NAME>");
+  EXPECT_EQ(a->GetAttributeOptions() + a->GetPackageName(), "");
+  EXPECT_EQ(a->GetNullability(), "NULL");
+  EXPECT_EQ(a->GetSequenceNameFromScript(), "code_seq");
+}
 TEST_F(Attribute, StatesFollowTheTarget) {
   TVELAttribute* a = Attr("A");
   EXPECT_EQ(a->GetPropertyState("Collate"), TVELPropertyState::Editable);
   EXPECT_EQ(a->GetPropertyState("Comment"), TVELPropertyState::Editable);
   EXPECT_EQ(a->GetPropertyState("NotNullConstraintName"), TVELPropertyState::Editable);
-  a->PackageName = "P";
+  a->SetPackageName("P");
   EXPECT_EQ(a->GetPropertyState("Key"), TVELPropertyState::Editable);  // an unresolved package item
 
   Use(NewModel("poor"));

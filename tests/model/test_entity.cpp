@@ -200,7 +200,7 @@ TEST_F(Entity, LastIdentifiersAreReadOrWorkedOut) {
 TEST_F(Entity, DuplicatedAttributesGetFreshNamesAndIdentifiers) {
   TVELAttribute* price = Attr("Price");
   entity_->AddToPrimaryKey(*price);
-  price->PackageName = "Money";
+  price->SetPackageName("Money");
   price->PackageItem = 2;
   price->SetDefaultValue("0");
   TVELAttribute* first = entity_->DuplicateAttribute(*price);
@@ -211,7 +211,7 @@ TEST_F(Entity, DuplicatedAttributesGetFreshNamesAndIdentifiers) {
   EXPECT_FALSE(first->IsPrimaryKey() || second->IsPrimaryKey());
   EXPECT_EQ(second->GetDefaultValue(), "0");
   EXPECT_EQ(second->DefaultConstraint->AttributeIDs.GetCommaText(), "4");
-  EXPECT_EQ(first->PackageName, "");
+  EXPECT_EQ(first->GetPackageName(), "");
   EXPECT_EQ(first->PackageItem, -1);
 }
 
@@ -283,7 +283,7 @@ TEST_F(Entity, ABuiltElementReadsBackAndWritesTheSameBytes) {
   id->SetDefaultValue("1");
   id->CheckConstraint->NameTemplate = "CK_%colname%";
   id->Collate = "C";
-  id->AttributeOptions = "opt";
+  id->SetAttributeOptions("opt");
   entity_->AddToPrimaryKey(*id);
   entity_->PKConstraint->NameTemplate = "PK_Orders";
   TVELAttribute* name = Attr("Name");

@@ -115,7 +115,7 @@ protected:
     linked_ = parent_->AddChild<TVELAttribute>(true);
     linked_->SetDomainID(domain_->ID);
     linked_->SetDefaultValue("5");
-    linked_->Nullability = "NOT NULL";
+    linked_->SetNullability("NOT NULL");
     dangling_ = parent_->AddChild<TVELAttribute>(true);
     dangling_->DomainID = 999;
     dangling_->SetDefaultValue("7");
@@ -190,7 +190,7 @@ TEST_F(Preparation, EmptyOptionsDoOnlyTheAlwaysSteps) {
   EXPECT_EQ(parent_->Triggers.GetObject(0), trigger_);
 
   for (const TVELNamedObject* object : parent_->Attributes)
-    EXPECT_EQ(static_cast<const TVELAttribute*>(object)->Nullability, "");
+    EXPECT_EQ(static_cast<const TVELAttribute*>(object)->GetNullability(), "");
   EXPECT_EQ(linked_->GetDefaultValue(), "");
   EXPECT_EQ(linked_->DomainID, domain_->ID);
   EXPECT_EQ(dangling_->DomainID, -1);
@@ -220,12 +220,12 @@ TEST_F(Preparation, EmptyOptionsDoOnlyTheAlwaysSteps) {
 TEST_F(Preparation, ExplicitNullability) {
   Prepare({{O::USEEXPLICITNULLABILITY, "1"}});
   for (const TVELNamedObject* object : parent_->Attributes)
-    EXPECT_EQ(static_cast<const TVELAttribute*>(object)->Nullability, "NULL");
+    EXPECT_EQ(static_cast<const TVELAttribute*>(object)->GetNullability(), "NULL");
 }
 
 TEST_F(Preparation, OptionsAreOnOnlyForExactlyOne) {
   Prepare({{O::USEEXPLICITNULLABILITY, "yes"}, {O::DONOTUSEVIEWS, "Yes"}, {O::DONOTUSECOMMENTS, " 1"}});
-  EXPECT_EQ(linked_->Nullability, "");
+  EXPECT_EQ(linked_->GetNullability(), "");
   EXPECT_TRUE(Contains(view_));
   EXPECT_EQ(parent_->Comment, "parent comment");
 }

@@ -282,8 +282,8 @@ TEST_F(Packages, RenameAndSaveLeavesOneFileAndRelinks) {
 
   const TStringList newNames{"Base"}, oldNames{"STD"};
   Synchronize(&newNames, &oldNames);
-  EXPECT_EQ(Attr(e, 0)->PackageName, "Base");
-  EXPECT_EQ(Attr(e, 1)->PackageName, "Base");
+  EXPECT_EQ(Attr(e, 0)->GetPackageName(), "Base");
+  EXPECT_EQ(Attr(e, 1)->GetPackageName(), "Base");
   EXPECT_EQ(Names(e), (std::vector<std::string>{"Id", "Code"}));
   EXPECT_EQ(confirmations_, 0);
 }
@@ -364,7 +364,7 @@ TEST_F(Packages, WithoutConsentAttributesOnlyLoseTheirLink) {
   Synchronize();
   EXPECT_EQ(confirmations_, 1);
   ASSERT_EQ(Names(e), (std::vector<std::string>{"Id", "Code"}));
-  EXPECT_EQ(Attr(e, 1)->PackageName, "");
+  EXPECT_EQ(Attr(e, 1)->GetPackageName(), "");
   EXPECT_EQ(Attr(e, 1)->PackageItem, -1);
 
   // Nobody to ask: nothing is deleted either.
@@ -373,7 +373,7 @@ TEST_F(Packages, WithoutConsentAttributesOnlyLoseTheirLink) {
   packages_->OnConfirmDelete = nullptr;
   Synchronize();
   EXPECT_EQ(Names(e), (std::vector<std::string>{"Id", "Code", "Id"}));
-  for (const TVELNamedObject* a : e->Attributes) EXPECT_EQ(static_cast<const TVELAttribute*>(a)->PackageName, "");
+  for (const TVELNamedObject* a : e->Attributes) EXPECT_EQ(static_cast<const TVELAttribute*>(a)->GetPackageName(), "");
 }
 
 TEST_F(Packages, NewItemReachesEveryUsingEntity) {
@@ -398,7 +398,7 @@ TEST_F(Packages, NewItemReachesEveryUsingEntity) {
   for (const TVELEntity* entity : {e, f}) {
     ASSERT_EQ(Names(entity), (std::vector<std::string>{"Id", "Code", "Stamp"})) << entity->GetName();
     const TVELAttribute* stamp = Attr(entity, 2);
-    EXPECT_EQ(stamp->PackageName, "Std");
+    EXPECT_EQ(stamp->GetPackageName(), "Std");
     EXPECT_EQ(stamp->PackageItem, 2);
     EXPECT_EQ(stamp->DataType->DataType, "TIMESTAMP");
     EXPECT_TRUE(stamp->IsNotNull());
@@ -420,7 +420,7 @@ TEST_F(Packages, AttributeOfAnAbsentPackage) {
   TVELEntity* e = AddEntity("E");
   TVELAttribute* a = e->AddChild<TVELAttribute>(false);
   a->Name = "A";
-  a->PackageName = "P";
+  a->SetPackageName("P");
   a->PackageItem = 0;
 
   consent_ = false;
@@ -430,7 +430,7 @@ TEST_F(Packages, AttributeOfAnAbsentPackage) {
   EXPECT_EQ(messages_.messages[0].text, "Unknown package \"P\" used by attribute \"E.A\"");
   EXPECT_EQ(confirmations_, 1);
   EXPECT_EQ(e->Attributes.Count(), 1);
-  EXPECT_EQ(a->PackageName, "");
+  EXPECT_EQ(a->GetPackageName(), "");
   EXPECT_EQ(a->PackageItem, -1);
 }
 
@@ -494,7 +494,7 @@ TEST_F(Packages, ApplyingAnItemKeepsKeyColumnsRequired) {
   EXPECT_EQ(key->Comment, "short code");
   EXPECT_EQ(key->GetCheckConstraint(), "Code <> ''");
   EXPECT_TRUE(key->IsNotNull()) << "the target keeps key columns not null";
-  EXPECT_EQ(key->PackageName, "");
+  EXPECT_EQ(key->GetPackageName(), "");
 }
 
 // The attribute's side of the link, through the packages its model loaded.
@@ -515,14 +515,14 @@ TEST_F(Packages, LinkedAttributeLooksItsItemUpInTheModel) {
   };
   for (const Case& c : {Case{"Std", 1, "Code"}, Case{"STD", 0, "Id"}, Case{"Std", 2, ""}, Case{"Std", -1, ""},
                         Case{"Gone", 0, ""}, Case{"", 0, ""}}) {
-    code->PackageName = c.package;
+    code->SetPackageName(c.package);
     code->PackageItem = c.item;
     EXPECT_EQ(code->GetPackageItemName(), c.itemName) << c.package << " " << c.item;
   }
 
   // A resolved link: the package decides all but the comment and the
   // constraint name templates; what the target lacks stays not applicable.
-  code->PackageName = "Std";
+  code->SetPackageName("Std");
   code->PackageItem = 1;
   EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::ReadOnly);
   EXPECT_EQ(code->GetPropertyState("DataType"), TVELPropertyState::ReadOnly);
@@ -530,9 +530,9 @@ TEST_F(Packages, LinkedAttributeLooksItsItemUpInTheModel) {
   EXPECT_EQ(code->GetPropertyState("Description"), TVELPropertyState::Editable);
   EXPECT_EQ(code->GetPropertyState("Items"), code->DataType->GetPropertyState("Items"));
   EXPECT_NE(code->GetPropertyState("Items"), TVELPropertyState::Editable);
-  code->PackageName.clear();
+  code->SetPackageName("");
   const TVELPropertyState unlinkedTemplate = code->GetPropertyState("CheckConstraintNameTemplate");
-  code->PackageName = "Std";
+  code->SetPackageName("Std");
   EXPECT_EQ(code->GetPropertyState("CheckConstraintNameTemplate"), unlinkedTemplate);
   EXPECT_EQ(unlinkedTemplate, TVELPropertyState::Editable);
   // A link without an item leaves everything editable, even the key column.
@@ -540,7 +540,7 @@ TEST_F(Packages, LinkedAttributeLooksItsItemUpInTheModel) {
   EXPECT_EQ(code->GetPropertyState("Key"), TVELPropertyState::Editable);
   EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::Editable);
   // A link that does not resolve changes nothing.
-  code->PackageName = "Gone";
+  code->SetPackageName("Gone");
   code->PackageItem = 0;
   EXPECT_EQ(code->GetPropertyState("Key"), TVELPropertyState::ReadOnly);
   EXPECT_EQ(code->GetPropertyState("NotNull"), TVELPropertyState::Editable);

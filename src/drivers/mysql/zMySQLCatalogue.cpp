@@ -202,12 +202,13 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
         // A column with fractional seconds takes them in its ON UPDATE too,
         // or the server refuses the clause.
         if (const std::size_t at = extra.find("ON UPDATE CURRENT_TIMESTAMP"); at != std::string::npos) {
-          attribute->AttributeOptions = "ON UPDATE CURRENT_TIMESTAMP";
+          std::string options = "ON UPDATE CURRENT_TIMESTAMP";
           const std::size_t open = at + std::string_view("ON UPDATE CURRENT_TIMESTAMP").size();
           const std::size_t close = extra.find(')', open);
           if (open < extra.size() && extra[open] == '(' && close != std::string::npos && close > open + 1 &&
               extra.substr(open + 1, close - open - 1) != "0")
-            attribute->AttributeOptions += extra.substr(open, close - open + 1);
+            options += extra.substr(open, close - open + 1);
+          attribute->SetAttributeOptions(options);
         }
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving column \"%s.%s\".", entity->GetName(), attribute->GetName()), e);

@@ -67,7 +67,7 @@ int CopyAttributes(TVELEntity& source, const TStringList& names, const std::vect
       for (TVELNamedObject* object : target->Attributes)
         if (!before.contains(object))
           if (auto* attribute = dynamic_cast<TVELAttribute*>(object)) {
-            attribute->PackageName.clear();
+            attribute->SetPackageName("");
             attribute->PackageItem = -1;
             copies.push_back(attribute);
           }

@@ -210,7 +210,7 @@ void TEntityAttributesPage::AttributeFocusChanged(TVELNamedObject* object) {
     editor->SetObject(attribute);
     editor->Relayout();
   }
-  SetMemoText(*memAttrOptions, attribute ? attribute->AttributeOptions : std::string());
+  SetMemoText(*memAttrOptions, attribute ? attribute->GetAttributeOptions() : std::string());
   SetMemoText(*memAttrNote, attribute ? attribute->Note : std::string());
   SetMemoText(*memAttrToDo, attribute ? attribute->ToDo : std::string());
   for (QWidget* control : std::initializer_list<QWidget*>{PropertiesGeneral, memAttrOptions, PropertiesConstraints,
@@ -314,10 +314,12 @@ void TEntityAttributesPage::SubPageChanged(int index) {
 void TEntityAttributesPage::WriteMemo(QPlainTextEdit* memo) {
   TVELAttribute* attribute = CurrentAttribute;
   if (attribute == nullptr) return;
-  std::string& target = memo == memAttrOptions ? attribute->AttributeOptions
-                        : memo == memAttrNote  ? attribute->Note
-                                               : attribute->ToDo;
   const std::string text = MemoText(*memo);
+  if (memo == memAttrOptions) {
+    if (attribute->GetAttributeOptions() != text) attribute->SetAttributeOptions(text);
+    return;
+  }
+  std::string& target = memo == memAttrNote ? attribute->Note : attribute->ToDo;
   if (target != text) target = text;
 }
 

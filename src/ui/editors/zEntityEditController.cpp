@@ -261,8 +261,8 @@ std::string AttributeSubPageEmptyText(int subPage, bool hasAttribute) {
 }
 
 std::string AttributePackageCaption(const TVELAttribute* attribute) {
-  if (attribute == nullptr || attribute->PackageName.empty()) return {};
-  return "Inherits from package \"" + attribute->PackageName + "." + attribute->GetPackageItemName() + "\"";
+  if (attribute == nullptr || attribute->GetPackageName().empty()) return {};
+  return "Inherits from package \"" + attribute->GetPackageName() + "." + attribute->GetPackageItemName() + "\"";
 }
 
 std::vector<TAttributePropertyItem> AttributeGeneralItems(int capabilitiesUsed, const std::string& notNullTemplate,
@@ -325,15 +325,15 @@ TVELAttribute* AddEntityAttribute(TVELEntity& entity, int insertAt) {
 
 bool DeleteEntityAttribute(TVELEntity& entity, TVELAttribute& attribute,
                            const std::function<bool(const std::string& question)>& confirm) {
-  if (!attribute.PackageName.empty()) {
-    const std::string names = entity.GetAttributeNamesOfPackage(attribute.PackageName);
+  if (!attribute.GetPackageName().empty()) {
+    const std::string names = entity.GetAttributeNamesOfPackage(attribute.GetPackageName());
     if (names != attribute.GetName()) {
       if (!confirm("Attribute is part of a package. When you delete this attribute, the following attributes will "
                    "deleted: " +
                    names + ".\r\n\r\n Delete attributes?"))
         return false;
       std::vector<TVELAttribute*> package;
-      entity.GetAttributesOfPackage(attribute.PackageName, package);
+      entity.GetAttributesOfPackage(attribute.GetPackageName(), package);
       for (auto it = package.rbegin(); it != package.rend(); ++it) entity.Attributes.DeleteObject(*it);
       return true;
     }

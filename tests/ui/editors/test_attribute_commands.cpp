@@ -65,7 +65,7 @@ protected:
 TEST_F(AttributeCommandsTest, CopiesIntoEveryCheckedEntityInOneUndoableAction) {
   TVELEntity* source = AddEntity("SOURCE", {"Code", "Name", "Extra"});
   auto* name = static_cast<TVELAttribute*>(source->Attributes.FindByName("Name"));
-  name->PackageName = "Audit";
+  name->SetPackageName("Audit");
   name->PackageItem = 3;
   std::vector<TVELEntity*> targets{AddEntity("A", {"Id"}), AddEntity("B"), AddEntity("C", {"Other"})};
   const std::string before = model_.SaveToXML();
@@ -84,11 +84,11 @@ TEST_F(AttributeCommandsTest, CopiesIntoEveryCheckedEntityInOneUndoableAction) {
     for (const TVELNamedObject* object : target->Attributes) {
       const auto* attribute = static_cast<const TVELAttribute*>(object);
       EXPECT_TRUE(ids.insert(attribute->ID).second) << target->GetName();
-      EXPECT_TRUE(attribute->PackageName.empty());
+      EXPECT_TRUE(attribute->GetPackageName().empty());
       EXPECT_EQ(attribute->PackageItem, -1);
     }
   }
-  EXPECT_EQ(name->PackageName, "Audit") << "the source keeps its link";
+  EXPECT_EQ(name->GetPackageName(), "Audit") << "the source keeps its link";
 
   Undo();
   EXPECT_EQ(model_.SaveToXML(), before);

@@ -286,8 +286,8 @@ TEST_F(EntityEditControllerTest, AttributeButtonsInsertDuplicateAndDeleteWithThe
   TVELAttribute* pb = AddTypedAttribute(*p, "B", "INTEGER");
   TVELAttribute* pc = AddTypedAttribute(*p, "C", "INTEGER");
   TVELAttribute* lone = AddTypedAttribute(*p, "L", "INTEGER");
-  for (TVELAttribute* a : {pa, pb, pc}) a->PackageName = "P";
-  lone->PackageName = "Q";
+  for (TVELAttribute* a : {pa, pb, pc}) a->SetPackageName("P");
+  lone->SetPackageName("Q");
 
   std::vector<std::string> asked;
   bool answer = false;

@@ -211,7 +211,7 @@ TEST_F(EntityWindowTest, AddChildOpensANewAttributeAndCtrlInsertAddsOnlyOnTheAtt
 TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
   TVELEntity* customer = Entity("Customer");
   TVELAttribute* price = AddTypedAttribute(*customer, "Price", "INTEGER");
-  price->PackageName = "P";
+  price->SetPackageName("P");
   project_->Diagrams.GetMainDiagram()->SetZoom(50);
   TVELEntity* created = nullptr;
   OnModal([&](QDialog& dialog) {
@@ -227,7 +227,7 @@ TEST_F(EntityWindowTest, PreviewDuplicateAndNewEntityFromTheWindow) {
     ASSERT_EQ(customer->Attributes.Count(), 2);
     auto* copy = dynamic_cast<TVELAttribute*>(customer->Attributes.GetObject(1));
     EXPECT_EQ(copy->GetName(), "Price1");
-    EXPECT_EQ(copy->PackageName, "");
+    EXPECT_EQ(copy->GetPackageName(), "");
 
     QTest::keyClick(form.memNote, Qt::Key_E, Qt::ControlModifier);
     created = form.Controller().Entity();
@@ -445,7 +445,7 @@ TEST_F(EntityWindowTest, AttributeGridOffersTypesThenDomainsAndTheSubPagesFollow
   package->Name = "P";
   package->AddItem()->SetName("A");
   project_->DataDictionary.Packages->Packages.Add(std::move(package));
-  code->PackageName = "P";
+  code->SetPackageName("P");
   code->PackageItem = 0;
   OnModal([&](QDialog& dialog) {
     auto& form = dynamic_cast<TFormEntity&>(dialog);
@@ -485,10 +485,10 @@ TEST_F(EntityWindowTest, PackageAttributesLeaveTogetherAndInsertStandsAtTheFocus
   std::vector<TVELAttribute*> abc;
   for (const char* n : {"A", "B", "C"}) {
     abc.push_back(AddTypedAttribute(*p, n, "INTEGER"));
-    abc.back()->PackageName = "P";
+    abc.back()->SetPackageName("P");
   }
   TVELAttribute* lone = AddTypedAttribute(*p, "L", "INTEGER");
-  lone->PackageName = "Q";
+  lone->SetPackageName("Q");
   AddTypedAttribute(*p, "M", "INTEGER");
   OnModal([&](QDialog& dialog) {
     auto& form = dynamic_cast<TFormEntity&>(dialog);

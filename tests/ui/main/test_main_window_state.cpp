@@ -603,7 +603,7 @@ TEST_F(MainWindowStateTest, AttributesOfAMissingPackageAreOfferedForDeletion) {
     TVELEntity* entity = AddNamedEntity(Active()->DataDictionary, "E");
     AddTypedAttribute(*entity, "Id", "INTEGER");
     TVELAttribute* code = AddTypedAttribute(*entity, "Code", "INTEGER");
-    code->PackageName = "Gone";
+    code->SetPackageName("Gone");
     code->PackageItem = 7;
     const fs::path file = fs::path(dir_) / "packaged.vlz";
     Active()->SetFileName(file);
