@@ -245,11 +245,15 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   std::string opening(TrimView(std::string_view(text).substr(0, 120)));
   std::replace_if(opening.begin(), opening.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   // Packages, and a trigger's or view's state (ALTER TRIGGER ... DISABLE,
-  // ALTER VIEW ... COMPILE), have no place in the model: such a statement is
-  // named in a Warning with its first line rather than passed over.
+  // ALTER VIEW ... COMPILE), have no place in the model, nor has a top-level
+  // conditional block (T-SQL's IF ... BEGIN), whose control flow the import
+  // does not run: such a statement is named in a Warning with its first line
+  // rather than passed over. A piece of a routine body cut at a terminator
+  // that starts with IF is named the same way.
   const std::string_view trimmed = TrimView(text);
   std::string firstLine(trimmed.substr(0, std::min(trimmed.find_first_of("\r\n"), std::size_t{100})));
-  if (kind == "ALTER TRIGGER" || kind == "ALTER VIEW" || kind == "ALTER PACKAGE" ||
+  if (kind == "ALTER TRIGGER" || kind == "ALTER VIEW" || kind == "ALTER PACKAGE" || kind == "IF" ||
+      kind.starts_with("IF ") ||
       (kind.starts_with("CREATE ") && UpperCase(firstLine + " ").find(" PACKAGE ") != std::string::npos)) {
     AddMessage(nullptr, TVELMessageKind::Warning,
                Fmt("not imported: %s: the import takes no object from it.", ExpandStringRefs(TrimView(firstLine))),
