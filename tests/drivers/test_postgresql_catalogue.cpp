@@ -41,7 +41,7 @@ const char* const kShop =
     "  CONSTRAINT fk_same FOREIGN KEY (cid) REFERENCES public.customer (id));"
     "CREATE TABLE \"o'neil\" (a integer, b text);"
     "CREATE TABLE numbered (n serial PRIMARY KEY, m bigint DEFAULT nextval('seq_id'), "
-    "  late bigint DEFAULT nextval('seq_id'::text));"
+    "  late bigint DEFAULT nextval('seq_id'::text), made date DEFAULT ('now'::text)::date);"
     "CREATE FUNCTION f(IN a integer, OUT b text) AS $$ SELECT a::text $$ LANGUAGE sql;"
     "CREATE FUNCTION trg_f() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
     "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
@@ -94,13 +94,16 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   TVELEntity* numbered = AddNamedEntity(Model, "numbered");
   numbered->Schema = "public";
   Connection.RevEngColumns(numbered);
-  ASSERT_EQ(numbered->Attributes.Count(), 3);
+  ASSERT_EQ(numbered->Attributes.Count(), 4);
   EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
   EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
   EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
   EXPECT_EQ(numbered->GetAttribute(1)->GetDefaultValue(), "nextval('seq_id')");
   // A name given as text is looked up at each call: its casts say so and stay.
   EXPECT_EQ(numbered->GetAttribute(2)->GetDefaultValue(), "nextval(('seq_id'::text)::regclass)");
+  // So is a date given as text: without its casts 'now' would be the day
+  // the table was made.
+  EXPECT_EQ(numbered->GetAttribute(3)->GetDefaultValue(), "('now'::text)::date");
 
   // The reader's sort option; this target lists no index sort codes, so the
   // model's own reading drops it after a whole import.

@@ -330,9 +330,11 @@ bool TPostgreSQLConnection::AddDomainCheck(TVELDataDictionary* model, std::strin
 
 void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
   auto withoutCasts = [](std::string text) {
-    // nextval(('seq'::text)::regclass) looks its sequence up at each call;
-    // without the casts the name would be bound once, when the table is made.
-    if (UpperCase(text).find("::TEXT)::REGCLASS") != std::string::npos) return text;
+    // A literal cast to text and then to its type is read at each call:
+    // nextval(('seq'::text)::regclass) looks its sequence up, and
+    // ('now'::text)::date gives the day of the insert. Without the casts the
+    // literal would be read once, when the table is made.
+    if (UpperCase(text).find("::TEXT)::") != std::string::npos) return text;
     for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"})
       text = ReplaceAllIgnoringCase(text, cast, "");
     return text;
