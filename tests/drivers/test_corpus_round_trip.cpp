@@ -179,9 +179,7 @@ private:
 
 std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); }
 
-bool CorpusThere(const TCorpusSource& source) {
-  return fs::is_directory(RealCorpusDir() / source.Folder);
-}
+bool CorpusThere(const TCorpusSource& source) { return fs::is_directory(CorpusSourceDir(source)); }
 
 // Prints the list and fails on each error and each difference the file does
 // not list, and on each entry of the schema that no longer shows.
@@ -234,6 +232,8 @@ TEST_P(CorpusRoundTripOnPostgreSQL, KeepsEveryObject) {
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
                          ParamName);
+INSTANTIATE_TEST_SUITE_P(SampleSchemas, CorpusRoundTripOnPostgreSQL, ::testing::ValuesIn(SamplePostgreSQLSources()),
+                         ParamName);
 
 namespace {
 using CorpusRoundTripOnPostgreSQLAsAdministrator = TPgServerTest;
@@ -274,6 +274,7 @@ TEST_P(CorpusRoundTripOnSQLite, KeepsEveryObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnSQLite, ::testing::ValuesIn(SQLiteCorpusSources()), ParamName);
+INSTANTIATE_TEST_SUITE_P(SampleSchemas, CorpusRoundTripOnSQLite, ::testing::ValuesIn(SampleSQLiteSources()), ParamName);
 
 TEST_P(CorpusRoundTripOnMariaDB, KeepsEveryObject) {
   const TCorpusSource& source = GetParam();
@@ -289,6 +290,8 @@ TEST_P(CorpusRoundTripOnMariaDB, KeepsEveryObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnMariaDB, ::testing::ValuesIn(MariaDBCorpusSources()), ParamName);
+INSTANTIATE_TEST_SUITE_P(SampleSchemas, CorpusRoundTripOnMariaDB, ::testing::ValuesIn(SampleMariaDBSources()),
+                         ParamName);
 
 TEST_P(CorpusRoundTripOnFirebird, KeepsEveryObject) {
   const TCorpusSource& source = GetParam();

@@ -23,6 +23,10 @@ fs::path RealCorpusDir() { return fs::path(CorpusSqlDir()).parent_path() / "real
 
 void PrintTo(const TCorpusSource& source, std::ostream* out) { *out << source.Folder; }
 
+fs::path CorpusSourceDir(const TCorpusSource& source) {
+  return fs::path(CorpusSqlDir()).parent_path() / source.Corpus / source.Folder;
+}
+
 const std::vector<TCorpusSource>& PostgreSQLCorpusSources() {
   static const std::vector<TCorpusSource> sources = {
       {"roundcube", {"postgres.initial.sql"}, "### PostgreSQL", {}},
@@ -69,6 +73,57 @@ const std::vector<TCorpusSource>& SQLiteCorpusSources() {
       {"phpbb-3.0", {"sqlite_schema.sql"}, "### SQLite", {}},
       {"synapse", {"main.full.sql.sqlite", "state.full.sql.sqlite", "common.full.sql.sqlite"}, "SQLite:", {}},
       {"calibre", {"metadata_sqlite.sql"}, "## Facts", {}},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& SamplePostgreSQLSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"chinook",
+       {"Chinook_PostgreSql.sql"},
+       "",
+       {{"Chinook_PostgreSql.sql", "\nDROP DATABASE", "-- "},
+        {"Chinook_PostgreSql.sql", "\nCREATE DATABASE", "-- "},
+        {"Chinook_PostgreSql.sql", "\n\\c chinook", "-- "}},
+       "sql"},
+      // The model has no aggregates (the import names the one it leaves
+      // out): the loaded copy goes without group_concat, and so without the
+      // three views that call it.
+      {"sakila",
+       {"postgres-sakila-schema.sql"},
+       "",
+       {{"postgres-sakila-schema.sql", "\nCREATE AGGREGATE group_concat(text) (", "-- "},
+        {"postgres-sakila-schema.sql", "\n    SFUNC = _group_concat,", "-- "},
+        {"postgres-sakila-schema.sql", "\n    STYPE = text", "-- "}},
+       "sql"},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& SampleMariaDBSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"chinook",
+       {"Chinook_MySql.sql"},
+       "",
+       {{"Chinook_MySql.sql", "\nDROP DATABASE", "-- "},
+        {"Chinook_MySql.sql", "\nCREATE DATABASE", "-- "},
+        {"Chinook_MySql.sql", "\nUSE ", "-- "}},
+       "sql"},
+      {"sakila",
+       {"mysql-sakila-schema.sql"},
+       "",
+       {{"mysql-sakila-schema.sql", "\nDROP SCHEMA", "-- "},
+        {"mysql-sakila-schema.sql", "\nCREATE SCHEMA", "-- "},
+        {"mysql-sakila-schema.sql", "\nUSE ", "-- "}},
+       "sql"},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& SampleSQLiteSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"chinook", {"Chinook_Sqlite.sql"}, "", {}, "sql"},
+      {"sakila", {"sqlite-sakila-schema.sql"}, "", {}, "sql"},
   };
   return sources;
 }
@@ -203,7 +258,7 @@ fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits,
 std::vector<fs::path> LoadFiles(const TCorpusSource& source, const fs::path& work) {
   std::vector<fs::path> files;
   for (const char* name : source.Files)
-    files.push_back(EditedCopy(RealCorpusDir() / source.Folder / name, source.Edits, work));
+    files.push_back(EditedCopy(CorpusSourceDir(source) / name, source.Edits, work));
   return files;
 }
 

@@ -30,7 +30,13 @@ struct TCorpusSource {
   // The line after which the dialect's facts table comes.
   const char* Heading;
   std::vector<TCorpusEdit> Edits;
+  // The corpus folder the source is in: "real", or "sql" for the sample
+  // databases, which have no EXPECTED.md.
+  const char* Corpus = "real";
 };
+
+// The source's own folder.
+std::filesystem::path CorpusSourceDir(const TCorpusSource& source);
 
 // Test names print the source by its folder.
 void PrintTo(const TCorpusSource& source, std::ostream* out);
@@ -47,6 +53,11 @@ const TCorpusSource& MusicBrainzCorpusSource();
 TPgTestServer PgAdministrator(const TPgTestServer& server);
 // The sources with a SQLite dialect.
 const std::vector<TCorpusSource>& SQLiteCorpusSources();
+// The sample databases (corpus/sql) with a dialect an engine here runs, each
+// made in the client's own database instead of the one its script makes.
+const std::vector<TCorpusSource>& SamplePostgreSQLSources();
+const std::vector<TCorpusSource>& SampleMariaDBSources();
+const std::vector<TCorpusSource>& SampleSQLiteSources();
 
 // The sources with a MySQL or MariaDB dialect that MariaDB loads unchanged.
 const std::vector<TCorpusSource>& MariaDBCorpusSources();
