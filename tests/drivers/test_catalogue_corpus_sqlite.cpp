@@ -27,17 +27,13 @@ namespace fs = std::filesystem;
 
 class CatalogueCorpusOnSQLite : public ::testing::TestWithParam<TCorpusSource> {};
 
-std::vector<TCorpusSource> SingleTableSQLiteSources() {
-  std::vector<TCorpusSource> kept;
-  for (const TCorpusSource& source : SQLiteCorpusSources())
-    if (std::string(source.Heading) != "## Facts") kept.push_back(source);
-  return kept;
-}
-
 // Where the facts of both dialects share one section, each table comes
 // after a line that is its dialect's name alone; an earlier paragraph may
 // begin with the same word, so the facts are read from that line on.
 std::map<std::string, long> SQLiteFacts(const fs::path& expected, const std::string& heading, const fs::path& work) {
+  // A table that counts the main file and its attached schemas side by
+  // side: the one file loaded here is the main one.
+  if (heading == "## Facts") return ReadCorpusFacts(expected, heading, "main");
   if (heading != "SQLite:") return ReadCorpusFacts(expected, heading);
   const std::string text = ReadBytes(expected);
   const std::size_t at = text.find("\n" + heading + "\n");
@@ -85,6 +81,7 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
       continue;
     }
     got["tables (ordinary)"] += 1;
+    got["triggers"] += table->Triggers.Count();
     got["columns"] += table->Attributes.Count();
     // NOT NULL is not compared: the target makes every key column NOT NULL,
     // where the engine counts only those declared so.
@@ -98,6 +95,9 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
   TVELObjectRefs relationships;
   model.GetRelationships(relationships);
   got["foreign keys"] = relationships.Count();
+  TVELObjectRefs views;
+  model.GetViews(views);
+  got["views"] = views.Count();
 
   const std::map<std::string, long> want = FactsBothKnow(got, facts);
   EXPECT_EQ(got, want);
@@ -105,5 +105,5 @@ TEST_P(CatalogueCorpusOnSQLite, ImportGivesTheEnginesCounts) {
   fs::remove_all(work, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnSQLite, ::testing::ValuesIn(SingleTableSQLiteSources()),
+INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnSQLite, ::testing::ValuesIn(SQLiteCorpusSources()),
                          [](const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); });
