@@ -527,6 +527,21 @@ TEST(SqlImportRealForms, CreateOrAlterThatMakesNothingIsNamed) {
       << Listed(run.Messages);
 }
 
+// A top-level conditional block runs control flow the import does not run:
+// it names itself, and the table made in a statement of its own still comes.
+TEST(SqlImportRealForms, ConditionalBlocksAreNamed) {
+  const TRun run = ImportOn("mssqlserver2016",
+                            "IF (SELECT COUNT(*) FROM sys.objects) > 0\nBEGIN\n  PRINT 'jobs'\nEND\nGO\n"
+                            "CREATE TABLE t (a int)\nGO\n");
+  TStringList warnings;
+  for (const std::string& line : run.Messages)
+    if (line.starts_with("not imported:")) warnings.push_back(line);
+  EXPECT_EQ(warnings, (TStringList{"not imported: IF (SELECT COUNT(*) FROM sys.objects) > 0: the import takes no object "
+                                   "from it."}))
+      << Listed(run.Messages);
+  EXPECT_NE(run.Model->FindEntity("t"), nullptr) << Listed(run.Messages);
+}
+
 // A table that INHERITS its parents has their columns first, in the parents'
 // order, as the engine lists them; an index over an inherited column names it.
 TEST(SqlImportRealForms, InheritedColumnsComeFirst) {
