@@ -1,6 +1,7 @@
 // The two naming dialogs: applying name templates by kind, and changing the
 // case of names, both acting on the active project through the undo list.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,5 +1,6 @@
 // The application options dialog and the about box.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
