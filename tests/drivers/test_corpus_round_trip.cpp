@@ -224,10 +224,10 @@ TEST_P(CorpusRoundTripOnPostgreSQL, KeepsEveryObject) {
     GTEST_SKIP() << "no real-schema corpus at " << RealCorpusDir() << "; this test needs it";
   }
   const fs::path work = MakeTestTempDir();
-  TPgRoundTrip engine(Server, source.Folder, work);
+  TPgRoundTrip engine(Server, CorpusTestName(source), work);
   const TClientRun load = RunPsql(Server, engine.DatabaseA(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge(std::string("postgresql/") + source.Folder, RunRoundTrip(engine, work));
+  Judge("postgresql/" + CorpusSourceName(source), RunRoundTrip(engine, work));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
@@ -257,7 +257,7 @@ TEST_F(CorpusRoundTripOnPostgreSQLAsAdministrator, MusicBrainzKeepsEveryObject) 
   TPgRoundTrip engine(administrator, source.Folder, work);
   const TClientRun load = RunPsql(administrator, engine.DatabaseA(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge(std::string("postgresql/") + source.Folder, RunRoundTrip(engine, work));
+  Judge("postgresql/" + CorpusSourceName(source), RunRoundTrip(engine, work));
 }
 
 TEST_P(CorpusRoundTripOnSQLite, KeepsEveryObject) {
@@ -270,11 +270,13 @@ TEST_P(CorpusRoundTripOnSQLite, KeepsEveryObject) {
   TSqliteRoundTrip engine(work);
   const TClientRun load = RunSqlite3(engine.DatabaseA(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge(std::string("sqlite/") + source.Folder, RunRoundTrip(engine, work));
+  Judge("sqlite/" + CorpusSourceName(source), RunRoundTrip(engine, work));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnSQLite, ::testing::ValuesIn(SQLiteCorpusSources()), ParamName);
 INSTANTIATE_TEST_SUITE_P(SampleSchemas, CorpusRoundTripOnSQLite, ::testing::ValuesIn(SampleSQLiteSources()), ParamName);
+INSTANTIATE_TEST_SUITE_P(MoreRealSchemas, CorpusRoundTripOnSQLite, ::testing::ValuesIn(MoreSQLiteRoundTripSources()),
+                         ParamName);
 
 TEST_P(CorpusRoundTripOnMariaDB, KeepsEveryObject) {
   const TCorpusSource& source = GetParam();
@@ -283,14 +285,16 @@ TEST_P(CorpusRoundTripOnMariaDB, KeepsEveryObject) {
     GTEST_SKIP() << "no real-schema corpus at " << RealCorpusDir() << "; this test needs it";
   }
   const fs::path work = MakeTestTempDir();
-  TMyRoundTrip engine(Server, source.Folder, work);
+  TMyRoundTrip engine(Server, CorpusTestName(source), work);
   const TClientRun load = RunMariadb(Server, engine.DatabaseA(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge(std::string("mariadb/") + source.Folder, RunRoundTrip(engine, work));
+  Judge("mariadb/" + CorpusSourceName(source), RunRoundTrip(engine, work));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnMariaDB, ::testing::ValuesIn(MariaDBCorpusSources()), ParamName);
 INSTANTIATE_TEST_SUITE_P(SampleSchemas, CorpusRoundTripOnMariaDB, ::testing::ValuesIn(SampleMariaDBSources()),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(MoreRealSchemas, CorpusRoundTripOnMariaDB, ::testing::ValuesIn(MoreMariaDBRoundTripSources()),
                          ParamName);
 
 TEST_P(CorpusRoundTripOnFirebird, KeepsEveryObject) {
@@ -300,10 +304,10 @@ TEST_P(CorpusRoundTripOnFirebird, KeepsEveryObject) {
     GTEST_SKIP() << "no real-schema corpus at " << RealCorpusDir() << "; this test needs it";
   }
   const fs::path work = MakeTestTempDir();
-  TFbRoundTrip engine(Server, source.Folder, work);
+  TFbRoundTrip engine(Server, CorpusTestName(source), work);
   const TClientRun load = RunIsql(Server, engine.DatabaseA(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge(std::string("firebird/") + source.Folder, RunRoundTrip(engine, work));
+  Judge("firebird/" + CorpusSourceName(source), RunRoundTrip(engine, work));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CorpusRoundTripOnFirebird, ::testing::ValuesIn(FirebirdCorpusSources()),

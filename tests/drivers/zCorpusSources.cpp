@@ -21,7 +21,11 @@ namespace fs = std::filesystem;
 
 fs::path RealCorpusDir() { return fs::path(CorpusSqlDir()).parent_path() / "real"; }
 
-void PrintTo(const TCorpusSource& source, std::ostream* out) { *out << source.Folder; }
+void PrintTo(const TCorpusSource& source, std::ostream* out) { *out << CorpusSourceName(source); }
+
+std::string CorpusSourceName(const TCorpusSource& source) {
+  return source.Name != nullptr ? source.Name : source.Folder;
+}
 
 fs::path CorpusSourceDir(const TCorpusSource& source) {
   return fs::path(CorpusSqlDir()).parent_path() / source.Corpus / source.Folder;
@@ -128,6 +132,34 @@ const std::vector<TCorpusSource>& SampleSQLiteSources() {
   return sources;
 }
 
+const std::vector<TCorpusSource>& MoreMariaDBRoundTripSources() {
+  static const std::vector<TCorpusSource> sources = {
+      {"spring-batch", {"schema-mysql.sql"}, "### MariaDB", {}, "real", "spring-batch-mysql"},
+  };
+  return sources;
+}
+
+const std::vector<TCorpusSource>& MoreSQLiteRoundTripSources() {
+  // The application attaches each under its schema name; loaded alone, each
+  // is its own main database. Its tokenizer is the application's: the copy
+  // takes SQLite's own, as EXPECTED.md records.
+  static const std::vector<TCorpusSource> sources = {
+      {"calibre",
+       {"notes_sqlite.sql"},
+       "## Facts",
+       {{"notes_sqlite.sql", "notes_db.", "main."}, {"notes_sqlite.sql", "calibre remove_diacritics", "unicode61 remove_diacritics"}},
+       "real",
+       "calibre-notes"},
+      {"calibre",
+       {"fts_sqlite.sql"},
+       "## Facts",
+       {{"fts_sqlite.sql", "fts_db.", "main."}, {"fts_sqlite.sql", "calibre remove_diacritics", "unicode61 remove_diacritics"}},
+       "real",
+       "calibre-fts"},
+  };
+  return sources;
+}
+
 const std::vector<TCorpusSource>& MariaDBCorpusSources() {
   static const std::vector<TCorpusSource> sources = {
       {"roundcube", {"mysql.initial.sql"}, "### MariaDB", {}},
@@ -214,7 +246,7 @@ std::map<std::string, long> ReadCorpusFacts(const fs::path& expected, const std:
 }
 
 std::string CorpusTestName(const TCorpusSource& source) {
-  std::string name = source.Folder;
+  std::string name = CorpusSourceName(source);
   std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 }
@@ -241,14 +273,16 @@ fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits,
       // A From beginning with a line break matches only at the line's start.
       const bool atStart = *edit->From == '\n';
       const std::string_view from = atStart ? edit->From + 1 : edit->From;
-      const std::size_t at = atStart ? (line.starts_with(from) ? 0 : std::string::npos) : line.find(from);
+      std::size_t at = atStart ? (line.starts_with(from) ? 0 : std::string::npos) : line.find(from);
       if (at == std::string::npos) continue;
       if (std::string_view(edit->To) == "-- ")
         line = "-- " + line;
       else if (*edit->To == '\0')
         line.clear();
       else
-        line.replace(at, from.size(), ReplaceAllIgnoringCase(edit->To, "%folder%", file.parent_path().string()));
+        for (const std::string to = ReplaceAllIgnoringCase(edit->To, "%folder%", file.parent_path().string());
+             at != std::string::npos; at = line.find(from, at + to.size()))
+          line.replace(at, from.size(), to);
     }
     out << line << '\n';
   }

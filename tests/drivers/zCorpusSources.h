@@ -16,8 +16,9 @@ struct TFbTestServer;
 std::filesystem::path RealCorpusDir();
 
 // A line of a file replaced before loading, as EXPECTED.md records it: an
-// empty replacement leaves the line out, a "-- " one comments it, and
-// "%folder%" in a replacement is the source's own folder.
+// empty replacement leaves the line out, a "-- " one comments it, any other
+// replaces each From in the line, and "%folder%" in a replacement is the
+// source's own folder.
 struct TCorpusEdit {
   const char* File;
   const char* From;
@@ -33,6 +34,8 @@ struct TCorpusSource {
   // The corpus folder the source is in: "real", or "sql" for the sample
   // databases, which have no EXPECTED.md.
   const char* Corpus = "real";
+  // The name tests give it where one folder gives several sources.
+  const char* Name = nullptr;
 };
 
 // The source's own folder.
@@ -58,6 +61,11 @@ const std::vector<TCorpusSource>& SQLiteCorpusSources();
 const std::vector<TCorpusSource>& SamplePostgreSQLSources();
 const std::vector<TCorpusSource>& SampleMariaDBSources();
 const std::vector<TCorpusSource>& SampleSQLiteSources();
+// Files of the sources above that their facts tables count apart, for the
+// round trip alone: spring-batch's MySQL file on MariaDB, and calibre's notes
+// and full-text databases, each a database file of its own.
+const std::vector<TCorpusSource>& MoreMariaDBRoundTripSources();
+const std::vector<TCorpusSource>& MoreSQLiteRoundTripSources();
 
 // The sources with a MySQL or MariaDB dialect that MariaDB loads unchanged.
 const std::vector<TCorpusSource>& MariaDBCorpusSources();
@@ -70,8 +78,10 @@ const std::vector<TCorpusSource>& FirebirdCorpusSources();
 std::map<std::string, long> ReadCorpusFacts(const std::filesystem::path& expected, const std::string& heading,
                                             const std::string& file = {});
 
-// The source's folder as a test name.
+// The source's name (its folder unless it has one) as a test name.
 std::string CorpusTestName(const TCorpusSource& source);
+// The source's name, its folder unless it has one of its own.
+std::string CorpusSourceName(const TCorpusSource& source);
 
 // The facts counted in the model that EXPECTED.md also counts: answers their
 // expected numbers and leaves in got only those facts.
