@@ -159,9 +159,13 @@ TEST_F(PostgreSQLFidelity, TypesGeneratedColumnsAndIndexMethods) {
   }
   // A type the target's list lacks comes in as the nearest, with a Warning
   // naming the column.
+  // So does an identity the model numbers otherwise.
   for (const char* line : {"Column \"t.at_ttz\" is of type \"time(2) with time zone\"",
-                           "Column \"t.span\" is of type \"int4range\"", "Column \"t.box\" is of type \"box\""})
+                           "Column \"t.span\" is of type \"int4range\"", "Column \"t.box\" is of type \"box\"",
+                           "Column \"t.small\" is GENERATED ALWAYS AS IDENTITY"})
     EXPECT_EQ(LinesWith(line).size(), 1u) << line << "\n" << AllMessages();
+  for (const char* column : {"\"t.big\"", "\"t.n\""})
+    EXPECT_TRUE(LinesWith(std::string("Column ") + column).empty()) << column << "\n" << AllMessages();
   EXPECT_EQ(LinesWith("\"t.span\" is of type \"int4range\", which PostgreSQL 9 does not list; it comes in as "
                       "\"VARCHAR\".")
                 .size(),
