@@ -305,14 +305,17 @@ TEST_F(SampleOnPostgreSQL, IndependentTablesChangedToPostgreSQLRunClean) {
 
 // ---------------------------------------------------------------- sequences on PostgreSQL
 
-TEST(PostgreSQLSequences, AStartAtZeroWithoutAMinimumGetsMinimumZero) {
+TEST(PostgreSQLSequences, ASequenceIsWrittenAsTheModelHoldsIt) {
   struct Case {
     int32_t seed;
     const char* min;
-    const char* expected;  // the MINVALUE clause, "" for none
+    const char* expected;  // the MINVALUE and START WITH clauses
   };
-  for (const Case& c : {Case{0, "", " MINVALUE 0"}, Case{0, "5", " MINVALUE 5"}, Case{1, "", ""},
-                        Case{3, "2", " MINVALUE 2"}}) {
+  // Seed 0 without a minimum is a sequence made without START WITH: the
+  // server's own start applies, and no minimum is invented for it.
+  for (const Case& c : {Case{0, "", " \"s\" INCREMENT BY 1;"}, Case{0, "5", " MINVALUE 5 START WITH 0"},
+                        Case{0, "-3", " MINVALUE -3 START WITH 0"}, Case{1, "", " START WITH 1"},
+                        Case{3, "2", " MINVALUE 2 START WITH 3"}}) {
     SCOPED_TRACE(std::to_string(c.seed) + "/" + c.min);
     TShippedTargetsScope scope;
     TVELDataDictionary model;
@@ -330,12 +333,9 @@ TEST(PostgreSQLSequences, AStartAtZeroWithoutAMinimumGetsMinimumZero) {
     generator.Model = &model;
     ASSERT_TRUE(generator.CreateSequence(*s));
     const std::string script = Joined(generator.Script);
-    const std::size_t at = script.find(" MINVALUE");
-    if (*c.expected == 0) {
-      EXPECT_EQ(at, std::string::npos) << script;
-    } else {
-      EXPECT_NE(script.find(c.expected), std::string::npos) << script;
-    }
+    EXPECT_NE(script.find(c.expected), std::string::npos) << script;
+    EXPECT_EQ(s->MinValue, c.min);
+    EXPECT_EQ(s->Seed, c.seed);
   }
 }
 

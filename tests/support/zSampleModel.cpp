@@ -235,8 +235,8 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
     return;
   }
 
-  // Starting at 0 without a minimum: the server refuses that unless the
-  // driver adds MINVALUE 0.
+  // Seed 0 without a minimum: made without START WITH, so the server's own
+  // start applies (START WITH 0 under its default minimum of 1 is refused).
   auto* sequence = AddTopObject<TVELSequence>(model, "ticket_seq");
   sequence->Seed = 0;
   sequence->Comment = "Ticket numbers";
