@@ -1,6 +1,7 @@
 // The connection frame as a window: its generated controls, the rows it
 // shows, and the connection test against a real SQLite file.
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/dialogs/framLoadDatabase.h"
+#include "ui/controls/frmPickList.h"
 #include "utils/zAppContext.h"
+#include "zPgTestServer.h"
 #include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +205,65 @@ TEST_F(LoadDatabaseFrameTest, TestingTheConnectionReportsEachOutcome) {
   }
   EXPECT_TRUE(fs::exists(file));
   EXPECT_FALSE(fs::exists(dir_ + "/missing.db"));
+}
+
+TEST_F(LoadDatabaseFrameTest, ServerConnectionTestsAndListsDatabases) {
+  TPgTestServer server;
+  if (!FindPgTestServer(server)) {
+    const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
+    if (RunningInCI()) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
+  frame_->SetPurpose(0);
+  frame_->SetDbId("postgresql9");
+  ShowActive(*owner_);
+  auto set = [this](const char* key, const std::string& text) {
+    if (auto* number = Control<TVELLabeledIntegerEdit>(key))
+      number->SetText(QString::fromStdString(text));
+    else
+      Control<QLineEdit>(key)->setText(QString::fromStdString(text));
+  };
+  set("HOST", server.Host);
+  set("PORT", server.Port);
+  set("DATABASENAME", server.Database);
+  set("USERNAME", server.User);
+  set("PASSWORD", server.Password);
+  QTest::mouseClick(frame_->bTestConnection, Qt::LeftButton);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Progress: Testing connection to " + server.Database + " on " +
+                                                 server.Host + ".",
+                                             "Hide progress", "Info: Connected successfully."}));
+
+  // "..." offers the server's databases; the pick fills the edit.
+  auto* name = Control<TVELLabeledButtonEdit>("DATABASENAME");
+  ASSERT_NE(name, nullptr);
+  set("DATABASENAME", "");
+  std::string title;
+  bool listed = false;
+  OnModal([&](QDialog& d) {
+    auto& form = dynamic_cast<TFormPickList&>(d);
+    title = form.windowTitle().toStdString();
+    const auto found = form.ListBox->findItems(QString::fromStdString(server.Database), Qt::MatchExactly);
+    listed = !found.isEmpty();
+    if (listed) form.ListBox->setCurrentItem(found.front());
+    form.TakeSelectedItem();
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  prompter_.Log.clear();
+  QTest::mouseClick(name->BoundButton(), Qt::LeftButton);
+  EXPECT_EQ(title, "Select a database");
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(name->text().toStdString(), server.Database);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Progress: Collecting database names. Please wait....", "Hide progress"}));
+
+  // A refused login is reported without the password typed.
+  const std::string wrong = "not-the-Pa55word-" + server.Password;
+  set("PASSWORD", wrong);
+  prompter_.Log.clear();
+  QTest::mouseClick(frame_->bTestConnection, Qt::LeftButton);
+  ASSERT_EQ(Log().size(), 3u);
+  EXPECT_EQ(Log()[1], "Hide progress");
+  EXPECT_EQ(Log()[2].rfind("Error: ", 0), 0u);
+  EXPECT_EQ(Log()[2].find(wrong), std::string::npos) << Log()[2];
 }
 
 }  // namespace
