@@ -505,6 +505,10 @@ public:
   void GetPanelControls(std::vector<TDGControl*>& list) const;
   // Stacking order: to the end of the control list (painted last) or its start.
   void MoveControlToEnd(TDGControl* control, bool toEnd);
+  // To a place in the stacking order (an undone delete puts it back there);
+  // an index past the end means the end.
+  void MoveControlTo(TDGControl* control, int index);
+  int IndexOfControl(const TDGControl* control) const;
 
   // Coordinates.
   int32_t ToPixels(int32_t units) const { return MulDiv(units, Zoom, 100); }

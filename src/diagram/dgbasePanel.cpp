@@ -140,6 +140,20 @@ void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
   else controls_.insert(controls_.begin(), std::move(owned));
 }
 
+int TDGPanel::IndexOfControl(const TDGControl* control) const {
+  const auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c.get() == control; });
+  return it == controls_.end() ? -1 : static_cast<int>(it - controls_.begin());
+}
+
+void TDGPanel::MoveControlTo(TDGControl* control, int index) {
+  const int from = IndexOfControl(control);
+  if (from < 0 || index < 0) return;
+  std::unique_ptr<TDGControl> owned = std::move(controls_[static_cast<std::size_t>(from)]);
+  controls_.erase(controls_.begin() + from);
+  const auto at = std::min(static_cast<std::size_t>(index), controls_.size());
+  controls_.insert(controls_.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
+}
+
 namespace {
 
 // From the back: Release deletes the last shape first, so each is found at once.

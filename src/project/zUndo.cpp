@@ -169,6 +169,7 @@ void TVELUndoList::RecordModelObject(TVELObject* object, TVELUndoKind kind, std:
   record->ObjectType = model->ObjectType;
   record->ObjectID = model->ID;
   if (kind != TVELUndoKind::Created) record->Text = text.empty() ? model->ToXML("") : std::string(text);
+  if (kind == TVELUndoKind::Deleted && DataDictionary != nullptr) record->Index = DataDictionary->IndexOf(model);
 }
 
 TVELUndoObject* TVELUndoList::RecordShape(TDGObject* shape, TVELUndoKind kind) {
@@ -178,6 +179,8 @@ TVELUndoObject* TVELUndoList::RecordShape(TDGObject* shape, TVELUndoKind kind) {
   record->ObjectType = ShownObjectType(*shape);
   record->ObjectID = shape->GetModelID();
   record->DiagramID = shape->Panel->DiagramID;
+  if (auto* control = dynamic_cast<TDGControl*>(shape); control && kind == TVELUndoKind::Deleted)
+    record->Index = shape->Panel->IndexOfControl(control);
   return record;
 }
 
@@ -371,6 +374,8 @@ void TVELUndoList::RestoreDeletedObject(const TVELUndoObject& record) {
   try {
     object->ReadXMLBody(record.Text);
     CheckRestoredID(model, *object, record.Text);
+    const int index = model.IndexOf(object);
+    if (record.Index >= 0 && record.Index < model.Count() && index >= 0) model.Move(index, record.Index);
   } catch (...) {
     // Taken out without a cascade: its identifier may be another object's.
     model.Extract(object);
@@ -441,6 +446,8 @@ void TVELUndoList::RestoreShapeRecord(const TVELUndoObject& record, TVELDiagrams
       shape->Delete();
       throw;
     }
+    if (auto* control = dynamic_cast<TDGControl*>(shape); control && record.Index >= 0)
+      diagram->MoveControlTo(control, record.Index);
     if (diagram->IsMainDiagram) {
       // The main diagram's shape stands first among the object's shapes.
       auto& shapes = object->DiagramShapes;

@@ -68,6 +68,9 @@ public:
   TBrush Brush;
   TFont Font;
   TPen Pen;
+  // A deleted model object's place in its container, so that an undo puts it
+  // back where it stood and the project reads as before; -1 when unknown.
+  int32_t Index = -1;
   // A control's place before a move.
   int32_t Left = 0;
   int32_t Top = 0;

@@ -1,0 +1,460 @@
+// The commands that add, connect, delete, paste and duplicate objects: what
+// each makes, the one undo step it leaves, and that undoing that step gives
+// back the project text byte for byte.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagram/dgSelection.h"
+#include "diagram/dgbase.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "model/zSubCategory.h"
+#include "model/zTextArea.h"
+#include "project/zObjectEditing.h"
+#include "project/zProject.h"
+#include "project/zProjectDiagrams.h"
+#include "project/zUndo.h"
+#include "project/zVersions.h"
+#include "utils/zAppContext.h"
+#include "utils/zError.h"
+#include "zFixedMetricsCanvas.h"
+#include "zModelTestSupport.h"
+#include "zTestHelpers.h"
+
+namespace {
+
+class ObjectEditingTest : public ::testing::Test {
+protected:
+  TFixtureTargetsScope targets_;
+  TFixedScratchCanvasScope metrics_;
+  std::unique_ptr<TVELProject> project_ = MakeProject();
+  TVELDataDictionary& model_ = project_->DataDictionary;
+  TVELDiagram* main_ = project_->Diagrams.GetMainDiagram();
+  TVELUndoList undo_;
+
+  ObjectEditingTest() {
+    undo_.DataDictionary = &model_;
+    undo_.OnUndo = [this](TVELUndoList*) { project_->RefreshAllDiagrams(); };
+  }
+  ~ObjectEditingTest() override { AppContext().Relationships = TVELRelationshipSettings{}; }
+
+  static std::unique_ptr<TVELProject> MakeProject() {
+    auto project = std::make_unique<TVELProject>();
+    project->DataDictionary.SetTargetDBMS("full");
+    project->Diagrams.AddMainDiagram();
+    return project;
+  }
+
+  // The project text without the model's last identifier: an undo keeps that
+  // counter on purpose, so that no identifier is handed out twice.
+  std::string Text() const {
+    TVELProjectDiagrams diagrams(project_->Diagrams);
+    std::string text =
+        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
+    const std::size_t model = text.find("<DATADICT>");
+    const std::size_t start = text.find("<LASTID>", model);
+    const std::size_t end = text.find("</LASTID>", start);
+    if (model != std::string::npos && start != std::string::npos && end != std::string::npos)
+      text.erase(start, end - start);
+    return text;
+  }
+
+  TVELEntity* AddEntity(const std::string& name, int32_t left, int32_t top, TVELDiagram* diagram = nullptr) {
+    auto* entity = static_cast<TVELEntity*>(
+        project_->AddObjectToDiagram(TVELObjectType::Entity, diagram ? diagram : main_, left, top, -1, -1));
+    entity->SetName(name);
+    Attr(entity, name + "_ID")->SetPrimaryKey(true);
+    return entity;
+  }
+
+  TDGObject& ShapeOf(const TVELNamedObject* object, TVELDiagram* diagram = nullptr) {
+    TDGObject* shape = (diagram ? diagram : main_)->ShapeOf(object);
+    EXPECT_NE(shape, nullptr);
+    return *shape;
+  }
+
+  void Undo() { UndoLastActionQuietly(undo_, *project_); }
+
+  // Runs the command, checks it left exactly one step with the description,
+  // undoes it and checks the text came back.
+  void ExpectOneUndoableStep(const std::string& description, const std::function<void()>& command) {
+    // Shapes measured as the undo will measure them again.
+    project_->RefreshAllDiagrams();
+    const std::string before = Text();
+    const int actions = undo_.Count();
+    command();
+    EXPECT_FALSE(undo_.Recording);
+    ASSERT_EQ(undo_.Count(), actions + 1);
+    EXPECT_EQ(undo_.GetAction(0)->Description, description);
+    EXPECT_NE(Text(), before);
+    Undo();
+    EXPECT_EQ(Text(), before);
+  }
+
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const EVELError& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+
+  std::vector<TVELRelationship*> Relationships() const {
+    std::vector<TVELRelationship*> result;
+    for (TVELNamedObject* object : model_)
+      if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) result.push_back(relationship);
+    return result;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- adding
+
+TEST_F(ObjectEditingTest, AddedObjectsAreOneStepAndACancelledEditorLeavesNoTrace) {
+  struct TCase {
+    TVELObjectType kind;
+    const char* description;
+  };
+  const TCase cases[] = {{TVELObjectType::Entity, "add entity"},
+                         {TVELObjectType::TextArea, "add text area"},
+                         {TVELObjectType::SubCategory, "add subcategory"},
+                         {TVELObjectType::Groupbox, "add groupbox"}};
+  TVELDiagram* sales = project_->Diagrams.AddDiagram();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    TVELNamedObject* added = nullptr;
+    ExpectOneUndoableStep(c.description, [&] {
+      added = AddModelObjectCommand(*project_, undo_, *sales, c.kind, 400, 200, [](TVELNamedObject&) { return true; });
+      ASSERT_NE(added, nullptr);
+      auto* box = dynamic_cast<TDGControl*>(sales->ShapeOf(added));
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->Left, 400);
+      EXPECT_EQ(box->Top, 200);
+      if (c.kind == TVELObjectType::Entity) EXPECT_NE(main_->ShapeOf(added), nullptr);
+    });
+
+    const std::string before = Text();
+    const int objects = model_.Count();
+    bool editorSaw = false;
+    EXPECT_EQ(AddModelObjectCommand(*project_, undo_, *sales, c.kind, 10, 10,
+                                    [&](TVELNamedObject& object) {
+                                      editorSaw = model_.FindByID(object.ID) == &object;
+                                      return false;
+                                    }),
+              nullptr);
+    EXPECT_TRUE(editorSaw);
+    EXPECT_EQ(model_.Count(), objects);
+    EXPECT_EQ(undo_.Count(), 0);
+    EXPECT_FALSE(undo_.Recording);
+    EXPECT_EQ(Text(), before);
+  }
+  // An editor that fails is taken as cancelled: nothing is left behind.
+  EXPECT_EQ(AddModelObjectCommand(*project_, undo_, *main_, TVELObjectType::Entity, 0, 0,
+                                  [](TVELNamedObject&) -> bool { throw EVELError("broken"); }),
+            nullptr);
+  EXPECT_EQ(model_.Count(), 0);
+  EXPECT_EQ(undo_.Count(), 0);
+  // Kinds the command does not make open no action.
+  EXPECT_EQ(AddModelObjectCommand(*project_, undo_, *main_, TVELObjectType::Attribute, 0, 0,
+                                  [](TVELNamedObject&) { return true; }),
+            nullptr);
+  EXPECT_EQ(undo_.Count(), 0);
+}
+
+TEST_F(ObjectEditingTest, ANewEntityTakesTheDefaultSchemaWhenTheTargetHasSchemas) {
+  project_->Settings.NameTemplates.SetValue("DEFAULTSCHEMANAME", "hr");
+  TVELNamedObject* entity = AddModelObjectCommand(*project_, undo_, *main_, TVELObjectType::Entity, 0, 0,
+                                                  [](TVELNamedObject&) { return true; });
+  ASSERT_NE(entity, nullptr);
+  const TVELDatabaseSettings* target = model_.DatabaseSettings.get();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(static_cast<TVELEntity*>(entity)->Schema, target->enableschemas ? "hr" : "");
+}
+
+TEST_F(ObjectEditingTest, AStampIsTwentyByTwentyWithItsSevenFields) {
+  ExpectOneUndoableStep("add stamp", [&] {
+    TVELNamedObject* stamp = AddStampCommand(*project_, undo_, *main_, 300, 150);
+    ASSERT_NE(stamp, nullptr);
+    auto* box = dynamic_cast<TDGControl*>(main_->ShapeOf(stamp));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Left, 300);
+    EXPECT_EQ(box->Top, 150);
+    EXPECT_EQ(static_cast<TVELStamp*>(stamp)->Properties.size(), 7u);
+    EXPECT_EQ(static_cast<TVELStamp*>(stamp)->Properties.back(), "Diagram Name");
+  });
+}
+
+// ---------------------------------------------------------------- connecting
+
+TEST_F(ObjectEditingTest, RelationshipToolsMakeTheirTypeWithForeignKeysInOneStep) {
+  struct TCase {
+    TConnectTool tool;
+    TVELRelationshipType type;
+    bool childKey;
+  };
+  for (const TCase& c : {TCase{TConnectTool::Identifying, TVELRelationshipType::Identifying, true},
+                         TCase{TConnectTool::NonIdentifying, TVELRelationshipType::NonIdentifying, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.tool));
+    project_ = MakeProject();
+    main_ = project_->Diagrams.GetMainDiagram();
+    undo_.DataDictionary = &project_->DataDictionary;
+    TVELEntity* parent = AddEntity("DEPT", 10, 10);
+    TVELEntity* child = AddEntity("EMP", 300, 10);
+    ExpectOneUndoableStep("add relationship", [&] {
+      ConnectShapesCommand(*project_, undo_, *main_, c.tool, ShapeOf(parent), ShapeOf(child));
+      auto relationships = [&] {
+        std::vector<TVELRelationship*> result;
+        for (TVELNamedObject* object : project_->DataDictionary)
+          if (auto* r = dynamic_cast<TVELRelationship*>(object)) result.push_back(r);
+        return result;
+      }();
+      ASSERT_EQ(relationships.size(), 1u);
+      EXPECT_EQ(relationships[0]->RelationshipType, c.type);
+      EXPECT_NE(main_->ShapeOf(relationships[0]), nullptr);
+      auto* foreign = child->Attributes.Count() > 1 ? dynamic_cast<TVELAttribute*>(child->Attributes.GetObject(1)) : nullptr;
+      ASSERT_NE(foreign, nullptr);
+      EXPECT_EQ(foreign->IsPrimaryKey(), c.childKey);
+    });
+  }
+}
+
+TEST_F(ObjectEditingTest, TheSubCategoryToolMakesTheNodeOnlyBetweenTwoEntities) {
+  TVELEntity* person = AddEntity("PERSON", 0, 0);
+  TVELEntity* staff = AddEntity("STAFF", 200, 300);
+  TVELEntity* client = AddEntity("CLIENT", 400, 300);
+  TVELSubCategory* node = nullptr;
+  ExpectOneUndoableStep("add relationship", [&] {
+    ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::SubCategory, ShapeOf(person), ShapeOf(staff));
+    EXPECT_EQ(model_.Count(), 6);  // three entities, node, its connection, relationship
+    for (TVELNamedObject* object : model_)
+      if (auto* found = dynamic_cast<TVELSubCategory*>(object)) node = found;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(node->AOID), person->ID);
+    ASSERT_EQ(Relationships().size(), 1u);
+    EXPECT_EQ(Relationships()[0]->RelationshipType, TVELRelationshipType::SubCategory);
+  });
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::SubCategory, ShapeOf(person), ShapeOf(staff));
+  for (TVELNamedObject* object : model_)
+    if (auto* found = dynamic_cast<TVELSubCategory*>(object)) node = found;
+  const int objects = model_.Count();
+  ExpectOneUndoableStep("add relationship", [&] {
+    ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::SubCategory, ShapeOf(node), ShapeOf(client));
+    EXPECT_EQ(model_.Count(), objects + 1);
+  });
+}
+
+TEST_F(ObjectEditingTest, RefusedGesturesSayWhyAndCloseTheirStep) {
+  TVELEntity* a = AddEntity("A", 0, 0);
+  TVELEntity* b = AddEntity("B", 300, 0);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::SubCategory, ShapeOf(a), ShapeOf(b));
+  TVELNamedObject* node = nullptr;
+  for (TVELNamedObject* object : model_)
+    if (dynamic_cast<TVELSubCategory*>(object)) node = object;
+  ASSERT_NE(node, nullptr);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::Identifying, ShapeOf(a), ShapeOf(b));
+
+  struct TCase {
+    TConnectTool tool;
+    TDGObject* source;
+    TDGObject* target;
+    const char* error;
+  };
+  TDGObject* nodeShape = &ShapeOf(node);
+  const TCase cases[] = {
+      {TConnectTool::SubCategory, &ShapeOf(a), nodeShape, "Unable to create a relationship with a subcategory as child."},
+      {TConnectTool::SubCategory, &ShapeOf(a), &ShapeOf(a), "Self referencing subcategory not allowed."},
+      {TConnectTool::ManyToMany, nodeShape, &ShapeOf(b),
+       "Unable to create a many to many relationship with a subcategory as child or parent."},
+      {TConnectTool::NonIdentifying, &ShapeOf(a), nodeShape,
+       "Unable to create a relationship with a subcategory as parent or child. Use the subcategory tool to create such "
+       "a relationship."},
+      {TConnectTool::Identifying, &ShapeOf(b), &ShapeOf(a), "Recursive relationship."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string before = Text();
+    const int actions = undo_.Count();
+    EXPECT_EQ(ErrorOf([&] { ConnectShapesCommand(*project_, undo_, *main_, c.tool, *c.source, *c.target); }),
+              c.error);
+    EXPECT_FALSE(undo_.Recording);
+    EXPECT_LE(undo_.Count(), actions + 1);
+    if (undo_.Count() == actions + 1) Undo();
+    EXPECT_EQ(Text(), before);
+  }
+}
+
+TEST_F(ObjectEditingTest, ManyToManyMakesAUniquelyNamedLinkEntityAndRestoresTheNameSetting) {
+  AppContext().Relationships.NameConflictResolution = 2;
+  TVELEntity* a = AddEntity("A", 100, 100);
+  TVELEntity* b = AddEntity("B", 300, 200);
+  ExpectOneUndoableStep("add relationship", [&] {
+    ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::ManyToMany, ShapeOf(a), ShapeOf(b));
+    TVELEntity* link = model_.FindEntity("A_B");
+    ASSERT_NE(link, nullptr);
+    auto* box = dynamic_cast<TDGControl*>(main_->ShapeOf(link));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Left, 200);
+    EXPECT_EQ(box->Top, 150);
+    ASSERT_EQ(Relationships().size(), 2u);
+    for (TVELRelationship* relationship : Relationships()) {
+      EXPECT_EQ(relationship->RelationshipType, TVELRelationshipType::Identifying);
+      EXPECT_EQ(relationship->GetChildEntity(), link);
+    }
+  });
+  EXPECT_EQ(AppContext().Relationships.NameConflictResolution, 2);
+
+  // The step above was undone: the name is free again once, then counted.
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::ManyToMany, ShapeOf(a), ShapeOf(b));
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::ManyToMany, ShapeOf(a), ShapeOf(b));
+  EXPECT_NE(model_.FindEntity("A_B"), nullptr);
+  EXPECT_NE(model_.FindEntity("A_B1"), nullptr);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::ManyToMany, ShapeOf(a), ShapeOf(a));
+  TVELEntity* self = model_.FindEntity("A_A");
+  ASSERT_NE(self, nullptr);
+  auto* box = dynamic_cast<TDGControl*>(main_->ShapeOf(self));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Left, 90);
+  EXPECT_EQ(box->Top, 90);
+
+  // Restored after a refusal too.
+  TVELNamedObject* node = nullptr;
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::SubCategory, ShapeOf(a), ShapeOf(b));
+  for (TVELNamedObject* object : model_)
+    if (dynamic_cast<TVELSubCategory*>(object)) node = object;
+  ASSERT_NE(node, nullptr);
+  EXPECT_NE(ErrorOf([&] {
+              ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::ManyToMany, ShapeOf(node), ShapeOf(b));
+            }),
+            "(no error)");
+  EXPECT_EQ(AppContext().Relationships.NameConflictResolution, 2);
+}
+
+// ---------------------------------------------------------------- deleting
+
+TEST_F(ObjectEditingTest, DeletesGoLastFirstSkipWhatACascadeTookAndUndoAsOneStep) {
+  TVELDiagram* sales = project_->Diagrams.AddDiagram();
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  project_->Diagrams.CreateShapeIfMissing(dept, sales);
+  project_->Diagrams.CreateShapeIfMissing(emp, sales);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, ShapeOf(dept), ShapeOf(emp));
+  project_->Diagrams.CreateShapeIfMissing(Relationships()[0], sales);
+  const int32_t relationshipID = Relationships()[0]->ID;
+  // The relationship is listed after its parent: deleting last first takes it
+  // on its own; listed before, the parent's cascade has taken it already.
+  for (const std::vector<int32_t>& ids : {std::vector<int32_t>{dept->ID, relationshipID},
+                                          std::vector<int32_t>{relationshipID, dept->ID}}) {
+    ExpectOneUndoableStep("delete entity", [&] {
+      EXPECT_TRUE(DeleteObjectsCommand(*project_, undo_, ids, "delete entity"));
+      EXPECT_EQ(model_.Count(), 1);
+      EXPECT_EQ(emp->Attributes.Count(), 1);
+    });
+    dept = model_.FindEntity("DEPT");
+    emp = model_.FindEntity("EMP");
+    ASSERT_NE(dept, nullptr);
+  }
+  // Nothing to delete: no step.
+  EXPECT_FALSE(DeleteObjectsCommand(*project_, undo_, {9999}, "delete entity"));
+  EXPECT_EQ(undo_.GetAction(0)->Description, "add relationship");
+}
+
+TEST_F(ObjectEditingTest, DeletingFromADiagramTakesTheBoxesAndTheirLinesOnlyThere) {
+  TVELDiagram* sales = project_->Diagrams.AddDiagram();
+  TVELEntity* dept = AddEntity("DEPT", 10, 10, sales);
+  TVELEntity* emp = AddEntity("EMP", 300, 10, sales);
+  ConnectShapesCommand(*project_, undo_, *sales, TConnectTool::NonIdentifying, ShapeOf(dept, sales),
+                       ShapeOf(emp, sales));
+  TVELNamedObject* note = project_->AddObjectToDiagram(TVELObjectType::TextArea, sales, 50, 300, -1, -1);
+  ASSERT_EQ(sales->ConnectorCount(), 1);
+  ExpectOneUndoableStep("delete object(s)", [&] {
+    // Of several shapes only the boxes go; the line leaves with its end.
+    EXPECT_TRUE(DeleteShapesFromDiagramCommand(*project_, undo_, *sales,
+                                               {&ShapeOf(dept, sales), &ShapeOf(Relationships()[0], sales)}));
+    EXPECT_EQ(sales->ControlCount(), 2);
+    EXPECT_NE(sales->ShapeOf(note), nullptr);
+    EXPECT_EQ(sales->ConnectorCount(), 0);
+    EXPECT_EQ(model_.Count(), 4);
+    EXPECT_NE(main_->ShapeOf(dept), nullptr);
+  });
+}
+
+// ---------------------------------------------------------------- paste, duplicate
+
+TEST_F(ObjectEditingTest, PastesGiveFreshIdsUniqueNamesAndJoinCopiedRelationships) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, ShapeOf(dept), ShapeOf(emp));
+  TVELRelationship* works = Relationships()[0];
+  const std::string body = project_->CopySelectionToText({dept, emp, works}, main_);
+  std::set<int32_t> ids;
+  for (TVELNamedObject* object : model_) ids.insert(object->ID);
+
+  for (const char* suffix : {"1", "2"}) {
+    SCOPED_TRACE(suffix);
+    ExpectOneUndoableStep("paste objects", [&] {
+      PasteObjectsCommand(*project_, undo_, *main_, body);
+      TVELEntity* newDept = model_.FindEntity(std::string("DEPT") + suffix);
+      TVELEntity* newEmp = model_.FindEntity(std::string("EMP") + suffix);
+      ASSERT_NE(newDept, nullptr);
+      ASSERT_NE(newEmp, nullptr);
+      EXPECT_EQ(ids.count(newDept->ID), 0u);
+      EXPECT_EQ(ids.count(newEmp->ID), 0u);
+      int joined = 0;
+      for (TVELRelationship* relationship : Relationships())
+        if (relationship->GetParentEntity() == newDept && relationship->GetChildEntity() == newEmp) ++joined;
+      EXPECT_EQ(joined, 1);
+    });
+    PasteObjectsCommand(*project_, undo_, *main_, body);
+  }
+  // An empty body changes nothing and opens nothing.
+  const int actions = undo_.Count();
+  PasteObjectsCommand(*project_, undo_, *main_, "");
+  EXPECT_EQ(undo_.Count(), actions);
+}
+
+TEST_F(ObjectEditingTest, DuplicatesCopyTheBoxesNotTheLines) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, ShapeOf(dept), ShapeOf(emp));
+  const std::string body = project_->CopySelectionToText({dept, emp, Relationships()[0]}, main_);
+  ExpectOneUndoableStep("duplicate object(s)", [&] {
+    DuplicateObjectsCommand(*project_, undo_, *main_, body, true);
+    EXPECT_NE(model_.FindEntity("DEPT1"), nullptr);
+    EXPECT_NE(model_.FindEntity("EMP1"), nullptr);
+    EXPECT_EQ(Relationships().size(), 1u);
+  });
+  // The Edit menu's duplicate opens no step.
+  const int actions = undo_.Count();
+  DuplicateObjectsCommand(*project_, undo_, *main_, body, false);
+  EXPECT_EQ(undo_.Count(), actions);
+  EXPECT_NE(model_.FindEntity("DEPT1"), nullptr);
+}
+
+TEST_F(ObjectEditingTest, MovingToOriginPutsTheSmallestLeftAndTopAtTen) {
+  TVELEntity* dept = AddEntity("DEPT", 250, 400);
+  TVELEntity* emp = AddEntity("EMP", 600, 320);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, ShapeOf(dept), ShapeOf(emp));
+  main_->Selection().Add(&ShapeOf(dept));
+  MoveShapesToOrigin(*main_);
+  EXPECT_EQ(main_->Selection().Count(), 0);
+  int32_t left = INT32_MAX, top = INT32_MAX;
+  for (int i = 0; i < main_->ControlCount(); ++i) {
+    left = std::min(left, main_->GetControl(i)->Left);
+    top = std::min(top, main_->GetControl(i)->Top);
+  }
+  for (int i = 0; i < main_->ConnectorCount(); ++i)
+    for (const auto& point : main_->GetConnector(i)->Points) {
+      left = std::min(left, point->X);
+      top = std::min(top, point->Y);
+    }
+  EXPECT_EQ(left, 10);
+  EXPECT_EQ(top, 10);
+  EXPECT_EQ(dynamic_cast<TDGControl&>(ShapeOf(emp)).Left - dynamic_cast<TDGControl&>(ShapeOf(dept)).Left, 350);
+}
