@@ -144,3 +144,24 @@ TEST_F(FirebirdFidelity, ColumnsKeepTheirCharacterSetAndCollation) {
   }
   EXPECT_EQ(CharacterSetsOf(again), before) << Joined(scripts.Create);
 }
+
+// The model has no exceptions: each is one Warning naming what raises it and
+// the statement that makes it, which run before the create script lets those
+// procedures and triggers be made.
+TEST_F(FirebirdFidelity, ExceptionsAreNamedWithWhatRaisesThemAndTheirStatement) {
+  Import({"CREATE EXCEPTION E_GONE 'it''s gone'", "CREATE EXCEPTION \"e_Low\" 'low'",
+          "CREATE EXCEPTION E_FREE 'free'", "CREATE TABLE T (ID INTEGER)",
+          "CREATE PROCEDURE P_RAISE AS BEGIN EXCEPTION E_GONE; END",
+          "CREATE PROCEDURE P_BOTH AS BEGIN IF (1 = 0) THEN EXCEPTION \"e_Low\"; EXCEPTION E_GONE; END",
+          "CREATE TRIGGER T_RAISE FOR T BEFORE INSERT AS BEGIN IF (NEW.ID < 0) THEN EXCEPTION \"e_Low\"; END"});
+  const std::string log = JoinLines(Messages, false);
+  EXPECT_EQ(LinesWith("Error"), 0u) << log;
+  for (const char* line :
+       {"Exception \"E_GONE\" is not imported: the model has no exceptions; \"P_BOTH\", \"P_RAISE\" raise it; make it "
+        "first with: CREATE EXCEPTION E_GONE 'it''s gone'",
+        "Exception \"e_Low\" is not imported: the model has no exceptions; \"P_BOTH\", \"T_RAISE\" raise it; make it "
+        "first with: CREATE EXCEPTION \"e_Low\" 'low'",
+        "Exception \"E_FREE\" is not imported: the model has no exceptions; nothing here raises it; make it first "
+        "with: CREATE EXCEPTION E_FREE 'free'"})
+    EXPECT_EQ(LinesWith(line), 1u) << line << "\n" << log;
+}

@@ -1,7 +1,11 @@
 // The InterBase and Firebird side of the catalogue import: the RDB$ system
 // tables read directly. Names read from CHAR columns come back padded and
 // are trimmed; names put into statements are quoted values, never text.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "model/zAttribute.h"
@@ -28,6 +32,20 @@ const char* const kLineBreak = "\r\n";
 
 std::string Field(TDBQuery& query, std::string_view name) {
   return TrimBlanksAndBreaks(query.FieldAsStringByName(name));
+}
+
+// A name as a statement must write it: quoted unless it is a plain
+// upper-case identifier, which the server keeps as written.
+std::string StatementName(const std::string& name) {
+  const bool plain = !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                              c == '_' || c == '$';
+                     });
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 bool FieldNull(TDBQuery& query, std::string_view name) {
@@ -341,14 +359,29 @@ void TInterBaseConnection::ReadUniqueConstraints(TVELEntity* entity) {
 
 void TInterBaseConnection::LogExceptions() {
   try {
+    // Each exception with the procedures and triggers that raise it (an
+    // exception is dependency object type 7), and the statement that makes
+    // it, so the user can make it before them.
+    std::map<std::string, std::set<std::string>> raisers;
+    {
+      const auto users = OpenCatalogue(
+          "SELECT RDB$DEPENDED_ON_NAME, RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES WHERE RDB$DEPENDED_ON_TYPE = 7");
+      for (; !users->Eof(); users->Next())
+        raisers[Field(*users, "RDB$DEPENDED_ON_NAME")].insert(Field(*users, "RDB$DEPENDENT_NAME"));
+    }
     const auto query = OpenCatalogue(
-        "SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL ORDER BY "
-        "RDB$EXCEPTION_NAME");
-    for (; !query->Eof(); query->Next())
+        "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS "
+        "NULL ORDER BY RDB$EXCEPTION_NAME");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = Field(*query, "RDB$EXCEPTION_NAME");
+      std::string users;
+      for (const std::string& user : raisers[name]) users += (users.empty() ? "\"" : ", \"") + user + "\"";
       Log(TVELMessageKind::Warning, nullptr,
-          Fmt("Exception \"%s\" is not imported: the model has no exceptions; procedures and triggers that raise "
-              "it need it made first.",
-              Field(*query, "RDB$EXCEPTION_NAME")));
+          Fmt("Exception \"%s\" is not imported: the model has no exceptions; %s; make it first with: CREATE "
+              "EXCEPTION %s %Q",
+              name, users.empty() ? std::string("nothing here raises it") : users + " raise it", StatementName(name),
+              query->FieldAsStringByName("RDB$MESSAGE")));
+    }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving exceptions.", e);
   }
