@@ -41,7 +41,8 @@ const char* const kShop =
     "  CONSTRAINT fk_same FOREIGN KEY (cid) REFERENCES public.customer (id));"
     "CREATE TABLE \"o'neil\" (a integer, b text);"
     "CREATE TABLE numbered (n serial PRIMARY KEY, m bigint DEFAULT nextval('seq_id'), "
-    "  late bigint DEFAULT nextval('seq_id'::text), made date DEFAULT ('now'::text)::date);"
+    "  late bigint DEFAULT nextval('seq_id'::text), made date DEFAULT ('now'::text)::date, "
+    "  kind varchar(5) CHECK (kind IN ('a', 'b')), span daterange DEFAULT '[2020-01-01,2021-01-01)'::daterange);"
     "CREATE FUNCTION f(IN a integer, OUT b text) AS $$ SELECT a::text $$ LANGUAGE sql;"
     "CREATE FUNCTION trg_f() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
     "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
@@ -94,7 +95,7 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   TVELEntity* numbered = AddNamedEntity(Model, "numbered");
   numbered->Schema = "public";
   Connection.RevEngColumns(numbered);
-  ASSERT_EQ(numbered->Attributes.Count(), 4);
+  ASSERT_EQ(numbered->Attributes.Count(), 6);
   EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
   EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
   EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
@@ -104,6 +105,11 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   // So is a date given as text: without its casts 'now' would be the day
   // the table was made.
   EXPECT_EQ(numbered->GetAttribute(3)->GetDefaultValue(), "('now'::text)::date");
+  // Only whole casts go: an array's and a range's type stays.
+  EXPECT_EQ(numbered->GetAttribute(5)->GetDefaultValue(), "'[2020-01-01,2021-01-01)'::daterange");
+  Connection.RevEngCheckConstraints(numbered);
+  ASSERT_EQ(numbered->TableConstraints.Count(), 1);
+  EXPECT_EQ(numbered->GetTableConstraint(0)->Value, "(kind) = ANY ((ARRAY['a', 'b'])::text[])");
 
   // The reader's sort option; this target lists no index sort codes, so the
   // model's own reading drops it after a whole import.

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -335,8 +336,21 @@ void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
     // ('now'::text)::date gives the day of the insert. Without the casts the
     // literal would be read once, when the table is made.
     if (UpperCase(text).find("::TEXT)::") != std::string::npos) return text;
-    for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"})
-      text = ReplaceAllIgnoringCase(text, cast, "");
+    // Only a whole cast goes: ::text[] is an array cast that needs its type,
+    // and ::date is no cast in ::daterange.
+    for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"}) {
+      const std::string upper = UpperCase(cast);
+      for (std::size_t at = UpperCase(text).find(upper); at != std::string::npos;
+           at = UpperCase(text).find(upper, at)) {
+        const std::size_t end = at + cast.size();
+        const bool whole = end >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                                   text[end] == '_' || text[end] == '[');
+        if (whole)
+          text.erase(at, cast.size());
+        else
+          at = end;
+      }
+    }
     return text;
   };
   for (TVELAttribute* attribute : entity.Attributes) {
