@@ -253,8 +253,9 @@ TEST_F(SampleOnPostgreSQL, CreateScriptBuildsTheSampleAndTheDropScriptRemovesIt)
   Connection.OpenSQL("SELECT \"title\", \"changed_at\" IS NOT NULL AS stamped FROM \"MixedCase\"");
   EXPECT_EQ(Connection.Query->FieldAsStringByName("title"), "it's");
   EXPECT_EQ(Connection.Query->FieldAsStringByName("stamped"), "t");
+  // Seed 0 without a minimum leaves the start to the server, which begins at 1.
   Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (2)");
-  EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 0);
+  EXPECT_EQ(Count("SELECT max(\"ticket_no\") AS n FROM sales.\"ticket\""), 1);
   EXPECT_NE(ErrorOf([&] { Connection.ExecSQL("INSERT INTO sales.\"ticket\" (\"priority\") VALUES (0)"); }),
             "(no error)");
 
