@@ -141,11 +141,51 @@ void LineBreaksInsideTexts(TVELDataDictionary& model) {
   routine->Code = "CREATE FUNCTION f() RETURNS text AS $$\nSELECT 'a\nb'\n$$ LANGUAGE sql";
 }
 
+// Seed 0 and no minimum: a sequence made without START WITH.
+void SequenceWithoutAStart(TVELDataDictionary& model) { AddTopObject<TVELSequence>(model, "ticket")->Seed = 0; }
+
+// A BLOB holding a character set holds text; one without holds bytes.
+void TextAndBinaryBlobs(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "T");
+  AddTypedAttribute(*table, "NOTE", "BLOB")->DataType->SetCharacterSet("UTF8");
+  AddTypedAttribute(*table, "DATA", "BLOB");
+}
+
+void ColumnsWithCharacterSets(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "Tags");
+  TVELAttribute* name = AddTypedAttribute(*table, "Name", "VARCHAR");
+  name->DataType->SetLength("64");
+  name->DataType->SetCharacterSet("latin1");
+  name->Collate = "latin1_bin";
+  AddTypedAttribute(*table, "Note", "TEXT")->DataType->SetCharacterSet("utf8mb4");
+  AddTypedAttribute(*table, "Plain", "VARCHAR")->DataType->SetLength("10");
+}
+
+// An identity over a whole-number DECIMAL, as numeric(19,0) IDENTITY reads.
+void WholeDecimalIdentity(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "log");
+  auto& type = *AddTypedAttribute(*table, "nr", "DECIMAL")->DataType;
+  type.SetLength("19");
+  type.SetAutoNumber(true);
+  type.SetSeed(1);
+  type.SetIncrement(1);
+}
+
 const TScriptCase kCases[] = {
     {"a character set is named once", "firebird3", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
     {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
+    {"a BLOB with a character set is a text BLOB", "firebird3", TextAndBinaryBlobs,
+     "\"NOTE\" BLOB SUB_TYPE TEXT CHARACTER SET UTF8", "\"DATA\" BLOB SUB_TYPE"},
+    {"a BLOB with a character set is a text BLOB", "interbase2020", TextAndBinaryBlobs,
+     "\"NOTE\" BLOB SUB_TYPE TEXT CHARACTER SET UTF8", "\"DATA\" BLOB SUB_TYPE"},
+    {"a column keeps its character set beside its collation", "mysql8", ColumnsWithCharacterSets,
+     "`Name` VARCHAR(64) CHARACTER SET latin1", ""},
+    {"a column keeps its character set without a collation", "mysql8", ColumnsWithCharacterSets,
+     "`Note` TEXT CHARACTER SET utf8mb4", "`Plain` VARCHAR(10) CHARACTER"},
+    {"a whole-number DECIMAL keeps its IDENTITY", "mssqlserver2016", WholeDecimalIdentity, "IDENTITY(1,1)", ""},
+    {"a whole-number DECIMAL keeps its IDENTITY", "mssqlserver2005", WholeDecimalIdentity, "IDENTITY(1,1)", ""},
     {"fractional seconds are part of the type", "mysql8", ColumnsWithFractionalSeconds,
      "`stamped` TIMESTAMP(3),\r\n  `at` DATETIME(6),\r\n  `plain` DATETIME", "`plain` DATETIME("},
     {"a compound body stands between DELIMITER lines", "mysql8", TriggerWithACompoundBody,
@@ -164,6 +204,8 @@ const TScriptCase kCases[] = {
      "'one\r\ntwo'"},
     {"a line break in a view's literal stays as read", "oracle11", LineBreaksInsideTexts, "'one\ntwo'",
      "'one\r\ntwo'"},
+    {"a sequence without a start gets no invented minimum", "postgresql9", SequenceWithoutAStart,
+     "CREATE SEQUENCE \"ticket\" INCREMENT BY 1;", "MINVALUE"},
     {"a model's schemas are made before their objects", "postgresql9", ObjectsInSchemas,
      "CREATE SCHEMA IF NOT EXISTS \"audit\";\r\n\r\nCREATE SCHEMA IF NOT EXISTS \"sales\";", "SCHEMA IF NOT EXISTS \"public\""},
     {"a column a.b is one name", "postgresql9", ColumnWithADot, "(\"a.b\")", "\"a\".\"b\""},
