@@ -54,27 +54,20 @@ TFrameLoadDatabase::TFrameLoadDatabase(QWidget* owner) : QWidget(owner) {
 
 TFrameLoadDatabase::~TFrameLoadDatabase() = default;
 
+void TFrameLoadDatabase::SetRowVisible(QWidget* row, bool visible) {
+  row->setVisible(visible);
+  ArrangeRows();
+}
+
 void TFrameLoadDatabase::SetPurpose(uint8_t purpose) {
   model_.Purpose = purpose;
   ApplyFileFilter();
 }
 
-void TFrameLoadDatabase::SetInfoVisible(bool visible) {
-  pnlInfo->setVisible(visible);
-  ArrangeRows();
-}
-void TFrameLoadDatabase::SetStoredConnectionVisible(bool visible) {
-  pnlStoredConnection->setVisible(visible);
-  ArrangeRows();
-}
-void TFrameLoadDatabase::SetDatabaseTypeVisible(bool visible) {
-  pnlDatabaseType->setVisible(visible);
-  ArrangeRows();
-}
-void TFrameLoadDatabase::SetTestConnectionVisible(bool visible) {
-  pnlTest->setVisible(visible);
-  ArrangeRows();
-}
+void TFrameLoadDatabase::SetInfoVisible(bool visible) { SetRowVisible(pnlInfo, visible); }
+void TFrameLoadDatabase::SetStoredConnectionVisible(bool visible) { SetRowVisible(pnlStoredConnection, visible); }
+void TFrameLoadDatabase::SetDatabaseTypeVisible(bool visible) { SetRowVisible(pnlDatabaseType, visible); }
+void TFrameLoadDatabase::SetTestConnectionVisible(bool visible) { SetRowVisible(pnlTest, visible); }
 // isHidden, not isVisible: the frame's own owner may not be shown yet.
 bool TFrameLoadDatabase::IsInfoVisible() const { return !pnlInfo->isHidden(); }
 bool TFrameLoadDatabase::IsStoredConnectionVisible() const { return !pnlStoredConnection->isHidden(); }

@@ -74,6 +74,7 @@ private:
   void ArrangeParameterControls();
   void ApplyFileFilter();
   void ArrangeRows();
+  void SetRowVisible(QWidget* row, bool visible);
   // The model's texts into the widgets and back.
   void ShowModel();
   void ReadWidgets();

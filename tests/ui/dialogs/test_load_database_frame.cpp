@@ -15,6 +15,7 @@
 #include "ui/controls/frmPickList.h"
 #include "utils/zAppContext.h"
 #include "zPgTestServer.h"
+#include "zConnectionTargetsSupport.h"
 #include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -28,14 +29,7 @@ protected:
   void SetUp() override {
     UiTest::SetUp();
     root_ = dir_ + "/data/";
-    fs::create_directories(root_ + "definitions");
-    for (const char* id : {"postgresql9", "sqlite3", "dbindependent"})
-      for (const char* ext : {".def", ".typ"}) {
-        const fs::path source = SourceDir() + "/data/definitions/" + id + ext;
-        if (fs::exists(source)) fs::copy_file(source, root_ + "definitions/" + id + ext);
-      }
-    for (const char* file : {"full.def", "full.typ"})
-      fs::copy_file(SourceDir() + "/tests/fixtures/definitions/" + file, root_ + "definitions/" + file);
+    CopyConnectionTargets(root_);
     AppContext().SetDataRootOverride(root_);
     catalogue_ = std::make_unique<TTargetDatabases>();
     owner_ = std::make_unique<QWidget>();

@@ -9,6 +9,7 @@
 #include "ui/dialogs/zLoadDatabaseParameters.h"
 #include "utils/zAppContext.h"
 #include "utils/zFileUtils.h"
+#include "zConnectionTargetsSupport.h"
 #include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +21,7 @@ class LoadDatabaseParametersTest : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = MakeTestTempDir() + "/";
-    fs::create_directories(root_ + "definitions");
-    for (const char* id : {"postgresql9", "sqlite3", "dbindependent"})
-      for (const char* ext : {".def", ".typ"}) {
-        const fs::path source = SourceDir() + "/data/definitions/" + id + ext;
-        if (fs::exists(source)) fs::copy_file(source, root_ + "definitions/" + id + ext);
-      }
-    for (const char* file : {"full.def", "full.typ"})
-      fs::copy_file(SourceDir() + "/tests/fixtures/definitions/" + file, root_ + "definitions/" + file);
+    CopyConnectionTargets(root_);
     AppContext().SetDataRootOverride(root_);
   }
   void TearDown() override {
