@@ -39,6 +39,7 @@
 #include "ui/main/zCommandStates.h"
 #include "ui/main/zCursorSlots.h"
 #include "ui/main/zObjectBrowser.h"
+#include "ui/main/zObjectCommands.h"
 #include "ui/main/zOpeningDialogue.h"
 #include "project/zFileConverter.h"
 #include "utils/zAppContext.h"
@@ -79,6 +80,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   context.MainWindow = this;
   context.TargetDatabases = targets_.get();
   context.UndoList = undo_.get();
+  InstallEditObjectHook(true);
   previousPrompter_ = InstallPrompter(prompter_.get());
 
   undo_->OnUndo = [this](TVELUndoList*) {
@@ -107,6 +109,7 @@ TFormMain::~TFormMain() {
   for (QDockWidget* dock : docks_) dock->disconnect(this);
   for (QToolBar* toolBar : ToolBars) toolBar->disconnect(this);
   undo_->OnChange = nullptr;
+  InstallEditObjectHook(false);
   // A project still open (after a batch run) closes without any question.
   projects_->OnActiveChanged = nullptr;
   projects_->OnRemoved = nullptr;

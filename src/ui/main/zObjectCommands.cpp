@@ -5,11 +5,21 @@
 #include "diagram/dgSelection.h"
 #include "model/zConstraint.h"
 #include "model/zEntity.h"
+#include "model/zGroupbox.h"
 #include "model/zRelationship.h"
+#include "model/zSubCategory.h"
+#include "model/zSubCategoryConnection.h"
+#include "model/zTextArea.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/editors/frmDiagramProperties.h"
 #include "ui/editors/frmEntity.h"
+#include "ui/editors/frmGrid.h"
+#include "ui/editors/frmGroupBox.h"
+#include "ui/editors/frmStampProperties.h"
+#include "ui/editors/frmSubCategory.h"
+#include "ui/editors/frmTextArea.h"
 #include "ui/editors/frmNewRelationship.h"
 #include "ui/editors/frmRelationship.h"
 #include "ui/editors/zRelationshipCommands.h"
@@ -21,6 +31,48 @@ namespace {
 
 bool RunRelationshipEditor(TVELRelationship& relationship, int startPage) {
   return EditRelationship(&relationship, startPage, false);
+}
+
+// The shapes without an undo action of their own, and the kinds the grid
+// editor lists. False for any other object.
+bool EditSmallObject(TVELNamedObject* object) {
+  if (auto* area = dynamic_cast<TVELTextArea*>(object)) {
+    if (!EditTextArea(area)) return false;
+    area->DoChange();
+    return true;
+  }
+  if (auto* subCategory = dynamic_cast<TVELSubCategory*>(object)) return EditSubCategory(subCategory);
+  if (auto* connection = dynamic_cast<TVELSubCategoryConnection*>(object)) {
+    TVELProject* project = AppContext().ActiveProject;
+    if (project == nullptr) return false;
+    return EditSubCategory(
+        dynamic_cast<TVELSubCategory*>(project->DataDictionary.FindByID(connection->GetChildObjectID())));
+  }
+  if (auto* box = dynamic_cast<TVELGroupbox*>(object)) {
+    if (!EditGroupBox(box)) return false;
+    box->DoChange();
+    return true;
+  }
+  if (auto* stamp = dynamic_cast<TVELStamp*>(object)) {
+    if (!EditStampProperties(stamp)) return false;
+    stamp->DoChange();
+    return true;
+  }
+  auto* databaseObject = dynamic_cast<TVELDatabaseObject*>(object);
+  if (databaseObject == nullptr) return false;
+  switch (databaseObject->ObjectType) {
+    case TVELObjectType::Domain:
+    case TVELObjectType::Sequence:
+    case TVELObjectType::Procedure:
+    case TVELObjectType::View:
+    case TVELObjectType::Rule: {
+      TVELProject* project = AppContext().ActiveProject;
+      if (project == nullptr) return false;
+      return EditObjectsInGrid(&project->DataDictionary, databaseObject->ObjectType, object->ID, false);
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -46,7 +98,23 @@ bool EditObject(TVELNamedObject* object, int startPage, int flags) {
     FinishEntityEdits(project->DataDictionary, changed, created, AppContext().Options.AutoSizeEntities);
     return result;
   }
-  return false;
+  return EditSmallObject(object);
+}
+
+bool EditDiagramObject(TVELDiagram* diagram, int startPage) {
+  return diagram != nullptr && EditDiagramProperties(diagram, startPage);
+}
+
+void InstallEditObjectHook(bool on) {
+  if (!on) {
+    EditObjectHook = nullptr;
+    return;
+  }
+  EditObjectHook = [](int32_t id) {
+    TVELProject* project = AppContext().ActiveProject;
+    if (project == nullptr) return false;
+    return EditObject(project->DataDictionary.FindByID(id), 0, 0);
+  };
 }
 
 TVELRelationship* AddRelationship() {

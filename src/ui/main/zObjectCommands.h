@@ -11,6 +11,16 @@ class TVELRelationship;
 // An object no editor here takes gives false.
 bool EditObject(TVELNamedObject* object, int startPage, int flags);
 
+class TVELDiagram;
+// A diagram's properties on the start page (1 the objects) in their own
+// "edit diagram" action; true when accepted.
+bool EditDiagramObject(TVELDiagram* diagram, int startPage);
+
+// Lets the editors that cannot reach the main window (the sub-category
+// editor's parent button) edit an object by identifier through EditObject;
+// off takes it away again.
+void InstallEditObjectHook(bool on);
+
 // "New relationship...": the parent and child asked for among the active
 // diagram's entities, a non-identifying relationship made between their
 // shapes, and its editor opened, all in one "add relationship" action. None
