@@ -200,6 +200,8 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
   Import(
       "CREATE EXTENSION \"uuid-ossp\";"
       "CREATE EXTENSION tablefunc;"
+      "CREATE DOMAIN ext_dom AS int; ALTER EXTENSION tablefunc ADD DOMAIN ext_dom;"
+      "CREATE DOMAIN own_dom AS int;"
       "CREATE AGGREGATE total (int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
       "CREATE TYPE pair AS (a int, b text);"
       "CREATE TYPE lonely AS (x int);"
@@ -218,6 +220,9 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
   for (TVELNamedObject* object : procedures) names.push_back(object->GetName());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"bv_ins", "make_pair", "own"}));
+  // A domain an extension holds is made again by CREATE EXTENSION.
+  EXPECT_EQ(Model.FindDomainByName("ext_dom"), nullptr);
+  EXPECT_NE(Model.FindDomainByName("own_dom"), nullptr);
 
   struct TLine {
     const char* Part;

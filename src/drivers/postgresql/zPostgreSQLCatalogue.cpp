@@ -304,8 +304,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "pg_namespace n ON t.typnamespace = n.oid LEFT OUTER JOIN pg_type bt ON t.typbasetype = bt.oid LEFT OUTER "
              "JOIN pg_constraint ch ON ch.contypid = t.oid" +
              std::string(current ? " AND ch.contype = 'c'" : "") +
-             " LEFT OUTER JOIN pg_description conds ON conds.objoid  = ch.oid WHERE t.typtype = 'd'" +
-             schemaCondition("n.nspname", true) + (current ? " ORDER BY n.nspname, t.typname, ch.oid" : "");
+             " LEFT OUTER JOIN pg_description conds ON conds.objoid  = ch.oid WHERE t.typtype = 'd' AND " +
+             kNotExtensionType + schemaCondition("n.nspname", true) + (current ? " ORDER BY n.nspname, t.typname, ch.oid" : "");
     case rqSequences:
       return "SELECT n.nspname as re_schemaname, c.relname AS RE_SEQUENCENAME FROM pg_class c INNER JOIN pg_namespace "
              "n "
