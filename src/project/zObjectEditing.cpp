@@ -17,6 +17,8 @@
 #include "project/zUndo.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "utils/zFormat.h"
+#include "utils/zPrompts.h"
 #include "utils/zScopeExit.h"
 #include "utils/zCaseFold.h"
 
@@ -399,4 +401,70 @@ void MoveShapesToOrigin(TVELDiagram& diagram) {
       point->X += dx;
       point->Y += dy;
     }
+}
+
+std::string DescribeShapes(const std::vector<TDGObject*>& shapes) {
+  if (shapes.size() != 1 || shapes.front() == nullptr) return {};
+  const auto* object = dynamic_cast<const TVELDatabaseObject*>(shapes.front()->ModelObject);
+  if (object == nullptr) return {};
+  return ObjectTypeDisplayName(object->ObjectType) + " \"" + object->GetName() + "\"";
+}
+
+int AskDeleteScope(std::string_view description, std::string_view diagramName) {
+  const std::string question =
+      description.empty()
+          ? "Do you want to delete the selected entities(s) from your model or only from diagram " +
+                std::string(diagramName) + "?"
+          : "Do you want to delete " + std::string(description) + " from your model or only from diagram " +
+                std::string(diagramName) + "?";
+  return ShowDialog("mbYes,mbNo,mbCancel", "+Delete from &Diagram,&Delete from &Project,&Cancel", question,
+                    dkQuestion);
+}
+
+std::vector<TDGObject*> ShapesToDelete(const TVELDiagram& diagram, TDGObject* clicked) {
+  if (clicked != nullptr) return {clicked};
+  const TDGSelection& selection = diagram.Selection();
+  std::vector<TDGObject*> shapes = selection.Items();
+  for (int i = 0; i < diagram.ConnectorCount(); ++i) {
+    TDGConnector* connector = diagram.GetConnector(i);
+    if (!selection.Contains(connector) && connector->FromControl && connector->ToControl &&
+        selection.Contains(connector->FromControl) && selection.Contains(connector->ToControl))
+      shapes.push_back(connector);
+  }
+  return shapes;
+}
+
+namespace {
+
+bool DeleteShapesFromProject(TVELProject& project, TVELUndoList& undo, const std::vector<TDGObject*>& shapes) {
+  std::vector<int32_t> ids;
+  for (const TDGObject* shape : shapes)
+    if (shape->ModelObject != nullptr) ids.push_back(shape->ModelObject->ID);
+  return DeleteObjectsCommand(project, undo, ids, "delete object(s)");
+}
+
+}  // namespace
+
+bool DeleteShapesCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                         const std::vector<TDGObject*>& shapes, const TConfirmDeletion& confirm) {
+  if (shapes.empty()) return false;
+  if (diagram.IsMainDiagram) {
+    if (!confirm(DescribeShapes(shapes))) return false;
+    return DeleteShapesFromProject(project, undo, shapes);
+  }
+  std::vector<TDGObject*> entities, others;
+  for (TDGObject* shape : shapes)
+    (dynamic_cast<const TVELEntity*>(shape->ModelObject) ? entities : others).push_back(shape);
+  if (entities.empty()) {
+    if (!confirm(DescribeShapes(others))) return false;
+    return DeleteShapesFromProject(project, undo, others);
+  }
+  switch (AskDeleteScope(DescribeShapes(entities), diagram.Name)) {
+    case mrYes:
+      return DeleteShapesFromDiagramCommand(project, undo, diagram, entities);
+    case mrNo:
+      return DeleteShapesFromProject(project, undo, entities);
+    default:
+      return false;
+  }
 }

@@ -76,3 +76,26 @@ void DuplicateObjectsCommand(TVELProject& project, TVELUndoList& undo, TVELDiagr
 // Clears the selection and shifts every shape and connector point by the same
 // amount, so that the smallest left and top become 10.
 void MoveShapesToOrigin(TVELDiagram& diagram);
+
+// Asked before a deletion with the description of what goes ("" for the
+// selection); true to go ahead.
+using TConfirmDeletion = std::function<bool(std::string_view description)>;
+
+// One shape: the display name of its object's kind, a blank and the name in
+// double quotes; several: empty, so that the questions speak of the selection.
+std::string DescribeShapes(const std::vector<TDGObject*>& shapes);
+
+// The three-way question of a deletion on a sub-diagram: mrYes deletes from
+// the diagram, mrNo from the project, mrCancel nothing.
+int AskDeleteScope(std::string_view description, std::string_view diagramName);
+
+// The shapes to delete: the clicked one, or the diagram's selection with every
+// connector whose two ends are selected.
+std::vector<TDGObject*> ShapesToDelete(const TVELDiagram& diagram, TDGObject* clicked);
+
+// "delete object(s)": on the main diagram the objects go from the project
+// after confirm; on another diagram the entities among the shapes are asked
+// about with AskDeleteScope (the other shapes stay), and without entities the
+// others go from the project after confirm. True when anything went.
+bool DeleteShapesCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                         const std::vector<TDGObject*>& shapes, const TConfirmDeletion& confirm);

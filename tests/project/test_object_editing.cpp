@@ -22,6 +22,7 @@
 #include "project/zVersions.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "utils/zPrompts.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
@@ -457,4 +458,66 @@ TEST_F(ObjectEditingTest, MovingToOriginPutsTheSmallestLeftAndTopAtTen) {
   EXPECT_EQ(left, 10);
   EXPECT_EQ(top, 10);
   EXPECT_EQ(dynamic_cast<TDGControl&>(ShapeOf(emp)).Left - dynamic_cast<TDGControl&>(ShapeOf(dept)).Left, 350);
+}
+
+TEST_F(ObjectEditingTest, DeletingShapesAsksByDiagramAndKind) {
+  TVELDiagram* sales = project_->Diagrams.AddDiagram();
+  sales->Name = "Sales";
+  TVELEntity* dept = AddEntity("DEPT", 10, 10, sales);
+  TVELEntity* emp = AddEntity("EMP", 300, 10, sales);
+  TVELNamedObject* note = project_->AddObjectToDiagram(TVELObjectType::TextArea, sales, 50, 300, -1, -1);
+  note->SetName("T1");
+  TVELHeadlessPrompter prompter;
+  prompter.Echo = false;
+  TVELPrompterScope scope(prompter);
+  std::vector<std::string> asked;
+  auto confirm = [&asked](std::string_view description) {
+    asked.emplace_back(description);
+    return true;
+  };
+
+  // Two entities and a text area on a sub-diagram: the three-way question
+  // about the entities; its first button takes their boxes from the diagram.
+  for (TVELNamedObject* object : std::vector<TVELNamedObject*>{dept, emp, note})
+    sales->Selection().Add(&ShapeOf(object, sales));
+  prompter.DialogAnswer = mrYes;
+  ExpectOneUndoableStep("delete object(s)", [&] {
+    EXPECT_TRUE(DeleteShapesCommand(*project_, undo_, *sales, ShapesToDelete(*sales, nullptr), confirm));
+    ASSERT_FALSE(prompter.Transcript().empty());
+    EXPECT_NE(prompter.Transcript().back().find("Do you want to delete the selected entities(s) from your model or "
+                                                "only from diagram Sales?"),
+              std::string::npos);
+    EXPECT_EQ(sales->ControlCount(), 1);
+    EXPECT_EQ(model_.Count(), 3);
+  });
+  EXPECT_TRUE(asked.empty());
+
+  // Cancel leaves everything.
+  prompter.DialogAnswer = mrCancel;
+  const int actions = undo_.Count();
+  EXPECT_FALSE(DeleteShapesCommand(*project_, undo_, *sales, {&ShapeOf(dept, sales)}, confirm));
+  EXPECT_EQ(undo_.Count(), actions);
+  EXPECT_NE(prompter.Transcript().back().find("Do you want to delete Entity \"DEPT\" from your model"),
+            std::string::npos);
+
+  // A lone text area is confirmed plainly and leaves the model.
+  ExpectOneUndoableStep("delete object(s)", [&] {
+    EXPECT_TRUE(DeleteShapesCommand(*project_, undo_, *sales, {&ShapeOf(note, sales)}, confirm));
+    EXPECT_EQ(model_.FindByID(note->ID), nullptr);
+  });
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Text Area \"T1\"");
+
+  // On the main diagram the confirmed selection goes from the project; a
+  // refusal keeps everything and leaves no step.
+  EXPECT_FALSE(DeleteShapesCommand(*project_, undo_, *main_, {&ShapeOf(dept), &ShapeOf(emp)},
+                                   [](std::string_view) { return false; }));
+  EXPECT_EQ(undo_.Count(), actions);
+  ExpectOneUndoableStep("delete object(s)", [&] {
+    EXPECT_TRUE(DeleteShapesCommand(*project_, undo_, *main_, {&ShapeOf(dept), &ShapeOf(emp)}, confirm));
+    EXPECT_EQ(model_.FindEntity("DEPT"), nullptr);
+    EXPECT_EQ(model_.FindEntity("EMP"), nullptr);
+  });
+  EXPECT_EQ(asked.back(), "");
+  EXPECT_FALSE(DeleteShapesCommand(*project_, undo_, *main_, {}, confirm));
 }
