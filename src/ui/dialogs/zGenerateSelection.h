@@ -1,0 +1,19 @@
+#pragma once
+// The parts of the generate dialog that live in the project's settings: the
+// keys that name objects left out, and the history of directives that the
+// report dialog keeps the same way.
+#include <string>
+#include <string_view>
+
+#include "utils/zStringUtils.h"
+
+class TVELDatabaseObject;
+
+// The object's type tag, ":" and its qualified name without delimiters
+// ("ENT:Order Lines", "VIEW:sales.Totals").
+std::string GenerationObjectKey(const TVELDatabaseObject& object);
+
+// The directive first when it is not empty, then the first six entries of
+// the former history that are not yet listed (without regard to case): at
+// most seven, the newest first.
+TStringList UpdateDirectiveHistory(std::string_view directive, const TStringList& history);
