@@ -10,8 +10,10 @@
 #include "model/zSubCategory.h"
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
+#include "project/zObjectEditing.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmDiagramProperties.h"
 #include "ui/editors/frmEntity.h"
@@ -154,4 +156,13 @@ void RecordConnectorMove(TDGObject* connector) {
 
 void DropUnchangedConnectorMove(TDGObject* connector) {
   if (TVELUndoList* undo = AppContext().UndoList) undo->DropUnchangedConnectorAction(connector);
+}
+
+bool DeleteShapes(TDGObject* clicked) {
+  TVELProject* project = AppContext().ActiveProject;
+  TVELUndoList* undo = AppContext().UndoList;
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (project == nullptr || undo == nullptr || diagram == nullptr) return false;
+  return DeleteShapesCommand(*project, *undo, *diagram, ShapesToDelete(*diagram, clicked),
+                             [](std::string_view description) { return ConfirmDelete(description); });
 }

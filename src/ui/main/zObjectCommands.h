@@ -39,3 +39,8 @@ class TDGObject;
 void RecordConnectorMove(TDGObject* connector);
 // The hand change of the connector ended: its action goes when nothing changed.
 void DropUnchangedConnectorMove(TDGObject* connector);
+
+// "&Delete" and the shape popup's "Delete": the clicked shape, or the active
+// diagram's selection, deleted in one "delete object(s)" action after the
+// questions that belong to it. True when anything went.
+bool DeleteShapes(TDGObject* clicked);

@@ -7,6 +7,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "diagram/dgSelection.h"
+#include "diagram/zDiagram.h"
 #include "model/zEntity.h"
 #include "model/zSubCategory.h"
 #include "model/zTextArea.h"
@@ -20,6 +22,9 @@
 #include "ui/editors/frmSubCategory.h"
 #include "ui/editors/frmTextArea.h"
 #include "ui/main/zObjectCommands.h"
+#include "utils/zAppOptions.h"
+#include "utils/zPrompts.h"
+#include "utils/zScopeExit.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
 #include "zUiTestSupport.h"
@@ -114,4 +119,30 @@ TEST_F(EditObjectTest, AnAcceptedTextAreaIsReportedAndTheHookEditsByIdentifier) 
   EXPECT_EQ(EditorOf([] { return EditObjectHook(987654); }), "(none)");
   InstallEditObjectHook(false);
   EXPECT_FALSE(EditObjectHook);
+}
+
+TEST_F(EditObjectTest, DeleteAsksAsTheConfirmOptionSays) {
+  const bool confirmBefore = ProgramOptions().ConfirmDeletions;
+  const TScopeExit restore([confirmBefore] { ProgramOptions().ConfirmDeletions = confirmBefore; });
+  TVELNamedObject* area = Add(TVELObjectType::TextArea);
+  area->SetName("T1");
+  TVELNamedObject* entity = Add(TVELObjectType::Entity);
+
+  ProgramOptions().ConfirmDeletions = true;
+  prompter_.Answer = mrNo;
+  EXPECT_FALSE(DeleteShapes(main_->ShapeOf(area)));
+  ASSERT_FALSE(prompter_.Log.empty());
+  EXPECT_NE(prompter_.Log.back().find("Are you sure that you want to delete Text Area \"T1\"?"), std::string::npos);
+  EXPECT_EQ(undo_.Count(), 0);
+
+  // Off: the main diagram's selection goes at once, without a question.
+  ProgramOptions().ConfirmDeletions = false;
+  prompter_.Log.clear();
+  main_->Selection().Add(main_->ShapeOf(area));
+  main_->Selection().Add(main_->ShapeOf(entity));
+  EXPECT_TRUE(DeleteShapes(nullptr));
+  EXPECT_TRUE(prompter_.Log.empty());
+  EXPECT_EQ(project_->DataDictionary.Count(), 0);
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "delete object(s)");
 }
