@@ -344,12 +344,16 @@ bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TV
   return true;
 }
 
-void PasteObjectsCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, std::string_view body) {
-  if (body.empty()) return;
-  TObjectActionScope scope(undo, "paste objects", true);
+namespace {
+
+// The text loaded onto the diagram in one kept action that records every
+// object it brought in, also when the load stopped part-way.
+void LoadTextInAction(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, std::string_view body,
+                      bool rebind, std::string description) {
+  TObjectActionScope scope(undo, std::move(description), true);
   const std::set<int32_t> before = ModelIDs(project.DataDictionary);
   try {
-    project.PasteFromText(body, &diagram, true);
+    project.PasteFromText(body, &diagram, rebind);
   } catch (...) {
     RecordLoadedObjects(undo, project.DataDictionary, before);
     throw;
@@ -357,22 +361,20 @@ void PasteObjectsCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& 
   RecordLoadedObjects(undo, project.DataDictionary, before);
 }
 
+}  // namespace
+
+void PasteObjectsCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, std::string_view body) {
+  if (body.empty()) return;
+  LoadTextInAction(project, undo, diagram, body, true, "paste objects");
+}
+
 void DuplicateObjectsCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, std::string_view body,
                              bool withUndo) {
   if (body.empty()) return;
-  if (!withUndo) {
+  if (withUndo)
+    LoadTextInAction(project, undo, diagram, body, false, "duplicate object(s)");
+  else
     project.PasteFromText(body, &diagram, false);
-    return;
-  }
-  TObjectActionScope scope(undo, "duplicate object(s)", true);
-  const std::set<int32_t> before = ModelIDs(project.DataDictionary);
-  try {
-    project.PasteFromText(body, &diagram, false);
-  } catch (...) {
-    RecordLoadedObjects(undo, project.DataDictionary, before);
-    throw;
-  }
-  RecordLoadedObjects(undo, project.DataDictionary, before);
 }
 
 void MoveShapesToOrigin(TVELDiagram& diagram) {
