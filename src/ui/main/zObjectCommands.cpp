@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "diagram/dgSelection.h"
 #include "model/zConstraint.h"
 #include "model/zEntity.h"
@@ -10,6 +13,7 @@
 #include "model/zSubCategory.h"
 #include "model/zSubCategoryConnection.h"
 #include "model/zTextArea.h"
+#include "project/zClipboardText.h"
 #include "project/zObjectEditing.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
@@ -28,6 +32,7 @@
 #include "ui/editors/zEntityEditController.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
+#include "utils/zQtText.h"
 
 namespace {
 
@@ -165,4 +170,24 @@ bool DeleteShapes(TDGObject* clicked) {
   if (project == nullptr || undo == nullptr || diagram == nullptr) return false;
   return DeleteShapesCommand(*project, *undo, *diagram, ShapesToDelete(*diagram, clicked),
                              [](std::string_view description) { return ConfirmDelete(description); });
+}
+
+void CopyObjects(TDGObject* clicked) {
+  TVELProject* project = AppContext().ActiveProject;
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (project == nullptr || diagram == nullptr) return;
+  const std::vector<TVELNamedObject*> objects = ObjectsToCopy(*diagram, clicked);
+  if (objects.empty()) return;
+  const std::string text = ComposeClipboardText({project->CopySelectionToText(objects, diagram)});
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+void PasteObjects() {
+  TVELProject* project = AppContext().ActiveProject;
+  TVELUndoList* undo = AppContext().UndoList;
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (project == nullptr || undo == nullptr || diagram == nullptr) return;
+  const std::string body = ClipboardBody(FromQString(QGuiApplication::clipboard()->text()));
+  if (body.empty()) return;
+  PasteObjectsCommand(*project, *undo, *diagram, body);
 }

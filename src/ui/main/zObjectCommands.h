@@ -44,3 +44,10 @@ void DropUnchangedConnectorMove(TDGObject* connector);
 // diagram's selection, deleted in one "delete object(s)" action after the
 // questions that belong to it. True when anything went.
 bool DeleteShapes(TDGObject* clicked);
+
+// "&Copy" (and the popup's "Copy" with the clicked shape): the objects' text
+// behind the program's header on the clipboard. Changes nothing.
+void CopyObjects(TDGObject* clicked);
+// "&Paste": the clipboard's text, when it is the program's own, pasted onto
+// the active diagram in one "paste objects" action; other text is ignored.
+void PasteObjects();

@@ -2,7 +2,9 @@
 // editor reaches it through the hook the main window fills.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -24,6 +26,7 @@
 #include "ui/main/zObjectCommands.h"
 #include "utils/zAppOptions.h"
 #include "utils/zPrompts.h"
+#include "utils/zQtText.h"
 #include "utils/zScopeExit.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
@@ -145,4 +148,28 @@ TEST_F(EditObjectTest, DeleteAsksAsTheConfirmOptionSays) {
   EXPECT_EQ(project_->DataDictionary.Count(), 0);
   ASSERT_EQ(undo_.Count(), 1);
   EXPECT_EQ(undo_.GetAction(0)->Description, "delete object(s)");
+}
+
+TEST_F(EditObjectTest, CopiedEntitiesComeBackFromTheClipboardAsNewOnes) {
+  TVELNamedObject* entity = Add(TVELObjectType::Entity);
+  entity->SetName("Gr\xC3\xB6\xC3\x9F" "e");
+  CopyObjects(main_->ShapeOf(entity));
+  const std::string text = FromQString(QGuiApplication::clipboard()->text());
+  EXPECT_EQ(text.substr(0, 41), "***VARLO CLIPBOARD FORMATVERSION:60***\r\n<");
+  EXPECT_EQ(undo_.Count(), 0);
+
+  PasteObjects();
+  PasteObjects();
+  EXPECT_NE(project_->DataDictionary.FindEntity("Gr\xC3\xB6\xC3\x9F" "e1"), nullptr);
+  EXPECT_NE(project_->DataDictionary.FindEntity("Gr\xC3\xB6\xC3\x9F" "e2"), nullptr);
+  ASSERT_EQ(undo_.Count(), 2);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "paste objects");
+
+  // Text of another program, or the header alone, pastes nothing.
+  for (const char* other : {"<ENT><NAME>X</NAME></ENT>", "***VARLO CLIPBOARD FORMATVERSION:60***"}) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(other));
+    PasteObjects();
+    EXPECT_EQ(undo_.Count(), 2) << other;
+  }
+  EXPECT_EQ(project_->DataDictionary.Count(), 3);
 }
