@@ -225,17 +225,20 @@ TVELNamedObject* AddModelObjectCommand(TVELProject& project, TVELUndoList& undo,
     }
     RecordCreatedWithShapes(undo, object);
   }
-  bool accepted = false;
-  try {
-    accepted = editor(*object);
-  } catch (...) {
-    accepted = false;
-  }
-  if (accepted) return object;
-  // A cancelled new object leaves no trace: neither the object nor its step.
+  // A cancelled new object leaves no trace: neither the object nor its step;
+  // an editor that failed leaves none either, and its error goes on.
   const int32_t id = object->ID;
-  if (TVELNamedObject* still = project.DataDictionary.FindByID(id)) project.DataDictionary.DeleteObject(still);
-  undo.DeleteAction(action);
+  auto takeBack = [&] {
+    if (TVELNamedObject* still = project.DataDictionary.FindByID(id)) project.DataDictionary.DeleteObject(still);
+    undo.DeleteAction(action);
+  };
+  try {
+    if (editor(*object)) return object;
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  takeBack();
   return nullptr;
 }
 

@@ -156,10 +156,12 @@ TEST_F(ObjectEditingTest, AddedObjectsAreOneStepAndACancelledEditorLeavesNoTrace
     EXPECT_FALSE(undo_.Recording);
     EXPECT_EQ(Text(), before);
   }
-  // An editor that fails is taken as cancelled: nothing is left behind.
-  EXPECT_EQ(AddModelObjectCommand(*project_, undo_, *main_, TVELObjectType::Entity, 0, 0,
-                                  [](TVELNamedObject&) -> bool { throw EVELError("broken"); }),
-            nullptr);
+  // An editor that fails leaves nothing behind, and its error is told.
+  EXPECT_EQ(ErrorOf([&] {
+              AddModelObjectCommand(*project_, undo_, *main_, TVELObjectType::Entity, 0, 0,
+                                    [](TVELNamedObject&) -> bool { throw EVELError("broken"); });
+            }),
+            "broken");
   EXPECT_EQ(model_.Count(), 0);
   EXPECT_EQ(undo_.Count(), 0);
   // Kinds the command does not make open no action.
