@@ -19,26 +19,19 @@
 #include "utils/zError.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zProjectCommandTest.h"
 #include "zTestHelpers.h"
 
 namespace {
 
-class NamingToolsTest : public ::testing::Test {
+class NamingToolsTest : public TProjectCommandTest {
 protected:
-  TFixtureTargetsScope targets_;
-  TFixedScratchCanvasScope metrics_;
-  std::unique_ptr<TVELProject> project_ = MakeProject();
-  TVELDataDictionary& model_ = project_->DataDictionary;
-  TVELDiagram* main_ = project_->Diagrams.GetMainDiagram();
-  TVELUndoList undo_;
   TVELEntity* customer_ = nullptr;
   TVELEntity* orders_ = nullptr;
   TVELRelationship* placed_ = nullptr;
   TVELRelationship* shipped_ = nullptr;
 
   NamingToolsTest() {
-    undo_.DataDictionary = &model_;
-    undo_.OnUndo = [this](TVELUndoList*) { project_->RefreshAllDiagrams(); };
     AppContext().ActiveProject = project_.get();
     AppContext().UndoList = &undo_;
     customer_ = AddEntity("customer", 40, 50);
@@ -51,15 +44,8 @@ protected:
   ~NamingToolsTest() override {
     AppContext().ActiveProject = nullptr;
     AppContext().UndoList = nullptr;
-    AppContext().Relationships = TVELRelationshipSettings{};
   }
 
-  static std::unique_ptr<TVELProject> MakeProject() {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS("full");
-    project->Diagrams.AddMainDiagram();
-    return project;
-  }
   TVELEntity* AddEntity(const std::string& name, int32_t left, int32_t top) {
     auto* entity =
         static_cast<TVELEntity*>(project_->AddObjectToDiagram(TVELObjectType::Entity, main_, left, top, -1, -1));

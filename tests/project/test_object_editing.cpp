@@ -25,32 +25,13 @@
 #include "utils/zPrompts.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zProjectCommandTest.h"
 #include "zTestHelpers.h"
 
 namespace {
 
-class ObjectEditingTest : public ::testing::Test {
+class ObjectEditingTest : public TProjectCommandTest {
 protected:
-  TFixtureTargetsScope targets_;
-  TFixedScratchCanvasScope metrics_;
-  std::unique_ptr<TVELProject> project_ = MakeProject();
-  TVELDataDictionary& model_ = project_->DataDictionary;
-  TVELDiagram* main_ = project_->Diagrams.GetMainDiagram();
-  TVELUndoList undo_;
-
-  ObjectEditingTest() {
-    undo_.DataDictionary = &model_;
-    undo_.OnUndo = [this](TVELUndoList*) { project_->RefreshAllDiagrams(); };
-  }
-  ~ObjectEditingTest() override { AppContext().Relationships = TVELRelationshipSettings{}; }
-
-  static std::unique_ptr<TVELProject> MakeProject() {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS("full");
-    project->Diagrams.AddMainDiagram();
-    return project;
-  }
-
   // The project text without the model's last identifier: an undo keeps that
   // counter on purpose, so that no identifier is handed out twice.
   std::string Text() const {

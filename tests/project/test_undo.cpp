@@ -20,6 +20,7 @@
 #include "utils/zError.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zProjectCommandTest.h"
 #include "zTestHelpers.h"
 
 namespace {
@@ -32,29 +33,8 @@ TUndoPoints UndoPointsOf(const TDGConnector& connector) {
   return points;
 }
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public TProjectCommandTest {
 protected:
-  TFixtureTargetsScope targets_;
-  TFixedScratchCanvasScope metrics_;
-  std::unique_ptr<TVELProject> project_ = MakeProject();
-  TVELDataDictionary& model_ = project_->DataDictionary;
-  TVELDiagram* main_ = project_->Diagrams.GetMainDiagram();
-  TVELUndoList undo_;
-
-  UndoTest() {
-    undo_.DataDictionary = &model_;
-    // As the main window does: shapes measure what the model holds again.
-    undo_.OnUndo = [this](TVELUndoList*) { project_->RefreshAllDiagrams(); };
-  }
-  ~UndoTest() override { AppContext().Relationships = TVELRelationshipSettings{}; }
-
-  static std::unique_ptr<TVELProject> MakeProject() {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS("full");
-    project->Diagrams.AddMainDiagram();
-    return project;
-  }
-
   TVELEntity* AddEntity(TVELDiagram* diagram, const std::string& name, int32_t left, int32_t top) {
     auto* entity =
         static_cast<TVELEntity*>(project_->AddObjectToDiagram(TVELObjectType::Entity, diagram, left, top, -1, -1));

@@ -18,31 +18,13 @@
 #include "utils/zError.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zProjectCommandTest.h"
 #include "zTestHelpers.h"
 
 namespace {
 
-class AttributeCommandsTest : public ::testing::Test {
+class AttributeCommandsTest : public TProjectCommandTest {
 protected:
-  TFixtureTargetsScope targets_;
-  TFixedScratchCanvasScope metrics_;
-  std::unique_ptr<TVELProject> project_ = MakeProject();
-  TVELDataDictionary& model_ = project_->DataDictionary;
-  TVELDiagram* main_ = project_->Diagrams.GetMainDiagram();
-  TVELUndoList undo_;
-
-  AttributeCommandsTest() {
-    undo_.DataDictionary = &model_;
-    undo_.OnUndo = [this](TVELUndoList*) { project_->RefreshAllDiagrams(); };
-  }
-
-  static std::unique_ptr<TVELProject> MakeProject() {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS("full");
-    project->Diagrams.AddMainDiagram();
-    return project;
-  }
-
   TVELEntity* AddEntity(const std::string& name, const std::vector<std::string>& attributes = {}) {
     auto* entity = static_cast<TVELEntity*>(
         project_->AddObjectToDiagram(TVELObjectType::Entity, main_, 40 + 200 * Count(), 40, -1, -1));
