@@ -484,9 +484,10 @@ TEST_F(ObjectEditingTest, DeletingShapesAsksByDiagramAndKind) {
             std::string::npos);
 
   // A lone text area is confirmed plainly and leaves the model.
+  const int32_t noteID = note->ID;
   ExpectOneUndoableStep("delete object(s)", [&] {
     EXPECT_TRUE(DeleteShapesCommand(*project_, undo_, *sales, {&ShapeOf(note, sales)}, confirm));
-    EXPECT_EQ(model_.FindByID(note->ID), nullptr);
+    EXPECT_EQ(model_.FindByID(noteID), nullptr);
   });
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Text Area \"T1\"");

@@ -400,7 +400,7 @@ TEST_F(MainWindowStateTest, TheWheelScrollsOrZoomsWhatIsUnderThePointer) {
   ASSERT_NE(Active(), nullptr);
   TVELDiagram* diagram = Active()->GetActiveDiagram();
   // A shape far out gives the diagram room to scroll both ways.
-  auto* far = new TDGTextAreaControl(diagram);
+  auto* far = diagram->CreateObject<TDGTextAreaControl>();
   far->SetBounds(4000, 4000, 100, 50);
   TDiagramView* view = window_->CurrentDiagramView();
   ASSERT_NE(view, nullptr);
