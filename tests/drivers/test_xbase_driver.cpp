@@ -1131,7 +1131,7 @@ TEST(XBaseDriver, VisualFoxProBlobsAreMemosAndOtherLettersAreNamed) {
   };
   for (const TCase& c : {TCase{"PIC", "MEMO", ""},
                          TCase{"RAW", "CHARACTER", "\"blobs.RAW\" is of field type \"Q\", which has no type here"},
-                         TCase{"ID", "NUMBER", ""}}) {
+                         TCase{"ID", "NUMBER", ""}, TCase{"NAME", "CHARACTER", ""}}) {
     TVELAttribute* a = FindColumn(*model, "blobs", c.Column);
     ASSERT_NE(a, nullptr) << c.Column << "\n" << log;
     EXPECT_EQ(a->DataType->DataType, c.Type) << c.Column;

@@ -306,7 +306,8 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
       else if (field.Type == 'T' || field.Type == '@')
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" holds a date and a time; as %s it keeps the date only.", table, field.Name, type));
-      else if (type == "CHARACTER" && field.Type != 'C')
+      // Visual FoxPro's varchar holds at most its width of characters, as CHARACTER does.
+      else if (type == "CHARACTER" && field.Type != 'C' && !(field.Type == 'V' && header.IsVisualFoxPro()))
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" is of field type \"%s\", which has no type here; it comes in as %s.", table,
                 field.Name, std::string(1, field.Type), type));
