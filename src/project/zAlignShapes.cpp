@@ -3,6 +3,7 @@
 #include "diagram/dgSelection.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
+#include "utils/zAppContext.h"
 
 void AlignSelectedShapes(TVELDiagram& diagram, TVELUndoList* undo, uint8_t horizontal, uint8_t vertical) {
   if (undo != nullptr) {
@@ -17,4 +18,8 @@ void AlignSelectedShapes(TVELDiagram& diagram, TVELUndoList* undo, uint8_t horiz
     throw;
   }
   if (undo != nullptr) undo->EndAction(kAlignAction, true);
+}
+
+void AlignSelectedShapes(TVELDiagram& diagram, uint8_t horizontal, uint8_t vertical) {
+  AlignSelectedShapes(diagram, AppContext().UndoList, horizontal, vertical);
 }

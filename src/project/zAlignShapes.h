@@ -11,3 +11,5 @@ inline constexpr const char* kAlignAction = "aligning";
 // horizontal: 0 no change, 1 left sides, 2 right sides, 3 centres;
 // vertical: 0 no change, 1 top sides, 2 bottom sides, 3 centres.
 void AlignSelectedShapes(TVELDiagram& diagram, TVELUndoList* undo, uint8_t horizontal, uint8_t vertical);
+// The same, recorded on the open project's undo list.
+void AlignSelectedShapes(TVELDiagram& diagram, uint8_t horizontal, uint8_t vertical);

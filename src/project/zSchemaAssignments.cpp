@@ -9,6 +9,7 @@
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "project/zUndo.h"
+#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -111,6 +112,8 @@ void TVELSchemaAssignments::CheckUniqueNames() const {
       throw EVELError(name + " is not unique, please change the schema to make it unique.");
   }
 }
+
+int TVELSchemaAssignments::Apply(TVELDataDictionary& model) const { return Apply(model, AppContext().UndoList); }
 
 int TVELSchemaAssignments::Apply(TVELDataDictionary& model, TVELUndoList* undo) const {
   CheckUniqueNames();

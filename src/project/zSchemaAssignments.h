@@ -57,6 +57,8 @@ public:
   // same identifiers in one action "changing schema/owner" on the undo list
   // (when given), kept only when a schema changed. Returns how many changed.
   int Apply(TVELDataDictionary& model, TVELUndoList* undo) const;
+  // The same, recorded on the open project's undo list.
+  int Apply(TVELDataDictionary& model) const;
 
 private:
   void SortSchemas();

@@ -56,6 +56,5 @@ void AlignSelection() {
   if (diagram == nullptr) return;
   TFormAlign form(MainWindowWidget());
   if (RunModal(form) != mrOK) return;
-  AlignSelectedShapes(*diagram, AppContext().UndoList, static_cast<uint8_t>(form.HorizontalCode()),
-                      static_cast<uint8_t>(form.VerticalCode()));
+  AlignSelectedShapes(*diagram, static_cast<uint8_t>(form.HorizontalCode()), static_cast<uint8_t>(form.VerticalCode()));
 }

@@ -108,11 +108,11 @@ TFormProjectProperties::TFormProjectProperties(QWidget* parent, TVELProject& pro
   resize(512, 553 + kButtonPanelHeight);
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("Settingprojectpropertiesand"); }));
   connect(bApplyTableOptions, &QPushButton::clicked, this, GuardedSlot([this] {
-            ApplyTableOptionsToAllEntities(project_, AppContext().UndoList, MemoText(*mTableOptions));
+            ApplyTableOptionsToAllEntities(project_, MemoText(*mTableOptions));
             ShowInfo(AppliedOptionsMessage(true));
           }));
   connect(bApplyIndexOptions, &QPushButton::clicked, this, GuardedSlot([this] {
-            ApplyIndexOptionsToAllIndexes(project_, AppContext().UndoList, MemoText(*mIndexOptions));
+            ApplyIndexOptionsToAllIndexes(project_, MemoText(*mIndexOptions));
             ShowInfo(AppliedOptionsMessage(false));
           }));
 }

@@ -242,7 +242,7 @@ void TFormSchema::PageChanged(int page) {
 void TFormSchema::done(int result) {
   if (result == mrOK) {
     Grid->EndEditing();
-    if (!Guarded([this] { Work->Apply(Model, AppContext().UndoList); })) return;
+    if (!Guarded([this] { Work->Apply(Model); })) return;
   }
   TFormSimple::done(result);
 }

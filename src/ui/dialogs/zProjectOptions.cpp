@@ -9,6 +9,7 @@
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
+#include "utils/zAppContext.h"
 
 std::vector<TGenerationScriptEntry> OfferedGenerationScripts(const TVELDatabaseSettings* target) {
   std::vector<TGenerationScriptEntry> scripts = {{"Pre generate database script", "BeginDatabaseScript"},
@@ -121,4 +122,12 @@ std::string AppliedOptionsMessage(bool tableOptions) {
                             page + "."
                       : "All indexes now have the index options you filled out in the memo Default index options: on tab " +
                             page + ".";
+}
+
+int ApplyTableOptionsToAllEntities(TVELProject& project, std::string_view options) {
+  return ApplyTableOptionsToAllEntities(project, AppContext().UndoList, options);
+}
+
+int ApplyIndexOptionsToAllIndexes(TVELProject& project, std::string_view options) {
+  return ApplyIndexOptionsToAllIndexes(project, AppContext().UndoList, options);
 }

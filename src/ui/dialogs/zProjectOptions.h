@@ -53,6 +53,9 @@ std::vector<std::string> ApplyChangedNameTemplates(TVELProject& project,
 // an entity changed; the number of entities changed.
 int ApplyTableOptionsToAllEntities(TVELProject& project, TVELUndoList* undo, std::string_view options);
 int ApplyIndexOptionsToAllIndexes(TVELProject& project, TVELUndoList* undo, std::string_view options);
+// The same two, recorded on the open project's undo list.
+int ApplyTableOptionsToAllEntities(TVELProject& project, std::string_view options);
+int ApplyIndexOptionsToAllIndexes(TVELProject& project, std::string_view options);
 
 // The information text after either command.
 std::string AppliedOptionsMessage(bool tableOptions);

@@ -169,8 +169,7 @@ void TFormDiagramProperties::Apply() {
       if (auto* named = dynamic_cast<TVELNamedObject*>(object)) result.push_back(named);
     return result;
   };
-  ApplyDiagramObjects(Diagram, named(List->GetCheckedObjects()), named(List->GetUncheckedObjects()),
-                      AppContext().UndoList);
+  ApplyDiagramObjects(Diagram, named(List->GetCheckedObjects()), named(List->GetUncheckedObjects()));
 }
 
 void TFormDiagramProperties::done(int result) {

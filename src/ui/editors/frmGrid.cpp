@@ -350,15 +350,7 @@ void TFormGrid::done(int result) {
     // Offscreen windows get no focus events: the running edit, the code and
     // the memos are written here.
     if (!CommitEdits()) return;
-    Guarded([this] {
-      TVELUndoList* undo = AppContext().UndoList;
-      TVELUndoList scratch;
-      if (undo == nullptr) {
-        scratch.DataDictionary = &controller_->Edited();
-        undo = &scratch;
-      }
-      controller_->WriteBack(*undo);
-    });
+    Guarded([this] { controller_->WriteBack(); });
   }
   TFormSimple::done(result);
 }

@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "model/zSubCategory.h"
 #include "project/zUndo.h"
+#include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -121,4 +122,9 @@ bool EditDiagramCommand(TVELUndoList& undo, TVELDiagram& diagram, const std::fun
   }
   undo.EndAction("edit diagram", accepted);
   return accepted;
+}
+
+void ApplyDiagramObjects(TVELDiagram& diagram, const std::vector<TVELNamedObject*>& marked,
+                         const std::vector<TVELNamedObject*>& unmarked) {
+  ApplyDiagramObjects(diagram, marked, unmarked, AppContext().UndoList);
 }

@@ -41,6 +41,9 @@ void CheckDiagramName(const TVELDiagrams& diagrams, const TVELDiagram& diagram, 
 // comes is recorded in the open action of undo, when one is given.
 void ApplyDiagramObjects(TVELDiagram& diagram, const std::vector<TVELNamedObject*>& marked,
                          const std::vector<TVELNamedObject*>& unmarked, TVELUndoList* undo);
+// The same, recorded in the open action of the project's undo list.
+void ApplyDiagramObjects(TVELDiagram& diagram, const std::vector<TVELNamedObject*>& marked,
+                         const std::vector<TVELNamedObject*>& unmarked);
 
 // "edit diagram": the diagram's properties are recorded, show runs, and the
 // action is kept only when show accepted; a raise drops it and goes on.

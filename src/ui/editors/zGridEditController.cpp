@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "elements/zSettingsList.h"
 #include "project/zUndo.h"
+#include "utils/zAppContext.h"
 #include "sqltext/zSQLCommentScanner.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
@@ -288,4 +289,11 @@ void TGridEditController::WriteBack(TVELUndoList& undo) {
   }
   // An OK that changed nothing leaves no action behind.
   undo.EndAction(description, action != nullptr && !action->ModelRecords.empty());
+}
+
+void TGridEditController::WriteBack() {
+  if (TVELUndoList* undo = AppContext().UndoList) return WriteBack(*undo);
+  TVELUndoList scratch;
+  scratch.DataDictionary = &edited_;
+  WriteBack(scratch);
 }

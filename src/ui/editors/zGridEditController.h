@@ -89,6 +89,9 @@ public:
   // One "edit <kind>" action on the undo list, kept also when a step raises
   // (what was written until then stays). Records nothing for unchanged copies.
   void WriteBack(TVELUndoList& undo);
+  // The same on the project's undo list; without one, on a list of its own
+  // that goes with the call.
+  void WriteBack();
 
 private:
   void DomainStep(TVELNamedObject& source, const TVELNamedObject* copy, TVELUndoList& undo);
