@@ -100,10 +100,6 @@ void TVELLabelHost::SetCaptionWidth(int width) {
 
 void TVELLabelHost::PositionLabel() { PositionBoundLabel(control_, label_, spacing_, captionWidth_, position_); }
 
-namespace {
-
-// A part beside its control (a caption, a bound button) follows the
-// control's place, visibility and parent; enabled state only when asked.
 void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool followEnabled,
                        const std::function<void()>& place) {
   switch (event->type()) {
@@ -131,8 +127,6 @@ void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool foll
       break;
   }
 }
-
-}  // namespace
 
 void TVELLabelHost::FollowControl(QEvent* event) {
   // A disabled control leaves its caption enabled.

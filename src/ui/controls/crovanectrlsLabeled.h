@@ -48,6 +48,11 @@ public:
   explicit TVELBoundButton(QWidget* parent);
 };
 
+// A part beside its control (a caption, a bound button) follows the
+// control's place, visibility and parent; enabled state only when asked.
+void FollowSiblingPart(QWidget* control, QWidget* part, QEvent* event, bool followEnabled,
+                       const std::function<void()>& place);
+
 // Places the label beside the control by the position rule; nothing without
 // a label.
 void PositionBoundLabel(const QWidget* control, QWidget* label, int spacing, int captionWidth,
