@@ -652,7 +652,7 @@ void TVELDatabaseSettings::LoadReservedWords() {
 void TVELDatabaseSettings::LoadKeywords() { Keywords = LoadWordFile(keywordsfile); }
 
 std::string TVELDatabaseSettings::QuoteDDLName(std::string_view name) const {
-  return QuoteQualifiedName(name, DELIMITERDDLBEGIN, DELIMITERDDLEND);
+  return QuoteScriptName(name, DELIMITERDDLBEGIN, DELIMITERDDLEND);
 }
 
 std::string TVELDatabaseSettings::UnquoteDDLName(std::string_view name) const { return StripNameQuotes(name); }

@@ -12,3 +12,14 @@ std::string StripNameQuotes(std::string_view name);
 // never doubled; a dot that stood inside old delimiters still splits.
 std::string QuoteQualifiedName(std::string_view name, std::string_view beginDelimiter,
                                std::string_view endDelimiter);
+
+// The same for a name written into a script: an apostrophe no target uses as
+// a delimiter is part of the name ("q'ty" stays "q'ty" inside the
+// delimiters), or the script would make an object of another name. Without
+// delimiters the bare name could not hold it, and it goes as above.
+std::string QuoteScriptName(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter);
+
+// One name part as QuoteScriptName quotes it, a dot and all: a column is
+// never qualified.
+std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDelimiter,
+                                std::string_view endDelimiter);

@@ -404,7 +404,12 @@ TEST(AlterSweep, LookUpsDoubleTheQuoteOfANameInsideTheirLiterals) {
     EXPECT_TRUE(engine.GenerateAlterScript(now.get(), before.get(), nullptr, true));
     const std::string script = Joined(engine.Script);
     EXPECT_NE(script.find(c.Literal), std::string::npos) << script;
-    // Every literal the script opens, it closes.
-    EXPECT_EQ(std::count(script.begin(), script.end(), '\'') % 2, 0) << script;
+    // Every literal the script opens, it closes; a name in its delimiters
+    // keeps its apostrophe as it stands.
+    std::string outsideNames = script;
+    for (const char* name : {"q'ty", "p'rice", "no'te"})
+      for (const auto& [begin, end] : {std::pair{"\"", "\""}, std::pair{"[", "]"}, std::pair{"`", "`"}})
+        outsideNames = ReplaceAllIgnoringCase(outsideNames, std::string(begin) + name + end, "");
+    EXPECT_EQ(std::count(outsideNames.begin(), outsideNames.end(), '\'') % 2, 0) << script;
   }
 }

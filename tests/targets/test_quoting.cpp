@@ -31,6 +31,22 @@ TEST(Quoting, QuoteQualifiedNameQuotesEachPart) {
     EXPECT_EQ(QuoteQualifiedName(c.name, c.begin, c.end), c.expected) << c.name << " " << c.begin << c.end;
 }
 
+// A name written into a script keeps its apostrophes inside delimiters; the
+// delimiters it carried go as they do for any quoting.
+TEST(Quoting, AScriptNameKeepsItsApostrophes) {
+  struct Case { const char* name; const char* begin; const char* end; const char* expected; };
+  const Case cases[] = {
+      {"O'Brien", "`", "`", "`O'Brien`"},
+      {"[s].[o'k]", "\"", "\"", "\"s\".\"o'k\""},
+      {"'x'", "[", "]", "['x']"},
+      {"O'Brien", "", "", "OBrien"},  // bare, it could not hold one
+      {"", "\"", "\"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuoteScriptName(c.name, c.begin, c.end), c.expected) << c.name << " " << c.begin << c.end;
+  EXPECT_EQ(QuoteScriptNamePart("\"a.b'\"", "\"", "\""), "\"a.b'\"");
+}
+
 TEST(Quoting, NamesReadFromADatabaseKeepTheirQuotesInTheTargetsDelimiters) {
   TVELDatabaseSettings brackets;
   brackets.DELIMITERDMLBEGIN = "[";
