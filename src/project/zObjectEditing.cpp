@@ -4,9 +4,11 @@
 #include <climits>
 #include <set>
 
+#include "diagram/dgConnectorEnds.h"
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
 #include "diagram/zDiagram.h"
+#include "model/zAttribute.h"
 #include "model/zConnectionLink.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
@@ -91,6 +93,7 @@ TVELRelationship* MakeRelationship(TVELProject& project, TVELUndoList& undo, TVE
   relationship->CreateMissingFKAttributes();
   relationship->DoChange();
   relationship->DoNameChange();
+  SpreadConnectorEnds(project, relationship->ID);
   return relationship;
 }
 
@@ -196,6 +199,15 @@ void RecordLoadedObjects(TVELUndoList& undo, TVELDataDictionary& model, const st
 }
 
 }  // namespace
+
+void SpreadConnectorEnds(TVELProject& project, int32_t id) {
+  for (int i = 0; i < project.Diagrams.Count(); ++i) {
+    auto* connector = dynamic_cast<TDGConnector*>(project.Diagrams.Get(i)->FindObjectByID(id));
+    if (connector == nullptr || connector->FromControl == nullptr || connector->ToControl == nullptr) continue;
+    DistributeConnectorEnds(*connector);
+    connector->Changed();
+  }
+}
 
 std::string AddObjectDescription(TVELObjectType kind) {
   return "add " + LowerCase(ObjectTypeDisplayName(kind));
@@ -472,4 +484,126 @@ bool DeleteShapesCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& 
     default:
       return false;
   }
+}
+
+namespace {
+
+// Every relationship that ends at the entity: deleting one of its attributes
+// may take their pairs.
+void RecordRelationshipsOf(TVELDataDictionary& model, TVELUndoList& undo, const TVELEntity& entity) {
+  for (TVELNamedObject* object : model)
+    if (auto* relationship = dynamic_cast<TVELRelationship*>(object))
+      if (relationship->GetChildEntity() == &entity || relationship->GetParentEntity() == &entity)
+        undo.RecordModified(relationship);
+}
+
+std::string DescribeObject(const TVELNamedObject& object) {
+  const auto* databaseObject = dynamic_cast<const TVELDatabaseObject*>(&object);
+  if (databaseObject == nullptr) return {};
+  return ObjectTypeDisplayName(databaseObject->ObjectType) + " \"" + object.GetName() + "\"";
+}
+
+}  // namespace
+
+void CheckOrphanedRelationships(TVELProject& project, TVELUndoList& undo) {
+  TVELDataDictionary& model = project.DataDictionary;
+  std::vector<int32_t> going;
+  for (TVELNamedObject* object : model) {
+    auto* relationship = dynamic_cast<TVELRelationship*>(object);
+    if (relationship == nullptr || !relationship->FKAttributeDeleted || relationship->PairCount() > 0) continue;
+    const std::string name = relationship->GetName();
+    if (Confirm(Fmt("A foreign key attribute (child attribute) has been deleted. Now, relationship \"%s\" has got no "
+                    "linked attributes anymore. Delete relationship \"%s\"?",
+                    name, name)))
+      going.push_back(relationship->ID);
+  }
+  for (int32_t id : going) {
+    TVELNamedObject* relationship = model.FindByID(id);
+    if (relationship == nullptr) continue;
+    RecordModelObjectDeletion(project, undo, *relationship);
+    model.DeleteObject(relationship);
+  }
+}
+
+bool DeleteModelObject(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                       const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute) {
+  if (dynamic_cast<TVELDatabaseObject*>(&object) == nullptr) return false;
+  if (confirm != nullptr && !(*confirm)(DescribeObject(object))) return false;
+  TVELDataDictionary& model = project.DataDictionary;
+  if (object.CanDelete()) {
+    if (auto* entity = dynamic_cast<TVELEntity*>(object.Owner)) {
+      undo.RecordModified(entity);
+      RecordRelationshipsOf(model, undo, *entity);
+      if (auto* attribute = dynamic_cast<TVELAttribute*>(&object)) {
+        if (deleteAttribute) deleteAttribute(*attribute);
+      } else if (TVELDatabaseObjectsList* list = entity->GetChildList(&object)) {
+        list->DeleteObject(&object);
+      }
+      entity->DoChange();
+    } else if (object.Owner == &model) {
+      RecordModelObjectDeletion(project, undo, object);
+      model.DeleteObject(&object);
+    }
+  }
+  model.RepairRelationships();
+  CheckOrphanedRelationships(project, undo);
+  return true;
+}
+
+bool DeleteModelObjectCommand(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                              const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute,
+                              std::string_view description) {
+  TObjectActionScope scope(undo, std::string(description), false);
+  const bool deleted = DeleteModelObject(project, undo, object, confirm, deleteAttribute);
+  scope.Keep(deleted);
+  return deleted;
+}
+
+bool DeleteDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                          const TConfirmDeletion* confirm) {
+  TObjectActionScope scope(undo, "delete diagram", false);
+  if (diagram.IsMainDiagram) throw EVELError("You can not delete the main diagram.");
+  if (confirm != nullptr && !(*confirm)("Diagram \"" + diagram.Name + "\"")) return false;
+  undo.RecordDeleted(&diagram);
+  diagram.Release();
+  if (project.GetActiveDiagram() == nullptr)
+    if (TVELDiagram* main = project.Diagrams.GetMainDiagram()) project.Diagrams.SetActiveDiagram(main);
+  scope.Keep(true);
+  return true;
+}
+
+TVELDiagram* NewDiagramCommand(TVELProject& project, TVELUndoList& undo, const TDiagramEditor& editor) {
+  TVELDiagram* previous = project.GetActiveDiagram();
+  TVELDiagram* diagram = project.Diagrams.AddDiagram();
+  const int32_t id = diagram->DiagramID;
+  TObjectActionScope scope(undo, "add diagram", false);
+  auto takeBack = [&] {
+    if (TVELDiagram* still = project.Diagrams.FindByID(id)) still->Release();
+    if (previous != nullptr && project.Diagrams.IndexOf(previous) >= 0) project.Diagrams.SetActiveDiagram(previous);
+  };
+  bool accepted = false;
+  try {
+    accepted = editor(*diagram);
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  if (!accepted) {
+    takeBack();
+    return nullptr;
+  }
+  undo.RecordCreated(diagram);
+  scope.Keep(true);
+  return diagram;
+}
+
+TVELDiagram* NewDiagramFromSelectionCommand(TVELProject& project, TVELUndoList& undo,
+                                            const TCopySelection& addSelected) {
+  TVELDiagram* source = project.GetActiveDiagram();
+  TObjectActionScope scope(undo, "add diagram from selection", true);
+  TVELDiagram* diagram = project.Diagrams.AddDiagram();
+  undo.RecordCreated(diagram);
+  if (source != nullptr && addSelected) addSelected(*source, *diagram);
+  MoveShapesToOrigin(*diagram);
+  return diagram;
 }

@@ -13,6 +13,7 @@
 #include "elements/zObjectTypes.h"
 
 class TDGObject;
+class TVELAttribute;
 class TVELDiagram;
 class TVELNamedObject;
 class TVELProject;
@@ -37,6 +38,10 @@ std::string AddObjectDescription(TVELObjectType kind);
 // project's values.
 TVELNamedObject* AddStampCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, int32_t centerX,
                                  int32_t centerY);
+
+// On every diagram that shows the connection of the identifier, its two ends
+// spread over the sides of their boxes.
+void SpreadConnectorEnds(TVELProject& project, int32_t id);
 
 // The connection tools.
 enum class TConnectTool : uint8_t { Identifying, NonIdentifying, SubCategory, ManyToMany };
@@ -99,3 +104,43 @@ std::vector<TDGObject*> ShapesToDelete(const TVELDiagram& diagram, TDGObject* cl
 // others go from the project after confirm. True when anything went.
 bool DeleteShapesCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
                          const std::vector<TDGObject*>& shapes, const TConfirmDeletion& confirm);
+
+// Deletes one attribute of its entity, asking about a package it came with;
+// false when nothing went.
+using TAttributeDeleter = std::function<bool(TVELAttribute& attribute)>;
+
+// Asks, for each relationship that lost its last pair in the latest key
+// repair, whether it goes too; those answered yes are deleted, each looked
+// up again by identifier, inside the open action.
+void CheckOrphanedRelationships(TVELProject& project, TVELUndoList& undo);
+
+// Deletes a model object inside the open action, recording what goes. With
+// confirm, it is asked first (the description: display name and the name in
+// double quotes); refused: false. True whenever the deletion was confirmed,
+// also when a package question then kept the attributes.
+bool DeleteModelObject(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                       const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute);
+
+// DeleteModelObject in its own action with the description, kept when the
+// deletion happened. The entity of a sub-object is recorded as modified first.
+bool DeleteModelObjectCommand(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                              const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute,
+                              std::string_view description);
+
+// "delete diagram": the main diagram raises "You can not delete the main
+// diagram."; another goes after confirm (when given), and the main diagram
+// becomes the active one. The action is kept only when it went.
+bool DeleteDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                          const TConfirmDeletion* confirm);
+
+// "add diagram": a new diagram, made active, whose properties editor decides:
+// accepted, the diagram is recorded as created and the action kept;
+// cancelled (or failed), the diagram goes again and the action is dropped.
+using TDiagramEditor = std::function<bool(TVELDiagram& diagram)>;
+TVELDiagram* NewDiagramCommand(TVELProject& project, TVELUndoList& undo, const TDiagramEditor& editor);
+
+// "add diagram from selection": a new active diagram with what addSelected
+// copies onto it from the diagram that was active, moved to the origin.
+using TCopySelection = std::function<void(TVELDiagram& source, TVELDiagram& target)>;
+TVELDiagram* NewDiagramFromSelectionCommand(TVELProject& project, TVELUndoList& undo,
+                                            const TCopySelection& addSelected);

@@ -32,17 +32,20 @@ namespace {
 
 class ObjectEditingTest : public TProjectCommandTest {
 protected:
-  // The project text without the model's last identifier: an undo keeps that
-  // counter on purpose, so that no identifier is handed out twice.
+  // The project text without the model's and the diagrams' last identifiers:
+  // an undo keeps those counters on purpose, so that no identifier is handed
+  // out twice.
   std::string Text() const {
     TVELProjectDiagrams diagrams(project_->Diagrams);
     std::string text =
         SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
-    const std::size_t model = text.find("<DATADICT>");
-    const std::size_t start = text.find("<LASTID>", model);
-    const std::size_t end = text.find("</LASTID>", start);
-    if (model != std::string::npos && start != std::string::npos && end != std::string::npos)
-      text.erase(start, end - start);
+    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
+      const std::size_t owner = text.find(section);
+      const std::size_t start = text.find("<LASTID>", owner);
+      const std::size_t end = text.find("</LASTID>", start);
+      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
+        text.erase(start, end - start);
+    }
     return text;
   }
 
@@ -504,4 +507,114 @@ TEST_F(ObjectEditingTest, DeletingShapesAsksByDiagramAndKind) {
   });
   EXPECT_EQ(asked.back(), "");
   EXPECT_FALSE(DeleteShapesCommand(*project_, undo_, *main_, {}, confirm));
+}
+
+// ---------------------------------------------------------------- model objects and diagrams
+
+TEST_F(ObjectEditingTest, DeletingTheLastForeignKeyAsksAboutItsRelationship) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, ShapeOf(dept), ShapeOf(emp));
+  ASSERT_EQ(Relationships().size(), 1u);
+  Relationships()[0]->SetNameTemplate("R");
+  TVELHeadlessPrompter prompter;
+  prompter.Echo = false;
+  TVELPrompterScope scope(prompter);
+  const TAttributeDeleter removeOnly = [](TVELAttribute& attribute) {
+    attribute.GetEntity()->Attributes.DeleteObject(&attribute);
+    return true;
+  };
+  auto foreignKey = [&] {
+    TVELAttribute* found = nullptr;
+    for (int i = 0; i < emp->Attributes.Count(); ++i)
+      if (emp->GetAttribute(i)->GetName() != "EMP_ID") found = emp->GetAttribute(i);
+    return found;
+  };
+  const std::string question =
+      "A foreign key attribute (child attribute) has been deleted. Now, relationship \"R\" has got no linked "
+      "attributes anymore. Delete relationship \"R\"?";
+
+  // Yes takes the relationship along, in the same step as the attribute.
+  prompter.ConfirmAnswer = true;
+  ExpectOneUndoableStep("edit entity", [&] {
+    ASSERT_NE(foreignKey(), nullptr);
+    EXPECT_TRUE(DeleteModelObjectCommand(*project_, undo_, *foreignKey(), nullptr, removeOnly, "edit entity"));
+    EXPECT_TRUE(Relationships().empty());
+    EXPECT_EQ(foreignKey(), nullptr);
+  });
+  ASSERT_FALSE(prompter.Transcript().empty());
+  EXPECT_NE(prompter.Transcript().back().find(question), std::string::npos) << prompter.Transcript().back();
+
+  // No keeps it, without pairs; a refused confirm deletes nothing and leaves no step.
+  prompter.ConfirmAnswer = false;
+  ExpectOneUndoableStep("edit entity", [&] {
+    EXPECT_TRUE(DeleteModelObjectCommand(*project_, undo_, *foreignKey(), nullptr, removeOnly, "edit entity"));
+    ASSERT_EQ(Relationships().size(), 1u);
+    EXPECT_EQ(Relationships()[0]->PairCount(), 0);
+  });
+  const int actions = undo_.Count();
+  const TConfirmDeletion refuse = [](std::string_view) { return false; };
+  EXPECT_FALSE(DeleteModelObjectCommand(*project_, undo_, *dept, &refuse, removeOnly, "delete entity"));
+  EXPECT_EQ(undo_.Count(), actions);
+  std::string described;
+  const TConfirmDeletion accept = [&described](std::string_view description) {
+    described = description;
+    return true;
+  };
+  ExpectOneUndoableStep("delete entity", [&] {
+    EXPECT_TRUE(DeleteModelObjectCommand(*project_, undo_, *dept, &accept, removeOnly, "delete entity"));
+    EXPECT_EQ(model_.FindEntity("DEPT"), nullptr);
+    EXPECT_TRUE(Relationships().empty());
+  });
+  EXPECT_EQ(described, "Entity \"DEPT\"");
+}
+
+TEST_F(ObjectEditingTest, DiagramsAreAddedAndDeletedInOneStepButNeverTheMainOne) {
+  AddEntity("DEPT", 10, 10);
+  // The main diagram stays, with no step left behind.
+  EXPECT_EQ(ErrorOf([&] { DeleteDiagramCommand(*project_, undo_, *main_, nullptr); }),
+            "You can not delete the main diagram.");
+  EXPECT_EQ(undo_.Count(), 0);
+  EXPECT_FALSE(undo_.Recording);
+
+  // A cancelled editor takes the new diagram back and the main one is active again.
+  EXPECT_EQ(NewDiagramCommand(*project_, undo_, [](TVELDiagram&) { return false; }), nullptr);
+  EXPECT_EQ(project_->Diagrams.Count(), 1);
+  EXPECT_EQ(project_->GetActiveDiagram(), main_);
+  EXPECT_EQ(undo_.Count(), 0);
+
+  ExpectOneUndoableStep("add diagram", [&] {
+    TVELDiagram* added = NewDiagramCommand(*project_, undo_, [](TVELDiagram& diagram) {
+      diagram.SetName("Sales");
+      return true;
+    });
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(project_->GetActiveDiagram(), added);
+  });
+  TVELDiagram* sales = NewDiagramCommand(*project_, undo_, [](TVELDiagram& diagram) {
+    diagram.SetName("Sales");
+    return true;
+  });
+  ASSERT_NE(sales, nullptr);
+  const TConfirmDeletion accept = [](std::string_view description) { return description == "Diagram \"Sales\""; };
+  ExpectOneUndoableStep("delete diagram", [&] {
+    EXPECT_TRUE(DeleteDiagramCommand(*project_, undo_, *project_->Diagrams.FindByName("Sales"), &accept));
+    EXPECT_EQ(project_->Diagrams.FindByName("Sales"), nullptr);
+    EXPECT_EQ(project_->GetActiveDiagram(), main_);
+  });
+}
+
+TEST_F(ObjectEditingTest, ADiagramFromTheSelectionStartsAtTheOrigin) {
+  TVELEntity* dept = AddEntity("DEPT", 300, 200);
+  AddEntity("EMP", 700, 500);
+  main_->Selection().Add(&ShapeOf(dept));
+  ExpectOneUndoableStep("add diagram from selection", [&] {
+    TVELDiagram* added = NewDiagramFromSelectionCommand(*project_, undo_, [](TVELDiagram& source, TVELDiagram& target) {
+      for (TDGObject* shape : source.Selection().Items()) target.Diagrams->CopyShapeToDiagram(shape, &target);
+    });
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->ControlCount(), 1);
+    EXPECT_EQ(added->GetControl(0)->Left, 10);
+    EXPECT_EQ(added->GetControl(0)->Top, 10);
+  });
 }
