@@ -207,6 +207,15 @@ public:
   void FitToView();
   // The to-do list of the active project; editText opens a to-do text.
   void ShowToDoList(const std::function<std::string(const std::string&)>& editText);
+  // A report of the active project's model (mainReports.cpp).
+  void RunReport();
+  // One diagram's picture for the report, in the folder; empty when the user
+  // cancelled the size asked for.
+  std::filesystem::path CreateReportDiagramImage(TVELDiagram& diagram, const std::filesystem::path& folder,
+                                                 bool askSize, const TVELSettingsList& documentSettings,
+                                                 std::string_view extension, int& height, int& width);
+  // The layout dialog on the active diagram.
+  void LayoutActiveDiagram();
 
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.

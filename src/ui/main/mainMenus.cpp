@@ -287,6 +287,8 @@ void TFormMain::CreateMenus() {
     if (ShowDisplayPreferences()) RefreshUserInterface();
   });
   WireItem(MenuItem("&File/&Print..."), [] { ShowPrintPreview(); });
+  WireItem(MenuItem("&File/Repor&ts..."), [this] { RunReport(); });
+  WireItem(MenuItem("&Diagram/Layout diagram..."), [this] { LayoutActiveDiagram(); });
   WireItem(MenuItem("&Tools/Naming tools/Change case of names..."), [] { ShowNamingTool(); });
   const char* const templateKeys[] = {"PKCONNAMETEMPLATE", "FKCONNAMETEMPLATE", "NOTNULLCONNAMETEMPLATE",
                                       "DEFAULTCONNAMETEMPLATE", "TUCONNAMETEMPLATE", "TCCONNAMETEMPLATE",

@@ -1,0 +1,178 @@
+// The report run and the layout dialog's launcher: a report of the active
+// project's model with a picture (and for HTML an image map) of each chosen
+// diagram, and a new layout tried and applied on the active diagram.
+#include <QCoreApplication>
+
+#include <system_error>
+
+#include "dbaccess/zImportFixups.h"
+#include "diagram/dgImageExport.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "diagram/zImageMap.h"
+#include "elements/zSettingsList.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zProject.h"
+#include "reports/zReportGenerator.h"
+#include "reports/zReportGeneratorConst.h"
+#include "ui/controls/zDialogs.h"
+#include "ui/dialogs/frmAutoLayout.h"
+#include "ui/dialogs/frmReport.h"
+#include "ui/dialogs/frmResizeBitmap.h"
+#include "ui/dialogs/zReportSetup.h"
+#include "ui/dialogs/zTextWindows.h"
+#include "ui/main/main.h"
+#include "utils/zAppContext.h"
+#include "utils/zFileUtils.h"
+#include "utils/zFormat.h"
+#include "utils/zPrompts.h"
+#include "utils/zScopeExit.h"
+
+namespace fs = std::filesystem;
+using namespace ReportKeys;
+
+namespace {
+
+constexpr const char* kReportProgress = "Generating report. For large models this may take a few minutes. Please wait...";
+constexpr const char* kReportImageExtension = ".PNG";
+
+// The entities and relationships shown on the diagram become the report's
+// object selections, as a report of the active diagram's objects reads them.
+void SelectActiveDiagramObjects(const TVELDiagram& diagram, TVELReportLists& lists) {
+  TVELObjectRefs objects;
+  diagram.GetModelObjects(objects);
+  for (int i = 0; i < objects.Count(); ++i) {
+    TVELNamedObject* object = objects.GetObject(i);
+    if (auto* entity = dynamic_cast<TVELEntity*>(object))
+      lists.ObjectSelections[rosTables].push_back(entity->GetNonQuotedQualifiedName());
+    else if (auto* relationship = dynamic_cast<TVELRelationship*>(object))
+      lists.ObjectSelections[rosRelationships].push_back(relationship->GetNonQuotedQualifiedName());
+  }
+}
+
+void OfferReport(const TVELSettingsList& settings) {
+  const std::string type = UpperCase(settings.GetValue(OUTPUTTYPE));
+  if (type == "HTML") {
+    const std::string folder = settings.GetValue(OUTPUTPATHHTML);
+    const fs::path index = fs::path(AddTrailingBackslash(folder)) / "index.html";
+    const std::string text = Fmt("Report generated. You can find the generated file(s) in directory \"%s", folder);
+    std::error_code ec;
+    if (!fs::exists(index, ec)) {
+      ShowInfo(text + "\".");
+      return;
+    }
+    if (Confirm(text + "\". Do you want to view the report now?")) OpenWithShell(index.parent_path(), index);
+    return;
+  }
+  if (!Confirm("Report generated. Do you want to view the report now?")) return;
+  const fs::path file(settings.GetValue(type == "RTF" ? OUTPUTFILERTF : OUTPUTPATHPDF));
+  if (OpenWithShell(file.parent_path(), file) > 32) return;
+  ShowInfo(Fmt("No application found that can open files with a \"%s\" extension. Varlo will now use the internal "
+               "viewer.",
+               file.extension().string()));
+  ShowFileInTextViewer(file);
+}
+
+}  // namespace
+
+fs::path TFormMain::CreateReportDiagramImage(TVELDiagram& diagram, const fs::path& folder, bool askSize,
+                                             const TVELSettingsList& documentSettings, std::string_view extension,
+                                             int& height, int& width) {
+  ShowProgress(kReportProgress);
+  TVELProject* project = projects_->ActiveProject;
+  const std::string name =
+      ReportImageFileName(project != nullptr ? project->FileName() : fs::path(), diagram.Name, extension);
+  LimitReportImageSize(ReportImageLimits(documentSettings), diagram.GetUsedWidth(false, true),
+                       diagram.GetUsedHeight(false, true), width, height);
+  HideProgress();
+  if (askSize && !ShowResizeImageDialog(width, height, width, height)) return {};
+  ShowProgress("Generating report. Exporting diagram as image...");
+  TScopeExit hide([] { HideProgress(); });
+  QCoreApplication::processEvents();
+  fs::path file = fs::path(AddTrailingBackslash(folder.string())) / name;
+  std::error_code ec;
+  if (fs::exists(file, ec) && !fs::remove(file, ec))
+    file = GetFreeNumberedFileName(folder, ExtractFileNameWithoutExt(name), extension);
+  SaveDiagramImage(diagram, file, width, height, true, false, true, 100);
+  return file;
+}
+
+void TFormMain::RunReport() {
+  TVELProject* project = projects_->ActiveProject;
+  if (project == nullptr) return;
+  auto generator = std::make_unique<TVELReportGenerator>();
+  auto copy = std::make_unique<TVELDataDictionary>();
+  TScopeExit cleanUp([&] {
+    copy->Clear();
+    HideProgress();
+  });
+  generator->SetDbId(project->DataDictionary.GetTargetDBMSId());
+  if (!ShowReportDialog(*generator)) return;
+  TVELSettingsList& settings = generator->DocumentSettings;
+  settings.SetValue(kReportHTMLTitleKey, generator->TitlePageSettings.GetValue("Title"));
+  ShowProgress(kReportProgress);
+  TVELDiagram* active = project->GetActiveDiagram();
+  if (project->Settings.Rep_Settings.GetValue("OnlyObjectsInActiveDiagram") == "1" && active != nullptr)
+    SelectActiveDiagramObjects(*active, generator->ReportLists);
+
+  TStringList names;
+  SplitString(settings.GetValue(ERDIAGRAMNAMES), names, kListSeparator);
+  const bool html = SameText(settings.GetValue(OUTPUTTYPE), "HTML");
+  TStringList pictured, maps, files, heights, widths;
+  for (const std::string& name : names) {
+    TVELDiagram* diagram = project->Diagrams.FindByName(name);
+    if (diagram == nullptr) continue;
+    int height = 0;
+    int width = 0;
+    const fs::path file = CreateReportDiagramImage(*diagram, generator->GetOutputFolder(), names.size() == 1,
+                                                   settings, kReportImageExtension, height, width);
+    if (file.empty()) return;
+    ShowProgress(kReportProgress);
+    settings.SetValue(ERDIAGRAMIMAGEFILENAME, file.filename().string());
+    settings.SetValue(ERDIAGRAMIMAGEWIDTH, std::to_string(width));
+    settings.SetValue(ERDIAGRAMIMAGEHEIGHT, std::to_string(height));
+    pictured.push_back(name);
+    files.push_back(file.filename().string());
+    widths.push_back(std::to_string(width));
+    heights.push_back(std::to_string(height));
+    if (html) {
+      ShowProgress(PadRight("Generating image map for diagram...", ' ', 45));
+      maps.push_back(BuildImageMap(*diagram, width, TextToBool(settings.GetValue(INCLUDERELATIONSHIPDETAILS)),
+                                   generator->ReportLists.ObjectSelections[rosTables],
+                                   settings.GetValue(INCLUDETABLES), height));
+      ShowProgress(kReportProgress);
+    } else {
+      settings.SetValue(ERIMAGEMAP, "");
+    }
+  }
+  // The pages label the n-th picture with the n-th name: a name without a
+  // diagram must not stay in the list, or every later heading names the
+  // wrong diagram.
+  settings.SetValue(ERDIAGRAMNAMES, JoinStrings(pictured, kListSeparator));
+  settings.SetValue(ERDIAGRAMIMAGEFILENAMES, JoinStrings(files, kListSeparator));
+  settings.SetValue(ERDIAGRAMIMAGEWIDTHS, JoinStrings(widths, kListSeparator));
+  settings.SetValue(ERDIAGRAMIMAGEHEIGHTS, JoinStrings(heights, kListSeparator));
+  settings.SetValue(ERIMAGEMAPS, JoinStrings(maps, kListSeparator));
+
+  copy->Assign(project->DataDictionary);
+  TVELSettingsList options;
+  options.SetValue("DONOTUSECOMMENTSINCODE", BoolToDigit(TextToBool(settings.GetValue(IGNORECOMMENTSINCODE))));
+  if (project->Settings.Rep_Settings.GetValue("IgnoreIndexesOnKeys") == "1")
+    for (const char* key : {"DONOTUSEINDEXESONPK", "DONOTUSEINDEXESONFK", "DONOTUSEINDEXESONAK"})
+      options.SetValue(key, "1");
+  ApplyGenerationDirectives(*copy, settings.GetValue(GENERATIONDIRECTIVE));
+  copy->PrepareForGeneration(&options, AppContext().Relationships);
+  generator->GenerateReport(*copy);
+  HideProgress();
+  OfferReport(settings);
+}
+
+void TFormMain::LayoutActiveDiagram() {
+  TVELDiagram* diagram = ActiveDiagram();
+  if (diagram == nullptr) return;
+  if (!ShowAutoLayoutDialog(*diagram)) return;
+  diagram->Repaint();
+  RefreshUserInterface();
+}
