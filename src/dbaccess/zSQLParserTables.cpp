@@ -293,6 +293,16 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
       attribute->SetName(NameOf(element[nameAt]));
     }
     ParseDataType(typeAt, attribute, element, nullptr);
+    // GENERATED ALWAYS AS IDENTITY refuses the values an insert gives; the
+    // target writes that kind again. GENERATED ALWAYS AS (...) is no identity.
+    for (int generated = FindToken("GENERATED", 0, element); generated >= 0;
+         generated = FindToken("GENERATED", generated + 1, element)) {
+      const int always = NextNonBlankAfter(generated, element);
+      const int as = always < 0 ? -1 : NextNonBlankAfter(always, element);
+      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") &&
+          TokenIs(element, NextNonBlankAfter(as, element), "IDENTITY"))
+        attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
+    }
 
     const int notAt = NotOfNotNull(element);
     std::string notNullName;

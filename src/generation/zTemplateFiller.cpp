@@ -336,6 +336,21 @@ bool ReadsAs(std::string_view value, std::string_view word) {
   return trimmed.empty() || SameText(trimmed, word);
 }
 
+// A column's type as a script writes it. An identity the database numbers
+// always (ep_identitykind ALWAYS) keeps that kind where the target's type
+// says which kind it makes; otherwise it would take the values inserts give.
+std::string ScriptDataType(const TVELAttribute& column) {
+  const TVELDataType& type = *column.DataType;
+  const TSLDatatypes* list = type.GetDataTypes();
+  if (!type.AutoNumber || list == nullptr || !SameText(column.ExtraProps.GetValue("ep_identitykind"), "ALWAYS"))
+    return column.GetScriptDataType();
+  TTypeValues values = type.GetTypeValues();
+  values.IdentityAlways = true;
+  const TVELDomain* domain = column.GetDomain();
+  if (domain == nullptr) return list->GetPhysicalDataType(true, type.DataType, values);
+  return domain->GetQuotedQualifiedName() + list->GetPhysicalAutoNumber(true, type.DataType, values);
+}
+
 }  // namespace
 
 // ---- free functions
@@ -562,7 +577,7 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + QuotedColumnName(previous) : "FIRST");
   }
   t = DataTypeText(*column.DataType, t);
-  if (Has(t, "%datatype%")) ReplaceIn(t, "%datatype%", column.GetScriptDataType());
+  if (Has(t, "%datatype%")) ReplaceIn(t, "%datatype%", ScriptDataType(column));
   t = ReplaceNameForms(t, "domain", NameForms(column.GetDomain()));
   if (Has(t, "%defaultvalue%")) {
     column.DefaultConstraint->GenerationState = 2;

@@ -42,11 +42,12 @@ enum TPlaceholder {
   phExpression,
   phCharacterSet,
   phCollation,
+  phGeneration,
 };
 
 constexpr std::string_view kPlaceholders[] = {
     "%ITEMS", "%P", "%L", "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS", "%SUBTYPE", "%S",
-    "%I", "%UNSIGNED", "%ZEROFILL", "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION"};
+    "%I", "%UNSIGNED", "%ZEROFILL", "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION", "%GENERATION"};
 
 struct TFoundPlaceholder {
   TPlaceholder which;
@@ -85,6 +86,7 @@ bool HasValue(TPlaceholder p, const TTypeValues& v) {
     case phExpression: return !v.Expression.empty();
     case phCharacterSet: return !v.CharacterSet.empty();
     case phCollation: return !v.Collation.empty();
+    case phGeneration: return true;
     case phSegmentSize: return !v.SegmentSize.empty();
     case phDTOptions: return !v.DTOptions.empty();
     case phArrayOptions: return !v.ArrayOptions.empty();
@@ -115,6 +117,7 @@ std::string Replacement(TPlaceholder p, const TTypeValues& v) {
     case phExpression: return v.Expression;
     case phCharacterSet: return "CHARACTER SET " + v.CharacterSet;
     case phCollation: return "COLLATE " + v.Collation;
+    case phGeneration: return v.IdentityAlways ? "ALWAYS" : "BY DEFAULT";
   }
   return {};
 }

@@ -112,11 +112,15 @@ struct TTypeValues {
   std::string SegmentSize;
   std::string DTOptions;
   std::string ArrayOptions;
+  // An identity the database numbers always, refusing a value an insert
+  // gives; an identity is otherwise numbered by default.
+  bool IdentityAlways = false;
 };
 
 // Fills a template: "%L", "%P", "%S", "%I", "%ITEMS", "%UNSIGNED", "%ZEROFILL",
 // "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION", "%SUBTYPE",
-// "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS" (any case) are replaced; "[...]" is an
+// "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS", "%GENERATION" (ALWAYS or BY
+// DEFAULT, any case) are replaced; "[...]" is an
 // optional segment that stays, without its brackets, only when a placeholder in
 // it (written in upper case) has a value; "~[" and "~]" print as brackets.
 // Every value is inserted exactly as given: no later replacement, segment scan

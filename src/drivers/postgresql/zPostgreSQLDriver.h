@@ -149,7 +149,8 @@ public:
                       std::string_view check) override;
   void RevEngColumns(TVELEntity* entity) override;
   // A generated column keeps its expression as such (ep_generated and
-  // ep_generatedkind), not as a default.
+  // ep_generatedkind), not as a default; an identity numbered ALWAYS keeps
+  // that kind (ep_identitykind).
   TVELAttribute* AddColumnFromRow(TVELEntity* entity, TDBQuery& query) override;
   // The server's type text with its time zone in the type list's name.
   void SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) override;
