@@ -38,8 +38,7 @@ TFormResizeBitmap::TFormResizeBitmap(QWidget* parent, int width, int height)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(80, top, 89, edit->sizeHint().height());
     edit->MaxValue = 1000000;
-    edit->BoundLabel()->setText(QString::fromLatin1(caption));
-    edit->PositionLabel();
+    edit->BoundLabel()->SetCaption(QString::fromLatin1(caption));
     return edit;
   };
   eWidth = addEdit("eWidth", "Width:", 20);
