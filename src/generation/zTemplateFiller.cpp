@@ -425,7 +425,7 @@ std::string QuotedColumnName(const TVELDatabaseObject* column) {
   const std::string name = column->GetName();
   const TVELDatabaseSettings* s = column->GetDatabaseSettings();
   if (s == nullptr || name.empty()) return name;
-  return s->DELIMITERDDLBEGIN + StripNameQuotes(name) + s->DELIMITERDDLEND;
+  return QuoteScriptNamePart(name, s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
 }
 
 }  // namespace

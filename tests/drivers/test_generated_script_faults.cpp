@@ -171,7 +171,43 @@ void WholeDecimalIdentity(TVELDataDictionary& model) {
   type.SetIncrement(1);
 }
 
+// An apostrophe is part of a name: "q'ty" is not "qty".
+void NamesWithAnApostrophe(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "o'k");
+  TVELAttribute* column = AddTypedAttribute(*table, "q'ty", "INTEGER");
+  auto* index = table->AddChild<TVELIndex>(false);
+  index->UseNameTemplate = false;
+  index->Name = "i'x";
+  index->AddColumn(column, "");
+}
+
+// Auto-numbering on a DECIMAL with a scale, which SQL Server cannot number.
+void DecimalIdentityWithAScale(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "log");
+  auto& type = *AddTypedAttribute(*table, "nr", "DECIMAL")->DataType;
+  type.SetLength("10");
+  type.SetPrecision(2);
+  type.SetAutoNumber(true);
+  type.SetSeed(1);
+  type.SetIncrement(1);
+}
+
 const TScriptCase kCases[] = {
+    {"an apostrophe stays in a table's name", "postgresql9", NamesWithAnApostrophe,
+     "CREATE TABLE \"o'k\"\r\n(\r\n  \"q'ty\" INTEGER", "\"qty\""},
+    {"an apostrophe stays in an index's names", "postgresql9", NamesWithAnApostrophe,
+     "CREATE INDEX \"i'x\" ON \"o'k\" (\"q'ty\");", "\"ix\""},
+    {"an apostrophe stays in an index's names", "mysql8", NamesWithAnApostrophe,
+     "CREATE INDEX `i'x` ON `o'k` (`q'ty`);", "`qty`"},
+    {"an apostrophe stays in an index's names", "sqlite3", NamesWithAnApostrophe,
+     "CREATE INDEX \"i'x\" ON \"o'k\" (\"q'ty\");", "\"qty\""},
+    {"an apostrophe stays in an index's names", "firebird3", NamesWithAnApostrophe,
+     "CREATE INDEX \"i'x\" ON \"o'k\" (\"q'ty\");", "\"qty\""},
+    {"an apostrophe stays in an index's names", "mssqlserver2016", NamesWithAnApostrophe,
+     "CREATE INDEX [i'x] ON [o'k] ([q'ty])", "[qty]"},
+    {"an apostrophe stays in an index's names", "oracle11", NamesWithAnApostrophe,
+     "CREATE INDEX \"i'x\" ON \"o'k\" (\"q'ty\");", "\"qty\""},
+
     {"a character set is named once", "firebird3", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
     {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
