@@ -23,6 +23,6 @@ std::string TVELTemplateDDLSource::GetDDLText(TVELNamedObject& object) {
   if (auto* procedure = dynamic_cast<TVELProcedure*>(&object))
     return filler.FillProcedure(*procedure, settings->SQLCreateProcedure);
   if (auto* sequence = dynamic_cast<TVELSequence*>(&object))
-    return filler.FillSequence(*sequence, settings->SQLCreateSequence);
+    return filler.FillSequence(*sequence, CreateSequenceTemplate(*sequence, *settings));
   return std::string();
 }

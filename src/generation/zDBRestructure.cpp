@@ -8,6 +8,7 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zCodeObjectOrder.h"
+#include "generation/zModelScripts.h"
 #include "generation/zPartitions.h"
 #include "generation/zTemplateFiller.h"
 #include "generation/zVirtualTables.h"
@@ -316,7 +317,7 @@ bool TDBRestructure::CreateView(TVELView& view) {
   return ExecuteStatement(Filler->FillView(view, Target().SQLCreateView), &view);
 }
 bool TDBRestructure::CreateSequence(TVELSequence& sequence) {
-  return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLCreateSequence), &sequence);
+  return ExecuteStatement(Filler->FillSequence(sequence, CreateSequenceTemplate(sequence, Target())), &sequence);
 }
 bool TDBRestructure::CreateProcedure(TVELProcedure& procedure) {
   return ExecuteStatement(Filler->FillProcedure(procedure, Target().SQLCreateProcedure), &procedure);

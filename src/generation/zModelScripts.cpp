@@ -20,6 +20,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -222,7 +223,23 @@ std::string GetCreateSQL(TVELSequence& sequence, TVELDatabaseSettings* settings)
   if (settings == nullptr) return "";
   TMarksSnapshot marks;
   marks.Add(&sequence);
-  return TVELTemplateFiller(settings).FillSequence(sequence, settings->SQLCreateSequence);
+  return TVELTemplateFiller(settings).FillSequence(sequence, CreateSequenceTemplate(sequence, *settings));
+}
+
+// On PostgreSQL, seed 0 without a minimum is how a sequence made without
+// START WITH reads back; the server's default minimum of 1 refuses START
+// WITH 0, so the optional part naming the seed goes and the start is left to
+// the server rather than inventing a minimum.
+std::string CreateSequenceTemplate(const TVELSequence& sequence, const TVELDatabaseSettings& settings) {
+  std::string templ = settings.SQLCreateSequence;
+  if (sequence.Seed != 0 || !sequence.MinValue.empty() || !StartsWithText(settings.DBID, "postgresql")) return templ;
+  const std::size_t seed = templ.find("%seqseed%");
+  if (seed == std::string::npos) return templ;
+  const std::size_t open = templ.rfind('{', seed);
+  const std::size_t close = templ.find('}', seed);
+  if (open != std::string::npos && close != std::string::npos && templ.find('}', open) == close)
+    templ.erase(open, close - open + 1);
+  return templ;
 }
 
 void MarkDifferences(TVELDataDictionary& newer, TVELDataDictionary& other, TVELDatabaseSettings* settings) {

@@ -34,6 +34,10 @@ std::string GetFullCreateScript(TVELEntity& table, TVELDatabaseSettings* setting
 std::string GetCreateScript(TVELDomain& domain, TVELDatabaseSettings* settings);
 // The create statement of the sequence.
 std::string GetCreateSQL(TVELSequence& sequence, TVELDatabaseSettings* settings);
+// The target's create-sequence template as the sequence needs it: every road
+// that writes a sequence (the create script, a preview, a comparison) fills
+// this one, so they agree.
+std::string CreateSequenceTemplate(const TVELSequence& sequence, const TVELDatabaseSettings& settings);
 // Called with the newer model and the older one: sets the comparison marks on
 // both and nothing else.
 void MarkDifferences(TVELDataDictionary& newer, TVELDataDictionary& older, TVELDatabaseSettings* settings);

@@ -14,7 +14,9 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
+#include "generation/zModelScripts.h"
 #include "dbaccess/zDBDrivers.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
@@ -472,4 +474,41 @@ TEST(GeneratedScriptFaults, AnIndexGoesWithItsLastColumn) {
   ASSERT_EQ(table->Indexes.Count(), 1);
   EXPECT_EQ(table->Indexes.GetItem(0)->GetName(), "by_both");
   EXPECT_EQ(table->Indexes.GetItem(0)->Columns.Count(), 1);
+}
+
+// The create script, an object's preview and a comparison write a sequence
+// by one rule: PostgreSQL refuses START WITH 0 under its default minimum of
+// 1, so seed 0 without a minimum leaves the start to the server there.
+TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
+  struct TCase {
+    const char* Target;
+    int32_t Seed;
+    const char* Min;
+    const char* Written;
+    const char* NotWritten;
+  };
+  const TCase cases[] = {
+      {"postgresql9", 0, "", "CREATE SEQUENCE \"s\" INCREMENT BY 1;", "START WITH"},
+      {"postgresql9", 0, "5", " MINVALUE 5 START WITH 0", ""},
+      {"postgresql9", 3, "", " START WITH 3", "MINVALUE"},
+      {"firebird3", 0, "", "CREATE SEQUENCE \"s\" START WITH 0 INCREMENT BY 1;", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Target) + " " + std::to_string(c.Seed) + "/" + c.Min);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.Target);
+    TVELSequence* sequence = AddTopObject<TVELSequence>(model, "s");
+    sequence->Seed = c.Seed;
+    sequence->MinValue = c.Min;
+    model.SelectAllObjects();
+    const std::string created = Joined(GenerateScripts(model, c.Target).Create);
+    const std::string preview = GetCreateSQL(*sequence, model.DatabaseSettings.get());
+    const std::string compared = TVELTemplateDDLSource().GetDDLText(*sequence);
+    for (const std::string& text : {created, preview, compared}) {
+      EXPECT_NE(text.find(c.Written), std::string::npos) << text;
+      if (*c.NotWritten != '\0') EXPECT_EQ(text.find(c.NotWritten), std::string::npos) << text;
+    }
+    EXPECT_EQ(preview, compared);
+  }
 }

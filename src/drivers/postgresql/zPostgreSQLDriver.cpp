@@ -489,24 +489,6 @@ std::string TPostgreSQLConnection::GetConnectionDescription() {
 
 // ---------------------------------------------------------------- restructure
 
-// Seed 0 without a minimum is how a sequence made without START WITH reads
-// back; the server's default minimum of 1 refuses START WITH 0, so the
-// start is left to the server rather than inventing a minimum.
-bool TPostgreSQLRestructure::CreateSequence(TVELSequence& sequence) {
-  const TVELDatabaseSettings* target = GetDatabaseSettings();
-  if (sequence.Seed != 0 || !sequence.MinValue.empty() || target == nullptr)
-    return TDBRestructure::CreateSequence(sequence);
-  std::string templ = target->SQLCreateSequence;
-  const std::size_t seed = templ.find("%seqseed%");
-  if (seed != std::string::npos) {
-    const std::size_t open = templ.rfind('{', seed);
-    const std::size_t close = templ.find('}', seed);
-    if (open != std::string::npos && close != std::string::npos && templ.find('}', open) == close)
-      templ.erase(open, close - open + 1);
-  }
-  return ExecuteStatement(Filler->FillSequence(sequence, templ), &sequence);
-}
-
 namespace {
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 0x80; }

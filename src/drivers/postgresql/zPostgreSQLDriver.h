@@ -78,10 +78,6 @@ class TPostgreSQLRestructure : public TDBRestructure {
 public:
   using TDBRestructure::TDBRestructure;
 
-  // A sequence starting at 0 gets MINVALUE 0 when it names no minimum: the
-  // server's own minimum is 1 and would refuse the start. The minimum is
-  // written into the model's sequence, so later scripts agree with this one.
-  bool CreateSequence(TVELSequence& sequence) override;
   // The server only appends columns: a moved column, or a new one before a
   // kept one, needs the table rebuilt. Type changes are altered in place.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
