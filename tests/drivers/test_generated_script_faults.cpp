@@ -209,7 +209,6 @@ const TScriptCase kCases[] = {
      "CREATE INDEX [i'x] ON [o'k] ([q'ty])", "[qty]"},
     {"an apostrophe stays in an index's names", "oracle11", NamesWithAnApostrophe,
      "CREATE INDEX \"i'x\" ON \"o'k\" (\"q'ty\");", "\"qty\""},
-
     {"a character set is named once", "firebird3", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
     {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
@@ -510,5 +509,38 @@ TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
       if (*c.NotWritten != '\0') EXPECT_EQ(text.find(c.NotWritten), std::string::npos) << text;
     }
     EXPECT_EQ(preview, compared);
+  }
+}
+
+// SQL Server numbers only whole numbers: a DECIMAL with a scale is written
+// without IDENTITY and named in a Warning; a whole-number one keeps it.
+TEST(GeneratedScriptFaults, AnIdentityWithAScaleIsLeftOutWithAWarning) {
+  struct TCase {
+    const char* Target;
+    void (*Build)(TVELDataDictionary& model);
+    const char* Column;  // as the script holds it
+    bool Warned;
+  };
+  const TCase cases[] = {
+      {"mssqlserver2016", DecimalIdentityWithAScale, "[nr] DECIMAL(10,2)\r\n", true},
+      {"mssqlserver2005", DecimalIdentityWithAScale, "[nr] DECIMAL(10,2)\r\n", true},
+      {"mssqlserver2016", WholeDecimalIdentity, "[nr] DECIMAL(19) IDENTITY(1,1)", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(c.Target);
+      c.Build(*model);
+      model->SelectAllObjects();
+    }
+    const TOrderRun run = CreateScript(*model, c.Target);
+    EXPECT_NE(run.Script.find(c.Column), std::string::npos) << run.Script;
+    EXPECT_EQ(run.Log.find("The column \"log.nr\" is auto-numbered with a scale of 2") != std::string::npos, c.Warned)
+        << run.Log;
+    // The model keeps its auto-numbering: only the statement goes without.
+    EXPECT_TRUE(model->FindEntity("log")->GetAttribute(0)->DataType->AutoNumber);
   }
 }

@@ -1,16 +1,50 @@
 #include "drivers/mssqlserver/zSQLServerRestructure.h"
 
+#include <string>
+#include <vector>
+
 #include "model/zAttribute.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
+// Auto-numbered in the model, but with a scale the server refuses IDENTITY.
+bool IsUnnumberable(const TVELAttribute& column) {
+  const TVELDataType* type = column.GetDataType();
+  return type != nullptr && type->AutoNumber && type->Precision > 0;
+}
+
+// An identity as the script writes it.
 bool IsIdentity(const TVELNamedObject* column) {
   const auto* attribute = dynamic_cast<const TVELAttribute*>(column);
-  return attribute != nullptr && attribute->GetDataType() != nullptr && attribute->GetDataType()->AutoNumber;
+  return attribute != nullptr && attribute->GetDataType() != nullptr && attribute->GetDataType()->AutoNumber &&
+         !IsUnnumberable(*attribute);
 }
+
+bool HasIdentity(const TVELEntity& table) {
+  for (int i = 0; i < table.Attributes.Count(); ++i)
+    if (IsIdentity(table.GetAttribute(i))) return true;
+  return false;
+}
+
+// Takes the auto-numbering off the given columns' types while a statement is
+// filled, and gives it back after, also when the fill raises.
+class TUnnumbered {
+public:
+  void Add(TVELAttribute& column) {
+    column.DataType->AutoNumber = false;
+    columns_.push_back(&column);
+  }
+  ~TUnnumbered() {
+    for (TVELAttribute* column : columns_) column->DataType->AutoNumber = true;
+  }
+
+private:
+  std::vector<TVELAttribute*> columns_;
+};
 
 // An identity of one table whose counterpart in the other is missing or
 // no identity.
@@ -49,13 +83,43 @@ bool TSQLServerRestructure::UseInsertDataCommands(TVELEntity& newTable, TVELEnti
 }
 
 bool TSQLServerRestructure::BeforeInsertData(TVELEntity& table) {
-  return !table.HasAutoNumberAttribute() || TDBRestructure::BeforeInsertData(table);
+  return !HasIdentity(table) || TDBRestructure::BeforeInsertData(table);
 }
 
 bool TSQLServerRestructure::AfterInsertData(TVELEntity& table) {
-  return !table.HasAutoNumberAttribute() || TDBRestructure::AfterInsertData(table);
+  return !HasIdentity(table) || TDBRestructure::AfterInsertData(table);
 }
 
 bool TSQLServerRestructure::CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute&) {
   return newColumn.GetDataType() == nullptr || newColumn.GetDataType()->DataType != "TIMESTAMP";
+}
+
+void TSQLServerRestructure::WarnUnnumbered(TVELAttribute& column) {
+  const TVELEntity* table = column.GetEntity();
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  Log(TVELMessageKind::Warning, &column,
+      "The column " + Quoted((table != nullptr ? table->GetName() + "." : std::string()) + column.GetName()) +
+          " is auto-numbered with a scale of " + std::to_string(column.GetDataType()->Precision) + ", which " +
+          (settings != nullptr ? settings->dbmsname : std::string("the server")) +
+          " numbers only with a scale of 0; it is written without IDENTITY.");
+}
+
+bool TSQLServerRestructure::CreateTable(TVELEntity& table) {
+  TUnnumbered unnumbered;
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    TVELAttribute& column = *table.GetAttribute(i);
+    if (!IsUnnumberable(column)) continue;
+    WarnUnnumbered(column);
+    unnumbered.Add(column);
+  }
+  return TDBRestructure::CreateTable(table);
+}
+
+bool TSQLServerRestructure::AddColumn(TVELAttribute& column) {
+  TUnnumbered unnumbered;
+  if (IsUnnumberable(column)) {
+    WarnUnnumbered(column);
+    unnumbered.Add(column);
+  }
+  return TDBRestructure::AddColumn(column);
 }

@@ -21,4 +21,11 @@ public:
   bool AfterInsertData(TVELEntity& table) override;
   // Every kept column but a TIMESTAMP one.
   bool CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn) override;
+  // The server numbers only whole numbers: an auto-numbered column with a
+  // scale (DECIMAL(10,2)) is written without IDENTITY, and a Warning names it.
+  bool CreateTable(TVELEntity& table) override;
+  bool AddColumn(TVELAttribute& column) override;
+
+private:
+  void WarnUnnumbered(TVELAttribute& column);
 };
