@@ -65,7 +65,6 @@ void TVELFilterGrid::MakeBoundControls(QWidget* parent) {
     made->setIcon(ControlGlyph(glyph));
     made->setToolTip(QString::fromUtf8(hint));
     made->resize(24, 24);
-    made->setVisible(parent != nullptr && !isHidden());
     connect(made, &QToolButton::clicked, this, GuardedSlot(std::move(click)));
     return made;
   };
@@ -73,12 +72,10 @@ void TVELFilterGrid::MakeBoundControls(QWidget* parent) {
   UnselectAllButton = button("FILTERGRIDUNCHECK", "Unselect all", [this] { SetAllSelected(false); });
   EditFiltersButton = button("FILTERGRIDEDITFILTER", "Edit filters", [this] { EditFiltersClick(); });
   FilterCombo = new TBoundFilterGridCombobox(parent);
-  FilterCombo->setVisible(parent != nullptr && !isHidden());
   connect(FilterCombo, &QComboBox::activated, this, GuardedSlot([this] { ApplyChosenFilter(); }));
   FilterLabel = new TBoundFilterGridLabel(parent);
   FilterLabel->setText(QStringLiteral("Select a filter:"));
   FilterLabel->adjustSize();
-  FilterLabel->setVisible(parent != nullptr && !isHidden());
   ReloadFilterCombo();
   PlaceBoundControls();
 }

@@ -1,6 +1,7 @@
 #include "ui/dialogs/frmFilters.h"
 
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/zFilterEditing.h"
 #include "ui/dialogs/zFormBuilders.h"
+#include "utils/zError.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
 namespace {
