@@ -95,7 +95,17 @@ TLayoutPreview ComputeLayoutPreview(int32_t l, int32_t t, int32_t r, int32_t b, 
 TLayoutWorkDiagram::TLayoutWorkDiagram(TVELProject& project, TVELDiagram& target)
     : diagram_(project.Diagrams.AddTemporaryDiagram()) {
   try {
-    diagram_->LoadProperties(target.SaveProperties());
+    // Read detached from the list: the target's name and identifier are taken,
+    // so the list would draw a fresh identifier and the project's last
+    // identifier would move even when the dialog is cancelled.
+    TVELDiagrams* list = diagram_->Diagrams;
+    diagram_->Diagrams = nullptr;
+    const bool read = diagram_->LoadProperties(target.SaveProperties());
+    diagram_->Diagrams = list;
+    (void)read;
+    diagram_->Name = "tmpdiagram";
+    diagram_->DiagramID = -1;
+    diagram_->IsMainDiagram = false;
     std::vector<TDGObject*> shapes;
     for (TDGControl* control : target.Controls()) shapes.push_back(control);
     for (TDGConnector* connector : target.Connectors()) shapes.push_back(connector);
