@@ -139,7 +139,15 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     const std::string single = typeWord(tokens[start]);
     const std::string twoWords = single + " " + typeWord(tokens[next]);
     const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
-    if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
+    // Three words name a type too (BLOB SUB_TYPE TEXT, a text BLOB, not a
+    // BLOB of bytes); the longest name the target's list knows wins.
+    const int third = NextNonBlankAfter(next, tokens);
+    const std::string threeWords = third < 0 ? std::string() : twoWords + " " + typeWord(tokens[third]);
+    if (types != nullptr && third >= 0 && types->IndexOfTypeName(threeWords) >= 0) {
+      clause.TypeName = threeWords;
+      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]);
+      last = third;
+    } else if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
       clause.TypeName = twoWords;
       domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]);
       last = next;

@@ -3,6 +3,8 @@
 // as text the same engine reads back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -17,9 +19,11 @@
 #include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
 #include "generation/zModelScripts.h"
+#include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
+#include "zTestHelpers.h"
 
 namespace {
 
@@ -543,4 +547,42 @@ TEST(GeneratedScriptFaults, AnIdentityWithAScaleIsLeftOutWithAWarning) {
     // The model keeps its auto-numbering: only the statement goes without.
     EXPECT_TRUE(model->FindEntity("log")->GetAttribute(0)->DataType->AutoNumber);
   }
+}
+
+// A Firebird script's text BLOB comes in as the type the catalogue gives it,
+// so a round trip through the script compares equal; a BLOB of bytes stays
+// a BLOB.
+TEST(GeneratedScriptFaults, AScriptsTextBlobKeepsItsSubType) {
+  struct TCase {
+    const char* Column;
+    const char* Type;
+    const char* CharacterSet;
+  };
+  const TCase cases[] = {
+      {"NOTE", "BLOB SUB_TYPE TEXT", "UTF8"}, {"MEMO", "BLOB SUB_TYPE TEXT", ""},
+      {"SEG", "BLOB SUB_TYPE TEXT", ""},      {"DATA", "BLOB", ""},
+      {"RAW", "BLOB", ""},                    {"N", "INTEGER", ""},
+  };
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/fb.sql";
+  WriteBytes(file,
+             "CREATE TABLE T (NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8, memo blob sub_type 1, "
+             "SEG BLOB SUB_TYPE TEXT SEGMENT SIZE 80, DATA BLOB SUB_TYPE BINARY, RAW BLOB, N INTEGER);\n");
+  for (const char* target : {"firebird3", "interbase2020"}) {
+    SCOPED_TRACE(target);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(target);
+    TStringList messages;
+    ImportSQLFile(model, nullptr, file, nullptr, &messages);
+    const TVELEntity* table = model.FindEntity("T");
+    ASSERT_NE(table, nullptr) << JoinLines(messages, false);
+    for (const TCase& c : cases) {
+      const auto* column = dynamic_cast<const TVELAttribute*>(table->Attributes.FindByName(c.Column));
+      ASSERT_NE(column, nullptr) << c.Column;
+      EXPECT_EQ(column->DataType->DataType, c.Type) << c.Column;
+      EXPECT_EQ(column->DataType->CharacterSet, c.CharacterSet) << c.Column;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
