@@ -3,9 +3,9 @@
 // from the catalogue: the model holds what the engine's catalogue counted.
 // The facts compared are the ones the model has a place for; what the model
 // leaves out by design (sequences a column owns, extension functions,
-// aggregates) is subtracted as the import's log says.
+// aggregates, the copies of a partitioned table's foreign keys in its
+// partitions) is subtracted, aggregates as the import's log says.
 #include <gtest/gtest.h>
-
 
 #include <algorithm>
 #include <cctype>
@@ -39,10 +39,9 @@ long Fact(const std::map<std::string, long>& facts, const std::string& name) {
   return found == facts.end() ? 0 : found->second;
 }
 
-}  // namespace
-
-TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
-  const TCorpusSource& source = GetParam();
+// The source loaded with psql by the user into a scratch database and
+// imported by the same user: the model's counts against its EXPECTED.md.
+void ExpectTheEnginesCounts(const TPgTestServer& user, const TCorpusSource& source) {
   const fs::path folder = RealCorpusDir() / source.Folder;
   if (!fs::is_directory(folder)) {
     if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
@@ -51,22 +50,30 @@ TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
   const std::map<std::string, long> facts = ReadCorpusFacts(folder / "EXPECTED.md", source.Heading);
   ASSERT_FALSE(facts.empty()) << "no PostgreSQL facts in " << folder / "EXPECTED.md";
 
-  TPgScratchDatabase scratch(Server, std::string("corpus_") + source.Folder);
+  TPgScratchDatabase scratch(user, std::string("corpus_") + source.Folder);
   const fs::path work = MakeTestTempDir();
-  const TClientRun load = RunPsql(Server, scratch.Name(), LoadFiles(source, work), false, work);
+  const TClientRun load = RunPsql(user, scratch.Name(), LoadFiles(source, work), false, work);
   ASSERT_TRUE(load.Ran) << "psql did not run on " << source.Folder << ":\n" << load.Output;
 
   TVELDataDictionary model;
   model.SetTargetDBMS("postgresql9");
   TPostgreSQLConnection connection;
-  SetParameters(connection, scratch.Name());
+  connection.Parameters.SetValue("Host", user.Host);
+  connection.Parameters.SetValue("Port", user.Port);
+  connection.Parameters.SetValue("DatabaseName", scratch.Name());
+  connection.Parameters.SetValue("UserName", user.User);
+  connection.Parameters.SetValue("Password", user.Password);
   TVELSettingsList parameters;
   parameters.Assign(connection.Parameters);
   TStringList messages;
   ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
-  for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
-
   std::map<std::string, long> got;
+  for (const std::string& line : messages) {
+    EXPECT_FALSE(line.starts_with("Error")) << line;
+    // The model has no aggregates: each is left out with its own line.
+    got["aggregates left out"] += line.find("Leaving out aggregate \"") != std::string::npos ? 1 : 0;
+  }
+
   TVELObjectRefs entities;
   model.GetEntities(entities);
   got["tables"] = entities.Count();
@@ -125,14 +132,36 @@ TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) {
   want["unique indexes"] = Fact(facts, "– of which unique");
   want["partial"] = Fact(facts, "– of which partial (WHERE)");
   want["triggers"] = Fact(facts, "triggers");
-  want["foreign keys"] = Fact(facts, "foreign keys");
+  // The server keeps a copy of a partitioned table's foreign keys in each of
+  // its partitions, and makes it again with the partition; the model keeps
+  // them once, with the parent.
+  long partitionCopies = 0;
+  for (TVELNamedObject* object : entities) {
+    const std::string parentName = static_cast<TVELEntity*>(object)->ExtraProps.GetValue("ep_partitionof");
+    if (TVELEntity* parent = parentName.empty() ? nullptr : model.FindEntity(parentName))
+      partitionCopies += static_cast<long>(parent->GetFKConstraints().size());
+  }
+  want["foreign keys"] = Fact(facts, "foreign keys") - partitionCopies;
   want["views"] = Fact(facts, "views");
   // A sequence a column owns is that column's numbering.
   want["sequences"] = Fact(facts, "sequences (all)") - Fact(facts, "– owned by a serial/identity column");
   want["functions"] = Fact(facts, "functions") + Fact(facts, "trigger functions");
   want["enums"] = Fact(facts, "enum types");
+  want["aggregates left out"] = Fact(facts, "aggregates");
   for (const auto& [fact, count] : want) got.try_emplace(fact, 0);
   EXPECT_EQ(got, want);
+}
+
+using CatalogueCorpusOnPostgreSQLAsAdministrator = TPgServerTest;
+
+}  // namespace
+
+TEST_P(CatalogueCorpusOnPostgreSQL, ImportGivesTheEnginesCounts) { ExpectTheEnginesCounts(Server, GetParam()); }
+
+// Its extensions and its C-language function are a superuser's: loaded and
+// imported by the administrator.
+TEST_F(CatalogueCorpusOnPostgreSQLAsAdministrator, MusicBrainzImportGivesTheEnginesCounts) {
+  ExpectTheEnginesCounts(PgAdministrator(Server), MusicBrainzCorpusSource());
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CatalogueCorpusOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
