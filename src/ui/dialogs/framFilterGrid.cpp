@@ -115,6 +115,7 @@ void TVELFilterGrid::ApplyChosenFilter() {
 
 void TVELFilterGrid::ChooseFilter(const std::string& name) {
   if (FilterCombo == nullptr) return;
+  ReloadFilterCombo();
   int index = -1;
   for (int i = 0; i < FilterCombo->count() && index < 0; ++i)
     if (SameText(FromQString(FilterCombo->itemText(i)), name)) index = i;

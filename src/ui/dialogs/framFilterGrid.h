@@ -76,8 +76,8 @@ public:
   // The combo's choice becomes the current filter (none for an empty text,
   // the no-filter entry or a name the text lacks), then Refresh.
   void ApplyChosenFilter();
-  // Chooses the entry of the name (the no-filter entry when it is not
-  // offered) and applies it.
+  // Chooses the entry of the name among the filters of FiltersText (the
+  // no-filter entry when it is not offered) and applies it.
   void ChooseFilter(const std::string& name);
   // The filter names and the no-filter entry, the current choice kept when
   // it is still offered.

@@ -1,5 +1,6 @@
 #include "ui/dialogs/frmFilters.h"
 
+#include <QCompleter>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -258,6 +259,9 @@ TFormDefineIncludeAndExcludeFilter::TFormDefineIncludeAndExcludeFilter(QWidget* 
     box->SetCaptionWidth(left - 4);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // The chosen text is kept as typed: a box that matches without regard
+    // to case would turn "abc" into an older "ABC" when it loses the focus.
+    if (box->completer() != nullptr) box->completer()->setCaseSensitivity(Qt::CaseSensitive);
   }
   cbIncludeFilter->setGeometry(left, 4, 300, 21);
   cbExcludeFilter->setGeometry(left, 30, 300, 21);

@@ -82,7 +82,13 @@ void TFormImportDatabase::FormShow() {
   setWindowTitle(ToQString(ImportDialogCaption(*definition_, sqlFileMode_)));
 
   Inspector->Clear();
+  // The designed caption column is 210 wide; a caption that needs more with
+  // the fonts here widens it rather than being cut.
+  int captionColumn = 210;
   for (const TImportOptionRow& row : ImportOptionRows(*definition_)) {
+    if (!row.Key.empty())
+      captionColumn = std::max(captionColumn, 2 * Inspector->indentation() + 16 +
+                                                  Inspector->fontMetrics().horizontalAdvance(ToQString(row.Caption)));
     if (row.Key.empty())
       Inspector->AddItem(row.Category, "", TInspectorButtonKind::None, "", TInspectorButtonStyle::None,
                          TInspectorValueKind::None, "");
@@ -90,6 +96,7 @@ void TFormImportDatabase::FormShow() {
       Inspector->AddItem(row.Caption, row.Key, TInspectorButtonKind::None, "", TInspectorButtonStyle::None,
                          TInspectorValueKind::Boolean, "1");
   }
+  Inspector->SetSplitter(captionColumn);
   Inspector->Rebuild();
 
   if (!sqlFileMode_) {
