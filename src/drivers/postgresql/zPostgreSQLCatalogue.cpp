@@ -93,9 +93,21 @@ const char* const kOwnSequence =
     "s ON s.oid = dp.objid AND s.relkind = 'S' WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = "
     "'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = a.attnum AND dp.deptype = 'a' LIMIT 1) END)";
 
+// The start or increment of the sequence that numbers an identity or serial
+// column (NULL for any other column, and for a value the model's 32-bit seed
+// and increment cannot hold, which then keep their defaults).
+std::string NumberingSequenceValue(const char* field) {
+  return std::string("(CASE WHEN a.attidentity <> '' OR d.adbin IS NOT NULL THEN (SELECT CASE WHEN ps.") + field +
+         " BETWEEN -2147483648 AND 2147483647 THEN ps." + field +
+         " END FROM pg_depend dp INNER JOIN pg_sequence ps ON ps.seqrelid = dp.objid WHERE dp.classid = "
+         "'pg_class'::regclass AND dp.refclassid = 'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = "
+         "a.attnum AND dp.deptype IN ('i', 'a') LIMIT 1) END)";
+}
+
 // The column rows of current servers. Identity columns, and columns numbered
 // by a sequence of their own, were written as auto-number columns: they read
-// back as such, without the default that auto-numbering implies.
+// back as such, with their sequence's start and increment, without the
+// default that auto-numbering implies.
 // A generated column's expression is its pg_attrdef row, which is no
 // default: attgenerated tells them apart (read through the row as JSON, as
 // servers before 12 have no such column and give NULL).
@@ -104,7 +116,8 @@ const std::string kColumnList =
     " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " + kOwnSequence +
     " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
     "re_scriptdatatype, n.nspname AS re_schemaname, COALESCE(to_jsonb(a)->>'attgenerated', '') AS pf_generated, "
-    "a.attidentity AS pf_identity, a.attndims AS pf_dimensions";
+    "a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
+    NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") + " AS re_increment";
 const char* const kColumnSource =
     " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
     "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
