@@ -116,9 +116,11 @@ std::string DiagramShapesByName(std::string_view name, std::string_view diagrams
 
 bool DiagramsEqual(std::string_view name, std::string_view otherDiagramsText, std::string_view activeDiagramsText,
                    const TVELDataDictionary& otherModel, TVELDataDictionary& activeModel) {
-  const std::string other = DiagramShapesByName(name, otherDiagramsText, otherModel);
+  // Diagrams pair by name; their own identifiers may differ between the projects.
+  const std::string other = RemoveElementsFromXML("DIAGRAMID", DiagramShapesByName(name, otherDiagramsText, otherModel));
   SetOriginalIDsToIDs(activeModel);
-  return SameText(other, DiagramShapesByName(name, activeDiagramsText, activeModel));
+  return SameText(other,
+                  RemoveElementsFromXML("DIAGRAMID", DiagramShapesByName(name, activeDiagramsText, activeModel)));
 }
 
 void LoadShapesIntoDiagram(TVELDataDictionary& activeModel, TVELDiagrams& diagrams, TVELDiagram& diagram,

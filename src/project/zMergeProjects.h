@@ -32,7 +32,8 @@ std::string ReplaceShapeNamesByIDs(std::string_view shapes, const TVELDataDictio
 std::string DiagramShapesByName(std::string_view name, std::string_view diagramsText,
                                 const TVELDataDictionary& model);
 // Whether the diagram of that name shows the same shapes on both sides,
-// compared by object name without regard to case. Sets OriginalID := ID on
+// compared by object name without regard to case; the diagrams' own
+// identifiers do not count. Sets OriginalID := ID on
 // every object of the active model, which the name lookup reads.
 bool DiagramsEqual(std::string_view name, std::string_view otherDiagramsText, std::string_view activeDiagramsText,
                    const TVELDataDictionary& otherModel, TVELDataDictionary& activeModel);
