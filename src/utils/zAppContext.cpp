@@ -39,6 +39,7 @@ void TVELAppContext::Clear() {
   HelpHook = nullptr;
   RunModalHook = nullptr;
   SecretLookup = nullptr;
+  ShellOpener = nullptr;
 }
 
 std::filesystem::path TVELAppContext::ProgramFolder() const {

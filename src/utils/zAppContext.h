@@ -95,6 +95,10 @@ public:
   // settings key it belongs to and its value name. Unset, as in batch mode
   // and tests, no secret is kept: passwords never go to the settings store.
   std::function<std::string(std::string_view key, std::string_view name)> SecretLookup;
+  // Opens an existing file with the program the desktop associates with it,
+  // in the given working folder; false when none could. Unset, the desktop's
+  // own handler opens it. Tests set one that fails or records.
+  std::function<bool(const std::filesystem::path& file, const std::filesystem::path& workingFolder)> ShellOpener;
 
   // Product name, version and registry key as the program sets them at start.
   void SetApplicationValues();

@@ -9,6 +9,7 @@
 #include "ui/controls/frmDialog.h"
 #include "ui/controls/frmProgress.h"
 #include "ui/controls/zUIApplication.h"
+#include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zFormat.h"
 #include "utils/zQtText.h"
@@ -86,7 +87,9 @@ int OpenWithShell(const fs::path& workingFolder, const fs::path& fileName) {
   const fs::path file = fileName.is_relative() && !workingFolder.empty() ? workingFolder / fileName : fileName;
   std::error_code ec;
   if (!fs::exists(file, ec)) return 2;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQPath(fs::absolute(file, ec)))) ? 33 : 31;
+  const fs::path absolute = fs::absolute(file, ec);
+  if (const auto& opener = AppContext().ShellOpener) return opener(absolute, absolute.parent_path()) ? 33 : 31;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQPath(absolute))) ? 33 : 31;
 }
 
 bool TVELQtPrompter::Confirm(std::string_view question) {
