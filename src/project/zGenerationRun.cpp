@@ -252,7 +252,12 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
     copy->PrepareForGeneration(&options, AppContext().Relationships);
   }
 
-  if (IsOptionOne(options, "CHECKMODEL")) CheckModelForGeneration(*copy, host.OnMessage);
+  if (IsOptionOne(options, "CHECKMODEL")) {
+    if (host.CheckModel)
+      host.CheckModel(*copy);
+    else
+      CheckModelForGeneration(*copy, host.OnMessage);
+  }
 
   if (!host.Batch) {
     const TVELSettingsList& definitions = copy->DatabaseSettings->ForwardEngineeringParameters;

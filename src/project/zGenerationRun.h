@@ -23,6 +23,10 @@ struct TVELGenerationHost {
   std::function<bool(TVELDataDictionary& model)> ShowGenerateDialog;
   // The model check's findings; without one they go to the prompter's info box.
   TVELMessageEvent OnMessage;
+  // The model check of the prepared copy when CHECKMODEL asks for one; it
+  // raises when the copy has errors. Unset, CheckModelForGeneration runs
+  // without a window.
+  std::function<void(TVELDataDictionary& copy)> CheckModel;
   // Interactive: a missing folder may be created (false: the run ends) ...
   std::function<bool(const std::filesystem::path& folder)> AskCreateDirectory;
   // ... and an existing output file may be replaced (false: the run ends).
