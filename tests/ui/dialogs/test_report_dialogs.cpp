@@ -268,7 +268,7 @@ TEST_F(ReportDialogsTest, OutputSettingsDialogs) {
     EXPECT_EQ(form.cbPageOrientation->currentText(), "Portrait");
     EXPECT_TRUE(form.bHelp->isHidden());
     ExpectCaptionsFit(form);
-    Screenshot(form);
+    Screenshot(form, ".MSWord");
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   }
   EXPECT_EQ(Setting(DOPTIONSRTFPAGESIZE), "");
@@ -283,7 +283,7 @@ TEST_F(ReportDialogsTest, OutputSettingsDialogs) {
     EXPECT_EQ(form.cbPageOrientation->currentText(), "Landscape");
     EXPECT_EQ(form.cbPageNumbering->currentText(), "Enable");
     ExpectCaptionsFit(form);
-    Screenshot(form);
+    Screenshot(form, ".PDF");
     form.cbPageNumbering->setCurrentIndex(0);
     QTest::mouseClick(form.bCancel, Qt::LeftButton);
   }
@@ -298,7 +298,7 @@ TEST_F(ReportDialogsTest, OutputSettingsDialogs) {
     ShowActive(form);
     EXPECT_TRUE(form.chObjectBrowser->isChecked());
     ExpectCaptionsFit(form);
-    Screenshot(form);
+    Screenshot(form, ".HTML");
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   }
   EXPECT_EQ(Setting(DOPTIONSHTMLOBJECTBROWSER), "1");
