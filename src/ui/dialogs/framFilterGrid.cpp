@@ -9,6 +9,7 @@
 #include "ui/controls/zButtonEdit.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmFilters.h"
+#include "ui/dialogs/zDialogStrip.h"
 #include "utils/zCaseFold.h"
 #include "utils/zQtText.h"
 
@@ -50,6 +51,7 @@ TStringList FilterGridChoices(std::string_view filtersText) {
 
 TVELFilterGrid::TVELFilterGrid(QWidget* parent) : TVELGrid(parent), currentFilter_(std::make_unique<TVELFilter>(nullptr)) {
   MakeBoundControls(parentWidget());
+  SortGridOnHeaderClick(*this);
 }
 
 TVELFilterGrid::~TVELFilterGrid() {
@@ -196,14 +198,6 @@ std::optional<Qt::CheckState> TVELFilterGrid::NodeCheckState(const TVELGridNode*
 
 void TVELFilterGrid::DoCheckClick(TVELGridNode* node, Qt::CheckState state) {
   if (node != nullptr && node->Object != nullptr) node->Object->Selected = state == Qt::Checked;
-}
-
-void TVELFilterGrid::HeaderClicked(int column) {
-  TVELGrid::HeaderClicked(column);
-  const Qt::SortOrder direction = column == SortColumn() && SortDirection() == Qt::AscendingOrder
-                                      ? Qt::DescendingOrder
-                                      : Qt::AscendingOrder;
-  SortTree(column, direction);
 }
 
 // ---------------------------------------------------------------- host

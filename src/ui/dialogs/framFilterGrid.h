@@ -95,7 +95,8 @@ public:
 
   bool PassesFilter(const TVELNamedObject* object) const;
   bool AcceptRow(TVELNamedObject* object) override;
-  // Reloads the combo and rebuilds the rows, keeping the sort.
+  // Reloads the combo and rebuilds the rows, keeping the sort (a header
+  // click sorts by its column, a second one reverses it).
   void Refresh() override;
   bool CanEditCell(const TVELGridNode* node, int column) const override;
   std::optional<Qt::CheckState> NodeCheckState(const TVELGridNode* node) const override;
@@ -103,7 +104,6 @@ public:
 
 protected:
   bool event(QEvent* event) override;
-  void HeaderClicked(int column) override;
 
 private:
   void MakeBoundControls(QWidget* parent);

@@ -2,6 +2,7 @@
 // driven as a user would, their effect read from the rows, the objects'
 // Selected flags and the filters text.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -153,10 +154,17 @@ TEST_F(FilterGridTest, TheBandStandsAboveTheGridAndFollowsItsMovesAndParent) {
 
 TEST_F(FilterGridTest, ARefreshKeepsTheSortAndEditedFiltersAreOfferedAtOnce) {
   ShowActive(*owner_);
-  grid_->SortTree(1, Qt::DescendingOrder);
+  // Two clicks on the schema header: descending.
+  QHeaderView* header = grid_->View()->header();
+  const QPoint schema(header->sectionViewportPosition(1) + 10, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, schema);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, schema);
+  EXPECT_EQ(grid_->SortDirection(), Qt::DescendingOrder);
+  EXPECT_EQ(grid_->Node(3)->Object, ordersDbo_);
   grid_->FiltersText = kKeysFilter;
   grid_->ChooseFilter("Keys");
   EXPECT_EQ(grid_->SortColumn(), 1);
+  EXPECT_EQ(grid_->SortDirection(), Qt::DescendingOrder);
   EXPECT_EQ(Shown(), (std::vector<TVELNamedObject*>{ordersHr_, pkV_}));
 
   // The filters window adds "Views" (Include, one rule on the kind); the

@@ -169,6 +169,11 @@ TEST_F(ImportWindowsTest, ADatabaseImportKeepsItsParametersButNeverThePassword) 
     EXPECT_FALSE(form.FrameDatabase->IsInfoVisible());
     EXPECT_FALSE(form.FrameDatabase->IsStoredConnectionVisible());
     EXPECT_EQ(form.lInfo->text().toStdString(), form.Definition().reInfoText);
+    std::string topic;
+    AppContext().HelpHook = [&](std::string_view shown) { topic = shown; };
+    QTest::mouseClick(form.bHelp, Qt::LeftButton);
+    AppContext().HelpHook = nullptr;
+    EXPECT_EQ(topic, "importdatabase");
     Type(Parameter<QLineEdit>(form, "HOST"), "db.example");
     auto* port = Parameter<TVELLabeledIntegerEdit>(form, "PORT");
     ASSERT_NE(port, nullptr);
