@@ -45,6 +45,15 @@ TItemsSelectionCaptions ItemsSelectionCaptions(TVELObjectType type) {
   }
 }
 
+TStringList CaptionsOfKeys(const TVELStringMappingList& catalogue, const TStringList& keys) {
+  TStringList captions;
+  for (const std::string& key : keys) {
+    std::string caption = catalogue.GetLeft(key);
+    if (!caption.empty()) captions.push_back(std::move(caption));
+  }
+  return captions;
+}
+
 void FillPropertyLists(TVELDualListBox& lists, const TStringList& catalogueCaptions, const TStringList& chosen) {
   lists.SetItems2(chosen);
   TStringList available = catalogueCaptions;
@@ -82,11 +91,7 @@ bool ShowPropertySelection(TVELObjectType type, TStringList& selection, const TV
                            std::string_view targetId) {
   TVELStringMappingList catalogue;
   lists.GetCatalogue(type, catalogue, targetId);
-  TStringList chosen;
-  for (const std::string& key : selection) {
-    std::string caption = catalogue.GetLeft(key);
-    if (!caption.empty()) chosen.push_back(std::move(caption));
-  }
+  TStringList chosen = CaptionsOfKeys(catalogue, selection);
   TFormItemsSelection form(MainWindowWidget(), type, catalogue.Lefts(), chosen);
   if (RunModal(form) != mrOK) return false;
   selection.clear();

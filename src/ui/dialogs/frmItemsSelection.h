@@ -32,6 +32,10 @@ struct TItemsSelectionCaptions {
 };
 TItemsSelectionCaptions ItemsSelectionCaptions(TVELObjectType type);
 
+class TVELStringMappingList;
+// The captions of the keys (matched exactly) in their order; a key without
+// a caption is left out.
+TStringList CaptionsOfKeys(const TVELStringMappingList& catalogue, const TStringList& keys);
 // Fills the dual list box: the chosen captions on the right in their order,
 // every other caption of the catalogue on the left.
 void FillPropertyLists(TVELDualListBox& lists, const TStringList& catalogueCaptions, const TStringList& chosen);

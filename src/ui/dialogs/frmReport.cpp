@@ -197,9 +197,11 @@ void TFormReport::CreateOutputPanel() {
     (*row.Radio)->move(8, top + 2);
     // The path controls have no caption.
     paths[i]->BoundLabel()->SetCaption(QString());
-    paths[i]->setGeometry(16 + radioWidth, top, 400, 22);
     *row.Button = MakeButton(panel, row.ButtonName, row.ButtonCaption, 120);
     (*row.Button)->move(panel->width() - (*row.Button)->width() - 8, top - 1);
+    // The bound "..." button sits 2 pixels right of the edit, 20 wide.
+    const int left = 16 + radioWidth;
+    paths[i]->setGeometry(left, top, (*row.Button)->x() - 30 - left, 22);
     connect(*row.Radio, &QRadioButton::toggled, this, GuardedSlot([this] { UpdateEnabling(); }));
   }
   group->setExclusive(true);
@@ -255,7 +257,7 @@ void TFormReport::CreatePages() {
   gbChapters->setGeometry(8, 4, 655, 296);
   for (int i = 0; i < kReportChapterCount; ++i) {
     const int column = i % 2;
-    const int top = 20 + (i / 2) * 34;
+    const int top = 20 + (i / 2) * 28;
     chChapters[i] = MakeNamedCheck(gbChapters, (std::string("chChapter") + std::to_string(i)).c_str(),
                                    kChapters[i].Caption);
     chChapters[i]->move(16 + column * 320, top + 3);

@@ -86,12 +86,7 @@ void TFormSelectTableProperties::InitControls() {
   }
   TVELStringMappingList catalogue;
   lists_.GetCatalogue(TVELObjectType::Entity, catalogue, ActiveTargetId());
-  TStringList chosen;
-  for (const std::string& key : *lists_.GetListSelection(rlkTableDetails)) {
-    std::string caption = catalogue.GetLeft(key);
-    if (!caption.empty()) chosen.push_back(std::move(caption));
-  }
-  FillPropertyLists(*DualListBox, catalogue.Lefts(), chosen);
+  FillPropertyLists(*DualListBox, catalogue.Lefts(), CaptionsOfKeys(catalogue, *lists_.GetListSelection(rlkTableDetails)));
 }
 
 void TFormSelectTableProperties::ConfigureClick(int row) {

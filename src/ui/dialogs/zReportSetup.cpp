@@ -24,16 +24,6 @@ namespace {
 constexpr const char* kTemplateHead = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><DBREPORTTEMPLATE>";
 constexpr const char* kTemplateTail = "</DBREPORTTEMPLATE>";
 
-std::string TemplateElement(std::string_view tag, std::string_view text, std::string_view def) {
-  long long position = 0;
-  return GetElementFromXML(tag, position, text, def);
-}
-
-std::string TemplateValue(std::string_view tag, std::string_view text, std::string_view def) {
-  long long position = 0;
-  return GetValueFromXML(tag, position, text, def);
-}
-
 }  // namespace
 
 std::string GetTemplateBody(const TVELReportGenerator& generator, const TReportDialogFields& fields) {
@@ -52,14 +42,14 @@ std::string ReportTemplateText(const TVELReportGenerator& generator, const TRepo
 }
 
 bool LoadTemplate(std::string_view text, TVELReportGenerator& generator, TReportDialogFields& fields) {
-  generator.DocumentSettings.LoadFromXML(TemplateElement("DOCUMENTSETTINGS", text, ""));
-  generator.TitlePageSettings.LoadFromXML(TemplateElement("TITLEPAGESETTINGS", text, ""));
-  generator.ReportLists.LoadReportLists(TemplateElement("REPORTLISTS", text, ""));
+  generator.DocumentSettings.LoadFromXML(ReadRawLeafFromXML("DOCUMENTSETTINGS", text, ""));
+  generator.TitlePageSettings.LoadFromXML(ReadRawLeafFromXML("TITLEPAGESETTINGS", text, ""));
+  generator.ReportLists.LoadReportLists(ReadRawLeafFromXML("REPORTLISTS", text, ""));
   // The conversion raises before any field changes, so a bad value leaves all three.
-  const int objectsOption = StrToInt(TemplateValue("OnlyObjectsInActiveDiagram", text, "1"));
+  const int objectsOption = StrToInt(ReadLeafFromXML("OnlyObjectsInActiveDiagram", text, "1"));
   fields.ObjectsOption = objectsOption;
-  fields.IgnoreIndexesOnKeys = TextToBool(TemplateValue("IgnoreIndexesOnKeys", text, ""));
-  fields.UsePhysicalLabel = TextToBool(TemplateValue("UsePhysicalLabel", text, ""));
+  fields.IgnoreIndexesOnKeys = TextToBool(ReadLeafFromXML("IgnoreIndexesOnKeys", text, ""));
+  fields.UsePhysicalLabel = TextToBool(ReadLeafFromXML("UsePhysicalLabel", text, ""));
   return true;
 }
 
