@@ -236,6 +236,7 @@ TVELNamedObject* AddModelObjectCommand(TVELProject& project, TVELUndoList& undo,
       return nullptr;
     }
     RecordCreatedWithShapes(undo, object);
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) entity->NewlyAdded = true;
   }
   // A cancelled new object leaves no trace: neither the object nor its step;
   // an editor that failed leaves none either, and its error goes on.

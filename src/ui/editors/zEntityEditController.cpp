@@ -131,8 +131,14 @@ void TEntityEditController::Apply(const TEntityGeneralValues& values) {
   CheckValues(values);
   WriteEntityValues(*entity_, values, true);
   const bool created = std::find(created_.begin(), created_.end(), entity_) != created_.end();
-  if (EntityText(*entity_) != loadedText_ || created) {
-    undo_.EndAction("edit entity " + entity_->GetName(), true);
+  // One made just before its editor opened counts as changed once accepted,
+  // so that its maker keeps it; the maker's own step undoes it whole.
+  const bool newlyAdded = entity_->NewlyAdded;
+  if (newlyAdded || EntityText(*entity_) != loadedText_ || created) {
+    if (newlyAdded)
+      undo_.CancelAction();
+    else
+      undo_.EndAction("edit entity " + entity_->GetName(), true);
     entity_->DoChange();
     if (std::find(changed_.begin(), changed_.end(), entity_) == changed_.end()) changed_.push_back(entity_);
   } else {

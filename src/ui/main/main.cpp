@@ -99,6 +99,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreatePopups();
   CreatePopupMenus();
   CreateToolWindows();
+  CreateObjectCommandItems();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
   resize(1000, 700);

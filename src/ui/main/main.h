@@ -230,6 +230,40 @@ public:
   // The popup's item of the caption; none when it has none.
   static QAction* PopupItem(QMenu* menu, const char* caption);
 
+  // The object commands (mainObjectCommands.cpp). The shape popup's items act
+  // on the shape it opened for, while that is still on the active diagram.
+  TDGObject* PopupTarget = nullptr;
+  TDGObject* PopupShape() const;
+  // The diagram's insert click and finished connection with the tool that is
+  // down; the pointer tool follows, also after a failure.
+  void DiagramInsert();
+  void DiagramConnect(TDGPanel* panel);
+  // A new object of the kind at the insert position with its editor; the
+  // kinds of the entity editor open the owner's editor to add one, those of
+  // the grid editor that editor in add mode, a stamp goes to the view centre.
+  void AddModelObject(TVELObjectType kind, TVELEntity* owner);
+  // The insert position becomes the centre of the visible area.
+  void SetInsertPointToViewCenter();
+  void AddStamp();
+  void NewDiagram();
+  void NewDiagramFromSelection();
+  // "Select a diagram": the chosen one becomes the active diagram.
+  void ListDiagrams();
+  void ActivateDiagram(TVELDiagram* diagram);
+  // The pick list of the kind's objects (kind 13: the diagrams); -1 when none was chosen.
+  int32_t PickObject(TVELObjectType kind, const std::string& caption, const std::string& helpTopic);
+  void PickAndEditObject(TVELObjectType kind);
+  bool PickAndDeleteObject(TVELObjectType kind, const std::string& helpTopic);
+  // The browser's double click, "New...", its sub-object items and "Delete".
+  void ObjectBrowserDblClick();
+  void ObjectBrowserNew();
+  void ObjectBrowserNewChild(TVELObjectType kind);
+  void ObjectBrowserDelete();
+  // The messages panel's double click and "View object": selected, then edited.
+  void ViewMessageObject();
+  // The browser's folders of the grid editor's kinds sorted again.
+  void ResortGridFolders();
+
 protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -256,6 +290,7 @@ private:
   void ApplyCommandStates(const TCommandStates& states);
   void OpenProjectWithDialog();
   void CreateDrawingTools();
+  void CreateObjectCommandItems();
   void CheckInsertItems();
   void CreateDockPanels();
   void ArrangeDockPanels();

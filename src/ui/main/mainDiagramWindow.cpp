@@ -185,6 +185,7 @@ void CheckByIndex(QMenu* popup, const char* submenu, int index) {
 }  // namespace
 
 void TFormMain::ShowShapePopup(TDGObject* shape, const QPoint& at) {
+  PopupTarget = shape;
   if (shape == nullptr) {
     PopupDiagramWindow->popup(at);
     return;

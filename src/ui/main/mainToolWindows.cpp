@@ -104,29 +104,12 @@ void TFormMain::CreateToolWindows() {
     if (!docks_[0]->isVisible()) docks_[0]->show();
   };
   panel.OnMessageClick = [this](TVELMessagesPanel*) { SelectMessageObject(); };
-  panel.OnMessageDblClick = [this](TVELMessagesPanel*) { SelectMessageObject(); };
+  panel.OnMessageDblClick = [this](TVELMessagesPanel*) { ViewMessageObject(); };
   panel.Box()->OnContextMenu = [this](const QPoint& at) { PopupMessagesList->popup(at); };
 
   TVELObjectBrowserTree& tree = ObjectTree();
   tree.OnNodeClick = [this] { ObjectBrowserClick(); };
-  tree.OnNodeDblClick = [this] {
-    if (projects_->ActiveProject == nullptr) return;
-    TVELObjectBrowserTree& browser = ObjectTree();
-    const TVELTreeNode* node = browser.FocusedNode();
-    if (node == nullptr) return;
-    TVELObject* object = browser.GetNodeObject(node);
-    auto* named = dynamic_cast<TVELNamedObject*>(object);
-    int page = -1;
-    if (named == nullptr && node->Parent != nullptr) {
-      // A caption under an entity opens the entity on the page that lists it.
-      TVELObject* owner = browser.GetNodeObject(node->Parent);
-      named = dynamic_cast<TVELEntity*>(owner);
-      const std::string caption = browser.GetNodeCaption(node);
-      page = SameText(caption, "Attributes") ? 1 : SameText(caption, "Indexes") ? 2 : SameText(caption, "Triggers") ? 3 : -1;
-      if (page < 0) named = nullptr;
-    }
-    if (EditObject(named, page, 0)) browser.Rebuild();
-  };
+  tree.OnNodeDblClick = [this] { ObjectBrowserDblClick(); };
   tree.OnRightPress = [this](TVELTreeNode* node, const QPoint& at) {
     if (projects_->ActiveProject == nullptr) return;
     PrepareTreePopup(node);
@@ -224,9 +207,11 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
 
   diagram->OnObjectDblClick = [this](TDGObject* shape) {
     if (shape == nullptr || shape->ModelObject == nullptr) return;
-    // An entity opens on its attributes.
-    const int page = dynamic_cast<TVELEntity*>(shape->ModelObject) != nullptr ? 1 : 0;
-    if (EditObject(shape->ModelObject, page, 0)) BindBrowsers();
+    Guarded([&] {
+      // An entity opens on its attributes.
+      const int page = dynamic_cast<TVELEntity*>(shape->ModelObject) != nullptr ? 1 : 0;
+      if (EditObject(shape->ModelObject, page, 0)) BindBrowsers();
+    });
     RefreshUserInterface();
   };
   diagram->OnConnectModeChange = [this](TDGPanel* panel) {
@@ -235,9 +220,13 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
     if (!panel->ConnectMode && !settingTool_) SetDrawingTool(TDrawingTool::Pointer);
   };
   diagram->OnRightClick = [this](TDGObject* shape) { ShowShapePopup(shape, QCursor::pos()); };
-  // The click of an insert tool ends the diagram's insert mode: the tool
-  // returns to the pointer, as after every insert.
-  diagram->OnInsert = [this](TDGPanel*) { SetDrawingTool(TDrawingTool::Pointer); };
+  // The click of an insert tool inserts; the tool returns to the pointer
+  // after every insert and connection, also a failed one.
+  diagram->OnInsert = [this](TDGPanel*) {
+    Guarded([this] { DiagramInsert(); });
+    RefreshUserInterface();
+  };
+  diagram->OnConnect = [this](TDGPanel* panel) { Guarded([this, panel] { DiagramConnect(panel); }); };
 }
 
 // ---------------------------------------------------------------- reactions
@@ -262,9 +251,7 @@ void TFormMain::ObjectBrowserClick() {
   TVELObjectBrowserTree& tree = ObjectTree();
   const TVELTreeNode* node = tree.FocusedNode();
   if (TVELDiagram* diagram = tree.NodeDiagram(node)) {
-    for (int i = 0; i < DiagramPages->count(); ++i)
-      if (DiagramView(i) != nullptr && DiagramView(i)->Panel() == diagram) DiagramPages->setCurrentIndex(i);
-    if (project->GetActiveDiagram() != diagram) project->Diagrams.SetActiveDiagram(diagram);
+    ActivateDiagram(diagram);
     return;
   }
   TVELDiagram* active = project->GetActiveDiagram();

@@ -1,5 +1,7 @@
 #include "ui/main/zObjectCommands.h"
 
+#include "model/zAttribute.h"
+
 #include <vector>
 
 #include <QClipboard>
@@ -30,6 +32,7 @@
 #include "ui/editors/frmRelationship.h"
 #include "ui/editors/zRelationshipCommands.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/main/main.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
@@ -75,7 +78,7 @@ bool EditSmallObject(TVELNamedObject* object) {
     case TVELObjectType::Rule: {
       TVELProject* project = AppContext().ActiveProject;
       if (project == nullptr) return false;
-      return EditObjectsInGrid(&project->DataDictionary, databaseObject->ObjectType, object->ID, false);
+      return EditGridObjects(databaseObject->ObjectType, object->ID, false);
     }
     default:
       return false;
@@ -190,4 +193,28 @@ void PasteObjects() {
   const std::string body = ClipboardBody(FromQString(QGuiApplication::clipboard()->text()));
   if (body.empty()) return;
   PasteObjectsCommand(*project, *undo, *diagram, body);
+}
+
+void DuplicateObjects(TDGObject* clicked, bool withUndo) {
+  TVELProject* project = AppContext().ActiveProject;
+  TVELUndoList* undo = AppContext().UndoList;
+  TVELDiagram* diagram = AppContext().ActiveDiagram;
+  if (project == nullptr || undo == nullptr || diagram == nullptr) return;
+  const std::vector<TVELNamedObject*> objects = ObjectsToCopy(*diagram, clicked);
+  if (objects.empty()) return;
+  DuplicateObjectsCommand(*project, *undo, *diagram, project->CopySelectionToText(objects, diagram), withUndo);
+}
+
+bool EditGridObjects(TVELObjectType kind, int32_t id, bool isNew) {
+  TVELProject* project = AppContext().ActiveProject;
+  if (project == nullptr) return false;
+  if (!EditObjectsInGrid(&project->DataDictionary, kind, id, isNew)) return false;
+  if (auto* window = dynamic_cast<TFormMain*>(AppContext().MainWindow)) window->ResortGridFolders();
+  return true;
+}
+
+bool DeleteAttributeAsked(TVELAttribute& attribute) {
+  TVELEntity* entity = attribute.GetEntity();
+  if (entity == nullptr) return false;
+  return DeleteEntityAttribute(*entity, attribute, [](const std::string& question) { return Confirm(question); });
 }

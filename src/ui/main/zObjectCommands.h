@@ -2,6 +2,11 @@
 // The edit command every part of the program uses to have an object edited:
 // it opens the editor that fits the object and does what follows an accepted
 // edit.
+#include <cstdint>
+
+#include "elements/zObjectTypes.h"
+
+class TVELAttribute;
 class TVELNamedObject;
 class TVELRelationship;
 
@@ -51,3 +56,16 @@ void CopyObjects(TDGObject* clicked);
 // "&Paste": the clipboard's text, when it is the program's own, pasted onto
 // the active diagram in one "paste objects" action; other text is ignored.
 void PasteObjects();
+// The clicked shape's object, or the selection's, copied afresh onto the
+// active diagram without the lines between them: the popup's "Duplicate" in a
+// "duplicate object(s)" action, the Edit menu's without one.
+void DuplicateObjects(TDGObject* clicked, bool withUndo);
+
+// The grid editor of the kind on the active model, positioned on the object
+// (-1 none) or adding one; after an OK the browser's folders of these kinds
+// are sorted again. True when accepted.
+bool EditGridObjects(TVELObjectType kind, int32_t id, bool isNew);
+
+// Deletes an attribute of its entity, asking first when it came with a
+// package whose other attributes would go too.
+bool DeleteAttributeAsked(TVELAttribute& attribute);

@@ -238,8 +238,7 @@ TEST_F(MainToolWindowsTest, TheMessagesPopupClearsByKindAndSavesTheLines) {
   window.AddEngineMessage(nullptr, TVELMessageKind::Hint, "mind", nullptr);
   TFormMain::PopupItem(window.PopupMessagesList, "Clear errors")->trigger();
   EXPECT_EQ(panel.Lines(), (std::vector<std::string>{"[Found]     : a <BOLD>b</BOLD>", "[Hint]     : mind"}));
-  // Commands of the object editors are not here yet: their item waits.
-  EXPECT_FALSE(TFormMain::PopupItem(window.PopupMessagesList, "View object")->isEnabled());
+  EXPECT_TRUE(TFormMain::PopupItem(window.PopupMessagesList, "View object")->isEnabled());
 
   const fs::path file = fs::path(dir_) / "messages.txt";
   QStringList filters;
