@@ -129,6 +129,7 @@ TEST_F(AutoLayoutDialogTest, GeneratedLayoutGoesOntoTheDiagramOnOKOnly) {
 
   // Generate twice and OK: the diagram's boxes and lines take the last layout.
   std::vector<TRect> laidOut;
+  std::vector<std::pair<int32_t, int32_t>> line;
   OnModal([&](QDialog& d) {
     auto& form = static_cast<TFormAutolayout&>(d);
     form.GroupingButtons[1]->click();
@@ -137,6 +138,7 @@ TEST_F(AutoLayoutDialogTest, GeneratedLayoutGoesOntoTheDiagramOnOKOnly) {
     QTest::mouseClick(form.bRegenerateLayout, Qt::LeftButton);
     for (int32_t id : ids_)
       laidOut.push_back(dynamic_cast<TDGControl*>(form.WorkPanel().FindObjectByID(id))->GetBoundsRect());
+    for (const auto& point : form.WorkPanel().Connectors().front()->Points) line.push_back({point->X, point->Y});
     EXPECT_GT(form.Preview().Width, 0);
     Screenshot(form);
     QTest::mouseClick(form.bOK, Qt::LeftButton);
@@ -145,6 +147,10 @@ TEST_F(AutoLayoutDialogTest, GeneratedLayoutGoesOntoTheDiagramOnOKOnly) {
   EXPECT_TRUE(ShowAutoLayoutDialog(*main_diagram_));
   for (std::size_t i = 0; i < ids_.size(); ++i) EXPECT_EQ(Shape(ids_[i])->GetBoundsRect(), laidOut[i]) << i;
   EXPECT_EQ(Shape(note_)->GetBoundsRect(), noteBefore);
+  std::vector<std::pair<int32_t, int32_t>> applied;
+  for (const auto& point : main_diagram_->Connectors().front()->Points) applied.push_back({point->X, point->Y});
+  EXPECT_FALSE(line.empty());
+  EXPECT_EQ(applied, line);
   EXPECT_NE(Geometry(), before);
   EXPECT_EQ(project_->Diagrams.Count(), diagrams);
   EXPECT_EQ(Common().GetValue("AutoLayoutMethod"), "Linear");

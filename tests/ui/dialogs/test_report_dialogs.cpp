@@ -30,6 +30,7 @@
 #include "utils/zFileUtils.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
+#include "utils/zRegistry.h"
 #include "zTestPaths.h"
 #include "zUiTestSupport.h"
 
@@ -239,6 +240,7 @@ TEST_F(ReportDialogsTest, TemplatesAreSavedAndLoadedThroughTheButtons) {
   const std::string bytes = ReadFileBytes(file);
   EXPECT_TRUE(bytes.starts_with("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><DBREPORTTEMPLATE>"));
   EXPECT_NE(bytes.find("<OUTPUTTYPE>PDF</OUTPUTTYPE>"), std::string::npos);
+  EXPECT_EQ(ReadRegistryString(std::string(kAppRegistryKey) + "\\REPORTS", "TemplateDOTvrt", ""), file.string());
 
   // Saving over it asks; No keeps the file as it was.
   form.rbRTF->click();
