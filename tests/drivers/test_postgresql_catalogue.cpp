@@ -18,8 +18,10 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "utils/zStringUtils.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
+#include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
 namespace {
@@ -198,3 +200,22 @@ TEST_F(PostgreSQLCatalogue, OneSchemaOnly) {
 }
 
 }  // namespace
+
+// A routine's own settings come in with it: a body that names objects
+// without their schema finds them through its search_path, here and again
+// in the database the create script makes.
+TEST_F(PostgreSQLCatalogue, ARoutineKeepsItsSettings) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE FUNCTION sales.total() RETURNS bigint AS $$ SELECT count(*) FROM orders $$ LANGUAGE sql "
+      "SET search_path = sales, public SET work_mem = '64MB';");
+  Import();
+  TVELProcedure* total = Model.FindProcedure("sales.total");
+  ASSERT_NE(total, nullptr);
+  EXPECT_TRUE(total->Code.ends_with("SET search_path TO 'sales', 'public' SET work_mem TO '64MB'")) << total->Code;
+  // The server takes the text back.
+  Connection.ExecSQL(ReplaceAllIgnoringCase(total->Code, "%procname%", "sales.total_again") + ";");
+  EXPECT_EQ(FirstColumnOf(Connection,
+                          "SELECT array_to_string(proconfig, '|') FROM pg_proc WHERE proname = 'total_again'"),
+            "search_path=sales, public|work_mem=64MB");
+}

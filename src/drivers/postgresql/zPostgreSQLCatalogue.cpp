@@ -915,12 +915,43 @@ std::string TPostgreSQLConnection::GetArgumentList(std::string_view argumentType
   return list;
 }
 
+namespace {
+
+// The SET clauses of a routine from its settings ("name=value", split by
+// \x01): a body that names objects without a schema finds them through its
+// own search_path. A list setting gives each element as a literal, as the
+// server writes them; any other setting its value.
+std::string RoutineSettings(std::string_view settings) {
+  std::string out;
+  TStringList list;
+  SplitString(settings, list, "\x01");
+  for (const std::string& setting : list) {
+    const std::size_t equals = setting.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    const std::string name = setting.substr(0, equals), value = setting.substr(equals + 1);
+    std::string values;
+    if (SameText(name, "search_path") || SameText(name, "temp_tablespaces")) {
+      TStringList elements;
+      SplitString(value, elements, ",");
+      for (const std::string& element : elements)
+        values += (values.empty() ? "" : ", ") + Fmt("%Q", TrimmedText(element));
+    } else {
+      values = Fmt("%Q", value);
+    }
+    out += "SET " + name + " TO " + values + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
 void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   if (!ImportOptionOn("RevEngProcedures")) return;
   const std::string schema = SchemaParameter();
   const std::string prefix =
       "SELECT n.nspname as re_schemaname,p.proname AS NAME, ds.description AS DESCRIPTION, p.prosrc AS BODY , "
-      "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname ";
+      "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname, p.probin AS LIBRARY, "
+      "array_to_string(p.proconfig, chr(1)) AS SETTINGS ";
   const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
                                 "array_to_string(p.proargmodes, ' ') as proargmodes , "
                                 "(SELECT string_agg(CASE WHEN a.n = '' THEN '-' ELSE quote_ident(a.n) END, ' ' "
@@ -964,14 +995,21 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
             !tableColumns.empty() ? "TABLE (" + tableColumns + ")"
                                   : (IsTrue(query->FieldAsStringByName("proretset")) ? "SETOF " : "") +
                                         query->FieldAsStringByName("RETURN_TYPE");
+        // A C function's body is its symbol in a library file: both are
+        // literals, the file first.
+        const std::string library = query->FieldAsStringByName("LIBRARY");
+        const std::string body = library.empty()
+                                     ? "$BODY$" + query->FieldAsStringByName("BODY") + "$BODY$"
+                                     : Fmt("%Q, %Q", library, query->FieldAsStringByName("BODY"));
         procedure->Code =
-            "CREATE OR REPLACE FUNCTION %procname% (" + arguments + ") RETURNS " + returns + " AS\r\n$BODY$" + query->FieldAsStringByName("BODY") +
-            "$BODY$\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
+            "CREATE OR REPLACE FUNCTION %procname% (" + arguments + ") RETURNS " + returns + " AS\r\n" + body +
+            "\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
             (volatility == "i"   ? "IMMUTABLE "
              : volatility == "s" ? "STABLE "
                                  : "VOLATILE ") +
             (IsTrue(query->FieldAsStringByName("proisstrict")) ? "STRICT " : "") +
-            (IsTrue(query->FieldAsStringByName("prosecdef")) ? "SECURITY DEFINER " : "");
+            (IsTrue(query->FieldAsStringByName("prosecdef")) ? "SECURITY DEFINER " : "") +
+            RoutineSettings(query->FieldAsStringByName("SETTINGS"));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving procedure \"%s\".", name), e);
       }
