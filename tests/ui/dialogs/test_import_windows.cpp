@@ -9,6 +9,7 @@
 
 #include "model/zPropagationSwitch.h"
 #include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
@@ -26,6 +27,36 @@
 #include "zUiTestSupport.h"
 
 namespace {
+
+TEST(ImportDialogRules, HiddenOptionsStayOnAndTheTargetNamesItsSequences) {
+  struct Case {
+    bool sequences, views, relationships;
+    std::string seqslabel, sequencesCaption, options;
+  };
+  const Case cases[] = {
+      {true, true, true, "Generators", "Load generators",
+       "RevEngSequences=0;RevEngViews=0;RevEngTriggers=0;RevEngProcedures=0;RevEngIndexesOnPK=0;"
+       "RevEngIndexesOnFK=0;RevEngIndexesOnAK=0;RevEngRelationships=1"},
+      // Rows the target lacks are not asked and keep "1".
+      {false, false, false, "", "Load sequences",
+       "RevEngSequences=1;RevEngViews=1;RevEngTriggers=0;RevEngProcedures=0;RevEngIndexesOnPK=0;"
+       "RevEngIndexesOnFK=0;RevEngIndexesOnAK=0;RevEngRelationships=0"},
+  };
+  for (const Case& c : cases) {
+    TVELDatabaseSettings settings;
+    settings.enablesequences = c.sequences;
+    settings.enableviews = c.views;
+    settings.enabletriggers = true;
+    settings.enableprocedures = true;
+    settings.enablerelationships = c.relationships;
+    settings.seqslabel = c.seqslabel;
+    EXPECT_EQ(ImportOptionRows(settings)[1].Caption, c.sequencesCaption);
+    TVELSettingsList options;
+    options.SetValue("Stale", "1");
+    FillImportOptions(settings, [](const std::string&) { return std::string("0"); }, options);
+    EXPECT_EQ(options.GetAsText(), c.options);
+  }
+}
 
 // The shipped targets and `full` as the program's catalogue.
 class ImportWindowsTest : public UiTest {
