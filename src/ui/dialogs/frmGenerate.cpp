@@ -36,6 +36,18 @@ QLabel* GenerateWrappedText(QWidget* parent, const char* text) {
   return label;
 }
 
+// A page whose one control fills it.
+template <class Control>
+Control* GenerateFilledPage(QTabWidget* pages, QWidget*& page, const char* caption) {
+  page = new QWidget;
+  pages->addTab(page, QString::fromUtf8(caption));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* control = new Control(page);
+  layout->addWidget(control);
+  return control;
+}
+
 }  // namespace
 
 TFormGenerate::TFormGenerate(QWidget* parent, TVELProject& project, TVELDataDictionary& model)
@@ -56,12 +68,7 @@ TFormGenerate::TFormGenerate(QWidget* parent, TVELProject& project, TVELDataDict
   PageControl = new QTabWidget(Panel1);
   Panel1Layout->addWidget(PageControl, 1);
 
-  tsGeneral = new QWidget;
-  PageControl->addTab(tsGeneral, QStringLiteral("General"));
-  auto* generalLayout = new QVBoxLayout(tsGeneral);
-  generalLayout->setContentsMargins(0, 0, 0, 0);
-  Frame = new TFrameLoadDatabase(tsGeneral);
-  generalLayout->addWidget(Frame);
+  Frame = GenerateFilledPage<TFrameLoadDatabase>(PageControl, tsGeneral, "General");
   Frame->CaptionWidth = 130;
   Frame->SetPurpose(1);
   Frame->SetStoredConnectionVisible(false);
@@ -73,12 +80,7 @@ TFormGenerate::TFormGenerate(QWidget* parent, TVELProject& project, TVELDataDict
     Frame->TargetDatabases = ownCatalogue_.get();
   }
 
-  tsOptions = new QWidget;
-  PageControl->addTab(tsOptions, QStringLiteral("Options"));
-  auto* optionsLayout = new QVBoxLayout(tsOptions);
-  optionsLayout->setContentsMargins(0, 0, 0, 0);
-  Inspector = new TVELSettingsListInspector(tsOptions);
-  optionsLayout->addWidget(Inspector);
+  Inspector = GenerateFilledPage<TVELSettingsListInspector>(PageControl, tsOptions, "Options");
   Inspector->CheckBoxes = true;
   Inspector->SetSplitter(210);
   Inspector->OnFilterItem = [this](TVELSettingsListInspector*, const std::string& key, bool& visible) {
