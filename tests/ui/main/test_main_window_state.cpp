@@ -123,7 +123,8 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"&Tools/Resources/Create new database definition file...", true},
       {"&Tools/Naming tools/Apply name templates/Relationship names", true},
       {"&Diagram/Entity display options/Label display style/Show labels with names (Aligned)", true},
-      {"&Diagram/Layout diagram...", false},
+      {"&Diagram/Layout diagram...", true},
+      {"&Diagram/Background color...", false},
       {"&Edit/Select/Select parents", true},
       {"&Help/About", true},
   };
@@ -153,7 +154,7 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
-  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Layout diagram...");
+  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Background color...");
   ASSERT_TRUE(copied && unwired);
   EXPECT_TRUE(copied->isEnabled());
   EXPECT_FALSE(unwired->isEnabled());
