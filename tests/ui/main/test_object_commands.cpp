@@ -17,6 +17,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "model/zSubCategory.h"
 #include "model/zTextArea.h"
 #include "project/zUndo.h"
 #include "ui/controls/frmPickList.h"
@@ -27,6 +28,7 @@
 #include "ui/editors/frmGrid.h"
 #include "ui/editors/frmNewRelationship.h"
 #include "ui/editors/frmRelationship.h"
+#include "ui/editors/frmSubCategory.h"
 #include "ui/main/zObjectBrowser.h"
 #include "utils/zAppContext.h"
 #include "zMainWindowFixture.h"
@@ -530,4 +532,53 @@ TEST_F(ObjectCommandsTest, CopyPasteAndDuplicateThroughTheMenusAndThePopup) {
   Trigger("&Edit/D&uplicate");
   EXPECT_NE(Named("LOOSE2"), nullptr);
   EXPECT_EQ(Undo().Count(), before);
+}
+
+TEST_F(ObjectCommandsTest, TheSubCategoryEditorsParentButtonOpensThatEntitysEditor) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  window_->SetDrawingTool(TDrawingTool::SubCategory);
+  Drag(Box(dept), Box(emp));
+  TVELNamedObject* node = nullptr;
+  for (TVELNamedObject* object : Model())
+    if (dynamic_cast<TVELSubCategory*>(object) != nullptr) node = object;
+  ASSERT_NE(node, nullptr);
+  Editor = [](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TFormSubCategory*>(&dialog)) {
+      EXPECT_FALSE(form->ObjectButtons.empty());
+      if (!form->ObjectButtons.empty()) form->ObjectButtons.front()->click();
+    }
+    dialog.reject();
+    return true;
+  };
+  Opened.clear();
+  Diagram()->OnObjectDblClick(Diagram()->ShapeOf(node));
+  ASSERT_EQ(Opened.size(), 2u);
+  EXPECT_NE(Opened[1].find("DEPT"), std::string::npos) << Opened[1];
+}
+
+TEST_F(ObjectCommandsTest, TheBrowsersNewPlacesAnEntityAtTheViewCentre) {
+  window_->BindBrowsers();
+  TVELObjectBrowserTree& tree = window_->ObjectTree();
+  tree.setCurrentIndex(tree.Model().IndexOf(tree.Root(TVELObjectBrowserTree::rEntities)));
+  Editor = [](QDialog& dialog) { return AcceptEntityNamed(dialog, "CENTRED"); };
+  TriggerPopup(window_->PopupTreeview, "New...");
+  auto* entity = dynamic_cast<TVELEntity*>(Named("CENTRED"));
+  ASSERT_NE(entity, nullptr);
+  const TPoint centre = Diagram()->GetViewCenter();
+  EXPECT_EQ(Box(entity)->Left, Diagram()->ToUnits(centre.X));
+  EXPECT_EQ(Box(entity)->Top, Diagram()->ToUnits(centre.Y));
+  EXPECT_EQ(UndoCaption(), "Undo add entity");
+
+  // The entity's own node offers a new attribute through its editor.
+  window_->BindBrowsers();
+  tree.SetSelectedObject(entity);
+  Opened.clear();
+  Editor = [](QDialog& dialog) {
+    dialog.reject();
+    return true;
+  };
+  TriggerPopup(window_->PopupTreeview, "New attribute...");
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_NE(Opened[0].find("CENTRED"), std::string::npos) << Opened[0];
 }
