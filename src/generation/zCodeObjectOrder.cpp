@@ -15,8 +15,11 @@ bool IsWordChar(char c) {
 
 // The names a code text can mean, folded: bare words and quoted names,
 // outside string literals and comments. A qualified name gives its parts.
-std::set<std::string> NamedWords(std::string_view code) {
+// A routine's LANGUAGE clause names no object: with asRoutine its two words
+// are left out, so a table called "language" is not read by every routine.
+std::set<std::string> NamedWords(std::string_view code, bool asRoutine = false) {
   std::set<std::string> words;
+  bool afterLanguage = false;
   std::size_t i = 0;
   while (i < code.size()) {
     const char c = code[i];
@@ -41,7 +44,12 @@ std::set<std::string> NamedWords(std::string_view code) {
     } else if (IsWordChar(c)) {
       const std::size_t start = i;
       while (i < code.size() && IsWordChar(code[i])) ++i;
-      words.insert(FoldedText(code.substr(start, i - start)));
+      std::string word = FoldedText(code.substr(start, i - start));
+      if (asRoutine && (afterLanguage || word == FoldedText("LANGUAGE"))) {
+        afterLanguage = !afterLanguage;
+        continue;
+      }
+      words.insert(std::move(word));
     } else {
       ++i;
     }
@@ -92,14 +100,34 @@ std::vector<std::string> OrderByCodeDependencies(TVELObjectRefs& list) {
   return cycle;
 }
 
-bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list) {
+bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list, bool asRoutine) {
   const auto* code = dynamic_cast<const TVELCodeObject*>(&object);
   if (code == nullptr) return false;
-  const std::set<std::string> words = NamedWords(code->GetCode());
+  const std::set<std::string> words = NamedWords(code->GetCode(), asRoutine);
   const std::string own = FoldedText(object.GetName());
   for (const TVELNamedObject* other : list) {
     const std::string name = FoldedText(other->GetName());
     if (other != &object && name != own && words.contains(name)) return true;
   }
   return false;
+}
+
+std::vector<TVELNamedObject*> RoutinesNamedBy(const std::vector<std::string>& texts, const TVELObjectRefs& routines) {
+  std::set<std::string> words;
+  for (const std::string& text : texts) words.merge(NamedWords(text));
+  const std::vector<TVELNamedObject*> given = routines.Items();
+  std::vector<bool> named(given.size(), false);
+  // Each routine found adds the words of its code, until nothing new is found.
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      if (named[i] || !words.contains(FoldedText(given[i]->GetName()))) continue;
+      named[i] = more = true;
+      if (const auto* code = dynamic_cast<const TVELCodeObject*>(given[i])) words.merge(NamedWords(code->GetCode()));
+    }
+  }
+  std::vector<TVELNamedObject*> found;
+  for (std::size_t i = 0; i < given.size(); ++i)
+    if (named[i]) found.push_back(given[i]);
+  return found;
 }

@@ -13,5 +13,10 @@ class TVELObjectRefs;
 // objects left in a cycle, which keep their given order after the rest.
 std::vector<std::string> OrderByCodeDependencies(TVELObjectRefs& list);
 
-// True when the object's code names an object of the list other than itself.
-bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list);
+// True when the object's code names an object of the list other than itself;
+// asRoutine leaves the words of a LANGUAGE clause out.
+bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list, bool asRoutine = false);
+
+// The routines of the list that the texts name (a check or a default calling
+// a function), with the routines those name in turn, in the list's order.
+std::vector<TVELNamedObject*> RoutinesNamedBy(const std::vector<std::string>& texts, const TVELObjectRefs& routines);

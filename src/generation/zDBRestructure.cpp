@@ -1086,6 +1086,75 @@ void TDBRestructure::GetForeignKeysToGenerate(TVELObjectRefs& list) const {
 
 // ---- The create road ---------------------------------------------------------------
 
+namespace {
+
+// What a server reads of a table or a domain when it makes it: checks,
+// defaults, generated expressions and index expressions.
+std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, const TVELObjectRefs& tables) {
+  std::vector<std::string> texts;
+  for (TVELNamedObject* object : domains)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
+      texts.push_back(domain->GetCheckConstraint());
+      texts.push_back(domain->GetDefaultValue());
+    }
+  for (TVELNamedObject* object : tables) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr) continue;
+    for (TVELAttribute* column : table->Attributes) {
+      texts.push_back(column->GetCheckConstraint());
+      texts.push_back(column->GetDefaultValue());
+      texts.push_back(column->ExtraProps.GetValue("ep_generated"));
+    }
+    for (TVELConstraint* constraint : table->GetAllConstraints())
+      if (constraint->Kind == TVELConstraintKind::Check) texts.push_back(constraint->Value);
+    for (TVELIndex* index : table->Indexes)
+      for (TVELIndexColumn* column : index->Columns)
+        if (column->IsExpression) texts.push_back(column->Expression);
+  }
+  return texts;
+}
+
+}  // namespace
+
+std::pair<TVELObjectRefs, TVELObjectRefs> TDBRestructure::TakeRoutinesCalledAtCreation(
+    const TVELObjectRefs& domains, const TVELObjectRefs& tables, const TVELObjectRefs& views,
+    TVELObjectRefs& procedures) const {
+  TVELObjectRefs beforeDomains, beforeTables, stay;
+  std::vector<TVELNamedObject*> called = RoutinesNamedBy(TextsReadAtCreation(domains, tables), procedures);
+  if (called.empty()) return {};
+  TVELObjectRefs tablesAndViews = tables;
+  for (TVELNamedObject* view : views) tablesAndViews.Add(view);
+  for (TVELNamedObject* routine : procedures)
+    if (std::find(called.begin(), called.end(), routine) == called.end()) stay.Add(routine);
+  // One that reads a table or a view, or calls a routine that keeps its
+  // place, keeps its place too; one that names a domain comes after the
+  // domains, and so does one that calls such a routine.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (auto it = called.begin(); it != called.end();) {
+      if (NamesAnyOf(**it, tablesAndViews, true) || NamesAnyOf(**it, stay, true)) {
+        stay.Add(*it);
+        it = called.erase(it);
+        moved = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (TVELNamedObject* routine : called) beforeDomains.Add(routine);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (TVELNamedObject* routine : beforeDomains.Items())
+      if (NamesAnyOf(*routine, domains, true) || NamesAnyOf(*routine, beforeTables, true)) {
+        beforeDomains.Remove(routine);
+        beforeTables.Add(routine);
+        moved = true;
+      }
+  }
+  for (TVELNamedObject* routine : called) procedures.Remove(routine);
+  return {beforeDomains, beforeTables};
+}
+
 bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
   if (model == nullptr) throw EVELError("No data model to generate.");
   StartRun(model, nullptr, scriptMode);
@@ -1109,24 +1178,24 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   TVELObjectRefs list;
   GetSequencesToGenerate(list);
   RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
-  list.Clear();
-  GetDomainsToGenerate(list);
-  RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+  TVELObjectRefs domains, tables, views, procedures;
+  GetDomainsToGenerate(domains);
+  GetTablesInCreationOrder(tables);
+  GetViewsToGenerate(views);
+  GetProceduresToGenerate(procedures);
+  const auto [beforeDomains, beforeTables] = TakeRoutinesCalledAtCreation(domains, tables, views, procedures);
+  RunAddStep(beforeDomains, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+  RunAddStep(domains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+  RunAddStep(beforeTables, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
 
   WriteStepTitle(StepCaption("ADDTABLES"));
-  list.Clear();
-  GetTablesInCreationOrder(list);
-  for (TVELNamedObject* table : list) AddTable(*static_cast<TVELEntity*>(table));
+  for (TVELNamedObject* table : tables) AddTable(*static_cast<TVELEntity*>(table));
 
   list.Clear();
   GetForeignKeysToGenerate(list);
   RunAddStep(list, TVELObjectType::Constraint, true, StepCaption("ADDFOREIGNKEYCONSTRAINTS"));
 
-  list.Clear();
-  GetViewsToGenerate(list);
-  TVELObjectRefs procedures;
-  GetProceduresToGenerate(procedures);
-  RunCodeObjectSteps(list, procedures);
+  RunCodeObjectSteps(views, procedures);
   list.Clear();
   GetTriggersToGenerate(list);
   RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("ADDTRIGGERS"));

@@ -186,6 +186,15 @@ public:
   // Views, then procedures; where a view calls a routine, the two in one
   // order by what each reads, each run of one kind under its title.
   void RunCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures);
+  // A server resolves the routines a check, a default or an index expression
+  // calls when it makes the table or domain: those routines (with the ones
+  // they call) are taken out of procedures, to be written before the domains,
+  // or between domains and tables when they name a domain. One that reads a
+  // table or a view keeps its place.
+  std::pair<TVELObjectRefs, TVELObjectRefs> TakeRoutinesCalledAtCreation(const TVELObjectRefs& domains,
+                                                                         const TVELObjectRefs& tables,
+                                                                         const TVELObjectRefs& views,
+                                                                         TVELObjectRefs& procedures) const;
   void AddObjects(const TVELNamedObjectsBase& list);
   // The schemas the create road's objects live in, made before any of them.
   void AddSchemas();

@@ -586,3 +586,49 @@ TEST(GeneratedScriptFaults, AScriptsTextBlobKeepsItsSubType) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// A check or a default calls a routine the server must know when it makes
+// the table or the domain: such a routine (and one it calls) comes first,
+// after the domains when it names one; one that reads a table keeps its
+// place after the tables.
+TEST(GeneratedScriptFaults, RoutinesThatChecksCallComeBeforeTheirTables) {
+  for (const char* target : {"postgresql9", "firebird3", "mssqlserver2016"}) {
+    SCOPED_TRACE(target);
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      auto* code = AddTopObject<TVELDomain>(*model, "code");
+      code->DataType->SetPropertyValue("DataType", "INTEGER");
+      code->SetCheckConstraint("is_positive(VALUE)");
+      TVELEntity* table = AddNamedEntity(*model, "item");
+      AddTypedAttribute(*table, "qty", "INTEGER")->SetCheckConstraint("in_range(qty)");
+      AddTypedAttribute(*table, "id", "INTEGER")->SetDefaultValue("next_count()");
+      AddTopObject<TVELProcedure>(*model, "in_range")->Code =
+          "CREATE FUNCTION in_range(x code) RETURNS boolean AS $$ SELECT is_positive(x) $$ LANGUAGE sql";
+      AddTopObject<TVELProcedure>(*model, "is_positive")->Code =
+          "CREATE FUNCTION is_positive(x INTEGER) RETURNS boolean AS $$ SELECT x > 0 $$ LANGUAGE sql";
+      AddTopObject<TVELProcedure>(*model, "next_count")->Code =
+          "CREATE FUNCTION next_count() RETURNS INTEGER AS $$ SELECT count(*) FROM item $$ LANGUAGE sql";
+      AddTopObject<TVELProcedure>(*model, "unrelated")->Code =
+          "CREATE FUNCTION unrelated() RETURNS INTEGER AS $$ SELECT 1 $$ LANGUAGE sql";
+      model->SelectAllObjects();
+    }
+    const TOrderRun run = CreateScript(*model, target);
+    const auto at = [&](const char* text) {
+      const std::size_t found = run.Script.find(text);
+      EXPECT_NE(found, std::string::npos) << text << "\n" << run.Script;
+      return found;
+    };
+    const std::size_t positive = at("CREATE FUNCTION is_positive"), range = at("CREATE FUNCTION in_range"),
+                      count = at("CREATE FUNCTION next_count"), unrelated = at("CREATE FUNCTION unrelated"),
+                      domain = at("Add domains"), tables = at("Add tables");
+    EXPECT_LT(positive, domain);
+    EXPECT_LT(domain, range);
+    EXPECT_LT(range, tables);
+    EXPECT_LT(tables, count);
+    EXPECT_LT(tables, unrelated);
+    EXPECT_EQ(CountOccurrences(run.Script, "CREATE FUNCTION is_positive"), 1);
+  }
+}
