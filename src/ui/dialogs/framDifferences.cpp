@@ -405,6 +405,8 @@ void TVELDifferencesPanel::ResizeColumns() {
   view->setColumnWidth(3, widths.Status);
   view->setColumnWidth(4, widths.Destination);
   if (IsActionVisible()) view->setColumnWidth(5, widths.Action);
+  else
+    AlignColumnsWithDetails();
 }
 
 void TVELDifferencesPanel::ResizeDetailArea() {
@@ -415,8 +417,12 @@ void TVELDifferencesPanel::ResizeDetailArea() {
   leftPanel_->setGeometry(0, captionHeight, half, height);
   statusStrip_->setGeometry(half, captionHeight, kStatusStripWidth, height);
   rightPanel_->setGeometry(half + kStatusStripWidth, captionHeight, half, height);
-  if (IsActionVisible()) return;
+  if (!IsActionVisible()) AlignColumnsWithDetails();
+}
+
+void TVELDifferencesPanel::AlignColumnsWithDetails() {
   // Without the action column the list lines up with the detail view.
+  const int half = leftPanel_->width();
   QTreeView* view = grid_->View();
   const int leading = (IsSelectionVisible() ? view->columnWidth(0) : 0) + view->columnWidth(1);
   view->setColumnWidth(2, half - leading);

@@ -91,6 +91,7 @@ private:
   void FilterRow(TVELNamedObject* row, bool& accept) const;
   void ResizeColumns();
   void ResizeDetailArea();
+  void AlignColumnsWithDetails();
   void LayoutLegend();
   void ScrollTogether(TVELGridBase* sender);
   void SetColumnCaption(TVELGridBase& grid, int column, const std::string& text);

@@ -1,5 +1,6 @@
 // The differences panel: its filter, tick and sort rules, the line cut and
 // colours of the detail grids, its widths, and the three grids scrolling together.
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QTest>
@@ -259,6 +260,30 @@ TEST_F(DifferencesPanelTest, SelectionColumnAndCheckButtonsHideTogetherOnce) {
   EXPECT_TRUE(grid->CheckButton->isVisible());
   EXPECT_TRUE(grid->View()->isColumnHidden(0));
   Screenshot(*panel_, "no_selection");
+}
+
+// As the comparison results window shows it: no ticks, no actions, the list
+// lined up with the detail view below it.
+TEST_F(DifferencesPanelTest, WithoutActionsTheListLinesUpWithTheDetails) {
+  AddEveryKind();
+  panel_->SetSelectionVisible(false);
+  panel_->SetActionVisible(false);
+  panel_->SetUpperHeight(160);
+  panel_->RefreshGrid();
+  ShowActive(*panel_);
+  panel_->resize(900, 600);
+  QApplication::processEvents();
+  QTreeView* view = panel_->ResultsGrid()->View();
+  EXPECT_FALSE(panel_->IsActionVisible());
+  EXPECT_TRUE(view->isColumnHidden(5));
+  const int half = panel_->LeftDetailsGrid()->width();
+  EXPECT_EQ(panel_->RightDetailsGrid()->width(), half);
+  EXPECT_EQ(view->columnWidth(2), half - 30);
+  EXPECT_EQ(view->columnWidth(3), 30);
+  // The last shown column also takes what the view has left over.
+  EXPECT_GE(view->columnWidth(4), half - 18);
+  EXPECT_EQ(panel_->UpperHeight(), 160);
+  Screenshot(*panel_, "results_window");
 }
 
 // The pixels of one row of a grid's viewport.
