@@ -173,3 +173,19 @@ TEST_F(ReportRunTest, PdfWithoutAnOpenerFallsBackToTheViewer) {
   ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
   EXPECT_NE(ReadFileBytes(text).find("List of entities"), std::string::npos);
 }
+
+TEST_F(ReportRunTest, OnlyTheActiveDiagramsObjectsAreReported) {
+  TVELDiagram* orders = Active()->Diagrams.FindByName("Orders");
+  ASSERT_EQ(orders->Controls().size(), 1u);
+  orders->Controls().front()->ModelObject->SetName("OrderLines");
+  Active()->Diagrams.GetMainDiagram()->Controls().front()->ModelObject->SetName("Customers");
+  Active()->Diagrams.SetActiveDiagram(orders);
+  AnswerReport([this](TFormReport& form) {
+    Html(form, "Orders");
+    form.rbActiveDiagramObjects->click();
+  });
+  window_->RunReport();
+  const std::string list = ReadFileBytes(out_ / "entl.html");
+  EXPECT_NE(list.find("OrderLines"), std::string::npos);
+  EXPECT_EQ(list.find("Customers"), std::string::npos);
+}
