@@ -112,6 +112,9 @@ public:
   void ParseAlterTable(TTokenView tokens);
   // ATTACH PARTITION name bound, a clause of the parent's ALTER TABLE.
   void ParseAttachPartition(TVELEntity& parent, TTokenView clause);
+  // ADD GENERATED {ALWAYS | BY DEFAULT} AS IDENTITY [(options)] of ALTER
+  // COLUMN: the column numbers itself, with its kind, start and increment.
+  void ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
 

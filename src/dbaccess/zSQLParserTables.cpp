@@ -613,7 +613,9 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
-    if (TokenIs(clause, first, "ALTER")) return FindToken("DEFAULT", 0, clause) >= 0 && FindToken("DROP", 0, clause) < 0;
+    if (TokenIs(clause, first, "ALTER"))
+      return (FindToken("DEFAULT", 0, clause) >= 0 || FindToken("IDENTITY", 0, clause) >= 0) &&
+             FindToken("DROP", 0, clause) < 0;
     for (std::string_view word : {"PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "DEFAULT"})
       if (FindToken(word, 0, clause) >= 0) return true;
     return false;
@@ -644,8 +646,12 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       if (TokenIs(clause, columnAt, "COLUMN")) columnAt = NextNonBlankAfter(columnAt, clause);
       auto* attribute = columnAt < 0 ? nullptr
                                      : dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(NameOf(clause[columnAt])));
-      if (attribute != nullptr && TokenIs(clause, NextNonBlankAfter(columnAt, clause), "SET"))
+      const int verb = NextNonBlankAfter(columnAt, clause);
+      if (attribute != nullptr && TokenIs(clause, verb, "SET"))
         ParseColumnDefault(columnAt, *attribute, clause);
+      // ADD GENERATED ... AS IDENTITY: pg_dump numbers identity columns so.
+      else if (attribute != nullptr && TokenIs(clause, verb, "ADD"))
+        ParseAddedIdentity(*attribute, clause.subspan(static_cast<std::size_t>(verb)));
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {
@@ -665,6 +671,21 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   }
   // The statement changed a table of the model: it is accounted for.
   ++objectsAdded_;
+}
+
+void TVELSQLParser::ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause) {
+  const int generated = NextNonBlankAfter(0, clause);
+  if (!TokenIs(clause, generated, "GENERATED")) return;
+  const int identity = FindToken("IDENTITY", generated, clause);
+  if (identity < 0) return;
+  int32_t seed = 1;
+  int32_t increment = 1;
+  ReadIdentityOptions(clause, NextNonBlankAfter(identity, clause), seed, increment);
+  attribute.DataType->SetAutoNumber(true);
+  attribute.DataType->SetSeed(seed);
+  attribute.DataType->SetIncrement(increment);
+  if (TokenIs(clause, NextNonBlankAfter(generated, clause), "ALWAYS"))
+    attribute.ExtraProps.SetValue("ep_identitykind", "ALWAYS");
 }
 
 void TVELSQLParser::ParseAttachPartition(TVELEntity& parent, TTokenView clause) {

@@ -3,6 +3,8 @@
 // units. Positions outside the list read as empty tokens, so the fixed-place
 // rules of the parsers never read past either end.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,27 @@ inline int ClosingParen(TTokenView tokens, int open) {
     else if (token == ")" && --depth == 0) return i;
   }
   return -1;
+}
+
+// START [WITH] n and INCREMENT [BY] n among the sequence options of an
+// identity written the ISO way (GENERATED ... AS IDENTITY (...)), between the
+// "(" at open and its ")". A value not written, or no 32-bit integer, stays.
+inline void ReadIdentityOptions(TTokenView tokens, int open, int32_t& seed, int32_t& increment) {
+  const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
+  auto read = [&](int word, std::string_view filler, int32_t& value) {
+    int at = NextNonBlankAfter(word, tokens);
+    if (TokenIs(tokens, at, filler)) at = NextNonBlankAfter(at, tokens);
+    std::string text = TokenAt(tokens, at);
+    if (text == "-" || text == "+") text += TokenAt(tokens, NextNonBlankAfter(at, tokens));
+    const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
+    int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), parsed);
+    if (error == std::errc() && end == text.data() + text.size() && first != end) value = parsed;
+  };
+  for (int i = open + 1; i > 0 && i < close; ++i) {
+    if (TokenIs(tokens, i, "START")) read(i, "WITH", seed);
+    else if (TokenIs(tokens, i, "INCREMENT")) read(i, "BY", increment);
+  }
 }
 
 // One pair of parentheses removed when it encloses the whole text, so

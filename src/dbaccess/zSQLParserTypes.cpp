@@ -64,10 +64,20 @@ bool ReadLengthAndPrecision(TTokenView tokens, int open, TTypeClause& clause) {
   return ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Precision);
 }
 
-// IDENTITY [ ( seed [, increment] ) ]; values that are no integers keep the defaults.
+// IDENTITY [ ( seed [, increment] ) ]; values that are no integers keep the
+// defaults. GENERATED ... AS IDENTITY [ ( options ) ] starts at 1 unless its
+// START WITH says otherwise: a start of 0 is below the minimum such an
+// identity has unless it names one.
 void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
   clause.AutoNumber = true;
   const int open = NextNonBlankAfter(identity, tokens);
+  int before = identity - 1;
+  while (before >= 0 && IsBlankToken(tokens[static_cast<std::size_t>(before)])) --before;
+  if (TokenIs(tokens, before, "AS")) {
+    clause.Seed = 1;
+    ReadIdentityOptions(tokens, open, clause.Seed, clause.Increment);
+    return;
+  }
   if (!TokenIs(tokens, open, "(")) return;
   const int seed = NextNonBlankAfter(open, tokens);
   ReadInt(TokenAt(tokens, seed), clause.Seed);
