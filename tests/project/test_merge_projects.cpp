@@ -13,6 +13,7 @@
 #include "project/zProject.h"
 #include "project/zVersions.h"
 #include "zFixedMetricsCanvas.h"
+#include "zMergeProjectsFixture.h"
 #include "zModelTestSupport.h"
 #include "zTestHelpers.h"
 
@@ -33,32 +34,7 @@ protected:
   }
 
   std::unique_ptr<TVELProject> NewProject(const std::string& file, const std::string& target = "full") {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS(target);
-    project->Diagrams.AddMainDiagram();
-    project->SetFileName(folder_ / file);
-    return project;
-  }
-
-  static TVELEntity* Entity(TVELProject& project, const std::string& name) {
-    auto* entity = static_cast<TVELEntity*>(
-        project.AddObjectToDiagram(TVELObjectType::Entity, project.Diagrams.GetMainDiagram(), 40, 50, -1, -1));
-    entity->SetName(name);
-    return entity;
-  }
-
-  static void Relate(TVELProject& project, TVELEntity* parent, TVELEntity* child) {
-    project.AddObjectToDiagram(TVELObjectType::Relationship, project.Diagrams.GetMainDiagram(), 0, 0, parent->ID,
-                               child->ID);
-  }
-
-  static TVELDiagram* Subdiagram(TVELProject& project, const std::string& name,
-                                 const std::vector<TVELNamedObject*>& shown) {
-    TVELDiagram* diagram = project.Diagrams.AddDiagram();
-    diagram->SetName(name);
-    for (TVELNamedObject* object : shown) project.Diagrams.CreateShapeIfMissing(object, diagram);
-    project.Diagrams.EnforceMainDiagramRule();
-    return diagram;
+    return merge_fixture::NewProject(folder_ / file, target);
   }
 
   static std::vector<std::string> ShownNames(const TVELDiagram& diagram) {
@@ -120,24 +96,24 @@ TEST(MergeShapeNames, IdentifiersBecomeEscapedNamesOfTheOriginalObjects) {
 TEST_F(MergeProjectsTest, DiagramsAreAddedUpdatedAndDeletedByName) {
   // The other project numbers its objects in another order.
   auto other = NewProject("other.vlz");
-  TVELEntity* oItems = Entity(*other, "Items");
-  TVELEntity* oOrders = Entity(*other, "Orders");
-  TVELEntity* oCustomers = Entity(*other, "Customers");
-  Relate(*other, oCustomers, oOrders);
-  Subdiagram(*other, "Sales Area", {oCustomers, oOrders});
-  Subdiagram(*other, "Billing", {oItems, oOrders});
+  TVELEntity* oItems = merge_fixture::Entity(*other, "Items");
+  TVELEntity* oOrders = merge_fixture::Entity(*other, "Orders");
+  TVELEntity* oCustomers = merge_fixture::Entity(*other, "Customers");
+  merge_fixture::Relate(*other, oCustomers, oOrders);
+  merge_fixture::Subdiagram(*other, "Sales Area", {oCustomers, oOrders});
+  merge_fixture::Subdiagram(*other, "Billing", {oItems, oOrders});
   const std::string otherText = CurrentText(*other);
 
   auto active = NewProject("active.vlz");
-  TVELEntity* customers = Entity(*active, "Customers");
-  TVELEntity* orders = Entity(*active, "Orders");
-  TVELEntity* items = Entity(*active, "Items");
-  Relate(*active, customers, orders);
+  TVELEntity* customers = merge_fixture::Entity(*active, "Customers");
+  TVELEntity* orders = merge_fixture::Entity(*active, "Orders");
+  TVELEntity* items = merge_fixture::Entity(*active, "Items");
+  merge_fixture::Relate(*active, customers, orders);
   ASSERT_NE(customers->ID, oCustomers->ID);
-  Subdiagram(*active, "sales area", {items});
-  Subdiagram(*active, "Billing", {customers});
-  Subdiagram(*active, "Old", {customers});
-  Subdiagram(*active, "Kept", {items});
+  merge_fixture::Subdiagram(*active, "sales area", {items});
+  merge_fixture::Subdiagram(*active, "Billing", {customers});
+  merge_fixture::Subdiagram(*active, "Old", {customers});
+  merge_fixture::Subdiagram(*active, "Kept", {items});
   TVELSettingsList& settings = active->Settings.Merge_Settings;
   settings.SetValue("DIAGRAMSTOADD", "Sales Area;Missing");
   settings.SetValue("DIAGRAMSTOUPDATE", "Billing;Nowhere");
@@ -172,20 +148,20 @@ TEST_F(MergeProjectsTest, DiagramsAreAddedUpdatedAndDeletedByName) {
 
 TEST_F(MergeProjectsTest, DiagramListsCompareShapesByObjectName) {
   auto other = NewProject("other.vlz");
-  TVELEntity* oOrders = Entity(*other, "Orders");
-  TVELEntity* oCustomers = Entity(*other, "Customers");
-  Subdiagram(*other, "Same", {oCustomers, oOrders});
-  Subdiagram(*other, "orders", {oOrders});
-  Subdiagram(*other, "New", {oOrders});
+  TVELEntity* oOrders = merge_fixture::Entity(*other, "Orders");
+  TVELEntity* oCustomers = merge_fixture::Entity(*other, "Customers");
+  merge_fixture::Subdiagram(*other, "Same", {oCustomers, oOrders});
+  merge_fixture::Subdiagram(*other, "orders", {oOrders});
+  merge_fixture::Subdiagram(*other, "New", {oOrders});
   const std::string otherText = CurrentText(*other);
 
   auto active = NewProject("active.vlz");
-  TVELEntity* customers = Entity(*active, "Customers");
-  TVELEntity* orders = Entity(*active, "Orders");
+  TVELEntity* customers = merge_fixture::Entity(*active, "Customers");
+  TVELEntity* orders = merge_fixture::Entity(*active, "Orders");
   ASSERT_NE(orders->ID, oOrders->ID);
-  Subdiagram(*active, "Same", {customers, orders});
-  Subdiagram(*active, "Orders", {customers});
-  Subdiagram(*active, "Gone", {customers});
+  merge_fixture::Subdiagram(*active, "Same", {customers, orders});
+  merge_fixture::Subdiagram(*active, "Orders", {customers});
+  merge_fixture::Subdiagram(*active, "Gone", {customers});
 
   TVELDataDictionary otherModel;
   const TVELMergeSource source = LoadMergeSource(other->FileName(), active->FileName(), active->DataDictionary,
@@ -203,10 +179,10 @@ TEST_F(MergeProjectsTest, DiagramListsCompareShapesByObjectName) {
 
 TEST_F(MergeProjectsTest, TheOtherFileIsCheckedBeforeItsModelIsTaken) {
   auto active = NewProject("active.vlz");
-  Entity(*active, "Orders");
+  merge_fixture::Entity(*active, "Orders");
   ASSERT_TRUE(active->Save());
   auto other = NewProject("other.vlz");
-  Entity(*other, "Items");
+  merge_fixture::Entity(*other, "Items");
   ASSERT_TRUE(other->Save());
   auto poor = NewProject("poor.vlz", "poor");
   ASSERT_TRUE(poor->Save());
@@ -251,11 +227,11 @@ TEST_F(MergeProjectsTest, TheOtherFileIsCheckedBeforeItsModelIsTaken) {
 
 TEST_F(MergeProjectsTest, ComparisonTicksWhatComesFromTheOtherProject) {
   auto active = NewProject("active.vlz");
-  Entity(*active, "Orders");
-  Entity(*active, "Local");
+  merge_fixture::Entity(*active, "Orders");
+  merge_fixture::Entity(*active, "Local");
   auto other = NewProject("other.vlz");
-  Entity(*other, "Remote");
-  TVELEntity* changed = Entity(*other, "Orders");
+  merge_fixture::Entity(*other, "Remote");
+  TVELEntity* changed = merge_fixture::Entity(*other, "Orders");
   Attr(changed, "QTY");
   ASSERT_TRUE(other->Save());
   TVELDataDictionary otherModel;

@@ -12,6 +12,7 @@
 #include "ui/controls/crovanectrlsPickers.h"
 #include "utils/zAppContext.h"
 #include "zFixedMetricsCanvas.h"
+#include "zMergeProjectsFixture.h"
 #include "zModelTestSupport.h"
 #include "zUiTestSupport.h"
 
@@ -33,22 +34,7 @@ protected:
   fs::path File(const std::string& name) const { return fs::path(dir_) / name; }
 
   std::unique_ptr<TVELProject> NewProject(const std::string& file, const std::string& target = "full") {
-    auto project = std::make_unique<TVELProject>();
-    project->DataDictionary.SetTargetDBMS(target);
-    project->Diagrams.AddMainDiagram();
-    project->SetFileName(File(file));
-    return project;
-  }
-  static TVELEntity* Entity(TVELProject& project, const std::string& name) {
-    auto* entity = static_cast<TVELEntity*>(
-        project.AddObjectToDiagram(TVELObjectType::Entity, project.Diagrams.GetMainDiagram(), 40, 50, -1, -1));
-    entity->SetName(name);
-    return entity;
-  }
-  static void Subdiagram(TVELProject& project, const std::string& name, const std::vector<TVELNamedObject*>& shown) {
-    TVELDiagram* diagram = project.Diagrams.AddDiagram();
-    diagram->SetName(name);
-    for (TVELNamedObject* object : shown) project.Diagrams.CreateShapeIfMissing(object, diagram);
+    return merge_fixture::NewProject(File(file), target);
   }
   // The active project as the program has it: opened from its file.
   void MakeActive(TVELProject& project) {
@@ -81,23 +67,23 @@ protected:
 TEST_F(MergeProjectsWizardTest, FileChecksComparisonListsSummaryAndFinish) {
   TFixedScratchCanvasScope metrics;
   auto active = NewProject("active.vlz");
-  TVELEntity* customers = Entity(*active, "Customers");
-  TVELEntity* orders = Entity(*active, "Orders");
-  Entity(*active, "Local");
-  Subdiagram(*active, "Orders", {orders});
-  Subdiagram(*active, "Old", {customers});
-  Subdiagram(*active, "Same", {customers});
+  TVELEntity* customers = merge_fixture::Entity(*active, "Customers");
+  TVELEntity* orders = merge_fixture::Entity(*active, "Orders");
+  merge_fixture::Entity(*active, "Local");
+  merge_fixture::Subdiagram(*active, "Orders", {orders});
+  merge_fixture::Subdiagram(*active, "Old", {customers});
+  merge_fixture::Subdiagram(*active, "Same", {customers});
   active->Settings.Merge_Settings.SetValue("MERGEFILE", "earlier.vlz");
   MakeActive(*active);
 
   auto other = NewProject("other.vlz");
-  Entity(*other, "Remote");
-  TVELEntity* oOrders = Entity(*other, "Orders");
+  merge_fixture::Entity(*other, "Remote");
+  TVELEntity* oOrders = merge_fixture::Entity(*other, "Orders");
   Attr(oOrders, "QTY");
-  TVELEntity* oCustomers = Entity(*other, "Customers");
-  Subdiagram(*other, "Same", {oCustomers});
-  Subdiagram(*other, "orders", {oCustomers});
-  Subdiagram(*other, "Sales Area", {oCustomers});
+  TVELEntity* oCustomers = merge_fixture::Entity(*other, "Customers");
+  merge_fixture::Subdiagram(*other, "Same", {oCustomers});
+  merge_fixture::Subdiagram(*other, "orders", {oCustomers});
+  merge_fixture::Subdiagram(*other, "Sales Area", {oCustomers});
   // Saved as the program saves an opened project, its boxes measured.
   ASSERT_TRUE(other->Save());
   TVELProject reread;
@@ -221,8 +207,8 @@ TEST_F(MergeProjectsWizardTest, FileChecksComparisonListsSummaryAndFinish) {
 TEST_F(MergeProjectsWizardTest, IdenticalProjectsShowOnlyIdenticalAndNothingTickedSaysSo) {
   TFixedScratchCanvasScope metrics;
   auto active = NewProject("active.vlz", "poor");
-  TVELEntity* items = Entity(*active, "Items");
-  Subdiagram(*active, "Kept", {items});
+  TVELEntity* items = merge_fixture::Entity(*active, "Items");
+  merge_fixture::Subdiagram(*active, "Kept", {items});
   MakeActive(*active);
   ASSERT_TRUE(active_->Save());
   fs::copy_file(active_->FileName(), File("copy.vlz"));
