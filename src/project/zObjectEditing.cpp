@@ -526,6 +526,13 @@ void CheckOrphanedRelationships(TVELProject& project, TVELUndoList& undo) {
   }
 }
 
+void CheckOrphanedRelationshipsCommand(TVELProject& project, TVELUndoList& undo) {
+  TObjectActionScope scope(undo, "delete relationship", false);
+  const int before = project.DataDictionary.Count();
+  CheckOrphanedRelationships(project, undo);
+  scope.Keep(project.DataDictionary.Count() != before);
+}
+
 bool DeleteModelObject(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
                        const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute) {
   if (dynamic_cast<TVELDatabaseObject*>(&object) == nullptr) return false;

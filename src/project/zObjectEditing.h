@@ -113,6 +113,9 @@ using TAttributeDeleter = std::function<bool(TVELAttribute& attribute)>;
 // repair, whether it goes too; those answered yes are deleted, each looked
 // up again by identifier, inside the open action.
 void CheckOrphanedRelationships(TVELProject& project, TVELUndoList& undo);
+// The same after an editor closed: what goes is one "delete relationship"
+// step of its own.
+void CheckOrphanedRelationshipsCommand(TVELProject& project, TVELUndoList& undo);
 
 // Deletes a model object inside the open action, recording what goes. With
 // confirm, it is asked first (the description: display name and the name in

@@ -96,7 +96,9 @@ bool EditObject(TVELNamedObject* object, int startPage, int flags) {
     TVELProject* project = AppContext().ActiveProject;
     TVELUndoList* undo = AppContext().UndoList;
     if (project == nullptr || undo == nullptr) return false;
-    return EditRelationshipCommand(*project, *undo, *relationship, startPage, RunRelationshipEditor);
+    if (!EditRelationshipCommand(*project, *undo, *relationship, startPage, RunRelationshipEditor)) return false;
+    CheckOrphanedRelationshipsCommand(*project, *undo);
+    return true;
   }
   if (TVELEntity* entity = EntityOfEditedObject(object)) {
     TVELProject* project = AppContext().ActiveProject;
@@ -106,6 +108,8 @@ bool EditObject(TVELNamedObject* object, int startPage, int flags) {
     TVELNamedObject* focus = object == entity ? nullptr : object;
     const bool result = EditEntity(entity, focus, changed, flags, startPage, &created);
     FinishEntityEdits(project->DataDictionary, changed, created, AppContext().Options.AutoSizeEntities);
+    if (!changed.empty() && AppContext().UndoList != nullptr)
+      CheckOrphanedRelationshipsCommand(*project, *AppContext().UndoList);
     return result;
   }
   return EditSmallObject(object);

@@ -30,6 +30,7 @@
 #include "ui/editors/frmRelationship.h"
 #include "ui/editors/frmSubCategory.h"
 #include "ui/main/zObjectBrowser.h"
+#include "ui/main/zObjectCommands.h"
 #include "utils/zAppContext.h"
 #include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
@@ -581,4 +582,30 @@ TEST_F(ObjectCommandsTest, TheBrowsersNewPlacesAnEntityAtTheViewCentre) {
   TriggerPopup(window_->PopupTreeview, "New attribute...");
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_NE(Opened[0].find("CENTRED"), std::string::npos) << Opened[0];
+}
+
+TEST_F(ObjectCommandsTest, AnEntityEditThatTakesTheLastForeignKeyAsksAboutTheRelationship) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  TVELEntity* emp = AddEntity("EMP", 300, 10);
+  window_->SetDrawingTool(TDrawingTool::NonIdentifyingRelationship);
+  Drag(Box(dept), Box(emp));
+  ASSERT_EQ(Relationships().size(), 1u);
+  Relationships()[0]->SetNameTemplate("R");
+  const int32_t foreignKey = Relationships()[0]->GetPair(0)->ForeignKeyID;
+  // The editor's OK after the foreign key went from the entity.
+  Editor = [emp, foreignKey](QDialog& dialog) {
+    auto* form = dynamic_cast<TFormEntity*>(&dialog);
+    if (form == nullptr) return false;
+    emp->Attributes.DeleteObject(emp->Attributes.FindByID(foreignKey));
+    form->bOK->click();
+    return true;
+  };
+  BoxAnswer = "Yes";
+  Seen.clear();
+  EXPECT_TRUE(EditObject(emp, 1, 0));
+  EXPECT_TRUE(WasSeen("Now, relationship \"R\" has got no linked attributes anymore. Delete relationship \"R\"?"));
+  EXPECT_TRUE(Relationships().empty());
+  EXPECT_EQ(UndoCaption(), "Undo delete relationship");
+  window_->UndoLastAction();
+  EXPECT_EQ(Relationships().size(), 1u);
 }
