@@ -183,6 +183,9 @@ void TVELFilterGrid::Refresh() {
   const int column = SortColumn();
   const Qt::SortOrder direction = SortDirection();
   ReloadFilterCombo();
+  // A filter the text no longer holds is not applied behind a combo that
+  // shows no filter: the rows and the selection follow what is shown.
+  if (FilterCombo != nullptr && FromQString(FilterCombo->currentText()) == kNoFilter) currentFilter_->SetName("");
   TVELGrid::Refresh();
   if (column >= 0) SortTree(column, direction);
 }

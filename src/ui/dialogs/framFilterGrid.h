@@ -95,8 +95,9 @@ public:
 
   bool PassesFilter(const TVELNamedObject* object) const;
   bool AcceptRow(TVELNamedObject* object) override;
-  // Reloads the combo and rebuilds the rows, keeping the sort (a header
-  // click sorts by its column, a second one reverses it).
+  // Reloads the combo (a current filter the text lost is dropped) and
+  // rebuilds the rows, keeping the sort (a header click sorts by its
+  // column, a second one reverses it).
   void Refresh() override;
   bool CanEditCell(const TVELGridNode* node, int column) const override;
   std::optional<Qt::CheckState> NodeCheckState(const TVELGridNode* node) const override;

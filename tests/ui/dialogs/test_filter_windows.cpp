@@ -193,6 +193,16 @@ TEST_F(FilterGridTest, ARefreshKeepsTheSortAndEditedFiltersAreOfferedAtOnce) {
   EXPECT_EQ(grid_->FilterCombo->currentText(), "Keys");
   grid_->ChooseFilter("Views");
   EXPECT_EQ(Shown(), (std::vector<TVELNamedObject*>{pkV_}));
+
+  // Another grid's filters window deleted "Views": the owner hands the new
+  // text over, and this grid stops filtering with it.
+  grid_->FiltersText = kKeysFilter;
+  grid_->Refresh();
+  EXPECT_EQ(grid_->FilterCombo->currentText(), TVELFilterGrid::kNoFilter);
+  EXPECT_EQ(Shown().size(), 4u);
+  TVELObjectRefs passing;
+  grid_->GetPassingObjects(passing);
+  EXPECT_EQ(passing.Count(), 4);
 }
 
 // ---------------------------------------------------------------- filters window
