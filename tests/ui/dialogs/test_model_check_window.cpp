@@ -82,6 +82,19 @@ TEST_F(ModelCheckWindowTest, AnEmptyModelPassesWithNoCounts) {
   EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(ModelCheckWindowTest, WarningsAloneStillPass) {
+  auto model = NewModel("full");
+  // A table without columns or key draws warnings only.
+  AddNamedEntity(*model, "Orders");
+  TFormModelCheck form(nullptr);
+  int errors = 0;
+  form.OnErrors = [&](QObject*) { ++errors; };
+  EXPECT_TRUE(form.Run(false, model.get(), model.get()));
+  EXPECT_GT(form.Tally().Counts[1], 0);
+  EXPECT_EQ(form.Tally().Counts[2], 0);
+  EXPECT_EQ(errors, 0);
+}
+
 TEST_F(ModelCheckWindowTest, ErrorsFailTheCheckAndFireOnErrorsOnce) {
   auto project = NewModel("full");
   // Two tables of one name is an error on every target.
