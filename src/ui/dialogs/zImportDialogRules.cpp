@@ -64,8 +64,11 @@ bool LoadStoredImportParameters(std::string_view targetId, TVELSettingsList& par
   bool taken = false;
   const TStringList keys = parameters.Names();
   for (const std::string& key : keys) {
-    if (IsPasswordKey(key) || !registry.ValueExists(key)) continue;
-    parameters.SetValue(key, registry.ReadString(key));
+    // Stored under the upper-case keys the connection frame writes, whatever
+    // spelling the definition uses.
+    const std::string name = UpperCase(key);
+    if (IsPasswordKey(key) || !registry.ValueExists(name)) continue;
+    parameters.SetValue(key, registry.ReadString(name));
     taken = true;
   }
   if (taken && parameters.IndexOf("PASSWORD") >= 0) parameters.SetValue("PASSWORD", "");
@@ -77,7 +80,7 @@ void StoreImportParameters(std::string_view targetId, const TVELSettingsList& pa
   registry.OpenKey(ImportParametersKey(targetId), true);
   for (int i = 0; i < parameters.Count(); ++i) {
     const std::string key = parameters.GetName(i);
-    if (!IsPasswordKey(key)) registry.WriteString(key, parameters.GetValue(key));
+    if (!IsPasswordKey(key)) registry.WriteString(UpperCase(key), parameters.GetValue(key));
   }
   registry.CloseKey();
 }

@@ -248,6 +248,24 @@ TEST_F(ImportWindowsTest, ADatabaseImportKeepsItsParametersButNeverThePassword) 
   EXPECT_EQ(parameters.GetValue("HOST"), "db.example");
 }
 
+TEST_F(ImportWindowsTest, StoredParametersAreFoundWhateverSpellingTheDefinitionUses) {
+  TVELSettingsList typed;
+  typed.SetValue("DATABASEFILE", "/data/shop.db");
+  typed.SetValue("PASSWORD", "pw-typed");
+  StoreImportParameters("sqlite3", typed);
+  TVELSettingsList fresh;
+  fresh.SetValue("DatabaseFile", "");
+  fresh.SetValue("Password", "pw-default");
+  fresh.SetValue("Role", "reader");
+  EXPECT_TRUE(LoadStoredImportParameters("sqlite3", fresh));
+  EXPECT_EQ(fresh.GetAsText(), "DatabaseFile=/data/shop.db;Password=;Role=reader");
+  TVELSettingsList other;
+  other.SetValue("Password", "pw-default");
+  EXPECT_FALSE(LoadStoredImportParameters("postgresql9", other));
+  EXPECT_EQ(other.GetValue("Password"), "pw-default");
+  EXPECT_EQ(ReadBytes(SettingsFile()).find("pw-typed"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- object selection
 
 // T1, T2 (child of T1), T3 and a view, on a target without views.
