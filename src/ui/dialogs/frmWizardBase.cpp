@@ -72,8 +72,9 @@ TFormSTDWizard::TFormSTDWizard(QWidget* parent, const char* formName) : TFormSTD
   bPrevious->setObjectName(QStringLiteral("bPrevious"));
   bNext = new QPushButton(QStringLiteral("Next  ->"), pButtons);
   bNext->setObjectName(QStringLiteral("bNext"));
+  // The designed width, unless a caption needs more with the fonts here.
   for (QPushButton* button : {bPrevious, bNext})
-    button->resize(std::max(kButtonWidth, button->sizeHint().width()), kButtonHeight);
+    button->resize(std::max(kButtonWidth, button->fontMetrics().horizontalAdvance(button->text()) + 16), kButtonHeight);
   connect(bPrevious, &QPushButton::clicked, this, GuardedSlot([this] { PreviousClick(); }));
   connect(bNext, &QPushButton::clicked, this, GuardedSlot([this] { NextClick(); }));
 }
@@ -110,7 +111,8 @@ void TFormSTDWizard::ArrangeButtons() {
   TFormSTD::ArrangeButtons();
   if (bNext == nullptr || bPrevious == nullptr) return;
   const int top = bCancel->y();
-  bNext->move(bCancel->x() - bCancel->width() - 5, top);
+  // Next stands where OK would, 5 pixels left of Cancel.
+  bNext->move(bCancel->x() - std::max(bCancel->width(), bNext->width()) - 5, top);
   bPrevious->move(bNext->x() - bPrevious->width() - 5, top);
 }
 
