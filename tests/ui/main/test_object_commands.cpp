@@ -609,3 +609,22 @@ TEST_F(ObjectCommandsTest, AnEntityEditThatTakesTheLastForeignKeyAsksAboutTheRel
   window_->UndoLastAction();
   EXPECT_EQ(Relationships().size(), 1u);
 }
+
+TEST_F(ObjectCommandsTest, TheManyToManyToolLinksThroughANewEntity) {
+  TVELEntity* a = AddEntity("A", 10, 10);
+  TVELEntity* b = AddEntity("B", 300, 10);
+  window_->SetDrawingTool(TDrawingTool::ManyToManyRelationship);
+  Drag(Box(a), Box(b));
+  auto* link = dynamic_cast<TVELEntity*>(Named("A_B"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(Relationships().size(), 2u);
+  for (TVELRelationship* relationship : Relationships()) {
+    EXPECT_EQ(relationship->GetChildEntity(), link);
+    EXPECT_EQ(relationship->RelationshipType, TVELRelationshipType::Identifying);
+  }
+  EXPECT_EQ(UndoCaption(), "Undo add relationship");
+  EXPECT_EQ(window_->DrawingTool, TDrawingTool::Pointer);
+  window_->UndoLastAction();
+  EXPECT_EQ(Named("A_B"), nullptr);
+  EXPECT_TRUE(Relationships().empty());
+}
