@@ -145,6 +145,14 @@ TEST_F(FilterGridTest, TheBandStandsAboveTheGridAndFollowsItsMovesAndParent) {
   EXPECT_TRUE(second.FilterCombo->isHidden());
   EXPECT_TRUE(second.EditFiltersButton->isHidden());
 
+  // In a layout the host hands its grid its whole area.
+  TVELFilterGridHost host(owner_.get());
+  host.setGeometry(0, 0, 400, 300);
+  host.show();
+  EXPECT_EQ(host.Grid->geometry(), QRect(0, 32, 400, 268));
+  EXPECT_EQ(host.Grid->EditFiltersButton->geometry(), QRect(376, 4, 24, 24));
+  EXPECT_EQ(host.Grid->FilterCombo->parentWidget(), &host);
+
   QWidget other;
   grid_->setParent(&other);
   EXPECT_EQ(grid_->FilterCombo->parentWidget(), &other);
