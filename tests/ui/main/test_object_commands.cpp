@@ -628,3 +628,23 @@ TEST_F(ObjectCommandsTest, TheManyToManyToolLinksThroughANewEntity) {
   EXPECT_EQ(Named("A_B"), nullptr);
   EXPECT_TRUE(Relationships().empty());
 }
+
+TEST_F(ObjectCommandsTest, TheBrowsersRootCaptionsOpenTheirGridEditors) {
+  window_->BindBrowsers();
+  TVELObjectBrowserTree& tree = window_->ObjectTree();
+  std::vector<int> kinds;
+  Editor = [&kinds](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TFormGrid*>(&dialog)) kinds.push_back(static_cast<int>(form->Controller().Kind()));
+    dialog.reject();
+    return true;
+  };
+  // The sequences' root bears the target's own word for them.
+  for (TVELObjectBrowserTree::TRoot root : {TVELObjectBrowserTree::rDomains, TVELObjectBrowserTree::rSequences,
+                                            TVELObjectBrowserTree::rProcedures, TVELObjectBrowserTree::rViews,
+                                            TVELObjectBrowserTree::rRules, TVELObjectBrowserTree::rEntities}) {
+    ASSERT_NE(tree.Root(root), nullptr) << root;
+    tree.setCurrentIndex(tree.Model().IndexOf(tree.Root(root)));
+    window_->ObjectBrowserDblClick();
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{5, 8, 14, 15, 19}));
+}
