@@ -1,5 +1,7 @@
 #include "ui/dialogs/frmSelectObjectsFromDD.h"
 
+#include <QHeaderView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "model/zDataDictionary.h"
@@ -110,7 +112,11 @@ void TFormSelectObjectsFromDD::InitControls() {
     }
     grid->Rows = &list;
     if (grid->ColumnCount() == 0) {
-      grid->AddColumn("Selected", "Selected", 40, gekCheckBox);
+      // The filter grid draws the Selected flag as the row's own check mark
+      // in the first column; a check-box cell there would show it twice.
+      const int captionWidth = grid->View()->header()->fontMetrics().horizontalAdvance(QStringLiteral("Selected")) + 12;
+      grid->AddColumn("Selected", "", std::max(40, captionWidth), gekText);
+      grid->ColumnEditable[0] = 0;
       grid->AddColumn("Name", "objectname", 150, gekText);
       if (target.enableschemas) grid->AddColumn("Schema/owner name", "schemaname", 150, gekText);
     }
