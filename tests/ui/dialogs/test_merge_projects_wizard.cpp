@@ -250,4 +250,41 @@ TEST_F(MergeProjectsWizardTest, IdenticalProjectsShowOnlyIdenticalAndNothingTick
   EXPECT_EQ(active_->Settings.Merge_Settings.GetValue("DIAGRAMSTOADD"), "");
 }
 
+// A step whose preparation fails shows the message and stays as far as it got.
+TEST_F(MergeProjectsWizardTest, AFailingStepIsShownAndStaysHalfPrepared) {
+  TFixedScratchCanvasScope metrics;
+  auto active = NewProject("active.vlz");
+  TVELEntity* items = merge_fixture::Entity(*active, "Items");
+  merge_fixture::Subdiagram(*active, "Kept", {items});
+  MakeActive(*active);
+  ASSERT_TRUE(active_->Save());
+  // The other file names its subdiagram by an identifier that is no number.
+  std::string text = ReadBytes(active_->FileName());
+  const std::string kept = "<ID>2</ID>\r\n<NAME>Kept</NAME>";
+  ASSERT_NE(text.find(kept), std::string::npos);
+  text.replace(text.find(kept), kept.size(), "<ID>two</ID>\r\n<NAME>Kept</NAME>");
+  WriteBytes(File("damaged.vlz"), text);
+  active_->Settings.Merge_Settings.SetValue("MERGEFILE", File("damaged.vlz").string());
+
+  TVELDataDictionary otherModel;
+  TVELDifferences differences;
+  std::string otherText;
+  OnModal([&](QDialog& d) {
+    auto& w = static_cast<TFormMergeProjectsWizard&>(d);
+    Next(w);
+    Next(w);
+    ASSERT_EQ(w.CurrentStep, 2);
+    prompter_.Log.clear();
+    Next(w);
+    EXPECT_EQ(w.CurrentStep, 3);
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_EQ(prompter_.Log.front(), "Progress: Loading and comparing (sub)diagrams. Please wait...");
+    EXPECT_NE(std::find(prompter_.Log.begin(), prompter_.Log.end(), "Hide progress"), prompter_.Log.end());
+    EXPECT_EQ(prompter_.Log.back().rfind("Error: ", 0), 0u) << prompter_.Log.back();
+    EXPECT_FALSE(w.lstAdd->isVisible());
+    d.done(mrCancel);
+  });
+  EXPECT_FALSE(ShowMergeProjectsWizard(otherModel, differences, otherText));
+}
+
 }  // namespace
