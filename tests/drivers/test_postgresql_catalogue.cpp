@@ -219,3 +219,20 @@ TEST_F(PostgreSQLCatalogue, ARoutineKeepsItsSettings) {
                           "SELECT array_to_string(proconfig, '|') FROM pg_proc WHERE proname = 'total_again'"),
             "search_path=sales, public|work_mem=64MB");
 }
+
+// A geometric point is a type of the target, not text: an index that reads
+// its coordinates (p[0]) needs the column to stay a point.
+TEST_F(PostgreSQLCatalogue, APointColumnStaysAPoint) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL("CREATE TABLE place (id integer, at point, path point[]);");
+  Import();
+  TVELEntity* place = Model.FindEntity("public.place");
+  ASSERT_NE(place, nullptr);
+  const auto* at = dynamic_cast<TVELAttribute*>(place->Attributes.FindByName("at"));
+  const auto* path = dynamic_cast<TVELAttribute*>(place->Attributes.FindByName("path"));
+  ASSERT_NE(at, nullptr);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(at->DataType->DataType, "POINT");
+  EXPECT_EQ(path->DataType->DataType, "POINT");
+  EXPECT_EQ(path->DataType->ArrayOptions, "[]");
+}
