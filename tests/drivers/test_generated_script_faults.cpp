@@ -198,7 +198,19 @@ void DecimalIdentityWithAScale(TVELDataDictionary& model) {
   type.SetIncrement(1);
 }
 
+// A routine of its own schema names that schema's objects without it.
+void RoutinesInSchemas(TVELDataDictionary& model) {
+  AddTopObject<TVELProcedure>(model, "total", "app")->Code =
+      "CREATE FUNCTION app.total() RETURNS bigint AS $$ SELECT count(*) FROM orders $$ LANGUAGE sql";
+  AddTopObject<TVELProcedure>(model, "plain", "public")->Code =
+      "CREATE FUNCTION plain() RETURNS bigint AS $$ SELECT 1 $$ LANGUAGE sql";
+}
+
 const TScriptCase kCases[] = {
+    {"a routine is made with its schema on the search path", "postgresql9", RoutinesInSchemas,
+     "SET search_path TO \"app\", \"public\";\r\n\r\nCREATE FUNCTION app.total() RETURNS bigint AS $$ SELECT "
+     "count(*) FROM orders $$ LANGUAGE sql;\r\n\r\nRESET search_path;",
+     "CREATE FUNCTION plain() RETURNS bigint AS $$ SELECT 1 $$ LANGUAGE sql;\r\n\r\nRESET"},
     {"an apostrophe stays in a table's name", "postgresql9", NamesWithAnApostrophe,
      "CREATE TABLE \"o'k\"\r\n(\r\n  \"q'ty\" INTEGER", "\"qty\""},
     {"an apostrophe stays in an index's names", "postgresql9", NamesWithAnApostrophe,

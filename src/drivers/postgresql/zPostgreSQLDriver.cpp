@@ -489,6 +489,18 @@ std::string TPostgreSQLConnection::GetConnectionDescription() {
 
 // ---------------------------------------------------------------- restructure
 
+bool TPostgreSQLRestructure::CreateProcedure(TVELProcedure& procedure) {
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  if (target == nullptr || IsBlankText(procedure.Schema) || SameText(procedure.Schema, target->defaultschema))
+    return TDBRestructure::CreateProcedure(procedure);
+  std::string path = target->QuoteDDLName(procedure.Schema);
+  if (!IsBlankText(target->defaultschema)) path += ", " + target->QuoteDDLName(target->defaultschema);
+  if (!ExecuteStatement("SET search_path TO " + path + target->TERMINATOR, &procedure)) return false;
+  const bool made = TDBRestructure::CreateProcedure(procedure);
+  ExecuteStatement("RESET search_path" + target->TERMINATOR, &procedure);
+  return made;
+}
+
 namespace {
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 0x80; }

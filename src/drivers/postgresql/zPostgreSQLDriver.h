@@ -81,6 +81,11 @@ public:
   // The server only appends columns: a moved column, or a new one before a
   // kept one, needs the table rebuilt. Type changes are altered in place.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
+  // A routine's body names the objects of its schema without the schema, as
+  // the server resolved them with that schema on the search path when it
+  // was made: a routine outside the default schema is made with its schema
+  // first on the path, which is reset after it.
+  bool CreateProcedure(TVELProcedure& procedure) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
