@@ -298,13 +298,23 @@ void TFormMain::ActivateDiagram(TVELDiagram* diagram) {
 void TFormMain::NewDiagram() {
   TVELProject* project = projects_->ActiveProject;
   if (project == nullptr) return;
+  TVELObjectBrowserTree& tree = ObjectTree();
+  // What the browser had focused, by what it holds: its nodes come and go meanwhile.
+  const TVELTreeNode* focused = tree.FocusedNode();
+  TVELObject* focusedObject = focused != nullptr ? focused->Record.Object : nullptr;
+  TVELDiagram* focusedDiagram = focused != nullptr ? focused->Record.Diagram : nullptr;
   TVELDiagram* diagram =
       NewDiagramCommand(*project, *undo_, [](TVELDiagram& added) { return ShowDiagramProperties(&added, 0); });
   // The pages follow the project's diagrams, the new one (or the one before) shown.
   ShowProjectDiagrams(project);
+  TVELTreeNode* node = nullptr;
   if (diagram != nullptr)
-    if (TVELTreeNode* node = ObjectTree().FindDiagramNode(diagram))
-      ObjectTree().setCurrentIndex(ObjectTree().Model().IndexOf(node));
+    node = tree.FindDiagramNode(diagram);
+  else if (focusedDiagram != nullptr && project->Diagrams.IndexOf(focusedDiagram) >= 0)
+    node = tree.FindDiagramNode(focusedDiagram);
+  else if (focusedObject != nullptr)
+    node = tree.FindObjectNode(focusedObject);
+  if (node != nullptr) tree.setCurrentIndex(tree.Model().IndexOf(node));
 }
 
 void TFormMain::NewDiagramFromSelection() {

@@ -648,3 +648,20 @@ TEST_F(ObjectCommandsTest, TheBrowsersRootCaptionsOpenTheirGridEditors) {
   }
   EXPECT_EQ(kinds, (std::vector<int>{5, 8, 14, 15, 19}));
 }
+
+TEST_F(ObjectCommandsTest, ACancelledNewDiagramLeavesNothingAndTheBrowserWhereItWas) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  window_->BindBrowsers();
+  window_->ObjectTree().SetSelectedObject(dept);
+  const int actions = Undo().Count();
+  Editor = [](QDialog& dialog) {
+    if (dynamic_cast<TFormDiagramProperties*>(&dialog) == nullptr) return false;
+    dialog.reject();
+    return true;
+  };
+  Trigger("&Diagram/New subdiagram...");
+  EXPECT_EQ(Active()->Diagrams.Count(), 1);
+  EXPECT_EQ(window_->DiagramPages->count(), 1);
+  EXPECT_EQ(Undo().Count(), actions);
+  EXPECT_EQ(window_->ObjectTree().GetSelectedObject(), dept);
+}
