@@ -31,13 +31,13 @@ std::vector<TVELObjectType> MergeShapeKinds() {
   return kinds;
 }
 
-bool IsConnectionKind(TVELObjectType type) {
+bool IsMergeConnectionKind(TVELObjectType type) {
   return type == TVELObjectType::Relationship || type == TVELObjectType::SubCategoryConnection;
 }
 
 // Rewrites every shape element of the text kind by kind; rewrite returns the new body.
 template <class Rewrite>
-std::string RewriteShapes(std::string_view shapes, Rewrite rewrite) {
+std::string RewriteMergeShapes(std::string_view shapes, Rewrite rewrite) {
   std::string out;
   for (TVELObjectType kind : MergeShapeKinds()) {
     const std::string& tag = ObjectTypeShapeTag(kind);
@@ -49,7 +49,7 @@ std::string RewriteShapes(std::string_view shapes, Rewrite rewrite) {
   return out;
 }
 
-void SetOriginalIDsToIDs(TVELDataDictionary& model) {
+void SetMergeOriginalIDs(TVELDataDictionary& model) {
   for (TVELNamedObject* object : model)
     if (object != nullptr) object->OriginalID = object->ID;
 }
@@ -60,7 +60,7 @@ TStringList MergeSettingNames(const TVELSettingsList& settings, std::string_view
   return names;
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
+bool IsSameMergeFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   if (fs::equivalent(a, b, error)) return true;
   const fs::path ca = fs::weakly_canonical(a, error);
@@ -70,13 +70,13 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return ca == cb;
 }
 
-std::string TargetName(const TVELDataDictionary& model) {
+std::string MergeTargetName(const TVELDataDictionary& model) {
   const std::string& name = model.DatabaseSettings->dbmsname;
   return name.empty() ? model.GetTargetDBMSId() : name;
 }
 
 // "Add %d subdiagrams (%s) to the active project." or the line for none.
-std::string SubdiagramsLine(const TStringList& names, const char* verb, const char* where, const char* none) {
+std::string MergeSubdiagramsLine(const TStringList& names, const char* verb, const char* where, const char* none) {
   if (names.empty()) return none;
   return std::string(verb) + " " + std::to_string(names.size()) + " subdiagrams (" + MakeCommaText(names) + ") " +
          where;
@@ -85,7 +85,7 @@ std::string SubdiagramsLine(const TStringList& names, const char* verb, const ch
 }  // namespace
 
 std::string ReplaceShapeIDsByNames(std::string_view shapes, const TVELDataDictionary& model) {
-  return RewriteShapes(shapes, [&](TVELObjectType, std::string element) {
+  return RewriteMergeShapes(shapes, [&](TVELObjectType, std::string element) {
     const std::string raw = ReadRawLeafFromXML("ID", element);
     int32_t id = 0;
     if (!TryStrToInt(raw, id)) return element;
@@ -96,8 +96,8 @@ std::string ReplaceShapeIDsByNames(std::string_view shapes, const TVELDataDictio
 }
 
 std::string ReplaceShapeNamesByIDs(std::string_view shapes, const TVELDataDictionary& model) {
-  return RewriteShapes(shapes, [&](TVELObjectType kind, std::string element) {
-    if (IsConnectionKind(kind)) return element;
+  return RewriteMergeShapes(shapes, [&](TVELObjectType kind, std::string element) {
+    if (IsMergeConnectionKind(kind)) return element;
     const std::string raw = ReadRawLeafFromXML("NAME", element, "0");
     const std::string name(TrimView(UnescapeXML(raw)));
     if (name.empty()) return element;
@@ -118,7 +118,7 @@ bool DiagramsEqual(std::string_view name, std::string_view otherDiagramsText, st
                    const TVELDataDictionary& otherModel, TVELDataDictionary& activeModel) {
   // Diagrams pair by name; their own identifiers may differ between the projects.
   const std::string other = RemoveElementsFromXML("DIAGRAMID", DiagramShapesByName(name, otherDiagramsText, otherModel));
-  SetOriginalIDsToIDs(activeModel);
+  SetMergeOriginalIDs(activeModel);
   return SameText(other,
                   RemoveElementsFromXML("DIAGRAMID", DiagramShapesByName(name, activeDiagramsText, activeModel)));
 }
@@ -127,7 +127,7 @@ void LoadShapesIntoDiagram(TVELDataDictionary& activeModel, TVELDiagrams& diagra
                            std::string_view shapes) {
   // The loader finds objects by the identifier they were read with; objects
   // merged in a moment ago still carry the other file's.
-  SetOriginalIDsToIDs(activeModel);
+  SetMergeOriginalIDs(activeModel);
   diagrams.LoadShapes(ReplaceShapeNamesByIDs(shapes, activeModel), &diagram, false);
   diagrams.EnforceMainDiagramRule();
 }
@@ -168,7 +168,7 @@ TVELMergeSource LoadMergeSource(const fs::path& fileName, const fs::path& active
   std::error_code error;
   if (fileName.empty() || !fs::is_regular_file(fileName, error))
     throw EVELError(Fmt("File \"%s\" does not exist.", fileName));
-  if (!activeFile.empty() && SameFile(fileName, activeFile))
+  if (!activeFile.empty() && IsSameMergeFile(fileName, activeFile))
     throw EVELError(Fmt("File \"%s\" may not be the active project.", fileName));
   if (StrToIntDef(DetectProjectFileFormat(fileName), 0) < 60)
     throw EVELError(
@@ -180,7 +180,7 @@ TVELMergeSource LoadMergeSource(const fs::path& fileName, const fs::path& active
     source.Text = ReadFirstVersionElement(fileName);
     LoadDictionaryFromVersionText(otherModel, source.Text);
     source.DiagramsText = ReadRawLeafFromXML("DIAGRAMS", source.Text);
-    SetOriginalIDsToIDs(otherModel);
+    SetMergeOriginalIDs(otherModel);
   } catch (const std::exception& e) {
     throw EVELError(Fmt("Error loading project \"%s\". ", fileName) + e.what());
   }
@@ -188,7 +188,7 @@ TVELMergeSource LoadMergeSource(const fs::path& fileName, const fs::path& active
     throw EVELError(Fmt(
         "Target DBMS of active project (\"%s\") and the other project (\"%s\") are different. Target DBMS's of both "
         "projects must be identical.",
-        TargetName(activeModel), TargetName(otherModel)));
+        MergeTargetName(activeModel), MergeTargetName(otherModel)));
   return source;
 }
 
@@ -279,9 +279,9 @@ std::string MergeSummaryText(std::string_view fileName, TVELDifferences& differe
       "",
       "Subdiagrams to add/delete or update:",
       "",
-      SubdiagramsLine(toAdd, "Add", "to the active project.", "No subdiagrams will be added."),
-      SubdiagramsLine(toDelete, "Delete", "from the active project.", "No subdiagrams will be deleted."),
-      SubdiagramsLine(toUpdate, "Update", "in the active project.", "No subdiagrams will be updated."),
+      MergeSubdiagramsLine(toAdd, "Add", "to the active project.", "No subdiagrams will be added."),
+      MergeSubdiagramsLine(toDelete, "Delete", "from the active project.", "No subdiagrams will be deleted."),
+      MergeSubdiagramsLine(toUpdate, "Update", "in the active project.", "No subdiagrams will be updated."),
       "",
       dashes,
       "",

@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr int kStatusColumn = 3;
-constexpr int kStatusStripWidth = 30;
+constexpr int kDiffStatusColumn = 3;
+constexpr int kDiffStatusStripWidth = 30;
 
-TVELDifference* DifferenceOf(const TVELGridNode* node) {
+TVELDifference* DifferenceOfNode(const TVELGridNode* node) {
   return node != nullptr ? dynamic_cast<TVELDifference*>(node->Object) : nullptr;
 }
 
-void DrawCentredIcon(QPainter& painter, const std::vector<QIcon>* images, int index, const QRect& rect) {
+void DrawDifferenceIcon(QPainter& painter, const std::vector<QIcon>* images, int index, const QRect& rect) {
   if (images == nullptr || index < 0 || index >= static_cast<int>(images->size())) return;
   const QRect target(rect.left() + (rect.width() - 16) / 2, rect.top() + (rect.height() - 16) / 2, 16, 16);
   (*images)[static_cast<std::size_t>(index)].paint(&painter, target);
 }
 
-QWidget* PlainPanel(QWidget* parent) {
+QWidget* PlainDifferencesPanel(QWidget* parent) {
   auto* panel = new QWidget(parent);
   panel->setContentsMargins(0, 0, 0, 0);
   return panel;
@@ -53,9 +53,9 @@ TVELDifferencesGrid::TVELDifferencesGrid(QWidget* parent) : TVELExtendedGrid(par
 }
 
 int TVELDifferencesGrid::DoCompare(const TVELGridNode* node1, const TVELGridNode* node2, int column) const {
-  if (column != kStatusColumn) return TVELExtendedGrid::DoCompare(node1, node2, column);
-  const TVELDifference* a = DifferenceOf(node1);
-  const TVELDifference* b = DifferenceOf(node2);
+  if (column != kDiffStatusColumn) return TVELExtendedGrid::DoCompare(node1, node2, column);
+  const TVELDifference* a = DifferenceOfNode(node1);
+  const TVELDifference* b = DifferenceOfNode(node2);
   const int sa = a != nullptr ? static_cast<int>(a->Status) : 0;
   const int sb = b != nullptr ? static_cast<int>(b->Status) : 0;
   return sa == sb ? 0 : (sa > sb ? 1 : -1);
@@ -78,11 +78,11 @@ bool TVELDifferencesGrid::CanEditCell(const TVELGridNode* node, int column) cons
 
 void TVELDifferencesGrid::DrawCellItems(QPainter& painter, const TVELGridNode* node, int column, const QString& text,
                                         const QRect& textRect, const QStyleOptionViewItem& option) {
-  const TVELDifference* difference = DifferenceOf(node);
-  if (column == 1 || column == kStatusColumn) {
+  const TVELDifference* difference = DifferenceOfNode(node);
+  if (column == 1 || column == kDiffStatusColumn) {
     if (difference == nullptr) return;
     const int image = column == 1 ? ObjectKindImage(difference->ObjectType) : StatusImage(difference->Status);
-    DrawCentredIcon(painter, Images, image, option.rect);
+    DrawDifferenceIcon(painter, Images, image, option.rect);
     return;
   }
   TVELExtendedGrid::DrawCellItems(painter, node, column, text, textRect, option);
@@ -118,7 +118,7 @@ void TVELDifferencesDetailsGrid::DrawCellItems(QPainter& painter, const TVELGrid
                                                const QString& text, const QRect& textRect,
                                                const QStyleOptionViewItem& option) {
   if (Side == 0) {
-    DrawCentredIcon(painter, Images, StatusImage(RowStatus(node)), option.rect);
+    DrawDifferenceIcon(painter, Images, StatusImage(RowStatus(node)), option.rect);
     return;
   }
   const auto colours = DetailLineColours(RowStatus(node), Side == 2);
@@ -152,14 +152,14 @@ TVELDifferencesPanel::TVELDifferencesPanel(QWidget* parent) : QWidget(parent) {
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setHandleWidth(4);
   splitter_->setChildrenCollapsible(false);
-  upper_ = PlainPanel(splitter_);
+  upper_ = PlainDifferencesPanel(splitter_);
   upper_->setObjectName(QStringLiteral("pUpper"));
-  detail_ = PlainPanel(splitter_);
+  detail_ = PlainDifferencesPanel(splitter_);
   detail_->setObjectName(QStringLiteral("pDetails"));
   splitter_->addWidget(upper_);
   splitter_->addWidget(detail_);
   splitter_->setStretchFactor(1, 1);
-  legend_ = PlainPanel(this);
+  legend_ = PlainDifferencesPanel(this);
   legend_->setObjectName(QStringLiteral("pLegend"));
   legend_->setFixedHeight(50);
   layout->addWidget(splitter_, 1);
@@ -187,9 +187,9 @@ TVELDifferencesPanel::TVELDifferencesPanel(QWidget* parent) : QWidget(parent) {
   detailCaption_->setFont(bold);
   detailCaption_->setContentsMargins(4, 0, 4, 0);
   detailCaption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  leftPanel_ = PlainPanel(detail_);
-  statusStrip_ = PlainPanel(detail_);
-  rightPanel_ = PlainPanel(detail_);
+  leftPanel_ = PlainDifferencesPanel(detail_);
+  statusStrip_ = PlainDifferencesPanel(detail_);
+  rightPanel_ = PlainDifferencesPanel(detail_);
   auto* filler = new QFrame(statusStrip_);
   filler->setObjectName(QStringLiteral("pStatusFiller"));
   filler->setFrameShape(QFrame::Box);
@@ -198,7 +198,7 @@ TVELDifferencesPanel::TVELDifferencesPanel(QWidget* parent) : QWidget(parent) {
   stripLayout->setSpacing(0);
   statusGrid_ = new TVELDifferencesDetailsGrid(statusStrip_);
   statusGrid_->Side = 0;
-  statusGrid_->AddColumn("", "", kStatusStripWidth, false);
+  statusGrid_->AddColumn("", "", kDiffStatusStripWidth, false);
   statusGrid_->View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   statusGrid_->View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   stripLayout->addWidget(statusGrid_, 1);
@@ -304,7 +304,7 @@ void TVELDifferencesPanel::FilterRow(TVELNamedObject* row, bool& accept) const {
 }
 
 void TVELDifferencesPanel::FocusChanged(TVELGridNode* node) {
-  const TVELDifference* difference = DifferenceOf(node);
+  const TVELDifference* difference = DifferenceOfNode(node);
   if (difference == nullptr) return;
   std::string text;
   std::size_t longest = 0;
@@ -412,11 +412,11 @@ void TVELDifferencesPanel::ResizeColumns() {
 void TVELDifferencesPanel::ResizeDetailArea() {
   const int captionHeight = 19;
   detailCaption_->setGeometry(0, 0, detail_->width(), captionHeight);
-  const int half = static_cast<int>(std::lround((detail_->width() - kStatusStripWidth) / 2.0));
+  const int half = static_cast<int>(std::lround((detail_->width() - kDiffStatusStripWidth) / 2.0));
   const int height = std::max(0, detail_->height() - captionHeight);
   leftPanel_->setGeometry(0, captionHeight, half, height);
-  statusStrip_->setGeometry(half, captionHeight, kStatusStripWidth, height);
-  rightPanel_->setGeometry(half + kStatusStripWidth, captionHeight, half, height);
+  statusStrip_->setGeometry(half, captionHeight, kDiffStatusStripWidth, height);
+  rightPanel_->setGeometry(half + kDiffStatusStripWidth, captionHeight, half, height);
   if (!IsActionVisible()) AlignColumnsWithDetails();
 }
 
@@ -426,7 +426,7 @@ void TVELDifferencesPanel::AlignColumnsWithDetails() {
   QTreeView* view = grid_->View();
   const int leading = (IsSelectionVisible() ? view->columnWidth(0) : 0) + view->columnWidth(1);
   view->setColumnWidth(2, half - leading);
-  view->setColumnWidth(3, kStatusStripWidth);
+  view->setColumnWidth(3, kDiffStatusStripWidth);
   view->setColumnWidth(4, half - 18);
 }
 

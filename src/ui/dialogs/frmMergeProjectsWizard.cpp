@@ -20,14 +20,14 @@
 
 namespace {
 
-QLabel* StepText(QWidget* step, QVBoxLayout* layout, const char* text) {
+QLabel* MergeStepText(QWidget* step, QVBoxLayout* layout, const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text), step);
   label->setWordWrap(true);
   layout->addWidget(label);
   return label;
 }
 
-QVBoxLayout* StepLayout(QWidget* step) {
+QVBoxLayout* MergeStepLayout(QWidget* step) {
   auto* layout = new QVBoxLayout(step);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(8);
@@ -35,7 +35,7 @@ QVBoxLayout* StepLayout(QWidget* step) {
 }
 
 // A group box with one list, centred in its row whatever the step's width.
-QListWidget* CentredListBox(QWidget* step, QVBoxLayout* layout, const char* caption, const char* name) {
+QListWidget* MergeCentredListBox(QWidget* step, QVBoxLayout* layout, const char* caption, const char* name) {
   auto* row = new QHBoxLayout();
   auto* box = new QGroupBox(QString::fromUtf8(caption), step);
   box->setFixedWidth(320);
@@ -50,7 +50,7 @@ QListWidget* CentredListBox(QWidget* step, QVBoxLayout* layout, const char* capt
   return list;
 }
 
-void FillList(QListWidget& list, const TStringList& names, bool checkable, bool checked) {
+void FillMergeList(QListWidget& list, const TStringList& names, bool checkable, bool checked) {
   list.clear();
   for (const std::string& name : names) {
     auto* item = new QListWidgetItem(ToQString(name), &list);
@@ -82,7 +82,7 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
   resize(820, 600);
 
   QWidget* step = AddStep("Welcome");
-  QVBoxLayout* layout = StepLayout(step);
+  QVBoxLayout* layout = MergeStepLayout(step);
   for (const char* text :
        {"The merge tool will merge two projects. After selecting the other Varlo project, the projects will be "
         "compared and the differences will be displayed. You can then select which objects and diagrams in the "
@@ -90,7 +90,7 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
         "Steps in this Merge wizard:", "Select source project to merge with.",
         "Select databases objects to update (add/delete/update) in the active project", "Select diagrams to add.",
         "Select diagrams to update.", "Select diagrams to delete.", "Summary of what you have selected."})
-    StepText(step, layout, text);
+    MergeStepText(step, layout, text);
   layout->addStretch(1);
 
   step = AddStep("Select project to merge with");
@@ -101,8 +101,8 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
   step->installEventFilter(this);
 
   step = AddStep("Select database objects to update");
-  layout = StepLayout(step);
-  lblCompareInfo = StepText(step, layout,
+  layout = MergeStepLayout(step);
+  lblCompareInfo = MergeStepText(step, layout,
                             "Select the objects you want to update in the active project. Please note that that can "
                             "also mean that an object will be deleted. By default all changed objects and objects "
                             "present in the source project but not in the active project are selected.");
@@ -120,31 +120,31 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
   Panel->SetUpperHeight(160);
 
   step = AddStep("Select diagrams to add");
-  layout = StepLayout(step);
-  diagramStepContent_.push_back(StepText(step, layout,
+  layout = MergeStepLayout(step);
+  diagramStepContent_.push_back(MergeStepText(step, layout,
                                          "Select the diagrams you want to add to the active project. Please note "
                                          "that the sub(diagrams) listed here are the diagrams that exist in the "
                                          "source project and not in the active project."));
-  lstAdd = CentredListBox(step, layout, "Subdiagrams to add: ", "lstAdd");
+  lstAdd = MergeCentredListBox(step, layout, "Subdiagrams to add: ", "lstAdd");
   diagramStepContent_.push_back(lstAdd->parentWidget());
 
   step = AddStep("Select diagrams to update");
-  layout = StepLayout(step);
-  StepText(step, layout,
+  layout = MergeStepLayout(step);
+  MergeStepText(step, layout,
            "Select the diagrams you want to see updated in your active project. Unchanged diagrams are listed here "
            "as well.  *** Note that the Main diagram is updated automatically.");
-  lstUnchanged = CentredListBox(step, layout, "Unchanged subdiagrams: ", "lstUnchanged");
+  lstUnchanged = MergeCentredListBox(step, layout, "Unchanged subdiagrams: ", "lstUnchanged");
   lstUnchanged->setEnabled(false);
-  lstUpdate = CentredListBox(step, layout, "Subdiagrams to update: ", "lstUpdate");
+  lstUpdate = MergeCentredListBox(step, layout, "Subdiagrams to update: ", "lstUpdate");
 
   step = AddStep("Select diagrams to delete");
-  layout = StepLayout(step);
-  StepText(step, layout, "Select the subdiagrams you want to delete from the active project.");
-  lstDelete = CentredListBox(step, layout, "Subdiagrams to delete: ", "lstDelete");
+  layout = MergeStepLayout(step);
+  MergeStepText(step, layout, "Select the subdiagrams you want to delete from the active project.");
+  lstDelete = MergeCentredListBox(step, layout, "Subdiagrams to delete: ", "lstDelete");
 
   step = AddStep("Summary");
-  layout = StepLayout(step);
-  StepText(step, layout, "Below you find a summary of what you have selected to merge.");
+  layout = MergeStepLayout(step);
+  MergeStepText(step, layout, "Below you find a summary of what you have selected to merge.");
   memSummary = new QPlainTextEdit(step);
   memSummary->setObjectName(QStringLiteral("memSummary"));
   memSummary->setReadOnly(true);
@@ -215,10 +215,10 @@ void TFormMergeProjectsWizard::EnterDiagramLists() {
     const TScopeExit hide([] { HideProgress(); });
     lists = ListMergeDiagrams(project_, source_.DiagramsText, otherModel_);
   }
-  FillList(*lstAdd, lists.ToAdd, true, true);
-  FillList(*lstUnchanged, lists.Unchanged, false, false);
-  FillList(*lstUpdate, lists.ToUpdate, true, true);
-  FillList(*lstDelete, lists.ToDelete, true, false);
+  FillMergeList(*lstAdd, lists.ToAdd, true, true);
+  FillMergeList(*lstUnchanged, lists.Unchanged, false, false);
+  FillMergeList(*lstUpdate, lists.ToUpdate, true, true);
+  FillMergeList(*lstDelete, lists.ToDelete, true, false);
   for (QWidget* widget : diagramStepContent_) widget->show();
 }
 

@@ -287,14 +287,14 @@ TEST_F(DifferencesPanelTest, WithoutActionsTheListLinesUpWithTheDetails) {
 }
 
 // The pixels of one row of a grid's viewport.
-QImage RowImage(TVELGridBase& grid, int row) {
+QImage DetailRowImage(TVELGridBase& grid, int row) {
   QTreeView* view = grid.View();
   const QRect rect = view->visualRect(view->model()->index(row, 0)).intersected(view->viewport()->rect());
   return view->viewport()->grab().toImage().copy(rect);
 }
 
 // Text is drawn smoothed, so its colour is found within a tolerance.
-bool HasColour(const QImage& image, const QColor& colour, int tolerance = 0) {
+bool RowHasColour(const QImage& image, const QColor& colour, int tolerance = 0) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
@@ -304,7 +304,7 @@ bool HasColour(const QImage& image, const QColor& colour, int tolerance = 0) {
     }
   return false;
 }
-constexpr int kText = 40;
+constexpr int kTextTolerance = 40;
 
 TEST_F(DifferencesPanelTest, AFocusedChangeShowsItsLinesColouredAndScrollingTogether) {
   AddEveryKind();
@@ -333,21 +333,21 @@ TEST_F(DifferencesPanelTest, AFocusedChangeShowsItsLinesColouredAndScrollingToge
   Screenshot(*panel_, "details");
 
   const QColor green(0x00, 0x80, 0x00), lime(0xD7, 0xFD, 0xAC), navy(0x00, 0x00, 0x80), cyan(0xDB, 0xF1, 0xF3);
-  const QImage leftOnlyLeft = RowImage(*left, 1), leftOnlyRight = RowImage(*right, 1);
+  const QImage leftOnlyLeft = DetailRowImage(*left, 1), leftOnlyRight = DetailRowImage(*right, 1);
   EXPECT_EQ(leftOnlyLeft.pixelColor(leftOnlyLeft.width() - 2, leftOnlyLeft.height() / 2).rgb(), lime.rgb());
-  EXPECT_TRUE(HasColour(leftOnlyLeft, green, kText));
-  EXPECT_FALSE(HasColour(leftOnlyRight, lime));
-  EXPECT_FALSE(HasColour(leftOnlyRight, green, kText));
+  EXPECT_TRUE(RowHasColour(leftOnlyLeft, green, kTextTolerance));
+  EXPECT_FALSE(RowHasColour(leftOnlyRight, lime));
+  EXPECT_FALSE(RowHasColour(leftOnlyRight, green, kTextTolerance));
   for (TVELDifferencesDetailsGrid* side : {left, right}) {
-    const QImage changed = RowImage(*side, 2);
+    const QImage changed = DetailRowImage(*side, 2);
     EXPECT_EQ(changed.pixelColor(changed.width() - 2, changed.height() / 2).rgb(), cyan.rgb());
-    EXPECT_TRUE(HasColour(changed, navy, kText));
-    EXPECT_TRUE(HasColour(changed, QColor(0xFF, 0x00, 0x00), kText));
-    EXPECT_TRUE(HasColour(changed, QColor(0xFD, 0xF5, 0xDF)));
+    EXPECT_TRUE(RowHasColour(changed, navy, kTextTolerance));
+    EXPECT_TRUE(RowHasColour(changed, QColor(0xFF, 0x00, 0x00), kTextTolerance));
+    EXPECT_TRUE(RowHasColour(changed, QColor(0xFD, 0xF5, 0xDF)));
   }
-  const QImage rightOnlyRight = RowImage(*right, 3);
-  EXPECT_TRUE(HasColour(rightOnlyRight, lime));
-  EXPECT_FALSE(HasColour(RowImage(*left, 3), lime));
+  const QImage rightOnlyRight = DetailRowImage(*right, 3);
+  EXPECT_TRUE(RowHasColour(rightOnlyRight, lime));
+  EXPECT_FALSE(RowHasColour(DetailRowImage(*left, 3), lime));
 
   ASSERT_GT(right->View()->verticalScrollBar()->maximum(), 0);
   right->SetOffsetY(right->View()->verticalScrollBar()->maximum() / 2);

@@ -13,7 +13,7 @@
 
 namespace {
 
-TVELObjectTypes CompareKinds() {
+TVELObjectTypes PickerCompareKinds() {
   TVELObjectTypes kinds;
   for (TVELObjectType kind : {TVELObjectType::Entity, TVELObjectType::Relationship, TVELObjectType::Domain,
                               TVELObjectType::Sequence, TVELObjectType::Procedure, TVELObjectType::View})
@@ -91,7 +91,7 @@ TEST_F(SelectObjectsFromDDTest, OkHandsBackTickedObjectsTheFilterLetsThrough) {
     Screenshot(d);
     d.done(mrOK);
   });
-  EXPECT_TRUE(ShowSelectObjectsFromDD(*model, "Select objects to compare", "Pick them.", false, CompareKinds()));
+  EXPECT_TRUE(ShowSelectObjectsFromDD(*model, "Select objects to compare", "Pick them.", false, PickerCompareKinds()));
   // The sequence was never ticked; nothing of the model changed before OK.
   EXPECT_EQ(SelectedNames(*model), (std::vector<std::string>{"ArticleView", "Articles", "Customers_Articles", "Money"}));
 }
@@ -106,7 +106,7 @@ TEST_F(SelectObjectsFromDDTest, CancelLeavesEveryFlag) {
     form.Grid(TFormSelectObjectsFromDD::tabDomains)->SetAllSelected(true);
     d.done(mrCancel);
   });
-  EXPECT_FALSE(ShowSelectObjectsFromDD(*model, "Select", "", false, CompareKinds()));
+  EXPECT_FALSE(ShowSelectObjectsFromDD(*model, "Select", "", false, PickerCompareKinds()));
   EXPECT_EQ(SelectedNames(*model), before);
 }
 
@@ -126,7 +126,7 @@ TEST_F(SelectObjectsFromDDTest, KindsTheTargetLacksStaySelectedAndTheirTabsHidde
     Screenshot(d);
     d.done(mrOK);
   });
-  TVELObjectTypes kinds = CompareKinds();
+  TVELObjectTypes kinds = PickerCompareKinds();
   kinds.Exclude(TVELObjectType::Relationship);
   EXPECT_TRUE(ShowSelectObjectsFromDD(*model, "Select", "", true, kinds));
   EXPECT_EQ(SelectedNames(*model), (std::vector<std::string>{"ArticleView", "Customers_Articles", "Money", "Numbers"}));
@@ -147,13 +147,13 @@ TEST_F(SelectObjectsFromDDTest, FiltersEditedOnOneTabReachTheOthersAndTheNextOpe
     EXPECT_NE(views->FilterCombo->findText(QStringLiteral("NoC")), -1);
     d.done(mrCancel);
   });
-  ShowSelectObjectsFromDD(*model, "Select", "", false, CompareKinds());
+  ShowSelectObjectsFromDD(*model, "Select", "", false, PickerCompareKinds());
   OnModal([&](QDialog& d) {
     auto& form = static_cast<TFormSelectObjectsFromDD&>(d);
     EXPECT_EQ(form.Grid(TFormSelectObjectsFromDD::tabTables)->FiltersText, kNoCustomers);
     d.done(mrCancel);
   });
-  ShowSelectObjectsFromDD(*model, "Select", "", false, CompareKinds());
+  ShowSelectObjectsFromDD(*model, "Select", "", false, PickerCompareKinds());
 }
 
 }  // namespace
