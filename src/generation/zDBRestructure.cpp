@@ -1119,6 +1119,9 @@ std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, cons
 std::pair<TVELObjectRefs, TVELObjectRefs> TDBRestructure::TakeRoutinesCalledAtCreation(
     const TVELObjectRefs& domains, const TVELObjectRefs& tables, const TVELObjectRefs& views,
     TVELObjectRefs& procedures) const {
+  // Without routines nothing is called, and reading every column's texts
+  // of a large model would cost as much as writing a good share of it.
+  if (procedures.Count() == 0) return {};
   TVELObjectRefs beforeDomains, beforeTables, stay;
   std::vector<TVELNamedObject*> called = RoutinesNamedBy(TextsReadAtCreation(domains, tables), procedures);
   if (called.empty()) return {};

@@ -163,12 +163,22 @@ TText Decode(const TText& text) {
 // are found in template bytes only, past comments; the doubled characters
 // become template bytes, so a nested fill finished again inside an outer one
 // reads them as the escaped pairs they are and doubles nothing twice.
-TText EscapeValuesInLiterals(const TText& text, const TVELDatabaseSettings* settings) {
+TText EscapeValuesInLiterals(TText text, const TVELDatabaseSettings* settings) {
   if (settings == nullptr) return text;
   const std::string doubled = LiteralEscapedChars(*settings);
   const char quote = doubled.front();
   const bool backslash = doubled.find('\\') != std::string::npos;
   const std::size_t n = text.size();
+  // Without a literal opened by the template nothing is doubled: most filled
+  // statements have none, and copying them byte by byte is a large share of a
+  // whole create script's time.
+  bool opensLiteral = false;
+  for (std::size_t at = text.text.find(quote); at != std::string::npos; at = text.text.find(quote, at + 1))
+    if (text.IsTemplate(at)) {
+      opensLiteral = true;
+      break;
+    }
+  if (!opensLiteral) return text;
   const auto templateAt = [&](std::size_t i, char c) { return i < n && text.IsTemplate(i) && text.text[i] == c; };
   TText out;
   bool inLiteral = false;

@@ -375,21 +375,31 @@ bool TVELDataDictionary::GetFKTableConstraints(TVELObjectRefs& result) const {
 }
 
 void TVELDataDictionary::GetAllObjects(TVELObjectRefs& result) const {
-  std::unordered_set<const TVELNamedObject*> added;
-  auto add = [&](TVELNamedObject* object) {
-    if (added.insert(object).second) result.Add(object);
-  };
+  std::vector<TVELNamedObject*> found;
+  found.reserve(static_cast<std::size_t>(Count()));
   for (TVELNamedObject* object : *this) {
-    add(object);
+    found.push_back(object);
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
-    for (TVELNamedObject* attribute : entity->Attributes) add(attribute);
-    for (TVELNamedObject* trigger : entity->Triggers) add(trigger);
+    for (TVELNamedObject* attribute : entity->Attributes) found.push_back(attribute);
+    for (TVELNamedObject* trigger : entity->Triggers) found.push_back(trigger);
     TVELObjectRefs constraints;
     CollectEntityConstraints(*entity, constraints);
-    for (TVELNamedObject* constraint : constraints) add(constraint);
-    for (TVELNamedObject* index : entity->Indexes) add(index);
+    for (TVELNamedObject* constraint : constraints) found.push_back(constraint);
+    for (TVELNamedObject* index : entity->Indexes) found.push_back(index);
   }
+  // An object reached twice is listed once, where it came first. A sorted
+  // copy tells whether any repeats at all: a set of every object of a large
+  // model costs more than the walk itself, and each run of a script asks.
+  std::vector<TVELNamedObject*> sorted = found;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+    for (TVELNamedObject* object : found) result.Add(object);
+    return;
+  }
+  std::unordered_set<const TVELNamedObject*> added;
+  for (TVELNamedObject* object : found)
+    if (added.insert(object).second) result.Add(object);
 }
 
 void TVELDataDictionary::GetCodeObjects(TVELObjectRefs& result) const {
