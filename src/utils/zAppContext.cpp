@@ -39,6 +39,8 @@ void TVELAppContext::Clear() {
   HelpHook = nullptr;
   RunModalHook = nullptr;
   SecretLookup = nullptr;
+  SecretStore = nullptr;
+  SecretForget = nullptr;
   ShellOpener = nullptr;
 }
 

@@ -95,6 +95,11 @@ public:
   // settings key it belongs to and its value name. Unset, as in batch mode
   // and tests, no secret is kept: passwords never go to the settings store.
   std::function<std::string(std::string_view key, std::string_view name)> SecretLookup;
+  // Keeps and forgets such a secret. Unset, nothing is kept; the hooks decide
+  // where (the system keychain, else memory for this run) and never write to
+  // the settings store. False from SecretStore: it is kept for this run only.
+  std::function<bool(std::string_view key, std::string_view name, std::string_view value)> SecretStore;
+  std::function<void(std::string_view key, std::string_view name)> SecretForget;
   // Opens an existing file with the program the desktop associates with it,
   // in the given working folder; false when none could. Unset, the desktop's
   // own handler opens it. Tests set one that fails or records.
