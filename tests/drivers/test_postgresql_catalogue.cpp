@@ -236,3 +236,19 @@ TEST_F(PostgreSQLCatalogue, APointColumnStaysAPoint) {
   EXPECT_EQ(path->DataType->DataType, "POINT");
   EXPECT_EQ(path->DataType->ArrayOptions, "[]");
 }
+
+// The model holds no collations: the import names each one with the
+// statement that makes it, which runs as it stands.
+TEST_F(PostgreSQLCatalogue, ACollationIsNamedWithItsStatement) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL("CREATE COLLATION sales.\"By Code\" (provider = libc, locale = 'C');");
+  Import();
+  const std::string start = "Leaving out collation \"sales.By Code\": the model has no collations. ";
+  const auto line = std::find_if(Messages.begin(), Messages.end(),
+                                 [&](const std::string& l) { return l.find(start) != std::string::npos; });
+  ASSERT_NE(line, Messages.end()) << JoinLines(Messages, false);
+  const std::size_t statement = line->find("CREATE COLLATION");
+  ASSERT_NE(statement, std::string::npos) << *line;
+  EXPECT_EQ(line->substr(statement), "CREATE COLLATION sales.\"By Code\" (provider = libc, locale = 'C');");
+  Connection.ExecSQL("DROP COLLATION sales.\"By Code\"; " + line->substr(statement));
+}

@@ -1058,6 +1058,30 @@ void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving extension functions and aggregates.", e);
   }
+  try {
+    // The model has no collations, but columns, indexes and routine bodies
+    // name them: the user makes each before the create script runs. The
+    // locale column moved between server versions, so it is read by name
+    // from the row as a whole.
+    const std::unique_ptr<TDBQuery> collations = OpenCatalogue(
+        "SELECT n.nspname, c.collname, quote_ident(n.nspname) || '.' || quote_ident(c.collname) AS qualified, "
+        "CASE c.collprovider WHEN 'i' THEN 'icu' ELSE 'libc' END AS provider, "
+        "COALESCE(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collcollate) AS locale, "
+        "COALESCE(to_jsonb(c) ->> 'collisdeterministic', 'true') AS deterministic FROM pg_collation c INNER JOIN "
+        "pg_namespace n ON n.oid = c.collnamespace WHERE c.collprovider <> 'd' AND n.nspname" +
+        schemaTest + " AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_collation'::regclass AND "
+        "d.objid = c.oid AND d.deptype = 'e') ORDER BY n.nspname, c.collname");
+    for (; !collations->Eof(); collations->Next())
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("Leaving out collation \"%s\": the model has no collations. Make it in the new database before the "
+              "create script runs: CREATE COLLATION %s (provider = %s, locale = %Q%s);",
+              QualifiedName(collations->FieldAsStringByName("nspname"), collations->FieldAsStringByName("collname")),
+              collations->FieldAsStringByName("qualified"), collations->FieldAsStringByName("provider"),
+              collations->FieldAsStringByName("locale"),
+              IsTrue(collations->FieldAsStringByName("deterministic")) ? "" : ", deterministic = false"));
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving collations.", e);
+  }
 }
 
 void TPostgreSQLConnection::LogCompositeTypes() {
