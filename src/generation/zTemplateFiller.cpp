@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -150,10 +151,13 @@ void ReplaceIn(TText& text, std::string_view placeholder, std::string_view value
   if (text.FindTemplateWord(placeholder) != std::string::npos) text = Replace(text, placeholder, Val(value));
 }
 
-TText Decode(const TText& text) {
-  TText out = text.ReplaceTemplateWord("#13#10", Tpl("\r\n"));
-  out = out.ReplaceTemplateWord("<#", Tpl("{"));
-  return out.ReplaceTemplateWord("#>", Tpl("}"));
+// Each code is looked for before the text is copied: a column's text holds
+// none of them, and the table's text holding all its columns is decoded again.
+TText Decode(TText text) {
+  if (text.FindTemplateWord("#13#10") != std::string::npos) text = text.ReplaceTemplateWord("#13#10", Tpl("\r\n"));
+  if (text.FindTemplateWord("<#") != std::string::npos) text = text.ReplaceTemplateWord("<#", Tpl("{"));
+  if (text.FindTemplateWord("#>") != std::string::npos) text = text.ReplaceTemplateWord("#>", Tpl("}"));
+  return text;
 }
 
 // A value the template places inside one of its own string literals
@@ -412,8 +416,9 @@ std::string TVELTemplateFiller::EscapeCommentText(std::string_view text) {
 }
 
 TMarkedText TVELTemplateFiller::Finish(const TMarkedText& text) const {
-  return EscapeValuesInLiterals(Decode(R(text, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()))),
-                                Settings);
+  TText t = text;
+  ReplaceIn(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
+  return EscapeValuesInLiterals(Decode(std::move(t)), Settings);
 }
 
 TMarkedText TVELTemplateFiller::CommentLiteral(std::string_view comment) const {
