@@ -132,6 +132,14 @@ protected:
   std::vector<std::string> Opened;
 };
 
+// Cancels a window of the class; others go on to the usual answers.
+template <class TForm>
+bool Reject(QDialog& dialog) {
+  if (dynamic_cast<TForm*>(&dialog) == nullptr) return false;
+  dialog.reject();
+  return true;
+}
+
 bool AcceptEntityNamed(QDialog& dialog, const char* name) {
   auto* form = dynamic_cast<TFormEntity*>(&dialog);
   if (form == nullptr) return false;
@@ -166,11 +174,7 @@ TEST_F(ObjectCommandsTest, TheEntityToolInsertsWhereTheClickWasOnTheActiveAndMai
   const int actions = Undo().Count();
 
   // A cancelled editor leaves neither the entity nor a step; the pointer comes back.
-  Editor = [](QDialog& dialog) {
-    if (dynamic_cast<TFormEntity*>(&dialog) == nullptr) return false;
-    dialog.reject();
-    return true;
-  };
+  Editor = Reject<TFormEntity>;
   window_->SetDrawingTool(TDrawingTool::Entity);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
   EXPECT_TRUE(WasOpened("Entity properties") || !Opened.empty());
@@ -219,11 +223,7 @@ TEST_F(ObjectCommandsTest, StampsAndNewRelationshipsComeFromTheMenus) {
   AddEntity("EMP", 300, 10);
   const int actions = Undo().Count();
   // Cancelled: nothing made, no step.
-  Editor = [](QDialog& dialog) {
-    if (dynamic_cast<TFormNewRelationship*>(&dialog) == nullptr) return false;
-    dialog.reject();
-    return true;
-  };
+  Editor = Reject<TFormNewRelationship>;
   Trigger("D&ictionary/New relationship...");
   EXPECT_TRUE(Relationships().empty());
   EXPECT_EQ(Undo().Count(), actions);
@@ -475,11 +475,7 @@ TEST_F(ObjectCommandsTest, AGridEditorsRenameIsSortedInTheBrowser) {
 TEST_F(ObjectCommandsTest, TheMessagesPanelAndTheBrowserOpenTheObjectsEditor) {
   TVELEntity* dept = AddEntity("DEPT", 10, 10);
   window_->AddEngineMessage(nullptr, TVELMessageKind::Warning, "look here", dept);
-  Editor = [](QDialog& dialog) {
-    if (dynamic_cast<TFormEntity*>(&dialog) == nullptr) return false;
-    dialog.reject();
-    return true;
-  };
+  Editor = Reject<TFormEntity>;
   TriggerPopup(window_->PopupMessagesList, "View object");
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_TRUE(Diagram()->Selection().Contains(Box(dept)));
@@ -654,11 +650,7 @@ TEST_F(ObjectCommandsTest, ACancelledNewDiagramLeavesNothingAndTheBrowserWhereIt
   window_->BindBrowsers();
   window_->ObjectTree().SetSelectedObject(dept);
   const int actions = Undo().Count();
-  Editor = [](QDialog& dialog) {
-    if (dynamic_cast<TFormDiagramProperties*>(&dialog) == nullptr) return false;
-    dialog.reject();
-    return true;
-  };
+  Editor = Reject<TFormDiagramProperties>;
   Trigger("&Diagram/New subdiagram...");
   EXPECT_EQ(Active()->Diagrams.Count(), 1);
   EXPECT_EQ(window_->DiagramPages->count(), 1);
