@@ -35,16 +35,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The statements an import's messages ask the user to run before the
+// create script (what the model cannot hold), collected when asked for.
+constexpr std::string_view kRunBefore = "before the create script runs: ";
+
 void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, std::vector<std::string>& errors,
-                const std::string& which) {
+                const std::string& which, std::vector<std::string>* runBefore = nullptr) {
   TStringList messages;
   try {
     ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
   } catch (const std::exception& e) {
     errors.push_back("import " + which + " raised: " + e.what());
   }
-  for (const std::string& line : messages)
+  for (const std::string& line : messages) {
     if (line.starts_with("Error")) errors.push_back("import " + which + ": " + line);
+    if (const std::size_t at = line.find(kRunBefore); runBefore != nullptr && at != std::string::npos)
+      runBefore->push_back(line.substr(at + kRunBefore.size()));
+  }
 }
 
 // The first line psql or sqlite3 complains with.
@@ -71,11 +78,13 @@ public:
     connection.Parameters.SetValue("Password", server_.Password);
     TVELSettingsList parameters;
     parameters.Assign(connection.Parameters);
-    ImportInto(model, parameters, errors, which);
+    if (which == "a") runBefore_.clear();
+    ImportInto(model, parameters, errors, which, which == "a" ? &runBefore_ : nullptr);
   }
   std::string RunScript(const fs::path& script) override {
     // Extensions are the server's, not the model's: B gets those A has, as
-    // an administrator would install them before running a script.
+    // an administrator would install them before running a script, and what
+    // the import of A asked to be made first (its collations).
     TPostgreSQLConnection a;
     a.Parameters.SetValue("Host", server_.Host);
     a.Parameters.SetValue("Port", server_.Port);
@@ -90,6 +99,7 @@ public:
     SplitString(extensions, names, ",");
     for (const std::string& name : names)
       if (!name.empty()) prelude += "CREATE EXTENSION IF NOT EXISTS \"" + name + "\";\n";
+    for (const std::string& statement : runBefore_) prelude += statement + "\n";
     std::vector<fs::path> files;
     if (!prelude.empty()) {
       WriteBytes(work_ / "extensions.sql", prelude);
@@ -104,6 +114,7 @@ private:
   TPgTestServer server_;
   TPgScratchDatabase a_, b_;
   fs::path work_;
+  std::vector<std::string> runBefore_;
 };
 
 class TMyRoundTrip : public TRoundTripEngine {

@@ -247,8 +247,9 @@ TEST_F(PostgreSQLCatalogue, ACollationIsNamedWithItsStatement) {
   const auto line = std::find_if(Messages.begin(), Messages.end(),
                                  [&](const std::string& l) { return l.find(start) != std::string::npos; });
   ASSERT_NE(line, Messages.end()) << JoinLines(Messages, false);
-  const std::size_t statement = line->find("CREATE COLLATION");
+  const std::size_t statement = line->find("CREATE SCHEMA");
   ASSERT_NE(statement, std::string::npos) << *line;
-  EXPECT_EQ(line->substr(statement), "CREATE COLLATION sales.\"By Code\" (provider = libc, locale = 'C');");
+  EXPECT_EQ(line->substr(statement),
+            "CREATE SCHEMA IF NOT EXISTS sales; CREATE COLLATION sales.\"By Code\" (provider = libc, locale = 'C');");
   Connection.ExecSQL("DROP COLLATION sales.\"By Code\"; " + line->substr(statement));
 }

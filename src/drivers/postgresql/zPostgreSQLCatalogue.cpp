@@ -1064,7 +1064,8 @@ void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
     // locale column moved between server versions, so it is read by name
     // from the row as a whole.
     const std::unique_ptr<TDBQuery> collations = OpenCatalogue(
-        "SELECT n.nspname, c.collname, quote_ident(n.nspname) || '.' || quote_ident(c.collname) AS qualified, "
+        "SELECT n.nspname, c.collname, quote_ident(n.nspname) AS schema, "
+        "quote_ident(n.nspname) || '.' || quote_ident(c.collname) AS qualified, "
         "CASE c.collprovider WHEN 'i' THEN 'icu' ELSE 'libc' END AS provider, "
         "COALESCE(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collcollate) AS locale, "
         "COALESCE(to_jsonb(c) ->> 'collisdeterministic', 'true') AS deterministic FROM pg_collation c INNER JOIN "
@@ -1074,9 +1075,9 @@ void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
     for (; !collations->Eof(); collations->Next())
       Log(TVELMessageKind::Warning, nullptr,
           Fmt("Leaving out collation \"%s\": the model has no collations. Make it in the new database before the "
-              "create script runs: CREATE COLLATION %s (provider = %s, locale = %Q%s);",
+              "create script runs: CREATE SCHEMA IF NOT EXISTS %s; CREATE COLLATION %s (provider = %s, locale = %Q%s);",
               QualifiedName(collations->FieldAsStringByName("nspname"), collations->FieldAsStringByName("collname")),
-              collations->FieldAsStringByName("qualified"), collations->FieldAsStringByName("provider"),
+              collations->FieldAsStringByName("schema"), collations->FieldAsStringByName("qualified"), collations->FieldAsStringByName("provider"),
               collations->FieldAsStringByName("locale"),
               IsTrue(collations->FieldAsStringByName("deterministic")) ? "" : ", deterministic = false"));
   } catch (const std::exception& e) {
