@@ -9,6 +9,7 @@
 #include "ui/dialogs/zDifferencesView.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 #include "utils/zScopeExit.h"
 
