@@ -1,5 +1,6 @@
 // The pieces of the alter road that work on single tables, columns and
 // comments; the road itself reads the compare marks they rely on.
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -619,6 +620,14 @@ void CollectKeys(TDBRestructure& engine, TVELDataDictionary& model, TVELDataDict
   TVELObjectRefs relationships;
   model.GetRelationships(relationships);
   relationships.SortByID();
+  // Each changed table asks for the keys into it: looked up by child, not by
+  // a walk of every relationship per table, which grew with the square of
+  // the model. Each table's keys keep the order of their identifiers.
+  std::unordered_map<const TVELEntity*, std::vector<TVELRelationship*>> keysByChild;
+  for (TVELNamedObject* r : relationships) {
+    auto* relationship = static_cast<TVELRelationship*>(r);
+    keysByChild[relationship->GetChildEntity()].push_back(relationship);
+  }
   TVELObjectRefs tables;
   model.GetEntities(tables);
   tables.SortByID();
@@ -630,11 +639,10 @@ void CollectKeys(TDBRestructure& engine, TVELDataDictionary& model, TVELDataDict
       continue;
     }
     if (other.FindMatching(table) == nullptr) continue;
-    if (table->Changed) {
-      for (TVELNamedObject* r : relationships) {
-        auto* relationship = static_cast<TVELRelationship*>(r);
-        if (relationship->GetChildEntity() == table && relationship->PairCount() > 0 &&
-            rules.ChildSideTouched(*relationship, *table)) {
+    const auto intoTable = keysByChild.find(table);
+    if (table->Changed && intoTable != keysByChild.end()) {
+      for (TVELRelationship* relationship : intoTable->second) {
+        if (relationship->PairCount() > 0 && rules.ChildSideTouched(*relationship, *table)) {
           table->GetFKConstraints();  // fills the key's columns
           add(relationship->FKConstraint.get());
         }
