@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/zEntity.h"
 #include "project/zProject.h"
 
 namespace merge_fixture {

@@ -26,6 +26,7 @@
 #include "ui/dialogs/zOptionInspectorFill.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
+#include "utils/zCommaText.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zPrompts.h"
@@ -439,7 +440,7 @@ void TFormCompareOptions::ApplyOptions() {
     TStringList excluded;
     for (int i = 0; i < lbSchemas->count(); ++i)
       if (lbSchemas->item(i)->checkState() != Qt::Checked) excluded.push_back(FromQString(lbSchemas->item(i)->text()));
-    options.SetValue("SCHEMASTOEXCLUDE", JoinStrings(excluded, ","));
+    options.SetValue("SCHEMASTOEXCLUDE", MakeCommaText(excluded));
     options.SetValue("EXCLUDEOBJECTSWITHOUTSCHEMANAME", chIncludeWithoutSchema->isChecked() ? "0" : "1");
   }
 }

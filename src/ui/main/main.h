@@ -216,6 +216,8 @@ public:
                                                  std::string_view extension, int& height, int& width);
   // The layout dialog on the active diagram.
   void LayoutActiveDiagram();
+  // The key index update of the active model as the dialog chose (mainKeyIndexes.cpp).
+  void UpdateKeyIndexes();
 
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.
@@ -275,6 +277,7 @@ private:
   void CreateDisplaySettingItems();
   void CreateLauncherItems();
   void CreateCommandItems();
+  void CreateKeyIndexItems();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);
   void ApplyStatesToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states);
@@ -328,3 +331,23 @@ private:
 // The colour dialog with the custom colours kept in the settings; the given
 // colour when cancelled.
 TColor PickColor(TColor color);
+
+class TVELDataDictionary;
+// The kinds of key index a key index update takes part in.
+struct TKeyIndexChoice {
+  bool PK = false;
+  bool FK = false;
+  bool AK = false;
+};
+struct TKeyIndexCounts {
+  int Added = 0;
+  int Deleted = 0;
+  int Updated = 0;
+};
+// Every entity of the model by identifier, its foreign keys, alternate keys
+// and primary key in that order; mode 0 keeps the old indexes' settings, 1
+// rebuilds from the templates, 2 deletes. Counts as it goes, so a failure
+// leaves what was done so far counted.
+void UpdateModelKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& templates, const TKeyIndexChoice& choice,
+                           int mode, TKeyIndexCounts& counts);
+std::string KeyIndexReport(int mode, const TKeyIndexCounts& counts);

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <typeinfo>
@@ -21,6 +22,7 @@
 #include "model/zTextArea.h"
 #include "project/zUndo.h"
 #include "ui/controls/frmPickList.h"
+#include "ui/controls/zGrid.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zMessagesPanel.h"
 #include "ui/editors/frmDiagramProperties.h"
