@@ -37,12 +37,24 @@ namespace {
 
 std::string TodayText() { return FormatDateTimeText(NowLocal()).substr(0, 10); }
 
-// What the comparison of memory and file leaves out: the save stamps, and the
-// repository mark that only the saved file carries.
+// What the comparison of memory and file leaves out: the save stamps, the
+// repository mark that only the saved file carries, and the file's own path,
+// which a project fetched from the repository carries as another user saved
+// it. The repository's markers stand first in a fetched file's settings and
+// in their own place once the project saved them, so they are compared apart
+// from where they stand; their element goes with the line breaks after it.
 std::string WithoutSaveStamps(std::string text) {
-  for (const char* tag : {"MODIFIED", "VERSIONDATE", "REPOSITORYPROJECTCHANGED"})
+  for (const char* tag : {"MODIFIED", "VERSIONDATE", "REPOSITORYPROJECTCHANGED", "PROJECTFILENAME"})
     text = RemoveElementsFromXML(tag, text);
-  return text;
+  long long position = 1;
+  const std::string repository = GetElementFromXML("REPOSITORYSETTINGS", position, text, "");
+  const std::size_t start = FindTextFrom("<REPOSITORYSETTINGS>", text, 1);
+  if (start != 0 && position > static_cast<long long>(start)) {
+    std::size_t end = static_cast<std::size_t>(position) - 1;
+    while (end < text.size() && IsLineBreak(text[end])) ++end;
+    text.erase(start - 1, end - (start - 1));
+  }
+  return text + "\r\n" + repository;
 }
 
 // The ends a pasted connection may name: an entity or a subcategory that the
