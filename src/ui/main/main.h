@@ -296,6 +296,8 @@ private:
   void CreateObjectCommandItems();
   void CheckInsertItems();
   void CreateDockPanels();
+  // The model search and data-type replacement items (mainSearch.cpp).
+  void CreateSearchItems();
   void ArrangeDockPanels();
   void CreateToolWindows();
   void DoShow();

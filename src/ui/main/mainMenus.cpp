@@ -307,6 +307,7 @@ void TFormMain::CreateMenus() {
     if (project != nullptr && SortAttributes(project->DataDictionary)) BindBrowsers();
   });
   WireItem(MenuItem("D&ictionary/To Do list..."), [this] { ShowToDoList({}); });
+  CreateSearchItems();
   WireItem(MenuItem("&Edit/Select &all"), [this] {
     if (TVELDiagram* diagram = ActiveDiagram()) diagram->SelectAllControls();
   });
