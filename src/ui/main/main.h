@@ -195,6 +195,13 @@ public:
   // Into the messages panel, which scrolls to the new line and selects it.
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   TVELMessagesPanel& MessagesPanel() const;
+  // The model check window over the model, its findings into the messages
+  // panel (cleared first when asked), the undo list cleared after; true
+  // without errors, else raises with the messages list shown (mainGenerate.cpp).
+  bool CheckModel(bool waitForOK, TVELDataDictionary* model, bool clearMessages, bool prefixWithTarget);
+  void mnuCheckModelClick();
+  void mnuGenerateDatabaseClick();
+  void mnuViewLastGeneratedClick();
   TVELObjectBrowserTree& ObjectTree() const;
   TVELPackageBrowserTree& PackageTree() const;
 
@@ -277,6 +284,7 @@ private:
   void CreateDisplaySettingItems();
   void CreateLauncherItems();
   void CreateCommandItems();
+  void CreateGenerateItems();
   void CreateKeyIndexItems();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);

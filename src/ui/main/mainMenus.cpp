@@ -281,6 +281,7 @@ void TFormMain::CreateMenus() {
     if (CreateNewTargetDefinition()) RefreshTargetMenus();
   });
   CreateLauncherItems();
+  CreateGenerateItems();
   CreateKeyIndexItems();
   WireItem(MenuItem("&Tools/Resources/Edit data type conversion rules..."),
            [this] { EditConversionRules(*targets_); });

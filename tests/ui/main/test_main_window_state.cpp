@@ -114,9 +114,9 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
     const char* path;
     bool enabled;
   } items[] = {
-      {"D&ictionary/Check model...", false},
+      {"D&ictionary/Check model...", true},
       {"D&ictionary/Sort attributes...", true},
-      {"D&atabase/Generate database...", false},
+      {"D&atabase/Generate database...", true},
       {"D&atabase/Compare to database and update model/Connect to database...", false},
       {"&Repository/Set up repository database connection...", false},
       {"&Repository/Commit project changes...", false},
