@@ -10,6 +10,7 @@
 #include "ui/dialogs/frmGenerate.h"
 #include "utils/zCommaText.h"
 #include "zGenerationDialogsSupport.h"
+#include "zModelTestSupport.h"
 
 namespace {
 
