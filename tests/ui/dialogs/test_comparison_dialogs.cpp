@@ -17,6 +17,7 @@
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/zSettingsListInspector.h"
+#include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/framCompareVersions.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/framLoadSQLFile.h"
@@ -262,6 +263,420 @@ TEST_F(ComparisonDialogsTest, UpdateModelDatesItsLabelsAndAlwaysStartsWithoutKep
            {"LABELCHANGEDOBJECTS", "1"},
            {"LABELFORCHANGEDOBJECTS", "Changed20240131"}})
     EXPECT_EQ(options.GetValue(key), value) << key;
+}
+
+
+// ---------------------------------------------------------------- alter database
+
+class AlterDatabaseTest : public ComparisonDialogsTest {
+protected:
+  // Runs the window: act, press OK; whether it stayed open.
+  bool Run(const std::function<void(TFormAlterDatabase&)>& act, bool* stayedOpen = nullptr) {
+    OnModal([&](QDialog& d) {
+      auto& form = dynamic_cast<TFormAlterDatabase&>(d);
+      act(form);
+      QTest::mouseClick(form.bOK, Qt::LeftButton);
+      if (stayedOpen != nullptr) *stayedOpen = form.isVisible();
+      if (form.isVisible()) form.reject();
+    });
+    return ShowAlterDatabaseOptions();
+  }
+  static void SetModifyFile(TFormAlterDatabase& form, const QString& name) {
+    auto* edit = dynamic_cast<QLineEdit*>(form.Frame->FindParameterControl("SQLMODIFYFILE"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+  }
+};
+
+TEST_F(AlterDatabaseTest, RowsTheTargetLacksAreHiddenAndStoredEmpty) {
+  struct Case {
+    const char* target;
+    bool shown;
+  };
+  for (const Case c : {Case{"poor", false}, Case{"full", true}}) {
+    OpenProject(c.target);
+    TVELSettingsList& options = Settings(&TVELProjectSettings::AltDB_Options);
+    options.SetValue("DONOTUSETRIGGERS", "1");
+    options.SetValue("DONOTUSEDEFAULTS", "1");
+    bool stayedOpen = true;
+    EXPECT_TRUE(Run(
+        [&](TFormAlterDatabase& form) {
+          form.PageControl->setCurrentWidget(form.tsOptions);
+          const QStringList captions = ShownCaptions(form.Inspector);
+          for (const char* caption : {"Ignore triggers", "Ignore table begin/end scripts", "General options"})
+            EXPECT_EQ(captions.contains(caption), c.shown) << c.target << " " << caption;
+          EXPECT_TRUE(captions.contains("Ignore defaults")) << c.target;
+          EXPECT_FALSE(form.Frame->cbDatabaseType->isEnabled());
+          if (c.shown) {
+            SetModifyFile(form, "/tmp/alter.sql");
+            ExpectCaptionsFit(form);
+            Screenshot(form, "options");
+          } else {
+            // The archive switch goes off only when asked.
+            QTest::mouseClick(form.chArchiveModel, Qt::LeftButton, {}, QPoint(6, form.chArchiveModel->height() / 2));
+          }
+        },
+        &stayedOpen))
+        << c.target;
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(options.GetValue("DONOTUSETRIGGERS"), c.shown ? "1" : "") << c.target;
+    EXPECT_EQ(options.GetValue("DONOTUSEDEFAULTS"), "1") << c.target;
+    EXPECT_EQ(options.GetValue("ARCHIVEMODEL"), c.shown ? "1" : "0") << c.target;
+    EXPECT_EQ(Settings(&TVELProjectSettings::AltDB_DBParams).GetValue("DBID"), c.target);
+  }
+}
+
+TEST_F(AlterDatabaseTest, AScriptTargetAsksItsFileAndALiveOneStartsFromTheComparedConnection) {
+  OpenProject("full");
+  Settings(&TVELProjectSettings::UpdDB_DBParams).SetValue("DATABASEFILE", "/data/shop.db");
+  bool stayedOpen = false;
+  std::string topic;
+  EXPECT_TRUE(Run(
+      [&](TFormAlterDatabase& form) {
+        EXPECT_EQ(Settings(&TVELProjectSettings::AltDB_DBParams).Count(), 0);
+        AppContext().HelpHook = [&](std::string_view shown) { topic = shown; };
+        QTest::mouseClick(form.bHelp, Qt::LeftButton);
+        AppContext().HelpHook = nullptr;
+        prompter_.Log.clear();
+        QTest::mouseClick(form.bOK, Qt::LeftButton);
+        EXPECT_EQ(prompter_.Log, (TStringList{"Error: SQL modify file is required."}));
+        EXPECT_TRUE(form.isVisible());
+        SetModifyFile(form, "/tmp/alter.sql");
+      },
+      &stayedOpen));
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(topic, "Updatingdatabase1");
+  EXPECT_EQ(Settings(&TVELProjectSettings::AltDB_DBParams).GetAsText(), "SQLMODIFYFILE=/tmp/alter.sql;DBID=full");
+
+  OpenProject("sqlitelive");
+  Settings(&TVELProjectSettings::UpdDB_DBParams).SetValue("DATABASEFILE", "/data/shop.db");
+  EXPECT_TRUE(Run([&](TFormAlterDatabase&) {
+    EXPECT_EQ(Settings(&TVELProjectSettings::AltDB_DBParams).GetValue("DATABASEFILE"), "/data/shop.db");
+  }));
+}
+
+TEST_F(AlterDatabaseTest, TheTypedDirectiveLeadsTheEarlierOnesAsTheyStand) {
+  struct Case {
+    std::string typed;
+    TStringList earlier, history;
+  };
+  const Case cases[] = {
+      {"new", {"x", "y"}, {"new", "x", "y"}},
+      {"new", {"a", "b", "c", "d", "e", "f", "g"}, {"new", "a", "b", "c", "d", "e", "f"}},
+      {"x", {"x", "y"}, {"x", "x", "y"}},
+  };
+  for (const Case& c : cases) {
+    OpenProject("full");
+    project_->Settings.GenerationDirectives = c.earlier;
+    Settings(&TVELProjectSettings::UpdDB_Options).SetValue("GENERATIONDIRECTIVE", "compared");
+    EXPECT_TRUE(Run([&](TFormAlterDatabase& form) {
+      EXPECT_EQ(form.cbGenerationDirective->currentText(), "compared");
+      SetModifyFile(form, "/tmp/alter.sql");
+      form.PageControl->setCurrentWidget(form.tsConditionalGeneration);
+      QLineEdit* edit = form.cbGenerationDirective->lineEdit();
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromStdString(c.typed));
+    }));
+    EXPECT_EQ(project_->Settings.GenerationDirectives, c.history) << c.typed;
+    EXPECT_EQ(Settings(&TVELProjectSettings::AltDB_Options).GetValue("GENERATIONDIRECTIVE"), c.typed);
+  }
+}
+
+// ---------------------------------------------------------------- compare options
+
+class CompareOptionsTest : public ComparisonDialogsTest {
+protected:
+  // Runs the window: act, then press Compare unless cancel; the answer and
+  // whether it stayed open.
+  bool Run(int mode, bool sqlSource, const std::function<void(TFormCompareOptions&)>& act, bool* stayedOpen = nullptr,
+           bool cancel = false) {
+    OnModal([&](QDialog& d) {
+      auto* form = dynamic_cast<TFormCompareOptions*>(&d);
+      if (form == nullptr) {
+        if (nested_) nested_(d);
+        return;
+      }
+      act(*form);
+      QTest::mouseClick(cancel ? form->bCancel : form->bOK, Qt::LeftButton);
+      if (stayedOpen != nullptr) *stayedOpen = form->isVisible();
+      if (form->isVisible()) form->reject();
+    });
+    return ShowCompareOptions(mode, sqlSource);
+  }
+  void AddVersion(const std::string& number, const std::string& label, const std::string& target) {
+    auto info = project_->Versions.NewVersionInfo();
+    info->VersionNumber = number;
+    info->VersionLabel = label;
+    info->TargetDBMSId = target;
+    project_->Versions.Add(std::move(info));
+  }
+  static QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+  }
+  static void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+  }
+  std::function<void(QDialog&)> nested_;
+};
+
+TEST_F(CompareOptionsTest, EachModeHasItsCaptionTextHelpAndTargetsAndCancelWritesNothing) {
+  struct Case {
+    int mode;
+    bool sql;
+    const char* caption;
+    const char* topic;
+    const char* infoStart;
+    bool offersPoor, offersIndependent;
+  };
+  const Case cases[] = {
+      {0, false, "Compare to database and update model", "UpdatingModel", "The compare model to database", false, false},
+      {0, true, "Compare to database and update model (Load from SQL file)", "UpdatingModel",
+       "The compare model to database", false, false},
+      {1, false, "Compare to database and update database", "UpdatingDatabase", "The compare model to database", false,
+       false},
+      {1, true, "Compare to database and update database (Load from SQL file)", "UpdatingDatabase",
+       "The compare model to database", false, false},
+      {2, false, "Compare archived models and update database", "updatingdatabase3", "The compare model to model",
+       true, true},
+  };
+  OpenProject("full");
+  Settings(&TVELProjectSettings::UpdModel_Options).SetValue("GENERATIONDIRECTIVE", "kept");
+  const std::string before = project_->Settings.UpdModel_Options.GetAsText() + "|" +
+                             project_->Settings.UpdDB_Options.GetAsText() + "|" +
+                             project_->Settings.CompVer_Options.GetAsText() + "|" +
+                             project_->Settings.UpdModel_DBParams.GetAsText();
+  for (const Case& c : cases) {
+    std::string topic;
+    EXPECT_FALSE(Run(
+        c.mode, c.sql,
+        [&](TFormCompareOptions& form) {
+          EXPECT_EQ(form.windowTitle(), c.caption);
+          EXPECT_EQ(form.bOK->text(), "&Compare");
+          EXPECT_TRUE(form.lInfo->Caption().startsWith(c.infoStart)) << c.caption;
+          EXPECT_EQ(form.height(), 500);
+          AppContext().HelpHook = [&](std::string_view shown) { topic = shown; };
+          QTest::mouseClick(form.bHelp, Qt::LeftButton);
+          AppContext().HelpHook = nullptr;
+          QComboBox* types = c.mode == 2 ? static_cast<QComboBox*>(form.FrameVersions->cbDatabaseType)
+                                         : (c.sql ? static_cast<QComboBox*>(form.FrameSQLFile->cbDatabaseType)
+                                                  : static_cast<QComboBox*>(form.FrameDatabase->cbDatabaseType));
+          const QStringList offered = Items(types);
+          EXPECT_TRUE(offered.contains("Full Test SQL 1")) << c.caption;
+          EXPECT_EQ(offered.contains("Poor Test Files 2"), c.offersPoor) << c.caption;
+          EXPECT_EQ(offered.contains(QString::fromStdString(catalogue_->GetTargetName("dbindependent"))),
+                    c.offersIndependent)
+              << c.caption;
+          EXPECT_EQ(form.FrameVersions->isVisible(), c.mode == 2);
+          EXPECT_EQ(form.FrameSQLFile->isVisible(), c.mode != 2 && c.sql);
+          EXPECT_EQ(form.FrameDatabase->isVisible(), c.mode != 2 && !c.sql);
+          EXPECT_EQ(form.PageControl->isTabVisible(form.PageControl->indexOf(form.tsObjectFiltering)), c.mode != 2);
+          ExpectCaptionsFit(form);
+          Screenshot(form, "_" + std::to_string(c.mode) + (c.sql ? "_sql" : ""));
+        },
+        nullptr, true));
+    EXPECT_EQ(topic, c.topic);
+  }
+  EXPECT_EQ(project_->Settings.UpdModel_Options.GetAsText() + "|" + project_->Settings.UpdDB_Options.GetAsText() +
+                "|" + project_->Settings.CompVer_Options.GetAsText() + "|" +
+                project_->Settings.UpdModel_DBParams.GetAsText(),
+            before);
+}
+
+TEST_F(CompareOptionsTest, ASQLSourceNeedsAnExistingFileAndWritesItsOptions) {
+  OpenProject("full");
+  TVELSettingsList& options = Settings(&TVELProjectSettings::UpdDB_Options);
+  options.SetValue("CONVERTDOMAINS", "YES");
+  options.SetValue("SCHEMAMAPPINGS", "hr=HR");
+  project_->Settings.GenerationDirectives = {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8"};
+  const std::string file = dir_ + "/shop.sql";
+  bool stayedOpen = false;
+  EXPECT_TRUE(Run(
+      1, true,
+      [&](TFormCompareOptions& form) {
+        EXPECT_FALSE(form.FrameSQLFile->cbDatabaseType->isEnabled());
+        EXPECT_EQ(form.FrameSQLFile->GetDbId(), "full");
+        form.PageControl->setCurrentWidget(form.tsOptions);
+        QCheckBox* domains = OptionBox(form.Inspector, "CONVERTDOMAINS");
+        ASSERT_NE(domains, nullptr);
+        EXPECT_TRUE(domains->isChecked());
+        form.FrameSQLFile->SetSQLFile(dir_ + "/missing.sql");
+        prompter_.Log.clear();
+        QTest::mouseClick(form.bOK, Qt::LeftButton);
+        EXPECT_EQ(prompter_.Log,
+                  (TStringList{"Error: SQL file to reverse engineer, \"" + dir_ + "/missing.sql\", does not exist."}));
+        EXPECT_TRUE(form.isVisible());
+        WriteBytes(file, "CREATE TABLE t (a INT);");
+        form.FrameSQLFile->SetSQLFile(file);
+        form.PageControl->setCurrentWidget(form.tsSchemaMapping);
+        EXPECT_EQ(form.sgSchemaMapping->rowCount(), 1);
+        QTest::mouseClick(form.bAddSchemaMapping, Qt::LeftButton);
+        form.PageControl->setCurrentWidget(form.tsConditionalGeneration);
+        form.cbGenerationDirective->setEditText("typed");
+        Screenshot(form, "mapping");
+      },
+      &stayedOpen));
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(Settings(&TVELProjectSettings::UpdDB_DBParams).GetAsText(), "SQLFILE=" + file + ";DBID=full");
+  EXPECT_EQ(options.GetValue("CONVERTDOMAINS"), "1");
+  EXPECT_EQ(options.GetValue("DONOTUSETABLESCRIPTS"), "1");
+  EXPECT_EQ(options.GetValue("SCHEMAMAPPINGS"), "hr=HR\r\nSchema1=Schema2");
+  EXPECT_EQ(options.GetValue("GENERATIONDIRECTIVE"), "typed");
+  EXPECT_EQ(options.GetValue("OBJECTFILTERING"), "Compare all objects");
+  EXPECT_EQ(project_->Settings.GenerationDirectives, (TStringList{"typed", "d1", "d2", "d3", "d4", "d5", "d6"}));
+}
+
+TEST_F(CompareOptionsTest, AnIndependentModelChoosesItsSourceAndAConcreteOneIsLocked) {
+  OpenProject("dbindependent");
+  EXPECT_FALSE(Run(0, false, [&](TFormCompareOptions& form) {
+    EXPECT_TRUE(form.FrameDatabase->cbDatabaseType->isEnabled());
+    EXPECT_EQ(form.FrameDatabase->DbId(), "oracle11");
+  }, nullptr, true));
+  OpenProject("full");
+  EXPECT_FALSE(Run(0, false, [&](TFormCompareOptions& form) {
+    EXPECT_FALSE(form.FrameDatabase->cbDatabaseType->isEnabled());
+    EXPECT_EQ(form.FrameDatabase->DbId(), "full");
+  }, nullptr, true));
+}
+
+TEST_F(CompareOptionsTest, ADatabaseSourceWritesItsVisibleParametersAndTheSchemaChoice) {
+  OpenProject("full");
+  AddEntity("Employees", 10)->Schema = "hr";
+  AddEntity("Orders", 200)->Schema = "sales";
+  TVELSettingsList& parameters = Settings(&TVELProjectSettings::UpdModel_DBParams);
+  parameters.SetValue("CONNECTIONTYPE", "Network");
+  parameters.SetValue("HOST", "db.example");
+  parameters.SetValue("PORT", "5000");
+  parameters.SetValue("DATABASENAME", "shop");
+  parameters.SetValue("DATABASEFILE", "/hidden.db");
+  Settings(&TVELProjectSettings::UpdModel_Options).SetValue("OBJECTFILTERING", "Select schemas");
+  EXPECT_TRUE(Run(0, false, [&](TFormCompareOptions& form) {
+    form.PageControl->setCurrentWidget(form.tsObjectFiltering);
+    EXPECT_TRUE(form.rbAll->isChecked());
+    EXPECT_FALSE(form.lbSchemas->isEnabled());
+    Click(form.rbSchemas);
+    EXPECT_FALSE(form.rbAll->isChecked());
+    EXPECT_TRUE(form.lbSchemas->isEnabled());
+    ASSERT_EQ(form.lbSchemas->count(), 2);
+    for (int i = 0; i < 2; ++i)
+      if (form.lbSchemas->item(i)->text() == "hr") form.lbSchemas->item(i)->setCheckState(Qt::Unchecked);
+    Click(form.chIncludeWithoutSchema);
+    ExpectCaptionsFit(form);
+    Screenshot(form, "filtering");
+  }));
+  EXPECT_EQ(parameters.GetValue("DATABASENAME"), "shop");
+  EXPECT_EQ(parameters.GetValue("HOST"), "db.example");
+  EXPECT_EQ(parameters.GetValue("DBID"), "full");
+  EXPECT_EQ(parameters.IndexOf("DATABASEFILE"), -1);
+  const TVELSettingsList& options = Settings(&TVELProjectSettings::UpdModel_Options);
+  EXPECT_EQ(options.GetValue("OBJECTFILTERING"), "Select schemas");
+  EXPECT_EQ(options.GetValue("SCHEMASTOEXCLUDE"), "hr");
+  EXPECT_EQ(options.GetValue("EXCLUDEOBJECTSWITHOUTSCHEMANAME"), "1");
+}
+
+TEST_F(CompareOptionsTest, WithoutSchemasTheMappingPageHidesAndTheSchemaKeysAreEmpty) {
+  OpenProject("sqlitelive");
+  TVELSettingsList& options = Settings(&TVELProjectSettings::UpdDB_Options);
+  options.SetValue("SCHEMAMAPPINGS", "a=b");
+  options.SetValue("SCHEMASTOEXCLUDE", "a");
+  const std::string file = dir_ + "/live.sql";
+  WriteBytes(file, "");
+  Settings(&TVELProjectSettings::UpdDB_DBParams).SetValue("SQLFILE", file);
+  EXPECT_TRUE(Run(1, true, [&](TFormCompareOptions& form) {
+    EXPECT_FALSE(form.PageControl->isTabVisible(form.PageControl->indexOf(form.tsSchemaMapping)));
+    EXPECT_FALSE(form.gbSchemas->isVisible());
+    EXPECT_EQ(form.FrameSQLFile->GetSQLFile(), file);
+  }));
+  for (const char* key : {"SCHEMAMAPPINGS", "SCHEMASTOEXCLUDE", "EXCLUDEOBJECTSWITHOUTSCHEMANAME"}) {
+    EXPECT_NE(options.IndexOf(key), -1) << key;
+    EXPECT_EQ(options.GetValue(key), "") << key;
+  }
+}
+
+TEST_F(CompareOptionsTest, ArchivedModelsNeedTwoVersionsAndWriteTheirNumbers) {
+  OpenProject("poor");
+  bool stayedOpen = false;
+  EXPECT_FALSE(Run(2, false, [&](TFormCompareOptions& form) {
+    EXPECT_EQ(Items(form.FrameVersions->cbFromVersion), QStringList{"[  current version  ]"});
+    EXPECT_EQ(Items(form.FrameVersions->cbToVersion), QStringList{"[  current version  ]"});
+    prompter_.Log.clear();
+  }, &stayedOpen));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(prompter_.Log, (TStringList{"Error: From and to data model version may not be the same."}));
+
+  AddVersion("1", "first", "poor");
+  AddVersion("2", "second", "poor");
+  Settings(&TVELProjectSettings::CompVer_Options).SetValue("DONOTUSETRIGGERS", "1");
+  EXPECT_TRUE(Run(2, false, [&](TFormCompareOptions& form) {
+    EXPECT_EQ(form.FrameVersions->GetFromVersion(), "second");
+    EXPECT_EQ(form.FrameVersions->GetToVersion(), "[  current version  ]");
+    EXPECT_EQ(form.FrameVersions->GetDbId(), "poor");
+    form.PageControl->setCurrentWidget(form.tsOptions);
+    EXPECT_FALSE(ShownCaptions(form.Inspector).contains("Ignore triggers"));
+    Screenshot(form, "versions");
+  }));
+  const TVELSettingsList& parameters = Settings(&TVELProjectSettings::CompVer_DBParams);
+  EXPECT_EQ(parameters.GetAsText(), "FROMVERSION=2;TOVERSION=;DBID=poor");
+  const TVELSettingsList& options = Settings(&TVELProjectSettings::CompVer_Options);
+  EXPECT_EQ(options.GetValue("DONOTUSETRIGGERS"), "");
+  EXPECT_NE(options.IndexOf("DONOTUSETRIGGERS"), -1);
+  EXPECT_EQ(options.GetValue("DONOTUSETABLESCRIPTS"), "1");
+}
+
+TEST_F(CompareOptionsTest, PickedObjectsAndCustomRulesReachTheOptions) {
+  OpenProject("full");
+  TVELEntity* entity = AddEntity("Employees", 10);
+  entity->Selected = false;
+  std::vector<std::string> nested;
+  nested_ = [&](QDialog& d) {
+    nested.push_back(d.windowTitle().toStdString());
+    if (auto* rules = dynamic_cast<TFormComparisonRules*>(&d))
+      QTest::mouseClick(rules->Grid->AddButton, Qt::LeftButton);
+    QTest::mouseClick(dynamic_cast<TVELBaseForm&>(d).bOK, Qt::LeftButton);
+  };
+  const std::string file = dir_ + "/shop.sql";
+  WriteBytes(file, "");
+  Settings(&TVELProjectSettings::UpdModel_DBParams).SetValue("SQLFILE", file);
+  EXPECT_TRUE(Run(0, true, [&](TFormCompareOptions& form) {
+    EXPECT_TRUE(project_->DataDictionary.FindEntity("Employees")->Selected);
+    form.PageControl->setCurrentWidget(form.tsObjectFiltering);
+    EXPECT_FALSE(form.bSelectObjects->isEnabled());
+    Click(form.rbSelect);
+    QTest::mouseClick(form.bSelectObjects, Qt::LeftButton);
+    form.PageControl->setCurrentWidget(form.tsOptions);
+    QTest::mouseClick(form.bComparisonRules, Qt::LeftButton);
+  }));
+  EXPECT_EQ(nested, (std::vector<std::string>{"Select objects to compare", "Custom comparison rules"}));
+  const TVELSettingsList& options = Settings(&TVELProjectSettings::UpdModel_Options);
+  EXPECT_EQ(options.GetValue("OBJECTFILTERING"), "Select individual objects");
+  EXPECT_NE(options.GetValue("COMPARISONRULES").find("<CRNAME>New rule</CRNAME>"), std::string::npos);
+}
+
+TEST_F(CompareOptionsTest, TheVersionsFrameTakesAConcreteTargetAndTheCallersCaptionStays) {
+  OpenProject("dbindependent");
+  AddVersion("1", "independent", "dbindependent");
+  AddVersion("2", "concrete", "full");
+  TFormCompareOptions form(nullptr, cmCompareVersions, false);
+  form.setWindowTitle("Compare archived models");
+  form.FrameVersions->SetDatabaseTypeVisible(false);
+  OnModal([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Compare archived models");
+    TFrameCompareVersions& frame = *form.FrameVersions;
+    EXPECT_FALSE(frame.IsDatabaseTypeVisible());
+    frame.SetFromVersion("independent");
+    frame.SetToVersion("[  current version  ]");
+    EXPECT_TRUE(frame.cbDatabaseType->isEnabled());
+    frame.SetToVersion("concrete");
+    EXPECT_FALSE(frame.cbDatabaseType->isEnabled());
+    EXPECT_EQ(frame.GetDbId(), "full");
+    EXPECT_EQ(frame.GetToVersionNumber(), "2");
+    EXPECT_EQ(frame.GetToDbId(), "full");
+    EXPECT_EQ(frame.GetFromDbId(), "dbindependent");
+    Screenshot(d);
+    QTest::mouseClick(form.bCancel, Qt::LeftButton);
+  });
+  EXPECT_EQ(RunModal(form), mrCancel);
 }
 
 }  // namespace
