@@ -30,6 +30,7 @@ class TDGObject;
 class TVELEntity;
 class QPoint;
 class TDiagramView;
+class TVELDataDictionary;
 class TVELDiagram;
 class TFormNewMessagesList;
 class TFormNewObjectBrowser;
