@@ -59,3 +59,5 @@ std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDel
   return std::string(beginDelimiter) + Stripped(name, KeepsApostrophes(beginDelimiter, endDelimiter)) +
          std::string(endDelimiter);
 }
+
+std::string StripScriptNameQuotes(std::string_view name) { return Stripped(name, true); }

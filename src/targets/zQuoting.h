@@ -19,6 +19,10 @@ std::string QuoteQualifiedName(std::string_view name, std::string_view beginDeli
 // delimiters the bare name could not hold it, and it goes as above.
 std::string QuoteScriptName(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter);
 
+// The name without delimiters as a script writes it inside a literal or in
+// a name of its own: its apostrophes stay, being part of the name.
+std::string StripScriptNameQuotes(std::string_view name);
+
 // One name part as QuoteScriptName quotes it, a dot and all: a column is
 // never qualified.
 std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDelimiter,
