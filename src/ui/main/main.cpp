@@ -100,6 +100,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreatePopupMenus();
   CreateToolWindows();
   CreateObjectCommandItems();
+  CreateFormatItems();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
   resize(1000, 700);
@@ -577,7 +578,9 @@ void TFormMain::SaveStateOnClose() {
   if (projects_->ActiveProject == nullptr) SaveAndHideDocking();
 }
 
-TColor PickColor(TColor color) {
+TColor PickColor(TColor color) { return TryPickColor(color).value_or(color); }
+
+std::optional<TColor> TryPickColor(TColor color) {
   const std::string key = std::string(kAppRegistryKey) + "\\CustomColors";
   try {
     TVELRegistry registry;
@@ -592,7 +595,7 @@ TColor PickColor(TColor color) {
     // Custom colours are a convenience.
   }
   QColorDialog dialog(ToQColor(color), MainWindowWidget());
-  if (RunModal(dialog) != QDialog::Accepted) return color;
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
   try {
     TVELRegistry registry;
     if (registry.OpenKey(key, true)) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -285,8 +286,9 @@ private:
   void CreateDisplaySettingItems();
   void CreateLauncherItems();
   void CreateCommandItems();
-  void CreateGenerateItems();
   void CreateKeyIndexItems();
+  void CreateFormatItems();
+  void CreateGenerateItems();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);
   void ApplyStatesToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states);
@@ -342,6 +344,15 @@ private:
 // The colour dialog with the custom colours kept in the settings; the given
 // colour when cancelled.
 TColor PickColor(TColor color);
+// The same dialog; none when it was cancelled.
+std::optional<TColor> TryPickColor(TColor color);
+// The shapes a Format command acts on: the selection and the connectors
+// whose two ends are selected.
+std::vector<TDGObject*> FormatTargets(TVELDiagram& diagram);
+// Each is one undo action of its own, kept only when a shape changed: the
+// fill colour of the boxes among the shapes, the pen colour of all of them.
+void ChangeFillColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo);
+void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo);
 
 class TVELDataDictionary;
 // The kinds of key index a key index update takes part in.

@@ -1,0 +1,99 @@
+// The colour commands of the Format menu and of the shape popup. A cancelled
+// colour dialog changes nothing and leaves no undo action behind; an accepted
+// one changes every shape in one undo step.
+#include <QAction>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "diagram/dgSelection.h"
+#include "diagram/dgbase.h"
+#include "diagram/zDiagram.h"
+#include "project/zUndo.h"
+#include "ui/main/main.h"
+
+namespace {
+
+// Opens the action, lets the change record and alter each shape it applies
+// to, and keeps the action only when a shape was changed: a failure part way
+// keeps what the shapes before it need to be undone.
+template <class Change>
+void ChangeShapesWithUndo(const std::vector<TDGObject*>& shapes, TVELUndoList& undo, std::string_view description,
+                          Change change) {
+  undo.BeginAction();
+  bool changed = false;
+  try {
+    for (TDGObject* shape : shapes) changed = change(shape) || changed;
+  } catch (...) {
+    undo.EndAction(description, changed);
+    throw;
+  }
+  undo.EndAction(description, changed);
+}
+
+}  // namespace
+
+std::vector<TDGObject*> FormatTargets(TVELDiagram& diagram) {
+  const TDGSelection& selection = diagram.Selection();
+  std::vector<TDGObject*> shapes = selection.Items();
+  for (TDGConnector* connector : diagram.Connectors())
+    if (!selection.Contains(connector) && selection.Contains(connector->FromControl) &&
+        selection.Contains(connector->ToControl))
+      shapes.push_back(connector);
+  return shapes;
+}
+
+void ChangeFillColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
+  ChangeShapesWithUndo(shapes, undo, "change color", [&undo, color](TDGObject* shape) {
+    auto* box = dynamic_cast<TDGControl*>(shape);
+    if (box == nullptr) return false;
+    undo.RecordBrush(box);
+    TBrush brush = box->Brush;
+    brush.Color = color;
+    box->SetBrush(brush);
+    return true;
+  });
+}
+
+void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
+  ChangeShapesWithUndo(shapes, undo, "change line color", [&undo, color](TDGObject* shape) {
+    undo.RecordPen(shape);
+    TPen pen = shape->Pen;
+    pen.Color = color;
+    shape->SetPen(pen);
+    return true;
+  });
+}
+
+void TFormMain::CreateFormatItems() {
+  // The menu's commands start on white and act on the selection; the
+  // popup's start on the shape's own colour and act on that shape.
+  auto onSelection = [this](void (*change)(const std::vector<TDGObject*>&, TColor, TVELUndoList&)) {
+    return [this, change] {
+      TVELDiagram* diagram = ActiveDiagram();
+      if (diagram == nullptr) return;
+      const std::optional<TColor> color = TryPickColor(clWhite);
+      if (!color) return;
+      change(FormatTargets(*diagram), *color, *undo_);
+      RefreshUserInterface();
+    };
+  };
+  WireItem(MenuItem("F&ormat/Color..."), onSelection(&ChangeFillColor));
+  WireItem(MenuItem("F&ormat/Line color..."), onSelection(&ChangeLineColor));
+  WireItem(PopupMenuItem(PopupMenu, "Format/Color..."), [this] {
+    auto* box = dynamic_cast<TDGControl*>(PopupShape());
+    if (box == nullptr) return;
+    const std::optional<TColor> color = TryPickColor(box->Brush.Color);
+    if (!color) return;
+    ChangeFillColor({box}, *color, *undo_);
+    RefreshUserInterface();
+  });
+  WireItem(PopupMenuItem(PopupMenu, "Format/Line color..."), [this] {
+    TDGObject* shape = PopupShape();
+    if (shape == nullptr) return;
+    const std::optional<TColor> color = TryPickColor(shape->Pen.Color);
+    if (!color) return;
+    ChangeLineColor({shape}, *color, *undo_);
+    RefreshUserInterface();
+  });
+}

@@ -1,0 +1,128 @@
+// The colour commands of the Format menu and the shape popup: an accepted
+// colour is one undo step over every shape, a cancelled dialog changes
+// nothing and leaves no action.
+#include <QColorDialog>
+
+#include "diagram/dgSelection.h"
+#include "diagram/dgbase.h"
+#include "diagram/zDiagram.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zUndo.h"
+#include "utils/zQtCanvas.h"
+#include "zMainWindowFixture.h"
+
+namespace {
+
+constexpr TColor kPicked = 0x204288;
+
+class FormatCommandTest : public MainWindowFixture {
+protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    window_->OpenProject({});
+    ASSERT_NE(Active(), nullptr);
+    Extra = [this](QDialog& d) {
+      auto* colors = dynamic_cast<QColorDialog*>(&d);
+      if (colors == nullptr) return false;
+      Seen.push_back("Colour from " + FromQString(colors->currentColor().name()));
+      if (!PickAccepted) {
+        colors->reject();
+        return true;
+      }
+      colors->setCurrentColor(ToQColor(kPicked));
+      colors->accept();
+      return true;
+    };
+    diagram_ = Active()->Diagrams.GetMainDiagram();
+    std::vector<int32_t> ids;
+    for (auto [name, left] : {std::pair{"Customer", 10}, {"Orders", 300}}) {
+      TVELNamedObject* entity = Active()->AddObjectToDiagram(TVELObjectType::Entity, diagram_, left, 10, -1, -1);
+      entity->SetName(name);
+      ids.push_back(entity->ID);
+    }
+    Active()->AddObjectToDiagram(TVELObjectType::Relationship, diagram_, 0, 0, ids[0], ids[1]);
+    window_->UndoList().Clear();
+    Seen.clear();
+  }
+  // Looked up again each time: an undo may give the diagram new shapes.
+  TDGControl* Box(int index) const { return diagram_->Controls().at(static_cast<std::size_t>(index)); }
+  TDGConnector* Line() const { return diagram_->Connectors().at(0); }
+  void SelectBoth() {
+    diagram_->Selection().Clear();
+    diagram_->Selection().Add(Box(0));
+    diagram_->Selection().Add(Box(1));
+  }
+
+  bool PickAccepted = true;
+  TVELDiagram* diagram_ = nullptr;
+};
+
+TEST_F(FormatCommandTest, ColorFillsEverySelectedBoxInOneUndoStep) {
+  const TColor before0 = Box(0)->Brush.Color, before1 = Box(1)->Brush.Color;
+  SelectBoth();
+
+  PickAccepted = false;
+  window_->MenuItem("F&ormat/Color...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Colour from #ffffff"}));
+  EXPECT_EQ(Box(0)->Brush.Color, before0);
+  EXPECT_EQ(Box(1)->Brush.Color, before1);
+  EXPECT_EQ(window_->UndoList().Count(), 0);
+
+  PickAccepted = true;
+  window_->MenuItem("F&ormat/Color...")->trigger();
+  EXPECT_EQ(Box(0)->Brush.Color, kPicked);
+  EXPECT_EQ(Box(1)->Brush.Color, kPicked);
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change color");
+
+  window_->UndoLastAction();
+  EXPECT_EQ(Box(0)->Brush.Color, before0);
+  EXPECT_EQ(Box(1)->Brush.Color, before1);
+}
+
+TEST_F(FormatCommandTest, LineColorReachesConnectorsBetweenSelectedBoxes) {
+  const TColor lineBefore = Line()->Pen.Color;
+  diagram_->Selection().Clear();
+  diagram_->Selection().Add(Box(0));
+  window_->MenuItem("F&ormat/Line color...")->trigger();
+  EXPECT_EQ(Box(0)->Pen.Color, kPicked);
+  EXPECT_EQ(Line()->Pen.Color, lineBefore);  // one end only
+
+  SelectBoth();
+  window_->MenuItem("F&ormat/Line color...")->trigger();
+  EXPECT_EQ(Line()->Pen.Color, kPicked);
+  ASSERT_EQ(window_->UndoList().Count(), 2);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change line color");
+  window_->UndoLastAction();
+  EXPECT_EQ(Line()->Pen.Color, lineBefore);
+
+  // Nothing selected: no colour to give, so no action either.
+  diagram_->Selection().Clear();
+  window_->MenuItem("F&ormat/Color...")->trigger();
+  EXPECT_EQ(window_->UndoList().Count(), 1);
+}
+
+TEST_F(FormatCommandTest, ThePopupStartsOnTheShapesColourAndACancelKeepsNoAction) {
+  const TColor other = Box(1)->Brush.Color;
+  TBrush brush = Box(0)->Brush;
+  brush.Color = 0x00FF00;
+  Box(0)->SetBrush(brush);
+  window_->PopupTarget = Box(0);
+
+  PickAccepted = false;
+  window_->PopupMenuItem(window_->PopupMenu, "Format/Color...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Colour from #00ff00"}));
+  EXPECT_EQ(Box(0)->Brush.Color, 0x00FF00);
+  EXPECT_EQ(window_->UndoList().Count(), 0);
+
+  PickAccepted = true;
+  window_->PopupTarget = Box(0);
+  window_->PopupMenuItem(window_->PopupMenu, "Format/Color...")->trigger();
+  EXPECT_EQ(Box(0)->Brush.Color, kPicked);
+  EXPECT_EQ(Box(1)->Brush.Color, other);
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change color");
+}
+
+}  // namespace
