@@ -44,11 +44,13 @@ public:
     if (object != nullptr)
       items_.push_back({object, object->GenerationState, object->CommentState, restoreGeneration});
   }
+  // A check or not null not made yet has no mark to keep, and the fills
+  // leave it unmade.
   void AddColumn(TVELAttribute& column) {
     Add(&column);
-    Add(column.NotNullConstraint.get());
+    Add(column.NotNullConstraint.Made());
     Add(column.DefaultConstraint.get());
-    Add(column.CheckConstraint.get());
+    Add(column.CheckConstraint.Made());
   }
   // Everything a fill for the table or its children can mark; the foreign
   // keys' generation marks only when asked.

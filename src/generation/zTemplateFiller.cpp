@@ -598,18 +598,22 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     column.DefaultConstraint->GenerationState = 2;
     ReplaceIn(t, "%defaultvalue%", column.DefaultConstraint->GetValueSQL());
   }
+  // A check or not null not made yet holds nothing to write, and making one
+  // per column on every fill would give each fresh copy of a model both
+  // again; only a made one carries a mark.
   if (Has(t, "%check%")) {
-    column.CheckConstraint->GenerationState = 2;
+    TVELConstraint* made = column.CheckConstraint.Made();
+    if (made != nullptr) made->GenerationState = 2;
     // A column takes its domain's check with the domain; the domain keeps it,
     // so written again here it would be a second constraint the catalogue
     // gives back as the table's own.
     const TVELDomain* domain = column.GetDomain();
-    const bool domains = domain != nullptr &&
-                         TrimView(domain->GetCheckConstraint()) == TrimView(column.CheckConstraint->Value);
-    ReplaceIn(t, "%check%", domains ? std::string() : column.CheckConstraint->GetValueSQL());
+    const bool domains =
+        made == nullptr || (domain != nullptr && TrimView(domain->GetCheckConstraint()) == TrimView(made->Value));
+    ReplaceIn(t, "%check%", domains ? std::string() : made->GetValueSQL());
   }
   if (Has(t, "%notnull%")) {
-    column.NotNullConstraint->GenerationState = 2;
+    if (TVELConstraint* made = column.NotNullConstraint.Made()) made->GenerationState = 2;
     ReplaceIn(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.GetNullability());
   }
   if (Has(t, "%sqliteautoincpk%")) {
@@ -626,13 +630,13 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     std::string TVELDatabaseSettings::*Template;
   };
   for (const TColumnConstraint& c :
-       {TColumnConstraint{"%defaultconstraint%", column.DefaultConstraint.get(),
+       {TColumnConstraint{"%defaultconstraint%", column.DefaultConstraint.Made(),
                           &TVELDatabaseSettings::SQLCreateDefaultConstraint},
-        TColumnConstraint{"%notnullconstraint%", column.NotNullConstraint.get(),
+        TColumnConstraint{"%notnullconstraint%", column.NotNullConstraint.Made(),
                           &TVELDatabaseSettings::SQLCreateNotNullConstraint},
-        TColumnConstraint{"%checkconstraint%", column.CheckConstraint.get(),
+        TColumnConstraint{"%checkconstraint%", column.CheckConstraint.Made(),
                           &TVELDatabaseSettings::SQLCreateCheckConstraint}}) {
-    if (!c.Constraint->IsDefined())
+    if (c.Constraint == nullptr || !c.Constraint->IsDefined())
       ReplaceIn(t, c.Placeholder, "");
     else if (Has(t, c.Placeholder))
       ReplaceIn(t, c.Placeholder, EmitConstraintText(*c.Constraint, Tpl(Settings ? Settings->*c.Template : "")));
