@@ -35,6 +35,7 @@
 #include "ui/editors/frmSortAttributes.h"
 #include "ui/main/main.h"
 #include "ui/main/zCommandStates.h"
+#include "ui/main/zDiagramImageCommands.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
 
@@ -260,7 +261,8 @@ void TFormMain::CreateMenus() {
     WireItem(MenuItem(path), [this, command] { (this->*command)(); });
   for (auto [name, path] : {std::pair{"sbZoomIn", "&View/Zoom in"}, {"sbZoomOut", "&View/Zoom out"},
                             {"sbZoomTo100", "&View/Zoom to 100%"}, {"sbFitToView", "&View/Fit diagram to view"},
-                            {"sbHelp", "&Help/Help index..."}, {"sbPrint", "&File/&Print..."}}) {
+                            {"sbHelp", "&Help/Help index..."}, {"sbPrint", "&File/&Print..."},
+                            {"sbExportAsImage", "&File/&Export as image..."}}) {
     QAction* item = MenuItem(path);
     WireItem(findChild<QAction*>(name), [item] { item->trigger(); });
   }
@@ -289,6 +291,8 @@ void TFormMain::CreateMenus() {
     if (ShowDisplayPreferences()) RefreshUserInterface();
   });
   WireItem(MenuItem("&File/&Print..."), [] { ShowPrintPreview(); });
+  WireItem(MenuItem("&File/&Export as image..."), [this] { ExportDiagramImage(ActiveDiagram(), this); });
+  WireItem(MenuItem("&Edit/Copy as image"), [this] { CopyDiagramImage(ActiveDiagram()); });
   WireItem(MenuItem("&File/Repor&ts..."), [this] { RunReport(); });
   WireItem(MenuItem("&Diagram/Layout diagram..."), [this] { LayoutActiveDiagram(); });
   WireItem(MenuItem("&Tools/Naming tools/Change case of names..."), [] { ShowNamingTool(); });
@@ -456,6 +460,9 @@ void TFormMain::CreatePopupMenus() {
       }
     }
   WireItem(PopupMenuItem(PopupDiagramWindow, "Print..."), [this] { MenuItem("&File/&Print...")->trigger(); });
+  WireItem(PopupMenuItem(PopupDiagramWindow, "Export as image..."),
+           [this] { MenuItem("&File/&Export as image...")->trigger(); });
+  WireItem(PopupMenuItem(PopupMenu, "Copy as image"), [this] { MenuItem("&Edit/Copy as image")->trigger(); });
 
   PopupDiagrams = new QMenu(this);
   PopupDiagrams->setObjectName("PopupDiagrams");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diagram/dgSelection.h"
+#include "model/zEntity.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/dialogs/frmImageExportOptions.h"
 #include "ui/dialogs/frmResizeBitmap.h"
@@ -23,6 +24,7 @@
 #include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
 #include "zDiagramUiSupport.h"
+#include "zMainWindowFixture.h"
 
 namespace {
 
@@ -99,8 +101,11 @@ TEST_F(DiagramImageCommands, NothingToDrawIsRefusedBeforeAnyFile) {
   EXPECT_TRUE(Met.empty());
 
   Entity("Orders", 30, 40);
-  // Shapes, but none selected: the copy refuses, and so does an export of the selection only.
+  // Shapes, but none selected: the copy refuses and leaves the clipboard
+  // alone, and so does an export of the selection only.
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   EXPECT_EQ(ErrorOf([&] { CopyDiagramImage(diagram_); }), "No objects selected.");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
   SelectedOnly = true;
   File = Path("orders.png");
   EXPECT_EQ(ErrorOf([&] { ExportDiagramImage(diagram_, main_.get()); }), "No objects selected.");
@@ -200,6 +205,49 @@ TEST_F(DiagramImageCommands, CopyPutsTheSelectionsExtentOnTheClipboardWithoutFil
   CopyDiagramImage(diagram_);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(424, 244));
   EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+class DiagramImageMenus : public MainWindowFixture {};
+
+TEST_F(DiagramImageMenus, MenuToolButtonAndPopupsReachTheActiveDiagram) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  Seen.clear();
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  TUrlRecorder desktop({"file"});
+  QAction* exportItem = window_->MenuItem("&File/&Export as image...");
+  ASSERT_NE(exportItem, nullptr);
+  // An empty diagram: the message is shown, no dialog opens.
+  exportItem->trigger();
+  EXPECT_EQ(Seen, std::vector<std::string>{"Cannot export as image because the diagram window is empty."});
+
+  Active()->AddObjectToDiagram(TVELObjectType::Entity, diagram, 30, 40, -1, -1);
+  Active()->AddObjectToDiagram(TVELObjectType::Entity, diagram, 400, 300, -1, -1);
+  window_->RefreshUserInterface();
+  Extra = [](QDialog& dialog) {
+    auto* options = dynamic_cast<TFormImageExportOptions*>(&dialog);
+    if (options != nullptr) options->bOK->click();
+    return options != nullptr;
+  };
+  auto* button = window_->findChild<QAction*>(QStringLiteral("sbExportAsImage"));
+  QAction* popupExport = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Export as image...");
+  ASSERT_TRUE(button && popupExport);
+  for (auto [item, name] : {std::pair{exportItem, "menu.emf"}, {button, "button.emf"}, {popupExport, "popup.emf"}}) {
+    SaveAsName = std::filesystem::path(dir_) / name;
+    EXPECT_TRUE(item->isEnabled()) << name;
+    item->trigger();
+    EXPECT_TRUE(std::filesystem::exists(SaveAsName)) << name;
+  }
+  EXPECT_EQ(desktop.Opened.size(), 3);
+
+  diagram->Selection().Add(diagram->GetControl(1));
+  QGuiApplication::clipboard()->clear();
+  TFormMain::PopupMenuItem(window_->PopupMenu, "Copy as image")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(),
+            QSize(diagram->GetUsedWidth(true, true), diagram->GetUsedHeight(true, true)));
+  QGuiApplication::clipboard()->clear();
+  window_->MenuItem("&Edit/Copy as image")->trigger();
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
 }
 
 }  // namespace
