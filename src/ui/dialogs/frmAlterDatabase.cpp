@@ -104,6 +104,8 @@ void TFormAlterDatabase::ArrangeButtons() {
 }
 
 void TFormAlterDatabase::InitControls() {
+  FitInfoLabel(*lInfo, width() - 16);
+  FitInfoLabel(*VELInfoLabel2, width() - 40);
   TVELProjectSettings& settings = project_.Settings;
   TStringList names;
   if (AppContext().TargetDatabases != nullptr) AppContext().TargetDatabases->GetUpdateDatabaseTargetNames(names, false);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -250,6 +251,9 @@ const TVELDatabaseSettings& TFormCompareOptions::ChosenDefinition() {
 }
 
 void TFormCompareOptions::InitControls() {
+  // Every page caption shows without the tab bar's scroll arrows.
+  resize(std::max(width(), PageControl->tabBar()->sizeHint().width() + 16), height());
+  FitInfoLabel(*lInfo, width() - 16);
   PageControl->setTabVisible(PageControl->indexOf(tsObjectFiltering), mode_ != cmCompareVersions);
   FrameDatabase->setVisible(mode_ != cmCompareVersions && !sqlSource_);
   FrameSQLFile->setVisible(mode_ != cmCompareVersions && sqlSource_);

@@ -1,12 +1,15 @@
 #include "ui/dialogs/frmComparisonRules.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "compare/zDDComparer.h"
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zOptionInspectorFill.h"
 #include "utils/zPrompts.h"
 
 TVELComparisonRulesGrid::TVELComparisonRulesGrid(QWidget* parent) : TVELGrid(parent) {
@@ -57,6 +60,15 @@ TFormComparisonRules::TFormComparisonRules(QWidget* owner, TVELComparisonRules& 
   Grid->AddColumn("Case sensitive", "casesensitive", 80, gekCheckBox);
   Grid->AddColumn("Whole words only", "wholewordsonly", 80, gekCheckBox);
   Grid->AddColumn("Is regular expression", "IsRegularExpression", 80, gekCheckBox);
+  // The designed widths were made for other fonts: a heading is never cut.
+  QHeaderView* header = Grid->View()->header();
+  int total = 0;
+  for (int column = 0; column < Grid->ColumnCount(); ++column) {
+    const QString caption = Grid->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    header->resizeSection(column, std::max(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 16));
+    total += header->sectionSize(column);
+  }
+  resize(std::max(width(), total + 72), height());
   Grid->Rows = &rules_;
   Grid->SetButtons(4 | 16);
   Grid->OnButtonClick = [this](QObject* button) { GridButtonClick(button); };
@@ -71,6 +83,7 @@ TFormComparisonRules::~TFormComparisonRules() {
 
 void TFormComparisonRules::InitControls() {
   TFormSTD::InitControls();
+  FitInfoLabel(*VELInfoLabel1, width() - 16);
   Grid->Refresh();
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zOptionInspectorFill.h"
 #include "utils/zFormat.h"
 #include "utils/zQtText.h"
 
@@ -50,7 +51,6 @@ TFormComparisonSummary::TFormComparisonSummary(QWidget* owner) : TFormSimple(own
   lOnlyInSource = MakeSummaryLabel(inner, "lOnlyInSource", QStyle::SP_ArrowLeft);
   lOnlyInDestination = MakeSummaryLabel(inner, "lOnlyInDestination", QStyle::SP_ArrowRight);
   for (TVELInfoLabel* label : {lIdentical, lDifferent, lOnlyInSource, lOnlyInDestination}) {
-    label->setMinimumHeight(40);
     counters->addWidget(label);
   }
   counters->addStretch();
@@ -68,12 +68,13 @@ void TFormComparisonSummary::InitControls() {
   lOnlyInDestination->SetCaption(
       ToQString(Fmt("%d objects do not exist in \"%s\".", RightOnlyCount, SourceName)));
   int height = 32 + pButtons->height();
-  for (TVELInfoLabel* label : {VELInfoLabel1, VELInfoLabel2, lIdentical, lDifferent, lOnlyInSource, lOnlyInDestination}) {
-    label->setFixedWidth(width() - 24);
-    label->AdjustBounds();
-    label->setMinimumWidth(0);
-    label->setMaximumWidth(QWIDGETSIZE_MAX);
-    height += std::max(label->height(), label == VELInfoLabel1 || label == VELInfoLabel2 ? 0 : 40);
+  for (TVELInfoLabel* label : {VELInfoLabel1, VELInfoLabel2}) {
+    FitInfoLabel(*label, width() - 16);
+    height += label->height();
+  }
+  for (TVELInfoLabel* label : {lIdentical, lDifferent, lOnlyInSource, lOnlyInDestination}) {
+    FitInfoLabel(*label, width() - 26, 40);
+    height += label->height();
   }
   resize(width(), height);
 }

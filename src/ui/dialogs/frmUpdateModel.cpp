@@ -48,6 +48,7 @@ TFormUpdateModel::TFormUpdateModel(QWidget* owner, TVELProject& project)
 }
 
 void TFormUpdateModel::InitControls() {
+  FitInfoLabel(*lInfo, width() - 16);
   TVELSettingsList& options = project_.Settings.AltModel_Options;
   const TVELDateTime today = ClockNow();
   options.SetValue("MAINTAINRELATIONSHIPS", "0");

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "elements/zSettingsList.h"
+#include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zSettingsListInspector.h"
 
 void AddInspectorCategory(TVELSettingsListInspector& inspector, const std::string& caption) {
@@ -28,4 +29,10 @@ void FitInspectorCaptions(TVELSettingsListInspector& inspector, int designedWidt
 void StoreInspectorValues(const TVELSettingsListInspector& inspector, TVELSettingsList& list) {
   for (const std::string& key : inspector.Keys())
     if (!key.empty()) list.SetValue(key, inspector.IsItemVisible(key) ? inspector.GetValue(key) : std::string());
+}
+
+void FitInfoLabel(TVELInfoLabel& label, int width, int minimumHeight) {
+  label.resize(width, label.height());
+  label.AdjustBounds();
+  label.setFixedHeight(std::max(label.height(), minimumHeight));
 }
