@@ -1,0 +1,92 @@
+#include "ui/dialogs/zRepositoryRowsTable.h"
+
+#include <QHeaderView>
+
+#include "model/zNamedObject.h"
+#include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zRepositoryWindowRules.h"
+#include "utils/zNumberText.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+constexpr int kRowObjectRole = Qt::UserRole + 1;
+
+// Text ignoring case; numbers as numbers.
+class TRepositoryRowsItem : public QTableWidgetItem {
+public:
+  using QTableWidgetItem::QTableWidgetItem;
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant mine = data(Qt::DisplayRole);
+    const QVariant theirs = other.data(Qt::DisplayRole);
+    if (mine.typeId() == QMetaType::LongLong && theirs.typeId() == QMetaType::LongLong)
+      return mine.toLongLong() < theirs.toLongLong();
+    return mine.toString().compare(theirs.toString(), Qt::CaseInsensitive) < 0;
+  }
+};
+
+}  // namespace
+
+TRepositoryRowsTable::TRepositoryRowsTable(QWidget* parent, std::vector<TRepositoryRowsColumn> columns)
+    : QTableWidget(parent), columns_(std::move(columns)) {
+  setColumnCount(static_cast<int>(columns_.size()));
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  verticalHeader()->hide();
+  QStringList captions;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    captions << QString::fromUtf8(columns_[i].Caption);
+    setColumnWidth(static_cast<int>(i), columns_[i].Width);
+  }
+  setHorizontalHeaderLabels(captions);
+  horizontalHeader()->setSortIndicatorShown(true);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+          GuardedSlot([this](int column) { SortByColumn(column); }));
+}
+
+void TRepositoryRowsTable::ShowRows(const TVELRepositoryRows& rows) {
+  clearContents();
+  setRowCount(0);
+  objects_.clear();
+  setRowCount(static_cast<int>(rows.size()));
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    TVELNamedObject* object = rows[static_cast<std::size_t>(row)].get();
+    objects_.push_back(object);
+    for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
+      const std::string text = object->ExtraProps.GetValue(columns_[static_cast<std::size_t>(column)].Property);
+      auto* item = new TRepositoryRowsItem();
+      int32_t number = 0;
+      if (columns_[static_cast<std::size_t>(column)].Integer && TryStrToInt(text, number))
+        item->setData(Qt::DisplayRole, QVariant::fromValue<qlonglong>(number));
+      else
+        item->setText(ToQString(text));
+      item->setData(kRowObjectRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(object)));
+      setItem(row, column, item);
+    }
+  }
+  if (sortedColumn_ >= 0)
+    sortItems(sortedColumn_, sortedAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+TVELNamedObject* TRepositoryRowsTable::FocusedRow() const {
+  const int row = currentRow();
+  if (row < 0 || item(row, 0) == nullptr) return nullptr;
+  return reinterpret_cast<TVELNamedObject*>(item(row, 0)->data(kRowObjectRole).value<quintptr>());
+}
+
+void TRepositoryRowsTable::FocusFirstRow() {
+  if (rowCount() == 0) {
+    setCurrentCell(-1, -1);
+    return;
+  }
+  setCurrentCell(0, 0);
+  selectRow(0);
+}
+
+void TRepositoryRowsTable::SortByColumn(int column) {
+  sortedAscending_ = NextSortAscending(column, sortedColumn_, sortedAscending_);
+  sortedColumn_ = column;
+  sortItems(column, sortedAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+  horizontalHeader()->setSortIndicator(column, sortedAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
