@@ -229,9 +229,13 @@ class TNameForms {
 public:
   explicit TNameForms(const TVELDatabaseObject* object = nullptr) : object_(object) {}
   std::string QuotedQualified() const { return object_ ? object_->GetQuotedQualifiedName() : std::string(); }
-  std::string NonQuotedQualified() const { return object_ ? object_->GetNonQuotedQualifiedName() : std::string(); }
+  // A script's non-quoted forms keep an apostrophe: the templates place them
+  // inside literals (N'%nonquotedsimpletablename%') and quoted names.
+  std::string NonQuotedQualified() const {
+    return object_ ? StripScriptNameQuotes(object_->GetQualifiedName()) : std::string();
+  }
   std::string QuotedSimple() const { return object_ ? object_->GetQuotedName() : std::string(); }
-  std::string NonQuotedSimple() const { return object_ ? object_->GetNonQuotedName() : std::string(); }
+  std::string NonQuotedSimple() const { return object_ ? StripScriptNameQuotes(object_->GetName()) : std::string(); }
   std::string NonFixed() const { return object_ ? object_->GetName() : std::string(); }
 
 private:

@@ -206,7 +206,14 @@ void RoutinesInSchemas(TVELDataDictionary& model) {
       "CREATE FUNCTION plain() RETURNS bigint AS $$ SELECT 1 $$ LANGUAGE sql";
 }
 
+void CommentedNamesWithAnApostrophe(TVELDataDictionary& model) {
+  TVELEntity* table = AddNamedEntity(model, "o'k");
+  AddTypedAttribute(*table, "q'ty", "INT")->Comment = "it's";
+}
+
 const TScriptCase kCases[] = {
+    {"an apostrophe stays in a name a literal holds", "mssqlserver2016", CommentedNamesWithAnApostrophe,
+     "N'it''s', N'SCHEMA', N'dbo', N'TABLE', N'o''k', N'COLUMN', N'q''ty'", "N'ok'"},
     {"a routine is made with its schema on the search path", "postgresql9", RoutinesInSchemas,
      "SET search_path TO \"app\", \"public\";\r\n\r\nCREATE FUNCTION app.total() RETURNS bigint AS $$ SELECT "
      "count(*) FROM orders $$ LANGUAGE sql;\r\n\r\nRESET search_path;",
