@@ -14,7 +14,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
-#include "ui/dialogs/zOptionInspectorFill.h"
+#include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
@@ -25,22 +25,15 @@ TFormAlterDatabase::TFormAlterDatabase(QWidget* owner, TVELProject& project)
   setWindowTitle(QStringLiteral("Alter database"));
   resize(520, 480);
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic(kHelpTopic); }));
-  lInfo = new TVELInfoLabel(Panel1);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->SetBitmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  lInfo->SetCaption(QStringLiteral(
-      "The alter database tool will help you altering an existing database schema. An alter script will be "
-      "generated for SQL databases. For non-SQL databases, the database file(s) will be altered. Note that only the "
-      "selected objects will be altered."));
-  Panel1Layout->addWidget(lInfo);
-  PageControl = new QTabWidget(Panel1);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  Panel1Layout->addWidget(PageControl, 1);
+  lInfo = AddInfoLabel(Panel1, Panel1Layout,
+                       QStringLiteral("The alter database tool will help you altering an existing database schema. An "
+                                      "alter script will be generated for SQL databases. For non-SQL databases, the "
+                                      "database file(s) will be altered. Note that only the selected objects will be "
+                                      "altered."));
+  PageControl = AddPageControl(Panel1, Panel1Layout);
 
-  tsGeneral = new QWidget(PageControl);
-  tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
-  auto* general = new QVBoxLayout(tsGeneral);
-  general->setContentsMargins(4, 4, 4, 4);
+  QVBoxLayout* general = nullptr;
+  tsGeneral = AddPage(PageControl, "tsGeneral", QStringLiteral("General"), 4, general);
   Frame = new TFrameLoadDatabase(tsGeneral);
   Frame->CaptionWidth = 130;
   Frame->TargetDatabases = AppContext().TargetDatabases;
@@ -49,44 +42,25 @@ TFormAlterDatabase::TFormAlterDatabase(QWidget* owner, TVELProject& project)
   Frame->SetTestConnectionVisible(false);
   Frame->SetInfoVisible(false);
   general->addWidget(Frame, 1);
-  PageControl->addTab(tsGeneral, QStringLiteral("General"));
 
-  tsOptions = new QWidget(PageControl);
-  tsOptions->setObjectName(QStringLiteral("tsOptions"));
-  auto* options = new QVBoxLayout(tsOptions);
-  options->setContentsMargins(4, 4, 4, 4);
-  Inspector = new TVELSettingsListInspector(tsOptions);
-  Inspector->setObjectName(QStringLiteral("Inspector"));
-  Inspector->CheckBoxes = true;
-  Inspector->SetSplitter(210);
+  QVBoxLayout* options = nullptr;
+  tsOptions = AddPage(PageControl, "tsOptions", QStringLiteral("Options"), 4, options);
+  Inspector = AddOptionsInspector(tsOptions, options, 210);
   Inspector->OnFilterItem = [this](TVELSettingsListInspector*, const std::string& key, bool& visible) {
     const TVELDatabaseSettings* target = project_.DataDictionary.DatabaseSettings.get();
     visible = target == nullptr || IsAlterOptionShown(key, *target);
   };
-  options->addWidget(Inspector);
-  PageControl->addTab(tsOptions, QStringLiteral("Options"));
 
-  tsConditionalGeneration = new QWidget(PageControl);
-  tsConditionalGeneration->setObjectName(QStringLiteral("tsConditionalGeneration"));
-  auto* conditional = new QVBoxLayout(tsConditionalGeneration);
-  conditional->setContentsMargins(8, 8, 8, 8);
+  QVBoxLayout* conditional = nullptr;
+  tsConditionalGeneration =
+      AddPage(PageControl, "tsConditionalGeneration", QStringLiteral("Conditional generation"), 8, conditional);
   VELInfoLabel2 = new TVELInfoLabel(tsConditionalGeneration);
   VELInfoLabel2->setObjectName(QStringLiteral("VELInfoLabel2"));
   VELInfoLabel2->SetCaption(QStringLiteral(
       "Conditional generation lets you generate selected parts of your data model. Please define the generation "
       "directive(s) that must be used for the model database schema generation."));
   conditional->addWidget(VELInfoLabel2);
-  cbGenerationDirective = new TVELLabeledComboBox(tsConditionalGeneration);
-  cbGenerationDirective->setObjectName(QStringLiteral("cbGenerationDirective"));
-  cbGenerationDirective->SetLabelPosition(lpAbove);
-  cbGenerationDirective->SetLabelSpacing(3);
-  cbGenerationDirective->BoundLabel()->SetCaption(QStringLiteral("Generation directive:"));
-  cbGenerationDirective->setEditable(true);
-  // The caption stands above the box, outside any layout.
-  conditional->addSpacing(cbGenerationDirective->BoundLabel()->height() + 3);
-  conditional->addWidget(cbGenerationDirective);
-  conditional->addStretch();
-  PageControl->addTab(tsConditionalGeneration, QStringLiteral("Conditional generation"));
+  cbGenerationDirective = AddDirectiveBox(tsConditionalGeneration, conditional);
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int) {
             if (PageControl->currentWidget() == tsOptions) Inspector->Rebuild();
           }));
@@ -134,10 +108,8 @@ void TFormAlterDatabase::InitControls() {
   Inspector->Rebuild();
   FitInspectorCaptions(*Inspector, 210);
 
-  cbGenerationDirective->clear();
-  for (const std::string& directive : settings.GenerationDirectives)
-    cbGenerationDirective->addItem(ToQString(directive));
-  cbGenerationDirective->setEditText(ToQString(settings.UpdDB_Options.GetValue("GENERATIONDIRECTIVE")));
+  LoadDirectiveBox(*cbGenerationDirective, settings.GenerationDirectives,
+                   settings.UpdDB_Options.GetValue("GENERATIONDIRECTIVE"));
   ArrangeButtons();
 }
 
@@ -154,9 +126,7 @@ void TFormAlterDatabase::StoreOptions() {
   StoreInspectorValues(*Inspector, options);
   const std::string directive = FromQString(cbGenerationDirective->currentText());
   options.SetValue("GENERATIONDIRECTIVE", directive);
-  TStringList items;
-  for (int i = 0; i < cbGenerationDirective->count(); ++i) items.push_back(FromQString(cbGenerationDirective->itemText(i)));
-  settings.GenerationDirectives = AlterDirectiveHistory(directive, items);
+  settings.GenerationDirectives = AlterDirectiveHistory(directive, ComboItems(*cbGenerationDirective));
 }
 
 void TFormAlterDatabase::done(int result) {

@@ -24,7 +24,7 @@
 #include "ui/dialogs/frmSelectObjectsFromDD.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
 #include "ui/dialogs/zGenerateSelection.h"
-#include "ui/dialogs/zOptionInspectorFill.h"
+#include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zCommaText.h"
@@ -78,20 +78,12 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
   bOK->setText(QStringLiteral("&Compare"));
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([topic = texts.HelpTopic] { ShowHelpTopic(topic); }));
 
-  lInfo = new TVELInfoLabel(Panel1);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->SetBitmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  lInfo->SetCaption(ToQString(texts.Information));
-  Panel1Layout->addWidget(lInfo);
-  PageControl = new QTabWidget(Panel1);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  Panel1Layout->addWidget(PageControl, 1);
+  lInfo = AddInfoLabel(Panel1, Panel1Layout, ToQString(texts.Information));
+  PageControl = AddPageControl(Panel1, Panel1Layout);
 
   // The source frames.
-  tsDatabase = new QWidget(PageControl);
-  tsDatabase->setObjectName(QStringLiteral("tsDatabase"));
-  auto* source = new QVBoxLayout(tsDatabase);
-  source->setContentsMargins(8, 8, 8, 8);
+  QVBoxLayout* source = nullptr;
+  tsDatabase = AddPage(PageControl, "tsDatabase", ToQString(texts.FirstPage), 8, source);
   FrameDatabase = new TFrameLoadDatabase(tsDatabase);
   FrameDatabase->CaptionWidth = 130;
   FrameDatabase->TargetDatabases = AppContext().TargetDatabases;
@@ -107,12 +99,10 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
   FrameVersions->Versions = &project_.Versions;
   FrameVersions->CurrentTargetId = project_.DataDictionary.GetTargetDBMSId();
   source->addWidget(FrameVersions, 1);
-  PageControl->addTab(tsDatabase, ToQString(texts.FirstPage));
 
   // Object filtering.
-  tsObjectFiltering = new QWidget(PageControl);
-  tsObjectFiltering->setObjectName(QStringLiteral("tsObjectFiltering"));
-  auto* filtering = new QVBoxLayout(tsObjectFiltering);
+  QVBoxLayout* filtering = nullptr;
+  tsObjectFiltering = AddPage(PageControl, "tsObjectFiltering", QStringLiteral("Object filtering"), 9, filtering);
   gbAll = MakeFilteringGroup(tsObjectFiltering, "gbAll", rbAll, "Compare all objects");
   filtering->addWidget(gbAll);
   gbSelect = MakeFilteringGroup(tsObjectFiltering, "gbSelect", rbSelect, "Select individual objects to compare");
@@ -139,17 +129,11 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
             }));
   }
   connect(bSelectObjects, &QPushButton::clicked, this, GuardedSlot([this] { SelectObjects(); }));
-  PageControl->addTab(tsObjectFiltering, QStringLiteral("Object filtering"));
 
   // Comparison options.
-  tsOptions = new QWidget(PageControl);
-  tsOptions->setObjectName(QStringLiteral("tsOptions"));
-  auto* options = new QVBoxLayout(tsOptions);
-  options->setContentsMargins(4, 4, 4, 4);
-  Inspector = new TVELSettingsListInspector(tsOptions);
-  Inspector->setObjectName(QStringLiteral("Inspector"));
-  Inspector->CheckBoxes = true;
-  Inspector->SetSplitter(210);
+  QVBoxLayout* options = nullptr;
+  tsOptions = AddPage(PageControl, "tsOptions", QStringLiteral("Comparison options"), 4, options);
+  Inspector = AddOptionsInspector(tsOptions, options, 210);
   Inspector->OnFilterItem = [this](TVELSettingsListInspector*, const std::string& key, bool& visible) {
     // A definition that fails to load decides nothing: the row shows.
     try {
@@ -158,7 +142,6 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
       visible = true;
     }
   };
-  options->addWidget(Inspector, 1);
   bComparisonRules = new QPushButton(QStringLiteral("Custom comparison rules..."), tsOptions);
   bComparisonRules->setObjectName(QStringLiteral("bComparisonRules"));
   auto* rulesRow = new QHBoxLayout();
@@ -166,28 +149,16 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
   rulesRow->addStretch();
   options->addLayout(rulesRow);
   connect(bComparisonRules, &QPushButton::clicked, this, GuardedSlot([this] { EditRules(); }));
-  PageControl->addTab(tsOptions, QStringLiteral("Comparison options"));
 
   // Conditional generation.
-  tsConditionalGeneration = new QWidget(PageControl);
-  tsConditionalGeneration->setObjectName(QStringLiteral("tsConditionalGeneration"));
-  auto* conditional = new QVBoxLayout(tsConditionalGeneration);
-  conditional->setContentsMargins(8, 8, 8, 8);
-  cbGenerationDirective = new TVELLabeledComboBox(tsConditionalGeneration);
-  cbGenerationDirective->setObjectName(QStringLiteral("cbGenerationDirective"));
-  cbGenerationDirective->SetLabelPosition(lpAbove);
-  cbGenerationDirective->SetLabelSpacing(3);
-  cbGenerationDirective->BoundLabel()->SetCaption(QStringLiteral("Generation directive:"));
-  cbGenerationDirective->setEditable(true);
-  conditional->addSpacing(cbGenerationDirective->BoundLabel()->height() + 3);
-  conditional->addWidget(cbGenerationDirective);
-  conditional->addStretch();
-  PageControl->addTab(tsConditionalGeneration, QStringLiteral("Conditional generation"));
+  QVBoxLayout* conditional = nullptr;
+  tsConditionalGeneration =
+      AddPage(PageControl, "tsConditionalGeneration", QStringLiteral("Conditional generation"), 8, conditional);
+  cbGenerationDirective = AddDirectiveBox(tsConditionalGeneration, conditional);
 
   // Schema mapping.
-  tsSchemaMapping = new QWidget(PageControl);
-  tsSchemaMapping->setObjectName(QStringLiteral("tsSchemaMapping"));
-  auto* mapping = new QVBoxLayout(tsSchemaMapping);
+  QVBoxLayout* mapping = nullptr;
+  tsSchemaMapping = AddPage(PageControl, "tsSchemaMapping", QStringLiteral("Schema mapping"), 9, mapping);
   sgSchemaMapping = new QTableWidget(0, 2, tsSchemaMapping);
   sgSchemaMapping->setObjectName(QStringLiteral("sgSchemaMapping"));
   sgSchemaMapping->setHorizontalHeaderLabels({QStringLiteral("Schema/owner in model"),
@@ -205,7 +176,6 @@ TFormCompareOptions::TFormCompareOptions(QWidget* owner, int mode, bool sqlSourc
   mapping->addLayout(mappingButtons);
   connect(bAddSchemaMapping, &QPushButton::clicked, this, GuardedSlot([this] { AddSchemaMapping(); }));
   connect(bDeleteSchemaMapping, &QPushButton::clicked, this, GuardedSlot([this] { DeleteSchemaMapping(); }));
-  PageControl->addTab(tsSchemaMapping, QStringLiteral("Schema mapping"));
 
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int) {
             if (PageControl->currentWidget() == tsOptions) Inspector->Rebuild();
@@ -274,10 +244,8 @@ void TFormCompareOptions::InitControls() {
     }
 
   RulesText = options.GetValue("COMPARISONRULES");
-  cbGenerationDirective->clear();
-  for (const std::string& directive : project_.Settings.GenerationDirectives)
-    cbGenerationDirective->addItem(ToQString(directive));
-  cbGenerationDirective->setEditText(ToQString(options.GetValue("GENERATIONDIRECTIVE")));
+  LoadDirectiveBox(*cbGenerationDirective, project_.Settings.GenerationDirectives,
+                   options.GetValue("GENERATIONDIRECTIVE"));
 
   FillSchemas();
   // Whatever was stored, a comparison starts from every object.
@@ -431,9 +399,7 @@ void TFormCompareOptions::ApplyOptions() {
   options.SetValue("COMPARISONRULES", RulesText);
   const std::string directive = FromQString(cbGenerationDirective->currentText());
   options.SetValue("GENERATIONDIRECTIVE", directive);
-  TStringList items;
-  for (int i = 0; i < cbGenerationDirective->count(); ++i) items.push_back(FromQString(cbGenerationDirective->itemText(i)));
-  project_.Settings.GenerationDirectives = UpdateDirectiveHistory(directive, items);
+  project_.Settings.GenerationDirectives = UpdateDirectiveHistory(directive, ComboItems(*cbGenerationDirective));
 
   const bool filteringShown = mode_ != cmCompareVersions;
   const int choice = !filteringShown ? 0 : (rbSelect->isChecked() ? 1 : (rbSchemas->isChecked() ? 2 : 0));

@@ -9,7 +9,7 @@
 #include "compare/zDDComparer.h"
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zUIApplication.h"
-#include "ui/dialogs/zOptionInspectorFill.h"
+#include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zPrompts.h"
 
 TVELComparisonRulesGrid::TVELComparisonRulesGrid(QWidget* parent) : TVELGrid(parent) {

@@ -6,7 +6,7 @@
 
 #include "ui/controls/crovanectrlsLabels.h"
 #include "ui/controls/zUIApplication.h"
-#include "ui/dialogs/zOptionInspectorFill.h"
+#include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zFormat.h"
 #include "utils/zQtText.h"
 

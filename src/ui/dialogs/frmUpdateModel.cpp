@@ -9,7 +9,7 @@
 #include "ui/controls/zSettingsListInspector.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
-#include "ui/dialogs/zOptionInspectorFill.h"
+#include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zLogger.h"
@@ -19,26 +19,14 @@ TFormUpdateModel::TFormUpdateModel(QWidget* owner, TVELProject& project)
     : TFormSTD(owner, "FormUpdateModel"), project_(project) {
   setWindowTitle(QStringLiteral("Update data model options"));
   resize(620, 360);
-  lInfo = new TVELInfoLabel(Panel1);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->SetBitmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  lInfo->SetCaption(QStringLiteral(
-      "You are about to update your data model. Here you can define the options for the update process."));
-  Panel1Layout->addWidget(lInfo);
-  PageControl = new QTabWidget(Panel1);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  Panel1Layout->addWidget(PageControl, 1);
-  tsOptions = new QWidget(PageControl);
-  tsOptions->setObjectName(QStringLiteral("tsOptions"));
-  auto* layout = new QVBoxLayout(tsOptions);
-  layout->setContentsMargins(4, 4, 4, 4);
-  Inspector = new TVELSettingsListInspector(tsOptions);
-  Inspector->setObjectName(QStringLiteral("Inspector"));
-  Inspector->CheckBoxes = true;
-  Inspector->SetSplitter(420);
+  lInfo = AddInfoLabel(Panel1, Panel1Layout,
+                       QStringLiteral("You are about to update your data model. Here you can define the options for "
+                                      "the update process."));
+  PageControl = AddPageControl(Panel1, Panel1Layout);
+  QVBoxLayout* layout = nullptr;
+  tsOptions = AddPage(PageControl, "tsOptions", QStringLiteral("Options"), 4, layout);
+  Inspector = AddOptionsInspector(tsOptions, layout, 420);
   Inspector->OnFilterItem = [](TVELSettingsListInspector*, const std::string&, bool& visible) { visible = true; };
-  layout->addWidget(Inspector);
-  PageControl->addTab(tsOptions, QStringLiteral("Options"));
   PageControl->setCurrentWidget(tsOptions);
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int) {
             if (PageControl->currentWidget() == tsOptions) Inspector->Rebuild();
