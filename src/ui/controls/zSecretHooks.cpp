@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "repository/zRepositorySettings.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
 
@@ -14,8 +15,12 @@ namespace {
 
 constexpr const char* kSecretService = "Varlo for Zavuradir";
 
+// The repository connection's password is kept per target id, so switching
+// the repository's database type and back finds it again.
 std::string SecretEntryName(std::string_view key, std::string_view name) {
-  return std::string(key) + "\\" + std::string(name);
+  std::string entry(key);
+  if (key == RepositoryDatabaseKey()) entry += "\\" + ReadRepositoryDBID();
+  return entry + "\\" + std::string(name);
 }
 
 #ifdef VARLO_HAVE_QTKEYCHAIN
