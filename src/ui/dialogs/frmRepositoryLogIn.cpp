@@ -1,6 +1,8 @@
 #include "ui/dialogs/frmRepositoryLogIn.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -128,4 +130,15 @@ void ShowChangePassword(TVELRepository& repository) {
   if (!ShowRepositoryLogIn(repository)) return;
   TFormChangePassword form(MainWindowWidget(), repository);
   RunModal(form);
+}
+
+std::unique_ptr<TVELRepository> NewWindowRepository(const TVELSettingsList& settings) {
+  auto repository = std::make_unique<TVELRepository>();
+  repository->Settings.Assign(settings);
+  repository->Sleep = [](int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, GuardedSlot([&loop] { loop.quit(); }));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  };
+  return repository;
 }

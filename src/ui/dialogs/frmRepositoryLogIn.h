@@ -1,6 +1,7 @@
 #pragma once
 // The repository's log-in and change-password windows. Both borrow the
 // caller's repository and leave it disconnected.
+#include <memory>
 #include <string>
 
 #include "ui/controls/frmSTD.h"
@@ -8,6 +9,7 @@
 class QLabel;
 class TVELLabeledEdit;
 class TVELRepository;
+class TVELSettingsList;
 
 class TFormRepositoryLogIn : public TFormSTDDialog {
 public:
@@ -50,3 +52,6 @@ bool ShowRepositoryLogIn(TVELRepository& repository);
 void ShowChangePassword(TVELRepository& repository);
 // The settings key of the last user name that logged in.
 std::string RepositoryLogInKey();
+// A repository object for one command of the windows, on the connection
+// settings; waiting for the lock lets the windows paint but takes no input.
+std::unique_ptr<TVELRepository> NewWindowRepository(const TVELSettingsList& settings);

@@ -26,7 +26,9 @@
 #include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "repository/zCommitChanges.h"
 #include "repository/zRepositorySettings.h"
+#include "ui/controls/zSecretHooks.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zDialogs.h"
@@ -82,6 +84,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   context.UndoList = undo_.get();
   InstallEditObjectHook(true);
   previousPrompter_ = InstallPrompter(prompter_.get());
+  InstallRepositoryHooks();
 
   undo_->OnUndo = [this](TVELUndoList*) {
     if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
@@ -112,6 +115,7 @@ TFormMain::~TFormMain() {
   for (QToolBar* toolBar : ToolBars) toolBar->disconnect(this);
   undo_->OnChange = nullptr;
   InstallEditObjectHook(false);
+  RemoveRepositoryHooks();
   // A project still open (after a batch run) closes without any question.
   projects_->OnActiveChanged = nullptr;
   projects_->OnRemoved = nullptr;

@@ -31,6 +31,9 @@ class TDGObject;
 class TVELEntity;
 class QPoint;
 class TDiagramView;
+class IVELCommitWindows;
+class TVELRepository;
+class TVELSecretHooks;
 class TVELDataDictionary;
 class TVELDiagram;
 class TFormNewMessagesList;
@@ -158,6 +161,13 @@ public:
   // The start-up queued after the first show (public for tests that show no window).
   void StartUp();
   void ProcessCommandLine();
+
+  // The repository commands (mainRepository.cpp). The fetch writes the
+  // latest version into the working folder and opens it; it asks before it
+  // overwrites local work and refuses a file name that would leave the folder.
+  void FetchRepositoryProject(TVELRepository& repository, const std::string& fileName);
+  void OpenFromRepository();
+  void AddProjectToRepository();
 
   // An empty name makes a new project on the target the user picks.
   void OpenProject(const std::filesystem::path& fileName);
@@ -289,6 +299,10 @@ private:
   void CreateKeyIndexItems();
   void CreateFormatItems();
   void CreateGenerateItems();
+  void CreateRepositoryItems();
+  // The secret store and the commit windows, in place while the window lives.
+  void InstallRepositoryHooks();
+  void RemoveRepositoryHooks();
   // Connects the item to its command and lets the command states enable it.
   void WireItem(QAction* item, std::function<void()> work);
   void ApplyStatesToMenu(QMenu* menu, const std::string& prefix, const TCommandStates& states);
@@ -330,6 +344,9 @@ private:
   std::unique_ptr<TTargetDatabases> targets_;
   std::unique_ptr<TVELUndoList> undo_;
   std::unique_ptr<TVELSettingsList> repositorySettings_;
+  std::unique_ptr<TVELSecretHooks> secretHooks_;
+  std::unique_ptr<IVELCommitWindows> commitWindows_;
+  IVELCommitWindows* previousCommitWindows_ = nullptr;
   std::unique_ptr<TVELMRU> mru_;
   std::unique_ptr<TVELQtPrompter> prompter_;
   IVELPrompter* previousPrompter_ = nullptr;

@@ -284,6 +284,7 @@ void TFormMain::CreateMenus() {
   });
   CreateLauncherItems();
   CreateGenerateItems();
+  CreateRepositoryItems();
   CreateKeyIndexItems();
   WireItem(MenuItem("&Tools/Resources/Edit data type conversion rules..."),
            [this] { EditConversionRules(*targets_); });
