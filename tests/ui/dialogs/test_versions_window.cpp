@@ -1,0 +1,123 @@
+// The versions window: copies archived, deleted and relabelled, and a switch
+// that saves the edits first.
+#include <QLineEdit>
+#include <QTest>
+#include <cstdio>
+
+#include "project/zVersions.h"
+#include "ui/controls/zGridEditLink.h"
+#include "ui/dialogs/frmVersions.h"
+#include "utils/zAppOptions.h"
+#include "zProjectDialogsSupport.h"
+
+namespace {
+
+class VersionsWindowTest : public ProjectDialogsTest {
+protected:
+  void SetUp() override {
+    ProjectDialogsTest::SetUp();
+    OpenProject("full");
+    AddEntity("Customer", 10);
+    project_->ArchiveCurrentModel(0, "One", "");
+    project_->ArchiveCurrentModel(0, "Two", "");
+    project_->ArchiveCurrentModel(1, "Imported", "");
+    ProgramOptions().ConfirmDeletions = true;
+  }
+  void TearDown() override {
+    ProgramOptions().ConfirmDeletions = false;
+    ProjectDialogsTest::TearDown();
+  }
+  static void Focus(TFormVersions& form, int row) {
+    form.Grid->SelectObject(form.Editing().Copy(row));
+    form.Grid->CancelEditing();
+  }
+  std::string Today() {
+    const TVELDateTime now = NowLocal();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.Year, now.Month, now.Day);
+    return date;
+  }
+};
+
+TEST_F(VersionsWindowTest, ArchivedCopiesAndDeletionsReachTheProjectOnlyWhenSaved) {
+  OnModal([this](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormVersions&>(dialog);
+    EXPECT_FALSE(form.gbComments->isVisible());
+    QTest::mouseClick(form.bArchive, Qt::LeftButton);
+    QTest::mouseClick(form.bArchive, Qt::LeftButton);
+    ASSERT_EQ(form.Editing().Copies.Count(), 5);
+    EXPECT_EQ(form.Editing().Copy(3)->VersionLabel, "Version " + Today());
+    EXPECT_EQ(form.Editing().Copy(4)->VersionLabel, "Version " + Today() + " 1");
+    EXPECT_EQ(form.Editing().Copy(3)->VersionNumber, "4");
+    EXPECT_EQ(form.Editing().Copy(4)->VersionNumber, "5");
+    Focus(form, 1);
+    EXPECT_TRUE(form.gbComments->isVisible());
+    prompter_.Answer = mrNo;
+    QTest::mouseClick(form.bDeleteVersion, Qt::LeftButton);
+    EXPECT_EQ(form.Editing().Copies.Count(), 5);
+    prompter_.Answer = mrYes;
+    QTest::mouseClick(form.bDeleteVersion, Qt::LeftButton);
+    EXPECT_EQ(form.Editing().Copies.Count(), 4);
+    Screenshot(form);
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(ShowVersions(), "");
+  EXPECT_EQ(prompter_.Log.front(), "Confirm: Are you sure that you want to delete version with number \"2\"?");
+  EXPECT_TRUE(project_->Versions.FindByNumber("2")->Deleted);
+  TVELDataDictionary loaded;
+  project_->LoadVersionInto("5", loaded);
+  EXPECT_NE(loaded.FindEntity("Customer"), nullptr);
+
+  // Reopened: the deleted version is gone; a deletion cancelled keeps it.
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormVersions&>(dialog);
+    EXPECT_EQ(form.Editing().Copies.Count(), 4);
+    Focus(form, 0);
+    QTest::mouseClick(form.bDeleteVersion, Qt::LeftButton);
+    form.reject();
+  });
+  EXPECT_EQ(ShowVersions(), "");
+  EXPECT_FALSE(project_->Versions.FindByNumber("1")->Deleted);
+}
+
+TEST_F(VersionsWindowTest, AnEmptyLabelIsRefusedAndASwitchSavesTheEditsFirst) {
+  OnModal([this](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormVersions&>(dialog);
+    QTest::mouseClick(form.bSwitch, Qt::LeftButton);
+    Focus(form, 2);
+    QTest::mouseClick(form.bSwitch, Qt::LeftButton);
+    EXPECT_EQ(prompter_.Log.size(), 2u);
+
+    Focus(form, 1);
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(1, 1));
+    form.Grid->DoEdit();
+    ASSERT_NE(form.Grid->EditLink(), nullptr);
+    auto* editor = qobject_cast<QLineEdit*>(form.Grid->EditLink()->Editor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("");
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    editor->setText("Second");
+
+    Focus(form, 0);
+    prompter_.Answer = mrNo;
+    QTest::mouseClick(form.bSwitch, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    prompter_.Answer = mrYes;
+    QTest::mouseClick(form.bSwitch, Qt::LeftButton);
+    if (form.isVisible()) form.reject();
+  });
+  EXPECT_EQ(ShowVersions(), "1");
+  ASSERT_GE(prompter_.Log.size(), 4u);
+  EXPECT_EQ(prompter_.Log[0], "Error: No version to switch to selected.");
+  EXPECT_EQ(prompter_.Log[1],
+            "Error: You can only switch to versions which contain data dictionary and diagrams information. The "
+            "selected version is not such a version.");
+  EXPECT_EQ(prompter_.Log[2], "Error: Version label may not be empty.");
+  EXPECT_EQ(prompter_.Log[3],
+            "Confirm: You're about to switch to version with number \"1\". All changes made in this dialog will be "
+            "saved and the selected version will be \"opened\" in the diagram window. Continue?");
+  EXPECT_EQ(project_->Versions.GetVersionLabel("2"), "Second");
+}
+
+}  // namespace
