@@ -1,6 +1,7 @@
 #include "ui/dialogs/frmComparisonSummary.h"
 
 #include <QFrame>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
