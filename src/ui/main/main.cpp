@@ -104,6 +104,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreateToolWindows();
   CreateObjectCommandItems();
   CreateFormatItems();
+  CreateSmartFinderItems();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
   resize(1000, 700);

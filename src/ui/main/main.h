@@ -237,6 +237,9 @@ public:
   void LayoutActiveDiagram();
   // The key index update of the active model as the dialog chose (mainKeyIndexes.cpp).
   void UpdateKeyIndexes();
+  // The smart relationship finder on the active model; only its "Continue"
+  // creates, on an emptied undo list (mainSmartFinder.cpp).
+  void FindMissingRelationships();
 
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.
@@ -298,6 +301,7 @@ private:
   void CreateCommandItems();
   void CreateKeyIndexItems();
   void CreateFormatItems();
+  void CreateSmartFinderItems();
   void CreateGenerateItems();
   void CreateRepositoryItems();
   // The secret store and the commit windows, in place while the window lives.

@@ -5,6 +5,7 @@
 
 #include "diagram/zDiagram.h"
 #include "diagram/zDiagrams.h"
+#include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
