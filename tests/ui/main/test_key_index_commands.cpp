@@ -181,3 +181,48 @@ TEST_F(KeyIndexCommandTest, TheRunTouchesOnlyTheChosenKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The items that only open a tool: each reaches its window, whatever it is
+// called from.
+class ToolForwardingTest : public MainWindowFixture {
+protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    window_->OpenProject({});
+    ASSERT_NE(Active(), nullptr);
+    Extra = [this](QDialog& d) {
+      Seen.push_back(FromQString(d.windowTitle()));
+      d.reject();
+      return true;
+    };
+  }
+};
+
+TEST_F(ToolForwardingTest, EachItemOpensItsWindow) {
+  const std::vector<std::pair<std::string, std::string>> items = {
+      {"&Tools/Naming tools/Change case of names...", "Change case of names"},
+      {"&Tools/Naming tools/Apply name templates/Primary key", "Apply name templates"},
+      {"&Tools/Naming tools/Apply name templates/Relationship names", "Apply name templates"},
+      {"D&ictionary/Manage schemas/owners...", "Manage schemas/owners"},
+      {"D&ictionary/Pre/post generation scripts...", "Pre/post generation scripts"},
+      {"&File/Page setup...", "Page setup"},
+      {"&Diagram/Show/hide relationships...", "Show/hide relationships"},
+      {"&Diagram/Globally hidden attributes...", "Globally hidden attributes"},
+      {"&Diagram/Create (or update) diagrams for each schema...", "Automatically create a diagram for each schema"},
+      {"&Tools/Resources/Edit data type conversion rules...", "Select database types"},
+      {"D&ictionary/Update indexes on keys...", "Update key indexes"},
+  };
+  for (const auto& [path, caption] : items) {
+    SCOPED_TRACE(path);
+    QAction* item = window_->MenuItem(path);
+    ASSERT_NE(item, nullptr);
+    Seen.clear();
+    item->trigger();
+    ASSERT_FALSE(Seen.empty());
+    EXPECT_EQ(Seen.front(), caption);
+  }
+}
+
+}  // namespace
