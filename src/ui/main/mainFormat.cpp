@@ -80,6 +80,13 @@ void TFormMain::CreateFormatItems() {
   };
   WireItem(MenuItem("F&ormat/Color..."), onSelection(&ChangeFillColor));
   WireItem(MenuItem("F&ormat/Line color..."), onSelection(&ChangeLineColor));
+  // The diagram's own colour is no undo step; a cancel keeps it.
+  WireItem(MenuItem("&Diagram/Background color..."), [this] {
+    TVELDiagram* diagram = ActiveDiagram();
+    if (diagram == nullptr) return;
+    if (const std::optional<TColor> color = TryPickColor(diagram->BackgroundColor))
+      diagram->SetBackgroundColor(*color);
+  });
   WireItem(PopupMenuItem(PopupMenu, "Format/Color..."), [this] {
     auto* box = dynamic_cast<TDGControl*>(PopupShape());
     if (box == nullptr) return;

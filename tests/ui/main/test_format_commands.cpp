@@ -125,4 +125,17 @@ TEST_F(FormatCommandTest, ThePopupStartsOnTheShapesColourAndACancelKeepsNoAction
   EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change color");
 }
 
+TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndIsNoUndoStep) {
+  diagram_->SetBackgroundColor(0x00FF00);
+  PickAccepted = false;
+  window_->MenuItem("&Diagram/Background color...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Colour from #00ff00"}));
+  EXPECT_EQ(diagram_->BackgroundColor, 0x00FF00);
+
+  PickAccepted = true;
+  window_->MenuItem("&Diagram/Background color...")->trigger();
+  EXPECT_EQ(diagram_->BackgroundColor, kPicked);
+  EXPECT_EQ(window_->UndoList().Count(), 0);
+}
+
 }  // namespace
