@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,8 +40,13 @@ void LayOutRepositoryEdits(QWidget& panel, QLabel& info, std::initializer_list<T
   info.setGeometry(8, 8, width - 16, 10);
   info.setFixedHeight(info.heightForWidth(width - 16));
   int top = info.y() + info.height() + 12;
-  const int left = 8 + kLogInCaptionWidth + 3;
+  // Captions grow to their text with the fonts installed here.
+  int captionWidth = kLogInCaptionWidth;
+  for (TVELLabeledEdit* edit : edits)
+    captionWidth = std::max(captionWidth, edit->BoundLabel()->sizeHint().width() + 4);
+  const int left = 8 + captionWidth + 3;
   for (TVELLabeledEdit* edit : edits) {
+    edit->SetCaptionWidth(captionWidth);
     edit->setGeometry(left, top, width - left - 8, edit->sizeHint().height());
     edit->PositionLabel();
     top += edit->height() + 8;

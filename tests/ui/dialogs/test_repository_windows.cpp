@@ -1,0 +1,377 @@
+// The repository windows driven as a user drives them, on an SQLite
+// repository in the test's folder: what they refuse, what they write to the
+// repository and the settings, and which buttons they offer.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "project/zVersions.h"
+#include "repository/zRepositorySettings.h"
+#include "targets/zTargetDatabases.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/crovanectrlsPickers.h"
+#include "ui/dialogs/framLoadDatabase.h"
+#include "ui/dialogs/frmAddProjectToRepository.h"
+#include "ui/dialogs/frmRepositoryLogIn.h"
+#include "ui/dialogs/frmRepositoryProjects.h"
+#include "ui/dialogs/frmSetupRepositoryDatabaseConnection.h"
+#include "ui/dialogs/zRepositoryRowsTable.h"
+#include "ui/dialogs/zRepositoryWindowRules.h"
+#include "utils/zAppContext.h"
+#include "utils/zEncoding.h"
+#include "utils/zQtText.h"
+#include "utils/zRegistry.h"
+#include "zFixedMetricsCanvas.h"
+#include "zRepositoryWindowsSupport.h"
+#include "zSampleScripts.h"
+#include "zUiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RepositoryWindowsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    db_ = std::make_unique<TRepoWindowsDb>(dir_);
+  }
+  void TearDown() override {
+    AppContext().ActiveProject = nullptr;
+    project_.reset();
+    db_.reset();
+    UiTest::TearDown();
+  }
+  // The log-in window answered with the user and password, OK pressed.
+  void LogInAs(const std::string& user, const std::string& password) {
+    OnModal([user, password](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
+      form.eUserName->setText(ToQString(user));
+      form.ePassword->setText(ToQString(password));
+      form.done(mrOK);
+    });
+  }
+  bool Logged(const std::string& text) const {
+    return std::find(prompter_.Log.begin(), prompter_.Log.end(), text) != prompter_.Log.end();
+  }
+
+  TShippedTargetsScope targets_;
+  TFixedScratchCanvasScope metrics_;
+  std::unique_ptr<TRepoWindowsDb> db_;
+  std::unique_ptr<TVELProject> project_;
+};
+
+TEST_F(RepositoryWindowsTest, LogInRefusesWhatTheRepositoryRefusesAndRemembersTheUser) {
+  db_->AddUser("erin", "pw1", "UPDPRJ=1");
+  auto repository = db_->Open();
+  std::vector<std::string> errorsSeen;
+  bool stayedOpen = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
+    EXPECT_EQ(form.height(), TFormRepositoryLogIn::kDesignedHeight);
+    EXPECT_FALSE(form.lInfo->text().contains(QStringLiteral("admin")));
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    form.eUserName->setText(QStringLiteral("  "));
+    form.done(mrOK);
+    form.eUserName->setText(QStringLiteral("erin"));
+    form.ePassword->setText(QStringLiteral("wrong"));
+    form.done(mrOK);
+    stayedOpen = form.isVisible();
+    form.ePassword->setText(QStringLiteral("pw1"));
+    form.done(mrOK);
+  });
+  EXPECT_TRUE(ShowRepositoryLogIn(*repository));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(Logged("Error: User name required."));
+  EXPECT_TRUE(Logged("Error: Invalid user name/password combination."));
+  EXPECT_EQ(repository->UserName, "erin");
+  EXPECT_FALSE(repository->IsConnected());
+  EXPECT_EQ(ReadRegistryString(RepositoryLogInKey(), "RepositoryUserName", ""), "erin");
+  // Logged in: nobody is asked again.
+  OnModal([](QDialog&) { ADD_FAILURE() << "asked again"; });
+  EXPECT_TRUE(ShowRepositoryLogIn(*repository));
+}
+
+TEST_F(RepositoryWindowsTest, LocalRepositoryLogInShowsTheAdminHintInATallerWindow) {
+  auto repository = db_->Open();
+  repository->Settings.SetValue("DBID", kBuiltinRepositoryId);
+  WriteRegistryString(RepositoryLogInKey(), "RepositoryUserName", "kept");
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
+    EXPECT_EQ(form.height(), TFormRepositoryLogIn::kDesignedHeight + 30);
+    EXPECT_TRUE(form.lInfo->text().endsWith(
+        QStringLiteral("for the standard (local) repository for evaluation purposes.")));
+    EXPECT_EQ(form.eUserName->text(), QStringLiteral("kept"));
+    Screenshot(form, "local");
+    form.done(mrCancel);
+  });
+  EXPECT_FALSE(ShowRepositoryLogIn(*repository));
+}
+
+TEST_F(RepositoryWindowsTest, ChangedPasswordPassesTheWindowsAndTheRepositorysRules) {
+  db_->AddUser("erin", "pw1", "UPDPRJ=1");
+  auto repository = db_->Open("erin", "pw1");
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormChangePassword&>(dialog);
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    for (const auto& [typed, confirmed] : std::vector<std::pair<const char*, const char*>>{
+             {" abc", " abc"}, {"abcd", "abce"}, {"ab", "ab"}, {"s3cret", "s3cret"}}) {
+      form.eNewPassword->setText(QString::fromUtf8(typed));
+      form.eConfirmPassword->setText(QString::fromUtf8(confirmed));
+      form.done(mrOK);
+    }
+  });
+  ShowChangePassword(*repository);
+  EXPECT_TRUE(Logged("Error: Spaces not allowed in password."));
+  EXPECT_TRUE(Logged("Error: Confirmed password differs from new password."));
+  EXPECT_TRUE(Logged("Error: Number of characters of password may not be less than 3."));
+  auto again = db_->Open();
+  again->Connect();
+  EXPECT_THROW(again->LogIn("erin", "pw1"), EVELError);
+  EXPECT_NO_THROW(again->LogIn("erin", "s3cret"));
+  again->Disconnect();
+}
+
+TEST_F(RepositoryWindowsTest, ProjectsWindowOpensDeletesAndRefuses) {
+  project_ = SavedRepoTestProject(db_->Working + "/Open.vlz", "Open");
+  db_->AddProjectVersions("Open.vlz", RepositoryProjectText(*project_), 1);
+  project_->SetProjectName("Edited");
+  db_->AddProjectVersions("Edited.vlz", RepositoryProjectText(*project_), 2);
+  project_->SetProjectName("Missing");
+  db_->AddProjectVersions("Missing.vlz", RepositoryProjectText(*project_), 1);
+  // A local copy of version 1 with uncommitted edits, while the repository is at 2.
+  WriteBytes(db_->Working + "/Edited.vlz",
+             "<REPOSITORYVERSIONNUMBER>1</REPOSITORYVERSIONNUMBER><REPOSITORYPROJECTCHANGED>1</REPOSITORYPROJECTCHANGED>");
+  AppContext().ActiveProject = project_.get();
+  db_->AddUser("reader", "pw1", "UPDPRJ=1");
+  db_->AddUser("boss", "pw1", "DELPRJ=1;UPDPRJ=1");
+
+  auto select = [](TFormRepositoryProjects& form, const char* fileName) {
+    for (int row = 0; row < form.Grid->rowCount(); ++row)
+      if (form.Grid->item(row, 1)->text() == QString::fromUtf8(fileName)) form.Grid->setCurrentCell(row, 0);
+  };
+  auto reader = db_->Open("reader", "pw1");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjects&>(dialog);
+    EXPECT_FALSE(form.bDeleteProject->isEnabled());
+    EXPECT_EQ(form.Grid->rowCount(), 3);
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    form.Grid->setCurrentCell(-1, -1);
+    QTest::mouseClick(form.bOpenProject, Qt::LeftButton);
+    select(form, "Edited.vlz");
+    prompter_.Answer = mrNo;
+    QTest::mouseClick(form.bOpenProject, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    select(form, "Missing.vlz");
+    QTest::mouseClick(form.bOpenProject, Qt::LeftButton);
+  });
+  EXPECT_EQ(ShowRepositoryProjects(*reader), "Missing.vlz");
+  EXPECT_TRUE(Logged("Error: No project selected."));
+  EXPECT_TRUE(Logged("Confirm: The project you are about to open has been edited locally. Do you want to overwrite "
+                     "the local changes?"));
+  EXPECT_EQ(std::count_if(prompter_.Log.begin(), prompter_.Log.end(),
+                          [](const std::string& line) { return line.rfind("Confirm:", 0) == 0; }),
+            1);
+
+  prompter_.Log.clear();
+  prompter_.Answer = mrYes;
+  auto boss = db_->Open("boss", "pw1");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjects&>(dialog);
+    EXPECT_TRUE(form.bDeleteProject->isEnabled());
+    select(form, "Open.vlz");
+    QTest::mouseClick(form.bDeleteProject, Qt::LeftButton);
+    select(form, "Missing.vlz");
+    QTest::mouseClick(form.bDeleteProject, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->rowCount(), 2);
+    form.done(mrCancel);
+  });
+  EXPECT_EQ(ShowRepositoryProjects(*boss), "");
+  // The open project is refused before any question.
+  EXPECT_TRUE(Logged("Error: The project you want to delete is your active project. Please close your project "
+                     "before deleting it from the repository."));
+  std::vector<std::string> questions;
+  std::copy_if(prompter_.Log.begin(), prompter_.Log.end(), std::back_inserter(questions),
+               [](const std::string& line) { return line.rfind("Confirm:", 0) == 0; });
+  EXPECT_EQ(questions, std::vector<std::string>{
+                           "Confirm: Are you sure you want to delete project \"Missing\" (file name: \"Missing.vlz\")?"});
+  EXPECT_EQ(db_->Column("select projectfilename from vlzrepo_projects order by projectfilename"),
+            "Edited.vlz,Open.vlz");
+}
+
+TEST_F(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
+  project_ = SavedRepoTestProject(db_->Working + "/Shop.vlz");
+  db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*project_), 7);
+  db_->AddUser("reader", "pw1", "UPDPRJ=1", "Read");
+  db_->AddUser("viewer", "pw1", "OPENPRJ=1", "Read");
+
+  auto byVersion = [](TFormRepositoryProjectHistory& form, int version) {
+    for (int row = 0; row < form.Grid->rowCount(); ++row)
+      if (form.Grid->item(row, 0)->data(Qt::DisplayRole).toLongLong() == version) form.Grid->setCurrentCell(row, 0);
+  };
+  auto admin = db_->Open("admin");
+  OnModal([&](QDialog& dialog) {
+    if (auto* compare = dynamic_cast<TFormCompareRepositoryProjectVersions*>(&dialog)) {
+      EXPECT_EQ(compare->eVersionNumber->minimum(), 1);
+      EXPECT_EQ(compare->eVersionNumber->maximum(), 7);
+      EXPECT_FALSE(compare->eVersionNumber->isEnabled());
+      EXPECT_EQ(compare->GetChosenVersion(), 4);
+      ExpectCaptionsFit(*compare);
+      Screenshot(*compare);
+      compare->done(mrOK);
+      return;
+    }
+    if (dialog.objectName() == QStringLiteral("FormCompareDifferences")) {
+      auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("bOK"));
+      EXPECT_EQ(ok->text(), QStringLiteral("&Close"));
+      EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("bCancel"))->isVisible());
+      Screenshot(dialog, "compare");
+      dialog.done(mrOK);
+      return;
+    }
+    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
+    EXPECT_EQ(form.Grid->rowCount(), 7);
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    form.Grid->setCurrentCell(-1, -1);
+    QTest::mouseClick(form.bDifferences, Qt::LeftButton);
+    byVersion(form, 5);
+    QTest::mouseClick(form.bDifferences, Qt::LeftButton);
+    byVersion(form, 7);
+    QTest::mouseClick(form.bRollBack, Qt::LeftButton);
+    QTest::mouseClick(form.bDeleteProjectVersion, Qt::LeftButton);
+    byVersion(form, 3);
+    QTest::mouseClick(form.bRollBack, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->rowCount(), 8);
+    byVersion(form, 1);
+    QTest::mouseClick(form.bDeleteProjectVersion, Qt::LeftButton);
+    form.done(mrCancel);
+  });
+  prompter_.Answer = mrYes;
+  ShowRepositoryProjectHistory(*admin, "Shop.vlz");
+  EXPECT_TRUE(Logged("Error: Please select a project version first."));
+  EXPECT_TRUE(Logged("Error: Selected version is already the most recent version."));
+  EXPECT_TRUE(Logged("Error: You can't delete the selected version because it is the most recent version."));
+  EXPECT_TRUE(Logged("Info: Project rollback was successful."));
+  EXPECT_EQ(db_->Column("select versionnumber from vlzrepo_projectversions order by versionnumber"),
+            "2,3,4,5,6,7,8");
+  EXPECT_EQ(db_->Column("select changecomment from vlzrepo_projectversions where versionnumber=8"), "change 3");
+
+  // UPDPRJ with "Read": no roll back, no delete, yet the comment is stored.
+  auto reader = db_->Open("reader", "pw1");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
+    EXPECT_FALSE(form.bRollBack->isEnabled());
+    EXPECT_FALSE(form.bDeleteProjectVersion->isEnabled());
+    EXPECT_FALSE(form.memComments->isReadOnly());
+    form.memComments->setFocus();
+    form.memComments->setPlainText(QStringLiteral("reviewed"));
+    form.Grid->setFocus();
+    QApplication::processEvents();
+    form.done(mrCancel);
+  });
+  ShowRepositoryProjectHistory(*reader, "Shop.vlz");
+  EXPECT_EQ(db_->Column("select changecomment from vlzrepo_projectversions where versionnumber=8"), "reviewed");
+
+  auto viewer = db_->Open("viewer", "pw1");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
+    EXPECT_TRUE(form.memComments->isReadOnly());
+    EXPECT_FALSE(form.bRollBack->isEnabled());
+    form.done(mrCancel);
+  });
+  ShowRepositoryProjectHistory(*viewer, "Shop.vlz");
+}
+
+TEST_F(RepositoryWindowsTest, AddingTakesOnlyAProjectOfTheWorkingFolderAndAsksAboutArchivedVersions) {
+  db_->AddUser("nobody", "pw1", "UPDPRJ=1");
+  project_ = SavedRepoTestProject(db_->Working + "/Shop.vlz");
+  AppContext().ActiveProject = project_.get();
+  auto nobody = db_->Open("nobody", "pw1");
+  EXPECT_THROW(
+      try { AddActiveProjectToRepository(*nobody); } catch (const EVELError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Insufficient rights to add a project. Please contact the repository administrator.");
+        throw;
+      },
+      EVELError);
+
+  for (int i = 0; i < 2; ++i) project_->Versions.Add(project_->Versions.NewVersionInfo());
+  auto admin = db_->Open("admin");
+  const auto addWith = [&](const char* name, const char* fileName) {
+    OnModal([name, fileName](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormAddProjectToRepository&>(dialog);
+      EXPECT_EQ(form.eProjectFileName->text(), QStringLiteral("Shop.vlz"));
+      form.eProjectName->setText(QString::fromUtf8(name));
+      form.eProjectFileName->setText(QString::fromUtf8(fileName));
+      form.done(mrOK);
+      if (form.isVisible()) form.done(mrCancel);
+    });
+    return AddActiveProjectToRepository(*admin);
+  };
+  EXPECT_EQ(addWith("", "Shop.vlz"), "");
+  EXPECT_TRUE(Logged("Error: A project name is required."));
+  EXPECT_EQ(addWith("Shop", "a.txt"), "");
+  EXPECT_TRUE(Logged("Error: File name must end with \".vlz\"."));
+  // No to the archived versions' question adds nothing.
+  prompter_.Log.clear();
+  prompter_.Answer = mrNo;
+  EXPECT_EQ(addWith("Shop", "Shop.vlz"), "");
+  EXPECT_EQ(prompter_.Log, std::vector<std::string>{"Confirm: Your active project will be added to the repository. "
+                                                    "Continue?"});
+  EXPECT_EQ(db_->Column("select projectfilename from vlzrepo_projects"), "");
+  prompter_.Answer = mrYes;
+  EXPECT_EQ(addWith("Shop", "Shop.vlz"), "Shop.vlz");
+  EXPECT_TRUE(Logged("Confirm: You have 2 archived versions in your project. Those archived versions will be "
+                     "removed. Continue?"));
+  EXPECT_TRUE(Logged("Info: Active project has been added to the repository."));
+  EXPECT_EQ(ArchivedVersionCount(*project_), 0);
+  EXPECT_EQ(db_->Column("select projectfilename from vlzrepo_projects"), "Shop.vlz");
+}
+
+TEST_F(RepositoryWindowsTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorkingFolder) {
+  AppContext().SetDataRootOverride(SourceDir() + "/data/");
+  TTargetDatabases catalogue;
+  AppContext().TargetDatabases = &catalogue;
+  std::map<std::string, std::string> kept;
+  AppContext().SecretStore = [&kept](std::string_view key, std::string_view name, std::string_view value) {
+    kept[std::string(key) + "|" + std::string(name)] = std::string(value);
+    return true;
+  };
+  TVELSettingsList list;
+  OnModal([this](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormSetupRepositoryDatabaseConnection&>(dialog);
+    EXPECT_EQ(form.Frame->DbId(), "mssqlserver2005");
+    EXPECT_FALSE(form.lRepositoryAdmin->isVisible());
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    form.Frame->SetDbId(kBuiltinRepositoryId);
+    TVELSettingsList values;
+    form.Frame->LoadParameters(values);
+    TVELSettingsList saved;
+    form.Frame->SaveParameters(saved, true);
+    EXPECT_EQ(saved.GetValue("DATABASEFILE"), FromSystemPath(LocalRepositoryFile()));
+    for (const std::string& folder : {std::string(), dir_ + " ", dir_}) {
+      form.eWorkingFolder->setText(ToQString(folder));
+      form.done(mrOK);
+    }
+  });
+  EXPECT_TRUE(ShowRepositorySetup(list));
+  EXPECT_TRUE(Logged("Error: A working folder is required."));
+  EXPECT_TRUE(Logged("Error: Working folder \"" + dir_ + " \" does not exist."));
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "DBID", ""), kBuiltinRepositoryId);
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "WORKINGFOLDER", ""), dir_);
+  EXPECT_TRUE(kept.empty());
+  AppContext().TargetDatabases = nullptr;
+  AppContext().SetDataRootOverride("");
+}
+
+}  // namespace
