@@ -8,6 +8,7 @@
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
+#include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
 #include "ui/main/main.h"
@@ -29,6 +30,13 @@ void ChangeShapesWithUndo(const std::vector<TDGObject*>& shapes, TVELUndoList& u
     throw;
   }
   undo.EndAction(description, changed);
+}
+
+// Line style and width belong to stamps, text areas and group boxes only.
+bool HasOwnLine(const TDGObject* shape) {
+  return dynamic_cast<const TDGStampControl*>(shape) != nullptr ||
+         dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr ||
+         dynamic_cast<const TDGGroupBoxControl*>(shape) != nullptr;
 }
 
 }  // namespace
@@ -65,6 +73,33 @@ void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUn
   });
 }
 
+void ChangeLineStyle(const std::vector<TDGObject*>& shapes, TPenStyle style, TVELUndoList& undo) {
+  ChangeShapesWithUndo(shapes, undo, "change line style", [&undo, style](TDGObject* shape) {
+    if (!HasOwnLine(shape)) return false;
+    undo.RecordPen(shape);
+    TPen pen = shape->Pen;
+    pen.Style = style;
+    shape->SetPen(pen);
+    return true;
+  });
+}
+
+void ChangeLineWidth(const std::vector<TDGObject*>& shapes, int width, TVELUndoList* undo) {
+  auto change = [undo, width](TDGObject* shape) {
+    if (!HasOwnLine(shape)) return false;
+    if (undo != nullptr) undo->RecordPen(shape);
+    TPen pen = shape->Pen;
+    pen.Width = width;
+    shape->SetPen(pen);
+    return true;
+  };
+  if (undo != nullptr) {
+    ChangeShapesWithUndo(shapes, *undo, "change line width", change);
+    return;
+  }
+  for (TDGObject* shape : shapes) change(shape);
+}
+
 void TFormMain::CreateFormatItems() {
   // The menu's commands start on white and act on the selection; the
   // popup's start on the shape's own colour and act on that shape.
@@ -80,6 +115,28 @@ void TFormMain::CreateFormatItems() {
   };
   WireItem(MenuItem("F&ormat/Color..."), onSelection(&ChangeFillColor));
   WireItem(MenuItem("F&ormat/Line color..."), onSelection(&ChangeLineColor));
+  const char* const styles[] = {"Solid", "Dash", "Dot", "Dash dot"};
+  for (int style = 0; style < 4; ++style) {
+    const auto penStyle = static_cast<TPenStyle>(style);
+    WireItem(MenuItem(std::string("F&ormat/Line style/") + styles[style]), [this, penStyle] {
+      if (TVELDiagram* diagram = ActiveDiagram()) ChangeLineStyle(FormatTargets(*diagram), penStyle, *undo_);
+      RefreshUserInterface();
+    });
+    WireItem(PopupMenuItem(PopupMenu, std::string("Format/Line style/") + styles[style]), [this, penStyle] {
+      if (TDGObject* shape = PopupShape()) ChangeLineStyle({shape}, penStyle, *undo_);
+      RefreshUserInterface();
+    });
+  }
+  // The menu's widths are no undo step; the popup's are.
+  for (int width = 0; width <= 4; ++width) {
+    WireItem(MenuItem("F&ormat/Line width/" + std::to_string(width)), [this, width] {
+      if (TVELDiagram* diagram = ActiveDiagram()) ChangeLineWidth(FormatTargets(*diagram), width, nullptr);
+    });
+    WireItem(PopupMenuItem(PopupMenu, "Format/Line width/" + std::to_string(width)), [this, width] {
+      if (TDGObject* shape = PopupShape()) ChangeLineWidth({shape}, width, undo_.get());
+      RefreshUserInterface();
+    });
+  }
   // The diagram's own colour is no undo step; a cancel keeps it.
   WireItem(MenuItem("&Diagram/Background color..."), [this] {
     TVELDiagram* diagram = ActiveDiagram();

@@ -5,6 +5,7 @@
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
+#include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
@@ -123,6 +124,36 @@ TEST_F(FormatCommandTest, ThePopupStartsOnTheShapesColourAndACancelKeepsNoAction
   EXPECT_EQ(Box(1)->Brush.Color, other);
   ASSERT_EQ(window_->UndoList().Count(), 1);
   EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change color");
+}
+
+TEST_F(FormatCommandTest, LineStyleAndWidthReachTextAreasButNotEntities) {
+  Active()->AddObjectToDiagram(TVELObjectType::TextArea, diagram_, 50, 200, -1, -1);
+  TDGControl* note = Box(2);
+  ASSERT_NE(dynamic_cast<TDGTextAreaControl*>(note), nullptr);
+  const TPen entityPen = Box(0)->Pen;
+  window_->UndoList().Clear();
+  diagram_->Selection().Clear();
+  diagram_->Selection().Add(Box(0));
+  diagram_->Selection().Add(note);
+
+  // The menu's width is no undo step.
+  window_->MenuItem("F&ormat/Line width/4")->trigger();
+  EXPECT_EQ(note->Pen.Width, 4);
+  EXPECT_EQ(window_->UndoList().Count(), 0);
+
+  window_->MenuItem("F&ormat/Line style/Dot")->trigger();
+  EXPECT_EQ(note->Pen.Style, psDot);
+  EXPECT_EQ(Box(0)->Pen, entityPen);
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change line style");
+
+  window_->PopupTarget = note;
+  window_->PopupMenuItem(window_->PopupMenu, "Format/Line width/3")->trigger();
+  EXPECT_EQ(note->Pen.Width, 3);
+  ASSERT_EQ(window_->UndoList().Count(), 2);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change line width");
+  window_->UndoLastAction();
+  EXPECT_EQ(Box(2)->Pen.Width, 4);
 }
 
 TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndIsNoUndoStep) {
