@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/zNamedObjectsList.h"
 #include "repository/zRepositoryMerger.h"
@@ -37,6 +38,7 @@ TFormCommitChanges::TFormCommitChanges(QWidget* parent, TVELRepositoryChangesLis
   resize(720, 460);
   bHelp->hide();
   bOK->setText(QStringLiteral("Commit changes"));
+  bOK->resize(std::max(kButtonWidth, bOK->sizeHint().width()), kButtonHeight);
   lInfo = new QLabel(QStringLiteral("You are about to commit changes to the repository. Please review the changes and "
                                     "provide a commit message which describes your changes."),
                      Panel1);
@@ -62,7 +64,7 @@ TFormCommitChanges::TFormCommitChanges(QWidget* parent, TVELRepositoryChangesLis
   comments->setBuddy(memChangeComment);
   Panel1Layout->addWidget(memChangeComment);
   bResolveConflicts = CommitWindowButton(pButtons, "bResolveConflicts", "Resolve conflicts...");
-  bResolveConflicts->resize(120, kButtonHeight);
+  bResolveConflicts->resize(std::max(120, bResolveConflicts->sizeHint().width()), kButtonHeight);
   connect(bResolveConflicts, &QPushButton::clicked, this, GuardedSlot([this] {
             if (CommitWindows().ShowResolveConflicts(changes_, merger_)) UpdateButtons();
           }));

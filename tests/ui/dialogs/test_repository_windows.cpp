@@ -16,7 +16,10 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/dialogs/framLoadDatabase.h"
+#include "repository/zRepositoryMerger.h"
 #include "ui/dialogs/frmAddProjectToRepository.h"
+#include "ui/dialogs/frmCommitChanges.h"
+#include "ui/controls/zGrid.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/frmRepositoryProjects.h"
 #include "ui/dialogs/frmSetupRepositoryDatabaseConnection.h"
@@ -225,7 +228,7 @@ TEST_F(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
       EXPECT_FALSE(compare->eVersionNumber->isEnabled());
       EXPECT_EQ(compare->GetChosenVersion(), 4);
       ExpectCaptionsFit(*compare);
-      Screenshot(*compare);
+      Screenshot(*compare, "versions");
       compare->done(mrOK);
       return;
     }
@@ -372,6 +375,84 @@ TEST_F(RepositoryWindowsTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorki
   EXPECT_TRUE(kept.empty());
   AppContext().TargetDatabases = nullptr;
   AppContext().SetDataRootOverride("");
+}
+
+}  // namespace
+
+namespace {
+
+// A change list with one hard conflict on table "T" and one plain change.
+class CommitWindowsTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    auto conflict = std::make_unique<TVELRepositoryMergeChange>();
+    conflict->SetName("T");
+    conflict->ChangeDescription = "Edited object";
+    conflict->ConflictDescription = "Changed locally and in the repository";
+    conflict->ConflictType = 1;
+    conflict->HardConflict = true;
+    changes_.Add(std::move(conflict));
+    auto plain = std::make_unique<TVELRepositoryMergeChange>();
+    plain->SetName("U");
+    plain->ChangeDescription = "New object";
+    changes_.Add(std::move(plain));
+    previous_ = InstallCommitWindows(&windows_);
+  }
+  void TearDown() override {
+    InstallCommitWindows(previous_);
+    UiTest::TearDown();
+  }
+  TVELRepositoryMergeChange& Conflict() { return *changes_.GetChange(0); }
+
+  TVELRepository repository_;
+  TVELRepositoryMerger merger_{repository_};
+  TVELRepositoryChangesList changes_;
+  TVELQtCommitWindows windows_;
+  IVELCommitWindows* previous_ = nullptr;
+};
+
+TEST_F(CommitWindowsTest, CommitWaitsForEveryConflictsResolutionAndKeepsChosenOnes) {
+  std::string comment = "typed before";
+  int shown = 0;
+  OnModal([&](QDialog& dialog) {
+    if (auto* resolve = dynamic_cast<TFormResolveRepositoryConflicts*>(&dialog)) {
+      ++shown;
+      if (shown == 1) {
+        EXPECT_EQ(resolve->Grid->NodeCount(), 1);
+        ExpectCaptionsFit(*resolve);
+        Screenshot(*resolve, "resolve");
+        resolve->done(mrOK);
+        EXPECT_TRUE(resolve->isVisible());
+        QTest::mouseClick(resolve->bKeepAllLocal, Qt::LeftButton);
+        resolve->done(mrCancel);
+      } else {
+        EXPECT_EQ(Conflict().ConflictResolution, kKeepLocalVersion);
+        QTest::mouseClick(resolve->bKeepAllRepository, Qt::LeftButton);
+        resolve->done(mrOK);
+      }
+      return;
+    }
+    auto& form = dynamic_cast<TFormCommitChanges&>(dialog);
+    EXPECT_EQ(form.memChangeComment->toPlainText(), QStringLiteral("typed before"));
+    EXPECT_FALSE(form.bOK->isEnabled());
+    EXPECT_TRUE(form.bResolveConflicts->isEnabled());
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    QTest::mouseClick(form.bResolveConflicts, Qt::LeftButton);
+    EXPECT_FALSE(form.bOK->isEnabled());
+    QTest::mouseClick(form.bResolveConflicts, Qt::LeftButton);
+    EXPECT_TRUE(form.bOK->isEnabled());
+    EXPECT_FALSE(form.bResolveConflicts->isEnabled());
+    form.memChangeComment->setPlainText(QStringLiteral("merged T"));
+    form.done(mrOK);
+  });
+  EXPECT_TRUE(CommitWindows().ShowCommitChanges(changes_, merger_, comment));
+  EXPECT_EQ(std::count(prompter_.Log.begin(), prompter_.Log.end(),
+                       "Error: You did not choose a resolution for all conflicts yet."),
+            1);
+  EXPECT_EQ(Conflict().ConflictResolution, kKeepRepositoryVersion);
+  EXPECT_EQ(comment, "merged T");
 }
 
 }  // namespace
