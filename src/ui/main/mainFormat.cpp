@@ -137,6 +137,20 @@ void TFormMain::CreateFormatItems() {
       RefreshUserInterface();
     });
   }
+  // The connectors' moves go into this one action while it is open.
+  WireItem(MenuItem("F&ormat/Straighten all"), [this] {
+    TVELDiagram* diagram = ActiveDiagram();
+    if (diagram == nullptr) return;
+    undo_->BeginAction();
+    try {
+      diagram->StraightenAllConnectors();
+    } catch (...) {
+      undo_->EndAction("straighten all", true);
+      throw;
+    }
+    undo_->EndAction("straighten all", true);
+    RefreshUserInterface();
+  });
   // The diagram's own colour is no undo step; a cancel keeps it.
   WireItem(MenuItem("&Diagram/Background color..."), [this] {
     TVELDiagram* diagram = ActiveDiagram();

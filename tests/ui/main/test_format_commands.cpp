@@ -156,6 +156,21 @@ TEST_F(FormatCommandTest, LineStyleAndWidthReachTextAreasButNotEntities) {
   EXPECT_EQ(Box(2)->Pen.Width, 4);
 }
 
+TEST_F(FormatCommandTest, StraightenAllIsOneUndoStep) {
+  // One box well below the other and a little to the right: the line bends.
+  Box(1)->SetBounds(Box(0)->Left + 20, Box(0)->Top + 200, Box(1)->Width, Box(1)->Height);
+  Line()->Changed();
+  const std::string bent = Line()->GetText();
+  window_->UndoList().Clear();
+
+  window_->MenuItem("F&ormat/Straighten all")->trigger();
+  EXPECT_NE(Line()->GetText(), bent);
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "straighten all");
+  window_->UndoLastAction();
+  EXPECT_EQ(Line()->GetText(), bent);
+}
+
 TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndIsNoUndoStep) {
   diagram_->SetBackgroundColor(0x00FF00);
   PickAccepted = false;
