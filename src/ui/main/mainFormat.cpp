@@ -2,6 +2,7 @@
 // colour dialog changes nothing and leaves no undo action behind; an accepted
 // one changes every shape in one undo step.
 #include <QAction>
+#include <QFontDialog>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
+#include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
+#include "utils/zQtCanvas.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ void ChangeShapesWithUndo(const std::vector<TDGObject*>& shapes, TVELUndoList& u
   undo.EndAction(description, changed);
 }
 
-// Line style and width belong to stamps, text areas and group boxes only.
+// Line style and width, font and transparency belong to stamps, text areas
+// and group boxes only.
 bool HasOwnLine(const TDGObject* shape) {
   return dynamic_cast<const TDGStampControl*>(shape) != nullptr ||
          dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr ||
@@ -137,6 +141,37 @@ void TFormMain::CreateFormatItems() {
       RefreshUserInterface();
     });
   }
+  // The action is opened before the dialog and kept even when it is cancelled.
+  WireItem(MenuItem("F&ormat/Font..."), [this] {
+    TVELDiagram* diagram = ActiveDiagram();
+    if (diagram == nullptr) return;
+    const std::vector<TDGObject*> shapes = FormatTargets(*diagram);
+    undo_->BeginAction();
+    try {
+      QFontDialog dialog(this);
+      if (RunModal(dialog) == QDialog::Accepted)
+        for (TDGObject* shape : shapes)
+          if (HasOwnLine(shape)) {
+            undo_->RecordFont(shape);
+            shape->SetFont(FromQFont(dialog.selectedFont(), shape->Font));
+          }
+    } catch (...) {
+      undo_->EndAction("change font", true);
+      throw;
+    }
+    undo_->EndAction("change font", true);
+    RefreshUserInterface();
+  });
+  for (auto [caption, transparent] : {std::pair{"On", true}, {"Off", false}})
+    WireItem(MenuItem(std::string("F&ormat/Transparency/") + caption), [this, transparent = transparent] {
+      if (TVELDiagram* diagram = ActiveDiagram())
+        for (TDGObject* shape : FormatTargets(*diagram))
+          if (auto* box = dynamic_cast<TDGControl*>(shape); box != nullptr && HasOwnLine(box))
+            box->SetTransparent(transparent);
+    });
+  WireItem(PopupMenuItem(PopupMenu, "Format/Transparency"), [this] {
+    if (auto* box = dynamic_cast<TDGControl*>(PopupShape())) box->SetTransparent(!box->GetTransparent());
+  });
   // The connectors' moves go into this one action while it is open.
   WireItem(MenuItem("F&ormat/Straighten all"), [this] {
     TVELDiagram* diagram = ActiveDiagram();

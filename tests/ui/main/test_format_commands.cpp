@@ -2,6 +2,7 @@
 // colour is one undo step over every shape, a cancelled dialog changes
 // nothing and leaves no action.
 #include <QColorDialog>
+#include <QFontDialog>
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
@@ -154,6 +155,42 @@ TEST_F(FormatCommandTest, LineStyleAndWidthReachTextAreasButNotEntities) {
   EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change line width");
   window_->UndoLastAction();
   EXPECT_EQ(Box(2)->Pen.Width, 4);
+}
+
+TEST_F(FormatCommandTest, FontAndTransparencyActOnTextAreas) {
+  Active()->AddObjectToDiagram(TVELObjectType::TextArea, diagram_, 50, 200, -1, -1);
+  window_->UndoList().Clear();
+  diagram_->Selection().Clear();
+  diagram_->Selection().Add(Box(2));
+
+  // A cancelled font dialog still leaves its (empty) action.
+  window_->MenuItem("F&ormat/Font...")->trigger();
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "change font");
+  EXPECT_TRUE(window_->UndoList().GetAction(0)->DiagramRecords.empty());
+
+  Extra = [](QDialog& d) {
+    auto* fonts = dynamic_cast<QFontDialog*>(&d);
+    if (fonts == nullptr) return false;
+    QFont font = fonts->currentFont();
+    font.setPointSize(20);
+    fonts->setCurrentFont(font);
+    fonts->accept();
+    return true;
+  };
+  window_->MenuItem("F&ormat/Font...")->trigger();
+  EXPECT_EQ(Box(2)->Font.Size, 20);
+  ASSERT_EQ(window_->UndoList().Count(), 2);
+  window_->UndoLastAction();
+  EXPECT_NE(Box(2)->Font.Size, 20);
+
+  const bool before = Box(2)->GetTransparent();
+  window_->MenuItem(before ? "F&ormat/Transparency/Off" : "F&ormat/Transparency/On")->trigger();
+  EXPECT_EQ(Box(2)->GetTransparent(), !before);
+  window_->PopupTarget = Box(2);
+  window_->PopupMenuItem(window_->PopupMenu, "Format/Transparency")->trigger();
+  EXPECT_EQ(Box(2)->GetTransparent(), before);
+  EXPECT_EQ(window_->UndoList().Count(), 1);
 }
 
 TEST_F(FormatCommandTest, StraightenAllIsOneUndoStep) {
