@@ -181,6 +181,8 @@ void TFormSetupRepositoryDatabaseConnection::ApplyChanges() {
 }
 
 bool ShowRepositorySetup(TVELSettingsList& list) {
+  // A missing list is told before the window opens, not from inside its show.
+  ReadTextFile(DefinitionsFolderFile("repositorydatabases.txt"));
   TFormSetupRepositoryDatabaseConnection form(MainWindowWidget(), list);
   if (RunModal(form) != mrOK) return false;
   if (form.PasswordKeptForRunOnly)

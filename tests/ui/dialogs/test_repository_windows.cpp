@@ -20,6 +20,8 @@
 #include "ui/dialogs/frmAddProjectToRepository.h"
 #include "ui/dialogs/frmCommitChanges.h"
 #include "ui/controls/zGrid.h"
+#include "ui/controls/zSecretHooks.h"
+#include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/frmRepositoryProjects.h"
 #include "ui/dialogs/frmSetupRepositoryDatabaseConnection.h"
@@ -453,6 +455,129 @@ TEST_F(CommitWindowsTest, CommitWaitsForEveryConflictsResolutionAndKeepsChosenOn
             1);
   EXPECT_EQ(Conflict().ConflictResolution, kKeepRepositoryVersion);
   EXPECT_EQ(comment, "merged T");
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps entries in a map, or refuses every request.
+class TMapSecretBackend : public IVELSecretBackend {
+public:
+  explicit TMapSecretBackend(std::map<std::string, std::string>& map, bool refuse = false)
+      : map_(map), refuse_(refuse) {}
+  bool Read(const std::string& entry, std::string& value) override {
+    if (refuse_) return false;
+    const auto found = map_.find(entry);
+    value = found == map_.end() ? std::string() : found->second;
+    return true;
+  }
+  bool Write(const std::string& entry, const std::string& value) override {
+    if (!refuse_) map_[entry] = value;
+    return !refuse_;
+  }
+  bool Remove(const std::string& entry) override {
+    if (!refuse_) map_.erase(entry);
+    return !refuse_;
+  }
+
+private:
+  std::map<std::string, std::string>& map_;
+  bool refuse_;
+};
+
+class RepositoryConnectionTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    AppContext().SetDataRootOverride(SourceDir() + "/data/");
+    catalogue_ = std::make_unique<TTargetDatabases>();
+    AppContext().TargetDatabases = catalogue_.get();
+  }
+  void TearDown() override {
+    TVELSecretHooks::Uninstall();
+    AppContext().TargetDatabases = nullptr;
+    AppContext().SetDataRootOverride("");
+    UiTest::TearDown();
+  }
+  // OK on PostgreSQL with the password; true when the window closed.
+  bool SetUpPostgreSQL(const std::string& password) {
+    OnModal([this, password](QDialog& dialog) {
+      auto& form = dynamic_cast<TFormSetupRepositoryDatabaseConnection&>(dialog);
+      form.Frame->SetDbId("postgresql9");
+      TVELSettingsList values;
+      for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+               {"HOST", "127.0.0.1"}, {"PORT", "56221"}, {"DATABASENAME", "repo"}, {"USERNAME", "erin"},
+               {"PASSWORD", password}})
+        values.SetValue(key, value);
+      form.Frame->LoadParameters(values);
+      form.eWorkingFolder->setText(ToQString(dir_));
+      form.done(mrOK);
+      if (form.isVisible()) form.done(mrCancel);
+    });
+    TVELSettingsList list;
+    return ShowRepositorySetup(list);
+  }
+  std::string EveryFileOfTheTest() const {
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+      if (entry.is_regular_file()) bytes += ReadBytes(entry.path());
+    return bytes;
+  }
+
+  std::unique_ptr<TTargetDatabases> catalogue_;
+  std::map<std::string, std::string> keychain_;
+};
+
+TEST_F(RepositoryConnectionTest, PasswordGoesToTheKeychainAndComesBackWithTheSettings) {
+  TVELSecretHooks hooks(std::make_unique<TMapSecretBackend>(keychain_));
+  hooks.Install();
+  ASSERT_TRUE(SetUpPostgreSQL("s3cret"));
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "DBID", ""), "postgresql9");
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "HOST", ""), "127.0.0.1");
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "WORKINGFOLDER", ""), dir_);
+  EXPECT_EQ(EveryFileOfTheTest().find("s3cret"), std::string::npos);
+  EXPECT_EQ(keychain_.size(), 1u);
+  EXPECT_EQ(keychain_.begin()->second, "s3cret");
+  TVELSettingsList loaded;
+  LoadRepositorySettings(loaded);
+  EXPECT_EQ(loaded.GetValue("DBID"), "postgresql9");
+  EXPECT_EQ(loaded.GetValue("PASSWORD"), "s3cret");
+  for (const std::string& line : prompter_.Log) EXPECT_EQ(line.find("could not be saved"), std::string::npos);
+  // An empty password forgets the kept one.
+  ASSERT_TRUE(SetUpPostgreSQL(""));
+  EXPECT_TRUE(keychain_.empty());
+}
+
+TEST_F(RepositoryConnectionTest, ARefusingKeychainKeepsThePasswordForTheRunAndSaysSo) {
+  TVELSecretHooks hooks(std::make_unique<TMapSecretBackend>(keychain_, true));
+  hooks.Install();
+  ASSERT_TRUE(SetUpPostgreSQL("s3cret"));
+  EXPECT_TRUE(std::find(prompter_.Log.begin(), prompter_.Log.end(),
+                        "Info: The password could not be saved in the system keychain and will be forgotten when the "
+                        "program ends.") != prompter_.Log.end());
+  TVELSettingsList loaded;
+  LoadRepositorySettings(loaded);
+  EXPECT_EQ(loaded.GetValue("PASSWORD"), "s3cret");
+  EXPECT_EQ(EveryFileOfTheTest().find("s3cret"), std::string::npos);
+}
+
+TEST_F(RepositoryConnectionTest, AMissingListOfDatabaseTypesShowsItsFileError) {
+  const std::string root = dir_ + "/root/";
+  fs::create_directories(root);
+  fs::copy(SourceDir() + "/data/definitions", root + "definitions", fs::copy_options::recursive);
+  fs::remove(root + "definitions/repositorydatabases.txt");
+  AppContext().SetDataRootOverride(root);
+  bool shown = false;
+  OnModal([&shown](QDialog& dialog) {
+    shown = true;
+    dialog.done(mrCancel);
+  });
+  TVELSettingsList list;
+  EXPECT_FALSE(Guarded([&] { ShowRepositorySetup(list); }));
+  EXPECT_FALSE(shown);
+  ASSERT_FALSE(prompter_.Log.empty());
+  EXPECT_NE(prompter_.Log.back().find("repositorydatabases.txt"), std::string::npos) << prompter_.Log.back();
 }
 
 }  // namespace
