@@ -4,7 +4,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "compare/zDDComparer.h"
+#include "compare/zDifferences.h"
+#include "compare/zIDMatcher.h"
+#include "elements/zStringMappingList.h"
+#include "model/zDataDictionary.h"
 #include "project/zProject.h"
+#include "ui/controls/frmProgress.h"
+#include "ui/dialogs/framCompareVersions.h"
+#include "ui/dialogs/frmCompareDifferences.h"
+#include "ui/dialogs/frmCompareOptions.h"
+#include "ui/dialogs/zComparisonDialogRules.h"
+#include "utils/zScopeExit.h"
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
@@ -59,8 +70,6 @@ TFormVersions::TFormVersions(QWidget* parent) : TFormSimple(parent, "FormVersion
   bOK->setFixedWidth(std::max(TVELBaseForm::kButtonWidth, bOK->sizeHint().width()));
   bOK->setDefault(false);
   bOK->setAutoDefault(false);
-  // The comparison of archived models comes with the compare options window.
-  bCompare->setEnabled(false);
 
   Grid->OnBeforeChange = [this](TVELGrid*, TVELNamedObject* row, const std::string& property,
                                 const std::string& value) {
@@ -71,6 +80,7 @@ TFormVersions::TFormVersions(QWidget* parent) : TFormSimple(parent, "FormVersion
   Grid->OnFocusChanged = [this](TVELGridBase*, TVELGridNode*, int) { FocusChanged(); };
   connect(bDeleteVersion, &QPushButton::clicked, this, GuardedSlot([this] { DeleteClick(); }));
   connect(bSwitch, &QPushButton::clicked, this, GuardedSlot([this] { SwitchClick(); }));
+  connect(bCompare, &QPushButton::clicked, this, GuardedSlot([this] { CompareClick(); }));
   connect(bArchive, &QPushButton::clicked, this, GuardedSlot([this] { ArchiveClick(); }));
   connect(mComments, &QPlainTextEdit::textChanged, this, GuardedSlot([this] { StoreComments(); }));
 }
@@ -142,6 +152,54 @@ void TFormVersions::done(int result) {
   }
   if (!Guarded([this] { editing_->Save(); })) return;
   TFormSimple::done(result);
+}
+
+namespace {
+
+std::string ComparedVersionName(const TVELProject& project, const std::string& number) {
+  return number.empty() ? std::string("Current version of data model") : project.GetVersionLabelOf(number);
+}
+
+}  // namespace
+
+void TFormVersions::CompareClick() {
+  TVELProject& project = VersionsProject();
+  {
+    TFormCompareOptions options(this, cmCompareVersions, false);
+    options.setWindowTitle(QStringLiteral("Compare archived models"));
+    options.FrameVersions->pnlDatabaseType->hide();
+    if (RunModal(options) != mrOK) return;
+  }
+  const TVELSettingsList& parameters = project.Settings.CompVer_DBParams;
+  const TVELSettingsList& compareOptions = project.Settings.CompVer_Options;
+  const std::string from = parameters.GetValue("FROMVERSION");
+  const std::string to = parameters.GetValue("TOVERSION");
+  const bool ignoreCase = TextToBool(compareOptions.GetValue("DONOTUSECASE"));
+  TVELDataDictionary fromModel;
+  TVELDataDictionary toModel;
+  {
+    ShowProgressForm("Loading old version(s) of the data model. Please wait...");
+    const TScopeExit hide([] { HideProgressForm(); });
+    project.LoadVersionInto(from, fromModel);
+    project.LoadVersionInto(to, toModel);
+  }
+  TVELStringMappingList mappings;
+  ParseStringMappings(compareOptions.GetValue("SCHEMAMAPPINGS"), mappings);
+  TVELDifferences differences;
+  {
+    ShowProgressForm("Comparing versions of data model. Please wait...");
+    const TScopeExit hide([] { HideProgressForm(); });
+    MatchDictionaryIDs(toModel, fromModel, &mappings);
+    toModel.SelectAllObjects();
+    fromModel.SelectAllObjects();
+    TVELSettingsList none;
+    CompareDictionaries(&toModel, &fromModel, differences, &none, &mappings, "", ignoreCase, true, true);
+  }
+  TFormCompareDifferences results(this, differences, ComparedVersionName(project, to),
+                                  ComparedVersionName(project, from));
+  results.bCancel->hide();
+  results.bOK->setText(QStringLiteral("&Close"));
+  RunModal(results);
 }
 
 std::string ShowVersions() {

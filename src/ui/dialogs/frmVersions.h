@@ -31,6 +31,7 @@ public:
   void DeleteClick();
   void ArchiveClick();
   void SwitchClick();
+  void CompareClick();
   void done(int result) override;
 
 protected:

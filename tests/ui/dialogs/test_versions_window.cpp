@@ -6,7 +6,14 @@
 
 #include "project/zVersions.h"
 #include "ui/controls/zGridEditLink.h"
+#include "ui/dialogs/framCompareVersions.h"
+#include "ui/dialogs/framDifferences.h"
+#include "ui/dialogs/frmCompareDifferences.h"
+#include "ui/dialogs/frmCompareOptions.h"
+#include "ui/dialogs/frmComparisonSummary.h"
 #include "ui/dialogs/frmVersions.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "utils/zQtText.h"
 #include "utils/zAppOptions.h"
 #include "zProjectDialogsSupport.h"
 
@@ -118,6 +125,49 @@ TEST_F(VersionsWindowTest, AnEmptyLabelIsRefusedAndASwitchSavesTheEditsFirst) {
             "Confirm: You're about to switch to version with number \"1\". All changes made in this dialog will be "
             "saved and the selected version will be \"opened\" in the diagram window. Continue?");
   EXPECT_EQ(project_->Versions.GetVersionLabel("2"), "Second");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VersionsWindowTest, CompareNamesBothSidesAndSumsUpAfterTheResultsAppear) {
+  std::string title, captions;
+  int differences = -1;
+  bool identicalDown = false;
+  OnModal([&](QDialog& dialog) {
+    if (auto* versions = dynamic_cast<TFormVersions*>(&dialog)) {
+      QTest::mouseClick(versions->bCompare, Qt::LeftButton);
+      versions->reject();
+    } else if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
+      title = FromQString(options->windowTitle());
+      EXPECT_FALSE(options->FrameVersions->pnlDatabaseType->isVisible());
+      options->FrameVersions->cbFromVersion->setCurrentIndex(options->FrameVersions->cbFromVersion->findText("One"));
+      options->FrameVersions->cbToVersion->setCurrentIndex(0);
+      QTest::mouseClick(options->bOK, Qt::LeftButton);
+    } else if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
+      captions = results->Panel->GetSourceCaption() + "|" + results->Panel->GetDestinationCaption();
+      EXPECT_EQ(results->bOK->text(), "&Close");
+      EXPECT_FALSE(results->bCancel->isVisible());
+      identicalDown = results->Panel->ResultsGrid()->GetFilterButton(0)->Down();
+      Screenshot(*results);
+      results->accept();
+    } else if (auto* summary = dynamic_cast<TFormComparisonSummary*>(&dialog)) {
+      differences = summary->DifferentCount + summary->LeftOnlyCount + summary->RightOnlyCount;
+      EXPECT_NE(dynamic_cast<TFormCompareDifferences*>(summary->parentWidget()), nullptr);
+      dialog.accept();
+      // The results window was still being shown when the summary came up.
+      if (summary->parentWidget() != nullptr) summary->parentWidget()->activateWindow();
+    } else {
+      dialog.reject();
+    }
+  });
+  ShowVersions();
+  EXPECT_EQ(title, "Compare archived models");
+  EXPECT_EQ(captions, "Found in Current version of data model|Found in One");
+  ASSERT_GE(differences, 0) << "no summary";
+  // Identical objects show only when nothing else differs.
+  EXPECT_EQ(identicalDown, differences == 0);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The result of a comparison: the differences in a panel, a summary once the
+// window is up, detail lines to copy and the whole result as an HTML page.
+#include <QLabel>
+#include <QPushButton>
+#include <string>
+
+#include "ui/controls/frmSimple.h"
+
+class TVELDifferences;
+class TVELDifferencesPanel;
+class TVELGridBase;
+
+class TFormCompareDifferences : public TFormSimple {
+public:
+  // The differences are not owned.
+  TFormCompareDifferences(QWidget* owner, TVELDifferences& differences, const std::string& sourceName,
+                          const std::string& destinationName);
+
+  QLabel* lInfo = nullptr;
+  TVELDifferencesPanel* Panel = nullptr;
+  QPushButton* bExport = nullptr;
+
+  // The first column of the grid, marks removed, onto the clipboard.
+  void CopyDetails(TVELGridBase& grid);
+  void ExportClick();
+
+protected:
+  void FormShow() override;
+
+private:
+  TVELDifferences& differences_;
+  std::string sourceName_;
+  std::string destinationName_;
+};
