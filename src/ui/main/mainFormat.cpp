@@ -18,21 +18,31 @@
 
 namespace {
 
-// Opens the action, lets the change record and alter each shape it applies
-// to, and keeps the action only when a shape was changed: a failure part way
-// keeps what the shapes before it need to be undone.
+// Runs the work in one undo action of its own; the work says whether the
+// action is kept. A failure part way keeps what was recorded before it.
+template <class Work>
+void InUndoAction(TVELUndoList& undo, std::string_view description, Work work) {
+  undo.BeginAction();
+  bool keep = false;
+  try {
+    keep = work();
+  } catch (...) {
+    undo.EndAction(description, true);
+    throw;
+  }
+  undo.EndAction(description, keep);
+}
+
+// Kept only when a shape was changed; the change records and alters each
+// shape it applies to.
 template <class Change>
 void ChangeShapesWithUndo(const std::vector<TDGObject*>& shapes, TVELUndoList& undo, std::string_view description,
                           Change change) {
-  undo.BeginAction();
-  bool changed = false;
-  try {
+  InUndoAction(undo, description, [&] {
+    bool changed = false;
     for (TDGObject* shape : shapes) changed = change(shape) || changed;
-  } catch (...) {
-    undo.EndAction(description, changed);
-    throw;
-  }
-  undo.EndAction(description, changed);
+    return changed;
+  });
 }
 
 // Line style and width, font and transparency belong to stamps, text areas
@@ -67,41 +77,36 @@ void ChangeFillColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUn
   });
 }
 
-void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
-  ChangeShapesWithUndo(shapes, undo, "change line color", [&undo, color](TDGObject* shape) {
-    undo.RecordPen(shape);
-    TPen pen = shape->Pen;
-    pen.Color = color;
-    shape->SetPen(pen);
-    return true;
-  });
-}
-
-void ChangeLineStyle(const std::vector<TDGObject*>& shapes, TPenStyle style, TVELUndoList& undo) {
-  ChangeShapesWithUndo(shapes, undo, "change line style", [&undo, style](TDGObject* shape) {
-    if (!HasOwnLine(shape)) return false;
-    undo.RecordPen(shape);
-    TPen pen = shape->Pen;
-    pen.Style = style;
-    shape->SetPen(pen);
-    return true;
-  });
-}
-
-void ChangeLineWidth(const std::vector<TDGObject*>& shapes, int width, TVELUndoList* undo) {
-  auto change = [undo, width](TDGObject* shape) {
-    if (!HasOwnLine(shape)) return false;
+// The pens of the shapes (only of those with a line of their own when asked)
+// altered; with an undo list in one action of the description.
+template <class Alter>
+void ChangePens(const std::vector<TDGObject*>& shapes, TVELUndoList* undo, std::string_view description,
+                bool ownLineOnly, Alter alter) {
+  auto change = [&](TDGObject* shape) {
+    if (ownLineOnly && !HasOwnLine(shape)) return false;
     if (undo != nullptr) undo->RecordPen(shape);
     TPen pen = shape->Pen;
-    pen.Width = width;
+    alter(pen);
     shape->SetPen(pen);
     return true;
   };
   if (undo != nullptr) {
-    ChangeShapesWithUndo(shapes, *undo, "change line width", change);
+    ChangeShapesWithUndo(shapes, *undo, description, change);
     return;
   }
   for (TDGObject* shape : shapes) change(shape);
+}
+
+void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
+  ChangePens(shapes, &undo, "change line color", false, [color](TPen& pen) { pen.Color = color; });
+}
+
+void ChangeLineStyle(const std::vector<TDGObject*>& shapes, TPenStyle style, TVELUndoList& undo) {
+  ChangePens(shapes, &undo, "change line style", true, [style](TPen& pen) { pen.Style = style; });
+}
+
+void ChangeLineWidth(const std::vector<TDGObject*>& shapes, int width, TVELUndoList* undo) {
+  ChangePens(shapes, undo, "change line width", true, [width](TPen& pen) { pen.Width = width; });
 }
 
 void TFormMain::CreateFormatItems() {
@@ -146,8 +151,7 @@ void TFormMain::CreateFormatItems() {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
     const std::vector<TDGObject*> shapes = FormatTargets(*diagram);
-    undo_->BeginAction();
-    try {
+    InUndoAction(*undo_, "change font", [&] {
       QFontDialog dialog(this);
       if (RunModal(dialog) == QDialog::Accepted)
         for (TDGObject* shape : shapes)
@@ -155,11 +159,8 @@ void TFormMain::CreateFormatItems() {
             undo_->RecordFont(shape);
             shape->SetFont(FromQFont(dialog.selectedFont(), shape->Font));
           }
-    } catch (...) {
-      undo_->EndAction("change font", true);
-      throw;
-    }
-    undo_->EndAction("change font", true);
+      return true;
+    });
     RefreshUserInterface();
   });
   for (auto [caption, transparent] : {std::pair{"On", true}, {"Off", false}})
@@ -176,14 +177,10 @@ void TFormMain::CreateFormatItems() {
   WireItem(MenuItem("F&ormat/Straighten all"), [this] {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
-    undo_->BeginAction();
-    try {
+    InUndoAction(*undo_, "straighten all", [diagram] {
       diagram->StraightenAllConnectors();
-    } catch (...) {
-      undo_->EndAction("straighten all", true);
-      throw;
-    }
-    undo_->EndAction("straighten all", true);
+      return true;
+    });
     RefreshUserInterface();
   });
   // The diagram's own colour is no undo step; a cancel keeps it.
