@@ -1,5 +1,6 @@
 // The versions window: copies archived, deleted and relabelled, and a switch
 // that saves the edits first.
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/frmCompareDifferences.h"
 #include "ui/dialogs/frmCompareOptions.h"
+#include "compare/zDifferences.h"
 #include "ui/dialogs/frmComparisonSummary.h"
 #include "ui/dialogs/frmVersions.h"
 #include "ui/controls/crovanectrlsLabeled.h"
@@ -168,6 +170,41 @@ TEST_F(VersionsWindowTest, CompareNamesBothSidesAndSumsUpAfterTheResultsAppear) 
   ASSERT_GE(differences, 0) << "no summary";
   // Identical objects show only when nothing else differs.
   EXPECT_EQ(identicalDown, differences == 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VersionsWindowTest, ExportEscapesTheNamesOpensThePageAndARefusedOverwriteWritesNothing) {
+  TVELDifferences differences;
+  TFormCompareDifferences form(nullptr, differences, "A<b & \"c\"", "Current version of data model");
+  const std::string file = dir_ + "/differences.html";
+  OnModal([&](QDialog& dialog) {
+    auto& chooser = dynamic_cast<QFileDialog&>(dialog);
+    chooser.selectFile(QString::fromStdString(file));
+    static_cast<QDialog&>(chooser).accept();
+  });
+  std::vector<std::filesystem::path> opened;
+  AppContext().ShellOpener = [&](const std::filesystem::path& path, const std::filesystem::path&) {
+    opened.push_back(path);
+    return true;
+  };
+  prompter_.Answer = mrYes;
+  form.ExportClick();
+  AppContext().ShellOpener = nullptr;
+  const std::string page = ReadBytes(file);
+  EXPECT_NE(page.find("A&lt;b &amp; &quot;c&quot;"), std::string::npos);
+  EXPECT_EQ(page.find("A<b &"), std::string::npos);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].filename(), "differences.html");
+
+  WriteBytes(file, "kept");
+  prompter_.Log.clear();
+  prompter_.Answer = mrNo;
+  form.ExportClick();
+  EXPECT_EQ(ReadBytes(file), "kept");
+  EXPECT_EQ(prompter_.Log.size(), 1u) << JoinStrings(prompter_.Log, "|");
 }
 
 }  // namespace
