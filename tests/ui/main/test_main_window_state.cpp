@@ -125,7 +125,8 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"&Tools/Naming tools/Apply name templates/Relationship names", true},
       {"&Diagram/Entity display options/Label display style/Show labels with names (Aligned)", true},
       {"&Diagram/Layout diagram...", true},
-      {"&Diagram/Background color...", false},
+      {"&Diagram/Background color...", true},
+      {"&Diagram/Labels/Add label(s) to selected objects...", false},
       {"&Edit/Select/Select parents", true},
       {"&Help/About", true},
   };
@@ -155,7 +156,7 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
-  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Background color...");
+  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Labels/Add label(s) to selected objects...");
   ASSERT_TRUE(copied && unwired);
   EXPECT_TRUE(copied->isEnabled());
   EXPECT_FALSE(unwired->isEnabled());
