@@ -581,3 +581,62 @@ TEST_F(RepositoryConnectionTest, AMissingListOfDatabaseTypesShowsItsFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same windows on a scratch database of the live PostgreSQL server.
+class RepositoryWindowsOnPostgreSQLTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (!FindPgTestServer(server_)) {
+      const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
+      if (RunningInCI()) FAIL() << reason;
+      GTEST_SKIP() << reason;
+    }
+    db_ = std::make_unique<TRepoWindowsDb>(dir_, server_, "history");
+  }
+  void TearDown() override {
+    db_.reset();
+    UiTest::TearDown();
+  }
+
+  TShippedTargetsScope targets_;
+  TFixedScratchCanvasScope metrics_;
+  TPgTestServer server_;
+  std::unique_ptr<TRepoWindowsDb> db_;
+};
+
+TEST_F(RepositoryWindowsOnPostgreSQLTest, LogInWithoutTheLocalHintThenHistoryRollsBack) {
+  db_->AddUser("erin", "pw1", "UPDPRJ=1;DELPRJ=1");
+  auto project = SavedRepoTestProject(dir_ + "/Shop.vlz");
+  db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*project), 3);
+  auto repository = db_->Open();
+  OnModal([](QDialog& dialog) {
+    if (auto* logIn = dynamic_cast<TFormRepositoryLogIn*>(&dialog)) {
+      EXPECT_EQ(logIn->height(), TFormRepositoryLogIn::kDesignedHeight);
+      EXPECT_FALSE(logIn->lInfo->text().contains(QStringLiteral("admin")));
+      logIn->eUserName->setText(QStringLiteral("erin"));
+      logIn->ePassword->setText(QStringLiteral("bad"));
+      logIn->done(mrOK);
+      logIn->ePassword->setText(QStringLiteral("pw1"));
+      logIn->done(mrOK);
+      return;
+    }
+    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
+    EXPECT_EQ(form.Grid->rowCount(), 3);
+    Screenshot(form, "postgresql");
+    for (int row = 0; row < form.Grid->rowCount(); ++row)
+      if (form.Grid->item(row, 0)->data(Qt::DisplayRole).toLongLong() == 1) form.Grid->setCurrentCell(row, 0);
+    QTest::mouseClick(form.bRollBack, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->rowCount(), 4);
+    form.done(mrCancel);
+  });
+  prompter_.Answer = mrYes;
+  ShowRepositoryProjectHistory(*repository, "Shop.vlz");
+  EXPECT_NE(std::find(prompter_.Log.begin(), prompter_.Log.end(), "Error: Invalid user name/password combination."),
+            prompter_.Log.end());
+  EXPECT_EQ(db_->Column("select changecomment from vlzrepo_projectversions where versionnumber=4"), "first");
+}
+
+}  // namespace
