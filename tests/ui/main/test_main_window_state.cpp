@@ -156,7 +156,8 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
-  QAction* unwired = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Labels/Add label(s) to selected objects...");
+  QAction* unwired =
+      TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Labels/Add label(s) to selected objects...");
   ASSERT_TRUE(copied && unwired);
   EXPECT_TRUE(copied->isEnabled());
   EXPECT_FALSE(unwired->isEnabled());
