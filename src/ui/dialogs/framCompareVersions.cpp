@@ -8,6 +8,7 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
 #include "ui/dialogs/zFormBuilders.h"
+#include "ui/dialogs/zTargetChoice.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zQtText.h"
@@ -44,11 +45,7 @@ TFrameCompareVersions::TFrameCompareVersions(QWidget* owner) : QWidget(owner) {
   ArrangeRows();
 }
 
-TTargetDatabases& TFrameCompareVersions::Catalogue() const {
-  TTargetDatabases* catalogue = TargetDatabases != nullptr ? TargetDatabases : AppContext().TargetDatabases;
-  if (catalogue == nullptr) throw EVELError("No target database catalogue is loaded.");
-  return *catalogue;
-}
+TTargetDatabases& TFrameCompareVersions::Catalogue() const { return TargetCatalogue(TargetDatabases); }
 
 void TFrameCompareVersions::SetDatabaseTypeVisible(bool visible) {
   pnlDatabaseType->setVisible(visible);
@@ -61,18 +58,9 @@ void TFrameCompareVersions::SetDatabaseTypes(const TStringList& names) { FillVer
 
 void TFrameCompareVersions::SetDatabaseTypeEnabled(bool enabled) { cbDatabaseType->setEnabled(enabled); }
 
-std::string TFrameCompareVersions::GetDbId() const {
-  if (cbDatabaseType->currentIndex() < 0) return {};
-  return Catalogue().GetTargetByName(FromQString(cbDatabaseType->currentText())).Id;
-}
+std::string TFrameCompareVersions::GetDbId() const { return ChosenTargetId(*cbDatabaseType, Catalogue()); }
 
-void TFrameCompareVersions::SetDbId(const std::string& id) {
-  if (id.empty()) {
-    cbDatabaseType->setCurrentIndex(-1);
-    return;
-  }
-  cbDatabaseType->setCurrentIndex(cbDatabaseType->findText(ToQString(Catalogue().GetTargetById(id).Name)));
-}
+void TFrameCompareVersions::SetDbId(const std::string& id) { ChooseTargetId(*cbDatabaseType, Catalogue(), id); }
 
 void TFrameCompareVersions::SetFromVersions(const TStringList& labels) { FillVersionsList(cbFromVersion, labels); }
 void TFrameCompareVersions::SetToVersions(const TStringList& labels) { FillVersionsList(cbToVersion, labels); }

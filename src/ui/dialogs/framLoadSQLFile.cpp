@@ -6,6 +6,7 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/dialogs/zFormBuilders.h"
+#include "ui/dialogs/zTargetChoice.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zQtText.h"
@@ -35,11 +36,7 @@ TFrameLoadSQLFile::TFrameLoadSQLFile(QWidget* owner) : QWidget(owner) {
   ArrangeRows();
 }
 
-TTargetDatabases& TFrameLoadSQLFile::Catalogue() const {
-  TTargetDatabases* catalogue = TargetDatabases != nullptr ? TargetDatabases : AppContext().TargetDatabases;
-  if (catalogue == nullptr) throw EVELError("No target database catalogue is loaded.");
-  return *catalogue;
-}
+TTargetDatabases& TFrameLoadSQLFile::Catalogue() const { return TargetCatalogue(TargetDatabases); }
 
 void TFrameLoadSQLFile::SetDatabaseTypeVisible(bool visible) {
   pnlDatabaseType->setVisible(visible);
@@ -56,18 +53,9 @@ void TFrameLoadSQLFile::SetDatabaseTypes(const TStringList& names) {
 
 void TFrameLoadSQLFile::SetDatabaseTypeEnabled(bool enabled) { cbDatabaseType->setEnabled(enabled); }
 
-std::string TFrameLoadSQLFile::GetDbId() const {
-  if (cbDatabaseType->currentIndex() < 0) return {};
-  return Catalogue().GetTargetByName(FromQString(cbDatabaseType->currentText())).Id;
-}
+std::string TFrameLoadSQLFile::GetDbId() const { return ChosenTargetId(*cbDatabaseType, Catalogue()); }
 
-void TFrameLoadSQLFile::SetDbId(const std::string& id) {
-  if (id.empty()) {
-    cbDatabaseType->setCurrentIndex(-1);
-    return;
-  }
-  cbDatabaseType->setCurrentIndex(cbDatabaseType->findText(ToQString(Catalogue().GetTargetById(id).Name)));
-}
+void TFrameLoadSQLFile::SetDbId(const std::string& id) { ChooseTargetId(*cbDatabaseType, Catalogue(), id); }
 
 std::string TFrameLoadSQLFile::GetSQLFile() const { return FromQString(eSQLFile->text()); }
 

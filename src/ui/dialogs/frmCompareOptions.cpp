@@ -24,6 +24,7 @@
 #include "ui/dialogs/frmSelectObjectsFromDD.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
 #include "ui/dialogs/zGenerateSelection.h"
+#include "ui/dialogs/zTargetChoice.h"
 #include "ui/dialogs/zComparisonDialogParts.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
@@ -41,11 +42,7 @@ TVELProject& CompareOptionsProject() {
   return *project;
 }
 
-TTargetDatabases& CompareOptionsCatalogue() {
-  TTargetDatabases* catalogue = AppContext().TargetDatabases;
-  if (catalogue == nullptr) throw EVELError("No target database catalogue is loaded.");
-  return *catalogue;
-}
+TTargetDatabases& CompareOptionsCatalogue() { return TargetCatalogue(nullptr); }
 
 bool CatalogueHolds(const TTargetDatabases& catalogue, std::string_view id) {
   return std::any_of(catalogue.Entries.begin(), catalogue.Entries.end(),
