@@ -9,6 +9,7 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
+#include "ui/dialogs/zRepositoryWindowParts.h"
 #include "ui/dialogs/zRepositoryWindowRules.h"
 #include "utils/zAppContext.h"
 #include "utils/zEncoding.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr int kAddCaptionWidth = 120;
 
-TVELLabeledEdit* AddWindowEdit(QWidget* parent, const char* name, const char* caption) {
-  auto* edit = new TVELLabeledEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->BoundLabel()->SetCaption(QString::fromUtf8(caption));
-  edit->SetCaptionWidth(kAddCaptionWidth);
-  return edit;
-}
-
 }  // namespace
 
 TFormAddProjectToRepository::TFormAddProjectToRepository(QWidget* parent, TVELProject& project)
@@ -38,18 +31,15 @@ TFormAddProjectToRepository::TFormAddProjectToRepository(QWidget* parent, TVELPr
   SetSizeable(false);
   resize(460, 330);
   bHelp->hide();
-  lInfo = new QLabel(QStringLiteral("The active project will be added to the repository. After you add a project to "
+  lInfo = RepositoryInfoLabel(pMain, QStringLiteral("The active project will be added to the repository. After you add a project to "
                                     "the repository, other users can retrieve a copy of it. Please describe the "
-                                    "project here below."),
-                     pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+                                    "project here below."));
   lNote = new QLabel(QStringLiteral("Note that the project file name will be the identifier in the repository."), pMain);
   lNote->setObjectName(QStringLiteral("lNote"));
   lNote->setWordWrap(true);
-  eProjectFileName = AddWindowEdit(pMain, "eProjectFileName", "Project file name:");
+  eProjectFileName = RepositoryLabeledEdit(pMain, "eProjectFileName", "Project file name:", kAddCaptionWidth);
   eProjectFileName->setEnabled(false);
-  eProjectName = AddWindowEdit(pMain, "eProjectName", "Project name:");
+  eProjectName = RepositoryLabeledEdit(pMain, "eProjectName", "Project name:", kAddCaptionWidth);
   lProjectDescription = new QLabel(QStringLiteral("Project description:"), pMain);
   lProjectDescription->setObjectName(QStringLiteral("lProjectDescription"));
   eProjectDescription = new QPlainTextEdit(pMain);

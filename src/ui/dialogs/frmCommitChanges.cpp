@@ -11,6 +11,7 @@
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
+#include "ui/dialogs/zRepositoryWindowParts.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
@@ -23,12 +24,6 @@ TVELGrid* CommitWindowGrid(QWidget* parent, const char* name) {
   return grid;
 }
 
-QPushButton* CommitWindowButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
 }  // namespace
 
 TFormCommitChanges::TFormCommitChanges(QWidget* parent, TVELRepositoryChangesList& changes,
@@ -39,11 +34,8 @@ TFormCommitChanges::TFormCommitChanges(QWidget* parent, TVELRepositoryChangesLis
   bHelp->hide();
   bOK->setText(QStringLiteral("Commit changes"));
   bOK->resize(std::max(kButtonWidth, bOK->sizeHint().width()), kButtonHeight);
-  lInfo = new QLabel(QStringLiteral("You are about to commit changes to the repository. Please review the changes and "
-                                    "provide a commit message which describes your changes."),
-                     Panel1);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+  lInfo = RepositoryInfoLabel(Panel1, QStringLiteral("You are about to commit changes to the repository. Please review the changes and "
+                                    "provide a commit message which describes your changes."));
   Panel1Layout->addWidget(lInfo);
   Grid = CommitWindowGrid(Panel1, "Grid");
   for (const auto& [caption, property, width] :
@@ -63,7 +55,7 @@ TFormCommitChanges::TFormCommitChanges(QWidget* parent, TVELRepositoryChangesLis
   memChangeComment->setMaximumHeight(80);
   comments->setBuddy(memChangeComment);
   Panel1Layout->addWidget(memChangeComment);
-  bResolveConflicts = CommitWindowButton(pButtons, "bResolveConflicts", "Resolve conflicts...");
+  bResolveConflicts = RepositoryButton(pButtons, "bResolveConflicts", "Resolve conflicts...");
   bResolveConflicts->resize(std::max(120, bResolveConflicts->sizeHint().width()), kButtonHeight);
   connect(bResolveConflicts, &QPushButton::clicked, this, GuardedSlot([this] {
             if (CommitWindows().ShowResolveConflicts(changes_, merger_)) UpdateButtons();
@@ -99,12 +91,9 @@ TFormResolveRepositoryConflicts::TFormResolveRepositoryConflicts(QWidget* parent
   resize(760, 400);
   bHelp->hide();
   auto* layout = new QVBoxLayout(pMain);
-  lInfo = new QLabel(QStringLiteral("One or more merge conflicts are detected. Here you choose which version of an "
+  lInfo = RepositoryInfoLabel(pMain, QStringLiteral("One or more merge conflicts are detected. Here you choose which version of an "
                                     "object (your current local version or the repository's version) should be "
-                                    "saved in the repository."),
-                     pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+                                    "saved in the repository."));
   layout->addWidget(lInfo);
   Grid = CommitWindowGrid(pMain, "Grid");
   for (const auto& [caption, property, width] :
@@ -117,9 +106,9 @@ TFormResolveRepositoryConflicts::TFormResolveRepositoryConflicts(QWidget* parent
                   std::string(kSelectResolution) + "," + kKeepLocalVersion + "," + kKeepRepositoryVersion);
   layout->addWidget(Grid, 1);
   auto* buttons = new QHBoxLayout();
-  bKeepAllLocal = CommitWindowButton(pMain, "bKeepAllLocal", "Keep all &local");
-  bKeepAllRepository = CommitWindowButton(pMain, "bKeepAllRepository", "Keep all &repository");
-  bConflictDetails = CommitWindowButton(pMain, "bConflictDetails", "Conflict &details...");
+  bKeepAllLocal = RepositoryButton(pMain, "bKeepAllLocal", "Keep all &local");
+  bKeepAllRepository = RepositoryButton(pMain, "bKeepAllRepository", "Keep all &repository");
+  bConflictDetails = RepositoryButton(pMain, "bConflictDetails", "Conflict &details...");
   for (QPushButton* button : {bKeepAllLocal, bKeepAllRepository, bConflictDetails}) buttons->addWidget(button);
   buttons->addStretch(1);
   layout->addLayout(buttons);

@@ -11,6 +11,7 @@
 #include "repository/zRepositorySettings.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zRepositoryWindowParts.h"
 #include "ui/dialogs/zRepositoryWindowRules.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -23,15 +24,6 @@
 namespace {
 
 constexpr int kLogInCaptionWidth = 110;
-
-TVELLabeledEdit* RepositoryLabeledEdit(QWidget* parent, const char* name, const char* caption, bool secret) {
-  auto* edit = new TVELLabeledEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->BoundLabel()->SetCaption(QString::fromUtf8(caption));
-  edit->SetCaptionWidth(kLogInCaptionWidth);
-  if (secret) edit->setEchoMode(QLineEdit::Password);
-  return edit;
-}
 
 // The information label across the top and the edits below it, one under the
 // other.
@@ -68,11 +60,9 @@ TFormRepositoryLogIn::TFormRepositoryLogIn(QWidget* parent, TVELRepository& repo
   if (IsLocalRepository(repository_.Settings))
     info += " Note that you can always log in with \"admin\"/(no password) for the standard (local) repository for "
             "evaluation purposes.";
-  lInfo = new QLabel(ToQString(info), pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
-  eUserName = RepositoryLabeledEdit(pMain, "eUserName", "User name:", false);
-  ePassword = RepositoryLabeledEdit(pMain, "ePassword", "Password:", true);
+  lInfo = RepositoryInfoLabel(pMain, ToQString(info));
+  eUserName = RepositoryLabeledEdit(pMain, "eUserName", "User name:", kLogInCaptionWidth, false);
+  ePassword = RepositoryLabeledEdit(pMain, "ePassword", "Password:", kLogInCaptionWidth, true);
 }
 
 void TFormRepositoryLogIn::InitControls() {
@@ -105,11 +95,9 @@ TFormChangePassword::TFormChangePassword(QWidget* parent, TVELRepository& reposi
   StoreFormPosition = false;
   resize(380, 180);
   bHelp->hide();
-  lInfo = new QLabel(QStringLiteral("Please provide a new password."), pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
-  eNewPassword = RepositoryLabeledEdit(pMain, "eNewPassword", "New password:", true);
-  eConfirmPassword = RepositoryLabeledEdit(pMain, "eConfirmPassword", "Confirm new password:", true);
+  lInfo = RepositoryInfoLabel(pMain, QStringLiteral("Please provide a new password."));
+  eNewPassword = RepositoryLabeledEdit(pMain, "eNewPassword", "New password:", kLogInCaptionWidth, true);
+  eConfirmPassword = RepositoryLabeledEdit(pMain, "eConfirmPassword", "Confirm new password:", kLogInCaptionWidth, true);
 }
 
 void TFormChangePassword::InitControls() {

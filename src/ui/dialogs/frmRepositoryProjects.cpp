@@ -21,6 +21,7 @@
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/zDifferencesView.h"
 #include "ui/dialogs/zRepositoryRowsTable.h"
+#include "ui/dialogs/zRepositoryWindowParts.h"
 #include "ui/dialogs/zRepositoryWindowRules.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -42,12 +43,6 @@ void WithRepositoryConnected(TVELRepository& repository, const char* progress, W
   });
   repository.Connect();
   work();
-}
-
-QPushButton* RepositoryWindowButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
 }
 
 int32_t RowVersion(const TVELNamedObject& row) {
@@ -86,11 +81,8 @@ TFormRepositoryProjects::TFormRepositoryProjects(QWidget* parent, TVELRepository
   bOK->hide();
   bCancel->setText(QStringLiteral("Close"));
   auto* layout = new QVBoxLayout(pMain);
-  lInfo = new QLabel(QStringLiteral("The projects in the repository are listed here below. Double click on a project "
-                                    "or select a project and press Open to open the selected project."),
-                     pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+  lInfo = RepositoryInfoLabel(pMain, QStringLiteral("The projects in the repository are listed here below. Double click on a project "
+                                    "or select a project and press Open to open the selected project."));
   layout->addWidget(lInfo);
   auto* available = new QLabel(QStringLiteral("Available projects:"), pMain);
   available->setObjectName(QStringLiteral("lAvailable"));
@@ -103,9 +95,9 @@ TFormRepositoryProjects::TFormRepositoryProjects(QWidget* parent, TVELRepository
   Grid->setObjectName(QStringLiteral("Grid"));
   layout->addWidget(Grid, 1);
   auto* buttons = new QHBoxLayout();
-  bOpenProject = RepositoryWindowButton(pMain, "bOpenProject", "Open project");
-  bProjectHistory = RepositoryWindowButton(pMain, "bProjectHistory", "Project history...");
-  bDeleteProject = RepositoryWindowButton(pMain, "bDeleteProject", "Delete project");
+  bOpenProject = RepositoryButton(pMain, "bOpenProject", "Open project");
+  bProjectHistory = RepositoryButton(pMain, "bProjectHistory", "Project history...");
+  bDeleteProject = RepositoryButton(pMain, "bDeleteProject", "Delete project");
   for (QPushButton* button : {bOpenProject, bProjectHistory, bDeleteProject}) buttons->addWidget(button);
   buttons->addStretch(1);
   layout->addLayout(buttons);
@@ -182,9 +174,7 @@ TFormRepositoryProjectHistory::TFormRepositoryProjectHistory(QWidget* parent, TV
   bOK->hide();
   bCancel->setText(QStringLiteral("Close"));
   auto* layout = new QVBoxLayout(pMain);
-  lInfo = new QLabel(ToQString(Fmt("Below you find the list of changes to project \"%s\".", fileName)), pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+  lInfo = RepositoryInfoLabel(pMain, ToQString(Fmt("Below you find the list of changes to project \"%s\".", fileName)));
   layout->addWidget(lInfo);
   Grid = new TRepositoryRowsTable(pMain, {{"Version", "ep_versionnumber", true, 80},
                                           {"User", "ep_prv_username", false, 120},
@@ -193,9 +183,9 @@ TFormRepositoryProjectHistory::TFormRepositoryProjectHistory(QWidget* parent, TV
   Grid->setObjectName(QStringLiteral("Grid"));
   layout->addWidget(Grid, 1);
   auto* buttons = new QHBoxLayout();
-  bDifferences = RepositoryWindowButton(pMain, "bDifferences", "Compare versions...");
-  bRollBack = RepositoryWindowButton(pMain, "bRollBack", "Rollback...");
-  bDeleteProjectVersion = RepositoryWindowButton(pMain, "bDeleteProjectVersion", "Delete project version...");
+  bDifferences = RepositoryButton(pMain, "bDifferences", "Compare versions...");
+  bRollBack = RepositoryButton(pMain, "bRollBack", "Rollback...");
+  bDeleteProjectVersion = RepositoryButton(pMain, "bDeleteProjectVersion", "Delete project version...");
   for (QPushButton* button : {bDifferences, bRollBack, bDeleteProjectVersion}) buttons->addWidget(button);
   buttons->addStretch(1);
   layout->addLayout(buttons);

@@ -15,6 +15,7 @@
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/framLoadDatabase.h"
+#include "ui/dialogs/zRepositoryWindowParts.h"
 #include "ui/dialogs/zRepositoryWindowRules.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
@@ -49,12 +50,9 @@ TFormSetupRepositoryDatabaseConnection::TFormSetupRepositoryDatabaseConnection(Q
   resize(520, 470);
   bHelp->hide();
   auto* layout = new QVBoxLayout(pMain);
-  lInfo = new QLabel(QStringLiteral("The repository uses a database to store information about the diagrams and their "
+  lInfo = RepositoryInfoLabel(pMain, QStringLiteral("The repository uses a database to store information about the diagrams and their "
                                     "objects. Before you can use a project on the repository, you must connect to the "
-                                    "underlying database. Please set up a connection to the database here below."),
-                     pMain);
-  lInfo->setObjectName(QStringLiteral("lInfo"));
-  lInfo->setWordWrap(true);
+                                    "underlying database. Please set up a connection to the database here below."));
   layout->addWidget(lInfo);
   PageControl = new QTabWidget(pMain);
   PageControl->setObjectName(QStringLiteral("PageControl"));
