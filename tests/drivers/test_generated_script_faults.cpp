@@ -27,6 +27,16 @@
 
 namespace {
 
+// A model built on one of the shipped targets, every object selected.
+std::unique_ptr<TVELDataDictionary> ModelOnShippedTarget(const char* target, void (*build)(TVELDataDictionary&)) {
+  TShippedTargetsScope scope;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS(target);
+  build(*model);
+  model->SelectAllObjects();
+  return model;
+}
+
 struct TScriptCase {
   const char* What;
   const char* Target;
@@ -290,14 +300,7 @@ const TScriptCase kCases[] = {
 
 TEST(GeneratedScriptFaults, EachTargetWritesWhatItsServerReads) {
   for (const TScriptCase& c : kCases) {
-    std::unique_ptr<TVELDataDictionary> model;
-    {
-      TShippedTargetsScope scope;
-      model = std::make_unique<TVELDataDictionary>();
-      model->SetTargetDBMS(c.Target);
-      c.Build(*model);
-      model->SelectAllObjects();
-    }
+    const std::unique_ptr<TVELDataDictionary> model = ModelOnShippedTarget(c.Target, c.Build);
     const TScripts scripts = GenerateScripts(*model, c.Target);
     const std::string script = Joined(scripts.Create);
     EXPECT_EQ(scripts.CreateErrors, 0) << c.What << "\n" << script;
@@ -551,14 +554,7 @@ TEST(GeneratedScriptFaults, AnIdentityWithAScaleIsLeftOutWithAWarning) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Target);
-    std::unique_ptr<TVELDataDictionary> model;
-    {
-      TShippedTargetsScope scope;
-      model = std::make_unique<TVELDataDictionary>();
-      model->SetTargetDBMS(c.Target);
-      c.Build(*model);
-      model->SelectAllObjects();
-    }
+    const std::unique_ptr<TVELDataDictionary> model = ModelOnShippedTarget(c.Target, c.Build);
     const TOrderRun run = CreateScript(*model, c.Target);
     EXPECT_NE(run.Script.find(c.Column), std::string::npos) << run.Script;
     EXPECT_EQ(run.Log.find("The column \"log.nr\" is auto-numbered with a scale of 2") != std::string::npos, c.Warned)
