@@ -112,6 +112,8 @@ TFormResolveRepositoryConflicts::TFormResolveRepositoryConflicts(QWidget* parent
   for (QPushButton* button : {bKeepAllLocal, bKeepAllRepository, bConflictDetails}) buttons->addWidget(button);
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  // The side-by-side details of a conflict are not offered yet.
+  bConflictDetails->setEnabled(false);
   connect(bKeepAllLocal, &QPushButton::clicked, this, GuardedSlot([this] { KeepAll(kKeepLocalVersion); }));
   connect(bKeepAllRepository, &QPushButton::clicked, this,
           GuardedSlot([this] { KeepAll(kKeepRepositoryVersion); }));

@@ -119,7 +119,7 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"D&ictionary/Sort attributes...", true},
       {"D&atabase/Generate database...", true},
       {"D&atabase/Compare to database and update model/Connect to database...", false},
-      {"&Repository/Set up repository database connection...", false},
+      {"&Repository/Set up repository database connection...", true},
       {"&Repository/Commit project changes...", false},
       {"&Tools/Resources/Create new database definition file...", true},
       {"&Tools/Naming tools/Apply name templates/Relationship names", true},
