@@ -12,10 +12,14 @@
 
 namespace {
 
+// Set before anything can reach the bus, whatever the caller's environment
+// holds: no run of this program may find a real keyring.
+const bool kNoSessionBus = setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/varlo-no-bus", 1) == 0;
+
 TEST(KeychainSecrets, WithoutSessionBusThePasswordIsKeptForTheRunOnly) {
+  ASSERT_TRUE(kNoSessionBus);
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  ASSERT_TRUE(bus && std::string(bus).find("nonexistent") != std::string::npos)
-      << "this program must run with DBUS_SESSION_BUS_ADDRESS at a missing socket";
+  ASSERT_TRUE(bus && std::string(bus).find("nonexistent") != std::string::npos);
   EnsureWidgetApplication();
   ASSERT_TRUE(KeychainAvailable()) << "the build has no QtKeychain";
 
