@@ -447,7 +447,12 @@ std::string TVELEntity::ChildrenText(bool containersAlways) const {
 }
 
 void TVELEntity::AppendChildrenText(std::string& out, bool containersAlways) const {
-  if (PKConstraint->AttributeIDs.Count() > 0) PKConstraint->AppendXML(out, "PKCON");
+  // A keyless entity still keeps its key's template, options and clustering:
+  // left out, they would come back empty, and a key added after a reload
+  // would be named and built differently from one added before the save.
+  const TVELConstraint& key = *PKConstraint;
+  if (key.AttributeIDs.Count() > 0 || !key.NameTemplate.empty() || !key.Options.empty() || !key.PKClustering.empty())
+    key.AppendXML(out, "PKCON");
   auto container = [&](std::string_view containerTag, std::string_view tag, const TVELDatabaseObjectsList& list,
                        bool always) {
     if (!always && list.Count() == 0) return;
