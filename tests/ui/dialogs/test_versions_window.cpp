@@ -168,8 +168,10 @@ TEST_F(VersionsWindowTest, CompareNamesBothSidesAndSumsUpAfterTheResultsAppear) 
   EXPECT_EQ(title, "Compare archived models");
   EXPECT_EQ(captions, "Found in Current version of data model|Found in One");
   ASSERT_GE(differences, 0) << "no summary";
-  // Identical objects show only when nothing else differs.
-  EXPECT_EQ(identicalDown, differences == 0);
+  // "One" is an unchanged copy of the current model: only identical objects,
+  // shown from the start.
+  EXPECT_EQ(differences, 0);
+  EXPECT_TRUE(identicalDown);
 }
 
 }  // namespace
