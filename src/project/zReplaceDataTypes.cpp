@@ -10,6 +10,7 @@
 #include "project/zSearchReplace.h"
 #include "project/zUndo.h"
 #include "targets/zSLDatatypes.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {

@@ -367,17 +367,6 @@ private:
 TColor PickColor(TColor color);
 // The same dialog; none when it was cancelled.
 std::optional<TColor> TryPickColor(TColor color);
-// The shapes a Format command acts on: the selection and the connectors
-// whose two ends are selected.
-std::vector<TDGObject*> FormatTargets(TVELDiagram& diagram);
-// Each is one undo action of its own, kept only when a shape changed: the
-// fill colour of the boxes among the shapes, the pen colour of all of them.
-void ChangeFillColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo);
-void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo);
-// The line of the stamps, text areas and group boxes among the shapes; a
-// width without an undo list is no undo step.
-void ChangeLineStyle(const std::vector<TDGObject*>& shapes, TPenStyle style, TVELUndoList& undo);
-void ChangeLineWidth(const std::vector<TDGObject*>& shapes, int width, TVELUndoList* undo);
 
 class TVELDataDictionary;
 // The kinds of key index a key index update takes part in.

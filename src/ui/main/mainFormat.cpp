@@ -3,6 +3,7 @@
 // one changes every shape in one undo step.
 #include <QAction>
 #include <QFontDialog>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,103 +12,11 @@
 #include "diagram/dgbase.h"
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
+#include "project/zFormatShapes.h"
 #include "project/zUndo.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
 #include "utils/zQtCanvas.h"
-
-namespace {
-
-// Runs the work in one undo action of its own; the work says whether the
-// action is kept. A failure part way keeps what was recorded before it.
-template <class Work>
-void InUndoAction(TVELUndoList& undo, std::string_view description, Work work) {
-  undo.BeginAction();
-  bool keep = false;
-  try {
-    keep = work();
-  } catch (...) {
-    undo.EndAction(description, true);
-    throw;
-  }
-  undo.EndAction(description, keep);
-}
-
-// Kept only when a shape was changed; the change records and alters each
-// shape it applies to.
-template <class Change>
-void ChangeShapesWithUndo(const std::vector<TDGObject*>& shapes, TVELUndoList& undo, std::string_view description,
-                          Change change) {
-  InUndoAction(undo, description, [&] {
-    bool changed = false;
-    for (TDGObject* shape : shapes) changed = change(shape) || changed;
-    return changed;
-  });
-}
-
-// Line style and width, font and transparency belong to stamps, text areas
-// and group boxes only.
-bool HasOwnLine(const TDGObject* shape) {
-  return dynamic_cast<const TDGStampControl*>(shape) != nullptr ||
-         dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr ||
-         dynamic_cast<const TDGGroupBoxControl*>(shape) != nullptr;
-}
-
-}  // namespace
-
-std::vector<TDGObject*> FormatTargets(TVELDiagram& diagram) {
-  const TDGSelection& selection = diagram.Selection();
-  std::vector<TDGObject*> shapes = selection.Items();
-  for (TDGConnector* connector : diagram.Connectors())
-    if (!selection.Contains(connector) && selection.Contains(connector->FromControl) &&
-        selection.Contains(connector->ToControl))
-      shapes.push_back(connector);
-  return shapes;
-}
-
-void ChangeFillColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
-  ChangeShapesWithUndo(shapes, undo, "change color", [&undo, color](TDGObject* shape) {
-    auto* box = dynamic_cast<TDGControl*>(shape);
-    if (box == nullptr) return false;
-    undo.RecordBrush(box);
-    TBrush brush = box->Brush;
-    brush.Color = color;
-    box->SetBrush(brush);
-    return true;
-  });
-}
-
-// The pens of the shapes (only of those with a line of their own when asked)
-// altered; with an undo list in one action of the description.
-template <class Alter>
-void ChangePens(const std::vector<TDGObject*>& shapes, TVELUndoList* undo, std::string_view description,
-                bool ownLineOnly, Alter alter) {
-  auto change = [&](TDGObject* shape) {
-    if (ownLineOnly && !HasOwnLine(shape)) return false;
-    if (undo != nullptr) undo->RecordPen(shape);
-    TPen pen = shape->Pen;
-    alter(pen);
-    shape->SetPen(pen);
-    return true;
-  };
-  if (undo != nullptr) {
-    ChangeShapesWithUndo(shapes, *undo, description, change);
-    return;
-  }
-  for (TDGObject* shape : shapes) change(shape);
-}
-
-void ChangeLineColor(const std::vector<TDGObject*>& shapes, TColor color, TVELUndoList& undo) {
-  ChangePens(shapes, &undo, "change line color", false, [color](TPen& pen) { pen.Color = color; });
-}
-
-void ChangeLineStyle(const std::vector<TDGObject*>& shapes, TPenStyle style, TVELUndoList& undo) {
-  ChangePens(shapes, &undo, "change line style", true, [style](TPen& pen) { pen.Style = style; });
-}
-
-void ChangeLineWidth(const std::vector<TDGObject*>& shapes, int width, TVELUndoList* undo) {
-  ChangePens(shapes, undo, "change line width", true, [width](TPen& pen) { pen.Width = width; });
-}
 
 void TFormMain::CreateFormatItems() {
   // The menu's commands start on white and act on the selection; the
@@ -146,21 +55,17 @@ void TFormMain::CreateFormatItems() {
       RefreshUserInterface();
     });
   }
-  // The action is opened before the dialog and kept even when it is cancelled.
+  // The action is kept even when the dialog is cancelled.
   WireItem(MenuItem("F&ormat/Font..."), [this] {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
     const std::vector<TDGObject*> shapes = FormatTargets(*diagram);
-    InUndoAction(*undo_, "change font", [&] {
-      QFontDialog dialog(this);
-      if (RunModal(dialog) == QDialog::Accepted)
-        for (TDGObject* shape : shapes)
-          if (HasOwnLine(shape)) {
-            undo_->RecordFont(shape);
-            shape->SetFont(FromQFont(dialog.selectedFont(), shape->Font));
-          }
-      return true;
-    });
+    QFontDialog dialog(this);
+    const bool chosen = RunModal(dialog) == QDialog::Accepted;
+    const std::function<TFont(const TFont&)> fontOf = [font = dialog.selectedFont()](const TFont& own) {
+      return FromQFont(font, own);
+    };
+    ChangeFont(shapes, chosen ? &fontOf : nullptr, *undo_);
     RefreshUserInterface();
   });
   for (auto [caption, transparent] : {std::pair{"On", true}, {"Off", false}})
@@ -177,10 +82,7 @@ void TFormMain::CreateFormatItems() {
   WireItem(MenuItem("F&ormat/Straighten all"), [this] {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
-    InUndoAction(*undo_, "straighten all", [diagram] {
-      diagram->StraightenAllConnectors();
-      return true;
-    });
+    StraightenAllConnectors(*diagram, *undo_);
     RefreshUserInterface();
   });
   // The diagram's own colour is no undo step; a cancel keeps it.
