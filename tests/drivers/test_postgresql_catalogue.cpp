@@ -44,7 +44,9 @@ const char* const kShop =
     "CREATE TABLE \"o'neil\" (a integer, b text);"
     "CREATE TABLE numbered (n serial PRIMARY KEY, m bigint DEFAULT nextval('seq_id'), "
     "  late bigint DEFAULT nextval('seq_id'::text), made date DEFAULT ('now'::text)::date, "
-    "  kind varchar(5) CHECK (kind IN ('a', 'b')), span daterange DEFAULT '[2020-01-01,2021-01-01)'::daterange);"
+    "  kind varchar(5) CHECK (kind IN ('a', 'b')), span daterange DEFAULT '[2020-01-01,2021-01-01)'::daterange, "
+    "  again varchar(5) CHECK ((again) = ANY (ARRAY['a', 'b'])), other varchar(5), "
+    "  CHECK (kind = ANY (ARRAY[other, 'x'])));"
     "CREATE FUNCTION f(IN a integer, OUT b text) AS $$ SELECT a::text $$ LANGUAGE sql;"
     "CREATE FUNCTION trg_f() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
     "CREATE TRIGGER trg BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION trg_f();"
@@ -97,7 +99,7 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   TVELEntity* numbered = AddNamedEntity(Model, "numbered");
   numbered->Schema = "public";
   Connection.RevEngColumns(numbered);
-  ASSERT_EQ(numbered->Attributes.Count(), 6);
+  ASSERT_EQ(numbered->Attributes.Count(), 8);
   EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
   EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
   EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
@@ -110,8 +112,13 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   // Only whole casts go: an array's and a range's type stays.
   EXPECT_EQ(numbered->GetAttribute(5)->GetDefaultValue(), "'[2020-01-01,2021-01-01)'::daterange");
   Connection.RevEngCheckConstraints(numbered);
-  ASSERT_EQ(numbered->TableConstraints.Count(), 1);
-  EXPECT_EQ(numbered->GetTableConstraint(0)->Value, "(kind) = ANY ((ARRAY['a', 'b'])::text[])");
+  // An IN list of literals reads back as the text it is written as again,
+  // so a create script of it imports unchanged; an array holding a column
+  // keeps its cast.
+  std::set<std::string> checks;
+  for (int i = 0; i < numbered->TableConstraints.Count(); ++i) checks.insert(numbered->GetTableConstraint(i)->Value);
+  EXPECT_EQ(checks, (std::set<std::string>{"(again) = ANY (ARRAY['a', 'b'])", "(kind) = ANY (ARRAY['a', 'b'])",
+                                           "(kind) = ANY ((ARRAY[other, 'x'])::text[])"}));
 
   // The reader's sort option; this target lists no index sort codes, so the
   // model's own reading drops it after a whole import.

@@ -342,6 +342,43 @@ bool TPostgreSQLConnection::AddDomainCheck(TVELDataDictionary* model, std::strin
 
 // ---------------------------------------------------------------- columns and checks
 
+namespace {
+
+// An IN list on a character column is kept as ANY ((ARRAY['a', 'b'])::text[]);
+// the same text run again is kept as ANY (ARRAY['a', 'b']). For an array of
+// string literals the cast names the type the literals take anyway, so it
+// goes with its parentheses and the text reads back as it was written.
+std::string WithoutLiteralArrayCasts(std::string text) {
+  static const std::string kOpen = "(ARRAY[";
+  static const std::string kClose = "])::TEXT[]";
+  for (std::size_t at = UpperCase(text).find(kOpen); at != std::string::npos;
+       at = UpperCase(text).find(kOpen, at + 1)) {
+    std::size_t i = at + kOpen.size();
+    bool literalsOnly = true;
+    while (i < text.size() && text[i] != ']') {
+      if (text[i] == '\'') {
+        for (++i; i < text.size(); ++i)
+          if (text[i] == '\'') {
+            if (i + 1 < text.size() && text[i + 1] == '\'') ++i;
+            else break;
+          }
+        if (i < text.size()) ++i;
+      } else if (text[i] == ',' || text[i] == ' ') {
+        ++i;
+      } else {
+        literalsOnly = false;
+        break;
+      }
+    }
+    if (!literalsOnly || i >= text.size() || UpperCase(text.substr(i, kClose.size())) != kClose) continue;
+    text.erase(i + 1, kClose.size() - 1);
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+}  // namespace
+
 void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
   auto withoutCasts = [](std::string text) {
     // A literal cast to text and then to its type is read at each call:
@@ -364,7 +401,7 @@ void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
           at = end;
       }
     }
-    return text;
+    return WithoutLiteralArrayCasts(text);
   };
   for (TVELAttribute* attribute : entity.Attributes) {
     attribute->SetDefaultValue(withoutCasts(attribute->GetDefaultValue()));
