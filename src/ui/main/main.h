@@ -240,6 +240,11 @@ public:
   // The smart relationship finder on the active model; only its "Continue"
   // creates, on an emptied undo list (mainSmartFinder.cpp).
   void FindMissingRelationships();
+  // The versions window; a version chosen there goes to SwitchToVersion.
+  void mnuVersionsClick();
+  // The run that puts the archived version in place of the project's model
+  // and diagrams; the versions item only hands it the number it was given.
+  std::function<void(const std::string& number)> SwitchToVersion;
 
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.

@@ -29,6 +29,7 @@
 #include "ui/dialogs/frmNamingTools.h"
 #include "ui/dialogs/frmOptions.h"
 #include "ui/dialogs/frmPrintPreview.h"
+#include "ui/dialogs/frmVersions.h"
 #include "ui/editors/frmDiagramProperties.h"
 #include "ui/editors/frmGrid.h"
 #include "ui/editors/frmManageLabels.h"
@@ -295,6 +296,7 @@ void TFormMain::CreateMenus() {
   WireItem(MenuItem("&File/&Export as image..."), [this] { ExportDiagramImage(ActiveDiagram(), this); });
   WireItem(MenuItem("&Edit/Copy as image"), [this] { CopyDiagramImage(ActiveDiagram()); });
   WireItem(MenuItem("&File/Repor&ts..."), [this] { RunReport(); });
+  WireItem(MenuItem("&File/&Versions..."), [this] { mnuVersionsClick(); });
   WireItem(MenuItem("&Diagram/Layout diagram..."), [this] { LayoutActiveDiagram(); });
   WireItem(MenuItem("&Tools/Naming tools/Change case of names..."), [] { ShowNamingTool(); });
   const char* const templateKeys[] = {"PKCONNAMETEMPLATE", "FKCONNAMETEMPLATE", "NOTNULLCONNAMETEMPLATE",
@@ -417,6 +419,12 @@ void TFormMain::CreateDisplaySettingItems() {
     WireItem(MenuItem(std::string("&Diagram/Entity display options/Indicators/") + kIndicatorItems[i]),
              [change, flag] { change([&](TVELDiagram& d) { d.*flag = !(d.*flag); }); });
   }
+}
+
+void TFormMain::mnuVersionsClick() {
+  if (projects_->ActiveProject == nullptr) return;
+  const std::string number = ShowVersions();
+  if (!number.empty() && SwitchToVersion) SwitchToVersion(number);
 }
 
 void TFormMain::WireItem(QAction* item, std::function<void()> work) {
