@@ -143,6 +143,38 @@ void TVELDifferencesDetailsGrid::DrawCellItems(QPainter& painter, const TVELGrid
   }
 }
 
+void LoadDifferenceDetails(const TVELDifference& difference, TVELDifferencesDetailsGrid& status,
+                           TVELDifferencesDetailsGrid& left, TVELDifferencesDetailsGrid& right) {
+  std::string text;
+  std::size_t longest = 0;
+  for (const TVELDiffDetailsItem& item : difference.Details) {
+    text += DetailItemToXML(item);
+    longest = std::max({longest, Utf8Length(item.LeftString), Utf8Length(item.RightString)});
+  }
+  for (TVELDifferencesDetailsGrid* grid : {&status, &left, &right}) grid->LoadRows(text);
+  const int width = std::max(8 * static_cast<int>(longest), left.width() - 3);
+  left.View()->setColumnWidth(0, width);
+  right.View()->setColumnWidth(0, width);
+}
+
+void ScrollDifferenceDetails(const TVELGridBase* sender, TVELGridBase& status, TVELGridBase& left,
+                             TVELGridBase& right) {
+  if (sender == &left) {
+    right.SetOffsetX(left.OffsetX());
+    right.SetOffsetY(left.OffsetY());
+    status.SetOffsetY(left.OffsetY());
+  } else if (sender == &right) {
+    left.SetOffsetX(right.OffsetX());
+    left.SetOffsetY(right.OffsetY());
+    status.SetOffsetY(left.OffsetY());
+  } else if (sender == &status) {
+    left.SetOffsetX(status.OffsetX());
+    left.SetOffsetY(status.OffsetY());
+    right.SetOffsetX(status.OffsetX());
+    right.SetOffsetY(status.OffsetY());
+  }
+}
+
 // ---------------------------------------------------------------- panel
 
 TVELDifferencesPanel::TVELDifferencesPanel(QWidget* parent) : QWidget(parent) {
@@ -306,16 +338,7 @@ void TVELDifferencesPanel::FilterRow(TVELNamedObject* row, bool& accept) const {
 void TVELDifferencesPanel::FocusChanged(TVELGridNode* node) {
   const TVELDifference* difference = DifferenceOfNode(node);
   if (difference == nullptr) return;
-  std::string text;
-  std::size_t longest = 0;
-  for (const TVELDiffDetailsItem& item : difference->Details) {
-    text += DetailItemToXML(item);
-    longest = std::max({longest, Utf8Length(item.LeftString), Utf8Length(item.RightString)});
-  }
-  for (TVELDifferencesDetailsGrid* grid : {statusGrid_, leftGrid_, rightGrid_}) grid->LoadRows(text);
-  const int width = std::max(8 * static_cast<int>(longest), leftGrid_->width() - 3);
-  leftGrid_->View()->setColumnWidth(0, width);
-  rightGrid_->View()->setColumnWidth(0, width);
+  LoadDifferenceDetails(*difference, *statusGrid_, *leftGrid_, *rightGrid_);
 }
 
 void TVELDifferencesPanel::SetSourceOnlyCaption(const std::string& text) {
@@ -446,18 +469,5 @@ void TVELDifferencesPanel::LayoutLegend() {
 void TVELDifferencesPanel::ScrollTogether(TVELGridBase* sender) {
   if (scrolling_) return;
   const TScopedFlag scrolling(scrolling_);
-  if (sender == leftGrid_) {
-    rightGrid_->SetOffsetX(leftGrid_->OffsetX());
-    rightGrid_->SetOffsetY(leftGrid_->OffsetY());
-    statusGrid_->SetOffsetY(leftGrid_->OffsetY());
-  } else if (sender == rightGrid_) {
-    leftGrid_->SetOffsetX(rightGrid_->OffsetX());
-    leftGrid_->SetOffsetY(rightGrid_->OffsetY());
-    statusGrid_->SetOffsetY(leftGrid_->OffsetY());
-  } else if (sender == statusGrid_) {
-    leftGrid_->SetOffsetX(statusGrid_->OffsetX());
-    leftGrid_->SetOffsetY(statusGrid_->OffsetY());
-    rightGrid_->SetOffsetX(statusGrid_->OffsetX());
-    rightGrid_->SetOffsetY(statusGrid_->OffsetY());
-  }
+  ScrollDifferenceDetails(sender, *statusGrid_, *leftGrid_, *rightGrid_);
 }

@@ -45,6 +45,17 @@ public:
   std::string RowStatus(const TVELGridNode* node) const;
 };
 
+// The three detail grids show the lines of one difference: its detail items
+// become their rows, and both side columns take the width of the longest
+// line or the left grid's, whichever is wider.
+void LoadDifferenceDetails(const TVELDifference& difference, TVELDifferencesDetailsGrid& status,
+                           TVELDifferencesDetailsGrid& left, TVELDifferencesDetailsGrid& right);
+// Keeps the three detail grids at one position: a side grid moves the other
+// side and the status strip's rows, the strip moves both sides. The caller
+// guards against the moves calling back.
+void ScrollDifferenceDetails(const TVELGridBase* sender, TVELGridBase& status, TVELGridBase& left,
+                             TVELGridBase& right);
+
 class TVELDifferencesPanel : public QWidget {
 public:
   explicit TVELDifferencesPanel(QWidget* parent = nullptr);

@@ -10,10 +10,12 @@
 #include "repository/zRepositoryMerger.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/zDifferencesView.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/zRepositoryWindowParts.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -112,8 +114,11 @@ TFormResolveRepositoryConflicts::TFormResolveRepositoryConflicts(QWidget* parent
   for (QPushButton* button : {bKeepAllLocal, bKeepAllRepository, bConflictDetails}) buttons->addWidget(button);
   buttons->addStretch(1);
   layout->addLayout(buttons);
-  // The side-by-side details of a conflict are not offered yet.
-  bConflictDetails->setEnabled(false);
+  connect(bConflictDetails, &QPushButton::clicked, this, GuardedSlot([this] {
+            const TVELGridNode* node = Grid->FocusedNode();
+            if (auto* change = node != nullptr ? dynamic_cast<TVELRepositoryMergeChange*>(node->Object) : nullptr)
+              ShowConflictDetails(*change);
+          }));
   connect(bKeepAllLocal, &QPushButton::clicked, this, GuardedSlot([this] { KeepAll(kKeepLocalVersion); }));
   connect(bKeepAllRepository, &QPushButton::clicked, this,
           GuardedSlot([this] { KeepAll(kKeepRepositoryVersion); }));
@@ -136,6 +141,95 @@ void TFormResolveRepositoryConflicts::KeepAll(const char* resolution) {
 }
 
 void TFormResolveRepositoryConflicts::ApplyChanges() { changes_.RequireAllResolved(); }
+
+void TVELConflictDetailsGrid::PaintCellBackground(QPainter& painter, const TVELGridNode* node, int column,
+                                                  const QRect& cell) {
+  if (node != nullptr && node == FocusedNode()) return;
+  TVELDifferencesDetailsGrid::PaintCellBackground(painter, node, column, cell);
+}
+
+void TVELConflictDetailsGrid::DrawCellItems(QPainter& painter, const TVELGridNode* node, int column,
+                                            const QString& text, const QRect& textRect,
+                                            const QStyleOptionViewItem& option) {
+  if (Side == 0 || node == nullptr || node != FocusedNode()) {
+    TVELDifferencesDetailsGrid::DrawCellItems(painter, node, column, text, textRect, option);
+    return;
+  }
+  std::string plain;
+  for (const TVELLinePiece& piece : SplitMarkedPieces(FromQString(text))) plain += piece.Text;
+  TVELXMLGrid::DrawCellItems(painter, node, column, ToQString(plain), textRect, option);
+}
+
+TFormRepositoryConflictDetails::TFormRepositoryConflictDetails(QWidget* parent,
+                                                               const TVELRepositoryMergeChange& change)
+    : TFormSTDDialog(parent, "FormRepositoryConflictDetails"), change_(change) {
+  setWindowTitle(QStringLiteral("Conflict details"));
+  SetSizeable(true);
+  resize(720, 460);
+  bHelp->hide();
+  bCancel->hide();
+  bOK->setText(QStringLiteral("Close"));
+  auto* layout = new QHBoxLayout(pMain);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto side = [this, layout](const char* panelName, const char* caption, TVELConflictDetailsGrid*& grid,
+                             QLabel*& name, const char* column, const char* tag, int sideNumber) {
+    auto* panel = new QWidget(pMain);
+    panel->setObjectName(QString::fromLatin1(panelName));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(new QLabel(QString::fromLatin1(caption), panel));
+    name = new QLabel(panel);
+    panelLayout->addWidget(name);
+    grid = new TVELConflictDetailsGrid(panel);
+    grid->Side = sideNumber;
+    grid->AddColumn(column, tag, 230, true);
+    grid->Images = &DifferenceImages();
+    panelLayout->addWidget(grid, 1);
+    layout->addWidget(panel, 1);
+    return panel;
+  };
+  side("pLeft", "Local version:", LeftGrid, lLeft, "Found in source", "LEFTSTRING", 1);
+  auto* middle = new QWidget(pMain);
+  middle->setObjectName(QStringLiteral("pMiddle"));
+  middle->setFixedWidth(30);
+  auto* middleLayout = new QVBoxLayout(middle);
+  middleLayout->setContentsMargins(0, 0, 0, 0);
+  StatusGrid = new TVELConflictDetailsGrid(middle);
+  StatusGrid->Side = 0;
+  StatusGrid->Images = &DifferenceImages();
+  StatusGrid->AddColumn("", "", 30, false);
+  middleLayout->addWidget(StatusGrid, 1);
+  layout->addWidget(middle);
+  side("pRight", "Repository version:", RightGrid, lRight, "Found in destination", "RIGHTSTRING", 2);
+  // The status strip lines up with the side grids' rows, below their captions.
+  middleLayout->insertSpacing(0, 2 * lLeft->sizeHint().height() + middleLayout->spacing());
+  LeftGrid->View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  LeftGrid->View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StatusGrid->View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StatusGrid->View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  RightGrid->View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RightGrid->View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (TVELConflictDetailsGrid* grid : {StatusGrid, LeftGrid, RightGrid})
+    grid->OnScroll = [this](TVELGridBase* sender) {
+      if (scrolling_) return;
+      const TScopedFlag scrolling(scrolling_);
+      ScrollDifferenceDetails(sender, *StatusGrid, *LeftGrid, *RightGrid);
+    };
+}
+
+TFormRepositoryConflictDetails::~TFormRepositoryConflictDetails() = default;
+
+void TFormRepositoryConflictDetails::InitControls() {
+  lLeft->setText(ToQString(change_.LeftName));
+  lRight->setText(ToQString(change_.RightName));
+  LoadDifferenceDetails(change_, *StatusGrid, *LeftGrid, *RightGrid);
+}
+
+void ShowConflictDetails(const TVELRepositoryMergeChange& change) {
+  TFormRepositoryConflictDetails form(MainWindowWidget(), change);
+  RunModal(form);
+}
 
 bool TVELQtCommitWindows::EnsureRepositoryLogIn(TVELRepository& repository) { return ShowRepositoryLogIn(repository); }
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "repository/zCommitChanges.h"
+#include "repository/zRepositoryMerger.h"
 #include "ui/controls/frmSTD.h"
+#include "ui/dialogs/framDifferences.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -56,6 +58,39 @@ private:
   TVELRepositoryChangesList& changes_;
   std::unique_ptr<TVELObjectRefs> conflicts_;
 };
+
+// A side of the conflict details: the focused line keeps the grid's own
+// colours so the focus stays visible; the others are coloured by status.
+class TVELConflictDetailsGrid : public TVELDifferencesDetailsGrid {
+public:
+  using TVELDifferencesDetailsGrid::TVELDifferencesDetailsGrid;
+  void PaintCellBackground(QPainter& painter, const TVELGridNode* node, int column, const QRect& cell) override;
+  void DrawCellItems(QPainter& painter, const TVELGridNode* node, int column, const QString& text,
+                     const QRect& textRect, const QStyleOptionViewItem& option) override;
+};
+
+// The lines of one change, local and repository side by side with the
+// status of each line between them. It only shows.
+class TFormRepositoryConflictDetails : public TFormSTDDialog {
+public:
+  TFormRepositoryConflictDetails(QWidget* parent, const TVELRepositoryMergeChange& change);
+  ~TFormRepositoryConflictDetails() override;
+
+  QLabel* lLeft = nullptr;
+  QLabel* lRight = nullptr;
+  TVELConflictDetailsGrid* LeftGrid = nullptr;
+  TVELConflictDetailsGrid* StatusGrid = nullptr;
+  TVELConflictDetailsGrid* RightGrid = nullptr;
+
+protected:
+  void InitControls() override;
+
+private:
+  const TVELRepositoryMergeChange& change_;
+  bool scrolling_ = false;
+};
+
+void ShowConflictDetails(const TVELRepositoryMergeChange& change);
 
 // The commit command's windows on Qt.
 class TVELQtCommitWindows : public IVELCommitWindows {

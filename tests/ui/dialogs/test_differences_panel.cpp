@@ -10,6 +10,7 @@
 
 #include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/zDifferencesView.h"
+#include "zGridPixels.h"
 #include "zUiTestSupport.h"
 
 namespace {
@@ -286,25 +287,6 @@ TEST_F(DifferencesPanelTest, WithoutActionsTheListLinesUpWithTheDetails) {
   Screenshot(*panel_, "results_window");
 }
 
-// The pixels of one row of a grid's viewport.
-QImage DetailRowImage(TVELGridBase& grid, int row) {
-  QTreeView* view = grid.View();
-  const QRect rect = view->visualRect(view->model()->index(row, 0)).intersected(view->viewport()->rect());
-  return view->viewport()->grab().toImage().copy(rect);
-}
-
-// Text is drawn smoothed, so its colour is found within a tolerance.
-bool RowHasColour(const QImage& image, const QColor& colour, int tolerance = 0) {
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-          std::abs(c.blue() - colour.blue()) <= tolerance)
-        return true;
-    }
-  return false;
-}
-constexpr int kTextTolerance = 40;
 
 TEST_F(DifferencesPanelTest, AFocusedChangeShowsItsLinesColouredAndScrollingTogether) {
   AddEveryKind();
@@ -333,21 +315,21 @@ TEST_F(DifferencesPanelTest, AFocusedChangeShowsItsLinesColouredAndScrollingToge
   Screenshot(*panel_, "details");
 
   const QColor green(0x00, 0x80, 0x00), lime(0xD7, 0xFD, 0xAC), navy(0x00, 0x00, 0x80), cyan(0xDB, 0xF1, 0xF3);
-  const QImage leftOnlyLeft = DetailRowImage(*left, 1), leftOnlyRight = DetailRowImage(*right, 1);
+  const QImage leftOnlyLeft = GridRowImage(*left, 1), leftOnlyRight = GridRowImage(*right, 1);
   EXPECT_EQ(leftOnlyLeft.pixelColor(leftOnlyLeft.width() - 2, leftOnlyLeft.height() / 2).rgb(), lime.rgb());
-  EXPECT_TRUE(RowHasColour(leftOnlyLeft, green, kTextTolerance));
-  EXPECT_FALSE(RowHasColour(leftOnlyRight, lime));
-  EXPECT_FALSE(RowHasColour(leftOnlyRight, green, kTextTolerance));
+  EXPECT_TRUE(ImageHasColour(leftOnlyLeft, green, kSmoothedTextTolerance));
+  EXPECT_FALSE(ImageHasColour(leftOnlyRight, lime));
+  EXPECT_FALSE(ImageHasColour(leftOnlyRight, green, kSmoothedTextTolerance));
   for (TVELDifferencesDetailsGrid* side : {left, right}) {
-    const QImage changed = DetailRowImage(*side, 2);
+    const QImage changed = GridRowImage(*side, 2);
     EXPECT_EQ(changed.pixelColor(changed.width() - 2, changed.height() / 2).rgb(), cyan.rgb());
-    EXPECT_TRUE(RowHasColour(changed, navy, kTextTolerance));
-    EXPECT_TRUE(RowHasColour(changed, QColor(0xFF, 0x00, 0x00), kTextTolerance));
-    EXPECT_TRUE(RowHasColour(changed, QColor(0xFD, 0xF5, 0xDF)));
+    EXPECT_TRUE(ImageHasColour(changed, navy, kSmoothedTextTolerance));
+    EXPECT_TRUE(ImageHasColour(changed, QColor(0xFF, 0x00, 0x00), kSmoothedTextTolerance));
+    EXPECT_TRUE(ImageHasColour(changed, QColor(0xFD, 0xF5, 0xDF)));
   }
-  const QImage rightOnlyRight = DetailRowImage(*right, 3);
-  EXPECT_TRUE(RowHasColour(rightOnlyRight, lime));
-  EXPECT_FALSE(RowHasColour(DetailRowImage(*left, 3), lime));
+  const QImage rightOnlyRight = GridRowImage(*right, 3);
+  EXPECT_TRUE(ImageHasColour(rightOnlyRight, lime));
+  EXPECT_FALSE(ImageHasColour(GridRowImage(*left, 3), lime));
 
   ASSERT_GT(right->View()->verticalScrollBar()->maximum(), 0);
   right->SetOffsetY(right->View()->verticalScrollBar()->maximum() / 2);

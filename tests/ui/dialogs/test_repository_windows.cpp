@@ -32,6 +32,7 @@
 #include "utils/zQtText.h"
 #include "utils/zRegistry.h"
 #include "zFixedMetricsCanvas.h"
+#include "zGridPixels.h"
 #include "zRepositoryWindowsSupport.h"
 #include "zSampleScripts.h"
 #include "zUiTestSupport.h"
@@ -455,6 +456,69 @@ TEST_F(CommitWindowsTest, CommitWaitsForEveryConflictsResolutionAndKeepsChosenOn
             1);
   EXPECT_EQ(Conflict().ConflictResolution, kKeepRepositoryVersion);
   EXPECT_EQ(comment, "merged T");
+}
+
+TEST_F(CommitWindowsTest, ConflictDetailsColourUnfocusedLinesAndScrollTogether) {
+  using S = TVELDifferenceStatus;
+  Conflict().LeftName = "Table \"T\"";
+  Conflict().RightName = "Table \"T\" (repository)";
+  Conflict().Details = {
+      {"CREATE TABLE T (", "CREATE TABLE T (", S::Unchanged},
+      {"  a <BOLD>BIGINT</BOLD>", "  a <BOLD>INTEGER</BOLD>", S::Changed},
+      {"  b INTEGER", "  b INTEGER", S::Changed},
+  };
+  for (int i = 0; i < 60; ++i) Conflict().Details.push_back({std::string(200, 'x'), std::string(200, 'x'), S::Unchanged});
+  const QColor navy(0x00, 0x00, 0x80);
+  const QColor lightBlue(0xDB, 0xF1, 0xF3);
+  bool detailsShown = false;
+  OnModal([&](QDialog& dialog) {
+    if (auto* resolve = dynamic_cast<TFormResolveRepositoryConflicts*>(&dialog)) {
+      EXPECT_TRUE(resolve->bConflictDetails->isEnabled());
+      resolve->Grid->SelectObject(&Conflict());
+      QTest::mouseClick(resolve->bConflictDetails, Qt::LeftButton);
+      resolve->done(mrCancel);
+      return;
+    }
+    auto& details = dynamic_cast<TFormRepositoryConflictDetails&>(dialog);
+    detailsShown = true;
+    EXPECT_EQ(details.windowTitle(), QStringLiteral("Conflict details"));
+    EXPECT_EQ(details.lLeft->text(), QStringLiteral("Table \"T\""));
+    EXPECT_EQ(details.lRight->text(), QStringLiteral("Table \"T\" (repository)"));
+    EXPECT_EQ(details.bOK->text(), QStringLiteral("Close"));
+    EXPECT_FALSE(details.bCancel->isVisible());
+    ASSERT_EQ(details.LeftGrid->NodeCount(), 63);
+    EXPECT_EQ(details.StatusGrid->NodeCount(), 63);
+    EXPECT_EQ(details.RightGrid->NodeCount(), 63);
+    // The widest line sets both columns.
+    EXPECT_EQ(details.LeftGrid->View()->columnWidth(0), 1600);
+    EXPECT_EQ(details.RightGrid->View()->columnWidth(0), 1600);
+
+    // Row 2 is focused; row 1 is a changed line like it, and only it is coloured.
+    for (TVELConflictDetailsGrid* grid : {details.LeftGrid, details.RightGrid}) {
+      grid->View()->setCurrentIndex(grid->View()->model()->index(2, 0));
+      const QImage unfocused = GridRowImage(*grid, 1);
+      EXPECT_TRUE(ImageHasColour(unfocused, lightBlue)) << grid->Side;
+      EXPECT_TRUE(ImageHasColour(unfocused, navy, kSmoothedTextTolerance)) << grid->Side;
+      EXPECT_FALSE(ImageHasColour(GridRowImage(*grid, 2), lightBlue)) << grid->Side;
+      EXPECT_FALSE(ImageHasColour(GridRowImage(*grid, 0), lightBlue)) << grid->Side;
+    }
+    Screenshot(details);
+
+    details.LeftGrid->SetOffsetY(120);
+    EXPECT_EQ(details.RightGrid->OffsetY(), 120);
+    EXPECT_EQ(details.StatusGrid->OffsetY(), 120);
+    details.RightGrid->SetOffsetX(300);
+    details.RightGrid->SetOffsetY(40);
+    EXPECT_EQ(details.LeftGrid->OffsetX(), 300);
+    EXPECT_EQ(details.LeftGrid->OffsetY(), 40);
+    EXPECT_EQ(details.StatusGrid->OffsetY(), 40);
+    details.StatusGrid->SetOffsetY(200);
+    EXPECT_EQ(details.LeftGrid->OffsetY(), 200);
+    EXPECT_EQ(details.RightGrid->OffsetY(), 200);
+    details.done(mrOK);
+  });
+  CommitWindows().ShowResolveConflicts(changes_, merger_);
+  EXPECT_TRUE(detailsShown);
 }
 
 }  // namespace
