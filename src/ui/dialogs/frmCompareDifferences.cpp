@@ -8,6 +8,7 @@
 #include "compare/zDifferences.h"
 #include "compare/zDifferencesHtml.h"
 #include "elements/zSettingsList.h"
+#include "targets/zDatabaseSettings.h"
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/framDifferences.h"
@@ -18,6 +19,18 @@
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 #include "utils/zEncoding.h"
+
+void ShowComparedKindFilters(TVELDifferencesGrid& grid, const TVELDatabaseSettings* one,
+                             const TVELDatabaseSettings* other) {
+  const auto either = [&](bool TVELDatabaseSettings::*kind) {
+    return (one != nullptr && one->*kind) || (other != nullptr && other->*kind);
+  };
+  // The panel's buttons: four statuses, then tables, views, procedures, domains, sequences, rules.
+  grid.GetFilterButton(5)->setVisible(either(&TVELDatabaseSettings::enableviews));
+  grid.GetFilterButton(6)->setVisible(either(&TVELDatabaseSettings::enableprocedures));
+  grid.GetFilterButton(7)->setVisible(true);
+  grid.GetFilterButton(8)->setVisible(either(&TVELDatabaseSettings::enablesequences));
+}
 
 TFormCompareDifferences::TFormCompareDifferences(QWidget* owner, TVELDifferences& differences,
                                                  const std::string& sourceName, const std::string& destinationName)

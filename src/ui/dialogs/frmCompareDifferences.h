@@ -7,9 +7,17 @@
 
 #include "ui/controls/frmSimple.h"
 
+class TVELDatabaseSettings;
 class TVELDifferences;
+class TVELDifferencesGrid;
 class TVELDifferencesPanel;
 class TVELGridBase;
+
+// A kind filter is offered only where it can filter something: views,
+// procedures and sequences where either compared target knows the kind
+// (none for a model without a target), domains always.
+void ShowComparedKindFilters(TVELDifferencesGrid& grid, const TVELDatabaseSettings* one,
+                             const TVELDatabaseSettings* other);
 
 class TFormCompareDifferences : public TFormSimple {
 public:

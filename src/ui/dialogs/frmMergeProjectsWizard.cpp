@@ -11,6 +11,7 @@
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/framDifferences.h"
+#include "ui/dialogs/frmCompareDifferences.h"
 #include "ui/dialogs/zDifferencesView.h"
 #include "ui/dialogs/zFormBuilders.h"
 #include "utils/zAppContext.h"
@@ -196,12 +197,8 @@ void TFormMergeProjectsWizard::EnterCompare() {
   Panel->show();
   TVELDifferencesGrid* grid = Panel->ResultsGrid();
   grid->GetFilterButton(0)->SetDown(!anyDifferent);
-  const TVELDatabaseSettings& active = *project_.DataDictionary.DatabaseSettings;
-  const TVELDatabaseSettings& other = *otherModel_.DatabaseSettings;
-  grid->GetFilterButton(5)->setVisible(active.enableviews || other.enableviews);
-  grid->GetFilterButton(6)->setVisible(active.enableprocedures || other.enableprocedures);
-  grid->GetFilterButton(7)->setVisible(true);
-  grid->GetFilterButton(8)->setVisible(active.enablesequences || other.enablesequences);
+  ShowComparedKindFilters(*grid, project_.DataDictionary.DatabaseSettings.get(),
+                          otherModel_.DatabaseSettings.get());
   Panel->RefreshGrid();
   Panel->FocusFirstRow();
 }

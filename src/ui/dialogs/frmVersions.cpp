@@ -12,6 +12,7 @@
 #include "project/zProject.h"
 #include "ui/controls/frmProgress.h"
 #include "ui/dialogs/framCompareVersions.h"
+#include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/frmCompareDifferences.h"
 #include "ui/dialogs/frmCompareOptions.h"
 #include "ui/dialogs/zComparisonDialogRules.h"
@@ -197,6 +198,8 @@ void TFormVersions::CompareClick() {
   }
   TFormCompareDifferences results(this, differences, ComparedVersionName(project, to),
                                   ComparedVersionName(project, from));
+  ShowComparedKindFilters(*results.Panel->ResultsGrid(), toModel.DatabaseSettings.get(),
+                          fromModel.DatabaseSettings.get());
   results.bCancel->hide();
   results.bOK->setText(QStringLiteral("&Close"));
   RunModal(results);

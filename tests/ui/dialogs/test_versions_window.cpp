@@ -14,6 +14,8 @@
 #include "compare/zDifferences.h"
 #include "ui/dialogs/frmComparisonSummary.h"
 #include "ui/dialogs/frmVersions.h"
+#include "ui/dialogs/zDifferencesView.h"
+#include "targets/zDatabaseSettings.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "utils/zQtText.h"
 #include "utils/zAppOptions.h"
@@ -207,6 +209,40 @@ TEST_F(VersionsWindowTest, ExportEscapesTheNamesOpensThePageAndARefusedOverwrite
   form.ExportClick();
   EXPECT_EQ(ReadBytes(file), "kept");
   EXPECT_EQ(prompter_.Log.size(), 1u) << JoinStrings(prompter_.Log, "|");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComparedKindFilters, AKindHasItsButtonWhereEitherTargetKnowsIt) {
+  TVELDifferencesPanel panel;
+  panel.SetImages(&DifferenceImages());
+  TVELDifferencesGrid& grid = *panel.ResultsGrid();
+  TVELDatabaseSettings views, sequencesAndProcedures;
+  views.enableviews = true;
+  sequencesAndProcedures.enablesequences = true;
+  sequencesAndProcedures.enableprocedures = true;
+  struct Case {
+    const char* name;
+    const TVELDatabaseSettings* one;
+    const TVELDatabaseSettings* other;
+    bool views, procedures, sequences;
+  };
+  const Case cases[] = {
+      {"no targets", nullptr, nullptr, false, false, false},
+      {"views on one side", &views, nullptr, true, false, false},
+      {"the others on the other side", nullptr, &sequencesAndProcedures, false, true, true},
+      {"both", &views, &sequencesAndProcedures, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowComparedKindFilters(grid, c.one, c.other);
+    EXPECT_EQ(!grid.GetFilterButton(5)->isHidden(), c.views);
+    EXPECT_EQ(!grid.GetFilterButton(6)->isHidden(), c.procedures);
+    EXPECT_EQ(!grid.GetFilterButton(8)->isHidden(), c.sequences);
+    EXPECT_FALSE(grid.GetFilterButton(7)->isHidden());
+  }
 }
 
 }  // namespace
