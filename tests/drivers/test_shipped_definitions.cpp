@@ -528,7 +528,9 @@ TEST_F(ShippedDefinitions, FolderHoldsTheShippedTargetsAndOnlyTheirFiles) {
   for (const TTargetRow& row : TargetRows()) rows.push_back(row.Id);
   EXPECT_EQ(ShippedIds(), rows);
 
-  std::set<std::string> expected = {"README", std::string(kBuiltinRepositoryId) + ".def"};
+  // Besides the targets: the built-in repository's definition and the list of
+  // targets a repository database may be kept on.
+  std::set<std::string> expected = {"README", std::string(kBuiltinRepositoryId) + ".def", "repositorydatabases.txt"};
   for (const std::string& id : ShippedIds()) {
     const auto settings = LoadSettings(id);
     for (const char* ext : {".def", ".typ", ".dcr", ".fcr"}) expected.insert(id + ext);
