@@ -2,9 +2,9 @@
 // EXPECTED.md records (edits applied to a temporary copy), then imported
 // from the catalogue: the model holds what the engine's catalogue counted.
 // The facts compared are the ones the model has a place for; what the model
-// leaves out by design (sequences a column owns, extension functions,
-// aggregates, the copies of a partitioned table's foreign keys in its
-// partitions) is subtracted, aggregates as the import's log says.
+// leaves out by design (sequences a column owns, extension functions, the
+// copies of a partitioned table's foreign keys in its partitions) is
+// subtracted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,8 +70,6 @@ void ExpectTheEnginesCounts(const TPgTestServer& user, const TCorpusSource& sour
   std::map<std::string, long> got;
   for (const std::string& line : messages) {
     EXPECT_FALSE(line.starts_with("Error")) << line;
-    // The model has no aggregates: each is left out with its own line.
-    got["aggregates left out"] += line.find("Leaving out aggregate \"") != std::string::npos ? 1 : 0;
   }
 
   TVELObjectRefs entities;
@@ -145,9 +143,9 @@ void ExpectTheEnginesCounts(const TPgTestServer& user, const TCorpusSource& sour
   want["views"] = Fact(facts, "views");
   // A sequence a column owns is that column's numbering.
   want["sequences"] = Fact(facts, "sequences (all)") - Fact(facts, "– owned by a serial/identity column");
-  want["functions"] = Fact(facts, "functions") + Fact(facts, "trigger functions");
+  // Aggregates come in as routines.
+  want["functions"] = Fact(facts, "functions") + Fact(facts, "trigger functions") + Fact(facts, "aggregates");
   want["enums"] = Fact(facts, "enum types");
-  want["aggregates left out"] = Fact(facts, "aggregates");
   for (const auto& [fact, count] : want) got.try_emplace(fact, 0);
   EXPECT_EQ(got, want);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "generation/zDBRestructure.h"
@@ -222,7 +223,8 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
   std::vector<std::string> names;
   for (TVELNamedObject* object : procedures) names.push_back(object->GetName());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"bv_ins", "make_pair", "own"}));
+  // An aggregate comes in as a routine (see below).
+  EXPECT_EQ(names, (std::vector<std::string>{"bv_ins", "make_pair", "own", "total"}));
   // A domain an extension holds is made again by CREATE EXTENSION.
   EXPECT_EQ(Model.FindDomainByName("ext_dom"), nullptr);
   EXPECT_NE(Model.FindDomainByName("own_dom"), nullptr);
@@ -232,7 +234,7 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
     std::size_t Count;
   };
   for (const TLine& c : {TLine{"extension \"uuid-ossp\"", 1}, TLine{"extension \"tablefunc\"", 1},
-                         TLine{"aggregate \"public.total\"", 1}, TLine{"\"public.pair\"", 1},
+                         TLine{"Leaving out aggregate", 0}, TLine{"\"public.pair\"", 1},
                          TLine{"public.make_pair", 1}, TLine{"\"public.lonely\"", 1},
                          TLine{"INSTEAD OF trigger \"bv_instead\" on view \"public.bv\"", 1}})
     EXPECT_EQ(LinesWith(c.Part).size(), c.Count) << c.Part << "\n" << AllMessages();
@@ -380,6 +382,57 @@ TEST_F(PostgreSQLFidelity, RoutineSignaturesKeepTheirQuotesAndModes) {
   }
   if (!connection.IsConnected()) connection.Connect();
   EXPECT_EQ(RoutineSignatures(connection), before);
+}
+
+// Aggregates come in as routines and the create script makes them after the
+// functions they name and before the functions calling them, whatever their
+// names' order: a SQL function's body is checked when it is made.
+TEST_F(PostgreSQLFidelity, AggregatesAreMadeBetweenTheRoutinesTheyNameAndThoseCallingThem) {
+  Import(
+      "CREATE SCHEMA stats;"
+      "CREATE FUNCTION stats.z_first(integer[]) RETURNS integer AS $$ SELECT $1[1] $$ LANGUAGE sql IMMUTABLE;"
+      "CREATE AGGREGATE stats.med(integer) (SFUNC = array_append, STYPE = integer[], FINALFUNC = stats.z_first, "
+      "  INITCOND = '{}');"
+      "CREATE FUNCTION stats.a_uses(x integer) RETURNS integer AS $$ SELECT stats.med(v) FROM (VALUES (x)) t(v) $$ "
+      "  LANGUAGE sql;"
+      "CREATE AGGREGATE running (integer) (SFUNC = int4pl, STYPE = integer, INITCOND = '0', MSFUNC = int4pl, "
+      "  MINVFUNC = int4mi, MSTYPE = integer, MINITCOND = '0', COMBINEFUNC = int4pl, PARALLEL = SAFE);");
+  ASSERT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  auto codes = [](TVELDataDictionary& model) {
+    std::map<std::string, std::string> code;
+    TVELObjectRefs procedures;
+    model.GetProcedures(procedures);
+    for (TVELNamedObject* object : procedures) code[object->GetName()] = static_cast<TVELProcedure*>(object)->Code;
+    return code;
+  };
+  const std::map<std::string, std::string> before = codes(Model);
+  ASSERT_EQ(before.size(), 4u) << AllMessages();
+  EXPECT_EQ(before.at("med"),
+            "CREATE AGGREGATE %procname% (integer) (\r\n  SFUNC = pg_catalog.array_append,\r\n  STYPE = integer[],\r\n  "
+            "FINALFUNC = stats.z_first,\r\n  INITCOND = '{}'\r\n)");
+  EXPECT_EQ(before.at("running"),
+            "CREATE AGGREGATE %procname% (integer) (\r\n  SFUNC = pg_catalog.int4pl,\r\n  STYPE = integer,\r\n  "
+            "COMBINEFUNC = pg_catalog.int4pl,\r\n  INITCOND = '0',\r\n  MSFUNC = pg_catalog.int4pl,\r\n  "
+            "MINVFUNC = pg_catalog.int4mi,\r\n  MSTYPE = integer,\r\n  MINITCOND = '0',\r\n  PARALLEL = SAFE\r\n)");
+
+  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
+  TVELSettingsList parameters;
+  {
+    TPostgreSQLConnection connection;
+    connection.SetDBID("postgresql9");
+    SetParameters(connection, copy.Name());
+    parameters.Assign(connection.Parameters);
+    connection.Connect();
+    TPostgreSQLRestructure generator(&connection);
+    Model.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  }
+  TVELDataDictionary again;
+  again.SetTargetDBMS("postgresql9");
+  TStringList messages;
+  ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  EXPECT_EQ(codes(again), before) << JoinLines(messages, false);
 }
 
 // An identity kept as ALWAYS is written so by the PostgreSQL target; every

@@ -1054,6 +1054,92 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving procedures.", e);
   }
+  RevEngAggregates(model, schema);
+}
+
+namespace {
+
+// The name of the routine an aggregate column holds, with its schema, or
+// nothing for none.
+std::string AggregateRoutine(const char* column) {
+  return Fmt("(SELECT quote_ident(fn.nspname) || '.' || quote_ident(f.proname) FROM pg_proc f INNER JOIN "
+             "pg_namespace fn ON fn.oid = f.pronamespace WHERE f.oid = a.%s) AS %s",
+             column, column);
+}
+
+}  // namespace
+
+// An aggregate is kept as a routine whose code is its CREATE AGGREGATE
+// statement, with every routine and operator it names given with its
+// schema, so the create script makes it wherever the search path points.
+// It comes after the functions, which it names and which do not name it.
+void TPostgreSQLConnection::RevEngAggregates(TVELDataDictionary* model, const std::string& schema) {
+  if (ServerVersion() < 110000) return;
+  try {
+    std::string sql =
+        "SELECT n.nspname, p.proname, pg_get_function_arguments(p.oid) AS arguments, a.aggkind, "
+        "format_type(a.aggtranstype, NULL) AS stype, a.aggtransspace, a.aggfinalextra, a.aggfinalmodify, "
+        "a.agginitval, CASE WHEN a.aggmtranstype <> 0 THEN format_type(a.aggmtranstype, NULL) END AS mstype, "
+        "a.aggmtransspace, a.aggmfinalextra, a.aggmfinalmodify, a.aggminitval, p.proparallel, "
+        "CASE WHEN a.aggsortop <> 0 THEN a.aggsortop::regoperator::text END AS sortop";
+    for (const char* column : {"aggtransfn", "aggfinalfn", "aggcombinefn", "aggserialfn", "aggdeserialfn",
+                               "aggmtransfn", "aggminvtransfn", "aggmfinalfn"})
+      sql += ", " + AggregateRoutine(column);
+    sql += " FROM pg_proc p INNER JOIN pg_aggregate a ON a.aggfnoid = p.oid INNER JOIN pg_namespace n ON "
+           "p.pronamespace = n.oid WHERE n.nspname" +
+           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) + " AND " +
+           kNotExtensionMember + " ORDER BY n.nspname, p.proname, p.oid";
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("proname");
+      const std::string rowSchema = query->FieldAsStringByName("nspname");
+      const std::string qualified = QualifiedName(rowSchema, name);
+      if (!NameAccepted(qualified) || model->FindProcedure(qualified) != nullptr) continue;
+      auto field = [&](const char* column) { return query->FieldAsStringByName(column); };
+      // Each clause the aggregate sets beyond what CREATE AGGREGATE assumes.
+      const bool ordered = field("aggkind") != "n";
+      std::vector<std::string> clauses = {"SFUNC = " + field("aggtransfn"), "STYPE = " + field("stype")};
+      auto add = [&](const char* clause, const std::string& value) {
+        if (!value.empty() && value != "0") clauses.push_back(std::string(clause) + " = " + value);
+      };
+      add("SSPACE", field("aggtransspace"));
+      add("FINALFUNC", field("aggfinalfn"));
+      if (IsTrue(field("aggfinalextra"))) clauses.push_back("FINALFUNC_EXTRA");
+      const char* modify[] = {"READ_ONLY", "SHAREABLE", "READ_WRITE"};
+      auto modifyWord = [&](const std::string& code) {
+        return code == "r" ? modify[0] : code == "s" ? modify[1] : modify[2];
+      };
+      if (!field("aggfinalfn").empty() && field("aggfinalmodify") != (ordered ? "w" : "r"))
+        clauses.push_back(std::string("FINALFUNC_MODIFY = ") + modifyWord(field("aggfinalmodify")));
+      add("COMBINEFUNC", field("aggcombinefn"));
+      add("SERIALFUNC", field("aggserialfn"));
+      add("DESERIALFUNC", field("aggdeserialfn"));
+      if (!IsVariantNull(query->FieldByName("agginitval")->Value)) clauses.push_back(Fmt("INITCOND = %Q", field("agginitval")));
+      add("MSFUNC", field("aggmtransfn"));
+      add("MINVFUNC", field("aggminvtransfn"));
+      add("MSTYPE", field("mstype"));
+      add("MSSPACE", field("aggmtransspace"));
+      add("MFINALFUNC", field("aggmfinalfn"));
+      if (IsTrue(field("aggmfinalextra"))) clauses.push_back("MFINALFUNC_EXTRA");
+      if (!field("aggmfinalfn").empty() && field("aggmfinalmodify") != (ordered ? "w" : "r"))
+        clauses.push_back(std::string("MFINALFUNC_MODIFY = ") + modifyWord(field("aggmfinalmodify")));
+      if (!IsVariantNull(query->FieldByName("aggminitval")->Value)) clauses.push_back(Fmt("MINITCOND = %Q", field("aggminitval")));
+      if (!field("sortop").empty()) clauses.push_back("SORTOP = OPERATOR(" + field("sortop").substr(0, field("sortop").find('(')) + ")");
+      if (field("proparallel") == "s") clauses.push_back("PARALLEL = SAFE");
+      if (field("proparallel") == "r") clauses.push_back("PARALLEL = RESTRICTED");
+      if (field("aggkind") == "h") clauses.push_back("HYPOTHETICAL");
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      procedure->SetName(name);
+      procedure->Schema = rowSchema;
+      Log(TVELMessageKind::Info, procedure, Fmt("Adding aggregate \"%s\".", qualified));
+      DoObjectAdded(procedure);
+      std::string code = "CREATE AGGREGATE %procname% (" + field("arguments") + ") (";
+      for (std::size_t i = 0; i < clauses.size(); ++i) code += (i == 0 ? "\r\n  " : ",\r\n  ") + clauses[i];
+      procedure->Code = code + "\r\n)";
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving aggregates.", e);
+  }
 }
 
 int TPostgreSQLConnection::ServerVersion() {
@@ -1084,6 +1170,9 @@ void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
       Log(TVELMessageKind::Info, nullptr,
           Fmt("Leaving out the %s functions of extension \"%s\": CREATE EXTENSION makes them.",
               members->FieldAsStringByName("functions"), members->FieldAsStringByName("extname")));
+    // Aggregates come in as routines of their own (RevEngAggregates) from
+    // servers that keep them as 11 and later do; older ones are named.
+    if (ServerVersion() < 110000) {
     const std::unique_ptr<TDBQuery> aggregates = OpenCatalogue(
         "SELECT n.nspname, p.proname FROM pg_proc p INNER JOIN pg_namespace n ON p.pronamespace = n.oid WHERE "
         "n.nspname" +
@@ -1092,6 +1181,7 @@ void TPostgreSQLConnection::LogLeftOutFunctions(const std::string& schema) {
       Log(TVELMessageKind::Info, nullptr,
           Fmt("Leaving out aggregate \"%s\": the model has no aggregates.",
               QualifiedName(aggregates->FieldAsStringByName("nspname"), aggregates->FieldAsStringByName("proname"))));
+    }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving extension functions and aggregates.", e);
   }

@@ -213,6 +213,7 @@ private:
   int serverVersion_ = -1;
   std::string AggregateTest();
   void LogLeftOutFunctions(const std::string& schema);
+  void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
   std::map<std::string, std::string> typeNames_;
   // One kind's rows of every table, by "schema" NUL "table".
