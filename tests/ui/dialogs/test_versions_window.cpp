@@ -16,6 +16,12 @@
 #include "ui/dialogs/frmVersions.h"
 #include "ui/dialogs/zDifferencesView.h"
 #include "targets/zDatabaseSettings.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "utils/zCaseFold.h"
+#include "zModelTestSupport.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "utils/zQtText.h"
 #include "utils/zAppOptions.h"
@@ -243,6 +249,58 @@ TEST(ComparedKindFilters, AKindHasItsButtonWhereEitherTargetKnowsIt) {
     EXPECT_EQ(!grid.GetFilterButton(8)->isHidden(), c.sequences);
     EXPECT_FALSE(grid.GetFilterButton(7)->isHidden());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An archived copy whose one column has since changed length: the entity is
+// the one changed object, identical ones are filtered out, and its detail
+// lines copy without marks.
+TEST_F(VersionsWindowTest, OneChangedColumnIsOneChangedEntityAndItsLinesCopyWithoutMarks) {
+  TVELAttribute* name = Attr(project_->DataDictionary.FindEntity("Customer"), "name", "VARCHAR");
+  name->DataType->SetLength("20");
+  project_->ArchiveCurrentModel(0, "Before", "");
+  name->DataType->SetLength("40");
+  std::string rawLines, copied;
+  int changed = -1, others = -1;
+  bool identicalDown = true;
+  OnModal([&](QDialog& dialog) {
+    if (auto* versions = dynamic_cast<TFormVersions*>(&dialog)) {
+      QTest::mouseClick(versions->bCompare, Qt::LeftButton);
+      versions->reject();
+    } else if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
+      options->FrameVersions->cbFromVersion->setCurrentIndex(
+          options->FrameVersions->cbFromVersion->findText("Before"));
+      options->FrameVersions->cbToVersion->setCurrentIndex(0);
+      QTest::mouseClick(options->bOK, Qt::LeftButton);
+    } else if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
+      identicalDown = results->Panel->ResultsGrid()->GetFilterButton(0)->Down();
+      TVELDifferencesDetailsGrid& left = *results->Panel->LeftDetailsGrid();
+      for (int i = 0; i < left.NodeCount(); ++i) rawLines += left.DoGetText(left.Node(i), 0) + "\n";
+      ASSERT_FALSE(left.View()->actions().isEmpty());
+      QGuiApplication::clipboard()->clear();
+      left.View()->actions().front()->trigger();
+      copied = FromQString(QGuiApplication::clipboard()->text());
+      results->accept();
+    } else if (auto* summary = dynamic_cast<TFormComparisonSummary*>(&dialog)) {
+      changed = summary->DifferentCount;
+      others = summary->LeftOnlyCount + summary->RightOnlyCount;
+      dialog.accept();
+      if (summary->parentWidget() != nullptr) summary->parentWidget()->activateWindow();
+    } else {
+      dialog.reject();
+    }
+  });
+  ShowVersions();
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(others, 0);
+  EXPECT_FALSE(identicalDown);
+  // The changed length is marked in the grid, and the copy is the same lines without the marks.
+  EXPECT_NE(UpperCase(rawLines).find("<BOLD>"), std::string::npos) << rawLines;
+  EXPECT_NE(copied.find("40"), std::string::npos) << copied;
+  EXPECT_EQ(UpperCase(copied).find("BOLD>"), std::string::npos) << copied;
 }
 
 }  // namespace
