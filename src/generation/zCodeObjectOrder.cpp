@@ -1,5 +1,6 @@
 #include "generation/zCodeObjectOrder.h"
 
+#include <algorithm>
 #include <set>
 
 #include "model/zDatabaseObject.h"
@@ -29,11 +30,22 @@ std::set<std::string> NamedWords(std::string_view code, bool asRoutine = false) 
       const std::size_t end = code.find("*/", i + 2);
       i = end == std::string_view::npos ? code.size() : end + 2;
     } else if (c == '\'') {
+      const std::size_t start = i + 1;
       for (++i; i < code.size(); ++i)
         if (code[i] == '\'') {
           if (i + 1 < code.size() && code[i + 1] == '\'') ++i;
           else break;
         }
+      // A literal holding nothing but a qualified name names that object, as
+      // a lookup by name does ('stats.words' for a text search configuration).
+      const std::string_view literal = code.substr(start, std::min(i, code.size()) - start);
+      const std::size_t dot = literal.find('.');
+      if (dot != std::string_view::npos && dot > 0 && dot + 1 < literal.size() &&
+          literal.find('.', dot + 1) == std::string_view::npos &&
+          std::all_of(literal.begin(), literal.end(), [](char l) { return l == '.' || IsWordChar(l); })) {
+        words.insert(FoldedText(literal.substr(0, dot)));
+        words.insert(FoldedText(literal.substr(dot + 1)));
+      }
       ++i;
     } else if (c == '"' || c == '`' || c == '[') {
       const char close = c == '[' ? ']' : c;

@@ -384,10 +384,11 @@ TEST_F(PostgreSQLFidelity, RoutineSignaturesKeepTheirQuotesAndModes) {
   EXPECT_EQ(RoutineSignatures(connection), before);
 }
 
-// Aggregates come in as routines and the create script makes them after the
-// functions they name and before the functions calling them, whatever their
-// names' order: a SQL function's body is checked when it is made.
-TEST_F(PostgreSQLFidelity, AggregatesAreMadeBetweenTheRoutinesTheyNameAndThoseCallingThem) {
+// Aggregates and text search configurations come in as routines and the
+// create script makes them after the functions they name and before the
+// functions calling them, whatever their names' order: a SQL function's body
+// is checked when it is made.
+TEST_F(PostgreSQLFidelity, AggregatesAndSearchConfigurationsAreMadeBeforeTheRoutinesCallingThem) {
   Import(
       "CREATE SCHEMA stats;"
       "CREATE FUNCTION stats.z_first(integer[]) RETURNS integer AS $$ SELECT $1[1] $$ LANGUAGE sql IMMUTABLE;"
@@ -396,7 +397,11 @@ TEST_F(PostgreSQLFidelity, AggregatesAreMadeBetweenTheRoutinesTheyNameAndThoseCa
       "CREATE FUNCTION stats.a_uses(x integer) RETURNS integer AS $$ SELECT stats.med(v) FROM (VALUES (x)) t(v) $$ "
       "  LANGUAGE sql;"
       "CREATE AGGREGATE running (integer) (SFUNC = int4pl, STYPE = integer, INITCOND = '0', MSFUNC = int4pl, "
-      "  MINVFUNC = int4mi, MSTYPE = integer, MINITCOND = '0', COMBINEFUNC = int4pl, PARALLEL = SAFE);");
+      "  MINVFUNC = int4mi, MSTYPE = integer, MINITCOND = '0', COMBINEFUNC = int4pl, PARALLEL = SAFE);"
+      "CREATE TEXT SEARCH CONFIGURATION stats.words (COPY = pg_catalog.simple);"
+      "ALTER TEXT SEARCH CONFIGURATION stats.words ALTER MAPPING FOR word, asciiword WITH english_stem, simple;"
+      "CREATE FUNCTION stats.a_vector(t text) RETURNS tsvector AS $$ SELECT to_tsvector('stats.words', t) $$ "
+      "  LANGUAGE sql IMMUTABLE;");
   ASSERT_TRUE(LinesWith("Error").empty()) << AllMessages();
   auto codes = [](TVELDataDictionary& model) {
     std::map<std::string, std::string> code;
@@ -406,7 +411,10 @@ TEST_F(PostgreSQLFidelity, AggregatesAreMadeBetweenTheRoutinesTheyNameAndThoseCa
     return code;
   };
   const std::map<std::string, std::string> before = codes(Model);
-  ASSERT_EQ(before.size(), 4u) << AllMessages();
+  ASSERT_EQ(before.size(), 6u) << AllMessages();
+  EXPECT_NE(before.at("words").find("ADD MAPPING FOR asciiword WITH pg_catalog.english_stem, pg_catalog.simple;\r\n"),
+            std::string::npos)
+      << before.at("words");
   EXPECT_EQ(before.at("med"),
             "CREATE AGGREGATE %procname% (integer) (\r\n  SFUNC = pg_catalog.array_append,\r\n  STYPE = integer[],\r\n  "
             "FINALFUNC = stats.z_first,\r\n  INITCOND = '{}'\r\n)");

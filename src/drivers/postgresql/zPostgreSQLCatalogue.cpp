@@ -1055,6 +1055,7 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
     LogImportError("Error while retrieving procedures.", e);
   }
   RevEngAggregates(model, schema);
+  RevEngTextSearchConfigurations(model, schema);
 }
 
 namespace {
@@ -1139,6 +1140,50 @@ void TPostgreSQLConnection::RevEngAggregates(TVELDataDictionary* model, const st
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving aggregates.", e);
+  }
+}
+
+// A text search configuration is kept as a routine whose code makes it on its
+// parser and maps each token type to its dictionaries, named with their
+// schemas: a SQL function naming it by a regconfig literal is refused
+// without it.
+void TPostgreSQLConnection::RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema) {
+  try {
+    const std::string sql =
+        "SELECT n.nspname, c.cfgname, quote_ident(pn.nspname) || '.' || quote_ident(pr.prsname) AS parser, "
+        "(SELECT string_agg(t.alias || ' WITH ' || m.dictionaries, chr(1) ORDER BY t.tokid) FROM "
+        "ts_token_type(c.cfgparser) t INNER JOIN (SELECT mm.maptokentype, string_agg(quote_ident(dn.nspname) || "
+        "'.' || quote_ident(d.dictname), ', ' ORDER BY mm.mapseqno) AS dictionaries FROM pg_ts_config_map mm INNER "
+        "JOIN pg_ts_dict d ON d.oid = mm.mapdict INNER JOIN pg_namespace dn ON dn.oid = d.dictnamespace WHERE "
+        "mm.mapcfg = c.oid GROUP BY mm.maptokentype) m ON m.maptokentype = t.tokid) AS mappings FROM pg_ts_config c "
+        "INNER JOIN pg_namespace n ON n.oid = c.cfgnamespace INNER JOIN pg_ts_parser pr ON pr.oid = c.cfgparser "
+        "INNER JOIN pg_namespace pn ON pn.oid = pr.prsnamespace WHERE n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " AND NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.classid = 'pg_ts_config'::regclass AND xd.objid = "
+        "c.oid AND xd.deptype = 'e') ORDER BY n.nspname, c.cfgname";
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(sql);
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("cfgname");
+      const std::string rowSchema = query->FieldAsStringByName("nspname");
+      const std::string qualified = QualifiedName(rowSchema, name);
+      if (!NameAccepted(qualified) || model->FindProcedure(qualified) != nullptr) continue;
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      procedure->SetName(name);
+      procedure->Schema = rowSchema;
+      Log(TVELMessageKind::Info, procedure, Fmt("Adding text search configuration \"%s\".", qualified));
+      DoObjectAdded(procedure);
+      std::string code =
+          "CREATE TEXT SEARCH CONFIGURATION %procname% (PARSER = " + query->FieldAsStringByName("parser") + ")";
+      const std::string mappings = query->FieldAsStringByName("mappings");
+      for (std::size_t at = 0; at < mappings.size();) {
+        const std::size_t end = std::min(mappings.find('\x01', at), mappings.size());
+        code += ";\r\nALTER TEXT SEARCH CONFIGURATION %procname% ADD MAPPING FOR " + mappings.substr(at, end - at);
+        at = end + 1;
+      }
+      procedure->Code = code;
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving text search configurations.", e);
   }
 }
 

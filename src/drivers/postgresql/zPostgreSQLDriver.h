@@ -214,6 +214,7 @@ private:
   std::string AggregateTest();
   void LogLeftOutFunctions(const std::string& schema);
   void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
+  void RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
   std::map<std::string, std::string> typeNames_;
   // One kind's rows of every table, by "schema" NUL "table".
