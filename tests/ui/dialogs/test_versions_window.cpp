@@ -48,6 +48,23 @@ protected:
     form.Grid->SelectObject(form.Editing().Copy(row));
     form.Grid->CancelEditing();
   }
+  // The versions window starts the comparison and closes; the options
+  // compare the archived version of the label with the current model.
+  static bool CompareWithCurrent(QDialog& dialog, const QString& label, std::string* optionsTitle) {
+    if (auto* versions = dynamic_cast<TFormVersions*>(&dialog)) {
+      QTest::mouseClick(versions->bCompare, Qt::LeftButton);
+      versions->reject();
+      return true;
+    }
+    auto* options = dynamic_cast<TFormCompareOptions*>(&dialog);
+    if (options == nullptr) return false;
+    if (optionsTitle != nullptr) *optionsTitle = FromQString(options->windowTitle());
+    EXPECT_FALSE(options->FrameVersions->pnlDatabaseType->isVisible());
+    options->FrameVersions->cbFromVersion->setCurrentIndex(options->FrameVersions->cbFromVersion->findText(label));
+    options->FrameVersions->cbToVersion->setCurrentIndex(0);
+    QTest::mouseClick(options->bOK, Qt::LeftButton);
+    return true;
+  }
   std::string Today() {
     const TVELDateTime now = NowLocal();
     char date[16];
@@ -146,16 +163,8 @@ TEST_F(VersionsWindowTest, CompareNamesBothSidesAndSumsUpAfterTheResultsAppear) 
   int differences = -1;
   bool identicalDown = false;
   OnModal([&](QDialog& dialog) {
-    if (auto* versions = dynamic_cast<TFormVersions*>(&dialog)) {
-      QTest::mouseClick(versions->bCompare, Qt::LeftButton);
-      versions->reject();
-    } else if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
-      title = FromQString(options->windowTitle());
-      EXPECT_FALSE(options->FrameVersions->pnlDatabaseType->isVisible());
-      options->FrameVersions->cbFromVersion->setCurrentIndex(options->FrameVersions->cbFromVersion->findText("One"));
-      options->FrameVersions->cbToVersion->setCurrentIndex(0);
-      QTest::mouseClick(options->bOK, Qt::LeftButton);
-    } else if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
+    if (CompareWithCurrent(dialog, "One", &title)) return;
+    if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
       captions = results->Panel->GetSourceCaption() + "|" + results->Panel->GetDestinationCaption();
       EXPECT_EQ(results->bOK->text(), "&Close");
       EXPECT_FALSE(results->bCancel->isVisible());
@@ -267,15 +276,8 @@ TEST_F(VersionsWindowTest, OneChangedColumnIsOneChangedEntityAndItsLinesCopyWith
   int changed = -1, others = -1;
   bool identicalDown = true;
   OnModal([&](QDialog& dialog) {
-    if (auto* versions = dynamic_cast<TFormVersions*>(&dialog)) {
-      QTest::mouseClick(versions->bCompare, Qt::LeftButton);
-      versions->reject();
-    } else if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
-      options->FrameVersions->cbFromVersion->setCurrentIndex(
-          options->FrameVersions->cbFromVersion->findText("Before"));
-      options->FrameVersions->cbToVersion->setCurrentIndex(0);
-      QTest::mouseClick(options->bOK, Qt::LeftButton);
-    } else if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
+    if (CompareWithCurrent(dialog, "Before", nullptr)) return;
+    if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
       identicalDown = results->Panel->ResultsGrid()->GetFilterButton(0)->Down();
       TVELDifferencesDetailsGrid& left = *results->Panel->LeftDetailsGrid();
       for (int i = 0; i < left.NodeCount(); ++i) rawLines += left.DoGetText(left.Node(i), 0) + "\n";
