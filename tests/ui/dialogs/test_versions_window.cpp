@@ -204,19 +204,15 @@ TEST_F(VersionsWindowTest, ExportEscapesTheNamesOpensThePageAndARefusedOverwrite
     chooser.selectFile(QString::fromStdString(file));
     static_cast<QDialog&>(chooser).accept();
   });
-  std::vector<std::filesystem::path> opened;
-  AppContext().ShellOpener = [&](const std::filesystem::path& path, const std::filesystem::path&) {
-    opened.push_back(path);
-    return true;
-  };
+  TUrlRecorder opened({QStringLiteral("file")});
   prompter_.Answer = mrYes;
   form.ExportClick();
-  AppContext().ShellOpener = nullptr;
   const std::string page = ReadBytes(file);
   EXPECT_NE(page.find("A&lt;b &amp; &quot;c&quot;"), std::string::npos);
   EXPECT_EQ(page.find("A<b &"), std::string::npos);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].filename(), "differences.html");
+  ASSERT_EQ(opened.Opened.size(), 1);
+  EXPECT_EQ(opened.Opened[0].scheme(), "file");
+  EXPECT_EQ(opened.Opened[0].fileName(), "differences.html");
 
   WriteBytes(file, "kept");
   prompter_.Log.clear();
