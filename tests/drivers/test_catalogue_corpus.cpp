@@ -143,8 +143,9 @@ void ExpectTheEnginesCounts(const TPgTestServer& user, const TCorpusSource& sour
   want["views"] = Fact(facts, "views");
   // A sequence a column owns is that column's numbering.
   want["sequences"] = Fact(facts, "sequences (all)") - Fact(facts, "– owned by a serial/identity column");
-  // Aggregates come in as routines.
-  want["functions"] = Fact(facts, "functions") + Fact(facts, "trigger functions") + Fact(facts, "aggregates");
+  // Aggregates and text search configurations come in as routines.
+  want["functions"] = Fact(facts, "functions") + Fact(facts, "trigger functions") + Fact(facts, "aggregates") +
+                      Fact(facts, "text search configurations");
   want["enums"] = Fact(facts, "enum types");
   for (const auto& [fact, count] : want) got.try_emplace(fact, 0);
   EXPECT_EQ(got, want);

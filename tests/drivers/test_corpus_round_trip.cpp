@@ -251,9 +251,9 @@ using CorpusRoundTripOnPostgreSQLAsAdministrator = TPgServerTest;
 }  // namespace
 
 // Loaded, imported and run by the administrator: its extensions and its
-// C-language function are a superuser's, in A as in B. Its create script
-// does not run yet (checks and triggers name functions written after their
-// tables), so it runs only when VARLO_ROUNDTRIP_LARGE is set.
+// C-language function are a superuser's, in A as in B. It is the largest
+// schema of the corpus, so it runs only when VARLO_ROUNDTRIP_LARGE is set
+// (the longer job).
 TEST_F(CorpusRoundTripOnPostgreSQLAsAdministrator, MusicBrainzKeepsEveryObject) {
   const TCorpusSource& source = MusicBrainzCorpusSource();
   std::string large;
