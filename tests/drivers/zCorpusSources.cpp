@@ -90,16 +90,9 @@ const std::vector<TCorpusSource>& SamplePostgreSQLSources() {
         {"Chinook_PostgreSql.sql", "\nCREATE DATABASE", "-- "},
         {"Chinook_PostgreSql.sql", "\n\\c chinook", "-- "}},
        "sql"},
-      // The model has no aggregates (the import names the one it leaves
-      // out): the loaded copy goes without group_concat, and so without the
-      // three views that call it.
-      {"sakila",
-       {"postgres-sakila-schema.sql"},
-       "",
-       {{"postgres-sakila-schema.sql", "\nCREATE AGGREGATE group_concat(text) (", "-- "},
-        {"postgres-sakila-schema.sql", "\n    SFUNC = _group_concat,", "-- "},
-        {"postgres-sakila-schema.sql", "\n    STYPE = text", "-- "}},
-       "sql"},
+      // Its aggregate group_concat and the three views calling it come
+      // through as they are.
+      {"sakila", {"postgres-sakila-schema.sql"}, "", {}, "sql"},
   };
   return sources;
 }
