@@ -4,16 +4,21 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "repository/zRepositorySettings.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/frmAddProjectToRepository.h"
+#include "ui/dialogs/frmCommitChanges.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/frmRepositoryProjects.h"
 #include "ui/dialogs/frmSetupRepositoryDatabaseConnection.h"
 #include "ui/dialogs/zRepositoryRowsTable.h"
+#include "ui/dialogs/zRepositoryWindowRules.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
 #include "zMainWindowFixture.h"
 #include "../dialogs/zRepositoryWindowsSupport.h"
 
@@ -44,7 +49,8 @@ protected:
       return true;
     }
     if (auto* logIn = dynamic_cast<TFormRepositoryLogIn*>(&dialog)) {
-      logIn->eUserName->setText(QStringLiteral("admin"));
+      logIn->eUserName->setText(ToQString(User));
+      logIn->ePassword->setText(ToQString(Password));
       logIn->done(mrOK);
       return true;
     }
@@ -72,7 +78,15 @@ protected:
     return std::any_of(Seen.begin(), Seen.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
 
+  void AddColumnToT(const std::string& name) {
+    auto* column = Active()->DataDictionary.FindEntity("T")->AddChild<TVELAttribute>(false);
+    column->Name = name;
+    column->DataType->SetPropertyValue("DataType", "INTEGER");
+  }
+
   std::unique_ptr<TRepoWindowsDb> db_;
+  std::string User = "admin";
+  std::string Password;
 };
 
 constexpr const char* kOverwriteQuestion = "You may have made changes locally. Continue and overwrite the local changes?";
@@ -128,6 +142,95 @@ TEST_F(RepositoryCommandsTest, AddedProjectIsFetchedBackAndLaterFetchesAskOnlyOv
   ASSERT_NE(Active(), nullptr);
   EXPECT_EQ(Active()->ProjectName(), "Unsaved");
   EXPECT_EQ(ReadBytes(db_->Working + "/Shop.vlz"), saved);
+}
+
+// Two users fetch version 1 and both change table T; the first commit goes
+// through, the second meets the conflict, resolves it for the repository's
+// side and ends at version 3.
+TEST_F(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictWindows) {
+  db_->AddUser("bob", "pw1", "UPDPRJ=1;OPENPRJ=1");
+  {
+    auto shared = SavedRepoTestProject(dir_ + "/Shop.vlz");
+    auto* t = static_cast<TVELEntity*>(shared->AddObjectToDiagram(
+        TVELObjectType::Entity, shared->Diagrams.GetMainDiagram(), 30, 30, -1, -1));
+    t->SetName("T");
+    db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*shared), 1);
+  }
+  const std::string anna = db_->Working;
+  const std::string bob = dir_ + "/bob";
+  fs::create_directories(bob);
+  Run("Set up repository database connection...");
+  Run("Repository projects...");
+  ASSERT_NE(Active(), nullptr);
+  // Bob fetched the same version into his own working folder.
+  fs::copy_file(anna + "/Shop.vlz", bob + "/Shop.vlz");
+
+  AddColumnToT("BY_ANNA");
+  int commitWindows = 0;
+  const auto commitAsShown = Extra;
+  Extra = [&](QDialog& dialog) {
+    if (auto* commit = dynamic_cast<TFormCommitChanges*>(&dialog)) {
+      ++commitWindows;
+      EXPECT_TRUE(commit->bOK->isEnabled());
+      commit->done(mrOK);
+      return true;
+    }
+    return commitAsShown(dialog);
+  };
+  BoxAnswer = "OK";
+  Run("Commit project changes...");
+  EXPECT_EQ(commitWindows, 1);
+  EXPECT_EQ(db_->Column("select max(versionnumber) from vlzrepo_projectversions"), "2");
+
+  // Bob's turn, in his folder and under his name.
+  db_->Working = bob;
+  Run("Set up repository database connection...");
+  Active()->Close();
+  ASSERT_EQ(Active(), nullptr);
+  window_->OpenProject(bob + "/Shop.vlz");
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->GetRepositoryVersionNumber(), 1);
+  AddColumnToT("BY_BOB");
+  User = "bob";
+  Password = "pw1";
+  bool resolvedOnce = false;
+  Extra = [&](QDialog& dialog) {
+    if (auto* commit = dynamic_cast<TFormCommitChanges*>(&dialog)) {
+      const TVELGridNode* row = commit->Grid->NodeCount() > 0 ? commit->Grid->Node(0) : nullptr;
+      EXPECT_TRUE(row != nullptr && row->Object->GetPropertyValue("ConflictType") == "Hard conflict (Unresolved)");
+      EXPECT_FALSE(commit->bOK->isEnabled());
+      Screenshot(*commit, "two_users");
+      QTest::mouseClick(commit->bResolveConflicts, Qt::LeftButton);
+      QTest::mouseClick(commit->bResolveConflicts, Qt::LeftButton);
+      EXPECT_TRUE(commit->bOK->isEnabled());
+      commit->done(mrOK);
+      return true;
+    }
+    if (auto* resolve = dynamic_cast<TFormResolveRepositoryConflicts*>(&dialog)) {
+      if (!resolvedOnce) {
+        resolvedOnce = true;
+        QTest::mouseClick(resolve->bKeepAllLocal, Qt::LeftButton);
+        resolve->done(mrCancel);
+      } else {
+        EXPECT_EQ(resolve->Grid->Node(0)->Object->GetPropertyValue("ConflictResolution"), kKeepLocalVersion);
+        QTest::mouseClick(resolve->bKeepAllRepository, Qt::LeftButton);
+        resolve->done(mrOK);
+      }
+      return true;
+    }
+    return commitAsShown(dialog);
+  };
+  Seen.clear();
+  Run("Commit project changes...");
+  EXPECT_TRUE(SeenText("Changes are saved in the repository."));
+  EXPECT_EQ(db_->Column("select max(versionnumber) from vlzrepo_projectversions"), "3");
+  EXPECT_EQ(db_->Column("select prv_username from vlzrepo_projectversions where versionnumber=3"), "bob");
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->GetRepositoryVersionNumber(), 3);
+  const TVELEntity* t = Active()->DataDictionary.FindEntity("T");
+  EXPECT_NE(t->Attributes.FindByName("BY_ANNA"), nullptr);
+  EXPECT_EQ(t->Attributes.FindByName("BY_BOB"), nullptr);
+  EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral(" - [Version: 3]"))) << FromQString(window_->windowTitle());
 }
 
 }  // namespace
