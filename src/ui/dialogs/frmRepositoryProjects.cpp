@@ -17,6 +17,7 @@
 #include "project/zProject.h"
 #include "project/zVersions.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/frmCompareDifferences.h"
 #include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/frmRepositoryLogIn.h"
 #include "ui/dialogs/zDifferencesView.h"
@@ -305,6 +306,7 @@ void TFormRepositoryProjectHistory::CompareVersions(int32_t a, int32_t b) {
   form.Panel->SetDestinationCaption(VersionCaption(newer, userOf(newer)));
   form.Panel->SetSelectionVisible(false);
   form.Panel->SetActionVisible(false);
+  ShowComparedKindFilters(*form.Panel->ResultsGrid(), modelA.DatabaseSettings.get(), modelB.DatabaseSettings.get());
   form.Panel->RefreshGrid();
   RunModal(form);
 }

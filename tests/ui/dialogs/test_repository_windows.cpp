@@ -18,6 +18,7 @@
 #include "ui/dialogs/framLoadDatabase.h"
 #include "repository/zRepositoryMerger.h"
 #include "ui/dialogs/frmAddProjectToRepository.h"
+#include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/frmCommitChanges.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zSecretHooks.h"
@@ -239,6 +240,15 @@ TEST_F(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
       auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("bOK"));
       EXPECT_EQ(ok->text(), QStringLiteral("&Close"));
       EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("bCancel"))->isVisible());
+      auto* panel = dialog.findChild<TVELDifferencesPanel*>(QStringLiteral("Panel"));
+      EXPECT_FALSE(panel->IsSelectionVisible());
+      EXPECT_FALSE(panel->IsActionVisible());
+      // Both versions are on SQLite: views, no procedures, no sequences; domains always.
+      TVELDifferencesGrid* results = panel->ResultsGrid();
+      EXPECT_TRUE(results->GetFilterButton(5)->isVisibleTo(&dialog));
+      EXPECT_FALSE(results->GetFilterButton(6)->isVisibleTo(&dialog));
+      EXPECT_TRUE(results->GetFilterButton(7)->isVisibleTo(&dialog));
+      EXPECT_FALSE(results->GetFilterButton(8)->isVisibleTo(&dialog));
       Screenshot(dialog, "compare");
       dialog.done(mrOK);
       return;
