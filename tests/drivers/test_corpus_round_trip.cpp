@@ -252,13 +252,9 @@ using CorpusRoundTripOnPostgreSQLAsAdministrator = TPgServerTest;
 
 // Loaded, imported and run by the administrator: its extensions and its
 // C-language function are a superuser's, in A as in B. It is the largest
-// schema of the corpus, so it runs only when VARLO_ROUNDTRIP_LARGE is set
-// (the longer job).
+// schema of the corpus (about 5,400 objects, some seconds).
 TEST_F(CorpusRoundTripOnPostgreSQLAsAdministrator, MusicBrainzKeepsEveryObject) {
   const TCorpusSource& source = MusicBrainzCorpusSource();
-  std::string large;
-  if (!ReadEnvironmentText("VARLO_ROUNDTRIP_LARGE", large) || large.empty())
-    GTEST_SKIP() << "musicbrainz runs with VARLO_ROUNDTRIP_LARGE=1";
   if (!CorpusThere(source)) {
     if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << RealCorpusDir();
     GTEST_SKIP() << "no real-schema corpus at " << RealCorpusDir() << "; this test needs it";
