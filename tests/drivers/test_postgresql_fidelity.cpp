@@ -49,6 +49,25 @@ protected:
       if (line.find(part) != std::string::npos) found.push_back(line);
     return found;
   }
+  // The model's create script run into a fresh database of the server, and
+  // that database imported again into `again`.
+  void CreateAndImportAgain(TVELDataDictionary& again, TStringList& messages) {
+    TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
+    TVELSettingsList parameters;
+    {
+      TPostgreSQLConnection connection;
+      connection.SetDBID("postgresql9");
+      SetParameters(connection, copy.Name());
+      parameters.Assign(connection.Parameters);
+      connection.Connect();
+      TPostgreSQLRestructure generator(&connection);
+      Model.SelectAllObjects();
+      ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
+      ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+    }
+    again.SetTargetDBMS("postgresql9");
+    ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  }
   TVELEntity* Table(const char* name) {
     TVELEntity* entity = Model.FindEntity(std::string("public.") + name);
     EXPECT_NE(entity, nullptr) << name;
@@ -280,23 +299,10 @@ TEST_F(PostgreSQLFidelity, TheTargetWritesWhatWasRead) {
             std::string::npos)
       << first;
 
-  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
-  TVELSettingsList parameters;
-  {
-    TPostgreSQLConnection connection;
-    connection.SetDBID("postgresql9");
-    SetParameters(connection, copy.Name());
-    parameters.Assign(connection.Parameters);
-    connection.Connect();
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-  }
   TVELDataDictionary again;
-  again.SetTargetDBMS("postgresql9");
   TStringList messages;
-  ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  CreateAndImportAgain(again, messages);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(describe(again), first) << JoinLines(messages, false);
 }
 
@@ -423,23 +429,10 @@ TEST_F(PostgreSQLFidelity, AggregatesAndSearchConfigurationsAreMadeBeforeTheRout
             "COMBINEFUNC = pg_catalog.int4pl,\r\n  INITCOND = '0',\r\n  MSFUNC = pg_catalog.int4pl,\r\n  "
             "MINVFUNC = pg_catalog.int4mi,\r\n  MSTYPE = integer,\r\n  MINITCOND = '0',\r\n  PARALLEL = SAFE\r\n)");
 
-  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
-  TVELSettingsList parameters;
-  {
-    TPostgreSQLConnection connection;
-    connection.SetDBID("postgresql9");
-    SetParameters(connection, copy.Name());
-    parameters.Assign(connection.Parameters);
-    connection.Connect();
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-  }
   TVELDataDictionary again;
-  again.SetTargetDBMS("postgresql9");
   TStringList messages;
-  ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
+  CreateAndImportAgain(again, messages);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(codes(again), before) << JoinLines(messages, false);
 }
 
