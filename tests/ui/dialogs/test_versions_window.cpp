@@ -226,7 +226,10 @@ TEST_F(VersionsWindowTest, ExportEscapesTheNamesOpensThePageAndARefusedOverwrite
 
 namespace {
 
-TEST(ComparedKindFilters, AKindHasItsButtonWhereEitherTargetKnowsIt) {
+// Widgets need the application the window tests make.
+using ComparedKindFilters = UiTest;
+
+TEST_F(ComparedKindFilters, AKindHasItsButtonWhereEitherTargetKnowsIt) {
   TVELDifferencesPanel panel;
   panel.SetImages(&DifferenceImages());
   TVELDifferencesGrid& grid = *panel.ResultsGrid();
