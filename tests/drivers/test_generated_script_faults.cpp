@@ -647,3 +647,51 @@ TEST(GeneratedScriptFaults, RoutinesThatChecksCallComeBeforeTheirTables) {
     EXPECT_EQ(CountOccurrences(run.Script, "CREATE FUNCTION is_positive"), 1);
   }
 }
+
+// A check written with bare names reaches its columns only where the column
+// is made under the name the server folds those to; a name the check writes
+// in delimiters, or one that needs them, keeps its case.
+TEST(GeneratedScriptFaults, NamesAChecksTextWritesBareAreMadeAsTheServerFoldsThem) {
+  struct TCase {
+    const char* Target;
+    std::vector<const char*> Written;
+    std::vector<const char*> NotWritten;
+  };
+  const std::vector<const char*> folded = {"\"LO\" INTEGER", "\"HI\" INTEGER", "\"note\" INTEGER", "\"Mixed\" INTEGER",
+                                           "\"pad\" INTEGER", "(\"LO\")"};
+  const TCase cases[] = {
+      {"firebird3", folded, {"\"lo\"", "\"hi\""}},
+      {"interbase2020", folded, {"\"lo\"", "\"hi\""}},
+      {"oracle11", folded, {"\"lo\"", "\"hi\""}},
+      {"db2luw11", folded, {"\"lo\"", "\"hi\""}},
+      {"postgresql9",
+       {"\"lo\" INTEGER", "\"hi\" INTEGER", "\"note\" INTEGER", "\"Mixed\" INTEGER", "(\"lo\")"},
+       {"\"LO\"", "\"HI\""}},
+  };
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/t.sql";
+  // The check names pad only inside a literal, which reaches no column.
+  WriteBytes(file,
+             "CREATE TABLE t (lo integer, hi integer, \"note\" integer, \"Mixed\" integer, pad integer,\n"
+             "  CHECK (lo < hi AND \"note\" > 0 AND \"Mixed\" > 0 AND 'pad' <> ''));\n"
+             "CREATE INDEX ix_lo ON t (lo);\n");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(c.Target);
+      TStringList messages;
+      ImportSQLFile(*model, nullptr, file, nullptr, &messages);
+      ASSERT_NE(model->FindEntity("t"), nullptr) << JoinLines(messages, false);
+      model->SelectAllObjects();
+    }
+    const TScripts scripts = GenerateScripts(*model, c.Target);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(scripts.CreateErrors, 0) << script;
+    for (const char* text : c.Written) EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+    for (const char* text : c.NotWritten) EXPECT_EQ(script.find(text), std::string::npos) << text << "\n" << script;
+  }
+  std::filesystem::remove_all(dir);
+}
