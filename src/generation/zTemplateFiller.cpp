@@ -444,13 +444,7 @@ std::string QuotedColumnName(const TVELDatabaseObject* column) {
   const std::string name = column->GetName();
   const TVELDatabaseSettings* s = column->GetDatabaseSettings();
   if (s == nullptr || name.empty()) return name;
-  // An index's column is spelt as its table's column is.
-  const auto* indexColumn = dynamic_cast<const TVELIndexColumn*>(column);
-  const TVELAttribute* attribute = indexColumn ? indexColumn->GetAttribute() : nullptr;
-  std::string written = ScriptColumnName(*column);
-  if (attribute != nullptr && ScriptColumnName(*attribute) != attribute->GetName())
-    written = ScriptColumnName(*attribute);
-  return QuoteScriptNamePart(written, s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
+  return QuoteScriptNamePart(name, s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
 }
 
 }  // namespace

@@ -111,9 +111,3 @@ public:
 
 // FindMatching over any list of constraints, such as collected foreign keys.
 TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const TVELNamedObject* object);
-
-// The name a script gives a column. On a target that folds bare names to
-// upper case, a lower-case column its table's checks write bare is made
-// upper-case, so "CHECK (lo < hi)" reaches it; a name those checks also
-// write in delimiters, or one that needs them anyway, stays as it is.
-std::string ScriptColumnName(const TVELDatabaseObject& column);

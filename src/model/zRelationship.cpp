@@ -7,9 +7,7 @@
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zNameTemplates.h"
-#include "model/zConstraint.h"
 #include "targets/zDatabaseSettings.h"
-#include "targets/zQuoting.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -22,11 +20,7 @@ std::string JoinNames(const std::vector<TVELAttribute*>& attributes, bool quoted
   std::string out;
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     if (i > 0) out += ",";
-    const TVELDatabaseSettings* s = quoted ? attributes[i]->GetDatabaseSettings() : nullptr;
-    if (s != nullptr && s->foldsunquotednames)
-      out += QuoteScriptNamePart(ScriptColumnName(*attributes[i]), s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
-    else
-      out += quoted ? attributes[i]->GetQuotedQualifiedName() : attributes[i]->GetName();
+    out += quoted ? attributes[i]->GetQuotedQualifiedName() : attributes[i]->GetName();
   }
   return out;
 }

@@ -41,9 +41,6 @@ public:
   std::string LINECOMMENT, QUOTE, DELIMITERDDLBEGIN, DELIMITERDDLEND, DELIMITERDMLBEGIN, DELIMITERDMLEND,
       TERMINATOR, BLOCKTERMINATOR, commit;
   TVELTextFormat internaltextformat = tfMixedCase;
-  // The server folds a name written without delimiters to upper case, so a
-  // check or routine text that writes "lo" reaches only "LO".
-  bool foldsunquotednames = false;
 
   // [prefixes] applyprefixto
   TVELObjectTypes PrefixObjectTypes;
@@ -180,11 +177,6 @@ public:
   void LoadKeywords();
 
   std::string QuoteDDLName(std::string_view name) const;
-  // On a target that folds unquoted names, a plain lower-case name as the
-  // server folds it when a text writes it bare. Names that need delimiters
-  // anyway (mixed case, other characters, reserved words) come back as they
-  // are. Which names a script writes this way is the model's decision.
-  std::string FoldedNamePart(std::string_view part) const;
   std::string UnquoteDDLName(std::string_view name) const;
   std::string QuoteDMLName(std::string_view name) const;
   std::string UnquoteDMLName(std::string_view name) const;
