@@ -10,6 +10,7 @@
 #include "project/zSearchReplace.h"
 #include "project/zUndo.h"
 #include "targets/zSLDatatypes.h"
+#include "utils/zAppContext.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
@@ -139,4 +140,9 @@ int ReplaceDataTypesInHits(const TVELNamedObjectsList& hits, const TVELDataTypeC
   }
   if (undo != nullptr) undo->EndAction("replace data types", replaced > 0);
   return replaced;
+}
+
+int ReplaceDataTypesInHits(const TVELNamedObjectsList& hits, const TVELDataTypeCriteria& criteria,
+                           const TVELDataDictionary& model) {
+  return ReplaceDataTypesInHits(hits, criteria, model, AppContext().UndoList);
 }

@@ -42,3 +42,6 @@ bool ReplaceObjectDataType(TVELNamedObject& object, const TVELDataTypeCriteria& 
 // only when something changed. Returns the number of objects replaced.
 int ReplaceDataTypesInHits(const TVELNamedObjectsList& hits, const TVELDataTypeCriteria& criteria,
                            const TVELDataDictionary& model, TVELUndoList* undo);
+// The same on the open project's undo list.
+int ReplaceDataTypesInHits(const TVELNamedObjectsList& hits, const TVELDataTypeCriteria& criteria,
+                           const TVELDataDictionary& model);

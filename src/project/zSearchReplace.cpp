@@ -8,6 +8,7 @@
 #include "model/zEntity.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
 
@@ -298,4 +299,8 @@ std::vector<TVELMarkedPiece> SplitMarkedText(std::string_view text) {
   }
   if (pos < text.size()) pieces.push_back({std::string(text.substr(pos)), false});
   return pieces;
+}
+
+TVELReplaceOutcome ReplaceInSearchResults(const TVELSearchOptions& options, const TVELNamedObjectsList& hits) {
+  return ReplaceInSearchResults(options, hits, AppContext().UndoList);
 }

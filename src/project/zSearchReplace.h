@@ -77,6 +77,8 @@ struct TVELReplaceOutcome {
 // description, kept only when a text changed.
 TVELReplaceOutcome ReplaceInSearchResults(const TVELSearchOptions& options, const TVELNamedObjectsList& hits,
                                           TVELUndoList* undo, std::string_view undoDescription = "search and replace");
+// The same on the open project's undo list.
+TVELReplaceOutcome ReplaceInSearchResults(const TVELSearchOptions& options, const TVELNamedObjectsList& hits);
 
 // The top-level object an undo record of the object stands for: an
 // attribute's entity, a constraint's entity, the object itself otherwise.

@@ -178,7 +178,7 @@ void TFormAutolayout::GenerateLayout() {
 
 void TFormAutolayout::ApplyChanges() {
   SaveSettings(LayoutProject().GetCommonSettings());
-  if (LayoutGenerated) ApplyWorkingLayout(WorkPanel(), *TargetPanel, AppContext().UndoList);
+  if (LayoutGenerated) ApplyWorkingLayout(WorkPanel(), *TargetPanel);
 }
 
 void TFormAutolayout::AfterShow() {

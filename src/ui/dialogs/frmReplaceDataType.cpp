@@ -158,6 +158,6 @@ void ReplaceDataTypeCommand() {
   TVELNamedObjectsList hits;
   if (FindDataTypeHits(project.DataDictionary, criteria, hits) == 0)
     throw EVELError("No matching data types found.");
-  if (ShowDataTypeResults(hits)) ReplaceDataTypesInHits(hits, criteria, project.DataDictionary, AppContext().UndoList);
+  if (ShowDataTypeResults(hits)) ReplaceDataTypesInHits(hits, criteria, project.DataDictionary);
   project.RefreshAllDiagrams();
 }

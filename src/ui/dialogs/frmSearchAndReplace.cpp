@@ -214,7 +214,7 @@ void SearchAndReplaceCommand() {
   TVELReplaceOutcome outcome;
   {
     TSearchProgress progress("Replacing text for selected search results.");
-    outcome = ReplaceInSearchResults(CurrentSearchOptions(), hits, AppContext().UndoList);
+    outcome = ReplaceInSearchResults(CurrentSearchOptions(), hits);
   }
   SearchProject().RefreshAllDiagrams();
   if (outcome.Processed > 0) ShowInfo(Fmt("Finished. %d properties affected.", outcome.Processed));

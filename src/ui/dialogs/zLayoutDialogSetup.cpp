@@ -9,6 +9,7 @@
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "layout/zAutoLayout.h"
+#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zGraphicUtils.h"
@@ -155,4 +156,8 @@ void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target, TVELUndoLi
     shape->Invalidate();
   }
   RefreshShapes(target);
+}
+
+void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target) {
+  ApplyWorkingLayout(work, target, AppContext().UndoList);
 }

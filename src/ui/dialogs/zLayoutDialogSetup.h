@@ -79,3 +79,5 @@ inline constexpr const char* kLayoutAction = "layout";
 // The working diagram's geometry onto the target's shapes of the same model
 // objects, in one undoable action.
 void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target, TVELUndoList* undo);
+// The same on the open project's undo list.
+void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target);
