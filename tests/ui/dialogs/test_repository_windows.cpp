@@ -1,6 +1,7 @@
 // The repository windows driven as a user drives them, on an SQLite
-// repository in the test's folder: what they refuse, what they write to the
-// repository and the settings, and which buttons they offer.
+// repository in the test's folder and on a scratch database of the live
+// PostgreSQL server: what they refuse, what they write to the repository and
+// the settings, and which buttons they offer.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -42,29 +43,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RepositoryWindowsTest : public UiTest {
+// Window tests that look for what the windows said.
+class RepositoryUiTest : public UiTest {
+protected:
+  bool Logged(const std::string& text) const {
+    return std::find(prompter_.Log.begin(), prompter_.Log.end(), text) != prompter_.Log.end();
+  }
+};
+
+class RepositoryWindowsTest : public RepositoryUiTest, public ::testing::WithParamInterface<TRepoBackend> {
 protected:
   void SetUp() override {
-    UiTest::SetUp();
-    db_ = std::make_unique<TRepoWindowsDb>(dir_);
+    RepositoryUiTest::SetUp();
+    MakeRepoWindowsDb(GetParam(), dir_, db_);
   }
   void TearDown() override {
     AppContext().ActiveProject = nullptr;
     project_.reset();
     db_.reset();
-    UiTest::TearDown();
-  }
-  // The log-in window answered with the user and password, OK pressed.
-  void LogInAs(const std::string& user, const std::string& password) {
-    OnModal([user, password](QDialog& dialog) {
-      auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
-      form.eUserName->setText(ToQString(user));
-      form.ePassword->setText(ToQString(password));
-      form.done(mrOK);
-    });
-  }
-  bool Logged(const std::string& text) const {
-    return std::find(prompter_.Log.begin(), prompter_.Log.end(), text) != prompter_.Log.end();
+    RepositoryUiTest::TearDown();
   }
 
   TShippedTargetsScope targets_;
@@ -73,7 +70,7 @@ protected:
   std::unique_ptr<TVELProject> project_;
 };
 
-TEST_F(RepositoryWindowsTest, LogInRefusesWhatTheRepositoryRefusesAndRemembersTheUser) {
+TEST_P(RepositoryWindowsTest, LogInRefusesWhatTheRepositoryRefusesAndRemembersTheUser) {
   db_->AddUser("erin", "pw1", "UPDPRJ=1");
   auto repository = db_->Open();
   std::vector<std::string> errorsSeen;
@@ -105,23 +102,7 @@ TEST_F(RepositoryWindowsTest, LogInRefusesWhatTheRepositoryRefusesAndRemembersTh
   EXPECT_TRUE(ShowRepositoryLogIn(*repository));
 }
 
-TEST_F(RepositoryWindowsTest, LocalRepositoryLogInShowsTheAdminHintInATallerWindow) {
-  auto repository = db_->Open();
-  repository->Settings.SetValue("DBID", kBuiltinRepositoryId);
-  WriteRegistryString(RepositoryLogInKey(), "RepositoryUserName", "kept");
-  OnModal([](QDialog& dialog) {
-    auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
-    EXPECT_EQ(form.height(), TFormRepositoryLogIn::kDesignedHeight + 30);
-    EXPECT_TRUE(form.lInfo->text().endsWith(
-        QStringLiteral("for the standard (local) repository for evaluation purposes.")));
-    EXPECT_EQ(form.eUserName->text(), QStringLiteral("kept"));
-    Screenshot(form, "local");
-    form.done(mrCancel);
-  });
-  EXPECT_FALSE(ShowRepositoryLogIn(*repository));
-}
-
-TEST_F(RepositoryWindowsTest, ChangedPasswordPassesTheWindowsAndTheRepositorysRules) {
+TEST_P(RepositoryWindowsTest, ChangedPasswordPassesTheWindowsAndTheRepositorysRules) {
   db_->AddUser("erin", "pw1", "UPDPRJ=1");
   auto repository = db_->Open("erin", "pw1");
   OnModal([](QDialog& dialog) {
@@ -146,7 +127,7 @@ TEST_F(RepositoryWindowsTest, ChangedPasswordPassesTheWindowsAndTheRepositorysRu
   again->Disconnect();
 }
 
-TEST_F(RepositoryWindowsTest, ProjectsWindowOpensDeletesAndRefuses) {
+TEST_P(RepositoryWindowsTest, ProjectsWindowOpensDeletesAndRefuses) {
   project_ = SavedRepoTestProject(db_->Working + "/Open.vlz", "Open");
   db_->AddProjectVersions("Open.vlz", RepositoryProjectText(*project_), 1);
   project_->SetProjectName("Edited");
@@ -214,7 +195,7 @@ TEST_F(RepositoryWindowsTest, ProjectsWindowOpensDeletesAndRefuses) {
             "Edited.vlz,Open.vlz");
 }
 
-TEST_F(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
+TEST_P(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
   project_ = SavedRepoTestProject(db_->Working + "/Shop.vlz");
   db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*project_), 7);
   db_->AddUser("reader", "pw1", "UPDPRJ=1", "Read");
@@ -307,7 +288,7 @@ TEST_F(RepositoryWindowsTest, HistoryComparesRollsBackAndDeletesVersions) {
   ShowRepositoryProjectHistory(*viewer, "Shop.vlz");
 }
 
-TEST_F(RepositoryWindowsTest, AddingTakesOnlyAProjectOfTheWorkingFolderAndAsksAboutArchivedVersions) {
+TEST_P(RepositoryWindowsTest, AddingTakesOnlyAProjectOfTheWorkingFolderAndAsksAboutArchivedVersions) {
   db_->AddUser("nobody", "pw1", "UPDPRJ=1");
   project_ = SavedRepoTestProject(db_->Working + "/Shop.vlz");
   AppContext().ActiveProject = project_.get();
@@ -353,42 +334,8 @@ TEST_F(RepositoryWindowsTest, AddingTakesOnlyAProjectOfTheWorkingFolderAndAsksAb
   EXPECT_EQ(db_->Column("select projectfilename from vlzrepo_projects"), "Shop.vlz");
 }
 
-TEST_F(RepositoryWindowsTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorkingFolder) {
-  AppContext().SetDataRootOverride(SourceDir() + "/data/");
-  TTargetDatabases catalogue;
-  AppContext().TargetDatabases = &catalogue;
-  std::map<std::string, std::string> kept;
-  AppContext().SecretStore = [&kept](std::string_view key, std::string_view name, std::string_view value) {
-    kept[std::string(key) + "|" + std::string(name)] = std::string(value);
-    return true;
-  };
-  TVELSettingsList list;
-  OnModal([this](QDialog& dialog) {
-    auto& form = dynamic_cast<TFormSetupRepositoryDatabaseConnection&>(dialog);
-    EXPECT_EQ(form.Frame->DbId(), "mssqlserver2005");
-    EXPECT_FALSE(form.lRepositoryAdmin->isVisible());
-    ExpectCaptionsFit(form);
-    Screenshot(form);
-    form.Frame->SetDbId(kBuiltinRepositoryId);
-    TVELSettingsList values;
-    form.Frame->LoadParameters(values);
-    TVELSettingsList saved;
-    form.Frame->SaveParameters(saved, true);
-    EXPECT_EQ(saved.GetValue("DATABASEFILE"), FromSystemPath(LocalRepositoryFile()));
-    for (const std::string& folder : {std::string(), dir_ + " ", dir_}) {
-      form.eWorkingFolder->setText(ToQString(folder));
-      form.done(mrOK);
-    }
-  });
-  EXPECT_TRUE(ShowRepositorySetup(list));
-  EXPECT_TRUE(Logged("Error: A working folder is required."));
-  EXPECT_TRUE(Logged("Error: Working folder \"" + dir_ + " \" does not exist."));
-  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "DBID", ""), kBuiltinRepositoryId);
-  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "WORKINGFOLDER", ""), dir_);
-  EXPECT_TRUE(kept.empty());
-  AppContext().TargetDatabases = nullptr;
-  AppContext().SetDataRootOverride("");
-}
+INSTANTIATE_TEST_SUITE_P(, RepositoryWindowsTest, ::testing::Values(TRepoBackend::SQLite, TRepoBackend::PostgreSQL),
+                         RepoBackendName);
 
 }  // namespace
 
@@ -535,35 +482,10 @@ TEST_F(CommitWindowsTest, ConflictDetailsColourUnfocusedLinesAndScrollTogether) 
 
 namespace {
 
-// Keeps entries in a map, or refuses every request.
-class TMapSecretBackend : public IVELSecretBackend {
-public:
-  explicit TMapSecretBackend(std::map<std::string, std::string>& map, bool refuse = false)
-      : map_(map), refuse_(refuse) {}
-  bool Read(const std::string& entry, std::string& value) override {
-    if (refuse_) return false;
-    const auto found = map_.find(entry);
-    value = found == map_.end() ? std::string() : found->second;
-    return true;
-  }
-  bool Write(const std::string& entry, const std::string& value) override {
-    if (!refuse_) map_[entry] = value;
-    return !refuse_;
-  }
-  bool Remove(const std::string& entry) override {
-    if (!refuse_) map_.erase(entry);
-    return !refuse_;
-  }
-
-private:
-  std::map<std::string, std::string>& map_;
-  bool refuse_;
-};
-
-class RepositoryConnectionTest : public UiTest {
+class RepositoryConnectionTest : public RepositoryUiTest {
 protected:
   void SetUp() override {
-    UiTest::SetUp();
+    RepositoryUiTest::SetUp();
     AppContext().SetDataRootOverride(SourceDir() + "/data/");
     catalogue_ = std::make_unique<TTargetDatabases>();
     AppContext().TargetDatabases = catalogue_.get();
@@ -572,7 +494,7 @@ protected:
     TVELSecretHooks::Uninstall();
     AppContext().TargetDatabases = nullptr;
     AppContext().SetDataRootOverride("");
-    UiTest::TearDown();
+    RepositoryUiTest::TearDown();
   }
   // OK on PostgreSQL with the password; true when the window closed.
   bool SetUpPostgreSQL(const std::string& password) {
@@ -654,63 +576,52 @@ TEST_F(RepositoryConnectionTest, AMissingListOfDatabaseTypesShowsItsFileError) {
   EXPECT_NE(prompter_.Log.back().find("repositorydatabases.txt"), std::string::npos) << prompter_.Log.back();
 }
 
-}  // namespace
-
-namespace {
-
-// The same windows on a scratch database of the live PostgreSQL server.
-class RepositoryWindowsOnPostgreSQLTest : public UiTest {
-protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    if (!FindPgTestServer(server_)) {
-      const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
-      if (RunningInCI()) FAIL() << reason;
-      GTEST_SKIP() << reason;
+TEST_F(RepositoryConnectionTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorkingFolder) {
+  std::map<std::string, std::string> kept;
+  AppContext().SecretStore = [&kept](std::string_view key, std::string_view name, std::string_view value) {
+    kept[std::string(key) + "|" + std::string(name)] = std::string(value);
+    return true;
+  };
+  TVELSettingsList list;
+  OnModal([this](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormSetupRepositoryDatabaseConnection&>(dialog);
+    EXPECT_EQ(form.Frame->DbId(), "mssqlserver2005");
+    EXPECT_FALSE(form.lRepositoryAdmin->isVisible());
+    ExpectCaptionsFit(form);
+    Screenshot(form);
+    form.Frame->SetDbId(kBuiltinRepositoryId);
+    TVELSettingsList values;
+    form.Frame->LoadParameters(values);
+    TVELSettingsList saved;
+    form.Frame->SaveParameters(saved, true);
+    EXPECT_EQ(saved.GetValue("DATABASEFILE"), FromSystemPath(LocalRepositoryFile()));
+    for (const std::string& folder : {std::string(), dir_ + " ", dir_}) {
+      form.eWorkingFolder->setText(ToQString(folder));
+      form.done(mrOK);
     }
-    db_ = std::make_unique<TRepoWindowsDb>(dir_, server_, "history");
-  }
-  void TearDown() override {
-    db_.reset();
-    UiTest::TearDown();
-  }
+  });
+  EXPECT_TRUE(ShowRepositorySetup(list));
+  EXPECT_TRUE(Logged("Error: A working folder is required."));
+  EXPECT_TRUE(Logged("Error: Working folder \"" + dir_ + " \" does not exist."));
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "DBID", ""), kBuiltinRepositoryId);
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "WORKINGFOLDER", ""), dir_);
+  EXPECT_TRUE(kept.empty());
+}
 
-  TShippedTargetsScope targets_;
-  TFixedScratchCanvasScope metrics_;
-  TPgTestServer server_;
-  std::unique_ptr<TRepoWindowsDb> db_;
-};
-
-TEST_F(RepositoryWindowsOnPostgreSQLTest, LogInWithoutTheLocalHintThenHistoryRollsBack) {
-  db_->AddUser("erin", "pw1", "UPDPRJ=1;DELPRJ=1");
-  auto project = SavedRepoTestProject(dir_ + "/Shop.vlz");
-  db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*project), 3);
-  auto repository = db_->Open();
+TEST_F(RepositoryConnectionTest, LocalRepositoryLogInShowsTheAdminHintInATallerWindow) {
+  TVELRepository repository;
+  repository.Settings.SetValue("DBID", kBuiltinRepositoryId);
+  WriteRegistryString(RepositoryLogInKey(), "RepositoryUserName", "kept");
   OnModal([](QDialog& dialog) {
-    if (auto* logIn = dynamic_cast<TFormRepositoryLogIn*>(&dialog)) {
-      EXPECT_EQ(logIn->height(), TFormRepositoryLogIn::kDesignedHeight);
-      EXPECT_FALSE(logIn->lInfo->text().contains(QStringLiteral("admin")));
-      logIn->eUserName->setText(QStringLiteral("erin"));
-      logIn->ePassword->setText(QStringLiteral("bad"));
-      logIn->done(mrOK);
-      logIn->ePassword->setText(QStringLiteral("pw1"));
-      logIn->done(mrOK);
-      return;
-    }
-    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
-    EXPECT_EQ(form.Grid->rowCount(), 3);
-    Screenshot(form, "postgresql");
-    for (int row = 0; row < form.Grid->rowCount(); ++row)
-      if (form.Grid->item(row, 0)->data(Qt::DisplayRole).toLongLong() == 1) form.Grid->setCurrentCell(row, 0);
-    QTest::mouseClick(form.bRollBack, Qt::LeftButton);
-    EXPECT_EQ(form.Grid->rowCount(), 4);
+    auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
+    EXPECT_EQ(form.height(), TFormRepositoryLogIn::kDesignedHeight + 30);
+    EXPECT_TRUE(form.lInfo->text().endsWith(
+        QStringLiteral("for the standard (local) repository for evaluation purposes.")));
+    EXPECT_EQ(form.eUserName->text(), QStringLiteral("kept"));
+    Screenshot(form, "local");
     form.done(mrCancel);
   });
-  prompter_.Answer = mrYes;
-  ShowRepositoryProjectHistory(*repository, "Shop.vlz");
-  EXPECT_NE(std::find(prompter_.Log.begin(), prompter_.Log.end(), "Error: Invalid user name/password combination."),
-            prompter_.Log.end());
-  EXPECT_EQ(db_->Column("select changecomment from vlzrepo_projectversions where versionnumber=4"), "first");
+  EXPECT_FALSE(ShowRepositoryLogIn(repository));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "dbaccess/zCreateDBConnection.h"
@@ -14,6 +16,7 @@
 #include "project/zProject.h"
 #include "repository/zRepository.h"
 #include "repository/zRepositoryPassword.h"
+#include "ui/controls/zSecretHooks.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -117,6 +120,34 @@ private:
   std::unique_ptr<TDBConnection> admin_;
 };
 
+// Where a test's repository lives.
+enum class TRepoBackend { SQLite, PostgreSQL };
+
+inline const char* RepoBackendText(TRepoBackend backend) {
+  return backend == TRepoBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+inline void PrintTo(TRepoBackend backend, std::ostream* out) { *out << RepoBackendText(backend); }
+inline std::string RepoBackendName(const ::testing::TestParamInfo<TRepoBackend>& info) {
+  return RepoBackendText(info.param);
+}
+
+// The repository of the running test in the folder: SQLite, or a scratch
+// database of the live server named after the test. Without a server the
+// test is skipped with the reason, and fails under CI.
+inline void MakeRepoWindowsDb(TRepoBackend backend, const std::string& folder, std::unique_ptr<TRepoWindowsDb>& db) {
+  if (backend == TRepoBackend::SQLite) {
+    db = std::make_unique<TRepoWindowsDb>(folder);
+    return;
+  }
+  TPgTestServer server;
+  if (!FindPgTestServer(server)) {
+    const char* reason = "no PostgreSQL test server (./test.sh starts one through tests/with-db-servers.sh)";
+    if (RunningInCI()) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
+  db = std::make_unique<TRepoWindowsDb>(folder, server, CurrentTestName());
+}
+
 // A project saved as <folder>/<file>, on SQLite, with one entity.
 inline std::unique_ptr<TVELProject> SavedRepoTestProject(const std::filesystem::path& file,
                                                          const std::string& name = "Shop") {
@@ -128,3 +159,28 @@ inline std::unique_ptr<TVELProject> SavedRepoTestProject(const std::filesystem::
   project->Save();
   return project;
 }
+
+// Keeps entries in a map, or refuses every request.
+class TMapSecretBackend : public IVELSecretBackend {
+public:
+  explicit TMapSecretBackend(std::map<std::string, std::string>& map, bool refuse = false)
+      : map_(map), refuse_(refuse) {}
+  bool Read(const std::string& entry, std::string& value) override {
+    if (refuse_) return false;
+    const auto found = map_.find(entry);
+    value = found == map_.end() ? std::string() : found->second;
+    return true;
+  }
+  bool Write(const std::string& entry, const std::string& value) override {
+    if (!refuse_) map_[entry] = value;
+    return !refuse_;
+  }
+  bool Remove(const std::string& entry) override {
+    if (!refuse_) map_.erase(entry);
+    return !refuse_;
+  }
+
+private:
+  std::map<std::string, std::string>& map_;
+  bool refuse_;
+};

@@ -90,9 +90,11 @@ void UiTest::ShowActive(QWidget& widget) {
 
 void UiTest::Screenshot(QWidget& widget, const std::string& suffix) {
   QDir().mkpath(QStringLiteral("screenshots"));
-  const QString name = QString::fromStdString(
+  QString name = QString::fromStdString(
       std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
       CurrentTestName() + suffix + ".png");
+  // A parameterised test's name holds "/", which would name a folder.
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
   widget.grab().save(QStringLiteral("screenshots/") + name);
 }
 
