@@ -246,6 +246,19 @@ public:
   // and diagrams; the versions item only hands it the number it was given.
   std::function<void(const std::string& number)> SwitchToVersion;
 
+  // The runs that replace the active project's model end here (mainReload.cpp):
+  // the project's settings, the model, labels and diagrams written as one
+  // current-version record and loaded back through the project loader, so the
+  // window is as after opening a file. The undo list is emptied; handlers,
+  // undo binding and browsers come back also when the load fails.
+  void ReloadActiveProject(TVELDataDictionary& model);
+  // Progress callbacks of the import routines: the object's name in the
+  // progress window; anything but a database object is ignored.
+  void ShowImportProgress(TVELNamedObject* object);
+  void ShowLoadProgress(TVELNamedObject* object);
+  // Relationships read without a name template get the project's RELNAMETEMPLATE.
+  void ApplyRelationshipNameTemplates(TVELDataDictionary& model);
+
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.
   void SelectMessageObject();
