@@ -212,6 +212,9 @@ public:
   // without errors, else raises with the messages list shown (mainGenerate.cpp).
   bool CheckModel(bool waitForOK, TVELDataDictionary* model, bool clearMessages, bool prefixWithTarget);
   void mnuCheckModelClick();
+  // "S&witch target DBMS...": the model converted to the target the user
+  // picks, checked, and the undo list emptied (mainModelCommands.cpp).
+  void SwitchTargetDbms();
   void mnuGenerateDatabaseClick();
   void mnuViewLastGeneratedClick();
   TVELObjectBrowserTree& ObjectTree() const;
@@ -320,6 +323,7 @@ private:
   void CreateKeyIndexItems();
   void CreateFormatItems();
   void CreateSmartFinderItems();
+  void CreateModelCommandItems();
   void CreateGenerateItems();
   void CreateRepositoryItems();
   // The secret store and the commit windows, in place while the window lives.

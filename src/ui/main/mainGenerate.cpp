@@ -88,8 +88,9 @@ void TFormMain::mnuCheckModelClick() {
     CheckModel(true, &model, true, false);
     return;
   }
+  // The local repository's own target is no target a model is meant for.
   TStringList names;
-  targets_->GetTargetNames(names, true);
+  targets_->GetConcreteTargetNames(names);
   TStringList checked;
   if (!ShowCheckBoxList("Select target DBMS's",
                         "Your model is a database-independent model. You can select the target DBMS's against which "

@@ -33,7 +33,6 @@
 #include "ui/editors/frmDiagramProperties.h"
 #include "ui/editors/frmGrid.h"
 #include "ui/editors/frmManageLabels.h"
-#include "ui/editors/frmSortAttributes.h"
 #include "ui/main/main.h"
 #include "ui/main/zCommandStates.h"
 #include "ui/main/zDiagramImageCommands.h"
@@ -310,11 +309,7 @@ void TFormMain::CreateMenus() {
   WireItem(MenuItem("&Diagram/Labels/Manage labels..."), [this] {
     if (TVELProject* project = projects_->ActiveProject) ManageLabels(project->Labels);
   });
-  WireItem(MenuItem("D&ictionary/Sort attributes..."), [this] {
-    TVELProject* project = projects_->ActiveProject;
-    if (project != nullptr && SortAttributes(project->DataDictionary)) BindBrowsers();
-  });
-  WireItem(MenuItem("D&ictionary/To Do list..."), [this] { ShowToDoList({}); });
+  CreateModelCommandItems();
   CreateSearchItems();
   WireItem(MenuItem("&Edit/Select &all"), [this] {
     if (TVELDiagram* diagram = ActiveDiagram()) diagram->SelectAllControls();
