@@ -118,3 +118,26 @@ void StraightenAllConnectors(TVELDiagram& diagram, TVELUndoList& undo) {
     return true;
   });
 }
+
+namespace {
+
+// The connector recorded, then changed; kept when its route text moved.
+template <class Change>
+void ChangeConnectorRoute(TDGConnector& connector, TVELUndoList& undo, std::string_view description, Change change) {
+  InUndoAction(undo, description, [&] {
+    const std::string before = connector.GetText();
+    undo.RecordConnector(&connector);
+    change();
+    return connector.GetText() != before;
+  });
+}
+
+}  // namespace
+
+void StraightenLine(TDGConnector& connector, TVELUndoList& undo) {
+  ChangeConnectorRoute(connector, undo, "straighten line", [&connector] { StraightenConnector(connector); });
+}
+
+void ChangeLineRouting(TDGConnector& connector, uint8_t routing, TVELUndoList& undo) {
+  ChangeConnectorRoute(connector, undo, "change line routing", [&connector, routing] { connector.SetRouting(routing); });
+}

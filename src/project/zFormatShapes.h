@@ -3,11 +3,13 @@
 // The Format commands on a diagram's shapes. Each is one undo action of its
 // own, closed on every way out.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "utils/zGraphicUtils.h"
 
+class TDGConnector;
 class TDGObject;
 class TVELDiagram;
 class TVELUndoList;
@@ -34,6 +36,12 @@ void ChangeFont(const std::vector<TDGObject*>& shapes, const std::function<TFont
 // Every connector of the diagram straightened; their moves go into this one
 // action.
 void StraightenAllConnectors(TVELDiagram& diagram, TVELUndoList& undo);
+
+// The shape popup's connector commands, each one action, dropped when the
+// route came out as it was: the connector straightened ("straighten line"),
+// or given a routing, 0 auto, 1 left-right, 2 top-bottom ("change line routing").
+void StraightenLine(TDGConnector& connector, TVELUndoList& undo);
+void ChangeLineRouting(TDGConnector& connector, uint8_t routing, TVELUndoList& undo);
 
 // Whether a shape has a line, font and transparency of its own: stamps, text
 // areas and group boxes.

@@ -551,7 +551,8 @@ void TFormMain::ApplyOptionsToDiagrams() {
       diagram->Repaint();
     }
   }
-  mnuAlignToGrid->setEnabled(options.DisplayGrid && !options.SnapToGrid);
+  // "Align to grid" follows the grid options.
+  RefreshUserInterface();
   const TVELProgramOptions& program = ProgramOptions();
   QFont font = QApplication::font();
   if (program.UseAppFont) font = QFont(ToQString(program.AppFont.Name), program.AppFont.Size);

@@ -208,6 +208,8 @@ public:
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   TVELMessagesPanel& MessagesPanel() const;
   // The model check window over the model, its findings into the messages
+  // The diagram's right click: the popup at the diagram's last press point.
+  void ShowShapePopup(TDGObject* shape);
   // panel (cleared first when asked), the undo list cleared after; true
   // without errors, else raises with the messages list shown (mainGenerate.cpp).
   bool CheckModel(bool waitForOK, TVELDataDictionary* model, bool clearMessages, bool prefixWithTarget);
@@ -370,6 +372,8 @@ private:
   std::unique_ptr<TTargetDatabases> targets_;
   std::unique_ptr<TVELUndoList> undo_;
   std::unique_ptr<TVELSettingsList> repositorySettings_;
+  // The shape popup's own commands (mainPopups.cpp).
+  void CreateShapePopupItems();
   std::unique_ptr<TVELSecretHooks> secretHooks_;
   std::unique_ptr<IVELCommitWindows> commitWindows_;
   IVELCommitWindows* previousCommitWindows_ = nullptr;

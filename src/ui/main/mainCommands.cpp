@@ -28,6 +28,7 @@
 #include "ui/dialogs/frmSelectTarget.h"
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
+#include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
@@ -221,6 +222,8 @@ void TFormMain::RefreshUserInterface() {
   state.IsOpening = IsOpening;
   state.RepositorySettingsEmpty = TrimBlanksAndBreaks(repositorySettings_->GetAsText()).empty();
   state.UndoAvailable = undo_->Count() > 0;
+  state.DisplayGrid = AppContext().Options.DisplayGrid;
+  state.SnapToGrid = AppContext().Options.SnapToGrid;
   if (project != nullptr) {
     state.FileName = PathForMessage(project->FileName());
     state.RepositoryVersion = project->GetRepositoryVersionNumber();

@@ -92,6 +92,7 @@ void TFormMain::CreateFormatItems() {
     if (const std::optional<TColor> color = TryPickColor(diagram->BackgroundColor))
       diagram->SetBackgroundColor(*color);
   });
+  CreateShapePopupItems();
   WireItem(PopupMenuItem(PopupMenu, "Format/Color..."), [this] {
     auto* box = dynamic_cast<TDGControl*>(PopupShape());
     if (box == nullptr) return;

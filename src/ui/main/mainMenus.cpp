@@ -267,7 +267,7 @@ void TFormMain::CreateMenus() {
     WireItem(findChild<QAction*>(name), [item] { item->trigger(); });
   }
   // The align-to-grid item has no command: only its enabled state tells the grid's state.
-  mnuAlignToGrid->setEnabled(false);
+  mnuAlignToGrid->setProperty(kUnwiredItem, false);
   mnuHelpIndex = MenuItem("&Help/Help index...");
   mnuExit = MenuItem("&File/E&xit");
   mnuRestoreDockableWindows = MenuItem("&View/Restore/Restore dockable windows");

@@ -15,6 +15,7 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "project/zProject.h"
+#include "project/zUndo.h"
 #include "reports/zReportGenerator.h"
 #include "reports/zReportGeneratorConst.h"
 #include "ui/controls/zDialogs.h"
@@ -173,6 +174,9 @@ void TFormMain::LayoutActiveDiagram() {
   TVELDiagram* diagram = ActiveDiagram();
   if (diagram == nullptr) return;
   if (!ShowAutoLayoutDialog(*diagram)) return;
+  // The layout moved every shape outside any action: older actions would
+  // put shapes back into a diagram that no longer matches them.
+  undo_->Clear();
   diagram->Repaint();
   RefreshUserInterface();
 }

@@ -219,7 +219,7 @@ void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {
     // switch of the mode is no such end.
     if (!panel->ConnectMode && !settingTool_) SetDrawingTool(TDrawingTool::Pointer);
   };
-  diagram->OnRightClick = [this](TDGObject* shape) { ShowShapePopup(shape, QCursor::pos()); };
+  diagram->OnRightClick = [this](TDGObject* shape) { ShowShapePopup(shape); };
   // The click of an insert tool inserts; the tool returns to the pointer
   // after every insert and connection, also a failed one.
   diagram->OnInsert = [this](TDGPanel*) {

@@ -130,6 +130,10 @@ TCommandStates ComputeCommandStates(const TUiStateSnapshot& state) {
     }
   }
 
+  // Aligning to the grid only means something when the grid shows and
+  // shapes do not snap to it already; the item has no command of its own.
+  SetEnabled(states, "Align to &grid", states.AllEnabled && state.DisplayGrid && !state.SnapToGrid);
+
   // Step 8 and 9.
   SetEnabled(states, "Undo", states.AllEnabled && state.UndoAvailable);
   SetVisible(states, "Check for updates...", false);

@@ -38,6 +38,9 @@ struct TUiStateSnapshot {
   bool Indicators[4] = {};
 
   bool UndoAvailable = false;
+  // The application's grid options.
+  bool DisplayGrid = false;
+  bool SnapToGrid = true;
 };
 
 struct TCommandState {

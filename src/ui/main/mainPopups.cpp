@@ -1,0 +1,280 @@
+// The diagram's popups: which items the shape popup shows and checks for the
+// shape it opened on, the run-time lists of an entity's related objects and
+// diagrams, and the popup's own commands on that shape. The diagram window's
+// popup opens on the empty place instead.
+#include <QAction>
+#include <QCursor>
+#include <QFontDialog>
+#include <QMenu>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagram/dgSelection.h"
+#include "diagram/dgcontrols.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zFormatShapes.h"
+#include "project/zProject.h"
+#include "targets/zDatabaseSettings.h"
+#include "ui/controls/zDiagramView.h"
+#include "ui/controls/zMenuUtils.h"
+#include "ui/controls/zUIApplication.h"
+#include "ui/dialogs/frmShowHideEntityAttributes.h"
+#include "ui/dialogs/zTextWindows.h"
+#include "ui/editors/frmAttributeColorSettings.h"
+#include "ui/editors/frmCopyAttributes.h"
+#include "ui/main/main.h"
+#include "utils/zQtCanvas.h"
+#include "utils/zQtText.h"
+
+namespace {
+
+// What the shape popup shows for a kind of shape, besides what every box or
+// line with a Format submenu shares.
+struct TShapePopupKind {
+  std::vector<const char*> Items;
+  std::vector<const char*> FormatItems;
+};
+
+const std::vector<const char*> kCommonItems = {"Copy", "Copy as image", "Delete", "Duplicate", "Format"};
+const std::vector<const char*> kCommonFormat = {"Auto size",  "Color...", "Line color...", "Line style",
+                                                "Line width", "Font...",  "Transparency"};
+
+TShapePopupKind PopupKindOf(const TDGObject* shape, bool triggers) {
+  if (dynamic_cast<const TDGEntityControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Properties...", "Attributes...", "Indexes...", "puSeperator1", "Copy", "Copy as image",
+                          "Delete", "Duplicate", "Copy attributes...", "puSeperator2", "Table SQL", "puSeperator3",
+                          "Format", "Show/hide attributes...", "Select", "Highlight", "puSeparator4",
+                          "Related objects", "In diagrams"},
+                         {"Color...", "Line color...", "Attribute color settings..."}};
+    if (triggers) kind.Items.push_back("Triggers...");
+    if (!static_cast<const TDGControl*>(shape)->AutoSize) kind.Items.push_back("Recalculate size");
+    return kind;
+  }
+  if (dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Edit text...", "Word wrap", "Padding", "Alignment", "puSeperator1", "puSeperator3"},
+                         kCommonFormat};
+    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
+    return kind;
+  }
+  if (dynamic_cast<const TDGGroupBoxControl*>(shape) != nullptr)
+    return {{"Edit text...", "puSeperator1", "Copy", "Copy as image", "Delete", "Duplicate", "puSeperator3", "Format"},
+            {"Color...", "Line color...", "Line style", "Line width", "Font...", "Alignment"}};
+  if (dynamic_cast<const TDGStampControl*>(shape) != nullptr) {
+    TShapePopupKind kind{{"Properties...", "puSeperator1", "puSeperator3"}, kCommonFormat};
+    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
+    return kind;
+  }
+  TShapePopupKind kind{{"Properties...", "puSeperator1", "Delete", "puSeperator3", "Format"}, {"Line color..."}};
+  if (const auto* connector = dynamic_cast<const TDGConnector*>(shape)) {
+    kind.Items.push_back("Hide relationship");
+    if (!connector->IsSelfConnector()) {
+      kind.Items.push_back("Straighten");
+      kind.Items.push_back("Routing");
+    }
+  }
+  return kind;
+}
+
+void ShowItems(QMenu* menu, const std::vector<const char*>& names) {
+  for (QAction* action : menu->actions()) action->setVisible(false);
+  for (const char* name : names)
+    for (QAction* action : menu->actions())
+      if (action->text() == name || action->objectName() == name) action->setVisible(true);
+}
+
+// Only the item whose caption is the value is checked.
+void CheckByCaption(QMenu* popup, const char* submenu, const std::string& value) {
+  QAction* holder = TFormMain::PopupMenuItem(popup, submenu);
+  if (holder == nullptr || holder->menu() == nullptr) return;
+  for (QAction* item : holder->menu()->actions()) item->setChecked(FromQString(item->text()) == value);
+}
+
+void CheckByIndex(QMenu* popup, const char* submenu, int index) {
+  QAction* holder = TFormMain::PopupMenuItem(popup, submenu);
+  if (holder == nullptr || holder->menu() == nullptr) return;
+  const QList<QAction*> items = holder->menu()->actions();
+  for (qsizetype i = 0; i < items.size(); ++i) items[i]->setChecked(i == index);
+}
+
+}  // namespace
+
+void TFormMain::ShowShapePopup(TDGObject* shape, const QPoint& at) {
+  PopupTarget = shape;
+  if (shape == nullptr) {
+    PopupDiagramWindow->popup(at);
+    return;
+  }
+  TVELProject* project = projects_->ActiveProject;
+  const TVELDatabaseSettings* target = project != nullptr ? project->DataDictionary.DatabaseSettings.get() : nullptr;
+  const TShapePopupKind kind = PopupKindOf(shape, target != nullptr && target->enabletriggers);
+  ShowItems(PopupMenu, kind.Items);
+  QMenu* format = PopupMenuItem(PopupMenu, "Format")->menu();
+  std::vector<const char*> formatItems = kind.FormatItems;
+  if (dynamic_cast<TDGControl*>(shape) != nullptr) formatItems.push_back("Level");
+  ShowItems(format, formatItems);
+  // The group box's caption places stand in the Format menu's Alignment; the
+  // text area's alignment is the popup's own.
+  if (auto* control = dynamic_cast<TDGControl*>(shape)) {
+    PopupMenuItem(PopupMenu, "Format/Auto size")->setChecked(control->AutoSize);
+    PopupMenuItem(PopupMenu, "Format/Transparency")->setChecked(control->GetTransparent());
+    CheckByIndex(PopupMenu, "Format/Line width", control->Pen.Width);
+    CheckByIndex(PopupMenu, "Format/Line style", static_cast<int>(control->Pen.Style));
+  }
+  if (auto* area = dynamic_cast<TDGTextAreaControl*>(shape)) {
+    CheckByIndex(PopupMenu, "Alignment", area->Alignment);
+    PopupMenuItem(PopupMenu, "Word wrap")->setChecked(area->WordWrap != 0);
+    CheckByCaption(PopupMenu, "Padding", std::to_string(area->Padding));
+  }
+  if (auto* connector = dynamic_cast<TDGConnector*>(shape)) CheckByIndex(PopupMenu, "Routing", connector->Routing);
+  if (auto* entity = dynamic_cast<TVELEntity*>(shape->ModelObject); entity != nullptr && project != nullptr)
+    FillEntityPopupLists(*project, *entity);
+  PopupMenu->popup(at);
+}
+
+void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
+  QMenu* related = PopupMenuItem(PopupMenu, "Related objects")->menu();
+  FreeMenuSubItemsRecursive(related);
+  TVELObjectRefs relationships;
+  project.DataDictionary.GetRelationships(relationships);
+  std::vector<TVELEntity*> listed;
+  auto add = [&](TVELEntity* other, const char* role) {
+    if (other == nullptr || std::find(listed.begin(), listed.end(), other) != listed.end()) return;
+    listed.push_back(other);
+    QAction* item = related->addAction(ToQString(other->GetQualifiedName() + role));
+    item->setData(static_cast<int>(other->ID));
+    // The related objects' commands are not part of the program yet.
+    item->setEnabled(false);
+  };
+  for (bool asParent : {true, false})
+    for (TVELNamedObject* object : relationships)
+      if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) {
+        if (asParent && relationship->GetParentEntity() == &entity) add(relationship->GetChildEntity(), " (Child)");
+        if (!asParent && relationship->GetChildEntity() == &entity) add(relationship->GetParentEntity(), " (Parent)");
+      }
+  if (listed.empty()) related->addAction("[There are no related objects]")->setEnabled(false);
+
+  QMenu* diagrams = PopupMenuItem(PopupMenu, "In diagrams")->menu();
+  FreeMenuSubItemsRecursive(diagrams);
+  for (int i = 0; i < project.Diagrams.Count(); ++i) {
+    TVELDiagram* diagram = project.Diagrams.Get(i);
+    if (!diagram->ContainsObjectID(entity.ID)) continue;
+    QAction* item = diagrams->addAction(ToQString(diagram->Name).replace("&", "&&"));
+    item->setData(static_cast<int>(entity.ID));
+    item->setEnabled(false);
+  }
+  diagrams->addSeparator();
+  QAction* manage = diagrams->addAction("Manage occurrences in diagrams...");
+  manage->setData(static_cast<int>(entity.ID));
+  manage->setEnabled(false);
+}
+
+void TFormMain::ShowShapePopup(TDGObject* shape) {
+  // The popups open where the diagram was last pressed, not where the
+  // pointer has moved since.
+  TVELDiagram* diagram = ActiveDiagram();
+  TDiagramView* view = CurrentDiagramView();
+  QPoint at = QCursor::pos();
+  if (diagram != nullptr && view != nullptr && view->Panel() == diagram)
+    at =
+        view->viewport()->mapToGlobal(QPoint(GetClickX() - diagram->PaintOffsetX, GetClickY() - diagram->PaintOffsetY));
+  ShowShapePopup(shape, at);
+}
+
+namespace {
+
+// A popup command on the popup's shape when it is of the kind the work takes.
+template <class Shape, class Work>
+std::function<void()> OnPopupShape(TFormMain* window, Work work) {
+  return [window, work = std::move(work)] {
+    if (auto* shape = dynamic_cast<Shape*>(window->PopupShape())) work(*shape);
+    window->RefreshUserInterface();
+  };
+}
+
+}  // namespace
+
+void TFormMain::CreateShapePopupItems() {
+  // Each acts on the shape the popup opened on, of the kinds it handles;
+  // another kind of shape is left alone.
+  auto wire = [this](const std::string& path, std::function<void()> work) {
+    WireItem(PopupMenuItem(PopupMenu, path), std::move(work));
+  };
+  wire("Format/Auto size", OnPopupShape<TDGControl>(this, [](TDGControl& box) { box.SetAutoSize(!box.AutoSize); }));
+  for (const char* caption : {"0", "1", "2", "3", "4", "5", "10", "15", "20", "25"}) {
+    const int padding = std::stoi(caption);
+    wire(std::string("Padding/") + caption,
+         OnPopupShape<TDGTextAreaControl>(this, [this, padding](TDGTextAreaControl& area) {
+           SetTextAreasPadding(*ActiveDiagram(), &area, padding);
+         }));
+  }
+  const char* const alignments[] = {"Left", "Right", "Center"};
+  for (uint8_t alignment = 0; alignment < 3; ++alignment)
+    wire(std::string("Alignment/") + alignments[alignment],
+         OnPopupShape<TDGTextAreaControl>(this,
+                                          [alignment](TDGTextAreaControl& area) { area.SetAlignment(alignment); }));
+  WireItem(PopupMenuItem(PopupMenu, "Word wrap"), [this] {
+    TDGObject* shape = PopupShape();
+    if (auto* area = dynamic_cast<TDGTextAreaControl*>(shape)) area->SetWordWrap(area->WordWrap == 0);
+    if (auto* box = dynamic_cast<TDGGroupBoxControl*>(shape)) box->SetWordWrap(box->WordWrap == 0);
+    RefreshUserInterface();
+  });
+  // The group box's caption places: top row first, each row left, right, centre.
+  const char* const places[] = {"Left top", "Right top", "Center top", "Left bottom", "Right bottom", "Center bottom"};
+  for (uint8_t place = 0; place < 6; ++place)
+    wire(std::string("Format/Alignment/") + places[place],
+         OnPopupShape<TDGGroupBoxControl>(this, [place](TDGGroupBoxControl& box) {
+           box.SetCaptionPosition(place / 3);
+           box.SetAlignment(place % 3);
+         }));
+  for (auto [caption, toFront] : {std::pair{"Bring to front", true}, {"Send to back", false}})
+    wire(std::string("Format/Level/") + caption,
+         OnPopupShape<TDGControl>(
+             this, [this, toFront = toFront](TDGControl& box) { SetShapesZOrder(*ActiveDiagram(), &box, toFront); }));
+  wire("Hide relationship", OnPopupShape<TDGConnector>(this, [](TDGConnector& line) {
+         line.Panel->Selection().Remove(&line);
+         line.SetHidden(true);
+       }));
+  wire("Recalculate size", OnPopupShape<TDGEntityControl>(this, [](TDGEntityControl& box) { box.FitWidth(); }));
+  wire("Straighten", OnPopupShape<TDGConnector>(this, [this](TDGConnector& line) { StraightenLine(line, *undo_); }));
+  const char* const routings[] = {"Auto", "C-style", "U-style"};
+  for (uint8_t routing = 0; routing < 3; ++routing)
+    wire(std::string("Routing/") + routings[routing],
+         OnPopupShape<TDGConnector>(this,
+                                    [this, routing](TDGConnector& line) { ChangeLineRouting(line, routing, *undo_); }));
+  // Unlike the Format menu's, a cancelled dialog here leaves no action.
+  wire("Format/Font...", OnPopupShape<TDGObject>(this, [this](TDGObject& shape) {
+         QFontDialog dialog(ToQFont(shape.Font), this);
+         if (RunModal(dialog) != QDialog::Accepted) return;
+         const std::function<TFont(const TFont&)> fontOf = [font = dialog.selectedFont()](const TFont& own) {
+           return FromQFont(font, own);
+         };
+         ChangeFont({&shape}, &fontOf, *undo_);
+       }));
+
+  // The entity's dialogs; what they change reaches the browsers.
+  wire("Format/Attribute color settings...",
+       OnPopupShape<TDGEntityControl>(this, [](TDGEntityControl& box) { EditAttributeColors(box); }));
+  wire("Show/hide attributes...",
+       OnPopupShape<TDGEntityControl>(this, [](TDGEntityControl& box) { ShowHideEntityAttributes(box); }));
+  wire("Copy attributes...", OnPopupShape<TDGEntityControl>(this, [this](TDGEntityControl& box) {
+         if (auto* entity = dynamic_cast<TVELEntity*>(box.ModelObject);
+             entity != nullptr && CopyAttributesToEntity(*entity))
+           BindBrowsers();
+       }));
+  // The statement is shown to read or copy; edits to it go nowhere.
+  const char* const statements[] = {"Select", "Insert", "Update"};
+  for (int kind = 0; kind < 3; ++kind)
+    wire(std::string("Table SQL/") + statements[kind],
+         OnPopupShape<TDGEntityControl>(
+             this, [kind, caption = std::string("SQL for ") + statements[kind]](TDGEntityControl& box) {
+               if (auto* entity = dynamic_cast<TVELEntity*>(box.ModelObject))
+                 EditTextInEditor(entity->GetStatementText(kind), caption);
+             }));
+}
