@@ -53,6 +53,7 @@ class TVELSettingsList;
 class TVELUndoList;
 class IVELPrompter;
 struct TCommandStates;
+struct TVELMergeRunHost;
 
 // The drawing tools in the order of their buttons.
 enum class TDrawingTool {
@@ -250,6 +251,9 @@ public:
   // The run that puts the archived version in place of the project's model
   // and diagrams; the versions item only hands it the number it was given.
   std::function<void(const std::string& number)> SwitchToVersion;
+  // "Compare and merge projects...": the wizard's choices merged into the
+  // active project (mainMergeRuns.cpp).
+  void MergeProjects();
 
   // The runs that replace the active project's model end here (mainReload.cpp):
   // the project's settings, the model, labels and diagrams written as one
@@ -328,6 +332,9 @@ private:
   void CreateModelCommandItems();
   void CreateGenerateItems();
   void CreateRepositoryItems();
+  // The merge item, and the version switch behind SwitchToVersion.
+  void CreateMergeRunItems();
+  TVELMergeRunHost MergeRunHost();
   // The secret store and the commit windows, in place while the window lives.
   void InstallRepositoryHooks();
   void RemoveRepositoryHooks();

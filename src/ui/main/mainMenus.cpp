@@ -285,6 +285,7 @@ void TFormMain::CreateMenus() {
   CreateLauncherItems();
   CreateGenerateItems();
   CreateRepositoryItems();
+  CreateMergeRunItems();
   CreateKeyIndexItems();
   WireItem(MenuItem("&Tools/Resources/Edit data type conversion rules..."),
            [this] { EditConversionRules(*targets_); });
