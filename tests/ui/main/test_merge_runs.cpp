@@ -239,6 +239,43 @@ TEST_F(MergeRunTest, MergeArchivesTakesTableCAndSubdiagramAndLaysOutOnlyC) {
   EXPECT_TRUE(project_->IsModified());
 }
 
+// A project merge keeps nothing of the active side on an object it replaces,
+// and a relationship the other project lacks goes with its entity's
+// difference.
+TEST_F(MergeRunTest, ReplacedObjectsKeepNothingOfTheActiveSide) {
+  {
+    auto active = merge_fixture::NewProject(File("own.vlz"), "full");
+    TVELEntity* a = merge_fixture::Entity(*active, "A");
+    TVELEntity* b = merge_fixture::Entity(*active, "B");
+    Attr(a, "X");
+    a->ToDo = "check me";
+    merge_fixture::Relate(*active, a, b);
+    ASSERT_TRUE(active->Save());
+    auto other = merge_fixture::NewProject(File("theirs.vlz"), "full");
+    TVELEntity* oa = merge_fixture::Entity(*other, "A");
+    Attr(oa, "X");
+    Attr(oa, "Y");
+    // The child differs, so its difference is ticked.
+    Attr(merge_fixture::Entity(*other, "B"), "Z");
+    ASSERT_TRUE(other->Save());
+  }
+  project_ = std::make_unique<TVELProject>();
+  project_->Open(File("own.vlz"));
+  TVELObjectRefs relationships;
+  project_->DataDictionary.GetRelationships(relationships);
+  ASSERT_EQ(relationships.Count(), 1);
+
+  TScriptedMergeWizard wizard(*project_, File("theirs.vlz"));
+  ASSERT_TRUE(RunProjectMerge(*project_, wizard, recorder_.Make(*project_)));
+  const TVELEntity* a = project_->DataDictionary.FindEntity("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->ToDo, "");
+  EXPECT_EQ(a->Attributes.Count(), 2);
+  TVELObjectRefs after;
+  project_->DataDictionary.GetRelationships(after);
+  EXPECT_EQ(after.Count(), 0);
+}
+
 TEST_F(MergeRunTest, ARepositoryProjectIsMergedWithoutArchive) {
   project_->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "3");
   ASSERT_TRUE(project_->IsRepositoryProject());
