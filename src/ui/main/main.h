@@ -267,6 +267,10 @@ public:
   void ShowLoadProgress(TVELNamedObject* object);
   // Relationships read without a name template get the project's RELNAMETEMPLATE.
   void ApplyRelationshipNameTemplates(TVELDataDictionary& model);
+  // The import run of an "&Import database" item (mainImport.cpp): a live
+  // database, or a script file, of the target into the empty model of the
+  // open project, or of a new one.
+  void ImportDatabase(const std::string& targetId, bool fromScript);
 
   // The tool windows' reactions (public for tests that call them directly).
   // The selected message's object is selected in the browser and on the diagram.

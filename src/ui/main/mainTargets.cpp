@@ -75,14 +75,18 @@ void TFormMain::RefreshTargetMenus() {
       const TTargetDatabaseEntry entry = targets_->GetTargetByName(*it);
       QMenu* targetMenu = vendorMenu->addMenu(ToQString(*it));
       const int tag = static_cast<int>(std::distance(names.begin(), it.base()) - 1);
-      auto addImport = [targetMenu, tag](const std::string& caption) {
+      auto addImport = [this, targetMenu, tag](const std::string& caption, bool fromScript) {
         QAction* item = targetMenu->addAction(ToQString(caption));
         item->setData(tag);
-        // The import runs are not part of the program yet.
-        item->setProperty("unwired", true);
+        // The tag is read when clicked, in the catalogue as it is then.
+        WireItem(item, [this, tag, fromScript] {
+          const TStringList current = SortedTargetNames(*targets_, true);
+          if (tag < 0 || tag >= static_cast<int>(current.size())) return;
+          ImportDatabase(targets_->GetTargetByName(current[static_cast<std::size_t>(tag)]).Id, fromScript);
+        });
       };
-      if (entry.LiveImport) addImport("Import from " + *it + " database...");
-      if (entry.TargetType == TTargetType::SQL) addImport("Import " + *it + " SQL file...");
+      if (entry.LiveImport) addImport("Import from " + *it + " database...", false);
+      if (entry.TargetType == TTargetType::SQL) addImport("Import " + *it + " SQL file...", true);
     }
   }
   MakeMissingDefinitionFiles(*targets_);
