@@ -33,13 +33,6 @@ constexpr const char* kScriptFileKeys[] = {"SQLCREATEFILE", "SQLDROPFILE"};
 
 bool IsOptionOne(const TVELSettingsList& options, std::string_view key) { return options.GetValue(key) == "1"; }
 
-std::string GenerationRunDate() {
-  const TVELDateTime now = ClockNow();
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.Year, now.Month, now.Day);
-  return text;
-}
-
 std::filesystem::path LogFolderOf(const TVELGenerationHost& host) {
   return host.LogFolder.empty() ? ProgramOptions().LogFilesDirectory : host.LogFolder;
 }
@@ -132,6 +125,30 @@ void RefuseScriptFileInBatch(const TVELProject& project, const std::string& name
 
 }  // namespace
 
+std::string RunDateText() {
+  const TVELDateTime now = ClockNow();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.Year, now.Month, now.Day);
+  return text;
+}
+
+void PrepareGeneratorForRun(TDBRestructure& generator, const TVELProject& project, const TVELDataDictionary& model,
+                            const TVELSettingsList& options, std::initializer_list<const char*> sectionKeys) {
+  const TVELSettingsList& common = project.Settings.CommonSettings;
+  if (model.DatabaseSettings && model.DatabaseSettings->enablebeginendscripts) {
+    const std::string directive = options.GetValue("GENERATIONDIRECTIVE");
+    for (const char* key : sectionKeys)
+      generator.SectionTemplates.SetValue(key, ApplyConditionalSectionsByText(common.GetValue(key), directive));
+  }
+  generator.ProjectFile = FromSystemPath(project.FileName().filename());
+  generator.ProjectName = common.GetValue("ProjectName");
+  generator.Author = common.GetValue("Author");
+  generator.ProductName = kAppProductName;
+  generator.ProductVersion = kAppVersion;
+  generator.IncludeHeader = !IsOptionOne(options, "EXCLUDEHEADER");
+  generator.IncludeComments = !IsOptionOne(options, "EXCLUDEREMARKS");
+}
+
 fs::path ScriptFilePath(const TVELProject& project, std::string_view name) {
   // Normal form: the file written is the one whose place was checked, and a
   // folder a name passes through on its way back ("sql/../x.sql") need not exist.
@@ -164,7 +181,6 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
                              TStringList& files) {
   const TVELSettingsList& params = project.Settings.GenDB_DBParams;
   const TVELSettingsList& options = project.Settings.GenDB_Options;
-  const TVELSettingsList& common = project.Settings.CommonSettings;
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool scriptMode = target.ForwardEngineeringParameters.IndexOf("SQLCREATEFILE") >= 0;
   const std::string createFile = params.GetValue("SQLCREATEFILE");
@@ -187,19 +203,8 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
   connection->SetDBID(model.GetTargetDBMSId());
   TDBRestructure& generator = *connection->Restructure;
 
-  if (target.enablebeginendscripts) {
-    const std::string directive = options.GetValue("GENERATIONDIRECTIVE");
-    for (const char* key :
-         {"BEGINDATABASESCRIPT", "ENDDATABASESCRIPT", "BEGINDROPDATABASESCRIPT", "ENDDROPDATABASESCRIPT"})
-      generator.SectionTemplates.SetValue(key, ApplyConditionalSectionsByText(common.GetValue(key), directive));
-  }
-  generator.ProjectFile = FromSystemPath(project.FileName().filename());
-  generator.ProjectName = common.GetValue("ProjectName");
-  generator.Author = common.GetValue("Author");
-  generator.ProductName = kAppProductName;
-  generator.ProductVersion = kAppVersion;
-  generator.IncludeHeader = !IsOptionOne(options, "EXCLUDEHEADER");
-  generator.IncludeComments = !IsOptionOne(options, "EXCLUDEREMARKS");
+  PrepareGeneratorForRun(generator, project, model, options,
+                         {"BEGINDATABASESCRIPT", "ENDDATABASESCRIPT", "BEGINDROPDATABASESCRIPT", "ENDDROPDATABASESCRIPT"});
   generator.OnlySelected = true;
 
   const bool generated = generator.GenerateCreateScript(&model, scriptMode);
@@ -301,7 +306,7 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
     } else if (IsOptionOne(options, "ARCHIVEMODEL")) {
       ShowProgress("Archiving model. Please wait.");
       const TVELVersionInfo* version =
-          project.ArchiveCurrentModel(0, "Archived generated model " + GenerationRunDate(), kGenerationArchiveComment);
+          project.ArchiveCurrentModel(0, "Archived generated model " + RunDateText(), kGenerationArchiveComment);
       versionNumber = version->VersionNumber;
     }
   }

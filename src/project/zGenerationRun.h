@@ -6,14 +6,17 @@
 // window and the batch mode fill the host with what differs between them.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "model/zNamedObject.h"
 #include "utils/zStringUtils.h"
 
+class TDBRestructure;
 class TVELDataDictionary;
 class TVELProject;
+class TVELSettingsList;
 
 struct TVELGenerationHost {
   // True for the "-generate" command line: every object is generated, no
@@ -53,6 +56,16 @@ inline constexpr const char* kGenerationArchiveComment =
 // the project file, wherever the program runs from; an absolute name, or any
 // name of a project that has no file yet, as it is; all in normal form.
 std::filesystem::path ScriptFilePath(const TVELProject& project, std::string_view name);
+
+// Today as "yyyy-mm-dd", the date in the labels of the versions runs archive.
+std::string RunDateText();
+
+// What every script of a run carries: the project's file, name and author in
+// the header, the header and remarks unless the options exclude them, and
+// the project's begin and end scripts of the keys (only where the target has
+// them) with the options' conditional sections applied.
+void PrepareGeneratorForRun(TDBRestructure& generator, const TVELProject& project, const TVELDataDictionary& model,
+                            const TVELSettingsList& options, std::initializer_list<const char*> sectionKeys);
 
 // The whole run on the project. Failed: the generator logged errors (its
 // message was shown); Generated: scripts and log written. Exceptions (model

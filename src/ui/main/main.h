@@ -53,6 +53,7 @@ class TVELSettingsList;
 class TVELUndoList;
 class IVELPrompter;
 struct TCommandStates;
+struct TVELUpdateRunHost;
 struct TVELMergeRunHost;
 
 // The drawing tools in the order of their buttons.
@@ -246,6 +247,12 @@ public:
   // The smart relationship finder on the active model; only its "Continue"
   // creates, on an emptied undo list (mainSmartFinder.cpp).
   void FindMissingRelationships();
+  // The "Compare to database and update ..." and archived-models runs
+  // (mainUpdateRuns.cpp): the model updated from a database or script, or
+  // the database altered from the model or between two versions.
+  void CompareAndUpdateModel(bool fromScript);
+  void CompareAndUpdateDatabase(bool fromScript);
+  void CompareVersionsAndUpdateDatabase();
   // The versions window; a version chosen there goes to SwitchToVersion.
   void mnuVersionsClick();
   // The run that puts the archived version in place of the project's model
@@ -335,6 +342,8 @@ private:
   void CreateSmartFinderItems();
   void CreateModelCommandItems();
   void CreateGenerateItems();
+  void CreateUpdateRunItems();
+  void RunUpdateRun(const std::function<void(TVELProject&, const TVELUpdateRunHost&)>& run);
   void CreateRepositoryItems();
   // The merge item, and the version switch behind SwitchToVersion.
   void CreateMergeRunItems();

@@ -284,6 +284,7 @@ void TFormMain::CreateMenus() {
   });
   CreateLauncherItems();
   CreateGenerateItems();
+  CreateUpdateRunItems();
   CreateRepositoryItems();
   CreateMergeRunItems();
   CreateKeyIndexItems();
