@@ -5,6 +5,7 @@
 
 #include "project/zProject.h"
 #include "utils/zError.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 TVELVersionsEditing::TVELVersionsEditing(TVELProject& project) : project_(project) {

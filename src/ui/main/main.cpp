@@ -105,6 +105,8 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreateObjectCommandItems();
   CreateFormatItems();
   CreateSmartFinderItems();
+  CreatePackageItems();
+  CreateSelectionItems();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
   resize(1000, 700);
@@ -426,9 +428,7 @@ void TFormMain::ProjectLoaded(TVELProject* project) {
         AddEngineMessage(sender, kind, text, object);
       },
       [] {
-        return Confirm(
-            "The project contains attributes linked to non existing packages or non existing package items. "
-            "Would you like to delete these attributes?");
+        return Confirm(kOrphanedAttributesQuestion);
       });
   project->RefreshAllDiagrams();
   ShowProjectDiagrams(project);
@@ -466,6 +466,8 @@ void TFormMain::ShowProjectDiagrams(TVELProject* project) {
     auto* view = new TDiagramView(DiagramPages);
     view->SetPanel(diagram);
     view->viewport()->installEventFilter(this);
+    // Entities, views and packages dragged from the browsers land here.
+    view->viewport()->setAcceptDrops(true);
     HookDiagramPaint(diagram);
     // A "&" in a diagram's name is part of the name, not a mnemonic.
     DiagramPages->addTab(view, ToQString(diagram->Name).replace("&", "&&"));

@@ -22,6 +22,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QTabWidget;
 class QWheelEvent;
 class QToolBar;
@@ -77,6 +78,9 @@ inline constexpr TVELDockPanel kDockPanels[] = {
 };
 inline constexpr int kDiagramDockIndex = 4;
 inline constexpr const char* kDefaultDockingFile = "defaultdockingsettings.txt";
+inline constexpr const char* kOrphanedAttributesQuestion =
+    "The project contains attributes linked to non existing packages or non existing package items. "
+    "Would you like to delete these attributes?";
 
 class TFormMain : public QMainWindow {
 public:
@@ -326,6 +330,35 @@ public:
   // The browser's folders of the grid editor's kinds sorted again.
   void ResortGridFolders();
 
+  // The package commands (mainPackages.cpp). "Attributes packages..." on the
+  // active model's target; the package browser's popup item of the caption
+  // on its focused node.
+  void mnuAttributePackagesClick();
+  void PopupPackagesClick(const std::string& caption);
+  // Whether a drag of the browsers' data may drop on the diagram, and the drop
+  // at the point (client pixels of the diagram page).
+  bool DiagramDragOver(const QMimeData* data) const;
+  void DiagramDragDrop(const QMimeData* data, const QPoint& at);
+  // The entity's main-diagram shape copied to the diagram at left and top
+  // (units) as one "add object to diagram" action; nothing when it is there.
+  void AddEntityToDiagram(TVELEntity* entity, TVELDiagram* diagram, int32_t left, int32_t top);
+  // The object browser popup's diagram folder commands on its focused node.
+  void putvNewDiagramFolderClick();
+  void putvRenameDiagramFolderClick();
+  void putvDeleteDiagramFolderClick();
+
+  // The selection commands (mainSelection.cpp). An item of a "Related
+  // objects" menu: of the diagram popup's, the object's shape selected on
+  // the active diagram (the main one when the active shows none); of the
+  // object browser's, the object selected there and edited.
+  void DoClickRelatedObjectMenu(int32_t objectId, bool fromDiagramPopup);
+  // "Add label(s)..." (add) and "Delete label(s)..." on the active diagram's selection.
+  void ChangeLabelsOfSelection(bool add);
+  // "Select using a filter..." and "Highlight using a filter...".
+  void SelectUsingFilter(bool highlight);
+  // The objects the object browser lists, selected or highlighted.
+  void SelectListedObjects(bool highlight);
+
 protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -345,6 +378,8 @@ private:
   void CreateUpdateRunItems();
   void RunUpdateRun(const std::function<void(TVELProject&, const TVELUpdateRunHost&)>& run);
   void CreateRepositoryItems();
+  void CreatePackageItems();
+  void CreateSelectionItems();
   // The merge item, and the version switch behind SwitchToVersion.
   void CreateMergeRunItems();
   TVELMergeRunHost MergeRunHost();

@@ -3,6 +3,7 @@
 // panning, the wheel over a diagram, and the undo step of a move.
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -87,6 +88,21 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
       bool taken = false;
       Guarded([&] { taken = DiagramWheel(static_cast<QWheelEvent*>(event)); });
       return taken;
+    }
+  }
+  // Drags from the browsers: the current page is the one under the pointer.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    TDiagramView* view = CurrentDiagramView();
+    if (view != nullptr && watched == view->viewport()) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!DiagramDragOver(drop->mimeData())) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      if (type == QEvent::Drop) Guarded([&] { DiagramDragDrop(drop->mimeData(), drop->position().toPoint()); });
+      return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);

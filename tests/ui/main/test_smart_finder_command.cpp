@@ -1,6 +1,8 @@
 // The smart relationship finder from the main window: nothing to offer says
 // so, a cancelled window creates nothing and keeps the undo list, "Continue"
 // creates the checked relationships with their shapes on an emptied list.
+#include <QToolButton>
+
 #include "diagram/zDiagram.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"

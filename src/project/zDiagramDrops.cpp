@@ -1,0 +1,97 @@
+#include "project/zDiagramDrops.h"
+
+#include <string_view>
+#include <vector>
+
+#include "diagram/dgbase.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "model/zEntity.h"
+#include "model/zPackages.h"
+#include "project/zObjectEditing.h"
+#include "project/zProject.h"
+#include "project/zUndo.h"
+#include "utils/zError.h"
+
+namespace {
+
+// The action of a drop, closed however the command ends; an action that
+// recorded nothing is dropped.
+class TDropActionScope {
+public:
+  TDropActionScope(TVELUndoList& undo, std::string description) : undo_(undo), description_(std::move(description)) {
+    action_ = undo_.BeginAction();
+  }
+  ~TDropActionScope() {
+    const bool recorded = !action_->ModelRecords.empty() || !action_->DiagramRecords.empty();
+    undo_.EndAction(description_, recorded);
+  }
+  TDropActionScope(const TDropActionScope&) = delete;
+  TDropActionScope& operator=(const TDropActionScope&) = delete;
+  void Describe(std::string description) { description_ = std::move(description); }
+
+private:
+  TVELUndoList& undo_;
+  std::string description_;
+  TVELUndoAction* action_ = nullptr;
+};
+
+}  // namespace
+
+bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEntity& entity, TVELDiagram& diagram,
+                               int32_t left, int32_t top) {
+  if (diagram.ContainsObjectID(entity.ID)) return false;
+  TVELDiagram* main = project.Diagrams.GetMainDiagram();
+  TDGObject* original = main != nullptr ? main->ShapeOf(&entity) : nullptr;
+  if (original == nullptr) return false;
+  TDropActionScope scope(undo, "add object to diagram");
+  TDGObject* copy = project.Diagrams.CopyShapeToDiagram(original, &diagram);
+  if (copy == nullptr) return false;
+  if (auto* control = dynamic_cast<TDGControl*>(copy)) {
+    control->SetBounds(left, top, control->Width, control->Height);
+    control->Invalidate();
+  }
+  undo.RecordCreated(copy);
+  project.Diagrams.EnforceMainDiagramRule();
+  return true;
+}
+
+TVELEntity* AddPackageEntityCommand(TVELProject& project, TVELUndoList& undo, const TVELPackage& package,
+                                    TVELDiagram& diagram, int32_t left, int32_t top) {
+  TDropActionScope scope(undo, "Add entity to diagram: ");
+  auto* entity =
+      dynamic_cast<TVELEntity*>(project.AddObjectToDiagram(TVELObjectType::Entity, &diagram, left, top, -1, -1));
+  if (entity == nullptr) return nullptr;
+  // Recorded before the attributes come: undoing the creation takes them along.
+  undo.RecordCreated(entity);
+  for (TDGObject* shape : entity->DiagramShapes) undo.RecordCreated(shape);
+  scope.Describe("Add entity to diagram: " + entity->GetName());
+  std::vector<TVELAttribute*> added;
+  package.AddAttributesToEntity(*entity, added);
+  entity->DoChange();
+  return entity;
+}
+
+void ApplyPackageToEntityCommand(TVELProject& project, TVELUndoList& undo, const TVELPackage& package,
+                                 TVELEntity& entity, bool inherit) {
+  if (package.IsUsedByEntity(entity))
+    throw EVELError("Attribute package \"" + package.GetName() + "\" already used in this entity.");
+  TDropActionScope scope(undo, "apply attribute package");
+  undo.RecordModified(&entity);
+  std::vector<TVELAttribute*> added;
+  if (inherit) package.LinkAttributesToEntity(entity, added);
+  else package.AddAttributesToEntity(entity, added);
+  project.DataDictionary.RepairRelationships();
+  CheckOrphanedRelationships(project, undo);
+  entity.DoChange();
+}
+
+TDropOutcome ClassifyDrop(const std::string& kind, const TDGObject* shapeUnder) {
+  const bool onEntity = shapeUnder != nullptr && dynamic_cast<const TVELEntity*>(shapeUnder->ModelObject) != nullptr;
+  if (kind == "package") return onEntity ? TDropOutcome::ApplyPackage : TDropOutcome::NewPackageEntity;
+  if (kind == "entity") {
+    if (onEntity) return TDropOutcome::EntityOnEntity;
+    if (shapeUnder == nullptr) return TDropOutcome::AddEntity;
+  }
+  return TDropOutcome::Nothing;
+}
