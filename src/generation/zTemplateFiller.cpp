@@ -444,6 +444,12 @@ std::string QuotedColumnName(const TVELDatabaseObject* column) {
   const std::string name = column->GetName();
   const TVELDatabaseSettings* s = column->GetDatabaseSettings();
   if (s == nullptr || name.empty()) return name;
+  if (s->foldsunquotednames) {
+    // An index's column is spelt as its table's column is.
+    const auto* indexColumn = dynamic_cast<const TVELIndexColumn*>(column);
+    const TVELAttribute* attribute = indexColumn ? indexColumn->GetAttribute() : nullptr;
+    if (WritesColumnBare(attribute != nullptr ? *attribute : *column)) return name;
+  }
   return QuoteScriptNamePart(name, s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
 }
 

@@ -13,6 +13,7 @@
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -312,7 +313,64 @@ std::string TVELConstraint::GetDescription() const {
 std::string TVELConstraint::GetQuotedColumnList() const {
   const TVELAttributeIDs ids = ColumnIDsInOrder();
   const TVELDatabaseSettings* s = GetDatabaseSettings();
-  return s ? ids.GetQuotedNamesText(s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND) : ids.GetNamesText();
+  if (s == nullptr) return ids.GetNamesText();
+  if (!s->foldsunquotednames) return ids.GetQuotedNamesText(s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
+  // The key's columns as the table's own definition names them.
+  std::vector<std::string> written;
+  for (int i = 0; i < ids.Count(); ++i)
+    if (const TVELAttribute* attribute = ids.GetAttribute(i))
+      written.push_back(WritesColumnBare(*attribute)
+                            ? attribute->GetName()
+                            : QuoteScriptNamePart(attribute->GetName(), s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND));
+  return JoinStrings(written, ", ");
+}
+
+namespace {
+
+bool IdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// How a check text writes the name: bare (any case, the server folds it) or
+// in the delimiters. Literals and names of other lengths do not count.
+void FindNameUses(std::string_view text, std::string_view name, char delimiter, bool& bare, bool& quoted) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\'') {
+      const std::size_t end = text.find('\'', i + 1);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (c == delimiter) {
+      const std::size_t end = text.find(delimiter, i + 1);
+      if (end == std::string_view::npos) break;
+      if (text.substr(i + 1, end - i - 1) == name) quoted = true;
+      i = end + 1;
+    } else if (IdentifierChar(c)) {
+      std::size_t end = i;
+      while (end < text.size() && IdentifierChar(text[end])) ++end;
+      if (SameText(text.substr(i, end - i), name)) bare = true;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+bool WritesColumnBare(const TVELDatabaseObject& column) {
+  const TVELDatabaseSettings* s = column.GetDatabaseSettings();
+  if (s == nullptr || !s->foldsunquotednames) return false;
+  const auto* attribute = dynamic_cast<const TVELAttribute*>(&column);
+  TVELEntity* table = attribute ? attribute->GetEntity() : nullptr;
+  if (table == nullptr) return false;
+  const std::string name = column.GetName();
+  if (!s->CanWriteNameBare(name)) return false;
+  const char delimiter = s->DELIMITERDDLBEGIN.size() == 1 ? s->DELIMITERDDLBEGIN[0] : '"';
+  bool bare = false, quoted = false;
+  for (const TVELConstraint* constraint : table->GetAllConstraints())
+    if (constraint->Kind == TVELConstraintKind::Check) FindNameUses(constraint->Value, name, delimiter, bare, quoted);
+  return bare && !quoted;
 }
 
 std::string TVELConstraint::GetValueSQL() const {

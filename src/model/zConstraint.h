@@ -111,3 +111,11 @@ public:
 
 // FindMatching over any list of constraints, such as collected foreign keys.
 TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const TVELNamedObject* object);
+
+// Whether a script writes the column's name without delimiters. On a target
+// that folds bare names to upper case, a plain lower-case column its table's
+// checks write bare goes bare everywhere, so the server folds the column and
+// "CHECK (lo < hi)" alike and reading the script back gives the same name; a
+// name those checks also write in delimiters, or one that needs them, keeps
+// them.
+bool WritesColumnBare(const TVELDatabaseObject& column);

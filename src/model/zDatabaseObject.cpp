@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "elements/zXMLUtils.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "targets/zDatabaseSettings.h"
@@ -36,13 +37,17 @@ std::string TVELDatabaseObject::GetQualifiedName() const {
   return Schema.empty() ? name : Schema + "." + name;
 }
 
+// A column a folding target's script writes bare is written so wherever the
+// script names it: in its table, its keys and the statements that move data.
 std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings != nullptr && settings->foldsunquotednames && WritesColumnBare(*this)) return GetQualifiedName();
   return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
 }
 
 std::string TVELDatabaseObject::GetQuotedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings != nullptr && settings->foldsunquotednames && WritesColumnBare(*this)) return GetName();
   return settings ? settings->QuoteDDLName(GetName()) : GetName();
 }
 

@@ -43,6 +43,10 @@ using K = TDefinitionKeyKind;
 // a key itself: a definition may leave it out.
 #define KEY_OPTIONAL_TEXT(sec, f) \
   TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Text, .Default = "", .Text = &S::f, .Optional = true}
+// A switch only a few targets turn on: a definition without it is not
+// given it when saved.
+#define KEY_OPTIONAL_FLAG(sec, f, def) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Flag, .Default = def, .Flag = &S::f, .Optional = true}
 #define F KEY_FLAG
 #define T KEY_TEXT
 
@@ -102,6 +106,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     T("scriptelements", commit, ""),
     TDefinitionKey{.Section = "scriptelements", .Name = "internaltextformat", .Kind = K::TextFormat,
                    .Default = "Mixed case"},
+    KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednames, "0"),
 
     TDefinitionKey{.Section = "prefixes", .Name = "applyprefixto", .Kind = K::ObjectTypes, .Default = "Entity"},
 
@@ -635,7 +640,7 @@ void TVELDatabaseSettings::SaveDefinition() const {
   if (IsRegularFile(path)) ini.LoadFromFile(path);
   for (const TDefinitionKey& key : DefinitionKeys()) {
     const std::string text = DefinitionKeyText(*this, key);
-    if (key.Optional && text.empty() && !ini.HasKey(key.Section, key.Name)) continue;
+    if (key.Optional && (text.empty() || text == key.Default) && !ini.HasKey(key.Section, key.Name)) continue;
     ini.WriteString(key.Section, key.Name, text);
   }
   ini.SaveToFile(path);
@@ -653,6 +658,18 @@ void TVELDatabaseSettings::LoadKeywords() { Keywords = LoadWordFile(keywordsfile
 
 std::string TVELDatabaseSettings::QuoteDDLName(std::string_view name) const {
   return QuoteScriptName(name, DELIMITERDDLBEGIN, DELIMITERDDLEND);
+}
+
+bool TVELDatabaseSettings::CanWriteNameBare(std::string_view part) const {
+  if (!foldsunquotednames || part.empty()) return false;
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!lower(part.front())) return false;
+  for (char c : part)
+    if (!lower(c) && !digit(c) && c != '_') return false;
+  for (const std::string& word : ReservedWords)
+    if (SameText(word, part)) return false;
+  return true;
 }
 
 std::string TVELDatabaseSettings::UnquoteDDLName(std::string_view name) const { return StripNameQuotes(name); }

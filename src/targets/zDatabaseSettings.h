@@ -41,6 +41,9 @@ public:
   std::string LINECOMMENT, QUOTE, DELIMITERDDLBEGIN, DELIMITERDDLEND, DELIMITERDMLBEGIN, DELIMITERDMLEND,
       TERMINATOR, BLOCKTERMINATOR, commit;
   TVELTextFormat internaltextformat = tfMixedCase;
+  // The server folds a name written without delimiters to upper case, so a
+  // check or routine text that writes "lo" reaches only "LO".
+  bool foldsunquotednames = false;
 
   // [prefixes] applyprefixto
   TVELObjectTypes PrefixObjectTypes;
@@ -177,6 +180,11 @@ public:
   void LoadKeywords();
 
   std::string QuoteDDLName(std::string_view name) const;
+  // On a target that folds unquoted names, whether a name part may go into a
+  // script without delimiters and still be read back as written: lower-case
+  // letters, digits and underscores, starting with a letter, and no reserved
+  // word. Which names a script writes bare is the model's decision.
+  bool CanWriteNameBare(std::string_view part) const;
   std::string UnquoteDDLName(std::string_view name) const;
   std::string QuoteDMLName(std::string_view name) const;
   std::string UnquoteDMLName(std::string_view name) const;

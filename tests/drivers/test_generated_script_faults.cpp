@@ -647,3 +647,74 @@ TEST(GeneratedScriptFaults, RoutinesThatChecksCallComeBeforeTheirTables) {
     EXPECT_EQ(CountOccurrences(run.Script, "CREATE FUNCTION is_positive"), 1);
   }
 }
+
+// On a target whose server folds bare names to upper case, a column its
+// table's checks write bare is made bare too, in its table, keys and
+// indexes alike, so the server finds it from the check and the script reads
+// back with the names it was made from. A name the checks write in
+// delimiters, only inside a literal, or both ways keeps its delimiters, and
+// a target that keeps the case of bare names writes every name as before.
+TEST(GeneratedScriptFaults, ColumnsAChecksTextWritesBareAreMadeBareWhereTheServerFoldsNames) {
+  struct TCase {
+    const char* Target;
+    std::vector<const char*> Written;
+    std::vector<const char*> NotWritten;
+  };
+  const std::vector<const char*> folding = {"  lo INTEGER NOT NULL", "  hi INTEGER", "\"note\" INTEGER",
+                                            "\"Mixed\" INTEGER", "\"pad\" INTEGER", "\"k\" INTEGER",
+                                            "PRIMARY KEY (lo)", "(hi)", "CHECK (lo < hi"};
+  const TCase cases[] = {
+      {"firebird3", folding, {"\"lo\"", "\"hi\""}},
+      {"interbase2020", folding, {"\"lo\"", "\"hi\""}},
+      {"oracle11", folding, {"\"lo\"", "\"hi\""}},
+      {"db2luw11", folding, {"\"lo\"", "\"hi\""}},
+      {"postgresql9",
+       {"\"lo\" INTEGER NOT NULL", "\"hi\" INTEGER", "\"note\" INTEGER", "\"k\" INTEGER", "PRIMARY KEY (\"lo\")",
+        "(\"hi\")"},
+       {"  lo INTEGER", "  hi INTEGER"}},
+  };
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/t.sql";
+  WriteBytes(file,
+             "CREATE TABLE t (lo integer NOT NULL, hi integer, \"note\" integer, \"Mixed\" integer, pad integer,\n"
+             "  k integer, PRIMARY KEY (lo),\n"
+             "  CHECK (lo < hi AND \"note\" > 0 AND \"Mixed\" > 0 AND 'pad' <> ''),\n"
+             "  CHECK (k > 0), CHECK (\"k\" < 9));\n"
+             "CREATE INDEX ix_hi ON t (hi);\n"
+             "CREATE TABLE u (id integer NOT NULL PRIMARY KEY, t_lo integer REFERENCES t (lo));\n");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(c.Target);
+      TStringList messages;
+      ImportSQLFile(*model, nullptr, file, nullptr, &messages);
+      ASSERT_NE(model->FindEntity("t"), nullptr) << JoinLines(messages, false);
+      model->SelectAllObjects();
+    }
+    const TScripts scripts = GenerateScripts(*model, c.Target);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(scripts.CreateErrors, 0) << script;
+    for (const char* text : c.Written) EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+    for (const char* text : c.NotWritten) EXPECT_EQ(script.find(text), std::string::npos) << text << "\n" << script;
+
+    // The script read back names every column as the model did.
+    const std::string again = dir + "/" + c.Target + ".sql";
+    WriteBytes(again, script);
+    TShippedTargetsScope scope;
+    TVELDataDictionary back;
+    back.SetTargetDBMS(c.Target);
+    TStringList messages;
+    ImportSQLFile(back, nullptr, again, nullptr, &messages);
+    const TVELEntity* table = back.FindEntity("t");
+    ASSERT_NE(table, nullptr) << JoinLines(messages, false);
+    for (const char* column : {"lo", "hi", "note", "Mixed", "pad", "k"}) {
+      const TVELObject* found = table->Attributes.FindByName(column);
+      ASSERT_NE(found, nullptr) << column << "\n" << script;
+      EXPECT_EQ(dynamic_cast<const TVELAttribute*>(found)->GetName(), column);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}

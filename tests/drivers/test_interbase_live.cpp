@@ -380,3 +380,25 @@ TEST_F(FirebirdCatalogue, UniqueConstraintsTextBlobsAndServerNames) {
             1)
       << JoinLines(Messages, false);
 }
+
+// A table read from a script whose check writes its columns bare: the
+// server finds the columns when the create road makes the check, and the
+// check then refuses a row.
+TEST_F(FirebirdLive, AChecksBareNamesReachTheColumnsTheCreateRoadMakes) {
+  const std::string file = MakeTestTempDir() + "/t.sql";
+  WriteBytes(file, "CREATE TABLE t (lo integer, hi integer, CHECK (lo < hi));\n");
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("firebird3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, file, nullptr, &messages);
+  ASSERT_NE(model.FindEntity("t"), nullptr) << JoinLines(messages, false);
+  model.SelectAllObjects();
+  TInterBaseRestructure generator(&Connection);
+  ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
+  EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO \"t\" (lo, hi) VALUES (1, 2)");
+  EXPECT_ANY_THROW(Connection.ExecSQL("INSERT INTO \"t\" (lo, hi) VALUES (2, 1)"));
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"t\""), 1);
+}
