@@ -25,6 +25,11 @@
 #include "ui/main/zImportRun.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "ui/controls/zDiagramView.h"
+#include "ui/dialogs/frmImportDatabase.h"
+#include "ui/dialogs/framLoadSQLFile.h"
+#include "ui/dialogs/frmSelectObjectsToAddToProject.h"
+#include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
@@ -287,6 +292,73 @@ TEST_F(ImportRunTest, ALiveFileConvertsIntoTheOpenProjectAndTheUpdateRunsKeepThe
   EXPECT_EQ(payload->GetScriptDataType(), "BYTEA");
   EXPECT_EQ(project->Settings.UpdModel_DBParams.GetValue("DATABASEFILE"), file);
   EXPECT_EQ(project->Settings.UpdDB_DBParams.GetValue("DATABASEFILE"), "kept.db");
+}
+
+// The import through the window's menu and its real dialogs.
+class ImportWindowTest : public MainWindowFixture {
+protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    BoxAnswer = "OK";
+    Extra = [this](QDialog& dialog) {
+      if (auto* options = dynamic_cast<TFormImportDatabase*>(&dialog)) {
+        Seen.push_back(std::string("Options ") + (options->SQLFileMode() ? "script" : "live"));
+        if (ScriptFile.empty()) {
+          options->reject();
+        } else {
+          options->FrameSQLFile->SetSQLFile(ScriptFile);
+          QTest::mouseClick(options->bOK, Qt::LeftButton);
+        }
+        return true;
+      }
+      if (auto* select = dynamic_cast<TFormSelectObjectsToAddToProject*>(&dialog)) {
+        Seen.push_back("Select objects");
+        QTest::mouseClick(select->bOK, Qt::LeftButton);
+        return true;
+      }
+      return false;
+    };
+  }
+  void Import() {
+    QAction* item =
+        window_->MenuItem("&File/&Import database/PostgreSQL/PostgreSQL 9/Import PostgreSQL 9 SQL file...");
+    ASSERT_NE(item, nullptr);
+    window_->RefreshUserInterface();
+    ASSERT_TRUE(item->isEnabled());
+    Seen.clear();
+    item->trigger();
+  }
+  std::string ScriptFile;
+};
+
+TEST_F(ImportWindowTest, AScriptBecomesAProjectWithItsDiagramPagesAndNoUndo) {
+  ScriptFile = dir_ + "/sales_hr.sql";
+  std::ofstream(ScriptFile) << kTwoSchemaScript;
+  Import();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Options script", "Select objects", ImportResultMessage(2)}));
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "postgresql9");
+  ASSERT_EQ(window_->DiagramPages->count(), 3);
+  EXPECT_EQ(window_->CurrentDiagramView()->Panel(), Active()->Diagrams.GetMainDiagram());
+  EXPECT_EQ(window_->mnuUndo->text(), "Undo");
+  EXPECT_FALSE(window_->mnuUndo->isEnabled());
+  std::vector<TVELVersionInfo*> versions;
+  Active()->Versions.GetVersionsByNumber(versions);
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(versions[0]->VersionLabel, "Archived imported model " + RunDateText());
+  Screenshot(*window_, "import_run");
+}
+
+TEST_F(ImportWindowTest, ACancelledOptionsWindowImportsNothingAndAFullModelGetsOneBox) {
+  Import();
+  EXPECT_EQ(Seen, std::vector<std::string>{"Options script"});
+  EXPECT_EQ(Active(), nullptr);
+
+  window_->OpenProject({});
+  ASSERT_NE(Active(), nullptr);
+  Active()->AddObjectToDiagram(TVELObjectType::Entity, Active()->Diagrams.GetMainDiagram(), 10, 10, -1, -1);
+  Import();
+  EXPECT_EQ(Seen, std::vector<std::string>{kImportIntoNonEmptyModel});
 }
 
 }  // namespace
