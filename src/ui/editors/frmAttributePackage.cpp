@@ -268,6 +268,22 @@ void TFormAttributePackage::done(int result) {
   TFormSimple::done(result);
 }
 
+TVELPackage* AddAndEditNewPackage(TVELPackages& packages) {
+  TVELPackage* package = AddNewPackage(packages);
+  if (package == nullptr) return nullptr;
+  bool nameChanged = false;
+  bool accepted = false;
+  try {
+    accepted = EditAttributePackage(package, 0, nameChanged);
+  } catch (...) {
+    packages.Packages.DeleteObject(package);
+    throw;
+  }
+  if (accepted) return package;
+  packages.Packages.DeleteObject(package);
+  return nullptr;
+}
+
 bool EditAttributePackage(TVELNamedObject* packageOrItem, int startPage, bool& nameChanged) {
   nameChanged = false;
   auto* item = dynamic_cast<TVELPackageItem*>(packageOrItem);

@@ -61,3 +61,9 @@ private:
 // Edits the package, or the package of an item with that item selected; on
 // OK saves the package's file and tells whether its name changed. True on OK.
 bool EditAttributePackage(TVELNamedObject* packageOrItem, int startPage, bool& nameChanged);
+
+class TVELPackages;
+// A new package of the target (AddNewPackage) in its editor: kept and saved
+// on OK; otherwise, also when the editor fails, it goes again. None when it
+// was not kept.
+TVELPackage* AddAndEditNewPackage(TVELPackages& packages);

@@ -112,17 +112,7 @@ void TFormPackages::EditClick() {
 }
 
 void TFormPackages::AddClick() {
-  TVELPackage* package = AddNewPackage(*Packages);
-  if (package == nullptr) return;
-  bool nameChanged = false;
-  bool accepted = false;
-  try {
-    accepted = EditAttributePackage(package, 0, nameChanged);
-  } catch (...) {
-    Packages->Packages.DeleteObject(package);
-    throw;
-  }
-  if (!accepted) Packages->Packages.DeleteObject(package);
+  AddAndEditNewPackage(*Packages);
   ReloadGrid();
 }
 

@@ -16,7 +16,6 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmAttributePackage.h"
 #include "ui/editors/frmPackages.h"
-#include "ui/editors/zAttributePackageEdit.h"
 #include "ui/main/main.h"
 #include "ui/main/zObjectBrowser.h"
 #include "ui/main/zPackageBrowser.h"
@@ -51,6 +50,12 @@ void RemoveItemNamed(TVELPackage& package, const std::string& name) {
       package.Items.Extract(item);
       return;
     }
+}
+
+// After a folder changed, the browser shows the diagrams' folders.
+void RebuildWithDiagramsOpen(TVELObjectBrowserTree& tree) {
+  tree.Rebuild();
+  if (TVELTreeNode* root = tree.Root(TVELObjectBrowserTree::rDiagrams)) tree.expand(tree.Model().IndexOf(root));
 }
 
 }  // namespace
@@ -128,18 +133,8 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
   TScopeExit refresh([&tree] { tree.Rebuild(); });
 
   if (caption == "New package...") {
-    TVELPackage* added = AddNewPackage(*packages);
-    if (added == nullptr) return;
     tree.Clear();
-    bool nameChanged = false;
-    bool accepted = false;
-    try {
-      accepted = EditAttributePackage(added, 0, nameChanged);
-    } catch (...) {
-      packages->Packages.DeleteObject(added);
-      throw;
-    }
-    if (!accepted) packages->Packages.DeleteObject(added);
+    AddAndEditNewPackage(*packages);
     return;
   }
   if (package == nullptr) return;
@@ -279,9 +274,7 @@ void TFormMain::putvRenameDiagramFolderClick() {
   const std::string name = TrimBlanksAndBreaks(AskForText("Rename diagram folder", "New folder name", oldName));
   if (name.empty()) return;
   project->Diagrams.RenameFolder(oldName, name);
-  tree.Rebuild();
-  if (TVELTreeNode* root = tree.Root(TVELObjectBrowserTree::rDiagrams))
-    tree.expand(tree.Model().IndexOf(root));
+  RebuildWithDiagramsOpen(tree);
 }
 
 void TFormMain::putvDeleteDiagramFolderClick() {
@@ -291,7 +284,5 @@ void TFormMain::putvDeleteDiagramFolderClick() {
   const std::string name = tree.GetNodeCaption(tree.FocusedNode());
   if (name.empty()) return;
   project->Diagrams.DeleteFolder(name);
-  tree.Rebuild();
-  if (TVELTreeNode* root = tree.Root(TVELObjectBrowserTree::rDiagrams))
-    tree.expand(tree.Model().IndexOf(root));
+  RebuildWithDiagramsOpen(tree);
 }

@@ -43,6 +43,12 @@ protected:
       return true;
     };
   }
+  // A package "Audit" of two items, both inherited by the entity "Customer".
+  void AuditInheritedByCustomer() {
+    TVELPackage* audit = AddPackage("Audit", {"created_at", "created_by"});
+    std::vector<TVELAttribute*> added;
+    audit->LinkAttributesToEntity(*AddEntity("Customer", 40, 40), added);
+  }
   static std::vector<std::string> ItemNames(const TVELPackage& package) {
     std::vector<std::string> names;
     for (TVELNamedObject* item : package.Items) names.push_back(item->GetName());
@@ -94,10 +100,7 @@ TEST_F(PackageCommandsTest, ACancelledNewItemGoesAgainAndTheFileKeepsItsItems) {
 }
 
 TEST_F(PackageCommandsTest, ARenamedPackageKeepsItsAttributesLinked) {
-  TVELPackage* audit = AddPackage("Audit", {"created_at", "created_by"});
-  TVELEntity* customer = AddEntity("Customer", 40, 40);
-  std::vector<TVELAttribute*> added;
-  audit->LinkAttributesToEntity(*customer, added);
+  AuditInheritedByCustomer();
   FocusPackage("Audit");
   OnPackageEditor([](TFormAttributePackage& form) {
     form.eName->setText("Tracking");
@@ -113,10 +116,7 @@ TEST_F(PackageCommandsTest, ARenamedPackageKeepsItsAttributesLinked) {
 }
 
 TEST_F(PackageCommandsTest, DeletingAPackageAsksThenAsksAboutItsAttributes) {
-  TVELPackage* audit = AddPackage("Audit", {"created_at", "created_by"});
-  TVELEntity* customer = AddEntity("Customer", 40, 40);
-  std::vector<TVELAttribute*> added;
-  audit->LinkAttributesToEntity(*customer, added);
+  AuditInheritedByCustomer();
   const std::filesystem::path file = Packages().GetFolder() / "Audit.apk";
   ASSERT_TRUE(std::filesystem::exists(file));
 
@@ -144,10 +144,7 @@ TEST_F(PackageCommandsTest, DeletingAPackageAsksThenAsksAboutItsAttributes) {
 }
 
 TEST_F(PackageCommandsTest, ADeletedItemLeavesThePackageFileAndItsAttribute) {
-  TVELPackage* audit = AddPackage("Audit", {"created_at", "created_by"});
-  TVELEntity* customer = AddEntity("Customer", 40, 40);
-  std::vector<TVELAttribute*> added;
-  audit->LinkAttributesToEntity(*customer, added);
+  AuditInheritedByCustomer();
   FocusPackage("Audit", 1);
   BoxAnswer = "Yes";
   Popup("Delete package item");
