@@ -1,5 +1,7 @@
-// The repository menu of the main window on an SQLite repository: setting up
-// the connection, adding the open project, and fetching over local work.
+// The repository menu of the main window on an SQLite repository and on a
+// scratch database of the live PostgreSQL server: setting up the connection,
+// adding the open project, committing against another user's commit, and
+// fetching over local work.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -26,11 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RepositoryCommandsTest : public MainWindowFixture {
+class RepositoryCommandsTest : public MainWindowFixture, public ::testing::WithParamInterface<TRepoBackend> {
 protected:
   void SetUp() override {
+    // Installed before the window starts, so it keeps them: no run reaches
+    // the system keychain.
+    secrets_.Install();
     MainWindowFixture::SetUp();
-    db_ = std::make_unique<TRepoWindowsDb>(dir_);
+    MakeRepoWindowsDb(GetParam(), dir_, db_);
     Extra = [this](QDialog& dialog) { return AnswerRepositoryWindow(dialog); };
   }
   void TearDown() override {
@@ -40,10 +45,8 @@ protected:
   }
   bool AnswerRepositoryWindow(QDialog& dialog) {
     if (auto* setup = dynamic_cast<TFormSetupRepositoryDatabaseConnection*>(&dialog)) {
-      setup->Frame->SetDbId("sqlite3");
-      TVELSettingsList values;
-      values.SetValue("DATABASEFILE", db_->Settings.GetValue("DATABASEFILE"));
-      setup->Frame->LoadParameters(values);
+      setup->Frame->SetDbId(db_->Settings.GetValue("DBID"));
+      setup->Frame->LoadParameters(db_->Settings);
       setup->eWorkingFolder->setText(ToQString(db_->Working));
       setup->done(mrOK);
       return true;
@@ -78,12 +81,22 @@ protected:
     return std::any_of(Seen.begin(), Seen.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
 
+  // The lines a grid shows, one a line.
+  static std::string GridText(TVELGridBase& grid) {
+    const QAbstractItemModel* model = grid.View()->model();
+    std::string text;
+    for (int row = 0; row < model->rowCount(); ++row)
+      text += FromQString(model->index(row, 0).data().toString()) + "\n";
+    return text;
+  }
   void AddColumnToT(const std::string& name) {
     auto* column = Active()->DataDictionary.FindEntity("T")->AddChild<TVELAttribute>(false);
     column->Name = name;
     column->DataType->SetPropertyValue("DataType", "INTEGER");
   }
 
+  std::map<std::string, std::string> keychain_;
+  TVELSecretHooks secrets_{std::make_unique<TMapSecretBackend>(keychain_)};
   std::unique_ptr<TRepoWindowsDb> db_;
   std::string User = "admin";
   std::string Password;
@@ -91,9 +104,9 @@ protected:
 
 constexpr const char* kOverwriteQuestion = "You may have made changes locally. Continue and overwrite the local changes?";
 
-TEST_F(RepositoryCommandsTest, AddedProjectIsFetchedBackAndLaterFetchesAskOnlyOverLocalWork) {
+TEST_P(RepositoryCommandsTest, AddedProjectIsFetchedBackAndLaterFetchesAskOnlyOverLocalWork) {
   Run("Set up repository database connection...");
-  EXPECT_EQ(window_->RepositorySettings().GetValue("DBID"), "sqlite3");
+  EXPECT_EQ(window_->RepositorySettings().GetValue("DBID"), db_->Settings.GetValue("DBID"));
   EXPECT_EQ(window_->RepositorySettings().GetValue("WORKINGFOLDER"), db_->Working + "/");
 
   SavedRepoTestProject(db_->Working + "/Shop.vlz");
@@ -147,7 +160,7 @@ TEST_F(RepositoryCommandsTest, AddedProjectIsFetchedBackAndLaterFetchesAskOnlyOv
 // Two users fetch version 1 and both change table T; the first commit goes
 // through, the second meets the conflict, resolves it for the repository's
 // side and ends at version 3.
-TEST_F(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictWindows) {
+TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictWindows) {
   db_->AddUser("bob", "pw1", "UPDPRJ=1;OPENPRJ=1");
   {
     auto shared = SavedRepoTestProject(dir_ + "/Shop.vlz");
@@ -194,6 +207,7 @@ TEST_F(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   User = "bob";
   Password = "pw1";
   bool resolvedOnce = false;
+  std::string localLines, repositoryLines;
   Extra = [&](QDialog& dialog) {
     if (auto* commit = dynamic_cast<TFormCommitChanges*>(&dialog)) {
       const TVELGridNode* row = commit->Grid->NodeCount() > 0 ? commit->Grid->Node(0) : nullptr;
@@ -213,15 +227,29 @@ TEST_F(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
         resolve->done(mrCancel);
       } else {
         EXPECT_EQ(resolve->Grid->Node(0)->Object->GetPropertyValue("ConflictResolution"), kKeepLocalVersion);
+        resolve->Grid->SelectObject(resolve->Grid->Node(0)->Object);
+        QTest::mouseClick(resolve->bConflictDetails, Qt::LeftButton);
         QTest::mouseClick(resolve->bKeepAllRepository, Qt::LeftButton);
         resolve->done(mrOK);
       }
+      return true;
+    }
+    if (auto* details = dynamic_cast<TFormRepositoryConflictDetails*>(&dialog)) {
+      Screenshot(*details, "details");
+      localLines = GridText(*details->LeftGrid);
+      repositoryLines = GridText(*details->RightGrid);
+      details->done(mrOK);
       return true;
     }
     return commitAsShown(dialog);
   };
   Seen.clear();
   Run("Commit project changes...");
+  // The details set Bob's column against Anna's.
+  EXPECT_NE(localLines.find("BY_BOB"), std::string::npos) << localLines;
+  EXPECT_EQ(localLines.find("BY_ANNA"), std::string::npos) << localLines;
+  EXPECT_NE(repositoryLines.find("BY_ANNA"), std::string::npos) << repositoryLines;
+  EXPECT_EQ(repositoryLines.find("BY_BOB"), std::string::npos) << repositoryLines;
   EXPECT_TRUE(SeenText("Changes are saved in the repository."));
   EXPECT_EQ(db_->Column("select max(versionnumber) from vlzrepo_projectversions"), "3");
   EXPECT_EQ(db_->Column("select prv_username from vlzrepo_projectversions where versionnumber=3"), "bob");
@@ -232,5 +260,8 @@ TEST_F(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   EXPECT_EQ(t->Attributes.FindByName("BY_BOB"), nullptr);
   EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral(" - [Version: 3]"))) << FromQString(window_->windowTitle());
 }
+
+INSTANTIATE_TEST_SUITE_P(, RepositoryCommandsTest, ::testing::Values(TRepoBackend::SQLite, TRepoBackend::PostgreSQL),
+                         RepoBackendName);
 
 }  // namespace
