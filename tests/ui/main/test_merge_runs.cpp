@@ -18,6 +18,7 @@
 #include "project/zUndo.h"
 #include "project/zVersions.h"
 #include "ui/controls/crovanectrlsPickers.h"
+#include "ui/controls/zDiagramView.h"
 #include "ui/dialogs/frmMergeProjectsWizard.h"
 #include "ui/dialogs/frmVersions.h"
 #include "ui/main/zMergeRuns.h"
@@ -79,13 +80,16 @@ std::string CurrentRecordOf(TVELProject& project) {
   return SaveVersionRecord(nullptr, &project.Settings, &project.DataDictionary, &project.Labels, &diagrams);
 }
 
-// Two projects on one target. The active one shows A and B side by side; the
-// other adds table C and a subdiagram "Orders" showing C and A.
-void WriteMergeProjects(const fs::path& activeFile, const fs::path& otherFile, const std::string& target) {
+// Two projects on one target. The active one shows A and B side by side,
+// and when asked a subdiagram "Old" the other lacks; the other adds table C
+// and a subdiagram "Orders" showing C and A.
+void WriteMergeProjects(const fs::path& activeFile, const fs::path& otherFile, const std::string& target,
+                        bool withOld = false) {
   TFixedScratchCanvasScope metrics;
   auto active = merge_fixture::NewProject(activeFile, target);
-  merge_fixture::Entity(*active, "A");
+  TVELEntity* activeA = merge_fixture::Entity(*active, "A");
   merge_fixture::Entity(*active, "B");
+  if (withOld) merge_fixture::Subdiagram(*active, "Old", {activeA});
   EntityBoxOn(*active->Diagrams.GetMainDiagram(), "B")->Left = 400;
   ASSERT_TRUE(active->Save());
 
@@ -405,7 +409,7 @@ class MergeRunWindowTest : public MainWindowFixture {
 protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    WriteMergeProjects(File("active.vlz"), File("other.vlz"), "sqlite3");
+    WriteMergeProjects(File("active.vlz"), File("other.vlz"), "sqlite3", true);
     window_->OpenProject(File("active.vlz"));
     ASSERT_NE(Active(), nullptr);
     window_->UndoList().BeginAction();
@@ -427,6 +431,7 @@ protected:
     for (int i = 0; i < Active()->Diagrams.Count(); ++i)
       EXPECT_EQ(FromQString(window_->DiagramPages->tabText(i)), Active()->Diagrams.Get(i)->Name);
     EXPECT_EQ(AppContext().ActiveDiagram, Active()->GetActiveDiagram());
+    for (int i = 0; i < window_->DiagramPages->count(); ++i) window_->DiagramView(i)->viewport()->repaint();
   }
 };
 
@@ -447,7 +452,12 @@ TEST_F(MergeRunWindowTest, TheMergeItemRunsTheWizardAndMerges) {
     }
     QTest::mouseClick(wizard->bNext, Qt::LeftButton);
     wizard->eFile->setText(ToQString(File("other.vlz").string()));
-    while (wizard->isVisible() && wizard->CurrentStep < 6) QTest::mouseClick(wizard->bNext, Qt::LeftButton);
+    while (wizard->isVisible() && wizard->CurrentStep < 6) {
+      // "Old" is shown on a page while the merge deletes it.
+      if (wizard->CurrentStep == 5)
+        for (int i = 0; i < wizard->lstDelete->count(); ++i) wizard->lstDelete->item(i)->setCheckState(Qt::Checked);
+      QTest::mouseClick(wizard->bNext, Qt::LeftButton);
+    }
     EXPECT_EQ(wizard->CurrentStep, 6);
     QTest::mouseClick(wizard->bNext, Qt::LeftButton);
     if (wizard->isVisible()) wizard->done(mrCancel);
@@ -517,7 +527,7 @@ TEST_F(MergeRunWindowTest, TheVersionsWindowSwitchesToVersionTwo) {
   project = Active();
   EXPECT_EQ(ModelEntityNames(project->DataDictionary), (std::vector<std::string>{"A", "B", "D"}));
   EXPECT_NE(EntityBoxOn(*project->Diagrams.FindByName("Two"), "D"), nullptr);
-  EXPECT_EQ(ProjectDiagramNames(*project), (std::vector<std::string>{"Main Diagram", "Two"}));
+  EXPECT_EQ(ProjectDiagramNames(*project), (std::vector<std::string>{"Main Diagram", "Old", "Two"}));
   EXPECT_EQ(project->Versions.Count(), 2);
   EXPECT_EQ(ReadBytes(File("versions.vlz")), fileBefore);
   EXPECT_TRUE(project->IsModified());
