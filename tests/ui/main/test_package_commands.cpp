@@ -5,7 +5,9 @@
 #include <QMenu>
 
 #include "ui/controls/frmInputDialog.h"
+#include "ui/controls/zXMLGrid.h"
 #include "ui/editors/frmAttributePackage.h"
+#include "ui/editors/frmPackages.h"
 #include "ui/main/zObjectBrowser.h"
 #include "ui/main/zPackageBrowser.h"
 #include "zDiagramCommandsFixture.h"
@@ -174,6 +176,45 @@ TEST_F(PackageCommandsTest, ThePopupShowsTheItemsOfTheFocusedNode) {
   window_->PreparePackagesPopup(window_->PackageTree().FocusedNode());
   EXPECT_EQ(shown(), (std::vector<std::string>{"Package item properties...", "New package item...",
                                                "Delete package item"}));
+}
+
+TEST_F(PackageCommandsTest, ThePackagesDialogsRenamesAndDeletionsReachTheModel) {
+  AuditInheritedByCustomer();
+  TVELPackage* keys = AddPackage("Keys", {"id"});
+  std::vector<TVELAttribute*> added;
+  keys->LinkAttributesToEntity(*AddEntity("Orders", 300, 40), added);
+  auto focusRow = [](TFormPackages& form, const std::string& name) {
+    for (int row = 0; row < form.Grid->NodeCount(); ++row)
+      if (form.Grid->GetCellText(form.Grid->Node(row), 0) == name) form.Grid->FocusNode(form.Grid->Node(row));
+    ASSERT_EQ(form.Grid->GetFocusedValue("NAME"), name);
+  };
+  Respond = [&](QDialog& dialog) {
+    if (auto* editor = dynamic_cast<TFormAttributePackage*>(&dialog)) {
+      editor->eName->setText("Tracking");
+      editor->bOK->click();
+      return true;
+    }
+    auto* form = dynamic_cast<TFormPackages*>(&dialog);
+    if (form == nullptr) return false;
+    EXPECT_EQ(form->CurrentTargetID, Active()->DataDictionary.GetTargetDBMSId());
+    focusRow(*form, "Audit");
+    form->EditClick();
+    focusRow(*form, "Keys");
+    form->DeleteClick();
+    form->bOK->click();
+    return true;
+  };
+  BoxAnswer = "Yes";
+  window_->MenuItem("D&ictionary/Attributes packages...")->trigger();
+
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Are you sure that you want to delete package \"Keys\"?", kOrphanQuestion}));
+  EXPECT_EQ(PackageLinks(*Entity("Customer")), (std::vector<std::string>{"Tracking", "Tracking"}));
+  EXPECT_EQ(Entity("Orders")->Attributes.Count(), 0);
+  EXPECT_FALSE(Packages().OnConfirmDelete);
+  // The browser shows the packages as they are now.
+  TVELPackageBrowserTree& tree = window_->PackageTree();
+  EXPECT_NE(tree.FindObjectNode(Packages().FindPackage("Tracking")), nullptr);
+  EXPECT_EQ(Packages().Packages.Count(), 1);
 }
 
 // ---------------------------------------------------------------- diagram folders
