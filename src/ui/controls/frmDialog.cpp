@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextLayout>
@@ -168,9 +169,27 @@ void TFormDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// A box raised while a dialog is up (a refusal from its OK, say) belongs to
+// that dialog: as the main window's, window managers stack it with the main
+// window, where the dialog the user is answering can cover it, and the
+// program seems hung.
+QWidget* BoxOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeWindow()); dialog != nullptr && dialog->isVisible())
+    return dialog;
+  return MainWindowWidget();
+}
+
+}  // namespace
+
 int ExecuteDialogBox(std::string_view buttonIds, std::string_view buttonCaptions, std::string_view message,
                      uint8_t kind) {
-  TFormDialog box(MainWindowWidget(), buttonIds, buttonCaptions, message, kind);
-  const int result = RunModal(box);
+  // On the heap: should its owner be destroyed while the box runs, the box
+  // goes with it instead of being freed twice.
+  QPointer<TFormDialog> box = new TFormDialog(BoxOwner(), buttonIds, buttonCaptions, message, kind);
+  const int result = RunModal(*box);
+  delete box.data();
   return result == mrNone ? mrCancel : result;
 }

@@ -4,6 +4,8 @@
 // fetching over local work.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +209,7 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   User = "bob";
   Password = "pw1";
   bool resolvedOnce = false;
+  bool refusalOverResolve = false;
   std::string localLines, repositoryLines;
   Extra = [&](QDialog& dialog) {
     if (auto* commit = dynamic_cast<TFormCommitChanges*>(&dialog)) {
@@ -223,6 +226,15 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
     if (auto* resolve = dynamic_cast<TFormResolveRepositoryConflicts*>(&dialog)) {
       if (!resolvedOnce) {
         resolvedOnce = true;
+        // OK while the conflict still says "[Select a resolution]": the
+        // refusal comes as the program's box, active and owned by this
+        // window (as the main window's it would sit behind this one), which
+        // stays open.
+        Seen.clear();
+        QTest::mouseClick(resolve->bOK, Qt::LeftButton);
+        EXPECT_EQ(Seen, std::vector<std::string>{"You did not choose a resolution for all conflicts yet."});
+        EXPECT_TRUE(refusalOverResolve);
+        EXPECT_TRUE(resolve->isVisible());
         QTest::mouseClick(resolve->bKeepAllLocal, Qt::LeftButton);
         resolve->done(mrCancel);
       } else {
@@ -240,6 +252,12 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
       repositoryLines = GridText(*details->RightGrid);
       details->done(mrOK);
       return true;
+    }
+    auto* box = dynamic_cast<TFormDialog*>(&dialog);
+    if (box != nullptr && box->Memo->toPlainText().contains(QStringLiteral("did not choose"))) {
+      QWidget* owner = box->parentWidget();
+      refusalOverResolve = dynamic_cast<TFormResolveRepositoryConflicts*>(owner) != nullptr &&
+                           box->windowHandle()->transientParent() == owner->windowHandle() && box->isActiveWindow();
     }
     return commitAsShown(dialog);
   };
