@@ -208,14 +208,19 @@ public:
   // The popup for what was right-clicked: the shape's items, or the diagram
   // window's popup for the empty place.
   void ShowShapePopup(TDGObject* shape, const QPoint& at);
+  // The diagram's right click: the popup at the diagram's last press point.
+  void ShowShapePopup(TDGObject* shape);
+  // The entity popup's "In diagrams" items (mainDiagramCommands.cpp): the
+  // n-th diagram that shows the object made active with its shape selected;
+  // the manager's choice applied to every diagram but the main one.
+  void DoClickInDiagramsMenu(int32_t objectId, int position);
+  void DoClickManageDiagramOccurrencesMenu(int32_t objectId);
   // The diagram's pan state: 0 pressed, 1 moved, 2 released.
   void DiagramPanStateChanged(TDGPanel* panel, int state);
   // Into the messages panel, which scrolls to the new line and selects it.
   void AddEngineMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   TVELMessagesPanel& MessagesPanel() const;
   // The model check window over the model, its findings into the messages
-  // The diagram's right click: the popup at the diagram's last press point.
-  void ShowShapePopup(TDGObject* shape);
   // panel (cleared first when asked), the undo list cleared after; true
   // without errors, else raises with the messages list shown (mainGenerate.cpp).
   bool CheckModel(bool waitForOK, TVELDataDictionary* model, bool clearMessages, bool prefixWithTarget);
@@ -372,17 +377,21 @@ private:
   void CreateCommandItems();
   void CreateKeyIndexItems();
   void CreateFormatItems();
+  // The shape popup's own commands (mainPopups.cpp).
+  void CreateShapePopupItems();
+  // "&Align" with its button and the diagram window popup's item (mainDiagramCommands.cpp).
+  void CreateDiagramCommandItems();
   void CreateSmartFinderItems();
   void CreateModelCommandItems();
   void CreateGenerateItems();
   void CreateUpdateRunItems();
   void RunUpdateRun(const std::function<void(TVELProject&, const TVELUpdateRunHost&)>& run);
   void CreateRepositoryItems();
-  void CreatePackageItems();
-  void CreateSelectionItems();
   // The merge item, and the version switch behind SwitchToVersion.
   void CreateMergeRunItems();
   TVELMergeRunHost MergeRunHost();
+  void CreatePackageItems();
+  void CreateSelectionItems();
   // The secret store and the commit windows, in place while the window lives.
   void InstallRepositoryHooks();
   void RemoveRepositoryHooks();
@@ -427,8 +436,6 @@ private:
   std::unique_ptr<TTargetDatabases> targets_;
   std::unique_ptr<TVELUndoList> undo_;
   std::unique_ptr<TVELSettingsList> repositorySettings_;
-  // The shape popup's own commands (mainPopups.cpp).
-  void CreateShapePopupItems();
   std::unique_ptr<TVELSecretHooks> secretHooks_;
   std::unique_ptr<IVELCommitWindows> commitWindows_;
   IVELCommitWindows* previousCommitWindows_ = nullptr;

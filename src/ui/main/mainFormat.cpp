@@ -93,6 +93,7 @@ void TFormMain::CreateFormatItems() {
       diagram->SetBackgroundColor(*color);
   });
   CreateShapePopupItems();
+  CreateDiagramCommandItems();
   WireItem(PopupMenuItem(PopupMenu, "Format/Color..."), [this] {
     auto* box = dynamic_cast<TDGControl*>(PopupShape());
     if (box == nullptr) return;

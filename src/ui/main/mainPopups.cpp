@@ -148,9 +148,9 @@ void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
     if (other == nullptr || std::find(listed.begin(), listed.end(), other) != listed.end()) return;
     listed.push_back(other);
     QAction* item = related->addAction(ToQString(other->GetQualifiedName() + role));
-    item->setData(static_cast<int>(other->ID));
-    // The related objects' commands are not part of the program yet.
-    item->setEnabled(false);
+    const int32_t id = other->ID;
+    item->setData(static_cast<int>(id));
+    connect(item, &QAction::triggered, this, GuardedSlot([this, id] { DoClickRelatedObjectMenu(id, true); }));
   };
   for (bool asParent : {true, false})
     for (TVELNamedObject* object : relationships)
@@ -162,17 +162,21 @@ void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
 
   QMenu* diagrams = PopupMenuItem(PopupMenu, "In diagrams")->menu();
   FreeMenuSubItemsRecursive(diagrams);
+  const int32_t id = entity.ID;
+  int position = 0;
   for (int i = 0; i < project.Diagrams.Count(); ++i) {
     TVELDiagram* diagram = project.Diagrams.Get(i);
-    if (!diagram->ContainsObjectID(entity.ID)) continue;
+    if (!diagram->ContainsObjectID(id)) continue;
     QAction* item = diagrams->addAction(ToQString(diagram->Name).replace("&", "&&"));
-    item->setData(static_cast<int>(entity.ID));
-    item->setEnabled(false);
+    item->setData(static_cast<int>(id));
+    connect(item, &QAction::triggered, this,
+            GuardedSlot([this, id, position] { DoClickInDiagramsMenu(id, position); }));
+    ++position;
   }
   diagrams->addSeparator();
   QAction* manage = diagrams->addAction("Manage occurrences in diagrams...");
-  manage->setData(static_cast<int>(entity.ID));
-  manage->setEnabled(false);
+  manage->setData(static_cast<int>(id));
+  connect(manage, &QAction::triggered, this, GuardedSlot([this, id] { DoClickManageDiagramOccurrencesMenu(id); }));
 }
 
 void TFormMain::ShowShapePopup(TDGObject* shape) {

@@ -2,6 +2,8 @@
 // and layout changes are no undo steps, the connector's straightening and
 // routing and an accepted font are one each and undo to the same text, and
 // the automatic layout empties the undo list once accepted.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QSignalSpy>
@@ -14,42 +16,27 @@
 #include "diagram/zDiagrams.h"
 #include "model/zEntity.h"
 #include "project/zUndo.h"
+#include "ui/dialogs/frmAlign.h"
 #include "ui/dialogs/frmAutoLayout.h"
 #include "ui/editors/frmExtendedEditor.h"
 #include "ui/editors/zEditor.h"
 #include "ui/main/zCommandStates.h"
-#include "zMainWindowFixture.h"
+#include "zShapesFixture.h"
 
 namespace {
 
-class DiagramCommandTest : public MainWindowFixture {
+class DiagramCommandTest : public ShapesFixture {
 protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    window_->OpenProject({});
-    ASSERT_NE(Active(), nullptr);
-    diagram_ = Active()->Diagrams.GetMainDiagram();
-    for (auto [name, left] : {std::pair{"Customer", 10}, {"Orders", 300}})
-      Active()->AddObjectToDiagram(TVELObjectType::Entity, diagram_, left, 10, -1, -1)->SetName(name);
-    Active()->AddObjectToDiagram(TVELObjectType::Relationship, diagram_, 0, 0, Box(0)->GetModelID(),
-                                 Box(1)->GetModelID());
-    Active()->AddObjectToDiagram(TVELObjectType::TextArea, diagram_, 10, 300, -1, -1);
-    Active()->AddObjectToDiagram(TVELObjectType::Groupbox, diagram_, 300, 300, -1, -1);
+    OpenWithShapes({{"Customer", 10}, {"Orders", 300}});
+    Relate("Customer", "Orders");
+    AddNotes();
     // Measured and routed now, so that texts taken before a command are settled.
     RefreshShapes(*diagram_);
     window_->UndoList().Clear();
   }
-  // Looked up again each time: an undo may give the diagram new shapes.
   TDGControl* Box(int index) const { return diagram_->Controls().at(static_cast<std::size_t>(index)); }
-  TDGControl* Named(const char* name) const {
-    return dynamic_cast<TDGControl*>(diagram_->FindObjectByID(Active()->DataDictionary.FindByName(name)->ID));
-  }
-  template <class Shape>
-  Shape* First() const {
-    for (TDGControl* control : diagram_->Controls())
-      if (auto* shape = dynamic_cast<Shape*>(control)) return shape;
-    return nullptr;
-  }
   TDGConnector* Line() const { return diagram_->Connectors().at(0); }
   void Popup(TDGObject* shape, const std::string& path) {
     window_->PopupTarget = shape;
@@ -61,8 +48,6 @@ protected:
   std::string NewestAction() const {
     return window_->UndoList().Count() > 0 ? window_->UndoList().GetAction(0)->Description : "";
   }
-
-  TVELDiagram* diagram_ = nullptr;
 };
 
 TEST_F(DiagramCommandTest, DisplaySettingsTakeTheItemsIndexAndAreNoUndoStep) {
@@ -88,8 +73,8 @@ TEST_F(DiagramCommandTest, DisplaySettingsTakeTheItemsIndexAndAreNoUndoStep) {
 }
 
 TEST_F(DiagramCommandTest, PopupCommandsChangeTheirShapeOnlyAndAreNoUndoStep) {
-  Named("Orders")->SetBounds(300, 10, 400, 200);
-  ASSERT_EQ(Named("Orders")->Width, 400);
+  Entity("Orders")->SetBounds(300, 10, 400, 200);
+  ASSERT_EQ(Entity("Orders")->Width, 400);
   diagram_->Selection().Add(Line());
   struct Case {
     const char* Path;
@@ -113,10 +98,10 @@ TEST_F(DiagramCommandTest, PopupCommandsChangeTheirShapeOnlyAndAreNoUndoStep) {
       {"Format/Alignment/Right top", group, [&] { return group()->CaptionPosition == 0 && group()->Alignment == 1; }},
       // The caption places are no command for a text area.
       {"Format/Alignment/Right bottom", area, [&] { return area()->Alignment == 0; }},
-      {"Format/Level/Bring to front", [this] { return Named("Customer"); },
-       [this] { return diagram_->Controls().back() == Named("Customer"); }},
+      {"Format/Level/Bring to front", [this] { return Entity("Customer"); },
+       [this] { return diagram_->Controls().back() == Entity("Customer"); }},
       {"Format/Level/Send to back", group, [&] { return diagram_->Controls().front() == group(); }},
-      {"Recalculate size", [this] { return Named("Orders"); }, [this] { return Named("Orders")->Width < 400; }},
+      {"Recalculate size", [this] { return Entity("Orders"); }, [this] { return Entity("Orders")->Width < 400; }},
       {"Hide relationship", [this] { return Line(); },
        [this] { return Line()->Hidden && !diagram_->Selection().Contains(Line()); }},
   };
@@ -190,7 +175,7 @@ TEST_F(DiagramCommandTest, ThePopupsFontStartsOnTheShapesAndOnlyAnAcceptedOneIsA
 }
 
 TEST_F(DiagramCommandTest, TableSqlShowsTheEntitysStatementUnderItsCaption) {
-  auto* entity = dynamic_cast<TVELEntity*>(Named("Orders")->ModelObject);
+  auto* entity = dynamic_cast<TVELEntity*>(Entity("Orders")->ModelObject);
   ASSERT_NE(entity, nullptr);
   std::vector<std::pair<std::string, std::string>> shown;
   Extra = [&](QDialog& d) {
@@ -203,7 +188,7 @@ TEST_F(DiagramCommandTest, TableSqlShowsTheEntitysStatementUnderItsCaption) {
   };
   const std::string before = Active()->DataDictionary.SaveToXML();
   const char* const kinds[] = {"Select", "Insert", "Update"};
-  for (const char* kind : kinds) Popup(Named("Orders"), std::string("Table SQL/") + kind);
+  for (const char* kind : kinds) Popup(Entity("Orders"), std::string("Table SQL/") + kind);
   ASSERT_EQ(shown.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(shown[i].first, std::string("SQL for ") + kinds[i]);
@@ -235,6 +220,30 @@ TEST_F(DiagramCommandTest, AnAcceptedLayoutEmptiesTheUndoList) {
     EXPECT_EQ(window_->UndoList().Count(), accept ? 0 : 1) << accept;
   }
   EXPECT_FALSE(window_->mnuUndo->isEnabled());
+}
+
+TEST_F(DiagramCommandTest, AlignOfTheDiagramWindowsPopupIsOneActionOverTheSelection) {
+  Entity("Orders")->SetBounds(300, 80, Entity("Orders")->Width, Entity("Orders")->Height);
+  RefreshShapes(*diagram_);
+  const std::string before = DiagramsText();
+  diagram_->Selection().Add(Entity("Customer"));
+  diagram_->Selection().Add(Entity("Orders"));
+  Extra = [](QDialog& d) {
+    auto* align = dynamic_cast<TFormAlign*>(&d);
+    if (align == nullptr) return false;
+    align->HorizontalItems->button(0)->click();
+    align->VerticalItems->button(1)->click();
+    align->bOK->click();
+    return true;
+  };
+  QAction* item = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Align...");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(Entity("Orders")->Top, Entity("Customer")->Top);
+  EXPECT_EQ(Entity("Orders")->Left, 300);
+  ASSERT_EQ(NewestAction(), "aligning");
+  window_->UndoLastAction();
+  EXPECT_EQ(DiagramsText(), before);
 }
 
 TEST(AlignToGridState, EnabledOnlyWithTheGridShownAndSnappingOff) {

@@ -2,6 +2,7 @@
 // where the diagram was last pressed, and lists an entity's related objects
 // and diagrams as it opens; the empty place gets the diagram window's popup.
 #include <QAbstractScrollArea>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <functional>
@@ -15,25 +16,21 @@
 #include "model/zRelationship.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "ui/dialogs/frmManageDiagramOccurrences.h"
 #include "ui/controls/zDiagramView.h"
-#include "zMainWindowFixture.h"
+#include "zShapesFixture.h"
 
 namespace {
 
-class ShapePopupTest : public MainWindowFixture {
+class ShapePopupTest : public ShapesFixture {
 protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    window_->OpenProject({});
-    ASSERT_NE(Active(), nullptr);
-    diagram_ = Active()->Diagrams.GetMainDiagram();
     // Customer is the parent of Orders, Orders the parent of Lines; Alone has no relationship.
-    for (auto [name, left] : {std::pair{"Customer", 10}, {"Orders", 250}, {"Lines", 490}, {"Alone", 730}})
-      Active()->AddObjectToDiagram(TVELObjectType::Entity, diagram_, left, 10, -1, -1)->SetName(name);
+    OpenWithShapes({{"Customer", 10}, {"Orders", 250}, {"Lines", 490}, {"Alone", 730}});
     Relate("Customer", "Orders");
     Relate("Orders", "Lines");
-    Active()->AddObjectToDiagram(TVELObjectType::TextArea, diagram_, 10, 300, -1, -1);
-    Active()->AddObjectToDiagram(TVELObjectType::Groupbox, diagram_, 250, 300, -1, -1);
+    AddNotes();
     window_->UndoList().Clear();
     window_->RefreshUserInterface();
   }
@@ -43,20 +40,6 @@ protected:
     MainWindowFixture::TearDown();
   }
 
-  TVELNamedObject* Relate(const char* parent, const char* child) {
-    return Active()->AddObjectToDiagram(TVELObjectType::Relationship, diagram_, 0, 0, EntityID(parent),
-                                        EntityID(child));
-  }
-  int32_t EntityID(const char* name) const { return Active()->DataDictionary.FindByName(name)->ID; }
-  TDGControl* Entity(const char* name) const {
-    return dynamic_cast<TDGControl*>(diagram_->FindObjectByID(EntityID(name)));
-  }
-  template <class Shape>
-  Shape* First() const {
-    for (TDGControl* control : diagram_->Controls())
-      if (auto* shape = dynamic_cast<Shape*>(control)) return shape;
-    return nullptr;
-  }
   TDGConnector* LineBetween(const char* parent, const char* child) const {
     for (TDGConnector* line : diagram_->Connectors())
       if (line->FromControl != nullptr && line->ToControl != nullptr &&
@@ -83,8 +66,6 @@ protected:
       if (!item->isSeparator()) captions.push_back(FromQString(item->text()));
     return captions;
   }
-
-  TVELDiagram* diagram_ = nullptr;
 };
 
 TEST_F(ShapePopupTest, ItemsAndCheckMarksFollowTheShape) {
@@ -227,6 +208,53 @@ TEST_F(ShapePopupTest, AnEntitysRelatedObjectsAndDiagramsAreListedAsThePopupOpen
             (std::vector<std::string>{diagram_->Name, second->Name, "Manage occurrences in diagrams..."}));
   Open(Entity("Customer"));
   EXPECT_EQ(Captions("In diagrams"), (std::vector<std::string>{diagram_->Name, "Manage occurrences in diagrams..."}));
+}
+
+TEST_F(ShapePopupTest, TheListsItemsLeadToTheObjectAndItsDiagrams) {
+  TVELDiagram* second = Active()->Diagrams.AddDiagram();
+  TVELDiagram* third = Active()->Diagrams.AddDiagram();
+  Active()->Diagrams.CopyShapesToDiagram({diagram_->FindObjectByID(EntityID("Orders"))}, second);
+  window_->ActivateDiagram(second);
+  auto secondShape = [&] { return second->FindObjectByID(EntityID("Orders")); };
+
+  // Lines is not on this diagram: the main diagram shows it selected.
+  Open(secondShape());
+  Item("Related objects/Lines (Child)")->trigger();
+  ASSERT_EQ(Active()->GetActiveDiagram(), diagram_);
+  EXPECT_EQ(diagram_->Selection().Items(), std::vector<TDGObject*>{Entity("Lines")});
+
+  // The second diagram that shows Orders.
+  Open(Entity("Orders"));
+  Item(std::string("In diagrams/") + second->Name)->trigger();
+  ASSERT_EQ(Active()->GetActiveDiagram(), second);
+  EXPECT_EQ(second->Selection().Items(), std::vector<TDGObject*>{secondShape()});
+
+  // Orders chosen for the third diagram only: it leaves the second and comes
+  // to the third where it stands on the main diagram; the main diagram's
+  // shape stays as it was.
+  TDGControl* mainShape = Entity("Orders");
+  const std::string mainText = mainShape->GetText();
+  Extra = [&](QDialog& d) {
+    auto* form = dynamic_cast<TFormManageOccurrencesInDiagrams*>(&d);
+    if (form == nullptr) return false;
+    for (int row = 0; row < form->lb->count(); ++row) {
+      QListWidgetItem* item = form->lb->item(row);
+      if (item->text() == ToQString(second->Name)) item->setCheckState(Qt::Unchecked);
+      if (item->text() == ToQString(third->Name)) item->setCheckState(Qt::Checked);
+      // The main diagram's row is not the user's to change; the command must not rely on it.
+      if (item->text() == ToQString(diagram_->Name)) item->setCheckState(Qt::Unchecked);
+    }
+    form->bOK->click();
+    return true;
+  };
+  Open(secondShape());
+  Item("In diagrams/Manage occurrences in diagrams...")->trigger();
+  EXPECT_FALSE(second->ContainsObjectID(EntityID("Orders")));
+  auto* added = dynamic_cast<TDGControl*>(third->FindObjectByID(EntityID("Orders")));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(std::pair(added->Left, added->Top), std::pair(mainShape->Left, mainShape->Top));
+  EXPECT_EQ(Entity("Orders"), mainShape);
+  EXPECT_EQ(mainShape->GetText(), mainText);
 }
 
 TEST_F(ShapePopupTest, PopupsOfAnEntityATextAreaAndAConnector) {
