@@ -32,7 +32,8 @@ public:
   bool ShowComparisonResults(TVELDifferences& differences, const std::string& rightName,
                              const std::string& leftName, const std::string& okCaption,
                              const TVELDatabaseSettings* target) override {
-    TFormCompareDifferences results(owner_, differences, rightName, leftName);
+    // The window names its first column after the left model: the project's side.
+    TFormCompareDifferences results(owner_, differences, leftName, rightName);
     results.Panel->SetSelectionVisible(true);
     results.Panel->SetActionVisible(true);
     results.bCancel->show();

@@ -83,7 +83,7 @@ bool UpdateRunTargetsDiffer(const TVELDataDictionary& one, const std::string& ot
   return !SameText(one.GetTargetDBMSId(), otherId);
 }
 
-void WriteActionTexts(TVELDifferences& differences, bool updateModel) {
+void WriteUpdateRunActions(TVELDifferences& differences, bool updateModel) {
   for (TVELNamedObject* object : differences) {
     auto* difference = static_cast<TVELDifference*>(object);
     difference->Description = UpdateRunActionText(updateModel, static_cast<int>(difference->Status));
@@ -91,7 +91,7 @@ void WriteActionTexts(TVELDifferences& differences, bool updateModel) {
 }
 
 // Steps C2 to C8 of both database runs; false when the options were cancelled.
-bool CompareWithDatabase(TVELProject& project, bool updateModel, bool fromScript, const TVELUpdateRunHost& host,
+bool CompareModelWithDatabase(TVELProject& project, bool updateModel, bool fromScript, const TVELUpdateRunHost& host,
                          TDatabaseComparison& c, TUpdateRunProgress& progress) {
   TVELSettingsList& params = updateModel ? project.Settings.UpdModel_DBParams : project.Settings.UpdDB_DBParams;
   TVELSettingsList& options = updateModel ? project.Settings.UpdModel_Options : project.Settings.UpdDB_Options;
@@ -141,7 +141,7 @@ bool CompareWithDatabase(TVELProject& project, bool updateModel, bool fromScript
   return true;
 }
 
-bool HasRelationships(const TVELDataDictionary& model) {
+bool UpdateRunHasRelationships(const TVELDataDictionary& model) {
   TVELObjectRefs relationships;
   model.GetRelationships(relationships);
   return relationships.Count() > 0;
@@ -156,7 +156,7 @@ void ClearUndoAfterReload() {
 // Steps D3 to D10 of both alter roads: newModel is the project's side,
 // oldModel the database's. The schema mapping renames the model's schemas
 // to the database's in the script when given.
-TVELUpdateRunResult AlterDatabase(TVELProject& project, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+TVELUpdateRunResult RunAlterRoad(TVELProject& project, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
                                   const TVELDifferences& differences, const TVELStringMappingList* schemaRenames,
                                   const TVELUpdateRunHost& host, TUpdateRunProgress& progress) {
   TVELSettingsList& params = project.Settings.AltDB_DBParams;
@@ -223,7 +223,7 @@ TVELUpdateRunResult AlterDatabase(TVELProject& project, TVELDataDictionary& newM
   return altered ? TVELUpdateRunResult::Done : TVELUpdateRunResult::Failed;
 }
 
-void DeselectSchemas(TVELDataDictionary& model, const TStringList& schemas, bool withoutSchema) {
+void DeselectExcludedSchemas(TVELDataDictionary& model, const TStringList& schemas, bool withoutSchema) {
   for (TVELNamedObject* object : model) {
     auto* databaseObject = dynamic_cast<TVELDatabaseObject*>(object);
     if (databaseObject == nullptr) continue;
@@ -279,8 +279,8 @@ void ApplyObjectFiltering(const TVELDataDictionary& active, TVELDataDictionary& 
   }
   const bool withoutSchema = TextToBool(options.GetValue("EXCLUDEOBJECTSWITHOUTSCHEMANAME"));
   if (modelSchemas.empty() && !withoutSchema) return;
-  DeselectSchemas(left, modelSchemas, withoutSchema);
-  DeselectSchemas(right, databaseSchemas, withoutSchema);
+  DeselectExcludedSchemas(left, modelSchemas, withoutSchema);
+  DeselectExcludedSchemas(right, databaseSchemas, withoutSchema);
 }
 
 TVELUpdateRunResult CompareAndUpdateModel(TVELProject& project, bool fromScript, const TVELUpdateRunHost& host) {
@@ -289,9 +289,9 @@ TVELUpdateRunResult CompareAndUpdateModel(TVELProject& project, bool fromScript,
   TScopeExit refresh([&host] {
     if (host.RefreshUserInterface) host.RefreshUserInterface();
   });
-  if (!CompareWithDatabase(project, true, fromScript, host, c, progress)) return TVELUpdateRunResult::Cancelled;
+  if (!CompareModelWithDatabase(project, true, fromScript, host, c, progress)) return TVELUpdateRunResult::Cancelled;
 
-  WriteActionTexts(c.Differences, true);
+  WriteUpdateRunActions(c.Differences, true);
   if (!host.Windows->ShowComparisonResults(c.Differences, c.RightName, kModelSideName, "Update data model...",
                                            project.DataDictionary.DatabaseSettings.get()))
     return TVELUpdateRunResult::Cancelled;
@@ -306,7 +306,7 @@ TVELUpdateRunResult CompareAndUpdateModel(TVELProject& project, bool fromScript,
 
   const TVELSettingsList& alter = project.Settings.AltModel_Options;
   bool maintainRelationships = TextToBool(alter.GetValue("MAINTAINRELATIONSHIPS"));
-  if (!maintainRelationships && HasRelationships(project.DataDictionary) && !HasRelationships(*c.Database) &&
+  if (!maintainRelationships && UpdateRunHasRelationships(project.DataDictionary) && !UpdateRunHasRelationships(*c.Database) &&
       Confirm("You have no relationships defined in your database, but do have relationships in your model. Keep "
               "relationships in your model?"))
     maintainRelationships = true;
@@ -361,9 +361,9 @@ TVELUpdateRunResult CompareAndUpdateDatabase(TVELProject& project, bool fromScri
   TScopeExit refresh([&host] {
     if (host.RefreshUserInterface) host.RefreshUserInterface();
   });
-  if (!CompareWithDatabase(project, false, fromScript, host, c, progress)) return TVELUpdateRunResult::Cancelled;
+  if (!CompareModelWithDatabase(project, false, fromScript, host, c, progress)) return TVELUpdateRunResult::Cancelled;
 
-  WriteActionTexts(c.Differences, false);
+  WriteUpdateRunActions(c.Differences, false);
   if (!host.Windows->ShowComparisonResults(c.Differences, c.RightName, kModelSideName, kAlterCaption,
                                            c.Copy->DatabaseSettings.get()))
     return TVELUpdateRunResult::Cancelled;
@@ -371,7 +371,7 @@ TVELUpdateRunResult CompareAndUpdateDatabase(TVELProject& project, bool fromScri
   const std::string modifyFile = project.Settings.AltDB_DBParams.GetValue("SQLMODIFYFILE");
   if (!modifyFile.empty() && !PrepareOutputFile(ScriptFilePath(project, modifyFile)))
     return TVELUpdateRunResult::Cancelled;
-  return AlterDatabase(project, *c.Copy, *c.Database, c.Differences, &c.Mapping, host, progress);
+  return RunAlterRoad(project, *c.Copy, *c.Database, c.Differences, &c.Mapping, host, progress);
 }
 
 TVELUpdateRunResult CompareVersionsAndUpdateDatabase(TVELProject& project, const TVELUpdateRunHost& host) {
@@ -415,12 +415,12 @@ TVELUpdateRunResult CompareVersionsAndUpdateDatabase(TVELProject& project, const
   const auto sideName = [&project](const std::string& number) {
     return number.empty() ? std::string(kCurrentModelVersionName) : project.GetVersionLabelOf(number);
   };
-  WriteActionTexts(differences, false);
+  WriteUpdateRunActions(differences, false);
   if (!host.Windows->ShowComparisonResults(differences, sideName(fromNumber), sideName(toNumber), kAlterCaption,
                                            to->DatabaseSettings.get()))
     return TVELUpdateRunResult::Cancelled;
   if (!host.Windows->ShowAlterDatabaseOptions()) return TVELUpdateRunResult::Cancelled;
   // The archived-models road writes its script without asking and keeps the
   // versions' own schema names.
-  return AlterDatabase(project, *to, *from, differences, nullptr, host, progress);
+  return RunAlterRoad(project, *to, *from, differences, nullptr, host, progress);
 }

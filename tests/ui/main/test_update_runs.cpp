@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "compare/zDifferences.h"
+#include "dbaccess/zCreateDBConnection.h"
 #include "diagram/dgbase.h"
 #include "diagram/zDiagram.h"
 #include "model/zDataDictionary.h"
@@ -21,6 +22,15 @@
 #include "project/zProjectSettings.h"
 #include "project/zUndo.h"
 #include "project/zVersions.h"
+#include "ui/dialogs/framDifferences.h"
+#include "ui/dialogs/framLoadDatabase.h"
+#include "ui/dialogs/framLoadSQLFile.h"
+#include "ui/dialogs/frmAlterDatabase.h"
+#include "ui/dialogs/frmCompareDifferences.h"
+#include "ui/dialogs/frmCompareOptions.h"
+#include "ui/dialogs/frmComparisonSummary.h"
+#include "ui/dialogs/frmGeneratedFiles.h"
+#include "ui/dialogs/frmUpdateModel.h"
 #include "ui/main/zImportRun.h"
 #include "ui/main/zUpdateRuns.h"
 #include "utils/zAppContext.h"
@@ -28,6 +38,7 @@
 #include "utils/zError.h"
 #include "utils/zLogger.h"
 #include "utils/zPrompts.h"
+#include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
 #include "zTestPaths.h"
 #include "zUiTestSupport.h"
@@ -110,38 +121,38 @@ public:
   }
 };
 
-std::string ReadText(const fs::path& file) {
+std::string UpdateRunFileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-void WriteText(const fs::path& file, const std::string& text) {
+void WriteUpdateRunFile(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;
 }
 
 // The sqlite3 shell on the file, stopping at the first failing statement;
 // its output, or "FAILED" when it reported an error.
-std::string RunSqlite(const fs::path& database, const std::string& input) {
+std::string RunSqliteShell(const fs::path& database, const std::string& input) {
   const fs::path script = database.parent_path() / "shell-input.sql";
   const fs::path output = database.parent_path() / "shell-output.txt";
-  WriteText(script, input);
+  WriteUpdateRunFile(script, input);
   const std::string command = "sqlite3 -bail '" + database.string() + "' < '" + script.string() + "' > '" +
                               output.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  return status == 0 ? ReadText(output) : "FAILED: " + ReadText(output);
+  return status == 0 ? UpdateRunFileText(output) : "FAILED: " + UpdateRunFileText(output);
 }
 
 // A table's columns as the database has them, comma-joined.
 std::string SqliteColumns(const fs::path& database, const std::string& table) {
-  std::string text = RunSqlite(database, "SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "');\n");
+  std::string text = RunSqliteShell(database, "SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "');\n");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
 
-std::string Today() {
+std::string UpdateRunToday() {
   const TVELDateTime now = ClockNow();
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.Year, now.Month, now.Day);
@@ -230,12 +241,12 @@ protected:
   }
   fs::path Script(const std::string& name, const std::string& text) {
     const fs::path file = folder_ / name;
-    WriteText(file, text);
+    WriteUpdateRunFile(file, text);
     return file;
   }
   fs::path Database(const std::string& name, const std::string& statements) {
     const fs::path file = folder_ / name;
-    EXPECT_EQ(RunSqlite(file, statements).rfind("FAILED", 0), std::string::npos);
+    EXPECT_EQ(RunSqliteShell(file, statements).rfind("FAILED", 0), std::string::npos);
     return file;
   }
   std::string ProjectText() const {
@@ -337,7 +348,7 @@ TEST_F(UpdateRunsTest, UpdateModelFromScriptMergesTheChosenObjects) {
   EXPECT_EQ(project_->Diagrams.ActiveDiagram, project_->Diagrams.GetMainDiagram());
   ASSERT_EQ(project_->Versions.Count(), 1);
   EXPECT_EQ(project_->GetVersionLabelOf(project_->Versions.GetVersion(0)->VersionNumber),
-            "Archived model before update " + Today());
+            "Archived model before update " + UpdateRunToday());
   EXPECT_EQ(undo_.Count(), 0);
 }
 
@@ -425,12 +436,12 @@ TEST_F(UpdateRunsTest, UpdateDatabaseWritesTheAlterScriptThatBringsTheDatabaseTo
   const fs::path oldDatabase = Database("old.db", old);
   CompareWith("sqlite3", "SQLFILE", Script("old.sql", old));
   const fs::path alter = folder_ / "alter.sql";
-  WriteText(alter, "-- an older script\n");
+  WriteUpdateRunFile(alter, "-- an older script\n");
   AlterInto(alter, {}, true);
 
   // The existing file is kept when the user says No.
   EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Cancelled);
-  EXPECT_EQ(ReadText(alter), "-- an older script\n");
+  EXPECT_EQ(UpdateRunFileText(alter), "-- an older script\n");
   EXPECT_EQ(prompter_.Boxes().size(), 1u);
   EXPECT_TRUE(prompter_.ProgressHidden());
 
@@ -440,19 +451,19 @@ TEST_F(UpdateRunsTest, UpdateDatabaseWritesTheAlterScriptThatBringsTheDatabaseTo
   EXPECT_EQ(windows_.Actions, (TStringList{"A: Alter in database", "B: Create in database", "D: Drop from database"}));
   const fs::path copy = folder_ / "copy.db";
   fs::copy_file(oldDatabase, copy);
-  const std::string ran = RunSqlite(copy, ReadText(alter));
-  EXPECT_EQ(ran.rfind("FAILED", 0), std::string::npos) << ran << ReadText(alter);
+  const std::string ran = RunSqliteShell(copy, UpdateRunFileText(alter));
+  EXPECT_EQ(ran.rfind("FAILED", 0), std::string::npos) << ran << UpdateRunFileText(alter);
   EXPECT_EQ(SqliteColumns(copy, "A"), "id,extra");
   EXPECT_EQ(SqliteColumns(copy, "B"), "id");
   EXPECT_EQ(SqliteColumns(copy, "D"), "");
 
-  const std::string log = "UpdateDBLog_" + Today().substr(0, 4) + Today().substr(5, 2) + Today().substr(8, 2) + "1.txt";
+  const std::string log = "UpdateDBLog_" + UpdateRunToday().substr(0, 4) + UpdateRunToday().substr(5, 2) + UpdateRunToday().substr(8, 2) + "1.txt";
   EXPECT_TRUE(fs::exists(ProgramOptions().LogFilesDirectory / log));
   EXPECT_EQ(windows_.GeneratedFiles, (TStringList{alter.string(), (ProgramOptions().LogFilesDirectory / log).string()}));
   EXPECT_EQ(project_->LastGeneratedFiles(), alter.string() + ";" + (ProgramOptions().LogFilesDirectory / log).string());
   ASSERT_EQ(project_->Versions.Count(), 1);
   EXPECT_EQ(windows_.GeneratedVersion, project_->Versions.GetVersion(0)->VersionNumber);
-  EXPECT_EQ(project_->GetVersionLabelOf(windows_.GeneratedVersion), "Archived model before update database " + Today());
+  EXPECT_EQ(project_->GetVersionLabelOf(windows_.GeneratedVersion), "Archived model before update database " + UpdateRunToday());
   EXPECT_TRUE(prompter_.ProgressHidden());
 }
 
@@ -466,7 +477,7 @@ TEST_F(UpdateRunsTest, UpdateDatabaseScriptNamesTheMappedDatabaseSchema) {
   AlterInto(alter);
   EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Done);
   EXPECT_EQ(windows_.Actions, TStringList{"sales<>dbo.orders: Alter in database"});
-  const std::string script = ReadText(alter);
+  const std::string script = UpdateRunFileText(alter);
   EXPECT_NE(script.find("dbo.orders"), std::string::npos) << script;
   EXPECT_EQ(script.find("sales."), std::string::npos) << script;
   EXPECT_NE(script.find("total"), std::string::npos) << script;
@@ -492,6 +503,25 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseAltersTheSqliteFileAndReportsAFailure) 
   EXPECT_TRUE(prompter_.ProgressHidden());
 }
 
+// A script the generator stopped on is no more complete than a failed live
+// run: the same box, with script, log and list written.
+TEST_F(UpdateRunsTest, AnAlterScriptStoppedByAnErrorIsReportedAsAFailure) {
+  ImportSQLFile(Model(), nullptr,
+                Script("model.sql", "CREATE TABLE A (id INTEGER);\nCREATE VIEW V AS SELECT id, gone FROM A;\n").string(),
+                {}, nullptr);
+  CompareWith("sqlite3", "SQLFILE",
+              Script("old.sql", "CREATE TABLE A (id INTEGER, gone INTEGER);\nCREATE VIEW V AS SELECT id, gone FROM A;\n"));
+  const fs::path alter = folder_ / "alter.sql";
+  AlterInto(alter);
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Failed);
+  EXPECT_EQ(prompter_.Boxes(), TStringList{std::string("Error: ") + kUpdateDatabaseErrorMessage});
+  EXPECT_TRUE(fs::exists(alter));
+  ASSERT_EQ(windows_.GeneratedFiles.size(), 2u);
+  EXPECT_NE(UpdateRunFileText(windows_.GeneratedFiles[1]).find("which the changed model no longer has"),
+            std::string::npos);
+  EXPECT_TRUE(prompter_.ProgressHidden());
+}
+
 TEST_F(UpdateRunsTest, ArchivedVersionAgainstTheCurrentModel) {
   AddTable("A", {"id"});
   const std::string first = project_->ArchiveCurrentModel(0, "First draft", "")->VersionNumber;
@@ -505,14 +535,14 @@ TEST_F(UpdateRunsTest, ArchivedVersionAgainstTheCurrentModel) {
     return true;
   };
   const fs::path alter = folder_ / "alter.sql";
-  WriteText(alter, "-- replaced unasked\n");
+  WriteUpdateRunFile(alter, "-- replaced unasked\n");
   AlterInto(alter);
   EXPECT_EQ(CompareVersionsAndUpdateDatabase(*project_, host_), TVELUpdateRunResult::Done);
   EXPECT_EQ(windows_.Met[1], "Results: First draft | Current version of data model | Alter database/update database...");
   EXPECT_EQ(windows_.Actions, TStringList{"A: Alter in database"});
   EXPECT_EQ(prompter_.Boxes(), TStringList{});
   const fs::path database = Database("versions.db", "CREATE TABLE A (id INTEGER);\n");
-  EXPECT_EQ(RunSqlite(database, ReadText(alter)).rfind("FAILED", 0), std::string::npos) << ReadText(alter);
+  EXPECT_EQ(RunSqliteShell(database, UpdateRunFileText(alter)).rfind("FAILED", 0), std::string::npos) << UpdateRunFileText(alter);
   EXPECT_EQ(SqliteColumns(database, "A"), "id,extra");
 
   // Live on a database whose rows refuse the new column.
@@ -523,6 +553,110 @@ TEST_F(UpdateRunsTest, ArchivedVersionAgainstTheCurrentModel) {
   EXPECT_EQ(CompareVersionsAndUpdateDatabase(*project_, host_), TVELUpdateRunResult::Failed);
   EXPECT_EQ(prompter_.Boxes(), TStringList{std::string("Error: ") + kUpdateDatabaseErrorMessage});
   EXPECT_TRUE(prompter_.ProgressHidden());
+}
+
+}  // namespace
+
+// The runs through the real windows of the main window.
+
+namespace {
+
+class UpdateRunWindowsTest : public MainWindowFixture {
+protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    ProgramOptions().LogFilesDirectory = fs::path(dir_) / "logs";
+    fs::create_directories(ProgramOptions().LogFilesDirectory);
+    window_->OpenProject({});
+    ASSERT_NE(Active(), nullptr);
+    for (auto [name, left] : {std::pair{"A", 20}, {"B", 300}}) {
+      auto* entity = dynamic_cast<TVELEntity*>(Active()->AddObjectToDiagram(
+          TVELObjectType::Entity, Active()->Diagrams.GetMainDiagram(), left, 20, -1, -1));
+      entity->SetName(name);
+      Attr(entity, "id");
+    }
+    script_ = fs::path(dir_) / "database.sql";
+    WriteUpdateRunFile(script_, "CREATE TABLE A (id INTEGER, extra TEXT);\nCREATE TABLE C (id INTEGER);\n");
+    Seen.clear();
+    BoxAnswer = "Yes";
+    Extra = [this](QDialog& d) { return AnswerRunWindows(d); };
+  }
+
+  bool AnswerRunWindows(QDialog& d) {
+    if (auto* options = dynamic_cast<TFormCompareOptions*>(&d)) {
+      Seen.push_back("Compare options");
+      options->FrameSQLFile->SetSQLFile(script_.string());
+      options->bOK->click();
+      return true;
+    }
+    if (auto* results = dynamic_cast<TFormCompareDifferences*>(&d)) {
+      Seen.push_back("Results: " + FromQString(results->bOK->text()));
+      Captions = results->Panel->GetSourceCaption() + " | " + results->Panel->GetDestinationCaption();
+      OkFits = results->bOK->width() >= results->bOK->sizeHint().width();
+      Screenshot(*results, "update_runs");
+      results->bOK->click();
+      return true;
+    }
+    if (auto* summary = dynamic_cast<TFormComparisonSummary*>(&d)) {
+      summary->accept();
+      // The results window was still being shown when the summary came up.
+      if (summary->parentWidget() != nullptr) summary->parentWidget()->activateWindow();
+      return true;
+    }
+    if (auto* update = dynamic_cast<TFormUpdateModel*>(&d)) {
+      Seen.push_back("Update model options");
+      update->bOK->click();
+      return true;
+    }
+    if (auto* alter = dynamic_cast<TFormAlterDatabase*>(&d)) {
+      Seen.push_back("Alter database options");
+      if (auto* file = dynamic_cast<QLineEdit*>(alter->Frame->FindParameterControl("SQLMODIFYFILE")))
+        file->setText(ToQPath(alter_));
+      alter->bOK->click();
+      return true;
+    }
+    if (auto* files = dynamic_cast<TFormGeneratedFiles*>(&d)) {
+      Seen.push_back("Generated files");
+      files->accept();
+      return true;
+    }
+    return false;
+  }
+
+  fs::path script_;
+  fs::path alter_;
+  bool OkFits = false;
+  std::string Captions;
+};
+
+TEST_F(UpdateRunWindowsTest, UpdateModelFromAScriptThroughTheWindows) {
+  window_->MenuItem("D&atabase/Compare to database and update model/Load from SQL file...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{
+                      "Compare options", "Results: Update data model...", "Update model options",
+                      "You are about to add,delete and/or update 3 object(s) in your data model. Continue?",
+                      "Your data model has been updated."}));
+  EXPECT_TRUE(OkFits);
+  EXPECT_EQ(Captions, "Found in data model | Found in " + script_.string());
+  TVELDataDictionary& model = Active()->DataDictionary;
+  EXPECT_NE(FindColumn(model, "A", "extra"), nullptr);
+  EXPECT_EQ(model.FindEntity("B"), nullptr);
+  ASSERT_NE(model.FindEntity("C"), nullptr);
+  EXPECT_FALSE(model.FindEntity("C")->DiagramShapes.empty());
+  EXPECT_FALSE(window_->mnuUndo->isEnabled());
+  EXPECT_EQ(FromQString(window_->mnuUndo->text()), "Undo");
+  Screenshot(*window_, "update_model_run");
+}
+
+TEST_F(UpdateRunWindowsTest, UpdateDatabaseFromAScriptThroughTheWindows) {
+  alter_ = fs::path(dir_) / "alter.sql";
+  window_->MenuItem("D&atabase/Compare to database and update database/Load from SQL file...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Compare options", "Results: Alter database/update database...",
+                                            "Alter database options", "Generated files"}));
+  const std::string script = UpdateRunFileText(alter_);
+  EXPECT_NE(script.find("CREATE TABLE"), std::string::npos) << script;
+  EXPECT_NE(script.find("DROP TABLE"), std::string::npos) << script;
+  EXPECT_NE(Active()->LastGeneratedFiles().find("UpdateDBLog_"), std::string::npos);
+  Screenshot(*window_, "update_database_run");
 }
 
 }  // namespace
