@@ -118,7 +118,7 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"D&ictionary/Check model...", true},
       {"D&ictionary/Sort attributes...", true},
       {"D&atabase/Generate database...", true},
-      {"D&atabase/Compare to database and update model/Connect to database...", false},
+      {"D&atabase/Compare to database and update model/Connect to database...", true},
       {"&Repository/Set up repository database connection...", true},
       {"&Repository/Commit project changes...", false},
       {"&Tools/Resources/Create new database definition file...", true},
@@ -126,7 +126,7 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
       {"&Diagram/Entity display options/Label display style/Show labels with names (Aligned)", true},
       {"&Diagram/Layout diagram...", true},
       {"&Diagram/Background color...", true},
-      {"&Diagram/Labels/Add label(s) to selected objects...", false},
+      {"&Diagram/Labels/Add label(s) to selected objects...", true},
       {"&Edit/Select/Select parents", true},
       {"&Help/About", true},
   };
@@ -156,11 +156,14 @@ TEST_F(MainWindowStateTest, MenusAndPopupsHoldTheirItemsAndOnlyConnectedOnesRun)
   // The diagram window's popup offers the whole Diagram menu when it opens.
   window_->PopupDiagramWindow->popup(window_->mapToGlobal(QPoint(50, 50)));
   QAction* copied = TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Notation/IDEF1X");
-  QAction* unwired =
+  QAction* labels =
       TFormMain::PopupMenuItem(window_->PopupDiagramWindow, "Diagram/Labels/Add label(s) to selected objects...");
-  ASSERT_TRUE(copied && unwired);
+  ASSERT_TRUE(copied && labels);
   EXPECT_TRUE(copied->isEnabled());
-  EXPECT_FALSE(unwired->isEnabled());
+  // A copied item runs the menu's own command: here its refusal without a selection.
+  Seen.clear();
+  labels->trigger();
+  EXPECT_EQ(Seen, std::vector<std::string>{"At least one object must be selected in the diagram."});
   copied->trigger();
   window_->PopupDiagramWindow->hide();
   EXPECT_EQ(Active()->GetActiveDiagram()->Notation, 1);
