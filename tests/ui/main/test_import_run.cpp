@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,6 +294,60 @@ TEST_F(ImportRunTest, ALiveFileConvertsIntoTheOpenProjectAndTheUpdateRunsKeepThe
   EXPECT_EQ(payload->GetScriptDataType(), "BYTEA");
   EXPECT_EQ(project->Settings.UpdModel_DBParams.GetValue("DATABASEFILE"), file);
   EXPECT_EQ(project->Settings.UpdDB_DBParams.GetValue("DATABASEFILE"), "kept.db");
+}
+
+// A live PostgreSQL database: its tables, keys and relationship come in; the
+// update runs remember the connection with its password in memory only, and
+// the saved project holds no password.
+TEST_F(ImportRunTest, APostgreSQLDatabaseImportsItsTablesAndKeysAndTheSavedProjectHoldsNoPassword) {
+  TPgTestServer server;
+  if (!FindPgTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no PostgreSQL test server";
+    GTEST_SKIP() << "no PostgreSQL test server (tests/with-db-servers.sh starts one)";
+  }
+  TPgScratchDatabase scratch(server, "import_run");
+  TPostgreSQLConnection connection;
+  const std::pair<const char*, std::string> parameters[] = {{"Host", server.Host},
+                                                            {"Port", server.Port},
+                                                            {"DatabaseName", scratch.Name()},
+                                                            {"UserName", server.User},
+                                                            {"Password", server.Password}};
+  for (const auto& [key, value] : parameters) {
+    connection.Parameters.SetValue(key, value);
+    windows_.Parameters.SetValue(key, value);
+  }
+  connection.SetDBID("postgresql9");
+  connection.Connect();
+  connection.ExecSQL("CREATE TABLE customers (id integer NOT NULL PRIMARY KEY, name varchar(40))");
+  connection.ExecSQL(
+      "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customers (id))");
+  connection.Disconnect();
+
+  ASSERT_EQ(RunDatabaseImport("postgresql9", false, host_), TVELImportRunResult::Done);
+  TVELProject* project = projects_.ActiveProject;
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(EntityNames(), (std::vector<std::string>{"customers", "orders"}));
+  TVELEntity* orders = project->DataDictionary.FindEntity("public.orders");
+  ASSERT_NE(orders, nullptr);
+  std::vector<TVELAttribute*> key;
+  orders->GetPKAttributes(key);
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key.front()->GetName(), "id");
+  TVELObjectRefs relationships;
+  project->DataDictionary.GetRelationships(relationships);
+  EXPECT_EQ(relationships.Count(), 1);
+  // The relationship came with the catalogue: no finder question.
+  EXPECT_EQ(BoxLines(), TStringList{"Info: " + ImportResultMessage(0)});
+  EXPECT_EQ(project->Settings.UpdModel_DBParams.GetValue("Password"), server.Password);
+  EXPECT_EQ(project->Settings.UpdDB_DBParams.GetValue("DatabaseName"), scratch.Name());
+
+  const std::filesystem::path file = std::filesystem::path(dir_) / "imported.vlz";
+  project->SetFileName(file);
+  ASSERT_TRUE(project->Save());
+  std::ifstream in(file, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find(scratch.Name()), std::string::npos);
+  EXPECT_EQ(saved.find(server.Password), std::string::npos);
 }
 
 // The import through the window's menu and its real dialogs.
