@@ -86,12 +86,11 @@ class LaunchersTest : public MainWindowFixture {
 protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    window_->OpenProject({});
-    ASSERT_NE(Active(), nullptr);
+    OpenNewProject();
     // A parent, and a child whose column the smart finder offers to link.
-    TVELEntity* customer = AddTable("Customer", 10);
+    TVELEntity* customer = AddMainDiagramEntity("Customer", 10);
     Attr(customer, "CustomerId")->SetPrimaryKey(true);
-    orders_ = AddTable("Orders", 300);
+    orders_ = AddMainDiagramEntity("Orders", 300);
     Attr(orders_, "OrderId")->SetPrimaryKey(true);
     Attr(orders_, "CustomerId");
     TVELDiagram* diagram = Active()->Diagrams.GetMainDiagram();
@@ -110,12 +109,6 @@ protected:
   void TearDown() override {
     AppContext().PackagesBaseFolder.clear();
     MainWindowFixture::TearDown();
-  }
-  TVELEntity* AddTable(const std::string& name, int left) {
-    auto* entity = dynamic_cast<TVELEntity*>(Active()->AddObjectToDiagram(
-        TVELObjectType::Entity, Active()->Diagrams.GetMainDiagram(), left, 10, -1, -1));
-    entity->SetName(name);
-    return entity;
   }
   QAction* Find(const std::string& where) {
     const auto colon = where.find(':');

@@ -4,6 +4,7 @@
 // boxes, the data types of a target and the model search.
 #include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "ui/controls/zXMLGrid.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmCheckBoxList.h"
+#include "ui/dialogs/frmCreateNewTarget.h"
 #include "ui/dialogs/frmDataTypes.h"
 #include "ui/dialogs/frmModelCheck.h"
 #include "ui/dialogs/frmOptions.h"
@@ -37,14 +39,10 @@ class ModelCommandsTest : public MainWindowFixture {
 protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    window_->OpenProject({});
-    ASSERT_NE(Active(), nullptr);
-    Seen.clear();
+    OpenNewProject();
   }
   TVELEntity* AddTable(const std::string& name) {
-    auto* entity = dynamic_cast<TVELEntity*>(Active()->AddObjectToDiagram(
-        TVELObjectType::Entity, Active()->Diagrams.GetMainDiagram(), 10, 10, -1, -1));
-    entity->SetName(name);
+    TVELEntity* entity = AddMainDiagramEntity(name);
     Attr(entity, "id");
     return entity;
   }
@@ -317,6 +315,21 @@ TEST_F(ModelCommandsTest, AManageDataTypesItemOpensItsTargetOrSaysItIsGone) {
   ASSERT_NE(item(gone), nullptr);
   item(gone)->trigger();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Unable to find target DBMS with name \"" + gone + "\"."}));
+}
+
+TEST_F(ModelCommandsTest, ACancelledNewDefinitionLeavesTheTargetMenusAsTheyWere) {
+  // A rebuild frees the items: a kept pointer to one tells whether it happened.
+  const QPointer<QAction> item = window_->mnuManageDataTypes->actions().value(0);
+  ASSERT_FALSE(item.isNull());
+  Extra = [&](QDialog& d) {
+    if (dynamic_cast<TFormCreateNewTarget*>(&d) == nullptr) return false;
+    Seen.push_back(FromQString(d.windowTitle()));
+    d.done(mrCancel);
+    return true;
+  };
+  Trigger("&Tools/Resources/Create new database definition file...");
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Create new target database"}));
+  EXPECT_FALSE(item.isNull());
 }
 
 TEST_F(ModelCommandsTest, SearchListsItsHitsAndReplaceSaysWhenNothingIsFound) {

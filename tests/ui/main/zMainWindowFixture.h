@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/zEntity.h"
 #include "project/zProject.h"
 #include "ui/controls/frmDialog.h"
 #include "ui/dialogs/frmSelectTarget.h"
@@ -87,6 +88,19 @@ protected:
     dialog.reject();
   }
   TVELProject* Active() const { return window_->Projects().ActiveProject; }
+  // A new project on the default target; the boxes met so far are forgotten.
+  void OpenNewProject() {
+    window_->OpenProject({});
+    ASSERT_NE(Active(), nullptr);
+    Seen.clear();
+  }
+  // A named entity with its shape on the main diagram.
+  TVELEntity* AddMainDiagramEntity(const std::string& name, int left = 10) {
+    auto* entity = dynamic_cast<TVELEntity*>(Active()->AddObjectToDiagram(
+        TVELObjectType::Entity, Active()->Diagrams.GetMainDiagram(), left, 10, -1, -1));
+    entity->SetName(name);
+    return entity;
+  }
 
   // The program's data folder copied, with the test targets beside the
   // shipped ones, and made the data root; the window's menus follow it.
