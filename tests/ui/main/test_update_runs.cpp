@@ -40,6 +40,7 @@
 #include "utils/zPrompts.h"
 #include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
+#include "zPgTestServer.h"
 #include "zTestPaths.h"
 #include "zUiTestSupport.h"
 
@@ -501,6 +502,51 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseAltersTheSqliteFileAndReportsAFailure) 
   ASSERT_FALSE(windows_.GeneratedFiles.empty());
   EXPECT_NE(windows_.GeneratedFiles.back().find("UpdateDBLog_"), std::string::npos);
   EXPECT_TRUE(prompter_.ProgressHidden());
+}
+
+TEST_F(UpdateRunsTest, LiveUpdateDatabaseAddsTheColumnInAPostgreSQLDatabase) {
+  TPgTestServer server;
+  if (!FindPgTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no PostgreSQL test server";
+    GTEST_SKIP() << "no PostgreSQL test server (tests/with-db-servers.sh starts one)";
+  }
+  TPgScratchDatabase scratch(server, "update_runs");
+  TVELSettingsList parameters;
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                   {"PORT", server.Port},
+                                   {"DATABASENAME", scratch.Name()},
+                                   {"USERNAME", server.User},
+                                   {"PASSWORD", server.Password}})
+    parameters.SetValue(key, value);
+  {
+    TPostgreSQLConnection connection;
+    connection.Parameters.Assign(parameters);
+    connection.SetDBID("postgresql9");
+    connection.Connect();
+    connection.ExecSQL("CREATE TABLE orders (id integer)");
+    connection.Disconnect();
+  }
+  MakeProject("postgresql9");
+  AddTable("orders", {"id", "total"});
+  windows_.CompareOptions = [&](TVELUpdateRunMode, bool) {
+    project_->Settings.UpdDB_DBParams.Assign(parameters);
+    project_->Settings.UpdDB_DBParams.SetValue("DBID", "postgresql9");
+    return true;
+  };
+  windows_.AlterOptions = [&] {
+    project_->Settings.AltDB_DBParams.Assign(parameters);
+    project_->Settings.AltDB_DBParams.SetValue("SQLMODIFYFILE", "");
+    return true;
+  };
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, false, host_), TVELUpdateRunResult::Done);
+  EXPECT_EQ(prompter_.Boxes(), TStringList{});
+  EXPECT_EQ(windows_.Actions, TStringList{"orders: Alter in database"});
+
+  auto database = std::make_unique<TVELDataDictionary>();
+  database->SetTargetDBMS("postgresql9");
+  ImportDatabase(*database, parameters, nullptr, {}, nullptr, nullptr);
+  EXPECT_NE(FindColumn(*database, "public.orders", "total"), nullptr);
+  database->Clear();
 }
 
 // A script the generator stopped on is no more complete than a failed live
