@@ -27,7 +27,11 @@
 #include "ui/main/zImportRun.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
+#include "layout/zAutoLayoutUtils.h"
+#include "ui/controls/frmProgress.h"
 #include "ui/controls/zDiagramView.h"
+#include "ui/main/zObjectBrowser.h"
+#include "utils/zScopeExit.h"
 #include "ui/dialogs/frmImportDatabase.h"
 #include "ui/dialogs/framLoadSQLFile.h"
 #include "ui/dialogs/frmSelectObjectsToAddToProject.h"
@@ -49,6 +53,12 @@ const char* const kTwoSchemaScript =
 const char* const kNoRelationshipScript =
     "CREATE TABLE customers (id integer NOT NULL PRIMARY KEY, name varchar(40));\n"
     "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer);\n";
+
+class TImportFailingLayout : public TVELAutoLayout {
+public:
+  using TVELAutoLayout::TVELAutoLayout;
+  void DoLayout() override { throw EVELError("no layout"); }
+};
 
 // The dialogs of the run as the test sets them; every call is noted.
 class TScriptedImportWindows final : public IVELImportWindows {
@@ -403,6 +413,24 @@ TEST_F(ImportWindowTest, AScriptBecomesAProjectWithItsDiagramPagesAndNoUndo) {
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(versions[0]->VersionLabel, "Archived imported model " + RunDateText());
   Screenshot(*window_, "import_run");
+}
+
+// A layout that fails after the objects went in: the error reaches the box,
+// the new project stays with what was appended, the browser shows it again
+// and the progress window is gone.
+TEST_F(ImportWindowTest, AFailingLayoutLeavesTheProjectBrowsableAndTheProgressHidden) {
+  ScriptFile = dir_ + "/sales_hr.sql";
+  std::ofstream(ScriptFile) << kTwoSchemaScript;
+  SetAutoLayoutFactoryOverride([](int, TDGPanel& panel) { return std::make_unique<TImportFailingLayout>(&panel); });
+  const TScopeExit restore([] { SetAutoLayoutFactoryOverride({}); });
+  Import();
+  ASSERT_EQ(Seen.size(), 3u);
+  EXPECT_EQ(Seen.back(), "Layout failed. Try another auto layout method by selecting \"Diagram | Layout diagram...\"");
+  ASSERT_NE(Active(), nullptr);
+  TVELEntity* orders = Active()->DataDictionary.FindEntity("sales.orders");
+  ASSERT_NE(orders, nullptr);
+  EXPECT_NE(window_->ObjectTree().FindObjectNode(orders), nullptr);
+  EXPECT_TRUE(ProgressForm() == nullptr || !ProgressForm()->isVisible());
 }
 
 TEST_F(ImportWindowTest, ACancelledOptionsWindowImportsNothingAndAFullModelGetsOneBox) {
