@@ -176,6 +176,7 @@ TEST_F(DiagramDropTest, AnEntityDropsAtTheUnzoomedScrolledPointInOneStep) {
   EXPECT_EQ(box->Left, (40 + dx) * 2);
   EXPECT_EQ(box->Top, (56 + dy) * 2);
   EXPECT_EQ(NewestAction(), "add object to diagram");
+  Screenshot(*window_, "_entity_dropped_at_zoom_50");
   // The main diagram's shape is the one the copy came from; it stays.
   EXPECT_NE(Active()->Diagrams.GetMainDiagram()->ShapeOf(Customer), nullptr);
 
