@@ -21,6 +21,7 @@
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
+#include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ struct TProgramRun {
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    EnsureGuiApplication();
+    EnsureWidgetApplication();
     dir_ = MakeTestTempDir();
     fs::create_directories(Home() / "Documents");
     fs::create_directories(Work());

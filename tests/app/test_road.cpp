@@ -1,0 +1,428 @@
+// The road a new user walks through the windows, from the first start to a
+// database and back: menus and tool buttons found by their captions, clicks
+// on the diagram, typed text and keys. The engine is read only to check what
+// the windows did. Each step leaves a picture, build/screenshots/road-NN-*.png,
+// so the walk can be looked at as a strip.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diagram/dgbase.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "model/zRelationship.h"
+#include "project/zProject.h"
+#include "ui/controls/frmDialog.h"
+#include "ui/controls/zDiagramView.h"
+#include "ui/controls/zGrid.h"
+#include "ui/controls/zGridEditLink.h"
+#include "ui/dialogs/framLoadDatabase.h"
+#include "ui/dialogs/frmGenerate.h"
+#include "ui/dialogs/frmGeneratedFiles.h"
+#include "ui/dialogs/frmModelCheck.h"
+#include "ui/dialogs/frmSelectTarget.h"
+#include "ui/editors/frmEntity.h"
+#include "ui/editors/frmRelationship.h"
+#include "ui/main/frmSplash.h"
+#include "ui/main/main.h"
+#include "utils/zAppContext.h"
+#include "utils/zAppOptions.h"
+#include "utils/zQtText.h"
+#include "zPgTestServer.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+#include "zUiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRoadAttribute {
+  const char* Name;
+  const char* Type;
+  bool Key;
+};
+
+struct TRoadEntity {
+  const char* Name;
+  QPoint Click;
+  std::vector<TRoadAttribute> Attributes;
+};
+
+// Three tables: a customer owns purchases (identifying, so the purchase key holds
+// the customer's), and a purchase names its product.
+const TRoadEntity kRoadEntities[] = {
+    {"customer", {60, 60}, {{"customer_id", "INTEGER", true}, {"name", "VARCHAR", false}, {"city", "TEXT", false}}},
+    {"product", {480, 60}, {{"product_id", "INTEGER", true}, {"title", "VARCHAR", false}, {"price", "NUMERIC", false}}},
+    {"purchase", {60, 360}, {{"order_no", "INTEGER", true}, {"placed", "DATE", false}, {"note", "TEXT", false}}},
+};
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+// The output of a shell command, and whether it ended with 0.
+struct TCommandRun {
+  bool Ok = false;
+  std::string Output;
+};
+
+TCommandRun RunCommand(const std::string& command) {
+  TCommandRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, read);
+  run.Ok = pclose(pipe) == 0;
+  return run;
+}
+
+class RoadTest : public UiTest {
+protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    home_ = std::make_unique<ScopedEnv>("HOME", dir_ + "/home");
+    dataHome_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dir_ + "/home/.local/share");
+    fs::create_directories(fs::path(dir_) / "home" / "Documents");
+    AppContext().SetDataRootOverride(SourceDir() + "/data/");
+    ProgramOptions() = TVELProgramOptions{};
+    ProgramOptions().LogFilesDirectory = fs::path(dir_) / "logs";
+    fs::create_directories(ProgramOptions().LogFilesDirectory);
+    OnModal([this](QDialog& dialog) { AnswerDialog(dialog); });
+  }
+  void TearDown() override {
+    if (window_ && Active() != nullptr) Active()->Close();
+    window_.reset();
+    ProgramOptions() = TVELProgramOptions{};
+    AppContext().Options = TVELApplicationOptions{};
+    AppContext().SetDataRootOverride("");
+    dataHome_.reset();
+    home_.reset();
+    UiTest::TearDown();
+  }
+
+  TVELProject* Active() const { return window_->Projects().ActiveProject; }
+
+  // Every window the walk meets goes to the step's answer; a window the
+  // step did not expect is a finding: named, and closed.
+  void AnswerDialog(QDialog& dialog) {
+    const std::string title = FromQString(dialog.windowTitle());
+    Met.push_back(title);
+    if (Answer && Answer(dialog)) return;
+    std::string text;
+    if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) text = ": " + FromQString(box->Memo->toPlainText());
+    Unexpected.push_back(title + text);
+    dialog.reject();
+  }
+
+  // A picture of the main window (or a dialog) for the strip.
+  static void Picture(QWidget& widget, const std::string& name) {
+    fs::create_directories("screenshots");
+    widget.grab().save(ToQString("screenshots/road-" + name + ".png"));
+  }
+
+  // A menu item by its captions, as the user opens the menus.
+  void Menu(const std::string& path) {
+    window_->RefreshUserInterface();
+    QAction* item = window_->MenuItem(path);
+    ASSERT_NE(item, nullptr) << path;
+    ASSERT_TRUE(item->isEnabled()) << path;
+    item->trigger();
+    Pump();
+  }
+  // A tool bar button by its caption, clicked.
+  void ToolButton(const std::string& caption) {
+    window_->RefreshUserInterface();
+    for (QToolBar* bar : window_->findChildren<QToolBar*>())
+      for (QAction* action : bar->actions())
+        if (FromQString(action->text()) == caption) {
+          auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+          ASSERT_NE(button, nullptr) << caption;
+          ASSERT_TRUE(button->isEnabled()) << caption;
+          QTest::mouseClick(button, Qt::LeftButton);
+          return;
+        }
+    FAIL() << "no tool button " << caption;
+  }
+  QWidget* Viewport() const { return window_->CurrentDiagramView()->viewport(); }
+  // Where a shape stands on the screen: the diagram shows 100 % from its
+  // top left corner.
+  QPoint Centre(const std::string& entity) const {
+    TVELDiagram* diagram = Active()->GetActiveDiagram();
+    auto* box = dynamic_cast<TDGControl*>(diagram->ShapeOf(Active()->DataDictionary.FindEntity(entity)));
+    if (box == nullptr) return {};
+    return {box->Left + box->Width / 2, box->Top + box->Height / 2};
+  }
+
+  // The model and diagrams without their last identifiers: an undo keeps
+  // those counters, so that no identifier is handed out twice.
+  std::string ProjectText() const {
+    std::string text = Active()->DataDictionary.SaveToXML() + Active()->Diagrams.SaveToText();
+    for (std::size_t start = text.find("<LASTID>"); start != std::string::npos; start = text.find("<LASTID>", start)) {
+      const std::size_t end = text.find("</LASTID>", start);
+      if (end == std::string::npos) break;
+      text.erase(start, end - start);
+      ++start;
+    }
+    return text;
+  }
+
+  // --- the steps
+
+  void FirstStart() {
+    Answer = [this](QDialog& dialog) {
+      if (dynamic_cast<TFormSplash*>(&dialog) == nullptr) return false;
+      Picture(dialog, "01-splash");
+      dialog.accept();
+      return true;
+    };
+    ShowSplash();
+    window_ = std::make_unique<TFormMain>(std::vector<std::string>{});
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->StartedUp(); }));
+    ASSERT_NE(Active(), nullptr) << "the first start opens the sample";
+    EXPECT_EQ(Active()->FileName().filename(), "online-shop.vlz");
+    ASSERT_NE(window_->CurrentDiagramView(), nullptr);
+    EXPECT_EQ(window_->CurrentDiagramView()->Panel(), Active()->Diagrams.GetMainDiagram());
+    Picture(*window_, "01-first-start");
+
+    Answer = [this](QDialog& dialog) {
+      auto* select = dynamic_cast<TFormSelectTarget*>(&dialog);
+      if (select == nullptr) return false;
+      const auto found = select->lbTargets->findItems(QStringLiteral("PostgreSQL 9"), Qt::MatchExactly);
+      if (found.isEmpty()) return false;
+      select->rbSpecificTarget->click();
+      select->lbTargets->setCurrentItem(found.front());
+      Picture(dialog, "01-target");
+      QTest::keyClick(select->lbTargets, Qt::Key_Return);
+      if (dialog.isVisible()) dialog.reject();
+      return true;
+    };
+    Menu("&File/&New project...");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "postgresql9");
+    EXPECT_TRUE(Active()->DataDictionary.FindEntity("customers") == nullptr);
+  }
+
+  // The attributes page: each attribute added by the grid's button, its name
+  // typed, Tab to the type picked from the list, Tab on to the key ticked by
+  // Space.
+  void TypeAttributes(TFormEntity& form, const std::vector<TRoadAttribute>& attributes) {
+    QTabBar* tabs = form.PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(TFormEntity::pgAttributes).center());
+    ASSERT_EQ(form.PageControl->currentIndex(), TFormEntity::pgAttributes);
+    TVELGrid& grid = *form.AttributesGrid;
+    for (const TRoadAttribute& attribute : attributes) {
+      ASSERT_NE(grid.AddButton.data(), nullptr);
+      QTest::mouseClick(grid.AddButton.data(), Qt::LeftButton);
+      Pump();
+      ASSERT_NE(grid.EditLink(), nullptr) << attribute.Name;
+      auto* name = qobject_cast<QLineEdit*>(grid.EditLink()->Editor());
+      ASSERT_NE(name, nullptr);
+      name->selectAll();
+      QTest::keyClicks(name, attribute.Name);
+      QTest::keyClick(name, Qt::Key_Tab);
+      Pump();
+      ASSERT_NE(grid.EditLink(), nullptr);
+      auto* type = qobject_cast<QComboBox*>(grid.EditLink()->Editor());
+      ASSERT_NE(type, nullptr) << attribute.Name;
+      const int index = type->findText(attribute.Type);
+      ASSERT_GE(index, 0) << attribute.Type;
+      type->setCurrentIndex(index);
+      if (!attribute.Key) continue;
+      // Length and precision stay closed for a type without them: Tab
+      // walks over them all the same.
+      for (int step = 0; step < 4 && grid.FocusedColumn() != kKeyColumn; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Pump();
+      }
+      ASSERT_EQ(grid.FocusedColumn(), kKeyColumn) << attribute.Name;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+      Pump();
+    }
+  }
+  static constexpr int kKeyColumn = 5;
+
+  void ThreeEntities() {
+    for (const TRoadEntity& entity : kRoadEntities) {
+      bool edited = false;
+      Answer = [&](QDialog& dialog) {
+        auto* form = dynamic_cast<TFormEntity*>(&dialog);
+        if (form == nullptr) return false;
+        edited = true;
+        form->eName->setFocus();
+        QTest::keyClick(form->eName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->eName, entity.Name);
+        TypeAttributes(*form, entity.Attributes);
+        Picture(dialog, std::string("02-entity-") + entity.Name);
+        QTest::mouseClick(form->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      };
+      ToolButton("Insert entity");
+      QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, entity.Click);
+      Pump();
+      EXPECT_TRUE(edited) << entity.Name;
+      TVELEntity* made = Active()->DataDictionary.FindEntity(entity.Name);
+      ASSERT_NE(made, nullptr) << entity.Name << (Unexpected.empty() ? "" : " " + Unexpected.back());
+      std::vector<std::string> names;
+      for (TVELNamedObject* attribute : made->Attributes) names.push_back(attribute->GetName());
+      std::vector<std::string> wanted;
+      for (const TRoadAttribute& attribute : entity.Attributes) wanted.push_back(attribute.Name);
+      EXPECT_EQ(names, wanted) << entity.Name;
+      std::vector<TVELAttribute*> key;
+      made->GetPKAttributes(key);
+      ASSERT_EQ(key.size(), 1u) << entity.Name;
+      EXPECT_EQ(key.front()->GetName(), entity.Attributes.front().Name);
+    }
+    // The editor opens also on a double click of the shape; Esc leaves it unchanged.
+    const std::string before = ProjectText();
+    bool opened = false;
+    Answer = [&](QDialog& dialog) {
+      if (dynamic_cast<TFormEntity*>(&dialog) == nullptr) return false;
+      opened = true;
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      if (dialog.isVisible()) {
+        Unexpected.push_back("the entity editor stays open after Esc");
+        dialog.reject();
+      }
+      return true;
+    };
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre("customer"));
+    Pump();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ProjectText(), before);
+    Picture(*window_, "02-three-entities");
+  }
+
+  // Press on the parent, move and let go on the child, with the tool's button down.
+  void DragRelationship(const std::string& tool, const std::string& parent, const std::string& child) {
+    ToolButton(tool);
+    const QPoint from = Centre(parent), to = Centre(child);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(Viewport(), from + (to - from) * i / 4);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    Pump();
+  }
+  TVELRelationship* RelationshipTo(const std::string& child) const {
+    TVELObjectRefs relationships;
+    Active()->DataDictionary.GetRelationships(relationships);
+    for (int i = 0; i < relationships.Count(); ++i) {
+      auto* relationship = dynamic_cast<TVELRelationship*>(relationships.GetObject(i));
+      if (relationship != nullptr && relationship->GetChildEntity() != nullptr &&
+          relationship->GetChildEntity()->GetName() == child)
+        return relationship;
+    }
+    return nullptr;
+  }
+
+  // Records the project text before each of its three commands.
+  void TwoRelationships(std::vector<std::string>& before) {
+    before.push_back(ProjectText());
+    DragRelationship("Insert identifying relationship", "customer", "purchase");
+    before.push_back(ProjectText());
+    DragRelationship("Insert non identifying relationship", "product", "purchase");
+    TVELRelationship* owns = RelationshipTo("purchase");
+    ASSERT_NE(owns, nullptr);
+    TVELEntity* purchase = Active()->DataDictionary.FindEntity("purchase");
+    ASSERT_NE(purchase, nullptr);
+    std::vector<TVELAttribute*> key;
+    purchase->GetPKAttributes(key);
+    std::vector<std::string> keyNames;
+    for (TVELAttribute* attribute : key) keyNames.push_back(attribute->GetName());
+    EXPECT_EQ(keyNames, (std::vector<std::string>{"order_no", "customer_id"}));
+    EXPECT_NE(purchase->Attributes.FindByName("product_id"), nullptr);
+    Picture(*window_, "03-relationships");
+
+    before.push_back(ProjectText());
+    TVELDiagram* diagram = Active()->GetActiveDiagram();
+    ASSERT_EQ(diagram->Connectors().size(), 2u);
+    // The identifying one: its parent is the customer.
+    TDGConnector* line = nullptr;
+    for (TDGConnector* connector : diagram->Connectors()) {
+      auto* relationship = dynamic_cast<TVELRelationship*>(connector->ModelObject);
+      if (relationship != nullptr && relationship->GetParentEntity()->GetName() == "customer") line = connector;
+    }
+    ASSERT_NE(line, nullptr);
+    const TPoint middle = line->GetMiddlePoint();
+    bool edited = false;
+    Answer = [&](QDialog& dialog) {
+      auto* form = dynamic_cast<TFormRelationship*>(&dialog);
+      if (form == nullptr) return false;
+      edited = true;
+      QComboBox* rule = form->cbOnDelete;
+      const int cascade = rule->findText(QStringLiteral("Cascade"), Qt::MatchFixedString);
+      if (cascade < 0) {
+        ADD_FAILURE() << "no Cascade delete rule";
+        dialog.reject();
+        return true;
+      }
+      rule->setFocus();
+      rule->setCurrentIndex(cascade);
+      Picture(dialog, "03-relationship-editor");
+      QTest::mouseClick(form->bOK, Qt::LeftButton);
+      if (dialog.isVisible()) dialog.reject();
+      return true;
+    };
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle.X, middle.Y));
+    Pump();
+    EXPECT_TRUE(edited) << "a double click on the line opens its editor";
+  }
+
+  std::unique_ptr<TFormMain> window_;
+  std::unique_ptr<ScopedEnv> home_;
+  std::unique_ptr<ScopedEnv> dataHome_;
+  std::function<bool(QDialog&)> Answer;
+  std::vector<std::string> Met;
+  std::vector<std::string> Unexpected;
+};
+
+TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
+  TPgTestServer server;
+  if (!FindPgTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no PostgreSQL test server";
+    GTEST_SKIP() << "no PostgreSQL test server (tests/with-db-servers.sh starts one)";
+  }
+  QElapsedTimer clock;
+  clock.start();
+  FirstStart();
+  if (HasFatalFailure()) return;
+  ThreeEntities();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> before;
+  TwoRelationships(before);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Unexpected.empty()) << Unexpected.front();
+  std::printf("The walk took %lld ms\n", static_cast<long long>(clock.elapsed()));
+}
+
+}  // namespace
