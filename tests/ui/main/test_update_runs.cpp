@@ -17,6 +17,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "project/zProjectDiagrams.h"
 #include "project/zProjectSettings.h"
@@ -36,7 +37,6 @@
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zError.h"
-#include "utils/zLogger.h"
 #include "utils/zPrompts.h"
 #include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
@@ -150,13 +150,6 @@ std::string RunSqliteShell(const fs::path& database, const std::string& input) {
 std::string SqliteColumns(const fs::path& database, const std::string& table) {
   std::string text = RunSqliteShell(database, "SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "');\n");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-std::string UpdateRunToday() {
-  const TVELDateTime now = ClockNow();
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.Year, now.Month, now.Day);
   return text;
 }
 
@@ -349,7 +342,7 @@ TEST_F(UpdateRunsTest, UpdateModelFromScriptMergesTheChosenObjects) {
   EXPECT_EQ(project_->Diagrams.ActiveDiagram, project_->Diagrams.GetMainDiagram());
   ASSERT_EQ(project_->Versions.Count(), 1);
   EXPECT_EQ(project_->GetVersionLabelOf(project_->Versions.GetVersion(0)->VersionNumber),
-            "Archived model before update " + UpdateRunToday());
+            "Archived model before update " + RunDateText());
   EXPECT_EQ(undo_.Count(), 0);
 }
 
@@ -458,14 +451,37 @@ TEST_F(UpdateRunsTest, UpdateDatabaseWritesTheAlterScriptThatBringsTheDatabaseTo
   EXPECT_EQ(SqliteColumns(copy, "B"), "id");
   EXPECT_EQ(SqliteColumns(copy, "D"), "");
 
-  const std::string log = "UpdateDBLog_" + UpdateRunToday().substr(0, 4) + UpdateRunToday().substr(5, 2) + UpdateRunToday().substr(8, 2) + "1.txt";
+  const std::string log = "UpdateDBLog_" + RunDateText().substr(0, 4) + RunDateText().substr(5, 2) + RunDateText().substr(8, 2) + "1.txt";
   EXPECT_TRUE(fs::exists(ProgramOptions().LogFilesDirectory / log));
   EXPECT_EQ(windows_.GeneratedFiles, (TStringList{alter.string(), (ProgramOptions().LogFilesDirectory / log).string()}));
   EXPECT_EQ(project_->LastGeneratedFiles(), alter.string() + ";" + (ProgramOptions().LogFilesDirectory / log).string());
   ASSERT_EQ(project_->Versions.Count(), 1);
   EXPECT_EQ(windows_.GeneratedVersion, project_->Versions.GetVersion(0)->VersionNumber);
-  EXPECT_EQ(project_->GetVersionLabelOf(windows_.GeneratedVersion), "Archived model before update database " + UpdateRunToday());
+  EXPECT_EQ(project_->GetVersionLabelOf(windows_.GeneratedVersion), "Archived model before update database " + RunDateText());
   EXPECT_TRUE(prompter_.ProgressHidden());
+}
+
+// The model's global prefix says how its tables are named in the database:
+// the database's own names never get it.
+TEST_F(UpdateRunsTest, UpdateDatabaseComparesPrefixedModelNamesWithTheDatabaseNames) {
+  AddTable("A", {"id"});
+  CompareWith("sqlite3", "SQLFILE", Script("old.sql", "CREATE TABLE x_A (id INTEGER);\n"),
+              [](TVELSettingsList& options) { options.SetValue("GLOBALPREFIX", "x_"); });
+  windows_.Results = [](TVELDifferences&) { return false; };
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Cancelled);
+  EXPECT_EQ(windows_.Actions, TStringList{});
+}
+
+// A script of another target is converted to the model's target; the model keeps its own.
+TEST_F(UpdateRunsTest, UpdateModelFromAnotherTargetKeepsTheModelsTarget) {
+  AddTable("A", {"id"});
+  CompareWith("postgresql9", "SQLFILE",
+              Script("other.sql", "CREATE TABLE A (id integer);\nCREATE TABLE C (id integer, name varchar(20));\n"));
+  prompter_.Answers = {true};
+  EXPECT_EQ(CompareAndUpdateModel(*project_, true, host_), TVELUpdateRunResult::Done);
+  EXPECT_EQ(windows_.Actions, TStringList{"C: Add to model"});
+  EXPECT_EQ(Model().GetTargetDBMSId(), "sqlite3");
+  EXPECT_NE(FindColumn(Model(), "C", "name"), nullptr);
 }
 
 TEST_F(UpdateRunsTest, UpdateDatabaseScriptNamesTheMappedDatabaseSchema) {
