@@ -57,6 +57,9 @@ const TLauncherCase kLaunchers[] = {
     // Diagram and format commands.
     {"menu:&Diagram/Background color...", "Select Color"},
     {"menu:&Diagram/Layout diagram...", "Layout diagram"},
+    {"menu:&Edit/&Align", "Align"},
+    {"button:sbAlign", "Align"},
+    {"diagram popup:Align...", "Align"},
     {"menu:F&ormat/Color...", "Select Color"},
     {"menu:F&ormat/Line color...", "Select Color"},
     {"menu:F&ormat/Font...", "Select Font"},
