@@ -104,6 +104,8 @@ protected:
   std::string Password;
 };
 
+class SameNamedProjectsTest : public MainWindowFixture {};
+
 constexpr const char* kOverwriteQuestion = "You may have made changes locally. Continue and overwrite the local changes?";
 
 TEST_P(RepositoryCommandsTest, AddedProjectIsFetchedBackAndLaterFetchesAskOnlyOverLocalWork) {
@@ -195,15 +197,25 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   BoxAnswer = "OK";
   Run("Commit project changes...");
   EXPECT_EQ(commitWindows, 1);
+  // The merged version opens as fetched, untouched: nothing to save, and
+  // getting it again asks nothing.
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_FALSE(Active()->IsModified());
+  EXPECT_EQ(ReadBytes(Active()->FileName()).find("<REPOSITORYPROJECTCHANGED>"), std::string::npos);
+  Seen.clear();
+  Run("Get latest version from repository...");
+  EXPECT_FALSE(SeenText(kOverwriteQuestion));
   EXPECT_EQ(db_->Column("select max(versionnumber) from vlzrepo_projectversions"), "2");
 
-  // Bob's turn, in his folder and under his name.
+  // Bob's turn, in his folder and under his name: his file of the same name
+  // opens over Anna's project.
   db_->Working = bob;
   Run("Set up repository database connection...");
-  Active()->Close();
-  ASSERT_EQ(Active(), nullptr);
+  Seen.clear();
   window_->OpenProject(bob + "/Shop.vlz");
+  EXPECT_EQ(Seen, std::vector<std::string>{});
   ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->FileName(), fs::path(bob + "/Shop.vlz"));
   EXPECT_EQ(Active()->GetRepositoryVersionNumber(), 1);
   AddColumnToT("BY_BOB");
   User = "bob";
@@ -277,6 +289,43 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   EXPECT_NE(t->Attributes.FindByName("BY_ANNA"), nullptr);
   EXPECT_EQ(t->Attributes.FindByName("BY_BOB"), nullptr);
   EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral(" - [Version: 3]"))) << FromQString(window_->windowTitle());
+  EXPECT_FALSE(Active()->IsModified());
+}
+
+// Two projects of one file name in two folders, as two users' working
+// folders hold them: opening the second over the first.
+TEST_F(SameNamedProjectsTest, OpeningTheOtherFoldersFileMakesItTheOnlyActiveProject) {
+  const std::string anna = dir_ + "/anna", bob = dir_ + "/bob";
+  struct Case {
+    const char* name;
+    bool editFirst;
+    const char* answer;  // to "Save changes to project ...?"
+    bool secondOpens;
+  };
+  for (const Case& c : {Case{"unchanged", false, "Cancel", true}, Case{"edited, not saved", true, "No", true},
+                        Case{"edited, saved", true, "Yes", true}, Case{"edited, cancelled", true, "Cancel", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(anna);
+    fs::remove_all(bob);
+    fs::create_directories(anna);
+    fs::create_directories(bob);
+    SavedRepoTestProject(anna + "/Shop.vlz", "Anna");
+    SavedRepoTestProject(bob + "/Shop.vlz", "Bob");
+    window_->OpenProject(anna + "/Shop.vlz");
+    ASSERT_NE(Active(), nullptr);
+    if (c.editFirst) Active()->SetProjectName("Anna edited");
+    BoxAnswer = c.answer;
+    window_->OpenProject(bob + "/Shop.vlz");
+    ASSERT_NE(Active(), nullptr);
+    const std::string expected = c.secondOpens ? bob : anna;
+    EXPECT_EQ(Active()->FileName(), fs::path(expected + "/Shop.vlz"));
+    EXPECT_EQ(Active()->ProjectName(), c.secondOpens ? "Bob" : "Anna edited");
+    EXPECT_EQ(AppContext().ActiveProject, Active());
+    EXPECT_TRUE(window_->windowTitle().contains(ToQString(expected))) << FromQString(window_->windowTitle());
+    // Bob's file is never written by closing Anna's project.
+    EXPECT_NE(ReadBytes(bob + "/Shop.vlz").find("Bob"), std::string::npos);
+    Active()->Close();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RepositoryCommandsTest, ::testing::Values(TRepoBackend::SQLite, TRepoBackend::PostgreSQL),
