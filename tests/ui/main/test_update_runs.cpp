@@ -23,6 +23,8 @@
 #include "project/zProjectSettings.h"
 #include "project/zUndo.h"
 #include "project/zVersions.h"
+#include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/dialogs/framCompareVersions.h"
 #include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/framLoadSQLFile.h"
@@ -647,7 +649,12 @@ protected:
   bool AnswerRunWindows(QDialog& d) {
     if (auto* options = dynamic_cast<TFormCompareOptions*>(&d)) {
       Seen.push_back("Compare options");
-      options->FrameSQLFile->SetSQLFile(script_.string());
+      if (options->Mode() == static_cast<int>(TVELUpdateRunMode::CompareVersions)) {
+        options->FrameVersions->SetFromVersion(FromVersion);
+        options->FrameVersions->cbToVersion->setCurrentIndex(0);
+      } else {
+        options->FrameSQLFile->SetSQLFile(script_.string());
+      }
       options->bOK->click();
       return true;
     }
@@ -689,6 +696,7 @@ protected:
   fs::path alter_;
   bool OkFits = false;
   std::string Captions;
+  std::string FromVersion;
 };
 
 TEST_F(UpdateRunWindowsTest, UpdateModelFromAScriptThroughTheWindows) {
@@ -719,6 +727,20 @@ TEST_F(UpdateRunWindowsTest, UpdateDatabaseFromAScriptThroughTheWindows) {
   EXPECT_NE(script.find("DROP TABLE"), std::string::npos) << script;
   EXPECT_NE(Active()->LastGeneratedFiles().find("UpdateDBLog_"), std::string::npos);
   Screenshot(*window_, "update_database_run");
+}
+
+TEST_F(UpdateRunWindowsTest, ArchivedModelsThroughTheWindows) {
+  alter_ = fs::path(dir_) / "versions.sql";
+  FromVersion = "First draft";
+  Active()->ArchiveCurrentModel(0, FromVersion, "");
+  Attr(Active()->DataDictionary.FindEntity("A"), "extra");
+  window_->MenuItem("D&atabase/Compare archived models and update database...")->trigger();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Compare options", "Results: Alter database/update database...",
+                                            "Alter database options", "Generated files"}));
+  EXPECT_EQ(Captions, "Found in Current version of data model | Found in First draft");
+  const std::string script = UpdateRunFileText(alter_);
+  EXPECT_NE(script.find("extra"), std::string::npos) << script;
+  Screenshot(*window_, "archived_models_run");
 }
 
 }  // namespace
