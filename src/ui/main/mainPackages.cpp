@@ -108,9 +108,10 @@ void TFormMain::mnuAttributePackagesClick() {
       current.erase(current.begin() + static_cast<std::ptrdiff_t>(i));
     }
   TVELDataDictionary& model = project->DataDictionary;
+  // The tree points into the packages the reload frees: shown again however it ends.
   PackageTree().Clear();
-  packages->LoadForTarget(model.GetTargetDBMSId(), *model.DatabaseSettings, model.DataTypes.get());
   TScopeExit refresh([this] { PackageTree().Rebuild(); });
+  packages->LoadForTarget(model.GetTargetDBMSId(), *model.DatabaseSettings, model.DataTypes.get());
   WithOrphanQuestion(*packages, [&] { packages->SynchronizeModel(&current, &original); });
   project->Diagrams.SetActiveDiagram(project->GetActiveDiagram());
   if (TVELDiagram* diagram = project->GetActiveDiagram()) diagram->Repaint();
