@@ -193,6 +193,25 @@ TEST_F(SwitchTargetTest, SwitchingConvertsTheModelOrRefusesTheCurrentTarget) {
   EXPECT_EQ(window_->UndoList().Count(), 0);
   EXPECT_EQ(window_->ObjectTree().DataDictionary, &Model());
   EXPECT_NE(window_->ObjectTree().FindObjectNode(Model().FindEntity("Orders")), nullptr);
+
+  // A model with findings still switches: the check adds them below the
+  // panel's earlier lines and shows the panel, with no error box.
+  AddTable("Orders");
+  window_->AddEngineMessage(nullptr, TVELMessageKind::Info, "earlier line", nullptr);
+  window_->DockPanel(0)->hide();
+  Seen.clear();
+  TargetName = "SQLite 3";
+  Trigger("D&ictionary/S&witch target DBMS...");
+  EXPECT_EQ(Seen, (std::vector<std::string>{
+                      "Target: Select new target DBMS",
+                      "Project converted from target DBMS \"PostgreSQL 9\" to target DBMS \"SQLite 3\"."}));
+  EXPECT_EQ(Model().GetTargetDBMSId(), "sqlite3");
+  const std::vector<std::string> lines = window_->MessagesPanel().Lines();
+  const auto earlier = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("earlier line") != std::string::npos; });
+  ASSERT_NE(earlier, lines.end());
+  EXPECT_NE(earlier + 1, lines.end());
+  EXPECT_TRUE(window_->DockPanel(0)->isVisible());
 }
 
 TEST_F(ModelCommandsTest, SortAttributesRebuildsTheObjectBrowserOnlyWhenAccepted) {
