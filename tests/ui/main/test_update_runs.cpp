@@ -463,6 +463,20 @@ TEST_F(UpdateRunsTest, UpdateDatabaseWritesTheAlterScriptThatBringsTheDatabaseTo
   EXPECT_TRUE(prompter_.ProgressHidden());
 }
 
+// The repository keeps a repository project's history: neither run archives.
+TEST_F(UpdateRunsTest, ARepositoryProjectGetsNoArchivedVersion) {
+  project_->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "3");
+  AddTable("A", {"id"});
+  CompareWith("sqlite3", "SQLFILE", Script("update.sql", "CREATE TABLE A (id INTEGER, extra TEXT);\n"));
+  prompter_.Answers = {true};
+  EXPECT_EQ(CompareAndUpdateModel(*project_, true, host_), TVELUpdateRunResult::Done);
+  AlterInto(folder_ / "alter.sql", {}, true);
+  Attr(Model().FindEntity("A"), "more");
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Done);
+  EXPECT_EQ(project_->Versions.Count(), 0);
+  EXPECT_EQ(windows_.GeneratedVersion, "");
+}
+
 // The model's global prefix says how its tables are named in the database:
 // the database's own names never get it.
 TEST_F(UpdateRunsTest, UpdateDatabaseComparesPrefixedModelNamesWithTheDatabaseNames) {
