@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +41,7 @@
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zGridEditLink.h"
+#include "ui/controls/zMessagesPanel.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/frmGenerate.h"
 #include "ui/dialogs/frmGeneratedFiles.h"
@@ -52,6 +54,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zQtText.h"
+#include "utils/zStringUtils.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -373,12 +376,18 @@ protected:
       if (relationship != nullptr && relationship->GetParentEntity()->GetName() == "customer") line = connector;
     }
     ASSERT_NE(line, nullptr);
+    // Halfway between the parent and the line's middle: the other line
+    // may cross the middle itself.
     const TPoint middle = line->GetMiddlePoint();
+    auto* parent = dynamic_cast<TDGControl*>(diagram->ShapeOf(Active()->DataDictionary.FindEntity("customer")));
+    ASSERT_NE(parent, nullptr);
+    const QPoint target(middle.X, (parent->Top + parent->Height + middle.Y) / 2);
     bool edited = false;
     Answer = [&](QDialog& dialog) {
       auto* form = dynamic_cast<TFormRelationship*>(&dialog);
       if (form == nullptr) return false;
       edited = true;
+      EXPECT_EQ(form->Relationship.GetParentEntity()->GetName(), "customer");
       QComboBox* rule = form->cbOnDelete;
       const int cascade = rule->findText(QStringLiteral("Cascade"), Qt::MatchFixedString);
       if (cascade < 0) {
@@ -393,9 +402,180 @@ protected:
       if (dialog.isVisible()) dialog.reject();
       return true;
     };
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle.X, middle.Y));
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, target);
     Pump();
     EXPECT_TRUE(edited) << "a double click on the line opens its editor";
+  }
+
+  // The Edit menu's first item, whatever action it names.
+  void UndoThroughEdit() {
+    window_->RefreshUserInterface();
+    QAction* undo = nullptr;
+    for (QAction* menu : window_->menuBar()->actions())
+      if (menu->text() == QStringLiteral("&Edit"))
+        for (QAction* item : menu->menu()->actions())
+          if (item->text().startsWith(QStringLiteral("Undo"))) undo = item;
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled()) << FromQString(undo->text());
+    undo->trigger();
+    Pump();
+  }
+
+  // Each undo gives back the text from before its command. The program keeps
+  // no redo: the commands are made again by hand instead.
+  void UndoThreeTimes(const std::vector<std::string>& before) {
+    ASSERT_EQ(before.size(), 3u);
+    const std::string after = ProjectText();
+    ASSERT_NE(after, before[2]) << "the relationship editor's OK changed nothing";
+    for (int i = 2; i >= 0; --i) {
+      UndoThroughEdit();
+      EXPECT_EQ(ProjectText(), before[static_cast<std::size_t>(i)]) << "undo " << 3 - i;
+    }
+    Picture(*window_, "04-undone");
+    std::vector<std::string> again;
+    TwoRelationships(again);
+    EXPECT_EQ(again.front(), before.front());
+    Picture(*window_, "04-made-again");
+  }
+
+  // Dictionary > Check model: the check window's OK, and no error in the list.
+  void CheckModel() {
+    Answer = [](QDialog& dialog) {
+      auto* check = dynamic_cast<TFormModelCheck*>(&dialog);
+      if (check == nullptr) return false;
+      QTest::qWaitFor([check] { return check->bOK->isEnabled(); });
+      Picture(dialog, "05-check");
+      QTest::mouseClick(check->bOK, Qt::LeftButton);
+      if (dialog.isVisible()) dialog.accept();
+      return true;
+    };
+    Menu("D&ictionary/Check model...");
+    for (const std::string& line : window_->MessagesPanel().Lines())
+      EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+    Picture(*window_, "05-checked");
+  }
+
+  // Database > Generate database: the create script named in the generate
+  // dialog's connection frame; the results window closes with Esc.
+  void Generate(const fs::path& script, const std::string& picture) {
+    bool results = false;
+    Answer = [&](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TFormGenerate*>(&dialog)) {
+        // The dialog asks for both scripts.
+        for (const auto& [key, path] : {std::pair{"SQLCREATEFILE", script}, {"SQLDROPFILE", DropScript(script)}}) {
+          auto* file = qobject_cast<QLineEdit*>(form->Frame->FindParameterControl(key));
+          if (file == nullptr) {
+            ADD_FAILURE() << "no " << key << " in the generate dialog";
+            dialog.reject();
+            return true;
+          }
+          file->setFocus();
+          file->selectAll();
+          QTest::keyClicks(file, ToQString(path.string()));
+        }
+        Picture(dialog, picture + "-generate");
+        QTest::mouseClick(form->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (auto* check = dynamic_cast<TFormModelCheck*>(&dialog)) {
+        QTest::qWaitFor([check] { return check->bOK->isEnabled(); });
+        QTest::mouseClick(check->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.accept();
+        return true;
+      }
+      if (dynamic_cast<TFormGeneratedFiles*>(&dialog) != nullptr) {
+        results = true;
+        Picture(dialog, picture + "-results");
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        if (dialog.isVisible()) {
+          Unexpected.push_back("the generated files window stays open after Esc");
+          dialog.reject();
+        }
+        return true;
+      }
+      return false;
+    };
+    Menu("D&atabase/Generate database...");
+    EXPECT_TRUE(results) << "the results window; met: " << JoinStrings(Met, " | ") << "; unexpected: "
+                         << JoinStrings(Unexpected, " | ") << "; messages: "
+                         << JoinStrings(window_->MessagesPanel().Lines(), " | ");
+    ASSERT_TRUE(fs::exists(script));
+  }
+
+  fs::path Documents() const { return fs::path(dir_) / "home" / "Documents"; }
+  static fs::path DropScript(const fs::path& script) {
+    return script.parent_path() / (script.stem().string() + "-drop.sql");
+  }
+
+  std::string Psql(const TPgTestServer& server, const std::string& database, const std::string& arguments) {
+    const TCommandRun run = RunCommand("psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + ShellQuoted(server.Host) +
+                                       " -p " + ShellQuoted(server.Port) + " -U " + ShellQuoted(server.User) +
+                                       " -d " + ShellQuoted(database) + " " + arguments);
+    EXPECT_TRUE(run.Ok) << run.Output;
+    return run.Output;
+  }
+
+  // The create script into a scratch database: the catalogue holds the three
+  // tables, the keys and the changed rule.
+  void GenerateIntoPostgreSQL(const TPgTestServer& server, const std::string& database) {
+    // Beside the project, where the program writes scripts without a question.
+    const fs::path script = Documents() / "road-pg.sql";
+    Generate(script, "05");
+    if (HasFatalFailure()) return;
+    const ScopedEnv password("PGPASSWORD", server.Password);
+    Psql(server, database, "-f " + ShellQuoted(script.string()));
+    EXPECT_EQ(Psql(server, database,
+                   "-c \"SELECT string_agg(table_name, ',' ORDER BY table_name) FROM information_schema.tables "
+                   "WHERE table_schema = 'public'\""),
+              "customer,product,purchase\n");
+    EXPECT_EQ(Psql(server, database,
+                   "-c \"SELECT string_agg(a.attname, ',' ORDER BY a.attname) FROM pg_constraint c JOIN pg_attribute a "
+                   "ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) WHERE c.contype = 'p' "
+                   "AND c.conrelid = 'purchase'::regclass\""),
+              "customer_id,order_no\n");
+    EXPECT_EQ(Psql(server, database,
+                   "-c \"SELECT string_agg(confrelid::regclass::text || ' ' || confdeltype::text, ',' ORDER BY 1) "
+                   "FROM pg_constraint WHERE contype = 'f' AND conrelid = 'purchase'::regclass\""),
+              "customer c,product a\n");
+  }
+
+  // File > Save project as, File > Close project, and the file again from
+  // File > Reopen.
+  void SaveCloseReopen(const fs::path& file) {
+    const std::string text = ProjectText();
+    Answer = [&](QDialog& dialog) {
+      auto* files = dynamic_cast<QFileDialog*>(&dialog);
+      if (files == nullptr) return false;
+      files->setDirectory(ToQString(file.parent_path().string()));
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) return false;
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, ToQString(file.filename().string()));
+      Picture(dialog, "06-save-as");
+      QTest::keyClick(name, Qt::Key_Return);
+      if (dialog.isVisible()) {
+        Unexpected.push_back("the save dialog stays open after Enter");
+        static_cast<QDialog*>(files)->accept();
+      }
+      return true;
+    };
+    Menu("&File/Save project &as...");
+    ASSERT_TRUE(fs::exists(file));
+    Menu("&File/&Close project");
+    ASSERT_EQ(Active(), nullptr);
+    Picture(*window_, "06-closed");
+    QAction* recent = nullptr;
+    for (QAction* item : window_->mnuReopen->actions())
+      if (item->text().contains(ToQString(file.filename().string()))) recent = item;
+    ASSERT_NE(recent, nullptr) << "the file in the recent list";
+    recent->trigger();
+    Pump();
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->FileName(), file);
+    EXPECT_EQ(ProjectText(), text);
+    Picture(*window_, "06-reopened");
   }
 
   std::unique_ptr<TFormMain> window_;
@@ -420,6 +600,17 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   if (HasFatalFailure()) return;
   std::vector<std::string> before;
   TwoRelationships(before);
+  if (HasFatalFailure()) return;
+  UndoThreeTimes(before);
+  if (HasFatalFailure()) return;
+  CheckModel();
+  {
+    TPgScratchDatabase scratch(server, "road");
+    GenerateIntoPostgreSQL(server, scratch.Name());
+  }
+  if (HasFatalFailure()) return;
+  const fs::path road = Documents() / "road.vlz";
+  SaveCloseReopen(road);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Unexpected.empty()) << Unexpected.front();
   std::printf("The walk took %lld ms\n", static_cast<long long>(clock.elapsed()));
