@@ -276,6 +276,11 @@ TEST_F(ModelCommandsTest, AboutNamesTheProductAndItsVersion) {
   EXPECT_EQ(Seen, (std::vector<std::string>{"Varlo for Zavuradir V10.0.2"}));
 }
 
+TEST_F(ModelCommandsTest, AnEmptyDiagramIsNotPrinted) {
+  Trigger("&File/&Print...");
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Cannot print because the diagram window is empty."}));
+}
+
 TEST_F(ModelCommandsTest, OptionsReachEveryOpenDiagramOnlyOnOK) {
   TVELDiagram* main = Active()->Diagrams.GetMainDiagram();
   TVELDiagram* second = Active()->Diagrams.AddDiagram();
