@@ -463,6 +463,35 @@ TEST_F(UpdateRunsTest, UpdateDatabaseWritesTheAlterScriptThatBringsTheDatabaseTo
   EXPECT_TRUE(prompter_.ProgressHidden());
 }
 
+TEST_F(UpdateRunsTest, UpdateDatabaseWaysOutWriteNothing) {
+  AddTable("A", {"id", "extra"});
+  const fs::path alter = folder_ / "alter.sql";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"options cancelled", [this] { windows_.CompareOptions = [](TVELUpdateRunMode, bool) { return false; }; }},
+      {"results cancelled", [this] { windows_.Results = [](TVELDifferences&) { return false; }; }},
+      {"alter options cancelled", [this] { windows_.AlterOptions = [] { return false; }; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows_ = TScriptedUpdateWindows{};
+    CompareWith("sqlite3", "SQLFILE", Script("old.sql", "CREATE TABLE A (id INTEGER);\n"));
+    AlterInto(alter, {}, true);
+    prompter_.Log.clear();
+    c.arrange();
+    EXPECT_EQ(CompareAndUpdateDatabase(*project_, true, host_), TVELUpdateRunResult::Cancelled);
+    EXPECT_EQ(prompter_.Boxes(), TStringList{});
+    EXPECT_FALSE(fs::exists(alter));
+    EXPECT_TRUE(fs::is_empty(ProgramOptions().LogFilesDirectory));
+    EXPECT_EQ(project_->LastGeneratedFiles(), "");
+    EXPECT_EQ(project_->Versions.Count(), 0);
+    EXPECT_TRUE(prompter_.ProgressHidden());
+  }
+}
+
 // The repository keeps a repository project's history: neither run archives.
 TEST_F(UpdateRunsTest, ARepositoryProjectGetsNoArchivedVersion) {
   project_->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "3");
