@@ -228,13 +228,16 @@ std::string GetCreateSQL(TVELSequence& sequence, TVELDatabaseSettings* settings)
   return TVELTemplateFiller(settings).FillSequence(sequence, CreateSequenceTemplate(sequence, *settings));
 }
 
-// On PostgreSQL, seed 0 without a minimum is how a sequence made without
-// START WITH reads back; the server's default minimum of 1 refuses START
-// WITH 0, so the optional part naming the seed goes and the start is left to
-// the server rather than inventing a minimum.
+// On PostgreSQL and Oracle, seed 0 without a minimum is how a sequence made
+// without START WITH reads back; the server's default minimum of 1 refuses
+// START WITH 0, so the optional part naming the seed goes and the start is
+// left to the server rather than inventing a minimum.
 std::string CreateSequenceTemplate(const TVELSequence& sequence, const TVELDatabaseSettings& settings) {
   std::string templ = settings.SQLCreateSequence;
-  if (sequence.Seed != 0 || !sequence.MinValue.empty() || !StartsWithText(settings.DBID, "postgresql")) return templ;
+  const bool minimumOfOne = StartsWithText(settings.DBID, "postgresql") || StartsWithText(settings.DBID, "oracle");
+  const bool noMinimum = sequence.MinValue.empty() || (StartsWithText(settings.DBID, "oracle") &&
+                                                       SameText(TrimView(sequence.MinValue), "NOMINVALUE"));
+  if (sequence.Seed != 0 || !noMinimum || !minimumOfOne) return templ;
   const std::size_t seed = templ.find("%seqseed%");
   if (seed == std::string::npos) return templ;
   const std::size_t open = templ.rfind('{', seed);

@@ -502,8 +502,9 @@ TEST(GeneratedScriptFaults, AnIndexGoesWithItsLastColumn) {
 }
 
 // The create script, an object's preview and a comparison write a sequence
-// by one rule: PostgreSQL refuses START WITH 0 under its default minimum of
-// 1, so seed 0 without a minimum leaves the start to the server there.
+// by one rule: PostgreSQL and Oracle refuse START WITH 0 under their default
+// minimum of 1, so seed 0 without a minimum leaves the start to the server
+// there.
 TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
   struct TCase {
     const char* Target;
@@ -517,6 +518,10 @@ TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
       {"postgresql9", 0, "5", " MINVALUE 5 START WITH 0", ""},
       {"postgresql9", 3, "", " START WITH 3", "MINVALUE"},
       {"firebird3", 0, "", "CREATE SEQUENCE \"s\" START WITH 0 INCREMENT BY 1;", ""},
+      {"oracle11", 0, "", "CREATE SEQUENCE \"s\" INCREMENT BY 1 NOMINVALUE", "START WITH"},
+      {"oracle11", 0, "NOMINVALUE", "CREATE SEQUENCE \"s\" INCREMENT BY 1 NOMINVALUE", "START WITH"},
+      {"oracle11", 0, "-5", " START WITH 0 MINVALUE -5", ""},
+      {"oracle11", 3, "", " START WITH 3 NOMINVALUE", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Target) + " " + std::to_string(c.Seed) + "/" + c.Min);
