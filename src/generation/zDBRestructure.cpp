@@ -1225,6 +1225,63 @@ void TDBRestructure::RunDropStep(const TVELNamedObjectsBase& list, TVELObjectTyp
   DropObjects(objects);
 }
 
+namespace {
+
+// Each object before those its code names; objects that name nothing keep
+// their order. Answers the names left in a cycle.
+std::vector<std::string> OrderDependentsFirst(TVELObjectRefs& objects) {
+  const auto reverse = [](TVELObjectRefs& list) {
+    std::vector<TVELNamedObject*> items = list.Items();
+    list.Clear();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) list.Add(*it);
+  };
+  reverse(objects);
+  std::vector<std::string> cycle = OrderByCodeDependencies(objects);
+  reverse(objects);
+  return cycle;
+}
+
+}  // namespace
+
+void TDBRestructure::DropCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures) {
+  TVELObjectRefs viewList, routineList;
+  CollectForStep(views, TVELObjectType::View, viewList);
+  CollectForStep(procedures, TVELObjectType::Procedure, routineList);
+  const auto order = [&](TVELObjectRefs& objects) {
+    const std::vector<std::string> cycle = OrderDependentsFirst(objects);
+    if (!cycle.empty())
+      Log(TVELMessageKind::Warning, nullptr,
+          "These objects name each other in a cycle and are dropped in model order: " + JoinStrings(cycle, ", ") +
+              ".");
+  };
+  const bool viewCallsRoutine = std::any_of(viewList.begin(), viewList.end(), [&](TVELNamedObject* view) {
+    return NamesAnyOf(*view, routineList);
+  });
+  if (!viewCallsRoutine) {
+    for (auto [objects, caption] : {std::pair{&routineList, "DROPPROCEDURES"}, std::pair{&viewList, "DROPVIEWS"}}) {
+      if (objects->Count() == 0) continue;
+      order(*objects);
+      WriteStepTitle(StepCaption(caption));
+      DropObjects(*objects);
+    }
+    return;
+  }
+  TVELObjectRefs both;
+  for (TVELNamedObject* object : viewList) both.Add(object);
+  for (TVELNamedObject* object : routineList) both.Add(object);
+  order(both);
+  const std::vector<TVELNamedObject*> ordered = both.Items();
+  for (std::size_t start = 0; start < ordered.size();) {
+    const bool isView = IsOfKind(ordered[start], TVELObjectType::View);
+    TVELObjectRefs run;
+    std::size_t end = start;
+    for (; end < ordered.size() && IsOfKind(ordered[end], TVELObjectType::View) == isView; ++end) run.Add(ordered[end]);
+    WriteStepTitle(StepCaption(isView ? "DROPVIEWS" : "DROPPROCEDURES"));
+    DropObjects(run);
+    start = end;
+  }
+}
+
 void TDBRestructure::DropObjects(const TVELNamedObjectsBase& list) {
   TVELObjectRefs objects;
   CopyList(list, objects);
@@ -1313,8 +1370,10 @@ bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
   };
   dropStep(&TDBRestructure::GetRulesToGenerate, TVELObjectType::Rule, "DROPRULES");
   dropStep(&TDBRestructure::GetTriggersToGenerate, TVELObjectType::Trigger, "DROPTRIGGERS");
-  dropStep(&TDBRestructure::GetProceduresToGenerate, TVELObjectType::Procedure, "DROPPROCEDURES");
-  dropStep(&TDBRestructure::GetViewsToGenerate, TVELObjectType::View, "DROPVIEWS");
+  TVELObjectRefs views, procedures;
+  GetViewsToGenerate(views);
+  GetProceduresToGenerate(procedures);
+  DropCodeObjectSteps(views, procedures);
   dropStep(&TDBRestructure::GetForeignKeysToGenerate, TVELObjectType::Constraint, "DROPFOREIGNKEYCONSTRAINTS");
 
   // Children before their parents: the creation order walked backwards.

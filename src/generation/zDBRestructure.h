@@ -228,6 +228,10 @@ public:
   // ---- The drop road: always script mode.
   bool GenerateDropScript(TVELDataDictionary* model);
   void RunDropStep(const TVELNamedObjectsBase& list, TVELObjectType kind, bool titled, std::string_view caption);
+  // The create road's order of views and procedures walked backwards: each
+  // goes before what its code names, as a server that keeps those links
+  // refuses to drop an object still in use.
+  void DropCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures);
   void DropObjects(const TVELNamedObjectsBase& list);
   void DropObject(TVELNamedObject* object);
   bool DropConstraintByKind(TVELConstraint& constraint);

@@ -343,6 +343,137 @@ bool CodeCreatesFunction(std::string_view code) {
   return at >= 0 && SameText(NextTokenText(at, tokens), "FUNCTION");
 }
 
+bool CodeCreatesAggregate(std::string_view code) {
+  TStringList tokens;
+  SplitTokens(code, tokens);
+  const int at = FindToken("CREATE", 0, tokens);
+  return at >= 0 && SameText(NextTokenText(at, tokens), "AGGREGATE");
+}
+
+// Scans a routine's code as its server reads it: literals, quoted names and
+// comments are stepped over whole.
+class TCodeScanner {
+public:
+  explicit TCodeScanner(std::string_view code) : code_(code) {}
+  bool AtEnd() const { return at_ >= code_.size(); }
+  std::size_t At() const { return at_; }
+  char Peek() const { return AtEnd() ? '\0' : code_[at_]; }
+
+  void SkipSpace() {
+    while (!AtEnd()) {
+      if (IsSpace(code_[at_])) {
+        ++at_;
+      } else if (code_.substr(at_, 2) == "--") {
+        while (!AtEnd() && code_[at_] != '\n') ++at_;
+      } else if (code_.substr(at_, 2) == "/*") {
+        const std::size_t close = code_.find("*/", at_ + 2);
+        at_ = close == std::string_view::npos ? code_.size() : close + 2;
+      } else {
+        return;
+      }
+    }
+  }
+  // One word, quoted name or literal, or one other character.
+  std::string_view Next() {
+    SkipSpace();
+    const std::size_t start = at_;
+    if (AtEnd()) return {};
+    const char c = code_[at_];
+    if (c == '\'' || c == '"') {
+      ++at_;
+      while (!AtEnd()) {
+        if (code_[at_] == c && at_ + 1 < code_.size() && code_[at_ + 1] == c) {
+          at_ += 2;
+        } else if (code_[at_++] == c) {
+          break;
+        }
+      }
+    } else if (WordChar(c)) {
+      while (!AtEnd() && WordChar(code_[at_])) ++at_;
+    } else {
+      ++at_;
+    }
+    return code_.substr(start, at_ - start);
+  }
+
+private:
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+  static bool WordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '%' || static_cast<unsigned char>(c) >= 0x80;
+  }
+  std::string_view code_;
+  std::size_t at_ = 0;
+};
+
+// The argument list a DROP FUNCTION, PROCEDURE or AGGREGATE names the routine
+// by, read from the code the create road writes: each argument as written
+// without its default, in parentheses, so an overloaded name drops the one
+// routine. An aggregate in the old form names its BASETYPE. Empty when the
+// code holds no list to read.
+std::string CodeSignature(std::string_view code) {
+  TCodeScanner scan(code);
+  std::string_view word = scan.Next();
+  if (!SameText(word, "CREATE")) return "";
+  word = scan.Next();
+  if (SameText(word, "OR")) {
+    scan.Next();  // REPLACE
+    word = scan.Next();
+  }
+  const bool aggregate = SameText(word, "AGGREGATE");
+  if (!aggregate && !SameText(word, "FUNCTION") && !SameText(word, "PROCEDURE")) return "";
+  // The name, qualified or not.
+  for (word = scan.Next(); scan.Peek() == '.'; word = scan.Next()) scan.Next();
+  scan.SkipSpace();
+  if (scan.Peek() != '(') return "";
+  scan.Next();
+  // Each argument as written up to its default, and what follows that.
+  struct TArgument {
+    std::string Kept, Value;
+    bool Cut = false;
+  };
+  std::vector<TArgument> arguments(1);
+  int depth = 0;
+  for (;;) {
+    if (scan.AtEnd()) return "";
+    scan.SkipSpace();
+    const bool spaced = scan.At() > 0 && (code[scan.At() - 1] == ' ' || code[scan.At() - 1] == '\n' ||
+                                          code[scan.At() - 1] == '\t' || code[scan.At() - 1] == '\r');
+    word = scan.Next();
+    if (word == "(") ++depth;
+    if (word == ")" && depth-- == 0) break;
+    TArgument& argument = arguments.back();
+    if (word == "," && depth == 0) {
+      arguments.emplace_back();
+      continue;
+    }
+    if (depth == 0 && !argument.Cut && (SameText(word, "DEFAULT") || word == "=")) {
+      argument.Cut = true;
+      continue;
+    }
+    std::string& text = argument.Cut ? argument.Value : argument.Kept;
+    if (!text.empty() && spaced) text += ' ';
+    text += word;
+  }
+  // An aggregate of the old form lists its options where the arguments
+  // stand; its one argument is the BASETYPE option's.
+  if (aggregate && arguments.front().Cut) {
+    for (const TArgument& argument : arguments) {
+      if (!SameText(argument.Kept, "BASETYPE")) continue;
+      std::string type = argument.Value;
+      if (type.size() >= 2 && type.front() == '\'' && type.back() == '\'') type = type.substr(1, type.size() - 2);
+      return type.empty() || SameText(type, "ANY") ? "(*)" : "(" + type + ")";
+    }
+    return "(*)";
+  }
+  std::string out;
+  for (const TArgument& argument : arguments) {
+    if (argument.Kept.empty()) continue;
+    out += (out.empty() ? "" : ", ") + argument.Kept;
+  }
+  return "(" + out + ")";
+}
+
 std::string SequenceCache(const TVELSequence& sequence) {
   if (sequence.CacheCode.empty()) return "";
   if (SameText(sequence.CacheCode, "NOCACHE")) return sequence.CacheCode;
@@ -900,8 +1031,11 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
   ReplaceIn(t, "%proccode%", CodeText(procedure.Code));
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
   ReplaceIn(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
+  ReplaceIn(t, "%procsignature%", CodeText(CodeSignature(procedure.Code)));
   if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
+  else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))
+    t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP AGGREGATE"));
   return Finish(t).text;
 }
 

@@ -21,7 +21,9 @@
 #include "generation/zModelScripts.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
+#include "zCorpusSources.h"
 #include "zModelTestSupport.h"
+#include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
@@ -721,5 +723,57 @@ TEST(GeneratedScriptFaults, ColumnsAChecksTextWritesBareAreMadeBareWhereTheServe
       EXPECT_EQ(dynamic_cast<const TVELAttribute*>(found)->GetName(), column);
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+class GeneratedScriptsOnPostgreSQL : public TPgScratchTest {};
+
+}  // namespace
+
+// The drop script run after the create script leaves none of the routines:
+// a function goes by DROP FUNCTION, an aggregate by DROP AGGREGATE and a
+// procedure by DROP PROCEDURE, each named with its arguments, so one of an
+// overloaded name goes alone.
+TEST_F(GeneratedScriptsOnPostgreSQL, TheDropScriptDropsEachKindOfRoutine) {
+  std::unique_ptr<TVELDataDictionary> model;
+  {
+    TShippedTargetsScope scope;
+    model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("postgresql9");
+    AddTopObject<TVELProcedure>(*model, "add_one")->Code =
+        "CREATE FUNCTION add_one(a integer, b integer DEFAULT 1) RETURNS integer AS $$ SELECT a + b $$ LANGUAGE sql";
+    AddTopObject<TVELProcedure>(*model, "concat_step")->Code =
+        "CREATE FUNCTION concat_step(acc text, v text) RETURNS text AS $$ SELECT acc || v $$ LANGUAGE sql";
+    AddTopObject<TVELProcedure>(*model, "group_concat")->Code =
+        "CREATE AGGREGATE group_concat(text) (SFUNC = concat_step, STYPE = text)";
+    AddTopObject<TVELProcedure>(*model, "tidy")->Code =
+        "CREATE PROCEDURE tidy(n numeric(10,2)) LANGUAGE sql AS $$ SELECT 1 $$";
+    model->SelectAllObjects();
+  }
+  const TScripts scripts = GenerateScripts(*model, "postgresql9");
+  ASSERT_EQ(scripts.CreateErrors, 0);
+  ASSERT_EQ(scripts.DropErrors, 0);
+  const std::string drop = Joined(scripts.Drop);
+  EXPECT_NE(drop.find("DROP AGGREGATE \"group_concat\"(text);"), std::string::npos) << drop;
+  EXPECT_NE(drop.find("DROP FUNCTION \"add_one\"(a integer, b integer);"), std::string::npos) << drop;
+  EXPECT_NE(drop.find("DROP PROCEDURE \"tidy\"(n numeric(10,2));"), std::string::npos) << drop;
+
+  const std::filesystem::path dir = MakeTestTempDir();
+  WriteBytes(dir / "create.sql", Joined(scripts.Create));
+  WriteBytes(dir / "drop.sql", drop);
+  // An overload the model does not hold stays when the drop names its own.
+  WriteBytes(dir / "overload.sql",
+             "CREATE FUNCTION add_one(a text) RETURNS text AS $$ SELECT a $$ LANGUAGE sql;\n");
+  const TClientRun created = RunPsql(Server, Scratch->Name(), {dir / "create.sql", dir / "overload.sql"}, true, dir);
+  ASSERT_TRUE(created.Ran) << created.Output;
+  const TClientRun dropped = RunPsql(Server, Scratch->Name(), {dir / "drop.sql"}, true, dir);
+  EXPECT_TRUE(dropped.Ran) << dropped.Output << "\n" << drop;
+  Connection.OpenSQL(
+      "SELECT string_agg(p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')', ', ') AS left_over "
+      "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public'");
+  EXPECT_EQ(Connection.Query->FieldByName("left_over")->Value.AsString(), "add_one(a text)");
+  Connection.Query->Close();
   std::filesystem::remove_all(dir);
 }

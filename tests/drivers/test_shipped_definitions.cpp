@@ -309,7 +309,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
       AddAll(set, NameForms("", "view"));
       return set;
     case TFill::Procedure:
-      set = {"%proccomment%", "%procparams%", "%proccode%", "%terminator%"};
+      set = {"%proccomment%", "%procparams%", "%procsignature%", "%proccode%", "%terminator%"};
       AddAll(set, NameForms("", "proc"));
       return set;
     case TFill::Rule:

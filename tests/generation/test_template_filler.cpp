@@ -466,6 +466,34 @@ TEST_F(Filler, DropProcedureOfAFunction) {
   EXPECT_EQ(filler_.FillProcedure(*p1, "-- DROP PROCEDURE %procname%"), "-- DROP PROCEDURE \"P1\"");
 }
 
+// A drop names the routine by its arguments as the code writes them, so an
+// overloaded name drops the one routine; defaults are left out (a drop takes
+// none) and an aggregate is dropped as one.
+TEST_F(Filler, DropNamesARoutineByItsArguments) {
+  auto* p1 = AddTop<TVELProcedure>("P1");
+  const std::string templ = "DROP PROCEDURE %procname%%procsignature%";
+  for (const auto& c : std::initializer_list<std::pair<const char*, const char*>>{
+           {"CREATE FUNCTION p1(a integer, b text DEFAULT 'x, y') RETURNS int", "DROP FUNCTION \"P1\"(a integer, b text)"},
+           {"CREATE OR REPLACE FUNCTION public.p1(x numeric(10,2), VARIADIC v text[] = '{}') RETURNS int",
+            "DROP FUNCTION \"P1\"(x numeric(10,2), VARIADIC v text[])"},
+           {"CREATE FUNCTION \"p(1)\" (\"a,b\" integer, OUT r integer) AS $$ SELECT 1 $$",
+            "DROP FUNCTION \"P1\"(\"a,b\" integer, OUT r integer)"},
+           {"CREATE FUNCTION p1() RETURNS int", "DROP FUNCTION \"P1\"()"},
+           {"CREATE PROCEDURE p1(IN a integer /* the count */)", "DROP PROCEDURE \"P1\"(IN a integer)"},
+           {"CREATE AGGREGATE group_concat(text) (SFUNC = _group_concat, STYPE = text)",
+            "DROP AGGREGATE \"P1\"(text)"},
+           {"CREATE AGGREGATE mode(ORDER BY anyelement) (SFUNC = f, STYPE = internal)",
+            "DROP AGGREGATE \"P1\"(ORDER BY anyelement)"},
+           {"CREATE AGGREGATE old_sum (BASETYPE = int4, SFUNC = int4pl, STYPE = int4)", "DROP AGGREGATE \"P1\"(int4)"},
+           {"CREATE AGGREGATE old_count (BASETYPE = 'any', SFUNC = f, STYPE = int8)", "DROP AGGREGATE \"P1\"(*)"},
+           {"CREATE PROCEDURE p1 AS BEGIN END", "DROP PROCEDURE \"P1\""},
+           {"", "DROP PROCEDURE \"P1\""},
+       }) {
+    p1->Code = c.first;
+    EXPECT_EQ(filler_.FillProcedure(*p1, templ), c.second) << c.first;
+  }
+}
+
 TEST_F(Filler, CodeObjects) {
   auto* p1 = AddTop<TVELProcedure>("P1");
   p1->Code = "CREATE PROCEDURE P1 (a int, b int) AS BEGIN END";
