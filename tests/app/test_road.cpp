@@ -11,10 +11,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -46,6 +48,7 @@
 #include "ui/dialogs/frmGenerate.h"
 #include "ui/dialogs/frmGeneratedFiles.h"
 #include "ui/dialogs/frmModelCheck.h"
+#include "ui/dialogs/frmPrintPreview.h"
 #include "ui/dialogs/frmSelectTarget.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/frmRelationship.h"
@@ -578,6 +581,138 @@ protected:
     Picture(*window_, "06-reopened");
   }
 
+  // A dialog's push button by its caption, clicked; false when it has none.
+  static bool ClickButton(QDialog& dialog, const QString& caption) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->isVisible() && button->text().remove(QLatin1Char('&')) == caption) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+      }
+    return false;
+  }
+
+  // A target picked in the target list and taken with Enter.
+  static bool PickTarget(QDialog& dialog, const QString& name) {
+    auto* select = dynamic_cast<TFormSelectTarget*>(&dialog);
+    if (select == nullptr) return false;
+    const auto found = select->lbTargets->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    select->rbSpecificTarget->click();
+    select->lbTargets->setCurrentItem(found.front());
+    QTest::keyClick(select->lbTargets, Qt::Key_Return);
+    if (dialog.isVisible()) dialog.reject();
+    return true;
+  }
+
+  // Dictionary > Switch target DBMS to SQLite, a create script from the
+  // Generate dialog, run by the sqlite3 shell with -bail.
+  void SQLiteScript() {
+    std::string converted;
+    Answer = [&](QDialog& dialog) {
+      if (PickTarget(dialog, QStringLiteral("SQLite 3"))) return true;
+      if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
+        converted = FromQString(box->Memo->toPlainText());
+        Picture(dialog, "09-switched");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        if (dialog.isVisible()) {
+          Unexpected.push_back("the conversion box stays open after Enter");
+          dialog.accept();
+        }
+        return true;
+      }
+      return false;
+    };
+    Menu("D&ictionary/S&witch target DBMS...");
+    ASSERT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "sqlite3");
+    EXPECT_EQ(converted, "Project converted from target DBMS \"PostgreSQL 9\" to target DBMS \"SQLite 3\".");
+    const fs::path script = Documents() / "road-sqlite.sql";
+    Generate(script, "09");
+    if (HasFatalFailure()) return;
+    const TCommandRun run = RunCommand("sqlite3 -bail " + ShellQuoted((fs::path(dir_) / "road.db").string()) + " " +
+                                       ShellQuoted(".read " + script.string()));
+    EXPECT_TRUE(run.Ok) << run.Output;
+    const TCommandRun tables = RunCommand("sqlite3 " + ShellQuoted((fs::path(dir_) / "road.db").string()) +
+                                          " \"SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                          "WHERE type = 'table' ORDER BY name)\"");
+    EXPECT_EQ(tables.Output, "customer,product,purchase\n");
+  }
+
+  // File > Export as image to a PNG, File > Print to a PDF through the
+  // printer setup's print-to-file choice.
+  void ImageAndPrint() {
+    const fs::path png = Documents() / "road.png";
+    const fs::path pdf = Documents() / "road.pdf";
+    // The desktop would show the saved image: the walk keeps the link instead.
+    TUrlRecorder desktop({QStringLiteral("file")});
+    Answer = [&](QDialog& dialog) {
+      if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) return false;
+        files->setDirectory(ToQString(png.parent_path().string()));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, ToQString(png.filename().string()));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog.isVisible()) static_cast<QDialog*>(files)->accept();
+        return true;
+      }
+      Picture(dialog, "10-" + FromQString(dialog.windowTitle().toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
+      if (ClickButton(dialog, QStringLiteral("OK"))) {
+        if (dialog.isVisible()) dialog.accept();
+        return true;
+      }
+      return false;
+    };
+    Menu("&File/&Export as image...");
+    ASSERT_TRUE(fs::exists(png)) << JoinStrings(Unexpected, " | ");
+    const QImage image(ToQString(png.string()));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 300);
+
+    Answer = [&](QDialog& dialog) {
+      if (auto* print = dynamic_cast<QPrintDialog*>(&dialog)) {
+        auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+        const int toFile = printers != nullptr ? printers->findText(QStringLiteral("PDF"), Qt::MatchContains) : -1;
+        if (toFile < 0 || file == nullptr) {
+          ADD_FAILURE() << "no print-to-file choice in the printer setup";
+          dialog.reject();
+          return true;
+        }
+        printers->setCurrentIndex(toFile);
+        file->setFocus();
+        file->selectAll();
+        QTest::keyClicks(file, ToQString(pdf.string()));
+        Picture(dialog, "10-printer-setup");
+        QTest::keyClick(file, Qt::Key_Return);
+        if (dialog.isVisible()) {
+          Unexpected.push_back("the printer setup stays open after Enter");
+          dialog.accept();
+        }
+        return true;
+      }
+      auto* preview = dynamic_cast<TFormPrintPreview*>(&dialog);
+      if (preview == nullptr) return false;
+      QTest::mouseClick(preview->bSetup, Qt::LeftButton);
+      Pump();
+      Picture(dialog, "10-print-preview");
+      QTest::mouseClick(preview->bPrint, Qt::LeftButton);
+      Pump();
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      if (dialog.isVisible()) {
+        Unexpected.push_back("the print preview stays open after Esc");
+        dialog.reject();
+      }
+      return true;
+    };
+    Menu("&File/&Print...");
+    ASSERT_TRUE(fs::exists(pdf)) << JoinStrings(Unexpected, " | ");
+    const TCommandRun text = RunCommand("pdftotext " + ShellQuoted(pdf.string()) + " -");
+    EXPECT_TRUE(text.Ok) << text.Output;
+    for (const TRoadEntity& entity : kRoadEntities)
+      EXPECT_NE(text.Output.find(entity.Name), std::string::npos) << entity.Name << " in\n" << text.Output;
+  }
+
   std::unique_ptr<TFormMain> window_;
   std::unique_ptr<ScopedEnv> home_;
   std::unique_ptr<ScopedEnv> dataHome_;
@@ -611,6 +746,10 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   if (HasFatalFailure()) return;
   const fs::path road = Documents() / "road.vlz";
   SaveCloseReopen(road);
+  if (HasFatalFailure()) return;
+  SQLiteScript();
+  if (HasFatalFailure()) return;
+  ImageAndPrint();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Unexpected.empty()) << Unexpected.front();
   std::printf("The walk took %lld ms\n", static_cast<long long>(clock.elapsed()));
