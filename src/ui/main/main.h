@@ -405,7 +405,10 @@ private:
   bool DiagramWheel(QWheelEvent* event);
   void HookProjectDialogue(TVELProject* project);
   TVELDiagram* ActiveDiagram() const;
-  void FillEntityPopupLists(TVELProject& project, TVELEntity& entity);
+  // Fills the "Related objects" and "In diagrams" submenus of either popup
+  // that offers them (the diagram's shape popup or the object browser's).
+  void FillEntityPopupLists(TVELProject& project, TVELEntity& entity, QMenu& relatedMenu, QMenu& diagramsMenu,
+                            bool fromDiagramPopup);
   void CreateStatusBar();
   void ApplyCommandStates(const TCommandStates& states);
   void OpenProjectWithDialog();

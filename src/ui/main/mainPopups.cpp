@@ -134,12 +134,14 @@ void TFormMain::ShowShapePopup(TDGObject* shape, const QPoint& at) {
   }
   if (auto* connector = dynamic_cast<TDGConnector*>(shape)) CheckByIndex(PopupMenu, "Routing", connector->Routing);
   if (auto* entity = dynamic_cast<TVELEntity*>(shape->ModelObject); entity != nullptr && project != nullptr)
-    FillEntityPopupLists(*project, *entity);
+    FillEntityPopupLists(*project, *entity, *PopupMenuItem(PopupMenu, "Related objects")->menu(),
+                         *PopupMenuItem(PopupMenu, "In diagrams")->menu(), true);
   PopupMenu->popup(at);
 }
 
-void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
-  QMenu* related = PopupMenuItem(PopupMenu, "Related objects")->menu();
+void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity, QMenu& relatedMenu,
+                                     QMenu& diagramsMenu, bool fromDiagramPopup) {
+  QMenu* related = &relatedMenu;
   FreeMenuSubItemsRecursive(related);
   TVELObjectRefs relationships;
   project.DataDictionary.GetRelationships(relationships);
@@ -150,7 +152,8 @@ void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
     QAction* item = related->addAction(ToQString(other->GetQualifiedName() + role));
     const int32_t id = other->ID;
     item->setData(static_cast<int>(id));
-    connect(item, &QAction::triggered, this, GuardedSlot([this, id] { DoClickRelatedObjectMenu(id, true); }));
+    connect(item, &QAction::triggered, this,
+            GuardedSlot([this, id, fromDiagramPopup] { DoClickRelatedObjectMenu(id, fromDiagramPopup); }));
   };
   for (bool asParent : {true, false})
     for (TVELNamedObject* object : relationships)
@@ -160,7 +163,7 @@ void TFormMain::FillEntityPopupLists(TVELProject& project, TVELEntity& entity) {
       }
   if (listed.empty()) related->addAction("[There are no related objects]")->setEnabled(false);
 
-  QMenu* diagrams = PopupMenuItem(PopupMenu, "In diagrams")->menu();
+  QMenu* diagrams = &diagramsMenu;
   FreeMenuSubItemsRecursive(diagrams);
   const int32_t id = entity.ID;
   int position = 0;

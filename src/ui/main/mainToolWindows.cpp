@@ -270,6 +270,22 @@ void TFormMain::PrepareTreePopup(const TVELTreeNode* node) {
     const std::string name = FromQString(action->isSeparator() ? action->objectName() : action->text());
     action->setVisible(std::find(shown.begin(), shown.end(), name) != shown.end());
   }
+  // An entity's node offers its related objects and the diagrams showing
+  // it, filled afresh for every popup.
+  TVELProject* project = projects_->ActiveProject;
+  TVELObject* object = node != nullptr ? ObjectTree().GetNodeObject(node) : nullptr;
+  auto* entity = dynamic_cast<TVELEntity*>(object);
+  QMenu* related = nullptr;
+  QMenu* diagrams = nullptr;
+  for (QAction* action : PopupTreeview->actions()) {
+    if (action->menu() == nullptr) continue;
+    if (action->text() == "Related objects") related = action->menu();
+    if (action->text() == "In diagrams") diagrams = action->menu();
+  }
+  if (related == nullptr || diagrams == nullptr) return;
+  related->menuAction()->setEnabled(entity != nullptr && project != nullptr);
+  diagrams->menuAction()->setEnabled(entity != nullptr && project != nullptr);
+  if (entity != nullptr && project != nullptr) FillEntityPopupLists(*project, *entity, *related, *diagrams, false);
 }
 
 void TFormMain::PreparePackagesPopup(const TVELTreeNode* node) {

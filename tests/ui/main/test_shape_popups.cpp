@@ -257,6 +257,48 @@ TEST_F(ShapePopupTest, TheListsItemsLeadToTheObjectAndItsDiagrams) {
   EXPECT_EQ(mainShape->GetText(), mainText);
 }
 
+// The object browser's popup lists the same for an entity's node; an item
+// there selects the object in the browser and opens its editor.
+TEST_F(ShapePopupTest, TheBrowsersPopupListsAnEntitysRelatedObjectsAndOpensTheirEditor) {
+  window_->BindBrowsers();
+  auto submenu = [&](const char* caption) -> QMenu* {
+    for (QAction* action : window_->PopupTreeview->actions())
+      if (action->menu() != nullptr && action->text() == caption) return action->menu();
+    return nullptr;
+  };
+  auto captions = [&](const char* caption) {
+    std::vector<std::string> texts;
+    for (QAction* item : submenu(caption)->actions())
+      if (!item->isSeparator()) texts.push_back(FromQString(item->text()));
+    return texts;
+  };
+  auto* orders = dynamic_cast<TVELEntity*>(Active()->DataDictionary.FindByName("Orders"));
+  ASSERT_NE(orders, nullptr);
+  window_->ObjectTree().SetSelectedObject(orders);
+  window_->PrepareTreePopup(window_->ObjectTree().FocusedNode());
+  ASSERT_NE(submenu("Related objects"), nullptr);
+  EXPECT_TRUE(submenu("Related objects")->menuAction()->isEnabled());
+  EXPECT_EQ(captions("Related objects"), (std::vector<std::string>{"Lines (Child)", "Customer (Parent)"}));
+  EXPECT_EQ(captions("In diagrams"), (std::vector<std::string>{diagram_->Name, "Manage occurrences in diagrams..."}));
+
+  std::vector<std::string> editors;
+  Extra = [&](QDialog& d) {
+    editors.push_back(FromQString(d.windowTitle()));
+    d.reject();
+    return true;
+  };
+  for (QAction* item : submenu("Related objects")->actions())
+    if (item->text() == "Lines (Child)") item->trigger();
+  EXPECT_EQ(window_->ObjectTree().GetSelectedObject(), Active()->DataDictionary.FindByName("Lines"));
+  EXPECT_EQ(editors.size(), 1u);
+  // The diagram's selection is left as it was.
+  EXPECT_TRUE(diagram_->Selection().Items().empty());
+
+  // A node without an entity keeps the two submenus shut.
+  window_->PrepareTreePopup(nullptr);
+  EXPECT_FALSE(submenu("Related objects")->menuAction()->isEnabled());
+}
+
 TEST_F(ShapePopupTest, PopupsOfAnEntityATextAreaAndAConnector) {
   for (auto [suffix, shape] : {std::pair<const char*, TDGObject*>{"-entity", Entity("Orders")},
                                {"-textarea", First<TDGTextAreaControl>()},
