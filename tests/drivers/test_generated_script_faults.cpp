@@ -388,6 +388,46 @@ TEST(GeneratedScriptFaults, ViewsAndRoutinesComeAfterWhatTheyRead) {
   }
 }
 
+// The drop script walks the create order backwards: a view or routine goes
+// before what its code names (a server that keeps those links refuses to
+// drop an object still in use), the rest in model order.
+TEST(GeneratedScriptFaults, ViewsAndRoutinesAreDroppedBeforeWhatTheyRead) {
+  for (const char* target : {"postgresql9", "firebird3", "oracle11"}) {
+    std::unique_ptr<TVELDataDictionary> model;
+    {
+      TShippedTargetsScope scope;
+      model = std::make_unique<TVELDataDictionary>();
+      model->SetTargetDBMS(target);
+      AddViewChain(*model, {{"v_a", "v_c"}, {"v_b", "t"}, {"v_c", "v_b"}, {"v_d", "t"}});
+      AddTopObject<TVELView>(*model, "v_total")->Code = "CREATE VIEW v_total AS SELECT f_double(a) AS d FROM t";
+      AddTopObject<TVELProcedure>(*model, "f_double")->Code =
+          "CREATE FUNCTION f_double(x INTEGER) RETURNS INTEGER AS $$ SELECT x * 2 $$ LANGUAGE sql";
+      model->SelectAllObjects();
+    }
+    TShippedTargetsScope scope;
+    auto engine = TargetEngine(target);
+    engine->Restructure->GenerateDropScript(model.get());
+    const std::string script = Joined(engine->Restructure->Script);
+    // Where the drop statement names it: the name followed by ";" or its
+    // arguments, not a comment.
+    const auto at = [&](const char* name) {
+      const std::string quoted = std::string("\"") + name + "\"";
+      std::size_t found = script.find(quoted);
+      while (found != std::string::npos && script[found + quoted.size()] != ';' && script[found + quoted.size()] != '(')
+        found = script.find(quoted, found + 1);
+      EXPECT_NE(found, std::string::npos) << target << " " << name << "\n" << script;
+      return found;
+    };
+    const std::size_t a = at("v_a"), b = at("v_b"), c = at("v_c"), d = at("v_d"), total = at("v_total"),
+                      twice = at("f_double");
+    EXPECT_LT(a, c) << target << script;
+    EXPECT_LT(c, b) << target << script;
+    EXPECT_LT(b, d) << target << script;
+    EXPECT_LT(total, twice) << target << script;
+    EXPECT_EQ(JoinLines(engine->Restructure->Lines, false).find("cycle"), std::string::npos) << target;
+  }
+}
+
 // Without a view that calls a routine, views and routines keep their two
 // sections in that order, as scripts have always had them.
 TEST(GeneratedScriptFaults, RoutinesThatReadViewsKeepTheirSection) {
