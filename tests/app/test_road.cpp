@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/zDifferences.h"
 #include "diagram/dgbase.h"
 #include "diagram/zDiagram.h"
 #include "diagram/zDiagrams.h"
@@ -39,16 +41,21 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "project/zProject.h"
+#include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/frmDialog.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zGridEditLink.h"
 #include "ui/controls/zMessagesPanel.h"
+#include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/frmGenerate.h"
 #include "ui/dialogs/frmGeneratedFiles.h"
+#include "ui/dialogs/frmImportDatabase.h"
+#include "ui/dialogs/frmMergeProjectsWizard.h"
 #include "ui/dialogs/frmModelCheck.h"
 #include "ui/dialogs/frmPrintPreview.h"
+#include "ui/dialogs/frmSelectObjectsToAddToProject.h"
 #include "ui/dialogs/frmSelectTarget.h"
 #include "ui/editors/frmEntity.h"
 #include "ui/editors/frmRelationship.h"
@@ -178,12 +185,16 @@ protected:
         }
     FAIL() << "no tool button " << caption;
   }
+  // By plain name: the entities carry their schema.
+  TVELEntity* Named(const std::string& name) const {
+    return dynamic_cast<TVELEntity*>(Active()->DataDictionary.FindByName(name));
+  }
   QWidget* Viewport() const { return window_->CurrentDiagramView()->viewport(); }
   // Where a shape stands on the screen: the diagram shows 100 % from its
   // top left corner.
   QPoint Centre(const std::string& entity) const {
     TVELDiagram* diagram = Active()->GetActiveDiagram();
-    auto* box = dynamic_cast<TDGControl*>(diagram->ShapeOf(Active()->DataDictionary.FindEntity(entity)));
+    auto* box = dynamic_cast<TDGControl*>(diagram->ShapeOf(Named(entity)));
     if (box == nullptr) return {};
     return {box->Left + box->Width / 2, box->Top + box->Height / 2};
   }
@@ -236,7 +247,7 @@ protected:
     Menu("&File/&New project...");
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "postgresql9");
-    EXPECT_TRUE(Active()->DataDictionary.FindEntity("customers") == nullptr);
+    EXPECT_EQ(Active()->DataDictionary.Count(), 0);
   }
 
   // The attributes page: each attribute added by the grid's button, its name
@@ -288,6 +299,14 @@ protected:
         form->eName->setFocus();
         QTest::keyClick(form->eName, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(form->eName, entity.Name);
+        // The schema a PostgreSQL database gives its tables, as the import will read them back.
+        if (form->cbSchema != nullptr && form->cbSchema->isVisible() && form->cbSchema->lineEdit() != nullptr) {
+          form->cbSchema->setFocus();
+          form->cbSchema->lineEdit()->selectAll();
+          QTest::keyClicks(form->cbSchema->lineEdit(), "public");
+        } else {
+          ADD_FAILURE() << "no schema to type for " << entity.Name;
+        }
         TypeAttributes(*form, entity.Attributes);
         Picture(dialog, std::string("02-entity-") + entity.Name);
         QTest::mouseClick(form->bOK, Qt::LeftButton);
@@ -298,7 +317,7 @@ protected:
       QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, entity.Click);
       Pump();
       EXPECT_TRUE(edited) << entity.Name;
-      TVELEntity* made = Active()->DataDictionary.FindEntity(entity.Name);
+      TVELEntity* made = Named(entity.Name);
       ASSERT_NE(made, nullptr) << entity.Name << (Unexpected.empty() ? "" : " " + Unexpected.back());
       std::vector<std::string> names;
       for (TVELNamedObject* attribute : made->Attributes) names.push_back(attribute->GetName());
@@ -359,7 +378,7 @@ protected:
     DragRelationship("Insert non identifying relationship", "product", "purchase");
     TVELRelationship* owns = RelationshipTo("purchase");
     ASSERT_NE(owns, nullptr);
-    TVELEntity* purchase = Active()->DataDictionary.FindEntity("purchase");
+    TVELEntity* purchase = Named("purchase");
     ASSERT_NE(purchase, nullptr);
     std::vector<TVELAttribute*> key;
     purchase->GetPKAttributes(key);
@@ -382,7 +401,7 @@ protected:
     // Halfway between the parent and the line's middle: the other line
     // may cross the middle itself.
     const TPoint middle = line->GetMiddlePoint();
-    auto* parent = dynamic_cast<TDGControl*>(diagram->ShapeOf(Active()->DataDictionary.FindEntity("customer")));
+    auto* parent = dynamic_cast<TDGControl*>(diagram->ShapeOf(Named("customer")));
     ASSERT_NE(parent, nullptr);
     const QPoint target(middle.X, (parent->Top + parent->Height + middle.Y) / 2);
     bool edited = false;
@@ -713,6 +732,112 @@ protected:
       EXPECT_NE(text.Output.find(entity.Name), std::string::npos) << entity.Name << " in\n" << text.Output;
   }
 
+  // Types into a parameter of a connection frame: a line edit, or the edit
+  // of an editable combo.
+  static void TypeParameter(TFrameLoadDatabase& frame, const std::string& key, const std::string& value) {
+    QWidget* control = frame.FindParameterControl(key);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control); spin != nullptr) {
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, ToQString(value));
+      QTest::keyClick(spin, Qt::Key_Tab);
+      return;
+    }
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr) edit = combo->lineEdit();
+    ASSERT_NE(edit, nullptr) << key;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, ToQString(value));
+  }
+
+  // A new PostgreSQL project, then File > Import database from the live
+  // database; the model comes back from File > Compare and merge projects
+  // against road.vlz with no difference shown.
+  void ImportAndCompare(const TPgTestServer& server, const std::string& database, const fs::path& road) {
+    Answer = [&](QDialog& dialog) {
+      if (PickTarget(dialog, QStringLiteral("PostgreSQL 9"))) return true;
+      // The switched project is left unsaved: road.vlz keeps PostgreSQL.
+      if (dynamic_cast<TFormDialog*>(&dialog) != nullptr) return ClickButton(dialog, QStringLiteral("No"));
+      return false;
+    };
+    Menu("&File/&New project...");
+    ASSERT_NE(Active(), nullptr);
+    ASSERT_EQ(Active()->DataDictionary.GetTargetDBMSId(), "postgresql9");
+
+    std::vector<std::string> boxes;
+    Answer = [&](QDialog& dialog) {
+      if (auto* options = dynamic_cast<TFormImportDatabase*>(&dialog)) {
+        TFrameLoadDatabase& frame = *options->FrameDatabase;
+        for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                         {"PORT", server.Port},
+                                         {"DATABASENAME", database},
+                                         {"USERNAME", server.User},
+                                         {"PASSWORD", server.Password}})
+          TypeParameter(frame, key, value);
+        Picture(dialog, "07-import");
+        QTest::mouseClick(options->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (auto* select = dynamic_cast<TFormSelectObjectsToAddToProject*>(&dialog)) {
+        Picture(dialog, "07-import-objects");
+        QTest::mouseClick(select->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
+        boxes.push_back(FromQString(box->Memo->toPlainText()));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.accept();
+        return true;
+      }
+      return false;
+    };
+    Menu("&File/&Import database/PostgreSQL/PostgreSQL 9/Import from PostgreSQL 9 database...");
+    ASSERT_NE(Active(), nullptr);
+    for (const TRoadEntity& entity : kRoadEntities)
+      EXPECT_NE(Active()->DataDictionary.FindByName(entity.Name), nullptr)
+          << entity.Name << "; boxes: " << JoinStrings(boxes, " | ") << "; unexpected: " << JoinStrings(Unexpected, " | ");
+    Picture(*window_, "07-imported");
+
+    std::vector<std::string> shown;
+    bool compared = false;
+    Answer = [&](QDialog& dialog) {
+      auto* wizard = dynamic_cast<TFormMergeProjectsWizard*>(&dialog);
+      if (wizard == nullptr) return false;
+      QTest::mouseClick(wizard->bNext, Qt::LeftButton);
+      wizard->eFile->setFocus();
+      wizard->eFile->selectAll();
+      QTest::keyClicks(wizard->eFile, ToQString(road.string()));
+      for (int step = 0; step < 4 && wizard->isVisible() && !wizard->Panel->isVisible(); ++step) {
+        QTest::mouseClick(wizard->bNext, Qt::LeftButton);
+        Pump();
+      }
+      if (wizard->Panel->isVisible()) {
+        compared = true;
+        // The panel lists the unchanged objects too; only the others differ.
+        for (TVELNamedObject* object : *wizard->Panel->Differences()) {
+          auto* difference = dynamic_cast<TVELDifference*>(object);
+          if (difference != nullptr && difference->Status != TVELDifferenceStatus::Unchanged)
+            shown.push_back(difference->LeftName + " | " + difference->RightName + " " +
+                            std::to_string(static_cast<int>(difference->Status)));
+        }
+        EXPECT_EQ(wizard->Panel->ResultsGrid()->Model().rowCount(), 3);
+        Picture(dialog, "07-differences");
+      }
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      if (dialog.isVisible()) {
+        Unexpected.push_back("the merge wizard stays open after Esc");
+        dialog.reject();
+      }
+      return true;
+    };
+    Menu("&File/Compare and merge projects...");
+    EXPECT_TRUE(compared) << JoinStrings(Unexpected, " | ");
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "differences between the imported model and road.vlz";
+  }
+
   std::unique_ptr<TFormMain> window_;
   std::unique_ptr<ScopedEnv> home_;
   std::unique_ptr<ScopedEnv> dataHome_;
@@ -739,10 +864,8 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   UndoThreeTimes(before);
   if (HasFatalFailure()) return;
   CheckModel();
-  {
-    TPgScratchDatabase scratch(server, "road");
-    GenerateIntoPostgreSQL(server, scratch.Name());
-  }
+  TPgScratchDatabase scratch(server, "road");
+  GenerateIntoPostgreSQL(server, scratch.Name());
   if (HasFatalFailure()) return;
   const fs::path road = Documents() / "road.vlz";
   SaveCloseReopen(road);
@@ -750,6 +873,8 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   SQLiteScript();
   if (HasFatalFailure()) return;
   ImageAndPrint();
+  if (HasFatalFailure()) return;
+  ImportAndCompare(server, scratch.Name(), road);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Unexpected.empty()) << Unexpected.front();
   std::printf("The walk took %lld ms\n", static_cast<long long>(clock.elapsed()));
