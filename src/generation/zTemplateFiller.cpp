@@ -1023,6 +1023,12 @@ std::string TVELTemplateFiller::FillView(TVELView& view, std::string_view templ)
 
 std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::string_view templ) {
   TText t = DisabledMarker(Tpl(templ), HonourDisabled);
+  // The server refuses COMMENT ON ROUTINE for an aggregate, which it names
+  // only with its arguments.
+  if (t.FindTemplateWord("COMMENT ON ROUTINE") != std::string::npos && CodeCreatesAggregate(procedure.Code)) {
+    t = t.ReplaceTemplateWord("COMMENT ON ROUTINE", Tpl("COMMENT ON AGGREGATE"));
+    if (!Has(t, "%procsignature%")) t = t.ReplaceTemplateWord("%procname%", Tpl("%procname%%procsignature%"));
+  }
   if (Has(t, "%proccomment%")) {
     procedure.CommentState = 2;
     ReplaceIn(t, "%proccomment%", CommentLiteral(procedure.Comment));

@@ -775,7 +775,8 @@ class GeneratedScriptsOnPostgreSQL : public TPgScratchTest {};
 // The drop script run after the create script leaves none of the routines:
 // a function goes by DROP FUNCTION, an aggregate by DROP AGGREGATE and a
 // procedure by DROP PROCEDURE, each named with its arguments, so one of an
-// overloaded name goes alone.
+// overloaded name goes alone. A comment on an aggregate is made with
+// COMMENT ON AGGREGATE and its arguments, the one form the server takes.
 TEST_F(GeneratedScriptsOnPostgreSQL, TheDropScriptDropsEachKindOfRoutine) {
   std::unique_ptr<TVELDataDictionary> model;
   {
@@ -786,15 +787,27 @@ TEST_F(GeneratedScriptsOnPostgreSQL, TheDropScriptDropsEachKindOfRoutine) {
         "CREATE FUNCTION add_one(a integer, b integer DEFAULT 1) RETURNS integer AS $$ SELECT a + b $$ LANGUAGE sql";
     AddTopObject<TVELProcedure>(*model, "concat_step")->Code =
         "CREATE FUNCTION concat_step(acc text, v text) RETURNS text AS $$ SELECT acc || v $$ LANGUAGE sql";
-    AddTopObject<TVELProcedure>(*model, "group_concat")->Code =
-        "CREATE AGGREGATE group_concat(text) (SFUNC = concat_step, STYPE = text)";
-    AddTopObject<TVELProcedure>(*model, "tidy")->Code =
-        "CREATE PROCEDURE tidy(n numeric(10,2)) LANGUAGE sql AS $$ SELECT 1 $$";
+    auto* aggregate = AddTopObject<TVELProcedure>(*model, "group_concat");
+    aggregate->Code = "CREATE AGGREGATE group_concat(text) (SFUNC = concat_step, STYPE = text)";
+    aggregate->Comment = "joins texts";
+    auto* oldForm = AddTopObject<TVELProcedure>(*model, "text_sum");
+    oldForm->Code = "CREATE AGGREGATE text_sum (BASETYPE = text, SFUNC = concat_step, STYPE = text)";
+    oldForm->Comment = "old form";
+    auto* tidy = AddTopObject<TVELProcedure>(*model, "tidy");
+    tidy->Code = "CREATE PROCEDURE tidy(n numeric(10,2)) LANGUAGE sql AS $$ SELECT 1 $$";
+    tidy->Comment = "a procedure";
     model->SelectAllObjects();
   }
   const TScripts scripts = GenerateScripts(*model, "postgresql9");
   ASSERT_EQ(scripts.CreateErrors, 0);
   ASSERT_EQ(scripts.DropErrors, 0);
+  // An aggregate's comment names it with its arguments; other routines' stay
+  // as they were written.
+  const std::string create = Joined(scripts.Create);
+  EXPECT_NE(create.find("COMMENT ON AGGREGATE \"group_concat\"(text) IS 'joins texts';"), std::string::npos)
+      << create;
+  EXPECT_NE(create.find("COMMENT ON AGGREGATE \"text_sum\"(text) IS 'old form';"), std::string::npos) << create;
+  EXPECT_NE(create.find("COMMENT ON ROUTINE \"tidy\" IS 'a procedure';"), std::string::npos) << create;
   const std::string drop = Joined(scripts.Drop);
   EXPECT_NE(drop.find("DROP AGGREGATE \"group_concat\"(text);"), std::string::npos) << drop;
   EXPECT_NE(drop.find("DROP FUNCTION \"add_one\"(a integer, b integer);"), std::string::npos) << drop;
@@ -808,6 +821,13 @@ TEST_F(GeneratedScriptsOnPostgreSQL, TheDropScriptDropsEachKindOfRoutine) {
              "CREATE FUNCTION add_one(a text) RETURNS text AS $$ SELECT a $$ LANGUAGE sql;\n");
   const TClientRun created = RunPsql(Server, Scratch->Name(), {dir / "create.sql", dir / "overload.sql"}, true, dir);
   ASSERT_TRUE(created.Ran) << created.Output;
+  Connection.OpenSQL(
+      "SELECT string_agg(p.proname || ': ' || obj_description(p.oid, 'pg_proc'), ', ' ORDER BY p.proname) AS notes "
+      "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = 'public' AND obj_description(p.oid, 'pg_proc') IS NOT NULL");
+  EXPECT_EQ(Connection.Query->FieldByName("notes")->Value.AsString(),
+            "group_concat: joins texts, text_sum: old form, tidy: a procedure");
+  Connection.Query->Close();
   const TClientRun dropped = RunPsql(Server, Scratch->Name(), {dir / "drop.sql"}, true, dir);
   EXPECT_TRUE(dropped.Ran) << dropped.Output << "\n" << drop;
   Connection.OpenSQL(
