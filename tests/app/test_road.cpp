@@ -49,7 +49,11 @@
 #include "ui/controls/zMessagesPanel.h"
 #include "ui/dialogs/framDifferences.h"
 #include "ui/dialogs/framLoadDatabase.h"
+#include "ui/dialogs/frmCompareDifferences.h"
+#include "ui/dialogs/frmCompareOptions.h"
+#include "ui/dialogs/frmComparisonSummary.h"
 #include "ui/dialogs/frmGenerate.h"
+#include "ui/dialogs/frmAlterDatabase.h"
 #include "ui/dialogs/frmGeneratedFiles.h"
 #include "ui/dialogs/frmImportDatabase.h"
 #include "ui/dialogs/frmMergeProjectsWizard.h"
@@ -838,6 +842,112 @@ protected:
     EXPECT_EQ(shown, std::vector<std::string>{}) << "differences between the imported model and road.vlz";
   }
 
+  // A click on the second attribute's type cell, TEXT picked from its list
+  // and Enter; then OK.
+  void NameBecomesText(TFormEntity& form) {
+    TVELGrid& grid = *form.AttributesGrid;
+    ASSERT_EQ(form.PageControl->currentIndex(), TFormEntity::pgAttributes);
+    QAbstractItemView& view = *grid.View();
+    const QRect cell = view.visualRect(grid.Model().index(1, 2));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Pump();
+    ASSERT_NE(grid.EditLink(), nullptr);
+    auto* type = qobject_cast<QComboBox*>(grid.EditLink()->Editor());
+    ASSERT_NE(type, nullptr);
+    const int text = type->findText(QStringLiteral("TEXT"));
+    ASSERT_GE(text, 0);
+    type->setCurrentIndex(text);
+    QTest::keyClick(type, Qt::Key_Return);
+    Pump();
+    Picture(form, "08-entity");
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  }
+
+  // The imported project's customer.name becomes TEXT in its entity editor;
+  // Database > Compare to database and update database writes the alter
+  // script, psql runs it, and the table keeps its row with the new type.
+  void AlterDatabase(const TPgTestServer& server, const std::string& database) {
+    const ScopedEnv password("PGPASSWORD", server.Password);
+    Psql(server, database, "-c \"INSERT INTO customer VALUES (1, 'Ann', 'Oslo')\"");
+    Answer = [this](QDialog& dialog) {
+      auto* form = dynamic_cast<TFormEntity*>(&dialog);
+      if (form == nullptr) return false;
+      NameBecomesText(*form);
+      if (dialog.isVisible()) dialog.reject();
+      return true;
+    };
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre("customer"));
+    Pump();
+    TVELEntity* customer = Named("customer");
+    ASSERT_NE(customer, nullptr);
+    auto* name = dynamic_cast<TVELAttribute*>(customer->Attributes.FindByName("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetDisplayDataType(), "TEXT");
+
+    const fs::path alter = Documents() / "road-alter.sql";
+    std::vector<std::string> boxes;
+    Answer = [&](QDialog& dialog) {
+      if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
+        if (options->FrameDatabase != nullptr && options->FrameDatabase->FindParameterControl("PASSWORD") != nullptr)
+          for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                           {"PORT", server.Port},
+                                           {"DATABASENAME", database},
+                                           {"USERNAME", server.User},
+                                           {"PASSWORD", server.Password}})
+            TypeParameter(*options->FrameDatabase, key, value);
+        Picture(dialog, "08-compare-options");
+        QTest::mouseClick(options->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
+        Picture(dialog, "08-differences");
+        QTest::mouseClick(results->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (auto* alterOptions = dynamic_cast<TFormAlterDatabase*>(&dialog)) {
+        auto* file = qobject_cast<QLineEdit*>(alterOptions->Frame->FindParameterControl("SQLMODIFYFILE"));
+        if (file != nullptr) {
+          file->setFocus();
+          file->selectAll();
+          QTest::keyClicks(file, ToQString(alter.string()));
+        }
+        Picture(dialog, "08-alter");
+        QTest::mouseClick(alterOptions->bOK, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (dynamic_cast<TFormGeneratedFiles*>(&dialog) != nullptr) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        if (dialog.isVisible()) dialog.reject();
+        return true;
+      }
+      if (dynamic_cast<TFormComparisonSummary*>(&dialog) != nullptr) {
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.accept();
+        return true;
+      }
+      if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
+        boxes.push_back(FromQString(box->Memo->toPlainText()));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.accept();
+        return true;
+      }
+      return false;
+    };
+    Menu("D&atabase/Compare to database and update database/Connect to database...");
+    ASSERT_TRUE(fs::exists(alter)) << "boxes: " << JoinStrings(boxes, " | ") << "; unexpected: "
+                                   << JoinStrings(Unexpected, " | ") << "; met: " << JoinStrings(Met, " | ");
+    Psql(server, database, "-f " + ShellQuoted(alter.string()));
+    EXPECT_EQ(Psql(server, database,
+                   "-c \"SELECT data_type FROM information_schema.columns WHERE table_name = 'customer' "
+                   "AND column_name = 'name'\""),
+              "text\n");
+    EXPECT_EQ(Psql(server, database, "-c \"SELECT customer_id || ' ' || name || ' ' || city FROM customer\""),
+              "1 Ann Oslo\n");
+  }
+
   std::unique_ptr<TFormMain> window_;
   std::unique_ptr<ScopedEnv> home_;
   std::unique_ptr<ScopedEnv> dataHome_;
@@ -875,6 +985,8 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   ImageAndPrint();
   if (HasFatalFailure()) return;
   ImportAndCompare(server, scratch.Name(), road);
+  if (HasFatalFailure()) return;
+  AlterDatabase(server, scratch.Name());
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Unexpected.empty()) << Unexpected.front();
   std::printf("The walk took %lld ms\n", static_cast<long long>(clock.elapsed()));

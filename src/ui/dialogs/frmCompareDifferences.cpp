@@ -81,6 +81,9 @@ void TFormCompareDifferences::FormShow() {
   QTimer::singleShot(0, this, GuardedSlot([this] {
     ShowComparisonSummary(this, sourceName_, destinationName_, differences_.LeftOnlyCount,
                           differences_.RightOnlyCount, differences_.UnchangedCount, differences_.ChangedCount);
+    // The summary came up over the results as they opened: the keys go back
+    // to the results' first row, not to whatever window the platform picks.
+    activateWindow();
   }));
 }
 
