@@ -313,8 +313,7 @@ protected:
         }
         TypeAttributes(*form, entity.Attributes);
         Picture(dialog, std::string("02-entity-") + entity.Name);
-        QTest::mouseClick(form->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, form->bOK);
         return true;
       };
       ToolButton("Insert entity");
@@ -424,8 +423,7 @@ protected:
       rule->setFocus();
       rule->setCurrentIndex(cascade);
       Picture(dialog, "03-relationship-editor");
-      QTest::mouseClick(form->bOK, Qt::LeftButton);
-      if (dialog.isVisible()) dialog.reject();
+      ClickToClose(dialog, form->bOK);
       return true;
     };
     QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, target);
@@ -500,8 +498,7 @@ protected:
           QTest::keyClicks(file, ToQString(path.string()));
         }
         Picture(dialog, picture + "-generate");
-        QTest::mouseClick(form->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, form->bOK);
         return true;
       }
       if (auto* check = dynamic_cast<TFormModelCheck*>(&dialog)) {
@@ -612,6 +609,12 @@ protected:
         return true;
       }
     return false;
+  }
+
+  // A click on the dialog's button, which should close it.
+  static void ClickToClose(QDialog& dialog, QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (dialog.isVisible()) dialog.reject();
   }
 
   // A target picked in the target list and taken with Enter.
@@ -755,6 +758,16 @@ protected:
     QTest::keyClicks(edit, ToQString(value));
   }
 
+  // The live server's connection, typed into the frame.
+  static void TypeConnection(TFrameLoadDatabase& frame, const TPgTestServer& server, const std::string& database) {
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                     {"PORT", server.Port},
+                                     {"DATABASENAME", database},
+                                     {"USERNAME", server.User},
+                                     {"PASSWORD", server.Password}})
+      TypeParameter(frame, key, value);
+  }
+
   // A new PostgreSQL project, then File > Import database from the live
   // database; the model comes back from File > Compare and merge projects
   // against road.vlz with no difference shown.
@@ -772,22 +785,14 @@ protected:
     std::vector<std::string> boxes;
     Answer = [&](QDialog& dialog) {
       if (auto* options = dynamic_cast<TFormImportDatabase*>(&dialog)) {
-        TFrameLoadDatabase& frame = *options->FrameDatabase;
-        for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
-                                         {"PORT", server.Port},
-                                         {"DATABASENAME", database},
-                                         {"USERNAME", server.User},
-                                         {"PASSWORD", server.Password}})
-          TypeParameter(frame, key, value);
+        TypeConnection(*options->FrameDatabase, server, database);
         Picture(dialog, "07-import");
-        QTest::mouseClick(options->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, options->bOK);
         return true;
       }
       if (auto* select = dynamic_cast<TFormSelectObjectsToAddToProject*>(&dialog)) {
         Picture(dialog, "07-import-objects");
-        QTest::mouseClick(select->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, select->bOK);
         return true;
       }
       if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
@@ -889,21 +894,14 @@ protected:
     Answer = [&](QDialog& dialog) {
       if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
         if (options->FrameDatabase != nullptr && options->FrameDatabase->FindParameterControl("PASSWORD") != nullptr)
-          for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
-                                           {"PORT", server.Port},
-                                           {"DATABASENAME", database},
-                                           {"USERNAME", server.User},
-                                           {"PASSWORD", server.Password}})
-            TypeParameter(*options->FrameDatabase, key, value);
+          TypeConnection(*options->FrameDatabase, server, database);
         Picture(dialog, "08-compare-options");
-        QTest::mouseClick(options->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, options->bOK);
         return true;
       }
       if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
         Picture(dialog, "08-differences");
-        QTest::mouseClick(results->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, results->bOK);
         return true;
       }
       if (auto* alterOptions = dynamic_cast<TFormAlterDatabase*>(&dialog)) {
@@ -914,8 +912,7 @@ protected:
           QTest::keyClicks(file, ToQString(alter.string()));
         }
         Picture(dialog, "08-alter");
-        QTest::mouseClick(alterOptions->bOK, Qt::LeftButton);
-        if (dialog.isVisible()) dialog.reject();
+        ClickToClose(dialog, alterOptions->bOK);
         return true;
       }
       if (dynamic_cast<TFormGeneratedFiles*>(&dialog) != nullptr) {
