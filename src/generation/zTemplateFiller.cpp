@@ -579,7 +579,7 @@ std::string QuotedColumnName(const TVELDatabaseObject* column) {
     // An index's column is spelt as its table's column is.
     const auto* indexColumn = dynamic_cast<const TVELIndexColumn*>(column);
     const TVELAttribute* attribute = indexColumn ? indexColumn->GetAttribute() : nullptr;
-    if (WritesColumnBare(attribute != nullptr ? *attribute : *column)) return name;
+    if (WritesNameBare(attribute != nullptr ? *attribute : *column)) return name;
   }
   return QuoteScriptNamePart(name, s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND);
 }

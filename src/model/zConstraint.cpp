@@ -6,8 +6,11 @@
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
 #include "model/zDomain.h"
+#include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zNameTemplates.h"
 #include "model/zRelationship.h"
 #include "sqltext/zSQLTextUtils.h"
@@ -319,7 +322,7 @@ std::string TVELConstraint::GetQuotedColumnList() const {
   std::vector<std::string> written;
   for (int i = 0; i < ids.Count(); ++i)
     if (const TVELAttribute* attribute = ids.GetAttribute(i))
-      written.push_back(WritesColumnBare(*attribute)
+      written.push_back(WritesNameBare(*attribute)
                             ? attribute->GetName()
                             : QuoteScriptNamePart(attribute->GetName(), s->DELIMITERDDLBEGIN, s->DELIMITERDDLEND));
   return JoinStrings(written, ", ");
@@ -332,8 +335,8 @@ bool IdentifierChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// How a check text writes the name: bare (any case, the server folds it) or
-// in the delimiters. Literals and names of other lengths do not count.
+// How a check or code text writes the name: bare (any case, the server
+// folds it) or in the delimiters. Literals and names of other lengths do not count.
 void FindNameUses(std::string_view text, std::string_view name, char delimiter, bool& bare, bool& quoted) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -358,18 +361,44 @@ void FindNameUses(std::string_view text, std::string_view name, char delimiter, 
 
 }  // namespace
 
-bool WritesColumnBare(const TVELDatabaseObject& column) {
-  const TVELDatabaseSettings* s = column.GetDatabaseSettings();
+bool WritesNameBare(const TVELDatabaseObject& object) {
+  const TVELDatabaseSettings* s = object.GetDatabaseSettings();
   if (s == nullptr || !s->foldsunquotednames) return false;
-  const auto* attribute = dynamic_cast<const TVELAttribute*>(&column);
+  const auto* attribute = dynamic_cast<const TVELAttribute*>(&object);
+  const auto* entity = dynamic_cast<const TVELEntity*>(&object);
   TVELEntity* table = attribute ? attribute->GetEntity() : nullptr;
-  if (table == nullptr) return false;
-  const std::string name = column.GetName();
+  if (table == nullptr && entity == nullptr) return false;
+  const std::string name = object.GetName();
   if (!s->CanWriteNameBare(name)) return false;
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(&object));
+  if (model == nullptr) return false;
   const char delimiter = s->DELIMITERDDLBEGIN.size() == 1 ? s->DELIMITERDDLBEGIN[0] : '"';
   bool bare = false, quoted = false;
-  for (const TVELConstraint* constraint : table->GetAllConstraints())
-    if (constraint->Kind == TVELConstraintKind::Check) FindNameUses(constraint->Value, name, delimiter, bare, quoted);
+  const auto scan = [&](std::string_view text) {
+    if (!quoted) FindNameUses(text, name, delimiter, bare, quoted);
+  };
+  const auto scanChecks = [&](TVELEntity& owner) {
+    for (const TVELConstraint* constraint : owner.GetAllConstraints())
+      if (constraint->Kind == TVELConstraintKind::Check) scan(constraint->Value);
+  };
+  if (table != nullptr) {
+    // A column is reached from its own table's checks, defaults and index
+    // expressions.
+    scanChecks(*table);
+    for (const TVELAttribute* column : table->Attributes) scan(column->GetDefaultValue());
+    for (const TVELIndex* index : table->Indexes)
+      for (const TVELIndexColumn* column : index->Columns)
+        if (column->IsExpression) scan(column->Expression);
+  } else {
+    // A table is reached from any table's checks.
+    TVELObjectRefs tables;
+    model->GetEntities(tables);
+    for (TVELNamedObject* other : tables) scanChecks(*static_cast<TVELEntity*>(other));
+  }
+  // Views, routines, rules and triggers may name any table and its columns.
+  TVELObjectRefs code;
+  model->GetCodeObjects(code);
+  for (TVELNamedObject* item : code) scan(static_cast<const TVELCodeObject*>(item)->GetCode());
   return bare && !quoted;
 }
 

@@ -112,10 +112,12 @@ public:
 // FindMatching over any list of constraints, such as collected foreign keys.
 TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const TVELNamedObject* object);
 
-// Whether a script writes the column's name without delimiters. On a target
-// that folds bare names to upper case, a plain lower-case column its table's
-// checks write bare goes bare everywhere, so the server folds the column and
-// "CHECK (lo < hi)" alike and reading the script back gives the same name; a
-// name those checks also write in delimiters, or one that needs them, keeps
-// them.
-bool WritesColumnBare(const TVELDatabaseObject& column);
+// Whether a script writes a table's or column's name without delimiters. On
+// a target that folds bare names to upper case, a plain lower-case name the
+// model's texts write bare goes bare everywhere, so the server folds the name
+// and "CHECK (lo < hi)" or "SELECT ... FROM film" alike and reading the script
+// back gives the same name. A column is reached from its table's checks,
+// defaults and index expressions, a table from any table's checks, and both
+// from every view, routine, rule and trigger. A name any of those texts also
+// writes in delimiters, or one that needs them, keeps them.
+bool WritesNameBare(const TVELDatabaseObject& object);

@@ -37,17 +37,19 @@ std::string TVELDatabaseObject::GetQualifiedName() const {
   return Schema.empty() ? name : Schema + "." + name;
 }
 
-// A column a folding target's script writes bare is written so wherever the
-// script names it: in its table, its keys and the statements that move data.
+// A table or column a folding target's script writes bare is written so
+// wherever the script names it: in its table, its keys, the statements that
+// move data and those naming the table. Its schema keeps its own quoting.
 std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
-  if (settings != nullptr && settings->foldsunquotednames && WritesColumnBare(*this)) return GetQualifiedName();
+  if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this))
+    return Schema.empty() ? GetName() : settings->QuoteDDLName(Schema) + "." + GetName();
   return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
 }
 
 std::string TVELDatabaseObject::GetQuotedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
-  if (settings != nullptr && settings->foldsunquotednames && WritesColumnBare(*this)) return GetName();
+  if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this)) return GetName();
   return settings ? settings->QuoteDDLName(GetName()) : GetName();
 }
 

@@ -766,6 +766,68 @@ TEST(GeneratedScriptFaults, ColumnsAChecksTextWritesBareAreMadeBareWhereTheServe
   std::filesystem::remove_all(dir);
 }
 
+// Views and triggers name tables and columns too: on a target that folds
+// bare names, a table or column a view or trigger body writes bare is made
+// bare, so "FROM film" finds it; one a body writes in delimiters, or that no
+// text names, keeps its delimiters, and a target keeping the case of bare
+// names writes every name as before.
+TEST(GeneratedScriptFaults, TablesAndColumnsViewsAndTriggersWriteBareAreMadeBareWhereTheServerFoldsNames) {
+  struct TCase {
+    const char* Target;
+    std::vector<const char*> Written;
+    std::vector<const char*> NotWritten;
+  };
+  const std::vector<const char*> folding = {
+      "CREATE TABLE film",   "  title VARCHAR", "  rating INTEGER", "  code VARCHAR",
+      "\"extra\" INTEGER",   "CREATE TABLE audit_log", "  film_id INTEGER", "CREATE TABLE \"kept\"",
+      "\"a\" INTEGER",       "CREATE TABLE \"unused\""};
+  // The step titles name tables in quotes; statements must not.
+  const std::vector<const char*> foldingNot = {"TABLE \"film\"", "TABLE \"audit_log\"", "\"title\"", "\"film_id\"",
+                                               "\"code\""};
+  const TCase cases[] = {
+      {"firebird3", folding, foldingNot},
+      {"interbase2020", folding, foldingNot},
+      {"oracle11", folding, foldingNot},
+      {"db2luw11", folding, foldingNot},
+      {"postgresql9",
+       {"CREATE TABLE \"film\"", "\"title\" VARCHAR(40)", "CREATE TABLE \"audit_log\"", "\"film_id\" INTEGER",
+        "CREATE TABLE \"kept\""},
+       {"CREATE TABLE film", "  title VARCHAR", "CREATE TABLE audit_log"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const auto build = [](TVELDataDictionary& model) {
+      TVELEntity* film = AddNamedEntity(model, "film");
+      for (const char* column : {"id", "rating", "extra"}) AddTypedAttribute(*film, column, "INTEGER");
+      AddTypedAttribute(*film, "title", "VARCHAR")->DataType->SetPropertyValue("Length", "40");
+      AddTypedAttribute(*film, "code", "VARCHAR")->DataType->SetPropertyValue("Length", "10");
+      auto* byCode = film->AddChild<TVELIndex>(false);
+      byCode->UseNameTemplate = false;
+      byCode->Name = "ix_film_code";
+      byCode->AddColumn(nullptr, "lower(code)");
+      TVELEntity* log = AddNamedEntity(model, "audit_log");
+      AddTypedAttribute(*log, "id", "INTEGER");
+      AddTypedAttribute(*log, "film_id", "INTEGER");
+      AddTypedAttribute(*AddNamedEntity(model, "kept"), "a", "INTEGER");
+      AddTypedAttribute(*AddNamedEntity(model, "unused"), "b", "INTEGER");
+      AddTopObject<TVELView>(model, "film_titles")->Code =
+          "CREATE VIEW film_titles AS SELECT f.id, f.title FROM film f WHERE f.rating > 0";
+      AddTopObject<TVELView>(model, "kept_view")->Code = "CREATE VIEW kept_view AS SELECT \"a\" FROM \"kept\"";
+      auto* trigger = film->AddChild<TVELTrigger>(false);
+      trigger->Name = "film_ai";
+      trigger->Code =
+          "CREATE TRIGGER film_ai FOR film AFTER INSERT AS BEGIN INSERT INTO audit_log (id, film_id) "
+          "VALUES (1, NEW.id); END";
+    };
+    const std::unique_ptr<TVELDataDictionary> model = ModelOnShippedTarget(c.Target, build);
+    const TScripts scripts = GenerateScripts(*model, c.Target);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(scripts.CreateErrors, 0) << script;
+    for (const char* text : c.Written) EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+    for (const char* text : c.NotWritten) EXPECT_EQ(script.find(text), std::string::npos) << text << "\n" << script;
+  }
+}
+
 namespace {
 
 class GeneratedScriptsOnPostgreSQL : public TPgScratchTest {};

@@ -402,3 +402,36 @@ TEST_F(FirebirdLive, AChecksBareNamesReachTheColumnsTheCreateRoadMakes) {
   EXPECT_ANY_THROW(Connection.ExecSQL("INSERT INTO \"t\" (lo, hi) VALUES (2, 1)"));
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"t\""), 1);
 }
+
+// A view and a trigger naming their tables and columns bare, read from a
+// script: the create road makes those tables and columns bare, so the view
+// and trigger are made, the view reads the table's rows and the trigger
+// writes its own table's.
+TEST_F(FirebirdLive, AViewAndATriggerNamingTablesBareReachWhatTheCreateRoadMakes) {
+  const std::string file = MakeTestTempDir() + "/film.sql";
+  WriteBytes(file,
+             "CREATE TABLE film (id integer NOT NULL PRIMARY KEY, title varchar(40), rating integer);\n"
+             "CREATE TABLE audit_log (film_id integer);\n"
+             "CREATE VIEW film_titles AS SELECT f.id, f.title FROM film f WHERE f.rating > 0;\n");
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("firebird3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, file, nullptr, &messages);
+  TVELEntity* film = model.FindEntity("film");
+  ASSERT_NE(film, nullptr) << JoinLines(messages, false);
+  auto* trigger = film->AddChild<TVELTrigger>(false);
+  trigger->Name = "film_ai";
+  trigger->Code =
+      "CREATE TRIGGER film_ai FOR film AFTER INSERT AS\nBEGIN\n  INSERT INTO audit_log (film_id) VALUES (NEW.id);\nEND";
+  model.SelectAllObjects();
+  TInterBaseRestructure generator(&Connection);
+  ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
+  EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO film (id, title, rating) VALUES (1, 'Up', 5)");
+  Connection.ExecSQL("INSERT INTO film (id, title, rating) VALUES (2, 'Down', 0)");
+  // The view keeps the name its imported code gives it, in quotes.
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"film_titles\""), 1) << JoinLines(generator.Lines, false);
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM audit_log"), 2);
+}
