@@ -821,16 +821,7 @@ void TDBRestructure::RunCodeObjectSteps(const TVELNamedObjectsBase& views, const
   if (!cycle.empty())
     Log(TVELMessageKind::Warning, nullptr,
         "These objects name each other in a cycle and are written in model order: " + JoinStrings(cycle, ", ") + ".");
-  const std::vector<TVELNamedObject*> ordered = both.Items();
-  for (std::size_t start = 0; start < ordered.size();) {
-    const bool isView = IsOfKind(ordered[start], TVELObjectType::View);
-    TVELObjectRefs run;
-    std::size_t end = start;
-    for (; end < ordered.size() && IsOfKind(ordered[end], TVELObjectType::View) == isView; ++end) run.Add(ordered[end]);
-    WriteStepTitle(StepCaption(isView ? "ADDVIEWS" : "ADDPROCEDURES"));
-    AddObjects(run);
-    start = end;
-  }
+  WriteCodeObjectRuns(both, false);
 }
 
 void TDBRestructure::AddSchemas() {
@@ -1160,6 +1151,7 @@ std::pair<TVELObjectRefs, TVELObjectRefs> TDBRestructure::TakeRoutinesCalledAtCr
 
 bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
   if (model == nullptr) throw EVELError("No data model to generate.");
+  const TNameUseScope nameUses(model);
   StartRun(model, nullptr, scriptMode);
   Model->ResetGenerationFlags();
   LogRunStart("Generate a " + Target().dbmsname + " database.");
@@ -1270,14 +1262,25 @@ void TDBRestructure::DropCodeObjectSteps(const TVELNamedObjectsBase& views, cons
   for (TVELNamedObject* object : viewList) both.Add(object);
   for (TVELNamedObject* object : routineList) both.Add(object);
   order(both);
-  const std::vector<TVELNamedObject*> ordered = both.Items();
-  for (std::size_t start = 0; start < ordered.size();) {
-    const bool isView = IsOfKind(ordered[start], TVELObjectType::View);
+  WriteCodeObjectRuns(both, true);
+}
+
+void TDBRestructure::WriteCodeObjectRuns(const TVELObjectRefs& ordered, bool drop) {
+  // Views and routines that read each other interleave: each run of one
+  // kind gets its own step, in the order given.
+  const std::vector<TVELNamedObject*>& items = ordered.Items();
+  for (std::size_t start = 0; start < items.size();) {
+    const bool isView = IsOfKind(items[start], TVELObjectType::View);
     TVELObjectRefs run;
     std::size_t end = start;
-    for (; end < ordered.size() && IsOfKind(ordered[end], TVELObjectType::View) == isView; ++end) run.Add(ordered[end]);
-    WriteStepTitle(StepCaption(isView ? "DROPVIEWS" : "DROPPROCEDURES"));
-    DropObjects(run);
+    for (; end < items.size() && IsOfKind(items[end], TVELObjectType::View) == isView; ++end) run.Add(items[end]);
+    if (drop) {
+      WriteStepTitle(StepCaption(isView ? "DROPVIEWS" : "DROPPROCEDURES"));
+      DropObjects(run);
+    } else {
+      WriteStepTitle(StepCaption(isView ? "ADDVIEWS" : "ADDPROCEDURES"));
+      AddObjects(run);
+    }
     start = end;
   }
 }
@@ -1356,6 +1359,7 @@ void TDBRestructure::DropTableStep(TVELEntity& table) {
 
 bool TDBRestructure::GenerateDropScript(TVELDataDictionary* model) {
   if (model == nullptr) throw EVELError("No data model to generate.");
+  const TNameUseScope nameUses(model);
   StartRun(model, nullptr, true);
   Model->ResetGenerationFlags();
   WriteScriptHeader("Database drop script");

@@ -232,6 +232,7 @@ public:
   // goes before what its code names, as a server that keeps those links
   // refuses to drop an object still in use.
   void DropCodeObjectSteps(const TVELNamedObjectsBase& views, const TVELNamedObjectsBase& procedures);
+  void WriteCodeObjectRuns(const TVELObjectRefs& ordered, bool drop);
   void DropObjects(const TVELNamedObjectsBase& list);
   void DropObject(TVELNamedObject* object);
   bool DropConstraintByKind(TVELConstraint& constraint);
