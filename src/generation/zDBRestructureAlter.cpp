@@ -691,6 +691,7 @@ bool IsMarked(const TVELNamedObject* object, bool removed) {
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
                                          const TVELDifferences* differences, bool scriptMode) {
   if (newModel == nullptr || oldModel == nullptr) throw EVELError("No data model to generate.");
+  const TNameUseScope newNameUses(newModel), oldNameUses(oldModel);
   StartRun(newModel, oldModel, scriptMode);
   newModel->ResetGenerationFlags();
   oldModel->ResetGenerationFlags();

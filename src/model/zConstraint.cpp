@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
+#include <vector>
 
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
@@ -335,9 +337,10 @@ bool IdentifierChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// How a check or code text writes the name: bare (any case, the server
-// folds it) or in the delimiters. Literals and names of other lengths do not count.
-void FindNameUses(std::string_view text, std::string_view name, char delimiter, bool& bare, bool& quoted) {
+// Each name a check or code text writes: bare (any case, the server folds
+// it) or in the delimiters. Literals do not count.
+template <class TUse>
+void ForEachNameUse(std::string_view text, char delimiter, const TUse& use) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '\'') {
@@ -346,12 +349,12 @@ void FindNameUses(std::string_view text, std::string_view name, char delimiter, 
     } else if (c == delimiter) {
       const std::size_t end = text.find(delimiter, i + 1);
       if (end == std::string_view::npos) break;
-      if (text.substr(i + 1, end - i - 1) == name) quoted = true;
+      use(text.substr(i + 1, end - i - 1), true);
       i = end + 1;
     } else if (IdentifierChar(c)) {
       std::size_t end = i;
       while (end < text.size() && IdentifierChar(text[end])) ++end;
-      if (SameText(text.substr(i, end - i), name)) bare = true;
+      use(text.substr(i, end - i), false);
       i = end;
     } else {
       ++i;
@@ -359,7 +362,61 @@ void FindNameUses(std::string_view text, std::string_view name, char delimiter, 
   }
 }
 
+struct TNameUses {
+  std::unordered_set<std::string> Bare;    // upper case
+  std::unordered_set<std::string> Quoted;  // as written
+  void Add(std::string_view text, char delimiter) {
+    ForEachNameUse(text, delimiter, [&](std::string_view name, bool quoted) {
+      if (quoted)
+        Quoted.emplace(name);
+      else
+        Bare.insert(UpperCase(name));
+    });
+  }
+};
+
+char NameDelimiter(const TVELDatabaseSettings& s) {
+  return s.DELIMITERDDLBEGIN.size() == 1 ? s.DELIMITERDDLBEGIN[0] : '"';
+}
+
+void CollectTableChecks(const TVELDataDictionary& model, char delimiter, TNameUses& uses) {
+  TVELObjectRefs tables;
+  model.GetEntities(tables);
+  for (TVELNamedObject* table : tables)
+    for (const TVELConstraint* constraint : static_cast<TVELEntity*>(table)->GetAllConstraints())
+      if (constraint->Kind == TVELConstraintKind::Check) uses.Add(constraint->Value, delimiter);
+}
+
+void CollectCode(const TVELDataDictionary& model, char delimiter, TNameUses& uses) {
+  TVELObjectRefs code;
+  model.GetCodeObjects(code);
+  for (TVELNamedObject* item : code) uses.Add(static_cast<const TVELCodeObject*>(item)->GetCode(), delimiter);
+}
+
 }  // namespace
+
+struct TNameUseScope::TIndex {
+  const TVELDataDictionary* Model = nullptr;
+  TNameUses Code, Checks;
+};
+
+namespace {
+thread_local std::vector<const TNameUseScope::TIndex*> activeNameUses;
+}  // namespace
+
+TNameUseScope::TNameUseScope(const TVELDataDictionary* model) {
+  const TVELDatabaseSettings* s = model ? model->DatabaseSettings.get() : nullptr;
+  if (s == nullptr || !s->foldsunquotednames) return;
+  index_ = std::make_unique<TIndex>();
+  index_->Model = model;
+  CollectCode(*model, NameDelimiter(*s), index_->Code);
+  CollectTableChecks(*model, NameDelimiter(*s), index_->Checks);
+  activeNameUses.push_back(index_.get());
+}
+
+TNameUseScope::~TNameUseScope() {
+  if (index_ != nullptr) std::erase(activeNameUses, index_.get());
+}
 
 bool WritesNameBare(const TVELDatabaseObject& object) {
   const TVELDatabaseSettings* s = object.GetDatabaseSettings();
@@ -372,33 +429,42 @@ bool WritesNameBare(const TVELDatabaseObject& object) {
   if (!s->CanWriteNameBare(name)) return false;
   auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(&object));
   if (model == nullptr) return false;
-  const char delimiter = s->DELIMITERDDLBEGIN.size() == 1 ? s->DELIMITERDDLBEGIN[0] : '"';
+  const char delimiter = NameDelimiter(*s);
+  const std::string upper = UpperCase(name);
   bool bare = false, quoted = false;
-  const auto scan = [&](std::string_view text) {
-    if (!quoted) FindNameUses(text, name, delimiter, bare, quoted);
+  const auto look = [&](const TNameUses& uses) {
+    bare = bare || uses.Bare.contains(upper);
+    quoted = quoted || uses.Quoted.contains(name);
   };
-  const auto scanChecks = [&](TVELEntity& owner) {
-    for (const TVELConstraint* constraint : owner.GetAllConstraints())
-      if (constraint->Kind == TVELConstraintKind::Check) scan(constraint->Value);
+  const auto scan = [&](std::string_view text) {
+    ForEachNameUse(text, delimiter, [&](std::string_view used, bool inDelimiters) {
+      if (inDelimiters ? used == name : SameText(used, name)) (inDelimiters ? quoted : bare) = true;
+    });
   };
   if (table != nullptr) {
     // A column is reached from its own table's checks, defaults and index
     // expressions.
-    scanChecks(*table);
+    for (const TVELConstraint* constraint : table->GetAllConstraints())
+      if (constraint->Kind == TVELConstraintKind::Check) scan(constraint->Value);
     for (const TVELAttribute* column : table->Attributes) scan(column->GetDefaultValue());
     for (const TVELIndex* index : table->Indexes)
       for (const TVELIndexColumn* column : index->Columns)
         if (column->IsExpression) scan(column->Expression);
-  } else {
-    // A table is reached from any table's checks.
-    TVELObjectRefs tables;
-    model->GetEntities(tables);
-    for (TVELNamedObject* other : tables) scanChecks(*static_cast<TVELEntity*>(other));
   }
-  // Views, routines, rules and triggers may name any table and its columns.
-  TVELObjectRefs code;
-  model->GetCodeObjects(code);
-  for (TVELNamedObject* item : code) scan(static_cast<const TVELCodeObject*>(item)->GetCode());
+  // Views, routines, rules and triggers may name any table and its columns;
+  // a table is also reached from any table's checks. A script's run reads
+  // them once.
+  const auto active = std::find_if(activeNameUses.rbegin(), activeNameUses.rend(),
+                                   [&](const TNameUseScope::TIndex* index) { return index->Model == model; });
+  if (active != activeNameUses.rend()) {
+    look((*active)->Code);
+    if (table == nullptr) look((*active)->Checks);
+  } else {
+    TNameUses uses;
+    CollectCode(*model, delimiter, uses);
+    if (table == nullptr) CollectTableChecks(*model, delimiter, uses);
+    look(uses);
+  }
   return bare && !quoted;
 }
 

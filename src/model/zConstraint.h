@@ -5,12 +5,14 @@
 // not-null, default and check constraints), a relationship (its foreign key)
 // and a domain (check and default).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "model/zDatabaseObject.h"
 #include "model/zLabels.h"
 
+class TVELDataDictionary;
 class TVELEntity;
 
 enum class TVELConstraintLevel : uint8_t { Unknown = 0, ColumnConstraint = 1, TableConstraint = 2 };
@@ -121,3 +123,18 @@ TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const 
 // from every view, routine, rule and trigger. A name any of those texts also
 // writes in delimiters, or one that needs them, keeps them.
 bool WritesNameBare(const TVELDatabaseObject& object);
+
+// While one lives, WritesNameBare reads the model's view, routine, rule,
+// trigger and check texts once rather than for each name it is asked about:
+// a script's run, which leaves those texts as they are, holds one.
+class TNameUseScope {
+public:
+  explicit TNameUseScope(const TVELDataDictionary* model);
+  ~TNameUseScope();
+  TNameUseScope(const TNameUseScope&) = delete;
+  TNameUseScope& operator=(const TNameUseScope&) = delete;
+  struct TIndex;
+
+private:
+  std::unique_ptr<TIndex> index_;
+};
