@@ -1,5 +1,6 @@
 #include "project/zDiagramDrops.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -38,14 +39,17 @@ private:
 
 }  // namespace
 
-bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEntity& entity, TVELDiagram& diagram,
-                               int32_t left, int32_t top) {
-  if (diagram.ContainsObjectID(entity.ID)) return false;
+namespace {
+
+TDGObject* MainDiagramShapeOf(TVELProject& project, TVELNamedObject& object) {
   TVELDiagram* main = project.Diagrams.GetMainDiagram();
-  TDGObject* original = main != nullptr ? main->ShapeOf(&entity) : nullptr;
-  if (original == nullptr) return false;
-  TDropActionScope scope(undo, "add object to diagram");
-  TDGObject* copy = project.Diagrams.CopyShapeToDiagram(original, &diagram);
+  return main != nullptr ? main->ShapeOf(&object) : nullptr;
+}
+
+// The main-diagram shape copied onto the diagram, recorded in the open action.
+bool CopyMainShapeInAction(TVELProject& project, TVELUndoList& undo, TDGObject& original, TVELDiagram& diagram,
+                           int32_t left, int32_t top) {
+  TDGObject* copy = project.Diagrams.CopyShapeToDiagram(&original, &diagram);
   if (copy == nullptr) return false;
   if (auto* control = dynamic_cast<TDGControl*>(copy)) {
     control->SetBounds(left, top, control->Width, control->Height);
@@ -54,6 +58,40 @@ bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEnt
   undo.RecordCreated(copy);
   project.Diagrams.EnforceMainDiagramRule();
   return true;
+}
+
+}  // namespace
+
+bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEntity& entity, TVELDiagram& diagram,
+                               int32_t left, int32_t top) {
+  if (diagram.ContainsObjectID(entity.ID)) return false;
+  TDGObject* original = MainDiagramShapeOf(project, entity);
+  if (original == nullptr) return false;
+  TDropActionScope scope(undo, "add object to diagram");
+  return CopyMainShapeInAction(project, undo, *original, diagram, left, top);
+}
+
+bool ManageDiagramOccurrencesCommand(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                                     const std::vector<std::string>& chosen) {
+  TDGObject* original = MainDiagramShapeOf(project, object);
+  const auto* mainBox = dynamic_cast<const TDGControl*>(original);
+  TDropActionScope scope(undo, "manage occurrences in diagrams");
+  bool changed = false;
+  for (int i = 0; i < project.Diagrams.Count(); ++i) {
+    TVELDiagram* diagram = project.Diagrams.Get(i);
+    // The main diagram always shows the object.
+    if (diagram->IsMainDiagram) continue;
+    if (std::find(chosen.begin(), chosen.end(), diagram->Name) == chosen.end()) {
+      if (TDGObject* shape = diagram->FindObjectByID(object.ID)) {
+        DeleteShapesInAction(project, undo, *diagram, {shape});
+        changed = true;
+      }
+    } else if (dynamic_cast<TVELEntity*>(&object) != nullptr && mainBox != nullptr &&
+               !diagram->ContainsObjectID(object.ID)) {
+      changed = CopyMainShapeInAction(project, undo, *original, *diagram, mainBox->Left, mainBox->Top) || changed;
+    }
+  }
+  return changed;
 }
 
 TVELEntity* AddPackageEntityCommand(TVELProject& project, TVELUndoList& undo, const TVELPackage& package,

@@ -5,10 +5,12 @@
 // every way out.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TDGObject;
 class TVELDiagram;
 class TVELEntity;
+class TVELNamedObject;
 class TVELPackage;
 class TVELProject;
 class TVELUndoList;
@@ -18,6 +20,13 @@ class TVELUndoList;
 // shows the entity already or the main diagram has no shape of it.
 bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEntity& entity, TVELDiagram& diagram,
                                int32_t left, int32_t top);
+
+// "manage occurrences in diagrams": on every diagram but the main one, the
+// object's shape taken off where the diagram's name is not chosen, and an
+// entity's main-diagram shape copied (at its main-diagram place) where it is
+// chosen and missing. One action; true when anything changed.
+bool ManageDiagramOccurrencesCommand(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
+                                     const std::vector<std::string>& chosen);
 
 // "Add entity to diagram: <name>": a new entity at left and top (units) on
 // the diagram holding copies of the package's attributes, not linked.

@@ -342,6 +342,13 @@ bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TV
     going.push_back(shape);
   }
   if (going.empty()) return false;
+  DeleteShapesInAction(project, undo, diagram, going);
+  scope.Keep(true);
+  return true;
+}
+
+void DeleteShapesInAction(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                          const std::vector<TDGObject*>& going) {
   // Connectors whose end box goes leave with it: their records come first so
   // that the undo finds both boxes before it puts a connector back.
   for (int i = 0; i < diagram.ConnectorCount(); ++i) {
@@ -356,8 +363,6 @@ bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TV
   diagram.Selection().Clear();
   for (TDGObject* shape : going) shape->Delete();
   project.Diagrams.EnforceMainDiagramRule();
-  scope.Keep(true);
-  return true;
 }
 
 namespace {

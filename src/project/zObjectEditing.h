@@ -67,6 +67,10 @@ bool DeleteObjectsCommand(TVELProject& project, TVELUndoList& undo, const std::v
 // of several, only the boxes; connectors whose ends left go with them.
 bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
                                     const std::vector<TDGObject*>& shapes);
+// The shapes and the connectors ending at them taken off the diagram,
+// recorded in the action the caller holds open.
+void DeleteShapesInAction(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
+                          const std::vector<TDGObject*>& going);
 
 // "paste objects": the clipboard body onto the diagram with new identifiers
 // and unique names, connections joined to the pasted ends. Kept also when the

@@ -13,6 +13,7 @@
 #include "diagram/zDiagrams.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "project/zDiagramDrops.h"
 #include "project/zProject.h"
 #include "ui/dialogs/frmAlign.h"
 #include "ui/dialogs/frmManageDiagramOccurrences.h"
@@ -50,22 +51,7 @@ void TFormMain::DoClickManageDiagramOccurrencesMenu(int32_t objectId) {
   if (object == nullptr) return;
   TStringList chosen;
   if (!ManageDiagramOccurrences(*object, chosen)) return;
-  TVELDiagram* main = project->Diagrams.GetMainDiagram();
-  const auto* mainShape = main != nullptr ? dynamic_cast<const TDGControl*>(main->FindObjectByID(objectId)) : nullptr;
-  for (int i = 0; i < project->Diagrams.Count(); ++i) {
-    TVELDiagram* diagram = project->Diagrams.Get(i);
-    if (diagram->IsMainDiagram) continue;
-    if (std::find(chosen.begin(), chosen.end(), diagram->Name) == chosen.end()) {
-      if (TDGObject* shape = diagram->FindObjectByID(objectId)) {
-        shape->Delete();
-        // Its lines on that diagram go with it.
-        project->Diagrams.EnforceMainDiagramRule();
-      }
-    } else if (auto* entity = dynamic_cast<TVELEntity*>(object);
-               entity != nullptr && mainShape != nullptr && !diagram->ContainsObjectID(objectId)) {
-      AddEntityToDiagram(entity, diagram, mainShape->Left, mainShape->Top);
-    }
-  }
+  ManageDiagramOccurrencesCommand(*project, *undo_, *object, chosen);
   if (TVELDiagram* active = ActiveDiagram()) active->Repaint();
   RefreshUserInterface();
 }

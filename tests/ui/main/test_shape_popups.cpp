@@ -255,6 +255,15 @@ TEST_F(ShapePopupTest, TheListsItemsLeadToTheObjectAndItsDiagrams) {
   EXPECT_EQ(std::pair(added->Left, added->Top), std::pair(mainShape->Left, mainShape->Top));
   EXPECT_EQ(Entity("Orders"), mainShape);
   EXPECT_EQ(mainShape->GetText(), mainText);
+
+  // Both changes are one step: undone, the second diagram shows Orders again
+  // and the third does not.
+  ASSERT_EQ(window_->UndoList().Count(), 1);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "manage occurrences in diagrams");
+  window_->UndoLastAction();
+  EXPECT_TRUE(second->ContainsObjectID(EntityID("Orders")));
+  EXPECT_FALSE(third->ContainsObjectID(EntityID("Orders")));
+  EXPECT_EQ(Entity("Orders"), mainShape);
 }
 
 // The object browser's popup lists the same for an entity's node; an item
