@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
+#include "compare/zIDMatcher.h"
 #include "compare/zLineDiff.h"
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -237,6 +240,33 @@ std::string QualifiedNameOf(const TVELNamedObject& object) {
 TVELObjectType TypeOf(const TVELNamedObject& object) {
   const auto* database = dynamic_cast<const TVELDatabaseObject*>(&object);
   return database != nullptr ? database->ObjectType : TVELObjectType::None;
+}
+
+struct TAlignedNames {
+  std::string Left, Right;
+};
+
+// Paired objects (same identifier and class) of which one has no schema and
+// the other the target's default schema take the named schema on both sides:
+// the texts of the two, and of every table whose keys point at them, then
+// read alike. Gives the names each side had, which the differences show.
+std::unordered_map<int32_t, TAlignedNames> AlignDefaultSchemas(TVELDataDictionary& left, TVELDataDictionary& right,
+                                                               const std::string& defaultSchema) {
+  std::unordered_map<int32_t, TAlignedNames> aligned;
+  if (defaultSchema.empty()) return aligned;
+  for (TVELNamedObject* object : left) {
+    auto* leftObject = dynamic_cast<TVELDatabaseObject*>(object);
+    if (leftObject == nullptr || object->AsConnectionLink() != nullptr) continue;
+    auto* rightObject = dynamic_cast<TVELDatabaseObject*>(right.FindByID(object->ID));
+    if (rightObject == nullptr || typeid(*rightObject) != typeid(*leftObject)) continue;
+    if (!OnlyDefaultSchemaDiffers(leftObject->Schema, rightObject->Schema, defaultSchema)) continue;
+    aligned[object->ID] = {QualifiedNameOf(*leftObject), QualifiedNameOf(*rightObject)};
+    if (leftObject->Schema.empty())
+      leftObject->Schema = rightObject->Schema;
+    else
+      rightObject->Schema = leftObject->Schema;
+  }
+  return aligned;
 }
 
 }  // namespace
@@ -478,10 +508,20 @@ void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionar
   leftCopy->PrepareForGeneration(&settings, left->RelationshipSettings());
   rightCopy->PrepareForGeneration(&settings, right->RelationshipSettings());
   ApplyNameMappings(*leftCopy, *rightCopy, schemaMapping);
+  const std::unordered_map<int32_t, TAlignedNames> aligned =
+      AlignDefaultSchemas(*leftCopy, *rightCopy, SharedDefaultSchema(*left, *right));
   TVELDDComparer comparer;
   comparer.Left = leftCopy.get();
   comparer.Right = rightCopy.get();
   comparer.DDLSource = ddlSource;
   comparer.Compare(differences, ignoreCase, asPropertyListing, rulesText, markChangedWords);
+  for (TVELNamedObject* object : differences) {
+    auto* difference = dynamic_cast<TVELDifference*>(object);
+    if (difference == nullptr) continue;
+    const auto names = aligned.find(difference->ObjectID);
+    if (names == aligned.end()) continue;
+    difference->LeftName = names->second.Left;
+    difference->RightName = names->second.Right;
+  }
   CountDifferenceStatuses(differences);
 }

@@ -100,7 +100,9 @@ private:
 };
 
 // Compares copies of the two models (prepared for generation with the
-// options, schema mappings applied) and counts the statuses. The callers'
+// options, schema mappings applied, and where both targets name one default
+// schema, a paired object without a schema and one in that schema read as
+// one) and counts the statuses. The callers'
 // models stay untouched; the copies are freed on every path.
 void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionary* right,
                          TVELDifferences& differences, const TVELSettingsList* options,

@@ -13,6 +13,7 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 
 namespace {
@@ -191,11 +192,24 @@ void RenumberAttribute(TVELAttribute& attribute, int32_t newID, const TVELNamedO
     if (constraint->Kind == TVELConstraintKind::Unique) ReplaceAttributeID(constraint->AttributeIDs, oldText, newText);
 }
 
+std::string SharedDefaultSchema(const TVELDataDictionary& left, const TVELDataDictionary& right) {
+  if (!left.DatabaseSettings || !right.DatabaseSettings) return std::string();
+  const std::string& schema = left.DatabaseSettings->defaultschema;
+  if (schema.empty() || !SameText(schema, right.DatabaseSettings->defaultschema)) return std::string();
+  return schema;
+}
+
+bool OnlyDefaultSchemaDiffers(const std::string& a, const std::string& b, const std::string& defaultSchema) {
+  if (defaultSchema.empty()) return false;
+  return (a.empty() && SameText(b, defaultSchema)) || (b.empty() && SameText(a, defaultSchema));
+}
+
 void MatchDictionaryIDs(const TVELDataDictionary& left, TVELDataDictionary& right,
                         const TVELStringMappingList* schemaMapping) {
   TVELDataDictionaryIDMatcher matcher;
   matcher.Left = &left;
   matcher.Right = &right;
+  matcher.DefaultSchema = SharedDefaultSchema(left, right);
   if (schemaMapping != nullptr) matcher.SchemaMapping.Assign(*schemaMapping);
   matcher.Execute();
 }
@@ -254,6 +268,14 @@ void TVELDataDictionaryIDMatcher::MatchByQualifiedNames() {
     auto* database = dynamic_cast<TVELDatabaseObject*>(object);
     if (database == nullptr) continue;
     const TVELNamedObject* partner = Left->FindByQualifiedName(database->GetNonQuotedQualifiedName());
+    // Otherwise the same name spelled the other way round the default schema:
+    // bare where the right one names it, in it where the right one is bare.
+    if (partner == nullptr && !DefaultSchema.empty()) {
+      if (database->Schema.empty())
+        partner = Left->FindByQualifiedName(DefaultSchema + "." + database->GetName());
+      else if (SameText(database->Schema, DefaultSchema))
+        partner = Left->FindByQualifiedName(database->GetName());
+    }
     if (partner != nullptr && SameClass(*partner, *object) && IsFreeOnRight(partner->ID)) Pair(*object, partner->ID);
   }
 }

@@ -9,6 +9,7 @@
 // along (connection ends, associated objects, domain and sequence links, key
 // pairs, index columns, key constraints), so the right model stays whole.
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -34,11 +35,23 @@ void RenumberAttribute(TVELAttribute& attribute, int32_t newID, const TVELNamedO
 void MatchDictionaryIDs(const TVELDataDictionary& left, TVELDataDictionary& right,
                         const TVELStringMappingList* schemaMapping);
 
+// The schema the two models' target puts unqualified objects in: the
+// definition's default schema when both models name the same non-empty one
+// (ignoring case), else "". A model written without schemas and its import
+// from such a database then describe the same objects.
+std::string SharedDefaultSchema(const TVELDataDictionary& left, const TVELDataDictionary& right);
+// True when one schema is empty and the other is the non-empty default,
+// ignoring case: the two spell the same place.
+bool OnlyDefaultSchemaDiffers(const std::string& a, const std::string& b, const std::string& defaultSchema);
+
 class TVELDataDictionaryIDMatcher {
 public:
   // Entity names are compared ignoring case when pairing through relationships.
   bool IgnoreCase = true;
   TVELStringMappingList SchemaMapping;
+  // When set, an object without a schema and one in this schema are paired
+  // by their qualified names as the same object.
+  std::string DefaultSchema;
   const TVELDataDictionary* Left = nullptr;
   TVELDataDictionary* Right = nullptr;
 

@@ -67,6 +67,8 @@
 #include "ui/main/main.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
 #include "zPgTestServer.h"
@@ -303,14 +305,8 @@ protected:
         form->eName->setFocus();
         QTest::keyClick(form->eName, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(form->eName, entity.Name);
-        // The schema a PostgreSQL database gives its tables, as the import will read them back.
-        if (form->cbSchema != nullptr && form->cbSchema->isVisible() && form->cbSchema->lineEdit() != nullptr) {
-          form->cbSchema->setFocus();
-          form->cbSchema->lineEdit()->selectAll();
-          QTest::keyClicks(form->cbSchema->lineEdit(), "public");
-        } else {
-          ADD_FAILURE() << "no schema to type for " << entity.Name;
-        }
+        // The schema stays empty, as a new user leaves it: the database puts
+        // the tables in its default schema and the compare must see them alike.
         TypeAttributes(*form, entity.Attributes);
         Picture(dialog, std::string("02-entity-") + entity.Name);
         ClickToClose(dialog, form->bOK);
@@ -868,39 +864,28 @@ protected:
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   }
 
-  // The imported project's customer.name becomes TEXT in its entity editor;
-  // Database > Compare to database and update database writes the alter
-  // script, psql runs it, and the table keeps its row with the new type.
-  void AlterDatabase(const TPgTestServer& server, const std::string& database) {
-    const ScopedEnv password("PGPASSWORD", server.Password);
-    Psql(server, database, "-c \"INSERT INTO customer VALUES (1, 'Ann', 'Oslo')\"");
-    Answer = [this](QDialog& dialog) {
-      auto* form = dynamic_cast<TFormEntity*>(&dialog);
-      if (form == nullptr) return false;
-      NameBecomesText(*form);
-      if (dialog.isVisible()) dialog.reject();
-      return true;
-    };
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre("customer"));
-    Pump();
-    TVELEntity* customer = Named("customer");
-    ASSERT_NE(customer, nullptr);
-    auto* name = dynamic_cast<TVELAttribute*>(customer->Attributes.FindByName("name"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetDisplayDataType(), "TEXT");
-
-    const fs::path alter = Documents() / "road-alter.sql";
+  // Database > Compare to database and update database against the live
+  // database, the alter script written to the file; the differences the
+  // comparison window lists other than the unchanged ones go to shown.
+  void UpdateDatabase(const TPgTestServer& server, const std::string& database, const fs::path& alter,
+                      const std::string& picture, std::vector<std::string>* shown = nullptr) {
     std::vector<std::string> boxes;
     Answer = [&](QDialog& dialog) {
       if (auto* options = dynamic_cast<TFormCompareOptions*>(&dialog)) {
         if (options->FrameDatabase != nullptr && options->FrameDatabase->FindParameterControl("PASSWORD") != nullptr)
           TypeConnection(*options->FrameDatabase, server, database);
-        Picture(dialog, "08-compare-options");
+        Picture(dialog, picture + "-compare-options");
         ClickToClose(dialog, options->bOK);
         return true;
       }
       if (auto* results = dynamic_cast<TFormCompareDifferences*>(&dialog)) {
-        Picture(dialog, "08-differences");
+        if (shown != nullptr)
+          for (TVELNamedObject* object : *results->Panel->Differences())
+            if (auto* difference = dynamic_cast<TVELDifference*>(object);
+                difference != nullptr && difference->Status != TVELDifferenceStatus::Unchanged)
+              shown->push_back(difference->LeftName + " | " + difference->RightName + " " +
+                               std::to_string(static_cast<int>(difference->Status)));
+        Picture(dialog, picture + "-differences");
         ClickToClose(dialog, results->bOK);
         return true;
       }
@@ -911,7 +896,7 @@ protected:
           file->selectAll();
           QTest::keyClicks(file, ToQString(alter.string()));
         }
-        Picture(dialog, "08-alter");
+        Picture(dialog, picture + "-alter");
         ClickToClose(dialog, alterOptions->bOK);
         return true;
       }
@@ -936,6 +921,47 @@ protected:
     Menu("D&atabase/Compare to database and update database/Connect to database...");
     ASSERT_TRUE(fs::exists(alter)) << "boxes: " << JoinStrings(boxes, " | ") << "; unexpected: "
                                    << JoinStrings(Unexpected, " | ") << "; met: " << JoinStrings(Met, " | ");
+  }
+
+  // road.vlz's model, its schemas left empty as a new user leaves them,
+  // against the database it made (which put the tables in public): the
+  // update-database run shows no difference and its script names none of
+  // the tables.
+  void NothingToAlter(const TPgTestServer& server, const std::string& database) {
+    const fs::path alter = Documents() / "road-unchanged.sql";
+    std::vector<std::string> shown;
+    UpdateDatabase(server, database, alter, "06-update", &shown);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "differences between road.vlz and the database it made";
+    const std::string script = UpperCase(ReadTextFile(alter));
+    for (const TRoadEntity& entity : kRoadEntities)
+      EXPECT_EQ(script.find(UpperCase(entity.Name)), std::string::npos) << entity.Name << " in:\n" << script;
+  }
+
+  // The imported project's customer.name becomes TEXT in its entity editor;
+  // Database > Compare to database and update database writes the alter
+  // script, psql runs it, and the table keeps its row with the new type.
+  void AlterDatabase(const TPgTestServer& server, const std::string& database) {
+    const ScopedEnv password("PGPASSWORD", server.Password);
+    Psql(server, database, "-c \"INSERT INTO customer VALUES (1, 'Ann', 'Oslo')\"");
+    Answer = [this](QDialog& dialog) {
+      auto* form = dynamic_cast<TFormEntity*>(&dialog);
+      if (form == nullptr) return false;
+      NameBecomesText(*form);
+      if (dialog.isVisible()) dialog.reject();
+      return true;
+    };
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre("customer"));
+    Pump();
+    TVELEntity* customer = Named("customer");
+    ASSERT_NE(customer, nullptr);
+    auto* name = dynamic_cast<TVELAttribute*>(customer->Attributes.FindByName("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetDisplayDataType(), "TEXT");
+
+    const fs::path alter = Documents() / "road-alter.sql";
+    UpdateDatabase(server, database, alter, "08");
+    if (HasFatalFailure()) return;
     Psql(server, database, "-f " + ShellQuoted(alter.string()));
     EXPECT_EQ(Psql(server, database,
                    "-c \"SELECT data_type FROM information_schema.columns WHERE table_name = 'customer' "
@@ -976,6 +1002,8 @@ TEST_F(RoadTest, ANewUserWalksFromTheFirstStartToADatabaseAndBack) {
   if (HasFatalFailure()) return;
   const fs::path road = Documents() / "road.vlz";
   SaveCloseReopen(road);
+  if (HasFatalFailure()) return;
+  NothingToAlter(server, scratch.Name());
   if (HasFatalFailure()) return;
   SQLiteScript();
   if (HasFatalFailure()) return;
