@@ -495,7 +495,8 @@ void TVELDDComparer::Compare(TVELDifferences& differences, bool ignoreCase, bool
 void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionary* right,
                          TVELDifferences& differences, const TVELSettingsList* options,
                          const TVELStringMappingList* schemaMapping, std::string_view rulesText, bool ignoreCase,
-                         bool asPropertyListing, bool markChangedWords, TVELObjectDDLSource* ddlSource) {
+                         bool asPropertyListing, bool markChangedWords, TVELObjectDDLSource* ddlSource,
+                         bool defaultSchemaAsNone) {
   if (left == nullptr || right == nullptr) throw EVELError("Missing source and/or reference data dictionary.");
   auto leftCopy = std::make_unique<TVELDataDictionary>();
   auto rightCopy = std::make_unique<TVELDataDictionary>();
@@ -509,7 +510,7 @@ void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionar
   rightCopy->PrepareForGeneration(&settings, right->RelationshipSettings());
   ApplyNameMappings(*leftCopy, *rightCopy, schemaMapping);
   const std::unordered_map<int32_t, TAlignedNames> aligned =
-      AlignDefaultSchemas(*leftCopy, *rightCopy, SharedDefaultSchema(*left, *right));
+      AlignDefaultSchemas(*leftCopy, *rightCopy, defaultSchemaAsNone ? SharedDefaultSchema(*left, *right) : "");
   TVELDDComparer comparer;
   comparer.Left = leftCopy.get();
   comparer.Right = rightCopy.get();

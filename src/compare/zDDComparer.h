@@ -100,11 +100,14 @@ private:
 };
 
 // Compares copies of the two models (prepared for generation with the
-// options, schema mappings applied, and where both targets name one default
-// schema, a paired object without a schema and one in that schema read as
-// one) and counts the statuses. The callers'
-// models stay untouched; the copies are freed on every path.
+// options, schema mappings applied, and, with `defaultSchemaAsNone` where
+// both targets name one default schema, a paired object without a schema and
+// one in that schema read as one) and counts the statuses. The callers'
+// models stay untouched; the copies are freed on every path. Comparing two
+// versions of one model passes `defaultSchemaAsNone` false: there a move into
+// the default schema is the user's edit and must show.
 void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionary* right,
                          TVELDifferences& differences, const TVELSettingsList* options,
                          const TVELStringMappingList* schemaMapping, std::string_view rulesText, bool ignoreCase,
-                         bool asPropertyListing, bool markChangedWords, TVELObjectDDLSource* ddlSource = nullptr);
+                         bool asPropertyListing, bool markChangedWords, TVELObjectDDLSource* ddlSource = nullptr,
+                         bool defaultSchemaAsNone = true);

@@ -54,7 +54,7 @@ void CompareModels(TVELDataDictionary& left, TVELDataDictionary& right, bool sel
     left.SelectAllObjects();
     right.SelectAllObjects();
   }
-  CompareDictionaries(&left, &right, differences, &options, nullptr, "", false, true, false);
+  CompareDictionaries(&left, &right, differences, &options, nullptr, "", false, true, false, nullptr, false);
 }
 
 void CompareDiagrams(const TVELNamedObjectsList& a, const TVELNamedObjectsList& b, TVELNamedObjectsList& result) {

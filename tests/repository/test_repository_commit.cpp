@@ -446,6 +446,22 @@ TEST_P(RepositoryCommit, AnObjectEditedLocallyAndDeletedInTheRepositoryReturnsOn
   }
 }
 
+// Moving a table into the target's default schema is an edit of its own,
+// though the database it gives is the same: the commit carries it.
+TEST_P(RepositoryCommit, ATableMovedIntoTheDefaultSchemaIsCommittedAsAChange) {
+  StoreFirstVersion([](TCommitUser& maker) {
+    maker.Project->DataDictionary.SetTargetDBMS("postgresql9");
+    maker.AddEntity("T");
+  });
+  TCommitUser anna = Anna();
+  anna.Entity("T")->Schema = "public";
+  ASSERT_TRUE(Commit(anna));
+  auto v2 = Version(2);
+  const TVELEntity* stored = v2->Model.FindEntity("public.T");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Schema, "public");
+}
+
 TEST_P(RepositoryCommit, DeletionsAreSoftConflictsOrNoneAndTheObjectIsGone) {
   StoreFirstVersion(BuildShop);
   TCommitUser anna = Anna();

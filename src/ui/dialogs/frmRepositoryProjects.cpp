@@ -296,7 +296,7 @@ void TFormRepositoryProjectHistory::CompareVersions(int32_t a, int32_t b) {
   ShowProgress("Comparing versions loaded from the repository.");
   {
     const TScopeExit hide([] { HideProgress(); });
-    CompareDictionaries(&modelA, &modelB, differences, nullptr, nullptr, "", false, true, false);
+    CompareDictionaries(&modelA, &modelB, differences, nullptr, nullptr, "", false, true, false, nullptr, false);
   }
   const int32_t older = std::min(a, b), newer = std::max(a, b);
   TFormRepositoryVersionDifferences form(this);

@@ -194,7 +194,7 @@ void TFormVersions::CompareClick() {
     toModel.SelectAllObjects();
     fromModel.SelectAllObjects();
     TVELSettingsList none;
-    CompareDictionaries(&toModel, &fromModel, differences, &none, &mappings, "", ignoreCase, true, true);
+    CompareDictionaries(&toModel, &fromModel, differences, &none, &mappings, "", ignoreCase, true, true, nullptr, false);
   }
   TFormCompareDifferences results(this, differences, ComparedVersionName(project, to),
                                   ComparedVersionName(project, from));
