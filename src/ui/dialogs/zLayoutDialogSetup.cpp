@@ -7,14 +7,11 @@
 #include "diagram/zDiagrams.h"
 #include "elements/zSettingsList.h"
 #include "project/zProject.h"
-#include "project/zUndo.h"
 #include "layout/zAutoLayout.h"
-#include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zGraphicUtils.h"
 #include "utils/zNumberText.h"
-#include "utils/zScopeExit.h"
 #include "utils/zStringUtils.h"
 
 std::vector<std::string> LayoutGroupingItems(bool schemasEnabled) {
@@ -124,40 +121,3 @@ TLayoutWorkDiagram::TLayoutWorkDiagram(TVELProject& project, TVELDiagram& target
 }
 
 TLayoutWorkDiagram::~TLayoutWorkDiagram() { diagram_->Release(); }
-
-void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target, TVELUndoList* undo) {
-  if (undo != nullptr) undo->BeginAction();
-  TScopeExit close([undo] {
-    if (undo != nullptr) undo->EndAction(kLayoutAction, true);
-  });
-  for (const TDGControl* control : work.Controls()) {
-    auto* shape = dynamic_cast<TDGControl*>(target.FindObjectByID(control->GetModelID()));
-    if (shape == nullptr) continue;
-    if (undo != nullptr) undo->RecordModified(shape);
-    shape->Invalidate();
-    shape->SetBounds(control->Left, control->Top, control->Width, control->Height);
-    shape->Invalidate();
-  }
-  for (const TDGConnector* connector : work.Connectors()) {
-    auto* shape = dynamic_cast<TDGConnector*>(target.FindObjectByID(connector->GetModelID()));
-    if (shape == nullptr) continue;
-    if (undo != nullptr) undo->RecordModified(shape);
-    std::string text;
-    connector->SaveProperties(text);
-    shape->Invalidate();
-    shape->FromRelativeX = connector->FromRelativeX;
-    shape->FromRelativeY = connector->FromRelativeY;
-    shape->ToRelativeX = connector->ToRelativeX;
-    shape->ToRelativeY = connector->ToRelativeY;
-    shape->SetRouting(connector->Routing);
-    shape->Points.clear();
-    shape->Invalidate();
-    shape->LoadPoints(text);
-    shape->Invalidate();
-  }
-  RefreshShapes(target);
-}
-
-void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target) {
-  ApplyWorkingLayout(work, target, AppContext().UndoList);
-}

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "project/zApplyLayout.h"
+
 class TVELSettingsList;
 
 // The grouping names; without schema support only those that do not group
@@ -54,7 +56,6 @@ TLayoutPreview ComputeLayoutPreview(int32_t l, int32_t t, int32_t r, int32_t b, 
 class TDGControl;
 class TVELDiagram;
 class TVELProject;
-class TVELUndoList;
 
 // The hidden copy of a diagram that layouts are tried on: a temporary
 // diagram of the project with the target's properties, controls and
@@ -75,9 +76,3 @@ private:
   std::vector<TDGControl*> controls_;
 };
 
-inline constexpr const char* kLayoutAction = "layout";
-// The working diagram's geometry onto the target's shapes of the same model
-// objects, in one undoable action.
-void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target, TVELUndoList* undo);
-// The same on the open project's undo list.
-void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target);
