@@ -436,8 +436,10 @@ void TFormMain::ProjectLoaded(TVELProject* project) {
   RefreshUserInterface();
 }
 
+void TFormMain::ClearUndoList() { undo_->Clear(); }
+
 void TFormMain::ActiveProjectChanged(TVELProject* project) {
-  undo_->Clear();
+  ClearUndoList();
   undo_->DataDictionary = project ? &project->DataDictionary : nullptr;
   MessagesPanel().ClearAll();
   HookProjectEvents(project);

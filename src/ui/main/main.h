@@ -190,6 +190,9 @@ public:
   void RestoreToolbars();
   void ApplyOptionsToDiagrams();
   void RefreshUserInterface();
+  // Forgets every undo step: after a run that replaces or rewrites the model
+  // past what the recorded steps know.
+  void ClearUndoList();
   // The tool's button down, the diagram's modes set for it, the insert items checked to match.
   void SetDrawingTool(TDrawingTool tool);
   // The newest action undone; the window follows the model even when the undo fails.

@@ -58,7 +58,7 @@ bool TFormMain::CheckModel(bool waitForOK, TVELDataDictionary* model, bool clear
   TVELProject* project = projects_->ActiveProject;
   bool passed = false;
   {
-    const TScopeExit clearUndo([this] { undo_->Clear(); });
+    const TScopeExit clearUndo([this] { ClearUndoList(); });
     passed = form.Run(waitForOK, model, project ? &project->DataDictionary : nullptr);
   }
   if (passed) return true;

@@ -46,7 +46,7 @@ void TFormMain::ImportDatabase(const std::string& targetId, bool fromScript) {
   };
   host.ClearBrowsers = [this] { ObjectTree().ClearTree(); };
   host.ReloadActiveProject = [this](TVELDataDictionary& model) { ReloadActiveProject(model); };
-  host.ClearUndoList = [this] { undo_->Clear(); };
+  host.ClearUndoList = [this] { ClearUndoList(); };
   host.ProcessEvents = [] { QCoreApplication::processEvents(); };
   pProgressBarText->clear();
   try {

@@ -75,7 +75,7 @@ void TFormMain::UpdateKeyIndexes() {
     // cannot be trusted past it either.
     const TScopeExit afterRun([this, &counts] {
       HideProgress();
-      if (counts.Added + counts.Deleted + counts.Updated > 0 || std::uncaught_exceptions() > 0) undo_->Clear();
+      if (counts.Added + counts.Deleted + counts.Updated > 0 || std::uncaught_exceptions() > 0) ClearUndoList();
     });
     ShowProgress("Updating indexes on keys.");
     UpdateModelKeyIndexes(project->DataDictionary, project->GetNameTemplates(), choice, mode, counts);

@@ -42,7 +42,7 @@ TVELMergeRunHost TFormMain::MergeRunHost() {
     ShowProjectDiagrams(project);
     BindBrowsers();
   };
-  host.ClearUndoList = [this] { undo_->Clear(); };
+  host.ClearUndoList = [this] { ClearUndoList(); };
   host.ClearProgressText = [this] { pProgressBarText->clear(); };
   return host;
 }

@@ -59,7 +59,7 @@ void TFormMain::ReloadActiveProject(TVELDataDictionary& model) {
   project->OnProgress = nullptr;
   project->OnObjectDeleted = nullptr;
   // Every action names objects the load frees.
-  undo_->Clear();
+  ClearUndoList();
   undo_->DataDictionary = nullptr;
   // A project made by a run has not been through the opening yet; the
   // loader's event is what rebuilds its pages.
@@ -83,7 +83,7 @@ void TFormMain::ReloadActiveProject(TVELDataDictionary& model) {
     ShowProjectDiagrams(project);
     Guarded([this] { BindBrowsers(); });
   }
-  undo_->Clear();
+  ClearUndoList();
   undo_->DataDictionary = &project->DataDictionary;
   PackageTree().Packages = project->DataDictionary.Packages.get();
   Guarded([this] { PackageTree().Rebuild(); });

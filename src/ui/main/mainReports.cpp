@@ -176,7 +176,7 @@ void TFormMain::LayoutActiveDiagram() {
   if (!ShowAutoLayoutDialog(*diagram)) return;
   // The layout moved every shape outside any action: older actions would
   // put shapes back into a diagram that no longer matches them.
-  undo_->Clear();
+  ClearUndoList();
   diagram->Repaint();
   RefreshUserInterface();
 }

@@ -28,9 +28,9 @@ void TFormMain::FindMissingRelationships() {
     return;
   }
   if (RunModal(form) != mrOK) return;
-  undo_->Clear();
+  ClearUndoList();
   {
-    const TScopeExit clearAgain([this] { undo_->Clear(); });
+    const TScopeExit clearAgain([this] { ClearUndoList(); });
     form.CreateRelationships();
   }
   std::vector<int32_t> ids;
