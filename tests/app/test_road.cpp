@@ -613,6 +613,21 @@ protected:
     if (dialog.isVisible()) dialog.reject();
   }
 
+  // Enter takes the dialog's default button; one that ignores it is accepted
+  // so that the walk goes on.
+  static bool PressEnter(QDialog& dialog) {
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    if (dialog.isVisible()) dialog.accept();
+    return true;
+  }
+  // A message box: its text kept, answered with Enter.
+  static bool NoteBoxAndPressEnter(QDialog& dialog, std::vector<std::string>& boxes) {
+    auto* box = dynamic_cast<TFormDialog*>(&dialog);
+    if (box == nullptr) return false;
+    boxes.push_back(FromQString(box->Memo->toPlainText()));
+    return PressEnter(dialog);
+  }
+
   // A target picked in the target list and taken with Enter.
   static bool PickTarget(QDialog& dialog, const QString& name) {
     auto* select = dynamic_cast<TFormSelectTarget*>(&dialog);
@@ -791,13 +806,7 @@ protected:
         ClickToClose(dialog, select->bOK);
         return true;
       }
-      if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
-        boxes.push_back(FromQString(box->Memo->toPlainText()));
-        QTest::keyClick(&dialog, Qt::Key_Return);
-        if (dialog.isVisible()) dialog.accept();
-        return true;
-      }
-      return false;
+      return NoteBoxAndPressEnter(dialog, boxes);
     };
     Menu("&File/&Import database/PostgreSQL/PostgreSQL 9/Import from PostgreSQL 9 database...");
     ASSERT_NE(Active(), nullptr);
@@ -905,18 +914,8 @@ protected:
         if (dialog.isVisible()) dialog.reject();
         return true;
       }
-      if (dynamic_cast<TFormComparisonSummary*>(&dialog) != nullptr) {
-        QTest::keyClick(&dialog, Qt::Key_Return);
-        if (dialog.isVisible()) dialog.accept();
-        return true;
-      }
-      if (auto* box = dynamic_cast<TFormDialog*>(&dialog)) {
-        boxes.push_back(FromQString(box->Memo->toPlainText()));
-        QTest::keyClick(&dialog, Qt::Key_Return);
-        if (dialog.isVisible()) dialog.accept();
-        return true;
-      }
-      return false;
+      if (dynamic_cast<TFormComparisonSummary*>(&dialog) != nullptr) return PressEnter(dialog);
+      return NoteBoxAndPressEnter(dialog, boxes);
     };
     Menu("D&atabase/Compare to database and update database/Connect to database...");
     ASSERT_TRUE(fs::exists(alter)) << "boxes: " << JoinStrings(boxes, " | ") << "; unexpected: "
