@@ -214,11 +214,25 @@ void MatchDictionaryIDs(const TVELDataDictionary& left, TVELDataDictionary& righ
   matcher.Execute();
 }
 
+void MatchVersionIDs(const TVELDataDictionary& left, TVELDataDictionary& right,
+                     const TVELStringMappingList* schemaMapping) {
+  TVELDataDictionaryIDMatcher matcher;
+  matcher.Left = &left;
+  matcher.Right = &right;
+  matcher.PairByIdentifierFirst = true;
+  if (schemaMapping != nullptr) matcher.SchemaMapping.Assign(*schemaMapping);
+  matcher.Execute();
+}
+
 void TVELDataDictionaryIDMatcher::Execute() {
   matched_.clear();
   matchedSet_.clear();
+  sharedIDs_.clear();
+  sharedChildIDs_.clear();
   if (Left == nullptr || Right == nullptr) return;
+  if (PairByIdentifierFirst) RememberSharedIDs();
   ShiftIDs();
+  for (const auto& [object, id] : sharedIDs_) Pair(*object, id);
   MatchByQualifiedNames();
   MatchBySimpleNames();
   MatchEntitiesByNeighbours();
@@ -376,7 +390,49 @@ void TVELDataDictionaryIDMatcher::ShiftChildIDs(const TVELEntity& left, TVELEnti
   ShiftPlainChildren(right.TableConstraints, left.TableConstraints, right, false);
 }
 
+void TVELDataDictionaryIDMatcher::RememberSharedIDs() {
+  auto remember = [](const TVELNamedObjectsBase& leftList, const TVELNamedObjectsBase& rightList, auto& into) {
+    for (TVELNamedObject* object : rightList) {
+      if (object == nullptr) continue;
+      const TVELNamedObject* partner = leftList.FindByID(object->ID);
+      if (partner != nullptr && SameClass(*partner, *object)) into.emplace_back(object, object->ID);
+    }
+  };
+  remember(*Left, *Right, sharedIDs_);
+  for (const auto& [object, id] : sharedIDs_) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    const auto* partner = static_cast<const TVELEntity*>(Left->FindByID(id));
+    auto& children = sharedChildIDs_[entity];
+    remember(partner->Attributes, entity->Attributes, children);
+    remember(partner->Indexes, entity->Indexes, children);
+    remember(partner->Triggers, entity->Triggers, children);
+    remember(partner->TableConstraints, entity->TableConstraints, children);
+  }
+}
+
+// After ShiftChildIDs: the children remembered take their own identifiers
+// back, which the name passes then find taken.
+void TVELDataDictionaryIDMatcher::RestoreSharedChildIDs(const TVELEntity& left, TVELEntity& right) {
+  const auto children = sharedChildIDs_.find(&right);
+  if (children == sharedChildIDs_.end() || left.ID != right.ID) return;
+  const TEntityRelationships relationships = CollectEntityRelationships(right);
+  for (const auto& [child, id] : children->second) {
+    if (auto* attribute = dynamic_cast<TVELAttribute*>(child)) {
+      RenumberAttribute(*attribute, id, relationships.asParent, relationships.asChild);
+      continue;
+    }
+    const int32_t oldID = child->ID;
+    child->SetID(id);
+    if (dynamic_cast<TVELTrigger*>(child) != nullptr)
+      for (TVELAttribute* attribute : right.Attributes)
+        if (attribute->TriggerID == oldID) attribute->TriggerID = id;
+  }
+  right.Attributes.RecalcLastID();
+}
+
 void TVELDataDictionaryIDMatcher::MatchChildren(const TVELEntity& left, TVELEntity& right) {
+  RestoreSharedChildIDs(left, right);
   MatchAttributes(left, right);
   MatchChildrenByName(right.Indexes, left.Indexes, right, false);
   MatchChildrenByName(right.Triggers, left.Triggers, right, true);

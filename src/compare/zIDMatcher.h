@@ -10,7 +10,9 @@
 // pairs, index columns, key constraints), so the right model stays whole.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "elements/zStringMappingList.h"
@@ -34,6 +36,11 @@ void RenumberAttribute(TVELAttribute& attribute, int32_t newID, const TVELNamedO
 // The schema mapping pairs a left schema (left value) with a right schema.
 void MatchDictionaryIDs(const TVELDataDictionary& left, TVELDataDictionary& right,
                         const TVELStringMappingList* schemaMapping);
+// Two versions of one model share their identifiers: an object (table,
+// column, index, key...) keeps its pairing by identifier, so a rename stays a
+// rename; only what has no partner of its identifier is paired by name.
+void MatchVersionIDs(const TVELDataDictionary& left, TVELDataDictionary& right,
+                     const TVELStringMappingList* schemaMapping);
 
 // The schema the two models' target puts unqualified objects in: the
 // definition's default schema when both models name the same non-empty one
@@ -52,6 +59,9 @@ public:
   // When set, an object without a schema and one in this schema are paired
   // by their qualified names as the same object.
   std::string DefaultSchema;
+  // Versions of one model: objects whose identifier names an object of the
+  // same class on the left stay paired with it before any name is read.
+  bool PairByIdentifierFirst = false;
   const TVELDataDictionary* Left = nullptr;
   TVELDataDictionary* Right = nullptr;
 
@@ -62,6 +72,10 @@ public:
   const std::vector<TVELNamedObject*>& Matched() const { return matched_; }
 
 private:
+  // The right objects (and children of such tables) that keep their
+  // identifiers, remembered before ShiftIDs moves them.
+  void RememberSharedIDs();
+  void RestoreSharedChildIDs(const TVELEntity& left, TVELEntity& right);
   void ShiftIDs();
   void MatchByQualifiedNames();
   void MatchBySimpleNames();
@@ -85,6 +99,8 @@ private:
 
   std::vector<TVELNamedObject*> matched_;
   std::unordered_set<const TVELNamedObject*> matchedSet_;
+  std::vector<std::pair<TVELNamedObject*, int32_t>> sharedIDs_;
+  std::unordered_map<const TVELEntity*, std::vector<std::pair<TVELNamedObject*, int32_t>>> sharedChildIDs_;
 };
 
 // Smallest identifier of the list, -1 for an empty one.

@@ -324,3 +324,50 @@ TEST(IDMatcher, DomainAndSequenceLinksFollowTheirObjects) {
   EXPECT_EQ(column->DomainID, leftDomain->ID);
   EXPECT_EQ(column->SequenceID, leftSequence->ID);
 }
+
+// Two versions of one model: the later one is a copy of the earlier one,
+// edited, so both number their objects alike. Renamed tables and columns,
+// swapped names and an index keep their partners by identifier; a table
+// dropped and made again under its old name pairs by name.
+TEST(VersionIDs, RenamesKeepTheirPartnersAndOnlyTheRestPairsByName) {
+  TFixtureTargetsScope targets;  // copies load their target again
+  std::unique_ptr<TVELDataDictionary> earlier = NewModel("full");
+  TVELEntity* customer = EntityWithColumns(*earlier, "customer", {{"id", "INTEGER"}, {"name", "VARCHAR"}});
+  AddIndex(*customer, "customer_name", {customer->GetAttribute(1)});
+  TVELEntity* orders = EntityWithColumns(*earlier, "orders", {{"a", "INTEGER"}, {"b", "INTEGER"}});
+  EntityWithColumns(*earlier, "audit", {{"id", "INTEGER"}});
+
+  std::unique_ptr<TVELDataDictionary> later = NewModel("full");
+  later->Assign(*earlier);
+  TVELEntity* client = later->FindEntity("customer");
+  client->Name = "client";
+  client->GetAttribute(1)->Name = "full_name";
+  static_cast<TVELIndex*>(client->Indexes.GetObject(0))->Name = "client_name";
+  TVELEntity* laterOrders = later->FindEntity("orders");
+  laterOrders->GetAttribute(0)->Name = "b";
+  laterOrders->GetAttribute(1)->Name = "a";
+  later->DeleteObject(later->FindEntity("audit"));
+  EntityWithColumns(*later, "audit", {{"id", "INTEGER"}});
+
+  const int32_t customerID = customer->ID;
+  const int32_t nameID = customer->GetAttribute(1)->ID;
+  const int32_t indexID = customer->Indexes.GetObject(0)->ID;
+  const int32_t aID = orders->GetAttribute(0)->ID;
+  const int32_t auditID = earlier->FindEntity("audit")->ID;
+  ASSERT_NE(later->FindEntity("audit")->ID, auditID);
+
+  // The earlier version is renumbered after the later one, as the alter road does.
+  MatchVersionIDs(*later, *earlier, nullptr);
+  EXPECT_EQ(earlier->FindEntity("customer")->ID, customerID);
+  EXPECT_EQ(earlier->FindEntity("customer")->Attributes.FindByName("name")->ID, nameID);
+  EXPECT_EQ(earlier->FindEntity("customer")->Indexes.FindByName("customer_name")->ID, indexID);
+  EXPECT_EQ(earlier->FindEntity("orders")->Attributes.FindByName("a")->ID, aID);
+  EXPECT_EQ(later->FindEntity("orders")->Attributes.FindByName("b")->ID, aID);
+  EXPECT_EQ(earlier->FindEntity("audit")->ID, later->FindEntity("audit")->ID);
+
+  // The name pairing alone takes the renamed table for a new one.
+  std::unique_ptr<TVELDataDictionary> byName = NewModel("full");
+  byName->Assign(*earlier);
+  MatchDictionaryIDs(*later, *byName, nullptr);
+  EXPECT_NE(byName->FindEntity("customer")->ID, customerID);
+}
