@@ -156,6 +156,9 @@ void TVELProject::DeleteVersionsFile() {
   if (Versions.VersionsFile.empty()) return;
   std::error_code ignored;
   fs::remove(Versions.VersionsFile, ignored);
+  // Removed once: Close and the destructor both come here, and by the second
+  // call another instance may have made a working file of the freed name.
+  Versions.VersionsFile.clear();
 }
 
 void TVELProject::Close() {
@@ -170,6 +173,7 @@ void TVELProject::Close() {
 void TVELProject::SetFileName(const fs::path& fileName) {
   if (fileName == fileName_) return;
   fileName_ = fileName;
+  fileStamp_.reset();
   Settings.CommonSettings.SetValue("PROJECTFILENAME", FromSystemPath(fileName));
   if (OnFileNameChanged) OnFileNameChanged(this);
 }
@@ -234,12 +238,29 @@ bool NamesNewerFormat(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// Names are engine text on their way to windows, settings and the recent
+// files: a name that is no UTF-8 would come back as another name, and a save
+// would then write a second file beside the user's.
+void RefuseNonUtf8Name(const fs::path& fileName) {
+  if (!IsValidUtf8(fileName.native()))
+    throw EVELError(Fmt("The file name \"%s\" is not valid UTF-8 text, which this program cannot keep as it is. "
+                        "Please rename the file.",
+                        PathForMessage(fileName)));
+}
+
+}  // namespace
+
 void TVELProject::Open(const fs::path& fileName) {
+  RefuseNonUtf8Name(fileName);
   std::error_code error;
   if (fs::is_directory(fileName, error))
     throw EVELError(Fmt("\"%s\" is a folder, not a project file.", fileName));
   if (!fs::exists(fileName, error)) throw EVELError(Fmt("The project file \"%s\" does not exist.", fileName));
   SetFileName(fileName);
+  // Taken before the read: a write during it then shows as a change.
+  const std::optional<TVELFileStamp> stamp = FileStampOf(fileName);
   // Read once: a file another program is rewriting meanwhile is judged, and
   // loaded, from the one copy of it that was read.
   const std::string bytes = ReadFileBytes(fileName);
@@ -287,7 +308,14 @@ void TVELProject::Open(const fs::path& fileName) {
     OpenedModel.Note(source == fileName ? record : std::string_view());
   }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
+  fileStamp_ = stamp;
   if (FileFormat != "60" && OnConverted) OnConverted(this);
+}
+
+bool TVELProject::ChangedOnDisk() const {
+  if (!fileStamp_) return false;
+  const std::optional<TVELFileStamp> now = FileStampOf(fileName_);
+  return now && *now != *fileStamp_;
 }
 
 void TVELProject::LoadProgress(int64_t length) {
@@ -331,6 +359,18 @@ std::string TVELProject::CurrentRecord() const {
 }
 
 bool TVELProject::Save() {
+  RefuseNonUtf8Name(fileName_);
+  if (ChangedOnDisk()) {
+    const int answer = Prompter().ShowDialog(
+        "mbYes,mbRetry,mbCancel", "&Overwrite,&Save as...,+Cancel",
+        Fmt("The file \"%s\" was changed on disk after this project was opened or saved, by another program or "
+            "another window of this one.\r\n\r\nOverwrite it with this project (the other changes are lost), save "
+            "this project under another name, or cancel?",
+            PathForMessage(fileName_)),
+        dkQuestion);
+    if (answer == mrRetry) return OnSaveAs ? OnSaveAs(this) : false;
+    if (answer != mrYes) return false;
+  }
   // A save that fails leaves the project as it was: the stamps it writes are
   // taken back, and the format changes only with a file written.
   const auto keep = [](const TVELSettingsList& list, const char* key) {
@@ -370,6 +410,7 @@ bool TVELProject::Save() {
     sink.Write("\r\n</varlo>");
     sink.Finish();
     file.Commit();
+    fileStamp_ = FileStampOf(fileName_);
   } catch (...) {
     restore(Settings.RepositorySettings, "REPOSITORYPROJECTCHANGED", changed);
     restore(Settings.CommonSettings, "Created", created);

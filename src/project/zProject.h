@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "project/zProjectDiagrams.h"
 #include "project/zProjectSettings.h"
 #include "project/zVersions.h"
+#include "utils/zFileUtils.h"
 
 class TVELProject;
 class TVELProjects;
@@ -73,6 +75,10 @@ public:
   TVELNotifyEvent OnObjectAdded;
   TProjectEvent OnLoaded;
   TProjectEvent OnClose;
+  // Asked when the user chooses to save under another name because the file
+  // changed on disk since it was opened (ChangedOnDisk); saves the project
+  // and returns whether it was saved. Unset, that choice saves nothing.
+  std::function<bool(TVELProject* project)> OnSaveAs;
   std::function<void(TVELProject* project, int32_t percent)> OnProgress;
 
   TVELProject();
@@ -86,7 +92,14 @@ public:
   void Close();
   void Open(const std::filesystem::path& fileName);
   // Written whole or not at all: a failure raises and leaves the former file.
+  // A file changed on disk since this project read or wrote it is not saved
+  // over without the user's word: overwrite, save as (OnSaveAs) or cancel;
+  // false when nothing was saved.
   bool Save();
+  // Whether another program or instance wrote the project's file since this
+  // project opened or saved it. A file that is gone counts as unchanged: a
+  // save loses nothing there.
+  bool ChangedOnDisk() const;
   // Replaces the current model by the VERSION record.
   void LoadFromText(std::string_view text, bool refresh);
   bool IsModified() const;
@@ -167,6 +180,8 @@ private:
   void DeleteVersionsFile();
 
   std::filesystem::path fileName_;
+  // The file as this project last read or wrote it.
+  std::optional<TVELFileStamp> fileStamp_;
   TVELProjectDiagrams diagramsSection_{Diagrams};
   // The objects whose shapes are being repainted: a change that comes back
   // to one of them ends there instead of going round again.

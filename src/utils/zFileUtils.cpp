@@ -1,13 +1,13 @@
 #include "utils/zFileUtils.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -45,14 +45,6 @@ bool FolderExists(const fs::path& name) {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-// The reason a save file gives; where Qt knows none ("Unknown error", as on a
-// full disk), the system's own text for the last failure.
-std::string SaveFileError(const QSaveFile& file, int err) {
-  if (file.error() == QFileDevice::NoError || file.errorString() == QStringLiteral("Unknown error"))
-    return err != 0 ? ErrnoText(err) : FromQString(file.errorString());
-  return FromQString(file.errorString());
-}
 
 // A folder we may trust: a real folder (no link), ours, closed to others.
 bool IsPrivateFolder(const fs::path& folder) {
@@ -242,31 +234,91 @@ void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::pa
   for (const TFound& f : found) list.push_back(folder.empty() ? f.name : WithTrailingSlash(folder) / f.name);
 }
 
+namespace {
+
+// Opened without waiting: a FIFO without a writer would block open() itself.
+class TReadHandle {
+public:
+  TReadHandle(const fs::path& fileName, std::uint64_t maxBytes) {
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      const int err = errno;
+      ::close(fd_);
+      throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(err)));
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      const char* kind = S_ISDIR(st.st_mode)   ? "a folder"
+                         : S_ISFIFO(st.st_mode) ? "a pipe (FIFO)"
+                         : S_ISSOCK(st.st_mode) ? "a socket"
+                                                : "a device";
+      throw EVELError(Fmt("Cannot open file \"%s\": it is %s, not a regular file.", fileName, kind));
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    if (size_ > maxBytes) {
+      ::close(fd_);
+      throw EVELError(Fmt("Cannot open file \"%s\": it holds %s bytes, more than the %s bytes such a file may have.",
+                          fileName, std::to_string(size_), std::to_string(maxBytes)));
+    }
+    // Reads of a regular file block as usual.
+    ::fcntl(fd_, F_SETFL, O_RDONLY);
+  }
+  ~TReadHandle() { ::close(fd_); }
+  TReadHandle(const TReadHandle&) = delete;
+  TReadHandle& operator=(const TReadHandle&) = delete;
+
+  std::uint64_t Size() const { return size_; }
+  // Up to count bytes; fewer only at the end of the file.
+  std::string Read(const fs::path& fileName, std::uint64_t count) {
+    std::string data;
+    data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, size_)));
+    char block[65536];
+    while (data.size() < count) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, count - data.size()));
+      const ssize_t n = ::read(fd_, block, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw EVELError(Fmt("Cannot read file \"%s\". %s", fileName, ErrnoText(errno)));
+      if (n == 0) break;
+      data.append(block, static_cast<std::size_t>(n));
+    }
+    return data;
+  }
+
+private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+void CheckReadableFile(const fs::path& fileName, std::uint64_t maxBytes) { TReadHandle(fileName, maxBytes); }
+
 std::string ReadFileHead(const fs::path& fileName, std::size_t count) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", PathForMessage(fileName)));
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  TReadHandle file(fileName, std::numeric_limits<std::uint64_t>::max());
+  return file.Read(fileName, count);
 }
 
-std::string ReadFileBytes(const fs::path& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\". %s", fileName, ErrnoText(errno)));
-  std::string data;
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(fileName, ec);
-  if (!ec) data.reserve(static_cast<std::size_t>(size));
-  char block[65536];
-  for (;;) {
-    in.read(block, sizeof block);
-    const std::streamsize got = in.gcount();
-    if (got > 0) data.append(block, static_cast<std::size_t>(got));
-    if (!in) break;
-  }
-  if (in.bad()) throw EVELError(Fmt("Cannot read file \"%s\".", fileName));
+std::string ReadFileBytes(const fs::path& fileName, std::uint64_t maxBytes) {
+  TReadHandle file(fileName, maxBytes);
+  // A file that grows while it is read stops at the limit all the same.
+  std::string data = file.Read(fileName, maxBytes == std::numeric_limits<std::uint64_t>::max() ? maxBytes : maxBytes + 1);
+  if (data.size() > maxBytes)
+    throw EVELError(Fmt("Cannot open file \"%s\": it holds more than the %s bytes such a file may have.", fileName,
+                        std::to_string(maxBytes)));
   return data;
+}
+
+std::optional<TVELFileStamp> FileStampOf(const fs::path& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return std::nullopt;
+  TVELFileStamp stamp;
+  stamp.Device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.Inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.Size = static_cast<std::int64_t>(st.st_size);
+  stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
 }
 
 std::string ReadTextFile(const fs::path& fileName) { return TextFileBytesToUtf8(ReadFileBytes(fileName)); }
@@ -308,25 +360,110 @@ std::string LoadTextFile(const fs::path& fileName) {
   return NormalizeLineBreaks(ReadFileBytes(fileName));
 }
 
-TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName)
-    : fileName_(fileName), file_(std::make_unique<QSaveFile>(ToQPath(fileName))) {
-  errno = 0;
-  if (!file_->open(QIODevice::WriteOnly))
-    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName, SaveFileError(*file_, errno)));
+namespace {
+
+constexpr std::size_t kSinkBuffer = 64 * 1024;
+
+// The file a save goes to: a link is followed (to where it points, relative
+// links from the link's folder), so the link stays and its file changes.
+fs::path SaveTarget(const fs::path& fileName) {
+  fs::path target = fileName;
+  std::error_code ec;
+  for (int hops = 0; hops < 32 && fs::is_symlink(target, ec); ++hops) {
+    const fs::path link = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target;
 }
 
-TVELAtomicFileSink::~TVELAtomicFileSink() = default;
+}  // namespace
+
+TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName) : fileName_(fileName), target_(SaveTarget(fileName)) {
+  struct stat old {};
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode))
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(EISDIR)));
+  // A file the user may not write stays so, as it would for a write in place.
+  if (exists && ::access(target_.c_str(), W_OK) != 0)
+    throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(errno)));
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  std::string pattern = (folder / ("." + target_.filename().native() + ".XXXXXX")).native();
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(errno)));
+  temporary_ = pattern;
+  mode_t mode = 0;
+  if (exists) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode = ::umask(0);
+    ::umask(mode);
+    mode = 0666 & ~mode;
+  }
+  if (::fchmod(fd_, mode) != 0) Fail(errno);
+  buffer_.reserve(kSinkBuffer);
+}
+
+TVELAtomicFileSink::~TVELAtomicFileSink() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void TVELAtomicFileSink::Fail(int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, ErrnoText(err)));
+}
+
+void TVELAtomicFileSink::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    // A write that takes nothing without a reason is a full disk too.
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
 
 void TVELAtomicFileSink::Write(std::string_view bytes) {
-  errno = 0;
-  if (file_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, SaveFileError(*file_, errno)));
+  if (fd_ < 0) throw EVELError(Fmt("Cannot write file \"%s\".", fileName_));
+  if (buffer_.size() + bytes.size() > kSinkBuffer) {
+    Flush();
+    if (bytes.size() >= kSinkBuffer) {
+      buffer_.assign(bytes);
+      Flush();
+      return;
+    }
+  }
+  buffer_.append(bytes);
 }
 
 void TVELAtomicFileSink::Commit() {
-  errno = 0;
-  if (!file_->commit())
-    throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, SaveFileError(*file_, errno)));
+  if (fd_ < 0) throw EVELError(Fmt("Cannot write file \"%s\".", fileName_));
+  Flush();
+  // The data must be on the disk before the name moves to it: a crash or a
+  // late write error after the rename would otherwise leave an empty file
+  // where the old one was.
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int err = errno;
+    Fail(err);
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+  temporary_.clear();
+  // The folder's entry too; a file system that cannot sync folders is no fault.
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 void WriteFileAtomically(const fs::path& fileName, std::string_view data) {

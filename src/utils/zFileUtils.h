@@ -19,14 +19,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "utils/zByteSink.h"
 #include "utils/zStringUtils.h"
-
-class QSaveFile;
 
 // ---- Folders ---------------------------------------------------------------
 
@@ -80,11 +79,22 @@ std::filesystem::path CreateFreeNumberedFile(const std::filesystem::path& folder
 // whose name matches the mask (engine text; "*" and "?", ignoring case), sorted
 // by name; "?" stands for one character.
 void FindFiles(const std::filesystem::path& folder, std::string_view mask, std::vector<std::filesystem::path>& list);
+// The largest file read whole unless the caller knows its kind better: a
+// project of this size already needs several times as much memory.
+inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{1} << 30;
+// Report templates and other settings files hold a few kilobytes.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20;
+// Raises EVELError naming the file and the reason unless it is a regular file
+// (a link to one counts) of at most maxBytes. A FIFO, a device or a folder is
+// refused at once, without waiting for a writer or reading without end.
+void CheckReadableFile(const std::filesystem::path& fileName, std::uint64_t maxBytes = kMaxReadFileBytes);
 // The first count bytes of the file, fewer when it is shorter: the header of
-// a file that may be large. Raises EVELError when it cannot be opened.
+// a file that may be large. Raises EVELError when it cannot be opened or is
+// no regular file.
 std::string ReadFileHead(const std::filesystem::path& fileName, std::size_t count);
-// The file's bytes as they are; raises EVELError when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& fileName);
+// The file's bytes as they are; raises EVELError when it cannot be read, is no
+// regular file or holds more than maxBytes.
+std::string ReadFileBytes(const std::filesystem::path& fileName, std::uint64_t maxBytes = kMaxReadFileBytes);
 // A text file from outside (a script, a definition file) as engine text: UTF-8
 // by its BOM or by being valid UTF-8, UTF-16 by its BOM, else Windows-1252.
 // Raises EVELError when it cannot be read.
@@ -94,11 +104,15 @@ std::string ReadTextFile(const std::filesystem::path& fileName);
 std::string LoadTextFile(const std::filesystem::path& fileName);
 // The bytes as the whole file: a temporary file beside it, then a rename, so
 // a reader never sees half a file and a failed write leaves the old one as it
-// was. Raises EVELError when the file cannot be written.
+// was. Raises EVELError naming the file and the reason when the file cannot
+// be written whole (a full disk included).
 void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view data);
 // The same for output streamed in pieces: the bytes go to a temporary file
-// beside the target, and Commit puts it in the target's place. A sink freed
-// without Commit removes its temporary file and leaves the target as it was.
+// beside the target, and Commit puts it in the target's place only once every
+// byte was written and the data reached the disk (fdatasync), each step
+// checked. A sink freed without Commit removes its temporary file and leaves
+// the target as it was. A link as the target is followed, and the new file
+// keeps the old one's permissions.
 class TVELAtomicFileSink : public TVELByteSink {
 public:
   explicit TVELAtomicFileSink(const std::filesystem::path& fileName);
@@ -109,9 +123,27 @@ public:
   void Commit();
 
 private:
-  std::filesystem::path fileName_;
-  std::unique_ptr<QSaveFile> file_;
+  void Flush();
+  [[noreturn]] void Fail(int err);
+
+  std::filesystem::path fileName_;   // as given, for messages
+  std::filesystem::path target_;     // where the file goes (a link followed)
+  std::filesystem::path temporary_;  // beside the target until Commit
+  int fd_ = -1;
+  std::string buffer_;
 };
+// What tells one state of a file from another: which file the name leads to
+// (a save by rename makes a new one) and its size and modification time to
+// the nanosecond. Equal stamps: nobody wrote the file in between.
+struct TVELFileStamp {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedNs = 0;
+  bool operator==(const TVELFileStamp&) const = default;
+};
+// The stamp of the file the name leads to; nullopt when there is none.
+std::optional<TVELFileStamp> FileStampOf(const std::filesystem::path& fileName);
 // A project file's bytes as engine text (FileBytesToProjectText); raises
 // EVELError when it cannot be read.
 std::string ReadProjectFile(const std::filesystem::path& fileName);

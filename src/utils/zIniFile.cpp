@@ -1,7 +1,6 @@
 #include "utils/zIniFile.h"
 
-#include <QSaveFile>
-
+#include "utils/zFileUtils.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -77,12 +76,7 @@ std::string TIniFile::SaveToText() const {
 }
 
 void TIniFile::SaveToFile(const std::filesystem::path& fileName) const {
-  QSaveFile file(ToQPath(fileName));
-  const std::string text = SaveToText();
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    throw EVELError(Fmt("Cannot write file \"%s\": %s", fileName, FromQString(file.errorString())));
+  WriteFileAtomically(fileName, SaveToText());
 }
 
 const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) const {

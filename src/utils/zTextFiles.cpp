@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "utils/zDateUtils.h"
+#include "utils/zFileUtils.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 
@@ -59,12 +60,13 @@ void AppendLogLine(const std::filesystem::path& fileName, std::string_view text)
     lines = SplitLines(content);
   }
   lines.push_back(FormatDateTimeText(NowLocal()) + " " + std::string(text));
-  std::ofstream out = OpenForWriting(fileName, std::ios::trunc);
+  std::string content;
   for (const auto& line : lines) {
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.write(kFileLineBreak.data(), static_cast<std::streamsize>(kFileLineBreak.size()));
+    content += line;
+    content += kFileLineBreak;
   }
-  FinishWriting(out, fileName);
+  // Rewritten whole, so a full disk leaves the old log rather than a cut one.
+  WriteFileAtomically(fileName, content);
 }
 
 std::string ReadFileRange(const std::filesystem::path& fileName, int64_t first, int64_t last) {
