@@ -1,6 +1,7 @@
 #include "reports/zReportConvert.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "reports/zPdfAppend.h"
 #include "reports/zRtfWriter.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
@@ -372,13 +374,12 @@ void ConvertReportToRtf(const fs::path& html, const fs::path& rtf, const TVELRep
     throw EVELError("Can't create RTF file.");
 }
 
-void ConvertReportToPdf(const fs::path& html, const fs::path& pdf, const TVELReportPageSetup& setup) {
-  RequireGuiApplication();
-  const std::string text = ReadSingleDocument(html);
-  QSaveFile file(QtPath(pdf));
-  if (!file.open(QIODevice::WriteOnly)) throw EVELError("Cannot start PDF file");
+namespace {
+
+// The document's pages as a PDF into the device; pictures are read from the folder.
+void PaintPdf(QIODevice& device, const std::string& text, const fs::path& folder, const TVELReportPageSetup& setup) {
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&device);
     writer.setTitle(QString::fromStdString(std::string(setup.Title)));
     writer.setCreator(QStringLiteral("Varlo for Zavuradir"));
     // The whole sheet is the painter's: the margins and the page number in
@@ -397,7 +398,7 @@ void ConvertReportToPdf(const fs::path& html, const fs::path& pdf, const TVELRep
     const double paperHeight = MillimetresToPixels(setup.PaperHeight, resolution);
     const double bottom = MillimetresToPixels(setup.MarginBottom, resolution);
 
-    const std::unique_ptr<QTextDocument> document = BuildDocument(text, pdf.parent_path(), setup, &writer);
+    const std::unique_ptr<QTextDocument> document = BuildDocument(text, folder, setup, &writer);
     // QTextDocument::print would number the pages by its own rule; the page
     // loop is ours so that numbering follows the record.
     document->setPageSize(QSizeF(textWidth, textHeight));
@@ -422,5 +423,31 @@ void ConvertReportToPdf(const fs::path& html, const fs::path& pdf, const TVELRep
     }
     if (!painter.end()) throw EVELError("Cannot start PDF file");
   }
+}
+
+}  // namespace
+
+void ConvertReportToPdf(const fs::path& html, const fs::path& pdf, const TVELReportPageSetup& setup) {
+  RequireGuiApplication();
+  const std::string text = ReadSingleDocument(html);
+  QSaveFile file(QtPath(pdf));
+  if (!file.open(QIODevice::WriteOnly)) throw EVELError("Cannot start PDF file");
+  PaintPdf(file, text, pdf.parent_path(), setup);
   if (!file.commit()) throw EVELError("Cannot start PDF file");
+}
+
+void AppendReportToPdf(const fs::path& html, const fs::path& pdf, const TVELReportPageSetup& setup) {
+  std::error_code ec;
+  if (!fs::exists(pdf, ec)) {
+    ConvertReportToPdf(html, pdf, setup);
+    return;
+  }
+  // A file the pages cannot go into is refused before the report is drawn.
+  PdfPageCount(pdf);
+  RequireGuiApplication();
+  const std::string text = ReadSingleDocument(html);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  PaintPdf(buffer, text, pdf.parent_path(), setup);
+  AppendPdfPages(pdf, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())));
 }

@@ -86,3 +86,8 @@ void ConvertReportToRtf(const std::filesystem::path& html, const std::filesystem
                         const TVELReportPageSetup& setup);
 void ConvertReportToPdf(const std::filesystem::path& html, const std::filesystem::path& pdf,
                         const TVELReportPageSetup& setup);
+// As ConvertReportToPdf, but an existing PDF file keeps its pages and the
+// report's follow them (AppendPdfPages); a file that is no readable PDF
+// raises and stays unchanged, before the report is drawn.
+void AppendReportToPdf(const std::filesystem::path& html, const std::filesystem::path& pdf,
+                       const TVELReportPageSetup& setup);
