@@ -675,6 +675,9 @@ private:
   // A press in connect mode landed on a control that cannot be connected:
   // its release ends connect mode all the same.
   bool connectPressMissed_ = false;
+  // A plain click in connect mode chose the parent; the next click on a
+  // control chooses the child.
+  bool connectAwaitingChild_ = false;
 };
 
 // One move of shapes: a selection move, a group box carrying its contents, a

@@ -2,6 +2,7 @@
 // drag shows while it runs and what the release applies, the modes the owner
 // switches on (insert, connect, pan, highlight) and arrow-key moves.
 #include <algorithm>
+#include <cstdlib>
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgbase.h"
@@ -77,6 +78,13 @@ void TDGPanel::MouseDown(TDGMouseButton button, TDGShiftState shift, int32_t x, 
     return;
   if (auto* control = dynamic_cast<TDGControl*>(shape)) {
     if (ConnectMode) {
+      if (connectAwaitingChild_) {
+        connectAwaitingChild_ = false;
+        ConnectTarget = control->Connectable ? control : nullptr;
+        if (ConnectTarget != nullptr && OnConnect) OnConnect(this);
+        SetConnectMode(false);
+        return;
+      }
       if (control->Connectable) ConnectSource = control;
       else connectPressMissed_ = true;
       return;
@@ -172,6 +180,13 @@ void TDGPanel::MouseUp(TDGMouseButton button, TDGShiftState shift, int32_t x, in
   if (PanMode == 2) {
     EnterPanMode();
     if (OnPan) OnPan(this, 2);
+    return;
+  }
+  if (ConnectMode && ConnectSource != nullptr && !connectPressMissed_ && std::abs(p.X - PressPoint.X) <= 2 &&
+      std::abs(p.Y - PressPoint.Y) <= 2) {
+    // A plain click makes no relationship (a self-reference included): it
+    // chooses the parent, and a second click chooses the child.
+    connectAwaitingChild_ = true;
     return;
   }
   if (ConnectMode && (ConnectSource != nullptr || connectPressMissed_)) {

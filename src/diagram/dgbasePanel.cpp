@@ -747,6 +747,7 @@ void TDGPanel::DrawConnectLine(TCanvas& canvas, int32_t dx, int32_t dy) {
 void TDGPanel::SetConnectMode(bool value) {
   if (ConnectMode == value) return;
   ConnectMode = value;
+  connectAwaitingChild_ = false;
   ConnectSource = nullptr;
   ConnectTarget = nullptr;
   SetConnectLine({});

@@ -162,6 +162,32 @@ TEST_F(Interaction, ConnectDragConnectsOnlyTwoConnectableControls) {
   EXPECT_FALSE(panel_.ConnectMode);
 }
 
+// A plain click with a connect tool makes nothing yet, a self-reference
+// least of all: it chooses the parent, and the next click the child.
+TEST_F(Interaction, APlainClickChoosesTheParentAndASecondClickTheChild) {
+  Box(96, 96);
+  Box(496, 96);
+  struct Case {
+    TPoint second;
+    std::vector<std::string> events;
+  } cases[] = {
+      {{550, 150}, {"click 96", "click 496", "connect 96 496"}},
+      {{150, 150}, {"click 96", "click 96", "connect 96 96"}},  // twice the same: meant
+      {{900, 900}, {"click 96", "click panel"}},                // empty space ends it
+  };
+  for (const Case& c : cases) {
+    events_.clear();
+    panel_.SetConnectMode(true);
+    panel_.MouseDown(kLeft, kNoKeys, 150, 150);
+    panel_.MouseUp(kLeft, kNoKeys, 151, 150);
+    EXPECT_TRUE(panel_.ConnectMode) << c.second.X;
+    panel_.MouseDown(kLeft, kNoKeys, c.second.X, c.second.Y);
+    panel_.MouseUp(kLeft, kNoKeys, c.second.X, c.second.Y);
+    EXPECT_EQ(events_, c.events) << c.second.X;
+    EXPECT_FALSE(panel_.ConnectMode) << c.second.X;
+  }
+}
+
 TEST_F(Interaction, CtrlDragPansAndAnArmedPanelStaysArmed) {
   TDGControl* a = Box(96, 96);
   panel_.UpdateScrollRanges();
