@@ -388,7 +388,7 @@ TEST(XBaseIndexes, EachKindWritesItsIndexFileAndImportsItBack) {
   }
 }
 
-TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
+TEST(XBaseIndexes, KeysThatCannotBeBuiltWriteNoIndex) {
   TXBaseFixture f("dbase");
   TIndexedShop shop;
   TDBRestructure& gen = *f.Connection->Restructure;
@@ -433,18 +433,187 @@ TEST(XBaseIndexes, KeysThatCannotBeBuiltAndFullTablesWriteNoIndex) {
                 .find("already has a tag \"IX_AMOUNT\""),
             std::string::npos);
 
-  // A table that holds rows gets no index: its keys would be missing.
+  // A row whose number the key cannot be made of refuses the index, naming
+  // its key, the record and what the field holds; nothing is written.
   std::string bytes = ReadBytes(f.Dir + "/SHOP.DBF");
   const std::size_t headerSize = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
   const std::size_t recordSize = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
-  bytes = bytes.substr(0, headerSize) + std::string(recordSize, ' ') + "\x1A";
+  std::string row(recordSize, ' ');
+  row.replace(1 + 20 + 30, 10, "  12,50 EU");  // AMOUNT, after CUSTOMER_N and NAME
+  bytes = bytes.substr(0, headerSize) + row + "\x1A";
   bytes[4] = 1;
   WriteBytes(f.Dir + "/SHOP.DBF", bytes);
   const std::string index = ReadBytes(f.Dir + "/SHOP.MDX");
-  EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
-  EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Table \"SHOP\" holds rows; its index is not built."}));
+  EXPECT_EQ(ErrorOf([&] { gen.CreateIndex(*AddIndexOn(*shop.Table, "IX_PRICE", {"AMOUNT"})); }),
+            "Index \"IX_PRICE\": its key \"AMOUNT\" cannot be evaluated on record 1 of table file \"" + f.Dir +
+                "/SHOP.DBF\": field \"AMOUNT\" holds \"12,50 EU\".");
   EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.MDX"), index);
   EXPECT_EQ(ReadBytes(f.Dir + "/SHOP.DBF"), bytes);
+  // The row's other keys are fine: the index holds its one key.
+  EXPECT_FALSE(gen.CreateIndex(*shop.Customer));
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+  const std::vector<TXBaseKeyValue> keys = ReadXBaseIndexKeys(f.Dir + "/SHOP.MDX", "IX_CUST", 'C');
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].Record, 1u);
+  EXPECT_EQ(keys[0].Text, std::string(20, ' '));
+}
+
+// ---- Indexes over rows another tool wrote
+
+namespace {
+
+// The rows python3-dbf reads from the table, without any index: record
+// number (from 1), name, amount and birth day ("YYYYMMDD", blanks for none).
+struct TScannedRow {
+  uint32_t Record = 0;
+  std::string Name;
+  double Amount = 0;
+  std::string Born;
+};
+
+// Fills the empty table with 1,000 rows through python3-dbf: names that
+// repeat, negative and positive amounts, dates with some left empty, and a
+// few rows deleted (the xBase tools index those too).
+bool FillThroughPythonDbf(const std::string& table) {
+  const std::string script =
+      "import dbf, datetime\n"
+      "t = dbf.Table('" + table + "')\n"
+      "t.open(mode=dbf.READ_WRITE)\n"
+      "for i in range(1000):\n"
+      "    name = 'N%04d' % ((i * 37) % 600)\n"
+      "    amount = ((i * 7919) % 20001 - 10000) / 100.0\n"
+      "    born = None if i % 50 == 7 else datetime.date(1950, 1, 1) + datetime.timedelta(days=(i * 97) % 20000)\n"
+      "    t.append((name, amount, born))\n"
+      "for i in (3, 500, 999):\n"
+      "    dbf.delete(t[i])\n"
+      "t.close()\n";
+  WriteBytes(table + ".py", script);
+  return std::system(("/usr/bin/python3 " + table + ".py").c_str()) == 0;
+}
+
+std::vector<TScannedRow> ScanThroughPythonDbf(const std::string& table) {
+  const std::string out = Output(
+      "/usr/bin/python3 -c \"import dbf\nt = dbf.Table('" + table + "')\nt.open()\n"
+      "for r in t:\n"
+      "    b = r.born\n"
+      "    print('%d|%s|%r|%s' % (dbf.recno(r) + 1, r.name, r.amount, b.strftime('%Y%m%d') if b else ''))\n\" 2>&1");
+  std::vector<TScannedRow> rows;
+  for (const std::string& line : SplitLines(out)) {
+    std::vector<std::string> parts;
+    SplitString(line, parts, "|");
+    if (parts.size() != 4) continue;
+    TScannedRow row;
+    row.Record = static_cast<uint32_t>(std::stoul(parts[0]));
+    row.Name = parts[1];
+    row.Name.resize(12, ' ');
+    row.Amount = std::stod(parts[2]);
+    row.Born = parts[3].empty() ? std::string(8, ' ') : parts[3];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// "key:record" for each key, in order; numbers with two decimals.
+template <class K>
+std::vector<std::string> KeyTexts(const std::vector<K>& keys, char type) {
+  std::vector<std::string> texts;
+  for (const K& k : keys) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%.2f", k.Number);
+    texts.push_back((type == 'N' ? std::string(number) : k.Text) + ":" + std::to_string(k.Record));
+  }
+  return texts;
+}
+
+// The keys the scan gives, ordered as an index of the field must hold them.
+std::vector<std::string> ExpectedKeys(std::vector<TScannedRow> rows, char type, bool descending = false,
+                                      bool unique = false) {
+  std::vector<TXBaseKeyValue> keys;
+  for (const TScannedRow& row : rows) {
+    TXBaseKeyValue key;
+    key.Record = row.Record;
+    key.Text = type == 'C' ? row.Name : row.Born;
+    key.Number = type == 'N' ? row.Amount : XBaseJulianDay(row.Born);
+    keys.push_back(key);
+  }
+  const auto less = [&](const TXBaseKeyValue& a, const TXBaseKeyValue& b) {
+    const bool byText = type == 'C';
+    if (byText ? a.Text != b.Text : a.Number != b.Number)
+      return descending != (byText ? a.Text < b.Text : a.Number < b.Number);
+    return a.Record < b.Record;
+  };
+  std::stable_sort(keys.begin(), keys.end(), less);
+  if (unique)
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const TXBaseKeyValue& a, const TXBaseKeyValue& b) { return a.Text == b.Text; }),
+               keys.end());
+  return KeyTexts(keys, type);
+}
+
+// The keys of the tag as Perl XBase walks them: "key:record", blanks cut.
+std::vector<std::string> PerlKeys(const std::string& file, const std::string& tag) {
+  const std::string extension = UpperCase(file.substr(file.size() - 3));
+  const std::string open = extension == "MDX"   ? "XBase::mdx->new($f, tag => \"" + tag + "\")"
+                           : extension == "CDX" ? "XBase::cdx->new($f, tag => \"" + tag + "\", type => \"C\")"
+                                                : "XBase::ntx->new($f, type => \"C\")";
+  const std::string out = Output("/usr/bin/perl -MXBase -MXBase::Index -e '$f = \"" + file + "\"; $i = " + open +
+                                 " or die XBase::Index->errstr; $i->prepare_select; while (($k, $r) = $i->fetch) "
+                                 "{ $k =~ s/ +$//; print \"$k:$r\\n\" }' 2>&1");
+  return SplitLines(out);
+}
+
+}  // namespace
+
+TEST(XBaseIndexes, IndexesOverExistingRowsHoldEveryKeyInOrder) {
+  if (!HaveOracles()) GTEST_SKIP() << "/usr/bin/python3 and /usr/bin/perl are needed (scripts/install-deps.sh)";
+  struct TCase {
+    std::string Driver, File;
+  };
+  for (const TCase& c : {TCase{"dbase", "PEOPLE.MDX"}, TCase{"foxpro", "PEOPLE.CDX"}, TCase{"clipper", "PEOPLE.NTX"}}) {
+    SCOPED_TRACE(c.Driver);
+    TXBaseFixture f(c.Driver);
+    auto model = NewModel("xbasetest");
+    TVELEntity* table =
+        Table(*model, "PEOPLE", {{"NAME", "CHARACTER", "12"}, {"AMOUNT", "NUMBER", "8", 2}, {"BORN", "DATE", "0"}});
+    TDBRestructure& gen = *f.Connection->Restructure;
+    ASSERT_TRUE(gen.CreateTable(*table));
+    const std::string dbf = f.Dir + "/PEOPLE.DBF";
+    ASSERT_TRUE(FillThroughPythonDbf(dbf));
+    const std::vector<TScannedRow> rows = ScanThroughPythonDbf(dbf);
+    ASSERT_EQ(rows.size(), 1000u);
+    const std::string file = f.Dir + "/" + c.File;
+
+    // Clipper keeps one key per file: each field's index in turn.
+    const struct {
+      std::string Name, Column;
+      char Type;
+      bool Descending, Unique;
+    } tags[] = {{"IX_NAME", "NAME", 'C', false, false},
+                {"IX_AMOUNT", "AMOUNT", 'N', false, false},
+                {"IX_BORN", "BORN", 'D', false, false},
+                {"IX_LAST", "NAME", 'C', true, true}};
+    for (const auto& t : tags) {
+      SCOPED_TRACE(t.Name);
+      if (c.Driver == "clipper") fs::remove(file);
+      EXPECT_FALSE(gen.CreateIndex(
+          *AddIndexOn(*table, t.Name, {t.Column}, t.Unique ? "UNIQUE" : "", t.Descending ? "DESC" : "ASC")));
+      ASSERT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+      const std::vector<std::string> expected = ExpectedKeys(rows, t.Type, t.Descending, t.Unique);
+      ASSERT_EQ(expected.size(), t.Unique ? 600u : 1000u);
+      EXPECT_EQ(KeyTexts(ReadXBaseIndexKeys(file, t.Name, t.Type), t.Type), expected);
+      if (t.Type == 'C') {
+        // An independent reader walks the same keys.
+        std::vector<std::string> trimmed;
+        for (const std::string& key : expected) {
+          const std::size_t colon = key.rfind(':');
+          trimmed.push_back(TrimBlanksAndBreaks(key.substr(0, colon)) + key.substr(colon));
+        }
+        EXPECT_EQ(PerlKeys(file, t.Name), trimmed);
+      }
+    }
+    // The table's rows are as python3-dbf wrote them.
+    EXPECT_EQ(ScanThroughPythonDbf(dbf).size(), 1000u);
+  }
 }
 
 TEST(XBaseIndexes, ImportTakesTheFirstIndexFileAndTheKeysFieldsOnly) {

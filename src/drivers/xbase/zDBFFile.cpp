@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 #include "drivers/xbase/zXBaseBytes.h"
@@ -46,6 +47,30 @@ constexpr TDBFLanguageDriver kDBFLanguageDrivers[] = {
 };
 
 }  // namespace
+
+void ReadDBFRecords(const fs::path& file, const TDBFHeader& header,
+                    const std::function<void(uint32_t record, std::string_view bytes)>& each) {
+  const std::string shown = PathForMessage(file);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  const uintmax_t needed = header.HeaderSize + static_cast<uintmax_t>(header.RecordCount) * header.RecordSize;
+  if (ec || header.RecordSize == 0 || size < needed)
+    throw EVELError(Fmt("The records of table file \"%s\" do not fit the file.", shown));
+  in.seekg(header.HeaderSize);
+  // Read in runs of records: a big table is never held whole.
+  constexpr uint32_t kRun = 512;
+  std::string run;
+  for (uint32_t first = 0; first < header.RecordCount; first += kRun) {
+    const uint32_t count = std::min(kRun, header.RecordCount - first);
+    run.resize(static_cast<std::size_t>(count) * header.RecordSize);
+    in.read(run.data(), static_cast<std::streamsize>(run.size()));
+    if (static_cast<std::size_t>(in.gcount()) != run.size()) throw EVELError(Fmt("Cannot read file \"%s\".", shown));
+    for (uint32_t i = 0; i < count; ++i)
+      each(first + i + 1, std::string_view(run).substr(static_cast<std::size_t>(i) * header.RecordSize, header.RecordSize));
+  }
+}
 
 int DBFCodePageOfLanguageDriver(uint8_t languageDriver) {
   for (const TDBFLanguageDriver& entry : kDBFLanguageDrivers)

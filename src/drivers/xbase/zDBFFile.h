@@ -6,6 +6,7 @@
 // a table without one is read and written in Windows-1252.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ struct TDBFHeader {
 // The header and field descriptors; raises a clear error naming the file
 // when the file is no DBF table or its sizes do not fit it.
 TDBFHeader ReadDBFHeader(const std::filesystem::path& file);
+
+// Calls each with the number (from 1) and the bytes of every record of the
+// table, deleted ones too: the deletion flag byte, then the fields in their
+// order and widths. A file shorter than its header's records raises naming it.
+void ReadDBFRecords(const std::filesystem::path& file, const TDBFHeader& header,
+                    const std::function<void(uint32_t record, std::string_view bytes)>& each);
 
 // The code page of a language driver byte, 0 for none or one unknown here.
 int DBFCodePageOfLanguageDriver(uint8_t languageDriver);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "drivers/xbase/zDBFFile.h"
@@ -403,6 +405,47 @@ bool THalcyonRestructure::CreateTable(TVELEntity& table) {
   return true;
 }
 
+namespace {
+
+// The key of every record of the table (deleted ones too, as the xBase tools
+// index them): the key fields' bytes joined, or the one numeric or date
+// field's value. A value the key cannot be made of raises naming the index,
+// its key expression, the record and the field.
+std::vector<TXBaseKeyValue> RowKeys(const fs::path& tableFile, const TDBFHeader& header, const TXBaseIndexTag& tag,
+                                    const std::vector<TDBFField>& fields, const std::vector<std::size_t>& offsets) {
+  std::vector<TXBaseKeyValue> rows;
+  rows.reserve(header.RecordCount);
+  ReadDBFRecords(tableFile, header, [&](uint32_t record, std::string_view bytes) {
+    TXBaseKeyValue row;
+    row.Record = record;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::string text(bytes.substr(offsets[i], static_cast<std::size_t>(fields[i].Width)));
+      const auto unevaluable = [&] {
+        return EVELError(Fmt("Index \"%s\": its key \"%s\" cannot be evaluated on record %d of table file \"%s\": "
+                             "field \"%s\" holds \"%s\".",
+                             tag.Name, tag.Expression, record, PathForMessage(tableFile), fields[i].Name,
+                             TrimBlanksAndBreaks(header.CodePage.ToText(text))));
+      };
+      if (fields[i].Type == 'C') {
+        row.Text += text;
+      } else if (fields[i].Type == 'D') {
+        row.Number = XBaseJulianDay(text);
+        if (row.Number < 0) throw unevaluable();
+        row.Text = text;
+      } else {
+        const std::string number = TrimBlanksAndBreaks(text);
+        char* end = nullptr;
+        row.Number = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+        if (!number.empty() && (end == nullptr || *end != '\0' || !std::isfinite(row.Number))) throw unevaluable();
+      }
+    }
+    rows.push_back(std::move(row));
+  });
+  return rows;
+}
+
+}  // namespace
+
 bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
   if (ScriptMode) return TDBRestructure::CreateIndex(index);
   TVELEntity* table = index.GetEntity();
@@ -423,14 +466,10 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
         Fmt("Table \"%s\" is a dBASE 7 table; its index is not built.", table->GetName()));
     return false;
   }
-  // An index made over existing rows would lack their keys.
-  if (header.RecordCount > 0) {
-    Log(TVELMessageKind::Error, &index, Fmt("Table \"%s\" holds rows; its index is not built.", table->GetName()));
-    return false;
-  }
   // The key names the fields as the table file has them: attribute names cut
   // to the 10 bytes a name takes in the table's code page.
   std::vector<TDBFField> fields;
+  std::vector<std::size_t> offsets;  // of each key field in a record
   TStringList names;
   for (int i = 0; i < index.Columns.Count(); ++i) {
     const TVELIndexColumn* column = index.GetColumn(i);
@@ -447,13 +486,17 @@ bool THalcyonRestructure::CreateIndex(TVELIndex& index) {
                           column->GetName(), PathForMessage(tableFile)));
     fields.push_back(*field);
     names.push_back(field->Name);
+    std::size_t offset = 1;  // after the deletion flag
+    for (auto before = header.Fields.begin(); before != field; ++before) offset += static_cast<std::size_t>(before->Width);
+    offsets.push_back(offset);
   }
   const TXBaseIndexKey key = XBaseIndexKey(index.GetName(), fields);
   const TXBaseIndexTag tag{index.GetName(), JoinStrings(names, "+"), index.IndexType == "UNIQUE",
                            SameText(index.IndexSortOption, "DESC"), {}};
+  const std::vector<TXBaseKeyValue> rows = RowKeys(tableFile, header, tag, fields, offsets);
   const fs::path indexFile = xbase_->CompanionFile(table->GetName(), xbase_->IndexFileExtension);
   AddXBaseIndexTag(indexFile, ExtractFileNameWithoutExt(PathForMessage(tableFile.filename())), tag, key,
-                   header.CodePage);
+                   header.CodePage, rows);
   if (XBaseIndexOpensWithTable(indexFile)) SetDBFIndexFlag(tableFile);
   return false;
 }
