@@ -1,15 +1,12 @@
 #include "ui/controls/zUIApplication.h"
 
-#include <QDesktopServices>
 #include <QDialog>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "ui/controls/zHelpRouter.h"
 #include "utils/zAppContext.h"
 #include "utils/zEncoding.h"
 #include "utils/zPrompts.h"
@@ -75,8 +72,5 @@ void ShowHelpTopic(std::string_view topic) {
     AppContext().HelpHook(topic);
     return;
   }
-  if (topic.empty()) return;
-  const std::filesystem::path page = AppContext().ProgramFolder() / "help" / ToSystemPath(std::string(topic) + ".html");
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(page, ec)) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQPath(page)));
+  THelpRouter::ShowTopic(topic);
 }

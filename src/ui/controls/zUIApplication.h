@@ -63,6 +63,6 @@ int RunModal(QDialog& dialog);
 // The main window of the application context, none while there is none.
 QWidget* MainWindowWidget();
 
-// The help topic through the context's HelpHook, or "<topic>.html" of the
-// help folder beside the program when it exists; nothing otherwise.
+// The help topic through the context's HelpHook, else its page of the
+// program's help (THelpRouter): the index for a topic without a page.
 void ShowHelpTopic(std::string_view topic);

@@ -107,7 +107,7 @@ TFormGrid::TFormGrid(QWidget* parent, TVELObjectType kind, TVELDataDictionary& m
 
   BuildDetails();
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([this] {
-            if (!layout_.HelpTopic.empty()) ShowHelpTopic(layout_.HelpTopic);
+            ShowHelpTopic(layout_.HelpTopic);
           }));
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int) { PageControlChange(); }));
   qApp->installEventFilter(this);

@@ -39,7 +39,7 @@ struct TGridPropertySpec {
 struct TGridKindLayout {
   std::string WindowName;
   std::string Caption;
-  std::string HelpTopic;  // empty: the help button opens nothing
+  std::string HelpTopic;  // empty: the help button opens the help index
   std::string WidthsKey;  // below the program's key
   uint8_t ButtonMask = 0;  // the grid's strip bits
   std::vector<TGridColumnSpec> Columns;
