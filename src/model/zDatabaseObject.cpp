@@ -121,6 +121,14 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
                                std::string(1, plain[at])),
                            callback);
   }
+  if (settings != nullptr) {
+    const char dropped = QuoteCharScriptsDrop(plainName, settings->DELIMITERDDLBEGIN, settings->DELIMITERDDLEND);
+    if (dropped != '\0')
+      object.ReportMessage(TVELMessageKind::Error,
+                           Fmt("%s \"%s\" holds \"%s\", which scripts for this target cannot write in a name.", c, n,
+                               std::string(1, dropped)),
+                           callback);
+  }
 }
 
 }  // namespace

@@ -179,10 +179,9 @@ std::string TVELAttributeIDs::GetNamesText() const {
 std::string TVELAttributeIDs::GetQuotedNamesText(std::string_view begin, std::string_view end) const {
   TStringList names;
   GetNames(names);
-  for (std::string& name : names) {
-    const bool quoted = (!begin.empty() && name.starts_with(begin)) || (!end.empty() && name.ends_with(end));
-    if (!quoted) name = std::string(begin) + name + std::string(end);
-  }
+  // Quoted as the table's own definition quotes them: a double quote inside
+  // a name is doubled, and delimiters the name already carried are replaced.
+  for (std::string& name : names) name = QuoteScriptNamePart(name, begin, end);
   return JoinStrings(names, ", ");
 }
 

@@ -24,22 +24,50 @@ std::string Stripped(std::string_view name, bool keepApostrophes) {
   }
 }
 
-std::string Quoted(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter,
-                   bool keepApostrophes) {
-  if (name.empty()) return {};
-  const std::string stripped = Stripped(name, keepApostrophes);
+bool IsDelimiterChar(char c) { return c == '"' || c == '[' || c == ']' || c == '`'; }
+
+// What an earlier quoting left at either end of a part is quoting, not name.
+std::string_view WithoutEndDelimiters(std::string_view part) {
+  while (!part.empty() && IsDelimiterChar(part.front())) part.remove_prefix(1);
+  while (!part.empty() && IsDelimiterChar(part.back())) part.remove_suffix(1);
+  return part;
+}
+
+// One part of a name as the script writes it inside its delimiters: a
+// delimiter an earlier quoting left at either end goes, and so do the quote
+// characters inside that no delimiter pair carries. A double quote inside
+// ("o\"brien") is part of the name, doubled where it is the delimiter, so
+// the database gets exactly the model's name.
+std::string DelimitedPart(std::string_view part, std::string_view beginDelimiter, std::string_view endDelimiter,
+                          bool keepApostrophes) {
   std::string out(beginDelimiter);
-  for (char c : stripped) {
-    if (c == '.') {
-      out += endDelimiter;
-      out += '.';
-      out += beginDelimiter;
-    } else {
+  for (char c : WithoutEndDelimiters(part)) {
+    if (c == '"') {
+      out += endDelimiter == "\"" ? "\"\"" : "\"";
+    } else if (c == '\'') {
+      if (keepApostrophes) out += c;
+    } else if (c != '[' && c != ']' && c != '`') {
       out += c;
     }
   }
   out += endDelimiter;
   return out;
+}
+
+std::string Quoted(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter,
+                   bool keepApostrophes) {
+  if (name.empty()) return {};
+  if (beginDelimiter.empty() && endDelimiter.empty()) return Stripped(name, keepApostrophes);
+  // Every dot splits, one that stood inside old delimiters too.
+  std::string out;
+  for (std::size_t from = 0;;) {
+    const std::size_t dot = name.find('.', from);
+    const std::string_view part = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
+    out += DelimitedPart(part, beginDelimiter, endDelimiter, keepApostrophes);
+    if (dot == std::string_view::npos) return out;
+    out += '.';
+    from = dot + 1;
+  }
 }
 
 }  // namespace
@@ -56,8 +84,21 @@ std::string QuoteScriptName(std::string_view name, std::string_view beginDelimit
 std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDelimiter,
                                 std::string_view endDelimiter) {
   if (name.empty()) return {};
-  return std::string(beginDelimiter) + Stripped(name, KeepsApostrophes(beginDelimiter, endDelimiter)) +
-         std::string(endDelimiter);
+  if (beginDelimiter.empty() && endDelimiter.empty()) return Stripped(name, false);
+  return DelimitedPart(name, beginDelimiter, endDelimiter, KeepsApostrophes(beginDelimiter, endDelimiter));
 }
 
 std::string StripScriptNameQuotes(std::string_view name) { return Stripped(name, true); }
+
+char QuoteCharScriptsDrop(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter) {
+  const bool delimited = !(beginDelimiter.empty() && endDelimiter.empty());
+  const bool keepApostrophes = KeepsApostrophes(beginDelimiter, endDelimiter);
+  for (std::size_t from = 0;;) {
+    const std::size_t dot = name.find('.', from);
+    const std::string_view part = name.substr(from, dot == std::string_view::npos ? dot : dot - from);
+    for (char c : WithoutEndDelimiters(part))
+      if (c == '[' || c == ']' || c == '`' || (c == '"' && !delimited) || (c == '\'' && !keepApostrophes)) return c;
+    if (dot == std::string_view::npos) return '\0';
+    from = dot + 1;
+  }
+}

@@ -27,3 +27,9 @@ std::string StripScriptNameQuotes(std::string_view name);
 // never qualified.
 std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDelimiter,
                                 std::string_view endDelimiter);
+
+// The first quote character inside a name part that the script's quoting
+// cannot carry and so would leave out ("[", "]", "`"; a double quote or an
+// apostrophe where no delimiters hold it); none is '\0'. A delimiter at
+// either end of a part is quoting, not name.
+char QuoteCharScriptsDrop(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter);

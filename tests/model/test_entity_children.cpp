@@ -57,7 +57,8 @@ TEST_F(EntityChildren, AttributeIdentifiersResolveAgainstTheEntity) {
   EXPECT_EQ(attributes, (std::vector<TVELAttribute*>{a, nullptr, b}));
   EXPECT_EQ(ids.GetNamesText(), "a, [b]");
   EXPECT_EQ(ids.GetQuotedNamesText("[", "]"), "[a], [b]");
-  EXPECT_EQ(ids.GetQuotedNamesText("\"", "\""), "\"a\", \"[b]\"");
+  // As the table's definition writes the column: old delimiters replaced.
+  EXPECT_EQ(ids.GetQuotedNamesText("\"", "\""), "\"a\", \"b\"");
   TVELAttributeIDs empty;
   EXPECT_EQ(empty.GetNamesText(), "");
   EXPECT_EQ(empty.GetAttribute(0), nullptr);

@@ -56,3 +56,25 @@ TEST(Quoting, NamesReadFromADatabaseKeepTheirQuotesInTheTargetsDelimiters) {
   EXPECT_EQ(Fmt("SELECT * FROM %I", none.DMLIdentifier("orders")), "SELECT * FROM orders");
   EXPECT_THROW(Fmt("SELECT * FROM %I", none.DMLIdentifier("x; DROP TABLE y")), EVELError);
 }
+
+// A double quote inside a name is part of it: doubled inside double quotes,
+// as it is inside other delimiters, so the database gets the model's name.
+// What no delimiter pair can carry is named, for the name check to refuse.
+TEST(Quoting, ADoubleQuoteInsideANameIsKeptAndWhatCannotBeCarriedIsNamed) {
+  struct Case { const char* name; const char* begin; const char* end; const char* quoted; char dropped; };
+  const Case cases[] = {
+      {"o\"brien", "\"", "\"", "\"o\"\"brien\"", '\0'},
+      {"hr.o\"brien", "\"", "\"", "\"hr\".\"o\"\"brien\"", '\0'},
+      {"o\"brien", "`", "`", "`o\"brien`", '\0'},
+      {"o\"brien", "[", "]", "[o\"brien]", '\0'},
+      {"o\"brien", "", "", "obrien", '"'},
+      {"\"Order\"", "\"", "\"", "\"Order\"", '\0'},
+      {"a[1]b", "\"", "\"", "\"a1b\"", '['},
+      {"q`x", "\"", "\"", "\"qx\"", '`'},
+      {"it's", "'", "'", "'its'", '\''},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuoteScriptName(c.name, c.begin, c.end), c.quoted) << c.name << " " << c.begin << c.end;
+    EXPECT_EQ(QuoteCharScriptsDrop(c.name, c.begin, c.end), c.dropped) << c.name << " " << c.begin << c.end;
+  }
+}
