@@ -3,6 +3,7 @@
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
+#include "targets/zQuoting.h"
 #include "utils/zCanvas.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
