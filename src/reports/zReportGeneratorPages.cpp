@@ -311,7 +311,7 @@ std::string TVELReportGenerator::WriteObjectDetails(TVELNamedObject& object, con
   std::string word = kind.HeadingWord != nullptr ? kind.HeadingWord : Setting(kind.HeadingKey);
   if (kind.Type == TVELObjectType::Sequence) {
     const TVELDatabaseSettings* target = DataDictionary != nullptr ? DataDictionary->DatabaseSettings.get() : nullptr;
-    word = CapitalizeFirst(target != nullptr && !target->seqlabel.empty() ? target->seqlabel : "Sequence");
+    word = CapitalizeFirst(target != nullptr && !target->seqlabel.empty() ? target->seqlabel : word);
   }
   std::string text = Anchor(object);
   AppendLine(text, WriteObjectHeading(word + ": " + object.GetName()));

@@ -27,7 +27,7 @@ const std::vector<TVELReportKindPages>& ReportKindPages() {
        rlkProcedureList, rlkProcedureDetails, "Procedure", nullptr, "procedure", rosProcedures},
       {TVELObjectType::Sequence, INCLUDESEQUENCES, false, INCLUDELISTOFSEQUENCES, INCLUDEDETAILSOFSEQUENCES,
        CAPTIONSEQUENCES, CAPTIONSEQUENCESLIST, CAPTIONSEQUENCESDETAILS, FILESEQUENCESLIST, FILESEQUENCESDETAILS,
-       rlkSequenceList, rlkSequenceDetails, nullptr, nullptr, "sequence", rosSequences},
+       rlkSequenceList, rlkSequenceDetails, "Sequence", nullptr, "sequence", rosSequences},
       {TVELObjectType::Rule, INCLUDERULES, false, INCLUDELISTOFRULES, INCLUDEDETAILSOFRULES, CAPTIONRULES,
        CAPTIONRULESLIST, CAPTIONRULESDETAILS, FILERULESLIST, FILERULEDETAILS, rlkRuleList, rlkRuleDetails, "Rule",
        nullptr, "rule", rosRules},

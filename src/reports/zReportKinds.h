@@ -24,7 +24,8 @@ struct TVELReportKindPages {
   int ListKind;
   int DetailsKind;
   // The heading word of a details section: a fixed word, or (when null) the
-  // value of HeadingKey; sequences take the target's label.
+  // value of HeadingKey; one of the two is always set. Sequences take the
+  // target's label, this word when the target has none.
   const char* HeadingWord;
   const char* HeadingKey;
   // The word of the progress texts; null: the value of HeadingKey.

@@ -228,8 +228,11 @@ TEST(ReportConversion, NeedsARunningGuiApplication) {
   if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "an application runs already in this process";
   const fs::path dir = MakeTestTempDir();
   WriteBytes(dir / "doc.html", "<html><body>x</body></html>");
-  for (auto convert : {ConvertReportToRtf, ConvertReportToPdf})
-    EXPECT_EQ(ErrorOf([&] { convert(dir / "doc.html", dir / "doc.out", {}); }),
+  const std::function<void(const fs::path&, const fs::path&)> conversions[] = {
+      [](const fs::path& in, const fs::path& out) { ConvertReportToRtf(in, out, {}); },
+      [](const fs::path& in, const fs::path& out) { ConvertReportToPdf(in, out, {}); }};
+  for (const auto& convert : conversions)
+    EXPECT_EQ(ErrorOf([&] { convert(dir / "doc.html", dir / "doc.out"); }),
               "RTF and PDF output need a running graphical application.");
   EXPECT_FALSE(fs::exists(dir / "doc.out"));
   fs::remove_all(dir);

@@ -19,7 +19,7 @@
 namespace {
 
 // "Größe" in the engine's Windows-1252.
-const char* const kSize = "Größ" "e";
+const char* const kSizeColumn = "Größ" "e";
 
 TVELAttribute* AddColumn(TVELEntity* table, const std::string& name, const std::string& type,
                          const std::string& length = "") {
@@ -177,9 +177,9 @@ void BuildSampleModel(TVELDataDictionary& model, const TSampleModelOptions& opti
   region->SetPrimaryKey(true);
   TVELAttribute* customer = AddColumn(order, "customer", "VARCHAR", "60");
   customer->SetNotNull(true);
-  TVELAttribute* size = AddColumn(order, kSize, "NUMERIC", "10");
+  TVELAttribute* size = AddColumn(order, kSizeColumn, "NUMERIC", "10");
   size->DataType->SetPrecision(2);
-  size->SetCheckConstraint(Quoted(dialect, kSize) + " >= 0");
+  size->SetCheckConstraint(Quoted(dialect, kSizeColumn) + " >= 0");
   TVELAttribute* owner = AddColumn(order, "owner_id", "INTEGER");
   TVELConstraint* customerRegion = AddTableConstraint(order, TVELConstraintKind::Unique, "UQ_order_customer");
   customerRegion->AttributeIDs.AddAttribute(*customer);
