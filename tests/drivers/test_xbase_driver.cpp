@@ -20,6 +20,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zByteOrder.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
@@ -613,6 +614,35 @@ TEST(XBaseIndexes, IndexesOverExistingRowsHoldEveryKeyInOrder) {
     }
     // The table's rows are as python3-dbf wrote them.
     EXPECT_EQ(ScanThroughPythonDbf(dbf).size(), 1000u);
+  }
+}
+
+// A key tree whose page points back at itself is damage the reader names,
+// never a walk without end.
+TEST(XBaseIndexes, KeyTreesThatLoopRaiseNamingTheFile) {
+  for (const std::string driver : {"clipper", "dbase"}) {
+    SCOPED_TRACE(driver);
+    TXBaseFixture f(driver);
+    auto model = NewModel("xbasetest");
+    TVELEntity* table = Table(*model, "T", {{"NAME", "CHARACTER", "12"}});
+    ASSERT_TRUE(f.Connection->Restructure->CreateTable(*table));
+    f.Connection->Restructure->CreateIndex(*AddIndexOn(*table, "IX_NAME", {"NAME"}));
+    const std::string file = f.Dir + (driver == "clipper" ? "/T.NTX" : "/T.MDX");
+    std::string bytes = ReadBytes(file);
+    if (driver == "clipper") {
+      // The root's last slot (its right page) names the root.
+      const std::size_t root = GetLE32(bytes, 4);
+      SetLE32(bytes, root + GetLE16(bytes, root + 2), static_cast<uint32_t>(root));
+    } else {
+      // The root block turns inner, its right pointer naming itself.
+      const std::size_t header = static_cast<std::size_t>(GetLE32(bytes, 544)) * 512;
+      const uint32_t rootPage = GetLE32(bytes, header);
+      SetLE32(bytes, static_cast<std::size_t>(rootPage) * 512 + 8, rootPage);
+    }
+    WriteBytes(file, bytes);
+    const std::string error = ErrorOf([&] { ReadXBaseIndexKeys(file, "IX_NAME", 'C'); });
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+    EXPECT_NE(error.find("does not fit the file"), std::string::npos) << error;
   }
 }
 

@@ -406,15 +406,18 @@ std::string NewNtx(const TXBaseIndexTag& tag, const TXBaseIndexKey& key, const T
 }
 
 // The keys of the tree in its order: each item's left page, then the item.
-void ReadNtxPage(TIndexSource& f, uint64_t at, std::size_t keySize, int depth, std::vector<TKeyEntry>& keys) {
-  if (depth > 32 || at < kNtxPageSize || at % kNtxPageSize != 0) f.Misfit();
+// A page is read once: a damaged file whose pages point at each other
+// raises rather than walking them again.
+void ReadNtxPage(TIndexSource& f, uint64_t at, std::size_t keySize, int depth, std::vector<TKeyEntry>& keys,
+                 std::set<uint64_t>& seen) {
+  if (depth > 32 || at < kNtxPageSize || at % kNtxPageSize != 0 || !seen.insert(at).second) f.Misfit();
   const std::string b = f.Read(at, kNtxPageSize);
   const uint32_t count = GetLE16(b, 0);
   if (2 + 2 * (static_cast<std::size_t>(count) + 1) > kNtxPageSize) f.Misfit();
   for (uint32_t i = 0; i <= count; ++i) {
     const std::size_t offset = GetLE16(b, 2 + 2 * static_cast<std::size_t>(i));
     if (offset + 8 + (i < count ? keySize : 0) > kNtxPageSize) f.Misfit();
-    if (const uint32_t left = GetLE32(b, offset); left != 0) ReadNtxPage(f, left, keySize, depth + 1, keys);
+    if (const uint32_t left = GetLE32(b, offset); left != 0) ReadNtxPage(f, left, keySize, depth + 1, keys, seen);
     if (i < count) keys.push_back({b.substr(offset + 8, keySize), GetLE32(b, offset + 4)});
   }
 }
@@ -425,7 +428,8 @@ std::vector<TKeyEntry> ReadNtxKeys(TIndexSource& f) {
   const uint32_t keySize = GetLE16(b, 14);
   if (keySize < 1 || keySize > 256) f.NotOfKind("Clipper");
   std::vector<TKeyEntry> keys;
-  ReadNtxPage(f, GetLE32(b, 4), keySize, 0, keys);
+  std::set<uint64_t> seen;
+  ReadNtxPage(f, GetLE32(b, 4), keySize, 0, keys, seen);
   return keys;
 }
 
@@ -567,9 +571,9 @@ uint32_t AppendMdxTree(std::string& bytes, const std::vector<TKeyEntry>& entries
 
 // The keys below the block, in the tree's order.
 void ReadMdxBlock(TIndexSource& f, uint64_t page, uint32_t blockSize, std::size_t keyLength, std::size_t itemLength,
-                  int depth, std::vector<TKeyEntry>& keys) {
+                  int depth, std::vector<TKeyEntry>& keys, std::set<uint64_t>& seen) {
   const uint64_t at = page * kMdxPageSize;
-  if (depth > 32 || at < kMdxHeaderSize || at + blockSize > f.Size()) f.Misfit();
+  if (depth > 32 || at < kMdxHeaderSize || at + blockSize > f.Size() || !seen.insert(page).second) f.Misfit();
   const std::string b = f.Read(at, blockSize);
   const uint32_t count = GetLE32(b, 0);
   if (8 + static_cast<std::size_t>(count) * itemLength + 4 > blockSize) f.Misfit();
@@ -579,9 +583,9 @@ void ReadMdxBlock(TIndexSource& f, uint64_t page, uint32_t blockSize, std::size_
     if (right == 0)
       keys.push_back({b.substr(item + 4, keyLength), GetLE32(b, item)});
     else
-      ReadMdxBlock(f, GetLE32(b, item), blockSize, keyLength, itemLength, depth + 1, keys);
+      ReadMdxBlock(f, GetLE32(b, item), blockSize, keyLength, itemLength, depth + 1, keys, seen);
   }
-  if (right != 0) ReadMdxBlock(f, right, blockSize, keyLength, itemLength, depth + 1, keys);
+  if (right != 0) ReadMdxBlock(f, right, blockSize, keyLength, itemLength, depth + 1, keys, seen);
 }
 
 std::vector<TKeyEntry> ReadMdxKeys(TIndexSource& f, std::string_view tagName, const TFileCodePage& codePage) {
@@ -599,7 +603,8 @@ std::vector<TKeyEntry> ReadMdxKeys(TIndexSource& f, std::string_view tagName, co
     const std::size_t itemLength = GetLE16(h, 18);
     if (keyLength < 1 || itemLength < keyLength + 4 || 8 + itemLength + 4 > blockSize) f.Misfit();
     std::vector<TKeyEntry> keys;
-    ReadMdxBlock(f, GetLE32(h, 0), blockSize, keyLength, itemLength, 0, keys);
+    std::set<uint64_t> seen;
+    ReadMdxBlock(f, GetLE32(h, 0), blockSize, keyLength, itemLength, 0, keys, seen);
     return keys;
   }
   throw EVELError(Fmt("Index file \"%s\" has no tag \"%s\".", f.Shown, std::string(tagName)));
@@ -1064,7 +1069,7 @@ std::string XBaseDateText(double julianDay) {
   const long day = e - (153 * m + 2) / 5 + 1;
   const long month = m + 3 - 12 * (m / 10);
   const long year = 100 * b + d - 4800 + m / 10;
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04ld%02ld%02ld", year, month, day);
   return text;
 }
