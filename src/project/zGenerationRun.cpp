@@ -17,6 +17,7 @@
 #include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
+#include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -149,12 +150,47 @@ void PrepareGeneratorForRun(TDBRestructure& generator, const TVELProject& projec
   generator.IncludeComments = !IsOptionOne(options, "EXCLUDEREMARKS");
 }
 
+bool TargetsLocalRepository(const TVELProject& project) {
+  return SameText(project.DataDictionary.GetTargetDBMSId(), kBuiltinRepositoryId);
+}
+
 fs::path ScriptFilePath(const TVELProject& project, std::string_view name) {
   // Normal form: the file written is the one whose place was checked, and a
   // folder a name passes through on its way back ("sql/../x.sql") need not exist.
   const fs::path path = ToSystemPath(name);
   if (path.empty() || path.is_absolute() || project.FileName().empty()) return path.lexically_normal();
   return (ProjectFolder(project) / path).lexically_normal();
+}
+
+namespace {
+
+// A run writes the selected objects with their parts: a column's error
+// counts when its table is written, whatever the column's own mark says.
+bool WrittenByRun(const TVELNamedObject* object) {
+  const TVELNamedObject* outermost = nullptr;
+  for (const TVELNamedObject* at = object; at != nullptr;
+       at = at->Owner != nullptr ? at->Owner->AsNamedObject() : nullptr)
+    if (dynamic_cast<const TVELDatabaseObject*>(at) != nullptr) outermost = at;
+  return outermost != nullptr && outermost->Selected;
+}
+
+}  // namespace
+
+void RefuseErrorsInWrittenObjects(const TVELDataDictionary& prepared) {
+  // On a copy of its own: the check fixes and removes what it finds, and a
+  // run without the check writes the model as it stands.
+  auto checked = std::make_unique<TVELDataDictionary>();
+  TScopeExit clear([&] { checked->Clear(); });
+  checked->Assign(prepared);
+  TStringList lines;
+  checked->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+    if (kind == TVELMessageKind::Error && object != nullptr && WrittenByRun(object))
+      lines.push_back(object->GetDisplayName() + ": " + text);
+  };
+  checked->ValidateForTarget();
+  if (lines.empty()) return;
+  throw EVELError("No script was written: the model check finds errors in the objects it would create.\r\n" +
+                  JoinStrings(lines, "\r\n"));
 }
 
 void CheckModelForGeneration(TVELDataDictionary& model, const TVELMessageEvent& onMessage) {
@@ -236,6 +272,7 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
     copy->Clear();
     if (host.RefreshUserInterface) host.RefreshUserInterface();
   });
+  if (TargetsLocalRepository(project)) throw EVELError(kRepositoryTargetMessage);
   TVELDataDictionary& model = project.DataDictionary;
   TVELSettingsList& params = project.Settings.GenDB_DBParams;
   TVELSettingsList& options = project.Settings.GenDB_Options;
@@ -262,6 +299,8 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
       host.CheckModel(*copy);
     else
       CheckModelForGeneration(*copy, host.OnMessage);
+  } else {
+    RefuseErrorsInWrittenObjects(*copy);
   }
 
   if (!host.Batch) {
@@ -277,8 +316,9 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
         const bool write =
             host.ConfirmWriteOutsideProject
                 ? host.ConfirmWriteOutsideProject(file)
-                : Confirm(Fmt("Script file \"%s\" lies outside the project's folder \"%s\". Write it there?", name,
-                              PathForMessage(ProjectFolder(project))));
+                : Confirm(Fmt("Script file \"%s\" would be written to the folder \"%s\", outside the project's "
+                              "folder \"%s\".\r\nYes writes it there; No stops the generation and writes nothing.",
+                              name, PathForMessage(file.parent_path()), PathForMessage(ProjectFolder(project))));
         if (!write) return TVELGenerationResult::Cancelled;
       }
     }

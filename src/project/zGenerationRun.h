@@ -49,8 +49,20 @@ enum class TVELGenerationResult { Cancelled, Failed, Generated };
 inline constexpr const char* kModelHasErrorsMessage = "Model contains error(s). Please correct the errors first.";
 inline constexpr const char* kGenerationFailedMessage =
     "Database generation was not successful. The errors can be found in the logfile.";
+inline constexpr const char* kRepositoryTargetMessage =
+    "The project's target DBMS is \"Local repository\", the store of the program's own repository, which is no "
+    "target for models: nothing can be generated for it. Choose the project's database with Dictionary > Switch "
+    "target DBMS...";
+// True when the project targets the local repository's store (an old file
+// may): it is told so on open, and generation refuses it.
+bool TargetsLocalRepository(const TVELProject& project);
 inline constexpr const char* kGenerationArchiveComment =
     "This version has been archived automatically after generating the database.";
+
+// Raises, naming each object and its error, when the model check finds
+// errors in the objects a run writes (the selected ones and their parts);
+// the prepared copy is left as it is.
+void RefuseErrorsInWrittenObjects(const TVELDataDictionary& prepared);
 
 // Where a script file the project names is written: a relative name beside
 // the project file, wherever the program runs from; an absolute name, or any

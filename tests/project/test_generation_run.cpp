@@ -19,6 +19,7 @@
 #include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zLogger.h"
@@ -224,6 +225,46 @@ TEST_F(GenerationRunTest, ModelErrorsStopTheRunBeforeAnyScript) {
   EXPECT_EQ(outcome.Status, kBatchFailed);
   EXPECT_NE(outcome.Errors.find("Entity name may not be empty."), std::string::npos) << outcome.Errors;
   EXPECT_NE(outcome.Errors.find(kModelHasErrorsMessage), std::string::npos) << outcome.Errors;
+  EXPECT_FALSE(fs::exists(File("create.sql")));
+}
+
+// Without the model check asked for, errors in the objects a run writes
+// still stop it before any script, each named; an object left out of the
+// run does not.
+TEST_F(GenerationRunTest, ErrorsInTheWrittenObjectsStopTheRunWithoutTheCheckOption) {
+  const fs::path file = MakeProject("sqlite3", [](TVELProject& p) {
+    FindColumn(p.DataDictionary, "customer", "full_name")->DataType->SetLength("-5");
+  });
+  const TBatchOutcome outcome = RunBatch(file);
+  EXPECT_EQ(outcome.Status, kBatchFailed);
+  EXPECT_NE(outcome.Errors.find("customer.full_name: Length may not be less than zero."), std::string::npos)
+      << outcome.Errors;
+  EXPECT_FALSE(fs::exists(File("create.sql")));
+
+  TShippedTargetsScope scope;
+  TVELProject project;
+  project.Open(file);
+  project.DataDictionary.SelectAllObjects();
+  project.DataDictionary.FindEntity("customer")->Selected = false;
+  TVELGenerationHost host;
+  host.LogFolder = LogFolder();
+  host.PrepareOutputFile = [](const fs::path&) { return true; };
+  EXPECT_EQ(GenerateDatabase(project, host), TVELGenerationResult::Generated);
+  EXPECT_EQ(ReadBytes(File("create.sql")).find("VARCHAR(-5)"), std::string::npos);
+}
+
+// An old project may target the local repository's store: generation says
+// what to do instead of failing somewhere inside.
+TEST_F(GenerationRunTest, AProjectOnTheLocalRepositoryTargetIsToldWhatToDo) {
+  const fs::path file = MakeProject("sqlite3");
+  TShippedTargetsScope scope;
+  TVELProject project;
+  project.Open(file);
+  project.DataDictionary.SetTargetDBMS(kBuiltinRepositoryId);
+  EXPECT_TRUE(TargetsLocalRepository(project));
+  TVELGenerationHost host;
+  host.Batch = true;
+  EXPECT_EQ(ErrorOf([&] { GenerateDatabase(project, host); }), kRepositoryTargetMessage);
   EXPECT_FALSE(fs::exists(File("create.sql")));
 }
 

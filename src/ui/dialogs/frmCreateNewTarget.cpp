@@ -63,7 +63,7 @@ void TFormCreateNewTarget::InitControls() {
 
   cbCopyFrom->clear();
   TStringList names;
-  catalogue_.GetTargetNames(names, true);
+  catalogue_.GetConcreteTargetNames(names);
   for (const std::string& name : names) cbCopyFrom->addItem(ToQString(name));
   cbCopyFrom->setCurrentIndex(-1);
   resize(width(), cbCopyFrom->y() + cbCopyFrom->height() + 74);

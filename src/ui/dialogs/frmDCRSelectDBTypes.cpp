@@ -51,7 +51,7 @@ TFormDCRSelectTypes::TFormDCRSelectTypes(QWidget* parent, const TTargetDatabases
 
 void TFormDCRSelectTypes::InitControls() {
   TStringList names;
-  catalogue_.GetTargetNames(names, false);
+  catalogue_.GetSelectableTargetNames(names);
   for (TVELLabeledComboBox* box : {cbSource, cbDestination}) {
     box->clear();
     for (const std::string& name : names) box->addItem(ToQString(name));

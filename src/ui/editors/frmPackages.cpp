@@ -67,7 +67,7 @@ TFormPackages::TFormPackages(QWidget* parent, const std::string& targetId)
 
   TTargetDatabases& targets = PackageTargets();
   TStringList names;
-  targets.GetTargetNames(names, false);
+  targets.GetSelectableTargetNames(names);
   for (const std::string& name : names) cbTargetDBMS->addItem(ToQString(name));
   cbTargetDBMS->setCurrentIndex(cbTargetDBMS->findText(ToQString(targets.GetTargetById(targetId).Name)));
   LoadTarget(targetId);

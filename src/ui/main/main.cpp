@@ -434,6 +434,7 @@ void TFormMain::ProjectLoaded(TVELProject* project) {
   ShowProjectDiagrams(project);
   BindBrowsers();
   RefreshUserInterface();
+  if (TargetsLocalRepository(*project)) ShowInfo(kRepositoryTargetMessage);
 }
 
 void TFormMain::ClearUndoList() { undo_->Clear(); }

@@ -89,7 +89,7 @@ void TFormMain::mnuAttributePackagesClick() {
     targetId = project->DataDictionary.GetTargetDBMSId();
   } else {
     TStringList names;
-    targets_->GetTargetNames(names, false);
+    targets_->GetSelectableTargetNames(names);
     if (names.empty()) return;
     targetId = targets_->GetTargetByName(names.front()).Id;
   }

@@ -159,7 +159,8 @@ TEST_F(LoadDatabaseParametersTest, SaveAddsFoldersAndKeepsOtherKeys) {
   TVELSettingsList list;
   list.AddOrReplace("OTHER", "kept");
   model.SaveParameters(list, true);
-  EXPECT_EQ(list.GetValue("SQLCREATEFILE"), (WithTrailingSlash(GetMyDocumentsFolder()) / "x.sql").string());
+  // A script named without a folder stays so: the generation run writes it beside the project.
+  EXPECT_EQ(list.GetValue("SQLCREATEFILE"), "x.sql");
   EXPECT_EQ(list.GetValue("SQLDROPFILE"), "/tmp/a/x.sql");
   EXPECT_EQ(list.GetValue("OTHER"), "kept");
 
