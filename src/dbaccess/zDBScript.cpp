@@ -327,9 +327,10 @@ void TDBScript::SplitStatements() {
     pieces = std::move(parser.Statements);
     pending = std::move(parser.Pending);
   }
-  // A last statement without its terminator is still one; a script whose
-  // target has no terminator at all has no statements to cut.
-  if (!terminator.empty() && !IsBlankText(pending)) pieces.push_back(std::move(pending));
+  // A last statement without its terminator is still one, unless a literal
+  // is still open in it; a script whose target has no terminator at all has
+  // no statements to cut.
+  if (!terminator.empty() && !IsBlankText(pending) && !EndsInsideQuotes(pending)) pieces.push_back(std::move(pending));
 
   // Only a routine body that is still open takes the statements after it:
   // COMMIT, GRANT or an INSERT after a table would otherwise end up in its

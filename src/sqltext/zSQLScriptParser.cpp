@@ -70,7 +70,9 @@ public:
   bool Empty() const { return text_.empty() && from_ == to_; }
 
   void Append(const TVELTokenSpan& span, std::string_view text) {
-    if (span.Slice) {
+    // The tokenizer closes a literal the script leaves open; the statement
+    // keeps it as written.
+    if (span.Slice || span.Kind == tkQuoted) {
       if (from_ != to_ && span.Begin == to_) {
         to_ = span.End;
         return;
@@ -291,6 +293,17 @@ constexpr std::array<bool, 256> kWordChar = [] {
 
 inline unsigned char ByteAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
 }  // namespace
+
+bool EndsInsideQuotes(std::string_view text) {
+  // The tokenizer supplies the closing quote of a literal left open, and
+  // that token alone is not a piece of the text.
+  TVELTokenizer tokenizer;
+  const std::unique_ptr<TVELTokenReader> reader = tokenizer.ReadTokens(text, toSkipComments, false);
+  TVELToken token;
+  while (reader->Next(token))
+    if (token.Kind == tkQuoted && !reader->LastIsSlice()) return true;
+  return false;
+}
 
 bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::string& pending) {
   statements.clear();

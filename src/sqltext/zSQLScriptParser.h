@@ -45,12 +45,16 @@ public:
   static int CountChar(std::string_view text, char c);
 };
 
+// True when a quoted literal or name of the text is still open at its end:
+// such a tail is no statement to run.
+bool EndsInsideQuotes(std::string_view text);
+
 // The statements and pending tail that TVELSQLScriptParser::SplitScript gives
 // for the text with a fresh TVELTokenizer, Mode smTerminator, Trim false,
 // terminator ";" and nothing pending, found in one pass over the characters
 // without making tokens. False (the lists then mean nothing) for a text this
-// pass does not cover: an unterminated quoted literal, whose token the
-// tokenizer rewrites, or a statement that changes the terminator.
+// pass does not cover: an unterminated quoted literal, or a statement that
+// changes the terminator.
 bool SplitAtSemicolons(std::string_view text, TStringList& statements, std::string& pending);
 
 // A statement cut before each line whose first word begins another one

@@ -103,6 +103,21 @@ TEST(SQLScriptParser, TerminatorCommands) {
   EXPECT_EQ(parser.Terminator, "//\r\nCREATE PROCEDURE p() BEGIN END");
 }
 
+// A literal left open swallows every terminator after it and stays pending
+// as written: the tokenizer's closing quote is not the script's.
+TEST(SQLScriptParser, UnterminatedLiteralStaysPendingAsWritten) {
+  for (const bool trim : {true, false}) {
+    SCOPED_TRACE(trim ? "trimmed" : "as written");
+    TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
+    parser.Trim = trim;
+    parser.SplitScript("SELECT 1; SELECT 'open; DROP TABLE t;");
+    EXPECT_EQ(parser.Statements, TStringList{"SELECT 1"});
+    EXPECT_EQ(TrimBlanksAndBreaks(parser.Pending), "SELECT 'open; DROP TABLE t;");
+    EXPECT_TRUE(EndsInsideQuotes(parser.Pending));
+    EXPECT_FALSE(EndsInsideQuotes("SELECT 'a''b'"));
+  }
+}
+
 TEST(SQLScriptParser, PendingTextStartsTheNextSplit) {
   TVELSQLScriptParser parser(std::make_shared<TVELTokenizer>());
   parser.SplitScript("SELECT a");
@@ -273,11 +288,15 @@ TEST(DBScript, CommentsKeptByADriverOwnTheirQuotes) {
 
 TEST(DBScript, UnterminatedPiecesStay) {
   TScriptRun run(";", "\"", false);
-  // An unterminated literal stays text of the last statement, which is kept.
-  EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}),
-            (TStringList{"CREATE TABLE t (a INT)", "SELECT 'open\r\n'"}));
+  // An unterminated literal stays in the text as written and makes no
+  // statement: closing it would run the rest of the script as one string.
+  EXPECT_EQ(run.Run({"CREATE TABLE t (a INT);", "SELECT 'open"}), (TStringList{"CREATE TABLE t (a INT)"}));
   EXPECT_TRUE(run.Script->StringsTable.empty());
   EXPECT_EQ(run.Script->WorkTextLines().back(), "SELECT 'open");
+  TScriptRun swallowed(";", "\"", false);
+  EXPECT_EQ(swallowed.Run({"SELECT 'open;", "DROP TABLE t;", "SELECT 1;"}), (TStringList{}));
+  TScriptRun name(";", "\"", false);
+  EXPECT_EQ(name.Run({"SELECT 1;", "SELECT \"open"}), (TStringList{"SELECT 1"}));
 
   TScriptRun none("", "\"", false);
   EXPECT_TRUE(none.Run({"CREATE TABLE t (a INT);"}).empty());
