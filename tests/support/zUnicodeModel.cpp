@@ -28,7 +28,7 @@ std::unique_ptr<TVELDataDictionary> UnicodeModel() {
   table->Comment = kComment;
   TVELAttribute* number = AddTypedAttribute(*table, kNumber, "INTEGER");
   number->SetPrimaryKey(true);
-  AddTypedAttribute(*table, kSize, "INTEGER")->SetDomainByName(kDomain);
+  AddTypedAttribute(*table, unicode_model::kSize, "INTEGER")->SetDomainByName(kDomain);
   TVELAttribute* name = AddTypedAttribute(*table, kName, "VARCHAR");
   name->DataType->SetLength("20");
   name->SetNotNull(true);
