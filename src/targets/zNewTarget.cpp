@@ -65,7 +65,7 @@ bool CreateTargetDefinitionFiles(std::string_view newId, std::string_view newNam
     for (const char* ext : {kDefinitionExt, kDataTypesExt, kDataTypeRulesExt, kFunctionRulesExt}) {
       const fs::path source = DefinitionFilePath(baseId, ext);
       if (!Exists(source)) continue;
-      const fs::path destination = DefinitionFilePath(newId, ext);
+      const fs::path destination = UserDefinitionFilePath(newId, ext);
       const bool existed = Exists(destination);
       CopyTextFile(source, destination);
       if (!existed) written.push_back(destination);

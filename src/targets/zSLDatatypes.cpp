@@ -308,14 +308,17 @@ struct TParsedTypeFile {
 };
 
 TParsedTypeFile ParseTypeFile(const std::string& bytes) {
-  TStringList fileLines = SplitLines(TextFileBytesToUtf8(bytes));
+  const std::string text = TextFileBytesToUtf8(bytes);
+  if (!EndsAsDeclared(text)) throw EVELError(CutShortReason());
+  TStringList fileLines = SplitLines(text);
   // The header written by SaveToFile starts with "List Name"; nothing more of it is checked.
   if (!fileLines.empty() && !fileLines.front().empty() && fileLines.front()[0] == 'L')
     fileLines.erase(fileLines.begin());
 
   TParsedTypeFile parsed;
   for (std::string& line : fileLines) {
-    if (IsBlankText(line)) continue;
+    // No type name starts with ";": such lines are the file's own remarks.
+    if (IsBlankText(line) || line.front() == ';') continue;
     TDefRec rec;
     TSLDatatypes::LineToRecord(line, rec);
     // Every line names its group: a line without one is not a data type.
@@ -367,6 +370,7 @@ void TSLDatatypes::LoadFromFile(const std::filesystem::path& fileName) {
   nameIndex_ = parsed->NameIndex;
   typeNames_ = parsed->TypeNames;
   capabilities_ = parsed->Capabilities;
+  lineBreak_ = DefinitionFileLineBreak(fileName);
 }
 
 bool TSLDatatypes::LoadForTarget(std::string_view targetId) {
@@ -391,7 +395,8 @@ void TSLDatatypes::SaveToFile(const std::filesystem::path& fileName) const {
     first = false;
     previous = group;
   }
-  SaveTextToFile(text, fileName);
+  WriteFileAtomically(fileName, WithLineBreaks(WithDefinitionFileMarks(text, 1),
+                                               lineBreak_.empty() ? DefinitionFileLineBreak(fileName) : lineBreak_));
 }
 
 // ---- Lines ------------------------------------------------------------------------------

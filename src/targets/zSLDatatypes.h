@@ -251,6 +251,8 @@ private:
   mutable std::vector<TDefRec> records_;
   mutable bool recordsValid_ = false;
   uint32_t capabilities_ = 0;
+  // The line break of the file the list was loaded from, which a save keeps.
+  std::string lineBreak_;
   TStringList typeNames_;
   TStringList nameIndex_;
 };

@@ -50,16 +50,24 @@ TTargetDatabases::TTargetDatabases() { Refresh(); }
 
 void TTargetDatabases::Refresh() {
   Entries.clear();
+  // The user's own targets and copies first: an id is listed once, as the
+  // definition that loads for it.
   std::vector<std::filesystem::path> files;
+  if (const std::filesystem::path user = GetUserDefinitionsFolder(); !user.empty()) FindFiles(user, "*.def", files);
   FindFiles(GetDefinitionsFolder(), "*.def", files);
-  for (const std::filesystem::path& path : files) {
+  TStringList listed;
+  for (const std::filesystem::path& found : files) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
-    const std::string fileName = FromSystemPath(path.filename());
+    if (!std::filesystem::is_regular_file(found, ec)) continue;
+    const std::string fileName = FromSystemPath(found.filename());
     const std::string id = fileName.substr(0, fileName.size() - 4);
     // Every id the catalogue offers must load again through the definitions
     // folder, and an entry line cannot carry a ";".
     if (!IsBareDefinitionName(id) || id.find(';') != std::string::npos) continue;
+    if (std::any_of(listed.begin(), listed.end(), [&](const std::string& seen) { return SameText(seen, id); }))
+      continue;
+    listed.push_back(id);
+    const std::filesystem::path path = DefinitionFilePath(id, kDefinitionExt);
 
     TIniFile ini;
     try {

@@ -143,28 +143,31 @@ TEST_F(DataTypeFiles, SaveWritesHeaderAndGroupBreaks) {
             "List Name;PhysName;PhysExtra;PhysAutoNumber;TypeGroup;DefLength;DefPrecision;"
             "Is Default Data Type;EnableAutoNumber;IsAutoNumber;FKPhysName;MaxLength;Synonyms;"
             "DefinitionID;ViewInDomainOnly;CreateAsType\r\n"
+            "; This file ends with the line \"; end of file\".\r\n"
             "\r\n"
             "A;A;;;String;0;0;0;0;0;;0;;0;0;0\r\n"
             "B;B;;;String;1;0;1;0;0;;0;;0;0;0\r\n"
             "\r\n"
             "C;C;;;Binary;0;0;0;0;0;;0;;0;0;0\r\n"
             "\r\n"
-            "D;D;;;String;0;0;0;0;0;;0;;0;0;0\r\n");
+            "D;D;;;String;0;0;0;0;0;;0;;0;0;0\r\n"
+            "; end of file\r\n");
 
   TSLDatatypes empty;
   empty.SaveToFile(Path("empty.typ"));
-  EXPECT_EQ(ReadBytes(Path("empty.typ")), std::string(TSLDatatypes::kHeaderLine) + "\r\n");
+  EXPECT_EQ(ReadBytes(Path("empty.typ")), std::string(TSLDatatypes::kHeaderLine) +
+                                              "\r\n; This file ends with the line \"; end of file\".\r\n"
+                                              "; end of file\r\n");
 }
 
 TEST_F(DataTypeFiles, SaveOfTheFixturesGivesThemBack) {
   for (const char* name : {"full.typ", "poor.typ", "dbindependent.typ"}) {
     const TSLDatatypes list = Load(name);
     list.SaveToFile(Path("copy.typ"));
-    std::string expected;
-    for (char ch : ReadBytes(Fixture(name))) {
-      if (ch == '\n') expected += '\r';
-      expected += ch;
-    }
+    // The file's own line breaks, and the lines that show it whole.
+    std::string expected = ReadBytes(Fixture(name));
+    expected.insert(expected.find('\n') + 1, "; This file ends with the line \"; end of file\".\n");
+    expected += "; end of file\n";
     EXPECT_EQ(ReadBytes(Path("copy.typ")), expected) << name;
   }
 }
