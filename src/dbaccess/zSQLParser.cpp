@@ -146,8 +146,19 @@ std::string UnquoteIdentifier(std::string_view text) {
   std::string result(text);
   for (char quote : {'"', '\'', '`'}) {
     if (result.size() >= 2 && result.front() == quote && result.back() == quote) {
-      result = result.substr(1, result.size() - 2);
-      std::erase(result, quote);
+      // A doubled quote is one quote of the name ("a""b" is a"b); a single
+      // one closes and opens a part of a qualified name ("s"."t" is s.t).
+      std::string inner;
+      inner.reserve(result.size());
+      for (std::size_t i = 1; i + 1 < result.size(); ++i) {
+        if (result[i] != quote) {
+          inner += result[i];
+        } else if (i + 2 < result.size() && result[i + 1] == quote) {
+          inner += quote;
+          ++i;
+        }
+      }
+      result = std::move(inner);
     }
   }
   if (result.size() >= 2 && result.front() == '[' && result.back() == ']') {
@@ -481,12 +492,14 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   };
   const std::string first = word();
   const std::string second = word();
+  if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
+  if (first == "RESET" && (second == "SEARCH_PATH" || second == "ALL")) searchPathSchema_.clear();
   std::string kind;
   static const std::string_view kSkipped[] = {
       "GRANT", "REVOKE", "SET", "INSERT", "UPDATE", "DELETE", "MERGE", "REPLACE", "UPSERT", "USE", "CONNECT",
       "SOURCE", "DELIMITER", "COMMIT", "ROLLBACK", "START", "DO", "SELECT", "COPY", "ANALYZE", "VACUUM", "PRAGMA",
       "PROMPT", "WHENEVER", "SPOOL", "SHOW", "DROP", "TRUNCATE", "LOCK", "CALL", "VALUES", "CHECKPOINT", "REINDEX",
-      "CLUSTER", "REFRESH", "NOTIFY", "LISTEN", "DEFINE", "UNDEFINE", "EXIT", "QUIT", "PRINT", "RAISERROR"};
+      "CLUSTER", "REFRESH", "NOTIFY", "LISTEN", "DEFINE", "UNDEFINE", "EXIT", "QUIT", "PRINT", "RAISERROR", "RESET"};
   if (first.empty() || first.starts_with('\\') ||
       std::find(std::begin(kSkipped), std::end(kSkipped), first) != std::end(kSkipped)) {
     kind = first.empty() ? std::string("client command") : first;
@@ -501,7 +514,8 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   } else if (first == "ALTER" && second != "TABLE" && FindTextFrom("OWNER TO", text, 1) != 0) {
     kind = "OWNER TO";
   } else if ((first == "CREATE" || first == "ALTER") &&
-             (second == "OPERATOR" || second == "COLLATION" || second == "AGGREGATE" || second == "TEXT" ||
+             (second == "OPERATOR" || second == "COLLATION" || (second == "AGGREGATE" && first == "ALTER") ||
+              second == "TEXT" ||
               second == "DATABASE")) {
     // Objects the model has no kind for.
     kind = first + " " + (second == "TEXT" ? std::string("TEXT SEARCH") : second);
@@ -523,6 +537,22 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   ++skipped_[kind];
   ++skippedCount_;
   return true;
+}
+
+void TVELSQLParser::ReadSearchPath(std::string_view rest) {
+  std::string list(TrimView(rest));
+  if (list.starts_with('=')) list.erase(0, 1);
+  else if (StartsWithText(list, "TO ")) list.erase(0, 3);
+  list = ExpandStringRefs(TrimView(list));
+  std::string first(TrimView(std::string_view(list).substr(0, list.find(','))));
+  if (SameText(first, "DEFAULT")) first.clear();
+  searchPathSchema_ = UnquoteIdentifier(first);
+  // "$user" stands for a schema of the user's name, which a script cannot
+  // know; the target's default schema is where an object without one goes
+  // anyway.
+  if (searchPathSchema_ == "$user" || SameText(searchPathSchema_, "pg_catalog") ||
+      (Model != nullptr && SameText(searchPathSchema_, Model->DatabaseSettings->defaultschema)))
+    searchPathSchema_.clear();
 }
 
 void TVELSQLParser::WarnBlockDDL(const std::string& text) {
@@ -618,6 +648,8 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     ParseBindDefault(tokens);
   }
   if (has(pwCreate) && hasAny(pwDomain | pwType)) ParseCreateDomain(tokens);
+  if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "AGGREGATE")
+    KeepAsRoutine("aggregate", tokens);
   if (has(pwExec)) ParseAddType(tokens);
   if (hasAny(pwIndex | pwKey | pwFulltext)) ParseCreateIndex(nullptr, tokens);
   if (hasAny(pwProcedure | pwFunction) && hasAny(pwCreate | pwAlter) && !OptionOff("RevEngProcedures"))

@@ -98,6 +98,8 @@ public:
   // The column list's elements are stretches of the statement's own tokens,
   // which the type reader may rewrite.
   void ParseCreateTable(TStringList& tokens);
+  // A table element that is no column: its constraint or index. The
+  // columns are read first, so a constraint may precede them.
   void ParseTableElement(TVELEntity& entity, std::span<std::string> element);
   bool ParseColumnDefinition(TVELEntity& entity, std::span<std::string> element);
   void ParseColumnDefault(int start, TVELAttribute& attribute, TTokenView tokens);
@@ -139,10 +141,17 @@ public:
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
   void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
+  // CREATE INDEX on a (materialized) view of the model: the statement joins
+  // the view's code. False when no view has the name.
+  bool AppendViewIndex(const std::string& viewName, TTokenView tokens);
   void ParseCreateProcedure(TTokenView tokens);
   void ParseCreateView(TTokenView tokens);
   void ParseCreateSequence(TTokenView tokens);
   void ParseCreateTrigger(TTokenView tokens);
+  // An object the model has no kind for (CREATE AGGREGATE, a composite or
+  // range type), made by CREATE <kind> name: a routine of that name whose
+  // code is the statement, and an Information line.
+  void KeepAsRoutine(std::string_view kind, TTokenView tokens);
 
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
@@ -173,6 +182,10 @@ private:
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
   int skippedCount_ = 0;
   int objectsAdded_ = 0;  // objects made, and tables an ALTER TABLE changed
+  // The first schema of the last SET search_path: where the objects the
+  // statements after it name without a schema are made.
+  std::string searchPathSchema_;
+  void ReadSearchPath(std::string_view rest);
   // ParseStatement, and the statement's entry in StatementAccounts.
   void ParseAccountedStatement(const std::string& text);
   // Asked for nearly every token: the answer is kept for the target it was
@@ -205,8 +218,9 @@ private:
 };
 
 // Four passes, each on the result of the one before: enclosing double
-// quotes, single quotes, backquotes are removed with every other such quote
-// of the text, then enclosing brackets with every other bracket.
+// quotes, single quotes, backquotes are removed with every other single such
+// quote of the text (a doubled one is one quote of the name), then enclosing
+// brackets with every other bracket.
 std::string UnquoteIdentifier(std::string_view text);
 // Entity (1), index (9), sequence (8), procedure (14), trigger (7), view (15)
 // by the word after the first CREATE (or RECREATE) of the statement; 0 for

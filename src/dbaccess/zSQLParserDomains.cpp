@@ -11,6 +11,9 @@
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zProcedure.h"
+#include "model/zSequence.h"
+#include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zFormat.h"
 
@@ -81,6 +84,16 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
                isDomain ? "Invalid CREATE DOMAIN statement found." : "Invalid CREATE TYPE statement found.", nullptr);
     return;
   }
+  // A composite, range or base type (CREATE TYPE t AS (...), AS RANGE,
+  // AS OBJECT, AS TABLE) is no domain: it is kept as a routine whose code
+  // makes it, as an aggregate is.
+  if (!isDomain && FindToken("FROM", nameAt, tokens) < 0) {
+    const int as = NextNonBlankAfter(nameAt, tokens);
+    if (!TokenIs(tokens, as, "AS") || !TokenIs(tokens, NextNonBlankAfter(as, tokens), "ENUM")) {
+      KeepAsRoutine("type", tokens);
+      return;
+    }
+  }
   int typeStart = -1;
   if (isDomain) {
     typeStart = FindToken("AS", 0, tokens) >= 0 ? IndexAfterToken("AS", 0, tokens) : NextNonBlankAfter(nameAt, tokens);
@@ -101,10 +114,30 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
   if (FindToken("DEFAULT", 0, tokens) < 0) {
     domain->SetDefaultValue("");
   } else {
-    const std::string value = ExpandStringRefs(TokenAt(tokens, IndexAfterToken("DEFAULT", 0, tokens)));
+    // The value runs to the next clause: DEFAULT now(), DEFAULT 'x'::text.
+    const int from = IndexAfterToken("DEFAULT", 0, tokens);
+    int end = from;
+    for (int depth = 0; end >= 0 && end < static_cast<int>(tokens.size()); ++end) {
+      const std::string& token = tokens[static_cast<std::size_t>(end)];
+      if (token == "(") ++depth;
+      else if (token == ")") --depth;
+      else if (depth == 0 && end > from && (IsKeyword(token, "NOT") || IsKeyword(token, "NULL") || IsKeyword(token, "CHECK") ||
+                              IsKeyword(token, "CONSTRAINT") || IsKeyword(token, "COLLATE")))
+        break;
+    }
+    const std::string value = from < 0 ? std::string() : ExpandStringRefs(JoinOneLine(tokens, from, end - 1));
     domain->SetDefaultValue(value.empty() ? "''" : value);
   }
   ParseCheckConstraint(nullptr, nullptr, tokens, domain);
+  // NOT NULL outside the check: the domain refuses NULL itself.
+  for (int null = FindToken("NULL", 0, tokens); isDomain && null >= 0; null = FindToken("NULL", null + 1, tokens)) {
+    int before = null - 1;
+    while (before >= 0 && IsBlankToken(tokens[before])) --before;
+    if (TokenIs(tokens, before, "NOT") && FindToken("CHECK", 0, tokens.first(static_cast<std::size_t>(before))) < 0) {
+      domain->ExtraProps.SetValue("ep_notnull", "1");
+      break;
+    }
+  }
 }
 
 void TVELSQLParser::ParseAddType(TTokenView tokens) {
@@ -208,6 +241,41 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     if (entity == nullptr) return;
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
+    return;
+  }
+
+  // Views, sequences and routines by their name, with its schema when the
+  // statement gives one; a kind the model keeps no comment for is named in
+  // a line.
+  const bool materialized = word == "MATERIALIZED";
+  const int nameAt = NextNonBlankAfter(materialized ? NextNonBlankAfter(wordAt, tokens) : wordAt, tokens);
+  const auto* kind = [&]() -> const char* {
+    if (word == "VIEW" || materialized) return "view";
+    if (word == "SEQUENCE") return "sequence";
+    if (word == "FUNCTION" || word == "PROCEDURE" || word == "ROUTINE" || word == "AGGREGATE") return "routine";
+    return nullptr;
+  }();
+  if (kind != nullptr) {
+    std::string schema, name;
+    SplitObjectName(TokenAt(tokens, nameAt), schema, name);
+    for (TVELNamedObject* object : *Model) {
+      auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object);
+      const bool ofKind = (kind[0] == 'v' && dynamic_cast<TVELView*>(object) != nullptr) ||
+                          (kind[0] == 's' && dynamic_cast<TVELSequence*>(object) != nullptr) ||
+                          (kind[0] == 'r' && dynamic_cast<TVELProcedure*>(object) != nullptr);
+      if (!ofKind || !SameText(dbObject->GetName(), name) || (!schema.empty() && !SameText(dbObject->Schema, schema)))
+        continue;
+      dbObject->Comment = comment;
+      return;
+    }
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: COMMENT ON %s %s: the model has no such %s.", word, ExpandStringRefs(TokenAt(tokens, nameAt)), kind),
+               nullptr);
+    return;
+  }
+  if (FindToken("(", 0, tokens) < 0) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: COMMENT ON %s %s (not modelled).", word, ExpandStringRefs(TokenAt(tokens, nameAt))), nullptr);
     return;
   }
 

@@ -80,7 +80,7 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
   SplitObjectName(nameToken, schema, name);
   auto* object = static_cast<TVELDatabaseObject*>(Model->AddObject(type, true));
   object->SetName(name);
-  object->Schema = schema;
+  object->Schema = schema.empty() ? searchPathSchema_ : schema;
   DoObjectAdded(object);
   return object;
 }
@@ -97,21 +97,28 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
       break;
     }
   if (nameAt < 0) return;
+  if (TokenIs(tokens, nameAt, "CONCURRENTLY")) nameAt = NextNonBlankAfter(nameAt, tokens);
   if (TokenIs(tokens, nameAt, "IF") && FindToken("EXISTS", 0, tokens) >= 0)
     nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
   const std::string name = tokens[nameAt] == "(" ? std::string() : NameOf(tokens[nameAt]);
 
-  std::string tableName;
+  std::string tableName, method;
   if (entity != nullptr) {
     tableName = entity->GetName();
   } else {
-    const int tableAt = IndexAfterToken("ON", 0, tokens);
+    int tableAt = IndexAfterToken("ON", 0, tokens);
     if (tableAt < 0) {
       AddMessage(nullptr, TVELMessageKind::Error, Fmt("Table in index \"%s\" not defined.", name), nullptr);
       return;
     }
+    // ON ONLY t: pg_dump's index of a partitioned table.
+    if (TokenIs(tokens, tableAt, "ONLY") && NextNonBlankAfter(tableAt, tokens) >= 0)
+      tableAt = NextNonBlankAfter(tableAt, tokens);
     tableName = NameOf(tokens[tableAt]);
+    // USING method before the column list.
+    if (const int using_ = NextNonBlankAfter(tableAt, tokens); TokenIs(tokens, using_, "USING"))
+      method = TokenAt(tokens, NextNonBlankAfter(using_, tokens));
   }
 
   const bool unique = FindToken("UNIQUE", 0, tokens) >= 0;
@@ -141,6 +148,7 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   // The element form already has its table: a second table of the same name
   // must not receive the index.
   TVELEntity* table = entity != nullptr ? entity : FindTable(tableName);
+  if (table == nullptr && AppendViewIndex(tableName, tokens)) return;
   if (table == nullptr) {
     AddMessage(nullptr, TVELMessageKind::Error,
                Fmt("Invalid index \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);
@@ -162,10 +170,17 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (FindToken("FULLTEXT", 0, tokens) >= 0) index->IndexType = "FULLTEXT";
   if (!clustering.empty()) index->Clustering = clustering;
   index->IndexSortOption = sortOption;
-  // Element by element: the table's columns an element names become index
-  // columns; an element of several tokens that names none (a function of a
-  // qualified name, array items, a JSON path) is kept as an expression
-  // column, or the index would be left over nothing and never written back.
+  if (!method.empty() && !SameText(method, "btree")) {
+    index->ExtraProps.SetValue("ep_indexmethod", ExpandStringRefs(method));
+    // Only btree indexes are ordered.
+    index->IndexSortOption.clear();
+  }
+  // Element by element: an element that starts with a column of the table is
+  // that column, the words after it (a collation, an operator class, ASC,
+  // DESC, NULLS FIRST) its options; any other element of several tokens
+  // (lower(name), a function of a qualified name, array items, a JSON path)
+  // is kept as the expression it is, or the index would be left over nothing
+  // and never written back.
   const int listEnd = close < 0 ? static_cast<int>(tokens.size()) : close;
   int depth = 0;
   for (int from = open + 1, i = open + 1; i <= listEnd; ++i) {
@@ -173,22 +188,47 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
     if (i < listEnd && (token == "(" || token == "[")) ++depth;
     else if (i < listEnd && (token == ")" || token == "]")) --depth;
     if (i < listEnd && (depth > 0 || token != ",")) continue;
-    bool named = false;
-    int words = 0;
-    for (int k = from; k < i; ++k) {
-      const std::string& word = tokens[static_cast<std::size_t>(k)];
-      if (IsBlankToken(word) || word == ",") continue;
-      ++words;
-      if (auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(word)))) {
-        index->AddColumn(attribute, "");
-        named = true;
+    const int first = NextNonBlankAfter(from - 1, tokens);
+    if (first >= 0 && first < i) {
+      const int rest = NextNonBlankAfter(first, tokens);
+      auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(tokens[first])));
+      if (attribute != nullptr) {
+        TVELIndexColumn* column = index->AddColumn(attribute, "");
+        if (rest >= 0 && rest < i && FindToken("(", rest, tokens.first(static_cast<std::size_t>(i))) < 0)
+          column->SortOption = ExpandStringRefs(JoinOneLine(tokens, rest, i - 1));
+      } else if (rest >= 0 && rest < i) {
+        index->AddColumn(nullptr, ExpandStringRefs(JoinOneLine(tokens, from, i - 1)));
       }
     }
-    if (!named && words > 1) index->AddColumn(nullptr, ExpandStringRefs(JoinOneLine(tokens, from, i - 1)));
     from = i + 1;
   }
+  // Columns that carry their own order: the index's would be given to the
+  // others too.
+  for (int c = 0; c < index->Columns.Count(); ++c)
+    if (!index->GetColumn(c)->SortOption.empty()) index->IndexSortOption.clear();
   index->IndexOptions = options;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
+}
+
+bool TVELSQLParser::AppendViewIndex(const std::string& viewName, TTokenView tokens) {
+  std::string schema, name;
+  SplitObjectName(viewName, schema, name);
+  for (TVELNamedObject* object : *Model) {
+    auto* view = dynamic_cast<TVELView*>(object);
+    if (view == nullptr || !SameText(view->GetName(), name) || (!schema.empty() && !SameText(view->Schema, schema)))
+      continue;
+    // The model keeps no index of a view: the statement goes with the
+    // (materialized) view's code, which the create script runs whole.
+    std::string code(TrimView(view->Code));
+    while (!code.empty() && code.back() == ';') code.pop_back();
+    view->Code = code + ";\r\n" + std::string(TrimView(JoinExpanded(tokens, NextNonBlankAfter(-1, tokens))));
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("Index \"%s\" of view \"%s\" kept with the view's code.",
+                   NameOf(TokenAt(tokens, IndexAfterToken("INDEX", 0, tokens))), view->GetName()),
+               nullptr);
+    return true;
+  }
+  return false;
 }
 
 void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
@@ -217,6 +257,16 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
   routine->Code = JoinExpanded(tokens, start);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),
              nullptr);
+}
+
+void TVELSQLParser::KeepAsRoutine(std::string_view kind, TTokenView tokens) {
+  const int create = FindToken("CREATE", 0, tokens);
+  const int nameAt = IndexAfterToken(UpperCase(kind), create, tokens);
+  if (create < 0 || nameAt < 0) return;
+  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
+  routine->Code = JoinExpanded(tokens, create);
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("The %s \"%s\" is kept as a routine whose code makes it.", kind, routine->GetName()), nullptr);
 }
 
 void TVELSQLParser::ParseCreateView(TTokenView tokens) {
@@ -302,7 +352,10 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   if (FindToken("NOORDER", 0, tokens) >= 0) order = "NOORDER";
 
   auto* sequence = Model->AddObject<TVELSequence>(true);
-  sequence->SetName(NameOf(tokens[nameAt]));
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+  sequence->SetName(name);
+  sequence->Schema = schema.empty() ? searchPathSchema_ : schema;
   sequence->Increment = increment;
   sequence->Seed = seed;
   sequence->MaxValue = SequenceBound("MAXVALUE", tokens);

@@ -114,6 +114,38 @@ int AddedColumnAt(TTokenView clause) {
   return NextNonBlankAfter(at, clause) >= 0 ? at : -1;
 }
 
+// The state clauses written after a constraint from the token at from on,
+// outside parentheses: MATCH FULL, [NOT] DEFERRABLE, INITIALLY DEFERRED,
+// NOT VALID, NO INHERIT; empty when there are none.
+std::string ConstraintStateClauses(TTokenView tokens, int from) {
+  std::string clauses;
+  auto add = [&](std::string_view clause) {
+    if (!clauses.empty()) clauses += ' ';
+    clauses += clause;
+  };
+  int depth = 0;
+  for (int i = std::max(from, 0); i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (depth != 0 || IsBlankToken(token)) continue;
+    const int next = NextNonBlankAfter(i, tokens);
+    if ((IsKeyword(token, "MATCH") || IsKeyword(token, "INITIALLY")) && next >= 0) {
+      add(UpperCase(token) + " " + UpperCase(tokens[static_cast<std::size_t>(next)]));
+      i = next;
+    } else if (IsKeyword(token, "NOT") && (TokenIs(tokens, next, "DEFERRABLE") || TokenIs(tokens, next, "VALID"))) {
+      add("NOT " + UpperCase(tokens[static_cast<std::size_t>(next)]));
+      i = next;
+    } else if (IsKeyword(token, "NO") && TokenIs(tokens, next, "INHERIT")) {
+      add("NO INHERIT");
+      i = next;
+    } else if (IsKeyword(token, "DEFERRABLE")) {
+      add("DEFERRABLE");
+    }
+  }
+  return clauses;
+}
+
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
   const int at = IndexAfterToken(word, 0, tokens);
   if (at < 0) return start;
@@ -181,9 +213,19 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     AddMessage(nullptr, TVELMessageKind::Info, Fmt("skipped: CREATE TABLE \"%s\" (temporary table).", name), nullptr);
     return;
   }
+  // CREATE TABLE t [(names)] AS SELECT ...: the columns are the query's,
+  // which the import does not run.
+  if (const int as = FindOutsideParens("AS", nameAt + 1, tokens); as >= 0 && !partitionOf) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: CREATE TABLE \"%s\" AS %s: its columns come from a query, which the import does "
+                   "not run.",
+                   name, UpperCase(TokenAt(tokens, NextNonBlankAfter(as, tokens)))),
+               nullptr);
+    return;
+  }
   auto* entity = Model->AddObject<TVELEntity>(true);
   entity->SetName(name);
-  entity->Schema = schema;
+  entity->Schema = schema.empty() ? searchPathSchema_ : schema;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Adding table \"%s\".", entity->GetName()), entity);
   DoObjectAdded(entity);
   // The engine gives a partition its parent's columns, and the catalogue
@@ -197,15 +239,19 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   const int listEnd = FindOutsideParens(")", listStart, tokens);
   const std::span<std::string> list =
       listEnd < 0 ? std::span<std::string>() : std::span<std::string>(tokens).subspan(listStart, listEnd - listStart);
+  // Columns first: a table constraint may stand before the columns it names
+  // (PRIMARY KEY (id), id int).
+  std::vector<std::span<std::string>> constraints;
   std::size_t from = 0;
   while (!list.empty()) {
     const int comma = FindOutsideParens(",", static_cast<int>(from), list);
     const std::span<std::string> element =
         list.subspan(from, comma < 0 ? list.size() - from : static_cast<std::size_t>(comma) - from);
-    if (NextNonBlankAfter(-1, element) >= 0) ParseTableElement(*entity, element);
+    if (NextNonBlankAfter(-1, element) >= 0 && !ParseColumnDefinition(*entity, element)) constraints.push_back(element);
     if (comma < 0) break;
     from = static_cast<std::size_t>(comma) + 1;
   }
+  for (const std::span<std::string> element : constraints) ParseTableElement(*entity, element);
 
   // INHERITS (parent, ...): the parents' columns come first, as the engine
   // lists them; the clause stays among the options and is written back.
@@ -265,7 +311,6 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
 }
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {
-  if (ParseColumnDefinition(entity, element)) return;
   ParsePrimaryKey(entity, nullptr, element);
   ParseUniqueConstraint(entity, nullptr, element);
   ParseCheckConstraint(&entity, nullptr, element, nullptr);
@@ -299,9 +344,18 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
          generated = FindToken("GENERATED", generated + 1, element)) {
       const int always = NextNonBlankAfter(generated, element);
       const int as = always < 0 ? -1 : NextNonBlankAfter(always, element);
-      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") &&
-          TokenIs(element, NextNonBlankAfter(as, element), "IDENTITY"))
+      const int after = NextNonBlankAfter(as, element);
+      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") && TokenIs(element, after, "IDENTITY"))
         attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
+      // GENERATED ALWAYS AS (expression) STORED: a column the server computes.
+      const int closing = TokenIs(element, after, "(") ? ClosingParen(element, after) : -1;
+      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") && closing > after) {
+        attribute->ExtraProps.SetValue("ep_generated",
+                                       ExpandLiteralRefs(TrimView(JoinTokenRange(element, after + 1, closing - 1)),
+                                                         StringsTable));
+        const int kind = NextNonBlankAfter(closing, element);
+        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL" : "STORED");
+      }
     }
 
     const int notAt = NotOfNotNull(element);
@@ -427,6 +481,7 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
   entity.KeepDeclaredPKOrder(declared);
   entity.PKConstraint->SetNameTemplate(name);
   entity.PKConstraint->PKClustering = clustering;
+  entity.PKConstraint->Options = ConstraintStateClauses(tokens, ClosingParen(tokens, FindToken("(", key, tokens)) + 1);
 }
 
 void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
@@ -456,6 +511,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   const TStringList columns = TokensInParens(tokens, open);
   if (columns.empty()) return;
   TVELConstraint* constraint = addConstraint();
+  constraint->Options = ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1);
   for (const std::string& column : columns)
     if (TVELNamedObject* member = entity.Attributes.FindByName(NameOf(column)))
       constraint->GetAttributeIDs().AddAttribute(*member);
@@ -491,6 +547,7 @@ void TVELSQLParser::ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attr
     TVELConstraint* constraint = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
     constraint->SetNameTemplate(name);
     constraint->Value = expression;
+    if (close >= 0) constraint->Options = ConstraintStateClauses(tokens, close + 1);
   }
 }
 
@@ -523,9 +580,13 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   TStringList parentColumns;
   for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(parentAt, tokens)))
     parentColumns.push_back(NameOf(column));
-  if (parentColumns.empty())
-    for (TVELAttribute* key : parent->Attributes)
-      if (key->IsPrimaryKey()) parentColumns.push_back(key->GetName());
+  // Without a column list the foreign key names the parent's key, in the
+  // key's order.
+  if (parentColumns.empty()) {
+    std::vector<TVELAttribute*> keys;
+    parent->GetPKAttributesInKeyOrder(keys);
+    for (const TVELAttribute* key : keys) parentColumns.push_back(key->GetName());
+  }
 
   TStringList childColumns;
   if (attribute != nullptr) {
@@ -553,6 +614,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   relationship->DeleteRule = RuleAfter("DELETE", tokens, start);
   if (!name.empty()) relationship->SetNameTemplate(name);
   relationship->FKConstraint->SetNameTemplate(name);
+  relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
   DoObjectAdded(relationship);
 
   for (std::size_t i = 0; i < childColumns.size(); ++i) {

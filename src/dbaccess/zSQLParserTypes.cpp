@@ -10,6 +10,8 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -85,6 +87,30 @@ void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
   if (TokenIs(tokens, comma, ",")) ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Increment);
 }
 
+// The first token after last that ends a type clause: a column or domain
+// constraint word, or a "," or ")" outside the type's parentheses; the list's
+// size when none does.
+int TypeClauseEnd(TTokenView tokens, int last) {
+  static constexpr std::string_view kEnds[] = {
+      "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
+      "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
+      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+  int depth = 0;
+  for (int i = last + 1; i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (token == "(") {
+      ++depth;
+    } else if (token == ")") {
+      if (depth-- == 0) return i;
+    } else if (depth == 0) {
+      if (token == "," || token == ";") return i;
+      for (std::string_view word : kEnds)
+        if (IsKeyword(token, word)) return i;
+    }
+  }
+  return static_cast<int>(tokens.size());
+}
+
 void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArrayAndExpression,
                  bool withCharacterSet) {
   const bool computed = withArrayAndExpression && clause.TypeName == "AS";
@@ -153,7 +179,15 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     // BLOB of bytes); the longest name the target's list knows wins.
     const int third = NextNonBlankAfter(next, tokens);
     const std::string threeWords = third < 0 ? std::string() : twoWords + " " + typeWord(tokens[third]);
-    if (types != nullptr && third >= 0 && types->IndexOfTypeName(threeWords) >= 0) {
+    // ... and four (TIME WITH TIME ZONE).
+    const int fourth = third < 0 ? -1 : NextNonBlankAfter(third, tokens);
+    const std::string fourWords = fourth < 0 ? std::string() : threeWords + " " + typeWord(tokens[fourth]);
+    if (types != nullptr && fourth >= 0 && types->IndexOfTypeName(fourWords) >= 0) {
+      clause.TypeName = fourWords;
+      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]) +
+                   " " + writtenWord(tokens[fourth]);
+      last = fourth;
+    } else if (types != nullptr && third >= 0 && types->IndexOfTypeName(threeWords) >= 0) {
       clause.TypeName = threeWords;
       domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]);
       last = third;
@@ -167,14 +201,67 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     }
   }
 
+  const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
   const int open = NextNonBlankAfter(last, tokens);
-  if (TokenIs(tokens, open, "(")) {
+  const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
+  // The time zone words may follow the precision: timestamp(3) with time zone.
+  int typeLast = close >= 0 ? close : last;
+  if (const int with = NextNonBlankAfter(typeLast, tokens);
+      close >= 0 && types != nullptr && (TokenIs(tokens, with, "WITH") || TokenIs(tokens, with, "WITHOUT"))) {
+    const int time = NextNonBlankAfter(with, tokens);
+    const int zone = NextNonBlankAfter(time, tokens);
+    const std::string zoned = clause.TypeName + " " + UpperCase(tokens[with]) + " TIME ZONE";
+    if (TokenIs(tokens, time, "TIME") && TokenIs(tokens, zone, "ZONE") && types->IndexOfTypeName(zoned) >= 0) {
+      clause.TypeName = zoned;
+      typeLast = zone;
+    }
+  }
+
+  // Brackets after the length: character varying(10)[].
+  if (const int brackets = NextNonBlankAfter(typeLast, tokens); close >= 0 && clause.ArrayOptions.empty()) {
+    const std::string text = ExpandStringRefs(TokenAt(tokens, brackets));
+    if (text.starts_with('[') && text.ends_with(']')) {
+      clause.ArrayOptions = text;
+      tokens[static_cast<std::size_t>(brackets)] = " ";
+    }
+  }
+
+  // A domain is named as any object is: public."Flag", "a.b".
+  std::string lookupName;
+  if (last == start) {
+    std::string schema;
+    SplitObjectName(tokens[start], schema, lookupName);
+    lookupName.resize(std::min(lookupName.size(), lookupName.find('[')));
+  } else {
+    lookupName = GetLastNamePart(domainName);
+  }
+  TVELDomain* bound = attribute != nullptr ? FindDomain(lookupName) : nullptr;
+  // A type the target's list lacks, or a listed one followed by words its
+  // templates do not write (interval hour to minute), is kept as the script
+  // wrote it where the target keeps such names; elsewhere the model check
+  // gives it the nearest listed type, which a Warning names.
+  const bool listed = types == nullptr || types->Count() == 0 || types->IndexOfTypeName(clause.TypeName) >= 0 ||
+                      clause.TypeName == "AS";
+  const int typeEnd = TypeClauseEnd(tokens, typeLast);
+  const int extra = NextNonBlankAfter(typeLast, tokens);
+  const bool extraWords = extra >= 0 && extra < typeEnd;
+  const bool keeps = Model != nullptr && Model->DatabaseSettings->keepunlisteddatatypes;
+  // A length of 0 reads as none in the model: timestamp(0) is kept as written.
+  const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
+  std::string written;
+  if (bound == nullptr && keeps && (!listed || extraWords || zeroLength)) {
+    written = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
+    // The brackets are the array options, written after the name.
+    if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
+      written = std::string(TrimView(std::string_view(written).substr(0, written.size() - clause.ArrayOptions.size())));
+  }
+
+  if (written.empty() && TokenIs(tokens, open, "(")) {
     auto expand = [this](const std::string& token) { return ExpandStringRefs(token); };
     if (clause.TypeName == "ENUM" || clause.TypeName == "SET") {
       clause.Items = ReadItems(tokens, open, expand);
     } else if (clause.TypeName == "XML" || clause.TypeName == "AS") {
       const bool computed = clause.TypeName == "AS";
-      const int close = ClosingParen(tokens, open);
       const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
       std::string expression = computed ? "(" : "";
       for (int i = open + 1; i < end; ++i) {
@@ -205,14 +292,44 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   clause.ZeroFill = FindToken("ZEROFILL", start, tokens) >= 0;
   clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
 
+  if (!written.empty()) clause.TypeName = written;
+  TVELDataType* stored = nullptr;
   if (attribute != nullptr) {
-    if (TVELDomain* bound = FindDomain(GetLastNamePart(domainName))) {
+    if (bound != nullptr) {
       attribute->SetDomainID(bound->ID);
     } else {
       StoreClause(clause, *attribute->DataType, true, true);
+      stored = attribute->DataType.get();
     }
   }
-  if (domain != nullptr) StoreClause(clause, *domain->DataType, false, true);
+  if (domain != nullptr) {
+    StoreClause(clause, *domain->DataType, false, true);
+    stored = domain->DataType.get();
+  }
+  if (stored == nullptr || (listed && written.empty())) return;
+  std::string owner;
+  if (attribute != nullptr) {
+    const TVELEntity* table = attribute->GetEntity();
+    owner = Fmt("Column \"%s.%s\"", table != nullptr ? table->GetName() : std::string(), attribute->GetName());
+  } else {
+    owner = Fmt("Domain \"%s\"", domain->GetName());
+  }
+  const std::string typeText = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
+  if (!written.empty()) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
+                   Model->DatabaseSettings->dbmsname),
+               nullptr);
+    return;
+  }
+  TDefRec nearest;
+  std::string ignored;
+  types->FindBestMatch(-1, clause.TypeName, nearest, ignored);
+  if (nearest.ListName.empty() || SameText(nearest.ListName, clause.TypeName)) return;
+  AddMessage(nullptr, TVELMessageKind::Warning,
+             Fmt("%s is of type \"%s\", which %s does not list; it comes in as \"%s\".", owner, typeText,
+                 Model->DatabaseSettings->dbmsname, nearest.ListName),
+             nullptr);
 }
 
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {

@@ -976,6 +976,7 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   ReplaceIn(t, "%defaultvalue%", defaultValue);
   ReplaceIn(t, "%checkconstraint%", check);
   ReplaceIn(t, "%collate%", domain.Collate);
+  ReplaceIn(t, "%domainnotnull%", domain.ExtraProps.GetValue("ep_notnull") == "1" ? "NOT NULL" : "");
   return Finish(t).text;
 }
 

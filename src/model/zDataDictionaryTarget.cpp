@@ -187,6 +187,9 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   auto matchType = [&](TVELDataType& dataType, TVELNamedObject* owner) -> TDefRec {
     TDefRec previous;
     const int32_t definitionId = PreviousRecord(sources, dataType.DataType, previous) ? previous.DefinitionID : -1;
+    // A name no previous list explains stays as written where the target
+    // keeps such names.
+    if (definitionId < 0 && dataType.KeepsUnlistedName()) return TDefRec();
     TDefRec found;
     std::string message;
     DataTypes->FindBestMatch(definitionId, dataType.DataType, found, message);

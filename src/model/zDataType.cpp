@@ -7,6 +7,7 @@
 #include "elements/zXMLUtils.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -161,7 +162,15 @@ bool TVELDataType::GetTypeDefinition(TDefRec& record) const {
   return true;
 }
 
+bool TVELDataType::KeepsUnlistedName() const {
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  const TSLDatatypes* list = GetDataTypes();
+  return settings != nullptr && settings->keepunlisteddatatypes && list != nullptr && !IsBlankText(DataType) &&
+         list->FindListName(DataType) == nullptr;
+}
+
 std::string TVELDataType::GetPhysicalText() const {
+  if (KeepsUnlistedName()) return DataType + ArrayOptions;
   const TSLDatatypes* list = GetDataTypes();
   return list ? list->GetPhysicalDataType(AutoNumber, DataType, GetTypeValues()) : std::string();
 }
@@ -172,6 +181,7 @@ std::string TVELDataType::GetAutoNumberText() const {
 }
 
 std::string TVELDataType::GetPhysicalName() const {
+  if (KeepsUnlistedName()) return DataType;
   const TSLDatatypes* list = GetDataTypes();
   return list ? list->GetPhysicalName(DataType, GetTypeValues()) : std::string();
 }
@@ -340,7 +350,7 @@ void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
 
 bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
   const TSLDatatypes* list = GetDataTypes();
-  if (list == nullptr) return true;
+  if (list == nullptr || KeepsUnlistedName()) return true;
 
   if (list->IndexOfListName(DataType) < 0) {
     TDefRec match;
@@ -415,6 +425,10 @@ void TVELDataType::RefreshTexts() const {
   const TDefRec* record = list->FindListName(DataType);
   if (record == nullptr) {
     texts = TTexts();
+    if (KeepsUnlistedName()) {
+      texts.PhysName = DataType;
+      texts.PhysExtra = ArrayOptions;
+    }
     return;
   }
   const TTypeValues values = GetTypeValues();

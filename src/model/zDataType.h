@@ -92,6 +92,10 @@ public:
   std::string GetPhysicalText() const;
   std::string GetAutoNumberText() const;
   std::string GetPhysicalName() const;
+  // A name the list lacks on a target that keeps such names as written
+  // (keepunlisteddatatypes): its physical texts are the name itself, and
+  // neither the import nor the model check maps it to another type.
+  bool KeepsUnlistedName() const;
   bool IsLengthRequired() const;
   bool IsPrecisionRequired() const;
   TTypeGroup GetTypeGroup() const;

@@ -79,6 +79,8 @@ bool IsDefaultExpression(std::string_view value) {
   if (wordEnd == 0) return value.front() == '\'' || value.front() == '"';
   if (wordEnd >= value.size()) return false;
   if (value[wordEnd] == '(') return ParenEnd(value, wordEnd) != std::string_view::npos;
+  // A word cast to a type (NULL::character varying) is SQL.
+  if (value.substr(wordEnd).starts_with("::") && wordEnd + 2 < value.size()) return true;
   return value[wordEnd] == '\'' && IsLiteralPrefix(value.substr(0, wordEnd)) &&
          LiteralEnd(value, wordEnd) != std::string_view::npos;
 }

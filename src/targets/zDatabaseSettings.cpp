@@ -161,6 +161,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("supported", enableattributeoptions, "0"),
     F("supported", enableindexoptions, "0"),
     F("supported", enableindexexpressions, "0"),
+    F("supported", keepunlisteddatatypes, "0"),
     F("supported", enablerelationships, "1"),
     F("supported", enablepkconstraintnames, "1"),
     F("supported", enablepkconstraintoptions, "1"),

@@ -78,6 +78,10 @@ public:
   TNameLengthUnit namelengthunit = TNameLengthUnit::Characters;
 
   // [supported]
+  // keepunlisteddatatypes: a type the list lacks (an extension's, a range, a
+  // type with modifiers of its own) is kept as written and written back so,
+  // instead of becoming the list's nearest type.
+  bool keepunlisteddatatypes = false;
   bool enableindexes = false, enablerefint = false, enabledomains = false, enabletriggers = false,
        enablesequences = false, enableviews = false, enableprocedures = false, enablerules = false,
        enabletableoptions = false, enableattributeoptions = false, enableindexoptions = false,

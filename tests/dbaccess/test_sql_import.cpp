@@ -233,8 +233,11 @@ TEST_F(SqlImport, TableStatements) {
          "ALTER TABLE nosuch ADD CONSTRAINT ck2 CHECK (a > 1);\n");
   ASSERT_NE(Entity("s.t1"), nullptr);
   EXPECT_EQ(Entity("s.t1")->Schema, "s");
-  EXPECT_EQ(Entity("t2")->Attributes.Count(), 0);
-  EXPECT_EQ(Entity("t2")->TableOptions, "CREATE TABLE t2 AS SELECT 1 FROM x");
+  // A table made from a query has no columns to read: no table, a Warning.
+  EXPECT_EQ(Entity("t2"), nullptr);
+  EXPECT_TRUE(std::count(messages_.begin(), messages_.end(),
+                         "not imported: CREATE TABLE \"t2\" AS SELECT: its columns come from a query, which the "
+                         "import does not run.") == 1);
   EXPECT_EQ(Entity("t3")->TableOptions, " ENGINE=InnoDB DEFAULT CHARSET=utf8");
   EXPECT_EQ(Entity("t4")->Comment, "Orders");
   EXPECT_EQ(Entity("t4")->TableOptions, "  ENGINE=InnoDB");
@@ -348,8 +351,10 @@ TEST(SqlImportNames, UnquoteIdentifierAndClassify) {
     const char* text;
     const char* name;
   };
-  for (const Case& c : {Case{"\"s\".\"t\"", "s.t"}, Case{"'x'", "x"}, Case{"`a``b`", "ab"}, Case{"[dbo].[t]", "dbo.t"},
-                        Case{"\"", "\""}, Case{"plain", "plain"}})
+  // A doubled quote inside is one quote of the name.
+  for (const Case& c : {Case{"\"s\".\"t\"", "s.t"}, Case{"'x'", "x"}, Case{"`a``b`", "a`b"}, Case{"[dbo].[t]", "dbo.t"},
+                        Case{"\"", "\""}, Case{"plain", "plain"}, Case{"\"a\"\"b\"", "a\"b"}, Case{"'it''s'", "it's"},
+                        Case{"\"s\".\"\"\"t\"", "s.\"t"}, Case{"\"a  b\"", "a  b"}})
     EXPECT_EQ(UnquoteIdentifier(c.text), c.name) << c.text;
 
   struct Kind {

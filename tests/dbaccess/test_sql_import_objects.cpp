@@ -16,7 +16,8 @@ namespace {
 
 std::string IndexColumns(const TVELIndex& index) {
   std::string names;
-  for (TVELIndexColumn* column : index.Columns) names += (names.empty() ? "" : ",") + column->GetName();
+  for (TVELIndexColumn* column : index.Columns)
+    names += (names.empty() ? "" : ",") + column->GetName() + (column->SortOption.empty() ? "" : " " + column->SortOption);
   return names;
 }
 
@@ -57,10 +58,11 @@ TEST_F(SqlImport, IndexStatements) {
          "CREATE TABLE m (id INT, a INT, KEY (a), UNIQUE KEY uk (a), PRIMARY KEY (id),\n"
          "  CONSTRAINT fk FOREIGN KEY (a) REFERENCES t (a));\n");
   // CLUSTERED is read only on targets that define clustering codes.
-  EXPECT_EQ(IndexSummaries(*model_), (TStringList{"t.ix UNIQUE DESC (a,b) |",
-                                                  "t.ix_asc UNIQUE ASC (a,b) |",
+  // Each column keeps its own order.
+  EXPECT_EQ(IndexSummaries(*model_), (TStringList{"t.ix UNIQUE  (a DESC,b) |",
+                                                  "t.ix_asc UNIQUE  (a DESC,b ASC) |",
                                                   "t.ix_space   (a) |TABLESPACE users",
-                                                  "t.ix_some   (c,b) |",
+                                                  "t.ix_some   (c,lower(b)) |",
                                                   "t.ix_clustered   (b) |",
                                                   "m.   (a) |",
                                                   "m.uk UNIQUE  (a) |"}));
@@ -231,6 +233,8 @@ TEST_F(SqlImport, RulesAndDefaultsBind) {
   EXPECT_EQ(Column("dbo.orders", "status")->GetDefaultValue(), "'N'");
   EXPECT_EQ(static_cast<TVELDomain*>(model_->FindDomain("d_code"))->GetCheckConstraint(), "@value IN ('A', 'B')");
   EXPECT_EQ(ParserLines(), (TStringList{"orders : Adding table \"orders\".",
+                                        "Column \"orders.status\" is of type \"CHAR(1)\", which Script Import Test "
+                                        "does not list; it comes in as \"VARCHAR\".",
                                         "Error : Invalid CREATE RULE statement found.",
                                         "Error : Invalid CREATE DEFAULT statement found."}));
 }

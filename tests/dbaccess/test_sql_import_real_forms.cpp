@@ -426,9 +426,9 @@ TEST(SqlImportRealForms, DelimiterBlocksKeepTheirRoutines) {
                                     "  IF NEW.a IS NULL THEN\r\n    SET NEW.a = 1;\r\n  END IF;\r\nEND");
 }
 
-// An index element that names none of the table's columns is kept as the
-// expression it is, and the create script writes it back; one that names a
-// column stays that column.
+// An index element that is no bare column (lower(name) names one inside a
+// call) is kept as the expression it is, and the create script writes it
+// back; one that starts with a column stays that column.
 TEST(SqlImportRealForms, ExpressionIndexesKeepTheirElements) {
   const std::string script =
       "CREATE TABLE p (id int, coordinates point, data jsonb, name text);\n"
@@ -437,7 +437,7 @@ TEST(SqlImportRealForms, ExpressionIndexesKeepTheirElements) {
       "CREATE INDEX p_mixed ON p (id, md5(coalesce('x', 'y')), lower(name));\n";
   const TStringList expected = {"index p p_geo(s.ll_to_earth(coordinates[0], coordinates[1]))",
                                 "index p p_json(array_remove(ARRAY[\n    (data#>>'{a,id}')::int\n  ], NULL))",
-                                "index p p_mixed(id, md5(coalesce('x', 'y')), name)"};
+                                "index p p_mixed(id, md5(coalesce('x', 'y')), lower(name))"};
   auto indexLines = [](const TRun& run) {
     TStringList lines;
     for (const std::string& line : run.Lines)

@@ -49,6 +49,7 @@ TEST(SqlImportTypes, TypeClauses) {
     const char* length;
     int precision;
     const char* arrayOptions;
+    bool listed = true;  // a type the list lacks is named in a Warning
   };
   const Case cases[] = {
       {"VARCHAR(255)", "VARCHAR", "255", 0, ""},
@@ -59,7 +60,7 @@ TEST(SqlImportTypes, TypeClauses) {
       {"integer [3]", "INTEGER", "0", 0, "[3]"},
       {"integer[] NOT NULL", "INTEGER", "0", 0, "[]"},
       {"int", "INTEGER", "0", 0, ""},
-      {"[Mixed](4)", "Mixed", "4", 0, ""},
+      {"[Mixed](4)", "Mixed", "4", 0, "", false},
   };
   for (const Case& c : cases) {
     TTypeRead read("sqlscript");
@@ -69,7 +70,7 @@ TEST(SqlImportTypes, TypeClauses) {
     EXPECT_EQ(type.Length, c.length) << c.text;
     EXPECT_EQ(type.Precision, c.precision) << c.text;
     EXPECT_EQ(type.ArrayOptions, c.arrayOptions) << c.text;
-    EXPECT_TRUE(read.Parser.Messages.empty()) << c.text;
+    EXPECT_EQ(read.Parser.Messages.empty(), c.listed) << c.text;
   }
 }
 

@@ -293,7 +293,13 @@ std::string TPostgreSQLQuery::GetParamReference(std::string_view columnName, std
 // ---- script
 
 void TPostgreSQLScript::PreprocessScript() {
-  std::string text = StripSQLComments(WorkTextAsText(), "'", "'", "'");
+  // Only "--" and "/* */" open comments here: "#", "#>", "#>>" and "#-" are
+  // operators, and "{" opens no block.
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.HashLineComments = false;
+  syntax.SlashLineComments = false;
+  std::string text = StripSQLComments(WorkTextAsText(), "'", "'", "'", syntax);
 
   // Function bodies keep their quotes and semicolons: each one, markers
   // included, becomes a strings-table entry before the literals are cut.

@@ -1,0 +1,163 @@
+#pragma once
+// PostgreSQL scripts as pg_dump and people write them, one case per fault
+// the script import had: the texts the create script must give back, and
+// the log lines the import must write. The same cases run offline (script
+// in, create script out) and on a live server (catalogues compared).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/zRegisterDrivers.h"
+#include "model/zDataDictionary.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+
+// A PostgreSQL script imported into a model of the target, and the create
+// script the model gives.
+struct TPgScriptImport {
+  std::unique_ptr<TVELDataDictionary> Model;
+  TStringList Messages;
+  std::string Create;
+};
+
+inline TPgScriptImport ImportPgScript(const std::string& script) {
+  RegisterDBDrivers();
+  const std::string dir = MakeTestTempDir();
+  WriteBytes(dir + "/script.sql", script);
+  TPgScriptImport run;
+  run.Model = std::make_unique<TVELDataDictionary>();
+  run.Model->SetTargetDBMS("postgresql9");
+  ImportSQLFile(*run.Model, nullptr, dir + "/script.sql", nullptr, &run.Messages);
+  std::filesystem::remove_all(dir);
+  run.Model->SelectAllObjects();
+  run.Create = Joined(GenerateScripts(*run.Model, "postgresql9").Create);
+  return run;
+}
+
+struct TPgScriptCase {
+  std::string Name;
+  std::string Script;
+  TStringList CreateHolds;  // texts the create script must hold
+  TStringList LogHolds;     // texts some line of the log must hold
+  TStringList CreateLacks;  // texts it must not hold
+};
+
+// What pg_dump and hand-written PostgreSQL scripts hold, each fault of the
+// import in one case: the create script gives the object back as written.
+inline const std::vector<TPgScriptCase>& PgScriptCases() {
+  static const std::vector<TPgScriptCase> cases = {
+      {"type names of several words and with precision",
+       "CREATE TABLE t (a timestamp(3) with time zone, b time with time zone, c timestamptz, d timetz,\n"
+       "  e interval hour to minute, f bit varying(8), g character varying(10)[], h character(5)[],\n"
+       "  i timestamp(6) without time zone, j double precision, k bit(3), l timestamp(0) with time zone);\n",
+       {"\"a\" TIMESTAMPTZ(3),", "\"b\" TIMETZ,", "\"c\" TIMESTAMPTZ,", "\"d\" TIMETZ,", "\"e\" interval hour to minute,",
+        "\"f\" VARBIT(8),", "\"g\" VARCHAR(10)[],", "\"h\" CHAR(5)[],", "\"i\" TIMESTAMP(6),", "\"j\" DOUBLE PRECISION,",
+        "\"k\" BIT(3),", "\"l\" timestamp(0) with time zone"},
+       {"Column \"t.e\" is of type \"interval hour to minute\", which PostgreSQL 9 does not list; it is kept as "
+        "written."},
+       {}},
+      {"types the list lacks are kept as written",
+       "CREATE TABLE t (a inet, b macaddr, c int4range, d tsrange[], e pg_catalog.int8range);\n",
+       {"\"a\" inet,", "\"b\" macaddr,", "\"c\" int4range,", "\"d\" tsrange[],", "\"e\" pg_catalog.int8range"},
+       {"Column \"t.a\" is of type \"inet\", which PostgreSQL 9 does not list; it is kept as written.",
+        "Column \"t.d\" is of type \"tsrange[]\", which PostgreSQL 9 does not list; it is kept as written."},
+       {"VARCHAR"}},
+      {"domains named with schema and quotes",
+       "CREATE DOMAIN public.\"Flag\" AS boolean NOT NULL DEFAULT false;\n"
+       "CREATE DOMAIN \"Pos\" AS integer CHECK (VALUE > 0);\nCREATE DOMAIN stamp AS timestamptz DEFAULT now();\n"
+       "CREATE TABLE t (f public.\"Flag\", g \"Pos\", h \"Flag\", i stamp);\n",
+       {"CREATE DOMAIN \"public\".\"Flag\" AS BOOLEAN DEFAULT false NOT NULL",
+        "CREATE DOMAIN \"Pos\" AS INTEGER CHECK (VALUE > 0)", "CREATE DOMAIN \"stamp\" AS TIMESTAMPTZ DEFAULT now()",
+        "\"f\" \"public\".\"Flag\"", "\"g\" \"Pos\"", "\"h\" \"public\".\"Flag\"", "\"i\" \"stamp\""},
+       {},
+       {"VARCHAR"}},
+      {"composite types are types",
+       "CREATE TYPE public.pair AS (a integer, b text);\n",
+       {"CREATE TYPE public.pair AS (a integer, b text)"},
+       {"The type \"pair\" is kept as a routine whose code makes it."},
+       {"DOMAIN"}},
+      {"SET search_path places the objects after it",
+       "SET search_path = sales, public;\nCREATE TABLE t (a int);\nCREATE SEQUENCE s;\nSET search_path TO DEFAULT;\n"
+       "CREATE TABLE u (b int);\n",
+       {"CREATE TABLE \"sales\".\"t\"", "CREATE SEQUENCE \"sales\".\"s\"", "CREATE TABLE \"u\""},
+       {},
+       {}},
+      {"a primary key before its columns",
+       "CREATE TABLE t (CONSTRAINT t_pk PRIMARY KEY (id, n), id int NOT NULL, n int NOT NULL);\n",
+       {"CONSTRAINT \"t_pk\" PRIMARY KEY (\"id\", \"n\")"},
+       {},
+       {}},
+      {"CREATE TABLE AS is no table",
+       "CREATE TABLE p (a int);\nCREATE TABLE t AS SELECT a FROM p;\nCREATE TABLE u (x) AS VALUES (1);\n",
+       {"CREATE TABLE \"p\""},
+       {"not imported: CREATE TABLE \"t\" AS SELECT: its columns come from a query, which the import does not run.",
+        "not imported: CREATE TABLE \"u\" AS VALUES"},
+       {"CREATE TABLE \"t\"", "CREATE TABLE \"u\""}},
+      {"# operators are no comments",
+       "CREATE TABLE t (data jsonb, n int);\n"
+       "CREATE VIEW v AS SELECT data #>> '{a,b}' AS x, data #> '{c}' AS y, data #- '{d}' AS z, n # 3 AS w FROM t;\n",
+       {"SELECT data #>> '{a,b}' AS x, data #> '{c}' AS y, data #- '{d}' AS z, n # 3 AS w FROM t"},
+       {},
+       {}},
+      {"quoted names keep doubled quotes and blanks",
+       "CREATE TABLE \"my \"\"big\"\" table\" (\"first  name\" text, \"it's\" int);\n",
+       {"CREATE TABLE \"my \"\"big\"\" table\"", "\"first  name\" TEXT", "\"it's\" INTEGER"},
+       {},
+       {}},
+      {"cast defaults stay expressions",
+       "CREATE TABLE t (a character varying(5) DEFAULT NULL::character varying, b text DEFAULT 'x'::text,\n"
+       "  c date DEFAULT ('now'::text)::date, d text[] DEFAULT '{}'::text[]);\n",
+       {"DEFAULT NULL::character varying", "DEFAULT 'x'::text", "DEFAULT ('now'::text)::date",
+        "DEFAULT '{}'::text[]"},
+       {},
+       {"'''"}},
+      {"index expressions, methods, operator classes and options",
+       "CREATE TABLE t (id int, name text, tags text[]);\n"
+       "CREATE INDEX t_lower ON t USING btree (lower(name));\nCREATE INDEX t_gin ON t USING gin (tags);\n"
+       "CREATE INDEX t_ops ON t (name text_pattern_ops DESC NULLS LAST, id);\n"
+       "CREATE UNIQUE INDEX t_inc ON ONLY t (id) INCLUDE (name) WHERE (id > 0);\n"
+       "CREATE MATERIALIZED VIEW mv AS SELECT id FROM t;\nCREATE INDEX mv_id ON mv USING btree (id);\n",
+       {"CREATE INDEX \"t_lower\" ON \"t\" (lower(name));", "CREATE INDEX \"t_gin\" ON \"t\" USING gin (\"tags\");",
+        "CREATE INDEX \"t_ops\" ON \"t\" (\"name\" text_pattern_ops DESC NULLS LAST,\"id\");",
+        "CREATE UNIQUE INDEX \"t_inc\" ON \"t\" (\"id\") INCLUDE (name) WHERE (id > 0);",
+        "CREATE INDEX mv_id ON mv USING btree (id);"},
+       {"Index \"mv_id\" of view \"mv\" kept with the view's code."},
+       {}},
+      {"constraint states",
+       "CREATE TABLE p (id int NOT NULL, CONSTRAINT p_pk PRIMARY KEY (id) DEFERRABLE);\nCREATE TABLE c (p_id int);\n"
+       "ALTER TABLE c ADD CONSTRAINT c_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE CASCADE DEFERRABLE INITIALLY "
+       "DEFERRED;\nALTER TABLE c ADD CONSTRAINT c_chk CHECK (p_id > 0) NOT VALID;\n",
+       {"PRIMARY KEY (\"id\") DEFERRABLE", "ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED", "CHECK (p_id > 0) NOT VALID"},
+       {},
+       {}},
+      {"generated columns",
+       "CREATE TABLE t (a int, b int GENERATED ALWAYS AS (a * 2) STORED, c text GENERATED ALWAYS AS (upper('x' || "
+       "a::text)) STORED);\n",
+       {"\"b\" INTEGER GENERATED ALWAYS AS (a * 2) STORED",
+        "\"c\" TEXT GENERATED ALWAYS AS (upper('x' || a::text)) STORED"},
+       {},
+       {}},
+      {"comments on views, sequences and routines",
+       "CREATE VIEW v AS SELECT 1 AS a;\nCOMMENT ON VIEW v IS 'the view';\nCREATE SEQUENCE public.s;\n"
+       "COMMENT ON SEQUENCE public.s IS 'it''s the sequence';\n"
+       "CREATE FUNCTION f() RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;\nCOMMENT ON FUNCTION f() IS 'the function';\n",
+       {"IS 'the view'", "IS 'it''s the sequence'", "IS 'the function'"},
+       {},
+       {}},
+      {"aggregates",
+       "CREATE AGGREGATE public.total(integer) (SFUNC = int4pl, STYPE = integer);\n",
+       {"CREATE AGGREGATE public.total(integer) (SFUNC = int4pl, STYPE = integer)"},
+       {"The aggregate \"total\" is kept as a routine whose code makes it."},
+       {}},
+      {"a foreign key without columns pairs with the key in key order",
+       "CREATE TABLE p (a int NOT NULL, b int NOT NULL, PRIMARY KEY (b, a));\n"
+       "CREATE TABLE c (x int, y int, FOREIGN KEY (x, y) REFERENCES p);\n",
+       {"FOREIGN KEY (\"x\", \"y\")\r\n  REFERENCES \"p\" (\"b\",\"a\")"},
+       {},
+       {}},
+  };
+  return cases;
+}
+
