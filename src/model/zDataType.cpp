@@ -291,7 +291,10 @@ void TVELDataType::ValidatePropertyValue(std::string_view name, std::string_view
   const uint32_t bits = list->GetCapabilities(DataType);
   const auto error = [this](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, nullptr); };
 
-  if (SameText(name, "Length") && (bits & tcLength) && IsDigitsOnly(value)) {
+  if (SameText(name, "Length") && (bits & tcLength) && value.size() > 1 && value[0] == '-' &&
+      IsDigitsOnly(value.substr(1)) && value.find_first_not_of('0', 1) != std::string_view::npos) {
+    error("Length may not be less than zero.");
+  } else if (SameText(name, "Length") && (bits & tcLength) && IsDigitsOnly(value)) {
     // Digits beyond 64 bits are still a length, and longer than any maximum.
     int64_t length = 0;
     if (!TryStrToInt64(value, length)) length = INT64_MAX;

@@ -64,10 +64,23 @@ TVELGrid::TVELGrid(QWidget* parent) : TVELGridBase(parent), popupMenu_(new QMenu
   connect(view_, &QWidget::customContextMenuRequested, this, GuardedSlot([this](const QPoint& at) {
     if (activePopup_ != nullptr) activePopup_->popup(view_->viewport()->mapToGlobal(at));
   }));
+  view_->installEventFilter(this);
   const auto follow = [this] { UpdateEditorGeometry(); };
   connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(follow));
   connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, GuardedSlot(follow));
   connect(view_->header(), &QHeaderView::sectionResized, this, GuardedSlot(follow));
+}
+
+bool TVELGrid::eventFilter(QObject* watched, QEvent* event) {
+  // After Escape closed the cell, F2 or Enter opens it again.
+  if (watched == view_ && event->type() == QEvent::KeyPress && link_ == nullptr) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Guarded([this] { DoEdit(); });
+      if (link_ != nullptr) return true;
+    }
+  }
+  return TVELGridBase::eventFilter(watched, event);
 }
 
 TVELGrid::~TVELGrid() {

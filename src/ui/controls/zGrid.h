@@ -147,6 +147,7 @@ protected:
   void CellClicked(const QModelIndex& index) override;
   void FocusEntered() override;
   void FocusLeft() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Queues editing the cell: the click or key that moved the focus is
   // processed completely first.
   void PostEdit(const QModelIndex& cell);

@@ -361,6 +361,12 @@ bool TGridEditLink::EditKeyDown(QKeyEvent& event) {
     grid_.PostKey(key, shift);
     return true;
   }
+  if (key == Qt::Key_Escape && shift == Qt::NoModifier) {
+    // Escape ends the smallest thing being edited: the cell, its typed text
+    // dropped. Only an Escape with no cell open reaches the window.
+    grid_.CancelEditing();
+    return true;
+  }
   if (kind_ == gekCheckBox && key == Qt::Key_Space) {
     grid_.DoColumnClick(column_);
     return true;

@@ -483,6 +483,13 @@ void TFormEntity::done(int result) {
     });
     if (!applied) return;
   } else {
+    bool keep = false;
+    Guarded([&] {
+      if (controller_->CancelLosesNewWork(ValuesFromControls()))
+        keep = !Confirm("Discard the new entity \"" + TrimBlanksAndBreaks(FromQString(eName->text())) +
+                        "\" and everything entered for it?");
+    });
+    if (keep) return;
     // The page lets go of the children before the snapshot replaces them.
     AttributesPage->Bind(nullptr);
     TriggersPage->Bind(nullptr);

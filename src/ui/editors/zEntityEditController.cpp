@@ -156,6 +156,12 @@ void TEntityEditController::Cancel() {
   entity_ = nullptr;
 }
 
+bool TEntityEditController::CancelLosesNewWork(const TEntityGeneralValues& values) const {
+  if (entity_ == nullptr) return false;
+  const bool isNew = entity_->NewlyAdded || std::find(created_.begin(), created_.end(), entity_) != created_.end();
+  return isNew && (EntityText(*entity_) != loadedText_ || !(values == ReadValues()));
+}
+
 void TEntityEditController::SwitchTo(TVELEntity* entity, const TEntityGeneralValues& currentValues) {
   if (entity == entity_) return;
   if (entity_ != nullptr) Apply(currentValues);

@@ -41,6 +41,7 @@ struct TEntityGeneralValues {
   std::string EndTableScript;
   std::string TableOptions;
   TStringList Labels;
+  bool operator==(const TEntityGeneralValues&) const = default;
 };
 
 // Which step of the apply refused the entity: the window opens the General
@@ -71,6 +72,10 @@ public:
   void Apply(const TEntityGeneralValues& values);
   // Restores the loaded entity's children and drops its action.
   void Cancel();
+  // The loaded entity is new (made just before its editor opened, or by New
+  // entity here) and the window's values or its children differ from what it
+  // was loaded with: a cancel would lose that work.
+  bool CancelLosesNewWork(const TEntityGeneralValues& values) const;
   // Applies the current entity (which may raise: it then stays current)
   // and loads the other one; nothing when they are the same.
   void SwitchTo(TVELEntity* entity, const TEntityGeneralValues& currentValues);

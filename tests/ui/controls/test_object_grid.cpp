@@ -418,9 +418,16 @@ TEST_F(ObjectGridTest, KeysLeaveTextCellsOnlyFromTheirEnds) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(), QStringLiteral("def"));
 
-  // Tab and Esc never type; Tab moves to the next cell.
+  // Esc ends the cell's edit, its typing dropped, and F2 opens it again;
+  // Tab never types and moves to the next cell.
   edit->setCursorPosition(1);
+  QTest::keyClicks(edit, "q");
   QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ(grid_->EditLink(), nullptr);
+  EXPECT_EQ(second->Values["ObjectName"], "def");
+  QTest::keyClick(grid_->View(), Qt::Key_F2);
+  edit = Editor<TGridEdit>();
+  ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(), QStringLiteral("def"));
   QTest::keyClick(edit, Qt::Key_Tab);
   EXPECT_EQ(edit->text(), QStringLiteral("def"));

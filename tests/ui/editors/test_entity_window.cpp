@@ -565,3 +565,74 @@ TEST_F(EntityWindowTest, AttributeMemosWriteOnLeavingAndUnchangedLinesLeaveNoAct
 }
 
 }  // namespace
+
+TEST_F(EntityWindowTest, EscapeInACellEndsTheCellOnlyAndANewEntityIsNotDroppedWithoutAsking) {
+  TVELEntity* fresh = Entity("Entity1");
+  fresh->NewlyAdded = true;
+  bool openAfterCellEscape = false;
+  bool openAfterRefusedDiscard = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    form.eName->setText(QStringLiteral("Invoice"));
+    form.PageControl->setCurrentIndex(TFormEntity::pgAttributes);
+    form.AttributeButtonClick(form.AttributesGrid->AddButton.data());
+    PumpEditorEvents();
+    ASSERT_NE(form.AttributesGrid->EditLink(), nullptr);
+    auto* cell = dynamic_cast<QLineEdit*>(form.AttributesGrid->EditLink()->Editor());
+    ASSERT_NE(cell, nullptr);
+    cell->setText(QStringLiteral("Amount"));
+    ASSERT_TRUE(form.AttributesGrid->EndEditing());
+    form.AttributesGrid->DoEdit();
+    cell = dynamic_cast<QLineEdit*>(form.AttributesGrid->EditLink()->Editor());
+    cell->setFocus();
+    cell->setText(QStringLiteral("typed but not kept"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+    PumpEditorEvents();
+    openAfterCellEscape = form.isVisible();
+    EXPECT_EQ(form.AttributesGrid->EditLink(), nullptr);
+    // F2 opens the cell again.
+    QTest::keyClick(form.AttributesGrid->View(), Qt::Key_F2);
+    ASSERT_NE(form.AttributesGrid->EditLink(), nullptr);
+    QTest::keyClick(form.AttributesGrid->EditLink()->Editor(), Qt::Key_Escape);
+    // A length below zero is refused at the cell with the model check's words.
+    const auto& columns = form.AttributesGrid->ColumnProperties;
+    const auto length = std::find(columns.begin(), columns.end(), "Length");
+    ASSERT_NE(length, columns.end());
+    auto* amount = static_cast<TVELAttribute*>(fresh->Attributes.GetObject(0));
+    amount->DataType->SetDataType("VARCHAR");
+    amount->DataType->SetLength("10");
+    form.AttributesGrid->View()->setCurrentIndex(
+        form.AttributesGrid->Model().index(0, static_cast<int>(length - columns.begin())));
+    PumpEditorEvents();
+    ASSERT_NE(form.AttributesGrid->EditLink(), nullptr);
+    auto* lengthCell = dynamic_cast<QLineEdit*>(form.AttributesGrid->EditLink()->Editor());
+    ASSERT_NE(lengthCell, nullptr);
+    lengthCell->setText(QStringLiteral("-5"));
+    EXPECT_FALSE(form.AttributesGrid->EndEditing());
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_NE(prompter_.Log.back().find("Length may not be less than zero."), std::string::npos);
+    QTest::keyClick(lengthCell, Qt::Key_Escape);
+    PumpEditorEvents();
+    // Escape with no cell open is the window's Cancel, which asks first for
+    // a new entity with work in it; the answer No keeps the window.
+    prompter_.Answer = mrNo;
+    QTest::keyClick(form.AttributesGrid->View(), Qt::Key_Escape);
+    openAfterRefusedDiscard = form.isVisible();
+    ASSERT_FALSE(prompter_.Log.empty());
+    EXPECT_NE(prompter_.Log.back().find("Discard the new entity \"Invoice\""), std::string::npos);
+    Click(form.bOK);
+  });
+  EditEntity(fresh, nullptr, changed_, 0, -1);
+  EXPECT_TRUE(openAfterCellEscape);
+  EXPECT_TRUE(openAfterRefusedDiscard);
+  EXPECT_EQ(fresh->GetName(), "Invoice");
+  EXPECT_EQ(Names(fresh->Attributes), std::vector<std::string>{"Amount"});
+
+  // An untouched new entity closes on Escape without a question.
+  TVELEntity* empty = Entity("Entity2");
+  empty->NewlyAdded = true;
+  const size_t asked = prompter_.Log.size();
+  OnModal([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EditEntity(empty, nullptr, changed_, 0, -1);
+  EXPECT_EQ(prompter_.Log.size(), asked);
+}

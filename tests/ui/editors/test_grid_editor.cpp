@@ -127,6 +127,18 @@ TEST_F(GridEditorWindowTest, RulesAddOkWritesTheRowAndCancelAddsNothing) {
   EXPECT_EQ(Newest(), "edit rules");
 }
 
+TEST_F(GridEditorWindowTest, EscapeInACellEndsThatEditOnly) {
+  AddTopObject<TVELDomain>(Model(), "Money");
+  OnModal([&](QDialog& dialog) {
+    auto& form = Form(dialog);
+    form.Grid->setFocus();
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    Click(form.bOK);
+  });
+  Edit(TVELObjectType::Domain);
+  ASSERT_NE(Model().FindByName("Money"), nullptr);
+}
+
 TEST_F(GridEditorWindowTest, DomainUsagePreviewAndDeleteThatAsksFirst) {
   ProgramOptions().ConfirmDeletions = true;
   auto* domain = AddTopObject<TVELDomain>(Model(), "D");

@@ -17,6 +17,7 @@
 #include "ui/editors/zLabelPanel.h"
 #include "utils/zAppContext.h"
 #include "zEditorTestSupport.h"
+#include "zGridTestSupport.h"
 #include "zModelTestSupport.h"
 
 namespace {
@@ -155,6 +156,18 @@ TEST_F(LabelWindowsTest, StripSizesToItsChipsAndItsButtonChoosesTheNames) {
   EXPECT_EQ(strip->Names(), TStringList{"Review"});
   ShowActive(host);
   Screenshot(host, "strip");
+}
+
+TEST_F(LabelWindowsTest, EscapeInANameCellEndsThatEditAndKeepsTheManagerOpen) {
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormManageLabels&>(dialog);
+    form.Grid->setFocus();
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    Click(form.bOK);
+  });
+  ManageLabels(project_->Labels);
+  EXPECT_NE(project_->Labels.FindByName("Draft"), nullptr);
+  EXPECT_NE(project_->Labels.FindByName("Review"), nullptr);
 }
 
 }  // namespace
