@@ -14,6 +14,7 @@
 
 #include "ui/controls/zUIApplication.h"
 #include "ui/controls/zWindowUtils.h"
+#include "utils/zAppContext.h"
 #include "utils/zGraphicUtils.h"
 #include "utils/zQtText.h"
 
@@ -39,6 +40,8 @@ TFormDialog::TFormDialog(QWidget* parent, std::string_view buttonIds, std::strin
   if (QWidget* main = MainWindowWidget()) setFont(main->font());
   // No border icons: the box is answered by its buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  // Titled with the product, not with the name of the program's file.
+  setWindowTitle(QString::fromUtf8(kAppProductName));
   resize(520, 300);
 
   MessagePanel = new QWidget(this);
@@ -80,6 +83,7 @@ void TFormDialog::CreateButtons(const std::vector<TVELDialogButton>& buttons) {
     button->resize(textWidth <= 50 ? 75 : textWidth + 20, 25);
     button->setDefault(spec.IsDefault);
     const int result = spec.Result;
+    results_.push_back(result);
     if (result != mrNone) connect(button, &QPushButton::clicked, this, GuardedSlot([this, result] { done(result); }));
     Buttons.push_back(button);
   }
@@ -160,10 +164,19 @@ void TFormDialog::setVisible(bool visible) {
 
 void TFormDialog::reject() { done(mrCancel); }
 
+int TFormDialog::EscapeResult() const {
+  // Escape gives the box's cancelling answer: Cancel, else No, else the
+  // only answer of a box with one button; a box with no such answer keeps it.
+  for (const int wanted : {mrCancel, mrNo})
+    if (std::find(results_.begin(), results_.end(), wanted) != results_.end()) return wanted;
+  if (results_.size() == 1) return results_.front();
+  return mrNone;
+}
+
 void TFormDialog::keyPressEvent(QKeyEvent* event) {
-  // No button of the box is a cancel button: Esc does nothing.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    if (const int result = EscapeResult(); result != mrNone) done(result);
     return;
   }
   QDialog::keyPressEvent(event);

@@ -37,6 +37,8 @@ public:
   int MessageLineCount() const;
   void setVisible(bool visible) override;
   void reject() override;
+  // The answer Escape gives; mrNone when the box has no cancelling answer.
+  int EscapeResult() const;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +49,8 @@ private:
   void FormShow();
   void CenterButtons();
   void LayOut(int clientHeight);
+  // The buttons' results in the order of the ids.
+  std::vector<int> results_;
 };
 
 // The box for one question: built, run modally (RunModal), freed. Closing it

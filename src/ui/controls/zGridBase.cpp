@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -290,7 +291,11 @@ TVELGridNode* TVELGridBase::FocusedNode() const { return model_->Node(view_->cur
 
 void TVELGridBase::AppendColumn(const QString& caption, int width) {
   model_->AddColumn(caption);
-  view_->header()->resizeSection(model_->columnCount() - 1, width);
+  // The widths were chosen for other fonts: a header never cuts its caption.
+  QHeaderView* header = view_->header();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
+  header->resizeSection(model_->columnCount() - 1, std::max(width, needed));
 }
 
 void TVELGridBase::SortTree(int column, Qt::SortOrder direction) {

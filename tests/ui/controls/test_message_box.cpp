@@ -22,7 +22,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MessageBoxTest, YesNoBoxAnswersByButtonOnlyAndEscDoesNothing) {
+TEST_F(MessageBoxTest, YesNoBoxAnswersByButtonEnterOrEscapeAsItsNo) {
   struct TCase {
     const char* Name;
     std::function<void(QDialog&)> Act;
@@ -32,13 +32,7 @@ TEST_F(MessageBoxTest, YesNoBoxAnswersByButtonOnlyAndEscDoesNothing) {
       {"enter", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }, mrYes},
       {"no", [this](QDialog& d) { QTest::mouseClick(ButtonNamed(d, "mbNo"), Qt::LeftButton); }, mrNo},
       {"close", [](QDialog& d) { d.close(); }, mrCancel},
-      {"esc then close",
-       [](QDialog& d) {
-         QTest::keyClick(&d, Qt::Key_Escape);
-         EXPECT_TRUE(d.isVisible());
-         d.close();
-       },
-       mrCancel},
+      {"esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, mrNo},
   };
   for (const TCase& c : cases) {
     OnModal(c.Act);
@@ -47,6 +41,31 @@ TEST_F(MessageBoxTest, YesNoBoxAnswersByButtonOnlyAndEscDoesNothing) {
   TVELQtPrompter qtPrompter;
   OnModal([](QDialog& d) { d.close(); });
   EXPECT_FALSE(qtPrompter.Confirm("Delete the entity?"));
+}
+
+// Escape gives the box's cancelling answer, and every box is titled with
+// the product's name.
+TEST_F(MessageBoxTest, EscapeGivesTheCancellingAnswerAndTheTitleIsTheProducts) {
+  struct TCase {
+    const char* Ids;
+    const char* Captions;
+    int Result;
+  };
+  const TCase cases[] = {
+      {"mbYes,mbNo,mbCancel", "+&Yes,&No,&Cancel", mrCancel},
+      {"mbYes,mbNo", "+&Yes,&No", mrNo},
+      {"mbOK", "+&OK", mrOK},
+  };
+  for (const TCase& c : cases) {
+    QString title;
+    OnModal([&](QDialog& d) {
+      title = d.windowTitle();
+      QTest::keyClick(&d, Qt::Key_Escape);
+      if (d.isVisible()) d.done(mrIgnore);
+    });
+    EXPECT_EQ(ExecuteDialogBox(c.Ids, c.Captions, "Save the changes?", dkQuestion), c.Result) << c.Ids;
+    EXPECT_EQ(title.toStdString(), kAppProductName);
+  }
 }
 
 TEST_F(MessageBoxTest, ButtonsComeOnlyFromExactIdsAndShortCaptionsRaiseBeforeShowing) {
