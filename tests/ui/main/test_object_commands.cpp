@@ -294,7 +294,11 @@ TEST_F(ObjectCommandsTest, ConnectingDragsMakeRelationshipsAndTheEditorOfOneLeav
   EXPECT_EQ(UndoCaption(), "Undo edit relationship");
 
   // A refused gesture says why; the pointer comes back all the same.
+  // A plain click only chooses the parent; a second click on the same
+  // entity asks for the self reference.
   window_->SetDrawingTool(TDrawingTool::SubCategory);
+  Drag(Box(dept), Box(dept));
+  EXPECT_FALSE(WasSeen("Self referencing subcategory not allowed."));
   Drag(Box(dept), Box(dept));
   EXPECT_TRUE(WasSeen("Self referencing subcategory not allowed."));
   EXPECT_EQ(window_->DrawingTool, TDrawingTool::Pointer);
