@@ -269,6 +269,21 @@ std::unordered_map<int32_t, TAlignedNames> AlignDefaultSchemas(TVELDataDictionar
   return aligned;
 }
 
+// Ascending is the order every target gives an index column unless told: a
+// model that writes no order and a catalogue that reads ASC back mean one index.
+void DropDefaultIndexOrder(TVELDataDictionary& model) {
+  auto isDefault = [](const std::string& order) { return SameText(TrimView(order), "ASC"); };
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELIndex* index : entity->Indexes) {
+      if (isDefault(index->IndexSortOption)) index->IndexSortOption.clear();
+      for (TVELIndexColumn* column : index->Columns)
+        if (isDefault(column->SortOption)) column->SortOption.clear();
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rules
@@ -508,7 +523,13 @@ void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionar
   // show as a difference.
   leftCopy->PrepareForGeneration(&settings, left->RelationshipSettings());
   rightCopy->PrepareForGeneration(&settings, right->RelationshipSettings());
+  // A create run marks what it wrote; a model compared after one must still
+  // give every key and index in its statements.
+  leftCopy->ResetGenerationFlags();
+  rightCopy->ResetGenerationFlags();
   ApplyNameMappings(*leftCopy, *rightCopy, schemaMapping);
+  DropDefaultIndexOrder(*leftCopy);
+  DropDefaultIndexOrder(*rightCopy);
   const std::unordered_map<int32_t, TAlignedNames> aligned =
       AlignDefaultSchemas(*leftCopy, *rightCopy, defaultSchemaAsNone ? SharedDefaultSchema(*left, *right) : "");
   TVELDDComparer comparer;

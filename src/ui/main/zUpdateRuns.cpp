@@ -9,6 +9,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zImportFixups.h"
+#include "drivers/zServerTextsFor.h"
 #include "diagram/zDiagram.h"
 #include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
@@ -132,6 +133,19 @@ bool CompareModelWithDatabase(TVELProject& project, bool updateModel, bool fromS
   c.Working.SetValue("GLOBALPREFIX", "");
   c.Database->PrepareForGeneration(&c.Working, AppContext().Relationships);
 
+  if (!fromScript) {
+    // The server writes checks, defaults and view queries in its own form:
+    // the model's are read in that form too, so only what they mean differs.
+    std::unique_ptr<TDBConnection> server = CreateDBConnection(c.Database->DatabaseSettings->drivername);
+    server->Parameters.Assign(params);
+    server->SetDBID(c.Database->GetTargetDBMSId());
+    server->Connect();
+    const TScopeExit disconnect([&server] { server->Disconnect(); });
+    if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(*server)) {
+      NormaliseServerTexts(*c.Copy, *texts);
+      NormaliseServerTexts(*c.Database, *texts);
+    }
+  }
   MatchDictionaryIDs(*c.Copy, *c.Database, &c.Mapping);
   ApplyObjectFiltering(project.DataDictionary, *c.Copy, *c.Database, c.Mapping, options);
   TVELTemplateDDLSource statements;
@@ -301,7 +315,7 @@ TVELUpdateRunResult CompareAndUpdateModel(TVELProject& project, bool fromScript,
     return TVELUpdateRunResult::Cancelled;
   }
   if (!host.Windows->ShowUpdateModelOptions()) return TVELUpdateRunResult::Cancelled;
-  if (!Confirm(Fmt("You are about to add,delete and/or update %d object(s) in your data model. Continue?", selected)))
+  if (!Confirm(Fmt("You are about to add, delete or update %d object(s) in your data model. Continue?", selected)))
     return TVELUpdateRunResult::Cancelled;
 
   const TVELSettingsList& alter = project.Settings.AltModel_Options;
@@ -405,7 +419,9 @@ TVELUpdateRunResult CompareVersionsAndUpdateDatabase(TVELProject& project, const
     ApplyGenerationDirectives(*model, options.GetValue("GENERATIONDIRECTIVE"));
   ParseStringMappings(options.GetValue("SCHEMAMAPPINGS"), mapping);
   AddUnsupportedFeatureOptions(options, *to->DatabaseSettings);
-  MatchDictionaryIDs(*to, *from, &mapping);
+  // Two versions of one model: a renamed object keeps its identifier and
+  // stays itself, so the script renames it instead of dropping it.
+  MatchVersionIDs(*to, *from, &mapping);
   ApplyObjectFiltering(project.DataDictionary, *to, *from, mapping, options);
   TVELTemplateDDLSource statements;
   CompareDictionaries(to.Model.get(), from.Model.get(), differences, &options, &mapping,

@@ -1,0 +1,95 @@
+#include "compare/zServerTexts.h"
+
+#include <regex>
+
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDomain.h"
+#include "model/zEntity.h"
+#include "model/zSequence.h"
+#include "model/zView.h"
+#include "utils/zStringUtils.h"
+
+std::pair<std::string, std::string> SplitViewCode(const std::string& code) {
+  // The name may be quoted; the first AS that stands as a word after it
+  // ends the header (a column list holds no AS).
+  static const std::regex header(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?VIEW\s+("[^"]*"|`[^`]*`|[^\s(]+)\s*(\([^)]*\))?\s*AS\s)",
+                                 std::regex::icase);
+  std::smatch match;
+  if (!std::regex_search(code, match, header)) return {};
+  return {match.str(0), std::string(TrimView(code.substr(static_cast<std::size_t>(match.length(0)))))};
+}
+
+namespace {
+
+// The server's form, or the text as it was when the server gave none.
+template <class Ask>
+std::string ServerForm(const std::string& text, Ask ask) {
+  if (TrimView(text).empty()) return text;
+  const std::string answer = ask(text);
+  return answer.empty() ? text : answer;
+}
+
+void AdoptColumnChecks(TVELEntity& table, TVELServerTexts& server) {
+  for (TVELAttribute* column : table.Attributes) {
+    if (!column->GetCheckConstraint().empty()) continue;
+    const std::string name = server.ColumnCheckName(table, *column);
+    if (name.empty()) continue;
+    for (TVELConstraint* constraint : table.TableConstraints) {
+      if (constraint->Kind != TVELConstraintKind::Check || constraint->GetName() != name) continue;
+      column->SetCheckConstraint(constraint->Value);
+      table.TableConstraints.DeleteObject(constraint);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
+  // Domains first: a column holds its domain's check as written, which
+  // tells the create script to leave it to the domain; it follows the
+  // domain's new form.
+  std::map<const TVELDomain*, std::pair<std::string, std::string>> domainChecks;
+  for (TVELNamedObject* object : model)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
+      const std::string before = domain->GetCheckConstraint();
+      domain->SetCheckConstraint(ServerForm(before, [&](const std::string& text) {
+        return server.DomainCheck(*domain, text);
+      }));
+      domainChecks[domain] = {before, domain->GetCheckConstraint()};
+    }
+  for (TVELNamedObject* object : model) {
+    if (auto* table = dynamic_cast<TVELEntity*>(object); table != nullptr && table->ObjectType == TVELObjectType::Entity) {
+      AdoptColumnChecks(*table, server);
+      auto check = [&](const std::string& text) { return server.TableCheck(*table, text); };
+      for (TVELAttribute* column : table->Attributes) {
+        const auto domain = domainChecks.find(column->GetDomain());
+        if (domain != domainChecks.end() && TrimView(column->GetCheckConstraint()) == TrimView(domain->second.first))
+          column->SetCheckConstraint(domain->second.second);
+        else if (domain != domainChecks.end() && !domain->second.first.empty())
+          // The domain's check as the import spelt it on the column.
+          column->SetCheckConstraint(ServerForm(column->GetCheckConstraint(), [&](const std::string& text) {
+            return server.DomainCheck(*domain->first, text);
+          }));
+        else
+          column->SetCheckConstraint(ServerForm(column->GetCheckConstraint(), check));
+        column->SetDefaultValue(ServerForm(column->GetDefaultValue(), [&](const std::string& text) {
+          return server.ColumnDefault(*column, text);
+        }));
+      }
+      for (TVELConstraint* constraint : table->TableConstraints)
+        if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = ServerForm(constraint->Value, check);
+    } else if (auto* sequence = dynamic_cast<TVELSequence*>(object)) {
+      server.CompleteSequence(*sequence);
+    } else if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View) {
+      const auto [head, query] = SplitViewCode(view->Code);
+      if (query.empty()) continue;
+      std::string answer = server.ViewQuery(*view, query);
+      if (answer.empty()) continue;
+      // The server's query carries the header's column names as aliases.
+      view->Code = "CREATE VIEW %viewname% AS\r\n" + answer;
+    }
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Checks, defaults and view queries compared by what they mean, not by how
+// they are spelt. A server keeps such a text in a normal form of its own (a
+// model's "VALUE LIKE '%@%'" comes back as "((VALUE)::text ~~ '%@%'::text)"),
+// so a model and the import of the database its own script made would differ
+// in every one of them. Where a live server is at hand, both sides' texts
+// are written in the form that server gives them, and then compare alike.
+#include <map>
+#include <string>
+#include <utility>
+
+class TVELAttribute;
+class TVELDataDictionary;
+class TVELDomain;
+class TVELEntity;
+class TVELSequence;
+class TVELView;
+
+// A driver's way of asking its server. Each answers the server's form of
+// the text, or "" when the server would not take it (the text is then
+// compared as written, and a real difference shows).
+class TVELServerTexts {
+public:
+  virtual ~TVELServerTexts() = default;
+  virtual std::string TableCheck(const TVELEntity& table, const std::string& expression) = 0;
+  virtual std::string ColumnDefault(const TVELAttribute& column, const std::string& expression) = 0;
+  virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
+  // The query of a view, the part after its header's AS.
+  virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // Fills in the settings the server gives a sequence that the model leaves
+  // open (its bounds and cache); nothing where the server will not say.
+  virtual void CompleteSequence(TVELSequence& /*sequence*/) {}
+  // The name the server gives a check written on the column without a name
+  // of its own; "" where it gives none the model can know.
+  virtual std::string ColumnCheckName(const TVELEntity& /*table*/, const TVELAttribute& /*column*/) { return {}; }
+};
+
+// The query of a view's code and the header before it: "CREATE [OR REPLACE]
+// VIEW name [(columns)] AS"; both empty when the code has no such header.
+std::pair<std::string, std::string> SplitViewCode(const std::string& code);
+
+// Rewrites the model's column and table checks, column defaults, domain
+// checks, view queries and sequence settings in the server's form; the
+// model's other texts stay as they are. A table check that carries the name
+// the server gives a column's unnamed check, on a column without a check,
+// becomes that column's check again: the server keeps a column check as
+// such a table check.
+void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);

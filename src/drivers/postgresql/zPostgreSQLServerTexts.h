@@ -1,0 +1,35 @@
+#pragma once
+// The PostgreSQL server's own form of checks, defaults and view queries:
+// each text is put on a temporary object inside a transaction that is
+// rolled back, and read back through the server's deparse functions
+// (pg_get_constraintdef, pg_get_expr, pg_get_viewdef). The database is left
+// as it was; answers are remembered per object and text.
+#include <map>
+#include <string>
+#include <utility>
+
+#include "compare/zServerTexts.h"
+
+class TDBConnection;
+
+class TPostgreSQLServerTexts : public TVELServerTexts {
+public:
+  // The connection stays the caller's and must be connected while asked.
+  explicit TPostgreSQLServerTexts(TDBConnection& connection) : connection_(connection) {}
+
+  std::string TableCheck(const TVELEntity& table, const std::string& expression) override;
+  std::string ColumnDefault(const TVELAttribute& column, const std::string& expression) override;
+  std::string DomainCheck(const TVELDomain& domain, const std::string& expression) override;
+  std::string ViewQuery(const TVELView& view, const std::string& query) override;
+  void CompleteSequence(TVELSequence& sequence) override;
+  // "<table>_<column>_check", the name the server gives such a check.
+  std::string ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) override;
+
+private:
+  // Runs the statements in a transaction that is rolled back, and answers
+  // the first field of the last one's first row; "" when any fails.
+  std::string Ask(const std::string& key, std::initializer_list<std::string> statements);
+
+  TDBConnection& connection_;
+  std::map<std::string, std::string> answers_;
+};

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "compare/zServerTexts.h"
+#include "model/zConstraint.h"
+#include "model/zDataType.h"
+#include "model/zDomain.h"
+#include "model/zSequence.h"
+#include "model/zView.h"
+#include "zModelTestSupport.h"
+
+namespace {
+
+// A server that knows a fixed set of texts and refuses every other one.
+class TFakeServer : public TVELServerTexts {
+public:
+  std::map<std::string, std::string> Checks, Defaults, DomainChecks, Views;
+  std::string TableCheck(const TVELEntity&, const std::string& text) override { return Checks[text]; }
+  std::string ColumnDefault(const TVELAttribute&, const std::string& text) override { return Defaults[text]; }
+  std::string DomainCheck(const TVELDomain&, const std::string& text) override { return DomainChecks[text]; }
+  std::string ViewQuery(const TVELView&, const std::string& text) override { return Views[text]; }
+  void CompleteSequence(TVELSequence& sequence) override {
+    if (sequence.MinValue.empty()) sequence.MinValue = "1";
+  }
+  std::string ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) override {
+    return table.GetName() + "_" + column.GetName() + "_check";
+  }
+};
+
+}  // namespace
+
+TEST(ServerTexts, ViewHeadersSplitFromTheirQuery) {
+  const struct {
+    const char* code;
+    const char* query;
+  } cases[] = {
+      {"CREATE VIEW v AS SELECT 1", "SELECT 1"},
+      {"create or replace view %viewname%\r\nAS\r\n SELECT a\r\nFROM t;", "SELECT a\r\nFROM t;"},
+      {"CREATE VIEW \"as view\" (x, y) AS SELECT a, b FROM t", "SELECT a, b FROM t"},
+      {"CREATE VIEW `v` AS select `t`.`a` AS `a` from `t`", "select `t`.`a` AS `a` from `t`"},
+      {"CREATE MATERIALIZED VIEW m AS SELECT 1", ""},
+      {"SELECT 1", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitViewCode(c.code).second, c.query) << c.code;
+}
+
+// Each kind of text takes the server's form; a text the server refuses stays
+// as written; a table check named as the server names a column's check goes
+// back onto its column; a column keeps leaving its check to its domain.
+TEST(ServerTexts, EveryTextTakesTheServersFormOrStaysAsWritten) {
+  auto model = NewModel("full");
+  auto* domain = AddTopObject<TVELDomain>(*model, "email");
+  domain->DataType->SetPropertyValue("DataType", "VARCHAR");
+  domain->SetCheckConstraint("VALUE LIKE '%@%'");
+  TVELEntity* table = AddNamedEntity(*model, "customer");
+  TVELAttribute* email = AddTypedAttribute(*table, "email", "VARCHAR");
+  email->SetDomainID(domain->ID);
+  email->SetCheckConstraint("VALUE LIKE '%@%'");
+  TVELAttribute* age = AddTypedAttribute(*table, "age", "INTEGER");
+  TVELAttribute* size = AddTypedAttribute(*table, "size", "INTEGER");
+  size->SetCheckConstraint("size > 0");
+  size->SetDefaultValue("1");
+  TVELConstraint* ageCheck = table->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+  ageCheck->UseNameTemplate = false;
+  ageCheck->Name = "customer_age_check";
+  ageCheck->Value = "age >= 0";
+  TVELConstraint* other = table->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+  other->UseNameTemplate = false;
+  other->Name = "sensible";
+  other->Value = "age < size";
+  auto* view = AddTopObject<TVELView>(*model, "adults");
+  view->Code = "CREATE VIEW adults AS SELECT * FROM customer";
+  auto* sequence = AddTopObject<TVELSequence>(*model, "numbers");
+
+  TFakeServer server;
+  server.DomainChecks["VALUE LIKE '%@%'"] = "((VALUE)::text ~~ '%@%'::text)";
+  server.Checks["age >= 0"] = "(age >= 0)";
+  server.Checks["age < size"] = "(age < size)";
+  server.Defaults["1"] = "1";
+  server.Views["SELECT * FROM customer"] = " SELECT customer.email FROM customer;";
+  NormaliseServerTexts(*model, server);
+
+  EXPECT_EQ(domain->GetCheckConstraint(), "((VALUE)::text ~~ '%@%'::text)");
+  EXPECT_EQ(email->GetCheckConstraint(), domain->GetCheckConstraint());
+  EXPECT_EQ(age->GetCheckConstraint(), "(age >= 0)");
+  EXPECT_EQ(size->GetCheckConstraint(), "size > 0");  // refused: as written
+  ASSERT_EQ(table->TableConstraints.Count(), 1);
+  EXPECT_EQ(static_cast<TVELConstraint*>(table->TableConstraints.GetObject(0))->Value, "(age < size)");
+  EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS\r\n SELECT customer.email FROM customer;");
+  EXPECT_EQ(sequence->MinValue, "1");
+}

@@ -1,0 +1,164 @@
+// A model compared with the database its own create script made, on the
+// live server: the comparison reads what the server means, not how it
+// spells it back (checks, defaults, domain checks and view queries in the
+// server's own form, a column check kept as a table check, the sequence's
+// bounds the server fills in, ascending index columns), so nothing differs.
+//
+//   PG_PORT=... bash ../tests/with-db-servers.sh bin/test_drivers --gtest_filter='CompareWithDatabase*'
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "compare/zDDComparer.h"
+#include "compare/zIDMatcher.h"
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "drivers/zServerTextsFor.h"
+#include "generation/zComparisonScripts.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "zModelTestSupport.h"
+#include "zPgTestServer.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+// A model with a column check, a domain check (where the target has domains),
+// a view, a unique index, a default and a foreign key, as a user draws it.
+const char* const kPgModel = R"(
+CREATE DOMAIN email_address AS varchar(100) CHECK (VALUE LIKE '%@%');
+CREATE SEQUENCE order_number INCREMENT BY 1 START WITH 100;
+CREATE TABLE customer (
+  id integer NOT NULL,
+  email email_address NOT NULL,
+  age integer CHECK (age >= 0),
+  name varchar(50),
+  CONSTRAINT pk_customer PRIMARY KEY (id)
+);
+CREATE UNIQUE INDEX customer_email ON customer (email);
+CREATE TABLE orders (
+  id integer NOT NULL DEFAULT nextval('order_number'),
+  customer_id integer,
+  total numeric(10,2) DEFAULT 0,
+  placed date DEFAULT CURRENT_DATE,
+  CONSTRAINT pk_orders PRIMARY KEY (id),
+  CONSTRAINT fk_orders_customer FOREIGN KEY (customer_id) REFERENCES customer (id)
+);
+CREATE VIEW adult_customer AS SELECT id, email FROM customer WHERE age >= 18;
+)";
+
+std::unique_ptr<TVELDataDictionary> ModelFromScript(const std::string& target, const std::string& script) {
+  const std::string file = MakeTestTempDir() + "/model.sql";
+  std::ofstream(file) << script;
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS(target);
+  TStringList messages;
+  ImportSQLFile(*model, nullptr, file, nullptr, &messages);
+  model->SelectAllObjects();
+  return model;
+}
+
+// The comparison the "compare to database and update database" run makes:
+// the model's copy on the left, the database's import on the right.
+struct TComparison {
+  std::unique_ptr<TVELDataDictionary> Model = std::make_unique<TVELDataDictionary>();
+  std::unique_ptr<TVELDataDictionary> Database = std::make_unique<TVELDataDictionary>();
+  TVELDifferences Differences;
+
+  TComparison(const TVELDataDictionary& model, TDBConnection& server, const TVELSettingsList& parameters) {
+    Model->Assign(model);
+    Database->SetTargetDBMS(model.GetTargetDBMSId());
+    TStringList messages;
+    ImportDatabase(*Database, parameters, nullptr, nullptr, nullptr, &messages);
+    TVELSettingsList options;
+    Model->PrepareForGeneration(&options, model.RelationshipSettings());
+    Database->PrepareForGeneration(&options, model.RelationshipSettings());
+    server.Connect();
+    if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(server)) {
+      NormaliseServerTexts(*Model, *texts);
+      NormaliseServerTexts(*Database, *texts);
+    }
+    server.Disconnect();
+    MatchDictionaryIDs(*Model, *Database, nullptr);
+    Model->SelectAllObjects();
+    Database->SelectAllObjects();
+    TVELTemplateDDLSource statements;
+    CompareDictionaries(Model.get(), Database.get(), Differences, &options, nullptr, "", false, false, true,
+                        &statements);
+  }
+
+  // Each object that is not unchanged, with its differing lines.
+  std::string Changes() const {
+    std::string out;
+    for (const TVELNamedObject* item : Differences) {
+      const auto* d = static_cast<const TVELDifference*>(item);
+      if (d->Status == TVELDifferenceStatus::Unchanged) continue;
+      out += "[" + std::to_string(static_cast<int>(d->Status)) + "] " + d->LeftName + " / " + d->RightName + "\n";
+      for (const TVELDiffDetailsItem& line : d->Details)
+        if (line.Status != TVELDifferenceStatus::Unchanged)
+          out += "   < " + line.LeftString + "\n   > " + line.RightString + "\n";
+    }
+    return out;
+  }
+};
+
+// The model created live by its own script, then compared with the database.
+std::string ChangesAfterCreate(TDBConnection& connection, const TVELSettingsList& parameters,
+                               const std::string& script) {
+  std::unique_ptr<TVELDataDictionary> model = ModelFromScript(connection.DBID(), script);
+  TDBRestructure& engine = *connection.Restructure;
+  if (!engine.GenerateCreateScript(model.get(), false)) return "create failed:\n" + JoinLines(engine.Lines, false);
+  return TComparison(*model, connection, parameters).Changes();
+}
+
+using CompareWithDatabaseOnPostgreSQL = TPgServerTest;
+
+}  // namespace
+
+TEST_F(CompareWithDatabaseOnPostgreSQL, ItsOwnDatabaseShowsNoDifference) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kPgModel), "");
+}
+
+// The server is asked inside a transaction that is rolled back, one
+// statement at a time: a model's text that closes its statement and adds
+// others of its own is refused, compared as written, and changes nothing.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AskingTheServerRunsNoStatementOfTheModel) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  connection.ExecSQL("CREATE TABLE t (a integer)");
+  connection.ExecSQL("INSERT INTO t VALUES (1)");
+
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("postgresql9");
+  TVELEntity* table = AddNamedEntity(*model, "t");
+  AddTypedAttribute(*table, "a", "INTEGER");
+  const std::string hostile = "a > 0); COMMIT; DROP TABLE t; --";
+  table->GetAttribute(0)->SetCheckConstraint(hostile);
+  std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection);
+  ASSERT_NE(texts, nullptr);
+  NormaliseServerTexts(*model, *texts);
+  EXPECT_EQ(table->GetAttribute(0)->GetCheckConstraint(), hostile);
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM t"), "1");
+  // A text the server takes is given in its form.
+  table->GetAttribute(0)->SetCheckConstraint("a > 0");
+  NormaliseServerTexts(*model, *texts);
+  EXPECT_EQ(table->GetAttribute(0)->GetCheckConstraint(), "(a > 0)");
+  connection.Disconnect();
+}
