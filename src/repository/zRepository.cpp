@@ -6,6 +6,7 @@
 #include "elements/zXMLUtils.h"
 #include "model/zNamedObject.h"
 #include "repository/zRepositoryPassword.h"
+#include "repository/zRepositorySettings.h"
 #include "targets/zTargetDatabases.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
@@ -173,6 +174,7 @@ void TVELRepository::InTransaction(const std::function<void()>& work) {
 
 void TVELRepository::Connect() {
   if (!Connection) {
+    CheckRepositoryDatabaseFile(Settings);
     const std::string dbid = Settings.GetValue("DBID");
     std::unique_ptr<TDBConnection> connection = CreateDBConnection(GetDriverName(dbid));
     connection->SetDBID(dbid);

@@ -11,6 +11,8 @@
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
+#include "utils/zError.h"
+#include "utils/zFormat.h"
 #include "utils/zFileUtils.h"
 #include "utils/zRegistry.h"
 #include "utils/zStringUtils.h"
@@ -113,7 +115,10 @@ void LoadRepositorySettings(TVELSettingsList& settings) {
       // Never read from the settings store, whatever it holds there.
       if (app.SecretLookup) value = app.SecretLookup(RepositoryDatabaseKey(), key);
     } else if (local && SameText(key, "DATABASEFILE")) {
-      value = FromSystemPath(LocalRepositoryFile());
+      // The file the user named in the set-up window; the one made at start
+      // when none is named.
+      const std::string named = stored ? TrimBlanksAndBreaks(ReadRegString(registry, key, "")) : "";
+      value = named.empty() ? FromSystemPath(LocalRepositoryFile()) : named;
     } else if (stored) {
       value = TrimBlanksAndBreaks(ReadRegString(registry, key, ""));
     }
@@ -124,6 +129,22 @@ void LoadRepositorySettings(TVELSettingsList& settings) {
   const std::string folder = stored ? TrimBlanksAndBreaks(ReadRegString(registry, "WORKINGFOLDER", "")) : "";
   workingFolder = folder.empty() ? WithTrailingSlash(GetMyDocumentsFolder()) : WithTrailingSlash(ToSystemPath(folder));
   settings.SetValue("WORKINGFOLDER", FromSystemPath(workingFolder));
+  // Without the file made at start there is no local repository to offer; a
+  // file the user named stays, so that using it says how to make it.
   std::error_code ec;
-  if (local && !fs::is_regular_file(LocalRepositoryFile(), ec)) settings.Clear();
+  if (local && settings.GetValue("DATABASEFILE") == FromSystemPath(LocalRepositoryFile()) &&
+      !fs::is_regular_file(LocalRepositoryFile(), ec))
+    settings.Clear();
+}
+
+void CheckRepositoryDatabaseFile(const TVELSettingsList& settings) {
+  if (!IsLocalRepository(settings)) return;
+  const std::string file = TrimBlanksAndBreaks(settings.GetValue("DATABASEFILE"));
+  std::error_code ec;
+  if (!file.empty() && fs::is_regular_file(ToSystemPath(file), ec)) return;
+  const std::string script = FromSystemPath(GetDataFolder("localrepositoryschema") / kLocalRepositorySchema);
+  throw EVELError(Fmt("The repository database file \"%s\" does not exist. To make a repository there, run the "
+                      "program's repository script on a new SQLite file:\n\nsqlite3 \"%s\" < \"%s\"\n\nThe "
+                      "repository section of the README tells more.",
+                      file, file, script));
 }

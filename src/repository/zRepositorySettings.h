@@ -24,6 +24,9 @@ bool IsLocalRepository(const TVELSettingsList& settings);
 // The connection parameters of the repository's target with their stored
 // values, DBID and WORKINGFOLDER (with a trailing "/"). A password comes
 // from the application's secret lookup, never from the settings store. For
-// the local repository the file is the local repository file, and the list
-// stays empty while that file is missing.
+// the local repository the file is the one stored, else the local repository
+// file, and then the list stays empty while that file is missing.
 void LoadRepositorySettings(TVELSettingsList& settings);
+// Raises, for a local repository whose file is not there, a message naming
+// the file and the command that makes a repository in it.
+void CheckRepositoryDatabaseFile(const TVELSettingsList& settings);

@@ -15,6 +15,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zFileUtils.h"
 #include "utils/zRegistry.h"
+#include "zRepositoryFixture.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -49,11 +50,15 @@ protected:
   std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
-std::string TableNames(const fs::path& file) {
+std::string Column(const fs::path& file, const std::string& sql) {
   auto connection = CreateDBConnection("sqlite");
   connection->Parameters.SetValue("DATABASEFILE", file.native());
   connection->Connect();
-  return FirstColumnOf(*connection, "select name from sqlite_master where type='table' order by name");
+  return FirstColumnOf(*connection, sql);
+}
+
+std::string TableNames(const fs::path& file) {
+  return Column(file, "select name from sqlite_master where type='table' order by name");
 }
 
 }  // namespace
@@ -136,4 +141,50 @@ TEST_F(LocalRepository, AServerRepositoryTakesItsPasswordFromTheSecretLookup) {
   LoadRepositorySettings(settings);
   EXPECT_EQ(settings.GetValue("PASSWORD"), RepositoryDatabaseKey() + "|PASSWORD");
   EXPECT_FALSE(IsLocalRepository(settings));
+}
+
+TEST_F(LocalRepository, TheFileTheUserNamedIsTheOneUsed) {
+  ASSERT_TRUE(PrepareLocalRepository());
+  // A repository of the team in a file of its own, made as the README says.
+  const fs::path shared = home_ / "team" / "shared repository.sqlite3";
+  fs::create_directories(shared.parent_path());
+  const std::string command = "sqlite3 " + ShellQuoted(shared.string()) + " < " +
+                              ShellQuoted(SourceDir() + "/data/localrepositoryschema/repository.sql");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  WriteRegistryString(RepositoryDatabaseKey(), "DBID", "builtinrepository");
+  WriteRegistryString(RepositoryDatabaseKey(), "DATABASEFILE", shared.native());
+
+  // Two users whose settings name the file share its projects.
+  TVELSettingsList settings;
+  LoadRepositorySettings(settings);
+  EXPECT_EQ(settings.GetValue("DATABASEFILE"), shared.native());
+  {
+    TVELRepository first;
+    first.Settings.Assign(settings);
+    first.Connect();
+    first.LogIn("admin", "");
+    first.AddProject("p.vlz", RepoProjectText("Team"), "");
+    first.Disconnect();
+  }
+  TVELSettingsList other;
+  LoadRepositorySettings(other);
+  TVELRepository second;
+  second.Settings.Assign(other);
+  second.Connect();
+  second.LogIn("admin", "");
+  EXPECT_EQ(second.GetLatestVersionNumber("p.vlz"), 1);
+  second.Disconnect();
+  EXPECT_EQ(Column(LocalRepositoryFile(), "select count(*) from vlzrepo_projects"), "0");
+
+  // A named file that is not there stays named, and using it says how to make it.
+  fs::remove(shared);
+  LoadRepositorySettings(settings);
+  EXPECT_EQ(settings.GetValue("DATABASEFILE"), shared.native());
+  TVELRepository missing;
+  missing.Settings.Assign(settings);
+  const std::string error = ErrorOf([&] { missing.Connect(); });
+  EXPECT_TRUE(error.starts_with("The repository database file \"" + shared.native() + "\" does not exist.")) << error;
+  EXPECT_NE(error.find("sqlite3 \"" + shared.native() + "\" < \""), std::string::npos) << error;
+  EXPECT_NE(error.find("localrepositoryschema/repository.sql\""), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(shared)) << "nothing is made behind the user's back";
 }

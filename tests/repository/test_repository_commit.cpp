@@ -17,12 +17,16 @@
 #include "project/zProject.h"
 #include "repository/zCommitChanges.h"
 #include "repository/zRepositoryMerger.h"
+#include "repository/zRepositoryWorkingCopy.h"
 #include "utils/zAppContext.h"
+#include "utils/zEncoding.h"
 #include "utils/zPrompts.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
 #include "zRepositoryFixture.h"
 #include "zTestHelpers.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -788,6 +792,95 @@ TEST_P(RepositoryCommit, AFailingStoreLeavesTheProjectUnlocked) {
   EXPECT_EQ(Column("select lockedby from vlzrepo_projects"), "");
   EXPECT_EQ(VersionCount(), "1");
   EXPECT_FALSE(anna.Repository->IsConnected());
+}
+
+// Each user works on the file the fetch writes into the working folder, as
+// the program does: names in any script come back as they were stored, round
+// after round, and only what a user touched is a change of his commit.
+TEST_P(RepositoryCommit, NamesInAnyScriptSurviveRoundsThroughTheWorkingCopy) {
+  const std::vector<std::string> scripts = {"Покупатель", "Παραγγελία", "bıgınt", "注文明細"};
+  {
+    // Added as the program adds a project: in the form of a project file.
+    TCommitUser maker;
+    maker.Project = std::make_unique<TVELProject>();
+    maker.Project->DataDictionary.SetTargetDBMS("sqlite3");
+    maker.Project->Diagrams.AddMainDiagram();
+    maker.Project->SetProjectName("Shop");
+    for (const std::string& name : scripts) maker.AddEntity(name, nullptr, 30, 30);
+    maker.Entity("注文明細")->SetPropertyValue("Comment", "Ölçü ve ağırlık");
+    Open("admin")->AddProject("p.vlz", RepositoryProjectText(*maker.Project), "first");
+  }
+  // The fetch of the program: the version written as the working file, the
+  // file opened, and rewritten in the project's own form when the merge's
+  // layout differed from it.
+  auto fetch = [&](const std::string& user, const std::string& password) {
+    TCommitUser fetched;
+    fetched.Repository = Open(user, password);
+    fetched.Repository->Sleep = [&sleeps = fetched.Sleeps](int) { ++sleeps; };
+    int32_t version = 0;
+    std::string text;
+    fetched.Repository->GetLatestVersion("p.vlz", version, text);
+    fetched.Repository->Disconnect();
+    const fs::path folder = fs::path(Folder) / user;
+    fs::create_directories(folder);
+    const fs::path file = WriteFetchedProject(folder, "p.vlz", text);
+    EXPECT_EQ(FileBytesToProjectText(ReadBytes(file)), text + "\r\n") << "the file holds the version's text";
+    fetched.Project = std::make_unique<TVELProject>();
+    fetched.Project->Open(file);
+    if (fetched.Project->IsModified()) WriteFetchedProject(folder, "p.vlz", RepositoryProjectText(*fetched.Project));
+    return fetched;
+  };
+  auto entityNames = [](const TCommitUser& user) {
+    std::vector<std::string> names;
+    TVELObjectRefs entities;
+    user.Project->DataDictionary.GetEntities(entities);
+    for (const TVELNamedObject* entity : entities) names.push_back(entity->Name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // The review of a commit: the changes named, none of them a conflict.
+  auto review = [](std::vector<std::string>& named) {
+    return [&named](TVELRepositoryChangesList& changes, std::string&) {
+      for (const TVELNamedObject* object : changes) {
+        named.push_back(object->Name);
+        EXPECT_FALSE(static_cast<const TVELRepositoryMergeChange*>(object)->HardConflict) << object->Name;
+      }
+      return true;
+    };
+  };
+
+  std::vector<std::string> expected = scripts;
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TCommitUser anna = fetch("anna", "pw1");
+    TCommitUser bert = fetch("bert", "pw2");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(entityNames(anna), expected);
+    ASSERT_EQ(entityNames(bert), expected);
+    ASSERT_NE(anna.Entity("注文明細"), nullptr);
+    EXPECT_EQ(anna.Entity("注文明細")->GetPropertyValue("Comment"),
+              "Ölçü ve ağırlık" + std::string(round - 1, '!'));
+
+    // Bert adds a table, Anna edits another at the same time: her commit is
+    // merged with his.
+    const std::string added = scripts[round % scripts.size()] + "_" + std::to_string(round);
+    bert.AddEntity(added);
+    std::vector<std::string> bertChanges;
+    windows.Reviews.push_back(review(bertChanges));
+    ASSERT_TRUE(Commit(bert));
+    // The new table, and the diagram that shows it.
+    std::sort(bertChanges.begin(), bertChanges.end());
+    EXPECT_EQ(bertChanges, (std::vector<std::string>{"Main Diagram", added}));
+
+    anna.Entity("注文明細")->SetPropertyValue("Comment", "Ölçü ve ağırlık" + std::string(round, '!'));
+    std::vector<std::string> annaChanges;
+    windows.Reviews.push_back(review(annaChanges));
+    ASSERT_TRUE(Commit(anna));
+    EXPECT_EQ(annaChanges, std::vector<std::string>{"注文明細"}) << "nothing else was touched";
+    expected.push_back(added);
+  }
+  auto last = Version(11);
+  for (const std::string& name : expected) EXPECT_NE(last->Model.FindEntity(name), nullptr) << name;
 }
 
 REPOSITORY_BACKENDS(RepositoryCommit);

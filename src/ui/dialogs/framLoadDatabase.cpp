@@ -295,6 +295,12 @@ void TFrameLoadDatabase::TestConnection() {
   ValidateParameters();
   TVELSettingsList list;
   SaveParameters(list, true);
+  if (OnBeforeTestConnection) {
+    TVELSettingsList withTarget;
+    withTarget.Assign(list);
+    withTarget.SetValue("DBID", model_.DbId());
+    OnBeforeTestConnection(withTarget);
+  }
   connection->SetDBID(model_.DbId());
   connection->Parameters.Assign(list);
   // Drivers that give no description of their own get the catalogue's.

@@ -29,6 +29,9 @@ public:
   TTargetDatabases* TargetDatabases = nullptr;
   // The list about to be loaded; the owner may add or change its values.
   std::function<void(TVELSettingsList& list)> OnBeforeLoadParameters;
+  // Called with the parameters (DBID among them) before a test connects; it
+  // may raise to refuse the test with a message of its own.
+  std::function<void(const TVELSettingsList& list)> OnBeforeTestConnection;
 
   void SetPurpose(uint8_t purpose);
   void SetInfoVisible(bool visible);

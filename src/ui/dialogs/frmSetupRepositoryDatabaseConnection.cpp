@@ -93,6 +93,7 @@ TFormSetupRepositoryDatabaseConnection::TFormSetupRepositoryDatabaseConnection(Q
   Frame->SetTestConnectionVisible(true);
   Frame->SetDatabaseTypeVisible(true);
   Frame->OnBeforeLoadParameters = [this](TVELSettingsList& values) { ParametersLoading(values); };
+  Frame->OnBeforeTestConnection = [](const TVELSettingsList& values) { CheckRepositoryDatabaseFile(values); };
   frameLayout->addWidget(Frame);
   databasePage->addWidget(pRepositoryDatabase, 1);
 
@@ -157,10 +158,17 @@ void TFormSetupRepositoryDatabaseConnection::ApplyChanges() {
   Frame->ValidateParameters();
   const std::string folder = FromQString(eWorkingFolder->text());
   CheckRepositoryWorkingFolder(folder);
-  const std::string key = RepositoryDatabaseKey();
-  WriteRegistryString(key, "DBID", Frame->DbId());
   TVELSettingsList values;
   Frame->SaveParameters(values, true);
+  {
+    // A repository file that is not there is refused before anything is stored.
+    TVELSettingsList chosen;
+    chosen.Assign(values);
+    chosen.SetValue("DBID", Frame->DbId());
+    CheckRepositoryDatabaseFile(chosen);
+  }
+  const std::string key = RepositoryDatabaseKey();
+  WriteRegistryString(key, "DBID", Frame->DbId());
   TVELAppContext& app = AppContext();
   for (int i = 0; i < values.Count(); ++i) {
     const std::string name = values.GetName(i);

@@ -75,14 +75,6 @@ int ArchivedVersionCount(const TVELProject& project) {
   return static_cast<int>(versions.size());
 }
 
-std::string RepositoryProjectText(TVELProject& project) {
-  const TVELProjectDiagrams diagrams(project.Diagrams);
-  return std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n") +
-         ValueToXML("FILEFORMATVERSION", "60") + "\r\n" +
-         SaveVersionRecord(nullptr, &project.Settings, &project.DataDictionary, &project.Labels, &diagrams) +
-         "</varlo>";
-}
-
 void StoreProjectInRepository(TVELRepository& repository, TVELProject& project, std::string_view fileName) {
   const std::string text = RepositoryProjectText(project);
   repository.Connect();
@@ -126,15 +118,4 @@ bool FetchAsksBeforeOverwrite(const TVELProject& openProject, int32_t latestVers
   std::error_code ec;
   if (openProject.FileName().empty() || !fs::is_regular_file(openProject.FileName(), ec)) return false;
   return ReadFileBytes(openProject.FileName()).find("<REPOSITORYPROJECTCHANGED>") != std::string::npos;
-}
-
-void CheckFetchedFileName(std::string_view fileName) {
-  if (!IsValidProjectFileName(fileName)) throw EVELError(Fmt("Invalid project file name \"%s\".", fileName));
-}
-
-fs::path WriteFetchedProject(const fs::path& workingFolder, std::string_view fileName, std::string_view projectText) {
-  CheckFetchedFileName(fileName);
-  const fs::path file = workingFolder / ToSystemPath(std::string(fileName));
-  WriteFileAtomically(file, std::string(projectText) + "\r\n");
-  return file;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "repository/zRepositoryWorkingCopy.h"
+
 class TVELProject;
 class TVELRepository;
 
@@ -25,9 +27,6 @@ void CheckProjectAddable(const TVELProject& project, const std::filesystem::path
 // "You have <n> archived versions in your project. ..."
 std::string ArchivedVersionsQuestion(int count);
 int ArchivedVersionCount(const TVELProject& project);
-// The text a repository version holds: only the current model, never the
-// archived versions.
-std::string RepositoryProjectText(TVELProject& project);
 // Adds the project under the file name, connected for the add only; the
 // archived versions are marked deleted only once the repository took it, so
 // a refused add leaves the project as it was.
@@ -50,10 +49,3 @@ bool NextSortAscending(int clickedColumn, int sortedColumn, bool sortedAscending
 // on, or the local copy holds edits that are not in the repository (unsaved,
 // or saved and not committed).
 bool FetchAsksBeforeOverwrite(const TVELProject& openProject, int32_t latestVersion);
-// Raises "Invalid project file name "<name>"." for a name the repository
-// refuses; called before anything is closed or written.
-void CheckFetchedFileName(std::string_view fileName);
-// Writes the fetched text and a line break into the working folder under the
-// file name, atomically; the file written.
-std::filesystem::path WriteFetchedProject(const std::filesystem::path& workingFolder, std::string_view fileName,
-                                          std::string_view projectText);

@@ -37,6 +37,7 @@
 #include "zGridPixels.h"
 #include "zRepositoryWindowsSupport.h"
 #include "zSampleScripts.h"
+#include "zTestHelpers.h"
 #include "zUiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -574,6 +575,42 @@ TEST_F(RepositoryConnectionTest, AMissingListOfDatabaseTypesShowsItsFileError) {
   EXPECT_FALSE(shown);
   ASSERT_FALSE(prompter_.Log.empty());
   EXPECT_NE(prompter_.Log.back().find("repositorydatabases.txt"), std::string::npos) << prompter_.Log.back();
+}
+
+// A local repository file the user names is the one stored and used; one
+// that is not there is refused, by the test and by OK, with how to make it.
+TEST_F(RepositoryConnectionTest, TheNamedLocalFileIsStoredAndAMissingOneSaysHowToMakeIt) {
+  const std::string file = dir_ + "/team repository.sqlite3";
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormSetupRepositoryDatabaseConnection&>(dialog);
+    form.Frame->SetDbId(kBuiltinRepositoryId);
+    TVELSettingsList values;
+    values.SetValue("DATABASEFILE", file);
+    form.Frame->LoadParameters(values);
+    form.eWorkingFolder->setText(ToQString(dir_));
+    form.Frame->bTestConnection->click();
+    form.done(mrOK);
+    EXPECT_TRUE(form.isVisible()) << "a missing file is not stored";
+    const std::string command = "sqlite3 " + ShellQuoted(file) + " < " +
+                                ShellQuoted(SourceDir() + "/data/localrepositoryschema/repository.sql");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    form.Frame->bTestConnection->click();
+    form.done(mrOK);
+    if (form.isVisible()) form.done(mrCancel);
+  });
+  TVELSettingsList list;
+  EXPECT_TRUE(ShowRepositorySetup(list));
+  const std::string missing = "Error: The repository database file \"" + file +
+                              "\" does not exist. To make a repository there, run the program's repository script "
+                              "on a new SQLite file:";
+  EXPECT_EQ(std::count_if(prompter_.Log.begin(), prompter_.Log.end(),
+                          [&](const std::string& line) { return line.starts_with(missing); }),
+            2);
+  EXPECT_EQ(std::count(prompter_.Log.begin(), prompter_.Log.end(), "Info: Connected successfully."), 1);
+  EXPECT_EQ(ReadRegistryString(RepositoryDatabaseKey(), "DATABASEFILE", ""), file);
+  TVELSettingsList loaded;
+  LoadRepositorySettings(loaded);
+  EXPECT_EQ(loaded.GetValue("DATABASEFILE"), file);
 }
 
 TEST_F(RepositoryConnectionTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorkingFolder) {

@@ -1,5 +1,6 @@
 // The object picker of a comparison: what it lists per tab, what OK hands
 // back in the model's Selected flags, and the filters it shares for the run.
+#include <QPushButton>
 #include <QTest>
 
 #include "model/zDomain.h"
