@@ -79,7 +79,7 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"The type \"pair\" is kept as a routine whose code makes it."},
        {"DOMAIN"}},
       {"SET search_path places the objects after it",
-       "SET search_path = sales, public;\nCREATE TABLE t (a int);\nCREATE SEQUENCE s;\nSET search_path TO DEFAULT;\n"
+       "CREATE SCHEMA sales;\nSET search_path = sales, public;\nCREATE TABLE t (a int);\nCREATE SEQUENCE s;\nSET search_path TO DEFAULT;\n"
        "CREATE TABLE u (b int);\n",
        {"CREATE TABLE \"sales\".\"t\"", "CREATE SEQUENCE \"sales\".\"s\"", "CREATE TABLE \"u\""},
        {},
@@ -126,10 +126,11 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"Index \"mv_id\" of view \"mv\" kept with the view's code."},
        {}},
       {"constraint states",
-       "CREATE TABLE p (id int NOT NULL, CONSTRAINT p_pk PRIMARY KEY (id) DEFERRABLE);\nCREATE TABLE c (p_id int);\n"
+       "CREATE TABLE p (id int NOT NULL, CONSTRAINT p_pk PRIMARY KEY (id));\n"
+       "CREATE TABLE c (p_id int, k int, CONSTRAINT c_k UNIQUE (k) DEFERRABLE INITIALLY DEFERRED);\n"
        "ALTER TABLE c ADD CONSTRAINT c_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE CASCADE DEFERRABLE INITIALLY "
        "DEFERRED;\nALTER TABLE c ADD CONSTRAINT c_chk CHECK (p_id > 0) NOT VALID;\n",
-       {"PRIMARY KEY (\"id\") DEFERRABLE", "ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED", "CHECK (p_id > 0) NOT VALID"},
+       {"UNIQUE (\"k\") DEFERRABLE INITIALLY DEFERRED", "ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED", "CHECK (p_id > 0) NOT VALID"},
        {},
        {}},
       {"generated columns",
