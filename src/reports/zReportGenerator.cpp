@@ -5,6 +5,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDatabaseObject.h"
 #include "model/zNamedObjectsList.h"
+#include "reports/zReportFileNames.h"
 #include "reports/zReportKinds.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
@@ -168,7 +169,19 @@ std::string TVELReportGenerator::GetOutputFolder() const {
 }
 
 std::filesystem::path TVELReportGenerator::HtmlFile(std::string_view fileKey) const {
-  return ToSystemPath(AddTrailingBackslash(PathSetting(Setting(OUTPUTPATHHTML))) + PathSetting(Setting(fileKey)));
+  // Settings also come from projects and old templates: the run checks again.
+  const std::string name = Setting(fileKey);
+  if (!IsBareReportFileName(name))
+    throw EVELError(Fmt("Report not written: \"%s\" names \"%s\", which is not a bare file name in the output "
+                        "folder.",
+                        fileKey, name));
+  std::filesystem::path file =
+      ToSystemPath(AddTrailingBackslash(PathSetting(Setting(OUTPUTPATHHTML))) + PathSetting(name));
+  std::error_code ec;
+  if (std::filesystem::is_symlink(file, ec))
+    throw EVELError(Fmt("Report not written: \"%s\" is a link, which may lead out of the output folder.",
+                        PathForMessage(file)));
+  return file;
 }
 
 void TVELReportGenerator::FilterSelections() {
