@@ -181,6 +181,14 @@ public:
   void Lock(std::string_view fileName);
   // Clears the lock, whoever holds it.
   void Unlock(std::string_view fileName);
+  // The lock's holder; empty when the project is free.
+  std::string LockHolder(std::string_view fileName);
+  // Clears a lock held under this user's name, such as one a commit that was
+  // killed midway left behind; raises for a lock of another user (only that
+  // user, or the administrator by Unlock, may clear it) and changes nothing.
+  // The caller asks the user first: a commit of this user still running in
+  // another window would lose its lock.
+  void ClearOwnLock(std::string_view fileName);
 
 private:
   std::unique_ptr<TDBQuery> NewQuery();

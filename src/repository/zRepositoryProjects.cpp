@@ -282,6 +282,10 @@ void TVELRepository::UpdateVersionComment(std::string_view fileName, int32_t ver
 }
 
 void TVELRepository::DeleteVersion(std::string_view fileName, int32_t versionNumber) {
+  // A version deleted is as gone as a deleted project: the right to update
+  // alone would let any editor remove the history.
+  RequireRight(TVELRepositoryRight::DeleteProject,
+               "Insufficient rights to delete a version of a project. Please contact the repository administrator.");
   RequireUpdate(fileName);
   auto query = NewQuery();
   InTransaction([&] {
@@ -355,6 +359,32 @@ void TVELRepository::Lock(std::string_view fileName) {
   query->First();
   if (query->Eof() || !SameText(TrimBlanksAndBreaks(query->FieldAsStringByName("lockedby")), UserName))
     throw EVELError(locked);
+}
+
+std::string TVELRepository::LockHolder(std::string_view fileName) {
+  RequireRead(fileName);
+  auto query = NewQuery();
+  Run(*query, {"select lockedby from vlzrepo_projects where projectfilename=:projectfilename"},
+      {{"projectfilename", fileName}});
+  query->First();
+  if (query->Eof()) throw EVELError(Fmt("Project with file name \"%s\" not found.", fileName));
+  return TrimBlanksAndBreaks(query->FieldAsStringByName("lockedby"));
+}
+
+void TVELRepository::ClearOwnLock(std::string_view fileName) {
+  const std::string holder = LockHolder(fileName);
+  if (holder.empty()) return;
+  if (!SameText(holder, UserName))
+    throw EVELError(Fmt("Project \"%s\" is locked by user \"%s\"; only that user or the repository administrator "
+                        "can clear the lock.",
+                        fileName, holder));
+  auto query = NewQuery();
+  // Only while the lock is still this user's: another user may have taken
+  // it since it was read.
+  Run(*query,
+      {"update vlzrepo_projects set lockedby='' where projectfilename=:projectfilename",
+       "and lower(lockedby)=lower(:lockedby)"},
+      {{"projectfilename", fileName}, {"lockedby", UserName}});
 }
 
 void TVELRepository::Unlock(std::string_view fileName) {

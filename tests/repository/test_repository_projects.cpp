@@ -193,7 +193,7 @@ TEST_P(RepositoryProjects, RollBackDeleteAndTheNextCommitNumberOnwards) {
                          "comment " + std::to_string(version), version - 1);
   }
   Exec("update vlzrepo_projectversions set varloversionnumber='V9.5.1' where versionnumber=3");
-  AddUser("erin", "pw1", "UPDPRJ=1", "Read and update");
+  AddUser("erin", "pw1", "UPDPRJ=1;DELPRJ=1", "Read and update");
   auto erin = Open("erin", "pw1");
 
   erin->RollBackToVersion("p.vlz", 3);
@@ -239,7 +239,9 @@ TEST_P(RepositoryProjects, ReadUsersReadButChangeOnlyComments) {
   AddUser("reader", "pw1", "UPDPRJ=1", "Read");
   AddUser("nobody", "pw2", "UPDPRJ=1", "No access");
   AddUser("norights", "pw3", "", "Read and update");
+  AddUser("updater", "pw4", "UPDPRJ=1", "Read and update");
   auto reader = Open("reader", "pw1");
+  auto updater = Open("updater", "pw4");
   auto nobody = Open("nobody", "pw2");
   auto norights = Open("norights", "pw3");
   const std::string before = Tables();
@@ -253,6 +255,8 @@ TEST_P(RepositoryProjects, ReadUsersReadButChangeOnlyComments) {
   const std::string noUpdate = "No permission to update project \"p.vlz\".";
   const std::string noRight = "Insufficient rights to update a project. Please contact the repository administrator.";
   const std::string notFound = "Project with file name \"p.vlz\" not found.";
+  const std::string noDelete =
+      "Insufficient rights to delete a version of a project. Please contact the repository administrator.";
   const struct {
     const char* What;
     TVELRepository* Who;
@@ -263,7 +267,9 @@ TEST_P(RepositoryProjects, ReadUsersReadButChangeOnlyComments) {
        noUpdate},
       {"roll back", reader.get(), [](TVELRepository& r) { r.RollBackToVersion("p.vlz", 1); }, noUpdate},
       {"lock", reader.get(), [](TVELRepository& r) { r.Lock("p.vlz"); }, noUpdate},
-      {"delete version", reader.get(), [](TVELRepository& r) { r.DeleteVersion("p.vlz", 1); }, noUpdate},
+      {"delete version", reader.get(), [](TVELRepository& r) { r.DeleteVersion("p.vlz", 1); }, noDelete},
+      {"delete version with the update right only", updater.get(),
+       [](TVELRepository& r) { r.DeleteVersion("p.vlz", 1); }, noDelete},
       {"delete project", reader.get(), [](TVELRepository& r) { r.DeleteProject("p.vlz"); },
        "Insufficient rights to delete a project. Please contact the repository administrator."},
       {"commit without right", norights.get(),
@@ -294,6 +300,26 @@ TEST_P(RepositoryProjects, ReadUsersReadButChangeOnlyComments) {
   AddPermission("p.vlz", "nobody", "Read");
   AddPermission("p.vlz", "nobody", "Read and update");
   EXPECT_EQ(nobody->GetProjectPermission("p.vlz"), TVELRepositoryPermission::Read);
+}
+
+// A commit killed between its lock and its end leaves the lock: its user can
+// clear it, nobody else's lock can be cleared that way.
+TEST_P(RepositoryProjects, AUserClearsTheirOwnStaleLockOnly) {
+  auto admin = WithProject();
+  AddUser("erin", "pw1", "UPDPRJ=1", "Read and update");
+  auto erin = Open("erin", "pw1");
+  Exec("update vlzrepo_projects set lockedby='ERIN'");
+  EXPECT_EQ(erin->LockHolder("p.vlz"), "ERIN");
+  erin->ClearOwnLock("p.vlz");
+  EXPECT_EQ(ProjectColumn("lockedby"), "");
+  EXPECT_NO_THROW(erin->ClearOwnLock("p.vlz"));
+
+  Exec("update vlzrepo_projects set lockedby='frank'");
+  const std::string before = Tables();
+  EXPECT_EQ(ErrorOf([&] { erin->ClearOwnLock("p.vlz"); }),
+            "Project \"p.vlz\" is locked by user \"frank\"; only that user or the repository administrator can "
+            "clear the lock.");
+  EXPECT_EQ(Tables(), before);
 }
 
 TEST_P(RepositoryProjects, DeletingAProjectTakesAllItsRows) {
