@@ -13,6 +13,7 @@
 #include "generation/zTemplateFiller.h"
 #include "generation/zVirtualTables.h"
 #include "model/zAttribute.h"
+#include "model/zDataType.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
@@ -155,7 +156,10 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   Script.clear();
   Clear();
   StatementsWritten = 0;
-  runTransaction_ = runFailed_ = false;
+  runTransaction_ = runFailed_ = scriptTransaction_ = stopAtFailure_ = false;
+  ran_.clear();
+  notRun_.clear();
+  failed_.clear();
   refusals_ = 0;
   Model = model;
   OldModel = oldModel;
@@ -329,6 +333,17 @@ bool TDBRestructure::AddPKConstraint(TVELConstraint& constraint) {
   return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddPKConstraint), &constraint);
 }
 bool TDBRestructure::AddFKConstraint(TVELConstraint& constraint) {
+  if (const auto* key = dynamic_cast<const TVELRelationship*>(constraint.Owner)) {
+    const std::pair<const char*, TVELReferentialAction> rules[] = {{"delete", key->DeleteRule},
+                                                                   {"update", key->UpdateRule}};
+    for (const auto& [what, rule] : rules) {
+      const TVELReferentialActions& listed = *what == 'd' ? Target().RefIntOnDelete : Target().RefIntOnUpdate;
+      if (rule == TVELReferentialAction::None || listed.Contains(rule)) continue;
+      Log(TVELMessageKind::Warning, &constraint,
+          "Foreign key " + Quoted(constraint.GetName()) + ": " + Target().dbmsname + " has no " + what + " rule " +
+              UpperCase(ReferentialActionName(rule)) + "; the key is written without it and the server's default applies.");
+    }
+  }
   return ExecuteStatement(Filler->EmitConstraint(constraint, Target().SQLAddFKConstraint), &constraint);
 }
 bool TDBRestructure::AddNotNullConstraint(TVELConstraint& constraint) {
@@ -640,7 +655,7 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     names.Restore();
     undo();
     if (!ScriptMode) oldTable.GenerationState = 0;
-    if (runTransaction_) runFailed_ = true;
+    if (runTransaction_ || stopAtFailure_) runFailed_ = true;
     Log(TVELMessageKind::Error, &newTable, failText + stop.Reason);
     return false;
   } catch (...) {
@@ -712,16 +727,21 @@ bool TDBRestructure::ExecuteStatement(const std::string& text, TVELNamedObject* 
     return true;
   }
   if (Connection == nullptr) throw EVELError("The script generator has no connection.");
-  // The transaction is lost already: the statement would only be refused.
-  if (runFailed_) return false;
+  // The transaction is lost already, or the run stops at its first failure.
+  if (runFailed_) {
+    if (stopAtFailure_) notRun_.push_back(text);
+    return false;
+  }
   try {
     Connection->ExecSQL(text);
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, object, e.Message() + "\r\n" + text);
-    if (runTransaction_) runFailed_ = true;
+    if (runTransaction_ || stopAtFailure_) runFailed_ = true;
+    if (stopAtFailure_) failed_ = text;
     return false;
   }
   ++StatementsWritten;
+  if (stopAtFailure_) ran_.push_back(text);
   Log(TVELMessageKind::Info, object, "SQL executed: \r\n" + text);
   return true;
 }
@@ -955,6 +975,18 @@ void TDBRestructure::AddTable(TVELEntity& table) {
   if (const std::string partition = PartitionWarning(table, Target()); !partition.empty())
     Log(TVELMessageKind::Warning, &table, partition);
   if (SkipsPartition(table, Target())) return;
+  // A column the target has no type for would be written as its bare name.
+  bool typeMissing = false;
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    TVELAttribute* column = table.GetAttribute(i);
+    if (!IsBlankText(column->GetScriptDataType())) continue;
+    Log(TVELMessageKind::Error, column,
+        "Column " + Quoted(table.GetName() + "." + column->GetName()) + " has the data type " +
+            Quoted(column->DataType->DataType) + ", which " + Target().dbmsname +
+            " does not know; no statement is written for the table.");
+    typeMissing = true;
+  }
+  if (typeMissing) return;
   if (IsPartition(table)) MarkInheritedKeys(table);
   MarkVirtualTableParts(table, Target());
   WriteStepTitle(StepCaption("ADDTABLE", &table));

@@ -149,9 +149,11 @@ public:
   // Whether a rebuild copies the rows of a column kept from the old table
   // into the new one; true here.
   virtual bool CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn);
-  // Whether the server undoes table changes with a rollback: a live alter
-  // then runs in one transaction, stops at its first failing statement and
-  // is rolled back whole. False here.
+  // Whether the server undoes this run's table changes with a rollback
+  // (asked once the changes are marked): a live alter then runs in one
+  // transaction, stops at its first failing statement and is rolled back
+  // whole, and a script is written between the target's start and end
+  // transaction statements. False here.
   virtual bool AltersInOneTransaction();
   // Live, before the alter's first statement, on a server that cannot undo
   // DDL: an Error for each change the server is known to refuse (a column or
@@ -335,9 +337,9 @@ protected:
     TDBConnection* connection_;
   };
 
-  // Inside a live alter's own transaction: a driver leaves transactions and
-  // the settings around them to the road.
-  bool InAlterTransaction() const { return runTransaction_; }
+  // Inside the alter's own transaction, live or written around the script:
+  // a driver leaves transactions and the settings around them to the road.
+  bool InAlterTransaction() const { return runTransaction_ || scriptTransaction_; }
 
   // What a live alter changes that a server checks against what it holds,
   // for CheckBeforeLiveAlter.
@@ -362,6 +364,16 @@ protected:
   std::vector<std::vector<std::string>> QueryRows(const std::string& sql);
   // The Error for a change the server would refuse; what is one line.
   void RefuseBeforeStart(TVELNamedObject* object, const std::string& what);
+  // A live alter that stopped at its first failure on a server without
+  // transactional DDL: an Error listing the statements that ran and stay,
+  // the one that failed and those that were not run.
+  void ReportStoppedAlter();
+  // The script's line under the header on whether it runs in one transaction.
+  std::string TransactionNote(bool oneTransaction) const;
+  // A statement of the target definition with its terminator and line
+  // breaks; empty when the target switched it off or has none.
+  std::string TargetText(std::string_view templ) const;
+
   // The template's drop statement for a constraint the model holds without
   // a name, run with the name the server's catalogue gave it.
   bool DropByCatalogueName(TVELConstraint& constraint, const std::string& templ, const std::string& name);
@@ -375,6 +387,13 @@ private:
   // statement failed, later ones are not run.
   bool runTransaction_ = false;
   bool runFailed_ = false;
+  // A script written between the target's transaction statements.
+  bool scriptTransaction_ = false;
+  // A live alter on a server that commits each statement stops at its first
+  // failure and says what ran, what failed and what was not run.
+  bool stopAtFailure_ = false;
+  std::vector<std::string> ran_, notRun_;
+  std::string failed_;
   // Warnings that a change has no statement, given during the run.
   int refusals_ = 0;
   // Folded names of what the alter drops before its table changes.

@@ -1,5 +1,6 @@
 // The pieces of the alter road that work on single tables, columns and
 // comments; the road itself reads the compare marks they rely on.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -94,9 +95,15 @@ void TDBRestructure::ModifyColumnDataTypeStep(TVELAttribute& column) {
 
 void TDBRestructure::ModifyColumnPositionStep(TVELAttribute& column) {
   if (OldModel == nullptr) return;
+  const int errors = ErrorCount;
   try {
     if (ModifyColumnPosition(column))
       Log(TVELMessageKind::Info, &column, "Position of column " + Quoted(column.GetName()) + " modified.");
+    else if (const auto* table = dynamic_cast<const TVELEntity*>(column.Owner))
+      WarnNothingWritten(column,
+                         "move column " + Quoted(column.GetName()) + " to position " +
+                             std::to_string(table->Attributes.IndexOf(&column) + 1),
+                         errors);
   } catch (const EVELError& e) {
     Log(TVELMessageKind::Error, &column,
         "Problem modifying the position of column " + Quoted(column.GetName()) + ". \r\n" + e.Message());
@@ -697,8 +704,12 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   oldModel->ResetGenerationFlags();
   LogRunStart("Modify " + Target().dbmsname + " database.");
   TLiveConnection live(ScriptMode ? nullptr : Connection);
+  // Where the header ends, the line on the script's transaction goes once
+  // the changes say whether one holds them all.
+  std::size_t headerEnd = 0;
   if (ScriptMode) {
     WriteScriptHeader("Alter database script");
+    headerEnd = Script.size();
     WriteSectionTemplate("BEGINALTERDATABASESCRIPT");
   } else {
     Connection->Connect();
@@ -775,12 +786,28 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       }
     }
   } transactionGuard;
-  if (!ScriptMode && AltersInOneTransaction()) {
+  const bool oneTransaction = AltersInOneTransaction();
+  std::size_t scriptBegin = 0;
+  int writtenAtBegin = 0;
+  if (ScriptMode) {
+    const std::string begin = TargetText(Target().SQLStartTransAction);
+    scriptTransaction_ = oneTransaction && !begin.empty() && !TargetText(Target().SQLEndTransAction).empty();
+    if (IncludeHeader)
+      Script.insert(Script.begin() + static_cast<std::ptrdiff_t>(headerEnd),
+                    {TransactionNote(scriptTransaction_), std::string()});
+    if (scriptTransaction_) {
+      scriptBegin = Script.size();
+      ExecuteStatement(begin, nullptr);
+      writtenAtBegin = StatementsWritten;
+    }
+  } else if (oneTransaction) {
     BeforeAlterTransaction();
     transactionGuard.Open = &runTransaction_;
     transactionGuard.Engine = this;
     Connection->StartTransaction();
     runTransaction_ = true;
+  } else {
+    stopAtFailure_ = true;
   }
 
   if (triggersToDrop.Count() > 0) RunDropStep(triggersToDrop, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
@@ -890,17 +917,42 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
       for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
   }
+  if (scriptTransaction_) {
+    // A script without a change has no transaction to hold it.
+    if (StatementsWritten == writtenAtBegin) {
+      Script.erase(Script.begin() + static_cast<std::ptrdiff_t>(scriptBegin),
+                   Script.begin() + static_cast<std::ptrdiff_t>(std::min(scriptBegin + 2, Script.size())));
+      --StatementsWritten;
+    } else {
+      ExecuteStatement(TargetText(Target().SQLEndTransAction), nullptr);
+    }
+    scriptTransaction_ = false;
+  }
   if (ScriptMode) WriteSectionTemplate("ENDALTERDATABASESCRIPT");
   if (runTransaction_) {
     runTransaction_ = false;
+    bool committed = false;
     if (ErrorCount == 0 && !runFailed_) {
-      Connection->Commit();
-    } else {
-      Connection->Rollback();
+      // A server may check what the statements made (a unique key over the
+      // rows) only when they are committed.
+      try {
+        Connection->Commit();
+        committed = true;
+      } catch (const EVELError& e) {
+        Log(TVELMessageKind::Error, nullptr, e.Message());
+      }
+    }
+    if (!committed) {
+      try {
+        Connection->Rollback();
+      } catch (const EVELError&) {
+      }
       Log(TVELMessageKind::Error, nullptr,
           "The alteration was rolled back after its first failure: the database is as it was before.");
     }
   }
+  if (stopAtFailure_ && runFailed_) ReportStoppedAlter();
+  stopAtFailure_ = false;
   if (transactionGuard.Engine != nullptr) {
     transactionGuard.Engine = nullptr;
     AfterAlterTransaction();

@@ -17,6 +17,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zView.h"
+#include "sqltext/zDBUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zLogger.h"
@@ -270,6 +271,39 @@ std::vector<std::vector<std::string>> TDBRestructure::QueryRows(const std::strin
 
 void TDBRestructure::RefuseBeforeStart(TVELNamedObject* object, const std::string& what) {
   Log(TVELMessageKind::Error, object, what + "; " + Target().dbmsname + " would refuse the change part-way.");
+}
+
+std::string TDBRestructure::TargetText(std::string_view templ) const {
+  if (templ.empty() || templ.front() == '*' || IsBlankText(templ)) return {};
+  std::string text = ReplaceTemplatePlaceholder(templ, "%terminator%", Target().TERMINATOR);
+  return ReplaceAllIgnoringCase(text, "#13#10", "\r\n");
+}
+
+std::string TDBRestructure::TransactionNote(bool oneTransaction) const {
+  const TVELDatabaseSettings& target = Target();
+  // A client that runs on after an error would commit the statements around it.
+  const std::string text =
+      oneTransaction
+          ? "The script runs in one transaction: run it so that it stops at its first error, and a failure "
+            "leaves the database as it was."
+          : target.dbmsname + " commits these statements one by one: a failure part-way leaves the statements "
+                              "before it in the database.";
+  return FormatCommentLine(text, target.BLOCKCOMMENTBEGIN, target.BLOCKCOMMENTEND);
+}
+
+void TDBRestructure::ReportStoppedAlter() {
+  std::string text = "The alteration stopped at its first failing statement. " + Target().dbmsname +
+                     " commits each statement, so the database is changed in part: " + std::to_string(ran_.size()) +
+                     " statement(s) ran and stay, " + std::to_string(notRun_.size()) + " were not run.";
+  const auto list = [&](const std::string& title, const std::vector<std::string>& statements) {
+    text += "\r\n" + title + ":";
+    if (statements.empty()) text += " none";
+    for (const std::string& statement : statements) text += "\r\n" + statement;
+  };
+  list("Ran", ran_);
+  list("Failed", failed_.empty() ? std::vector<std::string>{} : std::vector<std::string>{failed_});
+  list("Not run", notRun_);
+  Log(TVELMessageKind::Error, nullptr, text);
 }
 
 void TDBRestructure::RefuseNotNullOverNullRows(const TLiveAlterChanges& changes, bool newColumns) {

@@ -705,6 +705,8 @@ std::string TVELTemplateFiller::FillColumn(TVELAttribute& column, std::string_vi
 }
 
 TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedText& templ) {
+  // Counted from 1, as servers number a table's columns.
+  ReplaceIn(t, "%columnposition%", std::to_string(position + 1));
   TVELEntity* table = column.GetEntity();
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%columncomment%")) {
@@ -907,8 +909,12 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
   ReplaceIn(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
-  ReplaceIn(t, "%deleterule%", relationship ? DeleteRuleText(relationship->DeleteRule) : "");
-  ReplaceIn(t, "%updaterule%", relationship ? UpdateRuleText(relationship->UpdateRule) : "");
+  // A rule the target does not list (Firebird has no RESTRICT) is left to
+  // the server's default instead of being written for it to refuse.
+  const bool deleteRule = relationship && (!Settings || Settings->RefIntOnDelete.Contains(relationship->DeleteRule));
+  const bool updateRule = relationship && (!Settings || Settings->RefIntOnUpdate.Contains(relationship->UpdateRule));
+  ReplaceIn(t, "%deleterule%", deleteRule ? DeleteRuleText(relationship->DeleteRule) : "");
+  ReplaceIn(t, "%updaterule%", updateRule ? UpdateRuleText(relationship->UpdateRule) : "");
   const std::string columns = constraint.GetQuotedColumnList();
   if (constraint.Kind == TVELConstraintKind::PrimaryKey && table != nullptr && &constraint == table->PKConstraint.get() &&
       (Has(t, "%constraintcolumn%") || Has(t, "%constraintcolumns%")))

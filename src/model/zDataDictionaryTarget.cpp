@@ -258,7 +258,44 @@ void TVELDataDictionary::ValidateForTarget() {
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) static_cast<TVELAttribute*>(object)->ApplyDomain();
 
-  ConvertDataTypes("");
+  // A type the target's list cannot match is kept as written for the
+  // check of its column or domain to name: the conversion would put the
+  // list's default type in its place.
+  std::vector<std::pair<TVELDataType*, std::string>> unknownTypes;
+  std::vector<std::string> replacedWords;
+  {
+    TVELObjectRefs typed;
+    GetDomains(typed);
+    for (TVELNamedObject* object : attributes) typed.Add(object);
+    for (TVELNamedObject* object : typed) {
+      auto* attribute = dynamic_cast<TVELAttribute*>(object);
+      auto* domain = dynamic_cast<TVELDomain*>(object);
+      TVELDataType* dataType = attribute ? attribute->DataType.get() : domain ? domain->DataType.get() : nullptr;
+      if (dataType == nullptr || IsBlankText(dataType->DataType) || dataType->KeepsUnlistedName() ||
+          (attribute != nullptr && attribute->GetDomain() != nullptr))
+        continue;
+      TDefRec found;
+      std::string message;
+      DataTypes->FindBestMatch(-1, dataType->DataType, found, message);
+      if (message.empty()) continue;
+      unknownTypes.emplace_back(dataType, dataType->DataType);
+      replacedWords.push_back(message);
+    }
+  }
+  {
+    // The conversion's own word on those types would say they were replaced.
+    const TVELMessageEvent saved = OnMessage;
+    TScopeExit restore([&] { OnMessage = saved; });
+    OnMessage = [&](TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+      if (std::find(replacedWords.begin(), replacedWords.end(), text) != replacedWords.end()) return;
+      if (saved) saved(sender, kind, text, object);
+    };
+    ConvertDataTypes("");
+  }
+  for (auto& [dataType, name] : unknownTypes) {
+    dataType->SetDataType(name);
+    dataType->DoChange();
+  }
 
   {
     TVELMessageEvent packagesOwnHandler = Packages->OnMessage;

@@ -359,6 +359,16 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
     TDefRec match;
     std::string message;
     list->FindBestMatch(-1, DataType, match, message);
+    // A type the list cannot match is the user's to settle: replaced by the
+    // list's default it would change the column without a step to undo.
+    if (!message.empty()) {
+      const TVELDatabaseSettings* settings = GetDatabaseSettings();
+      ReportMessage(TVELMessageKind::Error,
+                    Fmt("Data type \"%s\" is not known to %s; the type is kept as written.", DataType,
+                        settings != nullptr ? settings->dbmsname : std::string("the target")),
+                    callback);
+      return false;
+    }
     SetDataType(match.ListName);
     if (!message.empty()) ReportMessage(TVELMessageKind::Warning, message, callback);
   }

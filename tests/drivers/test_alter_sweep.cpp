@@ -65,7 +65,15 @@ std::string ReadFile(const std::string& path) {
 bool MayRepeat(const std::string& statement) {
   std::string s = statement;
   while (!s.empty() && (s.back() == ';' || s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s == "COMMIT" || s == "COMMIT WORK" || s == "GO" || s == "BEGIN TRANSACTION" || s.empty();
+  return s == "COMMIT" || s == "COMMIT WORK" || s == "GO" || s == "BEGIN TRANSACTION" || s.empty() ||
+         s.rfind("PRAGMA ", 0) == 0 || s.rfind("COMMIT;", 0) == 0;
+}
+
+// The statements a script's one transaction puts around the changes.
+bool IsTransactionEntry(const std::string& entry) {
+  for (const char* word : {"BEGIN", "COMMIT", "SET AUTODDL", "PRAGMA"})
+    if (entry.rfind(word, 0) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -123,7 +131,8 @@ TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
 // type; the road says which column and type instead and fails.
 TEST(AlterSweep, ColumnOfATypeTheTargetLacksIsAnErrorNotATypelessColumn) {
   TShippedTargetsScope scope;
-  for (const char* target : {"postgresql9", "firebird3", "sqlite3", "mssqlserver2016"}) {
+  // PostgreSQL keeps a type it does not list as written (a type of the user's).
+  for (const char* target : {"firebird3", "sqlite3", "mssqlserver2016"}) {
     SCOPED_TRACE(target);
     auto before = BuildSweepModel(target, nullptr);
     auto now = BuildSweepModel(target, nullptr);
@@ -186,7 +195,7 @@ TEST(AlterSweep, ColumnAddedToOneTableOfTwelveWritesOnlyThatColumn) {
     ASSERT_TRUE(engine.GenerateAlterScript(now.get(), before.get(), nullptr, true));
     std::vector<std::string> statements;
     for (const std::string& entry : engine.Script)
-      if (!IsBlankText(entry)) statements.push_back(entry);
+      if (!IsBlankText(entry) && !IsTransactionEntry(entry)) statements.push_back(entry);
     ASSERT_EQ(statements.size(), 1u) << Joined(engine.Script);
     EXPECT_NE(statements[0].find("note"), std::string::npos) << statements[0];
   }
@@ -312,7 +321,7 @@ TEST(AlterSweep, ViewsReadingAChangeAreDroppedBeforeItAndCreatedAfterOrTheRoadSt
       const bool done = engine.GenerateAlterScript(now.get(), before.get(), nullptr, true);
       std::vector<std::string> statements;
       for (const std::string& entry : engine.Script)
-        if (!IsBlankText(entry) && !MayRepeat(entry)) statements.push_back(entry);
+        if (!IsBlankText(entry) && !MayRepeat(entry) && !IsTransactionEntry(entry)) statements.push_back(entry);
       const std::string script = Joined(engine.Script);
       if (c.Views == TViewCase::Refused && hasViews) {
         EXPECT_FALSE(done);
@@ -412,4 +421,127 @@ TEST(AlterSweep, LookUpsDoubleTheQuoteOfANameInsideTheirLiterals) {
         outsideNames = ReplaceAllIgnoringCase(outsideNames, std::string(begin) + name + end, "");
     EXPECT_EQ(std::count(outsideNames.begin(), outsideNames.end(), '\'') % 2, 0) << script;
   }
+}
+
+namespace {
+
+// The script of the road on the target, with its header and log.
+struct TRoadRun {
+  std::string Script, Log;
+  bool Done = false;
+};
+
+TRoadRun RunRoad(const std::string& target, TVELDataDictionary* now, TVELDataDictionary* before) {
+  auto connection = TargetEngine(target);
+  TDBRestructure& engine = *connection->Restructure;
+  engine.IncludeComments = false;
+  TRoadRun run;
+  engine.OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+    if (kind == TVELMessageKind::Warning || kind == TVELMessageKind::Error)
+      run.Log += MessageKindName(kind) + ": " + text + "\n";
+  };
+  run.Done = before != nullptr ? engine.GenerateAlterScript(now, before, nullptr, true)
+                               : engine.GenerateCreateScript(now, true);
+  run.Script = Joined(engine.Script);
+  return run;
+}
+
+}  // namespace
+
+// What the roads wrote wrong before, one case each on the targets it
+// touched: what the script must hold, must not hold, and what the log says.
+TEST(AlterSweep, FormerFaultsOfTheScriptRoads) {
+  TShippedTargetsScope scope;
+  using TChange = std::function<void(TVELDataDictionary&)>;
+  struct TCase {
+    const char* Name;
+    const char* Target;
+    bool Alter;        // else the create road of the changed model
+    TChange Change;
+    std::vector<std::string> Holds, Lacks;
+    std::string Said;  // in the log; empty: no Warning or Error
+    bool Done = true;
+  };
+  const TChange moveLabel = [](TVELDataDictionary& m) {
+    TVELEntity* item = m.FindEntity("item");
+    item->Attributes.Move(item->Attributes.IndexOf(FindColumn(m, "item", "label")), 1);
+  };
+  const TChange dropNotNull = [](TVELDataDictionary& m) { FindColumn(m, "customer", "name")->SetNotNull(false); };
+  const TChange restrict = [](TVELDataDictionary& m) {
+    TVELObjectRefs keys;
+    m.GetRelationships(keys);
+    static_cast<TVELRelationship*>(keys.GetObject(0))->DeleteRule = TVELReferentialAction::Restrict;
+  };
+  const TChange unknownType = [](TVELDataDictionary& m) {
+    AddTypedAttribute(*m.FindEntity("tag"), "shade", "NOSUCHTYPE");
+  };
+  const TChange renameAndChecks = [](TVELDataDictionary& m) {
+    m.FindEntity("tag")->Name = "tag_list";
+    FindColumn(m, "item", "qty")->SetCheckConstraint("");
+  };
+  const std::string oneTransaction = "The script runs in one transaction";
+  const std::string oneByOne = "commits these statements one by one";
+  const std::vector<TCase> cases = {
+      {"transaction around the script", "postgresql9", true, dropNotNull,
+       {oneTransaction, "BEGIN;\r\n\r\nALTER TABLE", "DROP NOT NULL;\r\n\r\nCOMMIT;"}, {oneByOne}, ""},
+      {"transaction around the script", "sqlite3", true,
+       [](TVELDataDictionary& m) { FindColumn(m, "tag", "name")->SetNotNull(true); },
+       {oneTransaction, "PRAGMA foreign_keys=OFF;\r\nPRAGMA legacy_alter_table=ON;\r\nBEGIN TRANSACTION;",
+        "COMMIT;\r\nPRAGMA legacy_alter_table=OFF;"},
+       {"COMMIT;\r\nPRAGMA legacy_alter_table=OFF;\r\n\r\nCOMMIT"}, ""},
+      {"transaction around the script", "firebird3", true, dropNotNull,
+       {oneTransaction, "SET AUTODDL OFF;", "DROP NOT NULL;\r\n\r\nCOMMIT;"}, {oneByOne}, ""},
+      {"statements one by one, said", "mysql8", true, dropNotNull, {oneByOne}, {oneTransaction, "START TRANSACTION"}, ""},
+      // A rebuild's rows must be committed before the old table goes; the
+      // look-up block is committed around, or isql deadlocks on it.
+      {"look-up block in a script that commits part-way", "firebird3", true, renameAndChecks,
+       {oneByOne, "COMMIT;\r\n\r\nSET TERM ^ ;", "SET TERM ; ^\r\n\r\nCOMMIT;"}, {"SET AUTODDL"}, ""},
+      {"column order", "firebird3", true, moveLabel,
+       {"ALTER TABLE \"item\" ALTER COLUMN \"label\" POSITION 2;"}, {}, ""},
+      {"column order", "interbase2020", true, moveLabel, {"POSITION 2;"}, {}, ""},
+      {"column order", "oracle11", true, moveLabel, {}, {"POSITION"},
+       "Warning: Oracle 11g has no statement to move column \"label\" to position 2 of table \"item\""},
+      {"column order", "db2luw11", true, moveLabel, {}, {}, "to move column \"label\" to position 2"},
+      {"delete rule the target lacks", "firebird3", false, restrict, {"REFERENCES \"customer\""}, {"RESTRICT"},
+       "has no delete rule RESTRICT; the key is written without it"},
+      {"delete rule the target has", "postgresql9", false, restrict, {"ON DELETE RESTRICT"}, {}, ""},
+      {"type the target lacks", "firebird3", false, unknownType, {"CREATE TABLE \"customer\""},
+       {"\"shade\"", "CREATE TABLE \"tag\""},
+       "Error: Column \"tag.shade\" has the data type \"NOSUCHTYPE\", which Firebird 3 does not know", false},
+      {"type the target lacks", "mssqlserver2016", false, unknownType, {}, {"\"shade\""}, "\"NOSUCHTYPE\"", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " on " + c.Target);
+    const TSweepChange change{c.Name, [](TVELDataDictionary&, const std::string&, const std::string&) {}};
+    auto before = BuildSweepModel(c.Target, nullptr);
+    auto now = BuildSweepModel(c.Target, nullptr);
+    c.Change(*now);
+    now->SelectAllObjects();
+    const TRoadRun run = RunRoad(c.Target, now.get(), c.Alter ? before.get() : nullptr);
+    EXPECT_EQ(run.Done, c.Done) << run.Log;
+    for (const std::string& text : c.Holds) EXPECT_NE(run.Script.find(text), std::string::npos) << text << "\n" << run.Script;
+    for (const std::string& text : c.Lacks) EXPECT_EQ(run.Script.find(text), std::string::npos) << text << "\n" << run.Script;
+    if (c.Said.empty())
+      EXPECT_EQ(run.Log, "");
+    else
+      EXPECT_NE(run.Log.find(c.Said), std::string::npos) << run.Log;
+  }
+}
+
+// The model check names a type the target does not know and keeps it as
+// written, where it put the list's default type in its place.
+TEST(AlterSweep, ModelCheckNamesATypeTheTargetLacksAndKeepsIt) {
+  TShippedTargetsScope scope;
+  auto model = BuildSweepModel("firebird3", nullptr);
+  AddTypedAttribute(*model->FindEntity("tag"), "shade", "NOSUCHTYPE");
+  std::string said;
+  model->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+    if (kind == TVELMessageKind::Error || kind == TVELMessageKind::Warning) said += MessageKindName(kind) + ": " + text + "\n";
+  };
+  model->ValidateForTarget();
+  EXPECT_EQ(FindColumn(*model, "tag", "shade")->DataType->DataType, "NOSUCHTYPE");
+  EXPECT_NE(said.find("Error: Data type \"NOSUCHTYPE\" is not known to Firebird 3; the type is kept as written."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("default data type"), std::string::npos) << said;
 }

@@ -19,9 +19,12 @@
 #include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
+#include "model/zConstraint.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "utils/zError.h"
 #include "zAlterSweep.h"
+#include "zCorpusSources.h"
 #include "zFbTestServer.h"
 #include "zMyTestServer.h"
 #include "zPgTestServer.h"
@@ -417,6 +420,131 @@ TEST_P(AlterSweepLive, FailingStatementLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\" WHERE \"tag_id\" IS NULL"), "2");
 }
 
+// A failure none of the checks before the first statement foresees: a new
+// unique constraint over rows that repeat the value, between a change before
+// it and a foreign key after it. PostgreSQL, SQLite and Firebird (where the
+// server checks the rows only at the commit) roll the whole alter back;
+// MariaDB, which commits each statement, stops at the failure and lists what
+// ran, what failed and what was not run, and its catalogue shows exactly that.
+TEST_P(AlterSweepLive, FailureMidwayRollsBackOrListsWhatRanAndWhatDidNot) {
+  FreshDatabase("midway");
+  auto base = BuildSweepModel(GetParam().Target, nullptr);
+  ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+  Reconnect();
+  for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
+  Connection->ExecSQL(Sql("INSERT INTO \"tag\" (\"id\", \"name\") VALUES (3, 'red')"));
+  auto before = BuildSweepModel(GetParam().Target, nullptr);
+  auto now = BuildSweepModel(GetParam().Target, nullptr);
+  FindColumn(*now, "customer", "name")->SetNotNull(false);
+  for (const char* name : {"add unique", "add foreign key"})
+    for (const TSweepChange& change : SweepChanges())
+      if (std::string(change.Name) == name) change.Apply(*now, SweepQuoted(GetParam().Target, "").substr(0, 1),
+                                                          SweepQuoted(GetParam().Target, "").substr(1));
+  now->SelectAllObjects();
+  const std::string catalogue = Catalogue();
+  Said.clear();
+  EXPECT_FALSE(Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false));
+  const std::string said = Said_();
+  if (IsMariaDB()) {
+    const std::size_t stopped = said.find("The alteration stopped at its first failing statement.");
+    ASSERT_NE(stopped, std::string::npos) << said;
+    const std::string report = said.substr(stopped);
+    const std::size_t ran = report.find("\r\nRan:"), failed = report.find("\r\nFailed:"),
+                      notRun = report.find("\r\nNot run:");
+    ASSERT_TRUE(ran < failed && failed < notRun && notRun != std::string::npos) << report;
+    EXPECT_NE(report.substr(ran, failed - ran).find("`customer`"), std::string::npos) << report;
+    EXPECT_NE(report.substr(failed, notRun - failed).find("UQ_tag_name"), std::string::npos) << report;
+    EXPECT_NE(report.substr(notRun).find("FK_item_tag"), std::string::npos) << report;
+    // What ran stays, and nothing else changed.
+    const std::string after = Catalogue();
+    EXPECT_NE(after, catalogue);
+    EXPECT_NE(after.find("customer name 2 varchar(40) YES"), std::string::npos) << after;
+    EXPECT_EQ(after.find("UQ_tag_name"), std::string::npos) << after;
+    EXPECT_EQ(after.find("FK_item_tag"), std::string::npos) << after;
+  } else {
+    EXPECT_NE(said.find("rolled back"), std::string::npos) << said;
+    EXPECT_EQ(Catalogue(), catalogue);
+  }
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"tag\""), "3");
+  EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "3");
+}
+
+// The faults the alter road had, each with the change that showed it, run
+// live with rows on every engine: the change is made (or refused in words
+// before the first statement), every row stays, and the catalogue is the one
+// a fresh create of the changed model has.
+TEST_P(AlterSweepLive, FormerFaultsOfTheAlterRoadKeepRowsAndMatchAFreshCreate) {
+  const std::string target = GetParam().Target;
+  struct TCase {
+    const char* Name;
+    void (*Base)(TVELDataDictionary&);    // both versions, before the change
+    void (*Change)(TVELDataDictionary&);  // the new version
+  };
+  const auto noBase = [](TVELDataDictionary&) {};
+  const auto customerIndex = [](TVELDataDictionary& m) {
+    auto* index = m.FindEntity("item")->AddChild<TVELIndex>(false);
+    index->Name = "IX_item_customer";
+    index->UseNameTemplate = false;
+    index->AddColumn(FindColumn(m, "item", "customer_id"), "");
+  };
+  const TCase cases[] = {
+      // Firebird refuses to rename a column a key's index holds.
+      {"rename a key column the foreign key refers to", noBase,
+       [](TVELDataDictionary& m) { FindColumn(m, "customer", "id")->Name = "customer_no"; }},
+      {"rename a foreign key column", noBase,
+       [](TVELDataDictionary& m) { FindColumn(m, "item", "customer_id")->Name = "buyer_id"; }},
+      // MariaDB refuses to drop the index its foreign key uses.
+      {"drop the index a foreign key uses", customerIndex,
+       [](TVELDataDictionary& m) {
+         TVELEntity* item = m.FindEntity("item");
+         item->Indexes.DeleteObject(item->Indexes.FindByName("IX_item_customer"));
+       }},
+      {"rename the index a foreign key uses", customerIndex,
+       [](TVELDataDictionary& m) { m.FindEntity("item")->Indexes.FindByName("IX_item_customer")->Name = "IX_item_buyer"; }},
+      // The order of the columns changes: a statement or a Warning.
+      {"move a column", noBase,
+       [](TVELDataDictionary& m) {
+         TVELEntity* item = m.FindEntity("item");
+         item->Attributes.Move(item->Attributes.IndexOf(FindColumn(m, "item", "label")), 1);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // SQLite rebuilds the parent under the new column name, and its children
+    // still name the old one: that road is refused and rolled back whole,
+    // which the failure tests cover.
+    if (std::string(GetParam().Name) == "SQLite" && std::string(c.Name).find("refers to") != std::string::npos)
+      continue;
+    const auto build = [&](bool changed) {
+      auto model = BuildSweepModel(target, nullptr);
+      c.Base(*model);
+      if (changed) c.Change(*model);
+      model->SelectAllObjects();
+      return model;
+    };
+    FreshDatabase(c.Name);
+    Said.clear();
+    auto base = build(false);
+    ASSERT_TRUE(Engine()->GenerateCreateScript(base.get(), false)) << Said_();
+    Reconnect();
+    for (const char* sql : kRows) Connection->ExecSQL(Sql(sql));
+    auto before = build(false);
+    auto now = build(true);
+    const bool done = Engine()->GenerateAlterScript(now.get(), before.get(), nullptr, false);
+    EXPECT_TRUE(done) << Said_();
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "3");
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"customer\""), "2");
+    const bool warned = Said_().find("must be made by hand") != std::string::npos;
+    if (std::string(c.Name) == "move a column" && !warned)
+      EXPECT_EQ(Columns("item"), ModelColumns(*now->FindEntity("item")));
+    const std::string altered = Shape();
+    FreshDatabase(std::string(c.Name) + " created");
+    auto created = build(true);
+    EXPECT_TRUE(Engine()->GenerateCreateScript(created.get(), false)) << Said_();
+    EXPECT_EQ(altered, Shape());
+  }
+}
+
 // Objects the model does not hold still read what a change drops: a foreign
 // key of a table made by hand into tag, and (on Firebird) a view made by hand
 // on customer.note. Firebird and MariaDB name them before the first
@@ -445,7 +573,7 @@ TEST_P(AlterSweepLive, ObjectsOutsideTheModelThatReadWhatGoesStopTheRoad) {
         << said;
     EXPECT_NE(said.find("not started"), std::string::npos) << said;
   }
-  if (IsFirebird()) {
+  if (IsFirebird() || IsMariaDB()) {
     EXPECT_NE(said.find("Column \"customer.note\" cannot be dropped: view \"notes\" reads it"), std::string::npos)
         << said;
   }
@@ -520,7 +648,11 @@ TEST_P(AlterSweepLive, ScriptLookUpsDropWhatTheServerNamed) {
       // driver reads SET TERM itself.
       std::vector<std::string> statements{entry};
       if (IsMariaDB()) statements = SplitStatements(entry, ";\r\n");
-      for (const std::string& statement : statements) EXPECT_NO_THROW(Connection->ExecSQL(statement)) << statement;
+      for (const std::string& statement : statements) {
+        // isql's words for the script's one transaction; the driver commits each statement.
+        if (statement.rfind("COMMIT", 0) == 0 || statement.rfind("SET AUTODDL", 0) == 0) continue;
+        EXPECT_NO_THROW(Connection->ExecSQL(statement)) << statement;
+      }
     }
     Reconnect();
     EXPECT_NO_THROW(Connection->ExecSQL(Sql(c.Accepted)));
@@ -570,6 +702,93 @@ TEST_P(AlterSweepLive, ViewsAroundAChangeComeBackOrStopTheRoadBeforeItStarts) {
   EXPECT_EQ(Rows("SELECT count(*) FROM \"label_ids\""), "3");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item_label\" WHERE \"label\" = 'c'"), "1");
   EXPECT_EQ(Rows("SELECT count(*) FROM \"item\""), "3");
+}
+
+// The alter script run by isql itself, stopping at its first error: with a
+// rebuild it commits part-way, and the look-up blocks that drop what the
+// server named are committed around (isql deadlocked on them); without one
+// it is one transaction that a failure leaves undone.
+TEST(AlterScriptOnFirebird, IsqlRunsTheLookUpBlocksAndOneTransactionIsUndoneWhole) {
+  TFbTestServer server;
+  if (!FindFbTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no Firebird test server";
+    GTEST_SKIP() << "no Firebird test server (./test.sh starts one through tests/with-db-servers.sh)";
+  }
+  TShippedTargetsScope targets;
+  const std::string work = MakeTestTempDir();
+  struct TCase {
+    const char* Name;
+    void (*Change)(TVELDataDictionary&);
+    bool Fails;  // a row breaks the new unique constraint
+  };
+  const TCase cases[] = {
+      {"rebuild, column check and primary key",
+       [](TVELDataDictionary& m) {
+         m.FindEntity("customer")->Name = "client";
+         FindColumn(m, "item", "qty")->SetCheckConstraint("");
+         FindColumn(m, "tag", "name")->SetPrimaryKey(true);
+       },
+       false},
+      {"column check and a unique constraint the rows break",
+       [](TVELDataDictionary& m) {
+         FindColumn(m, "item", "qty")->SetCheckConstraint("");
+         FindColumn(m, "customer", "name")->SetNotNull(false);
+         auto* unique = m.FindEntity("tag")->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+         unique->Name = "UQ_tag_name";
+         unique->UseNameTemplate = false;
+         unique->AttributeIDs.AddAttribute(*FindColumn(m, "tag", "name"));
+       },
+       true},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFbScratchDatabase scratch(server, "isql_alter_" + std::to_string(++n));
+    TInterBaseConnection connection;
+    connection.SetDBID("firebird3");
+    connection.Parameters.SetValue("DatabaseName", scratch.Name());
+    connection.Parameters.SetValue("UserName", server.User);
+    connection.Parameters.SetValue("Password", server.Password);
+    auto base = BuildSweepModel("firebird3", nullptr);
+    ASSERT_TRUE(connection.Restructure->GenerateCreateScript(base.get(), false));
+    connection.Connect();
+    for (const char* sql : kRows) connection.ExecSQL(sql);
+    connection.ExecSQL("INSERT INTO \"tag\" (\"id\", \"name\") VALUES (3, 'red')");
+    const auto catalogue = [&] {
+      return FirstColumnOf(connection, "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$CONSTRAINT_NAME), ',') "
+                                       "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE <> 'NOT NULL'") +
+             FirstColumnOf(connection, "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || "
+                                       "COALESCE(RDB$NULL_FLAG, 0), ',') FROM RDB$RELATION_FIELDS "
+                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    };
+    const std::string before = catalogue();
+    connection.Disconnect();
+
+    auto old = BuildSweepModel("firebird3", nullptr);
+    auto now = BuildSweepModel("firebird3", nullptr);
+    c.Change(*now);
+    now->SelectAllObjects();
+    TInterBaseConnection scriptOnly;
+    scriptOnly.SetDBID("firebird3");
+    ASSERT_TRUE(scriptOnly.Restructure->GenerateAlterScript(now.get(), old.get(), nullptr, true));
+    const std::filesystem::path file = work + "/" + std::to_string(n) + ".sql";
+    SaveScriptToFile(scriptOnly.Restructure->Script, file);
+    const TClientRun run = RunIsql(server, scratch.Name(), {file}, true, work);
+    connection.Connect();
+    if (c.Fails) {
+      EXPECT_FALSE(run.Ran) << run.Output;
+      EXPECT_NE(run.Output.find("UQ_tag_name"), std::string::npos) << run.Output;
+      EXPECT_EQ(catalogue(), before);
+      EXPECT_THROW(connection.ExecSQL("INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)"), EVELError);
+    } else {
+      EXPECT_TRUE(run.Ran) << run.Output;
+      EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM \"client\""), "2");
+      EXPECT_NO_THROW(connection.ExecSQL("INSERT INTO \"item\" (\"id\", \"qty\") VALUES (9, -1)"));
+      EXPECT_NO_THROW(connection.ExecSQL("INSERT INTO \"tag\" (\"id\", \"name\") VALUES (1, 'green')"));
+    }
+    connection.Disconnect();
+  }
+  std::filesystem::remove_all(work);
 }
 
 // Chinook's create script, read from its PostgreSQL form and moved to the

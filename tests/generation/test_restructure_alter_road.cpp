@@ -484,10 +484,11 @@ TEST_F(AlterRoad, RecreatedObjectsGetTheirKeptCommentsBack) {
   }
 }
 
-// Live, a whole-column statement the database refuses is an error, and the
-// column is then changed piece by piece. The road connects first and
-// disconnects at its end, also when the first error ends it.
-TEST_F(AlterRoad, LiveRefusedWholeColumnChangeFallsBackToSeparateStatements) {
+// Live, on a server that commits each statement, the first statement the
+// database refuses ends the run: nothing after it is sent, and the log
+// lists what ran, what failed and what was not run. The road connects first
+// and disconnects at its end, also when the first error ends it.
+TEST_F(AlterRoad, LiveRefusedStatementStopsTheRunAndListsWhatDidNotRun) {
   Target().SQLModifyColumn = "ALTER TABLE %tablename% MODIFY %columnname% %datatype%%terminator%";
   const std::string whole = "ALTER TABLE \"ORDERS\" MODIFY \"NAME\" DATE;";
   connection_->FailOn(whole, "cannot modify");
@@ -499,12 +500,15 @@ TEST_F(AlterRoad, LiveRefusedWholeColumnChangeFallsBackToSeparateStatements) {
 
   auto gen = Generator(false);
   EXPECT_FALSE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, false));
-  EXPECT_EQ(connection_->ReceivedTexts(),
-            (TStringList{whole, "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET NOT NULL;",
-                         "ALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;",
-                         "ALTER TABLE \"ORDERS\" ALTER \"NAME\" SET DEFAULT '0';"}));
+  EXPECT_EQ(connection_->ReceivedTexts(), TStringList{whole});
   EXPECT_TRUE(Logged("cannot modify\r\n" + whole));
-  EXPECT_EQ(ErrorLines(), 1);
+  EXPECT_TRUE(Logged("The alteration stopped at its first failing statement. " + Target().dbmsname +
+                     " commits each statement, so the database is changed in part: 0 statement(s) ran and stay, 3 "
+                     "were not run.\r\nRan: none\r\nFailed:\r\n" + whole +
+                     "\r\nNot run:\r\nALTER TABLE \"ORDERS\" ALTER \"NAME\" SET NOT NULL;"
+                     "\r\nALTER TABLE \"ORDERS\" ALTER \"NAME\" TYPE DATE;"
+                     "\r\nALTER TABLE \"ORDERS\" ALTER \"NAME\" SET DEFAULT '0';"));
+  EXPECT_EQ(ErrorLines(), 2);
   EXPECT_EQ(connection_->Events, (std::vector<std::string>{"connect", "disconnect"}));
 
   connection_->Events.clear();

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
+#include <optional>
 #include <type_traits>
 #include <unordered_set>
 
@@ -15,6 +17,8 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zLabels.h"
+#include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "sqltext/zSQLCommentScanner.h"
 #include "targets/zDatabaseSettings.h"
@@ -292,6 +296,8 @@ TInterBaseComponent::~TInterBaseComponent() { Close(); }
 void TInterBaseComponent::Close() {
   if (Handle == 0) return;
   ISC_STATUS_ARRAY status;
+  if (Transaction != 0) isc_rollback_transaction(status, &Transaction);
+  Transaction = 0;
   isc_detach_database(status, &Handle);
   Handle = 0;
 }
@@ -305,11 +311,15 @@ void TInterBaseDataSet::Run() {
   TDBParams& params = Params();
   const std::string text = std::string(params.AnyBound() ? BindInterBaseParams(sql, params) : sql);
 
-  TIscTransaction transaction(db);
+  // Inside the connection's open transaction the statement neither commits
+  // nor rolls back; on its own it has a transaction of its own.
+  std::optional<TIscTransaction> own;
+  if (component_->Transaction == 0) own.emplace(db);
+  isc_tr_handle* tr = own ? own->Handle() : &component_->Transaction;
   TIscStatement statement(db);
   ISC_STATUS_ARRAY status;
   TXsqlda out(20);
-  isc_dsql_prepare(status, transaction.Handle(), statement.Handle(), static_cast<unsigned short>(0), text.c_str(),
+  isc_dsql_prepare(status, tr, statement.Handle(), static_cast<unsigned short>(0), text.c_str(),
                    SQL_DIALECT_V6, out.Get());
   Check(status);
   if (out.Get()->sqld > out.Get()->sqln) {
@@ -328,7 +338,7 @@ void TInterBaseDataSet::Run() {
     var.sqlind = &indicators[static_cast<std::size_t>(c)];
   }
   // A procedure run by EXECUTE PROCEDURE answers its one row at once.
-  isc_dsql_execute2(status, transaction.Handle(), statement.Handle(), SQL_DIALECT_V6, nullptr, nullptr);
+  isc_dsql_execute2(status, tr, statement.Handle(), SQL_DIALECT_V6, nullptr, nullptr);
   Check(status);
   if (columns > 0) {
     std::vector<TDBFieldDef> defs;
@@ -348,7 +358,7 @@ void TInterBaseDataSet::Run() {
       TDBRow row;
       for (int c = 0; c < columns; ++c) {
         TDBFieldType type = types[static_cast<std::size_t>(c)];
-        row.push_back(ColumnValue(db, transaction.Handle(), da->sqlvar[c], type));
+        row.push_back(ColumnValue(db, tr, da->sqlvar[c], type));
       }
       rows.push_back(std::move(row));
     }
@@ -357,7 +367,7 @@ void TInterBaseDataSet::Run() {
   } else {
     SetRowsAffected(RecordsAffected(statement.Handle()));
   }
-  transaction.Commit();
+  if (own) own->Commit();
 }
 
 // ---- query
@@ -384,6 +394,8 @@ std::vector<std::string> SplitIsqlStatements(std::string_view text) {
       terminator = words[2];
       return;
     }
+    // isql's own switch for committing each DDL statement; the server knows no such statement.
+    if (words.size() == 3 && SameText(words[0], "SET") && SameText(words[1], "AUTODDL")) return;
     statements.push_back(std::move(statement));
   };
   TSQLCommentSyntax syntax;
@@ -446,6 +458,34 @@ void TInterBaseConnection::Connect() {
 
 void TInterBaseConnection::Disconnect() { OwnComponent().Close(); }
 
+void TInterBaseConnection::StartTransaction() {
+  TInterBaseComponent& component = OwnComponent();
+  if (!component.Connected()) throw EVELError("Not connected to an InterBase or Firebird database.");
+  if (component.Transaction != 0) return;
+  ISC_STATUS_ARRAY status;
+  isc_start_transaction(status, &component.Transaction, 1, &component.Handle, 0, nullptr);
+  Check(status);
+}
+
+void TInterBaseConnection::Commit() {
+  TInterBaseComponent& component = OwnComponent();
+  if (component.Transaction == 0) return;
+  ISC_STATUS_ARRAY status;
+  isc_commit_transaction(status, &component.Transaction);
+  // A failed commit leaves the transaction open for the caller's rollback.
+  Check(status);
+  component.Transaction = 0;
+}
+
+void TInterBaseConnection::Rollback() {
+  TInterBaseComponent& component = OwnComponent();
+  if (component.Transaction == 0) return;
+  ISC_STATUS_ARRAY status;
+  isc_rollback_transaction(status, &component.Transaction);
+  component.Transaction = 0;
+  Check(status);
+}
+
 bool TInterBaseConnection::IsConnected() { return OwnComponent().Connected(); }
 
 std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
@@ -463,7 +503,7 @@ std::unique_ptr<TDBDataSet> TInterBaseConnection::OpenTableData(std::string_view
 std::string TInterBaseConnection::GetConnectionDescription() { return Parameters.GetValue("DatabaseName"); }
 
 void TInterBaseConnection::ExecSQL(std::string_view statement) {
-  if (FindTextFrom("SET TERM", statement, 1) == 0) {
+  if (FindTextFrom("SET TERM", statement, 1) == 0 && FindTextFrom("SET AUTODDL", statement, 1) == 0) {
     TDBConnection::ExecSQL(statement);
     return;
   }
@@ -533,13 +573,126 @@ std::string SqlText(std::string_view text) { return "'" + ReplaceAllIgnoringCase
 
 }  // namespace
 
+namespace {
+
+TVELAttribute* ColumnByID(TVELEntity* table, int32_t id) {
+  if (table == nullptr) return nullptr;
+  for (int i = 0; i < table->Attributes.Count(); ++i)
+    if (table->GetAttribute(i)->ID == id) return table->GetAttribute(i);
+  return nullptr;
+}
+
+bool RenamedIn(TVELAttribute* column, const TVELDataDictionary& other) {
+  if (column == nullptr) return false;
+  const auto* match = dynamic_cast<const TVELAttribute*>(other.FindMatching(column));
+  return match != nullptr && match->GetName() != column->GetName();
+}
+
+// The foreign keys of the model on either side of which a column is renamed
+// in the other model: the server will not rename a column a key's index holds.
+void KeysOverRenamedColumns(TVELDataDictionary& model, const TVELDataDictionary& other,
+                            const TVELDifferences* differences, TVELObjectRefs& list) {
+  TVELObjectRefs relationships;
+  model.GetRelationships(relationships);
+  for (TVELNamedObject* object : relationships) {
+    auto* key = static_cast<TVELRelationship*>(object);
+    TVELEntity* child = key->GetChildEntity();
+    TVELEntity* parent = key->GetParentEntity();
+    if (child == nullptr || parent == nullptr || other.FindMatching(key) == nullptr) continue;
+    if (TDBRestructure::IsExcludedByDifferences(child, differences) &&
+        TDBRestructure::IsExcludedByDifferences(parent, differences))
+      continue;
+    bool renamed = false;
+    for (int i = 0; i < key->PairCount() && !renamed; ++i)
+      renamed = RenamedIn(ColumnByID(child, key->GetPair(i)->ForeignKeyID), other) ||
+                RenamedIn(ColumnByID(parent, key->GetPair(i)->KeyID), other);
+    if (!renamed) continue;
+    child->GetFKConstraints();  // fills the key's columns
+    if (list.IndexOf(key->FKConstraint.get()) < 0) list.Add(key->FKConstraint.get());
+  }
+}
+
+}  // namespace
+
+void TInterBaseRestructure::CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) {
+  TDBRestructure::CollectForeignKeysToDrop(list, differences);
+  if (Model != nullptr && OldModel != nullptr) KeysOverRenamedColumns(*OldModel, *Model, differences, list);
+}
+
+void TInterBaseRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) {
+  TDBRestructure::CollectForeignKeysToAdd(list, differences);
+  if (Model != nullptr && OldModel != nullptr) KeysOverRenamedColumns(*Model, *OldModel, differences, list);
+}
+
+bool TInterBaseRestructure::RenameColumn(TVELAttribute& column) {
+  auto* table = dynamic_cast<TVELEntity*>(column.Owner);
+  // The primary key and unique constraints over the column, unchanged
+  // otherwise (the road itself drops and adds changed ones): the server
+  // refuses to rename a column their index holds.
+  std::vector<std::pair<TVELConstraint*, TVELConstraint*>> around;
+  if (table != nullptr && OldModel != nullptr)
+    for (TVELConstraint* now : table->GetAllConstraints()) {
+      if (now->Kind != TVELConstraintKind::PrimaryKey && now->Kind != TVELConstraintKind::Unique) continue;
+      if (now->AttributeIDs.IndexOf(std::to_string(column.ID)) < 0) continue;
+      auto* old = dynamic_cast<TVELConstraint*>(OldModel->FindMatching(now));
+      if (old == nullptr || old->AttributeIDs.Items() != now->AttributeIDs.Items() || old->GenerationState == 1) continue;
+      around.emplace_back(old, now);
+    }
+  for (auto& [old, now] : around)
+    if (!(old->Kind == TVELConstraintKind::PrimaryKey ? DropPKConstraint(*old) : DropUniqueConstraint(*old)))
+      return false;
+  const bool done = TDBRestructure::RenameColumn(column);
+  for (auto& [old, now] : around)
+    if (now->Kind == TVELConstraintKind::PrimaryKey)
+      AddPKConstraint(*now);
+    else
+      AddUniqueConstraint(*now);
+  return done;
+}
+
+bool TInterBaseRestructure::AltersInOneTransaction() {
+  if (Model == nullptr || OldModel == nullptr) return false;
+  // The rows a rebuild copies must be committed before the old table can go.
+  TVELObjectRefs tables;
+  Model->GetEntities(tables);
+  for (TVELNamedObject* object : tables) {
+    auto* table = static_cast<TVELEntity*>(object);
+    if (!table->Changed) continue;
+    if (auto* old = dynamic_cast<TVELEntity*>(OldModel->FindMatching(table)); old && MustRecreateTable(*table, *old))
+      return false;
+  }
+  return true;
+}
+
+bool TInterBaseRestructure::CommittedAround(const std::function<bool()>& drop) {
+  const std::size_t before = Script.size();
+  const int written = StatementsWritten;
+  const bool done = drop();
+  // isql runs the look-up block in its data transaction, and the DDL
+  // statements around it, each committed on its own, wait for that
+  // transaction's changes to the catalogue: a deadlock. Committed before and
+  // after, the block sees the statements before it and the ones after see
+  // its drop. Inside the script's one transaction there is nothing to wait for.
+  if (!ScriptMode || InAlterTransaction() || StatementsWritten == written) return done;
+  bool block = false;
+  for (std::size_t i = before; i < Script.size() && !block; ++i) block = FindTextFrom("EXECUTE BLOCK", Script[i], 1) > 0;
+  if (!block) return done;
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  const std::string commit = "COMMIT" + (settings != nullptr ? settings->TERMINATOR : std::string(";"));
+  Script.insert(Script.begin() + static_cast<std::ptrdiff_t>(before), {std::string(), commit});
+  Script.push_back(std::string());
+  Script.push_back(commit);
+  StatementsWritten += 2;
+  return done;
+}
+
 bool TInterBaseRestructure::DropCheckConstraint(TVELConstraint& constraint) {
   const auto* column = dynamic_cast<const TVELAttribute*>(constraint.Owner);
   const TVELEntity* table = constraint.GetEntity();
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (!IsBlankText(constraint.GetName()) || ScriptMode || column == nullptr || table == nullptr ||
       settings == nullptr || Connection == nullptr)
-    return TDBRestructure::DropCheckConstraint(constraint);
+    return CommittedAround([&] { return TDBRestructure::DropCheckConstraint(constraint); });
   // The server named the check INTEG_nn; its triggers depend on the column.
   Connection->OpenSQL(
       "SELECT DISTINCT TRIM(rc.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS rc "
@@ -560,7 +713,7 @@ bool TInterBaseRestructure::DropPKConstraint(TVELConstraint& constraint) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (!IsBlankText(constraint.GetName()) || ScriptMode || table == nullptr || settings == nullptr ||
       Connection == nullptr)
-    return TDBRestructure::DropPKConstraint(constraint);
+    return CommittedAround([&] { return TDBRestructure::DropPKConstraint(constraint); });
   // The server named the key INTEG_nn; a table has one.
   const auto rows = QueryRows("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
                               "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND RDB$RELATION_NAME = " +

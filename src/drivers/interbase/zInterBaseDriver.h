@@ -5,13 +5,15 @@
 // file without the server), the session's character set UTF8, statements
 // over XSQLDA, and the catalogue import from the RDB$ system tables.
 //
-// Every statement runs in a transaction of its own that is committed when
-// it succeeds and rolled back when it fails, as isql does with its
-// automatic DDL commit: a table created by one statement is there for the
-// next, and a failure leaves nothing half done.
+// Outside a transaction the connection opens, every statement runs in a
+// transaction of its own that is committed when it succeeds and rolled back
+// when it fails, as isql does with its automatic DDL commit: a table created
+// by one statement is there for the next, and a failure leaves nothing half
+// done.
 //
 // Engine text and the connection's character set are both UTF-8: statements,
 // text values and server messages pass as they are; binary blobs as bytes.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,9 @@ class TInterBaseComponent : public TDBComponent {
 public:
   ~TInterBaseComponent() override;
   unsigned int Handle = 0;
+  // The connection's open transaction (isc_tr_handle); 0 while every
+  // statement runs in a transaction of its own.
+  unsigned int Transaction = 0;
   void Close() override;
   bool Connected() const { return Handle != 0; }
 };
@@ -62,7 +67,7 @@ private:
 
 // The statements of an isql script: cut at the current terminator outside
 // literals, quoted names and comments; a statement "SET TERM x" makes x the
-// terminator and is no statement itself. Each statement is trimmed; empty
+// terminator and is no statement itself, nor is isql's "SET AUTODDL x". Each statement is trimmed; empty
 // ones are left out.
 std::vector<std::string> SplitIsqlStatements(std::string_view text);
 
@@ -92,6 +97,23 @@ public:
   // triggers, foreign keys the road does not drop itself) and which rows
   // hold NULL where NOT NULL comes.
   void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
+  // Unless a table is rebuilt: the server undoes DDL with a rollback, and a
+  // script holds its statements in one transaction with isql's automatic DDL
+  // commit switched off.
+  bool AltersInOneTransaction() override;
+  // The server will not rename a column that the index of a key or unique
+  // constraint holds: the foreign keys on either side of a renamed column
+  // are dropped before the tables change and added after, and the primary
+  // key and unique constraints over it are dropped and added around the
+  // rename.
+  void CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) override;
+  void CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) override;
+  bool RenameColumn(TVELAttribute& column) override;
+
+private:
+  // The drop, with a script's look-up block committed around it where the
+  // script commits part-way.
+  bool CommittedAround(const std::function<bool()>& drop);
 };
 
 class TInterBaseConnection : public TDBConnection {
@@ -103,6 +125,12 @@ public:
   void Connect() override;
   void Disconnect() override;
   bool IsConnected() override;
+  // One level: statements run in the open transaction until Commit or
+  // Rollback. A server checks some of what DDL made (a unique key over the
+  // rows) only at the commit, which then raises.
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
   std::unique_ptr<TDBQuery> CreateQuery() override;
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
   std::string GetConnectionDescription() override;

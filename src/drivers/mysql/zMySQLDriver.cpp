@@ -12,6 +12,9 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
+#include "model/zLabels.h"
+#include "model/zRelationship.h"
 #include "generation/zTemplateFiller.h"
 #include "sqltext/zSQLCommentScanner.h"
 #include "sqltext/zSQLTextUtils.h"
@@ -414,6 +417,71 @@ std::string CatalogueText(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The foreign keys of the old table whose columns lead an index of it that
+// the run drops, renames or makes over other columns: the server may keep
+// that index for the key and then refuses to drop it under the key.
+std::vector<TVELConstraint*> KeysOnChangingIndexes(TVELEntity& oldTable, TVELEntity& newTable) {
+  std::vector<TVELConstraint*> keys;
+  const std::vector<TVELConstraint*> oldKeys = oldTable.GetFKConstraints();
+  for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
+    auto* index = static_cast<TVELIndex*>(oldTable.Indexes.GetObject(i));
+    const auto* now = dynamic_cast<const TVELIndex*>(newTable.Indexes.FindMatching(index));
+    TVELAttributeIDs before, after;
+    index->GetAttributeIDs(before);
+    if (now != nullptr) now->GetAttributeIDs(after);
+    if (now != nullptr && now->GetName() == index->GetName() && before.Items() == after.Items()) continue;
+    for (TVELConstraint* key : oldKeys) {
+      const auto* relationship = dynamic_cast<const TVELRelationship*>(key->Owner);
+      if (relationship == nullptr || relationship->PairCount() == 0 || relationship->PairCount() > before.Count())
+        continue;
+      std::unordered_set<int32_t> leading, columns;
+      for (int c = 0; c < relationship->PairCount(); ++c) {
+        leading.insert(index->GetColumn(c)->AttributeID);
+        columns.insert(relationship->GetPair(c)->ForeignKeyID);
+      }
+      if (leading == columns && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+  }
+  return keys;
+}
+
+// Each kept table of the run with its old version.
+template <typename Visit>
+void ForEachKeptTable(TVELDataDictionary& model, TVELDataDictionary& oldModel, const TVELDifferences* differences,
+                      Visit visit) {
+  TVELObjectRefs tables;
+  oldModel.GetEntities(tables);
+  for (TVELNamedObject* object : tables) {
+    auto* old = static_cast<TVELEntity*>(object);
+    if (TDBRestructure::IsExcludedByDifferences(old, differences)) continue;
+    if (auto* now = dynamic_cast<TVELEntity*>(model.FindMatching(old))) visit(*old, *now);
+  }
+}
+
+}  // namespace
+
+void TMySQLRestructure::CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) {
+  TDBRestructure::CollectForeignKeysToDrop(list, differences);
+  if (Model == nullptr || OldModel == nullptr) return;
+  ForEachKeptTable(*Model, *OldModel, differences, [&](TVELEntity& old, TVELEntity& now) {
+    for (TVELConstraint* key : KeysOnChangingIndexes(old, now))
+      if (list.IndexOf(key) < 0) list.Add(key);
+  });
+}
+
+void TMySQLRestructure::CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) {
+  TDBRestructure::CollectForeignKeysToAdd(list, differences);
+  if (Model == nullptr || OldModel == nullptr) return;
+  ForEachKeptTable(*Model, *OldModel, differences, [&](TVELEntity& old, TVELEntity& now) {
+    now.GetFKConstraints();  // fills the keys' columns
+    for (TVELConstraint* key : KeysOnChangingIndexes(old, now))
+      if (auto* again = dynamic_cast<TVELConstraint*>(Model->FindMatching(key)); again && list.IndexOf(again) < 0)
+        list.Add(again);
+  });
+}
+
 void TMySQLRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences) {
   if (Connection == nullptr) return;
   const TLiveAlterChanges changes = LiveAlterChanges(differences);
@@ -450,6 +518,27 @@ void TMySQLRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences)
   for (const auto& what : changes.GoneTables) refuseKeys(what);
   for (const auto& what : changes.GoneColumns)
     if (!isDropped(what.Table->GetName())) refuseKeys(what);
+  // The server lets a table or column go while a view reads it, and the view
+  // is broken from then on. A stored view names every table as
+  // `schema`.`table` and every column it reads qualified, `...`.`column`.
+  const auto views = QueryRows("SELECT TABLE_NAME, TABLE_SCHEMA, VIEW_DEFINITION FROM information_schema.VIEWS "
+                               "WHERE TABLE_SCHEMA = DATABASE()");
+  const auto refuseViews = [&](const TLiveAlterChanges::TGone& what) {
+    const std::string subject = what.Column != nullptr
+                                    ? "Column " + Quoted(what.Table->GetName() + "." + what.Column->GetName())
+                                    : "Table " + Quoted(what.Table->GetName());
+    for (const auto& view : views) {
+      if (view.size() < 3 || DroppedBeforeChanges(view[0])) continue;
+      const std::string& code = view[2];
+      if (code.find("`" + view[1] + "`.`" + what.Table->GetName() + "`") == std::string::npos) continue;
+      if (what.Column != nullptr && code.find(".`" + what.Column->GetName() + "`") == std::string::npos) continue;
+      RefuseBeforeStart(what.Table, subject + " cannot be " + (what.Renamed ? "renamed" : "dropped") + ": view " +
+                                        Quoted(view[0]) + " reads it");
+    }
+  };
+  for (const auto& what : changes.GoneTables) refuseViews(what);
+  for (const auto& what : changes.GoneColumns)
+    if (!isDropped(what.Table->GetName())) refuseViews(what);
   // A new column without a default gets the type's implicit one.
   RefuseNotNullOverNullRows(changes, false);
 }

@@ -111,6 +111,11 @@ public:
   // NULL where NOT NULL comes (strict mode refuses them, and without it the
   // server would overwrite them).
   void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
+  // Besides the road's own, the foreign keys whose columns lead an index the
+  // run drops, renames or changes: the server refuses to drop an index a key
+  // needs, so the key goes before it and comes back after.
+  void CollectForeignKeysToDrop(TVELObjectRefs& list, const TVELDifferences* differences) override;
+  void CollectForeignKeysToAdd(TVELObjectRefs& list, const TVELDifferences* differences) override;
   // A column check the model holds without a name has the server's name
   // (MariaDB's is the column's, MySQL's <table>_chk_<n>): live, it is found
   // among the table's checks as the one that reads the column and no named

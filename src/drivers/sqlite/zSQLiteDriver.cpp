@@ -523,17 +523,21 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
     legacyWasOn = PragmaIsOn(db, "legacy_alter_table");
     db.Exec("PRAGMA foreign_keys=OFF");
     db.Exec("PRAGMA legacy_alter_table=ON");
-  } else if (ScriptMode) {
+  } else if (ScriptMode && !InAlterTransaction()) {
     // A script stopped by an error inside its transaction has changed nothing.
     scriptLine("PRAGMA foreign_keys=OFF");
     scriptLine("PRAGMA legacy_alter_table=ON");
     scriptLine("BEGIN TRANSACTION");
   }
+  const bool selfReference = SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable);
   const auto restore = [&] {
-    if (ScriptMode) {
+    if (ScriptMode && !InAlterTransaction()) {
       scriptLine("COMMIT");
       scriptLine("PRAGMA legacy_alter_table=OFF");
     }
+    // Inside the script's one transaction the later rebuilds need the old
+    // rename rules the self-reference step switched off.
+    if (ScriptMode && InAlterTransaction() && selfReference) scriptLine("PRAGMA legacy_alter_table=ON");
     // The self-reference step may have switched the old rules off, and the
     // road's later rebuilds need them on.
     if (live && !ownSettings) db.Exec("PRAGMA legacy_alter_table=ON");
@@ -542,7 +546,6 @@ bool TSQLiteRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTabl
     db.Exec(legacyWasOn ? "PRAGMA legacy_alter_table=ON" : "PRAGMA legacy_alter_table=OFF");
     if (keysWereOn) db.Exec("PRAGMA foreign_keys=ON");
   };
-  const bool selfReference = SameText(newTable.GetName(), oldTable.GetName()) && RefersToItself(newTable);
   // Inside the rebuild's transaction, after the copy got the final name.
   const auto finish = [&]() -> std::string {
     try {
