@@ -228,7 +228,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
 
   // A domain is named as any object is: public."Flag", "a.b".
   std::string lookupName;
-  if (last == start) {
+  if (last == start && tokens[start].find_first_of(".%\"") != std::string::npos) {
     std::string schema;
     SplitObjectName(tokens[start], schema, lookupName);
     lookupName.resize(std::min(lookupName.size(), lookupName.find('[')));
