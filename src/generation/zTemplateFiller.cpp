@@ -705,8 +705,6 @@ std::string TVELTemplateFiller::FillColumn(TVELAttribute& column, std::string_vi
 }
 
 TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedText& templ) {
-  // Counted from 1, as servers number a table's columns.
-  ReplaceIn(t, "%columnposition%", std::to_string(position + 1));
   TVELEntity* table = column.GetEntity();
   TText t = DisabledMarker(templ, HonourDisabled);
   if (Has(t, "%columncomment%")) {
@@ -726,6 +724,8 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   ReplaceIn(t, "%tablename_nonfixed%", tableNames.NonFixed());
   const int position = table ? table->Attributes.IndexOf(&column) : 0;
   ReplaceIn(t, "%position%", std::to_string(position));
+  // Counted from 1, as servers number a table's columns.
+  ReplaceIn(t, "%columnposition%", std::to_string(position + 1));
   ReplaceIn(t, "%attributeoptions%", column.GetAttributeOptions());
   ReplaceIn(t, "%collate%", column.Collate);
   // A generated column's expression is kept apart from its default.
