@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qtkeychain-qt6-dev libgl-dev fonts-liberation2 fonts-dejavu-core
+  qt6-base-dev qtkeychain-qt6-dev libqt6svg6 libgl-dev fonts-liberation2 fonts-dejavu-core
   libpcre2-dev zlib1g-dev libpng-dev libjpeg-dev libgif-dev
   libsqlite3-dev libzip-dev libsodium-dev libgraphviz-dev
   sqlite3 postgresql libpq-dev

@@ -109,7 +109,8 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
   CreateSelectionItems();
   mru_ = std::make_unique<TVELMRU>(mnuReopen, kAppRegistryKey);
   mru_->OnOpenFile = [this](TVELMRU&, const std::filesystem::path& fileName) { OpenProject(fileName); };
-  resize(1000, 700);
+  ApplyKeysAndIcons();
+  ApplyInitialSize();
 }
 
 TFormMain::~TFormMain() {

@@ -374,6 +374,12 @@ protected:
 
 private:
   void CreateMenus();
+  // Standard keys on the commands and icons on the tool bar buttons
+  // (mainKeys.cpp), once every item is made.
+  void ApplyKeysAndIcons();
+  void CreateCutItem();
+  // The first size: a share of the screen (InitialMainWindowSize).
+  void ApplyInitialSize();
   void CreatePopupMenus();
   void CreateDisplaySettingItems();
   void CreateLauncherItems();
@@ -461,6 +467,9 @@ private:
 TColor PickColor(TColor color);
 // The same dialog; none when it was cancelled.
 std::optional<TColor> TryPickColor(TColor color);
+
+// The main window's first size on a screen of that free area.
+QSize InitialMainWindowSize(const QSize& available);
 
 class TVELDataDictionary;
 // The kinds of key index a key index update takes part in.

@@ -110,6 +110,11 @@ void TFormMain::CreateToolWindows() {
   TVELObjectBrowserTree& tree = ObjectTree();
   tree.OnNodeClick = [this] { ObjectBrowserClick(); };
   tree.OnNodeDblClick = [this] { ObjectBrowserDblClick(); };
+  tree.OnPopupKey = [this](TVELTreeNode* node, const std::string& item) {
+    if (projects_->ActiveProject == nullptr) return;
+    PrepareTreePopup(node);
+    if (QAction* action = PopupMenuItem(PopupTreeview, item); action != nullptr && action->isEnabled()) action->trigger();
+  };
   tree.OnRightPress = [this](TVELTreeNode* node, const QPoint& at) {
     if (projects_->ActiveProject == nullptr) return;
     PrepareTreePopup(node);

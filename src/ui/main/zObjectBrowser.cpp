@@ -611,6 +611,34 @@ void TVELObjectBrowserTree::mouseDoubleClickEvent(QMouseEvent* event) {
     });
 }
 
+void TVELObjectBrowserTree::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  TVELTreeNode* node = FocusedNode();
+  if (plain && node != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete ||
+                                   key == Qt::Key_F2)) {
+    Guarded([&] {
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (OnNodeClick) OnNodeClick();
+        if (OnNodeDblClick) OnNodeDblClick();
+        return;
+      }
+      const std::vector<std::string> offered = TreePopupItems(*this, node);
+      const std::vector<std::string> wanted =
+          key == Qt::Key_Delete ? std::vector<std::string>{"Delete", "Delete diagram folder"}
+                                : std::vector<std::string>{"Rename diagram folder..."};
+      for (const std::string& item : wanted)
+        if (std::find(offered.begin(), offered.end(), item) != offered.end() && OnPopupKey) {
+          OnPopupKey(node, item);
+          return;
+        }
+    });
+    event->accept();
+    return;
+  }
+  TVELObjectsTree::keyPressEvent(event);
+}
+
 void TVELObjectBrowserTree::keyReleaseEvent(QKeyEvent* event) {
   TVELObjectsTree::keyReleaseEvent(event);
   if (event->key() != Qt::Key_Shift && (event->modifiers() & Qt::ShiftModifier) == 0 && !event->isAutoRepeat())

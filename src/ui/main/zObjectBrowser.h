@@ -128,6 +128,8 @@ public:
   std::function<void(TVELTreeNode* node, const QPoint& globalPos)> OnRightPress;
   std::function<void()> OnNodeClick;
   std::function<void()> OnNodeDblClick;
+  // (node, popup item caption): a key asks for the item of the node's popup.
+  std::function<void(TVELTreeNode* node, const std::string& item)> OnPopupKey;
 
 protected:
   void startDrag(Qt::DropActions supportedActions) override;
@@ -138,6 +140,9 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // Enter opens the focused object's editor; Delete and F2 run the popup's
+  // delete and rename items where the node offers them.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void Fill();

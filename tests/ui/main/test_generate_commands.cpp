@@ -213,14 +213,16 @@ TEST_F(GenerateCommandsTest, GenerationChecksAsksWritesAndReports) {
   EXPECT_EQ(ResultVersion, "");
 }
 
-TEST_F(GenerateCommandsTest, AFailedGenerationListsTheLogAlone) {
-  // A column without a name cannot be written.
+TEST_F(GenerateCommandsTest, AColumnTheCheckRefusesStopsTheRunNamedBeforeAnyFile) {
+  // A column without a name cannot be written: the run says which and
+  // writes nothing, without the check option.
   AddTypedAttribute(*AddTable("Orders"), "", "INTEGER");
   Archive = true;
   Generate();
-  EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog", kGenerationFailedMessage, "Results"}));
-  ASSERT_EQ(ResultFiles.size(), 1u);
-  EXPECT_EQ(fs::path(ResultFiles[0]).parent_path(), ProgramOptions().LogFilesDirectory);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog",
+                                            "No script was written: the model check finds errors in the objects it "
+                                            "would create.\nOrders.: Attribute name may not be empty."}));
+  EXPECT_TRUE(ResultFiles.empty());
   EXPECT_EQ(ResultVersion, "");
   EXPECT_FALSE(fs::exists(create_));
   EXPECT_EQ(Active()->Versions.Count(), 0);

@@ -4,6 +4,7 @@
 // boxes, the data types of a target and the model search.
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
