@@ -20,6 +20,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
+#include "utils/zRegistry.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
 #include "utils/zScopeExit.h"
@@ -183,6 +184,12 @@ void TFormAutolayout::ApplyChanges() {
 
 void TFormAutolayout::AfterShow() {
   PaintPreview();
+  // Told once: the same box at every layout only stands in the way.
+  TVELRegistry registry;
+  if (!registry.OpenKey(std::string(kAppRegistryKey) + "\\Autolayout", true)) return;
+  if (registry.ValueExists("previewinfoshown") && registry.ReadBool("previewinfoshown")) return;
+  registry.WriteBool("previewinfoshown", true);
+  registry.CloseKey();
   ShowInfo("The preview pane displays the current layout. Click button \"Generate new layout\" to preview a new "
            "layout.");
 }

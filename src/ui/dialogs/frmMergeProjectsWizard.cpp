@@ -89,7 +89,7 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
         "compared and the differences will be displayed. You can then select which objects and diagrams in the "
         "active project you would like to update. ",
         "Steps in this Merge wizard:", "Select source project to merge with.",
-        "Select databases objects to update (add/delete/update) in the active project", "Select diagrams to add.",
+        "Select the database objects to add, delete or update in the active project.", "Select diagrams to add.",
         "Select diagrams to update.", "Select diagrams to delete.", "Summary of what you have selected."})
     MergeStepText(step, layout, text);
   layout->addStretch(1);

@@ -256,8 +256,12 @@ void TFormPrintPreview::PrinterSetup() {
 
 void TFormPrintPreview::StartPrinting() {
   ShowProgress("One moment please. Printing...");
-  TScopeExit hide([] { HideProgress(); });
-  PrintAll(*Printer, device_);
+  {
+    TScopeExit hide([] { HideProgress(); });
+    PrintAll(*Printer, device_);
+  }
+  // Printed: the preview has done its job. A failure above keeps it open.
+  done(mrOK);
 }
 
 void ShowPrintPreview() {

@@ -98,7 +98,7 @@ TFormSelectObjectsToAddToProject::TFormSelectObjectsToAddToProject(QWidget* pare
   bHelp->hide();
   auto* layout = new QVBoxLayout(pMain);
   layout->setContentsMargins(4, 4, 4, 4);
-  lInfo = new QLabel(QStringLiteral("Please select the objects you want to add to your project. Please note that "
+  lInfo = new QLabel(QStringLiteral("Please select the objects you want to add to your project. Please note that by "
                                     "default all objects are selected. This list displays tables, procedures and "
                                     "views. Triggers etc are added automatically when the table (owner) is selected."),
                      pMain);

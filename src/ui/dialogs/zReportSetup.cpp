@@ -169,7 +169,7 @@ std::string UpperExtension(std::string_view file) {
 
 TReportRefusal CheckReportOutput(const TReportOutputChoice& choice,
                                  const std::function<bool(const fs::path&)>& overwrite) {
-  if (TrimView(choice.Title).empty()) return {"Title is required.", true};
+  // The title page leaves out what is left empty, the title too.
   if (choice.Type == "HTML") {
     std::error_code ec;
     if (choice.HtmlFolder.empty() || !fs::is_directory(fs::path(choice.HtmlFolder), ec))
@@ -177,9 +177,9 @@ TReportRefusal CheckReportOutput(const TReportOutputChoice& choice,
     return {};
   }
   if (choice.Type == "PDF" && UpperExtension(choice.PdfFile) != ".PDF")
-    return {"Output file must have have a \".PDF\" extension."};
+    return {"Output file must have a \".PDF\" extension."};
   if (choice.Type == "RTF" && UpperExtension(choice.RtfFile) != ".DOC")
-    return {"Output file must have have a \".DOC\" extension."};
+    return {"Output file must have a \".DOC\" extension."};
   const std::string file = choice.Type == "PDF" ? choice.PdfFile : choice.Type == "RTF" ? choice.RtfFile : "";
   if (TrimView(file).empty()) return {"Output file name is required."};
   if (overwrite && !overwrite(fs::path(file))) return {"Please select a non existing file name."};

@@ -88,6 +88,14 @@ TEST_F(AutoLayoutDialogTest, OptionsShownAndRefused) {
   EXPECT_EQ(prompter_.Log.back(), "Info: The preview pane displays the current layout. Click button \"Generate new "
                                   "layout\" to preview a new layout.");
   ExpectCaptionsFit(form);
+  {
+    // Told once, not at every layout.
+    const std::size_t told = prompter_.Log.size();
+    TFormAutolayout again(main_.get(), *main_diagram_);
+    ShowActive(again);
+    QTest::qWait(0);
+    EXPECT_EQ(prompter_.Log.size(), told);
+  }
 
   struct TCase {
     int Min;

@@ -186,5 +186,7 @@ TEST_F(PrintingTest, PreviewStartsPrintingWithTheProgressShown) {
   EXPECT_TRUE(form.Printer->SelectedOnly);
   QTest::mouseClick(form.bPrint, Qt::LeftButton);
   EXPECT_EQ(PdfPageCount(file), 1);
+  // Printed, the preview closes.
+  EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(prompter_.Log, (TStringList{"Progress: One moment please. Printing...", "Hide progress"}));
 }

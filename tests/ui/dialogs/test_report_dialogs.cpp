@@ -141,11 +141,10 @@ TEST_F(ReportDialogsTest, RefusalsKeepTheDialogOpenAndWriteNothing) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"HTML", dir_, "", "Title is required."},
       {"HTML", "/tmp/nope", "T", "HTML output directory \"/tmp/nope\" does not exist."},
-      {"PDF", "", "T", "Output file must have have a \".PDF\" extension."},
-      {"PDF", dir_ + "/x.doc", "T", "Output file must have have a \".PDF\" extension."},
-      {"RTF", dir_ + "/x.pdf", "T", "Output file must have have a \".DOC\" extension."},
+      {"PDF", "", "T", "Output file must have a \".PDF\" extension."},
+      {"PDF", dir_ + "/x.doc", "T", "Output file must have a \".PDF\" extension."},
+      {"RTF", dir_ + "/x.pdf", "T", "Output file must have a \".DOC\" extension."},
       {"PDF", existing.string(), "T", "Please select a non existing file name."},
       {"XLS", "", "T", "Output file name is required."},
   };

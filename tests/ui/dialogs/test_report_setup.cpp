@@ -170,12 +170,12 @@ TEST(ReportSetupTest, OutputRefusalsComeInTheirOrder) {
     const char* Message;
   };
   const TCase cases[] = {
-      {{" ", "HTML", dir.string()}, true, "Title is required."},
+      {{" ", "HTML", dir.string()}, true, ""},  // the title is optional, as its page says
       {{"T", "HTML", "/tmp/nope"}, true, "HTML output directory \"/tmp/nope\" does not exist."},
       {{"T", "HTML", dir.string()}, true, ""},
-      {{"T", "PDF", "", "", ""}, true, "Output file must have have a \".PDF\" extension."},
-      {{"T", "PDF", "", "", "x.doc"}, true, "Output file must have have a \".PDF\" extension."},
-      {{"T", "RTF", "", "x.pdf", ""}, true, "Output file must have have a \".DOC\" extension."},
+      {{"T", "PDF", "", "", ""}, true, "Output file must have a \".PDF\" extension."},
+      {{"T", "PDF", "", "", "x.doc"}, true, "Output file must have a \".PDF\" extension."},
+      {{"T", "RTF", "", "x.pdf", ""}, true, "Output file must have a \".DOC\" extension."},
       {{"T", "PDF", "", "", "out.Pdf"}, true, ""},
       {{"T", "", "", "", ""}, true, "Output file name is required."},
       {{"T", "PDF", "", "", existing}, false, "Please select a non existing file name."},

@@ -329,7 +329,7 @@ TEST_F(UpdateRunsTest, UpdateModelFromScriptMergesTheChosenObjects) {
                                        "Update model options"}));
   EXPECT_EQ(windows_.Actions, (TStringList{"A: Update in model", "B: Delete from model", "C: Add to model"}));
   EXPECT_EQ(prompter_.Boxes(),
-            (TStringList{"Confirm: You are about to add,delete and/or update 3 object(s) in your data model. Continue?",
+            (TStringList{"Confirm: You are about to add, delete or update 3 object(s) in your data model. Continue?",
                          "Info: Your data model has been updated."}));
   EXPECT_TRUE(prompter_.ProgressHidden());
   TVELEntity* merged = Model().FindEntity("A");
@@ -746,7 +746,7 @@ TEST_F(UpdateRunWindowsTest, UpdateModelFromAScriptThroughTheWindows) {
   window_->MenuItem("D&atabase/Compare to database and update model/Load from SQL file...")->trigger();
   EXPECT_EQ(Seen, (std::vector<std::string>{
                       "Compare options", "Results: Update data model...", "Update model options",
-                      "You are about to add,delete and/or update 3 object(s) in your data model. Continue?",
+                      "You are about to add, delete or update 3 object(s) in your data model. Continue?",
                       "Your data model has been updated."}));
   EXPECT_TRUE(OkFits);
   EXPECT_EQ(Captions, "Found in data model | Found in " + script_.string());
