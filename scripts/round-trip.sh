@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs the live round trip on one schema file and prints its difference list:
-# the file loaded into a fresh database, imported, written as the target's
-# create script, run into a second database, imported again and compared.
+# the file loaded into a fresh database by the engine's own client, imported,
+# written as the target's create script and run into a second database; the
+# two databases are compared through the engine's own catalogue (objects
+# named "catalogue ..."), and their imports as well.
 #   scripts/round-trip.sh postgresql|sqlite FILE.sql
 # The test servers start and stop around the run (tests/with-db-servers.sh);
 # the create script is kept under build/roundtrip/.

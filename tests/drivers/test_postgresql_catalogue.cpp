@@ -94,13 +94,13 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   ASSERT_EQ(customer->TableConstraints.Count(), 1);
   EXPECT_EQ(customer->GetTableConstraint(0)->Value, "price >= (0)::numeric");
 
-  // A column numbering itself through a sequence of its own reads as
-  // auto-numbered, without the default that implies.
+  // A serial column (numbering itself through the sequence serial made for
+  // it) reads as serial again, without the default that implies.
   TVELEntity* numbered = AddNamedEntity(Model, "numbered");
   numbered->Schema = "public";
   Connection.RevEngColumns(numbered);
   ASSERT_EQ(numbered->Attributes.Count(), 8);
-  EXPECT_TRUE(numbered->GetAttribute(0)->DataType->AutoNumber);
+  EXPECT_EQ(numbered->GetAttribute(0)->DataType->DataType, "SERIAL");
   EXPECT_EQ(numbered->GetAttribute(0)->GetDefaultValue(), "");
   EXPECT_FALSE(numbered->GetAttribute(1)->DataType->AutoNumber);
   EXPECT_EQ(numbered->GetAttribute(1)->GetDefaultValue(), "nextval('seq_id')");

@@ -51,17 +51,29 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work) {
   if (const std::string refusal = engine.RunScript(script); !refusal.empty())
     outcome.Errors.push_back("client: " + refusal);
 
+  const TCatalogueDescription catalogueA = engine.Describe("a");
+  outcome.CatalogueObjectsA = static_cast<int>(catalogueA.size());
+  outcome.Differences = CatalogueDifferences(catalogueA, engine.Describe("b"));
+
   TVELDataDictionary b;
   b.SetTargetDBMS(engine.Target());
   engine.Import("b", b, outcome.Errors);
-  outcome.Differences = CompareDescriptions(before, DescribeObjects(b));
+  for (TObjectDifference& d : CompareDescriptions(before, DescribeObjects(b)))
+    outcome.Differences.push_back(std::move(d));
   return outcome;
+}
+
+std::vector<TObjectDifference> CatalogueDifferences(const TCatalogueDescription& a, const TCatalogueDescription& b) {
+  std::vector<TObjectDifference> out = CompareDescriptions(a, b);
+  for (TObjectDifference& d : out) d.Object = "catalogue " + d.Object;
+  return out;
 }
 
 std::string FormatOutcome(const std::string& name, const TRoundTripOutcome& outcome,
                           const std::map<std::pair<std::string, std::string>, std::string>& expected,
                           const std::map<std::pair<std::string, std::string>, std::string>& openFaults) {
-  std::string text = name + ": " + std::to_string(outcome.ObjectsA) + " objects, " +
+  std::string text = name + ": " + std::to_string(outcome.CatalogueObjectsA) + " catalogue objects, " +
+                     std::to_string(outcome.ObjectsA) + " imported objects, " +
                      std::to_string(outcome.Errors.size()) + " error(s), " +
                      std::to_string(outcome.Differences.size()) + " difference(s)\n";
   for (const std::string& error : outcome.Errors) text += "  error " + error + "\n";

@@ -2,14 +2,17 @@
 // The live round trip over the real-schema corpus: a model imported from a
 // loaded database (A) is written as the engine target's create script, the
 // script runs into a second database with the engine's client stopping at
-// its first error, and that database's import (B) is compared with A object
-// by object. What the target cannot keep is listed, with its reason, in the
-// expected-differences file beside the test; anything else fails.
+// its first error, and the two databases are compared through the engine's
+// own catalogue (zCatalogueDescription.h), object by object; the imports of
+// A and B are compared as well, as an extra check of the import. What the
+// target cannot keep is listed, with its reason, in the expected-differences
+// file beside the test; anything else fails.
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "zCatalogueDescription.h"
 #include "zObjectDescription.h"
 
 class TVELDataDictionary;
@@ -27,9 +30,12 @@ std::filesystem::path OpenFaultsFile();
 
 struct TRoundTripOutcome {
   std::vector<std::string> Errors;  // import errors, generator errors, the client's refusal
+  // The catalogues' differences first, each object named "catalogue <key>",
+  // then the imports' differences.
   std::vector<TObjectDifference> Differences;
   std::string Script;
-  int ObjectsA = 0;
+  int ObjectsA = 0;          // objects of A's import
+  int CatalogueObjectsA = 0;  // objects of A's catalogue
 };
 
 // The steps after the source is loaded into database A, for one engine.
@@ -42,9 +48,15 @@ public:
   // Runs the script into database "b" with the client stopping at its first
   // error; answers the client's complaint, "" when it ran clean.
   virtual std::string RunScript(const std::filesystem::path& script) = 0;
+  // Database "a" or "b" as the engine's catalogue describes it.
+  virtual TCatalogueDescription Describe(const std::string& which) = 0;
 };
 
-// Import A, generate, run into B, import B, compare.
+// The catalogue differences as the harness names them.
+std::vector<TObjectDifference> CatalogueDifferences(const TCatalogueDescription& a, const TCatalogueDescription& b);
+
+// Import A, generate, run into B, compare the catalogues, import B and
+// compare the imports.
 TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const std::filesystem::path& work);
 
 // The outcome as the harness prints it, with the listed differences marked.

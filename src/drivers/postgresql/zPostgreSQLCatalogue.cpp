@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "dbaccess/zSQLParserTokens.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -104,6 +105,20 @@ std::string NumberingSequenceValue(const char* field) {
          "a.attnum AND dp.deptype IN ('i', 'a') LIMIT 1) END)";
 }
 
+// Whether the sequence a column owns (kOwnSequence) is the one "serial"
+// makes: named after the table and column in the table's schema, with the
+// column's type and the default options, numbering the column by default.
+// Such a column is written as SERIAL again, which makes the same sequence.
+std::string SerialSequenceTest() {
+  return std::string("(SELECT ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = 1 AND NOT "
+                     "ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN 32767 "
+                     "WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = c.relnamespace AND "
+                     "sc.relname = c.relname || '_' || a.attname || '_seq' AND pg_get_expr(d.adbin, d.adrelid) = "
+                     "'nextval(' || quote_literal(sc.oid::regclass::text) || '::regclass)' FROM pg_sequence ps "
+                     "INNER JOIN pg_class sc ON sc.oid = ps.seqrelid WHERE ps.seqrelid = ") +
+         kOwnSequence + ")";
+}
+
 // The column rows of current servers. Identity columns, and columns numbered
 // by a sequence of their own, were written as auto-number columns: they read
 // back as such, with their sequence's start and increment, without the
@@ -117,7 +132,8 @@ const std::string kColumnList =
     " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
     "re_scriptdatatype, n.nspname AS re_schemaname, COALESCE(to_jsonb(a)->>'attgenerated', '') AS pf_generated, "
     "a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
-    NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") + " AS re_increment";
+    NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") +
+    " AS re_increment, " + SerialSequenceTest() + " AS pf_serial";
 const char* const kColumnSource =
     " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
     "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
@@ -433,6 +449,38 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
     attribute->ExtraProps.SetValue("ep_generated", attribute->GetDefaultValue());
     attribute->ExtraProps.SetValue("ep_generatedkind", generated == "v" ? "VIRTUAL" : "STORED");
     attribute->SetDefaultValue("");
+  }
+  if (attribute != nullptr && attribute->GetDomain() != nullptr) {
+    // Taking the domain gave the column the domain's default; the column's
+    // own default (or none, when the domain's applies) is the row's.
+    attribute->SetDefaultValue(
+        std::string(TrimView(StripEnclosingParens(query.FieldAsStringByName("re_defaultvalue")))));
+  }
+  const bool serial = attribute != nullptr && IsTrue(query.FieldAsStringByName("pf_serial")) &&
+                      attribute->GetDomain() == nullptr &&
+                      (SameText(attribute->DataType->DataType, "INTEGER") ||
+                       SameText(attribute->DataType->DataType, "BIGINT"));
+  if (serial) {
+    // "serial" is no type the server keeps: it is the column's type numbered
+    // by a sequence the column owns. Written as an identity it would make
+    // another kind of column.
+    static const std::pair<std::string_view, std::string_view> kSerials[] = {{"INTEGER", "SERIAL"},
+                                                                             {"BIGINT", "BIGSERIAL"}};
+    for (const auto& [type, name] : kSerials)
+      if (SameText(attribute->DataType->DataType, type)) {
+        // The type numbers the column itself: the auto-number flag would
+        // have the target choose an identity for it again.
+        attribute->DataType->SetAutoNumber(false);
+        attribute->DataType->SetDataType(name);
+        break;
+      }
+  } else if (attribute != nullptr && attribute->DataType->AutoNumber &&
+             query.FieldAsStringByName("pf_identity").empty()) {
+    const TVELEntity* table = attribute->GetEntity();
+    Log(TVELMessageKind::Warning, attribute,
+        Fmt("Column \"%s.%s\" is numbered by a sequence of its own that no serial type of the target makes as it is "
+            "(its type, name or options differ); it comes in as an identity column.",
+            table != nullptr ? table->GetName() : std::string(), attribute->GetName()));
   }
   // An identity numbered ALWAYS refuses the values an insert gives; the
   // target writes that kind again.
