@@ -225,5 +225,5 @@ void TFormDCREdit::ApplyChanges() {
   }
   std::vector<TDCRLine> edited;
   for (const auto& rule : rules_) edited.push_back(rule->Rule);
-  WriteDCRFile(RuleFile(), std::move(edited), kept_);
+  WriteDCRFile(UserDefinitionFilePath(destinationId_, kDataTypeRulesExt), std::move(edited), kept_);
 }

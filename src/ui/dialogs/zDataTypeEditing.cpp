@@ -109,5 +109,6 @@ std::string TDataTypeListEdit::DefaultName() const {
 void TDataTypeListEdit::Save(std::string_view defaultName) {
   if (defaultName.empty()) throw EVELError("No default data type available.");
   types_.SetDefaultDataType(defaultName);
-  types_.SaveToFile(FilePath());
+  // The user's own copy: the shipped file stays as it came.
+  types_.SaveToFile(UserDefinitionFilePath(targetId_, kDataTypesExt));
 }

@@ -85,8 +85,9 @@ TEST_F(DataTypesWindowTest, ANewTypeIsPreviewedListedAndSavedWithTheHeader) {
   // The column widths were kept when the window went.
   EXPECT_NE(ReadRegistryString(std::string(kAppRegistryKey) + "\\grids\\datatypes", "LISTNAME_width", ""), "");
   const std::string saved = FileText("poor.typ");
-  EXPECT_EQ(saved.rfind(std::string(TSLDatatypes::kHeaderLine) + "\r\n", 0), 0u);
-  EXPECT_NE(saved.find("\r\nMYTYPE;VARCHAR(%L);;;String;0;0;0;0;0;;0;;0;0;0\r\n"), std::string::npos);
+  // The file keeps its own line breaks (LF in the fixture).
+  EXPECT_EQ(saved.rfind(std::string(TSLDatatypes::kHeaderLine) + "\n", 0), 0u);
+  EXPECT_NE(saved.find("\nMYTYPE;VARCHAR(%L);;;String;0;0;0;0;0;;0;;0;0;0\n"), std::string::npos);
 
   TFormDataTypes again(main_.get(), "poor");
   ShowActive(again);
