@@ -11,7 +11,9 @@
 # and the run stops with libFuzzer's report. Keep a finding as
 # tests/fuzz/crashes/TARGET/<name> once it is fixed: the suite replays it.
 # JOBS (default 4) sets the build's parallelism; FUZZ_NO_BUILD=1 runs the
-# target as last built; FUZZ_ARGS adds libFuzzer options.
+# target as last built; FUZZ_SECONDS runs it that many seconds instead of
+# MINUTES; FUZZ_ARGS adds libFuzzer options; FUZZ_UNITY=ON builds in
+# batches, quicker where a finding's exact unit matters less (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,13 +27,15 @@ fi
 build=build-fuzz
 jobs=${JOBS:-4}
 configure() {
+  local launcher=""
+  command -v ccache >/dev/null && launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
   local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   # Without NDEBUG: the model's invariants are asserts, which a finding should trip.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_UNITY_BUILD=OFF -DVARLO_FUZZ=ON -DVARLO_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_UNITY_BUILD="${FUZZ_UNITY:-OFF}" -DVARLO_FUZZ=ON -DVARLO_BUILD_BENCH=OFF $launcher >/dev/null
 }
 
 if [ "$1" = "--build" ]; then
@@ -63,5 +67,5 @@ export QT_QPA_PLATFORM=offscreen
 # A single input that takes 30 s or 2 GiB is a finding as well.
 # shellcheck disable=SC2086
 exec "$build/bin/fuzz_$target" "$corpus" "${seeds[@]}" \
-  -max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+  -max_total_time="${FUZZ_SECONDS:-$((minutes * 60))}" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$findings/" -print_final_stats=1 ${FUZZ_ARGS:-}
