@@ -14,6 +14,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zFormat.h"
 #include "utils/zFileCache.h"
+#include "utils/zFileUtils.h"
 #include "utils/zIniFile.h"
 #include "utils/zNumberText.h"
 
@@ -62,6 +63,7 @@ void CheckDefinitionWhole(const std::filesystem::path& path, std::string_view te
   const auto damaged = [&](const std::string& why) {
     return EVELError(Fmt("Database definition file \"%s\" is damaged: %s", FromSystemPath(path.filename()), why));
   };
+  if (!EndsAsDeclared(text)) throw damaged(CutShortReason());
   int number = 0;
   for (std::string_view rest = text; !rest.empty();) {
     const std::size_t end = rest.find('\n');
@@ -635,16 +637,21 @@ void TVELDatabaseSettings::AssignLoadedDefinition(const TVELDatabaseSettings& lo
 }
 
 void TVELDatabaseSettings::SaveDefinition() const {
-  const std::filesystem::path path = DefinitionFilePath(DBID, kDefinitionExt);
-  if (path.empty()) throw EVELError(Fmt(kNotFound, DBID));
+  // Read from the file in use (the user's or the shipped one), written to the
+  // user's own copy.
+  const std::filesystem::path source = DefinitionFilePath(DBID, kDefinitionExt);
+  if (source.empty()) throw EVELError(Fmt(kNotFound, DBID));
+  const std::filesystem::path path = UserDefinitionFilePath(DBID, kDefinitionExt);
   TIniFile ini;
-  if (IsRegularFile(path)) ini.LoadFromFile(path);
+  if (IsRegularFile(source)) ini.LoadFromFile(source);
   for (const TDefinitionKey& key : DefinitionKeys()) {
     const std::string text = DefinitionKeyText(*this, key);
     if (key.Optional && (text.empty() || text == key.Default) && !ini.HasKey(key.Section, key.Name)) continue;
     ini.WriteString(key.Section, key.Name, text);
   }
-  ini.SaveToFile(path);
+  // The file keeps its line breaks, and proves again that it is whole.
+  WriteFileAtomically(path,
+                      WithLineBreaks(WithDefinitionFileMarks(ini.SaveToText(), 0), DefinitionFileLineBreak(source)));
 }
 
 void TVELDatabaseSettings::LoadReservedWords() {

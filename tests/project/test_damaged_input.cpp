@@ -152,6 +152,53 @@ TEST_F(DamagedInputTest, ADamagedDefinitionFileStopsTheOpenAndIsNamed) {
   }
 }
 
+// A cut at a line boundary leaves lines that each read well; only the missing
+// last line tells. Cut after any line of the file, the open refuses it and
+// the project is not loaded without its views or its columns' types.
+TEST_F(DamagedInputTest, ADefinitionCutAtALineBoundaryIsRefusedAndTheProjectLeftAsItIs) {
+  AppContext().SetDataRootOverride(SourceDir() + "/data/");
+  fs::path file;
+  {
+    TVELProject project;
+    TVELDataDictionary& model = project.DataDictionary;
+    model.SetTargetDBMS("mysql8");
+    model.AddObject(TVELObjectType::View, true);
+    AddTypedAttribute(*AddNamedEntity(model, "customer"), "customer_no", "INTEGER");
+    project.Diagrams.AddMainDiagram();
+    project.SetFileName(folder / "shop.vlz");
+    ASSERT_TRUE(project.Save());
+    file = project.FileName();
+  }
+  const std::string saved = ReadFileBytes(file);
+  for (const char* name : {"mysql8.def", "mysql8.typ"}) {
+    const std::string whole = ReadFileBytes(SourceDir() + "/data/definitions/" + name);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = whole.find('\n'); at + 1 < whole.size(); at = whole.find('\n', at + 1)) cuts.push_back(at + 1);
+    ASSERT_GT(cuts.size(), 10u);
+    const fs::path root = folder / name;
+    fs::create_directories(root / "definitions");
+    fs::copy(SourceDir() + "/data/definitions", root / "definitions", fs::copy_options::recursive);
+    AppContext().SetDataRootOverride(root.string() + "/");
+    // The first line, the middle, and each of the last lines.
+    for (std::size_t cut : {cuts[0], cuts[cuts.size() / 2], cuts[cuts.size() - 3], cuts[cuts.size() - 2],
+                            cuts.back()}) {
+      SCOPED_TRACE(std::string(name) + " cut after byte " + std::to_string(cut));
+      WriteFileAtomically(root / "definitions" / name, whole.substr(0, cut));
+      TVELProject project;
+      const std::string error = ErrorOf([&] { project.Open(file); });
+      EXPECT_EQ(error.rfind(std::string("Database definition file \"") + name + "\" is damaged: ", 0), 0u) << error;
+      EXPECT_EQ(ReadFileBytes(file), saved);
+    }
+    WriteFileAtomically(root / "definitions" / name, whole);
+    TVELProject project;
+    EXPECT_NO_THROW(project.Open(file));
+    TVELObjectRefs views;
+    project.DataDictionary.GetViews(views);
+    EXPECT_EQ(views.Count(), 1);
+  }
+  AppContext().SetDataRootOverride(FixturesDir() + "/");
+}
+
 TEST_F(DamagedInputTest, AModelIsNotCheckedAgainstADefinitionThatDidNotLoad) {
   for (const char* file : {"full.def", "full.typ"}) {
     SCOPED_TRACE(file);

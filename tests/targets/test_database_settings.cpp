@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "targets/zDatabaseSettings.h"
+#include "targets/zDefinitionFiles.h"
 #include "test_database_settings_support.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -431,10 +432,12 @@ TEST(DatabaseSettings, NewTargetRoundTripKeepsEverythingButTheName) {
   EXPECT_EQ(reread.dbmsname, "My Target 2");
   ExpectSameDefinition(reread, original, "dbmsname");
 
-  // Every key already stood in the file, so only the name's line changed.
+  // Every key already stood in the file, so only the name's line changed,
+  // and the file now declares and has its last line.
   std::string expectedText = originalText;
   const std::string oldLine = "dbmsname=Full Test SQL 1";
   expectedText.replace(expectedText.find(oldLine), oldLine.size(), "dbmsname=My Target 2");
+  expectedText = std::string(kWholeFileDeclaration) + "\r\n" + expectedText + kEndOfFileLine + "\r\n";
   EXPECT_EQ(ReadBytes(root.Definitions() + "mytarget.def"), expectedText);
 }
 
@@ -448,13 +451,16 @@ TEST(DatabaseSettings, SaveAppendsMissingKeysAndKeepsForeignLines) {
   s.autonumbertriggertemplate = "A\r\nB";
   s.SaveDefinition();
 
+  // The file's own line breaks (LF here) are kept.
   const std::string text = ReadBytes(root.Definitions() + "t.def");
-  EXPECT_EQ(text.rfind("; a comment\r\n[general]\r\ndbmsname=T\r\n", 0), 0u) << text.substr(0, 80);
-  EXPECT_NE(text.find("future=kept\r\n"), std::string::npos);
-  EXPECT_NE(text.find("[custom]\r\nx=1\r\n"), std::string::npos);
-  EXPECT_NE(text.find("refintondelete=RD\r\n"), std::string::npos);
-  EXPECT_NE(text.find("autonumbertriggertemplate=A#13#10B\r\n"), std::string::npos);
-  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+  EXPECT_EQ(text.rfind(std::string(kWholeFileDeclaration) + "\n; a comment\n[general]\ndbmsname=T\n", 0), 0u)
+      << text.substr(0, 80);
+  EXPECT_NE(text.find("future=kept\n"), std::string::npos);
+  EXPECT_NE(text.find("[custom]\nx=1\n"), std::string::npos);
+  EXPECT_NE(text.find("refintondelete=RD\n"), std::string::npos);
+  EXPECT_NE(text.find("autonumbertriggertemplate=A#13#10B\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 14), std::string(kEndOfFileLine) + "\n");
 
   TVELDatabaseSettings reread;
   reread.DBID = "t";
