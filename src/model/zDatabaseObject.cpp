@@ -79,6 +79,24 @@ bool TVELDatabaseObject::IsReservedWord(std::string_view text) const {
 
 namespace {
 
+// Control bytes shown as "\xNN" in a message, where they would otherwise
+// break or hide its text.
+std::string EscapeControlBytes(std::string_view text) {
+  std::string shown;
+  for (char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= 0x20 && code != 0x7F) {
+      shown += ch;
+      continue;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    shown += "\\x";
+    shown += kDigits[code >> 4];
+    shown += kDigits[code & 15];
+  }
+  return shown;
+}
+
 // ownName is the part of the name the object itself gives: a qualified name
 // "sales." has a schema but no name, and must not pass as a full one.
 // plainName is the name without its schema, dots and all, as the target
@@ -109,6 +127,17 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
   }
   if (object.IsReservedWord(name))
     object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+  // A line break or other control byte in a name ends a script line or a
+  // statement where the name stands; no target takes one.
+  for (char ch : plainName) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= 0x20 && code != 0x7F) continue;
+    object.ReportMessage(TVELMessageKind::Error,
+                         Fmt("%s \"%s\" holds a control character (%s), which names may not hold.", c,
+                             EscapeControlBytes(n), EscapeControlBytes(std::string(1, ch))),
+                         callback);
+    break;
+  }
   // File-based targets make names into file names: a "/" or "." there would
   // reach outside the database folder. Quotes are no part of the stored name.
   const TVELDatabaseSettings* settings = object.GetDatabaseSettings();
