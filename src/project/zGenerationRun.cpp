@@ -124,6 +124,19 @@ void RefuseScriptFileInBatch(const TVELProject& project, const std::string& name
             name, PathForMessage(file), kAppProductName));
 }
 
+// The folder a file-based target (xBase, Paradox) makes its tables in, as its
+// driver reads the parameter: like a script, only inside the project's folder.
+// The drivers put a table's name right after the parameter's text, so the
+// folder written to is the one a name appended to the text lands in.
+void RefuseDatabaseFolderInBatch(const TVELProject& project, const std::string& folder) {
+  if (IsBlankText(folder)) return;
+  std::error_code ec;
+  const fs::path path = fs::absolute(ToSystemPath(folder + "x"), ec).parent_path();
+  if (WrittenPath(path) == WrittenPath(ProjectFolder(project)) || LiesInsideProjectFolder(project, path)) return;
+  throw EVELError(Fmt("Database folder \"%s\" not written: it lies outside the project's folder \"%s\".", folder,
+                      PathForMessage(ProjectFolder(project))));
+}
+
 }  // namespace
 
 std::string RunDateText() {
@@ -230,6 +243,7 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
       if (!dropFile.empty()) RefuseScriptFileInBatch(project, dropFile);
     }
   }
+  if (host.Batch && !scriptMode) RefuseDatabaseFolderInBatch(project, params.GetValue("DATABASEDIRECTORY"));
   TVELSettingsList written;
   written.Assign(params);
   ResolveScriptFiles(project, written);

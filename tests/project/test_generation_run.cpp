@@ -25,6 +25,7 @@
 #include "utils/zLogger.h"
 #include "utils/zPrompts.h"
 #include "utils/zRegistry.h"
+#include "zFileSizeLimit.h"
 #include "zModelTestSupport.h"
 #include "zQtTestApp.h"
 #include "zSampleScripts.h"
@@ -149,6 +150,63 @@ TEST_F(GenerationRunTest, BatchWritesRunnableCreateAndDropScriptsAndNumbersItsLo
   const TBatchOutcome second = RunBatch(project);
   ASSERT_EQ(second.Status, kBatchSucceeded) << second.Errors;
   EXPECT_TRUE(fs::exists(LogFolder() / "CreateDBLog_202603042.txt"));
+}
+
+TEST_F(GenerationRunTest, BatchOnAFullDiskExitsWithOneAndKeepsTheFormerScripts) {
+  const fs::path project = MakeProject("sqlite3");
+  ASSERT_EQ(RunBatch(project).Status, kBatchSucceeded);
+  const std::string create = ReadBytes(File("create.sql"));
+  const std::string drop = ReadBytes(File("drop.sql"));
+  // The disk fills at the script's start, in its middle and a byte short.
+  for (rlim_t limit : {rlim_t{0}, static_cast<rlim_t>(create.size() / 2), static_cast<rlim_t>(create.size() - 1)}) {
+    SCOPED_TRACE("disk full after " + std::to_string(limit) + " bytes");
+    TBatchOutcome outcome;
+    {
+      TFileSizeLimit full(limit);
+      outcome = RunBatch(project);
+    }
+    // What it says is in the writers' own tests: stderr, captured into a
+    // file, is as full as the disk here.
+    EXPECT_EQ(outcome.Status, kBatchFailed);
+    EXPECT_EQ(ReadBytes(File("create.sql")), create);
+    EXPECT_EQ(ReadBytes(File("drop.sql")), drop);
+  }
+}
+
+// A file-based target writes its tables into a folder: from a project of
+// unknown origin, only into the project's own folder or one below it.
+TEST_F(GenerationRunTest, BatchMakesXBaseTablesOnlyInsideTheProjectsFolder) {
+  const fs::path outside = fs::path(dir_ + "-outside/");
+  fs::create_directories(outside);
+  const fs::path inside = File("project/tables/");
+  fs::create_directories(inside);
+  // The project's folder without its "/" would put "<folder>cust.DBF" beside it.
+  for (const fs::path& folder : {outside, File("project"), inside}) {
+    SCOPED_TRACE(folder.string());
+    fs::path project = File("project/xbase.vlz");
+    {
+      TShippedTargetsScope scope;
+      TVELProject p;
+      p.DataDictionary.SetTargetDBMS("dbase4");
+      AddTypedAttribute(*AddNamedEntity(p.DataDictionary, "cust"), "cust_no", "NUMBER");
+      p.Diagrams.AddMainDiagram();
+      p.Settings.GenDB_DBParams.SetValue("DBID", "dbase4");
+      p.Settings.GenDB_DBParams.SetValue("DATABASEDIRECTORY", folder.string());
+      p.SetFileName(project);
+      ASSERT_TRUE(p.Save());
+    }
+    const TBatchOutcome outcome = RunBatch(project);
+    if (folder != inside) {
+      EXPECT_EQ(outcome.Status, kBatchFailed) << outcome.Errors;
+      EXPECT_NE(outcome.Errors.find("lies outside the project's folder"), std::string::npos) << outcome.Errors;
+      EXPECT_TRUE(fs::is_empty(outside));
+      EXPECT_FALSE(fs::exists(File("projectcust.DBF")));
+    } else {
+      EXPECT_EQ(outcome.Status, kBatchSucceeded) << outcome.Errors;
+      EXPECT_FALSE(fs::is_empty(inside)) << outcome.Errors;
+    }
+  }
+  fs::remove_all(outside);
 }
 
 TEST_F(GenerationRunTest, ExcludedHeaderAndRemarksLeaveOnlyStatements) {
