@@ -6,6 +6,7 @@
 #include "elements/zSettingsList.h"
 #include "elements/zXMLUtils.h"
 #include "model/zERDUtils.h"
+#include "reports/zReportFileNames.h"
 #include "reports/zReportGenerator.h"
 #include "reports/zReportGeneratorConst.h"
 #include "utils/zCaseFold.h"
@@ -42,7 +43,14 @@ std::string ReportTemplateText(const TVELReportGenerator& generator, const TRepo
 }
 
 bool LoadTemplate(std::string_view text, TVELReportGenerator& generator, TReportDialogFields& fields) {
+  {
+    // A template that names files outside the output folder changes nothing.
+    TVELSettingsList incoming;
+    incoming.LoadFromXML(ReadRawLeafFromXML("DOCUMENTSETTINGS", text, ""));
+    CheckReportFileNames(incoming);
+  }
   generator.DocumentSettings.LoadFromXML(ReadRawLeafFromXML("DOCUMENTSETTINGS", text, ""));
+  CutReportStyleValues(generator.DocumentSettings);
   generator.TitlePageSettings.LoadFromXML(ReadRawLeafFromXML("TITLEPAGESETTINGS", text, ""));
   generator.ReportLists.LoadReportLists(ReadRawLeafFromXML("REPORTLISTS", text, ""));
   // The conversion raises before any field changes, so a bad value leaves all three.
@@ -59,7 +67,7 @@ void WriteReportTemplateFile(const fs::path& fileName, const TVELReportGenerator
 }
 
 std::string ReadReportTemplateFile(const fs::path& fileName) {
-  return FileBytesToProjectText(ReadFileBytes(fileName));
+  return FileBytesToProjectText(ReadFileBytes(fileName, kMaxSettingsFileBytes));
 }
 
 fs::path DefaultReportTemplateFile() { return GetMyDocumentsFolder() / "Template.vrt"; }
