@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-fs::path RealCorpusDir() { return fs::path(CorpusSqlDir()).parent_path() / "real"; }
+// RealCorpusDir comes from the support library (zRealCorpus.cpp), which the
+// script import tests share.
 
 void PrintTo(const TCorpusSource& source, std::ostream* out) { *out << CorpusSourceName(source); }
 
