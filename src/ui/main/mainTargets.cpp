@@ -35,8 +35,9 @@ void MakeMissingDefinitionFiles(const TTargetDatabases& targets) {
     if (id == kBuiltinRepositoryId) continue;
     for (const char* extension : {".typ", ".def"}) {
       std::error_code error;
-      const std::filesystem::path file = DefinitionFilePath(id, extension);
-      if (file.empty() || std::filesystem::is_regular_file(file, error)) continue;
+      const std::filesystem::path found = DefinitionFilePath(id, extension);
+      if (found.empty() || std::filesystem::is_regular_file(found, error)) continue;
+      const std::filesystem::path file = UserDefinitionFilePath(id, extension);
       try {
         WriteFileAtomically(file, "");
       } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 // mouse does over the diagram window.
 #include <gtest/gtest.h>
 
+#include "targets/zDefinitionFiles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -254,7 +256,9 @@ TEST_F(MainWindowStateTest, ANewTargetIsListedInTheMenusOnceMade) {
     return true;
   };
   window_->MenuItem("&Tools/Resources/Create new database definition file...")->trigger();
-  EXPECT_TRUE(fs::exists(root / "definitions" / "mytgt.def"));
+  // Made in the user's own definitions folder; the program's stays as shipped.
+  EXPECT_TRUE(fs::exists(GetUserDefinitionsFolder() / "mytgt.def"));
+  EXPECT_FALSE(fs::exists(root / "definitions" / "mytgt.def"));
   ASSERT_FALSE(Seen.empty());
   EXPECT_EQ(Seen.back().rfind("New target DBMS has been added.", 0), 0u);
   const std::vector<std::string> types = Captions("&Tools/Resources/Manage data types");
