@@ -275,17 +275,28 @@ TCatalogueDescription DescribePostgreSQLCatalogue(TDBConnection& connection) {
   return out;
 }
 
-TCatalogueDescription DescribePgDatabase(const TPgTestServer& server, const std::string& database) {
-  TPostgreSQLConnection connection;
+namespace {
+
+// The database of a server reached by host and port, described.
+template <class TConnection, class TServer>
+TCatalogueDescription DescribeOnServer(const TServer& server, const std::string& database,
+                                       TCatalogueDescription (*describe)(TDBConnection&)) {
+  TConnection connection;
   connection.Parameters.SetValue("Host", server.Host);
   connection.Parameters.SetValue("Port", server.Port);
   connection.Parameters.SetValue("DatabaseName", database);
   connection.Parameters.SetValue("UserName", server.User);
   connection.Parameters.SetValue("Password", server.Password);
   connection.Connect();
-  TCatalogueDescription out = DescribePostgreSQLCatalogue(connection);
+  TCatalogueDescription out = describe(connection);
   connection.Disconnect();
   return out;
+}
+
+}  // namespace
+
+TCatalogueDescription DescribePgDatabase(const TPgTestServer& server, const std::string& database) {
+  return DescribeOnServer<TPostgreSQLConnection>(server, database, DescribePostgreSQLCatalogue);
 }
 
 namespace {
@@ -402,16 +413,7 @@ TCatalogueDescription DescribeMariaDBCatalogue(TDBConnection& connection) {
 }
 
 TCatalogueDescription DescribeMyDatabase(const TMyTestServer& server, const std::string& database) {
-  TMySQLConnection connection;
-  connection.Parameters.SetValue("Host", server.Host);
-  connection.Parameters.SetValue("Port", server.Port);
-  connection.Parameters.SetValue("DatabaseName", database);
-  connection.Parameters.SetValue("UserName", server.User);
-  connection.Parameters.SetValue("Password", server.Password);
-  connection.Connect();
-  TCatalogueDescription out = DescribeMariaDBCatalogue(connection);
-  connection.Disconnect();
-  return out;
+  return DescribeOnServer<TMySQLConnection>(server, database, DescribeMariaDBCatalogue);
 }
 
 namespace {
