@@ -16,6 +16,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zDialectText.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
@@ -62,26 +63,6 @@ TText CodeText(std::string_view code) {
       continue;
     }
     out.AppendTemplate(code[i]);
-  }
-  return out;
-}
-
-// The labels of an enumeration as string literals. Scripts give them
-// quoted and keep them so; a catalogue's bare labels ("sad,ok") would
-// otherwise be read as names.
-std::string ItemsAsLiterals(std::string_view items) {
-  const std::string_view trimmed = TrimView(items);
-  if (trimmed.empty() || trimmed.front() == '\'') return std::string(items);
-  std::string out;
-  std::size_t start = 0;
-  while (start <= items.size()) {
-    std::size_t comma = items.find(',', start);
-    if (comma == std::string_view::npos) comma = items.size();
-    if (!out.empty()) out += ',';
-    out += '\'';
-    for (char c : TrimView(items.substr(start, comma - start))) out += c == '\'' ? std::string("''") : std::string(1, c);
-    out += '\'';
-    start = comma + 1;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // The container's work against its target: moving a model to another target,
 // the model check, and the preparation of a model copy for a generation run.
 #include <algorithm>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,9 +23,11 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zDialectText.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDCR.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
@@ -111,16 +114,154 @@ bool PreviousRecord(const TConversionSources& sources, const std::string& name, 
   return true;
 }
 
+// ---- What a move to another target must not lose silently
+
+// Whether the type lost the item list it holds: its new type writes none.
+bool ItemsLost(const TVELDataDictionary& model, const TVELDataType& dataType) {
+  if (IsBlankText(dataType.Items)) return false;
+  const TDefRec* record = model.DataTypes->FindListName(dataType.DataType);
+  return record == nullptr || FoldedText(record->PhysName).find("%items") == std::string::npos;
+}
+
+// An enumeration whose new type lists no items: the items become the
+// column's check, so the rule survives the move. A domain's items are named
+// in a Warning: a domain's check is written differently by every target.
+void KeepItemsAsChecks(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    if (!ItemsLost(model, *domain->DataType)) continue;
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Domain \"%s\": %s has no item list for \"%s\"; its items %s are no longer written.",
+                        domain->GetName(), target.dbmsname, domain->DataType->DataType, domain->DataType->Items),
+                    domain);
+  }
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    TVELDataType& dataType = *attribute->DataType;
+    // A column of a domain has the domain's items, and the domain's rule.
+    if (attribute->GetDomainID() >= 0 || !ItemsLost(model, dataType)) continue;
+    const std::string rule = target.QuoteDDLName(attribute->GetName()) + " IN (" + ItemsAsLiterals(dataType.Items) + ")";
+    const std::string check = attribute->GetCheckConstraint();
+    attribute->SetCheckConstraint(IsBlankText(check) ? rule : "(" + check + ") AND " + rule);
+    const auto* owner = attribute->Owner != nullptr ? attribute->Owner->AsNamedObject() : nullptr;
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Column \"%s.%s\": %s has no item list for \"%s\"; the items are kept as the check %s.",
+                        owner != nullptr ? owner->GetName() : std::string(), attribute->GetName(), target.dbmsname,
+                        dataType.DataType, rule),
+                    attribute);
+    dataType.SetItems("");
+  }
+}
+
+// Index names one schema must not repeat: a later index of a name already
+// taken gets the first free "_2", "_3" ... within the target's length.
+void MakeIndexNamesUnique(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  TVELObjectRefs indexes;
+  model.GetAllIndexes(indexes);
+  std::unordered_set<std::string> taken;
+  for (const TVELNamedObject* object : indexes)
+    taken.insert(FoldedText(static_cast<const TVELIndex*>(object)->GetNonQuotedQualifiedName()));
+  std::unordered_set<std::string> seen;
+  for (TVELNamedObject* object : indexes) {
+    auto* index = static_cast<TVELIndex*>(object);
+    if (seen.insert(FoldedText(index->GetNonQuotedQualifiedName())).second) continue;
+    const std::string old = index->GetName();
+    std::string name;
+    for (int n = 2;; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      std::string_view head = old;
+      if (target.maxindexnamelength > 0) {
+        const std::size_t room = static_cast<std::size_t>(target.maxindexnamelength);
+        const std::size_t suffixLength = NameLength(suffix, target.namelengthunit);
+        head = NameHead(old, room > suffixLength ? room - suffixLength : 0, target.namelengthunit);
+      }
+      name = std::string(head) + suffix;
+      const std::string qualified = index->Schema.empty() ? name : index->Schema + "." + name;
+      if (taken.insert(FoldedText(qualified)).second) {
+        seen.insert(FoldedText(qualified));
+        break;
+      }
+    }
+    index->UseNameTemplate = false;
+    index->SetName(name);
+    const auto* table = index->Owner != nullptr ? index->Owner->AsNamedObject() : nullptr;
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Index \"%s\" of table \"%s\" was renamed to \"%s\": index names must be unique within a "
+                        "schema in %s.",
+                        old, table != nullptr ? table->GetName() : std::string(), name, target.dbmsname),
+                    index);
+  }
+}
+
+// Code written for the previous target: its name delimiters are turned into
+// the new target's, and each text is named, since the rest of its dialect
+// stays as written.
+void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  auto carry = [&](TVELCodeObject& object, const char* kind) {
+    if (IsBlankText(object.Code)) return;
+    bool changed = false;
+    std::string code = ConvertNameDelimiters(object.Code, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                                             target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, changed);
+    if (changed) object.SetPropertyValue("Code", code);
+    const std::string text =
+        changed ? Fmt("The code of %s \"%s\" was written for %s: its names quoted with %s%s now have %s's %s%s; "
+                      "check the rest of the code for %s.",
+                      kind, object.GetName(), previous.dbmsname, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                      target.dbmsname, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, target.dbmsname)
+                : Fmt("The code of %s \"%s\" was written for %s; check it for %s.", kind, object.GetName(),
+                      previous.dbmsname, target.dbmsname);
+    model.DoMessage(&model, TVELMessageKind::Warning, text, &object);
+  };
+  for (TVELNamedObject* object : model) {
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+      for (TVELTrigger* trigger : entity->Triggers) carry(*trigger, "trigger");
+      continue;
+    }
+    const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (dbObject == nullptr) continue;
+    switch (dbObject->ObjectType) {
+      case TVELObjectType::View: carry(*static_cast<TVELCodeObject*>(object), "view"); break;
+      case TVELObjectType::Procedure: carry(*static_cast<TVELCodeObject*>(object), "procedure"); break;
+      case TVELObjectType::Rule: carry(*static_cast<TVELCodeObject*>(object), "rule"); break;
+      default: break;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Target change --------------------------------------------------------------------------
 
 void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   ConvertDataTypes(previousId);
+  KeepItemsAsChecks(*this);
+  // A database-independent model is meant for any target: its generation
+  // runs report what does not fit instead.
+  const bool fromIndependent = IsDatabaseIndependentId(previousId);
+  if (!fromIndependent) MakeIndexNamesUnique(*this);
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
+  if (!previousId.empty() && !fromIndependent) {
+    TVELDatabaseSettings previous;
+    previous.DBID = std::string(previousId);
+    try {
+      previous.LoadDefinition();
+      CarryCodeTexts(*this, previous);
+    } catch (const EVELError&) {
+      // The previous target is no longer installed: its dialect is unknown,
+      // and the texts stay as they are.
+    }
+  }
+
   const TVELDatabaseSettings& target = *DatabaseSettings;
-  const bool fromIndependent = IsDatabaseIndependentId(previousId);
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
   const bool keepOptions = fromIndependent && target.enabletableoptions;

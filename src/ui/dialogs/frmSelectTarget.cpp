@@ -20,7 +20,6 @@ namespace {
 
 std::string SelectTargetKey() { return std::string(kAppRegistryKey) + "\\SelectTarget"; }
 
-
 }  // namespace
 
 TFormSelectTarget::TFormSelectTarget(QWidget* parent, TTargetDatabases& catalogue, bool switchMode)
@@ -78,7 +77,8 @@ TFormSelectTarget::TFormSelectTarget(QWidget* parent, TTargetDatabases& catalogu
   rbIndependent->setAutoExclusive(false);
 
   TStringList names;
-  catalogue_.GetTargetNames(names, true);
+  // The local repository's target holds no model.
+  catalogue_.GetConcreteTargetNames(names);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) < 0;
   });
@@ -102,7 +102,7 @@ void TFormSelectTarget::InitControls() {
   const int listTop = lSelectTarget->y() + 18;
   lbTargets->setGeometry(8, listTop, std::max(50, pTarget->width() - 16),
                          std::max(50, pTarget->height() - listTop - 8));
-  const std::string lastId = ReadRegistryString(SelectTargetKey(), "DBID", "oracle11");
+  const std::string lastId = !OpenOnId.empty() ? OpenOnId : ReadRegistryString(SelectTargetKey(), "DBID", "oracle11");
   const QList<QListWidgetItem*> found = lbTargets->findItems(ToQString(catalogue_.GetTargetName(lastId)), Qt::MatchExactly);
   bool independent = false;
   if (!found.isEmpty()) {
@@ -132,7 +132,7 @@ void TFormSelectTarget::done(int result) {
   TFormSimple::done(result);
 }
 
-std::string SelectTargetDbms(const std::string& caption, bool switchMode) {
+std::string SelectTargetDbms(const std::string& caption, bool switchMode, const std::string& currentId) {
   std::unique_ptr<TTargetDatabases> own;
   TTargetDatabases* catalogue = AppContext().TargetDatabases;
   if (catalogue == nullptr) {
@@ -141,6 +141,7 @@ std::string SelectTargetDbms(const std::string& caption, bool switchMode) {
   }
   TFormSelectTarget form(MainWindowWidget(), *catalogue, switchMode);
   form.setWindowTitle(ToQString(caption));
+  form.OpenOnId = currentId;
   if (RunModal(form) != mrOK) return {};
   return form.ChosenId();
 }

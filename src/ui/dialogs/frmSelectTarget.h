@@ -24,6 +24,9 @@ public:
   QRadioButton* rbIndependent = nullptr;
   QLabel* lIndependentInfo = nullptr;
 
+  // The target the list opens on; empty: the last one chosen.
+  std::string OpenOnId;
+
   // The database-independent id when that choice is checked, else the id of
   // the selected name; empty when nothing is selected.
   std::string ChosenId() const;
@@ -39,5 +42,6 @@ private:
   bool switchMode_;
 };
 
-// The chosen id on OK, else empty.
-std::string SelectTargetDbms(const std::string& caption, bool switchMode);
+// The chosen id on OK, else empty. The list opens on currentId when one is
+// given (a project's own target when it switches), else on the last choice.
+std::string SelectTargetDbms(const std::string& caption, bool switchMode, const std::string& currentId = {});

@@ -31,9 +31,9 @@ void TFormMain::CreateModelCommandItems() {
 void TFormMain::SwitchTargetDbms() {
   TVELProject* project = projects_->ActiveProject;
   if (project == nullptr) return;
-  const std::string chosen = SelectTargetDbms("Select new target DBMS", false);
-  if (chosen.empty()) return;
   TVELDataDictionary& model = project->DataDictionary;
+  const std::string chosen = SelectTargetDbms("Select new target DBMS", false, model.GetTargetDBMSId());
+  if (chosen.empty()) return;
   if (chosen == model.GetTargetDBMSId()) throw EVELError("Selected target DBMS is already the current target DBMS.");
 
   QApplication::processEvents();

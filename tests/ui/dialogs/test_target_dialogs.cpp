@@ -136,6 +136,30 @@ TEST_F(TargetDialogsTest, SelectTargetDbmsGivesTheIdOnOKOnly) {
   EXPECT_EQ(ReadRegistryString(kSelectTargetKey, "DBID", ""), "sqlite3");
 }
 
+// A switch opens on the project's own target, whatever was chosen last, and
+// the local repository's internal target is never a choice.
+TEST_F(TargetDialogsTest, SwitchOpensOnTheCurrentTargetAndNeverOffersTheRepository) {
+  fs::copy_file(SourceDir() + "/data/definitions/builtinrepository.def", root_ + "definitions/builtinrepository.def");
+  catalogue_->Refresh();
+  ASSERT_EQ(catalogue_->GetTargetName("builtinrepository"), "Local repository");
+  WriteRegistryString(kSelectTargetKey, "DBID", "firebird3");
+  for (const bool switchMode : {false, true}) {
+    TFormSelectTarget form(main_.get(), *catalogue_, switchMode);
+    form.OpenOnId = "mysql8";
+    ShowActive(form);
+    EXPECT_EQ(ListedNames(form), (std::vector<std::string>{"Firebird 3", "MySQL 8", "SQLite 3"}));
+    EXPECT_EQ(form.lbTargets->currentItem()->text(), "MySQL 8");
+    form.done(mrCancel);
+  }
+  std::string opened;
+  OnModal([&](QDialog& dialog) {
+    opened = dialog.findChild<QListWidget*>("lbTargets")->currentItem()->text().toStdString();
+    dialog.findChild<QPushButton*>("bCancel")->click();
+  });
+  EXPECT_EQ(SelectTargetDbms("Select new target DBMS", false, "sqlite3"), "");
+  EXPECT_EQ(opened, "SQLite 3");
+}
+
 TEST_F(TargetDialogsTest, CreateNewTargetCopiesTheBaseUnderTheNewName) {
   {
     TFormCreateNewTarget form(main_.get(), *catalogue_);

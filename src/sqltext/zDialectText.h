@@ -1,0 +1,22 @@
+#pragma once
+// Code texts carried from one SQL dialect to another when a model moves to
+// another target: only what can be changed mechanically, token by token,
+// is changed; the rest of a text stays as written for the caller to name.
+#include <string>
+#include <string_view>
+
+// The name delimiters of the old dialect (MySQL's back-ticks) turned into the
+// new one's (double quotes), outside string literals and comments; a
+// delimiter doubled inside a name stays one character of the name, and a new
+// delimiter inside a name is doubled. backslashEscapes: the old dialect
+// escapes a character in a string literal with a backslash. Returns the text
+// unchanged when both dialects delimit names alike; changed tells whether
+// anything was turned.
+std::string ConvertNameDelimiters(std::string_view text, std::string_view oldBegin, std::string_view oldEnd,
+                                  std::string_view newBegin, std::string_view newEnd, bool backslashEscapes,
+                                  bool& changed);
+
+// The labels of an enumeration as string literals. Scripts give them quoted
+// and keep them so; a catalogue's bare labels ("sad,ok") would otherwise be
+// read as names.
+std::string ItemsAsLiterals(std::string_view items);
