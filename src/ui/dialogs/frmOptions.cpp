@@ -274,6 +274,8 @@ void TFormOptions::StoreOptions() {
 void TFormOptions::done(int result) {
   if (result == mrOK && !Guarded([this] { Validate(); })) return;
   if (result == mrOK && !Guarded([this] { StoreOptions(); })) return;
+  // Written at once: a later crash or a killed session keeps them.
+  if (result == mrOK) Guarded([] { WriteApplicationOptions(); });
   TFormSimple::done(result);
 }
 

@@ -97,6 +97,33 @@ TEST_F(OptionsDialogTest, GridSizeAndTemplateAreCheckedBeforeAnythingIsStored) {
   }
 }
 
+// OK writes the options to the settings file at once, so that a crash
+// later in the session keeps them; Cancel writes nothing.
+TEST_F(OptionsDialogTest, OkWritesTheOptionsAtOnceAndCancelWritesNothing) {
+  ProgramOptions().FirstRun = false;
+  AppContext().Options.GridSize = 30;
+  auto written = [this] {
+    return std::filesystem::exists(SettingsFile()) ? ReadFileBytes(SettingsFile()) : std::string();
+  };
+  {
+    TFormOptions form(main_.get());
+    ShowActive(form);
+    form.chDisplayGrid->setChecked(true);
+    Type(form.eGridSize, "40");
+    form.done(mrCancel);
+  }
+  EXPECT_EQ(written().find("gridsize="), std::string::npos) << written();
+  {
+    TFormOptions form(main_.get());
+    ShowActive(form);
+    form.chDisplayGrid->setChecked(true);
+    Type(form.eGridSize, "40");
+    ClickOK(form);
+    ASSERT_EQ(form.result(), mrOK);
+  }
+  EXPECT_NE(written().find("\\Options\\gridsize=40"), std::string::npos) << written();
+}
+
 TEST_F(OptionsDialogTest, FoldersTemplateAndFontAreStoredAsTheBoxesSay) {
   struct TCase {
     const char* typed;
