@@ -5,9 +5,12 @@
 // the form of drivers/msaccess/zMSAccessWire.h; exit code 0 with an answer,
 // 1 with a refusal, 2 for a wrong command line. A crash or a hang is the
 // caller's to handle: that is why this is a program of its own.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -27,6 +30,29 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// The address space the reader may use. A damaged file can make libmdb ask
+// for memory without end; the reader then fails alone instead of taking the
+// machine's memory from the program and the user's other work.
+// VARLO_ACCESS_READER_MEMORY_MB sets another limit (tests use a small one).
+constexpr rlim_t kDefaultMemoryLimitMB = 4096;
+
+void LimitMemory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve terabytes of address space for their shadow.
+  return;
+#else
+  rlim_t megabytes = kDefaultMemoryLimitMB;
+  if (const char* text = std::getenv("VARLO_ACCESS_READER_MEMORY_MB"); text != nullptr && *text != '\0')
+    megabytes = static_cast<rlim_t>(std::strtoull(text, nullptr, 10));
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return;
+  const rlim_t bytes = megabytes << 20;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes) return;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +65,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: varlo-access-reader catalogue FILE NAME | select FILE NAME STATEMENT\n", stderr);
     return 2;
   }
+  LimitMemory();
   std::string text;
   int code = 0;
   try {
@@ -46,6 +73,9 @@ int main(int argc, char** argv) {
       text = AccessCatalogueText(ReadAccessCatalogue(argv[2], argv[3]));
     else
       text = AccessSelectResultText(RunAccessSelect(argv[2], argv[3], argv[4]));
+  } catch (const std::bad_alloc&) {
+    text = AccessRefusalText("Reading the file needs more memory than the reader may use; the file may be damaged.");
+    code = 1;
   } catch (const std::exception& error) {
     text = AccessRefusalText(error.what());
     code = 1;

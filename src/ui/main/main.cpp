@@ -402,21 +402,26 @@ void TFormMain::SaveProject() {
 void TFormMain::SaveProjectAs() {
   TVELProject* project = projects_->ActiveProject;
   if (project == nullptr) return;
+  SaveProjectAs(*project);
+  RefreshUserInterface();
+}
+
+bool TFormMain::SaveProjectAs(TVELProject& chosen) {
+  TVELProject* project = &chosen;
   const std::filesystem::path fileName =
       SaveFileDialog(project->FileName(), project->FileName().parent_path(),
                      "Varlo file (*.vlz)|*.vlz|All files (*.*)|*.*", "vlz");
-  if (fileName.empty()) return;
+  if (fileName.empty()) return false;
   ProgramOptions().LastDirectory = fileName.parent_path();
   if (project->IsRepositoryProject()) {
     if (!Confirm("This is a repository project. Save as will save the project as a stand-alone project. Do you "
                  "wish to continue?"))
-      return;
+      return false;
     project->Settings.RepositorySettings.SetValue("REPOSITORYVERSIONNUMBER", "");
   }
   mru_->AddFile(fileName);
   project->SetFileName(fileName);
-  SaveWithMessage(*project);
-  RefreshUserInterface();
+  return SaveWithMessage(*project);
 }
 
 void TFormMain::ProjectLoaded(TVELProject* project) {

@@ -182,6 +182,8 @@ public:
   void SaveProject();
   // Under a name the user picks; a repository project becomes a file project.
   void SaveProjectAs();
+  // Asks for a name and saves the project there; whether it was saved.
+  bool SaveProjectAs(TVELProject& project);
   void ProjectLoaded(TVELProject* project);
 
   void SaveAndHideDocking();

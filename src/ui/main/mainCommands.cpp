@@ -274,6 +274,7 @@ void TFormMain::HookProjectDialogue(TVELProject* project) {
     pProgressBarText->repaint();
   };
   project->OnNewerVersion = [](TVELProject*) { ShowInfo(kNewerVersionWarning); };
+  project->OnSaveAs = [this](TVELProject* changed) { return SaveProjectAs(*changed); };
   // The backup's name is known before the conversion writes it; asked
   // afterwards, the converter would name the next free one.
   auto backup = std::make_shared<std::filesystem::path>();
