@@ -354,6 +354,8 @@ void TVELDataType::AssignFrom(const TVELObject* source, bool copyShapes) {
 bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr || KeepsUnlistedName()) return true;
+  // An empty list is a broken definition, not an unknown type.
+  if (list->Count() == 0) throw EVELError(kNoDataTypes);
 
   if (list->IndexOfListName(DataType) < 0) {
     TDefRec match;
@@ -370,14 +372,10 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
       return false;
     }
     SetDataType(match.ListName);
-    if (!message.empty()) ReportMessage(TVELMessageKind::Warning, message, callback);
   }
 
   TDefRec record;
-  if (!GetTypeDefinition(record)) {
-    if (list->Count() == 0) throw EVELError(kNoDataTypes);
-    list->GetDataType(0, record);
-  }
+  if (!GetTypeDefinition(record)) list->GetDataType(0, record);
   const uint32_t bits = list->GetCapabilities(DataType);
   const auto has = [bits](uint32_t bit) { return (bits & bit) != 0; };
   const auto error = [&](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, callback); };

@@ -348,22 +348,23 @@ TEST_F(DataType, CheckWithoutCallbackRaisesBeforeCorrecting) {
             "No length allowed for data type \"INTEGER\". Length set to zero.");
   EXPECT_EQ(dt->Length, "10");
 
-  // Warnings are dropped without a callback.
+  // An unknown type raises too, and stays as written.
   const auto unknown = Make(poor_);
   unknown->SetDataType("INT4");
-  EXPECT_TRUE(unknown->Check(true, nullptr));
-  EXPECT_EQ(unknown->DataType, "VARCHAR");
+  EXPECT_EQ(ErrorOf([&] { unknown->Check(true, nullptr); }),
+            "Data type \"INT4\" is not known to the target; the type is kept as written.");
+  EXPECT_EQ(unknown->DataType, "INT4");
 }
 
-TEST_F(DataType, CheckMapsUnknownTypes) {
+TEST_F(DataType, CheckKeepsUnknownTypesAndReportsThem) {
+  // A type the list cannot match is never replaced by the list's default.
   const auto dt = Make(poor_);
   dt->SetDataType("INT4");
-  EXPECT_TRUE(dt->Check(false, Collect()));
-  EXPECT_EQ(dt->DataType, "VARCHAR");
+  EXPECT_FALSE(dt->Check(false, Collect()));
+  EXPECT_EQ(dt->DataType, "INT4");
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].kind, TVELMessageKind::Warning);
-  EXPECT_EQ(messages_[0].text,
-            "No exact match found for source data type \"INT4\". Overall default data type will be used:\"VARCHAR\".");
+  EXPECT_EQ(messages_[0].kind, TVELMessageKind::Error);
+  EXPECT_EQ(messages_[0].text, "Data type \"INT4\" is not known to the target; the type is kept as written.");
 
   // The family of integer names finds INTEGER without a word.
   messages_.clear();

@@ -208,8 +208,9 @@ TEST_F(Domain, Check) {
   TMessageCollector collected;
   unknown->Check(false, collected.Event());
   ASSERT_EQ(collected.messages.size(), 1u);
-  EXPECT_EQ(collected.messages[0].kind, TVELMessageKind::Warning);
+  EXPECT_EQ(collected.messages[0].kind, TVELMessageKind::Error);
   EXPECT_EQ(collected.messages[0].object, unknown);
+  EXPECT_EQ(unknown->DataType->DataType, "NO_SUCH_TYPE");
   // Without a callback the binary default raises.
   TVELDomain* image = AddDomain("Image", "BLOB", "", "x");
   EXPECT_EQ(ErrorOf([&] { image->Check(false, nullptr); }),
