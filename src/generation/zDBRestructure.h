@@ -368,6 +368,10 @@ protected:
   // transactional DDL: an Error listing the statements that ran and stay,
   // the one that failed and those that were not run.
   void ReportStoppedAlter();
+  // Runs the statement that takes back `done` after a later statement failed:
+  // live it runs even though the run stopped, and once it ran `done` no
+  // longer counts among the statements that stay. Scripts write it as usual.
+  bool UndoStatement(const std::string& undo, const std::string& done, TVELNamedObject* object);
   // The script's line under the header on whether it runs in one transaction.
   std::string TransactionNote(bool oneTransaction) const;
   // A statement of the target definition with its terminator and line

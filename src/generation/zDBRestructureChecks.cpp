@@ -3,6 +3,7 @@
 // is changed, and what a server would refuse part-way. A view is only its
 // statement's text, so what it reads is found among the names that text
 // mentions.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -304,6 +305,20 @@ void TDBRestructure::ReportStoppedAlter() {
   list("Failed", failed_.empty() ? std::vector<std::string>{} : std::vector<std::string>{failed_});
   list("Not run", notRun_);
   Log(TVELMessageKind::Error, nullptr, text);
+}
+
+bool TDBRestructure::UndoStatement(const std::string& undo, const std::string& done, TVELNamedObject* object) {
+  if (ScriptMode || !runFailed_ || !stopAtFailure_) return ExecuteStatement(undo, object);
+  if (IsBlankText(undo) || undo.front() == '*') return false;
+  try {
+    Connection->ExecSQL(undo);
+  } catch (const EVELError& e) {
+    Log(TVELMessageKind::Error, object, e.Message() + "\r\n" + undo);
+    return false;
+  }
+  Log(TVELMessageKind::Info, object, "SQL executed: \r\n" + undo);
+  if (auto it = std::find(ran_.rbegin(), ran_.rend(), done); it != ran_.rend()) ran_.erase(std::next(it).base());
+  return true;
 }
 
 void TDBRestructure::RefuseNotNullOverNullRows(const TLiveAlterChanges& changes, bool newColumns) {

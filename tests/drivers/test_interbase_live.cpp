@@ -220,6 +220,9 @@ TEST_F(FirebirdLive, ARenamedTableKeepsItsRowsAndAFailedCopyKeepsTheOldTable) {
   static_cast<TVELAttribute*>(failing->FindEntity("T3")->Attributes.FindByName("B"))->SetCheckConstraint("B > 5");
   TInterBaseRestructure third(&Connection);
   EXPECT_FALSE(third.GenerateAlterScript(failing.get(), renamed.get(), nullptr, false));
+  // The copy's table was dropped again: of what ran nothing stays.
+  EXPECT_NE(JoinLines(third.Lines, false).find("0 statement(s) ran and stay, 0 were not run."), std::string::npos)
+      << JoinLines(third.Lines, false);
   if (!Connection.IsConnected()) Connection.Connect();
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM T2"), 3);
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T3'"), 0);

@@ -801,7 +801,8 @@ bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& 
 bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings == nullptr) return false;
-  if (!ExecuteStatement(Filler->FillTable(newTable, settings->SQLCreateTempTable), &newTable)) {
+  const std::string create = Filler->FillTable(newTable, settings->SQLCreateTempTable);
+  if (!ExecuteStatement(create, &newTable)) {
     Log(TVELMessageKind::Error, &newTable,
         Fmt("Table \"%s\" could not be created; \"%s\" keeps its rows.", newTable.GetName(), oldTable.GetName()));
     return false;
@@ -821,8 +822,9 @@ bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldT
   copy = ReplaceAllIgnoringCase(copy, "%selectfields%", select);
   if (!ExecuteStatement(copy, &newTable)) {
     // The copy is gone with its statement's transaction; the new table is
-    // dropped again so that the old one stays the only one.
-    ExecuteStatement(Filler->FillTable(newTable, settings->SQLDropTable), &newTable);
+    // dropped again so that the old one stays the only one, also when the
+    // run stops at this failure.
+    UndoStatement(Filler->FillTable(newTable, settings->SQLDropTable), create, &newTable);
     Log(TVELMessageKind::Error, &newTable,
         Fmt("The rows of \"%s\" could not be copied to \"%s\"; the table keeps its rows.", oldTable.GetName(),
             newTable.GetName()));
