@@ -170,6 +170,7 @@ TEST_F(PostgreSQLFidelity, TypesGeneratedColumnsAndIndexMethods) {
     bool AutoNumber;
   };
   for (const TCase& c : {TCase{"at_tz", "TIMESTAMPTZ", "", false}, TCase{"at", "TIMESTAMP", "", false},
+                         TCase{"at_ttz", "TIMETZ", "", false},
                          TCase{"tags", "TEXT", "[]", false}, TCase{"grid", "INTEGER", "[][]", false},
                          TCase{"big", "BIGINT", "", true}, TCase{"small", "SMALLINT", "", true},
                          TCase{"n", "SERIAL", "", false}}) {
@@ -180,10 +181,12 @@ TEST_F(PostgreSQLFidelity, TypesGeneratedColumnsAndIndexMethods) {
     EXPECT_EQ(column->DataType->ArrayOptions, c.Array) << AllMessages();
     EXPECT_EQ(column->DataType->AutoNumber, c.AutoNumber);
   }
+  // The list's time with time zone keeps its precision without a word.
+  EXPECT_EQ(Column(t, "at_ttz")->DataType->Length, "2");
+  EXPECT_TRUE(LinesWith("Column \"t.at_ttz\" is of type").empty()) << AllMessages();
   // A type the target's list lacks comes in as the nearest, with a Warning
   // naming the column.
-  for (const char* line : {"Column \"t.at_ttz\" is of type \"time(2) with time zone\"",
-                           "Column \"t.span\" is of type \"int4range\"", "Column \"t.box\" is of type \"box\""})
+  for (const char* line : {"Column \"t.span\" is of type \"int4range\"", "Column \"t.box\" is of type \"box\""})
     EXPECT_EQ(LinesWith(line).size(), 1u) << line << "\n" << AllMessages();
   // Identities keep their kind, so none of them has a word to say.
   for (const char* column : {"\"t.big\"", "\"t.small\"", "\"t.n\""})

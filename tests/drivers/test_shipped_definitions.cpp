@@ -243,7 +243,7 @@ std::set<std::string> ColumnPlaceholders() {
   std::set<std::string> set = {
       "%columncomment%",   "%columnname%",     "%columnname_nonfixed%", "%oldcolumnname%",
       "%oldcolumnname_nonfixed%", "%mssqltableschema%", "%tableschema%", "%tablename_nonfixed%",
-      "%position%",        "%attributeoptions%", "%collate%",         "%prevcolumnname%",
+      "%position%",        "%columnposition%",   "%attributeoptions%", "%collate%",         "%prevcolumnname%",
       "%datatype%",        "%defaultvalue%",   "%check%",             "%notnull%",
       "%sqliteautoincpk%", "%db2autoinc%",     "%defaultconstraint%", "%notnullconstraint%",
       "%checkconstraint%", "%generatedexpression%", "%terminator%"};
@@ -297,7 +297,8 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
       set = {"%domaincomment%",   "%domainname_nonfixed%", "%mssqlrule%",      "%mssqldroprule%",
              "%mssqldefault%",    "%mssqldropdefault%",    "%mssqlbindrule%",  "%mssqlunbindrule%",
              "%mssqlbindefault%", "%mssqlunbindefault%",   "%mssqladdtype%",   "%mssqldroptype%",
-             "%datatype%",        "%defaultvalue%",        "%checkconstraint%", "%collate%", "%terminator%"};
+             "%datatype%",        "%defaultvalue%",        "%checkconstraint%", "%collate%", "%domainnotnull%",
+             "%terminator%"};
       AddAll(set, NameForms("", "domain"));
       AddAll(set, NameForms("old", "domain"));
       AddAll(set, DataTypePlaceholders());
