@@ -1,13 +1,21 @@
 // The PostgreSQL driver's parts that need no server: script splitting,
 // parameter references, the port rule, the factory entry and the names
-// the server gives nameless checks.
+// the server gives nameless checks; and PostgreSQL scripts imported and
+// written back, judged by the server's catalogue.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "zCatalogueDescription.h"
+#include "zCorpusSources.h"
 #include "zModelTestSupport.h"
+#include "zPgScriptCases.h"
+#include "zPgTestServer.h"
 
 namespace {
 
@@ -164,4 +172,40 @@ TEST(PostgreSQLRestructure, NamelessChecksTakeTheServersNames) {
   // Cut by UTF-8 bytes, never inside a character: "ä" is two bytes there.
   EXPECT_EQ(ServerCheckName(std::string(55, 't') + "ää", ""), std::string(55, 't') + "ä_check");
   EXPECT_EQ(ServerCheckName(std::string(56, 't') + "ää", ""), std::string(56, 't') + "_check");
+}
+
+// ---- scripts in, the server's catalogue out
+
+namespace {
+
+class PostgreSQLScriptLive : public TPgServerTest {};
+
+}  // namespace
+
+// Each script run by psql into one database and the create script its
+// import gives into another: the server describes both alike. A case whose
+// script holds what the import names as not imported is left out.
+TEST_F(PostgreSQLScriptLive, TheServerHoldsTheSameSchemaAgain) {
+  const std::filesystem::path work = MakeTestTempDir();
+  int n = 0;
+  for (const TPgScriptCase& c : PgScriptCases()) {
+    if (std::any_of(c.LogHolds.begin(), c.LogHolds.end(),
+                    [](const std::string& line) { return line.starts_with("not imported"); }))
+      continue;
+    SCOPED_TRACE(c.Name);
+    const std::string tag = "pgscript" + std::to_string(++n);
+    TPgScratchDatabase source(Server, tag + "_a");
+    TPgScratchDatabase copy(Server, tag + "_b");
+    WriteBytes(work / (tag + "_a.sql"), c.Script);
+    const TClientRun loaded = RunPsql(Server, source.Name(), {work / (tag + "_a.sql")}, true, work);
+    ASSERT_TRUE(loaded.Ran) << loaded.Output;
+    const TPgScriptImport run = ImportPgScript(c.Script);
+    WriteBytes(work / (tag + "_b.sql"), run.Create);
+    const TClientRun created = RunPsql(Server, copy.Name(), {work / (tag + "_b.sql")}, true, work);
+    ASSERT_TRUE(created.Ran) << created.Output << "\n" << run.Create;
+    EXPECT_EQ(CatalogueText(DescribePgDatabase(Server, copy.Name())),
+              CatalogueText(DescribePgDatabase(Server, source.Name())))
+        << run.Create;
+  }
+  std::filesystem::remove_all(work);
 }
