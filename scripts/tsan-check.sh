@@ -17,8 +17,11 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 cd "$build"
 ./bin/test_utils --gtest_filter='WorkShare.*' --gtest_brief=1
+# This leg starts no database server: the live tests of these programs run
+# in the plain and sanitized legs, which start theirs.
+live='-GenerationOnPostgreSQL.*'
 for program in test_elements test_model test_project; do
-  ./bin/$program --gtest_brief=1
+  ./bin/$program --gtest_brief=1 --gtest_filter="$live"
 done
 # Every program above stops the script at its first failure or race.
 echo "ThreadSanitizer found no race"
