@@ -46,7 +46,7 @@ constexpr TStandardKeyItem kStandardKeys[] = {
 
 struct TButtonIcon {
   const char* Name;
-  // The freedesktop icon naming specification's name; none for the
+  // The freedesktop icon naming standard's name; none for the
   // program's own tools.
   const char* ThemeName;
   const char* OwnIcon;
