@@ -69,6 +69,18 @@ protected:
     again.SetTargetDBMS("postgresql9");
     ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
   }
+  // The model's create script run through `connection` into the server's
+  // database `name`; its lines in `script` when asked for.
+  void CreateInto(TPostgreSQLConnection& connection, const std::string& name, std::string* script = nullptr) {
+    connection.SetDBID("postgresql9");
+    SetParameters(connection, name);
+    connection.Connect();
+    TPostgreSQLRestructure generator(&connection);
+    Model.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+    if (script != nullptr) *script = JoinLines(generator.Lines, false);
+  }
   TVELEntity* Table(const char* name) {
     TVELEntity* entity = Model.FindEntity(std::string("public.") + name);
     EXPECT_NE(entity, nullptr) << name;
@@ -382,15 +394,7 @@ TEST_F(PostgreSQLFidelity, RoutineSignaturesKeepTheirQuotesAndModes) {
 
   TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
   TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, copy.Name());
-  connection.Connect();
-  {
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-  }
+  ASSERT_NO_FATAL_FAILURE(CreateInto(connection, copy.Name()));
   if (!connection.IsConnected()) connection.Connect();
   EXPECT_EQ(RoutineSignatures(connection), before);
 }
@@ -492,14 +496,7 @@ TEST_P(PostgreSQLCatalogueRoundTrip, TheServerHoldsTheSameSchemaAgain) {
   std::string script;
   {
     TPostgreSQLConnection connection;
-    connection.SetDBID("postgresql9");
-    SetParameters(connection, copy.Name());
-    connection.Connect();
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-    script = JoinLines(generator.Lines, false);
+    ASSERT_NO_FATAL_FAILURE(CreateInto(connection, copy.Name(), &script));
   }
   EXPECT_EQ(CatalogueText(DescribePgDatabase(Server, copy.Name())),
             CatalogueText(DescribePgDatabase(Server, Scratch->Name())))
