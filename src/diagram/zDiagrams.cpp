@@ -496,10 +496,9 @@ std::string TVELDiagrams::SaveToText() const {
 }
 
 void TVELDiagrams::LoadFromText(std::string_view text) {
-  static constexpr std::string_view kMissing = "\x01";
   long long position = 0;
-  std::string_view body = GetElementViewFromXML("DIAGRAMS", position, text, kMissing);
-  if (body.data() == kMissing.data()) body = text;
+  std::string_view body = GetElementViewFromXML("DIAGRAMS", position, text, kAbsentXMLElement);
+  if (IsAbsentXMLElement(body)) body = text;
 
   LastID = StrToInt(ReadLeafFromXML("LASTID", body, "-1"));
   DisplayPreferences.LoadFromXML(ReadRawLeafFromXML("DISPLAYPREFERENCES", body));

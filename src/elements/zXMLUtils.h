@@ -41,6 +41,10 @@ void AppendXMLEndTag(std::string& out, std::string_view name);
 // stays. Raises "Error reading element "<tag>" from XML: <message>".
 std::string GetElementFromXML(std::string_view tag, long long& position, std::string_view text,
                               std::string_view def);
+// The default to pass where a missing element must be told from an empty one:
+// no element text can be it (control bytes never reach a stored text).
+inline constexpr std::string_view kAbsentXMLElement = "\x01";
+inline bool IsAbsentXMLElement(std::string_view found) { return found == kAbsentXMLElement; }
 // GetElementFromXML without a copy: the view points into text, or is def.
 std::string_view GetElementViewFromXML(std::string_view tag, long long& position, std::string_view text,
                                        std::string_view def);

@@ -21,9 +21,6 @@
 
 namespace {
 
-// What a look-up answers for a missing element: no element text can be it.
-constexpr std::string_view kAbsent = "\x01";
-
 // A flag holds no entity: it is judged as written.
 bool IsFlagText(std::string_view value) { return value == "1" || SameText(value, "YES"); }
 
@@ -726,8 +723,8 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   constraintsRead_ = true;
   for (const TColumnConstraint& c : columnConstraints) {
     long long at = 0;
-    const std::string_view element = GetElementViewFromXML(c.tag, at, text, kAbsent);
-    const bool absent = element == kAbsent;
+    const std::string_view element = GetElementViewFromXML(c.tag, at, text, kAbsentXMLElement);
+    const bool absent = IsAbsentXMLElement(element);
     // An unmade constraint is what reading an absent element makes of one.
     if (absent && c.constraint->Made() == nullptr) continue;
     TVELConstraint* constraint = c.constraint->get();

@@ -15,9 +15,6 @@
 
 namespace {
 
-// What a look-up answers for a missing element: no element text can be it.
-constexpr std::string_view kAbsent = "\x01";
-
 std::string FirstCode(const TStringList& codes) { return codes.empty() ? std::string() : codes.front(); }
 
 // A LastID kept in memory by the snapshot; never one that would hand out a
@@ -157,8 +154,8 @@ void TVELEntity::ReadChildObjects(std::string_view text, bool renumber) {
   auto readKind = [&](std::string_view tag, std::string_view container, auto add) {
     // Children come from their container when the text has one.
     long long at = 0;
-    const std::string_view inside = GetElementViewFromXML(container, at, text, kAbsent);
-    const std::string_view source = inside == kAbsent ? text : inside;
+    const std::string_view inside = GetElementViewFromXML(container, at, text, kAbsentXMLElement);
+    const std::string_view source = IsAbsentXMLElement(inside) ? text : inside;
     long long position = 0;
     std::string_view element;
     while (GetNextElementFromXML(tag, position, source, element)) {

@@ -26,8 +26,6 @@ namespace {
 
 constexpr const char* kPackageExt = ".apk";
 constexpr const char* kPrefix = "Attribute package: ";
-// What a look-up answers for a missing element: no element text can be it.
-constexpr std::string_view kAbsent = "\x01";
 
 bool IsUsablePackageFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -250,7 +248,7 @@ bool TVELPackage::LoadFromFile(const fs::path& path) {
     // An unreadable file is no package, like a missing one.
   }
   const TVELPackages* packages = GetPackages();
-  const std::string dbid = ReadLeafFromXML("DBID", text, kAbsent);
+  const std::string dbid = ReadLeafFromXML("DBID", text, kAbsentXMLElement);
   if (packages == nullptr || dbid != packages->TargetID) return false;
 
   // Items are read aside first, so that a broken item leaves the package as it was.

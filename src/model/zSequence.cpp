@@ -11,7 +11,7 @@
 
 namespace {
 
-const TVELDatabaseObjectsList* ModelOf(const TVELObject* object) {
+const TVELDatabaseObjectsList* SequenceModelOf(const TVELObject* object) {
   return dynamic_cast<const TVELDatabaseObjectsList*>(GetRootOwner(object));
 }
 
@@ -75,7 +75,7 @@ TVELPropertyState TVELSequence::GetPropertyState(std::string_view name) const {
 void TVELSequence::ValidatePropertyValue(std::string_view name, std::string_view value) {
   if (!SameText(name, "ObjectName")) return;
   const TVELDatabaseSettings* s = GetDatabaseSettings();
-  CheckName(value, "Sequence name", false, false, nullptr, s ? s->maxsequencenamelength : -1, ModelOf(this));
+  CheckName(value, "Sequence name", false, false, nullptr, s ? s->maxsequencenamelength : -1, SequenceModelOf(this));
 }
 
 void TVELSequence::AssignFrom(const TVELObject* source, bool copyShapes) {
@@ -97,7 +97,7 @@ bool TVELSequence::Check(bool, const TVELMessageEvent& callback) {
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   const std::string label = s ? s->seqlabel : std::string("Sequence");
   CheckQualifiedName(GetNonQuotedQualifiedName(), label + " name", false, false, callback,
-                     s ? s->maxsequencenamelength : -1, ModelOf(this));
+                     s ? s->maxsequencenamelength : -1, SequenceModelOf(this));
   if (s == nullptr) return true;
   if (s->SeqCycleCodes.empty() && !Cycle.empty()) {
     ReportMessage(TVELMessageKind::Warning, "Cycle code not supported by target DBMS. Cycle code deleted.", callback);
@@ -122,7 +122,7 @@ bool TVELSequence::Check(bool, const TVELMessageEvent& callback) {
 
 bool TVELSequence::CanDelete() const {
   const TVELDatabaseSettings* s = GetDatabaseSettings();
-  const TVELDatabaseObjectsList* model = ModelOf(this);
+  const TVELDatabaseObjectsList* model = SequenceModelOf(this);
   if (s != nullptr && s->enablesequences && model != nullptr) {
     TVELObjectRefs users;
     CollectAttributesOfSequence(ID, *model, users);

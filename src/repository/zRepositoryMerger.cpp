@@ -23,10 +23,6 @@ using TStatus = TVELDifferenceStatus;
 
 constexpr const char* kCRLF = "\r\n";
 
-// A version text need not have a DIAGRAMS element; the sentinel tells a
-// missing element from an empty one.
-constexpr std::string_view kNoDiagrams = "\x01";
-
 TVELDiagramObject* FindShape(const TVELNamedObjectsBase& shapes, int32_t objectID, int32_t diagramID) {
   for (TVELDiagramObject* shape : shapes.Items<TVELDiagramObject>()) {
     if (shape->ID == objectID && shape->DiagramID == diagramID) return shape;
@@ -368,11 +364,12 @@ void TVELRepositoryMerger::ReadVersion(TVersion& version, std::string_view text)
   // text is the model's, and numbering diagrams from it hands out identifiers
   // that diagrams already have.
   long long position = 1;
-  const std::string_view body = GetElementViewFromXML("DIAGRAMS", position, text, kNoDiagrams);
+  const std::string_view body = GetElementViewFromXML("DIAGRAMS", position, text, kAbsentXMLElement);
   version.LastDiagramID = -1;
   version.DisplayPreferences.clear();
   version.DiagramFolders.clear();
-  if (body.data() == kNoDiagrams.data()) return;
+  // A version text need not have a DIAGRAMS element.
+  if (IsAbsentXMLElement(body)) return;
   version.LastDiagramID = StrToInt(ReadLeafFromXML("LASTID", body, "-1"));
   version.DisplayPreferences = ReadRawLeafFromXML("DISPLAYPREFERENCES", body);
   version.DiagramFolders = ReadRawLeafFromXML("DIAGRAMFOLDERS", body);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,15 +13,11 @@
 #include "model/zRelationship.h"
 #include "utils/zAppContext.h"
 #include "zModelTestSupport.h"
+#include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class KeyDomainTypes : public ::testing::Test {
 protected:
@@ -55,7 +50,7 @@ protected:
     for (const auto& entry : fs::directory_iterator(from))
       fs::copy_file(entry.path(), scratch_ + "definitions/" + entry.path().filename().string());
     fs::copy_file(from + "full.def", scratch_ + "definitions/odd.def");
-    std::string types = ReadFile(from + "full.typ");
+    std::string types = ReadBytes(from + "full.typ");
     const std::string serial = "Autonumber;0;0;0;0;1;INTEGER;";
     ASSERT_NE(types.find(serial), std::string::npos);
     types.replace(types.find(serial), serial.size(), "Autonumber;0;0;0;0;1;NOPE;");

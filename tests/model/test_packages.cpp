@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +28,6 @@ std::string PackageFile(const std::string& dbid, const std::string& items, const
 
 std::string ItemElement(const std::string& name, const std::string& id, const std::string& extra) {
   return "\r\n<PACKAGEITEM>\r\n<NAME>" + name + "</NAME>\r\n<ID>" + id + "</ID>" + extra + "\r\n</PACKAGEITEM>";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -187,7 +181,7 @@ TEST_F(Packages, FolderOfATarget) {
 TEST_F(Packages, FileRoundTrip) {
   packages_->LoadForTarget("full");
   MakeStd();
-  const std::string text = ReadFile(Folder() + "Std.apk");
+  const std::string text = ReadBytes(Folder() + "Std.apk");
   EXPECT_EQ(text.rfind("\r\n<DBID>full</DBID>\r\n<DESCR></DESCR>\r\n<TODO></TODO>\r\n<PACKAGEITEMS>", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - 19), "\r\n</PACKAGEITEMS>\r\n") << "the writer appends CR LF";
   EXPECT_NE(text.find("<NOTNULL>1</NOTNULL>\r\n<CHECKCON></CHECKCON>\r\n<DEFVAL></DEFVAL>"), std::string::npos);

@@ -322,7 +322,7 @@ void TParadoxConnection::WarnUnsupported(TVELEntity& entity, const std::exceptio
 namespace {
 
 // The reader's message follows as a sentence of its own, after a blank.
-std::string ColumnsErrorText(const std::string& table) {
+std::string TableColumnsErrorText(const std::string& table) {
   return Fmt("Error while retrieving columns for table \"%s\". ", table);
 }
 
@@ -342,7 +342,7 @@ void TParadoxConnection::RevEngTables(TVELDataDictionary* model) {
           Engine().OpenTable(Folder(), table);
           return true;
         } catch (const std::exception& e) {
-          LogImportError(ColumnsErrorText(table), e);
+          LogImportError(TableColumnsErrorText(table), e);
           return false;
         }
       });
@@ -354,7 +354,7 @@ void TParadoxConnection::ReadColumns(TVELEntity* entity) {
   try {
     def = Engine().OpenTable(Folder(), table);
   } catch (const std::exception& e) {
-    LogImportError(ColumnsErrorText(table), e);
+    LogImportError(TableColumnsErrorText(table), e);
     return;
   }
   for (const TParadoxFieldDesc& field : def.Fields) {

@@ -23,15 +23,13 @@ namespace {
 // The drag carries nothing but its kind: the drop reads the selections.
 constexpr const char* kDragFormat = "application/x-varlo-linked-attribute";
 
-QString Q(std::string_view text) { return ToQString(text); }
-
 std::string SelectedText(const QListWidget* list) {
   const QList<QListWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? std::string() : FromQString(selected.front()->text());
 }
 
 int RowOf(const QListWidget* list, const TVELAttribute* attribute) {
-  const QList<QListWidgetItem*> found = list->findItems(Q(attribute->GetName()), Qt::MatchExactly);
+  const QList<QListWidgetItem*> found = list->findItems(ToQString(attribute->GetName()), Qt::MatchExactly);
   return found.isEmpty() ? -1 : list->row(found.front());
 }
 
@@ -57,8 +55,8 @@ TVELLinkedAttributesPanel::TVELLinkedAttributesPanel(QWidget* parent, TVELRelati
   lChild = new QLabel(this);
   const TVELEntity* parentEntity = relationship.GetParentEntity();
   const TVELEntity* childEntity = relationship.GetChildEntity();
-  lParent->setText(Q((parentEntity ? parentEntity->GetName() : std::string()) + ":"));
-  lChild->setText(Q((childEntity ? childEntity->GetName() : std::string()) + ":"));
+  lParent->setText(ToQString((parentEntity ? parentEntity->GetName() : std::string()) + ":"));
+  lChild->setText(ToQString((childEntity ? childEntity->GetName() : std::string()) + ":"));
   lParent->adjustSize();
   lChild->adjustSize();
   LinkArea->installEventFilter(this);
@@ -68,9 +66,9 @@ void TVELLinkedAttributesPanel::Load() {
   lbParent->clear();
   lbChild->clear();
   if (const TVELEntity* parent = Relationship.GetParentEntity())
-    for (const TVELAttribute* attribute : parent->Attributes) lbParent->addItem(Q(attribute->GetName()));
+    for (const TVELAttribute* attribute : parent->Attributes) lbParent->addItem(ToQString(attribute->GetName()));
   if (const TVELEntity* child = Relationship.GetChildEntity())
-    for (const TVELAttribute* attribute : child->Attributes) lbChild->addItem(Q(attribute->GetName()));
+    for (const TVELAttribute* attribute : child->Attributes) lbChild->addItem(ToQString(attribute->GetName()));
   Pairs.Load(Relationship);
 
   static const char* const kAttached = "linkedAttributesHandlers";
