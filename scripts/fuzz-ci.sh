@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-30}
 parallel=${FUZZ_PARALLEL:-$(nproc)}
-# Built unit by unit, as scripts/fuzz.sh builds (a batch build of the reports
-# unit trips over the qpdf headers under clang).
-JOBS=${JOBS:-$(nproc)} bash scripts/fuzz.sh --build
+# Built in batches, as the ordinary build: a finding's stack still names the
+# unit's file and line, and the build takes a fraction of the time.
+FUZZ_UNITY=${FUZZ_UNITY:-ON} JOBS=${JOBS:-$(nproc)} bash scripts/fuzz.sh --build
 
 targets=$(ls tests/fuzz/fuzz_*.cpp | sed 's|.*/fuzz_||; s|\.cpp$||')
 logs=build-fuzz/ci-logs
@@ -37,5 +37,9 @@ export -f run_one
 export seconds
 status=0
 # shellcheck disable=SC2086
-printf '%s\n' $targets | xargs -P "$parallel" -I{} bash -c 'run_one {}' || status=1
+printf '%s\n' $targets | xargs -P "$parallel" -I{} bash -c 'run_one {}' | tee "$logs/summary" || status=1
+passed=$(grep -c 'no finding$' "$logs/summary" || true)
+total=$(echo $targets | wc -w)
+echo "fuzz: $passed passed, $((total - passed)) failed"
+[ "$passed" -eq "$total" ] || status=1
 exit $status

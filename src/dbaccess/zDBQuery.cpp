@@ -16,6 +16,7 @@
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 
@@ -117,9 +118,7 @@ void TDBParam::Clear() {
 }
 
 void TDBParam::LoadFromFile(const std::filesystem::path& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EVELError(Fmt("Cannot open file \"%s\".", fileName));
-  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string data = ReadFileBytes(fileName);
   if (DataType == TDBFieldType::String || DataType == TDBFieldType::Memo)
     SetValue(TDBValue(std::move(data)));
   else

@@ -43,6 +43,15 @@ bool HoldsAnyOf(std::string_view text, std::string_view characters) {
   return text.find_first_of(characters) != std::string_view::npos;
 }
 
+// The repository's own statements that change a table begin so.
+bool IsWriteStatement(const std::vector<std::string>& lines) {
+  if (lines.empty()) return false;
+  const std::string first = LowerCase(TrimBlanksAndBreaks(lines.front()));
+  for (const std::string_view verb : {"insert ", "update ", "delete "})
+    if (first.starts_with(verb)) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- rights, permissions, texts ------------------------------------------------
@@ -134,7 +143,14 @@ std::unique_ptr<TDBQuery> TVELRepository::NewQuery() {
   return query;
 }
 
+std::string TVELRepository::ReadOnlyMessage() const {
+  return Fmt("The repository database is read-only (%s). Projects can be browsed, fetched and compared, but "
+             "nothing in the repository can be changed.",
+             ReadOnlyReason);
+}
+
 void TVELRepository::Run(TDBQuery& query, const std::vector<std::string>& lines, const TRepositoryParams& params) {
+  if (IsReadOnly() && IsWriteStatement(lines)) throw EVELError(ReadOnlyMessage());
   query.Close();
   TStringList* sql = query.GetSQL();
   if (sql == nullptr) throw EVELError("The repository's database driver cannot run statements.");
@@ -267,9 +283,19 @@ void TVELRepository::LogIn(std::string_view userName, std::string_view password)
                       "\"admin\"/(no password) for the standard repository for evaluation purposes.");
     throw EVELError("Invalid user name/password combination.");
   }
+  ReadOnlyReason.clear();
   auto query = NewQuery();
-  Run(*query, {"update vlzrepo_users set lastlogindate=:lastlogindate where username=:username"},
-      {{"lastlogindate", NowText()}, {"username", userName}});
+  try {
+    Run(*query, {"update vlzrepo_users set lastlogindate=:lastlogindate where username=:username"},
+        {{"lastlogindate", NowText()}, {"username", userName}});
+  } catch (const std::exception& e) {
+    // The password was checked by reading; a database that refuses this
+    // write still serves reading, and the user is told so.
+    ReadOnlyReason = TrimBlanksAndBreaks(e.what());
+    if (const std::size_t lineEnd = ReadOnlyReason.find_first_of("\r\n"); lineEnd != std::string::npos)
+      ReadOnlyReason = TrimBlanksAndBreaks(ReadOnlyReason.substr(0, lineEnd));
+    if (ReadOnlyReason.empty()) ReadOnlyReason = "the database refused a write";
+  }
   UserName = std::string(userName);
   Rights = GetUserRights(UserName);
 }

@@ -90,6 +90,13 @@ public:
   // As typed at log-in; empty while nobody is logged in. Kept over Disconnect.
   std::string UserName;
   TVELRepositoryRights Rights = 0;
+  // What the database said when it refused the log-in's one write (a
+  // write-protected file, a login allowed to read only, a read-only server);
+  // empty while it writes. The user is logged in for reading all the same,
+  // and every write is refused with ReadOnlyMessage before it is sent.
+  std::string ReadOnlyReason;
+  bool IsReadOnly() const { return !ReadOnlyReason.empty(); }
+  std::string ReadOnlyMessage() const;
 
   // The local time written into the tables; unset, the system's.
   std::function<TVELDateTime()> Clock;

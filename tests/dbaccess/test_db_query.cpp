@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "dbaccess/zDBQuery.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFileUtils.h"
 #include "zRecordedDriver.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -260,6 +262,42 @@ TEST(DBQuery, FilesInAndOut) {
   EXPECT_EQ(q->FindParam("pic")->Value, TDBValue(TDBBytes{std::string("a\0b", 3)}));
   EXPECT_EQ(q->FindParam("pic")->DataType, TDBFieldType::Blob);
   EXPECT_THROW(SetParamFromFile(*q, "doc", dir + "/missing", TDBFieldType::Memo), EVELError);
+  std::filesystem::remove_all(dir);
+}
+
+// A parameter read from a file takes only a regular file of sane size: a
+// FIFO without a writer, a device or a folder is refused at once, naming the
+// file and what it is, and the parameter keeps the value it had.
+TEST(DBQuery, AParameterFileIsARegularFileOfSaneSize) {
+  const std::string dir = MakeTestTempDir();
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/folder");
+  {
+    // Sparse: the size is refused before a byte is read.
+    std::ofstream(dir + "/huge").close();
+    std::filesystem::resize_file(dir + "/huge", kMaxReadFileBytes + 1);
+  }
+  struct TCase {
+    std::string File, Error;
+  };
+  const std::vector<TCase> cases = {
+      {dir + "/pipe", "Cannot open file \"" + dir + "/pipe\": it is a pipe (FIFO), not a regular file."},
+      {"/dev/zero", "Cannot open file \"/dev/zero\": it is a device, not a regular file."},
+      {dir + "/folder", "Cannot open file \"" + dir + "/folder\": it is a folder, not a regular file."},
+      {dir + "/huge", "Cannot open file \"" + dir + "/huge\": it holds " + std::to_string(kMaxReadFileBytes + 1) +
+                          " bytes, more than the " + std::to_string(kMaxReadFileBytes) +
+                          " bytes such a file may have."},
+      {dir + "/missing", "Cannot open file \"" + dir + "/missing\". No such file or directory"},
+  };
+  for (const TDBFieldType type : {TDBFieldType::Memo, TDBFieldType::Blob})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.File);
+      TDBParam param("p");
+      param.DataType = type;
+      param.SetValue(TDBValue("before"));
+      EXPECT_EQ(ErrorOf([&] { param.LoadFromFile(c.File); }), c.Error);
+      EXPECT_EQ(param.Value, TDBValue("before"));
+    }
   std::filesystem::remove_all(dir);
 }
 

@@ -86,6 +86,7 @@ void TFormRepositoryLogIn::ApplyChanges() {
     repository_.LogIn(user, FromQString(ePassword->text()));
   }
   WriteRegistryString(RepositoryLogInKey(), "RepositoryUserName", user);
+  if (repository_.IsReadOnly()) ShowInfo(repository_.ReadOnlyMessage());
 }
 
 TFormChangePassword::TFormChangePassword(QWidget* parent, TVELRepository& repository)

@@ -1,5 +1,6 @@
 #include "ui/dialogs/frmRepositoryProjects.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "ui/dialogs/zRepositoryWindowParts.h"
 #include "ui/dialogs/zRepositoryWindowRules.h"
 #include "utils/zAppContext.h"
+#include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -92,7 +94,8 @@ TFormRepositoryProjects::TFormRepositoryProjects(QWidget* parent, TVELRepository
                                           {"File name", "ep_projectfilename", false, 110},
                                           {"Status", "ep_projectstatus", false, 110},
                                           {"Repository version", "ep_latestversion", true, 80},
-                                          {"Local version", "ep_localversionnumber", true, 80}});
+                                          {"Local version", "ep_localversionnumber", true, 80},
+                                          {"Locked by", "ep_lockedby", false, 90}});
   Grid->setObjectName(QStringLiteral("Grid"));
   layout->addWidget(Grid, 1);
   auto* buttons = new QHBoxLayout();
@@ -109,12 +112,29 @@ TFormRepositoryProjects::TFormRepositoryProjects(QWidget* parent, TVELRepository
           }));
   connect(bDeleteProject, &QPushButton::clicked, this, GuardedSlot([this] { DeleteSelected(); }));
   connect(Grid, &QTableWidget::cellDoubleClicked, this, GuardedSlot([this](int, int) { OpenSelected(); }));
+  Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (QPushButton* button : {bOpenProject, bProjectHistory, bDeleteProject}) {
+    auto* action = new QAction(button->text(), Grid);
+    connect(action, &QAction::triggered, button, GuardedSlot([button] {
+              if (button->isEnabled()) button->click();
+            }));
+    Grid->addAction(action);
+  }
+  auto* separator = new QAction(Grid);
+  separator->setSeparator(true);
+  Grid->addAction(separator);
+  acClearOwnLock = new QAction(QStringLiteral("Clear my lock..."), Grid);
+  acClearOwnLock->setObjectName(QStringLiteral("acClearOwnLock"));
+  Grid->addAction(acClearOwnLock);
+  connect(acClearOwnLock, &QAction::triggered, this, GuardedSlot([this] { ClearOwnLockOfSelected(); }));
 }
 
 TFormRepositoryProjects::~TFormRepositoryProjects() = default;
 
 void TFormRepositoryProjects::InitControls() {
-  bDeleteProject->setEnabled((repository_.Rights & RightBit(TVELRepositoryRight::DeleteProject)) != 0);
+  bDeleteProject->setEnabled((repository_.Rights & RightBit(TVELRepositoryRight::DeleteProject)) != 0 &&
+                             !repository_.IsReadOnly());
+  acClearOwnLock->setEnabled(!repository_.IsReadOnly());
   LoadProjects();
 }
 
@@ -153,6 +173,29 @@ void TFormRepositoryProjects::DeleteSelected() {
     return;
   WithRepositoryConnected(repository_, nullptr, [&] { repository_.DeleteProject(fileName); });
   LoadProjects();
+}
+
+void TFormRepositoryProjects::ClearOwnLockOfSelected() {
+  const std::string fileName = RequireFocusedProject()->ExtraProps.GetValue("ep_projectfilename");
+  std::string holder;
+  WithRepositoryConnected(repository_, nullptr, [&] {
+    holder = repository_.LockHolder(fileName);
+    // Another user's lock is refused with the repository's own message,
+    // before any question.
+    if (!holder.empty() && !SameText(holder, repository_.UserName)) repository_.ClearOwnLock(fileName);
+  });
+  if (holder.empty()) {
+    ShowInfo(Fmt("Project \"%s\" is not locked.", fileName));
+    LoadProjects();
+    return;
+  }
+  if (!Confirm(Fmt("Project \"%s\" is locked under your name, by a commit that did not finish or by one still "
+                   "running in another window, which would lose its lock. Do you want to clear the lock?",
+                   fileName)))
+    return;
+  WithRepositoryConnected(repository_, nullptr, [&] { repository_.ClearOwnLock(fileName); });
+  LoadProjects();
+  ShowInfo(Fmt("The lock of project \"%s\" was cleared.", fileName));
 }
 
 std::string ShowRepositoryProjects(TVELRepository& repository) {
@@ -207,7 +250,8 @@ TFormRepositoryProjectHistory::TFormRepositoryProjectHistory(QWidget* parent, TV
 TFormRepositoryProjectHistory::~TFormRepositoryProjectHistory() = default;
 
 void TFormRepositoryProjectHistory::InitControls() {
-  const bool update = (repository_.Rights & RightBit(TVELRepositoryRight::UpdateProject)) != 0;
+  const bool update =
+      (repository_.Rights & RightBit(TVELRepositoryRight::UpdateProject)) != 0 && !repository_.IsReadOnly();
   bool mayChange = update;
   if (update)
     WithRepositoryConnected(repository_, nullptr, [&] {
@@ -233,7 +277,8 @@ void TFormRepositoryProjectHistory::LoadVersions() {
 void TFormRepositoryProjectHistory::FocusChanged() {
   focused_ = Grid->FocusedRow();
   memComments->setVisible(focused_ != nullptr);
-  memComments->setReadOnly((repository_.Rights & RightBit(TVELRepositoryRight::UpdateProject)) == 0);
+  memComments->setReadOnly((repository_.Rights & RightBit(TVELRepositoryRight::UpdateProject)) == 0 ||
+                           repository_.IsReadOnly());
   memComments->setPlainText(focused_ ? ToQString(focused_->ExtraProps.GetValue("ep_changecomment")) : QString());
 }
 

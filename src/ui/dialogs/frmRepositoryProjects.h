@@ -6,6 +6,7 @@
 #include "repository/zRepository.h"
 #include "ui/controls/frmSTD.h"
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -22,12 +23,17 @@ public:
   QPushButton* bOpenProject = nullptr;
   QPushButton* bProjectHistory = nullptr;
   QPushButton* bDeleteProject = nullptr;
+  // The grid's menu (right click) offers the buttons' commands and this one.
+  QAction* acClearOwnLock = nullptr;
   // Set only by "Open project".
   std::string ChosenFileName;
 
   void LoadProjects();
   void OpenSelected();
   void DeleteSelected();
+  // Clears the selected project's lock when it is held under the user's
+  // own name (a commit that was killed midway leaves one), after a question.
+  void ClearOwnLockOfSelected();
 
 protected:
   void InitControls() override;

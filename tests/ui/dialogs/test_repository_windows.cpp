@@ -50,6 +50,14 @@ protected:
   bool Logged(const std::string& text) const {
     return std::find(prompter_.Log.begin(), prompter_.Log.end(), text) != prompter_.Log.end();
   }
+  // What the windows said and asked, without their progress lines.
+  std::vector<std::string> Said() const {
+    std::vector<std::string> said;
+    std::copy_if(prompter_.Log.begin(), prompter_.Log.end(), std::back_inserter(said), [](const std::string& line) {
+      return line.rfind("Progress:", 0) != 0 && line != "Hide progress";
+    });
+    return said;
+  }
 };
 
 class RepositoryWindowsTest : public RepositoryUiTest, public ::testing::WithParamInterface<TRepoBackend> {
@@ -335,8 +343,119 @@ TEST_P(RepositoryWindowsTest, AddingTakesOnlyAProjectOfTheWorkingFolderAndAsksAb
   EXPECT_EQ(db_->Column("select projectfilename from vlzrepo_projects"), "Shop.vlz");
 }
 
+TEST_P(RepositoryWindowsTest, ClearingOnesOwnLockAsksAndAnotherUsersLockIsRefused) {
+  project_ = SavedRepoTestProject(db_->Working + "/Mine.vlz", "Mine");
+  for (const char* name : {"Mine", "Theirs", "Free"}) {
+    project_->SetProjectName(name);
+    db_->AddProjectVersions(std::string(name) + ".vlz", RepositoryProjectText(*project_), 1);
+  }
+  db_->AddUser("anna", "pw1", "UPDPRJ=1");
+  db_->Exec("update vlzrepo_projects set lockedby='anna' where projectfilename='Mine.vlz'");
+  db_->Exec("update vlzrepo_projects set lockedby='bert' where projectfilename='Theirs.vlz'");
+  const auto lockOf = [this](const char* fileName) {
+    return db_->Column("select lockedby from vlzrepo_projects where projectfilename=:f", {{"f", fileName}});
+  };
+
+  auto anna = db_->Open("anna", "pw1");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjects&>(dialog);
+    EXPECT_TRUE(form.Grid->actions().contains(form.acClearOwnLock));
+    EXPECT_TRUE(form.acClearOwnLock->isEnabled());
+    ExpectCaptionsFit(form);
+    Screenshot(form, "locks");
+    const auto clear = [&form](const char* fileName) {
+      for (int row = 0; row < form.Grid->rowCount(); ++row)
+        if (form.Grid->item(row, 1)->text() == QString::fromUtf8(fileName)) {
+          form.Grid->setCurrentCell(row, 0);
+          EXPECT_EQ(form.Grid->item(row, 5)->text().toStdString(), fileName == std::string("Mine.vlz") ? "anna"
+                                                                   : fileName == std::string("Theirs.vlz") ? "bert"
+                                                                                                           : "");
+        }
+      form.acClearOwnLock->trigger();
+    };
+    clear("Theirs.vlz");
+    clear("Free.vlz");
+    prompter_.Answer = mrNo;
+    clear("Mine.vlz");
+    EXPECT_EQ(lockOf("Mine.vlz"), "anna");
+    prompter_.Answer = mrYes;
+    clear("Mine.vlz");
+    form.done(mrCancel);
+  });
+  ShowRepositoryProjects(*anna);
+  EXPECT_EQ(lockOf("Mine.vlz"), "");
+  EXPECT_EQ(lockOf("Theirs.vlz"), "bert");
+  const std::string question = "Confirm: Project \"Mine.vlz\" is locked under your name, by a commit that did not "
+                               "finish or by one still running in another window, which would lose its lock. Do you "
+                               "want to clear the lock?";
+  EXPECT_EQ(Said(), (std::vector<std::string>{
+                               "Error: Project \"Theirs.vlz\" is locked by user \"bert\"; only that user or the "
+                               "repository administrator can clear the lock.",
+                               "Info: Project \"Free.vlz\" is not locked.", question, question,
+                               "Info: The lock of project \"Mine.vlz\" was cleared."}));
+}
+
 INSTANTIATE_TEST_SUITE_P(, RepositoryWindowsTest, ::testing::Values(TRepoBackend::SQLite, TRepoBackend::PostgreSQL),
                          RepoBackendName);
+
+// A repository database that refuses writes, here a PostgreSQL database
+// that is read-only for new sessions, as a standby server is.
+class RepositoryReadOnlyWindowsTest : public RepositoryUiTest {
+protected:
+  void SetUp() override {
+    RepositoryUiTest::SetUp();
+    MakeRepoWindowsDb(TRepoBackend::PostgreSQL, dir_, db_);
+  }
+  void TearDown() override {
+    project_.reset();
+    db_.reset();
+    RepositoryUiTest::TearDown();
+  }
+
+  TShippedTargetsScope targets_;
+  TFixedScratchCanvasScope metrics_;
+  std::unique_ptr<TRepoWindowsDb> db_;
+  std::unique_ptr<TVELProject> project_;
+};
+
+TEST_F(RepositoryReadOnlyWindowsTest, LogInSaysSoAndTheWindowsOfferNoWrites) {
+  project_ = SavedRepoTestProject(db_->Working + "/Shop.vlz");
+  db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*project_), 2);
+  db_->AddUser("anna", "pw1", "DELPRJ=1;UPDPRJ=1");
+  db_->Exec("alter database \"" + db_->Settings.GetValue("DATABASENAME") +
+            "\" set default_transaction_read_only = on");
+
+  auto anna = db_->Open();
+  OnModal([](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryLogIn&>(dialog);
+    form.eUserName->setText(QStringLiteral("anna"));
+    form.ePassword->setText(QStringLiteral("pw1"));
+    form.done(mrOK);
+  });
+  ASSERT_TRUE(ShowRepositoryLogIn(*anna));
+  ASSERT_TRUE(anna->IsReadOnly());
+  EXPECT_EQ(Said(), std::vector<std::string>{"Info: " + anna->ReadOnlyMessage()});
+
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjects&>(dialog);
+    EXPECT_EQ(form.Grid->rowCount(), 1);
+    EXPECT_FALSE(form.bDeleteProject->isEnabled());
+    EXPECT_FALSE(form.acClearOwnLock->isEnabled());
+    Screenshot(form, "read-only");
+    form.done(mrCancel);
+  });
+  ShowRepositoryProjects(*anna);
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormRepositoryProjectHistory&>(dialog);
+    EXPECT_EQ(form.Grid->rowCount(), 2);
+    EXPECT_FALSE(form.bRollBack->isEnabled());
+    EXPECT_FALSE(form.bDeleteProjectVersion->isEnabled());
+    EXPECT_TRUE(form.memComments->isReadOnly());
+    form.done(mrCancel);
+  });
+  ShowRepositoryProjectHistory(*anna, "Shop.vlz");
+  EXPECT_EQ(Said().size(), 1u);
+}
 
 }  // namespace
 
