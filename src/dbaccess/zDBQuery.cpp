@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -250,9 +251,15 @@ void TDBDataSet::ExecSQL() {
   First();
 }
 
+void TDBDataSet::FieldsRemade() {
+  static std::atomic<uint64_t> versions{0};
+  fieldsVersion_ = ++versions;
+}
+
 void TDBDataSet::Close() {
   active_ = false;
   fields_.clear();
+  FieldsRemade();
   rows_.clear();
   row_ = 0;
   rowsAffected_ = 0;
@@ -286,6 +293,7 @@ void TDBDataSet::SetFieldValue(TDBField* field, const TDBValue& value) {
 void TDBDataSet::SetResult(std::vector<TDBFieldDef> columns, std::vector<TDBRow> rows) {
   fields_.clear();
   for (TDBFieldDef& c : columns) fields_.push_back(std::make_unique<TDBField>(std::move(c.Name), c.DataType));
+  FieldsRemade();
   rows_ = std::move(rows);
   row_ = 0;
   LoadRow();
@@ -373,9 +381,22 @@ int TDBQuery::ParamCount() {
 TDBField* TDBQuery::FieldByName(std::string_view name) const {
   if (!DataSet) return nullptr;
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
-  if (!settings) return DataSet->FindField(name);
-  if (TDBField* f = DataSet->FindField(settings->QuoteDMLName(name))) return f;
-  return DataSet->FindField(settings->UnquoteDMLName(name));
+  if (foundFields_.Version != DataSet->FieldsVersion() || foundFields_.Settings != settings) {
+    foundFields_.Version = DataSet->FieldsVersion();
+    foundFields_.Settings = settings;
+    foundFields_.Found.clear();
+  }
+  for (const auto& [asked, field] : foundFields_.Found)
+    if (asked == name) return field;
+  TDBField* field = nullptr;
+  if (!settings) {
+    field = DataSet->FindField(name);
+  } else {
+    field = DataSet->FindField(settings->QuoteDMLName(name));
+    if (field == nullptr) field = DataSet->FindField(settings->UnquoteDMLName(name));
+  }
+  foundFields_.Found.emplace_back(std::string(name), field);
+  return field;
 }
 
 std::string TDBQuery::FieldAsString(const TDBField* field) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -180,6 +181,9 @@ public:
   const std::vector<std::unique_ptr<TDBField>>& Fields() const { return fields_; }
   // Names compare without regard to case; null when absent.
   TDBField* FindField(std::string_view name) const;
+  // Changes whenever the fields are made anew, unique among all data sets:
+  // what was found among the fields stands while it stands.
+  uint64_t FieldsVersion() const { return fieldsVersion_; }
   // Writes the field's value into the current row too.
   void SetFieldValue(TDBField* field, const TDBValue& value);
 
@@ -191,8 +195,10 @@ protected:
 
 private:
   void LoadRow();
+  void FieldsRemade();
 
   bool active_ = false;
+  uint64_t fieldsVersion_ = 0;
   std::vector<std::unique_ptr<TDBField>> fields_;
   std::vector<TDBRow> rows_;
   std::size_t row_ = 0;
@@ -297,6 +303,15 @@ public:
                                      const std::vector<TVELAttribute*>& nullKeyColumns);
 
 private:
+  // The fields FieldByName found for the names asked, for one set of fields:
+  // readers ask the same few names on every row.
+  struct TFoundFields {
+    uint64_t Version = 0;
+    const TVELDatabaseSettings* Settings = nullptr;
+    std::vector<std::pair<std::string, TDBField*>> Found;
+  };
+  mutable TFoundFields foundFields_;
+
   std::vector<TDBRowColumn> RowColumns(const std::vector<TVELAttribute*>& columns,
                                        const std::vector<TVELAttribute*>& nullKeyColumns);
 };

@@ -218,6 +218,19 @@ TEST(DBQuery, FieldsByNameAndValue) {
   q->Close();
   EXPECT_TRUE(q->Eof());
   EXPECT_TRUE(q->Fields().empty());
+  EXPECT_EQ(q->FieldByName("N"), nullptr);
+
+  // The next statement's fields, in another order and with a name the first
+  // lacked, are the ones found: nothing of the former result answers.
+  TRecordedAnswer next;
+  next.Columns = {{"B", TDBFieldType::String}, {"N", TDBFieldType::String}, {"missing", TDBFieldType::String}};
+  next.Rows = {{"b", "n", "now here"}};
+  c.Record("SELECT next", next);
+  *q->GetSQL() = {"SELECT next"};
+  q->Open();
+  EXPECT_EQ(q->FieldAsStringByName("N"), "n");
+  EXPECT_EQ(q->FieldAsStringByName("missing"), "now here");
+  EXPECT_EQ(q->FieldByName("Name"), nullptr);
 }
 
 TEST(DBQuery, RowsCanBeReadAfterExecSQL) {
