@@ -221,7 +221,7 @@ TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
   const std::vector<TColumnCase> cases = {
       {"Customer", "Id", "COUNTER", "0", 0},     {"Customer", "Name", "TEXT", "50", 0},
       {"Orders", "OrderId", "INTEGER", "0", 0},  {"Orders", "Notes", "MEMO", "0", 0},
-      {"Orders", "Amount", "DECIMAL", "0", 2},
+      {"Orders", "Amount", "DECIMAL", "18", 2},
   };
   for (const TColumnCase& c : cases) {
     SCOPED_TRACE(c.table + "." + c.column);
