@@ -568,13 +568,16 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     if (name == "(") name = NameOf(TokenAt(tokens, TokenAfterWord("CONSTRAINT", constraint + 1, tokens)));
   }
 
+  // The retry after the last statement parses the reference again.
+  auto defer = [&] {
+    DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(), attribute ? attribute->GetName() : std::string(),
+                                   TStringList(tokens.begin(), tokens.end())});
+  };
   const std::string parentName = NameOf(tokens[parentAt]);
   TVELEntity* parent = FindTable(parentName);
   if (parent == nullptr) {
     if (firstPass)
-      DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(),
-                                     attribute ? attribute->GetName() : std::string(),
-                                     TStringList(tokens.begin(), tokens.end())});
+      defer();
     else
       AddMessage(nullptr, TVELMessageKind::Error,
                  Fmt("Invalid relationship \"%s\". Parent entity (\"%s\") not found.", name, parentName), nullptr);
@@ -595,9 +598,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     // as the fault when it never comes.
     if (parentColumns.empty()) {
       if (firstPass)
-        DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(),
-                                       attribute ? attribute->GetName() : std::string(),
-                                       TStringList(tokens.begin(), tokens.end())});
+        defer();
       else
         AddMessage(nullptr, TVELMessageKind::Error,
                    Fmt("Invalid relationship \"%s\" between \"%s\" and \"%s\". The reference names no columns "
