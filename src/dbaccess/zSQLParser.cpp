@@ -134,6 +134,28 @@ unsigned ParsedWordsIn(TTokenView tokens) {
   return found;
 }
 
+// IF <condition> [BEGIN] DROP ... [END]: a statement whose only action is a
+// DROP (a CREATE, ALTER or data change in it makes it more than a guard).
+bool IsDropGuard(std::string_view text) {
+  bool drops = false;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const bool wordChar =
+        i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == '@');
+    if (wordChar) {
+      if (start == std::string_view::npos) start = i;
+      continue;
+    }
+    if (start == std::string_view::npos) continue;
+    const std::string_view word = text.substr(start, i - start);
+    start = std::string_view::npos;
+    if (IsKeyword(word, "DROP")) drops = true;
+    for (std::string_view other : {"CREATE", "ALTER", "INSERT", "UPDATE", "DELETE", "EXEC", "EXECUTE", "SET"})
+      if (IsKeyword(word, other)) return false;
+  }
+  return drops;
+}
+
 bool IsGrantOrRevoke(TTokenView tokens) {
   return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
 }
@@ -263,6 +285,15 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   // that starts with IF is named the same way.
   const std::string_view trimmed = TrimView(text);
   std::string firstLine(trimmed.substr(0, std::min(trimmed.find_first_of("\r\n"), std::size_t{100})));
+  // A guard that drops what exists before the script makes it again (IF
+  // EXISTS (...) DROP ..., IF OBJECT_ID(...) IS NOT NULL DROP ...) loses
+  // nothing: the script's CREATE follows.
+  if ((kind == "IF" || kind.starts_with("IF ")) && IsDropGuard(trimmed)) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: %s: a guard that drops an object before it is made.", ExpandStringRefs(TrimView(firstLine))),
+               nullptr);
+    return;
+  }
   if (kind == "ALTER TRIGGER" || kind == "ALTER VIEW" || kind == "ALTER PACKAGE" || kind == "IF" ||
       kind.starts_with("IF ") ||
       (kind.starts_with("CREATE ") && UpperCase(firstLine + " ").find(" PACKAGE ") != std::string::npos)) {
@@ -519,6 +550,11 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
               second == "DATABASE")) {
     // Objects the model has no kind for.
     kind = first + " " + (second == "TEXT" ? std::string("TEXT SEARCH") : second);
+  } else if ((first == "CREATE" || first == "ALTER") && second == "FULLTEXT") {
+    // A full-text catalog or stop list is a store of the server's, no object
+    // of the model; a full-text index is read as an index.
+    const std::string third = word();
+    if (third == "CATALOG" || third == "STOPLIST") kind = first + " FULLTEXT " + third;
   } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
     // The column's auto-number already names its sequence.
     kind = "ALTER SEQUENCE ... OWNED BY";

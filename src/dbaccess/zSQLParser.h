@@ -141,9 +141,11 @@ public:
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
   void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
-  // CREATE INDEX on a (materialized) view of the model: the statement joins
-  // the view's code. False when no view has the name.
-  bool AppendViewIndex(const std::string& viewName, TTokenView tokens);
+  // CREATE INDEX or CREATE TRIGGER on a (materialized, indexed) view of the
+  // model: the statement joins the view's code, and an Info line names it
+  // (what: "Index", "Trigger"). False when no view has the name.
+  bool AppendToViewCode(const std::string& viewName, TTokenView tokens, std::string_view what,
+                        const std::string& objectName);
   void ParseCreateProcedure(TTokenView tokens);
   void ParseCreateView(TTokenView tokens);
   void ParseCreateSequence(TTokenView tokens);

@@ -129,8 +129,10 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
     domain->SetDefaultValue(value.empty() ? "''" : value);
   }
   ParseCheckConstraint(nullptr, nullptr, tokens, domain);
-  // NOT NULL outside the check: the domain refuses NULL itself.
-  for (int null = FindToken("NULL", 0, tokens); isDomain && null >= 0; null = FindToken("NULL", null + 1, tokens)) {
+  // NOT NULL outside the check: the domain refuses NULL itself (an alias
+  // type, CREATE TYPE t FROM varchar(11) NOT NULL, too).
+  const bool aliasType = !isDomain && FindToken("FROM", nameAt, tokens) >= 0;
+  for (int null = FindToken("NULL", 0, tokens); (isDomain || aliasType) && null >= 0; null = FindToken("NULL", null + 1, tokens)) {
     int before = null - 1;
     while (before >= 0 && IsBlankToken(tokens[before])) --before;
     if (TokenIs(tokens, before, "NOT") && FindToken("CHECK", 0, tokens.first(static_cast<std::size_t>(before))) < 0) {
@@ -154,6 +156,10 @@ void TVELSQLParser::ParseAddType(TTokenView tokens) {
   TStringList typeTokens;
   SplitTokens(NationalName(tokens[typeAt]), typeTokens);
   ParseDataType(0, nullptr, typeTokens, domain);
+  // The third argument says whether the type takes NULL: 'NOT NULL'.
+  const int nullAt = NonBlankAfter(typeAt, 2, tokens);
+  if (nullAt >= 0 && SameText(TrimView(NationalName(tokens[nullAt])), "NOT NULL"))
+    domain->ExtraProps.SetValue("ep_notnull", "1");
 }
 
 void TVELSQLParser::ParseNamedText(std::string_view word, TTokenView tokens, TVELSettingsList& list) {

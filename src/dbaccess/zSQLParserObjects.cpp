@@ -148,7 +148,9 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   // The element form already has its table: a second table of the same name
   // must not receive the index.
   TVELEntity* table = entity != nullptr ? entity : FindTable(tableName);
-  if (table == nullptr && AppendViewIndex(tableName, tokens)) return;
+  if (table == nullptr &&
+      AppendToViewCode(tableName, tokens, "Index", NameOf(TokenAt(tokens, IndexAfterToken("INDEX", 0, tokens)))))
+    return;
   if (table == nullptr) {
     AddMessage(nullptr, TVELMessageKind::Error,
                Fmt("Invalid index \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);
@@ -210,22 +212,25 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
 }
 
-bool TVELSQLParser::AppendViewIndex(const std::string& viewName, TTokenView tokens) {
+bool TVELSQLParser::AppendToViewCode(const std::string& viewName, TTokenView tokens, std::string_view what,
+                                     const std::string& objectName) {
   std::string schema, name;
   SplitObjectName(viewName, schema, name);
   for (TVELNamedObject* object : *Model) {
     auto* view = dynamic_cast<TVELView*>(object);
     if (view == nullptr || !SameText(view->GetName(), name) || (!schema.empty() && !SameText(view->Schema, schema)))
       continue;
-    // The model keeps no index of a view: the statement goes with the
-    // (materialized) view's code, which the create script runs whole.
+    // The model keeps no index or trigger of a view: the statement goes with
+    // the (materialized or indexed) view's code, which the create script runs
+    // whole. Where the terminator ends a batch (GO), the statement starts a
+    // batch of its own, as the server wants of CREATE VIEW and CREATE TRIGGER.
+    const std::string& terminator = Model->DatabaseSettings->TERMINATOR;
     std::string code(TrimView(view->Code));
     while (!code.empty() && code.back() == ';') code.pop_back();
-    view->Code = code + ";\r\n" + std::string(TrimView(JoinExpanded(tokens, NextNonBlankAfter(-1, tokens))));
+    const std::string separator = terminator.size() < 2 ? std::string(";") : terminator;
+    view->Code = code + separator + "\r\n" + std::string(TrimView(JoinExpanded(tokens, NextNonBlankAfter(-1, tokens))));
     AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("Index \"%s\" of view \"%s\" kept with the view's code.",
-                   NameOf(TokenAt(tokens, IndexAfterToken("INDEX", 0, tokens))), view->GetName()),
-               nullptr);
+               Fmt("%s \"%s\" of view \"%s\" kept with the view's code.", what, objectName, view->GetName()), nullptr);
     return true;
   }
   return false;
@@ -302,6 +307,7 @@ void TVELSQLParser::ParseCreateTrigger(TTokenView tokens) {
   if (tableAt < 0) return;
   const std::string tableName = NameOf(tokens[tableAt]);
   TVELEntity* table = FindTable(tableName);
+  if (table == nullptr && AppendToViewCode(tableName, tokens, "Trigger", name)) return;
   if (table == nullptr) {
     AddMessage(nullptr, TVELMessageKind::Error,
                Fmt("Invalid trigger \"%s\". Table \"%s\" not found in list of tables.", name, tableName), nullptr);

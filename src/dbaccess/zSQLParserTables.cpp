@@ -345,7 +345,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
       const int always = NextNonBlankAfter(generated, element);
       const int as = always < 0 ? -1 : NextNonBlankAfter(always, element);
       const int after = NextNonBlankAfter(as, element);
-      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") && TokenIs(element, after, "IDENTITY"))
+      if (TokenIs(element, always, "ALWAYS") && TokenIs(element, as, "AS") && TokenIs(element, after, "IDENTITY") &&
+          attribute->DataType->AutoNumber)
         attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
       // GENERATED ALWAYS AS (expression) STORED: a column the server computes.
       const int closing = TokenIs(element, after, "(") ? ClosingParen(element, after) : -1;
@@ -427,7 +428,10 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
   }
   // Column constraints after the value end it too; the value's own first
   // word (DEFAULT NULL) and words inside its parentheses do not.
-  const int valueAt = NextNonBlankAfter(defaultAt, tokens);
+  // A value in parentheses (DEFAULT (0) REFERENCES p(id)) is searched after
+  // its closing one: from inside, every later word looks enclosed.
+  int valueAt = NextNonBlankAfter(defaultAt, tokens);
+  if (TokenIs(tokens, valueAt, "(")) valueAt = ClosingParen(tokens, valueAt);
   if (valueAt >= 0)
     for (std::string_view word : {"CHECK", "REFERENCES", "UNIQUE", "PRIMARY", "NULL", "NOT", "ON", "GENERATED",
                                   "AUTO_INCREMENT", "AUTOINCREMENT", "IDENTITY"}) {
@@ -564,13 +568,16 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     if (name == "(") name = NameOf(TokenAt(tokens, TokenAfterWord("CONSTRAINT", constraint + 1, tokens)));
   }
 
+  // The retry after the last statement parses the reference again.
+  auto defer = [&] {
+    DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(), attribute ? attribute->GetName() : std::string(),
+                                   TStringList(tokens.begin(), tokens.end())});
+  };
   const std::string parentName = NameOf(tokens[parentAt]);
   TVELEntity* parent = FindTable(parentName);
   if (parent == nullptr) {
     if (firstPass)
-      DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(),
-                                     attribute ? attribute->GetName() : std::string(),
-                                     TStringList(tokens.begin(), tokens.end())});
+      defer();
     else
       AddMessage(nullptr, TVELMessageKind::Error,
                  Fmt("Invalid relationship \"%s\". Parent entity (\"%s\") not found.", name, parentName), nullptr);
@@ -586,6 +593,20 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     std::vector<TVELAttribute*> keys;
     parent->GetPKAttributesInKeyOrder(keys);
     for (const TVELAttribute* key : keys) parentColumns.push_back(key->GetName());
+    // The parent's key may come later in the script (ALTER TABLE ... ADD
+    // PRIMARY KEY): the reference waits for it, and names the missing key
+    // as the fault when it never comes.
+    if (parentColumns.empty()) {
+      if (firstPass)
+        defer();
+      else
+        AddMessage(nullptr, TVELMessageKind::Error,
+                   Fmt("Invalid relationship \"%s\" between \"%s\" and \"%s\". The reference names no columns "
+                       "and \"%s\" has no primary key.",
+                       name, parentName, entity.GetName(), parentName),
+                   nullptr);
+      return;
+    }
   }
 
   TStringList childColumns;

@@ -31,6 +31,7 @@ struct TTypeClause {
   bool ZeroFill = false;
   bool Unsigned = false;
   std::string CharacterSet;
+  std::string DTOptions;
 };
 
 bool ReadInt(std::string_view text, int32_t& value) {
@@ -124,7 +125,10 @@ void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArr
   if (withCharacterSet) dataType.SetCharacterSet(clause.CharacterSet);
   dataType.SetItems(clause.Items);
   if (withArrayAndExpression && (clause.TypeName == "XML" || computed)) dataType.SetExpression(clause.Expression);
-  if (computed) dataType.SetDataType("COMPUTEDFIELD");
+  if (computed) {
+    dataType.SetDataType("COMPUTEDFIELD");
+    dataType.SetDTOptions(clause.DTOptions);
+  }
   if (clause.AutoNumber) {
     dataType.SetSeed(clause.Seed);
     dataType.SetIncrement(clause.Increment);
@@ -249,26 +253,36 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   // A length of 0 reads as none in the model: timestamp(0) is kept as written.
   const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
   std::string written;
-  if (bound == nullptr && keeps && (!listed || extraWords || zeroLength)) {
+  const bool computedColumn = clause.TypeName == "AS";
+  if (bound == nullptr && keeps && !computedColumn && (!listed || extraWords || zeroLength)) {
     written = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
     // The brackets are the array options, written after the name.
     if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
       written = std::string(TrimView(std::string_view(written).substr(0, written.size() - clause.ArrayOptions.size())));
   }
 
-  if (written.empty() && TokenIs(tokens, open, "(")) {
+  if (computedColumn) {
+    // name AS expression [PERSISTED]: the expression as written, without the
+    // one pair of parentheses the target's template puts around it (none
+    // written is as good: [c] AS ISNULL(a, 0)).
+    int stop = typeEnd - 1;
+    while (stop > start && IsBlankToken(tokens[static_cast<std::size_t>(stop)])) --stop;
+    if (stop > start && IsKeyword(tokens[static_cast<std::size_t>(stop)], "PERSISTED")) {
+      clause.DTOptions = "PERSISTED";
+      --stop;
+    }
+    clause.Expression = StripEnclosingParens(ExpandStringRefs(JoinOneLine(tokens, start + 1, stop)));
+  } else if (written.empty() && TokenIs(tokens, open, "(")) {
     auto expand = [this](const std::string& token) { return ExpandStringRefs(token); };
     if (clause.TypeName == "ENUM" || clause.TypeName == "SET") {
       clause.Items = ReadItems(tokens, open, expand);
-    } else if (clause.TypeName == "XML" || clause.TypeName == "AS") {
-      const bool computed = clause.TypeName == "AS";
+    } else if (clause.TypeName == "XML") {
       const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
-      std::string expression = computed ? "(" : "";
+      std::string expression;
       for (int i = open + 1; i < end; ++i) {
-        if (computed ? IsBlankToken(tokens[i]) : tokens[i].empty()) continue;
+        if (tokens[i].empty()) continue;
         expression += expand(tokens[i]);
       }
-      if (computed && close >= 0) expression += ")";
       clause.Expression = expression;
     } else if (!ReadLengthAndPrecision(tokens, open, clause)) {
       clause.Precision = 0;
@@ -305,6 +319,19 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   if (domain != nullptr) {
     StoreClause(clause, *domain->DataType, false, true);
     stored = domain->DataType.get();
+  }
+  // An identity the target's type cannot write (GENERATED ... AS IDENTITY
+  // on a target without identity columns) would go without a word.
+  if (clause.AutoNumber && attribute != nullptr && stored != nullptr && types != nullptr && types->Count() > 0 &&
+      types->IndexOfTypeName(stored->DataType) >= 0 && (types->GetCapabilities(stored->DataType) & tcAutoNumber) == 0) {
+    const TVELEntity* table = attribute->GetEntity();
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("Column \"%s.%s\" is an identity column, which %s cannot write for type \"%s\"; it comes in "
+                   "without its identity.",
+                   table != nullptr ? table->GetName() : std::string(), attribute->GetName(),
+                   Model->DatabaseSettings->dbmsname, stored->DataType),
+               nullptr);
+    stored->SetAutoNumber(false);
   }
   if (stored == nullptr || (listed && written.empty())) return;
   std::string owner;

@@ -942,6 +942,7 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
     std::string Value;
   };
   const bool c = !check.empty(), d = !defaultValue.empty();
+  const std::string nulls = domain.ExtraProps.GetValue("ep_notnull") == "1" ? "'NOT NULL'" : "'NULL'";
   const TForm forms[] = {
       {"%mssqlrule%", c, "CREATE RULE " + n + "_RULE AS " + MakeRuleVariable(check)},
       {"%mssqldroprule%", c, "DROP RULE " + n + "_RULE"},
@@ -952,8 +953,8 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
       {"%mssqlbindefault%", d, "EXEC sp_bindefault '" + n + "_DFT', '" + q + "'"},
       {"%mssqlunbindefault%", d, "EXEC sp_unbindefault " + q},
       {"%mssqladdtype%", true,
-       physical.find('(') != std::string::npos ? "EXEC sp_addtype " + n + ", '" + physical + "','NULL'"
-                                                : "EXEC sp_addtype " + n + ", " + physical + ",'NULL'"},
+       physical.find('(') != std::string::npos ? "EXEC sp_addtype " + n + ", '" + physical + "'," + nulls
+                                                : "EXEC sp_addtype " + n + ", " + physical + "," + nulls},
       {"%mssqldroptype%", true, "EXEC sp_droptype " + n},
   };
   for (const TForm& form : forms)

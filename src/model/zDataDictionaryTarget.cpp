@@ -335,7 +335,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     std::string message;
     DataTypes->FindBestMatch(definitionId, dataType.DataType, found, message);
     if (!message.empty()) DoMessage(this, TVELMessageKind::Warning, message, owner);
-    if (!found.ListName.empty()) dataType.SetDataType(found.ListName);
+    if (!found.ListName.empty()) dataType.SetMatchedType(found);
     return found;
   };
 

@@ -108,6 +108,15 @@ void TVELDataType::SetDataType(std::string_view name) {
   DoChange();
 }
 
+void TVELDataType::SetMatchedType(const TDefRec& match) {
+  SetDataType(match.ListName);
+  const bool lengthOptional =
+      match.PhysName.find("[(%L") != std::string::npos || match.PhysName.find("[%L") != std::string::npos;
+  if ((Length == "0" || IsBlankText(Length)) && match.DefLength > 0 && !lengthOptional &&
+      match.PhysName.find("%L") != std::string::npos)
+    SetLength(IntToStr(match.DefLength));
+}
+
 void TVELDataType::ResetToDefaults() {
   const TSLDatatypes* list = GetDataTypes();
   if (list == nullptr) return;
@@ -371,7 +380,7 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
                     callback);
       return false;
     }
-    SetDataType(match.ListName);
+    SetMatchedType(match);
   }
 
   TDefRec record;

@@ -82,6 +82,10 @@ public:
   // A synonym stores the list name as the list spells it; an unknown name is
   // kept as given, for the model check to map.
   void SetDataType(std::string_view name);
+  // The list's type chosen for a name the list lacks: a length the source
+  // never wrote becomes the chosen type's default where its template cannot
+  // leave the length out, never a written length of 0.
+  void SetMatchedType(const TDefRec& match);
   // The type's default length and precision, seed and increment 1, no flags,
   // no option texts.
   void ResetToDefaults();

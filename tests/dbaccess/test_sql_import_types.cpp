@@ -134,7 +134,8 @@ TEST(SqlImportTypes, ItemsExpressionsAndDomains) {
   EXPECT_EQ(read.Attribute->DataType->Items, "'a','b'");
   read.Read("AS (a * b)");
   EXPECT_EQ(read.Attribute->DataType->DataType, "COMPUTEDFIELD");
-  EXPECT_EQ(read.Attribute->DataType->Expression, "(a*b)");
+  // As written, inside the one pair of parentheses the target writes around it.
+  EXPECT_EQ(read.Attribute->DataType->Expression, "a * b");
 
   // A domain keeps no array options; an attribute naming a domain is bound to it.
   read.Read("integer [3]", true);

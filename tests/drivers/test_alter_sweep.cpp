@@ -131,8 +131,9 @@ TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
 // type; the road says which column and type instead and fails.
 TEST(AlterSweep, ColumnOfATypeTheTargetLacksIsAnErrorNotATypelessColumn) {
   TShippedTargetsScope scope;
-  // PostgreSQL keeps a type it does not list as written (a type of the user's).
-  for (const char* target : {"firebird3", "sqlite3", "mssqlserver2016"}) {
+  // PostgreSQL and SQL Server keep a type they do not list as written (a type
+  // of the user's).
+  for (const char* target : {"firebird3", "sqlite3"}) {
     SCOPED_TRACE(target);
     auto before = BuildSweepModel(target, nullptr);
     auto now = BuildSweepModel(target, nullptr);
@@ -508,7 +509,6 @@ TEST(AlterSweep, FormerFaultsOfTheScriptRoads) {
       {"type the target lacks", "firebird3", false, unknownType, {"CREATE TABLE \"customer\""},
        {"\"shade\"", "CREATE TABLE \"tag\""},
        "Error: Column \"tag.shade\" has the data type \"NOSUCHTYPE\", which Firebird 3 does not know", false},
-      {"type the target lacks", "mssqlserver2016", false, unknownType, {}, {"\"shade\""}, "\"NOSUCHTYPE\"", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + " on " + c.Target);

@@ -221,7 +221,7 @@ TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
   const std::vector<TColumnCase> cases = {
       {"Customer", "Id", "COUNTER", "0", 0},     {"Customer", "Name", "TEXT", "50", 0},
       {"Orders", "OrderId", "INTEGER", "0", 0},  {"Orders", "Notes", "MEMO", "0", 0},
-      {"Orders", "Amount", "DECIMAL", "0", 2},
+      {"Orders", "Amount", "DECIMAL", "18", 2},
   };
   for (const TColumnCase& c : cases) {
     SCOPED_TRACE(c.table + "." + c.column);
@@ -231,12 +231,16 @@ TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
     EXPECT_EQ(column->DataType->Length, c.length);
     EXPECT_EQ(column->DataType->Precision, c.precision);
   }
-  // A complex column gets a name no type list holds; the model's rebuild at
-  // the end of the import then gives it the target's nearest type.
+  // A complex column (attachment, multi-value, version history) is no column
+  // a script can make: it is named in a Warning, never a TEXT column.
   const TAccessRowset columns = SynthesizeAccessSchema(ShopCatalogue(), TAccessSchema::Columns, "Orders");
   const TAccessRow tags(columns, 4);
   ASSERT_EQ(tags.Text("COLUMN_NAME"), "Tags");
-  EXPECT_EQ(AccessTypeName(static_cast<int>(tags.Integer("DATA_TYPE")), 0, 0), "UNKNOWN [136]");
+  EXPECT_EQ(tags.Integer("DATA_TYPE"), kAccessComplexTypeCode);
+  EXPECT_EQ(FindColumn(*model, "Orders", "Tags"), nullptr);
+  EXPECT_EQ(log.Of(TVELMessageKind::Warning),
+            (std::vector<std::string>{"Column \"Orders.Tags\" is an attachment, multi-value or version-history "
+                                      "field, which a script cannot make; it is not imported."}));
 
   TVELAttribute* amount = FindColumn(*model, "Orders", "Amount");
   EXPECT_EQ(amount->GetDefaultValue(), "0");

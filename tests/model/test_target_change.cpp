@@ -134,7 +134,7 @@ TEST_F(TargetChange, ConversionRulesDefinitionIdsDefaultsAndAutoNumbers) {
     bool autoNumber;
   };
   for (const Expect& e : {Expect{"SHORT", "SHORTTEXT", "255", false}, Expect{"LONG", "CLOB", "0", false},
-                          Expect{"COUNT", "INT32", "0", false}, Expect{"DOC", "SHORTTEXT", "0", false},
+                          Expect{"COUNT", "INT32", "0", false}, Expect{"DOC", "SHORTTEXT", "50", false},
                           Expect{"NUMBERED", "IDENTITY", "0", true}, Expect{"SERIALNO", "AUTOINC", "0", true},
                           Expect{"STAMP", "TIMESTAMP", "0", false}}) {
     SCOPED_TRACE(e.attribute);

@@ -107,6 +107,16 @@ void TMSAccessConnection::ReadColumns(TVELEntity* entity) {
     for (std::size_t i = 0; i < columns.Rows.size(); ++i) {
       const TAccessRow row(columns, i);
       if (row.Text("TABLE_NAME") != table) continue;
+      // Attachment, multi-value and version-history fields are complex
+      // columns: their values live in a hidden table of the file, and no
+      // column type of a script makes them.
+      if (int32_t code = 0; TryStrToInt(row.Text("DATA_TYPE"), code) && code == kAccessComplexTypeCode) {
+        Log(TVELMessageKind::Warning, entity,
+            Fmt("Column \"%s.%s\" is an attachment, multi-value or version-history field, which a script cannot "
+                "make; it is not imported.",
+                table, row.Text("COLUMN_NAME")));
+        continue;
+      }
       auto* attribute = entity->AddChild<TVELAttribute>(true);
       try {
         attribute->SetName(row.Text("COLUMN_NAME"));
@@ -118,7 +128,10 @@ void TMSAccessConnection::ReadColumns(TVELEntity* entity) {
                                         [&](const std::string& f) { return f == attribute->GetName(); });
         if (code == 3 && isAuto) typeName = "COUNTER";
         attribute->DataType->SetDataType(typeName);
-        attribute->DataType->Length = length;
+        // DECIMAL(p, s): the precision is the type's length, the scale its
+        // precision.
+        const bool exact = code == 14 || code == 131;
+        attribute->DataType->Length = exact && !row.IsNull("NUMERIC_PRECISION") ? row.Text("NUMERIC_PRECISION") : length;
         attribute->DataType->SetPrecision(AsInt(row, "NUMERIC_SCALE"));
         Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", table, attribute->GetName()));
         attribute->SetNotNull(!row.Boolean("IS_NULLABLE"));
@@ -173,6 +186,15 @@ void TMSAccessConnection::ReadIndexes(TVELDataDictionary* model) {
       try {
         if (row.Boolean("PRIMARY_KEY")) continue;
         if (foreignKeyNames.contains(FoldedText(indexName))) continue;
+        // The file's own index of a complex column (left out above) would be
+        // an index of no column.
+        TVELAttribute* column = AccessColumn(entity, row.Text("COLUMN_NAME"));
+        if (column == nullptr) {
+          Log(TVELMessageKind::Info, entity,
+              Fmt("Index \"%s.%s\" is left out: its column \"%s\" is not imported.", entity->GetName(), indexName,
+                  row.Text("COLUMN_NAME")));
+          continue;
+        }
         for (int k = 0; k < entity->Indexes.Count() && index == nullptr; ++k)
           if (SameText(entity->GetIndex(k)->GetName(), indexName)) index = entity->GetIndex(k);
         if (index == nullptr) {
@@ -189,7 +211,7 @@ void TMSAccessConnection::ReadIndexes(TVELDataDictionary* model) {
           }
           index = created;
         }
-        if (TVELAttribute* column = AccessColumn(entity, row.Text("COLUMN_NAME"))) index->AddColumn(column, {});
+        index->AddColumn(column, {});
       } catch (const std::exception& e) {
         if (index != nullptr)
           LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), indexName), e);

@@ -225,7 +225,7 @@ int AccessDataTypeCode(const TAccessColumnRecord& column) {
     case jtMemo: return 130;
     case jtReplicationID: return 72;
     case jtDecimal: return 131;
-    case jtComplex: return 136;
+    case jtComplex: return kAccessComplexTypeCode;
     default: return column.JetType;
   }
 }

@@ -54,6 +54,8 @@ private:
 // The OLE DB type indicator of a column, as a provider's column rowset
 // reports it in DATA_TYPE.
 int AccessDataTypeCode(const TAccessColumnRecord& column);
+// The indicator of a complex column (attachment, multi-value, version history).
+constexpr int kAccessComplexTypeCode = 136;
 // The rowsets, with the columns the import reads; tableName restricts the
 // columns rowset to one table (empty: all). The views rowset lists every
 // saved query with its QUERY_TYPE; VIEW_DEFINITION holds the statement of a
