@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kTarget = "oracle11";
+constexpr const char* kOracleTarget = "oracle11";
 
 TEST(OracleFidelity, ScriptsComeBackOrAreNamed) {
   TShippedTargetsScope shipped;
@@ -49,8 +49,8 @@ TEST(OracleFidelity, ScriptsComeBackOrAreNamed) {
        {}},
   };
   for (const TScriptCase& c : cases) {
-    ExpectScriptCase(kTarget, c);
-    ExpectScriptRoundTripKeeps(kTarget, "oracle/cases", ImportScriptText(kTarget, c.Script));
+    ExpectScriptCase(kOracleTarget, c);
+    ExpectScriptRoundTripKeeps(kOracleTarget, "oracle/cases", ImportScriptText(kOracleTarget, c.Script));
   }
 }
 
@@ -70,9 +70,9 @@ TEST(OracleFidelity, CorpusSurvivesScriptModelScriptModel) {
   };
   for (const auto& [name, file] : sources) {
     SCOPED_TRACE(file);
-    const TScriptImport first = ImportScriptFiles(kTarget, {file});
+    const TScriptImport first = ImportScriptFiles(kOracleTarget, {file});
     EXPECT_GT(first.Model->Count(), 0);
-    ExpectScriptRoundTripKeeps(kTarget, name, first);
+    ExpectScriptRoundTripKeeps(kOracleTarget, name, first);
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTarget = "mssqlserver2016";
+constexpr const char* kSqlServerTarget = "mssqlserver2016";
 
 TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
   TShippedTargetsScope shipped;
@@ -89,12 +89,12 @@ TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
        {}},
   };
   for (const TScriptCase& c : cases) {
-    ExpectScriptCase(kTarget, c);
-    ExpectScriptRoundTripKeeps(kTarget, "mssqlserver/cases", ImportScriptText(kTarget, c.Script));
+    ExpectScriptCase(kSqlServerTarget, c);
+    ExpectScriptRoundTripKeeps(kSqlServerTarget, "mssqlserver/cases", ImportScriptText(kSqlServerTarget, c.Script));
   }
 
   // None of the lines of those scripts is an error or a warning.
-  const TScriptImport guards = ImportScriptText(kTarget, cases.back().Script);
+  const TScriptImport guards = ImportScriptText(kSqlServerTarget, cases.back().Script);
   for (const std::string& line : guards.Messages) {
     EXPECT_FALSE(line.starts_with("Error")) << line;
     EXPECT_EQ(line.find("Invalid CREATE DEFAULT"), std::string::npos) << line;
@@ -118,9 +118,9 @@ TEST(SQLServerFidelity, CorpusSurvivesScriptModelScriptModel) {
   };
   for (const auto& [name, file] : sources) {
     SCOPED_TRACE(file);
-    const TScriptImport first = ImportScriptFiles(kTarget, {file});
+    const TScriptImport first = ImportScriptFiles(kSqlServerTarget, {file});
     EXPECT_GT(first.Model->Count(), 0);
-    ExpectScriptRoundTripKeeps(kTarget, name, first);
+    ExpectScriptRoundTripKeeps(kSqlServerTarget, name, first);
   }
 }
 
