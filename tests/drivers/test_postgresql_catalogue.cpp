@@ -260,3 +260,26 @@ TEST_F(PostgreSQLCatalogue, ACollationIsNamedWithItsStatement) {
             "CREATE SCHEMA IF NOT EXISTS sales; CREATE COLLATION sales.\"By Code\" (provider = libc, locale = 'C');");
   Connection.ExecSQL("DROP COLLATION sales.\"By Code\"; " + line->substr(statement));
 }
+
+// A view's query comes in as the server writes it: its line breaks and
+// indentation stay, and a literal holding a comma or a keyword is not broken
+// into lines, so the query the model keeps is the server's own.
+TEST_F(PostgreSQLCatalogue, AViewKeepsTheServersTextWithItsLinesAndLiterals) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE VIEW labelled AS SELECT c.id, c.name, 'a, b and c' AS tag FROM customer c "
+      "LEFT JOIN orders o ON o.cid = c.id WHERE c.name <> ' FROM x' AND c.id > 1;");
+  const std::string server = FirstColumnOf(Connection, "SELECT pg_get_viewdef('public.labelled'::regclass)");
+  ASSERT_NE(server.find('\n'), std::string::npos) << server;
+  Import();
+  auto* view = dynamic_cast<TVELView*>(Model.FindByTypeAndName(TVELObjectType::View, "labelled"));
+  ASSERT_NE(view, nullptr);
+  // Line for line as the server wrote it, with the model's CR LF line breaks
+  // and without the closing semicolon.
+  std::string lines = TrimLinesRight(server);
+  if (lines.ends_with(';')) lines.pop_back();
+  EXPECT_EQ(view->Code, "CREATE OR REPLACE VIEW %viewname%\r\nAS\r\n" + lines);
+  // The server takes the text back and describes the copy alike.
+  Connection.ExecSQL(ReplaceAllIgnoringCase(view->Code, "%viewname%", "labelled_again") + ";");
+  EXPECT_EQ(FirstColumnOf(Connection, "SELECT pg_get_viewdef('public.labelled_again'::regclass)"), server);
+}

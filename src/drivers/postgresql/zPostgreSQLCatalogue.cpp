@@ -1407,17 +1407,14 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   }
   TVELObjectRefs views;
   model->GetViews(views);
-  static const std::pair<const char*, const char*> kBreaks[] = {
-      {", ", "\r\n, "},          {" FROM", "\r\nFROM"},       {" WHERE", "\r\nWHERE"},
-      {" SELECT", "\r\nSELECT"}, {" AND ", "\r\nAND "},       {" ON ", "\r\nON "},
-      {" ON(", "\r\nON("},       {" LEFT JOIN ", "\r\nLEFT JOIN "}, {" RIGHT JOIN ", "\r\nRIGHT JOIN "}};
   for (TVELNamedObject* object : views) {
     auto* view = static_cast<TVELView*>(object);
     const bool isMaterialized = materialized.contains(FoldedText(QualifiedName(view->Schema, view->GetName())));
     if (isMaterialized) view->ExtraProps.SetValue("ep_materialized", "1");
-    std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
-                       " %viewname%\r\nAS\r\n" + view->Code;
-    for (const auto& [from, to] : kBreaks) code = ReplaceAllIgnoringCase(code, from, to);
-    view->Code = code;
+    // The query as the server writes it, its line breaks and indentation
+    // kept: breaking lines at commas and keywords by text replacement would
+    // also break the string literals and quoted names that hold them.
+    view->Code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
+                 " %viewname%\r\nAS\r\n" + view->Code;
   }
 }

@@ -182,6 +182,13 @@ void TVELGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->restore();
 }
 
+QSize TVELGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  // Two pixels of air on each side of the text, one of them under the line.
+  size.setHeight(std::max(size.height(), option.fontMetrics.height() + 4));
+  return size;
+}
+
 // ---------------------------------------------------------------- grid
 
 namespace {

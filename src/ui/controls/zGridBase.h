@@ -73,6 +73,9 @@ class TVELGridDelegate : public QStyledItemDelegate {
 public:
   TVELGridDelegate(TVELGridBase& grid, QObject* parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Rows hold the font's whole height with room above the grid line, so
+  // underscores and descenders are never cut or painted over.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 
 private:

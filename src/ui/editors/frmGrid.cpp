@@ -28,6 +28,7 @@
 #include "ui/editors/zEntityPageGrid.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
 namespace {
@@ -351,6 +352,19 @@ void TFormGrid::done(int result) {
     // the memos are written here.
     if (!CommitEdits()) return;
     Guarded([this] { controller_->WriteBack(); });
+  } else {
+    bool keep = false;
+    Guarded([&] {
+      // The code and memos typed last count as work, though no focus left them.
+      WriteCode();
+      WriteMemos();
+      const TStringList lost = controller_->NewRowsWithWork();
+      if (lost.empty()) return;
+      keep = !Confirm(lost.size() == 1 ? "Discard the new object \"" + lost.front() + "\" and everything entered for it?"
+                                       : "Discard the " + std::to_string(lost.size()) +
+                                             " new objects and everything entered for them?");
+    });
+    if (keep) return;
   }
   TFormSimple::done(result);
 }

@@ -175,7 +175,16 @@ TVELNamedObject* TGridEditController::NewRowObject() {
   // sees this private model, so the schema is set here.
   if (working_->DatabaseSettings->enableschemas && nameTemplates_ != nullptr)
     if (auto* typed = dynamic_cast<TVELDatabaseObject*>(copy)) typed->Schema = nameTemplates_->GetValue("DEFAULTSCHEMANAME");
+  newRows_.emplace_back(copy->ID, copy->ToXML(""));
   return copy;
+}
+
+TStringList TGridEditController::NewRowsWithWork() const {
+  TStringList names;
+  for (const auto& [id, made] : newRows_)
+    if (const TVELNamedObject* copy = working_->FindByID(id); copy != nullptr && copy->ToXML("") != made)
+      names.push_back(copy->GetName());
+  return names;
 }
 
 bool TGridEditController::DeleteRowObject(TVELNamedObject* copy) {

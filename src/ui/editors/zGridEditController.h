@@ -77,6 +77,9 @@ public:
   // A new copy named "<kind><n>" with an identifier free in the edited model.
   TVELNamedObject* NewRowObject();
   bool DeleteRowObject(TVELNamedObject* copy);
+  // The names of the new rows (made here since the window opened) that hold
+  // something entered since: what a cancel would throw away.
+  TStringList NewRowsWithWork() const;
   // "object "<name>"", what a delete asks about.
   static std::string DeleteDescription(const TVELNamedObject& copy);
 
@@ -103,6 +106,8 @@ private:
   // Identifiers of the edited objects of the kind, in model order: pointers
   // would dangle once a write-back deletes one.
   std::vector<int32_t> sourceIDs_;
+  // Each new row's identifier and its text when made.
+  std::vector<std::pair<int32_t, std::string>> newRows_;
   // Filled by the domain steps of one write-back.
   std::vector<int32_t> collectedEntities_;
   std::vector<std::pair<int32_t, int32_t>> collectedAttributes_;  // entity id, attribute id

@@ -227,6 +227,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 void TFormMain::DoShow() {
   for (QDockWidget* dock : docks_) dock->hide();
   ReadApplicationOptions();
+  LoadWindowGeometry();
   TVELProgramOptions& options = ProgramOptions();
   if (options.UseAppFont) setFont(QFont(ToQString(options.AppFont.Name), options.AppFont.Size));
   RefreshTargetMenus();
@@ -378,6 +379,8 @@ bool TFormMain::SaveWithMessage(TVELProject& project) {
   pProgressBarText->repaint();
   try {
     saved = project.Save();
+    // A crash later in the session keeps the layout the user worked in.
+    if (saved) Guarded([this] { SaveWindowLayout(); });
   } catch (const std::exception& e) {
     // The save keeps the former file whole; the user learns why, and that it was not saved.
     pProgressBarText->clear();
@@ -450,6 +453,8 @@ void TFormMain::ActiveProjectChanged(TVELProject* project) {
   undo_->DataDictionary = project ? &project->DataDictionary : nullptr;
   MessagesPanel().ClearAll();
   HookProjectEvents(project);
+  // A search typed for the project that closed does not filter the next one.
+  ObjectBrowser->ClearSearch();
   BindBrowsers();
   if (project == nullptr) {
     SaveAndHideDocking();
@@ -499,14 +504,28 @@ void TFormMain::ShowActiveDiagram() {
 }
 
 void TFormMain::SaveAndHideDocking() {
-  if (docks_[kDiagramDockIndex]->isVisible()) {
-    TVELRegistry registry;
-    if (registry.OpenKey(DockingKey(), true)) {
-      registry.WriteString("State", saveState().toBase64().toStdString());
-      registry.CloseKey();
-    }
-  }
+  SaveWindowLayout();
   for (QDockWidget* dock : docks_) dock->hide();
+}
+
+void TFormMain::SaveWindowLayout() {
+  TVELRegistry registry;
+  if (!registry.OpenKey(DockingKey(), true)) return;
+  // The panels' layout only while they show: hidden ones would be stored hidden.
+  if (docks_[kDiagramDockIndex]->isVisible())
+    registry.WriteString("State", saveState().toBase64().toStdString());
+  registry.WriteString("Geometry", saveGeometry().toBase64().toStdString());
+  registry.CloseKey();
+}
+
+void TFormMain::LoadWindowGeometry() {
+  try {
+    TVELRegistry registry;
+    if (registry.OpenKey(DockingKey(), false) && registry.ValueExists("Geometry"))
+      restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(registry.ReadString("Geometry"))));
+  } catch (const std::exception&) {
+    // A damaged value leaves the first window's size.
+  }
 }
 
 void TFormMain::LoadDocking() {

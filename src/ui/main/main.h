@@ -187,6 +187,9 @@ public:
   void ProjectLoaded(TVELProject* project);
 
   void SaveAndHideDocking();
+  // Panels, tool bars and the window's own place and size, to the settings.
+  void SaveWindowLayout();
+  void LoadWindowGeometry();
   void LoadDocking();
   void LoadDefaultDocking();
   void RestoreToolbars();

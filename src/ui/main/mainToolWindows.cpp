@@ -341,9 +341,14 @@ void TFormMain::FitToView() {
   TVELDiagram* diagram = ZoomTarget(*projects_);
   if (diagram != nullptr && diagram->View() != nullptr && diagram->ControlCount() + diagram->ConnectorCount() > 0) {
     const TSize client = diagram->View()->GetClientSize();
-    const int32_t width = diagram->GetMaxRight(false, false) - diagram->GetMinLeft(false);
-    const int32_t height = diagram->GetMaxBottom(false, false) - diagram->GetMinTop(false);
+    const int32_t left = diagram->GetMinLeft(false);
+    const int32_t top = diagram->GetMinTop(false);
+    const int32_t width = diagram->GetMaxRight(false, false) - left;
+    const int32_t height = diagram->GetMaxBottom(false, false) - top;
     diagram->SetZoom(FitZoom(client.Width, client.Height, width, height, diagram->Zoom));
+    // A layout may have moved the shapes away from where the view looks:
+    // the fitted zoom shows them only from their top left corner.
+    diagram->View()->SetScrollPosition({diagram->ToPixels(left), diagram->ToPixels(top)});
   }
   RefreshUserInterface();
 }

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -289,8 +290,44 @@ void TVELObjectBrowserTree::Fill() {
       }
     }
   }
-  if (DataDictionary != nullptr)
+  if (DataDictionary == nullptr) return;
+  if (searchMask_.empty()) {
     for (int i = 0; i < DataDictionary->Count(); ++i) AddObjectNode(DataDictionary->GetObject(i));
+    return;
+  }
+  // Objects found by their own name come first, then the entities' parts,
+  // so a table does not drown among the columns that bear its name.
+  for (int i = 0; i < DataDictionary->Count(); ++i) AddMatchingObject(DataDictionary->GetObject(i));
+  for (int i = 0; i < DataDictionary->Count(); ++i)
+    if (auto* entity = dynamic_cast<TVELEntity*>(DataDictionary->GetObject(i))) AddMatchingParts(entity);
+}
+
+TVELTreeNode* TVELObjectBrowserTree::AddMatchingObject(TVELNamedObject* object) {
+  const TVELObjectType type = TypeOf(object);
+  if (type == TVELObjectType::Entity || IsEntityChild(type)) {
+    TVELEntity* entity = type == TVELObjectType::Entity ? static_cast<TVELEntity*>(object) : EntityOf(object);
+    if (entity != nullptr && !OnActiveDiagram(entity->ID)) return nullptr;
+    if (IsEntityChild(type)) return Matches(object, object->GetName()) ? AddLeaf(nullptr, object) : nullptr;
+  }
+  if (!Matches(object, GetNodeText(object))) return nullptr;
+  List(object);
+  return AddLeaf(nullptr, object);
+}
+
+TVELTreeNode* TVELObjectBrowserTree::AddMatchingParts(TVELEntity* entity) {
+  if (!OnActiveDiagram(entity->ID)) return nullptr;
+  TVELTreeNode* first = nullptr;
+  auto addMatching = [&](const TVELNamedObjectsBase& list) {
+    for (TVELNamedObject* child : list)
+      if (Matches(child, child->GetName())) {
+        TVELTreeNode* node = AddLeaf(nullptr, child);
+        if (first == nullptr) first = node;
+      }
+  };
+  addMatching(entity->Attributes);
+  addMatching(entity->Indexes);
+  addMatching(entity->Triggers);
+  return first;
 }
 
 void TVELObjectBrowserTree::SortAll(TVELTreeNode* parent) {
@@ -320,37 +357,10 @@ TVELTreeNode* TVELObjectBrowserTree::AddObjectNode(TVELNamedObject* object) {
   if (object == nullptr) return nullptr;
   const TVELObjectType type = TypeOf(object);
   const TVELDatabaseSettings* target = DataDictionary != nullptr ? DataDictionary->DatabaseSettings.get() : nullptr;
-  TVELTreeNode* first = nullptr;
-  auto keep = [&](TVELTreeNode* node) {
-    if (first == nullptr) first = node;
-    return node;
-  };
-
   if (!searchMask_.empty()) {
-    if (type == TVELObjectType::Entity) {
-      auto* entity = static_cast<TVELEntity*>(object);
-      if (!OnActiveDiagram(entity->ID)) return nullptr;
-      if (Matches(entity, GetNodeText(entity))) {
-        keep(AddLeaf(nullptr, entity));
-        List(entity);
-      }
-      auto addChildren = [&](const TVELNamedObjectsBase& list) {
-        for (TVELNamedObject* child : list)
-          if (Matches(child, child->GetName())) keep(AddLeaf(nullptr, child));
-      };
-      addChildren(entity->Attributes);
-      addChildren(entity->Indexes);
-      addChildren(entity->Triggers);
-      return first;
-    }
-    if (IsEntityChild(type)) {
-      TVELEntity* entity = EntityOf(object);
-      if (entity != nullptr && !OnActiveDiagram(entity->ID)) return nullptr;
-      return Matches(object, object->GetName()) ? AddLeaf(nullptr, object) : nullptr;
-    }
-    if (!Matches(object, GetNodeText(object))) return nullptr;
-    List(object);
-    return AddLeaf(nullptr, object);
+    TVELTreeNode* own = AddMatchingObject(object);
+    TVELTreeNode* parts = type == TVELObjectType::Entity ? AddMatchingParts(static_cast<TVELEntity*>(object)) : nullptr;
+    return own != nullptr ? own : parts;
   }
 
   switch (type) {
@@ -699,4 +709,10 @@ void TFormNewObjectBrowser::SearchChanged() {
   const TScopedFlag changing(changing_);
   Tree->SetSearchMask(SearchTextToMask(FromQString(eObjectBrowserFilter->text())));
   Tree->Rebuild();
+}
+
+void TFormNewObjectBrowser::ClearSearch() {
+  const QSignalBlocker block(eObjectBrowserFilter);
+  eObjectBrowserFilter->clear();
+  Tree->SetSearchMask({});
 }

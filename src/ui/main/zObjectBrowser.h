@@ -19,6 +19,7 @@ class QToolButton;
 class TVELDataDictionary;
 class TVELDiagram;
 class TVELDiagrams;
+class TVELEntity;
 class TVELNamedObject;
 
 // The search text as the tree's mask: "<Search...>" and blanks are no text;
@@ -149,6 +150,10 @@ private:
   TVELDiagram* ActiveDiagram() const;
   bool OnActiveDiagram(int32_t id) const;
   bool Matches(const TVELNamedObject* object, const std::string& text) const;
+  // Under a search mask: the object when its own name matches; an entity's
+  // attributes, indexes and triggers that match.
+  TVELTreeNode* AddMatchingObject(TVELNamedObject* object);
+  TVELTreeNode* AddMatchingParts(TVELEntity* entity);
   TVELTreeNode* AddRoot(TRoot root, const std::string& caption, uint8_t kind);
   TVELTreeNode* AddLeaf(TVELTreeNode* parent, TVELNamedObject* object);
   void List(TVELNamedObject* object);
@@ -175,6 +180,8 @@ public:
 
   // The edit's text as a mask, then a rebuild.
   void SearchChanged();
+  // An empty edit and no mask, without a rebuild: the tree is bound anew next.
+  void ClearSearch();
 
 private:
   bool changing_ = false;

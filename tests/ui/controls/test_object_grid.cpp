@@ -21,6 +21,7 @@
 #include "utils/zQtText.h"
 #include "utils/zRecordingCanvas.h"
 #include "utils/zRegistry.h"
+#include "zGridPixels.h"
 #include "zGridTestSupport.h"
 #include "zModelTestSupport.h"
 #include "zUiTestSupport.h"
@@ -638,4 +639,35 @@ TEST_F(ObjectGridTest, PassingThroughWritesNoDefaultColourAndLeavingTheGridClose
   PumpEvents();
   ASSERT_NE(Editor<TGridEdit>(), nullptr);
   EXPECT_TRUE(Editor<TGridEdit>()->hasFocus());
+}
+
+// A row is tall enough for what hangs below the line: an underscore and the
+// descenders show whole above the grid line at every font size.
+TEST_F(ObjectGridTest, RowsShowUnderscoresAndDescendersAtEveryFontSize) {
+  grid_->AddColumn("Name", "ObjectName", 120, gekText);
+  AddRow("_");
+  AddRow("gjpqy_");
+  grid_->Rows = &rowList_;
+  grid_->Refresh();
+  ShowActive(*form_);
+  grid_->View()->clearSelection();
+  grid_->View()->setCurrentIndex({});
+  for (const int size : {6, 8, 9, 10, 11, 12, 14, 16, 20, 24, 32}) {
+    SCOPED_TRACE(size);
+    QFont font = grid_->font();
+    font.setPointSize(size);
+    grid_->setFont(font);
+    PumpEvents();
+    const QImage row = GridRowImage(*grid_, 0).convertToFormat(QImage::Format_RGB32);
+    // The text's own pixels are the dark ones; the grid line on the row's
+    // last pixel line is light.
+    int lowest = -1;
+    for (int y = 0; y < row.height(); ++y)
+      for (int x = 0; x < row.width(); ++x)
+        if (qGray(row.pixel(x, y)) < 96) lowest = std::max(lowest, y);
+    EXPECT_GE(lowest, 0) << "the underscore is not drawn";
+    EXPECT_LT(lowest, row.height() - 1) << "the underscore touches the grid line";
+    EXPECT_GE(grid_->View()->visualRect(grid_->Model().index(1, 0)).height(), QFontMetrics(font).height() + 2);
+  }
+  Screenshot(*form_);
 }

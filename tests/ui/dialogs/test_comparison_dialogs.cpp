@@ -30,6 +30,7 @@
 #include "ui/dialogs/zComparisonDialogRules.h"
 #include "utils/zLogger.h"
 #include "zGenerationDialogsSupport.h"
+#include "zGridTestSupport.h"
 
 namespace {
 
@@ -680,3 +681,16 @@ TEST_F(CompareOptionsTest, TheVersionsFrameTakesAConcreteTargetAndTheCallersCapt
 }
 
 }  // namespace
+
+TEST_F(ComparisonRulesTest, EscapeInARuleCellEndsThatEditOnly) {
+  std::string text;
+  OnModal([&](QDialog& d) {
+    auto& form = dynamic_cast<TFormComparisonRules&>(d);
+    QTest::mouseClick(form.Grid->AddButton, Qt::LeftButton);
+    form.Grid->setFocus();
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  EXPECT_TRUE(EditComparisonRules(text));
+  EXPECT_NE(text.find("<CRNAME>New rule</CRNAME>"), std::string::npos) << text;
+}

@@ -16,6 +16,7 @@
 #include "ui/dialogs/frmCreateDiagramsForEachSchema.h"
 #include "ui/dialogs/frmSchema.h"
 #include "zDiagramToolsTestSupport.h"
+#include "zGridTestSupport.h"
 
 namespace {
 
@@ -179,3 +180,13 @@ TEST_F(SchemaDialogsTest, TheDiagramsPerSchemaDialogListsThePlanAndBuildsOnOK) {
 }
 
 }  // namespace
+
+TEST_F(SchemaDialogsTest, EscapeInASchemaCellEndsThatEditOnly) {
+  Drive([](TFormSchema& form) {
+    form.Grid->setFocus();
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(0, 3));
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    QTest::mouseClick(form.bCancel, Qt::LeftButton);
+  });
+  EXPECT_FALSE(ShowSchemas(project_->DataDictionary));
+}

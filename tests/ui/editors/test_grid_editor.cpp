@@ -84,15 +84,33 @@ protected:
 
 TEST_F(GridEditorWindowTest, RulesAddOkWritesTheRowAndCancelAddsNothing) {
   const std::string before = Model().SaveToXML();
-  OnModal([](QDialog& dialog) {
+  bool openAfterNo = false;
+  OnModal([&](QDialog& dialog) {
     auto& form = Form(dialog);
     form.Grid->ButtonClick(form.Grid->AddButton);
     form.CodePanel->SetCode("CREATE RULE r AS ON INSERT");
+    // A new row with work in it is not dropped without asking; No keeps the window.
+    prompter_.Answer = mrNo;
+    Click(form.bCancel);
+    openAfterNo = form.isVisible();
+    EXPECT_EQ(prompter_.Log.empty() ? std::string() : prompter_.Log.back(),
+              "Confirm: Discard the new object \"Rules1\" and everything entered for it?");
+    prompter_.Answer = mrYes;
+    QTest::keyClick(&form, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(Edit(TVELObjectType::Rule));
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_EQ(Model().SaveToXML(), before);
+  EXPECT_EQ(undo_.Count(), 0);
+  // A new row left as it was made goes without a question.
+  const std::size_t asked = prompter_.Log.size();
+  OnModal([](QDialog& dialog) {
+    auto& form = Form(dialog);
+    form.Grid->ButtonClick(form.Grid->AddButton);
     Click(form.bCancel);
   });
   EXPECT_FALSE(Edit(TVELObjectType::Rule));
-  EXPECT_EQ(Model().SaveToXML(), before);
-  EXPECT_EQ(undo_.Count(), 0);
+  EXPECT_EQ(prompter_.Log.size(), asked);
 
   int32_t id = -1;
   OnModal([&](QDialog& dialog) {

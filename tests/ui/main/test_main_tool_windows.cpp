@@ -323,3 +323,36 @@ TEST_F(MainToolWindowsTest, EditObjectOpensTheEntityEditorWhereItsObjectAsks) {
   EXPECT_NE(window.ObjectTree().FindObjectNode(made), nullptr);
   EXPECT_FALSE(made->DiagramShapes.empty());
 }
+
+// A layout moves the shapes wherever it likes; Fit to view then shows every
+// shape whole, whatever part of the diagram the view looked at before.
+TEST_F(MainToolWindowsTest, FitToViewShowsEveryShapeAfterEachLayout) {
+  TFormMain& window = Start();
+  TVELDiagram* diagram = Project().GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  ASSERT_GT(diagram->ControlCount(), 1);
+  TDiagramView* view = window.CurrentDiagramView();
+  ASSERT_NE(view, nullptr);
+  struct TLayout {
+    int32_t Dx, Dy;
+    TPoint LookAt;  // where the view was scrolled to before Fit to view
+  };
+  for (const TLayout& layout : {TLayout{1500, 900, {0, 0}}, TLayout{-1400, -850, {100000, 100000}},
+                                TLayout{600, 0, {0, 100000}}}) {
+    SCOPED_TRACE(layout.Dx);
+    diagram->SetZoom(300);
+    for (TDGControl* shape : diagram->Controls()) shape->MoveByUnits(layout.Dx, layout.Dy);
+    view->SetScrollPosition(layout.LookAt);
+    window.FitToView();
+    QCoreApplication::processEvents();
+    const TPoint at = view->GetScrollPosition();
+    const TSize client = view->GetClientSize();
+    for (TDGControl* shape : diagram->Controls()) {
+      EXPECT_GE(diagram->ToPixels(shape->Left) - at.X, 0);
+      EXPECT_GE(diagram->ToPixels(shape->Top) - at.Y, 0);
+      EXPECT_LE(diagram->ToPixels(shape->GetRight()) - at.X, client.Width);
+      EXPECT_LE(diagram->ToPixels(shape->GetBottom()) - at.Y, client.Height);
+    }
+  }
+  Screenshot(window);
+}

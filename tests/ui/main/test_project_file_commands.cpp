@@ -26,6 +26,7 @@
 #include "ui/controls/frmDialog.h"
 #include "ui/dialogs/frmSelectTarget.h"
 #include "ui/main/main.h"
+#include "ui/main/zObjectBrowser.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zQtText.h"
@@ -256,4 +257,39 @@ TEST_F(ProjectFileCommandsTest, TheDrawingToolSetsTheDiagramsModeAndChecksItsIte
   EXPECT_EQ(window_->DrawingTool, TDrawingTool::Pointer);
   EXPECT_TRUE(tool(TDrawingTool::Pointer)->isChecked());
   EXPECT_EQ(checkedItems(), std::vector<std::string>{"Pointer"});
+}
+
+// The layout is stored when the project is saved: a later crash (no clean
+// exit, so nothing written on closing) still finds it at the next start.
+TEST_F(ProjectFileCommandsTest, SavingStoresTheWindowLayoutForTheNextStart) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  window_->resize(900, 650);
+  window_->DockPanel(0)->close();
+  SaveAsName = fs::path(dir_) / "layout.vlz";
+  window_->SaveProjectAs();
+  ASSERT_TRUE(fs::exists(SaveAsName));
+  Screenshot(*window_);
+  Restart();
+  EXPECT_EQ(window_->size(), QSize(900, 650));
+  window_->OpenProject(SaveAsName);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_TRUE(window_->DockPanel(0)->isHidden());
+  EXPECT_FALSE(window_->DockPanel(1)->isHidden());
+}
+
+TEST_F(ProjectFileCommandsTest, ClosingTheProjectClearsTheObjectBrowserSearch) {
+  OpenNewProject();
+  AddMainDiagramEntity("Customers");
+  window_->BindBrowsers();
+  QTest::keyClicks(window_->ObjectBrowser->eObjectBrowserFilter, "Cust");
+  ASSERT_EQ(window_->ObjectTree().SearchMask(), "*Cust*");
+  BoxAnswer = "No";
+  ASSERT_TRUE(window_->CloseProject());
+  EXPECT_TRUE(window_->ObjectBrowser->eObjectBrowserFilter->text().isEmpty());
+  OpenNewProject();
+  EXPECT_EQ(window_->ObjectTree().SearchMask(), "");
+  const auto& top = window_->ObjectTree().Model().TopNodes();
+  ASSERT_FALSE(top.empty());
+  EXPECT_TRUE(top.front()->IsCaptionNode());
 }

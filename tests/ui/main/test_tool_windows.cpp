@@ -205,6 +205,17 @@ TEST_F(ToolWindowsTest, ASearchTextListsMatchesFlatWithTheirKinds) {
   }
 }
 
+TEST_F(ToolWindowsTest, ASearchListsObjectsFoundByTheirNameBeforeTheColumnsAndIndexesFound) {
+  tree_->SetSearchMask(SearchTextToMask("Ord"));
+  tree_->Rebuild();
+  const std::vector<std::string> listed = Top();
+  const auto isPart = [](const std::string& text) { return text.ends_with("(Attribute)"); };
+  const auto firstPart = std::find_if(listed.begin(), listed.end(), isPart);
+  ASSERT_NE(firstPart, listed.end());
+  EXPECT_EQ(std::find_if_not(firstPart, listed.end(), isPart), listed.end()) << testing::PrintToString(listed);
+  EXPECT_EQ(listed.front(), "Orders (Entity)");
+}
+
 TEST_F(ToolWindowsTest, TheSearchBoxRebuildsOnEachChangeAndSurvivesAnInvalidMask) {
   TFormNewObjectBrowser window;
   window.Tree->DataDictionary = model_.get();
