@@ -196,7 +196,10 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
       auto* attribute = dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(NameOf(tokens[first])));
       if (attribute != nullptr) {
         TVELIndexColumn* column = index->AddColumn(attribute, "");
-        if (rest >= 0 && rest < i && FindToken("(", rest, tokens.first(static_cast<std::size_t>(i))) < 0)
+        // MySQL's prefix key part, name(10), keeps its length as an option.
+        if (rest >= 0 && rest < i &&
+            (FindToken("(", rest, tokens.first(static_cast<std::size_t>(i))) < 0 ||
+             (TargetIsMySQL() && TokenIs(tokens, rest, "("))))
           column->SortOption = ExpandStringRefs(JoinOneLine(tokens, rest, i - 1));
       } else if (rest >= 0 && rest < i) {
         index->AddColumn(nullptr, ExpandStringRefs(JoinOneLine(tokens, from, i - 1)));
@@ -283,7 +286,14 @@ void TVELSQLParser::ParseCreateView(TTokenView tokens) {
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
 
-  auto* view = static_cast<TVELView*>(AddNamedObject(TVELObjectType::View, tokens[nameAt]));
+  // A dump makes each view twice: a stand-in first (so that views reading
+  // views load in any order), then the view itself, which replaces it.
+  TVELView* view = nullptr;
+  if (TargetIsMySQL())
+    for (TVELNamedObject* object : *Model)
+      if (auto* earlier = dynamic_cast<TVELView*>(object); earlier != nullptr && SameText(earlier->GetName(), NameOf(tokens[nameAt])))
+        view = earlier;
+  if (view == nullptr) view = static_cast<TVELView*>(AddNamedObject(TVELObjectType::View, tokens[nameAt]));
   view->Code = JoinExpanded(tokens, create);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("View \"%s\" successfully imported.", view->GetName()), nullptr);
 }

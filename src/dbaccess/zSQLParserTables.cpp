@@ -358,6 +358,22 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL" : "STORED");
       }
     }
+    // MySQL's own form: [GENERATED ALWAYS] AS (expression) [VIRTUAL |
+    // STORED | PERSISTENT] after the type, VIRTUAL when none is written.
+    if (TargetIsMySQL()) {
+      const int as = FindToken("AS", typeAt + 1, element);
+      const int open = NextNonBlankAfter(as, element);
+      const int closing = as >= 0 && TokenIs(element, open, "(") ? ClosingParen(element, open) : -1;
+      if (closing > open) {
+        attribute->ExtraProps.SetValue(
+            "ep_generated", ExpandLiteralRefs(TrimView(JoinTokenRange(element, open + 1, closing - 1)), StringsTable));
+        const int kind = NextNonBlankAfter(closing, element);
+        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "STORED") ||
+                                                                   TokenIs(element, kind, "PERSISTENT")
+                                                               ? "STORED"
+                                                               : "VIRTUAL");
+      }
+    }
 
     const int notAt = NotOfNotNull(element);
     std::string notNullName;
@@ -636,6 +652,18 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   if (!name.empty()) relationship->SetNameTemplate(name);
   relationship->FKConstraint->SetNameTemplate(name);
   relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
+  // MySQL keeps NO ACTION apart from RESTRICT, which the model's rule
+  // stands for there: NO ACTION stays the key's own clause.
+  if (TargetIsMySQL())
+    for (const char* rule : {"DELETE", "UPDATE"}) {
+      const int on = FindToken(rule, parentAt + 1, tokens);
+      const int no = NextNonBlankAfter(on, tokens);
+      if (on < 0 || !TokenIs(tokens, no, "NO") || !TokenIs(tokens, NextNonBlankAfter(no, tokens), "ACTION")) continue;
+      (std::string_view(rule) == "DELETE" ? relationship->DeleteRule : relationship->UpdateRule) =
+          TVELReferentialAction::None;
+      std::string& options = relationship->FKConstraint->Options;
+      options += (options.empty() ? "ON " : " ON ") + std::string(rule) + " NO ACTION";
+    }
   DoObjectAdded(relationship);
 
   for (std::size_t i = 0; i < childColumns.size(); ++i) {

@@ -711,6 +711,9 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
   ReplaceIn(t, "%collate%", column.Collate);
   // A generated column's expression is kept apart from its default.
   ReplaceIn(t, "%generatedexpression%", column.ExtraProps.GetValue("ep_generated"));
+  // VIRTUAL or STORED, with the expression only.
+  ReplaceIn(t, "%generatedkind%",
+            column.ExtraProps.GetValue("ep_generated").empty() ? "" : column.ExtraProps.GetValue("ep_generatedkind"));
   if (Has(t, "%prevcolumnname%")) {
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
     ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + QuotedColumnName(previous) : "FIRST");

@@ -400,8 +400,64 @@ bool IsOneOf(const std::string& word, std::initializer_list<std::string_view> li
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// Past "CREATE" and the MySQL family's clauses before the kind of object
+// (ALGORITHM = x, DEFINER = user@host with quoted parts, SQL SECURITY x),
+// which a dump writes on every view, routine, trigger and event; the
+// statement's start where there are none.
+std::size_t AfterDefinerClauses(std::string_view text) {
+  const auto blanks = [&](std::size_t at) {
+    while (at < text.size() && std::isspace(ByteAt(text, at))) ++at;
+    return at;
+  };
+  const auto word = [&](std::size_t at, std::string_view w) {
+    return text.size() >= at + w.size() && SameText(text.substr(at, w.size()), w) &&
+           (at + w.size() == text.size() || !(std::isalnum(ByteAt(text, at + w.size())) || text[at + w.size()] == '_'));
+  };
+  std::size_t at = blanks(0);
+  if (!word(at, "CREATE")) return 0;
+  at = blanks(at + 6);
+  bool any = false;
+  for (;;) {
+    if (word(at, "ALGORITHM") || word(at, "DEFINER")) {
+      at = blanks(at + (word(at, "DEFINER") ? 7 : 9));
+      if (at >= text.size() || text[at] != '=') return 0;
+      at = blanks(at + 1);
+      // The value: bare or quoted pieces up to the next blank outside quotes.
+      while (at < text.size() && !std::isspace(ByteAt(text, at))) {
+        const char quote = text[at];
+        if (quote == '`' || quote == '\'' || quote == '"') {
+          const std::size_t close = text.find(quote, at + 1);
+          if (close == std::string_view::npos) return 0;
+          at = close + 1;
+        } else {
+          ++at;
+        }
+      }
+    } else if (word(at, "OR")) {
+      at = blanks(at + 2);
+      if (!word(at, "REPLACE")) return 0;
+      at = blanks(at + 7);
+      continue;
+    } else if (word(at, "SQL")) {
+      at = blanks(at + 3);
+      if (!word(at, "SECURITY")) return 0;
+      at = blanks(at + 8);
+      while (at < text.size() && (std::isalnum(ByteAt(text, at)) || text[at] == '_')) ++at;
+    } else {
+      break;
+    }
+    any = true;
+    at = blanks(at);
+  }
+  return any ? at : 0;
+}
+
 // Statements whose own lines may begin with statement words.
 bool KeptWhole(std::string_view statement) {
+  if (const std::size_t kind = AfterDefinerClauses(statement); kind > 0) {
+    const TStringList words = LeadingWords(statement, kind, 2);
+    return !words.empty() && IsOneOf(words[0], {"FUNCTION", "PROCEDURE", "TRIGGER", "EVENT", "AGGREGATE"});
+  }
   const TStringList words = LeadingWords(statement, 0, 5);
   if (words.empty()) return true;
   if (IsOneOf(words[0], {"BEGIN", "DECLARE", "IF", "WHILE", "DO", "EXEC", "EXECUTE", "COPY", "FOR", "LOOP"}))

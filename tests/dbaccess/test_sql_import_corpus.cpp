@@ -324,9 +324,12 @@ TEST(SqlImportCorpus, SakilaDetails) {
 TEST(SqlImportCorpus, MySQLDetails) {
   REQUIRE_SQL_CORPUS();
   const TCorpusImport chinook = ImportCorpus("chinook/Chinook_MySql.sql", "mysql8");
+  // NO ACTION, which the server keeps apart from RESTRICT, stays the key's
+  // own clause.
   for (TVELRelationship* relationship : ObjectsOf<TVELRelationship>(*chinook.Model)) {
-    EXPECT_EQ(relationship->DeleteRule, TVELReferentialAction::Restrict) << relationship->GetName();
-    EXPECT_EQ(relationship->UpdateRule, TVELReferentialAction::Restrict) << relationship->GetName();
+    EXPECT_EQ(relationship->DeleteRule, TVELReferentialAction::None) << relationship->GetName();
+    EXPECT_EQ(relationship->UpdateRule, TVELReferentialAction::None) << relationship->GetName();
+    EXPECT_EQ(relationship->FKConstraint->Options, "ON DELETE NO ACTION ON UPDATE NO ACTION") << relationship->GetName();
   }
 
   const TCorpusImport sakila = ImportCorpus("sakila/mysql-sakila-schema.sql", "mysql8");

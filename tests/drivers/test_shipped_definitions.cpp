@@ -246,7 +246,7 @@ std::set<std::string> ColumnPlaceholders() {
       "%position%",        "%columnposition%",   "%attributeoptions%", "%collate%",         "%prevcolumnname%",
       "%datatype%",        "%defaultvalue%",   "%check%",             "%notnull%",
       "%sqliteautoincpk%", "%db2autoinc%",     "%defaultconstraint%", "%notnullconstraint%",
-      "%checkconstraint%", "%generatedexpression%", "%terminator%"};
+      "%checkconstraint%", "%generatedexpression%", "%generatedkind%", "%terminator%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("", "domain"));
   AddAll(set, DataTypePlaceholders());

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "dbaccess/zSQLParser.h"
+#include "dbaccess/zSQLParserTokens.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -67,6 +68,22 @@ bool FieldIsNull(TDBQuery& query, int position) {
   const auto& fields = query.Fields();
   return position < 0 || static_cast<std::size_t>(position) >= fields.size() ||
          fields[static_cast<std::size_t>(position)]->IsNull();
+}
+
+// The display width the server shows for an integer column made without
+// one: such a width is left out of the model, so that the column is
+// written as it was made; any other width is the source's own.
+bool IsDefaultDisplayWidth(const TVELDataType& type) {
+  struct TWidths {
+    const char* Type;
+    const char* Signed;
+    const char* Unsigned;
+  };
+  static const TWidths kWidths[] = {{"TINYINT", "4", "3"},   {"SMALLINT", "6", "5"}, {"MEDIUMINT", "9", "8"},
+                                    {"INT", "11", "10"},     {"BIGINT", "20", "20"}};
+  for (const TWidths& w : kWidths)
+    if (SameText(type.DataType, w.Type)) return type.Length == (type.Unsigned || type.ZeroFill ? w.Unsigned : w.Signed);
+  return false;
 }
 
 }  // namespace
@@ -142,6 +159,7 @@ void TMySQLConnection::RevEngTables(TVELDataDictionary* model) {
     ReadIndexes(entity);
     ReadPrimaryKey(entity);
     ReadColumnDetails(entity);
+    ReadChecks(entity);
   });
 }
 
@@ -162,6 +180,21 @@ void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
         const std::string options = "DEFAULT CHARSET = " + collation.substr(0, collation.find('_')) +
                                     " COLLATE = " + collation;
         entity->TableOptions = entity->TableOptions.empty() ? options : entity->TableOptions + " " + options;
+      }
+    }
+    // Options the table was made with (ROW_FORMAT=..., MAX_ROWS=...), as
+    // SHOW CREATE TABLE repeats them; the partitions are no option.
+    if (query->DataSet->FindField("CREATE_OPTIONS") != nullptr) {
+      TStringList options;
+      SplitString(query->FieldAsStringByName("CREATE_OPTIONS"), options, " ");
+      for (const std::string& option : options) {
+        if (TrimView(option).empty()) continue;
+        if (SameText(option, "partitioned")) {
+          Log(TVELMessageKind::Warning, entity,
+              Fmt("Table \"%s\" is partitioned: its partitions are not imported.", entity->GetName()));
+          continue;
+        }
+        entity->TableOptions += (entity->TableOptions.empty() ? "" : " ") + UpperCase(option);
       }
     }
     try {
@@ -195,6 +228,7 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
           attribute->DataType->SetDataType("BOOLEAN");
           attribute->DataType->SetLength("0");
         }
+        if (IsDefaultDisplayWidth(*attribute->DataType)) attribute->DataType->SetLength("0");
         const std::string extra = UpperCase(query->FieldAsStringByName("EXTRA"));
         if (extra.find("AUTO_INCREMENT") != std::string::npos) attribute->DataType->AutoNumber = true;
         // MariaDB writes "on update current_timestamp()", MySQL
@@ -236,7 +270,8 @@ void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
             index->IndexType = "UNIQUE";
           else if (FieldText(*query, 10) == "FULLTEXT")
             index->IndexType = "FULLTEXT";
-          index->IndexSortOption = FieldText(*query, 5) == "A" && !FieldIsNull(*query, 5) ? "" : "DESC";
+          // No collation (a FULLTEXT or HASH index) reads as descending.
+          index->IndexSortOption = FieldIsNull(*query, 5) ? "DESC" : "";
         } catch (const std::exception& e) {
           LogImportError(Fmt("Error while retrieving index \"%s.%s\".", entity->GetName(), keyName), e);
         }
@@ -249,7 +284,13 @@ void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
                   entity->GetName(), keyName));
       }
       if (index == nullptr) continue;
-      if (TVELAttribute* column = FindColumn(entity, FieldText(*query, 4))) index->AddColumn(column, {});
+      // A column's own order ("D") and the length of a prefix key part
+      // (Sub_part) are the column's: "(32) DESC" writes `c` (32) DESC.
+      if (TVELAttribute* column = FindColumn(entity, FieldText(*query, 4))) {
+        std::string option = FieldIsNull(*query, 7) ? std::string() : "(" + FieldText(*query, 7) + ")";
+        if (FieldText(*query, 5) == "D") option += option.empty() ? "DESC" : " DESC";
+        index->AddColumn(column, {})->SortOption = option;
+      }
     }
   } catch (const std::exception& e) {
     LogImportError(Fmt("Error while retrieving indexes for table \"%s\".", entity->GetName()), e);
@@ -291,6 +332,47 @@ void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
   }
 }
 
+void TMySQLConnection::ReadChecks(TVELEntity* entity) {
+  if (TargetWithoutInformationSchema() || !ImportOptionOn("RevEngCheckConstraints")) return;
+  // MariaDB names its checks per table and tells a column's check (named
+  // after the column) from a table's; MySQL names them per database and
+  // lists them with their table in TABLE_CONSTRAINTS alone. MySQL keeps
+  // the clause in one more pair of parentheses.
+  const std::string table = QuoteValue(entity->GetName());
+  std::unique_ptr<TDBQuery> query;
+  bool levels = true;
+  try {
+    query = OpenCatalogue(
+        "SELECT CONSTRAINT_NAME, CHECK_CLAUSE, LEVEL FROM information_schema.CHECK_CONSTRAINTS "
+        "WHERE CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = " + table + " ORDER BY CONSTRAINT_NAME");
+  } catch (const std::exception&) {
+    levels = false;
+  }
+  try {
+    if (!levels)
+      query = OpenCatalogue(
+          "SELECT cc.CONSTRAINT_NAME, cc.CHECK_CLAUSE FROM information_schema.TABLE_CONSTRAINTS tc "
+          "JOIN information_schema.CHECK_CONSTRAINTS cc ON cc.CONSTRAINT_SCHEMA = tc.CONSTRAINT_SCHEMA "
+          "AND cc.CONSTRAINT_NAME = tc.CONSTRAINT_NAME WHERE tc.TABLE_SCHEMA = DATABASE() AND tc.TABLE_NAME = " +
+          table + " AND tc.CONSTRAINT_TYPE = 'CHECK' ORDER BY cc.CONSTRAINT_NAME");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = FieldText(*query, 0);
+      const std::string clause = StripEnclosingParens(std::string(TrimView(FieldText(*query, 1))));
+      TVELAttribute* column = levels && SameText(FieldText(*query, 2), "Column") ? FindColumn(entity, name) : nullptr;
+      if (column != nullptr) {
+        column->SetCheckConstraint(clause);
+        continue;
+      }
+      TVELConstraint* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+      check->SetNameTemplate(name);
+      check->Value = clause;
+      Log(TVELMessageKind::Info, entity, Fmt("Adding check constraint \"%s.%s\".", entity->GetName(), name));
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving check table constraints for table \"%s\".", entity->GetName()), e);
+  }
+}
+
 void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
   try {
     TStringList tables;
@@ -313,8 +395,21 @@ void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         const std::string parentName = MySQLReadQuotedName(text);
         MySQLReadNameList(text, parentColumns);
         TVELReferentialAction onDelete = TVELReferentialAction::Restrict, onUpdate = TVELReferentialAction::Restrict;
-        if (StartsWithKeyword(text, "ON DELETE ")) onDelete = MySQLReadReferentialAction(text);
-        if (StartsWithKeyword(text, "ON UPDATE ")) onUpdate = MySQLReadReferentialAction(text);
+        // NO ACTION acts as RESTRICT but the server keeps it apart, and the
+        // model has no such rule: it is kept as the key's own clause.
+        std::string noAction;
+        const auto readRule = [&](const char* clause, TVELReferentialAction& rule) {
+          if (!StartsWithKeyword(text, clause)) return;
+          std::string peek = text;
+          if (StartsWithKeyword(peek, "NO ACTION")) {
+            noAction += (noAction.empty() ? "" : " ") + std::string(clause) + "NO ACTION";
+            rule = TVELReferentialAction::None;
+          }
+          const TVELReferentialAction read = MySQLReadReferentialAction(text);
+          if (rule != TVELReferentialAction::None) rule = read;
+        };
+        readRule("ON DELETE ", onDelete);
+        readRule("ON UPDATE ", onUpdate);
         if (childColumns.empty() || childColumns.size() != parentColumns.size()) continue;
         TVELEntity* parent = model->FindEntity(parentName);
         TVELEntity* child = model->FindEntity(table);
@@ -329,6 +424,7 @@ void TMySQLConnection::RevEngRelationships(TVELDataDictionary* model) {
           relationship->DeleteAllPairs();
           relationship->DeleteRule = onDelete;
           relationship->UpdateRule = onUpdate;
+          relationship->FKConstraint->Options = noAction;
           for (std::size_t i = 0; i < childColumns.size(); ++i) {
             TVELAttribute* key = FindColumn(parent, parentColumns[i]);
             TVELAttribute* foreign = FindColumn(child, childColumns[i]);
@@ -406,7 +502,9 @@ void TMySQLConnection::RevEngTriggers(TVELDataDictionary* model) {
       try {
         trigger->SetName(TrimBlanksAndBreaks(query->FieldAsStringByName("TRIGGER_NAME")));
         Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
-        trigger->Code = TrimBlanksAndBreaks(
+        trigger->Code = MySQLTriggerCode(ShowCreateTrigger(trigger->GetName()));
+        if (trigger->Code.empty())
+          trigger->Code = TrimBlanksAndBreaks(
             "CREATE TRIGGER %triggername%" + std::string(kCRLF) + query->FieldAsStringByName("ACTION_TIMING") + " " +
             query->FieldAsStringByName("EVENT_MANIPULATION") + " ON " +
             QuoteName(query->FieldAsStringByName("EVENT_OBJECT_TABLE")) + kCRLF + "FOR EACH ROW" + kCRLF +
@@ -418,6 +516,33 @@ void TMySQLConnection::RevEngTriggers(TVELDataDictionary* model) {
   } catch (const std::exception&) {
     // Without a trigger list there is nothing to read.
   }
+}
+
+std::string TMySQLConnection::ShowCreateTrigger(const std::string& name) {
+  try {
+    const auto query = OpenCatalogue("SHOW CREATE TRIGGER " + QuoteName(name));
+    return query->Eof() ? std::string() : FieldText(*query, 2);
+  } catch (const std::exception&) {
+    return {};  // an older server: the trigger is put together from its parts
+  }
+}
+
+std::string MySQLTriggerCode(std::string_view created) {
+  // "CREATE [DEFINER=...] TRIGGER name ...": the statement as its author
+  // wrote it, without the definer (the user who runs the script becomes
+  // it). A quoted name becomes the placeholder the generator fills; a bare
+  // one stays bare, as the server keeps it in the statement's text.
+  const std::size_t at = FindTextFrom(" TRIGGER ", created, 1);
+  if (created.empty() || at == 0 || !SameText(created.substr(0, 6), "CREATE")) return {};
+  std::string rest(TrimBlanksAndBreaks(created.substr(at - 1 + 9)));
+  if (!rest.empty() && rest.front() == '`') {
+    std::size_t close = 1;
+    while (close < rest.size() && !(rest[close] == '`' && (close + 1 >= rest.size() || rest[close + 1] != '`')))
+      close += rest[close] == '`' ? 2 : 1;
+    if (close >= rest.size()) return {};
+    rest.replace(0, close + 1, "%triggername%");
+  }
+  return "CREATE TRIGGER " + rest;
 }
 
 std::string MySQLRoutineCode(std::string_view created, bool isProcedure) {

@@ -293,13 +293,50 @@ std::string TMySQLQuery::BuildDeleteSQL(const TVELEntity& table, const std::vect
 
 // ---- script
 
-void TMySQLScript::PreprocessScript() {
-  // MySQL knows "#" comments but neither "//" nor braces: "//" is a common
-  // DELIMITER, and a trigger body after "DELIMITER //" ends with it.
+std::string MySQLOpenVersionedComments(std::string_view text) {
   TSQLCommentSyntax syntax;
   syntax.BraceBlocks = false;
   syntax.SlashLineComments = false;
-  SetWorkText(StripSQLComments(WorkTextAsText(), "'", "'", "\\", syntax));
+  syntax.HashLineComments = true;
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\\'}, {'"', '"', '\\'}, {'`', '`', '`'}};
+  TSQLCommentScanner scanner(text, kinds, syntax);
+  std::string out;
+  out.reserve(text.size());
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::string_view piece = text.substr(span.Begin, span.Length);
+    const bool mariadb = piece.starts_with("/*M!");
+    if (span.Kind != TSQLSpanKind::BlockComment || !(piece.starts_with("/*!") || mariadb) || !piece.ends_with("*/")) {
+      out += piece;
+      continue;
+    }
+    std::size_t at = mariadb ? 4 : 3;
+    const std::size_t digits = at;
+    while (at < piece.size() - 2 && std::isdigit(static_cast<unsigned char>(piece[at]))) ++at;
+    // MySQL's numbers run to 8.x (80000s), MariaDB's to 11.x (110000s);
+    // a higher one is meant for no server (the dump's 999999 sandbox line).
+    int version = 0;
+    TryStrToInt(std::string(piece.substr(digits, at - digits)), version);
+    if (version >= (mariadb ? 200000 : 90000)) {
+      out += piece;
+      continue;
+    }
+    out += ' ';
+    out += piece.substr(at, piece.size() - 2 - at);
+    out += ' ';
+  }
+  return out;
+}
+
+void TMySQLScript::PreprocessScript() {
+  // MySQL knows "#" comments but neither "//" nor braces: "//" is a common
+  // DELIMITER, and a trigger body after "DELIMITER //" ends with it. What a
+  // dump wraps in versioned comments (/*!50001 CREATE VIEW ... */) is the
+  // statement every server of that version or later runs.
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.SlashLineComments = false;
+  SetWorkText(StripSQLComments(MySQLOpenVersionedComments(WorkTextAsText()), "'", "'", "\\", syntax));
 }
 
 namespace {

@@ -91,6 +91,10 @@ public:
 // for what follows and is no statement itself. Each statement is trimmed;
 // empty ones are left out.
 std::vector<std::string> SplitMySQLStatements(std::string_view text);
+// The text with each versioned comment (/*!50001 ... */, MariaDB's
+// /*M!100100 ... */) replaced by its content between blanks, unless its
+// version is beyond any server's.
+std::string MySQLOpenVersionedComments(std::string_view text);
 
 // Takes the auto-increment off a table's key column while its primary key is
 // dropped, and gives it back once the key is there again: the server refuses
@@ -177,6 +181,9 @@ private:
   bool TargetWithoutInformationSchema() const;
   void ReadColumns(TVELEntity* entity);
   void ReadColumnDetails(TVELEntity* entity);
+  void ReadChecks(TVELEntity* entity);
+  // SHOW CREATE TRIGGER's statement; empty where the server has none.
+  std::string ShowCreateTrigger(const std::string& name);
   void ReadOnUpdateOptions(TVELEntity* entity);
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);
@@ -202,3 +209,6 @@ std::string MySQLViewCode(std::string code);
 // %procname%" (or FUNCTION) with the parameter list when it has any, then
 // CR LF and what follows the list.
 std::string MySQLRoutineCode(std::string_view created, bool isProcedure);
+// The code of a trigger from its SHOW CREATE text: the statement without
+// its DEFINER, a quoted name as "%triggername%"; empty for another text.
+std::string MySQLTriggerCode(std::string_view created);

@@ -1,0 +1,248 @@
+// MariaDB schemas made again from their import: a schema loaded by the
+// mariadb client into one database, read back from its catalogue, written
+// as the create script and run into a second database; the server describes
+// both alike.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "drivers/mysql/zMySQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "zCatalogueDescription.h"
+#include "zCorpusSources.h"
+#include "zModelTestSupport.h"
+#include "zMyTestServer.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TMyCatalogueCase {
+  const char* Name;
+  const char* Script;
+};
+
+void PrintTo(const TMyCatalogueCase& c, std::ostream* out) { *out << c.Name; }
+
+class MySQLCatalogueRoundTrip : public TMyServerTest, public ::testing::WithParamInterface<TMyCatalogueCase> {
+protected:
+  // The database's schema as the import reads it.
+  void Import(const std::string& database) {
+    TMySQLConnection connection;
+    connection.Parameters.SetValue("Host", Server.Host);
+    connection.Parameters.SetValue("Port", Server.Port);
+    connection.Parameters.SetValue("DatabaseName", database);
+    connection.Parameters.SetValue("UserName", Server.User);
+    connection.Parameters.SetValue("Password", Server.Password);
+    TVELSettingsList parameters;
+    parameters.Assign(connection.Parameters);
+    Model.SetTargetDBMS("mysql8");
+    ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &Messages);
+  }
+  std::string Log() const { return JoinLines(Messages, false); }
+
+  TShippedTargetsScope Targets;
+  TVELDataDictionary Model;
+  TStringList Messages;
+};
+
+}  // namespace
+
+TEST_P(MySQLCatalogueRoundTrip, TheServerHoldsTheSameSchemaAgain) {
+  const fs::path work = MakeTestTempDir();
+  const std::string tag = std::string("mycat_") + GetParam().Name;
+  TMyScratchDatabase source(Server, tag + "_a");
+  TMyScratchDatabase copy(Server, tag + "_b");
+  WriteBytes(work / "source.sql", GetParam().Script);
+  const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
+  ASSERT_TRUE(loaded.Ran) << loaded.Output;
+  Import(source.Name());
+  for (const std::string& line : Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  Model.SelectAllObjects();
+  const std::string create = Joined(GenerateScripts(Model, "mysql8").Create);
+  WriteBytes(work / "create.sql", create);
+  const TClientRun created = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(created.Ran) << created.Output << "\n" << create;
+  EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
+            CatalogueText(DescribeMyDatabase(Server, source.Name())))
+      << create << "\n" << Log();
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MySQLCatalogueRoundTrip,
+    ::testing::Values(
+        TMyCatalogueCase{"column_and_table_checks",
+                         "CREATE TABLE t (a INT CHECK (a > 0), b VARCHAR(5) CHECK (b IN ('x', 'y')), c INT,\n"
+                         "  CONSTRAINT ab CHECK (a < c), CHECK (c <> 3));\n"
+                         "CREATE TABLE u (j JSON, k INT CHECK (k BETWEEN 1 AND 9));\n"},
+        TMyCatalogueCase{"widths_keys_rules",
+                         "CREATE TABLE p (id INT(10) UNSIGNED NOT NULL PRIMARY KEY, t TINYINT(1) UNSIGNED, s SMALLINT(3),\n"
+                         "  b BIGINT(21), f FLOAT(7,4), n INT, name VARCHAR(100), at INT,\n"
+                         "  KEY k_name (name(32)), KEY k_at (n, at DESC)) ROW_FORMAT=DYNAMIC;\n"
+                         "CREATE TABLE c (id INT, p_id INT(10) UNSIGNED, CONSTRAINT fk_p FOREIGN KEY (p_id) REFERENCES p (id)\n"
+                         "  ON DELETE NO ACTION ON UPDATE NO ACTION);\n"}),
+    [](const ::testing::TestParamInfo<TMyCatalogueCase>& info) { return std::string(info.param.Name); });
+
+// What the import reads of each kind of check: a column's own check stays
+// the column's, a table's keeps its name.
+TEST_F(MySQLCatalogueRoundTrip, ChecksComeBackOnTheirColumnOrTable) {
+  const fs::path work = MakeTestTempDir();
+  TMyScratchDatabase source(Server, "mycat_checks");
+  WriteBytes(work / "source.sql",
+             "CREATE TABLE t (a INT CHECK (a > 0), c INT, CONSTRAINT ab CHECK (a < c));\n");
+  const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
+  ASSERT_TRUE(loaded.Ran) << loaded.Output;
+  Import(source.Name());
+  TVELAttribute* a = FindColumn(Model, "t", "a");
+  ASSERT_NE(a, nullptr) << Log();
+  EXPECT_EQ(a->GetCheckConstraint(), "`a` > 0");
+  TVELEntity* t = Model.FindEntity("t");
+  ASSERT_NE(t, nullptr);
+  int checks = 0;
+  for (int i = 0; i < t->TableConstraints.Count(); ++i) {
+    TVELConstraint* check = t->GetTableConstraint(i);
+    if (check->Kind != TVELConstraintKind::Check) continue;
+    ++checks;
+    EXPECT_EQ(check->GetName(), "ab");
+    EXPECT_EQ(check->Value, "`a` < `c`");
+  }
+  EXPECT_EQ(checks, 1) << Log();
+  fs::remove_all(work);
+}
+
+// ---- scripts in: what a dump or a person writes comes back as written
+
+namespace {
+
+struct TMyScriptCase {
+  std::string Name;
+  std::string Script;
+  TStringList CreateHolds;  // texts the create script must hold
+  TStringList LogHolds;     // texts some line of the log must hold
+  bool Live = true;         // the model keeps all of it: the server holds the same again
+};
+
+struct TMyScriptImport {
+  std::unique_ptr<TVELDataDictionary> Model;
+  TStringList Messages;
+  std::string Create;
+};
+
+TMyScriptImport ImportMyScript(const std::string& script) {
+  const std::string dir = MakeTestTempDir();
+  WriteBytes(dir + "/script.sql", script);
+  TMyScriptImport run;
+  run.Model = std::make_unique<TVELDataDictionary>();
+  run.Model->SetTargetDBMS("mysql8");
+  ImportSQLFile(*run.Model, nullptr, dir + "/script.sql", nullptr, &run.Messages);
+  fs::remove_all(dir);
+  run.Model->SelectAllObjects();
+  run.Create = Joined(GenerateScripts(*run.Model, "mysql8").Create);
+  return run;
+}
+
+const std::vector<TMyScriptCase>& MyScriptCases() {
+  static const std::vector<TMyScriptCase> cases = {
+      {"a dump's views in versioned comments",
+       "/*!40101 SET NAMES utf8mb4 */;\n"
+       "CREATE TABLE t (a INT, b VARCHAR(10));\n"
+       "/*!50001 DROP VIEW IF EXISTS `v`*/;\n"
+       "/*!50001 CREATE VIEW `v` AS SELECT 1 AS `a` */;\n"
+       "/*!50001 DROP VIEW IF EXISTS `v`*/;\n"
+       "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+       "/*!50013 DEFINER=CURRENT_USER SQL SECURITY DEFINER */\n"
+       "/*!50001 VIEW `v` AS select `t`.`a` AS `a` from `t` */;\n"
+       "/*M!999999\\- enable the sandbox mode */\n",
+       {"`t`.`a` AS `a` from `t`"},
+       {}},
+      {"routines and triggers with a definer keep their whole body",
+       "CREATE TABLE t (a INT);\n"
+       "DELIMITER ;;\n"
+       "CREATE DEFINER=CURRENT_USER PROCEDURE p()\n"
+       "BEGIN\n"
+       "  CREATE TEMPORARY TABLE tmp (x INT);\n"
+       "  DROP TEMPORARY TABLE tmp;\n"
+       "END ;;\n"
+       "/*!50003 CREATE*/ /*!50017 DEFINER=CURRENT_USER*/ /*!50003 TRIGGER t_ai AFTER INSERT ON t FOR EACH ROW\n"
+       "BEGIN\n"
+       "  INSERT INTO t (a) SELECT 1 FROM DUAL WHERE 1 = 0;\n"
+       "END */;;\n"
+       "DELIMITER ;\n",
+       {"  CREATE TEMPORARY TABLE tmp (x INT);\r\n  DROP TEMPORARY TABLE tmp;\r\nEND",
+        "INSERT INTO t (a) SELECT 1 FROM DUAL WHERE 1 = 0;"},
+       {}},
+      {"display widths, float precision and prefix keys",
+       "CREATE TABLE w (a INT(5), b INT(10) UNSIGNED, c TINYINT(1) UNSIGNED, d FLOAT(7,4), e SMALLINT(3) ZEROFILL,\n"
+       "  f BIGINT, g DOUBLE(10,2), name VARCHAR(100), KEY k_name (name(10)), KEY k_two (a, name(20) DESC));\n",
+       {"`a` INT(5)", "`b` INT(10) UNSIGNED", "`c` TINYINT(1) UNSIGNED", "`d` FLOAT(7,4)", "`e` SMALLINT(3) ZEROFILL",
+        "`f` BIGINT", "`g` DOUBLE(10,2)", "(`name` (10))", "(`a`,`name` (20) DESC)"},
+       {}},
+      {"generated columns",
+       "CREATE TABLE g (a INT, b INT AS (a * 2) VIRTUAL, c INT GENERATED ALWAYS AS (a + 1) STORED);\n",
+       {"AS (a * 2) VIRTUAL", "AS (a + 1) STORED"},
+       {}},
+      {"foreign keys with NO ACTION",
+       "CREATE TABLE p (id INT PRIMARY KEY);\n"
+       "CREATE TABLE c (id INT, p_id INT, CONSTRAINT fk_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE NO ACTION ON "
+       "UPDATE CASCADE);\n",
+       {"ON DELETE NO ACTION", "ON UPDATE CASCADE"},
+       {}},
+      {"partitioned tables are named",
+       "CREATE TABLE pt (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n",
+       {"CREATE TABLE `pt`"},
+       {"pt"},
+       false},
+  };
+  return cases;
+}
+
+class MySQLScriptLive : public TMyServerTest {};
+
+}  // namespace
+
+TEST(MySQLScriptImport, ScriptsComeBackAsWritten) {
+  TShippedTargetsScope targets;
+  for (const TMyScriptCase& c : MyScriptCases()) {
+    SCOPED_TRACE(c.Name);
+    const TMyScriptImport run = ImportMyScript(c.Script);
+    const std::string log = JoinLines(run.Messages, false);
+    for (const std::string& text : c.CreateHolds)
+      EXPECT_NE(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create << "\nlog:\n" << log;
+    for (const std::string& text : c.LogHolds)
+      EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
+    for (const std::string& line : run.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  }
+}
+
+// Each script run by the mariadb client into one database and the create
+// script its import gives into another: the server describes both alike.
+TEST_F(MySQLScriptLive, TheServerHoldsTheSameSchemaAgain) {
+  TShippedTargetsScope targets;
+  const fs::path work = MakeTestTempDir();
+  int n = 0;
+  for (const TMyScriptCase& c : MyScriptCases()) {
+    if (!c.Live) continue;
+    SCOPED_TRACE(c.Name);
+    const std::string tag = "myscript" + std::to_string(++n);
+    TMyScratchDatabase source(Server, tag + "_a");
+    TMyScratchDatabase copy(Server, tag + "_b");
+    WriteBytes(work / (tag + "_a.sql"), c.Script);
+    const TClientRun loaded = RunMariadb(Server, source.Name(), {work / (tag + "_a.sql")}, true, work);
+    ASSERT_TRUE(loaded.Ran) << loaded.Output;
+    const TMyScriptImport run = ImportMyScript(c.Script);
+    WriteBytes(work / (tag + "_b.sql"), run.Create);
+    const TClientRun created = RunMariadb(Server, copy.Name(), {work / (tag + "_b.sql")}, true, work);
+    ASSERT_TRUE(created.Ran) << created.Output << "\n" << run.Create;
+    EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
+              CatalogueText(DescribeMyDatabase(Server, source.Name())))
+        << run.Create;
+  }
+  fs::remove_all(work);
+}
