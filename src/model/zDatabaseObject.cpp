@@ -37,6 +37,33 @@ std::string TVELDatabaseObject::GetQualifiedName() const {
   return Schema.empty() ? name : Schema + "." + name;
 }
 
+namespace {
+
+// Whether a dot in the name is the name's own ("a.b" as the database has
+// it): an object with a schema of its own keeps the schema there, and keys,
+// indexes, columns and relationships are never qualified. Only a table,
+// view, routine, sequence, domain or trigger without a schema may carry one
+// in its name ("dbo.T"), as earlier models wrote them.
+bool NameIsOnePart(const TVELDatabaseObject& object) {
+  if (!object.Schema.empty()) return true;
+  switch (object.ObjectType) {
+    case TVELObjectType::Entity:
+    case TVELObjectType::View:
+    case TVELObjectType::Procedure:
+    case TVELObjectType::Sequence:
+    case TVELObjectType::Domain:
+    case TVELObjectType::Trigger:
+    case TVELObjectType::None: return false;
+    default: return true;
+  }
+}
+
+std::string QuotedNamePart(const TVELDatabaseSettings& settings, const std::string& name) {
+  return QuoteScriptNamePart(name, settings.DELIMITERDDLBEGIN, settings.DELIMITERDDLEND);
+}
+
+}  // namespace
+
 // A table or column a folding target's script writes bare is written so
 // wherever the script names it: in its table, its keys, the statements that
 // move data and those naming the table. Its schema keeps its own quoting.
@@ -44,12 +71,17 @@ std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this))
     return Schema.empty() ? GetName() : settings->QuoteDDLName(Schema) + "." + GetName();
+  if (settings != nullptr && NameIsOnePart(*this) && GetName().find('.') != std::string::npos)
+    return (Schema.empty() ? std::string() : settings->QuoteDDLName(Schema) + ".") +
+           QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
 }
 
 std::string TVELDatabaseObject::GetQuotedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this)) return GetName();
+  if (settings != nullptr && NameIsOnePart(*this) && GetName().find('.') != std::string::npos)
+    return QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetName()) : GetName();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "generation/zDBRestructure.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -19,6 +20,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zStringUtils.h"
+#include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
@@ -282,4 +284,123 @@ TEST_F(PostgreSQLCatalogue, AViewKeepsTheServersTextWithItsLinesAndLiterals) {
   // The server takes the text back and describes the copy alike.
   Connection.ExecSQL(ReplaceAllIgnoringCase(view->Code, "%viewname%", "labelled_again") + ";");
   EXPECT_EQ(FirstColumnOf(Connection, "SELECT pg_get_viewdef('public.labelled_again'::regclass)"), server);
+}
+
+namespace {
+
+struct TRoundTripCase {
+  const char* Name;
+  const char* Schema;
+};
+
+void PrintTo(const TRoundTripCase& c, std::ostream* out) { *out << c.Name; }
+
+// A schema made live, imported from the catalogue, written by the target's
+// create script into a fresh database: the server describes both alike.
+class PostgreSQLCatalogueCreatesTheSame : public TPgScratchTest,
+                                          public ::testing::WithParamInterface<TRoundTripCase> {};
+
+TEST_P(PostgreSQLCatalogueCreatesTheSame, AsTheServerDescribesIt) {
+  if (IsSkipped()) return;
+  Connection.SetDBID("postgresql9");
+  Connection.ExecSQL(GetParam().Schema);
+  TVELDataDictionary model;
+  model.SetTargetDBMS("postgresql9");
+  TStringList messages;
+  {
+    TVELSettingsList parameters;
+    SetParameters(Connection, Scratch->Name());
+    parameters.Assign(Connection.Parameters);
+    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+  }
+  for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
+  std::string script;
+  {
+    TPostgreSQLConnection connection;
+    connection.SetDBID("postgresql9");
+    SetParameters(connection, copy.Name());
+    connection.Connect();
+    TPostgreSQLRestructure generator(&connection);
+    model.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
+    script = JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << script;
+  }
+  EXPECT_EQ(CatalogueText(DescribePgDatabase(Server, copy.Name())),
+            CatalogueText(DescribePgDatabase(Server, Scratch->Name())))
+      << script << "\n" << JoinLines(messages, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PostgreSQLCatalogueCreatesTheSame,
+    ::testing::Values(
+        TRoundTripCase{"materialized_view_indexes",
+                       "CREATE TABLE t (id integer PRIMARY KEY, n text);"
+                       "CREATE MATERIALIZED VIEW mv AS SELECT id, n FROM t;"
+                       "CREATE UNIQUE INDEX mv_id ON mv (id);"
+                       "CREATE INDEX mv_lower ON mv (lower(n) DESC) WHERE id > 0;"},
+        TRoundTripCase{"operator_classes",
+                       "CREATE TABLE t (id integer, n text, v varchar(20), doc jsonb);"
+                       "CREATE INDEX ix_n ON t (n text_pattern_ops);"
+                       "CREATE INDEX ix_v ON t (v varchar_pattern_ops DESC, id);"
+                       "CREATE INDEX ix_doc ON t USING gin (doc jsonb_path_ops);"
+                       "CREATE INDEX ix_lower ON t (lower(n) text_pattern_ops DESC);"},
+        TRoundTripCase{"character_arrays",
+                       "CREATE TABLE t (v character varying(20)[], c character(5)[], n numeric(8,2)[], "
+                       "  g character varying(3)[][]);"},
+        TRoundTripCase{"names_with_dots_quotes_and_spaces",
+                       "CREATE SCHEMA \"my schema\";"
+                       "CREATE TABLE \"a.b\" (id integer PRIMARY KEY, \"x\"\"y\" integer, \"sp ace\" text);"
+                       "CREATE TABLE \"my schema\".\"Odd \"\"T\"\" x\" (id integer PRIMARY KEY, "
+                       "  ab integer REFERENCES \"a.b\" (id));"
+                       "CREATE INDEX \"ix.sp ace\" ON \"a.b\" (\"sp ace\");"
+                       "CREATE VIEW \"v.w\" AS SELECT id, \"x\"\"y\" FROM \"a.b\";"},
+        TRoundTripCase{"function_comments",
+                       "CREATE FUNCTION f(a integer) RETURNS integer AS $$ SELECT a $$ LANGUAGE sql;"
+                       "COMMENT ON FUNCTION f(integer) IS 'Gives its argument back';"}),
+    [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+// What the model has no place for is named, one Warning per object; the
+// statements given for row-level security and policies run as they stand.
+TEST_F(PostgreSQLCatalogue, WhatTheModelCannotHoldIsNamed) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE TABLE doc (id integer PRIMARY KEY, owner text);"
+      "ALTER TABLE doc ENABLE ROW LEVEL SECURITY; ALTER TABLE doc FORCE ROW LEVEL SECURITY;"
+      "CREATE POLICY \"own rows\" ON doc FOR UPDATE TO PUBLIC USING (owner = current_user) WITH CHECK (id > 0);"
+      "CREATE SCHEMA empty_one;"
+      "CREATE PUBLICATION pub_doc FOR TABLE doc;");
+  // Foreign-data wrappers and event triggers need a superuser, which the
+  // test server's user is not: their statements run (no Error line) but
+  // find none here.
+  Import();
+  EXPECT_FALSE(Logged("Error")) << JoinLines(Messages, false);
+  auto lineWith = [&](std::string_view part) {
+    const auto line = std::find_if(Messages.begin(), Messages.end(),
+                                   [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return line == Messages.end() ? std::string() : *line;
+  };
+  for (const char* part :
+       {"Row-level security of table \"public.doc\" is not imported",
+        "Policy \"own rows\" of table \"public.doc\" is not imported",
+        "Publication \"pub_doc\" is not imported",
+        "Schema \"empty_one\" holds no object the model keeps"})
+    EXPECT_NE(lineWith(part), "") << part << "\n" << JoinLines(Messages, false);
+  // Schemas that hold a table or a function are made by the create script.
+  EXPECT_EQ(lineWith("Schema \"sales\""), "") << JoinLines(Messages, false);
+
+  const std::string security = lineWith("Row-level security");
+  const std::string policy = lineWith("Policy \"own rows\"");
+  const std::string describe =
+      "SELECT relrowsecurity::text || relforcerowsecurity::text || (SELECT string_agg(policyname || cmd || "
+      "array_to_string(roles, ',') || qual || with_check, '|') FROM pg_policies) FROM pg_class WHERE relname = 'doc'";
+  const std::string before = FirstColumnOf(Connection, describe);
+  Connection.ExecSQL("DROP POLICY \"own rows\" ON doc; ALTER TABLE doc NO FORCE ROW LEVEL SECURITY; "
+                     "ALTER TABLE doc DISABLE ROW LEVEL SECURITY;");
+  ASSERT_NE(FirstColumnOf(Connection, describe), before);
+  Connection.ExecSQL(security.substr(security.find("ALTER TABLE")) + policy.substr(policy.find("CREATE POLICY")));
+  EXPECT_EQ(FirstColumnOf(Connection, describe), before);
 }

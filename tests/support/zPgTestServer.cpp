@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <unistd.h>
 
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -37,7 +39,13 @@ TPgScratchDatabase::TPgScratchDatabase(const TPgTestServer& server, const std::s
     : server_(server) {
   std::string stem;
   for (char c : testName) stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
-  if (stem.size() > 40) stem.resize(40);
+  // A long name is cut, but keeps a hash of the whole: a test's "<name>_copy"
+  // must never become its own "<name>", which the drop below would wipe.
+  if (stem.size() > 40) {
+    const std::string hash = std::to_string(std::hash<std::string>{}(stem) % 100000000u);
+    stem.resize(40 - hash.size() - 1);
+    stem += "_" + hash;
+  }
   name_ = "vt_" + stem + "_" + std::to_string(getpid());
   RunOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   RunOnServer("CREATE DATABASE " + name_);

@@ -163,9 +163,15 @@ const std::string kKeySource =
     " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
     "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true" +
     NotPartitionClone("pg_class", "ic.oid");
+// The operator class of each key column, split by \x01, empty where it is
+// the type's default (which pg_get_indexdef leaves out too).
 const char* const kIndexList =
     "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, n.nspname, "
-    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred, am.amname";
+    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred, am.amname, (SELECT "
+    "string_agg(CASE WHEN oc.opcdefault THEN '' WHEN ocn.nspname = 'pg_catalog' THEN quote_ident(oc.opcname) ELSE "
+    "quote_ident(ocn.nspname) || '.' || quote_ident(oc.opcname) END, chr(1) ORDER BY k.o) FROM "
+    "unnest(i.indclass::oid[]) WITH ORDINALITY AS k(oid, o) INNER JOIN pg_opclass oc ON oc.oid = k.oid INNER JOIN "
+    "pg_namespace ocn ON ocn.oid = oc.opcnamespace) AS opclasses";
 // The indexes of UNIQUE constraints are read as those constraints.
 const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
@@ -702,12 +708,20 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
         auto descending = [&](std::size_t at) {
           return current && at < options.size() && (std::atoi(options[at].c_str()) & 1) != 0;
         };
+        // A column's words after its name, as the script import keeps them:
+        // its operator class where not the default, then its order.
+        TStringList classes;
+        SplitString(query->FieldAsStringByName("opclasses"), classes, "\x01");
+        auto columnOptions = [&](std::size_t at) {
+          std::string words = at < classes.size() ? classes[at] : std::string();
+          if (descending(at)) words += words.empty() ? "DESC" : " DESC";
+          return words;
+        };
         for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
           const std::size_t at = position++;
           if (number != "0") {
             if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) {
-              TVELIndexColumn* column = index->AddColumn(attribute, {});
-              if (descending(at)) column->SortOption = "DESC";
+              index->AddColumn(attribute, {})->SortOption = columnOptions(at);
             } else {
               Log(TVELMessageKind::Warning, index,
                   Fmt("Index \"%s.%s\" leaves out column number %s: the table has no such column.",
@@ -723,8 +737,7 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
           }
           const std::size_t k = static_cast<std::size_t>(zeros++);
           if (k < expressionTexts.size() && !expressionTexts[k].empty()) {
-            TVELIndexColumn* column = index->AddColumn(nullptr, expressionTexts[k]);
-            if (descending(at)) column->SortOption = "DESC";
+            index->AddColumn(nullptr, expressionTexts[k])->SortOption = columnOptions(at);
           }
         }
         if (expressions && !IsVariantNull(query->FieldByName("pred")->Value))
@@ -876,7 +889,22 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
 
 void TPostgreSQLConnection::RevEngDomains(TVELDataDictionary* model) {
   TDBConnection::RevEngDomains(model);
-  if (CurrentServerTarget()) LogCompositeTypes();
+  if (CurrentServerTarget()) {
+    // A domain that refuses NULL itself, as the script import keeps it.
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          std::string("SELECT n.nspname, t.typname FROM pg_type t INNER JOIN pg_namespace n ON n.oid = "
+                      "t.typnamespace WHERE t.typtype = 'd' AND t.typnotnull AND ") +
+          kNotExtensionType + SchemaFilter());
+      for (; !query->Eof(); query->Next())
+        if (TVELDomain* domain = model->FindDomain(
+                QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("typname"))))
+          domain->ExtraProps.SetValue("ep_notnull", "1");
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving the NOT NULL of domains.", e);
+    }
+    LogCompositeTypes();
+  }
   if (!(CurrentServerTarget() || SameText(DBID(), "postgresql83"))) return;
   StartTransaction();
   try {
@@ -1043,7 +1071,7 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
                                 "ORDER BY a.o) FROM unnest(p.proargnames) WITH ORDINALITY AS a(n, o)) as proargnames ";
   const std::string tail =
       ", format_type(t.oid, null) AS RETURN_TYPE FROM pg_proc p LEFT OUTER JOIN pg_description ds ON ds.objoid = p.oid "
-      "INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
+      "AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0 INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
       "pg_language l ON l.oid = p.prolang WHERE n.nspname" +
       (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " AND " + kNotExtensionMember +
       " AND NOT " + AggregateTest() + " ORDER BY p.oid";
@@ -1066,6 +1094,7 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
       try {
         procedure->SetName(name);
         procedure->Schema = rowSchema;
+        procedure->Comment = query->FieldAsStringByName("DESCRIPTION");
         Log(TVELMessageKind::Info, procedure, Fmt("Adding procedure \"%s\".", procedure->GetName()));
         DoObjectAdded(procedure);
         const std::string volatility = query->FieldAsStringByName("provolatile");
@@ -1355,9 +1384,89 @@ void TPostgreSQLConnection::RevEngTriggers(TVELDataDictionary*) {
   }
 }
 
+void TPostgreSQLConnection::LogUnmodelledObjects() {
+  const std::string schemaTest = SchemaFilter();
+  const bool wholeDatabase = SchemaParameter().empty();
+  // Each statement gives one line per object; objects an extension made come
+  // back with CREATE EXTENSION. The objects of the whole database (servers,
+  // event triggers, publications) are named when the whole database is read.
+  const auto notFromExtension = [](const char* oid, const char* catalogue) {
+    return std::string(" AND NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.objid = ") + oid +
+           " AND xd.classid = '" + catalogue + "'::regclass AND xd.deptype = 'e')";
+  };
+  struct TStatement {
+    const char* What;
+    std::string SQL;
+    bool WholeDatabaseOnly;
+  };
+  const std::vector<TStatement> statements = {
+      {"row-level security",
+       "SELECT format('Row-level security of table \"%s.%s\" is not imported: the model has no place for it. Set it "
+       "again with: ALTER TABLE %I.%I ENABLE ROW LEVEL SECURITY;%s', n.nspname, c.relname, n.nspname, c.relname, "
+       "CASE WHEN c.relforcerowsecurity THEN format(' ALTER TABLE %I.%I FORCE ROW LEVEL SECURITY;', n.nspname, "
+       "c.relname) ELSE '' END) FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+       "c.relrowsecurity AND c.relkind IN ('r', 'p')" +
+           schemaTest + " ORDER BY n.nspname, c.relname",
+       false},
+      {"policies",
+       "SELECT format('Policy \"%s\" of table \"%s.%s\" is not imported: the model has no policies. Make it again "
+       "with: CREATE POLICY %I ON %I.%I AS %s FOR %s TO %s%s%s;', p.policyname, p.schemaname, p.tablename, "
+       "p.policyname, p.schemaname, p.tablename, p.permissive, p.cmd, (SELECT string_agg(CASE WHEN r = 'public' "
+       "THEN r ELSE quote_ident(r) END, ', ') FROM unnest(p.roles) AS r), ' USING (' || p.qual || ')', ' WITH "
+       "CHECK (' || p.with_check || ')') FROM pg_policies p INNER JOIN pg_namespace n ON n.nspname = p.schemaname "
+       "WHERE true" +
+           schemaTest + " ORDER BY p.schemaname, p.tablename, p.policyname",
+       false},
+      {"foreign tables",
+       "SELECT format('Foreign table \"%s.%s\" of server \"%s\" is not imported: the model has no foreign tables.', "
+       "n.nspname, c.relname, s.srvname) FROM pg_foreign_table ft INNER JOIN pg_class c ON c.oid = ft.ftrelid INNER "
+       "JOIN pg_namespace n ON n.oid = c.relnamespace INNER JOIN pg_foreign_server s ON s.oid = ft.ftserver WHERE "
+       "true" +
+           schemaTest + notFromExtension("c.oid", "pg_class") + " ORDER BY n.nspname, c.relname",
+       false},
+      {"foreign servers",
+       "SELECT format('Foreign server \"%s\" of wrapper \"%s\" is not imported: the model has no foreign "
+       "servers.', s.srvname, w.fdwname) FROM pg_foreign_server s INNER JOIN pg_foreign_data_wrapper w ON w.oid = "
+       "s.srvfdw WHERE true" +
+           notFromExtension("s.oid", "pg_foreign_server") + " ORDER BY s.srvname",
+       true},
+      {"event triggers",
+       "SELECT format('Event trigger \"%s\" on %s is not imported: the model has no event triggers.', e.evtname, "
+       "e.evtevent) FROM pg_event_trigger e WHERE true" +
+           notFromExtension("e.oid", "pg_event_trigger") + " ORDER BY e.evtname",
+       true},
+      {"publications",
+       "SELECT format('Publication \"%s\" is not imported: the model has no publications.', p.pubname) FROM "
+       "pg_publication p ORDER BY p.pubname",
+       true},
+      // The create script makes the schemas its objects live in; one that
+      // holds no table, view, sequence, routine or type is not made.
+      {"schemas",
+       "SELECT format('Schema \"%s\" holds no object the model keeps: the create script does not make it.', "
+       "n.nspname) FROM pg_namespace n WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' AND "
+       "n.nspname <> current_schema()" +
+           schemaTest + notFromExtension("n.oid", "pg_namespace") +
+           " AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', "
+           "'m', 'S')) AND NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.pronamespace = n.oid) AND NOT EXISTS (SELECT "
+           "1 FROM pg_type t WHERE t.typnamespace = n.oid AND t.typtype IN ('d', 'e')) ORDER BY n.nspname",
+       false},
+  };
+  for (const TStatement& statement : statements) {
+    if (statement.WholeDatabaseOnly && !wholeDatabase) continue;
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement.SQL);
+      for (; !query->Eof(); query->Next())
+        Log(TVELMessageKind::Warning, nullptr, query->FieldAsString(query->Fields().front().get()));
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving %s.", statement.What), e);
+    }
+  }
+}
+
 void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
   TDBConnection::RevEngTables(model);
   if (!CurrentServerTarget()) return;
+  LogUnmodelledObjects();
   const std::string schema = SchemaParameter();
   try {
     // The partitioning of a parent, and a partition's parent and bounds, as
@@ -1391,16 +1500,27 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
 void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   TDBConnection::RevEngViews(model);
   std::set<std::string> materialized;
+  // The model keeps no index of a view: a materialized view's indexes go
+  // with its code, as the script import keeps them, which the create script
+  // runs whole.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> viewIndexes;
   if (CurrentServerTarget()) {
     const std::string schema = SchemaParameter();
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-          "SELECT n.nspname, c.relname FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-          "c.relkind = 'm' AND n.nspname" +
-          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
-      for (; !query->Eof(); query->Next())
-        materialized.insert(
-            FoldedText(QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"))));
+          "SELECT n.nspname, c.relname, ic.relname AS indexname, pg_get_indexdef(i.indexrelid) AS indexdef FROM "
+          "pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace LEFT OUTER JOIN pg_index i ON i.indrelid "
+          "= c.oid LEFT OUTER JOIN pg_class ic ON ic.oid = i.indexrelid WHERE c.relkind = 'm' AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+          " ORDER BY n.nspname, c.relname, ic.relname");
+      for (; !query->Eof(); query->Next()) {
+        const std::string view =
+            FoldedText(QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+        materialized.insert(view);
+        if (!query->FieldAsStringByName("indexdef").empty())
+          viewIndexes[view].emplace_back(query->FieldAsStringByName("indexname"),
+                                         query->FieldAsStringByName("indexdef"));
+      }
     } catch (const std::exception& e) {
       LogImportError("Error while retrieving materialized views.", e);
     }
@@ -1414,7 +1534,18 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
     // The query as the server writes it, its line breaks and indentation
     // kept: breaking lines at commas and keywords by text replacement would
     // also break the string literals and quoted names that hold them.
-    view->Code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
-                 " %viewname%\r\nAS\r\n" + view->Code;
+    std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
+                       " %viewname%\r\nAS\r\n" + view->Code;
+    const auto indexes = viewIndexes.find(FoldedText(QualifiedName(view->Schema, view->GetName())));
+    if (indexes != viewIndexes.end())
+      for (const auto& [name, statement] : indexes->second) {
+        while (!code.empty() && (code.back() == ';' || code.back() == ' ' || code.back() == '\n' ||
+                                 code.back() == '\r'))
+          code.pop_back();
+        code += ";\r\n" + statement;
+        Log(TVELMessageKind::Info, view,
+            Fmt("Index \"%s\" of view \"%s\" kept with the view's code.", name, view->GetName()));
+      }
+    view->Code = code;
   }
 }

@@ -216,6 +216,10 @@ private:
   void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
   void RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
+  // Row-level security, policies, foreign tables and servers, event
+  // triggers, publications and schemas that hold nothing the model keeps:
+  // each is named in a Warning.
+  void LogUnmodelledObjects();
   std::map<std::string, std::string> typeNames_;
   // One kind's rows of every table, by "schema" NUL "table".
   struct TAllTablesRows {
