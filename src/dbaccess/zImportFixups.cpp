@@ -17,6 +17,7 @@
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
@@ -59,14 +60,10 @@ std::string ReplaceHeader(std::string_view code, std::initializer_list<std::stri
   return result;
 }
 
+// The code with CR LF between its lines and no blanks ending them, its
+// literals and bodies as they were read.
 std::string CleanCode(std::string_view code, std::string_view terminator) {
-  std::string joined;
-  for (const std::string& line : SplitLines(TrimView(code))) {
-    std::string_view view = line;
-    while (!view.empty() && static_cast<unsigned char>(view.back()) <= ' ') view.remove_suffix(1);
-    joined.append(view);
-    joined += "\r\n";
-  }
+  const std::string joined = CodeLinesToCRLF(TrimView(code), true);
   std::string text(TrimView(joined));
   if (EndsWithText(text, terminator)) text.resize(text.size() - terminator.size());
   return text;

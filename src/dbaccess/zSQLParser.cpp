@@ -318,7 +318,31 @@ std::string TVELSQLParser::ExpandStringRefs(std::string_view text) const {
 }
 
 std::string TVELSQLParser::NameOf(const std::string& token) const {
-  return UnquoteIdentifier(ExpandStringRefs(token));
+  return UnquoteIdentifier(FoldBareName(ExpandStringRefs(token)));
+}
+
+std::string TVELSQLParser::FoldBareName(std::string text) const {
+  if (Model == nullptr || !Model->DatabaseSettings->foldsunquotednamestolower) return text;
+  // Each part between dots that no quote encloses: the server folds only
+  // ASCII letters, and never a quoted part or a literal.
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = start;
+    bool bare = true;
+    for (; end < text.size() && text[end] != '.'; ++end) {
+      const char c = text[end];
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+            static_cast<unsigned char>(c) >= 0x80)) {
+        bare = false;
+        break;
+      }
+    }
+    if (!bare) return text;  // quotes or other text: what a dot means is not known here
+    for (std::size_t i = start; i < end; ++i)
+      if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    start = end + 1;
+  }
+  return text;
 }
 
 bool TVELSQLParser::TargetIsMySQL() const {
@@ -582,7 +606,7 @@ void TVELSQLParser::ReadSearchPath(std::string_view rest) {
   list = ExpandStringRefs(TrimView(list));
   std::string first(TrimView(std::string_view(list).substr(0, list.find(','))));
   if (SameText(first, "DEFAULT")) first.clear();
-  searchPathSchema_ = UnquoteIdentifier(first);
+  searchPathSchema_ = UnquoteIdentifier(FoldBareName(first));
   // "$user" stands for a schema of the user's name, which a script cannot
   // know; the target's default schema is where an object without one goes
   // anyway.

@@ -71,8 +71,8 @@ void TVELSQLParser::SplitObjectName(const std::string& token, std::string& schem
     }
     parts.back() += c;
   }
-  name = UnquoteIdentifier(parts.back());
-  schema = parts.size() > 1 ? UnquoteIdentifier(parts[parts.size() - 2]) : std::string();
+  name = UnquoteIdentifier(FoldBareName(parts.back()));
+  schema = parts.size() > 1 ? UnquoteIdentifier(FoldBareName(parts[parts.size() - 2])) : std::string();
 }
 
 TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken) {

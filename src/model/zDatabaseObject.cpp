@@ -9,6 +9,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zNameLength.h"
 #include "targets/zQuoting.h"
@@ -518,19 +519,4 @@ void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_vie
 
 // ---------------------------------------------------------------- element helpers
 
-std::string ToCRLF(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string ToCRLF(std::string_view text) { return CodeLinesToCRLF(text, false); }

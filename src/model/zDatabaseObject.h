@@ -233,5 +233,5 @@ private:
 void CheckQualifiedNamesUnique(const TVELNamedObjectsBase& list, std::string_view caption,
                                const TVELMessageEvent& callback);
 
-// Every line break (CR LF, lone CR, lone LF) as CR LF.
+// Every line break (CR LF, lone CR, lone LF) outside literals and bodies as CR LF.
 std::string ToCRLF(std::string_view text);

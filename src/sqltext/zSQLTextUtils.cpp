@@ -503,3 +503,92 @@ TStringList SplitColumnList(std::string_view text) {
   pieces.push_back(std::move(piece));
   return pieces;
 }
+
+namespace {
+
+bool IsCodeNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where the literal, quoted name or dollar-quoted body opening at i ends
+// (after its close), or i when none opens there. "$tag$" opens only where a
+// name does not go on ("a$b" is one name) and never as "$1".
+std::size_t CodeLiteralEnd(std::string_view s, std::size_t i) {
+  const char c = s[i];
+  if (c == '\'' || c == '"') {
+    for (std::size_t j = i + 1; j < s.size(); ++j) {
+      if (s[j] != c) continue;
+      if (j + 1 < s.size() && s[j + 1] == c) {
+        ++j;
+        continue;
+      }
+      return j + 1;
+    }
+    return s.size();
+  }
+  if (c != '$' || (i > 0 && IsCodeNameChar(s[i - 1]))) return i;
+  std::size_t j = i + 1;
+  if (j < s.size() && s[j] >= '0' && s[j] <= '9') return i;
+  while (j < s.size() && s[j] != '$' && IsCodeNameChar(s[j])) ++j;
+  if (j >= s.size() || s[j] != '$') return i;
+  const std::string_view tag = s.substr(i, j - i + 1);
+  const std::size_t close = s.find(tag, j + 1);
+  return close == std::string_view::npos ? s.size() : close + tag.size();
+}
+
+}  // namespace
+
+// A blank a line may end with; the line breaks before it stay.
+static bool IsLineEndBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\r' && c != '\n'; }
+
+std::string CodeLinesToCRLF(std::string_view code, bool trimLineEnds) {
+  std::string joined;
+  joined.reserve(code.size() + code.size() / 32);
+  std::size_t kept = 0;  // the bytes before this are a literal's, never trimmed
+  const auto endLine = [&] {
+    while (trimLineEnds && joined.size() > kept && IsLineEndBlank(joined.back()))
+      joined.pop_back();
+    joined += "\r\n";
+  };
+  bool inComment = false;  // a quote in a comment opens nothing
+  for (std::size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '\r' || c == '\n') {
+      endLine();
+      i += c == '\r' && i + 1 < code.size() && code[i + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    const char next = i + 1 < code.size() ? code[i + 1] : '\0';
+    if (!inComment && c == '/' && next == '*') {
+      joined += "/*";
+      i += 2;
+      inComment = true;
+      continue;
+    }
+    if (inComment) {
+      const bool closes = c == '*' && next == '/';
+      joined += closes ? "*/" : std::string(1, c);
+      i += closes ? 2 : 1;
+      inComment = !closes;
+      continue;
+    }
+    if (c == '-' && next == '-') {
+      const std::size_t end = code.find_first_of("\r\n", i);
+      const std::size_t stop = end == std::string_view::npos ? code.size() : end;
+      joined.append(code.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (const std::size_t end = CodeLiteralEnd(code, i); end != i) {
+      joined.append(code.substr(i, end - i));
+      kept = joined.size();
+      i = end;
+      continue;
+    }
+    joined += c;
+    ++i;
+  }
+  while (trimLineEnds && joined.size() > kept && IsLineEndBlank(joined.back())) joined.pop_back();
+  return joined;
+}

@@ -130,6 +130,11 @@ std::string RemoveCommentLines(std::string_view text);
 // Every block from the opening through the closing marker (any case); knows
 // no literals.
 std::string RemoveBlockComments(std::string_view openMarker, std::string_view closeMarker, std::string_view text);
+// Code with CR LF between its lines (and, when asked, no blanks ending
+// them); string literals, quoted names and dollar-quoted bodies keep their
+// bytes, line breaks and trailing blanks included, so a routine returns the
+// same text after the round trip. A quote inside a comment opens nothing.
+std::string CodeLinesToCRLF(std::string_view code, bool trimLineEnds);
 
 // ---- lists
 // Where a quoted part ('', "", `` or []) that starts at i ends: the index

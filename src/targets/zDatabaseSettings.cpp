@@ -109,6 +109,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     TDefinitionKey{.Section = "scriptelements", .Name = "internaltextformat", .Kind = K::TextFormat,
                    .Default = "Mixed case"},
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednames, "0"),
+    KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednamestolower, "0"),
 
     TDefinitionKey{.Section = "prefixes", .Name = "applyprefixto", .Kind = K::ObjectTypes, .Default = "Entity"},
 

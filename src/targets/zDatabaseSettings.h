@@ -44,6 +44,9 @@ public:
   // The server folds a name written without delimiters to upper case, so a
   // check or routine text that writes "lo" reaches only "LO".
   bool foldsunquotednames = false;
+  // The server folds a bare name to lower case ("Person" makes person): the
+  // script import names the object as the server does.
+  bool foldsunquotednamestolower = false;
 
   // [prefixes] applyprefixto
   TVELObjectTypes PrefixObjectTypes;

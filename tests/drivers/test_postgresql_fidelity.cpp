@@ -510,5 +510,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE t (id serial PRIMARY KEY, big bigserial, n integer);"},
         TCatalogueCase{"domain_default_and_column_default",
                        "CREATE DOMAIN flag AS integer DEFAULT 0 NOT NULL CHECK (VALUE IN (0, 1));"
-                       "CREATE TABLE t (a flag, b flag DEFAULT 1, c integer DEFAULT 5);"}),
+                       "CREATE TABLE t (a flag, b flag DEFAULT 1, c integer DEFAULT 5);"},
+        TCatalogueCase{"bodies_keep_their_line_breaks",
+                       "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT 'a\nb'$$;"
+                       "CREATE FUNCTION g() RETURNS integer LANGUAGE plpgsql AS $x$\nBEGIN\n  RETURN 1;  \n"
+                       "  -- it's one\nEND;\n$x$;"
+                       "CREATE VIEW v AS SELECT 'c\nd'::text AS t;"}),
     [](const ::testing::TestParamInfo<TCatalogueCase>& info) { return std::string(info.param.Name); });

@@ -158,6 +158,23 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"FOREIGN KEY (\"x\", \"y\")\r\n  REFERENCES \"p\" (\"b\",\"a\")"},
        {},
        {}},
+      {"bare names are the names the server folds them to",
+       "CREATE SCHEMA Person;\nCREATE TABLE Person.Person (EmailPromotion int NOT NULL, \"Quoted\" int,\n"
+       "  CONSTRAINT Person_PK PRIMARY KEY (EmailPromotion), CHECK (EmailPromotion >= 0));\n"
+       "CREATE INDEX Person_IX ON Person.Person (\"Quoted\", EmailPromotion);\n"
+       "CREATE VIEW Person.vPerson AS SELECT EmailPromotion FROM Person.Person;\n",
+       {"CREATE TABLE \"person\".\"person\"", "\"emailpromotion\" INTEGER NOT NULL", "\"Quoted\" INTEGER",
+        "CONSTRAINT \"person_pk\" PRIMARY KEY (\"emailpromotion\")",
+        "CREATE INDEX \"person_ix\" ON \"person\".\"person\" (\"Quoted\",\"emailpromotion\")",
+        "SELECT EmailPromotion FROM Person.Person"},
+       {},
+       {"\"Person\"", "\"EmailPromotion\""}},
+      {"bodies and literals keep their line breaks",
+       "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT 'a\nb'$$;\n"
+       "CREATE TABLE t (s text DEFAULT 'e\nf');\n",
+       {"'a\nb'", "'e\nf'"},
+       {},
+       {"a\r\nb", "e\r\nf"}},
   };
   return cases;
 }
