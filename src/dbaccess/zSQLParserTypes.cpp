@@ -111,6 +111,28 @@ int TypeClauseEnd(TTokenView tokens, int last) {
   return static_cast<int>(tokens.size());
 }
 
+// SQLite's reading of a column's type: every word up to the first column
+// constraint word, a "," or the ")" closing the column list, with the
+// parentheses of a length in it.
+int DeclaredTypeEnd(TTokenView tokens, int start) {
+  static constexpr std::string_view kEnds[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+                                               "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
+  int depth = 0;
+  for (int i = start + 1; i < static_cast<int>(tokens.size()); ++i) {
+    const std::string& token = tokens[static_cast<std::size_t>(i)];
+    if (token == "(") {
+      ++depth;
+    } else if (token == ")") {
+      if (depth-- == 0) return i;
+    } else if (depth == 0) {
+      if (token == "," || token == ";") return i;
+      for (std::string_view word : kEnds)
+        if (IsKeyword(token, word)) return i;
+    }
+  }
+  return static_cast<int>(tokens.size());
+}
+
 void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArrayAndExpression,
                  bool withCharacterSet) {
   const bool computed = withArrayAndExpression && clause.TypeName == "AS";
@@ -123,7 +145,8 @@ void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArr
   dataType.SetUnsigned(clause.Unsigned);
   if (withCharacterSet) dataType.SetCharacterSet(clause.CharacterSet);
   dataType.SetItems(clause.Items);
-  if (withArrayAndExpression && (clause.TypeName == "XML" || computed)) dataType.SetExpression(clause.Expression);
+  if (withArrayAndExpression && (clause.TypeName == "XML" || clause.TypeName == "COMPUTED BY" || computed))
+    dataType.SetExpression(clause.Expression);
   if (computed) dataType.SetDataType("COMPUTEDFIELD");
   if (clause.AutoNumber) {
     dataType.SetSeed(clause.Seed);
@@ -249,7 +272,25 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   // A length of 0 reads as none in the model: timestamp(0) is kept as written.
   const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
   std::string written;
-  if (bound == nullptr && keeps && (!listed || extraWords || zeroLength)) {
+  // Where the engine keeps the type as declared, the declaration is kept
+  // whole when the list would write it otherwise: a synonym (INT), words the
+  // list's name lacks (INTEGER UNSIGNED) or a length its type does not take
+  // (BIGINT(20)).
+  const bool declaredTypes = keeps && Model->DatabaseSettings->keepdeclareddatatypes && types != nullptr &&
+                             clause.TypeName != "AS" && bound == nullptr;
+  if (declaredTypes) {
+    const int declaredEnd = DeclaredTypeEnd(tokens, start);
+    const TDefRec* record = types->FindListName(clause.TypeName);
+    const int after = NextNonBlankAfter(close >= 0 ? close : last, tokens);
+    const bool moreWords = after >= 0 && after < declaredEnd;
+    const bool unwantedLength = close >= 0 && record != nullptr && (TSLDatatypes::RecordCapabilities(*record) & 1) == 0;
+    if (record == nullptr || moreWords || unwantedLength || zeroLength) {
+      written = ExpandStringRefs(JoinOneLine(tokens, start, declaredEnd - 1));
+      clause.ArrayOptions.clear();
+    }
+  }
+  const bool keptDeclared = declaredTypes && !written.empty();
+  if (written.empty() && bound == nullptr && keeps && (!listed || extraWords || zeroLength)) {
     written = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
     // The brackets are the array options, written after the name.
     if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
@@ -270,6 +311,10 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
       }
       if (computed && close >= 0) expression += ")";
       clause.Expression = expression;
+    } else if (clause.TypeName == "COMPUTED BY") {
+      // The type writes the parentheses around its expression itself.
+      const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
+      clause.Expression = ExpandStringRefs(JoinOneLine(tokens, open + 1, end - 1));
     } else if (!ReadLengthAndPrecision(tokens, open, clause)) {
       clause.Precision = 0;
       AddMessage(nullptr, TVELMessageKind::Error,
@@ -289,8 +334,9 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     if (set >= 0 && tokens[set] == "SET")
       clause.CharacterSet = ExpandStringRefs(TokenAt(tokens, NextNonBlankAfter(set, tokens)));
   }
-  clause.ZeroFill = FindToken("ZEROFILL", start, tokens) >= 0;
-  clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
+  // The declaration kept whole holds these words already.
+  clause.ZeroFill = !keptDeclared && FindToken("ZEROFILL", start, tokens) >= 0;
+  clause.Unsigned = !keptDeclared && FindToken("UNSIGNED", start, tokens) >= 0;
 
   if (!written.empty()) clause.TypeName = written;
   TVELDataType* stored = nullptr;
@@ -315,6 +361,13 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     owner = Fmt("Domain \"%s\"", domain->GetName());
   }
   const std::string typeText = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
+  if (keptDeclared) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s is declared \"%s\", which %s keeps as declared, with %s affinity.", owner, written,
+                   Model->DatabaseSettings->dbmsname, DeclaredTypeAffinity(written)),
+               nullptr);
+    return;
+  }
   if (!written.empty()) {
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
@@ -355,4 +408,18 @@ void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {
   clause.ZeroFill = FindToken("ZEROFILL", 0, tokens) >= 0;
   clause.Unsigned = FindToken("UNSIGNED", 0, tokens) >= 0;
   StoreClause(clause, dataType, false, false);
+}
+
+std::string_view DeclaredTypeAffinity(std::string_view declared) {
+  if (IsBlankText(declared)) return "BLOB";
+  const std::string upper = UpperCase(declared);
+  if (upper.find("INT") != std::string::npos) return "INTEGER";
+  if (upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+      upper.find("TEXT") != std::string::npos)
+    return "TEXT";
+  if (upper.find("BLOB") != std::string::npos) return "BLOB";
+  if (upper.find("REAL") != std::string::npos || upper.find("FLOA") != std::string::npos ||
+      upper.find("DOUB") != std::string::npos)
+    return "REAL";
+  return "NUMERIC";
 }

@@ -69,7 +69,7 @@ TEST_F(SQLiteFidelity, NamesGluedToTheirTypesAndTheirKeys) {
     const char* Column;
     const char* Type;
   };
-  for (const TCase& c : {TCase{"id", "INTEGER"}, TCase{"name", "TEXT"}, TCase{"x", "INTEGER"}}) {
+  for (const TCase& c : {TCase{"id", "INTEGER"}, TCase{"name", "TEXT"}, TCase{"x", "INT"}}) {
     TVELAttribute* column = FindColumn(Model, "g", c.Column);
     ASSERT_NE(column, nullptr) << c.Column;
     EXPECT_EQ(column->GetScriptDataType(), c.Type) << c.Column;
@@ -88,20 +88,21 @@ TEST_F(SQLiteFidelity, ExpressionDefaultsAndDeclaredTypes) {
   for (const TDefault& c : {TDefault{"y", "(strftime('%Y','now'))"}, TDefault{"s", "'a'"}, TDefault{"n", "-1"},
                             TDefault{"at", "CURRENT_TIMESTAMP"}})
     EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetDefaultValue(), c.Default) << c.Column;
-  // Types SQLite programs commonly declare are kept as declared; the type
-  // list still renames a synonym and does not know every declared type: each
-  // is a Warning naming the column, what it was declared and what it became.
+  // SQLite keeps any declared type and its catalogue shows it: each column
+  // keeps its declaration; one the list does not name (a synonym too) is
+  // named with the affinity SQLite gives it.
   struct TType {
     const char* Column;
     const char* Type;
     const char* Line;  // empty: no line names the column
   };
   for (const TType& c : {TType{"at", "DATETIME", ""}, TType{"c", "TEXT(5)", ""}, TType{"v", "VARCHAR(20)", ""},
-                         TType{"b", "BOOLEAN", ""}, TType{"y", "TEXT", ""},
-                         TType{"n", "INTEGER", "\"t.n\" is declared \"INT\" and comes in as \"INTEGER\""},
-                         TType{"p", "TEXT",
-                               "Column \"t.p\" is declared \"POINT\", a type SQLite 3 does not list; it comes in as "
-                               "\"TEXT\"."}}) {
+                         TType{"b", "BOOLEAN", ""}, TType{"y", "TEXT", ""}, TType{"n", "INT",
+                               "Column \"t.n\" is declared \"INT\", which SQLite 3 keeps as declared, with INTEGER "
+                               "affinity."},
+                         TType{"p", "POINT",
+                               "Column \"t.p\" is declared \"POINT\", which SQLite 3 keeps as declared, with INTEGER "
+                               "affinity."}}) {
     EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetScriptDataType(), c.Type) << c.Column;
     if (*c.Line == '\0')
       EXPECT_EQ(LinesWith("\"t." + std::string(c.Column) + "\""), 0u) << c.Column << "\n" << Log();
