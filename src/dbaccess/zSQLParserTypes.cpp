@@ -2,6 +2,7 @@
 // texts of a catalogue.
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
@@ -87,14 +88,9 @@ void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
   if (TokenIs(tokens, comma, ",")) ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Increment);
 }
 
-// The first token after last that ends a type clause: a column or domain
-// constraint word, or a "," or ")" outside the type's parentheses; the list's
-// size when none does.
-int TypeClauseEnd(TTokenView tokens, int last) {
-  static constexpr std::string_view kEnds[] = {
-      "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
-      "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
-      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+// The first token after last that is one of the end words, or a "," or ")"
+// outside the clause's parentheses; the list's size when none is.
+int ClauseEnd(TTokenView tokens, int last, std::span<const std::string_view> ends) {
   int depth = 0;
   for (int i = last + 1; i < static_cast<int>(tokens.size()); ++i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];
@@ -104,11 +100,22 @@ int TypeClauseEnd(TTokenView tokens, int last) {
       if (depth-- == 0) return i;
     } else if (depth == 0) {
       if (token == "," || token == ";") return i;
-      for (std::string_view word : kEnds)
+      for (std::string_view word : ends)
         if (IsKeyword(token, word)) return i;
     }
   }
   return static_cast<int>(tokens.size());
+}
+
+// The first token after last that ends a type clause: a column or domain
+// constraint word, or a "," or ")" outside the type's parentheses; the list's
+// size when none does.
+int TypeClauseEnd(TTokenView tokens, int last) {
+  static constexpr std::string_view kEnds[] = {
+      "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
+      "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
+      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+  return ClauseEnd(tokens, last, kEnds);
 }
 
 // SQLite's reading of a column's type: every word up to the first column
@@ -117,20 +124,7 @@ int TypeClauseEnd(TTokenView tokens, int last) {
 int DeclaredTypeEnd(TTokenView tokens, int start) {
   static constexpr std::string_view kEnds[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
                                                "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
-  int depth = 0;
-  for (int i = start + 1; i < static_cast<int>(tokens.size()); ++i) {
-    const std::string& token = tokens[static_cast<std::size_t>(i)];
-    if (token == "(") {
-      ++depth;
-    } else if (token == ")") {
-      if (depth-- == 0) return i;
-    } else if (depth == 0) {
-      if (token == "," || token == ";") return i;
-      for (std::string_view word : kEnds)
-        if (IsKeyword(token, word)) return i;
-    }
-  }
-  return static_cast<int>(tokens.size());
+  return ClauseEnd(tokens, start, kEnds);
 }
 
 void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArrayAndExpression,

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/zRegisterDrivers.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zModelScripts.h"
 #include "generation/zVirtualTables.h"
@@ -16,7 +18,10 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zFormat.h"
+#include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
+#include "zRoundTripHarness.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -240,4 +245,72 @@ TEST_F(SQLiteFidelity, VirtualTablesElsewhereArePlainTablesWithAWarning) {
   const std::string preview = GetCreateTableScript(*Model.FindEntity("r"), &other, true, true);
   EXPECT_EQ(preview.find("VIRTUAL"), std::string::npos) << preview;
   for (const char* column : {"id", "minx", "maxx"}) EXPECT_NE(preview.find(column), std::string::npos) << preview;
+}
+
+// A .schema dump of sqlite3 comes back whole through the script import: the
+// database its create script makes is described by SQLite's catalogue as
+// the dump's own, the tables the engine and the modules make are left out
+// with a line each, and each declared type the list does not name is
+// reported with the affinity it really has.
+TEST(SQLiteSchemaDump, CatalogueOfTheCreateScriptEqualsTheDumps) {
+  const std::string dump =
+      "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, flag TINYINT(1) NOT NULL DEFAULT 0, "
+      "n INTEGER UNSIGNED NOT NULL DEFAULT '0', name NVARCHAR(40), big BIGINT(20), d DOUBLE PRECISION, "
+      "body MEDIUMTEXT, ok BOOL);\n"
+      "CREATE TABLE sqlite_sequence(name,seq);\n"
+      "CREATE TABLE k(code INT NOT NULL PRIMARY KEY, note CLOB);\n"
+      "CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)\n/* r(id,minx,maxx) */;\n"
+      "CREATE TABLE IF NOT EXISTS \"r_rowid\"(rowid INTEGER PRIMARY KEY,nodeno);\n"
+      "CREATE TABLE IF NOT EXISTS \"r_node\"(nodeno INTEGER PRIMARY KEY,data);\n"
+      "CREATE TABLE IF NOT EXISTS \"r_parent\"(nodeno INTEGER PRIMARY KEY,parentnode);\n"
+      "CREATE TABLE r_notes(a TEXT);\n";
+  const std::string dir = MakeTestTempDir();
+  // The dump as sqlite3 loads it: without the tables the engine makes.
+  RunScript(dir + "/a.db",
+            "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, flag TINYINT(1) NOT NULL DEFAULT 0, "
+            "n INTEGER UNSIGNED NOT NULL DEFAULT '0', name NVARCHAR(40), big BIGINT(20), d DOUBLE PRECISION, "
+            "body MEDIUMTEXT, ok BOOL); CREATE TABLE k(code INT NOT NULL PRIMARY KEY, note CLOB); "
+            "CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx); CREATE TABLE r_notes(a TEXT);");
+  WriteBytes(dir + "/dump.sql", dump);
+
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, dir + "/dump.sql", nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  const auto has = [&messages](const std::string& line) {
+    return std::find(messages.begin(), messages.end(), line) != messages.end();
+  };
+  EXPECT_TRUE(has("The table \"sqlite_sequence\" is left out: SQLite makes it itself when a table needs it.")) << log;
+  for (const char* shadow : {"r_rowid", "r_node", "r_parent"})
+    EXPECT_TRUE(has("The table \"" + std::string(shadow) +
+                    "\" is left out: the virtual table \"r\" keeps its data there and makes it again."))
+        << log;
+  EXPECT_NE(model.FindEntity("r_notes"), nullptr) << "a table merely named like a shadow table stays\n" << log;
+  struct TReport {
+    const char* Column;
+    const char* Declared;
+    const char* Affinity;
+  };
+  for (const TReport& r : {TReport{"t.flag", "TINYINT(1)", "INTEGER"}, TReport{"t.n", "INTEGER UNSIGNED", "INTEGER"},
+                           TReport{"t.name", "NVARCHAR(40)", "TEXT"}, TReport{"t.big", "BIGINT(20)", "INTEGER"},
+                           TReport{"t.d", "DOUBLE PRECISION", "REAL"}, TReport{"t.body", "MEDIUMTEXT", "TEXT"},
+                           TReport{"t.ok", "BOOL", "NUMERIC"}})
+    EXPECT_TRUE(has(Fmt("Column \"%s\" is declared \"%s\", which SQLite 3 keeps as declared, with %s affinity.",
+                        r.Column, r.Declared, r.Affinity)))
+        << r.Column << "\n" << log;
+
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "sqlite3");
+  const std::string script = Joined(scripts.Create);
+  ASSERT_EQ(scripts.CreateErrors, 0) << script;
+  RunScript(dir + "/b.db", script);
+  std::string differences;
+  for (const TObjectDifference& d : CatalogueDifferences(DescribeSqliteDatabase(dir + "/a.db"),
+                                                         DescribeSqliteDatabase(dir + "/b.db")))
+    differences += d.Object + ": " + d.Detail + "\n";
+  EXPECT_EQ(differences, "") << script;
+  std::filesystem::remove_all(dir);
 }
