@@ -170,6 +170,10 @@ private:
   std::string FoldBareName(std::string text) const;
   // By the whole non-quoted name, then by the bare object name.
   TVELEntity* FindTable(std::string_view name) const;
+  // On SQLite, what makes the table named so itself: "sqlite" for the
+  // engine's own tables (sqlite_sequence), the virtual table's name for a
+  // table its module keeps its data in; empty for any other table.
+  std::string EngineMadeTable(std::string_view name) const;
   // The first domain of the name, any case.
   TVELDomain* FindDomain(std::string_view name) const;
 
@@ -238,3 +242,7 @@ std::string CreatedKind(TTokenView tokens);
 // The short form for a type text of a catalogue: name, length, precision,
 // items, auto-number with seed and increment, unsigned and zero-fill.
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType);
+
+// The affinity SQLite gives a declared type (INTEGER, TEXT, BLOB, REAL or
+// NUMERIC), by its rules in their order; BLOB for none.
+std::string_view DeclaredTypeAffinity(std::string_view declared);

@@ -2,6 +2,7 @@
 // table constraints, and the constraints ALTER TABLE adds.
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <cctype>
 
 #include "dbaccess/zSQLParser.h"
@@ -14,6 +15,7 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
 
 namespace {
 
@@ -185,6 +187,35 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
 
 }  // namespace
 
+std::string TVELSQLParser::EngineMadeTable(std::string_view name) const {
+  if (Model == nullptr || !StartsWithText(Model->DatabaseSettings->DBID, "sqlite")) return {};
+  if (StartsWithText(name, "sqlite_")) return "sqlite";
+  // The tables each module keeps its data in, named after the virtual table.
+  static const std::map<std::string, std::vector<std::string_view>, std::less<>> kShadows = {
+      {"RTREE", {"node", "parent", "rowid"}},
+      {"RTREE_I32", {"node", "parent", "rowid"}},
+      {"GEOPOLY", {"node", "parent", "rowid"}},
+      {"FTS3", {"content", "segments", "segdir"}},
+      {"FTS4", {"content", "segments", "segdir", "docsize", "stat"}},
+      {"FTS5", {"data", "idx", "content", "docsize", "config"}}};
+  std::string owner;
+  for (const TVELNamedObject* object : *Model) {
+    const auto* table = dynamic_cast<const TVELEntity*>(object);
+    if (table == nullptr) continue;
+    const std::string module = table->ExtraProps.GetValue("ep_virtualtable");
+    const std::string& virtualName = table->GetName();
+    if (module.empty() || name.size() <= virtualName.size() + 1 || name[virtualName.size()] != '_' ||
+        !SameText(name.substr(0, virtualName.size()), virtualName) || virtualName.size() <= owner.size())
+      continue;
+    const auto found = kShadows.find(UpperCase(std::string_view(module).substr(0, module.find('('))));
+    if (found == kShadows.end()) continue;
+    const std::string_view suffix = name.substr(virtualName.size() + 1);
+    for (const std::string_view shadow : found->second)
+      if (SameText(suffix, shadow)) owner = virtualName;
+  }
+  return owner;
+}
+
 void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   // The TABLE of the CREATE: control flow before it may name tables too
   // (DECLARE @t TABLE (...)).
@@ -211,6 +242,17 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   // T-SQL's #name and ##name tables live for a session: no part of a schema.
   if (name.starts_with('#')) {
     AddMessage(nullptr, TVELMessageKind::Info, Fmt("skipped: CREATE TABLE \"%s\" (temporary table).", name), nullptr);
+    return;
+  }
+  // A .schema dump of SQLite lists the tables the engine makes itself.
+  if (const std::string owner = EngineMadeTable(name); !owner.empty()) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               owner == "sqlite"
+                   ? Fmt("The table \"%s\" is left out: SQLite makes it itself when a table needs it.", name)
+                   : Fmt("The table \"%s\" is left out: the virtual table \"%s\" keeps its data there and makes "
+                         "it again.",
+                         name, owner),
+               nullptr);
     return;
   }
   // CREATE TABLE t [(names)] AS SELECT ...: the columns are the query's,

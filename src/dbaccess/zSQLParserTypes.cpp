@@ -2,6 +2,7 @@
 // texts of a catalogue.
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
@@ -88,14 +89,9 @@ void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
   if (TokenIs(tokens, comma, ",")) ReadInt(TokenAt(tokens, NextNonBlankAfter(comma, tokens)), clause.Increment);
 }
 
-// The first token after last that ends a type clause: a column or domain
-// constraint word, or a "," or ")" outside the type's parentheses; the list's
-// size when none does.
-int TypeClauseEnd(TTokenView tokens, int last) {
-  static constexpr std::string_view kEnds[] = {
-      "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
-      "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
-      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+// The first token after last that is one of the end words, or a "," or ")"
+// outside the clause's parentheses; the list's size when none is.
+int ClauseEnd(TTokenView tokens, int last, std::span<const std::string_view> ends) {
   int depth = 0;
   for (int i = last + 1; i < static_cast<int>(tokens.size()); ++i) {
     const std::string& token = tokens[static_cast<std::size_t>(i)];
@@ -105,11 +101,31 @@ int TypeClauseEnd(TTokenView tokens, int last) {
       if (depth-- == 0) return i;
     } else if (depth == 0) {
       if (token == "," || token == ";") return i;
-      for (std::string_view word : kEnds)
+      for (std::string_view word : ends)
         if (IsKeyword(token, word)) return i;
     }
   }
   return static_cast<int>(tokens.size());
+}
+
+// The first token after last that ends a type clause: a column or domain
+// constraint word, or a "," or ")" outside the type's parentheses; the list's
+// size when none does.
+int TypeClauseEnd(TTokenView tokens, int last) {
+  static constexpr std::string_view kEnds[] = {
+      "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
+      "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
+      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+  return ClauseEnd(tokens, last, kEnds);
+}
+
+// SQLite's reading of a column's type: every word up to the first column
+// constraint word, a "," or the ")" closing the column list, with the
+// parentheses of a length in it.
+int DeclaredTypeEnd(TTokenView tokens, int start) {
+  static constexpr std::string_view kEnds[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+                                               "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
+  return ClauseEnd(tokens, start, kEnds);
 }
 
 void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArrayAndExpression,
@@ -124,7 +140,8 @@ void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArr
   dataType.SetUnsigned(clause.Unsigned);
   if (withCharacterSet) dataType.SetCharacterSet(clause.CharacterSet);
   dataType.SetItems(clause.Items);
-  if (withArrayAndExpression && (clause.TypeName == "XML" || computed)) dataType.SetExpression(clause.Expression);
+  if (withArrayAndExpression && (clause.TypeName == "XML" || clause.TypeName == "COMPUTED BY" || computed))
+    dataType.SetExpression(clause.Expression);
   if (computed) {
     dataType.SetDataType("COMPUTEDFIELD");
     dataType.SetDTOptions(clause.DTOptions);
@@ -254,7 +271,25 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
   std::string written;
   const bool computedColumn = clause.TypeName == "AS";
-  if (bound == nullptr && keeps && !computedColumn && (!listed || extraWords || zeroLength)) {
+  // Where the engine keeps the type as declared, the declaration is kept
+  // whole when the list would write it otherwise: a synonym (INT), words the
+  // list's name lacks (INTEGER UNSIGNED) or a length its type does not take
+  // (BIGINT(20)).
+  const bool declaredTypes = keeps && Model->DatabaseSettings->keepdeclareddatatypes && types != nullptr &&
+                             !computedColumn && bound == nullptr;
+  if (declaredTypes) {
+    const int declaredEnd = DeclaredTypeEnd(tokens, start);
+    const TDefRec* record = types->FindListName(clause.TypeName);
+    const int after = NextNonBlankAfter(close >= 0 ? close : last, tokens);
+    const bool moreWords = after >= 0 && after < declaredEnd;
+    const bool unwantedLength = close >= 0 && record != nullptr && (TSLDatatypes::RecordCapabilities(*record) & 1) == 0;
+    if (record == nullptr || moreWords || unwantedLength || zeroLength) {
+      written = ExpandStringRefs(JoinOneLine(tokens, start, declaredEnd - 1));
+      clause.ArrayOptions.clear();
+    }
+  }
+  const bool keptDeclared = declaredTypes && !written.empty();
+  if (written.empty() && bound == nullptr && keeps && !computedColumn && (!listed || extraWords || zeroLength)) {
     written = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
     // The brackets are the array options, written after the name.
     if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
@@ -284,6 +319,10 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
         expression += expand(tokens[i]);
       }
       clause.Expression = expression;
+    } else if (clause.TypeName == "COMPUTED BY") {
+      // The type writes the parentheses around its expression itself.
+      const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
+      clause.Expression = ExpandStringRefs(JoinOneLine(tokens, open + 1, end - 1));
     } else if (!ReadLengthAndPrecision(tokens, open, clause)) {
       clause.Precision = 0;
       AddMessage(nullptr, TVELMessageKind::Error,
@@ -303,8 +342,9 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     if (set >= 0 && tokens[set] == "SET")
       clause.CharacterSet = ExpandStringRefs(TokenAt(tokens, NextNonBlankAfter(set, tokens)));
   }
-  clause.ZeroFill = FindToken("ZEROFILL", start, tokens) >= 0;
-  clause.Unsigned = FindToken("UNSIGNED", start, tokens) >= 0;
+  // The declaration kept whole holds these words already.
+  clause.ZeroFill = !keptDeclared && FindToken("ZEROFILL", start, tokens) >= 0;
+  clause.Unsigned = !keptDeclared && FindToken("UNSIGNED", start, tokens) >= 0;
 
   if (!written.empty()) clause.TypeName = written;
   TVELDataType* stored = nullptr;
@@ -342,6 +382,13 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     owner = Fmt("Domain \"%s\"", domain->GetName());
   }
   const std::string typeText = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
+  if (keptDeclared) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s is declared \"%s\", which %s keeps as declared, with %s affinity.", owner, written,
+                   Model->DatabaseSettings->dbmsname, DeclaredTypeAffinity(written)),
+               nullptr);
+    return;
+  }
   if (!written.empty()) {
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
@@ -382,4 +429,18 @@ void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {
   clause.ZeroFill = FindToken("ZEROFILL", 0, tokens) >= 0;
   clause.Unsigned = FindToken("UNSIGNED", 0, tokens) >= 0;
   StoreClause(clause, dataType, false, false);
+}
+
+std::string_view DeclaredTypeAffinity(std::string_view declared) {
+  if (IsBlankText(declared)) return "BLOB";
+  const std::string upper = UpperCase(declared);
+  if (upper.find("INT") != std::string::npos) return "INTEGER";
+  if (upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+      upper.find("TEXT") != std::string::npos)
+    return "TEXT";
+  if (upper.find("BLOB") != std::string::npos) return "BLOB";
+  if (upper.find("REAL") != std::string::npos || upper.find("FLOA") != std::string::npos ||
+      upper.find("DOUB") != std::string::npos)
+    return "REAL";
+  return "NUMERIC";
 }

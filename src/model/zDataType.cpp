@@ -98,7 +98,11 @@ void TVELDataType::SetArrayOptions(std::string_view value) { StoreText(*this, Ar
 void TVELDataType::SetDataType(std::string_view name) {
   if (name == DataType) return;
   const TSLDatatypes* list = GetDataTypes();
-  if (list != nullptr && list->IndexOfNameOrSynonym(name) >= 0) {
+  // A target that keeps types as declared keeps a synonym as written.
+  const TVELDatabaseSettings* settings = GetDatabaseSettings();
+  const bool declared = settings != nullptr && settings->keepdeclareddatatypes && list != nullptr &&
+                        list->FindListName(name) == nullptr;
+  if (list != nullptr && !declared && list->IndexOfNameOrSynonym(name) >= 0) {
     TDefRec record;
     list->GetDataTypeByNameOrSynonym(name, record);
     DataType = record.ListName;

@@ -85,6 +85,11 @@ public:
   // type with modifiers of its own) is kept as written and written back so,
   // instead of becoming the list's nearest type.
   bool keepunlisteddatatypes = false;
+  // keepdeclareddatatypes: the engine keeps each column's type as it was
+  // declared and shows that text in its catalogue (SQLite): a synonym, extra
+  // words (INTEGER UNSIGNED) or a length the list's type does not take are
+  // kept as written too. Needs keepunlisteddatatypes.
+  bool keepdeclareddatatypes = false;
   bool enableindexes = false, enablerefint = false, enabledomains = false, enabletriggers = false,
        enablesequences = false, enableviews = false, enableprocedures = false, enablerules = false,
        enabletableoptions = false, enableattributeoptions = false, enableindexoptions = false,

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/zRegisterDrivers.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "generation/zModelScripts.h"
 #include "generation/zVirtualTables.h"
@@ -16,7 +18,10 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zFormat.h"
+#include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
+#include "zRoundTripHarness.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -69,7 +74,7 @@ TEST_F(SQLiteFidelity, NamesGluedToTheirTypesAndTheirKeys) {
     const char* Column;
     const char* Type;
   };
-  for (const TCase& c : {TCase{"id", "INTEGER"}, TCase{"name", "TEXT"}, TCase{"x", "INTEGER"}}) {
+  for (const TCase& c : {TCase{"id", "INTEGER"}, TCase{"name", "TEXT"}, TCase{"x", "INT"}}) {
     TVELAttribute* column = FindColumn(Model, "g", c.Column);
     ASSERT_NE(column, nullptr) << c.Column;
     EXPECT_EQ(column->GetScriptDataType(), c.Type) << c.Column;
@@ -88,20 +93,21 @@ TEST_F(SQLiteFidelity, ExpressionDefaultsAndDeclaredTypes) {
   for (const TDefault& c : {TDefault{"y", "(strftime('%Y','now'))"}, TDefault{"s", "'a'"}, TDefault{"n", "-1"},
                             TDefault{"at", "CURRENT_TIMESTAMP"}})
     EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetDefaultValue(), c.Default) << c.Column;
-  // Types SQLite programs commonly declare are kept as declared; the type
-  // list still renames a synonym and does not know every declared type: each
-  // is a Warning naming the column, what it was declared and what it became.
+  // SQLite keeps any declared type and its catalogue shows it: each column
+  // keeps its declaration; one the list does not name (a synonym too) is
+  // named with the affinity SQLite gives it.
   struct TType {
     const char* Column;
     const char* Type;
     const char* Line;  // empty: no line names the column
   };
   for (const TType& c : {TType{"at", "DATETIME", ""}, TType{"c", "TEXT(5)", ""}, TType{"v", "VARCHAR(20)", ""},
-                         TType{"b", "BOOLEAN", ""}, TType{"y", "TEXT", ""},
-                         TType{"n", "INTEGER", "\"t.n\" is declared \"INT\" and comes in as \"INTEGER\""},
-                         TType{"p", "TEXT",
-                               "Column \"t.p\" is declared \"POINT\", a type SQLite 3 does not list; it comes in as "
-                               "\"TEXT\"."}}) {
+                         TType{"b", "BOOLEAN", ""}, TType{"y", "TEXT", ""}, TType{"n", "INT",
+                               "Column \"t.n\" is declared \"INT\", which SQLite 3 keeps as declared, with INTEGER "
+                               "affinity."},
+                         TType{"p", "POINT",
+                               "Column \"t.p\" is declared \"POINT\", which SQLite 3 keeps as declared, with INTEGER "
+                               "affinity."}}) {
     EXPECT_EQ(FindColumn(Model, "t", c.Column)->GetScriptDataType(), c.Type) << c.Column;
     if (*c.Line == '\0')
       EXPECT_EQ(LinesWith("\"t." + std::string(c.Column) + "\""), 0u) << c.Column << "\n" << Log();
@@ -239,4 +245,72 @@ TEST_F(SQLiteFidelity, VirtualTablesElsewhereArePlainTablesWithAWarning) {
   const std::string preview = GetCreateTableScript(*Model.FindEntity("r"), &other, true, true);
   EXPECT_EQ(preview.find("VIRTUAL"), std::string::npos) << preview;
   for (const char* column : {"id", "minx", "maxx"}) EXPECT_NE(preview.find(column), std::string::npos) << preview;
+}
+
+// A .schema dump of sqlite3 comes back whole through the script import: the
+// database its create script makes is described by SQLite's catalogue as
+// the dump's own, the tables the engine and the modules make are left out
+// with a line each, and each declared type the list does not name is
+// reported with the affinity it really has.
+TEST(SQLiteSchemaDump, CatalogueOfTheCreateScriptEqualsTheDumps) {
+  const std::string dump =
+      "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, flag TINYINT(1) NOT NULL DEFAULT 0, "
+      "n INTEGER UNSIGNED NOT NULL DEFAULT '0', name NVARCHAR(40), big BIGINT(20), d DOUBLE PRECISION, "
+      "body MEDIUMTEXT, ok BOOL);\n"
+      "CREATE TABLE sqlite_sequence(name,seq);\n"
+      "CREATE TABLE k(code INT NOT NULL PRIMARY KEY, note CLOB);\n"
+      "CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)\n/* r(id,minx,maxx) */;\n"
+      "CREATE TABLE IF NOT EXISTS \"r_rowid\"(rowid INTEGER PRIMARY KEY,nodeno);\n"
+      "CREATE TABLE IF NOT EXISTS \"r_node\"(nodeno INTEGER PRIMARY KEY,data);\n"
+      "CREATE TABLE IF NOT EXISTS \"r_parent\"(nodeno INTEGER PRIMARY KEY,parentnode);\n"
+      "CREATE TABLE r_notes(a TEXT);\n";
+  const std::string dir = MakeTestTempDir();
+  // The dump as sqlite3 loads it: without the tables the engine makes.
+  RunScript(dir + "/a.db",
+            "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, flag TINYINT(1) NOT NULL DEFAULT 0, "
+            "n INTEGER UNSIGNED NOT NULL DEFAULT '0', name NVARCHAR(40), big BIGINT(20), d DOUBLE PRECISION, "
+            "body MEDIUMTEXT, ok BOOL); CREATE TABLE k(code INT NOT NULL PRIMARY KEY, note CLOB); "
+            "CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx); CREATE TABLE r_notes(a TEXT);");
+  WriteBytes(dir + "/dump.sql", dump);
+
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, dir + "/dump.sql", nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  const auto has = [&messages](const std::string& line) {
+    return std::find(messages.begin(), messages.end(), line) != messages.end();
+  };
+  EXPECT_TRUE(has("The table \"sqlite_sequence\" is left out: SQLite makes it itself when a table needs it.")) << log;
+  for (const char* shadow : {"r_rowid", "r_node", "r_parent"})
+    EXPECT_TRUE(has("The table \"" + std::string(shadow) +
+                    "\" is left out: the virtual table \"r\" keeps its data there and makes it again."))
+        << log;
+  EXPECT_NE(model.FindEntity("r_notes"), nullptr) << "a table merely named like a shadow table stays\n" << log;
+  struct TReport {
+    const char* Column;
+    const char* Declared;
+    const char* Affinity;
+  };
+  for (const TReport& r : {TReport{"t.flag", "TINYINT(1)", "INTEGER"}, TReport{"t.n", "INTEGER UNSIGNED", "INTEGER"},
+                           TReport{"t.name", "NVARCHAR(40)", "TEXT"}, TReport{"t.big", "BIGINT(20)", "INTEGER"},
+                           TReport{"t.d", "DOUBLE PRECISION", "REAL"}, TReport{"t.body", "MEDIUMTEXT", "TEXT"},
+                           TReport{"t.ok", "BOOL", "NUMERIC"}})
+    EXPECT_TRUE(has(Fmt("Column \"%s\" is declared \"%s\", which SQLite 3 keeps as declared, with %s affinity.",
+                        r.Column, r.Declared, r.Affinity)))
+        << r.Column << "\n" << log;
+
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "sqlite3");
+  const std::string script = Joined(scripts.Create);
+  ASSERT_EQ(scripts.CreateErrors, 0) << script;
+  RunScript(dir + "/b.db", script);
+  std::string differences;
+  for (const TObjectDifference& d : CatalogueDifferences(DescribeSqliteDatabase(dir + "/a.db"),
+                                                         DescribeSqliteDatabase(dir + "/b.db")))
+    differences += d.Object + ": " + d.Detail + "\n";
+  EXPECT_EQ(differences, "") << script;
+  std::filesystem::remove_all(dir);
 }

@@ -54,7 +54,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 6 + 3 + 3 + 10 + 10 + 42 + 6 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 6 + 3 + 3 + 10 + 10 + 43 + 6 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -213,11 +213,11 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
   full.DBID = "full";
   full.LoadDefinition();
   for (const TDefinitionKey& key : DefinitionKeys()) {
-    // Keeping unlisted type names would stop the target mapping them, which
-    // the tests of the mapping need; folding bare names to lower case would
-    // rename what the script import tests read in.
+    // Keeping unlisted or declared type names would stop the target mapping
+    // them, which the tests of the mapping need; folding bare names to lower
+    // case would rename what the script import tests read in.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
-        !SameText(key.Name, "foldsunquotednamestolower")) {
+        !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower")) {
       EXPECT_TRUE(full.*key.Flag) << key.Name;
     }
     if (key.List) { EXPECT_FALSE((full.*key.List).empty()) << key.Name; }

@@ -20,6 +20,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -46,6 +47,25 @@ std::string StatementName(const std::string& name) {
   std::string quoted = "\"";
   for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
+}
+
+// A COMPUTED BY source as the server keeps it, "(expr)", without the one
+// pair of parentheses the statement wrote around the expression (the type
+// writes them again): "((a + 1) * 3)" is "(a + 1) * 3", "(a) + (b)" stays.
+std::string ComputedExpression(std::string_view source) {
+  const std::string text = TrimBlanksAndBreaks(source);
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t skipped = SkipSQLQuoted(text, i); skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0 && i + 1 < text.size()) return text;
+    ++i;
+  }
+  return TrimBlanksAndBreaks(std::string_view(text).substr(1, text.size() - 2));
 }
 
 bool FieldNull(TDBQuery& query, std::string_view name) {
@@ -180,6 +200,21 @@ void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
   });
 }
 
+bool TInterBaseConnection::HasIdentityColumns() {
+  if (identityColumns_ < 0) {
+    identityColumns_ = 0;
+    try {
+      const auto query = OpenCatalogue(
+          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' "
+          "AND RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'");
+      identityColumns_ = query->Eof() ? 0 : 1;
+    } catch (const std::exception&) {
+      // An older server: no identity columns.
+    }
+  }
+  return identityColumns_ == 1;
+}
+
 void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
   // The targets write no array type: the column comes in as its element
   // type, and the log names the bounds it had.
@@ -205,11 +240,16 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
         "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
         "f.rdb$description, fs.rdb$default_source as domain_default, fs.rdb$null_flag as domain_null_flag, "
-        "fs.rdb$dimensions "
-        "from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
+        "fs.rdb$dimensions" +
+        std::string(HasIdentityColumns() ? ", f.rdb$identity_type, g.rdb$initial_value as identity_start "
+                                           : ", null as rdb$identity_type, null as identity_start ") +
+        " from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
         "left join rdb$character_sets cr on fs.rdb$character_set_id = cr.rdb$character_set_id "
         "left join rdb$collations co on ((f.rdb$collation_id = co.rdb$collation_id) and "
-        "(fs.rdb$character_set_id = co.rdb$character_set_id)) where f.rdb$relation_name = " +
+        "(fs.rdb$character_set_id = co.rdb$character_set_id)) " +
+        std::string(HasIdentityColumns() ? "left join rdb$generators g on g.rdb$generator_name = f.rdb$generator_name "
+                                         : "") +
+        "where f.rdb$relation_name = " +
         QuoteValue(entity->GetName()) + " order by f.rdb$field_position");
     for (; !query->Eof(); query->Next()) {
       auto* attribute = entity->AddChild<TVELAttribute>(true);
@@ -243,8 +283,9 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
           attribute->ApplyDomain();
         }
         // A column of a domain may name a collation of its own, which wins.
+        // The domain writes its own collation: the column names one only
+        // where it has its own.
         attribute->Collate = Field(*query, "RDB$COLLATION_NAME");
-        if (attribute->Collate.empty() && domain != nullptr) attribute->Collate = TrimBlanksAndBreaks(domain->Collate);
         attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
         attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1 ||
                               FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1);
@@ -253,8 +294,14 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         const std::string computed = query->FieldAsStringByName("RDB$COMPUTED_SOURCE");
         if (!TrimView(computed).empty()) {
           SetDataType(attribute, "COMPUTED BY", "0", 0, "", false, 0, 0);
-          attribute->DataType->Expression = InterBaseCheckText(computed);
+          attribute->DataType->Expression = ComputedExpression(computed);
           attribute->Collate.clear();
+        }
+        // An identity column (GENERATED BY DEFAULT AS IDENTITY) numbers its
+        // rows itself, from its generator's start.
+        if (!FieldNull(*query, "RDB$IDENTITY_TYPE")) {
+          attribute->DataType->SetAutoNumber(true);
+          attribute->DataType->SetSeed(static_cast<int32_t>(FieldInteger(*query, "IDENTITY_START")));
         }
         attribute->Comment = Field(*query, "RDB$DESCRIPTION");
       } catch (const std::exception& e) {
@@ -491,8 +538,19 @@ void TInterBaseConnection::RevEngViews(TVELDataDictionary* model) {
         view->SetName(Field(*query, "RDB$RELATION_NAME"));
         Log(TVELMessageKind::Info, view, Fmt("Adding view \"%s\".", view->GetName()));
         DoObjectAdded(view);
-        view->Code = "CREATE VIEW %viewname%" + std::string(kLineBreak) + "AS" +
-                     query->FieldAsStringByName("RDB$VIEW_SOURCE");
+        // The server keeps the text after AS, which may start at once with
+        // SELECT; the view's column names are the list the source may have
+        // given, written always.
+        const std::string source = query->FieldAsStringByName("RDB$VIEW_SOURCE");
+        const bool separated = !source.empty() && std::isspace(static_cast<unsigned char>(source.front()));
+        std::string columns;
+        const auto names = OpenCatalogue(
+            "select rdb$field_name from rdb$relation_fields where rdb$relation_name = " +
+            QuoteValue(view->GetName()) + " order by rdb$field_position");
+        for (; !names->Eof(); names->Next())
+          columns += (columns.empty() ? "" : ", ") + StatementName(Field(*names, "RDB$FIELD_NAME"));
+        view->Code = "CREATE VIEW %viewname%" + (columns.empty() ? std::string() : " (" + columns + ")") +
+                     std::string(kLineBreak) + "AS" + (separated ? "" : kLineBreak) + source;
         view->Comment = query->FieldAsStringByName("RDB$DESCRIPTION");
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving view \"%s\".", view->GetName()), e);

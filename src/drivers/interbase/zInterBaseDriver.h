@@ -167,6 +167,9 @@ private:
   bool IsFirebird() const;
   bool IsInterBase() const;
   void ReadColumns(TVELEntity* entity);
+  // Whether the server's catalogue has identity columns (Firebird 3 on),
+  // asked once a connection.
+  bool HasIdentityColumns();
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);
   void ReadCheckConstraints(TVELEntity* entity);
@@ -177,6 +180,7 @@ private:
   // One Warning per user exception: the model has no place for them.
   void LogExceptions();
   TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
+  int identityColumns_ = -1;  // -1 not asked yet
 };
 
 // Longer than four characters with "$" as the fourth: RDB$..., the domains

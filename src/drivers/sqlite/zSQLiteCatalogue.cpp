@@ -103,38 +103,35 @@ std::string VirtualTableModule(std::string_view script) {
 
 }  // namespace
 
-// The type list may rename a declared type (a synonym takes the list's name),
-// drop its length, or not know it at all; SQLite keeps any declared type, and
-// readers of the file may check it, so each change is named in the log.
+// SQLite keeps any declared type, and readers of the file may check it: a
+// type the list lacks is kept as declared and named with the affinity SQLite
+// gives it; a declaration the model would write otherwise is a Warning.
 void TSQLiteConnection::WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDictionary& model) {
   const TSLDatatypes* types = model.DataTypes.get();
   if (types == nullptr) return;
+  const auto comparable = [](std::string_view text) {
+    std::string out;
+    for (const char c : text)
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+    return UpperCase(out);
+  };
   try {
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(Fmt("PRAGMA table_info(%Q)", entity.GetName()));
     for (; !query->Eof(); query->Next()) {
       const std::string column = query->FieldAsStringByName("name");
       const std::string declared(TrimView(query->FieldAsStringByName("type")));
-      if (declared.empty()) continue;
-      const std::size_t paren = declared.find('(');
-      const std::string base(TrimView(std::string_view(declared).substr(0, paren)));
-      std::string change;
-      if (const TDefRec* record = types->FindListName(base)) {
-        if (paren != std::string::npos && (TSLDatatypes::RecordCapabilities(*record) & 1) == 0)
-          change = "comes in as \"" + record->ListName + "\" without its length";
-      } else if (const std::string listName = types->FindListNameBySynonym(base); !listName.empty()) {
-        change = "comes in as \"" + listName + "\", the type list's name for it";
-      } else {
-        // Such a column takes the list's default type.
-        const TDefRec* fallback = types->DefaultRecord();
-        Log(TVELMessageKind::Warning, entity.Attributes.FindByName(column),
-            Fmt("Column \"%s.%s\" is declared \"%s\", a type %s does not list; it comes in as \"%s\".",
-                entity.GetName(), column, declared, Settings.dbmsname,
-                fallback != nullptr ? fallback->ListName : std::string()));
-        continue;
+      auto* attribute = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(column));
+      if (declared.empty() || attribute == nullptr || attribute->GetDomain() != nullptr) continue;
+      const std::string written = attribute->DataType->GetPhysicalText();
+      if (comparable(written) != comparable(declared)) {
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" is declared \"%s\" and comes in as \"%s\".", entity.GetName(), column, declared,
+                written));
+      } else if (attribute->DataType->KeepsUnlistedName()) {
+        Log(TVELMessageKind::Info, attribute,
+            Fmt("Column \"%s.%s\" is declared \"%s\", which %s keeps as declared, with %s affinity.",
+                entity.GetName(), column, declared, Settings.dbmsname, DeclaredTypeAffinity(declared)));
       }
-      if (!change.empty())
-        Log(TVELMessageKind::Warning, entity.Attributes.FindByName(column),
-            Fmt("Column \"%s.%s\" is declared \"%s\" and %s.", entity.GetName(), column, declared, change));
     }
   } catch (const std::exception& e) {
     LogImportError(Fmt("Error while reading the declared types of table \"%s\".", entity.GetName()), e);

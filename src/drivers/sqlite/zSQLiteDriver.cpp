@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dbaccess/zSQLParser.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataType.h"
@@ -36,12 +37,11 @@ EVELError NotConnectedError() { return EVELError("Not connected to a database.")
 // class of its first value.
 TDBFieldType FieldTypeOfDeclaration(const char* declared) {
   if (declared == nullptr || *declared == '\0') return TDBFieldType::Unknown;
-  const std::string upper = UpperCase(declared);
-  auto has = [&upper](const char* part) { return upper.find(part) != std::string::npos; };
-  if (has("INT")) return TDBFieldType::Integer;
-  if (has("CHAR") || has("CLOB") || has("TEXT")) return TDBFieldType::String;
-  if (has("BLOB")) return TDBFieldType::Blob;
-  if (has("REAL") || has("FLOA") || has("DOUB")) return TDBFieldType::Float;
+  const std::string_view affinity = DeclaredTypeAffinity(declared);
+  if (affinity == "INTEGER") return TDBFieldType::Integer;
+  if (affinity == "TEXT") return TDBFieldType::String;
+  if (affinity == "BLOB") return TDBFieldType::Blob;
+  if (affinity == "REAL") return TDBFieldType::Float;
   return TDBFieldType::Unknown;
 }
 
