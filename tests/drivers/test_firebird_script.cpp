@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TScriptCase {
+struct TFirebirdScriptCase {
   const char* Name;
   const char* Script;
 };
@@ -30,7 +30,7 @@ class FirebirdScriptRoundTrip : public TFbServerTest {
 protected:
   // The differences the server's catalogue shows between the script's
   // database and the one its imported create script made, one a line.
-  std::string Differences(const TScriptCase& c, bool fromCatalogue, TVELDataDictionary& model,
+  std::string Differences(const TFirebirdScriptCase& c, bool fromCatalogue, TVELDataDictionary& model,
                           std::string& created) {
     const fs::path work = MakeTestTempDir();
     WriteBytes(work / "source.sql", c.Script);
@@ -72,7 +72,7 @@ protected:
 }  // namespace
 
 TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheScripts) {
-  const TScriptCase cases[] = {
+  const TFirebirdScriptCase cases[] = {
       // A view's body on the line after AS.
       {"view", "CREATE TABLE T (A INTEGER, B VARCHAR(10));\nCREATE VIEW V (A, B) AS\nSELECT A, B\nFROM T;\n"},
       {"view_no_columns", "CREATE TABLE T (A INTEGER);\nCREATE VIEW V\nAS\nSELECT A FROM T WHERE A > 0;\n"},
@@ -83,7 +83,7 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheScripts) {
       {"computed", "CREATE TABLE T (A INTEGER, C COMPUTED BY ((A + 1) * 3), D COMPUTED BY (A - 1));\n"},
   };
   for (const bool fromCatalogue : {false, true})
-    for (const TScriptCase& c : cases) {
+    for (const TFirebirdScriptCase& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (fromCatalogue ? " from the catalogue" : " from the script"));
       TVELDataDictionary model;
       std::string created;
