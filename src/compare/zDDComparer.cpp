@@ -547,3 +547,9 @@ void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionar
   }
   CountDifferenceStatuses(differences);
 }
+
+void AlignComparedSpellings(TVELDataDictionary& left, TVELDataDictionary& right) {
+  DropDefaultIndexOrder(left);
+  DropDefaultIndexOrder(right);
+  AlignDefaultSchemas(left, right, SharedDefaultSchema(left, right));
+}

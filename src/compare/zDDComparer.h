@@ -111,3 +111,11 @@ void CompareDictionaries(const TVELDataDictionary* left, const TVELDataDictionar
                          const TVELStringMappingList* schemaMapping, std::string_view rulesText, bool ignoreCase,
                          bool asPropertyListing, bool markChangedWords, TVELObjectDDLSource* ddlSource = nullptr,
                          bool defaultSchemaAsNone = true);
+
+// Spells the two compared models' paired objects alike where the comparison
+// reads them as one: an object without a schema and its partner in the
+// targets' shared default schema both take that schema, and an ascending
+// index column becomes one without an order. The alter road that follows a
+// comparison with a database runs on models spelt so, and writes only what
+// the comparison showed.
+void AlignComparedSpellings(TVELDataDictionary& left, TVELDataDictionary& right);

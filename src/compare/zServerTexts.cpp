@@ -9,6 +9,7 @@
 #include "model/zEntity.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 std::pair<std::string, std::string> SplitViewCode(const std::string& code) {
@@ -91,5 +92,15 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       // The server's query carries the header's column names as aliases.
       view->Code = "CREATE VIEW %viewname% AS\r\n" + answer;
     }
+  }
+}
+
+void UseServerSequenceStarts(TVELDataDictionary& database, TVELServerTexts& server) {
+  for (TVELNamedObject* object : database) {
+    auto* sequence = dynamic_cast<TVELSequence*>(object);
+    if (sequence == nullptr) continue;
+    const std::string start = server.SequenceStart(*sequence);
+    int32_t value = 0;
+    if (!start.empty() && TryStrToInt(start, value)) sequence->Seed = value;
   }
 }

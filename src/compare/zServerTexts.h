@@ -33,6 +33,9 @@ public:
   // The name the server gives a check written on the column without a name
   // of its own; "" where it gives none the model can know.
   virtual std::string ColumnCheckName(const TVELEntity& /*table*/, const TVELAttribute& /*column*/) { return {}; }
+  // The start the server keeps for a sequence of the database (its import
+  // reads the value the sequence has reached); "" where it will not say.
+  virtual std::string SequenceStart(const TVELSequence& /*sequence*/) { return {}; }
 };
 
 // The query of a view's code and the header before it: "CREATE [OR REPLACE]
@@ -46,3 +49,8 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 // becomes that column's check again: the server keeps a column check as
 // such a table check.
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);
+
+// The database's sequences take the start the server keeps for them: the
+// import reads the value each has reached, which moves with every row and
+// is no difference from the model.
+void UseServerSequenceStarts(TVELDataDictionary& database, TVELServerTexts& server);

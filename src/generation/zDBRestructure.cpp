@@ -520,6 +520,8 @@ bool TDBRestructure::AltersInOneTransaction() { return false; }
 void TDBRestructure::CheckBeforeLiveAlter(const TVELDifferences*) {}
 void TDBRestructure::BeforeAlterTransaction() {}
 void TDBRestructure::AfterAlterTransaction() {}
+bool TDBRestructure::AlterSequenceStatements(TVELSequence&, TVELSequence&, TStringList&) { return false; }
+bool TDBRestructure::MoveTableToSchema(TVELEntity&, TVELEntity&) { return false; }
 
 // ---- Rebuilding a table ---------------------------------------------------------
 
@@ -856,12 +858,24 @@ void TDBRestructure::AddSchemas() {
     if (name == StripNameQuotes(target.defaultschema)) return;
     if (std::find(schemas.begin(), schemas.end(), name) == schemas.end()) schemas.push_back(name);
   };
-  for (TVELObjectType type : {TVELObjectType::Sequence, TVELObjectType::Domain, TVELObjectType::Entity,
-                              TVELObjectType::View, TVELObjectType::Procedure}) {
+  constexpr TVELObjectType kKinds[] = {TVELObjectType::Sequence, TVELObjectType::Domain, TVELObjectType::Entity,
+                                       TVELObjectType::View, TVELObjectType::Procedure};
+  for (TVELObjectType type : kKinds) {
     TVELObjectRefs found;
     Model->GetObjectsOfType(type, found);
     for (TVELNamedObject* object : found) note(object);
   }
+  // On the alter road the schemas the database has already are left alone.
+  if (OldModel != nullptr)
+    for (TVELObjectType type : kKinds) {
+      TVELObjectRefs found;
+      OldModel->GetObjectsOfType(type, found);
+      for (TVELNamedObject* object : found) {
+        const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
+        if (db == nullptr || IsBlankText(db->Schema)) continue;
+        std::erase(schemas, StripNameQuotes(db->Schema));
+      }
+    }
   if (schemas.empty()) return;
   std::sort(schemas.begin(), schemas.end());
   WriteStepTitle("Add schemas");

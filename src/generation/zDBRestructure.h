@@ -165,6 +165,17 @@ public:
   // starts and given back after it ends, however it ends. Nothing here.
   virtual void BeforeAlterTransaction();
   virtual void AfterAlterTransaction();
+  // A sequence the alter road changes: the statements that make old into
+  // now in place, so that it keeps the value it reached and the defaults
+  // that use it (none when only its comment changed). False where the
+  // target has no such statement: the road then drops and creates it again.
+  // False here.
+  virtual bool AlterSequenceStatements(TVELSequence& now, TVELSequence& old, TStringList& statements);
+  // A table the alter road moves to another schema (made before, when the
+  // database lacks it), after its rename in the old schema: true when a
+  // statement moved it. False here, and the road warns that the move must
+  // be made by hand.
+  virtual bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable);
 
   // ---- The frame every road and driver override uses.
 
@@ -292,6 +303,10 @@ public:
   // Column by column, index by index and constraint by constraint; always true.
   bool AlterTable(TVELEntity& oldTable);
   bool AlterDomain(TVELDomain& oldDomain);
+  // The SQL standard's ALTER SEQUENCE for what differs between the two
+  // (RENAME TO and SET SCHEMA each a statement of their own; RESTART WITH
+  // only when the start changed), for the drivers whose server speaks it.
+  void StandardSequenceChanges(TVELSequence& now, TVELSequence& old, TStringList& statements);
   // The views of the old model that read a table or column this run drops,
   // renames, retypes or rebuilds, and the views that read those: they are
   // dropped before the change and created again from the new model after

@@ -22,6 +22,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zLogger.h"
@@ -193,21 +194,36 @@ void RestoreNames(const std::vector<std::pair<TVELAttribute*, std::string>>& sav
 // the columns renamed in this run: a server carries its indexes over a
 // column rename, so an index whose only difference is that rename stays.
 std::string IndexScriptWithOldNames(TVELIndex& index, const std::vector<std::pair<TVELAttribute*, TVELAttribute*>>& renames,
-                                    TVELDatabaseSettings* target) {
+                                    TVELEntity& table, const TVELEntity& oldTable, TVELDatabaseSettings* target) {
   std::vector<std::pair<TVELAttribute*, std::string>> saved;
   for (auto& [old, now] : renames) {
     saved.emplace_back(now, now->Name);
     now->Name = old->Name;
     now->NameMayHaveChanged();
   }
+  // A renamed or moved table takes its indexes along too.
+  const std::string tableName = table.Name, tableSchema = table.Schema;
+  const auto restoreTable = [&] {
+    table.Schema = tableSchema;
+    if (table.Name == tableName) return;
+    table.Name = tableName;
+    table.NameMayHaveChanged();
+  };
+  table.Schema = oldTable.Schema;
+  if (table.Name != oldTable.Name) {
+    table.Name = oldTable.Name;
+    table.NameMayHaveChanged();
+  }
   std::string text;
   try {
     text = GetCreateScript(index, target);
   } catch (...) {
     RestoreNames(saved);
+    restoreTable();
     throw;
   }
   RestoreNames(saved);
+  restoreTable();
   return text;
 }
 
@@ -245,6 +261,13 @@ std::string Described(TVELDatabaseObject& object) {
       return KindDescription(object);
     default: return KindDescription(object);
   }
+}
+
+// No schema and the target's default schema are one place.
+bool SameSchema(const std::string& a, const std::string& b, const TVELDatabaseSettings& target) {
+  const std::string x = StripNameQuotes(IsBlankText(a) ? target.defaultschema : a);
+  const std::string y = StripNameQuotes(IsBlankText(b) ? target.defaultschema : b);
+  return x == y;
 }
 
 bool IsColumnConstraint(const TVELConstraint& c) {
@@ -369,7 +392,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     auto* index = oldTable.Indexes.GetItem(i);
     auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
     if (HasColumnIn(index, rebuiltIDs) || match == nullptr ||
-        IndexScriptWithOldNames(*match, renames, target) != GetCreateScript(*index, target))
+        IndexScriptWithOldNames(*match, renames, *newTable, oldTable, target) != GetCreateScript(*index, target))
       indexesToDrop.Add(index);
   }
   TVELObjectRefs constraintsToDrop;
@@ -417,6 +440,15 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     const int written = StatementsWritten;
     RenameObject(newTable);
     if (StatementsWritten == written) WarnNothingWritten(*newTable, "rename the table", errors);
+  }
+  if (!SameSchema(newTable->Schema, oldTable.Schema, Target())) {
+    const int errors = ErrorCount;
+    const int written = StatementsWritten;
+    if (MoveTableToSchema(*newTable, oldTable))
+      Log(TVELMessageKind::Info, newTable,
+          "Table " + Quoted(newTable->GetName()) + " moved to schema " + Quoted(newTable->Schema) + ".");
+    else if (StatementsWritten == written)
+      WarnNothingWritten(*newTable, "move the table to schema " + Quoted(newTable->Schema), errors);
   }
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
     TVELAttribute* column = newTable->GetAttribute(i);
@@ -550,6 +582,43 @@ bool TDBRestructure::AlterDomain(TVELDomain& oldDomain) {
   if (!now->GetDefaultValue().empty())
     ExecuteStatement(Filler->FillDomain(*now, target.SQLModifyDomainSetDefault), now);
   return true;
+}
+
+void TDBRestructure::StandardSequenceChanges(TVELSequence& now, TVELSequence& old, TStringList& statements) {
+  const TVELDatabaseSettings& target = Target();
+  const std::string terminator = target.TERMINATOR;
+  // The name as the server knows it at each statement: a rename comes
+  // first, in the old schema, and the move after it.
+  std::string name = Filler->FillSequence(old, "%seqname%");
+  if (now.GetName() != old.GetName()) {
+    statements.push_back("ALTER SEQUENCE " + name + " RENAME TO " + Filler->FillSequence(now, "%quotedsimpleseqname%") +
+                         terminator);
+    name = (old.Schema.empty() ? std::string() : target.QuoteDDLName(old.Schema) + ".") +
+           Filler->FillSequence(now, "%quotedsimpleseqname%");
+  }
+  if (!SameText(now.Schema, old.Schema) && !now.Schema.empty()) {
+    statements.push_back("ALTER SEQUENCE " + name + " SET SCHEMA " + target.QuoteDDLName(now.Schema) + terminator);
+    name = Filler->FillSequence(now, "%seqname%");
+  }
+  std::string clauses;
+  const auto bound = [&](const std::string& a, const std::string& b, const char* word) {
+    if (TrimView(a) == TrimView(b)) return;
+    clauses += IsBlankText(a) ? std::string(" NO ") + word : std::string(" ") + word + " " + std::string(TrimView(a));
+  };
+  if (!SameText(TrimView(now.IntegerType), TrimView(old.IntegerType)) && !IsBlankText(now.IntegerType))
+    clauses += " AS " + std::string(TrimView(now.IntegerType));
+  if (now.Increment != old.Increment) clauses += " INCREMENT BY " + std::to_string(now.Increment);
+  bound(now.MinValue, old.MinValue, "MINVALUE");
+  bound(now.MaxValue, old.MaxValue, "MAXVALUE");
+  // The value the sequence reached stays unless the start itself changed.
+  if (now.Seed != old.Seed)
+    clauses += " START WITH " + std::to_string(now.Seed) + " RESTART WITH " + std::to_string(now.Seed);
+  if (TrimView(now.Cache) != TrimView(old.Cache) && !IsBlankText(now.Cache))
+    clauses += " CACHE " + std::string(TrimView(now.Cache));
+  // "NO CYCLE" and "NOCYCLE" are read from scripts as written.
+  const auto cycles = [](const std::string& text) { return !IsBlankText(text) && !StartsWithText(TrimView(text), "NO"); };
+  if (cycles(now.Cycle) != cycles(old.Cycle)) clauses += cycles(now.Cycle) ? " CYCLE" : " NO CYCLE";
+  if (!clauses.empty()) statements.push_back("ALTER SEQUENCE " + name + clauses + terminator);
 }
 
 // ---- Foreign keys ------------------------------------------------------------------
@@ -739,10 +808,24 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       if (drop) triggersToDrop.Add(trigger);
     }
   }
+  // Changed sequences the target alters in place keep the value they
+  // reached and the defaults that use them.
+  std::vector<std::pair<TVELSequence*, TStringList>> sequenceAlters;
+  std::unordered_set<const TVELNamedObject*> alteredSequences;
+  for (TVELNamedObject* object : *oldModel) {
+    auto* old = dynamic_cast<TVELSequence*>(object);
+    if (old == nullptr || excluded(old) || !old->Changed) continue;
+    auto* now = dynamic_cast<TVELSequence*>(newModel->FindMatching(old));
+    TStringList statements;
+    if (now == nullptr || !AlterSequenceStatements(*now, *old, statements)) continue;
+    alteredSequences.insert(old);
+    alteredSequences.insert(now);
+    sequenceAlters.emplace_back(now, std::move(statements));
+  }
   TVELObjectRefs objectsToDrop;
   for (TVELNamedObject* object : *oldModel)
     if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
-        !dynamic_cast<TVELDomain*>(object))
+        !dynamic_cast<TVELDomain*>(object) && alteredSequences.count(object) == 0)
       objectsToDrop.Add(object);
   for (TVELNamedObject* view : viewsAround)
     if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
@@ -843,10 +926,24 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
     if (!kind) continue;
     TVELNamedObject* match = oldModel->FindMatching(object);
-    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed))
+    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
+                             alteredSequences.count(object) == 0))
       list.Add(object);
   }
+  AddSchemas();
   RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
+  bool sequencesTitled = false;
+  for (auto& [sequence, statements] : sequenceAlters) {
+    if (!statements.empty() && !sequencesTitled) {
+      WriteStepTitle("Alter sequences");
+      sequencesTitled = true;
+    }
+    bool done = true;
+    for (const std::string& statement : statements) done = ExecuteStatement(statement, sequence) && done;
+    if (!statements.empty() && done)
+      Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
+    ModifyObjectComment(sequence);
+  }
   RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
 
   for (TVELNamedObject* object : *newModel)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compare/zDDComparer.h"
+#include "compare/zDifferences.h"
 #include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -23,6 +24,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
@@ -85,6 +87,7 @@ struct TComparison {
     if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(server)) {
       NormaliseServerTexts(*Model, *texts);
       NormaliseServerTexts(*Database, *texts);
+      UseServerSequenceStarts(*Database, *texts);
     }
     server.Disconnect();
     MatchDictionaryIDs(*Model, *Database, nullptr);
@@ -93,6 +96,8 @@ struct TComparison {
     TVELTemplateDDLSource statements;
     CompareDictionaries(Model.get(), Database.get(), Differences, &options, nullptr, "", false, false, true,
                         &statements);
+    // As the results window offers them: every change chosen.
+    SelectChangedDifferences(Differences);
   }
 
   // Each object that is not unchanged, with its differing lines.
@@ -117,6 +122,29 @@ std::string ChangesAfterCreate(TDBConnection& connection, const TVELSettingsList
   TDBRestructure& engine = *connection.Restructure;
   if (!engine.GenerateCreateScript(model.get(), false)) return "create failed:\n" + JoinLines(engine.Lines, false);
   return TComparison(*model, connection, parameters).Changes();
+}
+
+// The statements of the alter script the comparison's run writes, one a
+// line, without the script's header and titles.
+std::string AlterStatements(TComparison& c, TDBConnection& connection) {
+  TDBRestructure& engine = *connection.Restructure;
+  engine.IncludeHeader = false;
+  engine.IncludeComments = false;
+  AlignComparedSpellings(*c.Model, *c.Database);
+  if (!engine.GenerateAlterScript(c.Model.get(), c.Database.get(), &c.Differences, true))
+    return "alter failed:\n" + JoinLines(engine.Lines, false);
+  std::string out;
+  for (const std::string& statement : engine.Script)
+    if (!IsBlankText(statement)) out += std::string(TrimView(statement)) + "\n";
+  return out;
+}
+
+// Runs the comparison's alter live; "" when it ran without an error.
+std::string RunAlter(TComparison& c, TDBConnection& connection) {
+  TDBRestructure& engine = *connection.Restructure;
+  AlignComparedSpellings(*c.Model, *c.Database);
+  if (engine.GenerateAlterScript(c.Model.get(), c.Database.get(), &c.Differences, false)) return "";
+  return JoinLines(engine.Lines, false);
 }
 
 using CompareWithDatabaseOnPostgreSQL = TPgServerTest;
@@ -161,4 +189,58 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AskingTheServerRunsNoStatementOfTheModel
   NormaliseServerTexts(*model, *texts);
   EXPECT_EQ(table->GetAttribute(0)->GetCheckConstraint(), "(a > 0)");
   connection.Disconnect();
+}
+
+// After a column rename and an added column, the alter script of the
+// comparison holds those two statements and nothing else: the view, the
+// unique index, the domain and the foreign keys are unchanged and stay.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  // The index on name pairs the renamed column with the database's.
+  std::unique_ptr<TVELDataDictionary> model =
+      ModelFromScript("postgresql9", std::string(kPgModel) + "CREATE INDEX customer_name ON customer (name);\n");
+  TDBRestructure& engine = *connection.Restructure;
+  ASSERT_TRUE(engine.GenerateCreateScript(model.get(), false)) << JoinLines(engine.Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.ExecSQL("INSERT INTO orders (customer_id, total) VALUES (1, 5), (2, 7)");
+  connection.Disconnect();
+
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  ASSERT_NE(customer, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  AddTypedAttribute(*customer, "phone", "VARCHAR")->DataType->SetPropertyValue("Length", "20");
+  model->SelectAllObjects();
+
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "BEGIN;\n"
+              "ALTER TABLE \"public\".\"customer\" ADD COLUMN \"phone\" VARCHAR(20);\n"
+              "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
+              "COMMIT;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
+  connection.Disconnect();
+  // The server describes the altered database as one the changed model's
+  // own script makes.
+  TPgScratchDatabase fresh(Server, CurrentTestName() + "_fresh");
+  TPostgreSQLConnection made;
+  made.SetDBID("postgresql9");
+  SetParameters(made, fresh.Name());
+  ASSERT_TRUE(made.Restructure->GenerateCreateScript(model.get(), false)) << JoinLines(made.Restructure->Lines, false);
+  TCatalogueDescription expected = DescribePgDatabase(Server, fresh.Name());
+  TCatalogueDescription altered = DescribePgDatabase(Server, scratch.Name());
+  EXPECT_EQ(CatalogueText(altered), CatalogueText(expected));
 }

@@ -676,6 +676,21 @@ bool TPostgreSQLRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& old
   return TDBRestructure::RecreateTable(newTable, oldTable);
 }
 
+bool TPostgreSQLRestructure::AlterSequenceStatements(TVELSequence& now, TVELSequence& old, TStringList& statements) {
+  StandardSequenceChanges(now, old, statements);
+  return true;
+}
+
+bool TPostgreSQLRestructure::MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable) {
+  const TVELDatabaseSettings& target = *GetDatabaseSettings();
+  // The rename, if any, ran in the old schema.
+  const std::string schema = IsBlankText(table.Schema) ? target.defaultschema : table.Schema;
+  const std::string from = (IsBlankText(oldTable.Schema) ? std::string() : target.QuoteDDLName(oldTable.Schema) + ".") +
+                           Filler->FillTable(table, "%quotedsimpletablename%");
+  return ExecuteStatement("ALTER TABLE " + from + " SET SCHEMA " + target.QuoteDDLName(schema) + target.TERMINATOR,
+                          &table);
+}
+
 bool TPostgreSQLRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const std::vector<TVELNamedObject*>& columns = newTable.Attributes.Items();
   for (const TVELNamedObject* column : columns)

@@ -100,6 +100,10 @@ public:
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // Table changes are transactional on the server.
   bool AltersInOneTransaction() override { return true; }
+  // ALTER SEQUENCE as the standard writes it.
+  bool AlterSequenceStatements(TVELSequence& now, TVELSequence& old, TStringList& statements) override;
+  // ALTER TABLE ... SET SCHEMA: the table keeps its rows, indexes and keys.
+  bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable) override;
 
 private:
   bool rebuilding_ = false;

@@ -93,8 +93,12 @@ std::string TPostgreSQLServerTexts::DomainCheck(const TVELDomain& domain, const 
 std::string TPostgreSQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::string& query) {
   std::string body(TrimView(query));
   while (!body.empty() && (body.back() == ';' || std::isspace(static_cast<unsigned char>(body.back())))) body.pop_back();
-  return Ask("view\n" + body, {std::string("CREATE TEMPORARY VIEW vl_server_text AS ") + body,
-                               std::string("SELECT pg_get_viewdef('") + kScratch + "'::regclass)"});
+  std::string answer = Ask("view\n" + body, {std::string("CREATE TEMPORARY VIEW vl_server_text AS ") + body,
+                                              std::string("SELECT pg_get_viewdef('") + kScratch + "'::regclass)"});
+  // pg_get_viewdef ends the query with ";", which the create template adds.
+  while (!answer.empty() && (answer.back() == ';' || std::isspace(static_cast<unsigned char>(answer.back()))))
+    answer.pop_back();
+  return answer;
 }
 
 void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {
@@ -118,4 +122,11 @@ void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {
 
 std::string TPostgreSQLServerTexts::ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) {
   return table.GetName() + "_" + column.GetName() + "_check";
+}
+
+std::string TPostgreSQLServerTexts::SequenceStart(const TVELSequence& sequence) {
+  const std::string schema = sequence.Schema.empty() ? std::string("public") : sequence.Schema;
+  return Ask("start\n" + schema + "\n" + sequence.GetName(),
+             {"SELECT start_value FROM pg_sequences WHERE schemaname = " + QuoteSQLString(schema) +
+              " AND sequencename = " + QuoteSQLString(sequence.GetName())});
 }

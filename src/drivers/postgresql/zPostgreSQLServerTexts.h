@@ -24,6 +24,8 @@ public:
   void CompleteSequence(TVELSequence& sequence) override;
   // "<table>_<column>_check", the name the server gives such a check.
   std::string ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) override;
+  // pg_sequences.start_value; "" on a server without that view.
+  std::string SequenceStart(const TVELSequence& sequence) override;
 
 private:
   // Runs the statements in a transaction that is rolled back, and answers

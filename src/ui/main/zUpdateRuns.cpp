@@ -144,6 +144,7 @@ bool CompareModelWithDatabase(TVELProject& project, bool updateModel, bool fromS
     if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(*server)) {
       NormaliseServerTexts(*c.Copy, *texts);
       NormaliseServerTexts(*c.Database, *texts);
+      UseServerSequenceStarts(*c.Database, *texts);
     }
   }
   MatchDictionaryIDs(*c.Copy, *c.Database, &c.Mapping);
@@ -385,6 +386,8 @@ TVELUpdateRunResult CompareAndUpdateDatabase(TVELProject& project, bool fromScri
   const std::string modifyFile = project.Settings.AltDB_DBParams.GetValue("SQLMODIFYFILE");
   if (!modifyFile.empty() && !PrepareOutputFile(ScriptFilePath(project, modifyFile)))
     return TVELUpdateRunResult::Cancelled;
+  // The alter reads the two models as the comparison read them.
+  AlignComparedSpellings(*c.Copy, *c.Database);
   return RunAlterRoad(project, *c.Copy, *c.Database, c.Differences, &c.Mapping, host, progress);
 }
 

@@ -1,0 +1,117 @@
+// Real schemas loaded into PostgreSQL by psql, then read twice: their
+// scripts through the script import and the database through the catalogue
+// import. Compared as the "compare to database" run compares them (the
+// server's own form of checks, defaults and view queries on both sides),
+// the two describe the same objects: every object that still differs is
+// listed in compare_corpus_expected.txt with the reason the model cannot
+// tell the two apart, and nothing else differs.
+//
+//   PG_PORT=... bash ../tests/with-db-servers.sh bin/test_drivers --gtest_filter='CompareCorpus*'
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "compare/zDDComparer.h"
+#include "compare/zDifferences.h"
+#include "compare/zIDMatcher.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "drivers/zServerTextsFor.h"
+#include "generation/zComparisonScripts.h"
+#include "model/zDataDictionary.h"
+#include "zCorpusSources.h"
+#include "zPgTestServer.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompareCorpusOnPostgreSQL : public TPgServerTest, public ::testing::WithParamInterface<TCorpusSource> {};
+
+// "<source> <kind-free object name>" lines of the list, reasons after " : ".
+std::set<std::string> ExpectedDifferences() {
+  std::set<std::string> lines;
+  std::ifstream in(fs::path(SourceDir()) / "tests/drivers/compare_corpus_expected.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t reason = line.find(" : ");
+    lines.insert(std::string(TrimView(line.substr(0, reason))));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_P(CompareCorpusOnPostgreSQL, ScriptAndCatalogueDescribeTheSameObjects) {
+  const TCorpusSource& source = GetParam();
+  const fs::path folder = CorpusSourceDir(source);
+  if (!fs::is_directory(folder)) {
+    if (RunningInCI()) FAIL() << "the real-schema corpus is missing: " << folder;
+    GTEST_SKIP() << "no real-schema corpus at " << folder << "; this test needs it";
+  }
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, std::string("cmp_") + source.Folder);
+  const fs::path work = MakeTestTempDir();
+  const std::vector<fs::path> files = LoadFiles(source, work);
+  const TClientRun load = RunPsql(Server, scratch.Name(), files, false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+
+  TVELDataDictionary script;
+  script.SetTargetDBMS("postgresql9");
+  TStringList messages;
+  for (const fs::path& file : files) ImportSQLFile(script, nullptr, file.string(), nullptr, &messages);
+
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  TVELDataDictionary database;
+  database.SetTargetDBMS("postgresql9");
+  ImportDatabase(database, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+
+  TVELSettingsList options;
+  script.PrepareForGeneration(&options, script.RelationshipSettings());
+  database.PrepareForGeneration(&options, script.RelationshipSettings());
+  connection.Connect();
+  if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection)) {
+    NormaliseServerTexts(script, *texts);
+    NormaliseServerTexts(database, *texts);
+    UseServerSequenceStarts(database, *texts);
+  }
+  connection.Disconnect();
+  MatchDictionaryIDs(script, database, nullptr);
+  script.SelectAllObjects();
+  database.SelectAllObjects();
+  TVELDifferences differences;
+  TVELTemplateDDLSource statements;
+  CompareDictionaries(&script, &database, differences, &options, nullptr, "", false, false, true, &statements);
+
+  const std::set<std::string> expected = ExpectedDifferences();
+  int unexpected = 0;
+  std::string report;
+  for (const TVELNamedObject* item : differences) {
+    const auto* d = static_cast<const TVELDifference*>(item);
+    if (d->Status == TVELDifferenceStatus::Unchanged) continue;
+    const std::string name = d->LeftName.empty() ? d->RightName : d->LeftName;
+    const std::string key = std::string(source.Name != nullptr ? source.Name : source.Folder) + " " + name;
+    if (expected.count(key) != 0) continue;
+    ++unexpected;
+    report += "[" + std::to_string(static_cast<int>(d->Status)) + "] " + key + "\n";
+    for (const TVELDiffDetailsItem& line : d->Details)
+      if (line.Status != TVELDifferenceStatus::Unchanged)
+        report += "   < " + line.LeftString + "\n   > " + line.RightString + "\n";
+  }
+  EXPECT_EQ(unexpected, 0) << "of " << differences.Count() << " objects:\n" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealSchemas, CompareCorpusOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),
+                         [](const ::testing::TestParamInfo<TCorpusSource>& info) {
+                           std::string name = info.param.Name != nullptr ? info.param.Name : info.param.Folder;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
