@@ -30,6 +30,7 @@
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
+#include "zScriptFidelity.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ CREATE TABLE orders (
 );
 CREATE VIEW adult_customer AS SELECT id, email FROM customer WHERE age >= 18;
 )";
-
-std::unique_ptr<TVELDataDictionary> ModelFromScript(const std::string& target, const std::string& script) {
-  const std::string file = MakeTestTempDir() + "/model.sql";
-  std::ofstream(file) << script;
-  auto model = std::make_unique<TVELDataDictionary>();
-  model->SetTargetDBMS(target);
-  TStringList messages;
-  ImportSQLFile(*model, nullptr, file, nullptr, &messages);
-  model->SelectAllObjects();
-  return model;
-}
 
 // The comparison the "compare to database and update database" run makes:
 // the model's copy on the left, the database's import on the right.
@@ -118,7 +108,7 @@ struct TComparison {
 // The model created live by its own script, then compared with the database.
 std::string ChangesAfterCreate(TDBConnection& connection, const TVELSettingsList& parameters,
                                const std::string& script) {
-  std::unique_ptr<TVELDataDictionary> model = ModelFromScript(connection.DBID(), script);
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText(connection.DBID(), script).Model;
   TDBRestructure& engine = *connection.Restructure;
   if (!engine.GenerateCreateScript(model.get(), false)) return "create failed:\n" + JoinLines(engine.Lines, false);
   return TComparison(*model, connection, parameters).Changes();
@@ -202,7 +192,7 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   SetParameters(connection, scratch.Name());
   // The index on name pairs the renamed column with the database's.
   std::unique_ptr<TVELDataDictionary> model =
-      ModelFromScript("postgresql9", std::string(kPgModel) + "CREATE INDEX customer_name ON customer (name);\n");
+      ImportScriptText("postgresql9", std::string(kPgModel) + "CREATE INDEX customer_name ON customer (name);\n").Model;
   TDBRestructure& engine = *connection.Restructure;
   ASSERT_TRUE(engine.GenerateCreateScript(model.get(), false)) << JoinLines(engine.Lines, false);
   connection.Connect();

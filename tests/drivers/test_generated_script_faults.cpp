@@ -39,7 +39,7 @@ std::unique_ptr<TVELDataDictionary> ModelOnShippedTarget(const char* target, voi
   return model;
 }
 
-struct TScriptCase {
+struct TGeneratedScriptCase {
   const char* What;
   const char* Target;
   // Builds the model on the target (shipped definitions in scope).
@@ -223,7 +223,7 @@ void CommentedNamesWithAnApostrophe(TVELDataDictionary& model) {
   AddTypedAttribute(*table, "q'ty", "INT")->Comment = "it's";
 }
 
-const TScriptCase kCases[] = {
+const TGeneratedScriptCase kCases[] = {
     {"an apostrophe stays in a name a literal holds", "mssqlserver2016", CommentedNamesWithAnApostrophe,
      "N'it''s', N'SCHEMA', N'dbo', N'TABLE', N'o''k', N'COLUMN', N'q''ty'", "N'ok'"},
     {"a routine is made with its schema on the search path", "postgresql9", RoutinesInSchemas,
@@ -301,7 +301,7 @@ const TScriptCase kCases[] = {
 }  // namespace
 
 TEST(GeneratedScriptFaults, EachTargetWritesWhatItsServerReads) {
-  for (const TScriptCase& c : kCases) {
+  for (const TGeneratedScriptCase& c : kCases) {
     const std::unique_ptr<TVELDataDictionary> model = ModelOnShippedTarget(c.Target, c.Build);
     const TScripts scripts = GenerateScripts(*model, c.Target);
     const std::string script = Joined(scripts.Create);

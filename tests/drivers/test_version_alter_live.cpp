@@ -30,19 +30,9 @@
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
+#include "zScriptFidelity.h"
 
 namespace {
-
-std::unique_ptr<TVELDataDictionary> ModelFromScript(const std::string& target, const std::string& script) {
-  const std::string file = MakeTestTempDir() + "/model.sql";
-  std::ofstream(file) << script;
-  auto model = std::make_unique<TVELDataDictionary>();
-  model->SetTargetDBMS(target);
-  TStringList messages;
-  ImportSQLFile(*model, nullptr, file, nullptr, &messages);
-  model->SelectAllObjects();
-  return model;
-}
 
 TVELEntity& TableOf(TVELDataDictionary& model, const std::string& name) {
   auto* table = dynamic_cast<TVELEntity*>(model.FindByName(name));
@@ -127,7 +117,7 @@ TEST_F(VersionAlterOnPostgreSQL, RenamesAltersAndMovesKeepingRowsAndTheSequenceV
   TPostgreSQLConnection connection;
   connection.SetDBID("postgresql9");
   SetParameters(connection, scratch.Name());
-  std::unique_ptr<TVELDataDictionary> earlier = ModelFromScript("postgresql9", kPgEarlier);
+  std::unique_ptr<TVELDataDictionary> earlier = ImportScriptText("postgresql9", kPgEarlier).Model;
   ASSERT_TRUE(connection.Restructure->GenerateCreateScript(earlier.get(), false))
       << JoinLines(connection.Restructure->Lines, false);
   connection.Connect();
@@ -208,7 +198,7 @@ TEST_F(VersionAlterOnMariaDB, RenamesKeepingRows) {
   TMySQLConnection connection;
   connection.SetDBID("mysql8");
   SetParameters(connection, scratch.Name());
-  std::unique_ptr<TVELDataDictionary> earlier = ModelFromScript("mysql8", kMyEarlier);
+  std::unique_ptr<TVELDataDictionary> earlier = ImportScriptText("mysql8", kMyEarlier).Model;
   ASSERT_TRUE(connection.Restructure->GenerateCreateScript(earlier.get(), false))
       << JoinLines(connection.Restructure->Lines, false);
   connection.Connect();
