@@ -132,8 +132,8 @@ TEST(AlterSweep, EveryChangeOnEveryTargetIsWrittenOnceRebuiltOrRefusedInWords) {
 TEST(AlterSweep, ColumnOfATypeTheTargetLacksIsAnErrorNotATypelessColumn) {
   TShippedTargetsScope scope;
   // PostgreSQL and SQL Server keep a type they do not list as written (a type
-  // of the user's).
-  for (const char* target : {"firebird3", "sqlite3"}) {
+  // of the user's), and SQLite keeps any type as declared.
+  for (const char* target : {"firebird3"}) {
     SCOPED_TRACE(target);
     auto before = BuildSweepModel(target, nullptr);
     auto now = BuildSweepModel(target, nullptr);

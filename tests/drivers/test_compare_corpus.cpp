@@ -3,7 +3,7 @@
 // import. Compared as the "compare to database" run compares them (the
 // server's own form of checks, defaults and view queries on both sides),
 // the two describe the same objects: every object that still differs is
-// listed in compare_corpus_expected.txt with the reason the model cannot
+// listed in compare_corpus_open_faults.txt with the reason the model cannot
 // tell the two apart, and nothing else differs.
 //
 //   PG_PORT=... bash ../tests/with-db-servers.sh bin/test_drivers --gtest_filter='CompareCorpus*'
@@ -36,7 +36,7 @@ class CompareCorpusOnPostgreSQL : public TPgServerTest, public ::testing::WithPa
 // "<source> <kind-free object name>" lines of the list, reasons after " : ".
 std::set<std::string> ExpectedDifferences() {
   std::set<std::string> lines;
-  std::ifstream in(fs::path(SourceDir()) / "tests/drivers/compare_corpus_expected.txt");
+  std::ifstream in(fs::path(SourceDir()) / "tests/drivers/compare_corpus_open_faults.txt");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t reason = line.find(" : ");
@@ -91,13 +91,16 @@ TEST_P(CompareCorpusOnPostgreSQL, ScriptAndCatalogueDescribeTheSameObjects) {
   CompareDictionaries(&script, &database, differences, &options, nullptr, "", false, false, true, &statements);
 
   const std::set<std::string> expected = ExpectedDifferences();
+  const std::string prefix = std::string(source.Name != nullptr ? source.Name : source.Folder) + " ";
+  std::set<std::string> shown;
   int unexpected = 0;
   std::string report;
   for (const TVELNamedObject* item : differences) {
     const auto* d = static_cast<const TVELDifference*>(item);
     if (d->Status == TVELDifferenceStatus::Unchanged) continue;
     const std::string name = d->LeftName.empty() ? d->RightName : d->LeftName;
-    const std::string key = std::string(source.Name != nullptr ? source.Name : source.Folder) + " " + name;
+    const std::string key = prefix + name;
+    shown.insert(key);
     if (expected.count(key) != 0) continue;
     ++unexpected;
     report += "[" + std::to_string(static_cast<int>(d->Status)) + "] " + key + "\n";
@@ -106,6 +109,11 @@ TEST_P(CompareCorpusOnPostgreSQL, ScriptAndCatalogueDescribeTheSameObjects) {
         report += "   < " + line.LeftString + "\n   > " + line.RightString + "\n";
   }
   EXPECT_EQ(unexpected, 0) << "of " << differences.Count() << " objects:\n" << report;
+  // A listed fault that no longer shows was mended: its line goes.
+  std::string mended;
+  for (const std::string& key : expected)
+    if (key.starts_with(prefix) && shown.count(key) == 0) mended += "  " + key + "\n";
+  EXPECT_EQ(mended, "") << "listed in compare_corpus_open_faults.txt but no longer different:\n" << mended;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSchemas, CompareCorpusOnPostgreSQL, ::testing::ValuesIn(PostgreSQLCorpusSources()),

@@ -521,7 +521,7 @@ TEST_F(UpdateRunsTest, UpdateDatabaseComparesPrefixedModelNamesWithTheDatabaseNa
 TEST_F(UpdateRunsTest, UpdateModelFromAnotherTargetKeepsTheModelsTarget) {
   AddTable("A", {"id"});
   CompareWith("postgresql9", "SQLFILE",
-              Script("other.sql", "CREATE TABLE A (id integer);\nCREATE TABLE C (id integer, name varchar(20));\n"));
+              Script("other.sql", "CREATE TABLE \"A\" (id integer);\nCREATE TABLE \"C\" (id integer, name varchar(20));\n"));
   prompter_.Answers = {true};
   EXPECT_EQ(CompareAndUpdateModel(*project_, true, host_), TVELUpdateRunResult::Done);
   EXPECT_EQ(windows_.Actions, TStringList{"C: Add to model"});
