@@ -51,9 +51,19 @@ std::string Shown(std::string text) {
 void Add(TCatalogueDescription& out, const std::string& key, const std::string& detail) {
   auto [at, fresh] = out.emplace(key, Shown(detail));
   if (fresh) return;
-  std::vector<std::string> parts = {at->second, Shown(detail)};
+  // Sorted as a whole, so three or more come out in one order whatever
+  // order the server listed them in.
+  std::vector<std::string> parts;
+  for (std::string_view rest = at->second;;) {
+    const std::size_t bar = rest.find(" | ");
+    parts.emplace_back(rest.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    rest.remove_prefix(bar + 3);
+  }
+  parts.push_back(Shown(detail));
   std::sort(parts.begin(), parts.end());
-  at->second = parts[0] + " | " + parts[1];
+  at->second = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) at->second += " | " + parts[i];
 }
 
 bool EndsWithSuffixAndDigits(std::string_view name, std::string_view suffix) {

@@ -97,6 +97,12 @@ TEST_F(ProjectTest, NewProjectTakesTheNextFreeNameAndWritesNothing) {
   const std::string previousHome = home ? home : "";
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const std::string previousXdg = xdg ? xdg : "";
+  // Working files of this test's own: other test programs running beside it
+  // take and free numbered names in the shared temporary folder.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string previousTmp = tmp ? tmp : "";
+  fs::create_directories(folder / "tmp");
+  setenv("TMPDIR", (folder / "tmp").c_str(), 1);
   setenv("HOME", folder.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
   const fs::path documents = GetMyDocumentsFolder();
@@ -124,6 +130,8 @@ TEST_F(ProjectTest, NewProjectTakesTheNextFreeNameAndWritesNothing) {
   setenv("HOME", previousHome.c_str(), 1);
   if (xdg) setenv("XDG_CONFIG_HOME", previousXdg.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
+  if (tmp) setenv("TMPDIR", previousTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 TEST_F(ProjectTest, SaveWritesTheFrameAroundTheCurrentRecord) {
