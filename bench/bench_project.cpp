@@ -89,4 +89,20 @@ void BM_CloseProject(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The project built one object at a time through the diagram's add, as a
+// user or an import draws it: each add names the new object uniquely among
+// the model's objects, whose relationship names come from their templates.
+void BM_BuildOneAddAtATime(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::unique_ptr<TVELProject> project = BuildChainProject(entities);
+    benchmark::DoNotOptimize(project.get());
+    state.PauseTiming();
+    project.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * entities);
+}
+BENCHMARK(BM_BuildOneAddAtATime)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -135,6 +135,11 @@ public:
   // SetNameTemplate tells it otherwise. A template with placeholders reads
   // other objects' names, which change without telling this one's list.
   virtual bool NameIsOwn() const;
+  // Whether a name that is not the object's own is made from the names of
+  // the two objects it connects alone (and its place among the connections
+  // of its child end): the holding list then files it under that name and
+  // files it again whenever one of those names, ends or places changes.
+  virtual bool NameFollowsItsEnds() const { return false; }
   // Stores the trimmed text when the untrimmed text differs from the stored
   // name, then fires the name-change and change events.
   virtual void SetName(std::string_view name);
@@ -196,7 +201,8 @@ private:
   mutable int64_t listPosition_ = 0;
   // The key the holding list's name index filed the object under, and how
   // it keeps the object: 0 searched always (its name is not its own), 1 filed
-  // under the key, 2 waiting to be filed at the next search.
+  // under the key, 2 waiting to be filed at the next search, 3 filed under
+  // the key of the name its ends give it (see NameFollowsItsEnds).
   mutable uint32_t nameKey_ = 0;
   mutable uint8_t nameFiling_ = 0;
 };

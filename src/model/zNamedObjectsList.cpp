@@ -152,7 +152,8 @@ void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
   AddToBucket(index_->ByID, object->ID, object);
   // Objects without an associated object are many and never asked for.
   if (object->AOID != -1) AddToBucket(index_->ByAOID, object->AOID, object);
-  if (const TVELConnectionLink* link = LinkOf(object)) {
+  const TVELConnectionLink* link = LinkOf(object);
+  if (link != nullptr) {
     AddToBucket(index_->ByParent, link->GetParentObjectID(), object);
     AddToBucket(index_->ByChild, link->GetChildObjectID(), object);
   }
@@ -161,19 +162,28 @@ void TVELNamedObjectsList::IndexObject(TVELNamedObject* object) const {
   if (namesIndexed_) {
     object->nameFiling_ = 2;
     index_->WaitingNames.push_back(object);
+    // An end that arrives names the connections waiting for it; a connection
+    // that arrives may count among its child's others.
+    RefileConnectionsAt(object->ID);
+    if (link != nullptr) RefileConnectionsAt(link->GetChildObjectID());
   }
 }
 
 void TVELNamedObjectsList::UnindexObject(TVELNamedObject* object) const {
   RemoveFromBucket(index_->ByID, object->ID, object);
   if (object->AOID != -1) RemoveFromBucket(index_->ByAOID, object->AOID, object);
-  if (const TVELConnectionLink* link = LinkOf(object)) {
+  const TVELConnectionLink* link = LinkOf(object);
+  if (link != nullptr) {
     RemoveFromBucket(index_->ByParent, link->GetParentObjectID(), object);
     RemoveFromBucket(index_->ByChild, link->GetChildObjectID(), object);
   }
   if (object->DeleteWithoutChildConnection) RemoveFromVector(index_->WithoutChild, object);
   if (object->DeleteWithoutParentConnection) RemoveFromVector(index_->WithoutParent, object);
-  if (namesIndexed_) UnindexName(object);
+  if (namesIndexed_) {
+    UnindexName(object);
+    RefileConnectionsAt(object->ID);
+    if (link != nullptr) RefileConnectionsAt(link->GetChildObjectID());
+  }
 }
 
 // ---------------------------------------------------------------- the name index
@@ -189,9 +199,35 @@ uint32_t NameKey(std::string_view name) {
 
 }  // namespace
 
+bool TVELNamedObjectsList::FilesByItsEnds(const TVELNamedObject* object) const {
+  const TVELConnectionLink* link = LinkOf(object);
+  if (link == nullptr || dynamic_cast<const TVELNamedObjectsList*>(GetRootOwner(object)) != this ||
+      !object->NameFollowsItsEnds())
+    return false;
+  for (int32_t id : {link->GetParentObjectID(), link->GetChildObjectID()}) {
+    auto it = index_->ByID.find(id);
+    if (it == index_->ByID.end()) continue;
+    if (it->second.size() != 1 || !it->second.front()->NameIsOwn()) return false;
+  }
+  return true;
+}
+
+void TVELNamedObjectsList::RefileConnectionsAt(int32_t endID) const {
+  for (TBuckets* buckets : {&index_->ByParent, &index_->ByChild}) {
+    auto it = buckets->find(endID);
+    if (it == buckets->end()) continue;
+    for (TVELNamedObject* connection : it->second)
+      if (connection->nameFiling_ == 3) {
+        UnindexName(connection);
+        connection->nameFiling_ = 2;
+        index_->WaitingNames.push_back(connection);
+      }
+  }
+}
+
 void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
-  object->nameFiling_ = object->NameIsOwn() ? 1 : 0;
-  if (object->nameFiling_ == 1) {
+  object->nameFiling_ = object->NameIsOwn() ? 1 : FilesByItsEnds(object) ? 3 : 0;
+  if (object->nameFiling_ != 0) {
     object->nameKey_ = NameKey(object->GetName());
     AddToBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
   } else {
@@ -200,7 +236,7 @@ void TVELNamedObjectsList::IndexName(TVELNamedObject* object) const {
 }
 
 void TVELNamedObjectsList::UnindexName(TVELNamedObject* object) const {
-  if (object->nameFiling_ == 1)
+  if (object->nameFiling_ == 1 || object->nameFiling_ == 3)
     RemoveFromBucket(index_->ByName, static_cast<int32_t>(object->nameKey_), object);
   else if (object->nameFiling_ == 2)
     RemoveFromVector(index_->WaitingNames, object);
@@ -229,8 +265,11 @@ void TVELNamedObjectsList::EnsureNameIndex() const {
 
 void TVELNamedObjectsList::NameChanged(TVELNamedObject& object) {
   assert(object.holdingList_ == this);
+  if (!namesIndexed_) return;
+  // The connections named after it take its new name.
+  RefileConnectionsAt(object.ID);
   // A waiting object is filed under the name it has when it is filed.
-  if (!namesIndexed_ || object.nameFiling_ == 2) return;
+  if (object.nameFiling_ == 2) return;
   UnindexName(&object);
   IndexName(&object);
 }
@@ -310,6 +349,10 @@ void TVELNamedObjectsList::IndexedIDChanged(TVELNamedObject& object, TVELIndexed
     case TVELIndexedField::ID:
       RemoveFromBucket(index_->ByID, oldValue, &object);
       AddToBucket(index_->ByID, object.ID, &object);
+      if (namesIndexed_) {
+        RefileConnectionsAt(oldValue);
+        RefileConnectionsAt(object.ID);
+      }
       break;
     case TVELIndexedField::AOID:
       if (oldValue != -1) RemoveFromBucket(index_->ByAOID, oldValue, &object);
@@ -322,6 +365,18 @@ void TVELNamedObjectsList::IndexedIDChanged(TVELNamedObject& object, TVELIndexed
         TBuckets& buckets = parent ? index_->ByParent : index_->ByChild;
         RemoveFromBucket(buckets, oldValue, &object);
         AddToBucket(buckets, parent ? link->GetParentObjectID() : link->GetChildObjectID(), &object);
+        if (namesIndexed_) {
+          // Its name and the counters of the connections at both child ends.
+          if (object.nameFiling_ == 3) {
+            UnindexName(&object);
+            object.nameFiling_ = 2;
+            index_->WaitingNames.push_back(&object);
+          }
+          if (!parent) {
+            RefileConnectionsAt(oldValue);
+            RefileConnectionsAt(link->GetChildObjectID());
+          }
+        }
       }
       break;
   }

@@ -314,6 +314,13 @@ private:
   void EnsureNameIndex() const;
   bool NameScanInstead() const { return !namesIndexed_ && items_.size() <= kScanLimit; }
   void IndexName(TVELNamedObject* object) const;
+  // Whether the object's name, made from its ends' names, can be filed: both
+  // ends (where they exist) are this list's only objects of their identifiers
+  // and bear their own names, and the object's counter counts in this list.
+  bool FilesByItsEnds(const TVELNamedObject* object) const;
+  // Sends the filed connections at an end (as parent or child) back to wait
+  // for filing under the names they have at the next search.
+  void RefileConnectionsAt(int32_t endID) const;
   void UnindexName(TVELNamedObject* object) const;
   void FileWaitingNames() const;
   // The buckets that may hold an object of one of the names, each in list order.

@@ -182,6 +182,36 @@ std::string TVELRelationship::GetTemplatedName() const {
   return TVELNameTemplate::ExpandRelationship(*this, NameTemplate, true);
 }
 
+bool TVELRelationship::NameFollowsItsEnds() const {
+  if (!UseNameTemplate) return false;
+  // The placeholders filled from the ends' own names, the counter among the
+  // child's connections, and the relationship's own names (empty here).
+  static constexpr std::string_view kFromEnds[] = {
+      "parent",           "child",           "parenttablename",   "childtablename",
+      "parentnonquotedsimpletablename",      "childnonquotedsimpletablename",
+      "counter",          "relname",         "relationshipname",  "quotedqualifiedrelname",
+      "nonquotedqualifiedrelname",           "quotedsimplerelname", "nonquotedsimplerelname"};
+  // Every "%" pairs with the next; each pair must enclose one of those.
+  std::string_view rest = NameTemplate;
+  for (std::size_t open = rest.find('%'); open != std::string_view::npos; open = rest.find('%')) {
+    const std::size_t close = rest.find('%', open + 1);
+    if (close == std::string_view::npos) return false;
+    const std::string_view placeholder = rest.substr(open + 1, close - open - 1);
+    bool known = false;
+    for (std::string_view name : kFromEnds) known = known || SameText(placeholder, name);
+    if (!known) return false;
+    rest.remove_prefix(close + 1);
+  }
+  // The ends are entities themselves (not objects standing for one), and a
+  // name inserted with a "%" of its own could form a placeholder that reads
+  // something else.
+  for (const TVELNamedObject* end : {GetParentObject(), GetChildObject()})
+    if (end != nullptr && (dynamic_cast<const TVELEntity*>(end) == nullptr ||
+                           end->GetName().find('%') != std::string::npos))
+      return false;
+  return true;
+}
+
 std::string TVELRelationship::GetPropertyValue(std::string_view name) const {
   auto entityName = [](const TVELEntity* entity) { return entity ? entity->GetName() : std::string(); };
   if (SameText(name, "FKConstraintName")) return FKConstraint->GetName();

@@ -115,6 +115,7 @@ public:
 
   // The name template expanded; its own name placeholders give empty text.
   std::string GetTemplatedName() const override;
+  bool NameFollowsItsEnds() const override;
   std::string GetPropertyValue(std::string_view name) const override;
   // The read-only names of the relationship are ignored.
   void SetPropertyValue(std::string_view name, std::string_view value) override;

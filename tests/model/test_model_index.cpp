@@ -176,12 +176,34 @@ TEST_P(ModelNameIndexOfLength, FollowsEveryRenameAddDeleteAndOrderChange) {
   templated->SetNameTemplate("%parent%_%child%");
   TVELRelationship* fixed = AddRelationshipBetween(*model, doctors, customer);
   fixed->SetNameTemplate("fk_orders");
+  TVELRelationship* counted = AddRelationshipBetween(*model, quoted, doctors);
+  counted->SetNameTemplate("%child%_%counter%");
   const std::vector<std::pair<std::string, std::function<void()>>> steps = {
       {"as built", [] {}},
       {"a rename", [&] { customer->SetName("Client"); }},
       {"a rename to a name another holds", [&] { quoted->SetName("KUNDE"); }},
       {"a rename of an end a template reads", [&] { doctors->SetName("Patients"); }},
       {"a template without placeholders", [&] { fixed->SetNameTemplate("FK_Second"); }},
+      {"a second relationship to a child counts", [&] {
+         AddRelationshipBetween(*model, customer, doctors)->SetNameTemplate("%child%_%counter%");
+       }},
+      {"the first of a child's relationships deleted", [&] { model->DeleteObject(templated); }},
+      {"put back before the others", [&] {
+         templated = AddRelationshipBetween(*model, customer, doctors);
+         templated->SetNameTemplate("%parent%_%child%");
+         model->Move(model->IndexOf(templated), 0);
+       }},
+      {"an end written directly", [&] { counted->ChildObjectID = customer->ID; }},
+      {"an end named with a placeholder of its own", [&] { quoted->SetName("%parentabb%"); }},
+      {"an end named from a template", [&] {
+         customer->UseNameTemplate = true;
+         customer->SetNameTemplate("%schema%_x");
+       }},
+      {"the end's own name again", [&] {
+         customer->UseNameTemplate = false;
+         customer->SetName("Kunde");
+         quoted->SetName("\"Quoted\"");
+       }},
       {"a template with placeholders", [&] { fixed->SetNameTemplate("%child%_%parent%"); }},
       {"the template switched off and told", [&] {
          templated->UseNameTemplate = false;
