@@ -243,6 +243,24 @@ struct TDGPoint {
   bool Horizontal = false;
 };
 
+// One end of a connector: it reads as the box it names (none for a loose
+// end), and every write tells the connector's panel, whose list of the
+// connectors at each box so stays current however the end is set.
+class TDGConnectorEnd {
+public:
+  explicit TDGConnectorEnd(TDGConnector* connector) : connector_(connector) {}
+  TDGConnectorEnd(const TDGConnectorEnd&) = delete;
+  TDGConnectorEnd& operator=(const TDGConnectorEnd& other) { return *this = other.control_; }
+  TDGConnectorEnd& operator=(TDGControl* control);
+  operator TDGControl*() const { return control_; }
+  TDGControl* operator->() const { return control_; }
+  TDGControl& operator*() const { return *control_; }
+
+private:
+  TDGConnector* connector_;
+  TDGControl* control_ = nullptr;
+};
+
 class TDGConnector : public TDGObject {
 public:
   uint8_t CaptionStyle = 0;
@@ -268,8 +286,8 @@ public:
   // 0 nothing grabbed, 1 a horizontal segment, 2 a vertical one.
   uint8_t DragDirection = 0;
   // Not owned; the same box for a self connector.
-  TDGControl* FromControl = nullptr;
-  TDGControl* ToControl = nullptr;
+  TDGConnectorEnd FromControl{this};
+  TDGConnectorEnd ToControl{this};
   // Ten-thousandths of the box's width (X) and height (Y).
   int32_t FromRelativeX = 5000;
   int32_t FromRelativeY = 5000;
@@ -342,6 +360,11 @@ private:
   TSize MeasureLabel(std::string_view text) const;
   void UpdateAllRects();
   void DrawSegment(TCanvas& canvas, TPoint a, TPoint b);
+
+  friend class TDGPanel;
+  // Its place among the panel's connectors while the panel holds it; -1 before
+  // it is adopted and after it is taken out.
+  int64_t panelOrder_ = -1;
 };
 
 // Straightens a connector of exactly 4 points through the middle of the
@@ -647,10 +670,16 @@ private:
 
   std::vector<std::unique_ptr<TDGControl>> controls_;
   std::vector<std::unique_ptr<TDGConnector>> connectors_;
-  // While Release deletes the boxes: the connectors ending at each, so that a
-  // box need not search every connector. Dropped when a connector comes or goes.
+  // The connectors ending at each box, in the panel's order, made on the
+  // first question and kept through every connector that comes or goes and
+  // every end written (see TDGConnectorEnd), so that a box asks for its own
+  // connectors without a search of all of them.
   struct TConnectorEnds;
-  std::unique_ptr<TConnectorEnds> releaseEnds_;
+  mutable std::unique_ptr<TConnectorEnds> ends_;
+  int64_t nextConnectorOrder_ = 0;
+  TConnectorEnds& Ends() const;
+  friend class TDGConnectorEnd;
+  void ConnectorEndMoved(TDGConnector& connector, TDGControl* from, TDGControl* to);
   std::unique_ptr<TDGSelection> selection_;
   TDGView* view_ = nullptr;
   mutable std::unique_ptr<TCanvas> measureCanvas_;

@@ -57,7 +57,50 @@ TSize PaperSizeMillimetres(int paperSize) {
 
 struct TDGPanel::TConnectorEnds {
   std::unordered_map<const TDGControl*, std::vector<TDGConnector*>> ByControl;
+
+  void Add(const TDGControl* control, TDGConnector* connector) {
+    if (control == nullptr) return;
+    std::vector<TDGConnector*>& list = ByControl[control];
+    auto at = std::lower_bound(list.begin(), list.end(), connector, [](const TDGConnector* a, const TDGConnector* b) {
+      return a->panelOrder_ < b->panelOrder_;
+    });
+    if (at == list.end() || *at != connector) list.insert(at, connector);
+  }
+  void Remove(const TDGControl* control, const TDGConnector* connector) {
+    if (control == nullptr) return;
+    auto found = ByControl.find(control);
+    if (found == ByControl.end()) return;
+    std::vector<TDGConnector*>& list = found->second;
+    list.erase(std::remove(list.begin(), list.end(), connector), list.end());
+    if (list.empty()) ByControl.erase(found);
+  }
 };
+
+TDGConnectorEnd& TDGConnectorEnd::operator=(TDGControl* control) {
+  if (control == control_) return *this;
+  TDGControl* from = control_;
+  control_ = control;
+  if (connector_->Panel != nullptr) connector_->Panel->ConnectorEndMoved(*connector_, from, control);
+  return *this;
+}
+
+TDGPanel::TConnectorEnds& TDGPanel::Ends() const {
+  if (ends_ == nullptr) {
+    ends_ = std::make_unique<TConnectorEnds>();
+    for (const auto& connector : connectors_) {
+      ends_->Add(connector->FromControl, connector.get());
+      ends_->Add(connector->ToControl, connector.get());
+    }
+  }
+  return *ends_;
+}
+
+void TDGPanel::ConnectorEndMoved(TDGConnector& connector, TDGControl* from, TDGControl* to) {
+  if (ends_ == nullptr || connector.panelOrder_ < 0) return;
+  // A box the other end still names keeps the connector.
+  if (from != connector.FromControl && from != connector.ToControl) ends_->Remove(from, &connector);
+  ends_->Add(to, &connector);
+}
 
 TDGPanel::TDGPanel() : selection_(std::make_unique<TDGSelection>(this)) {
   selection_->OnChange = [this](TDGSelection* selection) {
@@ -71,26 +114,17 @@ TDGPanel::~TDGPanel() {
   if (view_ != nullptr) view_->PanelDestroyed();
   view_ = nullptr;
   selection_->Clear();
+  ends_.reset();
   controls_.clear();
   connectors_.clear();
 }
 
 void TDGPanel::Release() {
   selection_->Clear();
-  {
-    // Each box deleted would search every connector for its ends; the ends
-    // are gathered once instead. A handler that points a connector at a box
-    // while the boxes go would be missed: none does.
-    releaseEnds_ = std::make_unique<TConnectorEnds>();
-    TScopeExit dropEnds([this] { releaseEnds_.reset(); });
-    for (const auto& connector : connectors_) {
-      if (connector->FromControl != nullptr) releaseEnds_->ByControl[connector->FromControl].push_back(connector.get());
-      if (connector->ToControl != nullptr && connector->ToControl != connector->FromControl)
-        releaseEnds_->ByControl[connector->ToControl].push_back(connector.get());
-    }
-    for (TDGControl* control : [&] { auto c = Controls(); std::reverse(c.begin(), c.end()); return c; }())
-      control->Delete();
-  }
+  // Each box deleted detaches its connectors through the list of each box's
+  // connectors, not a search of them all.
+  for (TDGControl* control : [&] { auto c = Controls(); std::reverse(c.begin(), c.end()); return c; }())
+    control->Delete();
   for (TDGConnector* connector : [&] { auto c = Connectors(); std::reverse(c.begin(), c.end()); return c; }())
     connector->Delete();
 }
@@ -100,14 +134,11 @@ void TDGPanel::DetachConnectorsFrom(const TDGControl* control) {
     if (connector.FromControl == control) connector.FromControl = nullptr;
     if (connector.ToControl == control) connector.ToControl = nullptr;
   };
-  if (releaseEnds_ != nullptr) {
-    const auto found = releaseEnds_->ByControl.find(control);
-    if (found == releaseEnds_->ByControl.end()) return;
-    for (TDGConnector* connector : found->second) detach(*connector);
-    releaseEnds_->ByControl.erase(found);
-    return;
-  }
-  for (const auto& connector : connectors_) detach(*connector);
+  const auto found = Ends().ByControl.find(control);
+  if (found == ends_->ByControl.end()) return;
+  // Detaching takes each connector off the list being walked.
+  const std::vector<TDGConnector*> attached = found->second;
+  for (TDGConnector* connector : attached) detach(*connector);
 }
 
 void TDGPanel::SetView(TDGView* view) {
@@ -127,8 +158,13 @@ void TDGPanel::HookObjectEvents(TDGObject& shape) {
 void TDGPanel::Adopt(std::unique_ptr<TDGControl> control) { controls_.push_back(std::move(control)); }
 
 void TDGPanel::Adopt(std::unique_ptr<TDGConnector> connector) {
-  releaseEnds_.reset();
+  TDGConnector* adopted = connector.get();
+  adopted->panelOrder_ = nextConnectorOrder_++;
   connectors_.push_back(std::move(connector));
+  if (ends_ != nullptr) {
+    ends_->Add(adopted->FromControl, adopted);
+    ends_->Add(adopted->ToControl, adopted);
+  }
 }
 
 void TDGPanel::MoveControlToEnd(TDGControl* control, bool toEnd) {
@@ -172,7 +208,13 @@ std::unique_ptr<TDGObject> TDGPanel::Extract(TDGObject* shape) {
   ForgetInteractionShape(shape);
   if (std::unique_ptr<TDGObject> owned = ExtractFrom(controls_, shape)) return owned;
   std::unique_ptr<TDGObject> owned = ExtractFrom(connectors_, shape);
-  if (owned != nullptr) releaseEnds_.reset();
+  if (auto* connector = dynamic_cast<TDGConnector*>(owned.get())) {
+    if (ends_ != nullptr) {
+      ends_->Remove(connector->FromControl, connector);
+      ends_->Remove(connector->ToControl, connector);
+    }
+    connector->panelOrder_ = -1;
+  }
   return owned;
 }
 
@@ -416,8 +458,14 @@ void TDGPanel::GetModelObjects(TVELObjectRefs& list) const {
 }
 
 void TDGPanel::GetConnectorsOf(const TDGControl* control, std::vector<TDGConnector*>& list) const {
-  for (const auto& connector : connectors_)
-    if (connector->FromControl == control || connector->ToControl == control) list.push_back(connector.get());
+  // Loose ends are no box's.
+  if (control == nullptr) {
+    for (const auto& connector : connectors_)
+      if (connector->FromControl == nullptr || connector->ToControl == nullptr) list.push_back(connector.get());
+    return;
+  }
+  const auto found = Ends().ByControl.find(control);
+  if (found != ends_->ByControl.end()) list.insert(list.end(), found->second.begin(), found->second.end());
 }
 
 void TDGPanel::GetSelectedObjects(std::vector<TDGObject*>& list) const {
@@ -466,7 +514,8 @@ void TDGPanel::ClearDimmed() {
 void TDGPanel::DimAllExcept(const std::vector<TDGControl*>& keep) {
   for (const auto& control : controls_) control->SetDimmed(!Holds(keep, control.get()));
   for (const auto& connector : connectors_)
-    connector->SetDimmed(!Holds(keep, connector->FromControl) || !Holds(keep, connector->ToControl));
+    connector->SetDimmed(!Holds<TDGControl>(keep, connector->FromControl) ||
+                         !Holds<TDGControl>(keep, connector->ToControl));
 }
 
 void TDGPanel::FindRelated(TDGRelatedKind kind, std::string_view includeMasks, std::string_view excludeMasks,

@@ -2,6 +2,11 @@
 // segment, straightening, painting and their elements.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "utils/zError.h"
 #include "utils/zRecordingCanvas.h"
 #include "zDiagramTestSupport.h"
@@ -264,4 +269,51 @@ TEST_F(Connectors, MovingByPixelsShiftsEveryPointInUnits) {
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(PointsOf(*c)[i], (TPoint{before[i].X + 20, before[i].Y - 10}));
   EXPECT_EQ(c->FromEndRect.Left, 150);
+}
+
+namespace {
+
+// The connectors at each box (and the loose ones) as a search of every
+// connector finds them, in the panel's order.
+std::vector<TDGConnector*> ScanConnectorsOf(const TDGPanel& panel, const TDGControl* control) {
+  std::vector<TDGConnector*> found;
+  for (TDGConnector* connector : panel.Connectors())
+    if (connector->FromControl == control || connector->ToControl == control) found.push_back(connector);
+  return found;
+}
+
+}  // namespace
+
+// The panel keeps the connectors of each box: every way an end is written,
+// a connector comes or goes, or a box goes, it answers as a search of all
+// connectors does.
+TEST_F(Connectors, ConnectorsOfABoxFollowEveryEndWrittenAddedOrRemoved) {
+  TDGControl* a = Box(30, 30);
+  TDGControl* b = Box(300, 30);
+  TDGControl* c = Box(30, 300);
+  TDGConnector* ab = Connect(a, b);
+  TDGConnector* bc = Connect(b, c);
+  TDGConnector* loop = Connect(c, nullptr);
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"a loop to its own box", [&] { loop->ToControl = loop->FromControl; }},
+      {"an end moved to another box", [&] { ab->ToControl = c; }},
+      {"an end moved to the box the other end names", [&] { bc->FromControl = c; }},
+      {"that end moved away again", [&] { bc->FromControl = a; }},
+      {"an end let loose", [&] { ab->FromControl = nullptr; }},
+      {"a connector deleted", [&] { bc->Delete(); }},
+      {"a connector added after the others", [&] { Connect(b, a); }},
+      {"a box deleted", [&] { b->Delete(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    for (const TDGControl* control : {static_cast<const TDGControl*>(a), static_cast<const TDGControl*>(c),
+                                      static_cast<const TDGControl*>(nullptr)}) {
+      std::vector<TDGConnector*> indexed;
+      panel_.GetConnectorsOf(control, indexed);
+      EXPECT_EQ(indexed, ScanConnectorsOf(panel_, control));
+    }
+  }
+  EXPECT_EQ(loop->FromControl, loop->ToControl);
 }
