@@ -6,10 +6,6 @@
 // import makes once per comment, foreign key and ALTER TABLE.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
+#include "zBenchMemory.h"
 
 namespace {
 
@@ -117,17 +114,6 @@ void BM_ModelClear(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelClear)->Apply(Sizes);
 
-// Resident memory of the process in bytes, from /proc.
-double ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-double HeapBytesInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
 // The growth of resident memory (and of the heap in use) while a model is
 // built, per column. Freed memory is handed back to the system before each

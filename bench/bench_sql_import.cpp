@@ -25,6 +25,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/zRegisterDrivers.h"
 #include "model/zDataDictionary.h"
+#include "zBenchMemory.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ std::filesystem::path DDLScript(int tables) {
   return path;
 }
 
+
 double PeakResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -164,6 +166,41 @@ void BM_ImportDDLScript(benchmark::State& state) {
   state.counters["script_mb"] = static_cast<double>(std::filesystem::file_size(script)) / 1e6;
 }
 BENCHMARK(BM_ImportDDLScript)->Arg(1000)->Arg(8000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What an imported column costs while the model lives: the heap in use and
+// the resident memory the import added, over the model's columns (all the
+// model's objects counted in). Freed memory is handed back before the
+// import, so earlier work does not count; goal: 1,500 bytes or less of each.
+void BM_ImportedColumnMemory(benchmark::State& state) {
+  EnsureDrivers();
+  const std::filesystem::path script = DDLScript(static_cast<int>(state.range(0)));
+  double heap = 0, rss = 0, columns = 0;
+  TStringList messages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const double heapBefore = HeapBytesInUse();
+    const double rssBefore = ResidentBytes();
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("postgresql9");
+    state.ResumeTiming();
+    ImportSQLFile(*model, nullptr, script.string(), nullptr, &messages);
+    state.PauseTiming();
+    // The import's log is the caller's to keep or drop: not the model's cost.
+    messages.clear();
+    messages.shrink_to_fit();
+    heap += HeapBytesInUse() - heapBefore;
+    rss += ResidentBytes() - rssBefore;
+    TVELObjectRefs attributes;
+    model->GetAllAttributes(attributes);
+    columns += static_cast<double>(attributes.Count());
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.counters["heap_per_column"] = heap / columns;
+  state.counters["rss_per_column"] = rss / columns;
+}
+BENCHMARK(BM_ImportedColumnMemory)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One benchmark per corpus script whose import the tests accept, on its
 // target, named after the file.

@@ -1,9 +1,5 @@
 #include "dbaccess/zImportFixups.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <initializer_list>
 
 #include "elements/zSettingsList.h"
@@ -212,16 +208,8 @@ void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options) {
   FixImportedEntities(model);
   RemoveKeyIndexes(model, options);
   FixImportedCode(model, options);
-  const std::string text = model.SaveToXML();
-  model.Clear();
-#ifdef __GLIBC__
-  // The objects just freed would stay with the allocator, and the readers
-  // that rebuild the model side by side take new memory of their own: handed
-  // back first, they do not count twice in the import's peak. Only a large
-  // model is worth it: handing back and faulting in again costs more than
-  // the import of a small one.
-  constexpr std::size_t kTrimFromTextSize = 32u << 20;
-  if (text.size() >= kTrimFromTextSize) malloc_trim(0);
-#endif
-  model.LoadFromXML(text);
+  // The model ends as the project reader would make it of its own text,
+  // without writing and reading that text (a third of a large catalogue
+  // import's time, and most of a large script import's peak memory).
+  model.SettleAsRead();
 }

@@ -169,7 +169,10 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   index->SetNameTemplate(shortName);
   DoObjectAdded(index);
   if (unique) index->IndexType = "UNIQUE";
-  if (FindToken("FULLTEXT", 0, tokens) >= 0) index->IndexType = "FULLTEXT";
+  // The keyword stands before the column list: a column named fulltext
+  // makes no full-text index.
+  if (const int fulltext = FindToken("FULLTEXT", 0, tokens); fulltext >= 0 && fulltext < open)
+    index->IndexType = "FULLTEXT";
   if (!clustering.empty()) index->Clustering = clustering;
   index->IndexSortOption = sortOption;
   if (!method.empty() && !SameText(method, "btree")) {

@@ -350,6 +350,11 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     const std::size_t eq = token.find('=');
     entity->Comment = NameOf(eq != std::string::npos ? token.substr(eq + 1) : token.substr(inner));
   }
+  // Line breaks at the ends are the statement's layout, not options (a
+  // project file keeps none there either).
+  std::string& options = entity->TableOptions;
+  options.erase(0, std::min(options.size(), options.find_first_not_of("\r\n")));
+  options.erase(options.find_last_not_of("\r\n") + 1);
 }
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {

@@ -195,6 +195,12 @@ public:
   void RepairRelationships();
   // ApplyMandatoryParent on every relationship, then RepairRelationships.
   void RefreshRelationships();
+  // What reading the model from its own text would make of it, done in
+  // place: objects in identifier order, indexes fitted to the target, and
+  // the repairs above. For a model built by an import.
+  void SettleAsRead();
+  // The repairs every reading ends with.
+  void RepairAsRead();
 
   // --- overridden list operations
 

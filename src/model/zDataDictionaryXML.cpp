@@ -20,6 +20,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zGroupbox.h"
+#include "model/zIndex.h"
 #include "model/zModelFactory.h"
 #include "model/zModelWriter.h"
 #include "model/zProcedure.h"
@@ -337,6 +338,19 @@ void TVELDataDictionary::LoadFromXML(std::string_view text) {
   // identifier 0 is that of an object not yet numbered, and a domain link of
   // 0 counts as none.
   RestoreStoredLastID(*this, StrToInt(ReadLeafFromXML("LASTID", text, "-1")), "LASTID");
+  RepairAsRead();
+}
+
+void TVELDataDictionary::SettleAsRead() {
+  TFlagScope loading(Loading);
+  SortByID();
+  for (TVELNamedObject* object : *this)
+    if (auto* entity = dynamic_cast<TVELEntity*>(object))
+      for (int i = 0; i < entity->Indexes.Count(); ++i) entity->GetIndex(i)->FitToTarget();
+  RepairAsRead();
+}
+
+void TVELDataDictionary::RepairAsRead() {
   FixDuplicateAttributeIDs();
   UpgradeGroupboxNames();
   RepairRelationships();

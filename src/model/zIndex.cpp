@@ -345,21 +345,24 @@ bool TVELIndex::ReadXMLBody(std::string_view text) {
       Columns.Add(std::move(column));
     }
   }
-  const TVELDatabaseSettings* s = GetDatabaseSettings();
-  if (s != nullptr) {
-    FitToCodes(IndexSortOption, s->IdxOrderCodes);
-    FitToCodes(IndexType, s->IdxTypeCodes);
-    FitToCodes(CaseOption, s->IdxCaseCodes);
-    FitToCodes(Compression, s->IdxCompressionCodes);
-    FitToCodes(Clustering, s->IdxClusteringCodes);
-  }
   ReadColumns(ReadRawLeafViewFromXML("IDXCOLS", text));
-  if (s != nullptr && !s->IdxColumnOrderCodes.empty() && !IndexSortOption.empty()) {
+  FitToTarget();
+  return result;
+}
+
+void TVELIndex::FitToTarget() {
+  const TVELDatabaseSettings* s = GetDatabaseSettings();
+  if (s == nullptr) return;
+  FitToCodes(IndexSortOption, s->IdxOrderCodes);
+  FitToCodes(IndexType, s->IdxTypeCodes);
+  FitToCodes(CaseOption, s->IdxCaseCodes);
+  FitToCodes(Compression, s->IdxCompressionCodes);
+  FitToCodes(Clustering, s->IdxClusteringCodes);
+  if (!s->IdxColumnOrderCodes.empty() && !IndexSortOption.empty()) {
     for (int i = 0; i < Columns.Count(); ++i)
       if (GetColumn(i)->SortOption.empty()) GetColumn(i)->SortOption = IndexSortOption;
     IndexSortOption.clear();
   }
-  return result;
 }
 
 void TVELIndex::ReadColumns(std::string_view text) {

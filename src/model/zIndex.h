@@ -91,6 +91,9 @@ public:
   bool Check(bool fix, const TVELMessageEvent& callback) override;
   std::string WriteXMLBody() const override;
   bool ReadXMLBody(std::string_view text) override;
+  // Values the target does not list take its first code, as reading does; an
+  // index-wide order moves to the columns where the target orders columns.
+  void FitToTarget();
 
 protected:
   TVELNamedObjectsList* GetOwnerList() const override;

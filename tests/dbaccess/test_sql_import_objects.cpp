@@ -74,13 +74,16 @@ TEST_F(SqlImport, IndexStatements) {
                          "Index \"ix_some\" successfully imported.", "Index \"ix_clustered\" successfully imported.",
                          "Error : Index columns for index \"ix_bare\" not found.", "m : Adding table \"m\"."}));
 
-  // FULLTEXT wins over UNIQUE.
-  Import("CREATE TABLE t (a INT, b INT, FULLTEXT KEY ft (a), UNIQUE FULLTEXT INDEX uf (b));\n"
+  // FULLTEXT wins over UNIQUE; a column named fulltext makes no full-text
+  // index.
+  Import("CREATE TABLE t (a INT, b INT, fulltext INT, FULLTEXT KEY ft (a), UNIQUE FULLTEXT INDEX uf (b));\n"
          "CREATE NONCLUSTERED INDEX ix_n ON t (a);\n"
-         "CREATE CLUSTERED INDEX ix_c ON t (b);\n",
+         "CREATE CLUSTERED INDEX ix_c ON t (b);\n"
+         "CREATE INDEX ix_word ON t (fulltext);\n",
          "sqlscriptserver");
-  EXPECT_EQ(IndexSummaries(*model_), (TStringList{"t.ft FULLTEXT  (a) |", "t.uf FULLTEXT  (b) |",
-                                                  "t.ix_n   (a) NONCLUSTERED|", "t.ix_c   (b) CLUSTERED|"}));
+  EXPECT_EQ(IndexSummaries(*model_),
+            (TStringList{"t.ft FULLTEXT  (a) |", "t.uf FULLTEXT  (b) |", "t.ix_n   (a) NONCLUSTERED|",
+                         "t.ix_c   (b) CLUSTERED|", "t.ix_word   (fulltext) |"}));
 
   options_.SetValue("RevEngIndexes", "0");
   Import("CREATE TABLE t (a INT, KEY k (a));\nCREATE INDEX ix ON t (a);\n");

@@ -28,6 +28,7 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 #include "zRealCorpus.h"
+#include "zSettledModel.h"
 
 namespace {
 
@@ -157,4 +158,17 @@ TEST(SqlImportRealCorpus, CountsMatchTheEnginesButForTheListedDifferences) {
   }
   for (const auto& [name, kinds] : differences) ADD_FAILURE() << "the differences list names no source " << name;
   for (const auto& [name, kinds] : silentLists) ADD_FAILURE() << "the silent list names no source " << name;
+}
+
+// An import ends with the model as the project reader makes it of its own
+// text, without the text: saved, read back and saved again, every real
+// source gives the same text, so nothing of the import lives only until the
+// first save and reopen.
+TEST(SqlImportRealCorpus, EachModelIsWhatReadingItsOwnTextMakesOfIt) {
+  REQUIRE_REAL_CORPUS();
+  for (const TSource& source : Sources()) {
+    SCOPED_TRACE(source.Name);
+    const TRealImport run = ImportSource(source);
+    EXPECT_EQ(UnsettledLine(*run.Model), "");
+  }
 }

@@ -366,8 +366,8 @@ TEST_F(OracleShopImport, StepsFillTheTablesFromOneStatementEach) {
 
   EXPECT_EQ(customer->TableOptions,
             "PCTFREE 10\r\nINITRANS 1\r\nSTORAGE (\r\n    INITIAL 65536\r\n) \r\nTABLESPACE USERS\r\nLOGGING\r\n"
-            "NOCACHE\r\nMONITORING\r\nNOROWDEPENDENCIES\r\n");
-  EXPECT_EQ(orders->TableOptions, "CLUSTER ORDERS_CLUSTER(CUSTOMER_ID)\r\nCACHE\r\nROWDEPENDENCIES\r\n");
+            "NOCACHE\r\nMONITORING\r\nNOROWDEPENDENCIES");
+  EXPECT_EQ(orders->TableOptions, "CLUSTER ORDERS_CLUSTER(CUSTOMER_ID)\r\nCACHE\r\nROWDEPENDENCIES");
 }
 
 TEST_F(OracleShopImport, TheWholeRoad) {

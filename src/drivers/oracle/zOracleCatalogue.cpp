@@ -530,7 +530,7 @@ void TOracleConnection::RevEngTableOptions(TVELDataDictionary* model) {
       lines.push_back(LeftTrimmed(value("CACHE")) == "Y" ? "CACHE" : "NOCACHE");
       if (SameText(value("MONITORING"), "YES")) lines.push_back("MONITORING");
       lines.push_back(SameText(value("DEPENDENCIES"), "ENABLED") ? "ROWDEPENDENCIES" : "NOROWDEPENDENCIES");
-      entity->TableOptions = JoinLines(lines, true);
+      entity->TableOptions = JoinLines(lines, false);
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving table options. ", e);
