@@ -561,6 +561,10 @@ bool DeleteDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram&
   scope.KeepIf(false);
   if (diagram.IsMainDiagram) throw EVELError("You can not delete the main diagram.");
   if (confirm != nullptr && !(*confirm)("Diagram \"" + diagram.Name + "\"")) return false;
+  // The undo brings the diagram back first and its shapes through their own
+  // records; without these it came back empty.
+  for (TDGConnector* connector : diagram.Connectors()) undo.RecordDeleted(connector);
+  for (TDGControl* control : diagram.Controls()) undo.RecordDeleted(control);
   undo.RecordDeleted(&diagram);
   diagram.Release();
   if (project.GetActiveDiagram() == nullptr)
