@@ -3,21 +3,14 @@
 #include "diagram/dgSelection.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
 
 void AlignSelectedShapes(TVELDiagram& diagram, TVELUndoList* undo, uint8_t horizontal, uint8_t vertical) {
-  if (undo != nullptr) {
-    undo->BeginAction();
-    undo->RecordMoved(&diagram.Selection());
-  }
-  try {
-    diagram.Selection().Align(horizontal, vertical);
-  } catch (...) {
-    // Shapes moved before the failure are still undoable.
-    if (undo != nullptr) undo->EndAction(kAlignAction, true);
-    throw;
-  }
-  if (undo != nullptr) undo->EndAction(kAlignAction, true);
+  TVELUndoTransaction action(undo, kAlignAction);
+  if (undo != nullptr) undo->RecordMoved(&diagram.Selection());
+  diagram.Selection().Align(horizontal, vertical);
+  action.Keep();
 }
 
 void AlignSelectedShapes(TVELDiagram& diagram, uint8_t horizontal, uint8_t vertical) {

@@ -5,14 +5,12 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
-#include "utils/zScopeExit.h"
 
 void ApplyWorkingLayout(const TVELDiagram& work, TVELDiagram& target, TVELUndoList* undo) {
-  if (undo != nullptr) undo->BeginAction();
-  TScopeExit close([undo] {
-    if (undo != nullptr) undo->EndAction(kLayoutAction, true);
-  });
+  TVELUndoTransaction action(undo, kLayoutAction);
+  action.KeepIf(true);
   for (const TDGControl* control : work.Controls()) {
     auto* shape = dynamic_cast<TDGControl*>(target.FindObjectByID(control->GetModelID()));
     if (shape == nullptr) continue;

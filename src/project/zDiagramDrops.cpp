@@ -12,30 +12,10 @@
 #include "project/zObjectEditing.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zError.h"
 
 namespace {
-
-// The action of a drop, closed however the command ends; an action that
-// recorded nothing is dropped.
-class TDropActionScope {
-public:
-  TDropActionScope(TVELUndoList& undo, std::string description) : undo_(undo), description_(std::move(description)) {
-    action_ = undo_.BeginAction();
-  }
-  ~TDropActionScope() {
-    const bool recorded = !action_->ModelRecords.empty() || !action_->DiagramRecords.empty();
-    undo_.EndAction(description_, recorded);
-  }
-  TDropActionScope(const TDropActionScope&) = delete;
-  TDropActionScope& operator=(const TDropActionScope&) = delete;
-  void Describe(std::string description) { description_ = std::move(description); }
-
-private:
-  TVELUndoList& undo_;
-  std::string description_;
-  TVELUndoAction* action_ = nullptr;
-};
 
 }  // namespace
 
@@ -67,7 +47,7 @@ bool AddEntityToDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELEnt
   if (diagram.ContainsObjectID(entity.ID)) return false;
   TDGObject* original = MainDiagramShapeOf(project, entity);
   if (original == nullptr) return false;
-  TDropActionScope scope(undo, "add object to diagram");
+  TVELUndoTransaction scope(undo, "add object to diagram");
   return CopyMainShapeInAction(project, undo, *original, diagram, left, top);
 }
 
@@ -75,7 +55,7 @@ bool ManageDiagramOccurrencesCommand(TVELProject& project, TVELUndoList& undo, T
                                      const std::vector<std::string>& chosen) {
   TDGObject* original = MainDiagramShapeOf(project, object);
   const auto* mainBox = dynamic_cast<const TDGControl*>(original);
-  TDropActionScope scope(undo, "manage occurrences in diagrams");
+  TVELUndoTransaction scope(undo, "manage occurrences in diagrams");
   bool changed = false;
   for (int i = 0; i < project.Diagrams.Count(); ++i) {
     TVELDiagram* diagram = project.Diagrams.Get(i);
@@ -96,7 +76,7 @@ bool ManageDiagramOccurrencesCommand(TVELProject& project, TVELUndoList& undo, T
 
 TVELEntity* AddPackageEntityCommand(TVELProject& project, TVELUndoList& undo, const TVELPackage& package,
                                     TVELDiagram& diagram, int32_t left, int32_t top) {
-  TDropActionScope scope(undo, "Add entity to diagram: ");
+  TVELUndoTransaction scope(undo, "Add entity to diagram: ");
   auto* entity =
       dynamic_cast<TVELEntity*>(project.AddObjectToDiagram(TVELObjectType::Entity, &diagram, left, top, -1, -1));
   if (entity == nullptr) return nullptr;
@@ -114,7 +94,7 @@ void ApplyPackageToEntityCommand(TVELProject& project, TVELUndoList& undo, const
                                  TVELEntity& entity, bool inherit) {
   if (package.IsUsedByEntity(entity))
     throw EVELError("Attribute package \"" + package.GetName() + "\" already used in this entity.");
-  TDropActionScope scope(undo, "apply attribute package");
+  TVELUndoTransaction scope(undo, "apply attribute package");
   undo.RecordModified(&entity);
   std::vector<TVELAttribute*> added;
   if (inherit) package.LinkAttributesToEntity(entity, added);

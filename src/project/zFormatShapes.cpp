@@ -7,6 +7,7 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 
 namespace {
 
@@ -14,15 +15,8 @@ namespace {
 // action is kept. A failure part way keeps what was recorded before it.
 template <class Work>
 void InUndoAction(TVELUndoList& undo, std::string_view description, Work work) {
-  undo.BeginAction();
-  bool keep = false;
-  try {
-    keep = work();
-  } catch (...) {
-    undo.EndAction(description, true);
-    throw;
-  }
-  undo.EndAction(description, keep);
+  TVELUndoTransaction action(undo, std::string(description));
+  action.KeepIf(work());
 }
 
 // Kept only when a shape was changed; the change records and alters each

@@ -9,6 +9,7 @@
 #include "model/zNamedObjectsList.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -44,35 +45,6 @@ TVELProject& ActiveProjectOrRaise() {
   if (AppContext().ActiveProject == nullptr) throw EVELError("No project is open.");
   return *AppContext().ActiveProject;
 }
-
-// Closes the open action on every way out; the action is kept only when
-// the caller says so by the time the scope ends.
-class TActionScope {
-public:
-  explicit TActionScope(TVELUndoList* list) : list_(list) {
-    if (list_ != nullptr) list_->BeginAction();
-  }
-  ~TActionScope() {
-    if (list_ == nullptr) return;
-    if (cancel_)
-      list_->CancelAction();
-    else
-      list_->EndAction(description_, keep_);
-  }
-  TActionScope(const TActionScope&) = delete;
-  TActionScope& operator=(const TActionScope&) = delete;
-  void Close(std::string description, bool keep) {
-    description_ = std::move(description);
-    keep_ = keep;
-    cancel_ = false;
-  }
-
-private:
-  TVELUndoList* list_;
-  std::string description_;
-  bool keep_ = false;
-  bool cancel_ = true;
-};
 
 // A name change through the template when the object uses one, so that a
 // templated name keeps following what it refers to.
@@ -120,27 +92,22 @@ int ApplyNameTemplateToObjects(std::string_view templateKey, TVELNameScope scope
 
   TVELUndoList* undo = AppContext().UndoList;
   int count = 0;
-  TActionScope action(undo);
-  try {
-    for (TVELNamedObject* object : objects.Items()) {
-      bool rename = false;
-      if (scope == TVELNameScope::EmptyNames)
-        // A constraint the target cannot name reads an empty name.
-        rename = object->GetName().empty();
-      else if (oldTemplate.empty())
-        rename = object->NameTemplate != currentTemplate;
-      else
-        rename = object->NameTemplate == oldTemplate;
-      if (!rename) continue;
-      if (undo != nullptr) undo->RecordRenamed(object);
-      object->SetNameTemplate(currentTemplate);
-      ++count;
-    }
-  } catch (...) {
-    action.Close("apply name template: " + currentTemplate, count > 0);
-    throw;
+  TVELUndoTransaction action(undo, "apply name template: " + currentTemplate);
+  for (TVELNamedObject* object : objects.Items()) {
+    bool rename = false;
+    if (scope == TVELNameScope::EmptyNames)
+      // A constraint the target cannot name reads an empty name.
+      rename = object->GetName().empty();
+    else if (oldTemplate.empty())
+      rename = object->NameTemplate != currentTemplate;
+    else
+      rename = object->NameTemplate == oldTemplate;
+    if (!rename) continue;
+    if (undo != nullptr) undo->RecordRenamed(object);
+    object->SetNameTemplate(currentTemplate);
+    ++count;
   }
-  action.Close("apply name template: " + currentTemplate, count > 0);
+  action.KeepIf(count > 0);
   return count;
 }
 
@@ -163,9 +130,9 @@ TVELCaseChangeOffer CaseChangeOfferFor(const TVELDatabaseSettings* settings) {
 int ChangeCaseOfNames(const TVELCaseChangeKinds& kinds, TVELTextFormat format) {
   TVELProject& project = ActiveProjectOrRaise();
   TVELUndoList* undo = AppContext().UndoList;
-  // The action opens before the check so that a refusal cancels it like any
-  // other failure and leaves the list as it was.
-  TActionScope action(undo);
+  // The action opens before the check so that a refusal, which records
+  // nothing, drops it and leaves the list as it was.
+  TVELUndoTransaction action(undo, "change case of names");
   if (!kinds.Any()) throw EVELError(kNoCaseKindMessage);
 
   int count = 0;
@@ -216,6 +183,6 @@ int ChangeCaseOfNames(const TVELCaseChangeKinds& kinds, TVELTextFormat format) {
       default: break;
     }
   }
-  action.Close("change case of names", true);
+  action.Keep();
   return count;
 }

@@ -17,6 +17,7 @@
 #include "model/zTextArea.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -25,32 +26,6 @@
 #include "utils/zCaseFold.h"
 
 namespace {
-
-// Closes the open action with the description however the scope ends; keep
-// decides, read at the end, whether it stays.
-class TObjectActionScope {
-public:
-  TObjectActionScope(TVELUndoList& undo, std::string description, bool keep)
-      : undo_(undo), description_(std::move(description)), keep_(keep) {
-    undo_.BeginAction();
-  }
-  ~TObjectActionScope() {
-    if (open_) undo_.EndAction(description_, keep_);
-  }
-  TObjectActionScope(const TObjectActionScope&) = delete;
-  TObjectActionScope& operator=(const TObjectActionScope&) = delete;
-  void Keep(bool keep) { keep_ = keep; }
-  void Close() {
-    open_ = false;
-    undo_.EndAction(description_, keep_);
-  }
-
-private:
-  TVELUndoList& undo_;
-  std::string description_;
-  bool keep_;
-  bool open_ = true;
-};
 
 void RecordCreatedWithShapes(TVELUndoList& undo, TVELNamedObject* object) {
   if (object == nullptr) return;
@@ -228,11 +203,12 @@ TVELNamedObject* AddModelObjectCommand(TVELProject& project, TVELUndoList& undo,
   TVELNamedObject* object = nullptr;
   TVELUndoAction* action = nullptr;
   {
-    TObjectActionScope scope(undo, AddObjectDescription(kind), true);
+    TVELUndoTransaction scope(undo, AddObjectDescription(kind));
+    scope.KeepIf(true);
     action = undo.GetAction(0);
     object = project.AddObjectToDiagram(kind, &diagram, left, top, -1, -1);
     if (object == nullptr) {
-      scope.Keep(false);
+      scope.KeepIf(false);
       return nullptr;
     }
     RecordCreatedWithShapes(undo, object);
@@ -257,11 +233,12 @@ TVELNamedObject* AddModelObjectCommand(TVELProject& project, TVELUndoList& undo,
 
 TVELNamedObject* AddStampCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, int32_t centerX,
                                  int32_t centerY) {
-  TObjectActionScope scope(undo, "add stamp", true);
+  TVELUndoTransaction scope(undo, "add stamp");
+  scope.KeepIf(true);
   TVELNamedObject* object = project.AddObjectToDiagram(TVELObjectType::Stamp, &diagram, 0, 0, -1, -1);
   auto* stamp = dynamic_cast<TVELStamp*>(object);
   if (stamp == nullptr) {
-    scope.Keep(false);
+    scope.KeepIf(false);
     return nullptr;
   }
   RecordCreatedWithShapes(undo, stamp);
@@ -279,7 +256,8 @@ TVELNamedObject* AddStampCommand(TVELProject& project, TVELUndoList& undo, TVELD
 
 void ConnectShapesCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, TConnectTool tool,
                           TDGObject& source, TDGObject& target) {
-  TObjectActionScope scope(undo, "add relationship", true);
+  TVELUndoTransaction scope(undo, "add relationship");
+  scope.KeepIf(true);
   switch (tool) {
     case TConnectTool::Identifying:
     case TConnectTool::NonIdentifying:
@@ -315,7 +293,8 @@ void RecordModelObjectDeletion(TVELProject& project, TVELUndoList& undo, TVELNam
 
 bool DeleteObjectsCommand(TVELProject& project, TVELUndoList& undo, const std::vector<int32_t>& ids,
                           std::string_view description) {
-  TObjectActionScope scope(undo, std::string(description), false);
+  TVELUndoTransaction scope(undo, std::string(description));
+  scope.KeepIf(false);
   TVELDataDictionary& model = project.DataDictionary;
   bool deleted = false;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
@@ -325,7 +304,7 @@ bool DeleteObjectsCommand(TVELProject& project, TVELUndoList& undo, const std::v
     RecordModelObjectDeletion(project, undo, *object);
     model.DeleteObject(object);
     deleted = true;
-    scope.Keep(true);
+    scope.KeepIf(true);
   }
   if (deleted) model.RepairRelationships();
   return deleted;
@@ -333,7 +312,8 @@ bool DeleteObjectsCommand(TVELProject& project, TVELUndoList& undo, const std::v
 
 bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
                                     const std::vector<TDGObject*>& shapes) {
-  TObjectActionScope scope(undo, "delete object(s)", false);
+  TVELUndoTransaction scope(undo, "delete object(s)");
+  scope.KeepIf(false);
   std::vector<TDGObject*> going;
   for (TDGObject* shape : shapes) {
     if (shape == nullptr || shape->Panel != &diagram) continue;
@@ -343,7 +323,7 @@ bool DeleteShapesFromDiagramCommand(TVELProject& project, TVELUndoList& undo, TV
   }
   if (going.empty()) return false;
   DeleteShapesInAction(project, undo, diagram, going);
-  scope.Keep(true);
+  scope.KeepIf(true);
   return true;
 }
 
@@ -371,7 +351,8 @@ namespace {
 // object it brought in, also when the load stopped part-way.
 void LoadTextInAction(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram, std::string_view body,
                       bool rebind, std::string description) {
-  TObjectActionScope scope(undo, std::move(description), true);
+  TVELUndoTransaction scope(undo, std::move(description));
+  scope.KeepIf(true);
   const std::set<int32_t> before = ModelIDs(project.DataDictionary);
   try {
     project.PasteFromText(body, &diagram, rebind);
@@ -532,10 +513,11 @@ void CheckOrphanedRelationships(TVELProject& project, TVELUndoList& undo) {
 }
 
 void CheckOrphanedRelationshipsCommand(TVELProject& project, TVELUndoList& undo) {
-  TObjectActionScope scope(undo, "delete relationship", false);
+  TVELUndoTransaction scope(undo, "delete relationship");
+  scope.KeepIf(false);
   const int before = project.DataDictionary.Count();
   CheckOrphanedRelationships(project, undo);
-  scope.Keep(project.DataDictionary.Count() != before);
+  scope.KeepIf(project.DataDictionary.Count() != before);
 }
 
 bool DeleteModelObject(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
@@ -566,22 +548,28 @@ bool DeleteModelObject(TVELProject& project, TVELUndoList& undo, TVELNamedObject
 bool DeleteModelObjectCommand(TVELProject& project, TVELUndoList& undo, TVELNamedObject& object,
                               const TConfirmDeletion* confirm, const TAttributeDeleter& deleteAttribute,
                               std::string_view description) {
-  TObjectActionScope scope(undo, std::string(description), false);
+  TVELUndoTransaction scope(undo, std::string(description));
+  scope.KeepIf(false);
   const bool deleted = DeleteModelObject(project, undo, object, confirm, deleteAttribute);
-  scope.Keep(deleted);
+  scope.KeepIf(deleted);
   return deleted;
 }
 
 bool DeleteDiagramCommand(TVELProject& project, TVELUndoList& undo, TVELDiagram& diagram,
                           const TConfirmDeletion* confirm) {
-  TObjectActionScope scope(undo, "delete diagram", false);
+  TVELUndoTransaction scope(undo, "delete diagram");
+  scope.KeepIf(false);
   if (diagram.IsMainDiagram) throw EVELError("You can not delete the main diagram.");
   if (confirm != nullptr && !(*confirm)("Diagram \"" + diagram.Name + "\"")) return false;
+  // The undo brings the diagram back first and its shapes through their own
+  // records; without these it came back empty.
+  for (TDGConnector* connector : diagram.Connectors()) undo.RecordDeleted(connector);
+  for (TDGControl* control : diagram.Controls()) undo.RecordDeleted(control);
   undo.RecordDeleted(&diagram);
   diagram.Release();
   if (project.GetActiveDiagram() == nullptr)
     if (TVELDiagram* main = project.Diagrams.GetMainDiagram()) project.Diagrams.SetActiveDiagram(main);
-  scope.Keep(true);
+  scope.KeepIf(true);
   return true;
 }
 
@@ -589,7 +577,8 @@ TVELDiagram* NewDiagramCommand(TVELProject& project, TVELUndoList& undo, const T
   TVELDiagram* previous = project.GetActiveDiagram();
   TVELDiagram* diagram = project.Diagrams.AddDiagram();
   const int32_t id = diagram->DiagramID;
-  TObjectActionScope scope(undo, "add diagram", false);
+  TVELUndoTransaction scope(undo, "add diagram");
+  scope.KeepIf(false);
   auto takeBack = [&] {
     if (TVELDiagram* still = project.Diagrams.FindByID(id)) still->Release();
     if (previous != nullptr && project.Diagrams.IndexOf(previous) >= 0) project.Diagrams.SetActiveDiagram(previous);
@@ -606,14 +595,15 @@ TVELDiagram* NewDiagramCommand(TVELProject& project, TVELUndoList& undo, const T
     return nullptr;
   }
   undo.RecordCreated(diagram);
-  scope.Keep(true);
+  scope.KeepIf(true);
   return diagram;
 }
 
 TVELDiagram* NewDiagramFromSelectionCommand(TVELProject& project, TVELUndoList& undo,
                                             const TCopySelection& addSelected) {
   TVELDiagram* source = project.GetActiveDiagram();
-  TObjectActionScope scope(undo, "add diagram from selection", true);
+  TVELUndoTransaction scope(undo, "add diagram from selection");
+  scope.KeepIf(true);
   TVELDiagram* diagram = project.Diagrams.AddDiagram();
   undo.RecordCreated(diagram);
   if (source != nullptr && addSelected) addSelected(*source, *diagram);

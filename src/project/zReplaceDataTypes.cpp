@@ -9,6 +9,7 @@
 #include "model/zEntity.h"
 #include "project/zSearchReplace.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zAppContext.h"
 #include "utils/zNumberText.h"
@@ -124,21 +125,16 @@ int ReplaceDataTypesInHits(const TVELNamedObjectsList& hits, const TVELDataTypeC
                            const TVELDataDictionary& model, TVELUndoList* undo) {
   std::set<TVELNamedObject*> recorded;
   int replaced = 0;
-  if (undo != nullptr) undo->BeginAction();
-  try {
-    for (TVELNamedObject* item : hits.Items()) {
-      auto* hit = dynamic_cast<TVELSearchReplaceObject*>(item);
-      if (hit == nullptr || !hit->Selected || hit->FoundObject == nullptr) continue;
-      if (!DataTypeMatches(*hit->FoundObject, criteria)) continue;
-      TVELNamedObject* top = SearchTopLevelObject(hit->FoundObject);
-      if (undo != nullptr && recorded.insert(top).second) undo->RecordModified(top);
-      if (ReplaceObjectDataType(*hit->FoundObject, criteria, model)) ++replaced;
-    }
-  } catch (...) {
-    if (undo != nullptr) undo->EndAction("replace data types", replaced > 0);
-    throw;
+  TVELUndoTransaction action(undo, "replace data types");
+  for (TVELNamedObject* item : hits.Items()) {
+    auto* hit = dynamic_cast<TVELSearchReplaceObject*>(item);
+    if (hit == nullptr || !hit->Selected || hit->FoundObject == nullptr) continue;
+    if (!DataTypeMatches(*hit->FoundObject, criteria)) continue;
+    TVELNamedObject* top = SearchTopLevelObject(hit->FoundObject);
+    if (undo != nullptr && recorded.insert(top).second) undo->RecordModified(top);
+    if (ReplaceObjectDataType(*hit->FoundObject, criteria, model)) ++replaced;
   }
-  if (undo != nullptr) undo->EndAction("replace data types", replaced > 0);
+  action.KeepIf(replaced > 0);
   return replaced;
 }
 

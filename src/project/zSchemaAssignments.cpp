@@ -9,6 +9,7 @@
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
@@ -117,24 +118,16 @@ int TVELSchemaAssignments::Apply(TVELDataDictionary& model) const { return Apply
 
 int TVELSchemaAssignments::Apply(TVELDataDictionary& model, TVELUndoList* undo) const {
   CheckUniqueNames();
-  if (undo != nullptr) undo->BeginAction();
+  TVELUndoTransaction action(undo, kSchemaChangeAction);
   int changed = 0;
-  auto end = [&] {
-    if (undo != nullptr) undo->EndAction(kSchemaChangeAction, changed > 0);
-  };
-  try {
-    for (const TVELNamedObject* object : Copies) {
-      const auto* copy = static_cast<const TVELDatabaseObject*>(object);
-      auto* target = dynamic_cast<TVELDatabaseObject*>(model.FindByID(copy->ID));
-      if (target == nullptr || target->Schema == copy->Schema) continue;
-      if (undo != nullptr) undo->RecordSchemaChange(target, target->Schema);
-      target->Schema = copy->Schema;
-      ++changed;
-    }
-  } catch (...) {
-    end();
-    throw;
+  for (const TVELNamedObject* object : Copies) {
+    const auto* copy = static_cast<const TVELDatabaseObject*>(object);
+    auto* target = dynamic_cast<TVELDatabaseObject*>(model.FindByID(copy->ID));
+    if (target == nullptr || target->Schema == copy->Schema) continue;
+    if (undo != nullptr) undo->RecordSchemaChange(target, target->Schema);
+    target->Schema = copy->Schema;
+    ++changed;
   }
-  end();
+  action.KeepIf(changed > 0);
   return changed;
 }

@@ -7,6 +7,7 @@
 #include "model/zDatabaseObject.h"
 #include "model/zEntity.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -243,37 +244,32 @@ TVELReplaceOutcome ReplaceInSearchResults(const TVELSearchOptions& options, cons
   TVELReplaceOutcome outcome;
   std::set<TVELNamedObject*> recorded;
   bool changed = false;
-  if (undo != nullptr) undo->BeginAction();
-  try {
-    for (TVELNamedObject* item : hits.Items()) {
-      auto* hit = dynamic_cast<TVELSearchReplaceObject*>(item);
-      if (hit == nullptr || !hit->Selected || hit->FoundObject == nullptr) continue;
-      TVELNamedObject& object = *hit->FoundObject;
-      const std::string property = hit->GetPropertyValue("ep_propname");
-      const std::string before = object.GetPropertyValue(property);
-      // Run on the text as it stands now: an earlier hit may have changed it.
-      TSearchReplaceResult result = SearchReplaceText(before, options.Text, options.Replacement,
-                                                      options.RegularExpression, true, options.WholeWords,
-                                                      options.CaseSensitive);
-      if (result.Count > 0 && result.Text != before) {
-        try {
-          ValidateSearchReplacement(object, property, result.Text);
-        } catch (const EVELError& error) {
-          outcome.Refusals.push_back(hit->GetPropertyValue("ep_objectname") + ": " + error.Message());
-          continue;
-        }
-        TVELNamedObject* top = SearchTopLevelObject(&object);
-        if (undo != nullptr && recorded.insert(top).second) undo->RecordModified(top);
-        object.SetPropertyValue(property, result.Text);
-        changed = changed || object.GetPropertyValue(property) != before;
+  TVELUndoTransaction action(undo, std::string(undoDescription));
+  for (TVELNamedObject* item : hits.Items()) {
+    auto* hit = dynamic_cast<TVELSearchReplaceObject*>(item);
+    if (hit == nullptr || !hit->Selected || hit->FoundObject == nullptr) continue;
+    TVELNamedObject& object = *hit->FoundObject;
+    const std::string property = hit->GetPropertyValue("ep_propname");
+    const std::string before = object.GetPropertyValue(property);
+    // Run on the text as it stands now: an earlier hit may have changed it.
+    TSearchReplaceResult result = SearchReplaceText(before, options.Text, options.Replacement,
+                                                    options.RegularExpression, true, options.WholeWords,
+                                                    options.CaseSensitive);
+    if (result.Count > 0 && result.Text != before) {
+      try {
+        ValidateSearchReplacement(object, property, result.Text);
+      } catch (const EVELError& error) {
+        outcome.Refusals.push_back(hit->GetPropertyValue("ep_objectname") + ": " + error.Message());
+        continue;
       }
-      ++outcome.Processed;
+      TVELNamedObject* top = SearchTopLevelObject(&object);
+      if (undo != nullptr && recorded.insert(top).second) undo->RecordModified(top);
+      object.SetPropertyValue(property, result.Text);
+      changed = changed || object.GetPropertyValue(property) != before;
     }
-  } catch (...) {
-    if (undo != nullptr) undo->EndAction(undoDescription, changed);
-    throw;
+    ++outcome.Processed;
   }
-  if (undo != nullptr) undo->EndAction(undoDescription, changed);
+  action.KeepIf(changed);
   return outcome;
 }
 

@@ -141,6 +141,59 @@ void TVELUndoList::DeleteAction(TVELUndoAction* action) {
   if (at != actions_.end()) actions_.erase(at);
 }
 
+bool TVELUndoList::Holds(const TVELUndoAction* action) const {
+  return std::any_of(actions_.begin(), actions_.end(), [&](const auto& listed) { return listed.get() == action; });
+}
+
+bool TVELUndoList::ForgetFrom(std::size_t index) {
+  if (index >= actions_.size()) return false;
+  actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(index), actions_.end());
+  if (OnChange) OnChange(this);
+  return true;
+}
+
+bool TVELUndoList::ForgetStepsHolding(TVELObject* object) {
+  TVELObject* top = object;
+  while (top != nullptr && AsModelObject(top) == nullptr) {
+    const TVELNamedObject* named = top->AsNamedObject();
+    top = named != nullptr ? named->Owner : nullptr;
+  }
+  if (top == nullptr) {
+    // Text areas, stamps and the like: their state lives in their shapes.
+    bool forgot = false;
+    if (const TVELNamedObject* named = object != nullptr ? object->AsNamedObject() : nullptr)
+      for (TDGObject* shape : std::vector<TDGObject*>(named->DiagramShapes)) forgot = ForgetStepsHolding(shape) || forgot;
+    return forgot;
+  }
+  const int32_t id = AsModelObject(top)->ID;
+  for (std::size_t i = FirstClosed(); i < actions_.size(); ++i)
+    for (const auto& record : actions_[i]->ModelRecords)
+      if (record->ObjectID == id && record->Kind != TVELUndoKind::Created) return ForgetFrom(i);
+  return false;
+}
+
+bool TVELUndoList::ForgetStepsHolding(TDGObject* shape) {
+  if (shape == nullptr || shape->Panel == nullptr) return false;
+  const int32_t id = shape->GetModelID();
+  const int32_t diagramID = shape->Panel->DiagramID;
+  for (std::size_t i = FirstClosed(); i < actions_.size(); ++i)
+    for (const auto& record : actions_[i]->DiagramRecords)
+      if (record->OnDiagram && record->ObjectID == id && record->DiagramID == diagramID &&
+          record->Kind != TVELUndoKind::Created)
+        return ForgetFrom(i);
+  return false;
+}
+
+bool TVELUndoList::ForgetStepsHolding(TVELDiagram* diagram) {
+  if (diagram == nullptr) return false;
+  for (std::size_t i = FirstClosed(); i < actions_.size(); ++i)
+    for (const auto& record : actions_[i]->DiagramRecords)
+      if (!record->OnDiagram && record->ObjectType == T::Diagram && record->ObjectID == diagram->DiagramID &&
+          record->Kind != TVELUndoKind::Created)
+        return ForgetFrom(i);
+  return false;
+}
+
 void TVELUndoList::DropUnchangedConnectorAction(TDGObject* connector) {
   if (dynamic_cast<TDGConnector*>(connector) == nullptr || Recording || actions_.empty()) return;
   const TVELUndoAction& newest = *Newest();

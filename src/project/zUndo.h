@@ -126,6 +126,19 @@ public:
   void CancelAction();
   // Withdraws an action a command closed already; nothing for one not listed.
   void DeleteAction(TVELUndoAction* action);
+  // The action is still in the list.
+  bool Holds(const TVELUndoAction* action) const;
+  // After a change made without undo to the object (or shape): the newest
+  // action whose records would put back a state of it, and every older one,
+  // go. Undoing them would silently revert the change, and an older action
+  // cannot be undone once a newer one it builds on is gone. A record of its
+  // creation is no such state: undoing it removes the object with whatever it
+  // has since. A sub-object counts as its top-level model object; a model
+  // object outside the container holds no records and goes by its shapes'.
+  // True when anything went.
+  bool ForgetStepsHolding(TVELObject* object);
+  bool ForgetStepsHolding(TDGObject* shape);
+  bool ForgetStepsHolding(TVELDiagram* diagram);
   // After a connector drag: the newest action goes when its one diagram
   // record holds exactly the connector's text as it is now.
   void DropUnchangedConnectorAction(TDGObject* connector);
@@ -173,6 +186,10 @@ private:
   TVELUndoAction* Newest() const { return actions_.empty() ? nullptr : actions_.front().get(); }
   bool Accepting() const { return Recording && !actions_.empty(); }
   void RemoveNewest();
+  // Drops the action at the index and every older one; fires OnChange.
+  bool ForgetFrom(std::size_t index);
+  // The action a command holds open is its own business.
+  std::size_t FirstClosed() const { return Recording && !actions_.empty() ? 1 : 0; }
 
   void RestoreModelRecords(const TVELUndoAction& action);
   void RestoreModelRecord(const TVELUndoObject& record);

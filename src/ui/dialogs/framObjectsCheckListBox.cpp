@@ -68,7 +68,7 @@ TVELNamedObject* TFrameObjectsCheckListBox::NodeObject(const QTreeWidgetItem* no
 
 void TFrameObjectsCheckListBox::FillTree() {
   pages->setCurrentWidget(lblWait);
-  QApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // The tree shows again also when filling fails.
   const TScopeExit show([this] {
     tree->setUpdatesEnabled(true);

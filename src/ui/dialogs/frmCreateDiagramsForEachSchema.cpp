@@ -80,7 +80,7 @@ bool CreateDiagramsForEachSchema() {
   options.Rename = form.chRenameDiagrams->isChecked();
   options.DeleteNonLinked = form.chDeleteNonLinkedDiagrams->isChecked();
   form.hide();
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   BuildSchemaDiagrams(*project, entities, plan, options);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "model/zNamedObjectsList.h"
 #include "model/zRelationship.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/zDialogStrip.h"
 #include "utils/zAppContext.h"
@@ -92,9 +93,11 @@ void TFormHiddenRelationships::SelectAll(bool selected) {
 
 void TFormHiddenRelationships::ApplyChanges() {
   Grid->EndEditing();
+  std::vector<std::pair<TDGConnector*, bool>> lines;
   for (const TVELNamedObject* row : *RowObjects)
     if (auto* connector = dynamic_cast<TDGConnector*>(Diagram.FindObjectByID(row->ID)))
-      connector->SetHidden(!row->Selected);
+      lines.emplace_back(connector, !row->Selected);
+  SetLinesHiddenCommand(AppContext().UndoList, lines);
 }
 
 void ShowHiddenRelationships() {

@@ -91,7 +91,7 @@ bool TFormModelCheck::Check() {
   tally_.Start();
   const TVELProject* project = AppContext().ActiveProject;
   lblProject->setText(QStringLiteral("Project: ") + (project ? ToQPath(project->FileName()) : QString()));
-  QApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   checked_->OnProgress = [this](TVELNamedObject* object) { Progress(object); };
   checked_->OnMessage = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
                                TVELNamedObject* object) { Message(sender, kind, text, object); };

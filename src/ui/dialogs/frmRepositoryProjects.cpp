@@ -203,7 +203,7 @@ std::string ShowRepositoryProjects(TVELRepository& repository) {
   TFormRepositoryProjects form(MainWindowWidget(), repository);
   if (RunModal(form) != mrOK) return {};
   form.hide();
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return form.ChosenFileName;
 }
 
@@ -316,7 +316,7 @@ void TFormRepositoryProjectHistory::CompareSelected() {
     if (RunModal(form) != mrOK) return;
     other = form.GetChosenVersion();
   }
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   CompareVersions(selected, other);
 }
 

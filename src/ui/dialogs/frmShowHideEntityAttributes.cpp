@@ -11,6 +11,7 @@
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zFilteredListBox.h"
 #include "ui/controls/zUIApplication.h"
@@ -134,17 +135,16 @@ void TFormShowHideEntityAttributes::SetShownChecks(bool checked) {
 }
 
 void TFormShowHideEntityAttributes::ApplyChanges() {
-  Shape.HiddenAttributes.Clear();
+  std::vector<int32_t> hidden;
   // Items the filter keeps out of the list count as unchecked.
   for (TVELObject* object : List->GetUncheckedObjects()) {
     const auto* attribute = dynamic_cast<const TVELAttribute*>(object);
     if (attribute == nullptr) continue;
     if (std::find(List->SpareList.begin(), List->SpareList.end(), attribute->GetName()) != List->SpareList.end())
       continue;
-    Shape.HiddenAttributes.Add(attribute->ID);
+    hidden.push_back(attribute->ID);
   }
-  Shape.Changed();
-  Shape.Invalidate();
+  SetHiddenAttributesCommand(AppContext().UndoList, Shape, hidden);
 }
 
 void ShowHideEntityAttributes(TDGEntityControl& shape) {

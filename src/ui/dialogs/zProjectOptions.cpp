@@ -7,6 +7,7 @@
 #include "project/zNamingTools.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
@@ -39,20 +40,15 @@ int ChangeEntitiesInOneAction(TVELProject& project, TVELUndoList* undo, std::str
                               const std::function<void(TVELEntity&)>& change) {
   TVELObjectRefs entities;
   project.DataDictionary.GetEntities(entities);
-  if (undo != nullptr) undo->BeginAction();
+  TVELUndoTransaction action(undo, std::string(description));
   int count = 0;
-  try {
-    for (TVELEntity* entity : entities.Items<TVELEntity>()) {
-      if (!changes(*entity)) continue;
-      if (undo != nullptr) undo->RecordModified(entity);
-      change(*entity);
-      ++count;
-    }
-  } catch (...) {
-    if (undo != nullptr) undo->EndAction(description, count > 0);
-    throw;
+  for (TVELEntity* entity : entities.Items<TVELEntity>()) {
+    if (!changes(*entity)) continue;
+    if (undo != nullptr) undo->RecordModified(entity);
+    change(*entity);
+    ++count;
   }
-  if (undo != nullptr) undo->EndAction(description, count > 0);
+  action.KeepIf(count > 0);
   return count;
 }
 

@@ -407,7 +407,7 @@ bool EditObjectsInGrid(TVELDataDictionary* model, TVELObjectType kind, int32_t i
   else if (id >= 0)
     form.FocusID = id;
   if (RunModal(form) != mrOK) return false;
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (kind == TVELObjectType::View && project != nullptr) project->Diagrams.EnforceMainDiagramRule();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zGroupbox.h"
 #include "project/zProject.h"
+#include "project/zValueChange.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
 #include "ui/editors/zObjectEditorRun.h"
@@ -36,8 +37,13 @@ void TformGroupBox::InitControls() { eCaption->setText(ToQString(GroupBoxCaption
 void TformGroupBox::done(int result) {
   if (result == mrOK && !Guarded([this] {
         TVELProject* project = AppContext().ActiveProject;
-        ApplyGroupBox(project != nullptr ? &project->DataDictionary : dynamic_cast<TVELDataDictionary*>(Box.Owner), Box,
-                      FromQString(eCaption->text()));
+        RunValueWrites(AppContext().UndoList, {{{&Box, nullptr, nullptr}, [this, project] {
+                                                  ApplyGroupBox(project != nullptr
+                                                                    ? &project->DataDictionary
+                                                                    : dynamic_cast<TVELDataDictionary*>(Box.Owner),
+                                                                Box, FromQString(eCaption->text()));
+                                                }}},
+                       "edit group box", false);
       })) {
     eCaption->setFocus();
     return;

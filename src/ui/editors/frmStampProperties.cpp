@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 
 #include "model/zTextArea.h"
+#include "project/zValueChange.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
 #include "ui/editors/zObjectEditorRun.h"
+#include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 
@@ -46,7 +48,10 @@ void TFormStampProperties::InitControls() {
 void TFormStampProperties::done(int result) {
   if (result == mrOK && !Guarded([this] {
         try {
-          ApplyStamp(Stamp, FromQString(eName->text()), Items->RightItems());
+          RunValueWrites(AppContext().UndoList, {{{&Stamp, nullptr, nullptr}, [this] {
+                                                    ApplyStamp(Stamp, FromQString(eName->text()), Items->RightItems());
+                                                  }}},
+                         "edit stamp", false);
         } catch (...) {
           if (IsBlankText(FromQString(eName->text()))) eName->setFocus();
           throw;

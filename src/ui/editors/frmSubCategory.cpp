@@ -10,6 +10,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zSubCategory.h"
 #include "project/zProject.h"
+#include "project/zValueChange.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/controls/zWindowUtils.h"
 #include "ui/editors/zDiagramFurniture.h"
@@ -126,9 +127,13 @@ void TFormSubCategory::FocusPage() {
 
 void TFormSubCategory::done(int result) {
   if (result == mrOK && !Guarded([this] {
-        SubCategory.SetName(FromQString(eSubcategoryName->text()));
-        SubCategory.ToDo = FromQString(memToDo->toPlainText());
-        SubCategory.Note = FromQString(memNote->toPlainText());
+        // No undo step of its own; older steps holding it are forgotten.
+        RunValueWrites(AppContext().UndoList, {{{&SubCategory, nullptr, nullptr}, [this] {
+                                                  SubCategory.SetName(FromQString(eSubcategoryName->text()));
+                                                  SubCategory.ToDo = FromQString(memToDo->toPlainText());
+                                                  SubCategory.Note = FromQString(memNote->toPlainText());
+                                                }}},
+                       "edit subcategory", false);
       }))
     return;
   TFormSimple::done(result);

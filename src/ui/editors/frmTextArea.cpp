@@ -8,6 +8,7 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "model/zTextArea.h"
+#include "project/zValueChange.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zDiagramFurniture.h"
 #include "ui/editors/zObjectEditorRun.h"
@@ -78,7 +79,11 @@ void TFormTextArea::InitControls() {
 
 void TFormTextArea::done(int result) {
   if (result == mrOK && !Guarded([this] {
-        ApplyTextArea(Area, FromQString(eName->text()), FromQString(memText->toPlainText()));
+        RunValueWrites(AppContext().UndoList, {{{&Area, nullptr, nullptr}, [this] {
+                                                  ApplyTextArea(Area, FromQString(eName->text()),
+                                                                FromQString(memText->toPlainText()));
+                                                }}},
+                       "edit text area", false);
       })) {
     eName->setFocus();
     return;

@@ -8,6 +8,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
@@ -56,7 +57,8 @@ int CopyAttributes(TVELEntity& source, const TStringList& names, const std::vect
   const std::string text = WrapInXMLTag("ATTRIBUTES", body);
 
   int copied = 0;
-  if (undo != nullptr) undo->BeginAction();
+  TVELUndoTransaction action(undo, "copy attributes");
+  action.KeepIf(!targets.empty());
   try {
     for (TVELEntity* target : targets) {
       if (target == nullptr) continue;
@@ -76,11 +78,9 @@ int CopyAttributes(TVELEntity& source, const TStringList& names, const std::vect
     }
   } catch (...) {
     model.RepairRelationships();
-    if (undo != nullptr) undo->EndAction("copy attributes", !targets.empty());
     throw;
   }
   model.RepairRelationships();
-  if (undo != nullptr) undo->EndAction("copy attributes", !targets.empty());
   return copied;
 }
 
@@ -110,21 +110,16 @@ std::string SortOptionFromItems(const TStringList& items) {
 
 bool SortModelAttributes(TVELDataDictionary& model, std::string_view option, TVELUndoList* undo) {
   bool changed = false;
-  if (undo != nullptr) undo->BeginAction();
-  try {
-    for (TVELNamedObject* object : model) {
-      auto* entity = dynamic_cast<TVELEntity*>(object);
-      if (entity == nullptr) continue;
-      const std::string before = entity->ToXML("");
-      if (!entity->SortAttributes(option)) continue;
-      changed = true;
-      if (undo != nullptr) undo->RecordModified(entity, before);
-    }
-  } catch (...) {
-    if (undo != nullptr) undo->EndAction("sorting attributes", changed);
-    throw;
+  TVELUndoTransaction action(undo, "sorting attributes");
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    const std::string before = entity->ToXML("");
+    if (!entity->SortAttributes(option)) continue;
+    changed = true;
+    if (undo != nullptr) undo->RecordModified(entity, before);
   }
-  if (undo != nullptr) undo->EndAction("sorting attributes", changed);
+  action.KeepIf(changed);
   return changed;
 }
 
@@ -190,15 +185,9 @@ void TAttributeColorWorkingSet::Apply(TDGEntityControl& shape, TVELUndoList* und
 }
 
 bool InAttributeColorsAction(TVELUndoList* undo, const std::function<bool()>& edit) {
-  if (undo != nullptr) undo->BeginAction();
-  bool keep = false;
-  try {
-    keep = edit();
-  } catch (...) {
-    if (undo != nullptr) undo->EndAction("change attribute colors", false);
-    throw;
-  }
-  if (undo != nullptr) undo->EndAction("change attribute colors", keep);
+  TVELUndoTransaction action(undo, "change attribute colors");
+  const bool keep = edit();
+  action.KeepIf(keep);
   return keep;
 }
 

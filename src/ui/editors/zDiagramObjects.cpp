@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "model/zSubCategory.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zFormat.h"
@@ -111,16 +112,10 @@ void ApplyDiagramObjects(TVELDiagram& diagram, const std::vector<TVELNamedObject
 }
 
 bool EditDiagramCommand(TVELUndoList& undo, TVELDiagram& diagram, const std::function<bool()>& show) {
-  undo.BeginAction();
-  bool accepted = false;
-  try {
-    undo.RecordModified(&diagram);
-    accepted = show();
-  } catch (...) {
-    undo.EndAction("edit diagram", false);
-    throw;
-  }
-  undo.EndAction("edit diagram", accepted);
+  TVELUndoTransaction action(undo, "edit diagram");
+  undo.RecordModified(&diagram);
+  const bool accepted = show();
+  action.KeepIf(accepted);
   return accepted;
 }
 

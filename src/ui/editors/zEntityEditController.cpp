@@ -64,7 +64,7 @@ void TEntityEditController::Load(TVELEntity* entity) {
   lastRefusal_ = TEntityApplyRefusal::None;
   if (entity_ == nullptr) return;
   entity_->SetTrackKeyChanges(true);
-  undo_.BeginAction();
+  action_.emplace(undo_, "edit entity");
   undo_.RecordModified(entity_);
   loadedText_ = EntityText(*entity_);
   entity_->SaveChildrenSnapshot();
@@ -135,14 +135,16 @@ void TEntityEditController::Apply(const TEntityGeneralValues& values) {
   // so that its maker keeps it; the maker's own step undoes it whole.
   const bool newlyAdded = entity_->NewlyAdded;
   if (newlyAdded || EntityText(*entity_) != loadedText_ || created) {
-    if (newlyAdded)
-      undo_.CancelAction();
-    else
-      undo_.EndAction("edit entity " + entity_->GetName(), true);
+    if (newlyAdded) {
+      action_->Cancel();
+    } else {
+      action_->Describe("edit entity " + entity_->GetName());
+      action_->Keep();
+    }
     entity_->DoChange();
     if (std::find(changed_.begin(), changed_.end(), entity_) == changed_.end()) changed_.push_back(entity_);
   } else {
-    undo_.CancelAction();
+    action_->Cancel();
   }
   entity_ = nullptr;
 }
@@ -152,7 +154,7 @@ void TEntityEditController::Cancel() {
   entity_->RestoreChildrenSnapshot();
   entity_->SnapshotText.clear();
   entity_->SetTrackKeyChanges(false);
-  undo_.CancelAction();
+  action_->Cancel();
   entity_ = nullptr;
 }
 

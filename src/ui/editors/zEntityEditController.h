@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "project/zUndoTransaction.h"
 #include "utils/zStringUtils.h"
 
 class TVELAttribute;
@@ -91,6 +92,8 @@ private:
 
   TVELProject& project_;
   TVELUndoList& undo_;
+  // The step of the entity on show, open from Load to Apply or Cancel.
+  std::optional<TVELUndoTransaction> action_;
   std::vector<TVELEntity*>& changed_;
   std::vector<TVELEntity*> created_;
   TVELEntity* entity_ = nullptr;

@@ -11,6 +11,7 @@
 #include "model/zEntity.h"
 #include "elements/zSettingsList.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zAppContext.h"
 #include "sqltext/zSQLCommentScanner.h"
 #include "targets/zDatabaseSettings.h"
@@ -241,63 +242,56 @@ void TGridEditController::WriteBack(TVELUndoList& undo) {
   collectedEntities_.clear();
   collectedAttributes_.clear();
   const std::string tag = ObjectTypeTag(kind_);
-  const TVELUndoAction* action = undo.BeginAction();
-  const std::string description = "edit " + LowerCase(ObjectTypeDisplayName(kind_));
-  try {
-    for (auto it = sourceIDs_.rbegin(); it != sourceIDs_.rend(); ++it) {
-      TVELNamedObject* source = edited_.FindByID(*it);
-      if (!IsOfGridKind(source, kind_)) continue;
-      TVELNamedObject* copy = working_->FindByID(*it);
-      if (copy != nullptr && IsOfGridKind(copy, kind_)) {
-        const std::string copyText = copy->ToXML(tag);
-        if (copyText == source->ToXML(tag)) continue;
-        if (kind_ == T::Domain) DomainStep(*source, copy, undo);
-        undo.RecordModified(source);
-        source->ReadXMLBody(copyText);
-        source->DoNameChange();
-      } else {
-        if (kind_ == T::Domain) DomainStep(*source, nullptr, undo);
-        undo.RecordDeleted(source);
-        edited_.DeleteObject(source);
-      }
+  // An OK that changed nothing records nothing and leaves no action behind.
+  TVELUndoTransaction action(undo, "edit " + LowerCase(ObjectTypeDisplayName(kind_)));
+  for (auto it = sourceIDs_.rbegin(); it != sourceIDs_.rend(); ++it) {
+    TVELNamedObject* source = edited_.FindByID(*it);
+    if (!IsOfGridKind(source, kind_)) continue;
+    TVELNamedObject* copy = working_->FindByID(*it);
+    if (copy != nullptr && IsOfGridKind(copy, kind_)) {
+      const std::string copyText = copy->ToXML(tag);
+      if (copyText == source->ToXML(tag)) continue;
+      if (kind_ == T::Domain) DomainStep(*source, copy, undo);
+      undo.RecordModified(source);
+      source->ReadXMLBody(copyText);
+      source->DoNameChange();
+    } else {
+      if (kind_ == T::Domain) DomainStep(*source, nullptr, undo);
+      undo.RecordDeleted(source);
+      edited_.DeleteObject(source);
     }
-    for (TVELNamedObject* copy : *working_) {
-      if (std::find(sourceIDs_.begin(), sourceIDs_.end(), copy->ID) != sourceIDs_.end()) continue;
-      TVELNamedObject* added = edited_.AddObject(kind_, true);
-      added->ReadXMLBody(copy->ToXML(tag));
-      edited_.InvalidateIndex();
-      undo.RecordCreated(added);
-      added->DoNameChange();
-    }
-    edited_.InvalidateIndex();
-    if (kind_ != T::Domain) {
-      for (TVELNamedObject* object : edited_) {
-        if (!IsOfGridKind(object, kind_)) continue;
-        const TVELNamedObject* copy = working_->FindByID(object->ID);
-        const int32_t position = copy != nullptr ? working_->IndexOf(copy) : -1;
-        if (object->PosNR == position) continue;
-        // A copy moved but otherwise unchanged was not recorded above; a
-        // new one goes with its creation record.
-        if (std::find(sourceIDs_.begin(), sourceIDs_.end(), object->ID) != sourceIDs_.end())
-          undo.RecordModified(object);
-        object->PosNR = position;
-      }
-    }
-    edited_.LastID = std::max(edited_.LastID, working_->LastID);
-    if (kind_ == T::Domain) {
-      for (const auto& [entityID, attributeID] : collectedAttributes_)
-        if (auto* entity = dynamic_cast<TVELEntity*>(edited_.FindByID(entityID)))
-          if (auto* attribute = dynamic_cast<TVELAttribute*>(entity->Attributes.FindByID(attributeID)))
-            attribute->ApplyDomain();
-      for (int32_t entityID : collectedEntities_)
-        if (TVELNamedObject* entity = edited_.FindByID(entityID)) entity->DoChange();
-    }
-  } catch (...) {
-    undo.EndAction(description, true);
-    throw;
   }
-  // An OK that changed nothing leaves no action behind.
-  undo.EndAction(description, action != nullptr && !action->ModelRecords.empty());
+  for (TVELNamedObject* copy : *working_) {
+    if (std::find(sourceIDs_.begin(), sourceIDs_.end(), copy->ID) != sourceIDs_.end()) continue;
+    TVELNamedObject* added = edited_.AddObject(kind_, true);
+    added->ReadXMLBody(copy->ToXML(tag));
+    edited_.InvalidateIndex();
+    undo.RecordCreated(added);
+    added->DoNameChange();
+  }
+  edited_.InvalidateIndex();
+  if (kind_ != T::Domain) {
+    for (TVELNamedObject* object : edited_) {
+      if (!IsOfGridKind(object, kind_)) continue;
+      const TVELNamedObject* copy = working_->FindByID(object->ID);
+      const int32_t position = copy != nullptr ? working_->IndexOf(copy) : -1;
+      if (object->PosNR == position) continue;
+      // A copy moved but otherwise unchanged was not recorded above; a
+      // new one goes with its creation record.
+      if (std::find(sourceIDs_.begin(), sourceIDs_.end(), object->ID) != sourceIDs_.end())
+        undo.RecordModified(object);
+      object->PosNR = position;
+    }
+  }
+  edited_.LastID = std::max(edited_.LastID, working_->LastID);
+  if (kind_ == T::Domain) {
+    for (const auto& [entityID, attributeID] : collectedAttributes_)
+      if (auto* entity = dynamic_cast<TVELEntity*>(edited_.FindByID(entityID)))
+        if (auto* attribute = dynamic_cast<TVELAttribute*>(entity->Attributes.FindByID(attributeID)))
+          attribute->ApplyDomain();
+    for (int32_t entityID : collectedEntities_)
+      if (TVELNamedObject* entity = edited_.FindByID(entityID)) entity->DoChange();
+  }
 }
 
 void TGridEditController::WriteBack() {

@@ -9,25 +9,20 @@
 #include "model/zRelationship.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "utils/zError.h"
 
 bool EditRelationshipCommand(TVELProject& project, TVELUndoList& undo, TVELRelationship& relationship, int startPage,
                              const TRelationshipEditor& editor) {
-  undo.BeginAction();
-  bool accepted = false;
-  try {
-    undo.RecordModified(&relationship);
-    if (TVELEntity* child = relationship.GetChildEntity()) undo.RecordModified(child);
-    accepted = editor(relationship, startPage);
-    if (accepted) {
-      project.DataDictionary.RepairRelationships();
-      relationship.DoChange();
-    }
-  } catch (...) {
-    undo.EndAction("edit relationship", accepted);
-    throw;
+  TVELUndoTransaction action(undo, "edit relationship");
+  undo.RecordModified(&relationship);
+  if (TVELEntity* child = relationship.GetChildEntity()) undo.RecordModified(child);
+  const bool accepted = editor(relationship, startPage);
+  action.KeepIf(accepted);
+  if (accepted) {
+    project.DataDictionary.RepairRelationships();
+    relationship.DoChange();
   }
-  undo.EndAction("edit relationship", accepted);
   return accepted;
 }
 
@@ -41,11 +36,11 @@ TVELRelationship* AddRelationshipCommand(TVELProject& project, TVELUndoList& und
   if (parent == nullptr || child == nullptr || !diagram.ContainsObjectID(parentID) || !diagram.ContainsObjectID(childID))
     throw EVELError("The chosen entities are not on the diagram.");
 
-  undo.BeginAction();
+  TVELUndoTransaction action(undo, "add relationship");
   // Whatever the command made is taken back by undoing its own action, so a
   // cancel leaves the project as it was, foreign-key attributes included.
   auto takeBack = [&] {
-    undo.EndAction("add relationship", true);
+    action.Keep();
     UndoLastActionQuietly(undo, project);
   };
   TVELRelationship* relationship = nullptr;
@@ -70,6 +65,6 @@ TVELRelationship* AddRelationshipCommand(TVELProject& project, TVELUndoList& und
     takeBack();
     throw;
   }
-  undo.EndAction("add relationship", true);
+  action.Keep();
   return relationship;
 }

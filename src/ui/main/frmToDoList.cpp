@@ -13,6 +13,7 @@
 #include "model/zIndex.h"
 #include "model/zTrigger.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "ui/controls/frmInputDialog.h"
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
@@ -181,8 +182,8 @@ void TFormToDoList::EditFocused() {
   if (id < 0) return;
   TVELToDoItem& item = FindItem(id);
   const std::string text = editText_ ? editText_(item.ToDo) : item.ToDo;
+  SetToDoCommand(AppContext().UndoList, *item.Object, text);
   item.ToDo = text;
-  item.Object->ToDo = text;
   if (!IsBlankText(text)) {
     Grid->SetFocusedXML(ToDoItemXML(item));
     return;
@@ -195,7 +196,7 @@ void TFormToDoList::DeleteFocused() {
   const int id = FocusedID();
   if (id < 0) return;
   TVELToDoItem& item = FindItem(id);
-  item.Object->ToDo.clear();
+  SetToDoCommand(AppContext().UndoList, *item.Object, std::string());
   RemoveItem(item);
 }
 

@@ -428,7 +428,7 @@ bool TFormMain::SaveProjectAs(TVELProject& chosen) {
 }
 
 void TFormMain::ProjectLoaded(TVELProject* project) {
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (TVELDiagram* main = project->Diagrams.GetMainDiagram()) project->Diagrams.SetActiveDiagram(main);
   AppContext().ActiveDiagram = project->GetActiveDiagram();
   PrepareOpenedProject(

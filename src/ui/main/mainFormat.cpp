@@ -13,6 +13,7 @@
 #include "diagram/dgcontrols.h"
 #include "diagram/zDiagram.h"
 #include "project/zFormatShapes.h"
+#include "project/zSmallEditCommands.h"
 #include "project/zUndo.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
@@ -70,13 +71,16 @@ void TFormMain::CreateFormatItems() {
   });
   for (auto [caption, transparent] : {std::pair{"On", true}, {"Off", false}})
     WireItem(MenuItem(std::string("F&ormat/Transparency/") + caption), [this, transparent = transparent] {
-      if (TVELDiagram* diagram = ActiveDiagram())
-        for (TDGObject* shape : FormatTargets(*diagram))
-          if (auto* box = dynamic_cast<TDGControl*>(shape); box != nullptr && HasOwnLine(box))
-            box->SetTransparent(transparent);
+      TVELDiagram* diagram = ActiveDiagram();
+      if (diagram == nullptr) return;
+      std::vector<TDGControl*> boxes;
+      for (TDGObject* shape : FormatTargets(*diagram))
+        if (auto* box = dynamic_cast<TDGControl*>(shape); box != nullptr && HasOwnLine(box)) boxes.push_back(box);
+      SetTransparencyCommand(undo_.get(), boxes, transparent);
     });
   WireItem(PopupMenuItem(PopupMenu, "Format/Transparency"), [this] {
-    if (auto* box = dynamic_cast<TDGControl*>(PopupShape())) box->SetTransparent(!box->GetTransparent());
+    if (auto* box = dynamic_cast<TDGControl*>(PopupShape()))
+      SetTransparencyCommand(undo_.get(), {box}, !box->GetTransparent());
   });
   // The connectors' moves go into this one action while it is open.
   WireItem(MenuItem("F&ormat/Straighten all"), [this] {

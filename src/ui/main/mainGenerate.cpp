@@ -63,7 +63,7 @@ bool TFormMain::CheckModel(bool waitForOK, TVELDataDictionary* model, bool clear
   }
   if (passed) return true;
   form.hide();
-  QApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   showMessages();
   throw EVELError(kModelHasErrorsMessage);
 }

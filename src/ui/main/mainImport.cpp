@@ -47,7 +47,7 @@ void TFormMain::ImportDatabase(const std::string& targetId, bool fromScript) {
   host.ClearBrowsers = [this] { ObjectTree().ClearTree(); };
   host.ReloadActiveProject = [this](TVELDataDictionary& model) { ReloadActiveProject(model); };
   host.ClearUndoList = [this] { ClearUndoList(); };
-  host.ProcessEvents = [] { QCoreApplication::processEvents(); };
+  host.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   pProgressBarText->clear();
   try {
     RunDatabaseImport(targetId, fromScript, host);

@@ -64,7 +64,7 @@ void TFormMain::UpdateKeyIndexes() {
     mode = form->GetUpdateMode();
   }
   // The dialog is gone from the screen before the question comes up.
-  QApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (!Confirm(mode == 2 ? "This option will delete indexes on keys. Do you want to continue?"
                          : "This option will delete and create indexes on keys when necessary. Do you want to "
                            "continue?"))

@@ -36,7 +36,7 @@ void TFormMain::SwitchTargetDbms() {
   if (chosen.empty()) return;
   if (chosen == model.GetTargetDBMSId()) throw EVELError("Selected target DBMS is already the current target DBMS.");
 
-  QApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const std::string previous = model.GetTargetDBMSId();
   model.SetTargetDBMS(chosen);
   {

@@ -11,6 +11,7 @@
 #include "model/zPackages.h"
 #include "project/zDiagramDrops.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/frmInputDialog.h"
 #include "ui/controls/zUIApplication.h"
@@ -112,7 +113,9 @@ void TFormMain::mnuAttributePackagesClick() {
   PackageTree().Clear();
   TScopeExit refresh([this] { PackageTree().Rebuild(); });
   packages->LoadForTarget(model.GetTargetDBMSId(), *model.DatabaseSettings, model.DataTypes.get());
-  WithOrphanQuestion(*packages, [&] { packages->SynchronizeModel(&current, &original); });
+  WithOrphanQuestion(*packages, [&] {
+    SyncWithPackagesCommand(undo_.get(), model, [&] { packages->SynchronizeModel(&current, &original); });
+  });
   project->Diagrams.SetActiveDiagram(project->GetActiveDiagram());
   if (TVELDiagram* diagram = project->GetActiveDiagram()) diagram->Repaint();
 }
@@ -120,6 +123,7 @@ void TFormMain::mnuAttributePackagesClick() {
 void TFormMain::PopupPackagesClick(const std::string& caption) {
   TVELPackages* packages = ActivePackages(*projects_);
   if (packages == nullptr) return;
+  TVELDataDictionary* model = &projects_->ActiveProject->DataDictionary;
   TVELPackageBrowserTree& tree = PackageTree();
   TVELTreeNode* node = tree.FocusedNode();
   TVELPackage* package = nullptr;
@@ -161,18 +165,20 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
       if (isNew) RemoveItemNamed(*package, newItemName);
       return;
     }
+    const TStringList newNames{package->GetName()};
+    const TStringList oldNames{oldName};
     WithOrphanQuestion(*packages, [&] {
-      if (!nameChanged) return packages->SynchronizeModel(nullptr, nullptr);
-      const TStringList newNames{package->GetName()};
-      const TStringList oldNames{oldName};
-      packages->SynchronizeModel(&newNames, &oldNames);
+      SyncWithPackagesCommand(undo_.get(), *model, [&] {
+        if (!nameChanged) return packages->SynchronizeModel(nullptr, nullptr);
+        packages->SynchronizeModel(&newNames, &oldNames);
+      });
     });
   } else if (caption == "Delete package") {
     if (!Confirm("Are you sure you want to delete package \"" + package->GetName() + "\"?")) return;
     tree.Clear();
     WithOrphanQuestion(*packages, [&] {
       packages->DeletePackage(package);
-      packages->SynchronizeModel(nullptr, nullptr);
+      SyncWithPackagesCommand(undo_.get(), *model, [&] { packages->SynchronizeModel(nullptr, nullptr); });
     });
   } else if (caption == "Delete package item") {
     if (item == nullptr) return;
@@ -182,7 +188,9 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
     // The package is its file: an item gone only in memory would come back
     // with the next start, after its attributes had been deleted.
     package->SaveToFile();
-    WithOrphanQuestion(*packages, [&] { packages->SynchronizeModel(nullptr, nullptr); });
+    WithOrphanQuestion(*packages, [&] {
+      SyncWithPackagesCommand(undo_.get(), *model, [&] { packages->SynchronizeModel(nullptr, nullptr); });
+    });
   }
   if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
 }
@@ -261,8 +269,7 @@ void TFormMain::putvNewDiagramFolderClick() {
   const std::string name = TrimBlanksAndBreaks(
       AskForText("Name for new folder", "New folder name", project->Diagrams.NewFolderName()));
   if (name.empty()) return;
-  if (!project->Diagrams.IsFolderNameFree(name)) throw EVELError("Folder name is not unique.");
-  project->Diagrams.AddFolder(name);
+  AddDiagramFolderCommand(undo_.get(), project->Diagrams, name);
   ObjectTree().Rebuild();
 }
 
@@ -274,7 +281,7 @@ void TFormMain::putvRenameDiagramFolderClick() {
   if (oldName.empty()) return;
   const std::string name = TrimBlanksAndBreaks(AskForText("Rename diagram folder", "New folder name", oldName));
   if (name.empty()) return;
-  project->Diagrams.RenameFolder(oldName, name);
+  RenameDiagramFolderCommand(undo_.get(), project->Diagrams, oldName, name);
   RebuildWithDiagramsOpen(tree);
 }
 
@@ -284,6 +291,6 @@ void TFormMain::putvDeleteDiagramFolderClick() {
   TVELObjectBrowserTree& tree = ObjectTree();
   const std::string name = tree.GetNodeCaption(tree.FocusedNode());
   if (name.empty()) return;
-  project->Diagrams.DeleteFolder(name);
+  DeleteDiagramFolderCommand(undo_.get(), project->Diagrams, name);
   RebuildWithDiagramsOpen(tree);
 }

@@ -21,6 +21,7 @@
 #include "model/zRelationship.h"
 #include "project/zFormatShapes.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "targets/zDatabaseSettings.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zMenuUtils.h"
@@ -213,42 +214,44 @@ void TFormMain::CreateShapePopupItems() {
   auto wire = [this](const std::string& path, std::function<void()> work) {
     WireItem(PopupMenuItem(PopupMenu, path), std::move(work));
   };
-  wire("Format/Auto size", OnPopupShape<TDGControl>(this, [](TDGControl& box) { box.SetAutoSize(!box.AutoSize); }));
+  wire("Format/Auto size", OnPopupShape<TDGControl>(
+                               this, [this](TDGControl& box) { SetAutoSizeCommand(undo_.get(), box, !box.AutoSize); }));
   for (const char* caption : {"0", "1", "2", "3", "4", "5", "10", "15", "20", "25"}) {
     const int padding = std::stoi(caption);
     wire(std::string("Padding/") + caption,
          OnPopupShape<TDGTextAreaControl>(this, [this, padding](TDGTextAreaControl& area) {
-           SetTextAreasPadding(*ActiveDiagram(), &area, padding);
+           SetPaddingCommand(undo_.get(), *ActiveDiagram(), area, padding);
          }));
   }
   const char* const alignments[] = {"Left", "Right", "Center"};
   for (uint8_t alignment = 0; alignment < 3; ++alignment)
     wire(std::string("Alignment/") + alignments[alignment],
-         OnPopupShape<TDGTextAreaControl>(this,
-                                          [alignment](TDGTextAreaControl& area) { area.SetAlignment(alignment); }));
+         OnPopupShape<TDGTextAreaControl>(this, [this, alignment](TDGTextAreaControl& area) {
+           SetTextAlignmentCommand(undo_.get(), area, alignment);
+         }));
   WireItem(PopupMenuItem(PopupMenu, "Word wrap"), [this] {
     TDGObject* shape = PopupShape();
-    if (auto* area = dynamic_cast<TDGTextAreaControl*>(shape)) area->SetWordWrap(area->WordWrap == 0);
-    if (auto* box = dynamic_cast<TDGGroupBoxControl*>(shape)) box->SetWordWrap(box->WordWrap == 0);
+    if (auto* area = dynamic_cast<TDGTextAreaControl*>(shape)) SetWordWrapCommand(undo_.get(), *area, area->WordWrap == 0);
+    if (auto* box = dynamic_cast<TDGGroupBoxControl*>(shape)) SetWordWrapCommand(undo_.get(), *box, box->WordWrap == 0);
     RefreshUserInterface();
   });
   // The group box's caption places: top row first, each row left, right, centre.
   const char* const places[] = {"Left top", "Right top", "Center top", "Left bottom", "Right bottom", "Center bottom"};
   for (uint8_t place = 0; place < 6; ++place)
     wire(std::string("Format/Alignment/") + places[place],
-         OnPopupShape<TDGGroupBoxControl>(this, [place](TDGGroupBoxControl& box) {
-           box.SetCaptionPosition(place / 3);
-           box.SetAlignment(place % 3);
+         OnPopupShape<TDGGroupBoxControl>(this, [this, place](TDGGroupBoxControl& box) {
+           SetCaptionPlaceCommand(undo_.get(), box, place / 3, place % 3);
          }));
   for (auto [caption, toFront] : {std::pair{"Bring to front", true}, {"Send to back", false}})
     wire(std::string("Format/Level/") + caption,
          OnPopupShape<TDGControl>(
-             this, [this, toFront = toFront](TDGControl& box) { SetShapesZOrder(*ActiveDiagram(), &box, toFront); }));
-  wire("Hide relationship", OnPopupShape<TDGConnector>(this, [](TDGConnector& line) {
-         line.Panel->Selection().Remove(&line);
-         line.SetHidden(true);
-       }));
-  wire("Recalculate size", OnPopupShape<TDGEntityControl>(this, [](TDGEntityControl& box) { box.FitWidth(); }));
+             this, [this, toFront = toFront](TDGControl& box) {
+               SetStackingCommand(undo_.get(), *ActiveDiagram(), box, toFront);
+             }));
+  wire("Hide relationship", OnPopupShape<TDGConnector>(
+                                this, [this](TDGConnector& line) { HideConnectorCommand(undo_.get(), line); }));
+  wire("Recalculate size", OnPopupShape<TDGEntityControl>(
+                               this, [this](TDGEntityControl& box) { FitEntityWidthCommand(undo_.get(), box); }));
   wire("Straighten", OnPopupShape<TDGConnector>(this, [this](TDGConnector& line) { StraightenLine(line, *undo_); }));
   const char* const routings[] = {"Auto", "C-style", "U-style"};
   for (uint8_t routing = 0; routing < 3; ++routing)

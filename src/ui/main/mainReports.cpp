@@ -91,7 +91,7 @@ fs::path TFormMain::CreateReportDiagramImage(TVELDiagram& diagram, const fs::pat
   if (askSize && !ShowResizeImageDialog(width, height, width, height)) return {};
   ShowProgress("Generating report. Exporting diagram as image...");
   TScopeExit hide([] { HideProgress(); });
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   fs::path file = fs::path(AddTrailingBackslash(folder.string())) / name;
   std::error_code ec;
   if (fs::exists(file, ec) && !fs::remove(file, ec))

@@ -72,9 +72,9 @@ void TFormMain::FetchRepositoryProject(TVELRepository& repository, const std::st
     repository.GetLatestVersion(fileName, version, text);
   }
   const std::filesystem::path file = WriteFetchedProject(repository.GetWorkingFolder(), fileName, text);
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   QThread::msleep(500);
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   OpenProject(file);
   // A version the repository merged is stored in the merge's own layout,
   // which the opened project writes otherwise: left so, the untouched project

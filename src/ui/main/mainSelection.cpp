@@ -9,6 +9,7 @@
 #include "diagram/zDiagrams.h"
 #include "model/zNamedObjectsList.h"
 #include "project/zProject.h"
+#include "project/zSmallEditCommands.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmFilters.h"
 #include "ui/editors/frmSelectLabels.h"
@@ -93,11 +94,7 @@ void TFormMain::ChangeLabelsOfSelection(bool add) {
                     add ? "Please select the labels you want to add to the selected objects."
                         : "Please select the labels you want to delete from the selected objects."))
     return;
-  for (TVELNamedObject* object : selected)
-    for (const std::string& label : labels) {
-      if (add) object->AddLabel(label);
-      else object->RemoveLabel(label);
-    }
+  ChangeLabelsCommand(undo_.get(), std::vector<TVELNamedObject*>(selected.begin(), selected.end()), labels, add);
   // A label line changes a box's size as well as its look.
   for (TDGControl* control : diagram->Controls()) project->RepaintShape(control);
   diagram->Repaint();
@@ -120,6 +117,6 @@ void TFormMain::DoClickRelatedObjectMenu(int32_t objectId, bool fromDiagramPopup
   TVELNamedObject* object = project->DataDictionary.FindByID(objectId);
   if (object == nullptr) return;
   ObjectTree().SetSelectedObject(object);
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ObjectBrowserDblClick();
 }

@@ -52,7 +52,7 @@ void ExportDiagramImage(TVELDiagram* target, QWidget* parent) {
   if (fileName.empty()) return;
   ProgramOptions().LastDirectory = fileName.parent_path();
   // The dialog goes from the screen before the drawing starts.
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   int width = -1;
   int height = -1;

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "diagram/zDiagrams.h"
+#include "project/zSmallEditCommands.h"
 #include "elements/zFilterUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
@@ -24,6 +25,7 @@
 #include "targets/zDatabaseSettings.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/zToolWindowDrag.h"
+#include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
@@ -561,7 +563,8 @@ void TVELObjectBrowserTree::DropOnNode(TVELTreeNode* dragged, TVELTreeNode* targ
   }
   const std::string draggedFolder = dragged->IsCaptionNode() ? dragged->Record.Caption : std::string();
   const std::string targetFolder = target->IsCaptionNode() ? target->Record.Caption : std::string();
-  Diagrams->MoveDiagram(draggedDiagram, targetDiagram, draggedFolder, targetFolder);
+  MoveDiagramInBrowserCommand(AppContext().UndoList, *Diagrams, draggedDiagram, targetDiagram, draggedFolder,
+                              targetFolder);
   Rebuild();
   if (roots_[rDiagrams] != nullptr) expand(Model().IndexOf(roots_[rDiagrams]));
 }

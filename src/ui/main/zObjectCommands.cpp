@@ -19,6 +19,7 @@
 #include "project/zObjectEditing.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zUndoTransaction.h"
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmDiagramProperties.h"
@@ -149,9 +150,9 @@ TVELRelationship* AddRelationship() {
 void RecordShapesMove(const TDGSelection* selection) {
   TVELUndoList* undo = AppContext().UndoList;
   if (undo == nullptr || selection == nullptr || selection->Count() == 0) return;
-  undo->BeginAction();
+  TVELUndoTransaction action(undo, "move objects");
   undo->RecordMoved(selection);
-  undo->EndAction("move objects", true);
+  action.Keep();
 }
 
 void RecordConnectorMove(TDGObject* connector) {
@@ -161,9 +162,9 @@ void RecordConnectorMove(TDGObject* connector) {
     undo->RecordConnector(connector);
     return;
   }
-  undo->BeginAction();
+  TVELUndoTransaction action(undo, "move relationship");
   undo->RecordConnector(connector);
-  undo->EndAction("move relationship", true);
+  action.Keep();
 }
 
 void DropUnchangedConnectorMove(TDGObject* connector) {

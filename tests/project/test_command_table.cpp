@@ -1,0 +1,328 @@
+// Every command of project/ on one small project, from a table: a command
+// that is an undo step leaves exactly one, and undoing it gives back the
+// project text byte for byte; an edit the user gets no step for leaves none,
+// and undoing what the list still holds keeps the edit. The table is checked
+// against the commands the headers declare, so a new command needs a row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagram/dgSelection.h"
+#include "diagram/dgcontrols.h"
+#include "diagram/zDiagram.h"
+#include "diagram/zDiagrams.h"
+#include "model/zAttribute.h"
+#include "model/zEntity.h"
+#include "model/zPackages.h"
+#include "model/zRelationship.h"
+#include "project/zDiagramDrops.h"
+#include "project/zObjectEditing.h"
+#include "project/zProject.h"
+#include "project/zProjectDiagrams.h"
+#include "project/zSmallEditCommands.h"
+#include "project/zUndo.h"
+#include "project/zVersions.h"
+#include "zModelTestSupport.h"
+#include "zProjectCommandTest.h"
+#include "zTestPaths.h"
+
+namespace {
+
+// Whether the user gets an undo step for the command.
+enum class TStep { Undoable, None };
+
+class CommandTableTest;
+
+struct TCommandRow {
+  const char* Name;
+  TStep Step;
+  std::function<void(CommandTableTest&)> Run;
+};
+
+// The table's rows reach into the project they run on.
+class CommandTableTest : public TProjectCommandTest, public ::testing::WithParamInterface<TCommandRow> {
+public:
+  using TProjectCommandTest::main_;
+  using TProjectCommandTest::model_;
+  using TProjectCommandTest::project_;
+  using TProjectCommandTest::undo_;
+
+  void SetUp() override {
+    customer_ = AddEntity("CUSTOMER", 40, 40);
+    orders_ = AddEntity("ORDERS", 400, 40);
+    items_ = AddEntity("ITEMS", 400, 300);
+    ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, *main_->ShapeOf(customer_),
+                         *main_->ShapeOf(orders_));
+    for (TVELNamedObject* object : model_)
+      if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) placed_ = relationship;
+    note_ = project_->AddObjectToDiagram(TVELObjectType::TextArea, main_, 40, 400, -1, -1);
+    group_ = project_->AddObjectToDiagram(TVELObjectType::Groupbox, main_, 700, 400, -1, -1);
+    sales_ = project_->Diagrams.AddDiagram();
+    sales_->Name = "SALES";
+    project_->Diagrams.CopyShapeToDiagram(main_->ShapeOf(customer_), sales_);
+    project_->Diagrams.AddFolder("Areas");
+    packages_ = std::make_unique<TVELPackages>(&model_);
+    audit_ = packages_->Packages.Add(std::make_unique<TVELPackage>(packages_.get()));
+    audit_->Name = "Audit";
+    audit_->AddItem()->SetName("created_at");
+    project_->RefreshAllDiagrams();
+    undo_.Clear();
+  }
+
+  TVELEntity* AddEntity(const std::string& name, int32_t left, int32_t top) {
+    auto* entity =
+        static_cast<TVELEntity*>(project_->AddObjectToDiagram(TVELObjectType::Entity, main_, left, top, -1, -1));
+    entity->SetName(name);
+    Attr(entity, name + "_ID")->SetPrimaryKey(true);
+    Attr(entity, name + "_NOTE", "VARCHAR(20)");
+    return entity;
+  }
+
+  // The project text without the two last identifiers, which an undo keeps
+  // on purpose so that no identifier is handed out twice.
+  std::string Text() const {
+    TVELProjectDiagrams diagrams(project_->Diagrams);
+    std::string text =
+        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
+    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
+      const std::size_t owner = text.find(section);
+      const std::size_t start = text.find("<LASTID>", owner);
+      const std::size_t end = text.find("</LASTID>", start);
+      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
+        text.erase(start, end - start);
+    }
+    return text;
+  }
+
+  // One step holding every model object, diagram and shape as they are.
+  void RecordEverything() {
+    undo_.BeginAction();
+    for (TVELNamedObject* object : model_) undo_.RecordModified(object);
+    for (int i = 0; i < project_->Diagrams.Count(); ++i) {
+      TVELDiagram* diagram = project_->Diagrams.Get(i);
+      undo_.RecordModified(diagram);
+      for (TDGControl* control : diagram->Controls()) undo_.RecordModified(control);
+      for (TDGConnector* connector : diagram->Connectors()) undo_.RecordModified(connector);
+    }
+    undo_.EndAction("everything", true);
+  }
+
+  TDGControl& Box(TVELNamedObject* object, TVELDiagram* diagram = nullptr) {
+    return *dynamic_cast<TDGControl*>((diagram != nullptr ? diagram : main_)->ShapeOf(object));
+  }
+
+  TVELEntity* customer_ = nullptr;
+  TVELEntity* orders_ = nullptr;
+  TVELEntity* items_ = nullptr;
+  TVELRelationship* placed_ = nullptr;
+  TVELNamedObject* note_ = nullptr;
+  TVELNamedObject* group_ = nullptr;
+  TVELDiagram* sales_ = nullptr;
+  std::unique_ptr<TVELPackages> packages_;
+  TVELPackage* audit_ = nullptr;
+};
+
+
+// Where two project texts part, with some text of each around it; empty
+// when they are equal.
+std::string Difference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return {};
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  const std::size_t from = at > 120 ? at - 120 : 0;
+  return "expected ..." + expected.substr(from, 300) + "\n   actual ..." + actual.substr(from, 300);
+}
+
+void PrintTo(const TCommandRow& row, std::ostream* out) { *out << row.Name; }
+
+// The commands the headers of project/ declare: every function whose name
+// ends in "Command".
+std::set<std::string> DeclaredCommands() {
+  std::set<std::string> names;
+  const std::regex declaration(R"(\b([A-Z]\w*Command)\s*\()");
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/src/project")) {
+    if (entry.path().extension() != ".h") continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string body = text.str();
+    for (std::sregex_iterator it(body.begin(), body.end(), declaration), end; it != end; ++it)
+      names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+// Commands the table leaves to a test of their own, and why.
+const std::set<std::string> kElsewhere = {
+    // The generic value change; test_undo_transaction.cpp runs it both ways.
+    "ChangeValueCommand",
+    "ChangeValuesCommand",
+    // Acts only on relationships a key repair left empty, after a question.
+    "CheckOrphanedRelationshipsCommand",
+};
+
+std::vector<TCommandRow> CommandRows() {
+  using T = CommandTableTest;
+  const auto yes = [](std::string_view) { return true; };
+  return {
+      {"AddModelObjectCommand", TStep::Undoable,
+       [](T& t) {
+         AddModelObjectCommand(*t.project_, t.undo_, *t.main_, TVELObjectType::Entity, 700, 40,
+                               [](TVELNamedObject&) { return true; });
+       }},
+      {"AddStampCommand", TStep::Undoable, [](T& t) { AddStampCommand(*t.project_, t.undo_, *t.main_, 900, 500); }},
+      {"ConnectShapesCommand", TStep::Undoable,
+       [](T& t) {
+         ConnectShapesCommand(*t.project_, t.undo_, *t.main_, TConnectTool::Identifying, t.Box(t.orders_),
+                              t.Box(t.items_));
+       }},
+      {"DeleteObjectsCommand", TStep::Undoable,
+       [](T& t) { DeleteObjectsCommand(*t.project_, t.undo_, {t.customer_->ID}, "delete object(s)"); }},
+      {"DeleteShapesFromDiagramCommand", TStep::Undoable,
+       [](T& t) { DeleteShapesFromDiagramCommand(*t.project_, t.undo_, *t.sales_, {&t.Box(t.customer_, t.sales_)}); }},
+      {"DeleteShapesCommand", TStep::Undoable,
+       [yes](T& t) { DeleteShapesCommand(*t.project_, t.undo_, *t.main_, {&t.Box(t.orders_)}, yes); }},
+      {"PasteObjectsCommand", TStep::Undoable,
+       [](T& t) {
+         PasteObjectsCommand(*t.project_, t.undo_, *t.main_,
+                             t.project_->CopySelectionToText({t.customer_, t.orders_, t.placed_}, t.main_));
+       }},
+      {"DuplicateObjectsCommand", TStep::Undoable,
+       [](T& t) {
+         DuplicateObjectsCommand(*t.project_, t.undo_, *t.main_, t.project_->CopySelectionToText({t.items_}, t.main_),
+                                 true);
+       }},
+      {"DeleteModelObjectCommand", TStep::Undoable,
+       [](T& t) {
+         DeleteModelObjectCommand(*t.project_, t.undo_, *t.orders_, nullptr, nullptr, "delete entity");
+       }},
+      {"DeleteDiagramCommand", TStep::Undoable,
+       [](T& t) { DeleteDiagramCommand(*t.project_, t.undo_, *t.sales_, nullptr); }},
+      {"NewDiagramCommand", TStep::Undoable,
+       [](T& t) { NewDiagramCommand(*t.project_, t.undo_, [](TVELDiagram&) { return true; }); }},
+      {"NewDiagramFromSelectionCommand", TStep::Undoable,
+       [](T& t) {
+         t.main_->Selection().Add(&t.Box(t.items_));
+         NewDiagramFromSelectionCommand(*t.project_, t.undo_, [](TVELDiagram& source, TVELDiagram& target) {
+           for (TDGObject* shape : source.Selection().Items()) target.Diagrams->CopyShapeToDiagram(shape, &target);
+         });
+       }},
+      {"AddEntityToDiagramCommand", TStep::Undoable,
+       [](T& t) { AddEntityToDiagramCommand(*t.project_, t.undo_, *t.items_, *t.sales_, 300, 300); }},
+      {"ManageDiagramOccurrencesCommand", TStep::Undoable,
+       [](T& t) { ManageDiagramOccurrencesCommand(*t.project_, t.undo_, *t.customer_, {}); }},
+      {"AddPackageEntityCommand", TStep::Undoable,
+       [](T& t) { AddPackageEntityCommand(*t.project_, t.undo_, *t.audit_, *t.main_, 900, 40); }},
+      {"ApplyPackageToEntityCommand", TStep::Undoable,
+       [](T& t) { ApplyPackageToEntityCommand(*t.project_, t.undo_, *t.audit_, *t.items_, false); }},
+
+      {"SetAutoSizeCommand", TStep::None,
+       [](T& t) { SetAutoSizeCommand(&t.undo_, t.Box(t.note_), !t.Box(t.note_).AutoSize); }},
+      {"SetTransparencyCommand", TStep::None,
+       [](T& t) { SetTransparencyCommand(&t.undo_, {&t.Box(t.note_)}, !t.Box(t.note_).GetTransparent()); }},
+      {"SetTextAlignmentCommand", TStep::None,
+       [](T& t) {
+         auto& area = dynamic_cast<TDGTextAreaControl&>(t.Box(t.note_));
+         SetTextAlignmentCommand(&t.undo_, area, area.Alignment == 0 ? 1 : 0);
+       }},
+      {"SetWordWrapCommand", TStep::None,
+       [](T& t) {
+         auto& area = dynamic_cast<TDGTextAreaControl&>(t.Box(t.note_));
+         SetWordWrapCommand(&t.undo_, area, area.WordWrap == 0);
+       }},
+      {"SetPaddingCommand", TStep::None,
+       [](T& t) {
+         auto& area = dynamic_cast<TDGTextAreaControl&>(t.Box(t.note_));
+         SetPaddingCommand(&t.undo_, *t.main_, area, area.Padding + 5);
+       }},
+      {"SetCaptionPlaceCommand", TStep::None,
+       [](T& t) {
+         SetCaptionPlaceCommand(&t.undo_, dynamic_cast<TDGGroupBoxControl&>(t.Box(t.group_)), 1, 2);
+       }},
+      {"SetStackingCommand", TStep::None,
+       [](T& t) { SetStackingCommand(&t.undo_, *t.main_, t.Box(t.customer_), true); }},
+      {"HideConnectorCommand", TStep::None,
+       [](T& t) { HideConnectorCommand(&t.undo_, *dynamic_cast<TDGConnector*>(t.main_->ShapeOf(t.placed_))); }},
+      {"SetLinesHiddenCommand", TStep::None,
+       [](T& t) {
+         SetLinesHiddenCommand(&t.undo_, {{dynamic_cast<TDGConnector*>(t.main_->ShapeOf(t.placed_)), true}});
+       }},
+      {"FitEntityWidthCommand", TStep::None,
+       [](T& t) {
+         auto& box = dynamic_cast<TDGEntityControl&>(t.Box(t.items_));
+         box.AutoSize = false;
+         box.Width = 5;
+         t.RecordEverything();
+         FitEntityWidthCommand(&t.undo_, box);
+       }},
+      {"SetHiddenAttributesCommand", TStep::None,
+       [](T& t) {
+         SetHiddenAttributesCommand(&t.undo_, dynamic_cast<TDGEntityControl&>(t.Box(t.items_)),
+                                    {t.items_->Attributes.Items().back()->ID});
+       }},
+      {"ChangeLabelsCommand", TStep::None,
+       [](T& t) { ChangeLabelsCommand(&t.undo_, {t.customer_, t.note_}, {"billing"}, true); }},
+      {"SetToDoCommand", TStep::None,
+       [](T& t) { SetToDoCommand(&t.undo_, *t.orders_->Attributes.Items().front(), "check the type"); }},
+      {"AddDiagramFolderCommand", TStep::None,
+       [](T& t) { AddDiagramFolderCommand(&t.undo_, t.project_->Diagrams, "Billing"); }},
+      {"RenameDiagramFolderCommand", TStep::None,
+       [](T& t) { RenameDiagramFolderCommand(&t.undo_, t.project_->Diagrams, "Areas", "Regions"); }},
+      {"DeleteDiagramFolderCommand", TStep::None,
+       [](T& t) { DeleteDiagramFolderCommand(&t.undo_, t.project_->Diagrams, "Areas"); }},
+      {"MoveDiagramInBrowserCommand", TStep::None,
+       [](T& t) { MoveDiagramInBrowserCommand(&t.undo_, t.project_->Diagrams, t.sales_, nullptr, "", "Areas"); }},
+      {"SyncWithPackagesCommand", TStep::None,
+       [](T& t) {
+         SyncWithPackagesCommand(&t.undo_, t.model_, [&t] { t.items_->Attributes.Items().back()->SetName("RENAMED"); });
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(CommandTable, EveryDeclaredCommandHasARow) {
+  std::set<std::string> rows;
+  for (const TCommandRow& row : CommandRows()) EXPECT_TRUE(rows.insert(row.Name).second) << row.Name << " twice";
+  const std::set<std::string> declared = DeclaredCommands();
+  for (const std::string& name : declared)
+    EXPECT_TRUE(rows.contains(name) || kElsewhere.contains(name)) << name << " has no row";
+  for (const std::string& name : rows) EXPECT_TRUE(declared.contains(name)) << name << " is not declared";
+}
+
+TEST_P(CommandTableTest, IsOneStepUndoneToTheByteOrNoStepThatUndoCouldRevert) {
+  const TCommandRow& row = GetParam();
+  if (row.Step == TStep::Undoable) {
+    const std::string before = Text();
+    row.Run(*this);
+    EXPECT_FALSE(undo_.Recording);
+    ASSERT_EQ(undo_.Count(), 1);
+    EXPECT_NE(Text(), before);
+    UndoLastActionQuietly(undo_, *project_);
+    EXPECT_EQ(Difference(before, Text()), "");
+    EXPECT_EQ(undo_.Count(), 0);
+    return;
+  }
+  RecordEverything();
+  const std::string before = Text();
+  row.Run(*this);
+  EXPECT_FALSE(undo_.Recording);
+  const std::string after = Text();
+  EXPECT_NE(after, before);
+  EXPECT_LE(undo_.Count(), 1) << "a step of its own";
+  // Whatever the list still holds, undoing it keeps the edit.
+  while (undo_.Count() > 0) UndoLastActionQuietly(undo_, *project_);
+  EXPECT_EQ(Difference(after, Text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(CommandRows()),
+                         [](const ::testing::TestParamInfo<TCommandRow>& info) { return std::string(info.param.Name); });
