@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "diagram/dgConnectors.h"
 #include "diagram/dgSelection.h"
@@ -419,6 +421,45 @@ std::vector<std::size_t> FirstStartTags(std::string_view text, const std::vector
   return firsts;
 }
 
+// A pasted copy lands beside what it was copied from, never on it: the
+// pasted boxes move together, one step down and right at a time, until none
+// of them starts where a box already on the diagram starts. A second paste of
+// the same text so lands beside the first. The boxes are moved by hand, not
+// through MoveByUnits, which would let a pasted group box carry the original
+// boxes lying under it.
+void MovePastedShapesClear(TVELDiagram& diagram, const std::vector<TDGObject*>& pasted) {
+  constexpr int32_t kPasteStep = 20;
+  constexpr int kMostSteps = 200;
+  std::vector<TDGControl*> boxes;
+  for (TDGObject* shape : pasted)
+    if (auto* box = dynamic_cast<TDGControl*>(shape)) boxes.push_back(box);
+  if (boxes.empty()) return;
+  std::set<std::pair<int32_t, int32_t>> taken;
+  for (const TDGControl* control : diagram.Controls())
+    if (std::find(boxes.begin(), boxes.end(), control) == boxes.end()) taken.emplace(control->Left, control->Top);
+  const auto lands = [&](int32_t shift) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const TDGControl* box) {
+      return taken.count({box->Left + shift, box->Top + shift}) > 0;
+    });
+  };
+  int32_t shift = 0;
+  for (int step = 0; step < kMostSteps && lands(shift); ++step) shift += kPasteStep;
+  if (shift == 0) return;
+  for (TDGControl* box : boxes) {
+    box->Left = std::max<int32_t>(0, std::min(box->Left + shift, diagram.DiagramWidth - box->Width));
+    box->Top = std::max<int32_t>(0, std::min(box->Top + shift, diagram.DiagramHeight - box->Height));
+  }
+  for (TDGObject* shape : pasted) {
+    auto* connector = dynamic_cast<TDGConnector*>(shape);
+    if (connector == nullptr) continue;
+    const auto pastedEnd = [&](const TDGControl* end) {
+      return end != nullptr && std::find(boxes.begin(), boxes.end(), end) != boxes.end();
+    };
+    if (pastedEnd(connector->FromControl) && pastedEnd(connector->ToControl)) connector->MoveByUnits(shift, shift);
+  }
+  for (TDGObject* shape : pasted) shape->Changed();
+}
+
 }  // namespace
 
 TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view elementName, TVELDiagram* diagram,
@@ -448,6 +489,7 @@ TDGObject* TVELDiagrams::LoadShape(std::string_view element, std::string_view el
 
 void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool pasting) {
   const std::vector<TDGShapeKind>& kinds = ShapeKinds();
+  std::vector<TDGObject*> pasted;
   const std::vector<std::size_t> firsts = FirstStartTags(text, kinds);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     if (firsts[k] == std::string_view::npos) continue;
@@ -458,9 +500,11 @@ void TVELDiagrams::LoadShapes(std::string_view text, TVELDiagram* diagram, bool 
       if (OnLoadProgress) OnLoadProgress(this, static_cast<int64_t>(element.size()));
       // A shape reads a dozen leaves of its element.
       const TVELXMLLeaves leaves(element);
-      LoadShape(element, kind.ElementName, diagram, pasting);
+      TDGObject* shape = LoadShape(element, kind.ElementName, diagram, pasting);
+      if (pasting && shape != nullptr) pasted.push_back(shape);
     }
   }
+  if (pasting && diagram != nullptr) MovePastedShapesClear(*diagram, pasted);
 }
 
 // ---------------------------------------------------------------- storage

@@ -588,10 +588,14 @@ void TVELConstraint::ValidatePropertyValue(std::string_view name, std::string_vi
 }
 
 std::string TVELConstraint::GetDisplayName() const {
+  // An unnamed constraint is its owner's: "book.published", not
+  // "book.published." in the messages that name it.
+  const std::string name = GetName();
+  const auto qualified = [&](const std::string& owner) { return name.empty() ? owner : owner + "." + name; };
   if (const auto* relationship = dynamic_cast<const TVELRelationship*>(Owner))
-    return EntityName(relationship->GetChildEntity()) + "." + GetName();
+    return qualified(EntityName(relationship->GetChildEntity()));
   const auto* owner = dynamic_cast<const TVELNamedObject*>(Owner);
-  return owner ? owner->GetDisplayName() + "." + GetName() : GetName();
+  return owner ? qualified(owner->GetDisplayName()) : name;
 }
 
 void TVELConstraint::GetListColumns(TStringList& columns) const {

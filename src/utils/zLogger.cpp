@@ -54,7 +54,8 @@ void TVELLogger::Log(TVELMessageKind kind, TVELLogSubject* object, const std::st
     line = ObjectPrefix(object);
   }
   line += text;
-  if ((Options & loMarkMultiLine) && text.find("\r\n") != std::string::npos) line += "\r\n?";
+  // An entry of several lines is kept apart from the next by an empty line.
+  if ((Options & loMarkMultiLine) && text.find("\r\n") != std::string::npos) line += "\r\n";
   Lines.push_back(std::move(line));
 
   if (isError && !ContinueOnError) throw EVELError(text);

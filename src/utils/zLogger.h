@@ -40,7 +40,7 @@ void SetClock(TVELClock clock);
 // Option bits of TVELLogger::Options.
 inline constexpr uint8_t loPrefixErrors = 1;       // "Error : " and the object's display name
 inline constexpr uint8_t loPrefixObject = 2;       // other kinds: the object's display name
-inline constexpr uint8_t loMarkMultiLine = 4;      // a text holding CR LF ends with a line "?"
+inline constexpr uint8_t loMarkMultiLine = 4;      // a text holding CR LF is followed by an empty line
 inline constexpr uint8_t kDefaultLoggerOptions = loPrefixErrors | loMarkMultiLine;
 
 class TVELLogger {

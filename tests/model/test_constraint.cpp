@@ -161,6 +161,10 @@ TEST_F(Constraint, DefinitionAndDescriptionTexts) {
   EXPECT_EQ(unique->GetDisplayName(), "ORDERS.UQ_1");
   qty->NotNullConstraint->NameTemplate = "NN";
   EXPECT_EQ(qty->NotNullConstraint->GetDisplayName(), "ORDERS.QTY.NN");
+  // An unnamed constraint is named by its owner alone, with no dot after it.
+  qty->DefaultConstraint->NameTemplate.clear();
+  ASSERT_EQ(qty->DefaultConstraint->GetName(), "");
+  EXPECT_EQ(qty->DefaultConstraint->GetDisplayName(), "ORDERS.QTY");
 }
 
 TEST_F(Constraint, NamesOnATargetWithoutThem) {

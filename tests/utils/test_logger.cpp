@@ -53,7 +53,7 @@ TEST(Logger, LinesByKindAndOptions) {
       {loPrefixObject, TVELMessageKind::Info, &attribute, "Found it", "CUSTOMER.ID : Found it"},
       {loPrefixObject, TVELMessageKind::Error, &attribute, "Bad type", "Bad type"},
       {loPrefixObject, TVELMessageKind::Hint, &unnamed, "x", "x"},
-      {kDefaultLoggerOptions, TVELMessageKind::Hint, nullptr, "A\r\nB", "A\r\nB\r\n?"},
+      {kDefaultLoggerOptions, TVELMessageKind::Hint, nullptr, "A\r\nB", "A\r\nB\r\n"},
       {loPrefixErrors, TVELMessageKind::Hint, nullptr, "A\r\nB", "A\r\nB"},
   };
   for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(Logger, SavesNumberedFilesOfTheDay) {
   EXPECT_EQ(first, dir + "/CreateDBLog_202405011.txt");
   EXPECT_EQ(second, dir + "/CreateDBLog_202405012.txt");
   // Lines end in CR LF; the log is UTF-8 like every text file the program writes.
-  EXPECT_EQ(ReadFile(first), "A\r\nB\r\n?\r\nCaf\xC3\xA9\r\n");
+  EXPECT_EQ(ReadFile(first), "A\r\nB\r\n\r\nCaf\xC3\xA9\r\n");
 
   TVELLogger empty;
   EXPECT_EQ(ReadFile(empty.SaveToFile(dir, "UpdateDBLog")), "");

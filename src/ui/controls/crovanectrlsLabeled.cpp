@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include <algorithm>
 #include <limits>
 
 #include "elements/zFilterUtils.h"
@@ -443,6 +444,14 @@ int CountLayoutControls(const QWidget* groupBox) {
 void ArrangeGroupBoxControls(QWidget* groupBox, int width, int captionWidth, int rowHeight) {
   std::vector<QWidget*> controls;
   GetControlsInTabOrder(groupBox, controls);
+  // The caption column was sized for other fonts: it grows to the widest
+  // caption, so that no caption runs under its control.
+  for (QWidget* w : controls) {
+    if (dynamic_cast<TVELLabeledButtonEdit*>(w) == nullptr && !IsLabeledRowControl(w)) continue;
+    const auto* host = dynamic_cast<TVELLabelHost*>(w);
+    if (host != nullptr && host->BoundLabel() != nullptr && !host->BoundLabel()->text().isEmpty())
+      captionWidth = std::max(captionWidth, host->BoundLabel()->sizeHint().width() + host->LabelSpacing());
+  }
   for (std::size_t i = 0; i < controls.size(); ++i) {
     QWidget* w = controls[i];
     QRect r = w->geometry();

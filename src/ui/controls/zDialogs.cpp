@@ -11,7 +11,9 @@
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
+#include "utils/zEncoding.h"
 #include "utils/zFormat.h"
+#include "utils/zPrompts.h"
 #include "utils/zQtText.h"
 #include "utils/zStringUtils.h"
 
@@ -90,6 +92,20 @@ int OpenWithShell(const fs::path& workingFolder, const fs::path& fileName) {
   const fs::path absolute = fs::absolute(file, ec);
   if (const auto& opener = AppContext().ShellOpener) return opener(absolute, absolute.parent_path()) ? 33 : 31;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQPath(absolute))) ? 33 : 31;
+}
+
+bool ShowWrittenFile(const fs::path& file, std::string_view what) {
+  const int opened = OpenWithShell(file.parent_path(), file);
+  if (opened > 32) return true;
+  std::error_code ec;
+  const fs::path whole = fs::absolute(file, ec);
+  const std::string name = PathForMessage(ec ? file : whole);
+  if (opened == 2)
+    ShowError(std::string(what) + " \"" + name + "\" cannot be shown: the file is not there.");
+  else
+    ShowInfo(std::string(what) + " was saved to \"" + name +
+             "\". No program was found that can show it; open the file from there.");
+  return false;
 }
 
 bool TVELQtPrompter::Confirm(std::string_view question) {

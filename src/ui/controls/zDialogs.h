@@ -35,6 +35,10 @@ std::filesystem::path SaveFileDialog(const std::filesystem::path& fileName, cons
 // when the desktop opened it, 31 when it could not. A relative name is taken
 // in the working folder.
 int OpenWithShell(const std::filesystem::path& workingFolder, const std::filesystem::path& fileName);
+// Shows a file the program wrote with the desktop's program for it; where
+// the desktop has none, or the file is not there, a message names the file
+// with its whole path, so the user can still find it. False then.
+bool ShowWrittenFile(const std::filesystem::path& file, std::string_view what);
 
 // The engine's questions in the program's message box and progress window.
 class TVELQtPrompter : public IVELPrompter {

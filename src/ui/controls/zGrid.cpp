@@ -74,10 +74,18 @@ TVELGrid::TVELGrid(QWidget* parent) : TVELGridBase(parent), popupMenu_(new QMenu
 bool TVELGrid::eventFilter(QObject* watched, QEvent* event) {
   // After Escape closed the cell, F2 or Enter opens it again.
   if (watched == view_ && event->type() == QEvent::KeyPress && link_ == nullptr) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
     if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) {
       Guarded([this] { DoEdit(); });
       if (link_ != nullptr) return true;
+    }
+    // Space ticks the focused check box cell, as a click on it does.
+    const int column = view_->currentIndex().column();
+    if (key == Qt::Key_Space && (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        ColumnIsValid(ColumnProperties, column) && ColumnKinds[column] == gekCheckBox) {
+      Guarded([this, column] { DoColumnClick(column); });
+      return true;
     }
   }
   return TVELGridBase::eventFilter(watched, event);

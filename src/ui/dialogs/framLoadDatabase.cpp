@@ -290,6 +290,11 @@ void TFrameLoadDatabase::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameLoadDatabase::TestConnection() {
+  CheckConnection();
+  ShowInfo("Connected successfully.");
+}
+
+void TFrameLoadDatabase::CheckConnection() {
   const std::string driver = GetDriverName(model_.DbId());
   std::unique_ptr<TDBConnection> connection = CreateDBConnection(driver);
   ValidateParameters();
@@ -312,7 +317,6 @@ void TFrameLoadDatabase::TestConnection() {
     connection->Connect();
     connection->Disconnect();
   }
-  ShowInfo("Connected successfully.");
 }
 
 void TFrameLoadDatabase::PickDatabaseName(QWidget* button) {

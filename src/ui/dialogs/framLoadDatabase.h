@@ -47,7 +47,11 @@ public:
   void SaveParameters(TVELSettingsList& list, bool onlyVisible);
   void ValidateParameters();
   int GetRequiredHeight() const;
+  // Connects with the parameters shown and says so; a failure raises.
   void TestConnection();
+  // Connects and disconnects without a word on success; a failure raises
+  // with the driver's message.
+  void CheckConnection();
   void PickDatabaseName(QWidget* button);
 
   // The control of a key; none when the target has none. Valid until the

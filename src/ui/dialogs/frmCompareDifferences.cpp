@@ -107,5 +107,5 @@ void TFormCompareDifferences::ExportClick() {
                                                                     NowLocal().Year, NowLocal().Month, NowLocal().Day))));
   ExportDifferencesToHtml(differences_, settings);
   if (Confirm("Report generated. Do you want to view the generated differences report now?"))
-    OpenWithShell(file.parent_path(), file);
+    ShowWrittenFile(file, "The differences report");
 }

@@ -130,6 +130,7 @@ void TFormImportDatabase::ApplyOK() {
     SQLFile = FrameSQLFile->GetSQLFile();
   } else {
     FrameDatabase->ValidateParameters();
+    if (ConnectOnOK) FrameDatabase->CheckConnection();
     if (Parameters != nullptr) {
       Parameters->Clear();
       FrameDatabase->SaveParameters(*Parameters, false);
@@ -152,9 +153,10 @@ void TFormImportDatabase::done(int result) {
 }
 
 bool ShowImportDatabase(const std::string& targetId, bool sqlFileMode, TVELSettingsList& parameters,
-                        TVELSettingsList& options, std::string& sqlFile) {
+                        TVELSettingsList& options, std::string& sqlFile, bool connectOnOK) {
   TFormImportDatabase form(MainWindowWidget(), sqlFileMode);
   form.DBID = targetId;
+  form.ConnectOnOK = connectOnOK;
   form.Parameters = &parameters;
   form.Options = &options;
   if (RunModal(form) != QDialog::Accepted) return false;

@@ -32,6 +32,10 @@ public:
   TVELSettingsList* Options = nullptr;
   // The chosen script file after OK in SQL file mode.
   std::string SQLFile;
+  // In database mode OK connects once first: a connection that fails is
+  // reported and the window stays open with everything typed, the password
+  // included, instead of failing the import after the window closed.
+  bool ConnectOnOK = false;
 
   bool SQLFileMode() const { return sqlFileMode_; }
   TVELDatabaseSettings& Definition() const { return *definition_; }
@@ -62,6 +66,6 @@ private:
 };
 
 // The window for the target in the mode; true on OK, with the lists filled
-// and, in SQL file mode, sqlFile set.
+// and, in SQL file mode, sqlFile set. connectOnOK: see ConnectOnOK.
 bool ShowImportDatabase(const std::string& targetId, bool sqlFileMode, TVELSettingsList& parameters,
-                        TVELSettingsList& options, std::string& sqlFile);
+                        TVELSettingsList& options, std::string& sqlFile, bool connectOnOK = false);

@@ -142,8 +142,8 @@ TFormReport::TFormReport(QWidget* parent, TVELReportGenerator& generator)
   bOK->resize(std::max(kButtonWidth, bOK->sizeHint().width()), kButtonHeight);
   resize(687, 526);
   lInfo = MakeText(Panel1,
-                   "The report generator provides customizable reporting capabilities that generate in a variety "
-                   "of formats, including HTML, PDF and MS Word.",
+                   "The report describes your model as HTML pages, as an RTF document that word processors such as "
+                   "MS Word open, or as a PDF file. Choose below what it holds and how it looks.",
                    8, 4, 671, 32);
   lInfo->setObjectName(QStringLiteral("lInfo"));
   CreateOutputPanel();
@@ -291,9 +291,9 @@ void TFormReport::CreatePages() {
   QGroupBox* labels = MakeNamedGroup(misc, "gbLabels", "Logical or physical labels: ");
   labels->setGeometry(8, 92, 655, 140);
   MakeText(labels,
-           "Logical or physical labels indicates whether labels in the report will be set to the logical (e.g. "
-           "entity) or physical (e.g. table) names. The available properties for each database objects also "
-           "differs for a logical and physical report.",
+           "The labels decide whether the report uses the logical names (e.g. entity) or the physical names "
+           "(e.g. table). The properties that can be shown for each kind of database object also differ between "
+           "a logical and a physical report.",
            16, 20, 620, 54);
   rbPhysical = MakeRadio(labels, "rbPhysical", "Physical");
   rbPhysical->move(16, 82);

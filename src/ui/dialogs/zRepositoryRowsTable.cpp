@@ -1,6 +1,8 @@
 #include "ui/dialogs/zRepositoryRowsTable.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 #include "model/zNamedObject.h"
 #include "ui/controls/zUIApplication.h"
@@ -35,9 +37,14 @@ TRepositoryRowsTable::TRepositoryRowsTable(QWidget* parent, std::vector<TReposit
   setSelectionMode(QAbstractItemView::SingleSelection);
   verticalHeader()->hide();
   QStringList captions;
+  // The widths were chosen for other fonts: a header never cuts its caption.
+  QHeaderView* header = horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    captions << QString::fromUtf8(columns_[i].Caption);
-    setColumnWidth(static_cast<int>(i), columns_[i].Width);
+    const QString caption = QString::fromUtf8(columns_[i].Caption);
+    captions << caption;
+    const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
+    setColumnWidth(static_cast<int>(i), std::max(columns_[i].Width, needed));
   }
   setHorizontalHeaderLabels(captions);
   horizontalHeader()->setSortIndicatorShown(true);

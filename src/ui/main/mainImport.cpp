@@ -20,7 +20,7 @@ class TVELImportRunWindows final : public IVELImportWindows {
 public:
   bool ShowImportOptions(const std::string& targetId, bool fromScript, TVELSettingsList& parameters,
                          TVELSettingsList& options, std::string& scriptFile) override {
-    return ShowImportDatabase(targetId, fromScript, parameters, options, scriptFile);
+    return ShowImportDatabase(targetId, fromScript, parameters, options, scriptFile, true);
   }
   bool SelectObjectsToAdd(TVELDataDictionary& model) override { return SelectObjectsToAddToProject(model); }
   std::string FindRelationships(TVELDataDictionary& model) override {

@@ -3,6 +3,7 @@
 // diagram, and a new layout tried and applied on the active diagram.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <system_error>
 
 #include "dbaccess/zImportFixups.h"
@@ -26,6 +27,7 @@
 #include "ui/dialogs/zTextWindows.h"
 #include "ui/main/main.h"
 #include "utils/zAppContext.h"
+#include "utils/zEncoding.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "utils/zPrompts.h"
@@ -64,7 +66,7 @@ void OfferReport(const TVELSettingsList& settings) {
       ShowInfo(text + "\".");
       return;
     }
-    if (Confirm(text + "\". Do you want to view the report now?")) OpenWithShell(index.parent_path(), index);
+    if (Confirm(text + "\". Do you want to view the report now?")) ShowWrittenFile(index, "The report");
     return;
   }
   if (!Confirm("Report generated. Do you want to view the report now?")) return;
@@ -74,6 +76,55 @@ void OfferReport(const TVELSettingsList& settings) {
                "viewer.",
                file.extension().string()));
   ShowFileInTextViewer(file);
+}
+
+// The last run's choices of a target, kept beside the program's data so
+// that the next report of the target starts from them. One file a target:
+// the property lists are the target's own.
+fs::path LastReportChoicesFile(const std::string& targetId) {
+  return GetApplicationDataFolder() / ("LastReport_" + targetId + ".vrt");
+}
+
+// The dialog opens on the last run's choices. The main diagram is pictured
+// unless this project's diagrams were all taken out last time: a first run,
+// or one whose list names only another project's diagrams, gets it.
+// A file that cannot be read is named in the returned warning.
+std::string PrepareReportChoices(TVELReportGenerator& generator, const TVELProject& project) {
+  std::string warning;
+  bool loaded = false;
+  std::error_code ec;
+  const fs::path last = LastReportChoicesFile(project.DataDictionary.GetTargetDBMSId());
+  if (fs::exists(last, ec)) {
+    try {
+      TReportDialogFields kept;
+      LoadTemplate(ReadReportTemplateFile(last), generator, kept);
+      loaded = true;
+    } catch (const std::exception& e) {
+      warning = "The last report's choices were not read from \"" + PathForMessage(last) + "\": " + e.what();
+    }
+  }
+  TVELSettingsList& settings = generator.DocumentSettings;
+  TStringList names;
+  SplitString(settings.GetValue(ERDIAGRAMNAMES), names, kListSeparator);
+  const bool ours = std::any_of(names.begin(), names.end(),
+                                [&](const std::string& name) { return project.Diagrams.FindByName(name) != nullptr; });
+  if (ours || (loaded && names.empty())) return warning;
+  if (const TVELDiagram* main = project.Diagrams.GetMainDiagram()) settings.SetValue(ERDIAGRAMNAMES, main->Name);
+  return warning;
+}
+
+// Kept as the dialog closed, before the run adds its picture names; a file
+// that cannot be written is named in the returned warning.
+std::string KeepReportChoices(const TVELReportGenerator& generator, const TVELProject& project) {
+  const fs::path last = LastReportChoicesFile(project.DataDictionary.GetTargetDBMSId());
+  try {
+    std::error_code ec;
+    fs::create_directories(last.parent_path(), ec);
+    WriteReportTemplateFile(last, generator, TReportDialogFields{});
+  } catch (const std::exception& e) {
+    return "The report's choices were not kept in \"" + PathForMessage(last) + "\": " + e.what();
+  }
+  return {};
 }
 
 }  // namespace
@@ -110,7 +161,12 @@ void TFormMain::RunReport() {
     HideProgress();
   });
   generator->SetDbId(project->DataDictionary.GetTargetDBMSId());
+  const auto warn = [this](const std::string& warning) {
+    if (!warning.empty()) AddEngineMessage(nullptr, TVELMessageKind::Warning, warning, nullptr);
+  };
+  warn(PrepareReportChoices(*generator, *project));
   if (!ShowReportDialog(*generator)) return;
+  warn(KeepReportChoices(*generator, *project));
   TVELSettingsList& settings = generator->DocumentSettings;
   settings.SetValue(kReportHTMLTitleKey, generator->TitlePageSettings.GetValue("Title"));
   ShowProgress(kReportProgress);

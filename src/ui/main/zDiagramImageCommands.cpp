@@ -62,8 +62,7 @@ void ExportDiagramImage(TVELDiagram* target, QWidget* parent) {
     if (!ShowResizeImageDialog(width, height, width, height)) return;
   }
   SaveDiagramImage(diagram, fileName, width, height, shadows, selectedOnly, whiteBackground, 100);
-  if (OpenWithShell(fileName.parent_path(), fileName) == 2)
-    ShowInfo("Image saved to file \"" + PathForMessage(fileName) + "\".");
+  ShowWrittenFile(fileName, "The image");
 }
 
 void CopyDiagramImage(TVELDiagram* target) {

@@ -164,6 +164,26 @@ TEST_F(ConversionRulesWindowTest, RangesOfATypeWithoutLengthAreLockedAndCancelWr
   EXPECT_EQ(FileText("full.dcr"), kRuleFile);
 }
 
+// The rule list has no cells to edit: Escape there, or in a panel field, is
+// the window's Cancel, and the rule file keeps every byte.
+TEST_F(ConversionRulesWindowTest, EscapeCancelsTheEditorAndWritesNothing) {
+  WriteRules(kRuleFile);
+  for (const bool fromPanel : {false, true}) {
+    SCOPED_TRACE(fromPanel ? "panel" : "grid");
+    auto form = OpenEditor();
+    QTest::mouseClick(form->Grid->AddButton.data(), Qt::LeftButton);
+    Enter(*form, "SourceDataType", "LOGICAL");
+    QWidget* focus = form->Grid->View();
+    if (fromPanel) focus = Control(*form, "DestinationDataType");
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), mrCancel);
+    EXPECT_EQ(FileText("full.dcr"), kRuleFile);
+  }
+}
+
 TEST_F(ConversionRulesWindowTest, WithoutARuleFileTheEditorStartsEmptyAndOKCreatesIt) {
   auto form = OpenEditor("full", "poor");
   EXPECT_EQ(FileText("poor.dcr"), "<none>");

@@ -14,6 +14,7 @@
 #include "ui/dialogs/frmFilters.h"
 #include "ui/dialogs/zFilterEditing.h"
 #include "zModelTestSupport.h"
+#include "zGridTestSupport.h"
 #include "zUiTestSupport.h"
 
 namespace {
@@ -322,6 +323,31 @@ TEST_F(FilterWindowsTest, OKOfTheFilterWindowRefusesEachFaultWithItsMessage) {
   EXPECT_FALSE(EditFilter(filters, mine, {}, properties_));
   EXPECT_EQ(mine.GetName(), "Yours");
   EXPECT_EQ(mine.Rules.Count(), 0);
+}
+
+// Escape in a rule's value cell drops what was typed there and nothing else;
+// a second Escape, with no cell open, is the window's Cancel.
+TEST_F(FilterWindowsTest, EscapeInARuleCellEndsThatEditAndOnlyThenCancelsTheWindow) {
+  TVELNamedObjectsList filters;
+  FiltersFromText("Keys+Include+And+Table=Name=Starts with=PK_", filters);
+  auto& keys = *filters.GetObjectAs<TVELFilter>(0);
+  bool openAfterCellEscape = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormFilter&>(dialog);
+    form.eFilterName->setText("Renamed");
+    form.Grid->setFocus();
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(0, 3));
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    openAfterCellEscape = form.isVisible();
+    QTest::keyClick(form.Grid->EditLink()->Editor(), Qt::Key_Escape);
+    PumpEvents();
+    ASSERT_EQ(form.Grid->EditLink(), nullptr);
+    QTest::keyClick(form.Grid->View(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+  });
+  EXPECT_FALSE(EditFilter(filters, keys, types_, properties_));
+  EXPECT_TRUE(openAfterCellEscape);
+  EXPECT_EQ(keys.GetAsText(), "Keys+Include+And+Table=Name=Starts with=PK_");
 }
 
 // ---------------------------------------------------------------- name patterns

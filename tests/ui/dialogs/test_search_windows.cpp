@@ -1,5 +1,6 @@
 // The search dialog, the results window and the data-type replacement as the
 // user drives them, over the active project.
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -134,6 +135,34 @@ TEST_F(SearchWindowsTest, ReplaceRunsOverTheTickedHitsAndIsOneUndoStep) {
   EXPECT_EQ(JoinStrings(prompter_.Log, "|"), "Info: Finished. 1 properties affected.");
   Undo();
   EXPECT_NE(project_->DataDictionary.FindEntity("Customer"), nullptr);
+}
+
+// The results take their ticks from the keyboard; Escape closes them as
+// Cancel, and nothing is replaced.
+TEST_F(SearchWindowsTest, SpaceTicksAResultAndEscapeReplacesNothing) {
+  Drive("customer", "Client", true, [](TFormSearchResults& results) {
+    ASSERT_EQ(results.Grid->NodeCount(), 1);
+    TVELNamedObject* hit = results.Grid->Node(0)->Object;
+    ASSERT_TRUE(hit->Selected);
+    results.Grid->View()->setFocus();
+    results.Grid->View()->setCurrentIndex(results.Grid->Model().index(0, 0));
+    // Each key goes where the focus is: the cell, once it is edited.
+    const auto press = [](int key) {
+      QCoreApplication::processEvents();
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+      QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Space);
+    EXPECT_FALSE(hit->Selected);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(hit->Selected);
+    press(Qt::Key_Escape);
+    if (results.isVisible()) press(Qt::Key_Escape);
+    EXPECT_FALSE(results.isVisible());
+  });
+  SearchAndReplaceCommand();
+  EXPECT_EQ(customer_->GetName(), "Customer");
+  EXPECT_EQ(undo_.Count(), 0);
 }
 
 TEST_F(SearchWindowsTest, DeselectedNothingFoundAndRefusedReplacementsChangeNothing) {

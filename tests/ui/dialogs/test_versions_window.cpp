@@ -25,6 +25,7 @@
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "utils/zQtText.h"
 #include "utils/zAppOptions.h"
+#include "zGridTestSupport.h"
 #include "zProjectDialogsSupport.h"
 
 namespace {
@@ -157,6 +158,32 @@ TEST_F(VersionsWindowTest, AnEmptyLabelIsRefusedAndASwitchSavesTheEditsFirst) {
 }  // namespace
 
 namespace {
+
+// Escape in a label cell drops the typing and keeps the window with its
+// unsaved archive; Escape with no cell open closes it without saving.
+TEST_F(VersionsWindowTest, EscapeInALabelCellEndsThatEditAndOnlyThenClosesUnsaved) {
+  bool openAfterCellEscape = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormVersions&>(dialog);
+    QTest::mouseClick(form.bArchive, Qt::LeftButton);
+    ASSERT_EQ(form.Editing().Copies.Count(), 4);
+    Focus(form, 1);
+    form.Grid->setFocus();
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(1, 1));
+    ExpectEscapeEndsOnlyTheCell(form, *form.Grid);
+    openAfterCellEscape = form.isVisible();
+    EXPECT_EQ(form.Editing().Copies.Count(), 4);
+    QTest::keyClick(form.Grid->EditLink()->Editor(), Qt::Key_Escape);
+    PumpEvents();
+    ASSERT_EQ(form.Grid->EditLink(), nullptr);
+    QTest::keyClick(form.Grid->View(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+  });
+  EXPECT_EQ(ShowVersions(), "");
+  EXPECT_TRUE(openAfterCellEscape);
+  EXPECT_EQ(project_->Versions.GetVersionLabel("2"), "Two");
+  EXPECT_EQ(project_->Versions.FindByNumber("4"), nullptr);
+}
 
 TEST_F(VersionsWindowTest, CompareNamesBothSidesAndSumsUpAfterTheResultsAppear) {
   std::string title, captions;

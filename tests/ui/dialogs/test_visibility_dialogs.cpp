@@ -179,4 +179,28 @@ TEST_F(VisibilityDialogsTest, UncheckingARelationshipHidesItsLine) {
   EXPECT_EQ(undo_->Count(), 0);
 }
 
+// The ticks answer Space; Escape is the window's Cancel and hides no line.
+TEST_F(VisibilityDialogsTest, SpaceTicksARelationshipAndEscapeHidesNothing) {
+  TVELEntity* order = AddEntity("order");
+  auto* relationship = static_cast<TVELRelationship*>(project_->AddObjectToDiagram(
+      TVELObjectType::Relationship, main_diagram_, 0, 0, product_->ID, order->ID));
+  relationship->SetName("product_order");
+  auto* connector = static_cast<TDGConnector*>(main_diagram_->ShapeOf(relationship));
+  bool untickedByKey = false;
+  OnModal([&](QDialog& dialog) {
+    auto& form = static_cast<TFormHiddenRelationships&>(dialog);
+    ASSERT_EQ(form.RowObjects->Count(), 1);
+    form.Grid->View()->setFocus();
+    form.Grid->View()->setCurrentIndex(form.Grid->Model().index(0, 0));
+    QTest::keyClick(form.Grid->View(), Qt::Key_Space);
+    untickedByKey = !form.RowObjects->GetObject(0)->Selected;
+    QTest::keyClick(form.Grid->View(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+  });
+  ShowHiddenRelationships();
+  EXPECT_TRUE(untickedByKey);
+  EXPECT_FALSE(connector->Hidden);
+  EXPECT_EQ(undo_->Count(), 0);
+}
+
 }  // namespace

@@ -99,6 +99,30 @@ TEST_F(EntityWindowTest, OkKeepsOneActionForAChangeAndNoneWithout) {
   EXPECT_EQ(customer->Comment, "");
 }
 
+// With the text a quarter larger, as at 125 % scaling, no page of the
+// editor cuts a caption, a check box or a column header ("Length",
+// "Precision").
+TEST_F(EntityWindowTest, EveryPageShowsItsCaptionsWholeAt125Percent) {
+  TVELEntity* goods = Entity("Goods");
+  AddTypedAttribute(*goods, "Price", "INTEGER");
+  const TLargerFontsScope larger;
+  int pages = 0;
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    for (int page = 0; page < form.PageControl->count(); ++page) {
+      if (!form.PageControl->isTabVisible(page)) continue;
+      form.PageControl->setCurrentIndex(page);
+      SCOPED_TRACE(form.PageControl->tabText(page).toStdString());
+      ExpectCaptionsFit(form);
+      Screenshot(form, "_" + std::to_string(page + 1));
+      ++pages;
+    }
+    Click(form.bCancel);
+  });
+  EditEntity(goods, nullptr, changed_, 0, -1);
+  EXPECT_GT(pages, 1);
+}
+
 TEST_F(EntityWindowTest, RefusedNameKeepsTheWindowOpenOnTheGeneralPage) {
   Entity("Orders");
   TVELEntity* customer = Entity("Customer");

@@ -238,4 +238,35 @@ TEST_F(PackageWindowsTest, CancelGivesTheItemsBackExactly) {
   EXPECT_EQ(Names(package->Items), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+// Escape in an item's cell drops the typing and keeps the editor; Escape with
+// no cell open is its Cancel, which gives the items back as they were.
+TEST_F(PackageWindowsTest, EscapeInAnItemCellEndsThatEditAndOnlyThenCancels) {
+  SavePackages({{"A", "B"}});
+  TVELPackages packages(nullptr);
+  packages.LoadForTarget("full");
+  TVELPackage* package = packages.GetPackage(0);
+  const std::string before = PackageItemsText(*package);
+  bool openAfterCellEscape = false;
+  OnModal([&](QDialog& dialog) {
+    auto& editor = dynamic_cast<TFormAttributePackage&>(dialog);
+    editor.AddClick();
+    PumpEvents();
+    editor.Grid->CancelEditing();
+    editor.Grid->setFocus();
+    editor.Grid->View()->setCurrentIndex(editor.Grid->Model().index(0, 0));
+    ExpectEscapeEndsOnlyTheCell(editor, *editor.Grid);
+    openAfterCellEscape = editor.isVisible();
+    EXPECT_EQ(Names(editor.Package.Items), (std::vector<std::string>{"A", "B", "Attribute_1"}));
+    QTest::keyClick(editor.Grid->EditLink()->Editor(), Qt::Key_Escape);
+    PumpEvents();
+    ASSERT_EQ(editor.Grid->EditLink(), nullptr);
+    QTest::keyClick(editor.Grid->View(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+  });
+  bool renamed = true;
+  EXPECT_FALSE(EditAttributePackage(package->GetItem(0), 0, renamed));
+  EXPECT_TRUE(openAfterCellEscape);
+  EXPECT_EQ(PackageItemsText(*package), before);
+}
+
 }  // namespace

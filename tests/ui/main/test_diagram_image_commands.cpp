@@ -20,6 +20,7 @@
 #include "ui/dialogs/frmImageExportOptions.h"
 #include "ui/dialogs/frmResizeBitmap.h"
 #include "ui/main/zDiagramImageCommands.h"
+#include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
 #include "utils/zFileUtils.h"
 #include "utils/zQtText.h"
@@ -166,6 +167,24 @@ TEST_F(DiagramImageCommands, ExportWritesTheFormatOfTheExtensionAndOpensIt) {
   EXPECT_EQ(desktop.Opened.front(), QUrl::fromLocalFile(ToQString(Path("whole.emf").string())));
   EXPECT_TRUE(prompter_.Log.empty());
   EXPECT_EQ(ProgramOptions().LastDirectory, fs::path(dir_));
+}
+
+// A desktop without a program for the picture: the user is told where the
+// file is, by its whole path, instead of nothing happening.
+TEST_F(DiagramImageCommands, AnImageNoProgramCanShowIsNamedWithItsPath) {
+  Entity("Orders", 30, 40);
+  std::vector<fs::path> tried;
+  AppContext().ShellOpener = [&](const fs::path& file, const fs::path&) {
+    tried.push_back(file);
+    return false;
+  };
+  File = Path("orders.png");
+  ExportDiagramImage(diagram_, main_.get());
+  AppContext().ShellOpener = nullptr;
+  ASSERT_TRUE(fs::exists(File));
+  EXPECT_EQ(tried, std::vector<fs::path>{File});
+  EXPECT_EQ(prompter_.Log, (TStringList{"Info: The image was saved to \"" + File.string() +
+                                        "\". No program was found that can show it; open the file from there."}));
 }
 
 TEST_F(DiagramImageCommands, ExportTakesTheSizeTypedOrStopsWhenItIsCancelled) {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "ui/main/zObjectBrowser.h"
 #include "utils/zScopeExit.h"
 #include "ui/dialogs/frmImportDatabase.h"
+#include "ui/dialogs/framLoadDatabase.h"
 #include "ui/dialogs/framLoadSQLFile.h"
 #include "ui/dialogs/frmSelectObjectsToAddToProject.h"
 #include "zMainWindowFixture.h"
@@ -431,6 +433,48 @@ TEST_F(ImportWindowTest, AFailingLayoutLeavesTheProjectBrowsableAndTheProgressHi
   ASSERT_NE(orders, nullptr);
   EXPECT_NE(window_->ObjectTree().FindObjectNode(orders), nullptr);
   EXPECT_TRUE(ProgressForm() == nullptr || !ProgressForm()->isVisible());
+}
+
+// A live import whose connection fails says why and keeps its window open
+// with what was typed; the file put right goes on to the import.
+TEST_F(ImportWindowTest, AFailedConnectionKeepsTheOptionsWindowOpenWithItsFields) {
+  const std::string good = dir_ + "/live.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(good.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE item (id INTEGER NOT NULL PRIMARY KEY);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string missing = dir_ + "/missing.db";
+  bool openAfterFailure = false;
+  QString keptText;
+  const auto usual = Extra;
+  Extra = [&](QDialog& dialog) {
+    auto* options = dynamic_cast<TFormImportDatabase*>(&dialog);
+    if (options == nullptr) return usual(dialog);
+    auto* file = qobject_cast<QLineEdit*>(options->FrameDatabase->FindParameterControl("DATABASEFILE"));
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return options->reject(), true;
+    file->setText(ToQString(missing));
+    QTest::mouseClick(options->bOK, Qt::LeftButton);
+    openAfterFailure = options->isVisible();
+    keptText = file->text();
+    file->setText(ToQString(good));
+    QTest::mouseClick(options->bOK, Qt::LeftButton);
+    if (options->isVisible()) options->reject();
+    return true;
+  };
+  QAction* item = window_->MenuItem("&File/&Import database/SQLite/SQLite 3/Import from SQLite 3 database...");
+  ASSERT_NE(item, nullptr);
+  window_->RefreshUserInterface();
+  Seen.clear();
+  item->trigger();
+  EXPECT_TRUE(openAfterFailure);
+  EXPECT_EQ(FromQString(keptText), missing);
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.front(), "Database filename does not exist.");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_NE(Active()->DataDictionary.FindEntity("item"), nullptr);
 }
 
 TEST_F(ImportWindowTest, ACancelledOptionsWindowImportsNothingAndAFullModelGetsOneBox) {

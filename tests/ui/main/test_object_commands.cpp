@@ -6,10 +6,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <set>
 #include <typeinfo>
+#include <utility>
 
 #include "diagram/dgSelection.h"
 #include "diagram/dgcontrols.h"
@@ -23,6 +26,7 @@
 #include "project/zUndo.h"
 #include "ui/controls/frmPickList.h"
 #include "ui/controls/zGrid.h"
+#include "ui/controls/zGridEditLink.h"
 #include "ui/controls/zDiagramView.h"
 #include "ui/controls/zMessagesPanel.h"
 #include "ui/editors/frmDiagramProperties.h"
@@ -393,6 +397,37 @@ TEST_F(ObjectCommandsTest, PackagesAndOrphanedRelationshipsAreAskedAbout) {
   EXPECT_EQ(Undo().Count(), actions);
 }
 
+// An attribute added in the entity editor that Dictionary > Entities opens
+// is on the entity's box as soon as the editor closes.
+TEST_F(ObjectCommandsTest, AnAttributeAddedThroughDictionaryEntitiesIsOnTheBoxAtOnce) {
+  TVELEntity* dept = AddEntity("DEPT", 10, 10);
+  const auto lines = [this, dept] {
+    std::vector<std::string> names;
+    for (const TDGAttributeLine& line : dynamic_cast<TDGEntityControl*>(Box(dept))->AttributeLines)
+      names.push_back(line.Name);
+    return names;
+  };
+  ASSERT_EQ(lines(), std::vector<std::string>{"DEPT_ID"});
+  Editor = [](QDialog& dialog) {
+    if (Pick(dialog, "DEPT")) return true;
+    auto* form = dynamic_cast<TFormEntity*>(&dialog);
+    if (form == nullptr) return false;
+    form->PageControl->setCurrentIndex(TFormEntity::pgAttributes);
+    QTest::mouseClick(form->AttributesGrid->AddButton.data(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto* cell = form->AttributesGrid->EditLink() != nullptr
+                     ? qobject_cast<QLineEdit*>(form->AttributesGrid->EditLink()->Editor())
+                     : nullptr;
+    EXPECT_NE(cell, nullptr);
+    if (cell != nullptr) cell->setText(QStringLiteral("NOTE"));
+    form->bOK->click();
+    return true;
+  };
+  Trigger("D&ictionary/Entities...");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"DEPT_ID", "NOTE"}));
+  EXPECT_EQ(UndoCaption(), "Undo edit entity DEPT");
+}
+
 // ---------------------------------------------------------------- picks and launchers
 
 TEST_F(ObjectCommandsTest, PicksAndLaunchersOpenWhatTheyName) {
@@ -521,13 +556,24 @@ TEST_F(ObjectCommandsTest, CopyPasteAndDuplicateThroughTheMenusAndThePopup) {
   ASSERT_EQ(Relationships().size(), 4u);
   EXPECT_EQ(Relationships()[2]->GetParentEntity(), Named("DEPT1"));
   EXPECT_EQ(Relationships()[2]->GetChildEntity(), Named("EMP1"));
+  // Each paste lands beside the boxes before it, never on one, and keeps
+  // the copied boxes' places to each other.
+  std::set<std::pair<int32_t, int32_t>> corners;
+  for (const char* name : {"DEPT", "EMP", "DEPT1", "EMP1", "DEPT2", "EMP2"}) {
+    const TDGControl* box = Box(Named(name));
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_TRUE(corners.emplace(box->Left, box->Top).second) << name << " lies on another box";
+  }
+  EXPECT_EQ(Box(Named("EMP1"))->Left - Box(Named("DEPT1"))->Left, Box(emp)->Left - Box(dept)->Left);
+  EXPECT_EQ(Box(Named("EMP2"))->Top - Box(Named("DEPT2"))->Top, Box(emp)->Top - Box(dept)->Top);
   window_->CurrentDiagramView()->viewport()->update();
   Screenshot(*window_, "object_commands");
 
   // The popup's duplicate is one step; the Edit menu's opens none.
   window_->PopupTarget = Box(loose);
   TriggerPopup(window_->PopupMenu, "Duplicate");
-  EXPECT_NE(Named("LOOSE1"), nullptr);
+  ASSERT_NE(Named("LOOSE1"), nullptr);
+  EXPECT_NE(std::pair(Box(Named("LOOSE1"))->Left, Box(Named("LOOSE1"))->Top), std::pair(Box(loose)->Left, Box(loose)->Top));
   EXPECT_EQ(UndoCaption(), "Undo duplicate object(s)");
   const int before = Undo().Count();
   Diagram()->Selection().Clear();

@@ -10,6 +10,7 @@
 #include "ui/editors/frmPackages.h"
 #include "ui/main/zObjectBrowser.h"
 #include "ui/main/zPackageBrowser.h"
+#include "ui/editors/frmEntity.h"
 #include "zDiagramCommandsFixture.h"
 
 namespace {
@@ -275,6 +276,45 @@ TEST_F(DiagramFolderTest, RenamingOntoAUsedNameIsRefusedAndDeletingKeepsTheOther
   FocusFolder("Orders");
   TFormMain::PopupItem(window_->PopupTreeview, "Delete diagram folder")->trigger();
   EXPECT_EQ(Folders(), TStringList{"Archive"});
+}
+
+// The browser answers the desktop's keys: Enter opens the focused object's
+// editor, Delete asks before it deletes, F2 renames a diagram folder.
+TEST_F(DiagramFolderTest, EnterDeleteAndF2InTheBrowserReachTheirCommands) {
+  AddEntity("DEPT", 10, 10);
+  Active()->Diagrams.AddFolder("Sales");
+  ProgramOptions().ConfirmDeletions = true;
+  window_->BindBrowsers();
+  TVELObjectBrowserTree& tree = window_->ObjectTree();
+  tree.SetSelectedObject(Entity("DEPT"));
+  Respond = [](QDialog& dialog) {
+    if (dynamic_cast<TFormEntity*>(&dialog) == nullptr) return false;
+    dialog.reject();
+    return true;
+  };
+  QTest::keyClick(&tree, Qt::Key_Return);
+  EXPECT_EQ(Opened, std::vector<std::string>{"Edit entity : DEPT"});
+
+  BoxAnswer = "No";
+  QTest::keyClick(&tree, Qt::Key_Delete);
+  ASSERT_NE(Entity("DEPT"), nullptr);
+  EXPECT_EQ(Seen, std::vector<std::string>{"Are you sure that you want to delete Entity \"DEPT\"?"});
+  BoxAnswer = "Yes";
+  QTest::keyClick(&tree, Qt::Key_Delete);
+  EXPECT_EQ(Entity("DEPT"), nullptr);
+
+  FocusFolder("Sales");
+  Respond = [this](QDialog& dialog) {
+    auto* form = dynamic_cast<TFormInputDialog*>(&dialog);
+    if (form == nullptr) return false;
+    Proposed.push_back(FromQString(form->eAnswer->text()));
+    form->eAnswer->setText(QStringLiteral("Orders"));
+    form->bOK->click();
+    return true;
+  };
+  QTest::keyClick(&tree, Qt::Key_F2);
+  EXPECT_EQ(Proposed, std::vector<std::string>{"Sales"});
+  EXPECT_EQ(Folders(), TStringList{"Orders"});
 }
 
 }  // namespace

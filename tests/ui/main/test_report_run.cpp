@@ -174,6 +174,46 @@ TEST_F(ReportRunTest, PdfWithoutAnOpenerFallsBackToTheViewer) {
   EXPECT_NE(ReadFileBytes(text).find("List of entities"), std::string::npos);
 }
 
+// The first report pictures the main diagram; the next one opens on the
+// choices the last one was run with.
+TEST_F(ReportRunTest, TheMainDiagramIsPicturedFirstAndTheNextRunStartsFromTheLast) {
+  std::vector<TStringList> offered;
+  std::vector<QString> folders;
+  std::vector<bool> sorted;
+  AnswerReport([&](TFormReport& form) {
+    offered.push_back(form.DiagramsList->GetItems2());
+    folders.push_back(form.eHTMLDirectory->text());
+    sorted.push_back(form.chSortObjects->isChecked());
+    if (offered.size() == 1) {
+      form.Generator->DocumentSettings.SetValue(ReportKeys::ERDIAGRAMNAMES, "Orders");
+      form.LoadControls();
+      form.rbHTML->click();
+      form.eHTMLDirectory->setText(ToQString(out_.string()));
+      form.chSortObjects->setChecked(false);
+    }
+  });
+  window_->RunReport();
+  EXPECT_TRUE(fs::exists(out_ / "shop_Orders.PNG"));
+  window_->RunReport();
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], TStringList{"Main Diagram"});
+  EXPECT_EQ(offered[1], TStringList{"Orders"});
+  EXPECT_EQ(FromQString(folders[1]), out_.string() + "/");
+  EXPECT_TRUE(sorted[0]);
+  EXPECT_FALSE(sorted[1]);
+}
+
+// An HTML report no program can show is named with the path of its index.
+TEST_F(ReportRunTest, AnHtmlReportNoProgramCanShowIsNamedWithItsIndex) {
+  AppContext().ShellOpener = [](const fs::path&, const fs::path&) { return false; };
+  BoxAnswer = "Yes";
+  AnswerReport([this](TFormReport& form) { Html(form, "Main Diagram||||Orders"); });
+  window_->RunReport();
+  AppContext().ShellOpener = nullptr;
+  EXPECT_TRUE(SeenText("The report was saved to \"" + (out_ / "index.html").string() +
+                       "\". No program was found that can show it; open the file from there."));
+}
+
 TEST_F(ReportRunTest, OnlyTheActiveDiagramsObjectsAreReported) {
   TVELDiagram* orders = Active()->Diagrams.FindByName("Orders");
   ASSERT_EQ(orders->Controls().size(), 1u);

@@ -1,7 +1,9 @@
 #include "zUiTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,4 +179,28 @@ void ExpectCaptionsFit(QWidget& window) {
       continue;
     EXPECT_LE(CaptionTextWidth(button->font(), button->text()), CaptionRoom(button)) << button->text().toStdString();
   }
+  // Grid and list headers: each shown column is as wide as its caption.
+  for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+    if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal || header->model() == nullptr)
+      continue;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+      if (header->isSectionHidden(section)) continue;
+      const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
+      if (caption.isEmpty()) continue;
+      EXPECT_LE(CaptionTextWidth(header->font(), caption) + 2 * margin, header->sectionSize(section))
+          << caption.toStdString();
+    }
+  }
 }
+
+TLargerFontsScope::TLargerFontsScope(double factor) : saved_(QApplication::font()) {
+  QFont larger = saved_;
+  if (saved_.pointSizeF() > 0)
+    larger.setPointSizeF(saved_.pointSizeF() * factor);
+  else
+    larger.setPixelSize(static_cast<int>(saved_.pixelSize() * factor + 0.5));
+  QApplication::setFont(larger);
+}
+
+TLargerFontsScope::~TLargerFontsScope() { QApplication::setFont(saved_); }

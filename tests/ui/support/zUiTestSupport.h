@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QDialog>
+#include <QFont>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -99,3 +100,17 @@ private:
 // control ends before it. Layouts answer a changed text on the next turn of
 // the event loop, so posted layout requests run first.
 void ExpectCaptionsFit(QWidget& window);
+
+// The program's fonts a quarter larger, as a desktop scaled to 125 % gives
+// them, while the scope lives. Windows made in it lay themselves out for the
+// larger text, and ExpectCaptionsFit measures them with it.
+class TLargerFontsScope {
+public:
+  explicit TLargerFontsScope(double factor = 1.25);
+  ~TLargerFontsScope();
+  TLargerFontsScope(const TLargerFontsScope&) = delete;
+  TLargerFontsScope& operator=(const TLargerFontsScope&) = delete;
+
+private:
+  QFont saved_;
+};
