@@ -115,7 +115,7 @@ std::vector<TDefinitionKey> BuildKeys() {
 
     F("reverseengineering", getdatabasenamessupported, "0"),
     F("reverseengineering", renativeimporteravailable, "0"),
-    F("reverseengineering", keepscodetext, "0"),
+    KEY_OPTIONAL_FLAG("reverseengineering", keepscodetext, "0"),
     TDefinitionKey{.Section = "reverseengineering", .Name = "redbparams", .Kind = K::ChoiceParameters,
                    .Default = "", .Text = &S::redbparams, .Parameters = &S::ReverseEngineeringParameters},
     T("reverseengineering", refilefilter, ""),
@@ -140,7 +140,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("keybehaviour", autonumberalwaysnotnull, "0"),
     F("keybehaviour", pkontop, "0"),
     F("keybehaviour", fkonlytopk, "0"),
-    F("keybehaviour", pknullableunlessdeclared, "0"),
+    KEY_OPTIONAL_FLAG("keybehaviour", pknullableunlessdeclared, "0"),
 
     KEY_INT("namelengths", maxtablenamelength, "30"),
     KEY_INT("namelengths", maxcolumnnamelength, "30"),
