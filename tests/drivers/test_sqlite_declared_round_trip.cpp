@@ -191,3 +191,35 @@ TEST(SQLiteNullableKeys, ImportedKeepDrawnAreRequired) {
   EXPECT_FALSE(k->NullableKey);
   fs::remove_all(work);
 }
+
+// A header kept bare follows the view's name: renamed in the model to a name
+// that needs delimiters, the view is written with them.
+TEST(SQLiteBareHeaders, FollowARenameThatNeedsDelimiters) {
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql",
+             "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
+             "CREATE VIEW meta AS SELECT id, title FROM books;\n"
+             "CREATE TRIGGER books_ai AFTER INSERT ON books BEGIN SELECT 1; END;\n");
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (work / "schema.sql").string(), nullptr, &messages);
+  TVELNamedObject* view = model.FindByName("meta");
+  ASSERT_NE(view, nullptr) << JoinLines(messages, false);
+  view->SetName("book list");
+  TVELEntity* books = model.FindEntity("books");
+  ASSERT_EQ(books->Triggers.Count(), 1);
+  books->Triggers.GetObject(0)->SetName("select");
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "sqlite3");
+  const std::string script = Joined(scripts.Create);
+  ASSERT_EQ(scripts.CreateErrors, 0) << script;
+  EXPECT_NE(script.find("CREATE VIEW \"book list\" AS"), std::string::npos) << script;
+  EXPECT_NE(script.find("CREATE TRIGGER \"select\" AFTER"), std::string::npos) << script;
+  WriteBytes(work / "create.sql", script);
+  const TClientRun run = RunSqlite3(work / "b.db", {work / "create.sql"}, true, work);
+  EXPECT_TRUE(run.Ran) << run.Output << "\n" << script;
+  fs::remove_all(work);
+}
