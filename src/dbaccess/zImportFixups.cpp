@@ -29,7 +29,8 @@ constexpr uint32_t kTakesPrecision = 2;
 // object-name part names the object. Procedures may glue their parameter
 // list to the name, which stays in the code.
 std::string ReplaceHeader(std::string_view code, std::initializer_list<std::string_view> keywords,
-                          std::string_view objectName, std::string_view placeholder, bool parameterList) {
+                          std::string_view objectName, std::string_view placeholder, bool parameterList,
+                          bool keepBareNames = false) {
   std::string word;
   std::size_t after = 0;
   for (std::string_view keyword : keywords) {
@@ -49,9 +50,12 @@ std::string ReplaceHeader(std::string_view code, std::initializer_list<std::stri
     }
   }
   if (!SameText(name, objectName)) return std::string(code);
+  // On an engine that keeps the statement's text, a name written without
+  // delimiters is written so again (while it needs none).
+  const bool bare = word.find_first_of("\"`[") == std::string::npos;
   const std::size_t at = after - 1;
   std::string result(code.substr(0, at));
-  result += placeholder;
+  result += bare && keepBareNames ? std::string(placeholder).insert(1, "quotedifneeded") : std::string(placeholder);
   result += code.substr(at + replaced);
   return result;
 }
@@ -102,13 +106,14 @@ void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options
   });
 }
 
-std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code) {
+std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code, bool keepBareNames) {
   return ReplaceHeader(code, {"CREATE TRIGGER ", "CREATE OR REPLACE TRIGGER "}, trigger.GetName(),
-                       "%triggername%", false);
+                       "%triggername%", false, keepBareNames);
 }
 
-std::string ReplaceViewHeader(const TVELView& view, std::string_view code) {
-  return ReplaceHeader(code, {"CREATE VIEW ", "CREATE OR REPLACE VIEW "}, view.GetName(), "%viewname%", false);
+std::string ReplaceViewHeader(const TVELView& view, std::string_view code, bool keepBareNames) {
+  return ReplaceHeader(code, {"CREATE VIEW ", "CREATE OR REPLACE VIEW "}, view.GetName(), "%viewname%", false,
+                       keepBareNames);
 }
 
 std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_view code) {
@@ -129,8 +134,10 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options)
     auto* codeObject = static_cast<TVELCodeObject*>(object);
     std::string code = CleanCode(codeObject->Code, terminator);
     if (replaceNames) {
-      if (auto* trigger = dynamic_cast<TVELTrigger*>(codeObject)) code = ReplaceTriggerHeader(*trigger, code);
-      else if (auto* view = dynamic_cast<TVELView*>(codeObject)) code = ReplaceViewHeader(*view, code);
+      if (auto* trigger = dynamic_cast<TVELTrigger*>(codeObject))
+        code = ReplaceTriggerHeader(*trigger, code, settings.keepscodetext);
+      else if (auto* view = dynamic_cast<TVELView*>(codeObject))
+        code = ReplaceViewHeader(*view, code, settings.keepscodetext);
       else if (auto* procedure = dynamic_cast<TVELProcedure*>(codeObject))
         code = ReplaceProcedureHeader(*procedure, code);
     }

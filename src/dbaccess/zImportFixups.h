@@ -30,8 +30,11 @@ void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options);
 
 // The word after the first CREATE header becomes the placeholder when its
 // object-name part is the object's name (any case); otherwise the code stays.
-std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code);
-std::string ReplaceViewHeader(const TVELView& view, std::string_view code);
+// With keepBareNames a name written without delimiters becomes the
+// "%quotedifneeded...name%" form, which writes it bare while it needs no
+// delimiters.
+std::string ReplaceTriggerHeader(const TVELTrigger& trigger, std::string_view code, bool keepBareNames = false);
+std::string ReplaceViewHeader(const TVELView& view, std::string_view code, bool keepBareNames = false);
 // A parameter list glued to the name stays in the code.
 std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_view code);
 

@@ -345,6 +345,10 @@ std::string TVELSQLParser::FoldBareName(std::string text) const {
   return text;
 }
 
+bool TVELSQLParser::KeepsDeclaredKeyNullability() const {
+  return Model != nullptr && Model->DatabaseSettings != nullptr && Model->DatabaseSettings->pknullableunlessdeclared;
+}
+
 bool TVELSQLParser::TargetIsMySQL() const {
   if (Model == nullptr) return false;
   const std::string& id = Model->DatabaseSettings->DBID;

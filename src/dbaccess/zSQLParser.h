@@ -200,6 +200,8 @@ private:
   // Asked for nearly every token: the answer is kept for the target it was
   // given for.
   bool TargetIsMySQL() const;
+  // The target leaves a key column nullable unless it is declared NOT NULL.
+  bool KeepsDeclaredKeyNullability() const;
   mutable const TVELDataDictionary* mySQLModel_ = nullptr;
   mutable std::string mySQLId_;
   mutable bool isMySQL_ = false;

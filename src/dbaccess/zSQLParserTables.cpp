@@ -294,6 +294,11 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     from = static_cast<std::size_t>(comma) + 1;
   }
   for (const std::span<std::string> element : constraints) ParseTableElement(*entity, element);
+  // Each column was marked while its key was read, so that the key did not
+  // make it required; the mark stays on the key columns left nullable.
+  if (KeepsDeclaredKeyNullability())
+    for (TVELAttribute* attribute : entity->Attributes)
+      attribute->NullableKey = attribute->IsPrimaryKey() && !attribute->IsNotNull();
 
   // INHERITS (parent, ...): the parents' columns come first, as the engine
   // lists them; the clause stays among the options and is written back.
@@ -427,6 +432,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     if (notAt >= 0 && TokenIs(element, notAt - 4, "CONSTRAINT")) notNullName = NameOf(element[notAt - 2]);
     attribute->SetNotNull(notAt >= 0);
     attribute->NotNullConstraint.SetNameTemplate(notNullName);
+    attribute->NullableKey = KeepsDeclaredKeyNullability();
 
     const int collate = IndexAfterToken("COLLATE", 0, element);
     attribute->Collate = collate < 0 ? std::string() : ExpandStringRefs(element[collate]);

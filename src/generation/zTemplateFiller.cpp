@@ -204,7 +204,7 @@ TText DisabledMarker(const TText& templ, bool honour) {
   return out;
 }
 
-// The five forms of an object's name, each worked out only when a template
+// The forms of an object's name, each worked out only when a template
 // asks for it: most templates name a table once or not at all.
 class TNameForms {
 public:
@@ -218,6 +218,13 @@ public:
   std::string QuotedSimple() const { return object_ ? object_->GetQuotedName() : std::string(); }
   std::string NonQuotedSimple() const { return object_ ? StripScriptNameQuotes(object_->GetName()) : std::string(); }
   std::string NonFixed() const { return object_ ? object_->GetName() : std::string(); }
+  // The name without delimiters where the target reads it back so: what an
+  // import keeps of a header that wrote the name bare.
+  std::string QuotedIfNeeded() const {
+    if (object_ == nullptr) return {};
+    const TVELDatabaseSettings* settings = object_->GetDatabaseSettings();
+    return settings ? settings->QuoteDDLNameWhereNeeded(object_->GetName()) : object_->GetName();
+  }
 
 private:
   const TVELDatabaseObject* object_;
@@ -225,8 +232,8 @@ private:
 
 TNameForms NameForms(const TVELDatabaseObject* object) { return TNameForms(object); }
 
-// The five forms of a kind in their fixed order: quoted qualified, non-quoted
-// qualified, quoted simple, non-quoted simple, plain.
+// The forms of a kind in their fixed order: quoted qualified, non-quoted
+// qualified, quoted simple, non-quoted simple, quoted if needed, plain.
 TText ReplaceNameForms(TText text, std::string_view kind, const TNameForms& forms, std::string_view prefix = "") {
   const std::string k(kind);
   // Every form ends in "<kind>name%".
@@ -239,6 +246,7 @@ TText ReplaceNameForms(TText text, std::string_view kind, const TNameForms& form
   put("%" + p + "nonquotedqualified" + k + "name%", &TNameForms::NonQuotedQualified);
   put("%" + p + "quotedsimple" + k + "name%", &TNameForms::QuotedSimple);
   put("%" + p + "nonquotedsimple" + k + "name%", &TNameForms::NonQuotedSimple);
+  put("%" + p + "quotedifneeded" + k + "name%", &TNameForms::QuotedIfNeeded);
   put("%" + p + k + "name%", &TNameForms::QuotedQualified);
   return text;
 }
@@ -1059,6 +1067,7 @@ std::string TVELTemplateFiller::FillTrigger(TVELTrigger& trigger, std::string_vi
   ReplaceIn(t, "%nonquotedqualifiedtriggername%", names.NonQuotedQualified());
   ReplaceIn(t, "%quotedsimpletriggername%", names.QuotedSimple());
   ReplaceIn(t, "%nonquotedsimpletriggername%", names.NonQuotedSimple());
+  ReplaceIn(t, "%quotedifneededtriggername%", names.QuotedIfNeeded());
   std::string triggerName = trigger.GetQuotedName();
   if (table != nullptr && !table->Schema.empty() && (Settings == nullptr || !Settings->triggernamewithoutschema)) {
     const std::string qualified = table->Schema + "." + triggerName;

@@ -150,7 +150,7 @@ void TVELAttribute::SetPrimaryKey(bool on) {
   if (on) {
     entity->AddToPrimaryKey(*this);
     const TVELDatabaseSettings* s = GetDatabaseSettings();
-    if (s != nullptr && s->pkalwaysnotnull) SetNotNull(true);
+    if (s != nullptr && s->pkalwaysnotnull && !NullableKey) SetNotNull(true);
   } else {
     entity->RemoveFromPrimaryKey(*this);
   }
@@ -539,7 +539,7 @@ TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
   if (SameText(name, "NotNull")) {
     // Only a query: setting the key makes the column required on such a
     // target, and the model check reports a key column that is not.
-    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey()) return TVELPropertyState::ReadOnly;
+    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !NullableKey) return TVELPropertyState::ReadOnly;
   } else if (SameText(name, "Collate")) {
     state = unless(s && s->enablecolumncollate);
   } else if (SameText(name, "Comment")) {
@@ -615,6 +615,7 @@ void TVELAttribute::AssignFrom(const TVELObject* source, bool copyShapes) {
   AutoNumberTrigger = src->HasAutoNumberTrigger();
   AutoNumberDefault = src->AutoNumberDefault;
   AutoNum = src->AutoNum;
+  NullableKey = src->NullableKey;
   Collate = src->Collate;
   // The script's sequence name is not copied: it stays this attribute's own.
   SetAttributeOptions(src->GetAttributeOptions());
@@ -629,7 +630,7 @@ bool TVELAttribute::Check(bool fix, const TVELMessageEvent& callback) {
   auto error = [&](const std::string& text) { ReportMessage(TVELMessageKind::Error, text, callback); };
   CheckName(GetName(), "Attribute name", true, false, callback, s ? s->maxcolumnnamelength : -1, nullptr);
   const bool notNull = IsNotNull();
-  if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !notNull)
+  if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !notNull && !NullableKey)
     error("Primary key attribute must be not null (required).");
   if (!GetDefaultValue().empty() && DataType->GetTypeGroup() == TTypeGroup::Binary)
     error(Fmt("Binary data type \"%s\" does not allow a default value.", DataType->DataType));
@@ -674,6 +675,7 @@ void TVELAttribute::AppendAttributeBody(std::string& out) const {
   if (AutoNum) AppendValueToXML(out, "AUTONUM", "1");
   if (HasAutoNumberTrigger()) AppendValueToXML(out, "AUTONUMBERTRIGGER", "1");
   if (AutoNumberDefault) AppendValueToXML(out, "AUTONUMBERDEFAULT", "1");
+  if (NullableKey) AppendValueToXML(out, "NULLABLEKEY", "1");
   if (SequenceID != -1) AppendValueToXML(out, "SEQID", IntToStr(GetSavedSequenceID()));
   if (TriggerID != -1) AppendValueToXML(out, "TRIGID", IntToStr(GetTriggerID()));
   if (const std::string& package = GetPackageName(); !package.empty()) {
@@ -703,6 +705,7 @@ bool TVELAttribute::ReadXMLBody(std::string_view text) {
   AutoNum = IsFlagText(leaves.Raw("AUTONUM", "0"));
   AutoNumberTrigger = IsFlagText(leaves.Raw("AUTONUMBERTRIGGER", "0"));
   AutoNumberDefault = IsFlagText(leaves.Raw("AUTONUMBERDEFAULT", "0"));
+  NullableKey = IsFlagText(leaves.Raw("NULLABLEKEY", "0"));
   SequenceID = StrToInt(leaves.Raw("SEQID", "-1"));
   TriggerID = StrToInt(leaves.Raw("TRIGID", "-1"));
   SetPackageName(leaves.Value("PKGNAME"));

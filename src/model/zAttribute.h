@@ -95,6 +95,11 @@ public:
   bool AutoNumberDefault = false;
   // Found numbered by a sequence by an import or conversion; kept, not interpreted.
   bool AutoNum = false;
+  // A key column its source left nullable, on an engine that keeps a key
+  // column nullable unless it is declared NOT NULL: set by the import, so
+  // the target's rule that keys are required (which a drawn key follows)
+  // does not add NOT NULL the source never had.
+  bool NullableKey = false;
 
   explicit TVELAttribute(TVELObject* owner);
   std::string ClassName() const override { return "TVELAttribute"; }

@@ -282,6 +282,12 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     if (!keepCollations) attribute->Collate.clear();
     if (!keepCharacterSets) attribute->DataType->SetCharacterSet("");
+    // A key column left nullable by its source is required on a target that
+    // makes every key column so.
+    if (attribute->NullableKey && !target.pknullableunlessdeclared) {
+      attribute->NullableKey = false;
+      if (target.pkalwaysnotnull && attribute->IsPrimaryKey()) attribute->SetNotNull(true);
+    }
   }
 
   for (TVELNamedObject* object : *this) {

@@ -150,7 +150,8 @@ void TVELPackageItem::ApplyToAttribute(TVELAttribute& attribute) const {
   attribute.DataType->AssignFrom(DataType.get(), false);
   attribute.DataType->DoChange();
   const TVELDatabaseSettings* s = attribute.GetDatabaseSettings();
-  if (s != nullptr && s->pkalwaysnotnull && attribute.IsPrimaryKey() && !attribute.IsNotNull())
+  if (s != nullptr && s->pkalwaysnotnull && attribute.IsPrimaryKey() && !attribute.IsNotNull() &&
+      !attribute.NullableKey)
     attribute.SetNotNull(true);
 }
 

@@ -115,6 +115,7 @@ std::vector<TDefinitionKey> BuildKeys() {
 
     F("reverseengineering", getdatabasenamessupported, "0"),
     F("reverseengineering", renativeimporteravailable, "0"),
+    KEY_OPTIONAL_FLAG("reverseengineering", keepscodetext, "0"),
     TDefinitionKey{.Section = "reverseengineering", .Name = "redbparams", .Kind = K::ChoiceParameters,
                    .Default = "", .Text = &S::redbparams, .Parameters = &S::ReverseEngineeringParameters},
     T("reverseengineering", refilefilter, ""),
@@ -139,6 +140,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("keybehaviour", autonumberalwaysnotnull, "0"),
     F("keybehaviour", pkontop, "0"),
     F("keybehaviour", fkonlytopk, "0"),
+    KEY_OPTIONAL_FLAG("keybehaviour", pknullableunlessdeclared, "0"),
 
     KEY_INT("namelengths", maxtablenamelength, "30"),
     KEY_INT("namelengths", maxcolumnnamelength, "30"),
@@ -680,6 +682,16 @@ bool TVELDatabaseSettings::CanWriteNameBare(std::string_view part) const {
   for (const std::string& word : ReservedWords)
     if (SameText(word, part)) return false;
   return true;
+}
+
+std::string TVELDatabaseSettings::QuoteDDLNameWhereNeeded(std::string_view part) const {
+  if (foldsunquotednames) return CanWriteNameBare(part) ? std::string(part) : QuoteDDLName(part);
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool plain = !part.empty() && letter(part.front());
+  for (char c : part) plain = plain && (letter(c) || digit(c));
+  for (const std::string& word : ReservedWords) plain = plain && !SameText(word, part);
+  return plain ? std::string(part) : QuoteDDLName(part);
 }
 
 std::string TVELDatabaseSettings::UnquoteDDLName(std::string_view name) const { return StripNameQuotes(name); }

@@ -53,6 +53,10 @@ public:
 
   // [reverseengineering]
   bool getdatabasenamessupported = false, renativeimporteravailable = false;
+  // The engine keeps each view's and trigger's statement as it was written,
+  // and its readers see that text: the import keeps a name the statement
+  // wrote without delimiters so.
+  bool keepscodetext = false;
   // Kept as read beside its expansion: the expanded lines cannot be written
   // back, their "GRP" lines would be expanded a second time.
   std::string redbparams;
@@ -71,6 +75,11 @@ public:
   bool pkautoindexed = false, fkautoindexed = false, pkalwaysnotnull = false, uniquealwaysnotnull = false,
        pkimplicitunique = false, autonumberalwaysindexed = false, autonumberalwayspk = false,
        autonumberalwaysnotnull = false, pkontop = false, fkonlytopk = false;
+  // The engine leaves a key column nullable unless it is declared NOT NULL:
+  // an import keeps the declared nullability of key columns (see
+  // TVELAttribute::NullableKey), while keys drawn in a model follow
+  // pkalwaysnotnull.
+  bool pknullableunlessdeclared = false;
 
   // [namelengths]
   int32_t maxtablenamelength = 0, maxcolumnnamelength = 0, maxindexnamelength = 0, maxdomainnamelength = 0,
@@ -197,6 +206,9 @@ public:
   // letters, digits and underscores, starting with a letter, and no reserved
   // word. Which names a script writes bare is the model's decision.
   bool CanWriteNameBare(std::string_view part) const;
+  // One name part without delimiters where the script reads it back so (a
+  // plain identifier that is no reserved word), else in the DDL delimiters.
+  std::string QuoteDDLNameWhereNeeded(std::string_view part) const;
   std::string UnquoteDDLName(std::string_view name) const;
   std::string QuoteDMLName(std::string_view name) const;
   std::string UnquoteDMLName(std::string_view name) const;

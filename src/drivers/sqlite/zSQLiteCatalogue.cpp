@@ -25,8 +25,8 @@
 namespace {
 
 // The text inside the first parenthesis outside quotes, to the ")" that
-// closes it; empty when there is none.
-std::string FirstParenthesised(std::string_view text) {
+// closes it, and the text after that ")"; both empty when there is none.
+std::pair<std::string, std::string> FirstParenthesised(std::string_view text) {
   std::size_t open = std::string_view::npos;
   int depth = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -38,7 +38,7 @@ std::string FirstParenthesised(std::string_view text) {
     if (text[i] == '(') {
       if (depth++ == 0) open = i;
     } else if (text[i] == ')' && depth > 0 && --depth == 0) {
-      return std::string(text.substr(open + 1, i - open - 1));
+      return {std::string(text.substr(open + 1, i - open - 1)), std::string(TrimView(text.substr(i + 1)))};
     }
     ++i;
   }
@@ -253,14 +253,17 @@ void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
   }
 }
 
-std::string TSQLiteConnection::GetIndexColumnsText(std::string_view indexName, std::string_view tableName) {
+std::string TSQLiteConnection::GetIndexColumnsText(std::string_view indexName, std::string_view tableName,
+                                                   std::string* after) {
   try {
     const std::unique_ptr<TDBQuery> query =
         OpenCatalogue(Fmt("select sql from sqlite_master where name = %Q and tbl_name = %Q ", indexName, tableName));
     if (query->Eof()) return {};
     const std::string sql = query->FieldAsStringByName("sql");
     if (FindTextFrom("CREATE", sql, 1) == 0 || FindTextFrom("INDEX", sql, 1) == 0) return {};
-    return FirstParenthesised(sql);
+    auto [columns, rest] = FirstParenthesised(sql);
+    if (after != nullptr) *after = std::move(rest);
+    return columns;
   } catch (const std::exception& e) {
     LogImportError(Fmt("Error while retrieving columns for index \"%s\".", indexName), e);
     return {};
@@ -280,7 +283,12 @@ void TSQLiteConnection::RevEngIndexes(TVELEntity* entity) {
       Log(TVELMessageKind::Info, index, Fmt("Adding index \"%s.%s\".", entity->GetName(), index->GetName()));
       index->IndexType = TargetIndexType(query->FieldAsStringByName("unique") == "1" ? "UNIQUE" : "");
       index->IndexSortOption = MapSortOption("");
-      for (const std::string& piece : SplitColumnList(GetIndexColumnsText(name, entity->GetName()))) {
+      // A partial index's WHERE clause follows its columns; the index is
+      // written with it again.
+      std::string after;
+      const std::string columns = GetIndexColumnsText(name, entity->GetName(), &after);
+      index->IndexOptions = after;
+      for (const std::string& piece : SplitColumnList(columns)) {
         const std::string item(TrimView(piece));
         const std::size_t blank = item.find(' ');
         const std::string columnName = StripQuoteChars(item.substr(0, blank));

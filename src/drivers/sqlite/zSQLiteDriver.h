@@ -125,8 +125,10 @@ public:
   void RevEngTableTriggers(TVELEntity* entity) override;
   void RevEngRelationships(TVELDataDictionary* model) override;
   // The column list of a stored CREATE INDEX text; empty when there is none
-  // (an error is logged).
-  std::string GetIndexColumnsText(std::string_view indexName, std::string_view tableName);
+  // (an error is logged). after receives what follows the list (a partial
+  // index's WHERE clause).
+  std::string GetIndexColumnsText(std::string_view indexName, std::string_view tableName,
+                                  std::string* after = nullptr);
   // Adds the table of a stored CREATE TABLE text to the model. Foreign key
   // clauses are left out: they come from PRAGMA foreign_key_list.
   void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);

@@ -1,0 +1,225 @@
+// SQLite keeps what a schema declares where other engines settle it: a key
+// column stays nullable unless it is declared NOT NULL, each view's and
+// trigger's statement is kept as written, for any reader to see, and an
+// index may cover part of its table. Each case
+// goes through both imports (the database file and its .schema text), is
+// written as our create script and run in SQLite; SQLite's catalogue of the
+// copy must equal the source's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dbaccess/zCreateDBConnection.h"
+#include "elements/zXMLUtils.h"
+#include "drivers/zRegisterDrivers.h"
+#include "generation/zModelScripts.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zEntity.h"
+#include "zCatalogueDescription.h"
+#include "zCorpusSources.h"
+#include "zModelTestSupport.h"
+#include "zRoundTripHarness.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TSqliteFileEngine : public TRoundTripEngine {
+public:
+  explicit TSqliteFileEngine(const fs::path& work) : work_(work) {}
+  std::string Target() const override { return "sqlite3"; }
+  void Import(const std::string& which, TVELDataDictionary& model, std::vector<std::string>& errors) override {
+    TVELSettingsList parameters;
+    parameters.SetValue("databasefile", (work_ / (which + ".db")).string());
+    TStringList messages;
+    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+    for (const std::string& line : messages)
+      if (line.starts_with("Error")) errors.push_back("import " + which + ": " + line);
+  }
+  std::string RunScript(const fs::path& script) override {
+    const TClientRun run = RunSqlite3(work_ / "b.db", {script}, true, work_);
+    return run.Ran ? "" : run.Output;
+  }
+  TCatalogueDescription Describe(const std::string& which) override {
+    return DescribeSqliteDatabase(work_ / (which + ".db"));
+  }
+
+private:
+  fs::path work_;
+};
+
+std::string DifferencesText(const std::vector<TObjectDifference>& differences) {
+  std::string text;
+  for (const TObjectDifference& d : differences) text += d.Object + ": " + d.Detail + "\n";
+  return text;
+}
+
+struct TDeclaredCase {
+  const char* Name;
+  const char* Schema;
+};
+
+// Each fault shows in SQLite's own catalogue: pragma table_info's "notnull"
+// of a key column, sqlite_master's text of a view or trigger.
+const std::vector<TDeclaredCase>& DeclaredCases() {
+  static const std::vector<TDeclaredCase> cases = {
+      {"RowidKey", "CREATE TABLE a (id INTEGER PRIMARY KEY, x TEXT);"},
+      {"AutoincrementKey", "CREATE TABLE a (id INTEGER PRIMARY KEY AUTOINCREMENT, x TEXT);"},
+      {"TextKey", "CREATE TABLE a (k TEXT PRIMARY KEY, v BLOB);"},
+      {"TableLevelKey", "CREATE TABLE a (k TEXT, j INT, v BLOB, PRIMARY KEY (k, j));"},
+      {"NamedKeyConstraint", "CREATE TABLE a (k TEXT CONSTRAINT a_key PRIMARY KEY, v BLOB);"},
+      {"DeclaredNotNullKeys",
+       "CREATE TABLE a (id INTEGER NOT NULL PRIMARY KEY, x REAL);\n"
+       "CREATE TABLE b (k TEXT NOT NULL, j INT, PRIMARY KEY (k, j));"},
+      {"WithoutRowid", "CREATE TABLE a (k TEXT PRIMARY KEY, v BLOB) WITHOUT ROWID;"},
+      {"ViewsAndTriggersWrittenBare",
+       "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT, at TEXT);\n"
+       "CREATE VIEW meta AS SELECT id, title FROM books;\n"
+       "CREATE TRIGGER books_at AFTER INSERT ON books BEGIN UPDATE books SET at = 'now' WHERE id = new.id; END;"},
+      {"ViewsAndTriggersWrittenQuoted",
+       "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
+       "CREATE VIEW \"meta\" AS SELECT id, title FROM books;\n"
+       "CREATE VIEW [all books] AS SELECT * FROM books;\n"
+       "CREATE TRIGGER \"books del\" BEFORE DELETE ON books BEGIN SELECT RAISE(ABORT, 'kept'); END;"},
+      // The same columns indexed whole and in part: the WHERE clause tells
+      // the two apart.
+      {"PartialIndexes",
+       "CREATE TABLE t (a TEXT, b INT);\n"
+       "CREATE INDEX t_a ON t (a);\n"
+       "CREATE INDEX t_a_some ON t (a) WHERE b IS NOT NULL;\n"
+       "CREATE UNIQUE INDEX t_ab ON t (a, b DESC)\n  WHERE a > 'm' AND (b = 1 OR b = 2);"},
+      // A name that is a reserved word stays quoted, as it must.
+      {"ReservedWordNames",
+       "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
+       "CREATE VIEW \"order\" AS SELECT id FROM books;"},
+  };
+  return cases;
+}
+
+class SQLiteDeclaredRoundTrip : public ::testing::TestWithParam<TDeclaredCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<TDeclaredCase>& info) { return info.param.Name; }
+
+}  // namespace
+
+TEST_P(SQLiteDeclaredRoundTrip, FromTheDatabaseFile) {
+  const TDeclaredCase& c = GetParam();
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql", c.Schema);
+  const TClientRun load = RunSqlite3(work / "a.db", {work / "schema.sql"}, true, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  TSqliteFileEngine engine(work);
+  const TRoundTripOutcome outcome = RunRoundTrip(engine, work);
+  EXPECT_EQ(JoinStrings(outcome.Errors, "\n"), "") << outcome.Script;
+  EXPECT_EQ(DifferencesText(outcome.Differences), "") << outcome.Script;
+  fs::remove_all(work);
+}
+
+TEST_P(SQLiteDeclaredRoundTrip, FromTheSchemaText) {
+  const TDeclaredCase& c = GetParam();
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql", c.Schema);
+  ASSERT_TRUE(RunSqlite3(work / "a.db", {work / "schema.sql"}, true, work).Ran);
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (work / "schema.sql").string(), nullptr, &messages);
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "sqlite3");
+  const std::string script = Joined(scripts.Create);
+  ASSERT_EQ(scripts.CreateErrors, 0) << script << JoinLines(messages, false);
+  WriteBytes(work / "create.sql", script);
+  const TClientRun run = RunSqlite3(work / "b.db", {work / "create.sql"}, true, work);
+  ASSERT_TRUE(run.Ran) << run.Output << "\n" << script;
+  EXPECT_EQ(DifferencesText(CatalogueDifferences(DescribeSqliteDatabase(work / "a.db"),
+                                                 DescribeSqliteDatabase(work / "b.db"))),
+            "")
+      << script;
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SQLiteDeclaredRoundTrip, ::testing::ValuesIn(DeclaredCases()), CaseName);
+
+// An imported key column keeps the nullability its source declared, and the
+// project file keeps that; a key drawn in the model is required, as on
+// every target, and so is an imported one once the model moves to a target
+// that makes every key column required.
+TEST(SQLiteNullableKeys, ImportedKeepDrawnAreRequired) {
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql", "CREATE TABLE a (k TEXT PRIMARY KEY, v);\n");
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (work / "schema.sql").string(), nullptr, &messages);
+  TVELAttribute* k = FindColumn(model, "a", "k");
+  ASSERT_NE(k, nullptr) << JoinLines(messages, false);
+  EXPECT_TRUE(k->IsPrimaryKey());
+  EXPECT_FALSE(k->IsNotNull());
+  EXPECT_TRUE(k->NullableKey);
+  EXPECT_FALSE(FindColumn(model, "a", "v")->NullableKey);
+  std::vector<std::string> errors;
+  k->Check(false, [&errors](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+    if (kind == TVELMessageKind::Error) errors.push_back(text);
+  });
+  EXPECT_EQ(JoinStrings(errors, "\n"), "");
+
+  TVELDataDictionary reread;
+  reread.LoadFromXML(ReadRawLeafFromXML("DATADICT", model.SaveToXML()));
+  TVELAttribute* again = FindColumn(reread, "a", "k");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->NullableKey);
+  EXPECT_FALSE(again->IsNotNull());
+
+  TVELEntity* a = model.FindEntity("a");
+  auto* drawn = a->AddChild<TVELAttribute>(true);
+  drawn->SetName("n");
+  drawn->SetPrimaryKey(true);
+  EXPECT_TRUE(drawn->IsNotNull());
+  EXPECT_FALSE(drawn->NullableKey);
+
+  model.SetTargetDBMS("postgresql9");
+  model.ChangeTargetDBMS("sqlite3");
+  EXPECT_TRUE(k->IsNotNull());
+  EXPECT_FALSE(k->NullableKey);
+  fs::remove_all(work);
+}
+
+// A header kept bare follows the view's name: renamed in the model to a name
+// that needs delimiters, the view is written with them.
+TEST(SQLiteBareHeaders, FollowARenameThatNeedsDelimiters) {
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql",
+             "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
+             "CREATE VIEW meta AS SELECT id, title FROM books;\n"
+             "CREATE TRIGGER books_ai AFTER INSERT ON books BEGIN SELECT 1; END;\n");
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (work / "schema.sql").string(), nullptr, &messages);
+  TVELNamedObject* view = model.FindByName("meta");
+  ASSERT_NE(view, nullptr) << JoinLines(messages, false);
+  view->SetName("book list");
+  TVELEntity* books = model.FindEntity("books");
+  ASSERT_EQ(books->Triggers.Count(), 1);
+  books->Triggers.GetObject(0)->SetName("select");
+  model.SelectAllObjects();
+  const TScripts scripts = GenerateScripts(model, "sqlite3");
+  const std::string script = Joined(scripts.Create);
+  ASSERT_EQ(scripts.CreateErrors, 0) << script;
+  EXPECT_NE(script.find("CREATE VIEW \"book list\" AS"), std::string::npos) << script;
+  EXPECT_NE(script.find("CREATE TRIGGER \"select\" AFTER"), std::string::npos) << script;
+  WriteBytes(work / "create.sql", script);
+  const TClientRun run = RunSqlite3(work / "b.db", {work / "create.sql"}, true, work);
+  EXPECT_TRUE(run.Ran) << run.Output << "\n" << script;
+  fs::remove_all(work);
+}
