@@ -158,17 +158,17 @@ TAccessCatalogue ShopCatalogue() {
   TAccessCatalogue catalogue;
   TAccessTableRecord customer{"Customer", TAccessTableKind::Table, "People who buy", {}, {}};
   customer.Columns = {
-      {"Id", jtLong, 4, 0, 0, true, true, false, "", "", ""},
-      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", ""},
+      {"Id", jtLong, 4, 0, 0, true, true, false, "", "", "", ""},
+      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", "", ""},
   };
   customer.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"Id", false}}}};
   TAccessTableRecord orders{"Orders", TAccessTableKind::Table, "", {}, {}};
   orders.Columns = {
-      {"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", ""},
-      {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", ""},
-      {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "", ""},
-      {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0"},
-      {"Tags", jtComplex, 4, 0, 0, false, false, false, "", "", ""},
+      {"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", "", ""},
+      {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", "", ""},
+      {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "", "", ""},
+      {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0", ""},
+      {"Tags", jtComplex, 4, 0, 0, false, false, false, "", "", "", ""},
       {"Total", jtDouble, 8, 0, 0, false, false, false, "", "", "", "[Amount]*1.2"},
   };
   orders.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"OrderId", false}}},
