@@ -1,6 +1,7 @@
 #include "dbaccess/zSQLParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cctype>
 #include <cstring>
@@ -552,6 +553,10 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   const std::string first = word();
   const std::string second = word();
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
+  if (first == "SET" && second == "GENERATOR") {
+    ReadGeneratorValue(std::string_view(text).substr(at));
+    return true;
+  }
   if (first == "RESET" && (second == "SEARCH_PATH" || second == "ALL")) searchPathSchema_.clear();
   std::string kind;
   static const std::string_view kSkipped[] = {
@@ -601,6 +606,36 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   ++skipped_[kind];
   ++skippedCount_;
   return true;
+}
+
+void TVELSQLParser::ReadGeneratorValue(std::string_view rest) {
+  TStringList words;
+  SplitString(std::string(TrimView(rest)), words, " ");
+  std::erase_if(words, [](const std::string& word) { return word.empty(); });
+  if (words.size() != 3 || !SameText(words[1], "TO")) {
+    AddMessage(nullptr, TVELMessageKind::Warning, Fmt("not read: SET GENERATOR %s.", ExpandStringRefs(TrimView(rest))),
+               nullptr);
+    return;
+  }
+  const std::string name = NameOf(words[0]);
+  TVELSequence* sequence = Model->FindSequence(name);
+  int32_t value = 0;
+  const std::string& text = words[2];
+  const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (sequence == nullptr || error != std::errc() || end != text.data() + text.size()) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not read: SET GENERATOR %s TO %s (%s).", name, text,
+                   sequence == nullptr ? "no such generator" : "the model holds 32-bit start values"),
+               nullptr);
+    return;
+  }
+  // Firebird 3 starts a generator made START WITH n at the value n, as
+  // SET GENERATOR ... TO n sets it.
+  sequence->Seed = value;
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Generator \"%s\" starts at %d, the value SET GENERATOR gives it.",
+                                                 sequence->GetName(), value),
+             nullptr);
 }
 
 void TVELSQLParser::ReadSearchPath(std::string_view rest) {
@@ -714,6 +749,11 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
   if (has(pwCreate) && hasAny(pwDomain | pwType)) ParseCreateDomain(tokens);
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "AGGREGATE")
     KeepAsRoutine("aggregate", tokens);
+  // A Firebird exception: the model has no kind for it, and the routines
+  // that raise it need it made first, which their order by the names their
+  // code holds gives.
+  if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "EXCEPTION")
+    KeepAsRoutine("exception", tokens);
   if (has(pwExec)) ParseAddType(tokens);
   if (hasAny(pwIndex | pwKey | pwFulltext)) ParseCreateIndex(nullptr, tokens);
   if (hasAny(pwProcedure | pwFunction) && hasAny(pwCreate | pwAlter) && !OptionOff("RevEngProcedures"))

@@ -126,6 +126,9 @@ public:
   // Model and StringsTable, so a parser with nothing else set may read a type
   // text. A start of -1 (no type) raises.
   void ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens, TVELDomain* domain);
+  // A type followed by COMPUTED BY (expression): the column is made computed,
+  // its declared type kept beside the expression. False for any other type.
+  bool ReadTypedComputedColumn(int start, TVELAttribute& attribute, std::span<std::string> tokens);
 
   // ---- domains, types, rules, defaults and comments
   // COMMENT ON / LABEL ON, or EXEC sp_addextendedproperty with a description.
@@ -195,6 +198,8 @@ private:
   // statements after it name without a schema are made.
   std::string searchPathSchema_;
   void ReadSearchPath(std::string_view rest);
+  // SET GENERATOR name TO n: the generator's start value.
+  void ReadGeneratorValue(std::string_view rest);
   // ParseStatement, and the statement's entry in StatementAccounts.
   void ParseAccountedStatement(const std::string& text);
   // Asked for nearly every token: the answer is kept for the target it was
@@ -211,8 +216,14 @@ private:
   // Schema and object name of an expanded name token, quotes removed.
   void SplitObjectName(const std::string& token, std::string& schema, std::string& name) const;
   // A new top-level object of the kind, named and given its schema by the
-  // name token, and announced.
-  TVELDatabaseObject* AddNamedObject(TVELObjectType type, const std::string& nameToken);
+  // name token, and announced; with serverCase a bare name as the server
+  // keeps it (ServerCaseName).
+  TVELDatabaseObject* AddNamedObject(TVELObjectType type, const std::string& nameToken, bool serverCase = false);
+  // The name of a routine, trigger or sequence the name token makes: on a
+  // target that folds bare names to upper case, a name written without
+  // quotes is the server's upper-case one, which the bodies that call it
+  // bare name; the model's name is that one, as a catalogue import gives it.
+  std::string ServerCaseName(const std::string& nameToken, std::string name) const;
   // A name token that may be a literal written N'...'.
   std::string NationalName(const std::string& token) const;
   // CREATE RULE and CREATE DEFAULT: name -> text into the list.

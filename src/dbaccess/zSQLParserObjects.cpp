@@ -75,9 +75,20 @@ void TVELSQLParser::SplitObjectName(const std::string& token, std::string& schem
   schema = parts.size() > 1 ? UnquoteIdentifier(FoldBareName(parts[parts.size() - 2])) : std::string();
 }
 
-TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken) {
+std::string TVELSQLParser::ServerCaseName(const std::string& nameToken, std::string name) const {
+  const TVELDatabaseSettings* settings = Model != nullptr ? Model->DatabaseSettings.get() : nullptr;
+  if (settings == nullptr || !settings->foldsunquotednames || settings->foldsunquotednamestolower) return name;
+  const std::string written = ExpandStringRefs(nameToken);
+  if (written.find_first_of("\"[`") != std::string::npos) return name;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std::string& nameToken, bool serverCase) {
   std::string schema, name;
   SplitObjectName(nameToken, schema, name);
+  if (serverCase) name = ServerCaseName(nameToken, name);
   auto* object = static_cast<TVELDatabaseObject*>(Model->AddObject(type, true));
   object->SetName(name);
   object->Schema = schema.empty() ? searchPathSchema_ : schema;
@@ -264,7 +275,21 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
   if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
 
-  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
+  // ALTER PROCEDURE p ... AS restates a routine the script made before:
+  // isql's extracts make each procedure first with an empty body, so that
+  // procedures calling each other load in any order, and give it its body
+  // later. The routine keeps one code, the body's, written as its CREATE.
+  if (IsKeyword(tokens[start], "ALTER")) {
+    std::string schema, name;
+    SplitObjectName(tokens[nameAt], schema, name);
+    if (TVELProcedure* earlier = Model->FindProcedure(schema.empty() ? name : schema + "." + name)) {
+      earlier->Code = "CREATE" + JoinExpanded(tokens, start + 1);
+      AddMessage(nullptr, TVELMessageKind::Info,
+                 Fmt("Procedure \"%s\" takes the body its ALTER statement gives.", earlier->GetName()), nullptr);
+      return;
+    }
+  }
+  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt], true));
   routine->Code = JoinExpanded(tokens, start);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),
              nullptr);
@@ -311,6 +336,7 @@ void TVELSQLParser::ParseCreateTrigger(TTokenView tokens) {
   if (nameAt < 0) return;
   std::string schema, name;
   SplitObjectName(tokens[nameAt], schema, name);
+  name = ServerCaseName(tokens[nameAt], name);
 
   // ON t in the common form, FOR t where the table follows the trigger's name.
   const int on = FindToken("ON", nameAt + 1, tokens);
@@ -373,7 +399,7 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   auto* sequence = Model->AddObject<TVELSequence>(true);
   std::string schema, name;
   SplitObjectName(tokens[nameAt], schema, name);
-  sequence->SetName(name);
+  sequence->SetName(ServerCaseName(tokens[nameAt], name));
   sequence->Schema = schema.empty() ? searchPathSchema_ : schema;
   sequence->Increment = increment;
   sequence->Seed = seed;

@@ -778,7 +778,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
     if (TokenIs(clause, first, "ALTER"))
-      return (FindToken("DEFAULT", 0, clause) >= 0 || FindToken("IDENTITY", 0, clause) >= 0) &&
+      return (FindToken("DEFAULT", 0, clause) >= 0 || FindToken("IDENTITY", 0, clause) >= 0 ||
+              FindToken("COMPUTED", 0, clause) >= 0) &&
              FindToken("DROP", 0, clause) < 0;
     for (std::string_view word : {"PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "DEFAULT"})
       if (FindToken(word, 0, clause) >= 0) return true;
@@ -816,6 +817,13 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       // ADD GENERATED ... AS IDENTITY: pg_dump numbers identity columns so.
       else if (attribute != nullptr && TokenIs(clause, verb, "ADD"))
         ParseAddedIdentity(*attribute, clause.subspan(static_cast<std::size_t>(verb)));
+      // ALTER c [TYPE t] COMPUTED BY (expression): isql's extracts give
+      // computed columns their expressions so, after every table is made.
+      else if (attribute != nullptr && verb >= 0 && FindToken("COMPUTED", verb, clause) >= 0) {
+        TStringList type(clause.begin() + (TokenIs(clause, verb, "TYPE") ? NextNonBlankAfter(verb, clause) : verb),
+                         clause.end());
+        ParseDataType(0, attribute, type, nullptr);
+      }
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {

@@ -1,6 +1,7 @@
 // Data type clauses of the script import, and their short form for the type
 // texts of a catalogue.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <span>
 
@@ -152,7 +153,55 @@ void StoreClause(const TTypeClause& clause, TVELDataType& dataType, bool withArr
   }
 }
 
+// Array bounds written with blanks or signs inside (INTEGER[3, 0:4],
+// NUMERIC(9,2)[-1:5]) come in several tokens: they are put back into the
+// first, so the bounds read as one text. Only brackets that follow a type
+// name or hold a number are bounds; [name] is a quoted name.
+void MergeArrayBounds(std::span<std::string> tokens, int start) {
+  for (std::size_t i = static_cast<std::size_t>(start); i < tokens.size(); ++i) {
+    std::string& token = tokens[i];
+    const std::size_t open = token.find('[');
+    if (open == std::string::npos) continue;
+    const char after = open + 1 < token.size() ? token[open + 1] : '\0';
+    const bool bounds = open > 0 || std::isdigit(static_cast<unsigned char>(after)) || after == '-' || after == '+';
+    if (!bounds || token.find(']', open) != std::string::npos) return;
+    std::size_t close = i + 1;
+    while (close < tokens.size() && tokens[close].find(']') == std::string::npos) ++close;
+    if (close >= tokens.size()) return;
+    for (std::size_t j = i + 1; j <= close; ++j) {
+      token += IsBlankToken(tokens[j]) ? std::string(" ") : tokens[j];
+      // An empty token reads as a line break elsewhere: a blank stands for it.
+      tokens[j] = " ";
+    }
+    return;
+  }
+}
+
+// The segment size a BLOB gets where its statement names none.
+constexpr int32_t kServerSegmentSize = 80;
+
 }  // namespace
+
+bool TVELSQLParser::ReadTypedComputedColumn(int start, TVELAttribute& attribute, std::span<std::string> tokens) {
+  // type COMPUTED [BY] (expression): a computed column that declares the
+  // type of its values. isql's extracts write every computed column so,
+  // first with the expression NULL and then again in an ALTER TABLE.
+  const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
+  if (types == nullptr || types->IndexOfTypeName("COMPUTED BY") < 0 || IsKeyword(TokenAt(tokens, start), "COMPUTED"))
+    return false;
+  const int computed = FindToken("COMPUTED", start, tokens);
+  if (computed <= start) return false;
+  int open = NextNonBlankAfter(computed, tokens);
+  if (TokenIs(tokens, open, "BY")) open = NextNonBlankAfter(open, tokens);
+  const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
+  if (close < 0) return false;
+  TVELDataType& dataType = *attribute.DataType;
+  dataType.SetDataType("COMPUTED BY");
+  dataType.ResetToDefaults();
+  dataType.SetExpression(ExpandStringRefs(JoinOneLine(tokens, open + 1, close - 1)));
+  dataType.SetDTOptions(ExpandStringRefs(JoinOneLine(tokens, start, computed - 1)));
+  return true;
+}
 
 void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens,
                                   TVELDomain* domain) {
@@ -163,6 +212,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   // would be "INTEGER" and find the type's name, not the domain's.
   auto writtenWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(token)); };
 
+  MergeArrayBounds(tokens, start);
   TTypeClause clause;
   std::string domainName;
   int last = start;
@@ -223,6 +273,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   }
 
   const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
+  if (attribute != nullptr && domain == nullptr && ReadTypedComputedColumn(start, *attribute, tokens)) return;
   const int open = NextNonBlankAfter(last, tokens);
   const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
   // The time zone words may follow the precision: timestamp(3) with time zone.
@@ -359,6 +410,13 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   if (domain != nullptr) {
     StoreClause(clause, *domain->DataType, false, true);
     stored = domain->DataType.get();
+  }
+  // BLOB ... SEGMENT SIZE n; the server's own size (80) goes unwritten.
+  if (const int segment = FindToken("SEGMENT", start, tokens);
+      stored != nullptr && segment >= 0 && TokenIs(tokens, NextNonBlankAfter(segment, tokens), "SIZE")) {
+    const std::string size = TokenAt(tokens, NonBlankAfter(segment, 2, tokens));
+    int32_t value = 0;
+    if (ReadInt(size, value) && value > 0 && value != kServerSegmentSize) stored->SetSegmentSize(std::to_string(value));
   }
   // An identity the target's type cannot write (GENERATED ... AS IDENTITY
   // on a target without identity columns) would go without a word.

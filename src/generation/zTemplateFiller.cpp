@@ -339,6 +339,23 @@ bool CodeCreatesAggregate(std::string_view code) {
   return at >= 0 && SameText(NextTokenText(at, tokens), "AGGREGATE");
 }
 
+// The object a routine kept for a statement of another kind makes: a
+// Firebird exception or an Oracle type, dropped by their own word. Empty for
+// any other code.
+std::string CodeCreatedKeptKind(std::string_view code) {
+  TStringList tokens;
+  SplitTokens(code, tokens);
+  const int at = FindToken("CREATE", 0, tokens);
+  if (at < 0) return {};
+  int kind = NextNonBlankAfter(at, tokens);
+  if (kind >= 0 && SameText(tokens[static_cast<std::size_t>(kind)], "OR"))
+    kind = NextNonBlankAfter(NextNonBlankAfter(kind, tokens), tokens);
+  if (kind < 0) return {};
+  for (const char* word : {"EXCEPTION", "TYPE"})
+    if (SameText(tokens[static_cast<std::size_t>(kind)], word)) return word;
+  return {};
+}
+
 // Scans a routine's code as its server reads it: literals, quoted names and
 // comments are stepped over whole.
 class TCodeScanner {
@@ -1042,6 +1059,10 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP AGGREGATE"));
+  else if (const std::string kept = StartsWithText(t.text, "DROP PROCEDURE") ? CodeCreatedKeptKind(procedure.Code)
+                                                                              : std::string();
+           !kept.empty())
+    t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP " + kept));
   return Finish(t).text;
 }
 

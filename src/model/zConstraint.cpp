@@ -424,7 +424,10 @@ bool WritesNameBare(const TVELDatabaseObject& object) {
   const auto* attribute = dynamic_cast<const TVELAttribute*>(&object);
   const auto* entity = dynamic_cast<const TVELEntity*>(&object);
   TVELEntity* table = attribute ? attribute->GetEntity() : nullptr;
-  if (table == nullptr && entity == nullptr) return false;
+  // A routine or sequence is reached from code only: a trigger's GEN_ID(g, 1)
+  // or a procedure's EXECUTE PROCEDURE p, and a routine's own CREATE.
+  const bool codeOnly = object.ObjectType == TVELObjectType::Procedure || object.ObjectType == TVELObjectType::Sequence;
+  if (table == nullptr && entity == nullptr && !codeOnly) return false;
   const std::string name = object.GetName();
   if (!s->CanWriteNameBare(name)) return false;
   auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(&object));
@@ -458,11 +461,11 @@ bool WritesNameBare(const TVELDatabaseObject& object) {
                                    [&](const TNameUseScope::TIndex* index) { return index->Model == model; });
   if (active != activeNameUses.rend()) {
     look((*active)->Code);
-    if (table == nullptr) look((*active)->Checks);
+    if (table == nullptr && !codeOnly) look((*active)->Checks);
   } else {
     TNameUses uses;
     CollectCode(*model, delimiter, uses);
-    if (table == nullptr) CollectTableChecks(*model, delimiter, uses);
+    if (table == nullptr && !codeOnly) CollectTableChecks(*model, delimiter, uses);
     look(uses);
   }
   return bare && !quoted;

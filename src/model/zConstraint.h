@@ -120,7 +120,8 @@ TVELNamedObject* FindMatchingConstraint(const TVELNamedObjectsBase& list, const 
 // and "CHECK (lo < hi)" or "SELECT ... FROM film" alike and reading the script
 // back gives the same name. A column is reached from its table's checks,
 // defaults and index expressions, a table from any table's checks, and both
-// from every view, routine, rule and trigger. A name any of those texts also
+// from every view, routine, rule and trigger; a routine or sequence from
+// those code texts alone (a routine's own among them). A name any of those texts also
 // writes in delimiters, or one that needs them, keeps them.
 bool WritesNameBare(const TVELDatabaseObject& object);
 

@@ -491,7 +491,9 @@ TEST(SqlImportRealForms, SqlPlusCommandsEndWithTheirLine) {
   CheckCases({{"WHENEVER / SET before units", {"oracle11"},
                "whenever sqlerror exit\nset serveroutput on\ncreate or replace procedure p is\n  x number;\nbegin\n"
                "  x := 1;\nend;\n/\nset termout off\ncreate table t (a number);\nset transaction read only;\n",
-               {"routine p", "table t(a)"},
+               // The server names a routine made without quotes P; callers
+               // that write p find it by that name.
+               {"routine P", "table t(a)"},
                {}}});
 }
 

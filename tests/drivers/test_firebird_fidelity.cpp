@@ -90,9 +90,11 @@ TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
   EXPECT_EQ(LinesWith("Domain \"D_ID\" is NOT NULL"), 1u) << log;
   EXPECT_EQ(LinesWith("Domain \"D_OPT\" is NOT NULL"), 0u) << log;
 
-  // An array column comes in as its element type, with a Warning naming it.
+  // An array column keeps its bounds, and the create script writes them.
   EXPECT_EQ(FindColumn(Model, "T", "GRID")->DataType->DataType, "INTEGER");
-  EXPECT_EQ(LinesWith("Column \"T.GRID\" is an array (INTEGER[1:3, 0:1])"), 1u) << log;
+  EXPECT_EQ(FindColumn(Model, "T", "GRID")->DataType->ArrayOptions, "[1:3, 0:1]");
+  EXPECT_EQ(LinesWith("GRID"), LinesWith("Adding column \"T.GRID\"")) << log;
+  EXPECT_NE(Joined(GenerateScripts(Model, "firebird3").Create).find("\"GRID\" INTEGER[1:3, 0:1]"), std::string::npos);
 }
 
 namespace {
@@ -145,10 +147,10 @@ TEST_F(FirebirdFidelity, ColumnsKeepTheirCharacterSetAndCollation) {
   EXPECT_EQ(CharacterSetsOf(again), before) << Joined(scripts.Create);
 }
 
-// The model has no exceptions: each is one Warning naming what raises it and
-// the statement that makes it, which run before the create script lets those
-// procedures and triggers be made.
-TEST_F(FirebirdFidelity, ExceptionsAreNamedWithWhatRaisesThemAndTheirStatement) {
+// The model has no exceptions: each is kept as a routine whose code makes
+// it, which the create script writes before the procedures and triggers that
+// raise it, and an Info line names those.
+TEST_F(FirebirdFidelity, ExceptionsAreKeptAsRoutinesMadeBeforeTheirRaisers) {
   Import({"CREATE EXCEPTION E_GONE 'it''s gone'", "CREATE EXCEPTION \"e_Low\" 'low'",
           "CREATE EXCEPTION E_FREE 'free'", "CREATE TABLE T (ID INTEGER)",
           "CREATE PROCEDURE P_RAISE AS BEGIN EXCEPTION E_GONE; END",
@@ -156,12 +158,23 @@ TEST_F(FirebirdFidelity, ExceptionsAreNamedWithWhatRaisesThemAndTheirStatement) 
           "CREATE TRIGGER T_RAISE FOR T BEFORE INSERT AS BEGIN IF (NEW.ID < 0) THEN EXCEPTION \"e_Low\"; END"});
   const std::string log = JoinLines(Messages, false);
   EXPECT_EQ(LinesWith("Error"), 0u) << log;
+  EXPECT_EQ(LinesWith("Warning"), 0u) << log;
   for (const char* line :
-       {"Exception \"E_GONE\" is not imported: the model has no exceptions; \"P_BOTH\", \"P_RAISE\" raise it; make it "
-        "first with: CREATE EXCEPTION E_GONE 'it''s gone'",
-        "Exception \"e_Low\" is not imported: the model has no exceptions; \"P_BOTH\", \"T_RAISE\" raise it; make it "
-        "first with: CREATE EXCEPTION \"e_Low\" 'low'",
-        "Exception \"E_FREE\" is not imported: the model has no exceptions; nothing here raises it; make it first "
-        "with: CREATE EXCEPTION E_FREE 'free'"})
+       {"Exception \"E_GONE\" is kept as a routine whose code makes it; \"P_BOTH\", \"P_RAISE\" raise it",
+        "Exception \"e_Low\" is kept as a routine whose code makes it; \"P_BOTH\", \"T_RAISE\" raise it",
+        "Exception \"E_FREE\" is kept as a routine whose code makes it; nothing here raises it"})
     EXPECT_EQ(LinesWith(line), 1u) << line << "\n" << log;
+
+  const TScripts scripts = GenerateScripts(Model, "firebird3");
+  const std::string create = Joined(scripts.Create);
+  const std::string drop = Joined(scripts.Drop);
+  EXPECT_NE(drop.find("DROP EXCEPTION \"E_GONE\""), std::string::npos) << drop;
+  EXPECT_EQ(drop.find("DROP PROCEDURE \"E_GONE\""), std::string::npos) << drop;
+  const std::size_t gone = create.find("CREATE EXCEPTION E_GONE 'it''s gone'");
+  const std::size_t low = create.find("CREATE EXCEPTION \"e_Low\" 'low'");
+  ASSERT_NE(gone, std::string::npos) << create;
+  ASSERT_NE(low, std::string::npos) << create;
+  EXPECT_LT(gone, create.find("P_RAISE")) << create;
+  EXPECT_LT(std::max(gone, low), create.find("P_BOTH")) << create;
+  EXPECT_LT(low, create.find("T_RAISE")) << create;
 }

@@ -1,6 +1,7 @@
 // Firebird scripts as isql runs them come back whole through the script
-// import and through the catalogue import: each case is run by isql into one
-// database, imported (from the script or from that database), written as the
+// import, through the catalogue import and through the import of the script
+// isql -x extracts: each case is run by isql into one database, imported
+// (from the script, from that database or from its extract), written as the
 // create script and run into a second database, and the server's own
 // catalogue describes both alike.
 #include <gtest/gtest.h>
@@ -24,17 +25,31 @@ namespace fs = std::filesystem;
 struct TFirebirdScriptCase {
   const char* Name;
   const char* Script;
+  // Only the script holds it: the server keeps a generator's value as data,
+  // which neither its catalogue nor isql -x gives.
+  bool ScriptOnly = false;
 };
+
+enum class TRoad { Script, Catalogue, Extract };
+
+const char* RoadName(TRoad road) {
+  switch (road) {
+    case TRoad::Script: return "script";
+    case TRoad::Catalogue: return "cat";
+    case TRoad::Extract: return "extract";
+  }
+  return "";
+}
 
 class FirebirdScriptRoundTrip : public TFbServerTest {
 protected:
   // The differences the server's catalogue shows between the script's
   // database and the one its imported create script made, one a line.
-  std::string Differences(const TFirebirdScriptCase& c, bool fromCatalogue, TVELDataDictionary& model,
-                          std::string& created) {
+  std::string Differences(const TFirebirdScriptCase& c, TRoad road, TVELDataDictionary& model, std::string& created,
+                          TStringList& messages) {
     const fs::path work = MakeTestTempDir();
     WriteBytes(work / "source.sql", c.Script);
-    const std::string name = std::string(fromCatalogue ? "cat_" : "script_") + c.Name;
+    const std::string name = std::string(RoadName(road)) + "_" + c.Name;
     TFbScratchDatabase a(Server, name + "_a"), b(Server, name + "_b");
     const TClientRun source = RunIsql(Server, a.Name(), {work / "source.sql"}, true, work);
     EXPECT_TRUE(source.Ran) << source.Output;
@@ -42,13 +57,17 @@ protected:
     RegisterDBDrivers();
     TShippedTargetsScope scope;
     model.SetTargetDBMS("firebird3");
-    TStringList messages;
-    if (fromCatalogue) {
+    if (road == TRoad::Catalogue) {
       TVELSettingsList parameters;
       parameters.SetValue("DatabaseName", a.Name());
       parameters.SetValue("UserName", Server.User);
       parameters.SetValue("Password", Server.Password);
       ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+    } else if (road == TRoad::Extract) {
+      const TClientRun extract = ExtractWithIsql(Server, a.Name(), work);
+      EXPECT_TRUE(extract.Ran) << extract.Output;
+      WriteBytes(work / "extract.sql", extract.Output);
+      ImportSQLFile(model, nullptr, (work / "extract.sql").string(), nullptr, &messages);
     } else {
       ImportSQLFile(model, nullptr, (work / "source.sql").string(), nullptr, &messages);
     }
@@ -71,7 +90,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheScripts) {
+TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
   const TFirebirdScriptCase cases[] = {
       // A view's body on the line after AS.
       {"view", "CREATE TABLE T (A INTEGER, B VARCHAR(10));\nCREATE VIEW V (A, B) AS\nSELECT A, B\nFROM T;\n"},
@@ -81,12 +100,61 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheScripts) {
        "CREATE DOMAIN D_NAME AS VARCHAR(20) CHARACTER SET UTF8 COLLATE UNICODE_CI;\nCREATE TABLE T (N D_NAME);\n"},
       // The expression keeps exactly its own parentheses.
       {"computed", "CREATE TABLE T (A INTEGER, C COMPUTED BY ((A + 1) * 3), D COMPUTED BY (A - 1));\n"},
+      // A declared type is the type of the values, not the one the server
+      // would work out (BIGINT for A * 2).
+      {"typed_computed",
+       "CREATE TABLE T (A INTEGER, B INTEGER COMPUTED BY (A * 2), C COMPUTED BY (A + 1),\n"
+       "  S VARCHAR(12) COMPUTED BY ('n' || A), N NUMERIC(9,2) COMPUTED BY (A / 3));\n"},
+      {"arrays", "CREATE TABLE T (A INTEGER[3, 0:4], B VARCHAR(10)[2] CHARACTER SET UTF8, C NUMERIC(9,2)[0:5]);\n"},
+      {"blob_segments",
+       "CREATE TABLE T (A BLOB SUB_TYPE TEXT SEGMENT SIZE 400, B BLOB SUB_TYPE 0 SEGMENT SIZE 120,\n"
+       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT);\n"},
+      // Written without quotes, the names are the server's upper-case ones,
+      // which the bodies' bare references find; procedures that call each
+      // other, and the exception one raises, are made before they are used.
+      {"bare_routine_names",
+       "CREATE SEQUENCE gen_t;\nCREATE EXCEPTION e_bad 'bad thing';\nCREATE TABLE t (id INTEGER, n INTEGER);\n"
+       "SET TERM ^ ;\n"
+       "CREATE PROCEDURE p_one (x INTEGER) RETURNS (y INTEGER) AS\nBEGIN\n  y = x + GEN_ID(gen_t, 1);\n"
+       "  IF (y < 0) THEN EXCEPTION e_bad;\n  SUSPEND;\nEND^\n"
+       "CREATE PROCEDURE p_two RETURNS (z INTEGER) AS\nBEGIN\n  SELECT y FROM p_one(1) INTO :z;\n  SUSPEND;\nEND^\n"
+       "CREATE TRIGGER t_bi FOR t BEFORE INSERT AS\nBEGIN\n  NEW.id = NEXT VALUE FOR gen_t;\n"
+       "  EXECUTE PROCEDURE p_one(NEW.n) RETURNING_VALUES NEW.n;\nEND^\n"
+       "SET TERM ; ^\n"},
+      {"generator_value", "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n",
+       true},
   };
-  for (const bool fromCatalogue : {false, true})
+  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
     for (const TFirebirdScriptCase& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (fromCatalogue ? " from the catalogue" : " from the script"));
+      if (c.ScriptOnly && road != TRoad::Script) continue;
+      SCOPED_TRACE(std::string(c.Name) + " by the " + RoadName(road) + " road");
       TVELDataDictionary model;
       std::string created;
-      EXPECT_EQ(Differences(c, fromCatalogue, model, created), "") << created;
+      TStringList messages;
+      EXPECT_EQ(Differences(c, road, model, created, messages), "") << created;
+      // Each source object is one object of the model: isql -x makes a
+      // procedure with an empty body first and alters it later.
+      if (std::string(c.Name) == "bare_routine_names") {
+        TVELObjectRefs routines;
+        model.GetObjectsOfType(TVELObjectType::Procedure, routines);
+        EXPECT_EQ(routines.Count(), 3) << created;
+        EXPECT_EQ(created.find("SUSPEND; END"), std::string::npos) << created;
+      }
     }
+}
+
+// The create script holds a view's body apart from its AS on every road, so
+// no view comes out as ASSELECT: the text of each is read back as written.
+TEST_F(FirebirdScriptRoundTrip, ViewBodiesStandApartFromTheirAs) {
+  const TFirebirdScriptCase view{"as_apart", "CREATE TABLE T (A INTEGER);\nCREATE VIEW V AS SELECT A FROM T;\n"
+                                             "CREATE VIEW W (B)\nAS\nSELECT A FROM T;\n"
+                                             "CREATE VIEW X AS\nSELECT A FROM T WHERE A > 0;\n"};
+  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract}) {
+    SCOPED_TRACE(RoadName(road));
+    TVELDataDictionary model;
+    std::string created;
+    TStringList messages;
+    EXPECT_EQ(Differences(view, road, model, created, messages), "") << created;
+    EXPECT_EQ(UpperCase(created).find("ASSELECT"), std::string::npos) << created;
+  }
 }

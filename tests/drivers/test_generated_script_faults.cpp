@@ -248,8 +248,9 @@ const TGeneratedScriptCase kCases[] = {
      "CHARACTER SET CHARACTER SET"},
     {"a character set is named once", "interbase2020", TextColumnInUtf8, "VARCHAR(20) CHARACTER SET UTF8",
      "CHARACTER SET CHARACTER SET"},
+    // Firebird 3 makes a BLOB that names a character set a text BLOB.
     {"a BLOB with a character set is a text BLOB", "firebird3", TextAndBinaryBlobs,
-     "\"NOTE\" BLOB SUB_TYPE TEXT CHARACTER SET UTF8", "\"DATA\" BLOB SUB_TYPE"},
+     "\"NOTE\" BLOB CHARACTER SET UTF8", "\"DATA\" BLOB SUB_TYPE"},
     {"a BLOB with a character set is a text BLOB", "interbase2020", TextAndBinaryBlobs,
      "\"NOTE\" BLOB SUB_TYPE TEXT CHARACTER SET UTF8", "\"DATA\" BLOB SUB_TYPE"},
     {"a column keeps its character set beside its collation", "mysql8", ColumnsWithCharacterSets,
@@ -409,12 +410,17 @@ TEST(GeneratedScriptFaults, ViewsAndRoutinesAreDroppedBeforeWhatTheyRead) {
     engine->Restructure->GenerateDropScript(model.get());
     const std::string script = Joined(engine->Restructure->Script);
     // Where the drop statement names it: the name followed by ";" or its
-    // arguments, not a comment.
+    // arguments, not a comment. A routine the view calls bare is dropped by
+    // its bare name where the server folds bare names.
     const auto at = [&](const char* name) {
-      const std::string quoted = std::string("\"") + name + "\"";
-      std::size_t found = script.find(quoted);
-      while (found != std::string::npos && script[found + quoted.size()] != ';' && script[found + quoted.size()] != '(')
-        found = script.find(quoted, found + 1);
+      std::size_t found = std::string::npos;
+      for (const std::string& written : {std::string("\"") + name + "\"", std::string(" ") + name}) {
+        found = script.find(written);
+        while (found != std::string::npos && script[found + written.size()] != ';' &&
+               script[found + written.size()] != '(')
+          found = script.find(written, found + 1);
+        if (found != std::string::npos) break;
+      }
       EXPECT_NE(found, std::string::npos) << target << " " << name << "\n" << script;
       return found;
     };

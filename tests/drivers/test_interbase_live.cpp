@@ -379,9 +379,14 @@ TEST_F(FirebirdCatalogue, UniqueConstraintsTextBlobsAndServerNames) {
   EXPECT_EQ(self->FKConstraint->GetName().find("INTEG_"), std::string::npos) << self->FKConstraint->GetName();
 
   EXPECT_EQ(std::count_if(Messages.begin(), Messages.end(),
-                          [](const std::string& l) { return l.find("Exception \"E_OOPS\" is not imported") != std::string::npos; }),
+                          [](const std::string& l) {
+                            return l.find("Exception \"E_OOPS\" is kept as a routine whose code makes it") !=
+                                   std::string::npos;
+                          }),
             1)
       << JoinLines(Messages, false);
+  ASSERT_NE(Model.FindProcedure("E_OOPS"), nullptr);
+  EXPECT_EQ(Model.FindProcedure("E_OOPS")->Code.find("CREATE EXCEPTION E_OOPS"), 0u);
 }
 
 // A table read from a script whose check writes its columns bare: the

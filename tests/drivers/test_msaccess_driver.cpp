@@ -158,17 +158,18 @@ TAccessCatalogue ShopCatalogue() {
   TAccessCatalogue catalogue;
   TAccessTableRecord customer{"Customer", TAccessTableKind::Table, "People who buy", {}, {}};
   customer.Columns = {
-      {"Id", jtLong, 4, 0, 0, true, true, false, "", "", ""},
-      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", ""},
+      {"Id", jtLong, 4, 0, 0, true, true, false, "", "", "", ""},
+      {"Name", jtText, 100, 0, 0, false, true, false, "", "Full name", "", ""},
   };
   customer.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"Id", false}}}};
   TAccessTableRecord orders{"Orders", TAccessTableKind::Table, "", {}, {}};
   orders.Columns = {
-      {"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", ""},
-      {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", ""},
-      {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "", ""},
-      {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0"},
-      {"Tags", jtComplex, 4, 0, 0, false, false, false, "", "", ""},
+      {"OrderId", jtLong, 4, 0, 0, false, true, false, "", "", "", ""},
+      {"CustomerId", jtLong, 4, 0, 0, false, false, false, "", "", "", ""},
+      {"Notes", jtMemo, 0, 0, 0, false, false, false, "", "", "", ""},
+      {"Amount", jtDecimal, 17, 18, 2, false, false, true, "0", "", ">=0", ""},
+      {"Tags", jtComplex, 4, 0, 0, false, false, false, "", "", "", ""},
+      {"Total", jtDouble, 8, 0, 0, false, false, false, "", "", "", "[Amount]*1.2"},
   };
   orders.Indexes = {{"PrimaryKey", TAccessIndexKind::Primary, true, {{"OrderId", false}}},
                     {"CustomerOrders", TAccessIndexKind::ForeignKey, false, {{"CustomerId", false}}},
@@ -238,9 +239,13 @@ TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
   ASSERT_EQ(tags.Text("COLUMN_NAME"), "Tags");
   EXPECT_EQ(tags.Integer("DATA_TYPE"), kAccessComplexTypeCode);
   EXPECT_EQ(FindColumn(*model, "Orders", "Tags"), nullptr);
+  // A calculated field comes in as its result type, and a Warning keeps its
+  // expression.
   EXPECT_EQ(log.Of(TVELMessageKind::Warning),
             (std::vector<std::string>{"Column \"Orders.Tags\" is an attachment, multi-value or version-history "
-                                      "field, which a script cannot make; it is not imported."}));
+                                      "field, which a script cannot make; it is not imported.",
+                                      "Column \"Orders.Total\" is a calculated field ([Amount]*1.2), which a script "
+                                      "cannot make; it comes in as a plain FLOAT column without its expression."}));
 
   TVELAttribute* amount = FindColumn(*model, "Orders", "Amount");
   EXPECT_EQ(amount->GetDefaultValue(), "0");
@@ -772,6 +777,7 @@ TEST(MSAccessDriver, ReaderAnswersReadBackExactlyAndDamagedOnesAreRefused) {
   const TAccessCatalogue back = AccessCatalogueFromText(text);
   EXPECT_EQ(AccessCatalogueText(back), text);
   EXPECT_EQ(back.Tables[0].Description, catalogue.Tables[0].Description);
+  EXPECT_EQ(back.Tables[1].Columns.back().Expression, "[Amount]*1.2");
   EXPECT_EQ(back.Queries[0].Rows[0].Expression, "Left(\"a\n\", 1)");
   EXPECT_EQ(back.Queries[0].ObjectFlags, -2147483647);
 
@@ -792,7 +798,7 @@ TEST(MSAccessDriver, ReaderAnswersReadBackExactlyAndDamagedOnesAreRefused) {
       {head + "table\tT\t0\t\nend\nend\n", "line 5: text follows its end"},
       {"varlo-access-catalogue 2\n" + head.substr(25) + "end\n", "line 1: it names no format this program reads"},
       {"varlo-access-catalogue 1\nend\n", "line 2: it has no catalogue line"},
-      {head + "column\tc\t4\t4\t0\t0\t0\t0\t0\t\t\t\nend\n", "line 3: a column comes before its table"},
+      {head + "column\tc\t4\t4\t0\t0\t0\t0\t0\t\t\t\t\nend\n", "line 3: a column comes before its table"},
       {head + "table\tT\t9\t\nend\n", "line 3: no table kind"},
       {head + "table\tT\t0\nend\n", "line 3: \"table\" has 3 fields instead of 4"},
       {head + "table\tT\tx\t\nend\n", "line 3: \"x\" is no number"},

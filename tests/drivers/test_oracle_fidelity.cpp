@@ -6,6 +6,7 @@
 
 #include "zRealCorpus.h"
 #include "zScriptFidelity.h"
+#include "utils/zCaseFold.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -52,6 +53,34 @@ TEST(OracleFidelity, ScriptsComeBackOrAreNamed) {
     ExpectScriptCase(kOracleTarget, c);
     ExpectScriptRoundTripKeeps(kOracleTarget, "oracle/cases", ImportScriptText(kOracleTarget, c.Script));
   }
+}
+
+// A type is made before the tables whose columns are of it, and a type
+// before the types that name it, whatever order the model holds them in.
+TEST(OracleFidelity, TypesComeBeforeTheTablesThatUseThem) {
+  TShippedTargetsScope shipped;
+  const TScriptImport run =
+      ImportScriptText(kOracleTarget,
+                       "CREATE TABLE person (id NUMBER(10), home address_t, phones phones_t);\n"
+                       "CREATE TYPE phones_t AS VARRAY(5) OF phone_t;\n/\n"
+                       "CREATE TYPE phone_t AS OBJECT (kind VARCHAR2(10), num VARCHAR2(20));\n/\n"
+                       "CREATE TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(30));\n/\n"
+                       "CREATE OR REPLACE PROCEDURE touch_person AS BEGIN UPDATE person SET id = id; END;\n/\n");
+  const std::string& create = run.Create;
+  const std::size_t table = create.find("CREATE TABLE");
+  ASSERT_NE(table, std::string::npos) << create;
+  for (const char* type : {"CREATE TYPE phones_t", "CREATE TYPE phone_t", "CREATE TYPE address_t"}) {
+    ASSERT_NE(create.find(type), std::string::npos) << type << "\n" << create;
+    EXPECT_LT(create.find(type), table) << type << "\n" << create;
+  }
+  EXPECT_LT(create.find("CREATE TYPE phone_t"), create.find("CREATE TYPE phones_t")) << create;
+  // A routine that reads the table still comes after it.
+  EXPECT_GT(UpperCase(create).find("TOUCH_PERSON"), table) << create;
+  // And each type is dropped as a type.
+  const std::string drop = Joined(GenerateScripts(*run.Model, kOracleTarget).Drop);
+  EXPECT_NE(drop.find("DROP TYPE"), std::string::npos) << drop;
+  EXPECT_EQ(drop.find("DROP PROCEDURE \"address_t\""), std::string::npos) << drop;
+  EXPECT_EQ(drop.find("DROP PROCEDURE address_t"), std::string::npos) << drop;
 }
 
 TEST(OracleFidelity, CorpusSurvivesScriptModelScriptModel) {

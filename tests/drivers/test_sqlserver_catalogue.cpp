@@ -379,6 +379,7 @@ TEST_F(SQLServerCatalogue, ComputedColumnsByFamily) {
     Backend->RecordRows(connection.GetRevEngSQL(rqTables), {"re_tablename", "re_schemaname"}, {{"T", "dbo"}});
     Backend->RecordRows(connection.GetBulkRevEngSQL(rqColumns), columns, row);
     Backend->RecordRows(SQLServerComputedColumnSQL(42, 7), {"text"}, {{"([A]+(1))"}});
+    Backend->RecordRows(SQLServerPersistedColumnSQL(42, 7), {"is_persisted"}, {{"1"}});
     connection.SelectedObjects = {"dbo.T"};
     auto model = std::make_unique<TVELDataDictionary>();
     model->SetTargetDBMS(id);
@@ -388,10 +389,14 @@ TEST_F(SQLServerCatalogue, ComputedColumnsByFamily) {
     const bool azure = std::string(id) == "mssqlazure1";
     EXPECT_EQ(c->DataType->DataType, azure ? "INT" : "COMPUTEDFIELD");
     EXPECT_EQ(c->DataType->Expression, azure ? "" : "([A]+(1))");
+    EXPECT_EQ(c->DataType->DTOptions, azure ? "" : "PERSISTED");
     EXPECT_EQ(c->IsNotNull(), azure);
   }
   EXPECT_EQ(SQLServerComputedColumnSQL(42, 7),
             "select text from syscomments sc, syscolumns scol where scol.id = sc.id and scol.id = 42 and sc.number = 7");
+  EXPECT_EQ(SQLServerPersistedColumnSQL("o'neil", 3),
+            "select is_persisted from sys.computed_columns where object_id = (select o.id from sysobjects o where "
+            "o.name='o''neil') and column_id = 3");
   EXPECT_EQ(SQLServerComputedColumnSQL("o'neil", 3),
             "select text from syscomments sc, syscolumns scol where scol.id = sc.id and scol.id =(select o.id from "
             "sysobjects o where o.name='o''neil') and sc.number = 3");

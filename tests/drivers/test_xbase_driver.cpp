@@ -1329,7 +1329,7 @@ TEST(XBaseDriver, VisualFoxProBlobsAreMemosAndOtherLettersAreNamed) {
     const char* Line;  // empty: no Warning names the column
   };
   for (const TCase& c : {TCase{"PIC", "MEMO", ""},
-                         TCase{"RAW", "CHARACTER", "\"blobs.RAW\" is of field type \"Q\", which has no type here"},
+                         TCase{"RAW", "CHARACTER", "\"blobs.RAW\" is a varbinary field of 10 bytes"},
                          TCase{"ID", "NUMBER", ""}, TCase{"NAME", "CHARACTER", ""}}) {
     TVELAttribute* a = FindColumn(*model, "blobs", c.Column);
     ASSERT_NE(a, nullptr) << c.Column << "\n" << log;
@@ -1345,4 +1345,54 @@ TEST(XBaseDriver, VisualFoxProBlobsAreMemosAndOtherLettersAreNamed) {
   auto again = NewModel("xbasetest");
   f.Connection->ReverseEngineer(again.get());
   EXPECT_EQ(count("Table \"blobs\" has memo fields but no memo file"), 1) << JoinLines(lines, false);
+}
+
+// Every field type of a Visual FoxPro table comes in as the type that holds
+// its values, or a Warning names the field and what it loses.
+TEST(XBaseDriver, VisualFoxProFieldTypesMapOrAreNamed) {
+  TXBaseFixture f("foxpro");
+  WriteBytes(f.Dir + "/kinds.dbf",
+             VisualFoxProTable({{"NAME", 'C', 12, 0},    {"COUNT", 'N', 6, 0},  {"RATE", 'F', 10, 3},
+                                {"WHOLE", 'I', 4, 0},    {"PRICE", 'Y', 8, 4},  {"RATIO", 'B', 8, 2},
+                                {"BORN", 'D', 8, 0},     {"AT", 'T', 8, 0},     {"OK", 'L', 1, 0},
+                                {"NOTE", 'V', 20, 0},    {"RAW", 'Q', 16, 0},   {"ODD", 'X', 5, 0},
+                                {"_NullFlags", '0', 1, 0}}));
+  WriteBytes(f.Dir + "/kinds.fpt", std::string(512, '\0'));
+  auto model = NewModel("xbasetest");
+  f.Connection->GetTableNames(f.Connection->SelectedObjects, false);
+  f.Connection->ReverseEngineer(model.get());
+  EXPECT_TRUE(f.Errors().empty()) << JoinLines(f.Errors(), false);
+  TVELEntity* table = model->FindEntity("kinds");
+  ASSERT_NE(table, nullptr) << JoinLines(f.Connection->Lines, false);
+  const TStringList& lines = f.Connection->Lines;
+  const auto warned = [&](const std::string& column) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("Column \"kinds." + column + "\"") != std::string::npos;
+    });
+  };
+  struct TCase {
+    const char* Column;
+    const char* Type;
+    bool Warned;
+  };
+  for (const TCase& c : {TCase{"NAME", "CHARACTER/12/0", false}, TCase{"COUNT", "NUMBER/6/0", false},
+                         TCase{"RATE", "FLOAT/10/3", false}, TCase{"WHOLE", "NUMBER/11/0", false},
+                         // Eight bytes of currency are no eight-digit FLOAT.
+                         TCase{"PRICE", "NUMBER/20/4", true}, TCase{"RATIO", "FLOAT/20/4", true},
+                         TCase{"BORN", "DATE", false}, TCase{"AT", "DATE", true},
+                         TCase{"OK", "LOGICAL", false}, TCase{"NOTE", "CHARACTER/20/0", false},
+                         TCase{"RAW", "CHARACTER/16/0", true}, TCase{"ODD", "CHARACTER/5/0", true}}) {
+    SCOPED_TRACE(c.Column);
+    TVELAttribute* a = FindColumn(*model, "kinds", c.Column);
+    ASSERT_NE(a, nullptr);
+    const TVELDataType& t = *a->DataType;
+    const bool sized = t.DataType == "NUMBER" || t.DataType == "FLOAT" || t.DataType == "CHARACTER";
+    EXPECT_EQ(sized ? t.DataType + "/" + t.Length + "/" + std::to_string(t.Precision) : t.DataType, c.Type);
+    EXPECT_EQ(warned(c.Column), c.Warned ? 1 : 0) << JoinLines(lines, false);
+  }
+  EXPECT_EQ(FindColumn(*model, "kinds", "_NullFlags"), nullptr);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("varbinary field of 16 bytes") != std::string::npos; }),
+            1)
+      << JoinLines(lines, false);
 }

@@ -554,13 +554,18 @@ TCatalogueDescription DescribeFirebirdCatalogue(TDBConnection& connection) {
     Add(out, "procedure " + row.at(0),
         "kind " + row.at(3) + parameters + " ; " + row.at(1) + (row.at(2).empty() ? "" : " ; comment " + row[2]));
   }
+  // A generator by the value it holds now: SET GENERATOR ... TO n and
+  // START WITH n leave the same one.
   for (const TRow& row : Rows(connection,
-                              "SELECT TRIM(g.RDB$GENERATOR_NAME), coalesce(g.RDB$INITIAL_VALUE, 0), "
-                              "coalesce(g.RDB$GENERATOR_INCREMENT, 1), g.RDB$DESCRIPTION FROM RDB$GENERATORS g "
-                              "WHERE coalesce(g.RDB$SYSTEM_FLAG, 0) = 0"))
-    if (!FbGeneratedName(row.at(0)))
+                              "SELECT TRIM(g.RDB$GENERATOR_NAME), coalesce(g.RDB$GENERATOR_INCREMENT, 1), "
+                              "g.RDB$DESCRIPTION FROM RDB$GENERATORS g WHERE coalesce(g.RDB$SYSTEM_FLAG, 0) = 0"))
+    if (!FbGeneratedName(row.at(0))) {
+      const auto value = Rows(connection, "SELECT GEN_ID(\"" + ReplacedAll(row.at(0), "\"", "\"\"") +
+                                              "\", 0) FROM RDB$DATABASE");
       Add(out, "generator " + row.at(0),
-          "start " + row.at(1) + " ; increment " + row.at(2) + (row.at(3).empty() ? "" : " ; comment " + row[3]));
+          "value " + (value.empty() ? std::string("?") : value[0].at(0)) + " ; increment " + row.at(1) +
+              (row.at(2).empty() ? "" : " ; comment " + row[2]));
+    }
   for (const TRow& row : Rows(connection,
                               "SELECT TRIM(f.RDB$FIELD_NAME), " + std::string(kFbFieldType) +
                                   ", coalesce(f.RDB$NULL_FLAG, 0), f.RDB$DEFAULT_SOURCE, f.RDB$VALIDATION_SOURCE, "

@@ -355,6 +355,12 @@ TClientRun RunIsql(const TFbTestServer& server, const std::string& database, con
   return run;
 }
 
+TClientRun ExtractWithIsql(const TFbTestServer& server, const std::string& database, const fs::path& work) {
+  const std::string command = "ISC_USER=" + ShellQuoted(server.User) +
+                              " ISC_PASSWORD=\"$DBTEST_PASSWORD\" isql-fb -x -ch UTF8 " + ShellQuoted(database);
+  return RunShell(command, work / "isql-extract.sql");
+}
+
 TClientRun RunSqlite3(const fs::path& database, const std::vector<fs::path>& files, bool stopAtError,
                       const fs::path& work) {
   std::string command = "sqlite3 ";

@@ -116,6 +116,9 @@ TClientRun RunMariadb(const TMyTestServer& server, const std::string& database,
 TClientRun RunIsql(const TFbTestServer& server, const std::string& database,
                    const std::vector<std::filesystem::path>& files, bool stopAtError,
                    const std::filesystem::path& work);
+// isql-fb -x: the script isql writes of the database's metadata, in
+// Output; user and password go through the environment.
+TClientRun ExtractWithIsql(const TFbTestServer& server, const std::string& database, const std::filesystem::path& work);
 // The sqlite3 shell on the database file (-bail when stopAtError).
 TClientRun RunSqlite3(const std::filesystem::path& database, const std::vector<std::filesystem::path>& files,
                       bool stopAtError, const std::filesystem::path& work);

@@ -216,9 +216,10 @@ bool TInterBaseConnection::HasIdentityColumns() {
 }
 
 void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
-  // The targets write no array type: the column comes in as its element
-  // type, and the log names the bounds it had.
-  auto warnOfArray = [&](TVELAttribute& column, const std::string& fieldSource) {
+  // An array column keeps its bounds as the type's array options, which the
+  // type writes after its name where the target's list says so; elsewhere
+  // the log names the bounds it loses.
+  auto readArray = [&](TVELAttribute& column, const std::string& fieldSource) {
     std::string bounds;
     try {
       const auto query = OpenCatalogue(
@@ -227,11 +228,20 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
       for (; !query->Eof(); query->Next())
         bounds += (bounds.empty() ? "" : ", ") + std::to_string(FieldInteger(*query, "RDB$LOWER_BOUND")) + ":" +
                   std::to_string(FieldInteger(*query, "RDB$UPPER_BOUND"));
-    } catch (const std::exception&) {
-      // The Warning still names the column.
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving the bounds of array column \"%s.%s\".", entity->GetName(),
+                         column.GetName()),
+                     e);
+      return;
+    }
+    const TSLDatatypes* types = column.DataType->GetDataTypes();
+    if (types != nullptr && (types->GetCapabilities(column.DataType->DataType) & tcArrayOptions) != 0) {
+      column.DataType->SetArrayOptions("[" + bounds + "]");
+      return;
     }
     Log(TVELMessageKind::Warning, &column,
-        Fmt("Column \"%s.%s\" is an array (%s[%s]); arrays are not modelled, so it comes in as a single %s.",
+        Fmt("Column \"%s.%s\" is an array (%s[%s]); the target writes no array of that type, so it comes in as a "
+            "single %s.",
             entity->GetName(), column.GetName(), column.DataType->DataType, bounds, column.DataType->DataType));
   };
   try {
@@ -240,7 +250,7 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
         "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
         "f.rdb$description, fs.rdb$default_source as domain_default, fs.rdb$null_flag as domain_null_flag, "
-        "fs.rdb$dimensions" +
+        "fs.rdb$dimensions, fs.rdb$segment_length" +
         std::string(HasIdentityColumns() ? ", f.rdb$identity_type, g.rdb$initial_value as identity_start "
                                            : ", null as rdb$identity_type, null as identity_start ") +
         " from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
@@ -289,11 +299,20 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
         attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1 ||
                               FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1);
-        if (FieldInteger(*query, "RDB$DIMENSIONS") > 0) warnOfArray(*attribute, Field(*query, "RDB$FIELD_SOURCE"));
+        if (FieldInteger(*query, "RDB$DIMENSIONS") > 0) readArray(*attribute, Field(*query, "RDB$FIELD_SOURCE"));
+        // A BLOB's segment size where it is not the server's own.
+        if (const int64_t segment = FieldInteger(*query, "RDB$SEGMENT_LENGTH");
+            domain == nullptr && (type == "BLOB" || type == "BLOB SUB_TYPE TEXT") && segment > 0 && segment != 80)
+          attribute->DataType->SetSegmentSize(std::to_string(segment));
         attribute->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("RDB$DEFAULT_SOURCE")));
         const std::string computed = query->FieldAsStringByName("RDB$COMPUTED_SOURCE");
         if (!TrimView(computed).empty()) {
+          // The server keeps a type for every computed column, the one its
+          // statement declared or the one it worked out: written before
+          // COMPUTED BY, it gives the column the same type again.
+          const std::string declared = attribute->GetScriptDataType();
           SetDataType(attribute, "COMPUTED BY", "0", 0, "", false, 0, 0);
+          attribute->DataType->SetDTOptions(declared);
           attribute->DataType->Expression = ComputedExpression(computed);
           attribute->Collate.clear();
         }
@@ -404,7 +423,7 @@ void TInterBaseConnection::ReadUniqueConstraints(TVELEntity* entity) {
   }
 }
 
-void TInterBaseConnection::LogExceptions() {
+void TInterBaseConnection::KeepExceptions(TVELDataDictionary* model) {
   try {
     // Each exception with the procedures and triggers that raise it (an
     // exception is dependency object type 7), and the statement that makes
@@ -423,11 +442,16 @@ void TInterBaseConnection::LogExceptions() {
       const std::string name = Field(*query, "RDB$EXCEPTION_NAME");
       std::string users;
       for (const std::string& user : raisers[name]) users += (users.empty() ? "\"" : ", \"") + user + "\"";
-      Log(TVELMessageKind::Warning, nullptr,
-          Fmt("Exception \"%s\" is not imported: the model has no exceptions; %s; make it first with: CREATE "
-              "EXCEPTION %s %Q",
-              name, users.empty() ? std::string("nothing here raises it") : users + " raise it", StatementName(name),
-              query->FieldAsStringByName("RDB$MESSAGE")));
+      // The model has no exceptions: a routine whose code is the statement
+      // that makes one keeps it, and the create script, which orders
+      // routines by the names their code holds, makes it before its raisers.
+      auto* routine = model->AddObject<TVELProcedure>(true);
+      routine->SetName(name);
+      DoObjectAdded(routine);
+      routine->Code = Fmt("CREATE EXCEPTION %s %Q", StatementName(name), query->FieldAsStringByName("RDB$MESSAGE"));
+      Log(TVELMessageKind::Info, routine,
+          Fmt("Exception \"%s\" is kept as a routine whose code makes it; %s.", name,
+              users.empty() ? std::string("nothing here raises it") : users + " raise it"));
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving exceptions.", e);
@@ -504,7 +528,7 @@ std::string TInterBaseConnection::GetProcedureHeader(const std::string& procedur
 }
 
 void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
-  LogExceptions();
+  KeepExceptions(model);
   try {
     const auto query = OpenCatalogue("SELECT * FROM RDB$PROCEDURES");
     for (; !query->Eof(); query->Next()) {

@@ -177,8 +177,9 @@ private:
   // nameless constraints ("INTEG_n") are not kept, here nor for checks and
   // foreign keys.
   void ReadUniqueConstraints(TVELEntity* entity);
-  // One Warning per user exception: the model has no place for them.
-  void LogExceptions();
+  // Each user exception as a routine whose code makes it: the model has no
+  // kind for them. An Info line names what raises it.
+  void KeepExceptions(TVELDataDictionary* model);
   TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
   int identityColumns_ = -1;  // -1 not asked yet
 };

@@ -138,6 +138,14 @@ void TMSAccessConnection::ReadColumns(TVELEntity* entity) {
         if (row.Boolean("COLUMN_HASDEFAULT")) attribute->SetDefaultValue(row.Text("COLUMN_DEFAULT"));
         attribute->Comment = row.Text("DESCRIPTION");
         attribute->PosNR = AsInt(row, "ORDINAL_POSITION");
+        // A calculated field works its values out of the row's other fields;
+        // no statement of a script makes one, so the column comes in as the
+        // type of its results and the line keeps its expression.
+        if (row.Has("COLUMN_EXPRESSION") && !row.IsNull("COLUMN_EXPRESSION"))
+          Log(TVELMessageKind::Warning, attribute,
+              Fmt("Column \"%s.%s\" is a calculated field (%s), which a script cannot make; it comes in as a "
+                  "plain %s column without its expression.",
+                  table, attribute->GetName(), row.Text("COLUMN_EXPRESSION"), attribute->DataType->DataType));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving column \"%s.%s\".", table, attribute->GetName()), e);
       }

@@ -84,6 +84,7 @@ TAccessColumnRecord ReadColumn(const MdbColumn& column) {
   }
   record.Description = Engine(mdb_col_get_prop(&column, "Description"));
   record.ValidationRule = Engine(mdb_col_get_prop(&column, "ValidationRule"));
+  record.Expression = Engine(mdb_col_get_prop(&column, "Expression"));
   return record;
 }
 

@@ -41,6 +41,9 @@ struct TAccessColumnRecord {
   bool Required = false;
   bool HasDefault = false;
   std::string DefaultValue, Description, ValidationRule;
+  // A calculated column's expression (its Expression property); empty for
+  // a column that holds its own values.
+  std::string Expression;
 };
 
 enum class TAccessTableKind : uint8_t { Table, SystemTable, LinkedTable, Query };

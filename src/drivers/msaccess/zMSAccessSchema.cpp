@@ -98,6 +98,7 @@ void AddColumnRows(TAccessRowset& rowset, const TAccessCatalogue& catalogue, con
         numeric ? TDBValue(static_cast<int64_t>(column.Precision)) : TDBValue(),
         numeric ? TDBValue(static_cast<int64_t>(column.Scale)) : TDBValue(),
         column.Description.empty() ? TDBValue() : TDBValue(column.Description),
+        column.Expression.empty() ? TDBValue() : TDBValue(column.Expression),
     });
   }
 }
@@ -114,7 +115,8 @@ TAccessRowset Columns(const TAccessCatalogue& catalogue, std::string_view tableN
                                 {"CHARACTER_MAXIMUM_LENGTH", K::Integer},
                                 {"NUMERIC_PRECISION", K::Integer},
                                 {"NUMERIC_SCALE", K::Integer},
-                                {"DESCRIPTION", K::Text}});
+                                {"DESCRIPTION", K::Text},
+                                {"COLUMN_EXPRESSION", K::Text}});
   for (const TAccessTableRecord& table : catalogue.Tables)
     if (tableName.empty() || SameText(table.Name, tableName)) AddColumnRows(rowset, catalogue, table);
   return rowset;

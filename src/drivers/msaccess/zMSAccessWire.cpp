@@ -157,6 +157,7 @@ std::string AccessCatalogueText(const TAccessCatalogue& catalogue) {
           .Field(column.DefaultValue)
           .Field(column.Description)
           .Field(column.ValidationRule)
+          .Field(column.Expression)
           .EndLine();
     }
     for (const TAccessIndexRecord& index : table.Indexes) {
@@ -213,7 +214,7 @@ TAccessCatalogue AccessCatalogueFromText(std::string_view text) {
       if (kind < 0 || kind > static_cast<int>(TAccessTableKind::Query)) in.Damaged("no table kind");
       catalogue.Tables.push_back({f[1], static_cast<TAccessTableKind>(kind), f[3], {}, {}});
     } else if (tag == "column") {
-      in.Expect(f, 12);
+      in.Expect(f, 13);
       if (catalogue.Tables.empty()) in.Damaged("a column comes before its table");
       TAccessColumnRecord column;
       column.Name = f[1];
@@ -227,6 +228,7 @@ TAccessCatalogue AccessCatalogueFromText(std::string_view text) {
       column.DefaultValue = f[9];
       column.Description = f[10];
       column.ValidationRule = f[11];
+      column.Expression = f[12];
       catalogue.Tables.back().Columns.push_back(std::move(column));
     } else if (tag == "index") {
       in.Expect(f, 4);

@@ -322,19 +322,33 @@ void TSQLServerConnection::ReadComputedColumn(TVELAttribute* attribute) {
   if (attribute == nullptr || Family() == TSQLServerFamily::Azure) return;
   try {
     attribute->DataType->SetDataType("COMPUTEDFIELD");
-    std::string sql;
+    std::string sql, persistedSql;
     if (rowTableId_ >= 0 && rowColumnId_ >= 0) {
       sql = SQLServerComputedColumnSQL(rowTableId_, rowColumnId_);
+      persistedSql = SQLServerPersistedColumnSQL(rowTableId_, rowColumnId_);
     } else {
       const auto* table = dynamic_cast<const TVELEntity*>(attribute->Owner);
       if (table == nullptr) return;
       sql = SQLServerComputedColumnSQL(table->GetName(), table->Attributes.IndexOf(attribute) + 1);
+      persistedSql = SQLServerPersistedColumnSQL(table->GetName(), table->Attributes.IndexOf(attribute) + 1);
     }
     auto query = OpenCatalogue(sql);
     if (!query->Eof() && !query->Fields().empty())
       attribute->DataType->SetExpression(query->FieldAsString(query->Fields()[0].get()));
-  } catch (const std::exception&) {
-    // The column stays computed, without its expression.
+    // A PERSISTED column keeps its values in the table: written without the
+    // word it would be worked out on every read, and could not be indexed
+    // where its expression is not precise.
+    if (Family() != TSQLServerFamily::Legacy) {
+      auto persisted = OpenCatalogue(persistedSql);
+      if (!persisted->Eof() && !persisted->Fields().empty()) {
+        const std::string flag = persisted->FieldAsString(persisted->Fields()[0].get());
+        if (flag == "1" || SameText(flag, "true")) attribute->DataType->SetDTOptions("PERSISTED");
+      }
+    }
+  } catch (const std::exception& e) {
+    // The column stays computed, without what could not be read.
+    Log(TVELMessageKind::Warning, attribute,
+        Fmt("Computed column \"%s\" could not be read whole: %s", attribute->GetName(), e.what()));
   }
 }
 

@@ -38,6 +38,10 @@ std::string SQLServerTriggerStateSQL(TSQLServerFamily family, std::string_view t
 // dropped and in a name two schemas share.
 std::string SQLServerComputedColumnSQL(std::string_view tableName, int position);
 std::string SQLServerComputedColumnSQL(int64_t tableId, int64_t columnId);
+// Whether a computed column is PERSISTED (1 or 0), by the same two keys;
+// servers from 2005 on keep it in sys.computed_columns.
+std::string SQLServerPersistedColumnSQL(std::string_view tableName, int position);
+std::string SQLServerPersistedColumnSQL(int64_t tableId, int64_t columnId);
 // Clustering of every primary key, by plain table name.
 extern const char* const kSQLServerClusteringSQL;
 // Whether the target id's server has sequences (2012 and later, not Azure).

@@ -512,6 +512,17 @@ std::string SQLServerComputedColumnSQL(int64_t tableId, int64_t columnId) {
          std::to_string(tableId) + " and sc.number = " + std::to_string(columnId);
 }
 
+std::string SQLServerPersistedColumnSQL(std::string_view tableName, int position) {
+  return "select is_persisted from sys.computed_columns where object_id = (select o.id from sysobjects o where "
+         "o.name=" +
+         QuoteSQLString(tableName) + ") and column_id = " + std::to_string(position);
+}
+
+std::string SQLServerPersistedColumnSQL(int64_t tableId, int64_t columnId) {
+  return "select is_persisted from sys.computed_columns where object_id = " + std::to_string(tableId) +
+         " and column_id = " + std::to_string(columnId);
+}
+
 const char* const kSQLServerClusteringSQL =
     "select T.name as tablename, I.name as constraintname, I.type_desc as clustering from sys.tables T join "
     "sys.indexes I on I.object_id = T.object_id where I.is_primary_key = 1";

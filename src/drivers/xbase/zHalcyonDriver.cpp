@@ -289,22 +289,39 @@ void THalcyonConnection::ReadColumns(TVELEntity* entity) {
       attribute->SetName(field.Name);
       Log(TVELMessageKind::Info, attribute, Fmt("Adding column \"%s.%s\".", table, field.Name));
       attribute->SetNotNull(false);
-      const std::string type = XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro()));
+      // Visual FoxPro's currency is an exact number of four decimals, kept
+      // in eight bytes: a NUMBER, not the FLOAT its field type reads as.
+      const bool currency = field.Type == 'Y';
+      const std::string type =
+          currency ? std::string("NUMBER") : XBaseTypeName(DBFFieldType(field.Type, header.IsVisualFoxPro()));
       attribute->DataType->SetDataType(type);
       // A binary integer's width is its bytes: four of them hold ten digits
-      // and a sign. A binary double's width is its bytes too: it becomes the
-      // widest FLOAT, which keeps only some of its decimals.
+      // and a sign. A binary double's width is its bytes too (dBASE 7's O,
+      // Visual FoxPro's B): it becomes the widest FLOAT, which keeps only
+      // some of its decimals, as the widest NUMBER keeps a currency's.
       const bool binaryInteger = field.Type == 'I' || field.Type == '+';
-      attribute->DataType->Length =
-          binaryInteger ? std::string("11") : field.Type == 'O' ? std::string("20") : IntToStr(field.Width);
-      attribute->DataType->SetPrecision(binaryInteger ? 0 : field.Type == 'O' ? 4 : field.Decimals);
+      const bool binaryDouble = field.Type == 'O' || (field.Type == 'B' && header.IsVisualFoxPro());
+      const bool widest = binaryDouble || currency;
+      attribute->DataType->Length = binaryInteger ? std::string("11") : widest ? std::string("20") : IntToStr(field.Width);
+      attribute->DataType->SetPrecision(binaryInteger ? 0 : widest ? 4 : field.Decimals);
       if (field.Type == '+')
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" numbers itself; as %s(11) it is a plain number.", table, field.Name, type));
-      else if (field.Type == 'O')
+      else if (binaryDouble)
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" is a binary double; as %s(20,4) it keeps four decimals.", table, field.Name,
                 type));
+      else if (currency)
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" is a currency; as %s(20,4) it keeps its four decimals, and a negative value "
+                "keeps 14 digits before them where a currency may have 15.",
+                table, field.Name, type));
+      // The bytes of a varbinary field stay in the record, as a character
+      // field's do.
+      else if (field.Type == 'Q' && header.IsVisualFoxPro())
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s.%s\" is a varbinary field of %d bytes; as %s(%d) its bytes are read as characters.",
+                table, field.Name, field.Width, type, field.Width));
       else if (field.Type == 'T' || field.Type == '@')
         Log(TVELMessageKind::Warning, attribute,
             Fmt("Column \"%s.%s\" holds a date and a time; as %s it keeps the date only.", table, field.Name, type));
