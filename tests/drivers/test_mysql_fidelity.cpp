@@ -87,7 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                          "  b BIGINT(21), f FLOAT(7,4), n INT, name VARCHAR(100), at INT,\n"
                          "  KEY k_name (name(32)), KEY k_at (n, at DESC)) ROW_FORMAT=DYNAMIC;\n"
                          "CREATE TABLE c (id INT, p_id INT(10) UNSIGNED, CONSTRAINT fk_p FOREIGN KEY (p_id) REFERENCES p (id)\n"
-                         "  ON DELETE NO ACTION ON UPDATE NO ACTION);\n"}),
+                         "  ON DELETE NO ACTION ON UPDATE NO ACTION);\n"},
+        TMyCatalogueCase{"partitions",
+                         "CREATE TABLE ph (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n"
+                         "CREATE TABLE pr (id INT NOT NULL, y INT NOT NULL, PRIMARY KEY (id, y)) COMMENT 'by year'\n"
+                         "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000),\n"
+                         "  PARTITION p1 VALUES LESS THAN MAXVALUE);\n"
+                         "CREATE TABLE pl (c CHAR(2)) PARTITION BY LIST COLUMNS (c) (PARTITION pa VALUES IN ('a,', 'b)'));\n"},
+        TMyCatalogueCase{"generated_columns",
+                         "CREATE TABLE g (a INT, b INT AS (a * 2) VIRTUAL, c VARCHAR(30) AS (concat('x, y', a)) PERSISTENT,\n"
+                         "  d INT GENERATED ALWAYS AS (a + 1) STORED, e DATE AS (curdate() + interval a day),\n"
+                         "  KEY kd (d));\n"}),
     [](const ::testing::TestParamInfo<TMyCatalogueCase>& info) { return std::string(info.param.Name); });
 
 // What the import reads of each kind of check: a column's own check stays
@@ -194,11 +204,12 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "UPDATE CASCADE);\n",
        {"ON DELETE NO ACTION", "ON UPDATE CASCADE"},
        {}},
-      {"partitioned tables are named",
-       "CREATE TABLE pt (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n",
-       {"CREATE TABLE `pt`"},
-       {"pt"},
-       false},
+      {"partitioned tables keep their partitioning",
+       "CREATE TABLE pt (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n"
+       "CREATE TABLE pr (id INT NOT NULL, y INT NOT NULL, PRIMARY KEY (id, y)) ENGINE=InnoDB\n"
+       "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);\n",
+       {"PARTITION BY HASH (id) PARTITIONS 4;", "PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000)"},
+       {}},
   };
   return cases;
 }
