@@ -127,6 +127,35 @@ TEST_F(MySQLCatalogueRoundTrip, ChecksComeBackOnTheirColumnOrTable) {
   fs::remove_all(work);
 }
 
+// The target has no sequences: each of MariaDB's is named in a Warning
+// whose statement makes it again as the server has it.
+TEST_F(MySQLCatalogueRoundTrip, ASequenceIsNamedWithTheStatementThatMakesItAgain) {
+  const fs::path work = MakeTestTempDir();
+  TMyScratchDatabase source(Server, "mycat_seq_a");
+  TMyScratchDatabase copy(Server, "mycat_seq_b");
+  WriteBytes(work / "source.sql",
+             "CREATE SEQUENCE s START WITH 5 INCREMENT BY 2 MAXVALUE 1000 CACHE 10 CYCLE;\n"
+             "CREATE TABLE t (id INT DEFAULT NEXT VALUE FOR s);\n");
+  const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
+  ASSERT_TRUE(loaded.Ran) << loaded.Output;
+  Import(source.Name());
+  const std::string before = "before the create script runs: ";
+  std::string statement;
+  for (const std::string& line : Messages)
+    if (line.find("Leaving out sequence \"s\"") != std::string::npos &&
+        line.find(before) != std::string::npos)
+      statement = line.substr(line.find(before) + before.size());
+  ASSERT_FALSE(statement.empty()) << Log();
+  Model.SelectAllObjects();
+  WriteBytes(work / "create.sql", statement + "\n" + Joined(GenerateScripts(Model, "mysql8").Create));
+  const TClientRun created = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(created.Ran) << created.Output;
+  EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
+            CatalogueText(DescribeMyDatabase(Server, source.Name())))
+      << statement << "\n" << Log();
+  fs::remove_all(work);
+}
+
 // ---- scripts in: what a dump or a person writes comes back as written
 
 namespace {

@@ -300,6 +300,9 @@ std::string MySQLPartitionClause(std::string_view created) {
 
 void TMySQLConnection::ReadColumns(TVELEntity* entity) {
   try {
+    // A default that reads a sequence names it with this database's name
+    // (nextval(`db`.`s`)): made again elsewhere, it must name its own.
+    const std::string database = QuoteName(CurrentDatabase()) + ".";
     const auto query = OpenCatalogue("show columns from " + QuoteName(entity->GetName()));
     for (; !query->Eof(); query->Next()) {
       auto* attribute = entity->AddChild<TVELAttribute>(true);
@@ -310,7 +313,9 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
         const std::string nullable = UpperCase(query->FieldAsStringByName("NULL"));
         attribute->SetNotNull(nullable.empty() || nullable.front() != 'Y');
         TDBField* defaultField = query->FieldByName("DEFAULT");
-        const std::string defaultText = query->FieldAsString(defaultField);
+        std::string defaultText = query->FieldAsString(defaultField);
+        if (defaultText.find(database) != std::string::npos && defaultText.find('\'') == std::string::npos)
+          defaultText = ReplaceAllIgnoringCase(defaultText, database, "");
         attribute->SetDefaultValue(defaultText);
         if (attribute->GetDefaultValue().empty() && defaultField != nullptr && !defaultField->IsNull())
           attribute->SetDefaultValue("''");
