@@ -202,7 +202,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
 
   // Only now: relationships were resolved with the schema names.
   if (!Settings.enableschemas) model->ClearSchemaNames();
-  FinishImport(*model, ImportOptions);
+  FinishImport(*model, ImportOptions, KeepsCodeLineEnds());
   return true;
 }
 

@@ -107,6 +107,9 @@ public:
   virtual void BeforeReverseEngineer() {}
   // After the last reader, before the fix-ups.
   virtual void AfterReverseEngineer() {}
+  // Whether the fix-ups keep the blanks that end lines of code objects: a
+  // server that keeps a routine's text as written shows them.
+  virtual bool KeepsCodeLineEnds() const { return false; }
   // Both the caller's and the driver's masks; with all four empty every name
   // is accepted.
   virtual bool NameAccepted(std::string_view qualifiedName);

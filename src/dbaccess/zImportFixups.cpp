@@ -60,10 +60,10 @@ std::string ReplaceHeader(std::string_view code, std::initializer_list<std::stri
   return result;
 }
 
-// The code with CR LF between its lines and no blanks ending them, its
-// literals and bodies as they were read.
-std::string CleanCode(std::string_view code, std::string_view terminator) {
-  const std::string joined = CodeLinesToCRLF(TrimView(code), true);
+// The code with CR LF between its lines and (unless keepLineEnds) no blanks
+// ending them, its literals and bodies as they were read.
+std::string CleanCode(std::string_view code, std::string_view terminator, bool keepLineEnds) {
+  const std::string joined = CodeLinesToCRLF(TrimView(code), !keepLineEnds);
   std::string text(TrimView(joined));
   if (EndsWithText(text, terminator)) text.resize(text.size() - terminator.size());
   return text;
@@ -123,7 +123,7 @@ std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_v
                        procedure.GetName(), "%procname%", true);
 }
 
-void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options) {
+void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options, bool keepLineEnds) {
   const TVELDatabaseSettings& settings = *model.DatabaseSettings;
   const std::string terminator = settings.TERMINATOR.size() < 2 ? settings.TERMINATOR : std::string("GO");
   const bool replaceNames = options.GetValue("DoNotReplaceNamesByParams") != "1";
@@ -132,7 +132,7 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options)
   model.GetCodeObjects(codeObjects);
   for (TVELNamedObject* object : codeObjects) {
     auto* codeObject = static_cast<TVELCodeObject*>(object);
-    std::string code = CleanCode(codeObject->Code, terminator);
+    std::string code = CleanCode(codeObject->Code, terminator, keepLineEnds);
     if (replaceNames) {
       if (auto* trigger = dynamic_cast<TVELTrigger*>(codeObject))
         code = ReplaceTriggerHeader(*trigger, code, settings.keepscodetext);
@@ -211,10 +211,10 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
   }
 }
 
-void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options) {
+void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options, bool keepCodeLineEnds) {
   FixImportedEntities(model);
   RemoveKeyIndexes(model, options);
-  FixImportedCode(model, options);
+  FixImportedCode(model, options, keepCodeLineEnds);
   // The model ends as the project reader would make it of its own text,
   // without writing and reading that text (a third of a large catalogue
   // import's time, and most of a large script import's peak memory).

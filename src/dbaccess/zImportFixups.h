@@ -21,12 +21,13 @@ void RemoveKeyIndexes(TVELDataDictionary& model, const TVELSettingsList& options
 // "DoNotReplaceNamesByParams" is "1"), data types converted to the target,
 // lengths and precisions the type cannot take dropped, default values freed
 // of one pair of enclosing quotes.
-void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options);
+// Blanks that end lines of code go, unless keepLineEnds.
+void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options, bool keepLineEnds = false);
 
 // What every import ends with: FixImportedEntities, RemoveKeyIndexes and
 // FixImportedCode, then the model rebuilt from its own project text so that
 // each object passes through the project-file reader and its repairs.
-void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options);
+void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options, bool keepCodeLineEnds = false);
 
 // The word after the first CREATE header becomes the placeholder when its
 // object-name part is the object's name (any case); otherwise the code stays.

@@ -33,6 +33,20 @@ bool SkipsPartition(const TVELEntity& table, const TVELDatabaseSettings& setting
   return IsPartition(table) && settings.SQLCreatePartition.empty();
 }
 
+std::string WrittenPartitionBy(const TVELEntity& table, const TVELDatabaseSettings& settings) {
+  const std::string by = table.ExtraProps.GetValue("ep_partitionby");
+  if (by.empty() || settings.SQLCreateTable.find("%partitionby%") == std::string::npos) return "";
+  if (!settings.SQLCreatePartition.empty()) return by;
+  const auto* model = dynamic_cast<const TVELDataDictionary*>(GetRootOwner(&table));
+  if (model == nullptr) return by;
+  TVELObjectRefs tables;
+  model->GetEntities(tables);
+  for (TVELNamedObject* object : tables)
+    if (auto* other = dynamic_cast<TVELEntity*>(object); other != nullptr && PartitionParent(*other) == &table)
+      return "";
+  return by;
+}
+
 std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings& settings) {
   if (std::string virtualTable = VirtualTableWarning(table, settings); !virtualTable.empty()) return virtualTable;
   if (SkipsPartition(table, settings))
@@ -40,7 +54,7 @@ std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings
            ", which " + settings.dbmsname + " cannot express: no statement is written for it, its rows belong to " +
            "the parent.";
   const std::string by = table.ExtraProps.GetValue("ep_partitionby");
-  if (!by.empty() && settings.SQLCreateTable.find("%partitionby%") == std::string::npos)
+  if (!by.empty() && WrittenPartitionBy(table, settings).empty())
     return "Table \"" + table.GetName() + "\" is written without its partitioning (PARTITION BY " + by + "), which " +
            settings.dbmsname + " cannot express.";
   return "";

@@ -21,6 +21,12 @@ const std::string& CreateTableTemplate(const TVELEntity& table, const TVELDataba
 // a parent whose partitioning clause would be lost, or a virtual table);
 // "" when it can.
 std::string PartitionWarning(const TVELEntity& table, const TVELDatabaseSettings& settings);
+// The partitioning clause the create statement writes: the table's own,
+// unless the target's template has no place for it, or the model holds
+// partitions of the table that the target cannot make (a target whose
+// clause defines the partitions itself, as MySQL's does, cannot take a
+// clause that leaves them to statements of their own).
+std::string WrittenPartitionBy(const TVELEntity& table, const TVELDatabaseSettings& settings);
 // True when the table is a partition the target cannot make: nothing of it
 // is written.
 bool SkipsPartition(const TVELEntity& table, const TVELDatabaseSettings& settings);

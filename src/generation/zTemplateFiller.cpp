@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "generation/zPartitions.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -625,7 +626,8 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
   if (Has(t, "%tableconstraints%")) ReplaceIn(t, "%tableconstraints%", TableConstraintsText(table));
   ReplaceIn(t, "%tableabbreviation%", table.Abbreviation);
   // Partitioning clauses are kept as the script or catalogue wrote them.
-  ReplaceIn(t, "%partitionby%", table.ExtraProps.GetValue("ep_partitionby"));
+  ReplaceIn(t, "%partitionby%",
+            Settings ? WrittenPartitionBy(table, *Settings) : table.ExtraProps.GetValue("ep_partitionby"));
   ReplaceIn(t, "%partitionof%", table.ExtraProps.GetValue("ep_partitionof"));
   ReplaceIn(t, "%partitionbound%", table.ExtraProps.GetValue("ep_partitionbound"));
   ReplaceIn(t, "%virtualtable%", table.ExtraProps.GetValue("ep_virtualtable"));

@@ -141,10 +141,20 @@ public:
     connection.Parameters.SetValue("Password", server_.Password);
     TVELSettingsList parameters;
     parameters.Assign(connection.Parameters);
-    ImportInto(model, parameters, errors, which);
+    if (which == "a") runBefore_.clear();
+    ImportInto(model, parameters, errors, which, which == "a" ? &runBefore_ : nullptr);
   }
   std::string RunScript(const fs::path& script) override {
-    const TClientRun run = RunMariadb(server_, b_.Name(), {script}, true, work_);
+    // What the import of A asked to be made first (MariaDB's sequences).
+    std::vector<fs::path> files;
+    if (!runBefore_.empty()) {
+      std::string prelude;
+      for (const std::string& statement : runBefore_) prelude += statement + "\n";
+      WriteBytes(work_ / "before.sql", prelude);
+      files.push_back(work_ / "before.sql");
+    }
+    files.push_back(script);
+    const TClientRun run = RunMariadb(server_, b_.Name(), files, true, work_);
     return run.Ran ? "" : FirstComplaint(run.Output);
   }
   TCatalogueDescription Describe(const std::string& which) override {
@@ -155,6 +165,7 @@ private:
   TMyTestServer server_;
   TMyScratchDatabase a_, b_;
   fs::path work_;
+  std::vector<std::string> runBefore_;
 };
 
 class TFbRoundTrip : public TRoundTripEngine {

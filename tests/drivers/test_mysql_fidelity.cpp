@@ -87,7 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                          "  b BIGINT(21), f FLOAT(7,4), n INT, name VARCHAR(100), at INT,\n"
                          "  KEY k_name (name(32)), KEY k_at (n, at DESC)) ROW_FORMAT=DYNAMIC;\n"
                          "CREATE TABLE c (id INT, p_id INT(10) UNSIGNED, CONSTRAINT fk_p FOREIGN KEY (p_id) REFERENCES p (id)\n"
-                         "  ON DELETE NO ACTION ON UPDATE NO ACTION);\n"}),
+                         "  ON DELETE NO ACTION ON UPDATE NO ACTION);\n"},
+        TMyCatalogueCase{"partitions",
+                         "CREATE TABLE ph (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n"
+                         "CREATE TABLE pr (id INT NOT NULL, y INT NOT NULL, PRIMARY KEY (id, y)) COMMENT 'by year'\n"
+                         "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000),\n"
+                         "  PARTITION p1 VALUES LESS THAN MAXVALUE);\n"
+                         "CREATE TABLE pl (c CHAR(2)) PARTITION BY LIST COLUMNS (c) (PARTITION pa VALUES IN ('a,', 'b)'));\n"},
+        TMyCatalogueCase{"generated_columns",
+                         "CREATE TABLE g (a INT, b INT AS (a * 2) VIRTUAL, c VARCHAR(30) AS (concat('x, y', a)) PERSISTENT,\n"
+                         "  d INT GENERATED ALWAYS AS (a + 1) STORED, e DATE AS (curdate() + interval a day),\n"
+                         "  KEY kd (d));\n"}),
     [](const ::testing::TestParamInfo<TMyCatalogueCase>& info) { return std::string(info.param.Name); });
 
 // What the import reads of each kind of check: a column's own check stays
@@ -114,6 +124,35 @@ TEST_F(MySQLCatalogueRoundTrip, ChecksComeBackOnTheirColumnOrTable) {
     EXPECT_EQ(check->Value, "`a` < `c`");
   }
   EXPECT_EQ(checks, 1) << Log();
+  fs::remove_all(work);
+}
+
+// The target has no sequences: each of MariaDB's is named in a Warning
+// whose statement makes it again as the server has it.
+TEST_F(MySQLCatalogueRoundTrip, ASequenceIsNamedWithTheStatementThatMakesItAgain) {
+  const fs::path work = MakeTestTempDir();
+  TMyScratchDatabase source(Server, "mycat_seq_a");
+  TMyScratchDatabase copy(Server, "mycat_seq_b");
+  WriteBytes(work / "source.sql",
+             "CREATE SEQUENCE s START WITH 5 INCREMENT BY 2 MAXVALUE 1000 CACHE 10 CYCLE;\n"
+             "CREATE TABLE t (id INT DEFAULT NEXT VALUE FOR s);\n");
+  const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
+  ASSERT_TRUE(loaded.Ran) << loaded.Output;
+  Import(source.Name());
+  const std::string before = "before the create script runs: ";
+  std::string statement;
+  for (const std::string& line : Messages)
+    if (line.find("Leaving out sequence \"s\"") != std::string::npos &&
+        line.find(before) != std::string::npos)
+      statement = line.substr(line.find(before) + before.size());
+  ASSERT_FALSE(statement.empty()) << Log();
+  Model.SelectAllObjects();
+  WriteBytes(work / "create.sql", statement + "\n" + Joined(GenerateScripts(Model, "mysql8").Create));
+  const TClientRun created = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(created.Ran) << created.Output;
+  EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
+            CatalogueText(DescribeMyDatabase(Server, source.Name())))
+      << statement << "\n" << Log();
   fs::remove_all(work);
 }
 
@@ -194,11 +233,12 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "UPDATE CASCADE);\n",
        {"ON DELETE NO ACTION", "ON UPDATE CASCADE"},
        {}},
-      {"partitioned tables are named",
-       "CREATE TABLE pt (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n",
-       {"CREATE TABLE `pt`"},
-       {"pt"},
-       false},
+      {"partitioned tables keep their partitioning",
+       "CREATE TABLE pt (id INT) PARTITION BY HASH (id) PARTITIONS 4;\n"
+       "CREATE TABLE pr (id INT NOT NULL, y INT NOT NULL, PRIMARY KEY (id, y)) ENGINE=InnoDB\n"
+       "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);\n",
+       {"PARTITION BY HASH (id) PARTITIONS 4;", "PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000)"},
+       {}},
   };
   return cases;
 }

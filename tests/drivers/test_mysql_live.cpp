@@ -283,6 +283,8 @@ const char* const kMyShop[] = {
     "CREATE TABLE c (id INT PRIMARY KEY, p_id INT, CONSTRAINT fk_c FOREIGN KEY (p_id) REFERENCES p (id) "
     "ON DELETE CASCADE)",
     "CREATE VIEW v1 AS SELECT id, name FROM p WHERE id > 0",
+    "CREATE VIEW labelled AS SELECT p.id, p.name, 'a, b and c' AS tag, 'x or y' AS `on` FROM p "
+    "LEFT JOIN c ON c.p_id = p.id WHERE p.name <> ' FROM x' AND p.id > 1",
     "CREATE PROCEDURE pr1(IN a INT) SELECT a",
     "CREATE TRIGGER trg1 BEFORE INSERT ON c FOR EACH ROW SET NEW.p_id = NEW.p_id",
     "CREATE TABLE flags (f BOOLEAN, t TINYINT(1), n TINYINT, u TINYINT UNSIGNED, w TINYINT(2)) ENGINE = InnoDB "
@@ -361,12 +363,11 @@ TEST_F(MySQLCatalogue, ForeignKeysViewsRoutinesAndTriggersComeBack) {
 
   TVELObjectRefs views;
   Model.GetViews(views);
-  ASSERT_EQ(views.Count(), 1);
-  auto* view = static_cast<TVELView*>(views.GetObject(0));
-  EXPECT_EQ(view->GetName(), "v1");
-  EXPECT_EQ(view->Code,
-            "CREATE VIEW %viewname% AS\r\nSELECT `p`.`id` AS `id`\r\n,`p`.`name` AS `name`\r\nFROM `p`\r\n"
-            "WHERE `p`.`id` > 0");
+  ASSERT_EQ(views.Count(), 2);
+  auto* view = dynamic_cast<TVELView*>(Model.FindByTypeAndName(TVELObjectType::View, "v1"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS select `p`.`id` AS `id`,`p`.`name` AS `name` from `p` "
+                        "where `p`.`id` > 0");
 
   auto* procedure = Model.FindProcedure("pr1");
   ASSERT_NE(procedure, nullptr) << JoinLines(Messages, false);
@@ -375,6 +376,30 @@ TEST_F(MySQLCatalogue, ForeignKeysViewsRoutinesAndTriggersComeBack) {
   TVELEntity* c = Model.FindEntity("c");
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->Triggers.Count(), 1);
+}
+
+// The view's text is the server's from its name on: literals holding
+// commas and keywords stay as written, and the server takes the text back
+// and describes the copy alike.
+TEST_F(MySQLCatalogue, AViewKeepsTheServersTextWithItsLiterals) {
+  const auto showCreate = [this](const std::string& name) {
+    Connection.OpenSQL("SHOW CREATE VIEW " + TMySQLConnection::QuoteName(name));
+    const std::string text = Connection.Query->FieldAsString(Connection.Query->Fields()[1].get());
+    Connection.Query->Close();
+    return text;
+  };
+  const std::string server = showCreate("labelled");
+  const std::size_t name = server.find(" VIEW `labelled` ");
+  ASSERT_NE(name, std::string::npos) << server;
+  auto* view = dynamic_cast<TVELView*>(Model.FindByTypeAndName(TVELObjectType::View, "labelled"));
+  ASSERT_NE(view, nullptr) << JoinLines(Messages, false);
+  EXPECT_EQ(view->Code, "CREATE VIEW %viewname%" + server.substr(name + 16));
+  EXPECT_NE(view->Code.find("'a, b and c' AS `tag`,'x or y' AS `on`"), std::string::npos) << view->Code;
+  EXPECT_NE(view->Code.find("<> ' FROM x'"), std::string::npos) << view->Code;
+
+  Connection.ExecSQL(ReplaceAllIgnoringCase(view->Code, "%viewname%", "`labelled_again`"));
+  std::string again = showCreate("labelled_again");
+  EXPECT_EQ(ReplaceAllIgnoringCase(again, "`labelled_again`", "`labelled`"), server);
 }
 
 TEST_F(MySQLCatalogue, TablesKeepTheirCharacterSetAndBooleansStayBooleans) {

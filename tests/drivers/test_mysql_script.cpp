@@ -224,11 +224,68 @@ TEST(MySQLCatalogueTexts, ForeignKeyLinesReadPieceByPiece) {
   }
 }
 
-TEST(MySQLCatalogueTexts, ViewCodeLosesItsClausesAndNameAndBreaksAtItsKeywords) {
-  EXPECT_EQ(MySQLViewCode("CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v1` AS "
-                          "select `p`.`id` AS `id`,`p`.`name` AS `name` from `p` where `p`.`id` > 0"),
-            "CREATE VIEW %viewname% AS\r\nSELECT `p`.`id` AS `id`\r\n,`p`.`name` AS `name`\r\nFROM `p`\r\n"
-            "WHERE `p`.`id` > 0");
+// The server's text after the name is the view's: literals that hold
+// commas and keywords, line breaks and the case of each word stay as read.
+TEST(MySQLCatalogueTexts, ViewCodeKeepsTheServersTextAndDropsTheDefinerAndDefaults) {
+  struct Case {
+    const char* created;
+    const char* code;
+  };
+  for (const Case& c : {
+           Case{"CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v1` AS "
+                "select `p`.`id` AS `id`,`p`.`name` AS `name`,'a, b and c' AS `tag` from `p` "
+                "where `p`.`name` <> ' FROM x' or `p`.`id` > 0",
+                "CREATE VIEW %viewname% AS select `p`.`id` AS `id`,`p`.`name` AS `name`,'a, b and c' AS `tag` "
+                "from `p` where `p`.`name` <> ' FROM x' or `p`.`id` > 0"},
+           Case{"CREATE ALGORITHM=MERGE DEFINER=`my user`@`%` SQL SECURITY INVOKER VIEW `v``2` AS select 1 AS `a`\n"
+                "union select 2 AS `2` WITH CASCADED CHECK OPTION",
+                "CREATE ALGORITHM=MERGE SQL SECURITY INVOKER VIEW %viewname% AS select 1 AS `a`\n"
+                "union select 2 AS `2` WITH CASCADED CHECK OPTION"},
+           Case{"CREATE VIEW `v` AS select 1 AS `1`", "CREATE VIEW %viewname% AS select 1 AS `1`"},
+           Case{"not a view", "not a view"},
+       })
+    EXPECT_EQ(MySQLViewCode(c.created), c.code) << c.created;
+}
+
+// The server keeps a trigger's statement as written: the name is made
+// again quoted or bare as its author wrote it.
+TEST(MySQLCatalogueTexts, TriggerCodeKeepsHowItsNameWasWritten) {
+  struct Case {
+    const char* created;
+    const char* code;
+  };
+  for (const Case& c : {
+           Case{"CREATE DEFINER=`root`@`localhost` TRIGGER Events_delete BEFORE DELETE ON Events\n"
+                "FOR EACH ROW BEGIN\n  DELETE FROM x WHERE 1 = 0; \nEND",
+                "CREATE TRIGGER %nonquotedsimpletriggername% BEFORE DELETE ON Events\n"
+                "FOR EACH ROW BEGIN\n  DELETE FROM x WHERE 1 = 0; \nEND"},
+           Case{"CREATE DEFINER=`a b`@`%` TRIGGER `t``x` AFTER INSERT ON `t` FOR EACH ROW SET @a = 1",
+                "CREATE TRIGGER %triggername% AFTER INSERT ON `t` FOR EACH ROW SET @a = 1"},
+           Case{"CREATE TRIGGER db.trg AFTER INSERT ON t FOR EACH ROW SET @a = 1",
+                "CREATE TRIGGER db.trg AFTER INSERT ON t FOR EACH ROW SET @a = 1"},
+           Case{"DROP TRIGGER t", ""},
+       })
+    EXPECT_EQ(MySQLTriggerCode(c.created), c.code) << c.created;
+}
+
+TEST(MySQLCatalogueTexts, PartitionClauseFollowsTheTableOptions) {
+  struct Case {
+    const char* created;
+    const char* clause;
+  };
+  for (const Case& c : {
+           Case{"CREATE TABLE `pt` (\n  `id` int(11) DEFAULT NULL\n) ENGINE=InnoDB DEFAULT CHARSET=latin1\n"
+                " PARTITION BY HASH (`id`)\nPARTITIONS 4",
+                "HASH (`id`)\r\nPARTITIONS 4"},
+           Case{"CREATE TABLE `pt` (\n  `y` int NOT NULL\n) ENGINE=InnoDB\n/*!50100 PARTITION BY RANGE (`y`)\n"
+                "(PARTITION p0 VALUES LESS THAN (2000) ENGINE = InnoDB,\n PARTITION p1 VALUES LESS THAN MAXVALUE "
+                "ENGINE = InnoDB) */",
+                "RANGE (`y`)\r\n(PARTITION p0 VALUES LESS THAN (2000) ENGINE = InnoDB,\r\n PARTITION p1 VALUES "
+                "LESS THAN MAXVALUE ENGINE = InnoDB)"},
+           Case{"CREATE TABLE `t` (\n  `id` int(11) DEFAULT NULL\n) ENGINE=InnoDB", ""},
+           Case{"CREATE TABLE `t` (\n  `note` varchar(9) DEFAULT ')'\n) ENGINE=InnoDB COMMENT='PARTITION BY x'", ""},
+       })
+    EXPECT_EQ(MySQLPartitionClause(c.created), c.clause) << c.created;
 }
 
 TEST(MySQLCatalogueTexts, RoutineCodeKeepsParametersAndBody) {

@@ -123,24 +123,75 @@ TVELReferentialAction MySQLReadReferentialAction(std::string& text) {
   return TVELReferentialAction::Restrict;
 }
 
-std::string MySQLViewCode(std::string code) {
-  const std::size_t create = code.find("CREATE ");
-  const std::size_t view = code.find(" VIEW");
-  if (create == 0 && view != std::string::npos) {
-    code = "CREATE" + code.substr(view);
-    // "CREATE VIEW `name` AS": the name is the generator's to fill.
-    const std::size_t open = code.find_first_not_of(' ', 11);
-    if (open != std::string::npos && code[open] == '`') {
-      std::size_t close = open + 1;
-      while (close < code.size() && !(code[close] == '`' && (close + 1 >= code.size() || code[close + 1] != '`')))
-        close += code[close] == '`' ? 2 : 1;
-      if (close < code.size()) code.replace(open, close + 1 - open, "%viewname%");
+namespace {
+
+// The end of the backtick-quoted name that opens text at `open`: the
+// position past its closing backtick, or npos when it has none.
+std::size_t PastQuotedName(std::string_view text, std::size_t open) {
+  for (std::size_t at = open + 1; at < text.size(); ++at) {
+    if (text[at] != '`') continue;
+    if (at + 1 < text.size() && text[at + 1] == '`') {
+      ++at;
+      continue;
+    }
+    return at + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The end of one clause word between CREATE and VIEW: a run up to a blank,
+// where a backtick-quoted part (a definer's user or host) may hold blanks.
+std::size_t PastClauseWord(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != ' ') {
+    if (text[at] == '`') {
+      const std::size_t past = PastQuotedName(text, at);
+      if (past == std::string_view::npos) return text.size();
+      at = past;
+    } else {
+      ++at;
     }
   }
-  code = ReplaceAllIgnoringCase(code, ",`", std::string(kCRLF) + ",`");
-  for (const char* word : {" FROM", " WHERE", " SELECT", " AND ", " OR ", " ON ", " ON(", " LEFT JOIN ", " RIGHT JOIN "})
-    code = ReplaceAllIgnoringCase(code, word, kCRLF + UpperCase(std::string_view(word).substr(1)));
-  return code;
+  return at;
+}
+
+}  // namespace
+
+std::string MySQLViewCode(std::string code) {
+  // "CREATE [ALGORITHM=a] [DEFINER=u] [SQL SECURITY s] VIEW `name` AS ...":
+  // the server writes the statement on its own terms, so everything after
+  // the name is its text and stays as it is, literals and line breaks
+  // included. The definer goes (whoever runs the script becomes it), and
+  // so do the clauses that only repeat the server's defaults.
+  if (!code.starts_with("CREATE ")) return code;
+  std::string head = "CREATE";
+  std::size_t at = 7;
+  for (;;) {
+    while (at < code.size() && code[at] == ' ') ++at;
+    if (code.compare(at, 5, "VIEW ") == 0) break;
+    const std::size_t end = PastClauseWord(code, at);
+    if (end <= at || end >= code.size()) return code;
+    std::string word = code.substr(at, end - at);
+    at = end;
+    if (SameText(word, "SQL")) {
+      // "SQL SECURITY value": three words, one clause.
+      for (int part = 0; part < 2; ++part) {
+        while (at < code.size() && code[at] == ' ') ++at;
+        const std::size_t past = PastClauseWord(code, at);
+        word += " " + code.substr(at, past - at);
+        at = past;
+      }
+      if (SameText(word, "SQL SECURITY DEFINER")) continue;
+    } else if (SameText(std::string_view(word).substr(0, 8), "DEFINER=") || SameText(word, "ALGORITHM=UNDEFINED")) {
+      continue;
+    }
+    head += " " + word;
+  }
+  at += 5;
+  while (at < code.size() && code[at] == ' ') ++at;
+  if (at >= code.size() || code[at] != '`') return code;
+  const std::size_t pastName = PastQuotedName(code, at);
+  if (pastName == std::string::npos) return code;
+  return head + " VIEW %viewname%" + code.substr(pastName);
 }
 
 bool TMySQLConnection::TargetWithoutInformationSchema() const {
@@ -190,8 +241,7 @@ void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
       for (const std::string& option : options) {
         if (TrimView(option).empty()) continue;
         if (SameText(option, "partitioned")) {
-          Log(TVELMessageKind::Warning, entity,
-              Fmt("Table \"%s\" is partitioned: its partitions are not imported.", entity->GetName()));
+          ReadPartitioning(entity);
           continue;
         }
         entity->TableOptions += (entity->TableOptions.empty() ? "" : " ") + UpperCase(option);
@@ -205,8 +255,54 @@ void TMySQLConnection::ReadTableOptions(TVELEntity* entity) {
   }
 }
 
+void TMySQLConnection::ReadPartitioning(TVELEntity* entity) {
+  std::string clause;
+  try {
+    const auto query = OpenCatalogue("show create table " + QuoteName(entity->GetName()));
+    if (!query->Eof()) clause = MySQLPartitionClause(FieldText(*query, 1));
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving the partitions of table \"%s\".", entity->GetName()), e);
+  }
+  if (clause.empty()) {
+    Log(TVELMessageKind::Warning, entity,
+        Fmt("Table \"%s\" is partitioned: its partitions are not imported.", entity->GetName()));
+    return;
+  }
+  entity->ExtraProps.SetValue("ep_partitionby", clause);
+}
+
+std::string MySQLPartitionClause(std::string_view created) {
+  // The clause follows the line that closes the column list (its table
+  // options); MySQL wraps it in a versioned comment, MariaDB does not.
+  const std::size_t close = created.find("\n)");
+  if (close == std::string_view::npos) return {};
+  const std::size_t lineEnd = created.find('\n', close + 1);
+  if (lineEnd == std::string_view::npos) return {};
+  std::string rest(TrimBlanksAndBreaks(created.substr(lineEnd + 1)));
+  if (rest.starts_with("/*!")) {
+    std::size_t at = 3;
+    while (at < rest.size() && rest[at] >= '0' && rest[at] <= '9') ++at;
+    rest = rest.ends_with("*/") ? rest.substr(at, rest.size() - at - 2) : rest.substr(at);
+    rest = TrimBlanksAndBreaks(rest);
+  }
+  if (!SameText(std::string_view(rest).substr(0, 13), "PARTITION BY ")) return {};
+  rest = TrimBlanksAndBreaks(std::string_view(rest).substr(13));
+  std::string out;
+  for (const char c : rest) {
+    if (c == '\r') continue;
+    if (c == '\n')
+      out += kCRLF;
+    else
+      out += c;
+  }
+  return out;
+}
+
 void TMySQLConnection::ReadColumns(TVELEntity* entity) {
   try {
+    // A default that reads a sequence names it with this database's name
+    // (nextval(`db`.`s`)): made again elsewhere, it must name its own.
+    const std::string database = QuoteName(CurrentDatabase()) + ".";
     const auto query = OpenCatalogue("show columns from " + QuoteName(entity->GetName()));
     for (; !query->Eof(); query->Next()) {
       auto* attribute = entity->AddChild<TVELAttribute>(true);
@@ -217,7 +313,9 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
         const std::string nullable = UpperCase(query->FieldAsStringByName("NULL"));
         attribute->SetNotNull(nullable.empty() || nullable.front() != 'Y');
         TDBField* defaultField = query->FieldByName("DEFAULT");
-        const std::string defaultText = query->FieldAsString(defaultField);
+        std::string defaultText = query->FieldAsString(defaultField);
+        if (defaultText.find(database) != std::string::npos && defaultText.find('\'') == std::string::npos)
+          defaultText = ReplaceAllIgnoringCase(defaultText, database, "");
         attribute->SetDefaultValue(defaultText);
         if (attribute->GetDefaultValue().empty() && defaultField != nullptr && !defaultField->IsNull())
           attribute->SetDefaultValue("''");
@@ -231,6 +329,11 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
         if (IsDefaultDisplayWidth(*attribute->DataType)) attribute->DataType->SetLength("0");
         const std::string extra = UpperCase(query->FieldAsStringByName("EXTRA"));
         if (extra.find("AUTO_INCREMENT") != std::string::npos) attribute->DataType->AutoNumber = true;
+        // A generated column: its expression comes with the column details.
+        if (extra.find("VIRTUAL GENERATED") != std::string::npos)
+          attribute->ExtraProps.SetValue("ep_generatedkind", "VIRTUAL");
+        else if (extra.find("STORED GENERATED") != std::string::npos)
+          attribute->ExtraProps.SetValue("ep_generatedkind", "STORED");
         // MariaDB writes "on update current_timestamp()", MySQL
         // "on update CURRENT_TIMESTAMP", on TIMESTAMP and DATETIME columns.
         // A column with fractional seconds takes them in its ON UPDATE too,
@@ -329,6 +432,32 @@ void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
     }
   } catch (const std::exception&) {
     // Details are extras: a server without them still gives the columns.
+  }
+  bool generated = false;
+  for (int i = 0; i < entity->Attributes.Count() && !generated; ++i)
+    generated = !entity->GetAttribute(i)->ExtraProps.GetValue("ep_generatedkind").empty();
+  if (!generated) return;
+  try {
+    const auto query = OpenCatalogue(
+        "SELECT COLUMN_NAME, GENERATION_EXPRESSION FROM INFORMATION_SCHEMA.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " + QuoteValue(entity->GetName()));
+    for (; !query->Eof(); query->Next()) {
+      TVELAttribute* column = FindColumn(entity, query->FieldAsStringByName("COLUMN_NAME"));
+      if (column == nullptr || column->ExtraProps.GetValue("ep_generatedkind").empty()) continue;
+      column->ExtraProps.SetValue("ep_generated", query->FieldAsStringByName("GENERATION_EXPRESSION"));
+    }
+  } catch (const std::exception& e) {
+    LogImportError(Fmt("Error while retrieving the expressions of the generated columns of table \"%s\".",
+                       entity->GetName()), e);
+  }
+  for (int i = 0; i < entity->Attributes.Count(); ++i) {
+    TVELAttribute* column = entity->GetAttribute(i);
+    if (column->ExtraProps.GetValue("ep_generatedkind").empty() || !column->ExtraProps.GetValue("ep_generated").empty())
+      continue;
+    column->ExtraProps.SetValue("ep_generatedkind", "");
+    Log(TVELMessageKind::Warning, column,
+        Fmt("Column \"%s.%s\" is generated, but the server gives no expression: it is imported as a plain column.",
+            entity->GetName(), column->GetName()));
   }
 }
 
@@ -461,6 +590,32 @@ void TMySQLConnection::RevEngViews(TVELDataDictionary* model) {
   }
 }
 
+void TMySQLConnection::RevEngSequences(TVELDataDictionary*) {
+  TStringList sequences;
+  try {
+    const auto tables = OpenCatalogue("show full tables");
+    for (; !tables->Eof(); tables->Next())
+      if (UpperCase(FieldText(*tables, 1)) == "SEQUENCE") sequences.push_back(FieldText(*tables, 0));
+  } catch (const std::exception&) {
+    return;  // a server without sequences lists none
+  }
+  for (const std::string& name : sequences) {
+    std::string created;
+    try {
+      const auto query = OpenCatalogue("SHOW CREATE SEQUENCE " + QuoteName(name));
+      if (!query->Eof()) created = TrimBlanksAndBreaks(FieldText(*query, 1));
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving sequence \"%s\".", name), e);
+    }
+    Log(TVELMessageKind::Warning, nullptr,
+        created.empty()
+            ? Fmt("Leaving out sequence \"%s\": the target has no sequences.", name)
+            : Fmt("Leaving out sequence \"%s\": the target has no sequences. Make it in the new database before the "
+                  "create script runs: %s;",
+                  name, created));
+  }
+}
+
 void TMySQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   try {
     // information_schema lists the routines the user may see; the body of
@@ -530,17 +685,22 @@ std::string TMySQLConnection::ShowCreateTrigger(const std::string& name) {
 std::string MySQLTriggerCode(std::string_view created) {
   // "CREATE [DEFINER=...] TRIGGER name ...": the statement as its author
   // wrote it, without the definer (the user who runs the script becomes
-  // it). A quoted name becomes the placeholder the generator fills; a bare
-  // one stays bare, as the server keeps it in the statement's text.
+  // it). The name becomes the placeholder the generator fills, quoted as
+  // the author wrote it: the server keeps the statement's text, so a name
+  // written bare must be made again bare.
   const std::size_t at = FindTextFrom(" TRIGGER ", created, 1);
   if (created.empty() || at == 0 || !SameText(created.substr(0, 6), "CREATE")) return {};
   std::string rest(TrimBlanksAndBreaks(created.substr(at - 1 + 9)));
   if (!rest.empty() && rest.front() == '`') {
-    std::size_t close = 1;
-    while (close < rest.size() && !(rest[close] == '`' && (close + 1 >= rest.size() || rest[close + 1] != '`')))
-      close += rest[close] == '`' ? 2 : 1;
-    if (close >= rest.size()) return {};
-    rest.replace(0, close + 1, "%triggername%");
+    const std::size_t past = PastQuotedName(rest, 0);
+    if (past == std::string::npos) return {};
+    rest.replace(0, past, "%triggername%");
+  } else {
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' && rest[end] != '\n')
+      ++end;
+    if (end == 0 || rest.find('.') < end) return "CREATE TRIGGER " + rest;
+    rest.replace(0, end, "%nonquotedsimpletriggername%");
   }
   return "CREATE TRIGGER " + rest;
 }

@@ -167,6 +167,13 @@ public:
   void RevEngTriggers(TVELDataDictionary* model) override;
   void RevEngProcedures(TVELDataDictionary* model) override;
   void RevEngViews(TVELDataDictionary* model) override;
+  // MariaDB's sequences: the target has none (MySQL knows no sequences),
+  // so each is named in a Warning with the statement that makes it again.
+  void RevEngSequences(TVELDataDictionary* model) override;
+  // SHOW CREATE gives a routine's and a trigger's text as the server keeps
+  // it, blanks that end its lines included (the client leaves them where it
+  // takes out a comment).
+  bool KeepsCodeLineEnds() const override { return true; }
 
   // The open session; raises when there is none.
   st_mysql* Session();
@@ -188,6 +195,8 @@ private:
   void ReadIndexes(TVELEntity* entity);
   void ReadPrimaryKey(TVELEntity* entity);
   void ReadTableOptions(TVELEntity* entity);
+  // A partitioned table's PARTITION BY clause, or a Warning naming it.
+  void ReadPartitioning(TVELEntity* entity);
   std::string CurrentDatabase();
   TMySQLComponent& OwnComponent() const { return static_cast<TMySQLComponent&>(*Component); }
 };
@@ -200,11 +209,13 @@ int MySQLPort(std::string_view text);
 std::string MySQLReadQuotedName(std::string& text);
 void MySQLReadNameList(std::string& text, TStringList& list);
 TVELReferentialAction MySQLReadReferentialAction(std::string& text);
-// A view's stored text laid out on lines: the clauses between CREATE and
-// VIEW go, each column after the first and each FROM, WHERE, SELECT, AND,
-// OR, ON, LEFT JOIN and RIGHT JOIN start a line, the keywords in capitals.
-// The view's own name becomes "%viewname%".
+// A view's code from its SHOW CREATE text: the server's text after the
+// name byte for byte, the name as "%viewname%", without the DEFINER and
+// without the ALGORITHM and SQL SECURITY clauses that repeat the defaults.
 std::string MySQLViewCode(std::string code);
+// What follows PARTITION BY in a SHOW CREATE TABLE text (lines joined by
+// CR LF, MySQL's versioned comment taken off); empty when there is none.
+std::string MySQLPartitionClause(std::string_view created);
 // The code of a routine from its SHOW CREATE text: "CREATE PROCEDURE
 // %procname%" (or FUNCTION) with the parameter list when it has any, then
 // CR LF and what follows the list.
