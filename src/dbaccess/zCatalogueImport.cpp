@@ -421,6 +421,8 @@ void TDBConnection::RevEngUniqueConstraints(TVELEntity* entity) {
                   if (unique == nullptr)
                     unique = entity->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
                   unique->SetNameTemplate(name);
+                  // DEFERRABLE and the like, where the target's rows give them.
+                  unique->Options = Column(query, "RE_CONSTRAINTOPTIONS");
                   if (TVELNamedObject* column = entity->Attributes.FindByName(Column(query, "RE_COLUMNNAME")))
                     unique->GetAttributeIDs().AddAttribute(*column);
                 });

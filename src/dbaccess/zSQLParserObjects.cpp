@@ -222,9 +222,9 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
     from = i + 1;
   }
   // Columns that carry their own order: the index's would be given to the
-  // others too.
+  // others too. An expression's text holds its own words (lower(n) DESC).
   for (int c = 0; c < index->Columns.Count(); ++c)
-    if (!index->GetColumn(c)->SortOption.empty()) index->IndexSortOption.clear();
+    if (!index->GetColumn(c)->SortOption.empty() || index->GetColumn(c)->IsExpression) index->IndexSortOption.clear();
   index->IndexOptions = options;
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
 }

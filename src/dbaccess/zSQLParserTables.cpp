@@ -566,9 +566,22 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
   const std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
 
+  // PostgreSQL's NULLS [NOT] DISTINCT, written between UNIQUE and the
+  // columns, leads the constraint's clauses.
+  std::string nulls;
+  if (TokenIs(tokens, afterUnique, "NULLS")) {
+    int word = NextNonBlankAfter(afterUnique, tokens);
+    nulls = "NULLS";
+    if (TokenIs(tokens, word, "NOT")) {
+      nulls += " NOT";
+      word = NextNonBlankAfter(word, tokens);
+    }
+    nulls = TokenIs(tokens, word, "DISTINCT") ? nulls + " DISTINCT" : std::string();
+  }
   auto addConstraint = [&]() {
     TVELConstraint* constraint = entity.AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
     constraint->SetNameTemplate(name);
+    constraint->Options = nulls;
     return constraint;
   };
   if (attribute != nullptr) {
@@ -584,7 +597,8 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   const TStringList columns = TokensInParens(tokens, open);
   if (columns.empty()) return;
   TVELConstraint* constraint = addConstraint();
-  constraint->Options = ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1);
+  const std::string clauses = ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1);
+  constraint->Options = nulls.empty() || clauses.empty() ? nulls + clauses : nulls + " " + clauses;
   for (const std::string& column : columns)
     if (TVELNamedObject* member = entity.Attributes.FindByName(NameOf(column)))
       constraint->GetAttributeIDs().AddAttribute(*member);

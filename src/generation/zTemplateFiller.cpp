@@ -932,7 +932,22 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
     if (TVELIndex* order = table->GetPKOrderIndex()) order->GenerationState = 2;
   ReplaceIn(t, "%constraintcolumn%", columns);
   ReplaceIn(t, "%constraintcolumns%", columns);
-  ReplaceIn(t, "%constraintoptions%", constraint.Options);
+  // A unique key's NULLS [NOT] DISTINCT stands before its column list, its
+  // other clauses after it: a template that places the first takes it out of
+  // the options.
+  std::string options = constraint.Options;
+  if (Has(t, "%constraintnullsoption%")) {
+    std::string nulls;
+    for (std::string_view clause : {"NULLS NOT DISTINCT", "NULLS DISTINCT"})
+      if (StartsWithText(options, clause) &&
+          (options.size() == clause.size() || options[clause.size()] == ' ')) {
+        nulls = options.substr(0, clause.size());
+        options = std::string(TrimView(std::string_view(options).substr(clause.size())));
+        break;
+      }
+    ReplaceIn(t, "%constraintnullsoption%", nulls);
+  }
+  ReplaceIn(t, "%constraintoptions%", options);
   ReplaceIn(t, "%defaultvalue%", constraint.GetValueSQL());
   ReplaceIn(t, "%pkclustering%", constraint.PKClustering);
   ReplaceIn(t, "%notnull%", "NOT NULL");

@@ -63,6 +63,12 @@ std::string QuotedNamePart(const TVELDatabaseSettings& settings, const std::stri
   return QuoteScriptNamePart(name, settings.DELIMITERDDLBEGIN, settings.DELIMITERDDLEND);
 }
 
+// A one-part name that a split at dots, or the old quoting taken off its
+// ends, would change: a dot anywhere, a double quote at one end.
+bool HoldsQuoteOrDot(const std::string& name) {
+  return name.find('.') != std::string::npos || name.starts_with('"') || name.ends_with('"');
+}
+
 }  // namespace
 
 // A table or column a folding target's script writes bare is written so
@@ -72,7 +78,7 @@ std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this))
     return Schema.empty() ? GetName() : settings->QuoteDDLName(Schema) + "." + GetName();
-  if (settings != nullptr && NameIsOnePart(*this) && GetName().find('.') != std::string::npos)
+  if (settings != nullptr && NameIsOnePart(*this) && HoldsQuoteOrDot(GetName()))
     return (Schema.empty() ? std::string() : settings->QuoteDDLName(Schema) + ".") +
            QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
@@ -81,7 +87,7 @@ std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
 std::string TVELDatabaseObject::GetQuotedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this)) return GetName();
-  if (settings != nullptr && NameIsOnePart(*this) && GetName().find('.') != std::string::npos)
+  if (settings != nullptr && NameIsOnePart(*this) && HoldsQuoteOrDot(GetName()))
     return QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetName()) : GetName();
 }

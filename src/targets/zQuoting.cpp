@@ -54,6 +54,32 @@ std::string DelimitedPart(std::string_view part, std::string_view beginDelimiter
   return out;
 }
 
+// One whole name part: a double quote at one end only is the name's own
+// character, since quoting leaves a pair; a part in a pair of double quotes
+// is a quoted name, whose doubled quotes are one character each (how a name
+// that starts and ends with one is kept).
+std::string DelimitedWholePart(std::string_view part, std::string_view beginDelimiter, std::string_view endDelimiter,
+                               bool keepApostrophes) {
+  const bool paired = part.size() >= 2 && part.front() == '"' && part.back() == '"';
+  if (!(paired || part.starts_with('"') || part.ends_with('"')))
+    return DelimitedPart(part, beginDelimiter, endDelimiter, keepApostrophes);
+  if (paired) part = part.substr(1, part.size() - 2);
+  std::string out(beginDelimiter);
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const char c = part[i];
+    if (c == '"') {
+      if (paired && i + 1 < part.size() && part[i + 1] == '"') ++i;
+      out += endDelimiter == "\"" ? "\"\"" : "\"";
+    } else if (c == '\'') {
+      if (keepApostrophes) out += c;
+    } else if (c != '[' && c != ']' && c != '`') {
+      out += c;
+    }
+  }
+  out += endDelimiter;
+  return out;
+}
+
 std::string Quoted(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter,
                    bool keepApostrophes) {
   if (name.empty()) return {};
@@ -85,7 +111,7 @@ std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDel
                                 std::string_view endDelimiter) {
   if (name.empty()) return {};
   if (beginDelimiter.empty() && endDelimiter.empty()) return Stripped(name, false);
-  return DelimitedPart(name, beginDelimiter, endDelimiter, KeepsApostrophes(beginDelimiter, endDelimiter));
+  return DelimitedWholePart(name, beginDelimiter, endDelimiter, KeepsApostrophes(beginDelimiter, endDelimiter));
 }
 
 std::string StripScriptNameQuotes(std::string_view name) { return Stripped(name, true); }

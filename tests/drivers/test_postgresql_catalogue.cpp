@@ -114,12 +114,13 @@ TEST_F(PostgreSQLCatalogue, ColumnDefaultsLoseTheServersCasts) {
   // Only whole casts go: an array's and a range's type stays.
   EXPECT_EQ(numbered->GetAttribute(5)->GetDefaultValue(), "'[2020-01-01,2021-01-01)'::daterange");
   Connection.RevEngCheckConstraints(numbered);
-  // An IN list of literals reads back as the text it is written as again,
-  // so a create script of it imports unchanged; an array holding a column
-  // keeps its cast.
+  // A list of literals compared with a character varying column reads as
+  // the IN list the server makes that text of (ARRAY['a', 'b'] alone would
+  // be an array of text, which the server keeps otherwise); an array
+  // holding a column keeps its cast.
   std::set<std::string> checks;
   for (int i = 0; i < numbered->TableConstraints.Count(); ++i) checks.insert(numbered->GetTableConstraint(i)->Value);
-  EXPECT_EQ(checks, (std::set<std::string>{"(again) = ANY (ARRAY['a', 'b'])", "(kind) = ANY (ARRAY['a', 'b'])",
+  EXPECT_EQ(checks, (std::set<std::string>{"(again) = ANY (ARRAY['a', 'b'])", "(kind) IN ('a', 'b')",
                                            "(kind) = ANY ((ARRAY[other, 'x'])::text[])"}));
 
   // The reader's sort option; this target lists no index sort codes, so the
@@ -321,6 +322,11 @@ TEST_P(PostgreSQLCatalogueCreatesTheSame, AsTheServerDescribesIt) {
     connection.SetDBID("postgresql9");
     SetParameters(connection, copy.Name());
     connection.Connect();
+    // What the import asks the user to make first (collations), as asked.
+    constexpr std::string_view kFirst = "before the create script runs: ";
+    for (const std::string& line : messages)
+      if (const std::size_t at = line.find(kFirst); at != std::string::npos)
+        connection.ExecSQL(line.substr(at + kFirst.size()));
     TPostgreSQLRestructure generator(&connection);
     model.SelectAllObjects();
     ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
@@ -358,7 +364,47 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE VIEW \"v.w\" AS SELECT id, \"x\"\"y\" FROM \"a.b\";"},
         TRoundTripCase{"function_comments",
                        "CREATE FUNCTION f(a integer) RETURNS integer AS $$ SELECT a $$ LANGUAGE sql;"
-                       "COMMENT ON FUNCTION f(integer) IS 'Gives its argument back';"}),
+                       "COMMENT ON FUNCTION f(integer) IS 'Gives its argument back';"},
+        // A double quote that starts or ends a name is the name's own.
+        TRoundTripCase{"names_with_quotes_at_either_end",
+                       "CREATE TABLE \"\"\"lead\" (id integer PRIMARY KEY, \"trail\"\"\" integer, \"\"\"\" integer);"
+                       "CREATE INDEX \"\"\"ix\" ON \"\"\"lead\" (\"trail\"\"\", \"\"\"\");"
+                       "CREATE TABLE \"x\"\"\" (a integer CONSTRAINT \"\"\"fk\" REFERENCES \"\"\"lead\" (id));"},
+        TRoundTripCase{"unique_keys_deferrable_and_nulls_not_distinct",
+                       "CREATE TABLE t (a integer, b integer, c text, d text, "
+                       "  CONSTRAINT u_def UNIQUE (a, b) DEFERRABLE, "
+                       "  CONSTRAINT u_nulls UNIQUE NULLS NOT DISTINCT (b, c) DEFERRABLE INITIALLY DEFERRED, "
+                       "  CONSTRAINT u_plain UNIQUE (c), CONSTRAINT u_only_nulls UNIQUE NULLS NOT DISTINCT (d));"},
+        // The rows a key added NOT VALID stands over were never checked.
+        TRoundTripCase{"foreign_keys_not_valid_and_deferrable",
+                       "CREATE TABLE p (id integer PRIMARY KEY);"
+                       "CREATE TABLE c (id integer, pid integer, qid integer, rid integer);"
+                       "INSERT INTO c VALUES (1, 99, 98, NULL);"
+                       "ALTER TABLE c ADD CONSTRAINT fk_unchecked FOREIGN KEY (pid) REFERENCES p (id) NOT VALID;"
+                       "ALTER TABLE c ADD CONSTRAINT fk_late FOREIGN KEY (qid) REFERENCES p (id) "
+                       "  ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED NOT VALID;"
+                       "ALTER TABLE c ADD CONSTRAINT fk_deferrable FOREIGN KEY (rid) REFERENCES p (id) DEFERRABLE;"},
+        // Each key column with its collation, operator class, order and
+        // NULLS placing, several expressions each with its own, and what
+        // follows the column list.
+        TRoundTripCase{"index_column_clauses",
+                       "CREATE SCHEMA s;"
+                       "CREATE COLLATION s.\"By Code\" (provider = libc, locale = 'C');"
+                       "CREATE TABLE t (a integer, b integer, n text, v varchar(20));"
+                       "CREATE INDEX ix_nulls ON t (a NULLS FIRST, b DESC NULLS LAST, n DESC, v);"
+                       "CREATE INDEX ix_collate ON t (n COLLATE \"C\", v COLLATE s.\"By Code\" varchar_pattern_ops DESC);"
+                       "CREATE INDEX ix_exprs ON t (lower(n) text_pattern_ops, (a + b) DESC NULLS LAST, "
+                       "  upper(v) COLLATE \"C\", a);"
+                       "CREATE UNIQUE INDEX ix_tail ON t (a) INCLUDE (b, n) NULLS NOT DISTINCT WITH (fillfactor = 70) "
+                       "  WHERE a > 0;"},
+        // An IN list on a character varying column is an array of that type
+        // cast to text[]; on text it is an array of text.
+        TRoundTripCase{"checks_with_in_lists",
+                       "CREATE TABLE t (kind varchar(10) CHECK (kind IN ('a', 'b')), "
+                       "  other character varying CHECK (other NOT IN ('x', 'it''s')), "
+                       "  plain text CHECK (plain IN ('a', 'b')), \"Odd \"\"q\"\"\" varchar(5), "
+                       "  CONSTRAINT both_ways CHECK (kind IN ('a') OR (other)::text IN ('b', 'c')), "
+                       "  CONSTRAINT quoted CHECK (\"Odd \"\"q\"\"\" IN ('(', ')')));"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

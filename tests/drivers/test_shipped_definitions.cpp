@@ -285,7 +285,8 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
       return set;
     case TFill::Constraint:
       set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%deleterule%",  "%updaterule%",
-             "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%defaultvalue%",
+             "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%constraintnullsoption%",
+             "%defaultvalue%",
              "%pkclustering%",      "%notnull%",       "%columndatatype%", "%childcolumns%", "%terminator%"};
       AddAll(set, NameForms("", "constraint"));
       AddAll(set, NameForms("", "table"));

@@ -133,6 +133,23 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"UNIQUE (\"k\") DEFERRABLE INITIALLY DEFERRED", "ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED", "CHECK (p_id > 0) NOT VALID"},
        {},
        {}},
+      {"unique keys with NULLS NOT DISTINCT, keys NOT VALID, index columns with collations and NULLS placing",
+       "CREATE TABLE p (id int PRIMARY KEY);\n"
+       "CREATE TABLE c (a int, b int, n text, kind character varying(10),\n"
+       "  CONSTRAINT c_u UNIQUE NULLS NOT DISTINCT (a, b) DEFERRABLE INITIALLY DEFERRED,\n"
+       "  CONSTRAINT c_n UNIQUE NULLS NOT DISTINCT (n),\n"
+       "  CONSTRAINT c_kind CHECK (((kind)::text = ANY ((ARRAY['a'::character varying, 'b'::character "
+       "varying])::text[]))));\n"
+       "ALTER TABLE ONLY c ADD CONSTRAINT c_p FOREIGN KEY (a) REFERENCES p(id) NOT VALID;\n"
+       "CREATE INDEX c_ix ON c USING btree (n COLLATE \"C\" DESC NULLS LAST, a NULLS FIRST);\n"
+       "CREATE INDEX c_exprs ON c USING btree (lower(n) text_pattern_ops, ((a + b)) DESC NULLS LAST);\n"
+       "CREATE UNIQUE INDEX c_uix ON c USING btree (b) NULLS NOT DISTINCT;\n",
+       {"CONSTRAINT \"c_u\" UNIQUE NULLS NOT DISTINCT (\"a\", \"b\") DEFERRABLE INITIALLY DEFERRED",
+        "CONSTRAINT \"c_n\" UNIQUE NULLS NOT DISTINCT (\"n\")", "REFERENCES \"p\" (\"id\") NOT VALID",
+        "(\"n\" COLLATE \"C\" DESC NULLS LAST,\"a\" NULLS FIRST)",
+        "(lower(n) text_pattern_ops,((a + b)) DESC NULLS LAST)", "(\"b\") NULLS NOT DISTINCT"},
+       {},
+       {}},
       {"generated columns",
        "CREATE TABLE t (a int, b int GENERATED ALWAYS AS (a * 2) STORED, c text GENERATED ALWAYS AS (upper('x' || "
        "a::text)) STORED);\n",

@@ -78,3 +78,16 @@ TEST(Quoting, ADoubleQuoteInsideANameIsKeptAndWhatCannotBeCarriedIsNamed) {
     EXPECT_EQ(QuoteCharScriptsDrop(c.name, c.begin, c.end), c.dropped) << c.name << " " << c.begin << c.end;
   }
 }
+
+// A whole name part: quoting leaves a pair of double quotes, so one at a
+// single end is the name's own; inside a pair, doubled quotes are one each.
+TEST(Quoting, ADoubleQuoteAtOneEndOfANamePartIsTheNames) {
+  struct Case { const char* name; const char* quoted; };
+  const Case cases[] = {
+      {"\"lead", "\"\"\"lead\""}, {"trail\"", "\"trail\"\"\""}, {"\"", "\"\"\"\""},
+      {"\"Order\"", "\"Order\""}, {"\"\"\"both\"\"\"", "\"\"\"both\"\"\""}, {"\"o\"\"k\"", "\"o\"\"k\""},
+      {"plain", "\"plain\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteScriptNamePart(c.name, "\"", "\""), c.quoted) << c.name;
+  EXPECT_EQ(QuoteScriptNamePart("\"lead", "[", "]"), "[\"lead]");
+}

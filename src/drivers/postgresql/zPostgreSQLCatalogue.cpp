@@ -152,26 +152,30 @@ std::string NotPartitionClone(const char* catalogue, const char* oid) {
   return std::string(" AND NOT EXISTS (SELECT 1 FROM pg_depend pd WHERE pd.classid = '") + catalogue +
          "'::regclass AND pd.objid = " + oid + " AND pd.deptype = 'P')";
 }
-// A UNIQUE constraint's columns in key order, one row each.
+// A UNIQUE constraint's columns in key order, one row each, with its
+// clauses as a script writes them (NULLS NOT DISTINCT, which servers before
+// 15 do not have, first: it stands before the column list).
 const char* const kUniqueList =
-    "k.conname AS re_conname, a.attname AS re_columnname, k.condeferrable, k.condeferred";
+    "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
+    "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, "
+    "CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS re_constraintoptions";
 const char* const kUniqueSource =
     " FROM pg_constraint k INNER JOIN pg_class c ON k.conrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = "
-    "n.oid CROSS JOIN LATERAL unnest(k.conkey) WITH ORDINALITY AS kc(attnum, position) INNER JOIN pg_attribute a ON "
-    "a.attrelid = c.oid AND a.attnum = kc.attnum WHERE k.contype = 'u' AND k.conislocal";
+    "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
+    "ORDINALITY AS kc(attnum, position) INNER JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = kc.attnum "
+    "WHERE k.contype = 'u' AND k.conislocal";
 const std::string kKeySource =
     " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
     "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true" +
     NotPartitionClone("pg_class", "ic.oid");
-// The operator class of each key column, split by \x01, empty where it is
-// the type's default (which pg_get_indexdef leaves out too).
+// The server's whole definition of each index, and for an index with
+// expressions the text of each key column alone, split by \x01 (the
+// expressions come apart where the catalogue keeps them in one list).
 const char* const kIndexList =
-    "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, i.indoption, c.relkind, n.nspname, "
-    "pg_get_expr(i.indexprs, i.indrelid) AS expr, pg_get_expr(i.indpred, i.indrelid) AS pred, am.amname, (SELECT "
-    "string_agg(CASE WHEN oc.opcdefault THEN '' WHEN ocn.nspname = 'pg_catalog' THEN quote_ident(oc.opcname) ELSE "
-    "quote_ident(ocn.nspname) || '.' || quote_ident(oc.opcname) END, chr(1) ORDER BY k.o) FROM "
-    "unnest(i.indclass::oid[]) WITH ORDINALITY AS k(oid, o) INNER JOIN pg_opclass oc ON oc.oid = k.oid INNER JOIN "
-    "pg_namespace ocn ON ocn.oid = oc.opcnamespace) AS opclasses";
+    "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, c.relkind, n.nspname, am.amname, "
+    "pg_get_indexdef(i.indexrelid) AS def, CASE WHEN i.indexprs IS NOT NULL THEN (SELECT "
+    "string_agg(pg_get_indexdef(i.indexrelid, k, false), chr(1) ORDER BY k) FROM generate_series(1, "
+    "i.indnatts::int) AS k) END AS keytexts";
 // The indexes of UNIQUE constraints are read as those constraints.
 const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
@@ -399,6 +403,76 @@ std::string WithoutLiteralArrayCasts(std::string text) {
   return text;
 }
 
+// The server keeps "c IN ('a', 'b')" on a character varying column as
+// "(c)::text = ANY ((ARRAY['a'::character varying, 'b'::character
+// varying])::text[])" (NOT IN as "<> ALL"). Without its casts that would run
+// as an array of text, which the server keeps otherwise; the IN list it was
+// made from gives the same text again. Other forms are left as they are.
+std::string CharacterInLists(std::string text) {
+  static constexpr std::string_view kCast = "::text";
+  static constexpr std::string_view kItemCast = "::character varying";
+  static constexpr std::string_view kEnd = "])::text[])";
+  for (std::size_t at = text.find(kCast); at != std::string::npos; at = text.find(kCast, at + 1)) {
+    const std::string_view rest = std::string_view(text).substr(at + kCast.size());
+    bool negated = false;
+    std::size_t item = 0;
+    if (rest.starts_with(" = ANY ((ARRAY[")) item = 15;
+    else if (rest.starts_with(" <> ALL ((ARRAY[")) item = 16, negated = true;
+    else continue;
+    // The left side: a parenthesised operand, a quoted name or a bare one.
+    std::size_t start = at;
+    if (start > 0 && text[start - 1] == ')') {
+      int depth = 0;
+      bool literal = false;
+      while (start > 0) {
+        const char c = text[--start];
+        if (c == '\'') literal = !literal;
+        else if (!literal && c == ')') ++depth;
+        else if (!literal && c == '(' && --depth == 0) break;
+      }
+      if (depth != 0) continue;
+    } else if (start > 0 && text[start - 1] == '"') {
+      // A doubled quote inside the name is one of its characters.
+      std::size_t open = start - 1;
+      do open = open == 0 ? std::string::npos : text.rfind('"', open - 1);
+      while (open != std::string::npos && open > 0 && text[open - 1] == '"' && open-- > 1);
+      if (open == std::string::npos) continue;
+      start = open;
+    } else {
+      while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+        --start;
+      if (start == at) continue;
+    }
+    // The items: string literals, each cast to character varying.
+    TStringList items;
+    std::size_t i = at + kCast.size() + item;
+    bool matched = false;
+    while (i < text.size() && text[i] == '\'') {
+      std::size_t close = i + 1;
+      for (; close < text.size(); ++close)
+        if (text[close] == '\'') {
+          if (close + 1 < text.size() && text[close + 1] == '\'') ++close;
+          else break;
+        }
+      if (close >= text.size() || std::string_view(text).substr(close + 1, kItemCast.size()) != kItemCast) break;
+      items.push_back(text.substr(i, close + 1 - i));
+      i = close + 1 + kItemCast.size();
+      if (std::string_view(text).substr(i, 2) == ", ") {
+        i += 2;
+      } else {
+        matched = std::string_view(text).substr(i, kEnd.size()) == kEnd;
+        break;
+      }
+    }
+    if (!matched) continue;
+    const std::string list =
+        text.substr(start, at - start) + (negated ? " NOT IN (" : " IN (") + JoinStrings(items, ", ") + ")";
+    text.replace(start, i + kEnd.size() - start, list);
+    at = start + list.size() - 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
@@ -427,10 +501,11 @@ void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
   };
   for (TVELAttribute* attribute : entity.Attributes) {
     attribute->SetDefaultValue(withoutCasts(attribute->GetDefaultValue()));
-    attribute->CheckConstraint->Value = withoutCasts(attribute->CheckConstraint->Value);
+    attribute->CheckConstraint->Value = withoutCasts(CharacterInLists(attribute->CheckConstraint->Value));
   }
   for (TVELConstraint* constraint : entity.GetAllConstraints())
-    if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = withoutCasts(constraint->Value);
+    if (constraint->Kind == TVELConstraintKind::Check)
+      constraint->Value = withoutCasts(CharacterInLists(constraint->Value));
 }
 
 void TPostgreSQLConnection::RevEngColumns(TVELEntity* entity) {
@@ -679,9 +754,67 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
 
 // ---------------------------------------------------------------- indexes and triggers
 
+namespace {
+
+// An index as pg_get_indexdef writes it: the elements of its key column
+// list, each with its collation, operator class, order and NULLS placing,
+// and what follows the list (INCLUDE, NULLS NOT DISTINCT, WITH, WHERE).
+struct TPgIndexDefinition {
+  TStringList Elements;
+  std::string After;
+};
+
+// The list is the first parenthesis outside quoted names; its elements part
+// at commas outside parentheses, brackets, literals and quoted names.
+TPgIndexDefinition SplitPgIndexDefinition(std::string_view def) {
+  TPgIndexDefinition parts;
+  char quote = 0;
+  int depth = 0;
+  std::size_t from = std::string_view::npos;
+  for (std::size_t i = 0; i < def.size(); ++i) {
+    const char c = def[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || (c == '\'' && from != std::string_view::npos)) {
+      quote = c;
+    } else if (c == '(' || c == '[') {
+      if (depth++ == 0 && from == std::string_view::npos) from = i + 1;
+    } else if ((c == ')' || c == ']') && --depth == 0 && from != std::string_view::npos) {
+      parts.Elements.push_back(TrimmedText(def.substr(from, i - from)));
+      parts.After = TrimmedText(def.substr(i + 1));
+      return parts;
+    } else if (c == ',' && depth == 1 && from != std::string_view::npos) {
+      parts.Elements.push_back(TrimmedText(def.substr(from, i - from)));
+      from = i + 1;
+    }
+  }
+  parts.Elements.clear();
+  return parts;
+}
+
+// The words after a column's name in its element: the name is a quoted
+// name with its doubled quotes, or a bare word.
+std::string WordsAfterColumnName(std::string_view element) {
+  std::size_t end = 0;
+  if (!element.empty() && element.front() == '"') {
+    for (end = 1; end < element.size(); ++end)
+      if (element[end] == '"') {
+        if (end + 1 < element.size() && element[end + 1] == '"') ++end;
+        else break;
+      }
+    ++end;
+  } else {
+    end = element.find(' ');
+  }
+  return end >= element.size() ? std::string() : TrimmedText(element.substr(end));
+}
+
+}  // namespace
+
 void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
-  const bool current = CurrentServerTarget();
   const bool expressions = !EndsWithText(DBID(), "7");
   try {
     const std::unique_ptr<TDBQuery> query = TableRows(
@@ -699,49 +832,35 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
         index->Comment = query->FieldAsStringByName("description");
         index->IndexType = IsTrue(query->FieldAsStringByName("indisunique")) ? "UNIQUE" : "";
         index->IndexSortOption = "ASC";
-        TStringList expressionTexts;
-        bool expressionsRead = false;
-        int zeros = 0;
-        // Bit 1 of a column's indoption is its descending order.
-        const TStringList options = SplitAtBlanks(query->FieldAsStringByName("indoption"));
-        std::size_t position = 0;
-        auto descending = [&](std::size_t at) {
-          return current && at < options.size() && (std::atoi(options[at].c_str()) & 1) != 0;
-        };
-        // A column's words after its name, as the script import keeps them:
-        // its operator class where not the default, then its order.
-        TStringList classes;
-        SplitString(query->FieldAsStringByName("opclasses"), classes, "\x01");
-        auto columnOptions = [&](std::size_t at) {
-          std::string words = at < classes.size() ? classes[at] : std::string();
-          if (descending(at)) words += words.empty() ? "DESC" : " DESC";
-          return words;
-        };
-        for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
-          const std::size_t at = position++;
-          if (number != "0") {
-            if (TVELAttribute* attribute = FindAttributeByNumber(entity, number)) {
-              index->AddColumn(attribute, {})->SortOption = columnOptions(at);
+        // Each key column with the words the server writes after it (a
+        // collation, an operator class other than the type's default, DESC,
+        // a NULLS placing other than the order's own), as the script import
+        // keeps them; the columns after the key ones are INCLUDE columns,
+        // which stay with the text after the list.
+        const TPgIndexDefinition definition = SplitPgIndexDefinition(query->FieldAsStringByName("def"));
+        TStringList keyTexts;
+        SplitString(query->FieldAsStringByName("keytexts"), keyTexts, "\x01");
+        const TStringList numbers = SplitAtBlanks(query->FieldAsStringByName("indkey"));
+        for (std::size_t at = 0; at < std::min(numbers.size(), definition.Elements.size()); ++at) {
+          const std::string& element = definition.Elements[at];
+          if (numbers[at] != "0") {
+            if (TVELAttribute* attribute = FindAttributeByNumber(entity, numbers[at])) {
+              index->AddColumn(attribute, {})->SortOption = WordsAfterColumnName(element);
             } else {
               Log(TVELMessageKind::Warning, index,
                   Fmt("Index \"%s.%s\" leaves out column number %s: the table has no such column.",
-                      entity->GetName(), name, number));
+                      entity->GetName(), name, numbers[at]));
             }
             continue;
           }
           if (!expressions) continue;
-          if (!expressionsRead) {
-            // The index's expressions as the server writes them, in one text.
-            expressionsRead = true;
-            expressionTexts.push_back(query->FieldAsStringByName("expr"));
-          }
-          const std::size_t k = static_cast<std::size_t>(zeros++);
-          if (k < expressionTexts.size() && !expressionTexts[k].empty()) {
-            index->AddColumn(nullptr, expressionTexts[k])->SortOption = columnOptions(at);
-          }
+          const std::string expression = at < keyTexts.size() ? keyTexts[at] : std::string();
+          if (!expression.empty() && element.starts_with(expression))
+            index->AddColumn(nullptr, expression)->SortOption = TrimmedText(element.substr(expression.size()));
+          else
+            index->AddColumn(nullptr, element);
         }
-        if (expressions && !IsVariantNull(query->FieldByName("pred")->Value))
-          index->IndexOptions = "WHERE " + query->FieldAsStringByName("pred");
+        if (expressions) index->IndexOptions = definition.After;
         const std::string method = query->FieldAsStringByName("amname");
         if (!method.empty() && method != "btree") {
           index->ExtraProps.SetValue("ep_indexmethod", method);
@@ -808,7 +927,7 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
         "SELECT c.oid, c.conname AS constraint_name, t.relname AS child_table, ft.relname AS parent_table, "
         "c.confupdtype AS UPDATE_RULE, c.confdeltype AS DELETE_RULE , c.condeferrable AS tgdeferrable, c.condeferred "
         "AS "
-        "tginitdeferred , c.confmatchtype AS matchtype, array_to_string(c.conkey, ' ') AS child_attributes , "
+        "tginitdeferred , c.convalidated, c.confmatchtype AS matchtype, array_to_string(c.conkey, ' ') AS child_attributes , "
         "array_to_string(c.confkey, ' ') AS parent_attributes, nft.nspname, ds.description , nft.nspname AS "
         "parent_schema, nt.nspname AS child_schema FROM pg_constraint c INNER JOIN pg_class t ON t.oid = c.conrelid "
         "INNER JOIN pg_class ft ON ft.oid = c.confrelid INNER JOIN pg_namespace nft ON nft.oid = ft.relnamespace INNER "
@@ -859,6 +978,13 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
             DoObjectAdded(relationship);
             relationship->DeleteRule = PostgreSQLReferentialAction(query->FieldAsStringByName("DELETE_RULE"));
             relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
+            // A key added NOT VALID has left the rows there unchecked: made
+            // valid it would refuse the data it stands over.
+            TStringList clauses;
+            if (IsTrue(query->FieldAsStringByName("tgdeferrable"))) clauses.push_back("DEFERRABLE");
+            if (IsTrue(query->FieldAsStringByName("tginitdeferred"))) clauses.push_back("INITIALLY DEFERRED");
+            if (!IsTrue(query->FieldAsStringByName("convalidated"))) clauses.push_back("NOT VALID");
+            relationship->FKConstraint->Options = JoinStrings(clauses, " ");
           }
           relationship->AddPair(key->ID, foreignKey->ID);
         }
