@@ -7,6 +7,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "utils/zNumberText.h"
@@ -46,6 +47,33 @@ void AdoptColumnChecks(TVELEntity& table, TVELServerTexts& server) {
   }
 }
 
+// The index the server made for a foreign key: named as the server names
+// it, not unique, on the key's own columns in their order.
+void DropIndexesMadeForKeys(TVELEntity& table) {
+  for (TVELConstraint* key : table.GetFKConstraints()) {
+    std::vector<TVELAttribute*> columns;
+    key->GetAttributeIDs().GetAttributes(columns);
+    if (columns.empty()) continue;
+    for (TVELIndex* index : table.Indexes) {
+      if (!index->IndexType.empty() || index->Columns.Count() != static_cast<int>(columns.size())) continue;
+      if (!SameText(index->GetName(), key->GetName()) &&
+          !(key->GetName().empty() && SameText(index->GetName(), columns.front()->GetName())))
+        continue;
+      bool same = true;
+      for (int i = 0; i < index->Columns.Count() && same; ++i) {
+        const TVELIndexColumn* column = index->Columns.GetItem(i);
+        const TVELAttribute* attribute = column->GetAttribute();
+        same = attribute != nullptr && columns[static_cast<std::size_t>(i)] != nullptr &&
+               SameText(attribute->GetName(), columns[static_cast<std::size_t>(i)]->GetName()) &&
+               TrimView(column->SortOption).empty();
+      }
+      if (!same) continue;
+      table.Indexes.DeleteObject(index);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
@@ -64,6 +92,8 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
   for (TVELNamedObject* object : model) {
     if (auto* table = dynamic_cast<TVELEntity*>(object); table != nullptr && table->ObjectType == TVELObjectType::Entity) {
       AdoptColumnChecks(*table, server);
+      server.NormaliseTable(*table);
+      if (server.IndexesForeignKeys()) DropIndexesMadeForKeys(*table);
       auto check = [&](const std::string& text) { return server.TableCheck(*table, text); };
       for (TVELAttribute* column : table->Attributes) {
         const auto domain = domainChecks.find(column->GetDomain());

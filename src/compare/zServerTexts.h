@@ -36,6 +36,12 @@ public:
   // The start the server keeps for a sequence of the database (its import
   // reads the value the sequence has reached); "" where it will not say.
   virtual std::string SequenceStart(const TVELSequence& /*sequence*/) { return {}; }
+  // Spells the table's options (and what follows from them) as the server
+  // means them: what only repeats the server's defaults is left out.
+  virtual void NormaliseTable(TVELEntity& /*table*/) {}
+  // Whether the server makes an index for a foreign key that has none, named
+  // after the key (or, for a key without a name, after its first column).
+  virtual bool IndexesForeignKeys() const { return false; }
 };
 
 // The query of a view's code and the header before it: "CREATE [OR REPLACE]
@@ -47,7 +53,9 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 // model's other texts stay as they are. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,
 // becomes that column's check again: the server keeps a column check as
-// such a table check.
+// such a table check. Where the server makes an index for a foreign key, an
+// index of that name on exactly the key's columns is left out: the server
+// keeps it for the key, and no model draws it.
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);
 
 // The database's sequences take the start the server keeps for them: the
