@@ -25,6 +25,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zSequence.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
@@ -236,6 +237,53 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   TCatalogueDescription expected = DescribePgDatabase(Server, fresh.Name());
   TCatalogueDescription altered = DescribePgDatabase(Server, scratch.Name());
   EXPECT_EQ(CatalogueText(altered), CatalogueText(expected));
+}
+
+namespace {
+
+// A script as a dump writes it, run by the server itself: keys and a check
+// without names, a serial column spelt as its sequence, OWNED BY and a
+// nextval default, a sequence without START WITH, and a default that names
+// its sequence as text.
+const char* const kPgDumpStyle[] = {
+    "CREATE SEQUENCE ticket_id_seq START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE CACHE 1",
+    "CREATE SEQUENCE batch_seq NO CYCLE",
+    "CREATE TABLE ticket (id bigint DEFAULT nextval('ticket_id_seq'::regclass) NOT NULL, code varchar(20) UNIQUE, "
+    "batch integer DEFAULT nextval('batch_seq'::text), PRIMARY KEY (id), CHECK (batch > 0))",
+    "ALTER SEQUENCE ticket_id_seq OWNED BY ticket.id",
+    "CREATE TABLE line (ticket_id bigint REFERENCES ticket (id), n integer)",
+};
+
+std::string PgDumpStyleScript() {
+  std::string script;
+  for (const char* statement : kPgDumpStyle) script += std::string(statement) + ";\n";
+  return script;
+}
+
+}  // namespace
+
+// The server names what the script left unnamed and keeps the sequence of a
+// serial column as part of the column; compared by what the server means,
+// the script's model and the database are alike. A sequence changed in the
+// model is no longer the serial column's own, and shows.
+TEST_F(CompareWithDatabaseOnPostgreSQL, ADumpedScriptShowsNoDifferenceFromItsDatabase) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  for (const char* statement : kPgDumpStyle) connection.ExecSQL(statement);
+  connection.Disconnect();
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", PgDumpStyleScript()).Model;
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+
+  auto* sequence = dynamic_cast<TVELSequence*>(model->FindByName("ticket_id_seq"));
+  ASSERT_NE(sequence, nullptr);
+  sequence->Increment = 2;
+  const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changes.find("ticket_id_seq"), std::string::npos) << changes;
+  EXPECT_NE(changes.find("] ticket /"), std::string::npos) << changes;
 }
 
 namespace {
