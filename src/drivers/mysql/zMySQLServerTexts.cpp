@@ -1,6 +1,7 @@
 #include "drivers/mysql/zMySQLServerTexts.h"
 
 #include <cctype>
+#include <map>
 #include <regex>
 
 #include "dbaccess/zDBDrivers.h"
@@ -11,6 +12,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zView.h"
+#include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -39,19 +41,6 @@ std::string CheckClause(const std::string& createTable) {
 bool IsQuery(const std::string& text) {
   static const std::regex query(R"(^\s*(\(\s*)*(SELECT|WITH|VALUES)\b)", std::regex::icase);
   return std::regex_search(text, query);
-}
-
-// Removes "<option> [=] value" from the table's options where value is the
-// server's default; the option word may follow DEFAULT.
-std::string WithoutOption(const std::string& options, const std::string& words, const std::string& value) {
-  if (value.empty()) return options;
-  std::string escaped;
-  for (char c : value) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') escaped += '\\';
-    escaped += c;
-  }
-  const std::regex option("(^|\\s)(DEFAULT\\s+)?(" + words + ")\\s*=?\\s*" + escaped + "(?=\\s|$)", std::regex::icase);
-  return std::regex_replace(options, option, " ");
 }
 
 }  // namespace
@@ -165,26 +154,84 @@ void TMySQLServerTexts::ReadDefaults() {
   }
 }
 
+namespace {
+
+// A character set or collation as the server names it: utf8 is utf8mb3.
+std::string ServerCharsetName(std::string name) {
+  name = LowerCase(name);
+  if (name == "utf8") return "utf8mb3";
+  if (name.starts_with("utf8_")) return "utf8mb3" + name.substr(4);
+  return name;
+}
+
+std::string Unquoted(std::string value) {
+  if (value.size() >= 2 && (value.front() == '`' || value.front() == '\'' || value.front() == '"') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Table options as "KEY=value" words in the order of their keys, whatever
+// the spelling (DEFAULT, CHARACTER SET or CHARSET, "=", quotes); a
+// collation names its character set.
+std::map<std::string, std::string> ReadTableOptions(const std::string& text) {
+  std::map<std::string, std::string> options;
+  static const std::regex option(
+      R"((?:DEFAULT\s+)?(CHARACTER\s+SET|CHARSET|COLLATE|ENGINE|TYPE|[A-Z_]+)\s*(?:=\s*|\s+)(`[^`]*`|'[^']*'|"[^"]*"|[^\s=]+))",
+      std::regex::icase);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    std::string key = UpperCase((*it)[1].str());
+    if (key.starts_with("CHARACTER")) key = "CHARSET";
+    if (key == "TYPE") key = "ENGINE";
+    std::string value = Unquoted((*it)[2].str());
+    if (key == "CHARSET" || key == "COLLATE")
+      value = ServerCharsetName(value);
+    else
+      value = UpperCase(value);
+    options[key] = value;
+  }
+  if (options.count("CHARSET") == 0 && options.count("COLLATE") != 0)
+    options["CHARSET"] = options["COLLATE"].substr(0, options["COLLATE"].find('_'));
+  return options;
+}
+
+// Integer types whose width in parentheses is only how a client shows them.
+bool IsIntegerType(const std::string& type) {
+  for (const char* name : {"TINYINT", "SMALLINT", "MEDIUMINT", "INT", "INTEGER", "BIGINT"})
+    if (SameText(TrimView(type), name)) return true;
+  return false;
+}
+
+}  // namespace
+
 void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   ReadDefaults();
-  // A table's own character set and collation are its columns' default.
-  std::string charset = charset_, collation = collation_;
-  static const std::regex ownCharset(R"((?:CHARSET|CHARACTER\s+SET)\s*=?\s*(\w+))", std::regex::icase);
-  static const std::regex ownCollation(R"(COLLATE\s*=?\s*(\w+))", std::regex::icase);
-  std::smatch match;
-  if (std::regex_search(table.TableOptions, match, ownCharset)) charset = match.str(1);
-  if (std::regex_search(table.TableOptions, match, ownCollation)) collation = match.str(1);
+  std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
+  // The table's own character set and collation are its columns' default.
+  const std::string charset = options.count("CHARSET") != 0 ? options["CHARSET"] : ServerCharsetName(charset_);
+  const std::string collation = options.count("COLLATE") != 0 ? options["COLLATE"] : ServerCharsetName(collation_);
   for (TVELAttribute* column : table.Attributes) {
-    if (SameText(column->DataType->CharacterSet, charset)) column->DataType->CharacterSet.clear();
-    if (SameText(column->Collate, collation)) column->Collate.clear();
+    if (SameText(ServerCharsetName(column->DataType->CharacterSet), charset)) column->DataType->CharacterSet.clear();
+    if (SameText(ServerCharsetName(column->Collate), collation)) column->Collate.clear();
+    if (!column->DataType->CharacterSet.empty())
+      column->DataType->CharacterSet = ServerCharsetName(column->DataType->CharacterSet);
+    if (!column->Collate.empty()) column->Collate = ServerCharsetName(column->Collate);
+    // The server keeps BOOLEAN as tinyint(1): the two are one type.
+    if (SameText(column->DataType->DataType, "TINYINT") && TrimView(column->DataType->Length) == "1" &&
+        !column->DataType->ZeroFill && !column->DataType->Unsigned) {
+      column->DataType->SetDataType("BOOLEAN");
+      column->DataType->SetLength("0");
+    }
+    if (IsIntegerType(column->DataType->DataType) && !column->DataType->ZeroFill) column->DataType->SetLength("0");
   }
-  std::string options = WithoutOption(table.TableOptions, "ENGINE|TYPE", engine_);
-  options = WithoutOption(options, "CHARSET|CHARACTER\\s+SET", charset_);
-  options = WithoutOption(options, "COLLATE", collation_);
-  TStringList words;
-  SplitString(options, words, " ");
+  if (SameText(options["ENGINE"], engine_)) options.erase("ENGINE");
+  if (SameText(options["CHARSET"], ServerCharsetName(charset_)) &&
+      (options.count("COLLATE") == 0 || SameText(options["COLLATE"], ServerCharsetName(collation_)))) {
+    options.erase("CHARSET");
+    options.erase("COLLATE");
+  }
   std::string joined;
-  for (const std::string& word : words)
-    if (!TrimView(word).empty()) joined += (joined.empty() ? "" : " ") + std::string(TrimView(word));
+  for (const auto& [key, value] : options)
+    if (!value.empty()) joined += (joined.empty() ? "" : " ") + key + "=" + value;
   table.TableOptions = joined;
 }
