@@ -1,5 +1,6 @@
 #include "compare/zServerTexts.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "model/zAttribute.h"
@@ -7,6 +8,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "utils/zNumberText.h"
@@ -46,6 +48,113 @@ void AdoptColumnChecks(TVELEntity& table, TVELServerTexts& server) {
   }
 }
 
+// The index the server made for a foreign key: named as the server names
+// it, not unique, on the key's own columns in their order.
+void DropIndexesMadeForKeys(TVELEntity& table) {
+  for (TVELConstraint* key : table.GetFKConstraints()) {
+    std::vector<TVELAttribute*> columns;
+    key->GetAttributeIDs().GetAttributes(columns);
+    if (columns.empty()) continue;
+    for (TVELIndex* index : table.Indexes) {
+      if (!index->IndexType.empty() || index->Columns.Count() != static_cast<int>(columns.size())) continue;
+      if (!SameText(index->GetName(), key->GetName()) &&
+          !(key->GetName().empty() && SameText(index->GetName(), columns.front()->GetName())))
+        continue;
+      bool same = true;
+      for (int i = 0; i < index->Columns.Count() && same; ++i) {
+        const TVELIndexColumn* column = index->Columns.GetItem(i);
+        const TVELAttribute* attribute = column->GetAttribute();
+        same = attribute != nullptr && columns[static_cast<std::size_t>(i)] != nullptr &&
+               SameText(attribute->GetName(), columns[static_cast<std::size_t>(i)]->GetName()) &&
+               TrimView(column->SortOption).empty();
+      }
+      if (!same) continue;
+      table.Indexes.DeleteObject(index);
+      break;
+    }
+  }
+}
+
+void NameUnnamedConstraints(TVELEntity& table, TVELServerTexts& server) {
+  auto name = [&](TVELConstraint* constraint, bool fromExpression) {
+    if (constraint == nullptr || !constraint->IsNameSupported() || !TrimView(constraint->GetName()).empty()) return;
+    TVELAttributeIDs ids;
+    ids.Entity = &table;
+    TVELAttributeIDs& used = fromExpression ? ids : constraint->GetAttributeIDs();
+    if (fromExpression) constraint->GetAttributesInExpression(constraint->Value, ids);
+    TStringList names;
+    used.GetNames(names);
+    if (!fromExpression && names.empty()) return;
+    // The server names a check by its column only where it reads one.
+    if (fromExpression) {
+      std::vector<std::string> distinct;
+      for (const std::string& column : names)
+        if (std::find(distinct.begin(), distinct.end(), column) == distinct.end()) distinct.push_back(column);
+      names.assign(distinct.begin(), distinct.end());
+      if (names.size() != 1) names.clear();
+    }
+    const std::string given =
+        server.UnnamedConstraintName(table, static_cast<int>(constraint->Kind), {names.begin(), names.end()});
+    if (!given.empty()) constraint->SetNameTemplate(given);
+  };
+  if (table.PKConstraint && table.PKConstraint->IsDefined()) name(table.PKConstraint.get(), false);
+  for (TVELConstraint* constraint : table.TableConstraints)
+    if (constraint->Kind == TVELConstraintKind::Unique || constraint->Kind == TVELConstraintKind::Check)
+      name(constraint, constraint->Kind == TVELConstraintKind::Check);
+  for (TVELConstraint* key : table.GetFKConstraints()) name(key, false);
+}
+
+// The sequence of a column's nextval('name'::regclass) default, where the
+// name is the one the server gives its serial column's own.
+TVELSequence* SerialSequenceOf(TVELDataDictionary& model, const TVELEntity& table, const TVELAttribute& column,
+                               TVELServerTexts& server) {
+  static const std::regex nextval(R"(^\s*nextval\('((?:[^']|'')+)'::regclass\)\s*$)", std::regex::icase);
+  std::smatch match;
+  const std::string text = column.GetDefaultValue();
+  if (!std::regex_match(text, match, nextval)) return nullptr;
+  std::string name = match.str(1);
+  std::string schema;
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+    schema = name.substr(0, dot);
+    name = name.substr(dot + 1);
+  }
+  auto unquote = [](std::string part) {
+    if (part.size() >= 2 && part.front() == '"' && part.back() == '"') part = part.substr(1, part.size() - 2);
+    return part;
+  };
+  name = unquote(name);
+  schema = unquote(schema);
+  if (name != server.SerialSequenceName(table, column)) return nullptr;
+  for (TVELNamedObject* object : model) {
+    auto* sequence = dynamic_cast<TVELSequence*>(object);
+    if (sequence == nullptr || sequence->GetName() != name) continue;
+    if (!schema.empty() && !sequence->Schema.empty() && !SameText(schema, sequence->Schema)) continue;
+    if (!table.Schema.empty() && !sequence->Schema.empty() && !SameText(table.Schema, sequence->Schema)) continue;
+    return sequence;
+  }
+  return nullptr;
+}
+
+void AdoptSerialColumns(TVELDataDictionary& model, TVELServerTexts& server) {
+  std::vector<TVELSequence*> adopted;
+  for (TVELNamedObject* object : model) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ObjectType != TVELObjectType::Entity) continue;
+    for (TVELAttribute* column : table->Attributes) {
+      const std::string integerType = column->DataType->DataType;
+      const std::string serial = server.SerialType(integerType);
+      if (serial.empty()) continue;
+      TVELSequence* sequence = SerialSequenceOf(model, *table, *column, server);
+      if (sequence == nullptr || !server.IsSerialSequence(*sequence, integerType)) continue;
+      if (std::find(adopted.begin(), adopted.end(), sequence) != adopted.end()) continue;
+      column->DataType->SetDataType(serial);
+      column->SetDefaultValue("");
+      adopted.push_back(sequence);
+    }
+  }
+  for (TVELSequence* sequence : adopted) model.DeleteObject(sequence);
+}
+
 }  // namespace
 
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
@@ -63,7 +172,10 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
     }
   for (TVELNamedObject* object : model) {
     if (auto* table = dynamic_cast<TVELEntity*>(object); table != nullptr && table->ObjectType == TVELObjectType::Entity) {
+      NameUnnamedConstraints(*table, server);
       AdoptColumnChecks(*table, server);
+      server.NormaliseTable(*table);
+      if (server.IndexesForeignKeys()) DropIndexesMadeForKeys(*table);
       auto check = [&](const std::string& text) { return server.TableCheck(*table, text); };
       for (TVELAttribute* column : table->Attributes) {
         const auto domain = domainChecks.find(column->GetDomain());
@@ -93,6 +205,8 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       view->Code = "CREATE VIEW %viewname% AS\r\n" + answer;
     }
   }
+  // After the sequences took the settings the server gives them.
+  AdoptSerialColumns(model, server);
 }
 
 void UseServerSequenceStarts(TVELDataDictionary& database, TVELServerTexts& server) {

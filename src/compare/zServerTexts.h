@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TVELAttribute;
 class TVELDataDictionary;
@@ -36,6 +37,27 @@ public:
   // The start the server keeps for a sequence of the database (its import
   // reads the value the sequence has reached); "" where it will not say.
   virtual std::string SequenceStart(const TVELSequence& /*sequence*/) { return {}; }
+  // The name the server gives a primary key, unique key, foreign key or
+  // table check written without one, from the table and the key's columns
+  // (for a check, the columns its expression reads); "" where the server
+  // gives none the model can know.
+  virtual std::string UnnamedConstraintName(const TVELEntity& /*table*/, int /*kind*/,
+                                            const std::vector<std::string>& /*columns*/) {
+    return {};
+  }
+  // The type a column of the integer type takes where the server counts it
+  // by a sequence made for it alone (a serial column), the name it gives
+  // that sequence, and whether a sequence has the settings it gives one;
+  // "" / false where the server has no such columns.
+  virtual std::string SerialType(const std::string& /*integerType*/) { return {}; }
+  virtual std::string SerialSequenceName(const TVELEntity& /*table*/, const TVELAttribute& /*column*/) { return {}; }
+  virtual bool IsSerialSequence(const TVELSequence& /*sequence*/, const std::string& /*integerType*/) { return false; }
+  // Spells the table's options (and what follows from them) as the server
+  // means them: what only repeats the server's defaults is left out.
+  virtual void NormaliseTable(TVELEntity& /*table*/) {}
+  // Whether the server makes an index for a foreign key that has none, named
+  // after the key (or, for a key without a name, after its first column).
+  virtual bool IndexesForeignKeys() const { return false; }
 };
 
 // The query of a view's code and the header before it: "CREATE [OR REPLACE]
@@ -47,7 +69,13 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 // model's other texts stay as they are. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,
 // becomes that column's check again: the server keeps a column check as
-// such a table check.
+// such a table check. A key or check without a name takes the one the
+// server gives it. A column counted by nextval of a sequence that the server
+// would have made for it as a serial column (its name and settings) becomes
+// that serial column, and the sequence goes: the server keeps the two as
+// one, and its catalogue reads a serial column. Where the server makes an index for a foreign key, an
+// index of that name on exactly the key's columns is left out: the server
+// keeps it for the key, and no model draws it.
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);
 
 // The database's sequences take the start the server keeps for them: the

@@ -8,6 +8,7 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zSequence.h"
+#include "model/zEntity.h"
 #include "model/zView.h"
 #include "zModelTestSupport.h"
 
@@ -90,4 +91,52 @@ TEST(ServerTexts, EveryTextTakesTheServersFormOrStaysAsWritten) {
   EXPECT_EQ(static_cast<TVELConstraint*>(table->TableConstraints.GetObject(0))->Value, "(age < size)");
   EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS\r\n SELECT customer.email FROM customer;");
   EXPECT_EQ(sequence->MinValue, "1");
+}
+
+namespace {
+
+// A server that names keys and makes serial columns as PostgreSQL does.
+class TSerialServer : public TFakeServer {
+public:
+  std::string UnnamedConstraintName(const TVELEntity& table, int kind, const std::vector<std::string>&) override {
+    return static_cast<TVELConstraintKind>(kind) == TVELConstraintKind::PrimaryKey ? table.GetName() + "_pkey" : "";
+  }
+  std::string SerialType(const std::string& type) override { return type == "INTEGER" ? "SERIAL" : ""; }
+  std::string SerialSequenceName(const TVELEntity& table, const TVELAttribute& column) override {
+    return table.GetName() + "_" + column.GetName() + "_seq";
+  }
+  bool IsSerialSequence(const TVELSequence& sequence, const std::string&) override { return sequence.Increment == 1; }
+};
+
+}  // namespace
+
+// A key without a name takes the server's; a column counted by the sequence
+// the server would make for it becomes the serial column and the sequence
+// goes, while a sequence of other settings or another name stays with its
+// column's default.
+TEST(ServerTexts, UnnamedKeysTakeTheServersNameAndSerialSequencesJoinTheirColumn) {
+  auto model = NewModel("full");
+  TVELEntity* table = AddNamedEntity(*model, "ticket");
+  TVELAttribute* id = AddTypedAttribute(*table, "id", "INTEGER");
+  TVELAttribute* step = AddTypedAttribute(*table, "step", "INTEGER");
+  TVELAttribute* other = AddTypedAttribute(*table, "other", "INTEGER");
+  table->PKConstraint->GetAttributeIDs().AddAttribute(*id);
+  table->PKConstraint->SetNameTemplate("");
+  id->SetDefaultValue("nextval('ticket_id_seq'::regclass)");
+  step->SetDefaultValue("nextval('ticket_step_seq'::regclass)");
+  other->SetDefaultValue("nextval('ticket_id_seq'::regclass)");
+  AddTopObject<TVELSequence>(*model, "ticket_id_seq");
+  AddTopObject<TVELSequence>(*model, "ticket_step_seq")->Increment = 2;
+
+  TSerialServer server;
+  NormaliseServerTexts(*model, server);
+  EXPECT_EQ(table->PKConstraint->GetName(), "ticket_pkey");
+  EXPECT_EQ(id->DataType->DataType, "SERIAL");
+  EXPECT_EQ(id->GetDefaultValue(), "");
+  EXPECT_EQ(model->FindSequence("ticket_id_seq"), nullptr);
+  EXPECT_EQ(step->DataType->DataType, "INTEGER");
+  EXPECT_EQ(step->GetDefaultValue(), "nextval('ticket_step_seq'::regclass)");
+  EXPECT_NE(model->FindSequence("ticket_step_seq"), nullptr);
+  // Not the serial name of this column: its default stays.
+  EXPECT_EQ(other->GetDefaultValue(), "nextval('ticket_id_seq'::regclass)");
 }

@@ -16,6 +16,7 @@
 #include "compare/zDifferences.h"
 #include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/zServerTextsFor.h"
 #include "generation/zComparisonScripts.h"
@@ -24,8 +25,11 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zSequence.h"
+#include "model/zView.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
+#include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -233,4 +237,168 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   TCatalogueDescription expected = DescribePgDatabase(Server, fresh.Name());
   TCatalogueDescription altered = DescribePgDatabase(Server, scratch.Name());
   EXPECT_EQ(CatalogueText(altered), CatalogueText(expected));
+}
+
+namespace {
+
+// A script as a dump writes it, run by the server itself: keys and a check
+// without names, a serial column spelt as its sequence, OWNED BY and a
+// nextval default, a sequence without START WITH, and a default that names
+// its sequence as text.
+const char* const kPgDumpStyle[] = {
+    "CREATE SEQUENCE ticket_id_seq START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE CACHE 1",
+    "CREATE SEQUENCE batch_seq NO CYCLE",
+    "CREATE TABLE ticket (id bigint DEFAULT nextval('ticket_id_seq'::regclass) NOT NULL, code varchar(20) UNIQUE, "
+    "batch integer DEFAULT nextval('batch_seq'::text), PRIMARY KEY (id), CHECK (batch > 0))",
+    "ALTER SEQUENCE ticket_id_seq OWNED BY ticket.id",
+    "CREATE TABLE line (ticket_id bigint REFERENCES ticket (id), n integer)",
+};
+
+std::string PgDumpStyleScript() {
+  std::string script;
+  for (const char* statement : kPgDumpStyle) script += std::string(statement) + ";\n";
+  return script;
+}
+
+}  // namespace
+
+// The server names what the script left unnamed and keeps the sequence of a
+// serial column as part of the column; compared by what the server means,
+// the script's model and the database are alike. A sequence changed in the
+// model is no longer the serial column's own, and shows.
+TEST_F(CompareWithDatabaseOnPostgreSQL, ADumpedScriptShowsNoDifferenceFromItsDatabase) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  for (const char* statement : kPgDumpStyle) connection.ExecSQL(statement);
+  connection.Disconnect();
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", PgDumpStyleScript()).Model;
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+
+  auto* sequence = dynamic_cast<TVELSequence*>(model->FindByName("ticket_id_seq"));
+  ASSERT_NE(sequence, nullptr);
+  sequence->Increment = 2;
+  const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changes.find("ticket_id_seq"), std::string::npos) << changes;
+  EXPECT_NE(changes.find("] ticket /"), std::string::npos) << changes;
+}
+
+namespace {
+
+// MariaDB has no domains: the rule an email must follow is a named table
+// check. The server keeps the column check as a check named after the
+// column, the default 0 as 0.00, gives the foreign key an index of its own,
+// gives every table its engine and character set, and rewrites the view.
+const char* const kMyModel = R"(
+CREATE TABLE customer (
+  id integer NOT NULL,
+  email varchar(100) NOT NULL,
+  age integer CHECK (age >= 0),
+  name varchar(50),
+  CONSTRAINT pk_customer PRIMARY KEY (id),
+  CONSTRAINT email_format CHECK (email LIKE '%@%')
+);
+CREATE UNIQUE INDEX customer_email ON customer (email);
+CREATE TABLE orders (
+  id integer NOT NULL AUTO_INCREMENT,
+  customer_id integer,
+  total numeric(10,2) DEFAULT 0,
+  note varchar(20) DEFAULT 'none',
+  CONSTRAINT pk_orders PRIMARY KEY (id),
+  CONSTRAINT fk_orders_customer FOREIGN KEY (customer_id) REFERENCES customer (id)
+);
+CREATE VIEW adult_customer AS SELECT id, email FROM customer WHERE age >= 18;
+)";
+
+using CompareWithDatabaseOnMariaDB = TMyServerTest;
+
+}  // namespace
+
+TEST_F(CompareWithDatabaseOnMariaDB, ItsOwnDatabaseShowsNoDifference) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kMyModel), "");
+}
+
+TEST_F(CompareWithDatabaseOnMariaDB, AlterScriptHoldsOnlyTheRealChanges) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model =
+      ImportScriptText("mysql8", std::string(kMyModel) + "CREATE INDEX customer_name ON customer (name);\n").Model;
+  TDBRestructure& engine = *connection.Restructure;
+  ASSERT_TRUE(engine.GenerateCreateScript(model.get(), false)) << JoinLines(engine.Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.ExecSQL("INSERT INTO orders (customer_id, total) VALUES (1, 5), (2, 7)");
+  connection.Disconnect();
+
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  ASSERT_NE(customer, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  AddTypedAttribute(*customer, "phone", "VARCHAR")->DataType->SetPropertyValue("Length", "20");
+  model->SelectAllObjects();
+
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "ALTER TABLE `customer` ADD COLUMN `phone` VARCHAR(20);\n"
+              "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
+  connection.Disconnect();
+}
+
+// The server is asked on a temporary copy of the table, one statement a
+// query: a model's text that closes its statement and adds others is
+// refused and compared as written, and the database keeps its rows. A real
+// change of a view's query still shows.
+TEST_F(CompareWithDatabaseOnMariaDB, AskingTheServerRunsNoStatementOfTheModel) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", kMyModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age) VALUES (1, 'a@b', 20)");
+  auto* table = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  ASSERT_NE(table, nullptr);
+  TVELEntity& customer = *table;
+  auto* age = dynamic_cast<TVELAttribute*>(customer.Attributes.FindByName("age"));
+  ASSERT_NE(age, nullptr);
+  const std::string hostile = "age >= 0); DROP TABLE orders; --";
+  age->SetCheckConstraint(hostile);
+  std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection);
+  ASSERT_NE(texts, nullptr);
+  NormaliseServerTexts(*model, *texts);
+  EXPECT_EQ(age->GetCheckConstraint(), hostile);
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM customer"), "1");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "0");
+  connection.Disconnect();
+
+  age->SetCheckConstraint("age >= 0");
+  auto* view = dynamic_cast<TVELView*>(model->FindByName("adult_customer"));
+  ASSERT_NE(view, nullptr);
+  view->Code = "CREATE VIEW adult_customer AS SELECT id, email FROM customer WHERE age >= 21;";
+  const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changes.find("adult_customer"), std::string::npos) << changes;
+  EXPECT_EQ(changes.find("] customer"), std::string::npos) << changes;
 }

@@ -15,6 +15,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"

@@ -1,16 +1,19 @@
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
 
 #include <cctype>
+#include <regex>
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "utils/zFormat.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -73,12 +76,17 @@ std::string TPostgreSQLServerTexts::ColumnDefault(const TVELAttribute& column, c
   const TVELEntity* table = column.GetEntity();
   if (table == nullptr) return std::string();
   const std::string name = QuoteSQLName(column.GetName(), "\"", "\"");
-  return Ask("default\n" + table->GetQuotedQualifiedName() + "\n" + column.GetName() + "\n" + expression,
+  // nextval('s'::text) finds its sequence by name at each call, the server
+  // keeps it as nextval(('s'::text)::regclass); either takes the next value
+  // of one sequence, as nextval('s'::regclass) does.
+  static const std::regex byName(R"(nextval\(\('((?:[^']|'')*)'::text\)::regclass\))");
+  return std::regex_replace(Ask("default\n" + table->GetQuotedQualifiedName() + "\n" + column.GetName() + "\n" + expression,
              {CopyOfTable(*table),
               std::string("ALTER TABLE ") + kScratch + " ALTER COLUMN " + name + " SET DEFAULT " + expression,
               std::string("SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d JOIN pg_attribute a ON "
                           "a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid = '") +
-                  kScratch + "'::regclass AND a.attname = " + QuoteSQLString(column.GetName())});
+                  kScratch + "'::regclass AND a.attname = " + QuoteSQLString(column.GetName())}),
+                            byName, "nextval('$1'::regclass)");
 }
 
 std::string TPostgreSQLServerTexts::DomainCheck(const TVELDomain& domain, const std::string& expression) {
@@ -102,26 +110,36 @@ std::string TPostgreSQLServerTexts::ViewQuery(const TVELView& /*view*/, const st
 }
 
 void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {
-  if (!sequence.MinValue.empty() && !sequence.MaxValue.empty() && !sequence.Cache.empty()) return;
+  // NO CYCLE is what the server does unless told.
+  if (SameText(TrimView(sequence.Cycle), "NO CYCLE")) sequence.Cycle.clear();
+  // A start of 0 outside the bounds is one the model leaves open.
+  auto startOpen = [&] {
+    int64_t low = 0, high = 0;
+    const bool lowKnown = TryStrToInt64(sequence.MinValue, low), highKnown = TryStrToInt64(sequence.MaxValue, high);
+    return sequence.Seed == 0 && ((lowKnown && low > 0) || (highKnown && high < 0));
+  };
+  if (!sequence.MinValue.empty() && !sequence.MaxValue.empty() && !sequence.Cache.empty() && !startOpen()) return;
   std::string create = std::string("CREATE TEMPORARY SEQUENCE vl_server_text") +
                        (sequence.IntegerType.empty() ? std::string() : " AS " + sequence.IntegerType) +
                        " INCREMENT BY " + std::to_string(sequence.Increment);
   if (!sequence.MinValue.empty()) create += " MINVALUE " + sequence.MinValue;
   if (!sequence.MaxValue.empty()) create += " MAXVALUE " + sequence.MaxValue;
   const std::string bounds =
-      Ask("sequence\n" + create, {create, std::string("SELECT min_value || ' ' || max_value || ' ' || cache_size FROM "
+      Ask("sequence\n" + create, {create, std::string("SELECT min_value || ' ' || max_value || ' ' || cache_size || ' ' || start_value FROM "
                                                         "pg_sequences WHERE schemaname LIKE 'pg_temp%' AND "
                                                         "sequencename = 'vl_server_text'")});
   TStringList parts;
   SplitString(bounds, parts, " ");
-  if (parts.size() != 3) return;
+  if (parts.size() != 4) return;
   if (sequence.MinValue.empty()) sequence.MinValue = parts[0];
   if (sequence.MaxValue.empty()) sequence.MaxValue = parts[1];
   if (sequence.Cache.empty()) sequence.Cache = parts[2];
+  int32_t start = 0;
+  if (startOpen() && TryStrToInt(parts[3], start)) sequence.Seed = start;
 }
 
 std::string TPostgreSQLServerTexts::ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) {
-  return table.GetName() + "_" + column.GetName() + "_check";
+  return UnnamedConstraintName(table, static_cast<int>(TVELConstraintKind::Check), {column.GetName()});
 }
 
 std::string TPostgreSQLServerTexts::SequenceStart(const TVELSequence& sequence) {
@@ -129,4 +147,78 @@ std::string TPostgreSQLServerTexts::SequenceStart(const TVELSequence& sequence) 
   return Ask("start\n" + schema + "\n" + sequence.GetName(),
              {"SELECT start_value FROM pg_sequences WHERE schemaname = " + QuoteSQLString(schema) +
               " AND sequencename = " + QuoteSQLString(sequence.GetName())});
+}
+
+namespace {
+
+// The server's name for an object of two parts and a label: the longer part
+// loses a character at a time until the name fits its 63 bytes, and a cut
+// never splits a character.
+std::string ServerObjectName(const std::string& first, const std::string& second, const std::string& label) {
+  constexpr std::size_t kMaxName = 63;
+  const std::size_t overhead = label.size() + 1 + (second.empty() ? 0 : 1);
+  const std::size_t room = kMaxName > overhead ? kMaxName - overhead : 0;
+  std::size_t a = first.size(), b = second.size();
+  while (a + b > room) {
+    if (a > b) --a;
+    else --b;
+  }
+  auto clip = [](const std::string& text, std::size_t bytes) {
+    while (bytes > 0 && bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+  };
+  return clip(first, a) + (second.empty() ? std::string() : "_" + clip(second, b)) + "_" + label;
+}
+
+}  // namespace
+
+std::string TPostgreSQLServerTexts::UnnamedConstraintName(const TVELEntity& table, int kind,
+                                                           const std::vector<std::string>& columns) {
+  std::string joined;
+  for (const std::string& column : columns) joined += (joined.empty() ? "" : "_") + column;
+  switch (static_cast<TVELConstraintKind>(kind)) {
+    case TVELConstraintKind::PrimaryKey: return ServerObjectName(table.GetName(), "", "pkey");
+    case TVELConstraintKind::Unique: return ServerObjectName(table.GetName(), joined, "key");
+    case TVELConstraintKind::ForeignKey: return ServerObjectName(table.GetName(), joined, "fkey");
+    case TVELConstraintKind::Check: return ServerObjectName(table.GetName(), joined, "check");
+    default: return std::string();
+  }
+}
+
+namespace {
+
+struct TSerialKind {
+  const char* Serial;
+  const char* Largest;
+  std::initializer_list<const char*> Names;
+};
+
+const TSerialKind* SerialKindOf(const std::string& integerType) {
+  static const TSerialKind kinds[] = {{"SMALLSERIAL", "32767", {"SMALLINT", "INT2"}},
+                                      {"SERIAL", "2147483647", {"INTEGER", "INT", "INT4"}},
+                                      {"BIGSERIAL", "9223372036854775807", {"BIGINT", "INT8"}}};
+  for (const TSerialKind& kind : kinds)
+    for (const char* name : kind.Names)
+      if (SameText(TrimView(integerType), name)) return &kind;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string TPostgreSQLServerTexts::SerialType(const std::string& integerType) {
+  const TSerialKind* kind = SerialKindOf(integerType);
+  return kind == nullptr ? std::string() : kind->Serial;
+}
+
+std::string TPostgreSQLServerTexts::SerialSequenceName(const TVELEntity& table, const TVELAttribute& column) {
+  return ServerObjectName(table.GetName(), column.GetName(), "seq");
+}
+
+bool TPostgreSQLServerTexts::IsSerialSequence(const TVELSequence& sequence, const std::string& integerType) {
+  const TSerialKind* kind = SerialKindOf(integerType);
+  if (kind == nullptr) return false;
+  const std::string max(TrimView(sequence.MaxValue));
+  return sequence.Increment == 1 && sequence.Seed == 1 && TrimView(sequence.MinValue) == "1" &&
+         (max == kind->Largest || max == "9223372036854775807") &&
+         (TrimView(sequence.Cache).empty() || TrimView(sequence.Cache) == "1") && TrimView(sequence.Cycle).empty();
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compare/zServerTexts.h"
 
@@ -24,6 +25,16 @@ public:
   void CompleteSequence(TVELSequence& sequence) override;
   // "<table>_<column>_check", the name the server gives such a check.
   std::string ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) override;
+  // "<table>_pkey", "<table>_<columns>_key", "<table>_<columns>_fkey",
+  // "<table>[_<column>]_check", cut to the server's name length as it cuts.
+  std::string UnnamedConstraintName(const TVELEntity& table, int kind,
+                                    const std::vector<std::string>& columns) override;
+  // SMALLSERIAL, SERIAL and BIGSERIAL, their "<table>_<column>_seq" and its
+  // settings: step 1 from 1 up to the type's largest value (or bigint's, as
+  // servers before 10 made it), cache 1, no cycle.
+  std::string SerialType(const std::string& integerType) override;
+  std::string SerialSequenceName(const TVELEntity& table, const TVELAttribute& column) override;
+  bool IsSerialSequence(const TVELSequence& sequence, const std::string& integerType) override;
   // pg_sequences.start_value; "" on a server without that view.
   std::string SequenceStart(const TVELSequence& sequence) override;
 

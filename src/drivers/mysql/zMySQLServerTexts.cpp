@@ -1,0 +1,237 @@
+#include "drivers/mysql/zMySQLServerTexts.h"
+
+#include <cctype>
+#include <map>
+#include <regex>
+
+#include "dbaccess/zDBDrivers.h"
+#include "dbaccess/zDBQuery.h"
+#include "dbaccess/zSQLParserTokens.h"
+#include "drivers/mysql/zMySQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zView.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+constexpr const char* kScratchTable = "vl_server_text";
+
+std::string WithoutTrailingSemicolons(std::string text) {
+  while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back())))) text.pop_back();
+  return std::string(TrimView(text));
+}
+
+// "CONSTRAINT `vl_server_text_check` CHECK (clause)" of SHOW CREATE TABLE:
+// the clause as the catalogue import reads it, without its parentheses.
+std::string CheckClause(const std::string& createTable) {
+  const std::string head = std::string("CONSTRAINT `") + kScratchTable + "_check` CHECK ";
+  const std::size_t at = createTable.find(head);
+  if (at == std::string::npos) return std::string();
+  std::size_t end = createTable.find('\n', at);
+  std::string clause = createTable.substr(at + head.size(), end == std::string::npos ? end : end - at - head.size());
+  clause = std::string(TrimView(clause));
+  if (!clause.empty() && clause.back() == ',') clause.pop_back();
+  return StripEnclosingParens(std::string(TrimView(clause)));
+}
+
+// The statement of a view query is only ever a query.
+bool IsQuery(const std::string& text) {
+  static const std::regex query(R"(^\s*(\(\s*)*(SELECT|WITH|VALUES)\b)", std::regex::icase);
+  return std::regex_search(text, query);
+}
+
+}  // namespace
+
+std::string TMySQLServerTexts::AskOnCopy(const std::string& key, const TVELEntity& table,
+                                         const std::vector<std::string>& statements, const std::string& reading,
+                                         int field) {
+  if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+  std::string answer;
+  const std::string drop = std::string("DROP TEMPORARY TABLE IF EXISTS ") + kScratchTable;
+  try {
+    // The session's client takes one statement a query: a model's text
+    // cannot close the statement and add one of its own.
+    connection_.ExecSQL(drop);
+    connection_.ExecSQL(std::string("CREATE TEMPORARY TABLE ") + kScratchTable + " LIKE " +
+                        TMySQLConnection::QuoteName(table.GetName()));
+    for (const std::string& statement : statements) connection_.ExecSQL(statement);
+    connection_.OpenSQL(reading);
+    TDBQuery& query = *connection_.Query;
+    if (static_cast<int>(query.Fields().size()) > field && !query.Eof())
+      answer = query.FieldAsString(query.Fields()[static_cast<std::size_t>(field)].get());
+    query.Close();
+  } catch (const std::exception&) {
+    // The server would not take the text: it is compared as written.
+    answer.clear();
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+  try {
+    connection_.ExecSQL(drop);
+  } catch (const std::exception&) {
+  }
+  answers_[key] = answer;
+  return answer;
+}
+
+std::string TMySQLServerTexts::TableCheck(const TVELEntity& table, const std::string& expression) {
+  return CheckClause(AskOnCopy("check\n" + table.GetName() + "\n" + expression, table,
+                               {std::string("ALTER TABLE ") + kScratchTable + " ADD CONSTRAINT " + kScratchTable +
+                                "_check CHECK (" + expression + ")"},
+                               std::string("SHOW CREATE TABLE ") + kScratchTable, 1));
+}
+
+std::string TMySQLServerTexts::ColumnDefault(const TVELAttribute& column, const std::string& expression) {
+  const TVELEntity* table = column.GetEntity();
+  if (table == nullptr) return std::string();
+  const std::string name = TMySQLConnection::QuoteName(column.GetName());
+  const std::string key = "default\n" + table->GetName() + "\n" + column.GetName() + "\n" + expression;
+  const std::string reading = std::string("SHOW COLUMNS FROM ") + kScratchTable + " LIKE " +
+                              TMySQLConnection::QuoteValue(column.GetName());
+  // A literal is taken as it is; an expression only in parentheses.
+  std::string answer = AskOnCopy(key, *table,
+                                 {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT " +
+                                  expression},
+                                 reading, 4);
+  if (answer.empty())
+    answer = AskOnCopy(key + "\n()", *table,
+                       {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT (" +
+                        expression + ")"},
+                       reading, 4);
+  return answer;
+}
+
+std::string TMySQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::string& query) {
+  const std::string body = WithoutTrailingSemicolons(query);
+  if (!IsQuery(body)) return std::string();
+  const std::string key = "view\n" + body;
+  if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+  std::string answer;
+  // EXPLAIN runs no query, but the optimiser may call a function of the
+  // query to fold a constant: what it changes goes with the rollback.
+  connection_.StartTransaction();
+  try {
+    connection_.OpenSQL("EXPLAIN EXTENDED " + body);
+    connection_.Query->Close();
+    connection_.OpenSQL("SHOW WARNINGS");
+    TDBQuery& rows = *connection_.Query;
+    for (; !rows.Eof(); rows.Next())
+      if (rows.FieldAsStringByName("Code") == "1003") answer = rows.FieldAsStringByName("Message");
+    rows.Close();
+  } catch (const std::exception&) {
+    answer.clear();
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+  try {
+    connection_.Rollback();
+  } catch (const std::exception&) {
+  }
+  // MySQL opens the text with the query block's number.
+  if (answer.starts_with("/* select#")) {
+    const std::size_t end = answer.find("*/");
+    answer = end == std::string::npos ? std::string() : std::string(TrimView(answer.substr(end + 2)));
+  }
+  answers_[key] = answer;
+  return answer;
+}
+
+void TMySQLServerTexts::ReadDefaults() {
+  if (defaultsRead_) return;
+  defaultsRead_ = true;
+  try {
+    connection_.OpenSQL("SELECT @@default_storage_engine, @@character_set_database, @@collation_database");
+    TDBQuery& query = *connection_.Query;
+    if (!query.Eof() && query.Fields().size() >= 3) {
+      engine_ = query.FieldAsString(query.Fields()[0].get());
+      charset_ = query.FieldAsString(query.Fields()[1].get());
+      collation_ = query.FieldAsString(query.Fields()[2].get());
+    }
+    query.Close();
+  } catch (const std::exception&) {
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+}
+
+namespace {
+
+// A character set or collation as the server names it: utf8 is utf8mb3.
+std::string ServerCharsetName(std::string name) {
+  name = LowerCase(name);
+  if (name == "utf8") return "utf8mb3";
+  if (name.starts_with("utf8_")) return "utf8mb3" + name.substr(4);
+  return name;
+}
+
+std::string Unquoted(std::string value) {
+  if (value.size() >= 2 && (value.front() == '`' || value.front() == '\'' || value.front() == '"') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Table options as "KEY=value" words in the order of their keys, whatever
+// the spelling (DEFAULT, CHARACTER SET or CHARSET, "=", quotes); a
+// collation names its character set.
+std::map<std::string, std::string> ReadTableOptions(const std::string& text) {
+  std::map<std::string, std::string> options;
+  static const std::regex option(
+      R"((?:DEFAULT\s+)?(CHARACTER\s+SET|CHARSET|COLLATE|ENGINE|TYPE|[A-Z_]+)\s*(?:=\s*|\s+)(`[^`]*`|'[^']*'|"[^"]*"|[^\s=]+))",
+      std::regex::icase);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    std::string key = UpperCase((*it)[1].str());
+    if (key.starts_with("CHARACTER")) key = "CHARSET";
+    if (key == "TYPE") key = "ENGINE";
+    std::string value = Unquoted((*it)[2].str());
+    if (key == "CHARSET" || key == "COLLATE")
+      value = ServerCharsetName(value);
+    else
+      value = UpperCase(value);
+    options[key] = value;
+  }
+  if (options.count("CHARSET") == 0 && options.count("COLLATE") != 0)
+    options["CHARSET"] = options["COLLATE"].substr(0, options["COLLATE"].find('_'));
+  return options;
+}
+
+// Integer types whose width in parentheses is only how a client shows them.
+bool IsIntegerType(const std::string& type) {
+  for (const char* name : {"TINYINT", "SMALLINT", "MEDIUMINT", "INT", "INTEGER", "BIGINT"})
+    if (SameText(TrimView(type), name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
+  ReadDefaults();
+  std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
+  // The table's own character set and collation are its columns' default.
+  const std::string charset = options.count("CHARSET") != 0 ? options["CHARSET"] : ServerCharsetName(charset_);
+  const std::string collation = options.count("COLLATE") != 0 ? options["COLLATE"] : ServerCharsetName(collation_);
+  for (TVELAttribute* column : table.Attributes) {
+    if (SameText(ServerCharsetName(column->DataType->CharacterSet), charset)) column->DataType->CharacterSet.clear();
+    if (SameText(ServerCharsetName(column->Collate), collation)) column->Collate.clear();
+    if (!column->DataType->CharacterSet.empty())
+      column->DataType->CharacterSet = ServerCharsetName(column->DataType->CharacterSet);
+    if (!column->Collate.empty()) column->Collate = ServerCharsetName(column->Collate);
+    // The server keeps BOOLEAN as tinyint(1): the two are one type.
+    if (SameText(column->DataType->DataType, "TINYINT") && TrimView(column->DataType->Length) == "1" &&
+        !column->DataType->ZeroFill && !column->DataType->Unsigned) {
+      column->DataType->SetDataType("BOOLEAN");
+      column->DataType->SetLength("0");
+    }
+    if (IsIntegerType(column->DataType->DataType) && !column->DataType->ZeroFill) column->DataType->SetLength("0");
+  }
+  if (SameText(options["ENGINE"], engine_)) options.erase("ENGINE");
+  if (SameText(options["CHARSET"], ServerCharsetName(charset_)) &&
+      (options.count("COLLATE") == 0 || SameText(options["COLLATE"], ServerCharsetName(collation_)))) {
+    options.erase("CHARSET");
+    options.erase("COLLATE");
+  }
+  std::string joined;
+  for (const auto& [key, value] : options)
+    if (!value.empty()) joined += (joined.empty() ? "" : " ") + key + "=" + value;
+  table.TableOptions = joined;
+}
