@@ -1126,13 +1126,16 @@ void TDBRestructure::GetForeignKeysToGenerate(TVELObjectRefs& list) const {
 namespace {
 
 // What a server reads of a table or a domain when it makes it: checks,
-// defaults, generated expressions and index expressions.
+// defaults, generated expressions and index expressions, and the types of
+// columns and domains (a type kept as a routine whose code makes it, such
+// as a composite type, must be there before the first column of it).
 std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, const TVELObjectRefs& tables) {
   std::vector<std::string> texts;
   for (TVELNamedObject* object : domains)
     if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
       texts.push_back(domain->GetCheckConstraint());
       texts.push_back(domain->GetDefaultValue());
+      texts.push_back(domain->DataType->DataType);
     }
   for (TVELNamedObject* object : tables) {
     auto* table = dynamic_cast<TVELEntity*>(object);
@@ -1141,6 +1144,7 @@ std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, cons
       texts.push_back(column->GetCheckConstraint());
       texts.push_back(column->GetDefaultValue());
       texts.push_back(column->ExtraProps.GetValue("ep_generated"));
+      texts.push_back(column->DataType->DataType);
     }
     for (TVELConstraint* constraint : table->GetAllConstraints())
       if (constraint->Kind == TVELConstraintKind::Check) texts.push_back(constraint->Value);

@@ -331,6 +331,20 @@ bool CodeCreatesAggregate(std::string_view code) {
   return at >= 0 && SameText(NextTokenText(at, tokens), "AGGREGATE");
 }
 
+// The kind of object a routine's code makes where it is no routine at all
+// (a type or a text search configuration kept as a routine): its drop
+// statement names that kind. Empty for a routine.
+std::string CodeCreatesOtherKind(std::string_view code) {
+  TStringList tokens;
+  SplitTokens(code, tokens);
+  const int at = FindToken("CREATE", 0, tokens);
+  if (at < 0) return "";
+  if (SameText(NextTokenText(at, tokens), "TYPE")) return "TYPE";
+  if (SameText(NextTokenText(at, tokens), "TEXT")) return "TEXT SEARCH CONFIGURATION";
+  if (SameText(NextTokenText(at, tokens), "RULE")) return "RULE";
+  return "";
+}
+
 // Scans a routine's code as its server reads it: literals, quoted names and
 // comments are stepped over whole.
 class TCodeScanner {
@@ -386,6 +400,27 @@ private:
   std::string_view code_;
   std::size_t at_ = 0;
 };
+
+// "name ON table" of a rule's code (CREATE [OR REPLACE] RULE name AS ON
+// event TO table ...), as DROP RULE names it; empty when the code reads
+// otherwise.
+std::string RuleDropTarget(std::string_view code) {
+  TCodeScanner scan(code);
+  if (!SameText(scan.Next(), "CREATE")) return "";
+  std::string_view word = scan.Next();
+  if (SameText(word, "OR")) {
+    scan.Next();
+    word = scan.Next();
+  }
+  if (!SameText(word, "RULE")) return "";
+  const std::string name(scan.Next());
+  if (!SameText(scan.Next(), "AS") || !SameText(scan.Next(), "ON")) return "";
+  scan.Next();  // the event
+  if (!SameText(scan.Next(), "TO")) return "";
+  std::string table(scan.Next());
+  for (scan.SkipSpace(); scan.Peek() == '.'; scan.SkipSpace()) table += std::string(scan.Next()) + std::string(scan.Next());
+  return name.empty() || table.empty() ? "" : name + " ON " + table;
+}
 
 // The argument list a DROP FUNCTION, PROCEDURE or AGGREGATE names the routine
 // by, read from the code the create road writes: each argument as written
@@ -1034,6 +1069,15 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP AGGREGATE"));
+  else if (const std::string kind = CodeCreatesOtherKind(procedure.Code);
+           StartsWithText(t.text, "DROP PROCEDURE") && !kind.empty()) {
+    // A rule is named by its table, never by a schema of its own.
+    const std::string rule = kind == "RULE" ? RuleDropTarget(procedure.Code) : std::string();
+    if (!rule.empty())
+      t = Tpl("DROP RULE " + rule + (Settings ? Settings->TERMINATOR : std::string()));
+    else
+      t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP " + kind));
+  }
   return Finish(t).text;
 }
 
