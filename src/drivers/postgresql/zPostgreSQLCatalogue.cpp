@@ -117,12 +117,13 @@ std::string NumberingSequenceValue(const char* field) {
 // as SERIAL again where the name is the one the server chooses too
 // (SerialSequenceName).
 std::string SerialSequenceCandidate() {
-  return std::string("(SELECT sc.relname FROM pg_sequence ps INNER JOIN pg_class sc ON sc.oid = ps.seqrelid WHERE "
-                     "ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = 1 AND NOT "
-                     "ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN 32767 "
-                     "WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = c.relnamespace AND "
-                     "pg_get_expr(d.adbin, d.adrelid) = 'nextval(' || quote_literal(sc.oid::regclass::text) || "
-                     "'::regclass)' AND ps.seqrelid = ") +
+  // The one sequence is found by its key; the tests only read its row.
+  return std::string("(SELECT CASE WHEN ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = "
+                     "1 AND NOT ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN "
+                     "32767 WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = "
+                     "c.relnamespace AND pg_get_expr(d.adbin, d.adrelid) = 'nextval(' || "
+                     "quote_literal(sc.oid::regclass::text) || '::regclass)' THEN sc.relname END FROM pg_sequence ps "
+                     "INNER JOIN pg_class sc ON sc.oid = ps.seqrelid WHERE ps.seqrelid = ") +
          kOwnSequence + ")";
 }
 
@@ -161,9 +162,9 @@ const std::string kColumnList =
     "a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
     NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") +
     " AS re_increment, " + SerialSequenceCandidate() +
-    " AS pf_serialsequence, (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co INNER "
-    "JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE co.oid = a.attcollation AND a.attcollation <> "
-    "t.typcollation) AS pf_collation, array_to_string(a.attoptions, ', ') AS pf_options, CASE WHEN a.attstattarget "
+    " AS pf_serialsequence, CASE WHEN a.attcollation <> t.typcollation THEN (SELECT quote_ident(cn.nspname) || '.' "
+    "|| quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE "
+    "co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS pf_options, CASE WHEN a.attstattarget "
     "> 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) AS pf_quotedname, c.relname AS pf_tablename";
 const char* const kColumnSource =
     " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
