@@ -1126,25 +1126,25 @@ void TDBRestructure::GetForeignKeysToGenerate(TVELObjectRefs& list) const {
 namespace {
 
 // What a server reads of a table or a domain when it makes it: checks,
-// defaults, generated expressions and index expressions, and the names of
-// types the target's list lacks, which a routine kept for a CREATE TYPE
-// (an Oracle object or VARRAY type) makes.
+// defaults, generated expressions and index expressions, and the types of
+// columns and domains (a type kept as a routine whose code makes it, such
+// as a composite type, must be there before the first column of it).
 std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, const TVELObjectRefs& tables) {
   std::vector<std::string> texts;
   for (TVELNamedObject* object : domains)
     if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
       texts.push_back(domain->GetCheckConstraint());
       texts.push_back(domain->GetDefaultValue());
-      if (domain->DataType->KeepsUnlistedName()) texts.push_back(domain->DataType->DataType);
+      texts.push_back(domain->DataType->DataType);
     }
   for (TVELNamedObject* object : tables) {
     auto* table = dynamic_cast<TVELEntity*>(object);
     if (table == nullptr) continue;
     for (TVELAttribute* column : table->Attributes) {
-      if (column->DataType->KeepsUnlistedName()) texts.push_back(column->DataType->DataType);
       texts.push_back(column->GetCheckConstraint());
       texts.push_back(column->GetDefaultValue());
       texts.push_back(column->ExtraProps.GetValue("ep_generated"));
+      texts.push_back(column->DataType->DataType);
     }
     for (TVELConstraint* constraint : table->GetAllConstraints())
       if (constraint->Kind == TVELConstraintKind::Check) texts.push_back(constraint->Value);

@@ -1,5 +1,6 @@
 #include "generation/zPartitions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "generation/zVirtualTables.h"
@@ -73,18 +74,56 @@ void MarkInheritedKeys(TVELEntity& partition) {
         if (check == TrimView(key->Value)) key->GenerationState = 2;
 }
 
+namespace {
+
+// The tables a table's INHERITS clause (kept among its options) names.
+std::vector<TVELEntity*> InheritedTables(const TVELEntity& table) {
+  std::vector<TVELEntity*> parents;
+  const std::string_view options = table.TableOptions;
+  if (!StartsWithText(options, "INHERITS")) return parents;
+  const std::size_t open = options.find('('), close = options.find(')');
+  const auto* model = dynamic_cast<const TVELDataDictionary*>(GetRootOwner(&table));
+  if (model == nullptr || open == std::string_view::npos || close == std::string_view::npos || close < open)
+    return parents;
+  TStringList names;
+  SplitString(options.substr(open + 1, close - open - 1), names, ",");
+  for (const std::string& name : names) {
+    std::string bare;
+    for (char c : TrimView(name))
+      if (c != '"') bare += c;
+    TVELEntity* found = model->FindEntity(bare);
+    if (found == nullptr) found = model->FindEntity(GetLastNamePart(bare));
+    if (found != nullptr && found != &table) parents.push_back(found);
+  }
+  return parents;
+}
+
+// Where the last table of those the one at i waits for stands after it;
+// the end of the order when none does.
+std::size_t LastParentAfter(const std::vector<TVELNamedObject*>& order, std::size_t i) {
+  auto* table = dynamic_cast<TVELEntity*>(order[i]);
+  if (table == nullptr) return order.size();
+  std::vector<TVELEntity*> parents = InheritedTables(*table);
+  if (TVELEntity* parent = PartitionParent(*table); parent != nullptr && parent != table) parents.push_back(parent);
+  if (parents.empty()) return order.size();
+  std::size_t last = order.size();
+  for (std::size_t at = i + 1; at < order.size(); ++at)
+    if (std::find(parents.begin(), parents.end(), order[at]) != parents.end()) last = at;
+  return last;
+}
+
+}  // namespace
+
 void PlacePartitionsAfterParents(TVELObjectRefs& tables) {
   std::vector<TVELNamedObject*> order = tables.Items();
-  // A partition waits for its parent; chains (a partition itself partitioned)
-  // settle within as many passes as they are deep.
+  // A partition waits for its parent, and a table for those it inherits
+  // from; chains (a partition itself partitioned) settle within as many
+  // passes as they are deep.
   for (std::size_t pass = 0; pass < order.size(); ++pass) {
     bool moved = false;
     for (std::size_t i = 0; i < order.size(); ++i) {
       auto* table = dynamic_cast<TVELEntity*>(order[i]);
-      TVELEntity* parent = table == nullptr ? nullptr : PartitionParent(*table);
-      if (parent == nullptr || parent == table) continue;
-      std::size_t at = i + 1;
-      while (at < order.size() && order[at] != parent) ++at;
+      const std::size_t at = LastParentAfter(order, i);
       if (at == order.size()) continue;
       order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
       order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), table);

@@ -340,10 +340,11 @@ bool CodeCreatesAggregate(std::string_view code) {
   return at >= 0 && SameText(NextTokenText(at, tokens), "AGGREGATE");
 }
 
-// The object a routine kept for a statement of another kind makes: a
-// Firebird exception or an Oracle type, dropped by their own word. Empty for
-// any other code.
-std::string CodeCreatedKeptKind(std::string_view code) {
+// The kind of object a routine's code makes where it is no routine at all
+// (a Firebird exception, an Oracle or PostgreSQL type, a text search
+// configuration or a rule kept as a routine): its drop statement names that
+// kind. Empty for a routine.
+std::string CodeCreatesOtherKind(std::string_view code) {
   TStringList tokens;
   SplitTokens(code, tokens);
   const int at = FindToken("CREATE", 0, tokens);
@@ -352,8 +353,10 @@ std::string CodeCreatedKeptKind(std::string_view code) {
   if (kind >= 0 && SameText(tokens[static_cast<std::size_t>(kind)], "OR"))
     kind = NextNonBlankAfter(NextNonBlankAfter(kind, tokens), tokens);
   if (kind < 0) return {};
-  for (const char* word : {"EXCEPTION", "TYPE"})
-    if (SameText(tokens[static_cast<std::size_t>(kind)], word)) return word;
+  const std::string& word = tokens[static_cast<std::size_t>(kind)];
+  if (SameText(word, "TEXT")) return "TEXT SEARCH CONFIGURATION";
+  for (const char* other : {"EXCEPTION", "TYPE", "RULE"})
+    if (SameText(word, other)) return other;
   return {};
 }
 
@@ -412,6 +415,27 @@ private:
   std::string_view code_;
   std::size_t at_ = 0;
 };
+
+// "name ON table" of a rule's code (CREATE [OR REPLACE] RULE name AS ON
+// event TO table ...), as DROP RULE names it; empty when the code reads
+// otherwise.
+std::string RuleDropTarget(std::string_view code) {
+  TCodeScanner scan(code);
+  if (!SameText(scan.Next(), "CREATE")) return "";
+  std::string_view word = scan.Next();
+  if (SameText(word, "OR")) {
+    scan.Next();
+    word = scan.Next();
+  }
+  if (!SameText(word, "RULE")) return "";
+  const std::string name(scan.Next());
+  if (!SameText(scan.Next(), "AS") || !SameText(scan.Next(), "ON")) return "";
+  scan.Next();  // the event
+  if (!SameText(scan.Next(), "TO")) return "";
+  std::string table(scan.Next());
+  for (scan.SkipSpace(); scan.Peek() == '.'; scan.SkipSpace()) table += std::string(scan.Next()) + std::string(scan.Next());
+  return name.empty() || table.empty() ? "" : name + " ON " + table;
+}
 
 // The argument list a DROP FUNCTION, PROCEDURE or AGGREGATE names the routine
 // by, read from the code the create road writes: each argument as written
@@ -1076,10 +1100,16 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP AGGREGATE"));
-  else if (const std::string kept = StartsWithText(t.text, "DROP PROCEDURE") ? CodeCreatedKeptKind(procedure.Code)
+  else if (const std::string kind = StartsWithText(t.text, "DROP PROCEDURE") ? CodeCreatesOtherKind(procedure.Code)
                                                                               : std::string();
-           !kept.empty())
-    t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP " + kept));
+           !kind.empty()) {
+    // A rule is named by its table, never by a schema of its own.
+    const std::string rule = kind == "RULE" ? RuleDropTarget(procedure.Code) : std::string();
+    if (!rule.empty())
+      t = Tpl("DROP RULE " + rule + (Settings ? Settings->TERMINATOR : std::string()));
+    else
+      t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP " + kind));
+  }
   return Finish(t).text;
 }
 

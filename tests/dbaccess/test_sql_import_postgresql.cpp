@@ -14,6 +14,8 @@ TEST(PostgreSQLScriptImport, ScriptsComeBackAsWritten) {
       EXPECT_NE(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create << "\nlog:\n" << log;
     for (const std::string& text : c.CreateLacks)
       EXPECT_EQ(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create;
+    for (const std::string& text : c.DropHolds)
+      EXPECT_NE(run.Drop.find(text), std::string::npos) << text << "\ndrop:\n" << run.Drop;
     for (const std::string& text : c.LogHolds)
       EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
   }

@@ -404,7 +404,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "  other character varying CHECK (other NOT IN ('x', 'it''s')), "
                        "  plain text CHECK (plain IN ('a', 'b')), \"Odd \"\"q\"\"\" varchar(5), "
                        "  CONSTRAINT both_ways CHECK (kind IN ('a') OR (other)::text IN ('b', 'c')), "
-                       "  CONSTRAINT quoted CHECK (\"Odd \"\"q\"\"\" IN ('(', ')')));"}),
+                       "  CONSTRAINT quoted CHECK (\"Odd \"\"q\"\"\" IN ('(', ')')));"},
+        TRoundTripCase{"routine_marks",
+                       "CREATE FUNCTION safe(t text) RETURNS text AS $$\n  -- lower case\n  SELECT lower(t)\n$$ "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT;"
+                       "CREATE FUNCTION restricted(a integer) RETURNS integer AS $$ SELECT a $$ LANGUAGE sql "
+                       "STABLE PARALLEL RESTRICTED COST 5;"
+                       "CREATE FUNCTION many() RETURNS SETOF integer AS $$ SELECT 1 $$ LANGUAGE sql ROWS 10 "
+                       "COST 1000.5;"
+                       "CREATE FUNCTION plain(a integer) RETURNS integer AS $$ BEGIN RETURN a; END $$ "
+                       "LANGUAGE plpgsql;"},
+        TRoundTripCase{"column_collations_and_planner_settings",
+                       "CREATE TABLE t (id bigint, name varchar COLLATE \"C\" NOT NULL, plain text, "
+                       "  \"Odd\" text COLLATE pg_catalog.\"POSIX\");"
+                       "ALTER TABLE ONLY t ALTER COLUMN id SET (n_distinct=-0.02);"
+                       "ALTER TABLE t ALTER COLUMN \"Odd\" SET STATISTICS 500, "
+                       "  ALTER COLUMN \"Odd\" SET (n_distinct=100, n_distinct_inherited=5);"
+                       "CREATE TABLE p (k boolean, name varchar COLLATE \"C\") PARTITION BY LIST (k);"
+                       "CREATE TABLE p_yes PARTITION OF p FOR VALUES IN (true);"},
+        TRoundTripCase{"serial_sequence_names_cut_by_the_server",
+                       "CREATE TABLE icinga_serviceescalation_contactgroups (serviceescalation_contactgroup_id "
+                       "  bigserial PRIMARY KEY);"
+                       "CREATE TABLE icinga_contactnotificationmethods (contactnotificationmethod_id serial);"
+                       "CREATE TABLE short_table (a_column_whose_name_is_long_enough_to_be_cut_by_the_server serial);"
+                       "CREATE TABLE \"Ünïcödé_täblé_wïth_ä_löng_nämé_öf_lëttérsäö\" (id serial);"},
+        TRoundTripCase{"inherited_tables_and_rules",
+                       "CREATE TABLE z_payment (id serial PRIMARY KEY, at date NOT NULL, amount numeric(5,2) "
+                       "  DEFAULT 0 CHECK (amount >= 0));"
+                       "CREATE TABLE a_payment_2007 (CONSTRAINT in_2007 CHECK (at >= '2007-01-01' AND at < "
+                       "  '2008-01-01')) INHERITS (z_payment);"
+                       "CREATE TABLE b_note (remark text) INHERITS (a_payment_2007);"
+                       "CREATE TABLE audit (at date);"
+                       "CREATE TABLE both_parents (extra integer) INHERITS (audit, z_payment);"
+                       "CREATE RULE to_2007 AS ON INSERT TO z_payment WHERE new.at >= '2007-01-01' DO INSTEAD "
+                       "  INSERT INTO a_payment_2007 (id, at, amount) VALUES (DEFAULT, new.at, new.amount);"
+                       "CREATE RULE \"No Deletes\" AS ON DELETE TO audit DO INSTEAD NOTHING;"
+                       "CREATE VIEW recent AS SELECT id, at FROM z_payment;"
+                       "CREATE RULE recent_insert AS ON INSERT TO recent DO INSTEAD INSERT INTO z_payment (at) "
+                       "  VALUES (new.at);"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -20,6 +20,7 @@ struct TPgScriptImport {
   std::unique_ptr<TVELDataDictionary> Model;
   TStringList Messages;
   std::string Create;
+  std::string Drop;
 };
 
 inline TPgScriptImport ImportPgScript(const std::string& script) {
@@ -32,7 +33,9 @@ inline TPgScriptImport ImportPgScript(const std::string& script) {
   ImportSQLFile(*run.Model, nullptr, dir + "/script.sql", nullptr, &run.Messages);
   std::filesystem::remove_all(dir);
   run.Model->SelectAllObjects();
-  run.Create = Joined(GenerateScripts(*run.Model, "postgresql9").Create);
+  const TScripts scripts = GenerateScripts(*run.Model, "postgresql9");
+  run.Create = Joined(scripts.Create);
+  run.Drop = Joined(scripts.Drop);
   return run;
 }
 
@@ -42,6 +45,7 @@ struct TPgScriptCase {
   TStringList CreateHolds;  // texts the create script must hold
   TStringList LogHolds;     // texts some line of the log must hold
   TStringList CreateLacks;  // texts it must not hold
+  TStringList DropHolds;    // texts the drop script must hold
 };
 
 // What pg_dump and hand-written PostgreSQL scripts hold, each fault of the
@@ -77,7 +81,15 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        "CREATE TYPE public.pair AS (a integer, b text);\n",
        {"CREATE TYPE public.pair AS (a integer, b text)"},
        {"The type \"pair\" is kept as a routine whose code makes it."},
-       {"DOMAIN"}},
+       {"DOMAIN"},
+       {"DROP TYPE \"public\".\"pair\";"}},
+      {"a column of a composite type comes after the type",
+       "CREATE TYPE public.pair AS (a integer, b text);\n"
+       "CREATE TABLE holder (id integer, p public.pair, q pair[]);\n",
+       {"CREATE TYPE public.pair AS (a integer, b text)", "CREATE TABLE \"holder\""},
+       {},
+       {},
+       {"DROP TYPE \"public\".\"pair\";"}},
       {"SET search_path places the objects after it",
        "CREATE SCHEMA sales;\nSET search_path = sales, public;\nCREATE TABLE t (a int);\nCREATE SEQUENCE s;\nSET search_path TO DEFAULT;\n"
        "CREATE TABLE u (b int);\n",
@@ -186,6 +198,16 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "SELECT EmailPromotion FROM Person.Person"},
        {},
        {"\"Person\"", "\"EmailPromotion\""}},
+      // (CR LF inside the bodies: a bare LF inside a dollar-quoted body is
+      // still written back as CR LF.)
+      {"comments inside dollar-quoted bodies of any tag stay",
+       "CREATE FUNCTION plain() RETURNS integer AS $$\r\n-- the answer\r\nSELECT 42; /* kept */\r\n$$ LANGUAGE sql;\n"
+       "CREATE FUNCTION tagged() RETURNS text AS $fn$\r\nSELECT '$$' -- not a body\r\n$fn$ LANGUAGE sql;\n"
+       "-- a comment outside goes, and its $$ opens nothing\n"
+       "CREATE TABLE t (s text DEFAULT '$$' /* nor here */, u text);\n",
+       {"-- the answer", "/* kept */", "-- not a body", "\"u\" TEXT"},
+       {},
+       {"a comment outside", "nor here"}},
       {"bodies and literals keep their line breaks",
        "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT 'a\nb'$$;\n"
        "CREATE TABLE t (s text DEFAULT 'e\nf');\n",

@@ -43,6 +43,12 @@ std::string QualifiedName(const std::string& schema, const std::string& name) {
   return schema.empty() ? name : schema + "." + name;
 }
 
+// A statement the table's closing script runs after the table is made, once.
+void AppendEndTableStatement(TVELEntity& table, const std::string& statement) {
+  if (table.EndTableScript.find(statement) != std::string::npos) return;
+  table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+}
+
 TStringList SplitAtBlanks(std::string_view text) {
   TStringList parts;
   if (TrimView(text).empty()) return parts;
@@ -105,18 +111,40 @@ std::string NumberingSequenceValue(const char* field) {
          "a.attnum AND dp.deptype IN ('i', 'a') LIMIT 1) END)";
 }
 
-// Whether the sequence a column owns (kOwnSequence) is the one "serial"
-// makes: named after the table and column in the table's schema, with the
-// column's type and the default options, numbering the column by default.
-// Such a column is written as SERIAL again, which makes the same sequence.
-std::string SerialSequenceTest() {
-  return std::string("(SELECT ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = 1 AND NOT "
-                     "ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN 32767 "
-                     "WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = c.relnamespace AND "
-                     "sc.relname = c.relname || '_' || a.attname || '_seq' AND pg_get_expr(d.adbin, d.adrelid) = "
-                     "'nextval(' || quote_literal(sc.oid::regclass::text) || '::regclass)' FROM pg_sequence ps "
+// The name of the sequence a column owns (kOwnSequence) where it has what
+// "serial" gives one: in the table's schema, with the column's type and the
+// default options, numbering the column by default. The column is written
+// as SERIAL again where the name is the one the server chooses too
+// (SerialSequenceName).
+std::string SerialSequenceCandidate() {
+  // The one sequence is found by its key; the tests only read its row.
+  return std::string("(SELECT CASE WHEN ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = "
+                     "1 AND NOT ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN "
+                     "32767 WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = "
+                     "c.relnamespace AND pg_get_expr(d.adbin, d.adrelid) = 'nextval(' || "
+                     "quote_literal(sc.oid::regclass::text) || '::regclass)' THEN sc.relname END FROM pg_sequence ps "
                      "INNER JOIN pg_class sc ON sc.oid = ps.seqrelid WHERE ps.seqrelid = ") +
          kOwnSequence + ")";
+}
+
+// The name CREATE TABLE gives the sequence of a serial column: table,
+// column and "seq" joined by "_", the longer of the two names cut first
+// (a character at a time, never inside one) until the whole fits the
+// server's 63 bytes.
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+  std::size_t tableBytes = table.size(), columnBytes = column.size();
+  while (tableBytes + columnBytes > kAvailable) {
+    if (tableBytes > columnBytes)
+      --tableBytes;
+    else
+      --columnBytes;
+  }
+  auto clipped = [](std::string_view name, std::size_t bytes) {
+    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(name.substr(0, bytes));
+  };
+  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
 }
 
 // The column rows of current servers. Identity columns, and columns numbered
@@ -133,7 +161,11 @@ const std::string kColumnList =
     "re_scriptdatatype, n.nspname AS re_schemaname, COALESCE(to_jsonb(a)->>'attgenerated', '') AS pf_generated, "
     "a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
     NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") +
-    " AS re_increment, " + SerialSequenceTest() + " AS pf_serial";
+    " AS re_increment, " + SerialSequenceCandidate() +
+    " AS pf_serialsequence, CASE WHEN a.attcollation <> t.typcollation THEN (SELECT quote_ident(cn.nspname) || '.' "
+    "|| quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE "
+    "co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS pf_options, CASE WHEN a.attstattarget "
+    "> 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) AS pf_quotedname, c.relname AS pf_tablename";
 const char* const kColumnSource =
     " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
     "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
@@ -537,7 +569,10 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
     attribute->SetDefaultValue(
         std::string(TrimView(StripEnclosingParens(query.FieldAsStringByName("re_defaultvalue")))));
   }
-  const bool serial = attribute != nullptr && IsTrue(query.FieldAsStringByName("pf_serial")) &&
+  const std::string serialSequence = query.FieldAsStringByName("pf_serialsequence");
+  const bool serial = attribute != nullptr && !serialSequence.empty() &&
+                      serialSequence == SerialSequenceName(query.FieldAsStringByName("pf_tablename"),
+                                                           query.FieldAsStringByName("re_columnname")) &&
                       attribute->GetDomain() == nullptr &&
                       (SameText(attribute->DataType->DataType, "INTEGER") ||
                        SameText(attribute->DataType->DataType, "BIGINT"));
@@ -567,6 +602,20 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
   // target writes that kind again.
   if (attribute != nullptr && query.FieldAsStringByName("pf_identity") == "a")
     attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
+  if (attribute != nullptr) {
+    const std::string collation = query.FieldAsStringByName("pf_collation");
+    if (!collation.empty()) attribute->Collate = collation;
+    // The planner's settings of a column have no place in a column's
+    // definition: the table's closing script sets them again.
+    const std::string options = query.FieldAsStringByName("pf_options");
+    const std::string statistics = query.FieldAsStringByName("pf_statistics");
+    const std::string column = query.FieldAsStringByName("pf_quotedname");
+    if (!options.empty())
+      AppendEndTableStatement(*entity, "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET (" + options + ");");
+    if (!statistics.empty())
+      AppendEndTableStatement(*entity,
+                              "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET STATISTICS " + statistics + ";");
+  }
   return attribute;
 }
 
@@ -1182,6 +1231,27 @@ std::string RoutineSettings(std::string_view settings) {
   return out;
 }
 
+// What else the server keeps of a routine and pg_get_functiondef writes:
+// LEAKPROOF, PARALLEL, and COST and ROWS where they differ from the
+// defaults CREATE FUNCTION gives (a cost of 1 for C and internal routines,
+// 100 for the others; 1000 rows for a set-returning one).
+std::string RoutineMarks(TDBQuery& query) {
+  std::string out;
+  if (IsTrue(query.FieldAsStringByName("proleakproof"))) out += "LEAKPROOF ";
+  const std::string parallel = query.FieldAsStringByName("proparallel");
+  if (parallel == "s") out += "PARALLEL SAFE ";
+  if (parallel == "r") out += "PARALLEL RESTRICTED ";
+  const std::string language = query.FieldAsStringByName("lanname");
+  const std::string cost = TrimmedText(query.FieldAsStringByName("procost"));
+  const char* defaultCost = SameText(language, "c") || SameText(language, "internal") ? "1" : "100";
+  if (!cost.empty() && std::strtod(cost.c_str(), nullptr) != std::strtod(defaultCost, nullptr))
+    out += "COST " + cost + " ";
+  const std::string rows = TrimmedText(query.FieldAsStringByName("prorows"));
+  if (IsTrue(query.FieldAsStringByName("proretset")) && !rows.empty() && std::strtod(rows.c_str(), nullptr) != 1000)
+    out += "ROWS " + rows + " ";
+  return out;
+}
+
 }  // namespace
 
 void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
@@ -1190,7 +1260,8 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   const std::string prefix =
       "SELECT n.nspname as re_schemaname,p.proname AS NAME, ds.description AS DESCRIPTION, p.prosrc AS BODY , "
       "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname, p.probin AS LIBRARY, "
-      "array_to_string(p.proconfig, chr(1)) AS SETTINGS ";
+      "array_to_string(p.proconfig, chr(1)) AS SETTINGS, COALESCE(to_jsonb(p) ->> 'proparallel', 'u') AS proparallel, "
+      "p.proleakproof, p.procost, p.prorows ";
   const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
                                 "array_to_string(p.proargmodes, ' ') as proargmodes , "
                                 "(SELECT string_agg(CASE WHEN a.n = '' THEN '-' ELSE quote_ident(a.n) END, ' ' "
@@ -1249,7 +1320,7 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
                                  : "VOLATILE ") +
             (IsTrue(query->FieldAsStringByName("proisstrict")) ? "STRICT " : "") +
             (IsTrue(query->FieldAsStringByName("prosecdef")) ? "SECURITY DEFINER " : "") +
-            RoutineSettings(query->FieldAsStringByName("SETTINGS"));
+            RoutineMarks(*query) + RoutineSettings(query->FieldAsStringByName("SETTINGS"));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving procedure \"%s\".", name), e);
       }
@@ -1259,6 +1330,7 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   }
   RevEngAggregates(model, schema);
   RevEngTextSearchConfigurations(model, schema);
+  RevEngRules(model, schema);
 }
 
 namespace {
@@ -1387,6 +1459,48 @@ void TPostgreSQLConnection::RevEngTextSearchConfigurations(TVELDataDictionary* m
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving text search configurations.", e);
+  }
+}
+
+// A rule (other than a view's own) is kept as a routine whose code makes
+// it, as the server writes it: its actions may name any table or view, so
+// it is made with the routines, after the tables.
+void TPostgreSQLConnection::RevEngRules(TVELDataDictionary* model, const std::string& schema) {
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, r.rulename, c.relname, pg_get_ruledef(r.oid) AS def, ds.description FROM pg_rewrite r "
+        "INNER JOIN pg_class c ON c.oid = r.ev_class INNER JOIN pg_namespace n ON n.oid = c.relnamespace LEFT OUTER "
+        "JOIN pg_description ds ON ds.objoid = r.oid AND ds.classoid = 'pg_rewrite'::regclass WHERE r.rulename <> "
+        "'_RETURN' AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " AND NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.classid = 'pg_rewrite'::regclass AND xd.objid = "
+        "r.oid AND xd.deptype = 'e') ORDER BY n.nspname, c.relname, r.rulename");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("rulename");
+      const std::string rowSchema = query->FieldAsStringByName("nspname");
+      const std::string qualified = QualifiedName(rowSchema, name);
+      if (!NameAccepted(QualifiedName(rowSchema, query->FieldAsStringByName("relname")))) continue;
+      if (model->FindProcedure(qualified) != nullptr) {
+        Log(TVELMessageKind::Warning, nullptr,
+            Fmt("Leaving out rule \"%s\" of table \"%s\": a routine of the model has its name already.", name,
+                query->FieldAsStringByName("relname")));
+        continue;
+      }
+      auto* procedure = model->AddObject<TVELProcedure>(true);
+      procedure->SetName(name);
+      procedure->Schema = rowSchema;
+      Log(TVELMessageKind::Info, procedure,
+          Fmt("Adding rule \"%s\" of table \"%s\" as a routine whose code makes it.", name,
+              query->FieldAsStringByName("relname")));
+      DoObjectAdded(procedure);
+      std::string code = TrimmedText(query->FieldAsStringByName("def"));
+      if (code.ends_with(';')) code.pop_back();
+      procedure->Code = code;
+      if (!query->FieldAsStringByName("description").empty())
+        Log(TVELMessageKind::Warning, procedure, Fmt("The comment of rule \"%s\" is not kept.", name));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving rules.", e);
   }
 }
 
@@ -1620,6 +1734,30 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving partitions.", e);
+  }
+  try {
+    // A table that inherits from others (no partition) names them as the
+    // script import keeps the clause: among its options, in the order the
+    // server keeps. Its inherited columns, written again, merge with the
+    // parents' ones.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, string_agg(" +
+        std::string(Settings.enableschemas ? "quote_ident(pn.nspname) || '.' || " : "") +
+        "quote_ident(pc.relname), ', ' ORDER BY i.inhseqno) AS parents FROM pg_inherits i INNER JOIN pg_class c ON "
+        "c.oid = i.inhrelid INNER JOIN pg_namespace n ON n.oid = c.relnamespace INNER JOIN pg_class pc ON pc.oid = "
+        "i.inhparent INNER JOIN pg_namespace pn ON pn.oid = pc.relnamespace WHERE NOT c.relispartition AND c.relkind "
+        "IN ('r', 'p') AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " GROUP BY n.nspname, c.relname");
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity == nullptr) continue;
+      const std::string clause = "INHERITS (" + query->FieldAsStringByName("parents") + ")";
+      entity->TableOptions = entity->TableOptions.empty() ? clause : clause + " " + entity->TableOptions;
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving inherited tables.", e);
   }
 }
 

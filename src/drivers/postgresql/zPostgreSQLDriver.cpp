@@ -293,6 +293,89 @@ std::string TPostgreSQLQuery::GetParamReference(std::string_view columnName, std
 
 // ---- script
 
+namespace {
+
+bool IsIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The "$$" or "$tag$" opening a dollar-quoted body at i; empty when the "$"
+// opens none ("$1" is a parameter, "a$b" part of a name).
+std::string_view DollarTagAt(std::string_view s, std::size_t i) {
+  if (i > 0 && IsIdentChar(s[i - 1])) return {};
+  std::size_t j = i + 1;
+  if (j < s.size() && s[j] >= '0' && s[j] <= '9') return {};
+  while (j < s.size() && IsIdentChar(s[j])) ++j;
+  if (j < s.size() && s[j] == '$') return s.substr(i, j - i + 1);
+  return {};
+}
+
+std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view close) {
+  const std::size_t at = s.find(close, from);
+  return at == std::string_view::npos ? s.size() : at + close.size();
+}
+
+// The mark a set-aside body leaves: a byte no script holds between two
+// others, around the body's number.
+constexpr char kSetAsideMark = '\x01';
+
+// The text with each closed dollar-quoted body (tags included) replaced by
+// its mark; literals, quoted names and comments are passed over, so a "$$"
+// inside them opens nothing. A text that holds the mark byte itself is left
+// as it is.
+std::string WithDollarBodiesSetAside(std::string_view s, TStringList& bodies) {
+  if (s.find('$') == std::string_view::npos || s.find(kSetAsideMark) != std::string_view::npos)
+    return std::string(s);
+  std::string out;
+  std::size_t copied = 0, i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'' || c == '"') {
+      i = SkipPast(s, i + 1, std::string_view(&s[i], 1));
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      i = s.find_first_of("\r\n", i);
+      if (i == std::string_view::npos) i = s.size();
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      i = SkipPast(s, i + 2, "*/");
+    } else if (c == '$') {
+      const std::string_view tag = DollarTagAt(s, i);
+      const std::size_t close = tag.empty() ? std::string_view::npos : s.find(tag, i + tag.size());
+      if (close == std::string_view::npos) {
+        ++i;
+        continue;
+      }
+      const std::size_t end = close + tag.size();
+      out.append(s.substr(copied, i - copied));
+      out += kSetAsideMark + std::to_string(bodies.size()) + kSetAsideMark;
+      bodies.emplace_back(s.substr(i, end - i));
+      copied = i = end;
+    } else {
+      ++i;
+    }
+  }
+  out.append(s.substr(copied));
+  return out;
+}
+
+std::string WithDollarBodiesBack(std::string_view s, const TStringList& bodies) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t mark = s.find(kSetAsideMark, i);
+    const std::size_t close = mark == std::string_view::npos ? mark : s.find(kSetAsideMark, mark + 1);
+    if (close == std::string_view::npos) break;
+    out.append(s.substr(i, mark - i));
+    const std::size_t n = std::strtoul(std::string(s.substr(mark + 1, close - mark - 1)).c_str(), nullptr, 10);
+    if (n < bodies.size()) out += bodies[n];
+    i = close + 1;
+  }
+  out.append(s.substr(i));
+  return out;
+}
+
+}  // namespace
+
 void TPostgreSQLScript::PreprocessScript() {
   // Only "--" and "/* */" open comments here: "#", "#>", "#>>" and "#-" are
   // operators, and "{" opens no block.
@@ -300,7 +383,13 @@ void TPostgreSQLScript::PreprocessScript() {
   syntax.BraceBlocks = false;
   syntax.HashLineComments = false;
   syntax.SlashLineComments = false;
-  std::string text = StripSQLComments(WorkTextAsText(), "'", "'", "'", syntax);
+  // A dollar-quoted body is a literal the comment scanner does not know: a
+  // "--" inside one is the routine's own comment. Each body stands aside
+  // while the comments around it go, and comes back byte for byte.
+  TStringList dollarBodies;
+  std::string text =
+      StripSQLComments(WithDollarBodiesSetAside(WorkTextAsText(), dollarBodies), "'", "'", "'", syntax);
+  if (!dollarBodies.empty()) text = WithDollarBodiesBack(text, dollarBodies);
 
   // Function bodies keep their quotes and semicolons: each one, markers
   // included, becomes a strings-table entry before the literals are cut.
@@ -335,22 +424,6 @@ void TPostgreSQLScript::PreprocessScript() {
 
 namespace {
 
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-// The "$$" or "$tag$" opening a dollar-quoted body at i; empty when the "$"
-// opens none ("$1" is a parameter, "a$b" part of a name).
-std::string_view DollarTagAt(std::string_view s, std::size_t i) {
-  if (i > 0 && IsIdentChar(s[i - 1])) return {};
-  std::size_t j = i + 1;
-  if (j < s.size() && s[j] >= '0' && s[j] <= '9') return {};
-  while (j < s.size() && IsIdentChar(s[j])) ++j;
-  if (j < s.size() && s[j] == '$') return s.substr(i, j - i + 1);
-  return {};
-}
-
 // The characters at which the statement split may act: quotes, comment
 // openers, dollar quotes and the terminator. Every other one is passed over.
 constexpr auto kSplitStops = [] {
@@ -358,11 +431,6 @@ constexpr auto kSplitStops = [] {
   for (unsigned char c : std::string_view("'\"-/$;")) stops[c] = true;
   return stops;
 }();
-
-std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view close) {
-  const std::size_t at = s.find(close, from);
-  return at == std::string_view::npos ? s.size() : at + close.size();
-}
 
 }  // namespace
 

@@ -219,6 +219,7 @@ private:
   void LogLeftOutFunctions(const std::string& schema);
   void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
   void RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema);
+  void RevEngRules(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
   // Row-level security, policies, foreign tables and servers, event
   // triggers, publications and schemas that hold nothing the model keeps:
