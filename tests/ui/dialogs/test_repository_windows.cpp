@@ -33,6 +33,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zQtText.h"
 #include "utils/zRegistry.h"
+#include "utils/zScopeExit.h"
 #include "zFixedMetricsCanvas.h"
 #include "zGridPixels.h"
 #include "zRepositoryWindowsSupport.h"
@@ -733,6 +734,15 @@ TEST_F(RepositoryConnectionTest, TheNamedLocalFileIsStoredAndAMissingOneSaysHowT
 }
 
 TEST_F(RepositoryConnectionTest, ConnectionWindowFillsTheLocalFileAndChecksTheWorkingFolder) {
+  // The standard repository lives in the user's data folder: here one of the
+  // test's own, where it is made first (OK refuses a file that is missing).
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  const TScopeExit restore([&dataHome] {
+    if (dataHome.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", dataHome);
+  });
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_ + "/data"));
+  ASSERT_TRUE(PrepareLocalRepository());
   std::map<std::string, std::string> kept;
   AppContext().SecretStore = [&kept](std::string_view key, std::string_view name, std::string_view value) {
     kept[std::string(key) + "|" + std::string(name)] = std::string(value);
