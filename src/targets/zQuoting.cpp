@@ -33,6 +33,19 @@ std::string_view WithoutEndDelimiters(std::string_view part) {
   return part;
 }
 
+// One character of a name inside delimiters: a double quote doubled where
+// the delimiters are double quotes, apostrophes only where kept, and the
+// other systems' delimiters left out.
+void AppendNameCharacter(std::string& out, char c, std::string_view endDelimiter, bool keepApostrophes) {
+  if (c == '"') {
+    out += endDelimiter == "\"" ? "\"\"" : "\"";
+  } else if (c == '\'') {
+    if (keepApostrophes) out += c;
+  } else if (c != '[' && c != ']' && c != '`') {
+    out += c;
+  }
+}
+
 // One part of a name as the script writes it inside its delimiters: a
 // delimiter an earlier quoting left at either end goes, and so do the quote
 // characters inside that no delimiter pair carries. A double quote inside
@@ -41,15 +54,7 @@ std::string_view WithoutEndDelimiters(std::string_view part) {
 std::string DelimitedPart(std::string_view part, std::string_view beginDelimiter, std::string_view endDelimiter,
                           bool keepApostrophes) {
   std::string out(beginDelimiter);
-  for (char c : WithoutEndDelimiters(part)) {
-    if (c == '"') {
-      out += endDelimiter == "\"" ? "\"\"" : "\"";
-    } else if (c == '\'') {
-      if (keepApostrophes) out += c;
-    } else if (c != '[' && c != ']' && c != '`') {
-      out += c;
-    }
-  }
+  for (char c : WithoutEndDelimiters(part)) AppendNameCharacter(out, c, endDelimiter, keepApostrophes);
   out += endDelimiter;
   return out;
 }
@@ -66,15 +71,8 @@ std::string DelimitedWholePart(std::string_view part, std::string_view beginDeli
   if (paired) part = part.substr(1, part.size() - 2);
   std::string out(beginDelimiter);
   for (std::size_t i = 0; i < part.size(); ++i) {
-    const char c = part[i];
-    if (c == '"') {
-      if (paired && i + 1 < part.size() && part[i + 1] == '"') ++i;
-      out += endDelimiter == "\"" ? "\"\"" : "\"";
-    } else if (c == '\'') {
-      if (keepApostrophes) out += c;
-    } else if (c != '[' && c != ']' && c != '`') {
-      out += c;
-    }
+    if (paired && part[i] == '"' && i + 1 < part.size() && part[i + 1] == '"') ++i;
+    AppendNameCharacter(out, part[i], endDelimiter, keepApostrophes);
   }
   out += endDelimiter;
   return out;
