@@ -6,8 +6,6 @@
 #include "model/zIndex.h"
 #include "project/zNamingTools.h"
 #include "project/zProject.h"
-#include "project/zUndo.h"
-#include "project/zUndoTransaction.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
 #include "utils/zAppContext.h"
@@ -31,25 +29,6 @@ namespace {
 
 const char* TemplateKeyAt(std::size_t index) {
   return index < kRenamingTemplateKeys.size() ? kRenamingTemplateKeys[index] : kIndexNameTemplateKey;
-}
-
-// One undo action around changes to entities: opened before the first, closed
-// on every way out, kept only when something changed.
-int ChangeEntitiesInOneAction(TVELProject& project, TVELUndoList* undo, std::string_view description,
-                              const std::function<bool(TVELEntity&)>& changes,
-                              const std::function<void(TVELEntity&)>& change) {
-  TVELObjectRefs entities;
-  project.DataDictionary.GetEntities(entities);
-  TVELUndoTransaction action(undo, std::string(description));
-  int count = 0;
-  for (TVELEntity* entity : entities.Items<TVELEntity>()) {
-    if (!changes(*entity)) continue;
-    if (undo != nullptr) undo->RecordModified(entity);
-    change(*entity);
-    ++count;
-  }
-  action.KeepIf(count > 0);
-  return count;
 }
 
 }  // namespace
@@ -91,25 +70,6 @@ std::vector<std::string> ApplyChangedNameTemplates(TVELProject& project,
   }
   if (!applied.empty() && applied.back() == "RELNAMETEMPLATE") project.RefreshAllDiagrams();
   return applied;
-}
-
-int ApplyTableOptionsToAllEntities(TVELProject& project, TVELUndoList* undo, std::string_view options) {
-  return ChangeEntitiesInOneAction(
-      project, undo, "apply table options", [&](TVELEntity& entity) { return entity.TableOptions != options; },
-      [&](TVELEntity& entity) { entity.TableOptions = std::string(options); });
-}
-
-int ApplyIndexOptionsToAllIndexes(TVELProject& project, TVELUndoList* undo, std::string_view options) {
-  return ChangeEntitiesInOneAction(
-      project, undo, "apply index options",
-      [&](TVELEntity& entity) {
-        for (TVELIndex* index : entity.Indexes)
-          if (index->IndexOptions != options) return true;
-        return false;
-      },
-      [&](TVELEntity& entity) {
-        for (TVELIndex* index : entity.Indexes) index->IndexOptions = std::string(options);
-      });
 }
 
 std::string AppliedOptionsMessage(bool tableOptions) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "project/zDefaultObjectOptions.h"
+
 class TVELDatabaseSettings;
 class TVELProject;
 class TVELUndoList;
@@ -49,11 +51,8 @@ void StoreProjectOptions(TVELProject& project, const TProjectOptionsValues& valu
 std::vector<std::string> ApplyChangedNameTemplates(TVELProject& project,
                                                    const std::array<std::string, 9>& oldTemplates);
 
-// "apply table options" / "apply index options": one action, kept only when
-// an entity changed; the number of entities changed.
-int ApplyTableOptionsToAllEntities(TVELProject& project, TVELUndoList* undo, std::string_view options);
-int ApplyIndexOptionsToAllIndexes(TVELProject& project, TVELUndoList* undo, std::string_view options);
-// The same two, recorded on the open project's undo list.
+// "apply table options" / "apply index options" (project/zDefaultObjectOptions.h),
+// recorded on the open project's undo list.
 int ApplyTableOptionsToAllEntities(TVELProject& project, std::string_view options);
 int ApplyIndexOptionsToAllIndexes(TVELProject& project, std::string_view options);
 
