@@ -89,6 +89,11 @@ def declared_name(statement):
         head = head[:head.index("(")]
         parameters = re.sub(r"\b" + IDENT + r"\s*(?=[,)])", "", parameters) if "," in parameters or ")" in parameters else parameters
         parameters = "(" + ",".join(p.strip() for p in parameters.strip("() ").split(",")) + ")"
+        # A type is one type whatever namespace path or alias names it
+        # (`std::filesystem::path`, `fs::path`).
+        parameters = re.sub(r"(?:" + IDENT + r"\s*::\s*)+", "", parameters)
+        parameters = re.sub(r"\s+", " ", parameters)
+        parameters = re.sub(r"\s*([&*,()])\s*", r"\1", parameters)
     m = re.search(r"(" + IDENT + r")\s*$", head)
     return m.group(1) + parameters if m else None
 

@@ -109,10 +109,6 @@ private:
   TVELRegistry registry_;
 };
 
-bool FolderExists(const std::filesystem::path& folder) {
-  std::error_code ec;
-  return !folder.empty() && std::filesystem::is_directory(folder, ec);
-}
 
 // A missing default folder (the documents folder of a new user) is made: the
 // logs of a run must land somewhere.

@@ -39,10 +39,6 @@ bool EntryExists(const fs::path& name) {
   return fs::symlink_status(name, ec).type() != fs::file_type::not_found && !ec;
 }
 
-bool FolderExists(const fs::path& name) {
-  std::error_code ec;
-  return !name.empty() && fs::is_directory(name, ec);
-}
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -85,6 +81,11 @@ bool MatchFileMask(std::string_view name, std::string_view mask) {
 }
 
 }  // namespace
+
+bool FolderExists(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return !folder.empty() && fs::is_directory(folder, ec);
+}
 
 // ---- Folders ---------------------------------------------------------------
 

@@ -59,6 +59,9 @@ void CreateApplicationDataFolders();
 
 // The path with a "/" at its end (an empty path stays empty).
 std::filesystem::path WithTrailingSlash(const std::filesystem::path& folder);
+
+// An existing folder (a link to one counts); an empty path is none.
+bool FolderExists(const std::filesystem::path& folder);
 // A bare file name goes into the documents folder; a name with a folder part
 // stays as it is.
 std::filesystem::path AddDefaultFolder(const std::filesystem::path& fileName);
