@@ -26,10 +26,12 @@ class MemoBinderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     EnsureWidgetApplication();
+    noteMemo_ = std::make_unique<QPlainTextEdit>();
+    optionsMemo_ = std::make_unique<QPlainTextEdit>();
     binder_ = std::make_unique<TMemoBinder<TNotes>>();
-    binder_->Bind(&note_, &TNotes::Note);
+    binder_->Bind(noteMemo_.get(), &TNotes::Note);
     binder_->Bind(
-        &options_, [](const TNotes& notes) { return notes.Options; },
+        optionsMemo_.get(), [](const TNotes& notes) { return notes.Options; },
         [](TNotes& notes, const std::string& text) {
           notes.Options = text;
           ++notes.OptionWrites;
@@ -41,27 +43,28 @@ protected:
     QApplication::sendEvent(&memo, &event);
   }
 
-  QPlainTextEdit note_;
-  QPlainTextEdit options_;
+  // Made once the application is there; they outlive the binder.
+  std::unique_ptr<QPlainTextEdit> noteMemo_;
+  std::unique_ptr<QPlainTextEdit> optionsMemo_;
   std::unique_ptr<TMemoBinder<TNotes>> binder_;
 };
 
 TEST_F(MemoBinderTest, ShowsTheObjectAndWritesBackOnlyWhatChanged) {
   TNotes first{"line one\r\nline two", "WITH (fillfactor = 70)"};
   binder_->Show(&first);
-  EXPECT_EQ(note_.toPlainText(), "line one\nline two");
-  EXPECT_EQ(options_.toPlainText(), "WITH (fillfactor = 70)");
+  EXPECT_EQ(noteMemo_->toPlainText(), "line one\nline two");
+  EXPECT_EQ(optionsMemo_->toPlainText(), "WITH (fillfactor = 70)");
 
   // Looked at, not changed: the line breaks as the model keeps them, no write.
   binder_->WriteBack();
-  LoseFocus(options_);
+  LoseFocus(*optionsMemo_);
   EXPECT_EQ(first.Note, "line one\r\nline two");
   EXPECT_EQ(first.OptionWrites, 0);
 
   // Only the memo that lost the focus is written.
-  note_.setPlainText("first\nsecond");
-  options_.setPlainText("TABLESPACE fast");
-  LoseFocus(note_);
+  noteMemo_->setPlainText("first\nsecond");
+  optionsMemo_->setPlainText("TABLESPACE fast");
+  LoseFocus(*noteMemo_);
   EXPECT_EQ(first.Note, "first\r\nsecond");
   EXPECT_EQ(first.Options, "WITH (fillfactor = 70)");
   binder_->WriteBack();
@@ -73,16 +76,16 @@ TEST_F(MemoBinderTest, ShowingAnotherObjectOrNoneWritesNothingToTheOneBefore) {
   TNotes first{"kept", ""};
   TNotes second{"other", "opt"};
   binder_->Show(&first);
-  note_.setPlainText("typed for first");
+  noteMemo_->setPlainText("typed for first");
   binder_->Show(&second);
   EXPECT_EQ(first.Note, "kept");
-  EXPECT_EQ(note_.toPlainText(), "other");
+  EXPECT_EQ(noteMemo_->toPlainText(), "other");
 
   binder_->Show(nullptr);
-  EXPECT_TRUE(note_.toPlainText().isEmpty());
-  EXPECT_TRUE(options_.toPlainText().isEmpty());
-  note_.setPlainText("nowhere to go");
-  LoseFocus(note_);
+  EXPECT_TRUE(noteMemo_->toPlainText().isEmpty());
+  EXPECT_TRUE(optionsMemo_->toPlainText().isEmpty());
+  noteMemo_->setPlainText("nowhere to go");
+  LoseFocus(*noteMemo_);
   binder_->WriteBack();
   EXPECT_EQ(binder_->Object(), nullptr);
   EXPECT_EQ(second.Note, "other");
@@ -91,9 +94,9 @@ TEST_F(MemoBinderTest, ShowingAnotherObjectOrNoneWritesNothingToTheOneBefore) {
 TEST_F(MemoBinderTest, AGoneBinderHearsNoMoreOfItsMemos) {
   TNotes notes{"before", ""};
   binder_->Show(&notes);
-  note_.setPlainText("after");
+  noteMemo_->setPlainText("after");
   binder_.reset();
-  LoseFocus(note_);
+  LoseFocus(*noteMemo_);
   EXPECT_EQ(notes.Note, "before");
 
   // A memo that goes before its binder is no longer written to.

@@ -38,6 +38,7 @@
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "zCommandTableFixture.h"
+#include "zUiTestSupport.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ struct TWindowCommandRow {
 class WindowCommandTableTest : public TCommandTableProject, public ::testing::WithParamInterface<TWindowCommandRow> {
 public:
   void SetUp() override {
+    EnsureWidgetApplication();
     TCommandTableProject::SetUp();
     saved_ = {AppContext().ActiveProject, AppContext().ActiveDiagram, AppContext().UndoList};
     AppContext().ActiveProject = project_.get();
