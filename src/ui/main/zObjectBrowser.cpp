@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
 
 #include "diagram/zDiagrams.h"
 #include "project/zSmallEditCommands.h"
@@ -131,16 +132,12 @@ std::vector<std::string> TreePopupItems(const TVELObjectBrowserTree& tree, const
   const TVELObject* object = tree.GetNodeObject(node);
   const TVELNamedObject* named = object != nullptr ? object->AsNamedObject() : nullptr;
   if (named == nullptr) return items;
-  if (ObjectTypeOf(named) == TVELObjectType::Entity) {
-    items = {"New attribute...", "New index..."};
-    const TVELDatabaseSettings* target =
-        tree.DataDictionary != nullptr ? tree.DataDictionary->DatabaseSettings.get() : nullptr;
-    if (target != nullptr && target->enabletriggers) items.push_back("New trigger...");
-    for (const char* item : {"New...", "Properties...", "Delete", "-1", "Related objects", "In diagrams"})
-      items.push_back(item);
-    return items;
-  }
-  return {"New...", "Properties...", "Delete"};
+  const TVELDatabaseSettings* target =
+      tree.DataDictionary != nullptr ? tree.DataDictionary->DatabaseSettings.get() : nullptr;
+  const bool triggers = target != nullptr && target->enabletriggers;
+  for (const char* item : *ObjectKindUi(ObjectTypeOf(named)).BrowserPopup)
+    if (triggers || std::string_view(item) != "New trigger...") items.push_back(item);
+  return items;
 }
 
 int ObjectImageIndex(const TVELNamedObject* object) {

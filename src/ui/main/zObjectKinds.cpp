@@ -137,6 +137,13 @@ const TShapePopupItems kPlainPopup{{"Properties...", "puSeperator1", "Delete", "
 const TShapePopupItems kLinePopup{Joined(kPlainPopup.Items, {"Hide relationship", "Straighten", "Routing"}),
                                   kPlainPopup.FormatItems};
 
+// ---- the browser popups
+
+const std::vector<const char*> kEntityBrowserPopup = {"New attribute...", "New index...", "New trigger...",
+                                                      "New...", "Properties...", "Delete", "-1",
+                                                      "Related objects", "In diagrams"};
+const std::vector<const char*> kObjectBrowserPopup = {"New...", "Properties...", "Delete"};
+
 // ---- the table
 
 struct TObjectKindRow {
@@ -147,7 +154,7 @@ struct TObjectKindRow {
 const std::array<TObjectKindUi, kObjectTypeCount>& KindTable() {
   static const std::array<TObjectKindUi, kObjectTypeCount> table = [] {
     const TObjectKindRow rows[] = {
-        {TVELObjectType::Entity, {EditEntityObject, kImageEntity, &kEntityPopup}},
+        {TVELObjectType::Entity, {EditEntityObject, kImageEntity, &kEntityPopup, &kEntityBrowserPopup}},
         {TVELObjectType::Attribute, {EditEntityObject, kImageAttribute, nullptr}},
         {TVELObjectType::Index, {EditEntityObject, kImageIndex, nullptr}},
         {TVELObjectType::Trigger, {EditEntityObject, kImageTrigger, nullptr}},
@@ -166,8 +173,10 @@ const std::array<TObjectKindUi, kObjectTypeCount>& KindTable() {
     };
     std::array<TObjectKindUi, kObjectTypeCount> byType{};
     for (const TObjectKindRow& row : rows) byType[static_cast<std::size_t>(row.Type)] = row.Ui;
-    for (TObjectKindUi& kind : byType)
+    for (TObjectKindUi& kind : byType) {
       if (kind.Popup == nullptr) kind.Popup = &kPlainPopup;
+      if (kind.BrowserPopup == nullptr) kind.BrowserPopup = &kObjectBrowserPopup;
+    }
     return byType;
   }();
   return table;

@@ -1,7 +1,7 @@
 #pragma once
 // What the windows do with each kind of model object, in one table keyed by
-// the object type: the editor that opens on it, its picture in the object
-// browser and the items of its shape's popup.
+// the object type: the editor that opens on it, its picture and popup in the
+// object browser and the items of its shape's popup.
 #include <vector>
 
 #include "elements/zObjectTypes.h"
@@ -28,6 +28,9 @@ struct TObjectKindUi {
   int Image = -1;
   // The popup of the kind's shape; a kind without a shape has the plain one.
   const TShapePopupItems* Popup = nullptr;
+  // The object browser's popup on an object of the kind ("New trigger..."
+  // only where the target has triggers).
+  const std::vector<const char*>* BrowserPopup = nullptr;
 };
 
 // The model object's type; None for an object that is no database object.
