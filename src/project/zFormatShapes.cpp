@@ -107,8 +107,13 @@ void ChangeFont(const std::vector<TDGObject*>& shapes, const std::function<TFont
 }
 
 void StraightenAllConnectors(TVELDiagram& diagram, TVELUndoList& undo) {
-  InUndoAction(undo, "straighten all", [&diagram] {
-    diagram.StraightenAllConnectors();
+  // Each route is recorded here, not through a hook of the diagram's: a
+  // diagram whose window never set one would give a step that puts nothing back.
+  InUndoAction(undo, "straighten all", [&diagram, &undo] {
+    for (TDGConnector* connector : diagram.Connectors()) {
+      undo.RecordConnector(connector);
+      StraightenConnector(*connector);
+    }
     return true;
   });
 }

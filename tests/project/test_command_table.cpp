@@ -16,24 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "diagram/dgSelection.h"
-#include "diagram/dgcontrols.h"
-#include "diagram/zDiagram.h"
-#include "diagram/zDiagrams.h"
-#include "model/zAttribute.h"
-#include "model/zEntity.h"
-#include "model/zPackages.h"
-#include "model/zRelationship.h"
 #include "project/zDiagramDrops.h"
-#include "project/zObjectEditing.h"
-#include "project/zProject.h"
-#include "project/zProjectDiagrams.h"
 #include "project/zSmallEditCommands.h"
-#include "project/zUndo.h"
-#include "project/zVersions.h"
-#include "zModelTestSupport.h"
-#include "zProjectCommandTest.h"
-#include "zTestPaths.h"
+#include "zCommandTableFixture.h"
 
 namespace {
 
@@ -49,98 +34,7 @@ struct TCommandRow {
 };
 
 // The table's rows reach into the project they run on.
-class CommandTableTest : public TProjectCommandTest, public ::testing::WithParamInterface<TCommandRow> {
-public:
-  using TProjectCommandTest::main_;
-  using TProjectCommandTest::model_;
-  using TProjectCommandTest::project_;
-  using TProjectCommandTest::undo_;
-
-  void SetUp() override {
-    customer_ = AddEntity("CUSTOMER", 40, 40);
-    orders_ = AddEntity("ORDERS", 400, 40);
-    items_ = AddEntity("ITEMS", 400, 300);
-    ConnectShapesCommand(*project_, undo_, *main_, TConnectTool::NonIdentifying, *main_->ShapeOf(customer_),
-                         *main_->ShapeOf(orders_));
-    for (TVELNamedObject* object : model_)
-      if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) placed_ = relationship;
-    note_ = project_->AddObjectToDiagram(TVELObjectType::TextArea, main_, 40, 400, -1, -1);
-    group_ = project_->AddObjectToDiagram(TVELObjectType::Groupbox, main_, 700, 400, -1, -1);
-    sales_ = project_->Diagrams.AddDiagram();
-    sales_->Name = "SALES";
-    project_->Diagrams.CopyShapeToDiagram(main_->ShapeOf(customer_), sales_);
-    project_->Diagrams.AddFolder("Areas");
-    packages_ = std::make_unique<TVELPackages>(&model_);
-    audit_ = packages_->Packages.Add(std::make_unique<TVELPackage>(packages_.get()));
-    audit_->Name = "Audit";
-    audit_->AddItem()->SetName("created_at");
-    project_->RefreshAllDiagrams();
-    undo_.Clear();
-  }
-
-  TVELEntity* AddEntity(const std::string& name, int32_t left, int32_t top) {
-    auto* entity =
-        static_cast<TVELEntity*>(project_->AddObjectToDiagram(TVELObjectType::Entity, main_, left, top, -1, -1));
-    entity->SetName(name);
-    Attr(entity, name + "_ID")->SetPrimaryKey(true);
-    Attr(entity, name + "_NOTE", "VARCHAR(20)");
-    return entity;
-  }
-
-  // The project text without the two last identifiers, which an undo keeps
-  // on purpose so that no identifier is handed out twice.
-  std::string Text() const {
-    TVELProjectDiagrams diagrams(project_->Diagrams);
-    std::string text =
-        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
-    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
-      const std::size_t owner = text.find(section);
-      const std::size_t start = text.find("<LASTID>", owner);
-      const std::size_t end = text.find("</LASTID>", start);
-      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
-        text.erase(start, end - start);
-    }
-    return text;
-  }
-
-  // One step holding every model object, diagram and shape as they are.
-  void RecordEverything() {
-    undo_.BeginAction();
-    for (TVELNamedObject* object : model_) undo_.RecordModified(object);
-    for (int i = 0; i < project_->Diagrams.Count(); ++i) {
-      TVELDiagram* diagram = project_->Diagrams.Get(i);
-      undo_.RecordModified(diagram);
-      for (TDGControl* control : diagram->Controls()) undo_.RecordModified(control);
-      for (TDGConnector* connector : diagram->Connectors()) undo_.RecordModified(connector);
-    }
-    undo_.EndAction("everything", true);
-  }
-
-  TDGControl& Box(TVELNamedObject* object, TVELDiagram* diagram = nullptr) {
-    return *dynamic_cast<TDGControl*>((diagram != nullptr ? diagram : main_)->ShapeOf(object));
-  }
-
-  TVELEntity* customer_ = nullptr;
-  TVELEntity* orders_ = nullptr;
-  TVELEntity* items_ = nullptr;
-  TVELRelationship* placed_ = nullptr;
-  TVELNamedObject* note_ = nullptr;
-  TVELNamedObject* group_ = nullptr;
-  TVELDiagram* sales_ = nullptr;
-  std::unique_ptr<TVELPackages> packages_;
-  TVELPackage* audit_ = nullptr;
-};
-
-
-// Where two project texts part, with some text of each around it; empty
-// when they are equal.
-std::string Difference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return {};
-  std::size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const std::size_t from = at > 120 ? at - 120 : 0;
-  return "expected ..." + expected.substr(from, 300) + "\n   actual ..." + actual.substr(from, 300);
-}
+class CommandTableTest : public TCommandTableProject, public ::testing::WithParamInterface<TCommandRow> {};
 
 void PrintTo(const TCommandRow& row, std::ostream* out) { *out << row.Name; }
 
@@ -308,7 +202,7 @@ TEST_P(CommandTableTest, IsOneStepUndoneToTheByteOrNoStepThatUndoCouldRevert) {
     ASSERT_EQ(undo_.Count(), 1);
     EXPECT_NE(Text(), before);
     UndoLastActionQuietly(undo_, *project_);
-    EXPECT_EQ(Difference(before, Text()), "");
+    EXPECT_EQ(TextDifference(before, Text()), "");
     EXPECT_EQ(undo_.Count(), 0);
     return;
   }
@@ -321,7 +215,7 @@ TEST_P(CommandTableTest, IsOneStepUndoneToTheByteOrNoStepThatUndoCouldRevert) {
   EXPECT_LE(undo_.Count(), 1) << "a step of its own";
   // Whatever the list still holds, undoing it keeps the edit.
   while (undo_.Count() > 0) UndoLastActionQuietly(undo_, *project_);
-  EXPECT_EQ(Difference(after, Text()), "");
+  EXPECT_EQ(TextDifference(after, Text()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(CommandRows()),

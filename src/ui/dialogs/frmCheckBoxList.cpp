@@ -1,10 +1,10 @@
 #include "ui/dialogs/frmCheckBoxList.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
@@ -21,23 +21,18 @@ TFormCheckBoxList::TFormCheckBoxList(QWidget* parent, const std::string& caption
   lInformation->setWordWrap(true);
   lInformation->setVisible(!information.empty());
   layout->addWidget(lInformation);
-  lbItems = new QListWidget(pMain);
+  lbItems = new TCheckListView(pMain);
   lbItems->setObjectName(QStringLiteral("lbItems"));
-  for (const std::string& text : items) {
-    auto* item = new QListWidgetItem(ToQString(text), lbItems);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-  }
+  std::vector<TCheckableRow> rows;
+  for (const std::string& text : items) rows.push_back({text});
+  lbItems->Rows().SetRows(std::move(rows));
   layout->addWidget(lbItems, 1);
   Panel1Layout->setStretchFactor(pMain, 1);
   resize(295, 345 + kButtonPanelHeight);
 }
 
 TStringList TFormCheckBoxList::CheckedItems() const {
-  TStringList checked;
-  for (int i = 0; i < lbItems->count(); ++i)
-    if (lbItems->item(i)->checkState() == Qt::Checked) checked.push_back(FromQString(lbItems->item(i)->text()));
-  return checked;
+  return lbItems->Rows().CheckedTexts();
 }
 
 bool ShowCheckBoxList(const std::string& caption, const std::string& information, const TStringList& items,

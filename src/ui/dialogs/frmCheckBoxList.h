@@ -7,7 +7,7 @@
 #include "utils/zStringUtils.h"
 
 class QLabel;
-class QListWidget;
+class TCheckListView;
 
 class TFormCheckBoxList : public TFormSTDDialog {
 public:
@@ -15,7 +15,7 @@ public:
                     const TStringList& items);
 
   QLabel* lInformation = nullptr;
-  QListWidget* lbItems = nullptr;
+  TCheckListView* lbItems = nullptr;
 
   // In list order.
   TStringList CheckedItems() const;

@@ -1,11 +1,11 @@
 #include "ui/dialogs/frmManageDiagramOccurrences.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 #include "model/zNamedObject.h"
 #include "project/zProject.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zUIApplication.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
@@ -24,29 +24,24 @@ TFormManageOccurrencesInDiagrams::TFormManageOccurrencesInDiagrams(QWidget* pare
       pMain);
   info->setWordWrap(true);
   layout->addWidget(info);
-  lb = new QListWidget(pMain);
+  lb = new TCheckListView(pMain);
   lb->setObjectName(QStringLiteral("lb"));
   layout->addWidget(lb, 1);
   pMain->setMinimumSize(360, 300);
 }
 
 void TFormManageOccurrencesInDiagrams::InitControls() {
-  lb->clear();
+  std::vector<TCheckableRow> rows;
   for (int i = 0; i < Project.Diagrams.Count(); ++i) {
     const TVELDiagram* diagram = Project.Diagrams.Get(i);
-    auto* item = new QListWidgetItem(ToQString(diagram->Name), lb);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(diagram->ContainsObjectID(Object.ID) ? Qt::Checked : Qt::Unchecked);
     // The main diagram always holds the object.
-    if (diagram->IsMainDiagram) item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+    rows.push_back({diagram->Name, diagram->ContainsObjectID(Object.ID), !diagram->IsMainDiagram});
   }
+  lb->Rows().SetRows(std::move(rows));
 }
 
 TStringList TFormManageOccurrencesInDiagrams::CheckedDiagramNames() const {
-  TStringList names;
-  for (int row = 0; row < lb->count(); ++row)
-    if (lb->item(row)->checkState() == Qt::Checked) names.push_back(FromQString(lb->item(row)->text()));
-  return names;
+  return lb->Rows().CheckedTexts();
 }
 
 bool ManageDiagramOccurrences(const TVELNamedObject& object, TStringList& names) {

@@ -4,7 +4,7 @@
 #include "ui/controls/frmSTD.h"
 #include "utils/zStringUtils.h"
 
-class QListWidget;
+class TCheckListView;
 class TVELNamedObject;
 class TVELProject;
 
@@ -14,7 +14,7 @@ public:
 
   TVELProject& Project;
   const TVELNamedObject& Object;
-  QListWidget* lb = nullptr;
+  TCheckListView* lb = nullptr;
 
   TStringList CheckedDiagramNames() const;
   void InitControls() override;

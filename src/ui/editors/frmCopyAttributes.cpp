@@ -15,9 +15,6 @@
 
 namespace {
 
-// The entity an item stands for: its place in the choices.
-constexpr int kChoiceRole = Qt::UserRole;
-
 bool TextLess(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
 
 }  // namespace
@@ -38,7 +35,7 @@ TFormCopyAttributes::TFormCopyAttributes(QWidget* parent, TVELEntity& source, TV
   lbAttributes = new QListWidget(Panel2);
   lbAttributes->setObjectName(QStringLiteral("lbAttributes"));
   lbAttributes->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  clbEntities = new QListWidget(Panel2);
+  clbEntities = new TCheckListView(Panel2);
   clbEntities->setObjectName(QStringLiteral("clbEntities"));
   Panel2->installEventFilter(this);
   connect(bHelp, &QPushButton::clicked, this, GuardedSlot([] { ShowHelpTopic("Copyingattributes"); }));
@@ -58,13 +55,9 @@ void TFormCopyAttributes::InitControls() {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return TextLess(choices_[static_cast<std::size_t>(a)].Name, choices_[static_cast<std::size_t>(b)].Name);
   });
-  clbEntities->clear();
-  for (const int i : order) {
-    auto* item = new QListWidgetItem(ToQString(choices_[static_cast<std::size_t>(i)].Name), clbEntities);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    item->setData(kChoiceRole, i);
-  }
+  std::vector<TCheckableRow> rows;
+  for (const int i : order) rows.push_back({choices_[static_cast<std::size_t>(i)].Name, false, true, i});
+  clbEntities->Rows().SetRows(std::move(rows));
   Panel2Resize();
 }
 
@@ -92,11 +85,8 @@ void TFormCopyAttributes::CopyAttributes() {
   for (int i = 0; i < lbAttributes->count(); ++i)
     if (lbAttributes->item(i)->isSelected()) names.push_back(FromQString(lbAttributes->item(i)->text()));
   std::vector<TVELEntity*> targets;
-  for (int i = 0; i < clbEntities->count(); ++i) {
-    const QListWidgetItem* item = clbEntities->item(i);
-    if (item->checkState() == Qt::Checked)
-      targets.push_back(choices_[static_cast<std::size_t>(item->data(kChoiceRole).toInt())].Entity);
-  }
+  for (const int choice : clbEntities->Rows().CheckedTags())
+    targets.push_back(choices_[static_cast<std::size_t>(choice)].Entity);
   CopyAttributesCommand(*SourceEntity, names, targets, model_);
 }
 

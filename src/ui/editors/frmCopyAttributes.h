@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/controls/frmSimple.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/editors/zAttributeCommands.h"
 
 class TVELDataDictionary;
@@ -20,7 +21,7 @@ public:
   QLabel* lAttributes = nullptr;
   QLabel* lEntities = nullptr;
   QListWidget* lbAttributes = nullptr;
-  QListWidget* clbEntities = nullptr;
+  TCheckListView* clbEntities = nullptr;
 
   void InitControls() override;
   // The copy of the selected attributes into the checked entities.

@@ -20,7 +20,7 @@ TFormSelectLabels::TFormSelectLabels(QWidget* parent, TVELLabels& labels, TStrin
   lInfo->setObjectName(QStringLiteral("lInfo"));
   lInfo->setWordWrap(true);
   layout->addWidget(lInfo);
-  lbLabels = new QListWidget(pMain);
+  lbLabels = new TCheckListView(pMain);
   lbLabels->setObjectName(QStringLiteral("lbLabels"));
   layout->addWidget(lbLabels, 1);
   bNewLabel = new QPushButton(QStringLiteral("New label..."), pButtons);
@@ -35,22 +35,16 @@ void TFormSelectLabels::Fill(const TStringList& marked) {
     if (label != nullptr) all.push_back(label->GetName());
   std::stable_sort(all.begin(), all.end(),
                    [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-  lbLabels->clear();
-  for (const std::string& name : all) {
-    auto* item = new QListWidgetItem(ToQString(name), lbLabels);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    const bool on = std::find(marked.begin(), marked.end(), name) != marked.end();
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-  }
+  std::vector<TCheckableRow> rows;
+  for (const std::string& name : all)
+    rows.push_back({name, std::find(marked.begin(), marked.end(), name) != marked.end()});
+  lbLabels->Rows().SetRows(std::move(rows));
 }
 
 void TFormSelectLabels::InitControls() { Fill(KeepExistingLabelNames(names_, labels_)); }
 
 TStringList TFormSelectLabels::MarkedNames() const {
-  TStringList marked;
-  for (int i = 0; i < lbLabels->count(); ++i)
-    if (lbLabels->item(i)->checkState() == Qt::Checked) marked.push_back(FromQString(lbLabels->item(i)->text()));
-  return marked;
+  return lbLabels->Rows().CheckedTexts();
 }
 
 void TFormSelectLabels::NewLabelClick() {

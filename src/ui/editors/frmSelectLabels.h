@@ -2,11 +2,11 @@
 // The choice of a set of label names from a project's labels, with a way to
 // the label manager in between.
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <string>
 
 #include "ui/controls/frmSTD.h"
+#include "ui/controls/zCheckableRows.h"
 #include "utils/zStringUtils.h"
 
 class TVELLabels;
@@ -16,7 +16,7 @@ public:
   TFormSelectLabels(QWidget* parent, TVELLabels& labels, TStringList& names);
 
   QLabel* lInfo = nullptr;
-  QListWidget* lbLabels = nullptr;
+  TCheckListView* lbLabels = nullptr;
   QPushButton* bNewLabel = nullptr;
 
   void InitControls() override;

@@ -51,7 +51,6 @@ TEntityAttributesPage::TEntityAttributesPage(TVELProject& project, QAbstractButt
 }
 
 TEntityAttributesPage::~TEntityAttributesPage() {
-  for (QPlainTextEdit* memo : {memAttrOptions, memAttrNote, memAttrToDo}) memo->removeEventFilter(this);
   Guarded([this] { AttributesGrid->SaveColumnWidths(std::string(kAppRegistryKey) + "\\grids\\attributes"); });
 }
 
@@ -183,7 +182,11 @@ void TEntityAttributesPage::BuildProperties() {
   }
   pProperties->setFixedHeight(AttributePanelHeight(used, kAttributeHeaderHeight, AttrPageControl->tabBar()->sizeHint().height()));
 
-  for (QPlainTextEdit* memo : {memAttrOptions, memAttrNote, memAttrToDo}) memo->installEventFilter(this);
+  memos_.Bind(
+      memAttrOptions, [](const TVELAttribute& attribute) { return attribute.GetAttributeOptions(); },
+      [](TVELAttribute& attribute, const std::string& text) { attribute.SetAttributeOptions(text); });
+  memos_.Bind(memAttrNote, &TVELAttribute::Note);
+  memos_.Bind(memAttrToDo, &TVELAttribute::ToDo);
   connect(AttrPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { SubPageChanged(index); }));
 }
 
@@ -210,9 +213,7 @@ void TEntityAttributesPage::AttributeFocusChanged(TVELNamedObject* object) {
     editor->SetObject(attribute);
     editor->Relayout();
   }
-  SetMemoText(*memAttrOptions, attribute ? attribute->GetAttributeOptions() : std::string());
-  SetMemoText(*memAttrNote, attribute ? attribute->Note : std::string());
-  SetMemoText(*memAttrToDo, attribute ? attribute->ToDo : std::string());
+  memos_.Show(attribute);
   for (QWidget* control : std::initializer_list<QWidget*>{PropertiesGeneral, memAttrOptions, PropertiesConstraints,
                                                           PropertiesAdvanced, memAttrNote, memAttrToDo})
     control->setVisible(attribute != nullptr);
@@ -278,7 +279,7 @@ bool TEntityAttributesPage::CommitEdits() {
         if (control == focus || control->isAncestorOf(focus)) editor->ControlChanged(control);
     }
   }
-  for (QPlainTextEdit* memo : {memAttrOptions, memAttrNote, memAttrToDo}) WriteMemo(memo);
+  memos_.WriteBack();
   return cellKept;
 }
 
@@ -311,22 +312,3 @@ void TEntityAttributesPage::SubPageChanged(int index) {
   }
 }
 
-void TEntityAttributesPage::WriteMemo(QPlainTextEdit* memo) {
-  TVELAttribute* attribute = CurrentAttribute;
-  if (attribute == nullptr) return;
-  const std::string text = MemoText(*memo);
-  if (memo == memAttrOptions) {
-    if (attribute->GetAttributeOptions() != text) attribute->SetAttributeOptions(text);
-    return;
-  }
-  std::string& target = memo == memAttrNote ? attribute->Note : attribute->ToDo;
-  if (target != text) target = text;
-}
-
-bool TEntityAttributesPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    for (QPlainTextEdit* memo : {memAttrOptions, memAttrNote, memAttrToDo})
-      if (watched == memo) WriteMemo(memo);
-  }
-  return QWidget::eventFilter(watched, event);
-}

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zMemoBinder.h"
 
 class QAbstractButton;
 class TPropertiesEditor;
@@ -58,14 +59,10 @@ public:
   // The index of the sub-page in the tab control, -1 when the target hides it.
   int SubPageIndex(int subPage) const;
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
   void BuildGrid();
   void BuildProperties();
   void SubPageChanged(int index);
-  void WriteMemo(QPlainTextEdit* memo);
 
   TVELProject& project_;
   QPointer<QAbstractButton> ok_;
@@ -74,4 +71,6 @@ private:
   std::array<QWidget*, aspCount> subPages_{};
   std::array<QLabel*, aspCount> subPageTexts_{};
   std::array<bool, aspCount> shown_{};
+  // The options, note and to-do memos on the focused attribute.
+  TMemoBinder<TVELAttribute> memos_;
 };

@@ -152,13 +152,14 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
     IdxPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
     IdxPageControl->setTabVisible(i, shown_[static_cast<std::size_t>(i)]);
   }
-  for (QPlainTextEdit* memo : {memIdxOptions, memIdxNote, memIdxToDo}) memo->installEventFilter(this);
+  memos_.Bind(memIdxOptions, &TVELIndex::IndexOptions);
+  memos_.Bind(memIdxNote, &TVELIndex::Note);
+  memos_.Bind(memIdxToDo, &TVELIndex::ToDo);
   connect(IdxPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { SubPageChanged(index); }));
   IndexFocusChanged(nullptr);
 }
 
 TEntityIndexesPage::~TEntityIndexesPage() {
-  for (QPlainTextEdit* memo : {memIdxOptions, memIdxNote, memIdxToDo}) memo->removeEventFilter(this);
   Guarded([this] { IndexesGrid->SaveColumnWidths(std::string(kAppRegistryKey) + kIndexesWidthsKey); });
 }
 
@@ -182,8 +183,7 @@ void TEntityIndexesPage::Opened() {
 
 void TEntityIndexesPage::IndexFocusChanged(TVELNamedObject* object) {
   // What was typed for the index that loses the focus stays with it.
-  if (CurrentIndex != nullptr && CurrentIndex != object)
-    for (QPlainTextEdit* memo : {memIdxOptions, memIdxNote, memIdxToDo}) WriteMemo(memo);
+  if (CurrentIndex != nullptr && CurrentIndex != object) memos_.WriteBack();
   CurrentIndex = dynamic_cast<TVELIndex*>(object);
   TVELIndex* index = CurrentIndex;
   IndexProperties->SetObject(index);
@@ -191,9 +191,7 @@ void TEntityIndexesPage::IndexFocusChanged(TVELNamedObject* object) {
   IndexColumnsGrid->Clear();
   IndexColumnsGrid->Rows = index != nullptr ? &index->Columns : nullptr;
   IndexColumnsGrid->Refresh();
-  SetMemoText(*memIdxOptions, index ? index->IndexOptions : std::string());
-  SetMemoText(*memIdxNote, index ? index->Note : std::string());
-  SetMemoText(*memIdxToDo, index ? index->ToDo : std::string());
+  memos_.Show(index);
   for (QWidget* control : std::initializer_list<QWidget*>{memIdxOptions, memIdxNote, memIdxToDo, pIndexColumns})
     control->setVisible(index != nullptr);
   IndexProperties->setVisible(index != nullptr && hasCodeLists_);
@@ -256,7 +254,7 @@ void TEntityIndexesPage::IndexColumnButtonClick(QObject* sender) {
 bool TEntityIndexesPage::CommitEdits() {
   const bool cellKept = IndexesGrid->EndEditing();
   const bool columnKept = IndexColumnsGrid->EndEditing();
-  for (QPlainTextEdit* memo : {memIdxOptions, memIdxNote, memIdxToDo}) WriteMemo(memo);
+  memos_.WriteBack();
   return cellKept && columnKept;
 }
 
@@ -274,18 +272,3 @@ void TEntityIndexesPage::SubPageChanged(int index) {
   if (memo != nullptr && memo->isVisible()) memo->setFocus();
 }
 
-void TEntityIndexesPage::WriteMemo(QPlainTextEdit* memo) {
-  if (CurrentIndex == nullptr) return;
-  std::string& target = memo == memIdxOptions ? CurrentIndex->IndexOptions
-                        : memo == memIdxNote  ? CurrentIndex->Note
-                                              : CurrentIndex->ToDo;
-  const std::string text = MemoText(*memo);
-  if (target != text) target = text;
-}
-
-bool TEntityIndexesPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut)
-    for (QPlainTextEdit* memo : {memIdxOptions, memIdxNote, memIdxToDo})
-      if (watched == memo) WriteMemo(memo);
-  return QWidget::eventFilter(watched, event);
-}

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/editors/zMemoBinder.h"
+
 class QAbstractButton;
 class TPropertiesEditor;
 class TVELEntity;
@@ -52,11 +54,7 @@ public:
   QString SubPageText(int subPage) const;
   bool SubPageShown(int subPage) const { return shown_[static_cast<std::size_t>(subPage)]; }
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-  void WriteMemo(QPlainTextEdit* memo);
   void SubPageChanged(int index);
 
   TVELProject& project_;
@@ -66,4 +64,6 @@ private:
   bool hasCodeLists_ = true;
   std::array<QLabel*, ispCount> subPageTexts_{};
   std::array<bool, ispCount> shown_{};
+  // The options, note and to-do memos on the focused index.
+  TMemoBinder<TVELIndex> memos_;
 };

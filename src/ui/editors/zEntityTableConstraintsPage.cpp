@@ -129,14 +129,15 @@ TEntityTableConstraintsPage::TEntityTableConstraintsPage(TVELProject& project, Q
     TCPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
     TCPageControl->setTabVisible(i, shown[static_cast<std::size_t>(i)]);
   }
-  for (QPlainTextEdit* memo : {memTCOptions, memTCNote, memTCToDo}) memo->installEventFilter(this);
+  memos_.Bind(memTCOptions, &TVELConstraint::Options);
+  memos_.Bind(memTCNote, &TVELConstraint::Note);
+  memos_.Bind(memTCToDo, &TVELConstraint::ToDo);
   connect(TCPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { SubPageChanged(index); }));
   TableConstraintFocusChanged(nullptr);
 }
 
 TEntityTableConstraintsPage::~TEntityTableConstraintsPage() {
   pGeneral->removeEventFilter(this);
-  for (QPlainTextEdit* memo : {memTCOptions, memTCNote, memTCToDo}) memo->removeEventFilter(this);
   Guarded([this] { ConstraintsGrid->SaveColumnWidths(std::string(kAppRegistryKey) + kConstraintsWidthsKey); });
 }
 
@@ -158,8 +159,7 @@ void TEntityTableConstraintsPage::Opened() {
 
 void TEntityTableConstraintsPage::TableConstraintFocusChanged(TVELNamedObject* object) {
   // What was typed for the constraint that loses the focus stays with it.
-  if (CurrentTableConstraint != nullptr && CurrentTableConstraint != object)
-    for (QPlainTextEdit* memo : {memTCOptions, memTCNote, memTCToDo}) WriteMemo(memo);
+  if (CurrentTableConstraint != nullptr && CurrentTableConstraint != object) memos_.WriteBack();
   CurrentTableConstraint = dynamic_cast<TVELConstraint*>(object);
   TVELConstraint* constraint = CurrentTableConstraint;
   const bool unique = constraint != nullptr && constraint->Kind == TVELConstraintKind::Unique;
@@ -178,9 +178,7 @@ void TEntityTableConstraintsPage::TableConstraintFocusChanged(TVELNamedObject* o
   AttributesSelector->setVisible(unique);
   CheckProperties->setVisible(check);
   pSpacer->setVisible(check);
-  SetMemoText(*memTCOptions, constraint ? constraint->Options : std::string());
-  SetMemoText(*memTCNote, constraint ? constraint->Note : std::string());
-  SetMemoText(*memTCToDo, constraint ? constraint->ToDo : std::string());
+  memos_.Show(constraint);
   for (QWidget* control : std::initializer_list<QWidget*>{memTCOptions, memTCNote, memTCToDo})
     control->setVisible(constraint != nullptr);
   for (QLabel* text : subPageTexts_) {
@@ -220,7 +218,7 @@ void TEntityTableConstraintsPage::TableConstraintButtonClick(QObject* sender) {
 
 bool TEntityTableConstraintsPage::CommitEdits() {
   const bool cellKept = ConstraintsGrid->EndEditing();
-  for (QPlainTextEdit* memo : {memTCOptions, memTCNote, memTCToDo}) WriteMemo(memo);
+  memos_.WriteBack();
   return cellKept;
 }
 
@@ -238,19 +236,7 @@ void TEntityTableConstraintsPage::SubPageChanged(int index) {
   if (memo != nullptr && memo->isVisible()) memo->setFocus();
 }
 
-void TEntityTableConstraintsPage::WriteMemo(QPlainTextEdit* memo) {
-  if (CurrentTableConstraint == nullptr) return;
-  std::string& target = memo == memTCOptions ? CurrentTableConstraint->Options
-                        : memo == memTCNote  ? CurrentTableConstraint->Note
-                                             : CurrentTableConstraint->ToDo;
-  const std::string text = MemoText(*memo);
-  if (target != text) target = text;
-}
-
 bool TEntityTableConstraintsPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == pGeneral) pSpacer->setFixedWidth(pGeneral->width() / 2);
-  if (event->type() == QEvent::FocusOut)
-    for (QPlainTextEdit* memo : {memTCOptions, memTCNote, memTCToDo})
-      if (watched == memo) WriteMemo(memo);
   return QWidget::eventFilter(watched, event);
 }

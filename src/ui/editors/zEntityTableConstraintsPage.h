@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/editors/zMemoBinder.h"
+
 class QAbstractButton;
 class TPropertiesEditor;
 class TVELAttributesSelector;
@@ -56,7 +58,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void WriteMemo(QPlainTextEdit* memo);
   void SubPageChanged(int index);
 
   TVELProject& project_;
@@ -64,4 +65,6 @@ private:
   QPointer<QAbstractButton> cancel_;
   TVELEntity* entity_ = nullptr;
   std::array<QLabel*, cspCount> subPageTexts_{};
+  // The options, note and to-do memos on the focused constraint.
+  TMemoBinder<TVELConstraint> memos_;
 };

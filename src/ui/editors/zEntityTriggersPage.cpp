@@ -85,7 +85,8 @@ TEntityTriggersPage::TEntityTriggersPage(TVELProject& project, QAbstractButton* 
   const TStringList numbered =
       NumberVisibleTabs(TStringList(std::begin(captions), std::end(captions)), std::vector<bool>(tspCount, true));
   for (int i = 0; i < tspCount; ++i) TriggerPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
-  for (QPlainTextEdit* memo : {memTriggerNote, memTriggerToDo}) memo->installEventFilter(this);
+  memos_.Bind(memTriggerNote, &TVELTrigger::Note);
+  memos_.Bind(memTriggerToDo, &TVELTrigger::ToDo);
   TriggerCode->Editor->Memo->installEventFilter(this);
   connect(TriggerPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) {
             QPlainTextEdit* memo = index == tspNote ? memTriggerNote : index == tspToDo ? memTriggerToDo : nullptr;
@@ -95,7 +96,6 @@ TEntityTriggersPage::TEntityTriggersPage(TVELProject& project, QAbstractButton* 
 }
 
 TEntityTriggersPage::~TEntityTriggersPage() {
-  for (QPlainTextEdit* memo : {memTriggerNote, memTriggerToDo}) memo->removeEventFilter(this);
   TriggerCode->Editor->Memo->removeEventFilter(this);
   Guarded([this] { TriggersGrid->SaveColumnWidths(std::string(kAppRegistryKey) + kTriggersWidthsKey); });
 }
@@ -120,14 +120,12 @@ void TEntityTriggersPage::TriggerFocusChanged(TVELNamedObject* object) {
   // What was typed for the trigger that loses the focus stays with it.
   if (CurrentTrigger != nullptr && CurrentTrigger != object) {
     WriteCode();
-    WriteMemo(memTriggerNote);
-    WriteMemo(memTriggerToDo);
+    memos_.WriteBack();
   }
   CurrentTrigger = dynamic_cast<TVELTrigger*>(object);
   TVELTrigger* trigger = CurrentTrigger;
   TriggerCode->SetCode(trigger ? trigger->GetCode() : std::string());
-  SetMemoText(*memTriggerNote, trigger ? trigger->Note : std::string());
-  SetMemoText(*memTriggerToDo, trigger ? trigger->ToDo : std::string());
+  memos_.Show(trigger);
   for (QWidget* control : std::initializer_list<QWidget*>{TriggerCode, memTriggerNote, memTriggerToDo})
     control->setVisible(trigger != nullptr);
   for (QLabel* text : subPageTexts_) {
@@ -165,8 +163,7 @@ void TEntityTriggersPage::TriggerButtonClick(QObject* sender) {
 bool TEntityTriggersPage::CommitEdits() {
   const bool cellKept = TriggersGrid->EndEditing();
   WriteCode();
-  WriteMemo(memTriggerNote);
-  WriteMemo(memTriggerToDo);
+  memos_.WriteBack();
   return cellKept;
 }
 
@@ -182,18 +179,9 @@ void TEntityTriggersPage::WriteCode() {
   if (CurrentTrigger->GetCode() != code) CurrentTrigger->SetPropertyValue("Code", code);
 }
 
-void TEntityTriggersPage::WriteMemo(QPlainTextEdit* memo) {
-  if (CurrentTrigger == nullptr) return;
-  std::string& target = memo == memTriggerNote ? CurrentTrigger->Note : CurrentTrigger->ToDo;
-  const std::string text = MemoText(*memo);
-  if (target != text) target = text;
-}
-
 bool TEntityTriggersPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == TriggerCode->Editor->Memo) WriteCode();
-    for (QPlainTextEdit* memo : {memTriggerNote, memTriggerToDo})
-      if (watched == memo) WriteMemo(memo);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/editors/zMemoBinder.h"
+
 class QAbstractButton;
 class TCodePanel;
 class TVELEntity;
@@ -51,11 +53,12 @@ protected:
 
 private:
   void WriteCode();
-  void WriteMemo(QPlainTextEdit* memo);
 
   TVELProject& project_;
   QPointer<QAbstractButton> ok_;
   QPointer<QAbstractButton> cancel_;
   TVELEntity* entity_ = nullptr;
   std::array<QLabel*, tspCount> subPageTexts_{};
+  // The note and to-do memos on the focused trigger.
+  TMemoBinder<TVELTrigger> memos_;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagram/dgSelection.h"
@@ -31,56 +32,26 @@
 #include "ui/editors/frmAttributeColorSettings.h"
 #include "ui/editors/frmCopyAttributes.h"
 #include "ui/main/main.h"
+#include "ui/main/zObjectKinds.h"
 #include "utils/zQtCanvas.h"
 #include "utils/zQtText.h"
 
 namespace {
 
-// What the shape popup shows for a kind of shape, besides what every box or
-// line with a Format submenu shares.
-struct TShapePopupKind {
-  std::vector<const char*> Items;
-  std::vector<const char*> FormatItems;
-};
-
-const std::vector<const char*> kCommonItems = {"Copy", "Copy as image", "Delete", "Duplicate", "Format"};
-const std::vector<const char*> kCommonFormat = {"Auto size",  "Color...", "Line color...", "Line style",
-                                                "Line width", "Font...",  "Transparency"};
-
-TShapePopupKind PopupKindOf(const TDGObject* shape, bool triggers) {
-  if (dynamic_cast<const TDGEntityControl*>(shape) != nullptr) {
-    TShapePopupKind kind{{"Properties...", "Attributes...", "Indexes...", "puSeperator1", "Copy", "Copy as image",
-                          "Delete", "Duplicate", "Copy attributes...", "puSeperator2", "Table SQL", "puSeperator3",
-                          "Format", "Show/hide attributes...", "Select", "Highlight", "puSeparator4",
-                          "Related objects", "In diagrams"},
-                         {"Color...", "Line color...", "Attribute color settings..."}};
-    if (triggers) kind.Items.push_back("Triggers...");
-    if (!static_cast<const TDGControl*>(shape)->AutoSize) kind.Items.push_back("Recalculate size");
-    return kind;
+// What the shape popup shows for the shape: its kind's items, and what the
+// shape's state adds.
+TShapePopupItems PopupItemsOf(const TDGObject* shape, bool triggers) {
+  TShapePopupItems items = *ObjectKindUi(ObjectTypeOf(shape->ModelObject)).Popup;
+  if (const auto* entity = dynamic_cast<const TDGEntityControl*>(shape)) {
+    if (triggers) items.Items.push_back("Triggers...");
+    if (!entity->AutoSize) items.Items.push_back("Recalculate size");
   }
-  if (dynamic_cast<const TDGTextAreaControl*>(shape) != nullptr) {
-    TShapePopupKind kind{{"Edit text...", "Word wrap", "Padding", "Alignment", "puSeperator1", "puSeperator3"},
-                         kCommonFormat};
-    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
-    return kind;
-  }
-  if (dynamic_cast<const TDGGroupBoxControl*>(shape) != nullptr)
-    return {{"Edit text...", "puSeperator1", "Copy", "Copy as image", "Delete", "Duplicate", "puSeperator3", "Format"},
-            {"Color...", "Line color...", "Line style", "Line width", "Font...", "Alignment"}};
-  if (dynamic_cast<const TDGStampControl*>(shape) != nullptr) {
-    TShapePopupKind kind{{"Properties...", "puSeperator1", "puSeperator3"}, kCommonFormat};
-    kind.Items.insert(kind.Items.end(), kCommonItems.begin(), kCommonItems.end());
-    return kind;
-  }
-  TShapePopupKind kind{{"Properties...", "puSeperator1", "Delete", "puSeperator3", "Format"}, {"Line color..."}};
-  if (const auto* connector = dynamic_cast<const TDGConnector*>(shape)) {
-    kind.Items.push_back("Hide relationship");
-    if (!connector->IsSelfConnector()) {
-      kind.Items.push_back("Straighten");
-      kind.Items.push_back("Routing");
-    }
-  }
-  return kind;
+  // A line back to its own box can be neither straightened nor routed.
+  if (const auto* connector = dynamic_cast<const TDGConnector*>(shape); connector && connector->IsSelfConnector())
+    std::erase_if(items.Items, [](const char* item) {
+      return std::string_view(item) == "Straighten" || std::string_view(item) == "Routing";
+    });
+  return items;
 }
 
 void ShowItems(QMenu* menu, const std::vector<const char*>& names) {
@@ -114,7 +85,7 @@ void TFormMain::ShowShapePopup(TDGObject* shape, const QPoint& at) {
   }
   TVELProject* project = projects_->ActiveProject;
   const TVELDatabaseSettings* target = project != nullptr ? project->DataDictionary.DatabaseSettings.get() : nullptr;
-  const TShapePopupKind kind = PopupKindOf(shape, target != nullptr && target->enabletriggers);
+  const TShapePopupItems kind = PopupItemsOf(shape, target != nullptr && target->enabletriggers);
   ShowItems(PopupMenu, kind.Items);
   QMenu* format = PopupMenuItem(PopupMenu, "Format")->menu();
   std::vector<const char*> formatItems = kind.FormatItems;

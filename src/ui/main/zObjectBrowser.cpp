@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
 
 #include "diagram/zDiagrams.h"
 #include "project/zSmallEditCommands.h"
@@ -24,6 +25,7 @@
 #include "model/zTrigger.h"
 #include "targets/zDatabaseSettings.h"
 #include "ui/controls/zUIApplication.h"
+#include "ui/main/zObjectKinds.h"
 #include "ui/main/zToolWindowDrag.h"
 #include "utils/zAppContext.h"
 #include "utils/zAppOptions.h"
@@ -36,11 +38,6 @@
 namespace {
 
 constexpr const char* kSearchPlaceholder = "<Search...>";
-
-TVELObjectType TypeOf(const TVELNamedObject* object) {
-  const auto* database = dynamic_cast<const TVELDatabaseObject*>(object);
-  return database != nullptr ? database->ObjectType : TVELObjectType::None;
-}
 
 bool IsEntityChild(TVELObjectType type) {
   return type == TVELObjectType::Attribute || type == TVELObjectType::Index || type == TVELObjectType::Trigger;
@@ -86,7 +83,7 @@ std::string SearchTextToMask(std::string_view text) {
 }
 
 int32_t ShapeIDOf(const TVELNamedObject* object) {
-  switch (TypeOf(object)) {
+  switch (ObjectTypeOf(object)) {
     case TVELObjectType::Procedure:
     case TVELObjectType::View:
     case TVELObjectType::Sequence:
@@ -135,37 +132,21 @@ std::vector<std::string> TreePopupItems(const TVELObjectBrowserTree& tree, const
   const TVELObject* object = tree.GetNodeObject(node);
   const TVELNamedObject* named = object != nullptr ? object->AsNamedObject() : nullptr;
   if (named == nullptr) return items;
-  if (TypeOf(named) == TVELObjectType::Entity) {
-    items = {"New attribute...", "New index..."};
-    const TVELDatabaseSettings* target =
-        tree.DataDictionary != nullptr ? tree.DataDictionary->DatabaseSettings.get() : nullptr;
-    if (target != nullptr && target->enabletriggers) items.push_back("New trigger...");
-    for (const char* item : {"New...", "Properties...", "Delete", "-1", "Related objects", "In diagrams"})
-      items.push_back(item);
-    return items;
-  }
-  return {"New...", "Properties...", "Delete"};
+  const TVELDatabaseSettings* target =
+      tree.DataDictionary != nullptr ? tree.DataDictionary->DatabaseSettings.get() : nullptr;
+  const bool triggers = target != nullptr && target->enabletriggers;
+  for (const char* item : *ObjectKindUi(ObjectTypeOf(named)).BrowserPopup)
+    if (triggers || std::string_view(item) != "New trigger...") items.push_back(item);
+  return items;
 }
 
 int ObjectImageIndex(const TVELNamedObject* object) {
-  switch (TypeOf(object)) {
-    case TVELObjectType::Entity: return kImageEntity;
-    case TVELObjectType::Attribute: {
-      const auto* attribute = static_cast<const TVELAttribute*>(object);
-      const bool pk = attribute->IsPrimaryKey();
-      const bool fk = attribute->IsForeignKey();
-      return pk && fk ? kImageAttributePKFK : pk ? kImageAttributePK : fk ? kImageAttributeFK : kImageAttribute;
-    }
-    case TVELObjectType::Relationship: return kImageRelationship;
-    case TVELObjectType::Procedure: return kImageProcedure;
-    case TVELObjectType::Rule: return kImageRule;
-    case TVELObjectType::View: return kImageView;
-    case TVELObjectType::Sequence: return kImageSequence;
-    case TVELObjectType::Domain: return kImageDomain;
-    case TVELObjectType::Trigger: return kImageTrigger;
-    case TVELObjectType::Index: return kImageIndex;
-    default: return -1;
-  }
+  const TVELObjectType type = ObjectTypeOf(object);
+  if (type != TVELObjectType::Attribute) return ObjectKindUi(type).Image;
+  const auto* attribute = static_cast<const TVELAttribute*>(object);
+  const bool pk = attribute->IsPrimaryKey();
+  const bool fk = attribute->IsForeignKey();
+  return pk && fk ? kImageAttributePKFK : pk ? kImageAttributePK : fk ? kImageAttributeFK : kImageAttribute;
 }
 
 std::vector<QIcon> ObjectBrowserImages() {
@@ -305,7 +286,7 @@ void TVELObjectBrowserTree::Fill() {
 }
 
 TVELTreeNode* TVELObjectBrowserTree::AddMatchingObject(TVELNamedObject* object) {
-  const TVELObjectType type = TypeOf(object);
+  const TVELObjectType type = ObjectTypeOf(object);
   if (type == TVELObjectType::Entity || IsEntityChild(type)) {
     TVELEntity* entity = type == TVELObjectType::Entity ? static_cast<TVELEntity*>(object) : EntityOf(object);
     if (entity != nullptr && !OnActiveDiagram(entity->ID)) return nullptr;
@@ -357,7 +338,7 @@ TVELTreeNode* TVELObjectBrowserTree::AddDiagramNode(TVELDiagram* diagram) {
 
 TVELTreeNode* TVELObjectBrowserTree::AddObjectNode(TVELNamedObject* object) {
   if (object == nullptr) return nullptr;
-  const TVELObjectType type = TypeOf(object);
+  const TVELObjectType type = ObjectTypeOf(object);
   const TVELDatabaseSettings* target = DataDictionary != nullptr ? DataDictionary->DatabaseSettings.get() : nullptr;
   if (!searchMask_.empty()) {
     TVELTreeNode* own = AddMatchingObject(object);
@@ -456,10 +437,10 @@ TVELTreeNode* TVELObjectBrowserTree::FindDiagramNode(const TVELDiagram* diagram)
 int TVELObjectBrowserTree::GetNodeKind(const TVELTreeNode* node) const {
   if (node == nullptr) return 0;
   if (node->Record.Diagram != nullptr) return 13;
-  if (node->Record.Object != nullptr) return static_cast<int>(TypeOf(node->Record.Object->AsNamedObject()));
+  if (node->Record.Object != nullptr) return static_cast<int>(ObjectTypeOf(node->Record.Object->AsNamedObject()));
   for (int root = 0; root < rCount; ++root)
     if (roots_[root] == node) return kRootTypes[root];
-  if (node->Parent != nullptr && TypeOf(node->Parent->Record.Object ? node->Parent->Record.Object->AsNamedObject()
+  if (node->Parent != nullptr && ObjectTypeOf(node->Parent->Record.Object ? node->Parent->Record.Object->AsNamedObject()
                                                                     : nullptr) == TVELObjectType::Entity)
     return 1;
   return 0;
@@ -471,7 +452,7 @@ bool TVELObjectBrowserTree::IsUnderDiagrams(const TVELTreeNode* node) const {
 
 std::string TVELObjectBrowserTree::GetNodeText(const TVELNamedObject* object) const {
   if (object == nullptr) return {};
-  if (IsEntityChild(TypeOf(object))) return object->GetName();
+  if (IsEntityChild(ObjectTypeOf(object))) return object->GetName();
   if (const auto* database = dynamic_cast<const TVELDatabaseObject*>(object))
     if (ProgramOptions().DisplaySchemaNamesInObjectBrowser) return database->GetNonQuotedQualifiedName();
   return object->GetName();
@@ -481,7 +462,7 @@ std::string TVELObjectBrowserTree::GetObjectText(TVELObject* object) const {
   const TVELNamedObject* named = object != nullptr ? object->AsNamedObject() : nullptr;
   if (named == nullptr) return {};
   if (searchMask_.empty()) return GetNodeText(named);
-  const TVELObjectType type = TypeOf(named);
+  const TVELObjectType type = ObjectTypeOf(named);
   std::string text = IsEntityChild(type) ? named->GetDisplayName() : GetNodeText(named);
   return text + " (" + ObjectTypeDisplayName(type) + ")";
 }
@@ -528,7 +509,7 @@ bool TVELObjectBrowserTree::CanDrag(const TVELTreeNode* node) const {
   if (node == nullptr || DataDictionary == nullptr) return false;
   if (IsUnderDiagrams(node)) return node->Record.Diagram != nullptr || node->IsCaptionNode();
   const TVELNamedObject* object = node->Record.Object != nullptr ? node->Record.Object->AsNamedObject() : nullptr;
-  const TVELObjectType type = TypeOf(object);
+  const TVELObjectType type = ObjectTypeOf(object);
   if (type == TVELObjectType::Entity) return true;
   return type == TVELObjectType::View && roots_[rViews] != nullptr && node->Parent == roots_[rViews];
 }
@@ -539,7 +520,7 @@ std::pair<std::string, std::string> TVELObjectBrowserTree::DragIdentity(const TV
   if (node->IsCaptionNode()) return {"folder", node->Record.Caption};
   const TVELNamedObject* object = node->Record.Object != nullptr ? node->Record.Object->AsNamedObject() : nullptr;
   if (object == nullptr) return {};
-  return {TypeOf(object) == TVELObjectType::View ? "view" : "entity", std::to_string(object->ID)};
+  return {ObjectTypeOf(object) == TVELObjectType::View ? "view" : "entity", std::to_string(object->ID)};
 }
 
 TVELTreeNode* TVELObjectBrowserTree::NodeOfDrag(const std::string& kind, const std::string& identifier) const {

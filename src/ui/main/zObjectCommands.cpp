@@ -8,13 +8,8 @@
 #include <QGuiApplication>
 
 #include "diagram/dgSelection.h"
-#include "model/zConstraint.h"
 #include "model/zEntity.h"
-#include "model/zGroupbox.h"
 #include "model/zRelationship.h"
-#include "model/zSubCategory.h"
-#include "model/zSubCategoryConnection.h"
-#include "model/zTextArea.h"
 #include "project/zClipboardText.h"
 #include "project/zObjectEditing.h"
 #include "project/zProject.h"
@@ -23,17 +18,14 @@
 #include "ui/controls/zDialogs.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/frmDiagramProperties.h"
-#include "ui/editors/frmEntity.h"
 #include "ui/editors/frmGrid.h"
-#include "ui/editors/frmGroupBox.h"
-#include "ui/editors/frmStampProperties.h"
-#include "ui/editors/frmSubCategory.h"
-#include "ui/editors/frmTextArea.h"
 #include "ui/editors/frmNewRelationship.h"
 #include "ui/editors/frmRelationship.h"
-#include "ui/editors/zRelationshipCommands.h"
+#include "ui/editors/frmSubCategory.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zRelationshipCommands.h"
 #include "ui/main/main.h"
+#include "ui/main/zObjectKinds.h"
 #include "utils/zAppContext.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
@@ -44,76 +36,13 @@ bool RunRelationshipEditor(TVELRelationship& relationship, int startPage) {
   return EditRelationship(&relationship, startPage, false);
 }
 
-// The shapes without an undo action of their own, and the kinds the grid
-// editor lists. False for any other object.
-bool EditSmallObject(TVELNamedObject* object) {
-  if (auto* area = dynamic_cast<TVELTextArea*>(object)) {
-    if (!EditTextArea(area)) return false;
-    area->DoChange();
-    return true;
-  }
-  if (auto* subCategory = dynamic_cast<TVELSubCategory*>(object)) return EditSubCategory(subCategory);
-  if (auto* connection = dynamic_cast<TVELSubCategoryConnection*>(object)) {
-    TVELProject* project = AppContext().ActiveProject;
-    if (project == nullptr) return false;
-    return EditSubCategory(
-        dynamic_cast<TVELSubCategory*>(project->DataDictionary.FindByID(connection->GetChildObjectID())));
-  }
-  if (auto* box = dynamic_cast<TVELGroupbox*>(object)) {
-    if (!EditGroupBox(box)) return false;
-    box->DoChange();
-    return true;
-  }
-  if (auto* stamp = dynamic_cast<TVELStamp*>(object)) {
-    if (!EditStampProperties(stamp)) return false;
-    stamp->DoChange();
-    return true;
-  }
-  auto* databaseObject = dynamic_cast<TVELDatabaseObject*>(object);
-  if (databaseObject == nullptr) return false;
-  switch (databaseObject->ObjectType) {
-    case TVELObjectType::Domain:
-    case TVELObjectType::Sequence:
-    case TVELObjectType::Procedure:
-    case TVELObjectType::View:
-    case TVELObjectType::Rule: {
-      TVELProject* project = AppContext().ActiveProject;
-      if (project == nullptr) return false;
-      return EditGridObjects(databaseObject->ObjectType, object->ID, false);
-    }
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 bool EditObject(TVELNamedObject* object, int startPage, int flags) {
-  if (object == nullptr) return false;
-  auto* relationship = dynamic_cast<TVELRelationship*>(object);
-  if (auto* constraint = dynamic_cast<TVELConstraint*>(object); constraint && relationship == nullptr)
-    relationship = dynamic_cast<TVELRelationship*>(constraint->Owner);
-  if (relationship != nullptr) {
-    TVELProject* project = AppContext().ActiveProject;
-    TVELUndoList* undo = AppContext().UndoList;
-    if (project == nullptr || undo == nullptr) return false;
-    if (!EditRelationshipCommand(*project, *undo, *relationship, startPage, RunRelationshipEditor)) return false;
-    CheckOrphanedRelationshipsCommand(*project, *undo);
-    return true;
-  }
-  if (TVELEntity* entity = EntityOfEditedObject(object)) {
-    TVELProject* project = AppContext().ActiveProject;
-    if (project == nullptr) return false;
-    std::vector<TVELEntity*> changed;
-    std::vector<TVELEntity*> created;
-    TVELNamedObject* focus = object == entity ? nullptr : object;
-    const bool result = EditEntity(entity, focus, changed, flags, startPage, &created);
-    FinishEntityEdits(project->DataDictionary, changed, created, AppContext().Options.AutoSizeEntities);
-    if (!changed.empty() && AppContext().UndoList != nullptr)
-      CheckOrphanedRelationshipsCommand(*project, *AppContext().UndoList);
-    return result;
-  }
-  return EditSmallObject(object);
+  auto* databaseObject = dynamic_cast<TVELDatabaseObject*>(object);
+  if (databaseObject == nullptr) return false;
+  const TObjectEditor edit = ObjectKindUi(databaseObject->ObjectType).Edit;
+  return edit != nullptr && edit(*databaseObject, startPage, flags);
 }
 
 bool EditDiagramObject(TVELDiagram* diagram, int startPage) {

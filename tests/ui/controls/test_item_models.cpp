@@ -3,12 +3,15 @@
 // a view that draws stale rows or crashes, far from the change that broke it.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zGrid.h"
 #include "ui/controls/zObjectsTree.h"
 #include "zGridTestSupport.h"
@@ -95,5 +98,41 @@ TEST_F(ItemModelsTest, GridModelKeepsTheRules) {
   grid->Clear();
   grid->Refresh();
   EXPECT_EQ(grid->NodeCount(), 4);
+  EXPECT_EQ(checks.Failures(), std::vector<std::string>{});
+}
+
+TEST_F(ItemModelsTest, CheckableRowsKeepTheRulesAndFixedRowsStayAsTheyAre) {
+  TCheckListView list;
+  TCheckableRowsModel& rows = list.Rows();
+  TModelChecks checks(&rows);
+  list.resize(200, 200);
+  list.show();
+  rows.SetRows({{"Main Diagram", true, false, 0}, {"Billing", false, true, 1}, {"Shipping", true, true, 2}});
+
+  // A click on a box, as the view sends it.
+  const QModelIndex billing = rows.index(1);
+  ASSERT_TRUE(rows.flags(billing) & Qt::ItemIsUserCheckable);
+  EXPECT_TRUE(rows.setData(billing, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(rows.data(billing, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(rows.data(billing, Qt::DisplayRole).toString(), "Billing");
+
+  // The space bar on the current row, as the user checks one.
+  list.setFocus();
+  list.setCurrentIndex(rows.index(2));
+  QTest::keyClick(&list, Qt::Key_Space);
+  EXPECT_FALSE(rows.IsChecked(2));
+
+  // The fixed row keeps its mark whatever is asked of it.
+  EXPECT_FALSE(rows.flags(rows.index(0)) & (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+  rows.setData(rows.index(0), Qt::Unchecked, Qt::CheckStateRole);
+  rows.SetAllChecked(false);
+  EXPECT_EQ(rows.CheckedTexts(), TStringList{"Main Diagram"});
+  rows.SetAllChecked(true);
+  EXPECT_EQ(rows.CheckedTags(), (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(rows.SetChecked(7, false));
+  EXPECT_FALSE(rows.data(rows.index(0), Qt::ToolTipRole).isValid());
+
+  rows.SetRows({});
+  EXPECT_EQ(rows.rowCount(), 0);
   EXPECT_EQ(checks.Failures(), std::vector<std::string>{});
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/dialogs/frmCheckBoxList.h"
 #include "ui/dialogs/frmGenerationScripts.h"
 #include "ui/editors/zCodeMemo.h"
@@ -88,8 +89,8 @@ TEST_F(ScriptsWindowTest, ACheckListGivesTheCheckedItemsInOrderOnOKOnly) {
     EXPECT_EQ(form.windowTitle(), "Select target DBMS's");
     EXPECT_TRUE(form.lInformation->isHidden());
     EXPECT_TRUE(form.bHelp->isHidden());
-    form.lbItems->item(2)->setCheckState(Qt::Checked);
-    form.lbItems->item(0)->setCheckState(Qt::Checked);
+    form.lbItems->Rows().SetChecked(2, true);
+    form.lbItems->Rows().SetChecked(0, true);
     form.bCancel->click();
   });
   EXPECT_FALSE(ShowCheckBoxList("Select target DBMS's", "", {"A", "B", "C"}, checked));
@@ -98,9 +99,9 @@ TEST_F(ScriptsWindowTest, ACheckListGivesTheCheckedItemsInOrderOnOKOnly) {
   OnModal([](QDialog& dialog) {
     auto& form = dynamic_cast<TFormCheckBoxList&>(dialog);
     EXPECT_FALSE(form.lInformation->isHidden());
-    for (int i = 0; i < form.lbItems->count(); ++i) EXPECT_EQ(form.lbItems->item(i)->checkState(), Qt::Unchecked);
-    form.lbItems->item(2)->setCheckState(Qt::Checked);
-    form.lbItems->item(0)->setCheckState(Qt::Checked);
+    for (int i = 0; i < form.lbItems->Rows().Count(); ++i) EXPECT_FALSE(form.lbItems->Rows().IsChecked(i));
+    form.lbItems->Rows().SetChecked(2, true);
+    form.lbItems->Rows().SetChecked(0, true);
     ExpectCaptionsFit(form);
     Screenshot(form);
     form.bOK->click();

@@ -12,6 +12,7 @@
 #include "model/zAttribute.h"
 #include "model/zRelationship.h"
 #include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zFilteredListBox.h"
 #include "ui/dialogs/frmHiddenAttributes.h"
 #include "ui/dialogs/frmHiddenRelationships.h"
@@ -126,14 +127,14 @@ TEST_F(VisibilityDialogsTest, OccurrencesListEveryDiagramWithTheMainOneLocked) {
   TStringList names{"kept"};
   OnModal([&](QDialog& dialog) {
     auto& form = static_cast<TFormManageOccurrencesInDiagrams&>(dialog);
-    ASSERT_EQ(form.lb->count(), 3);
-    EXPECT_EQ(form.lb->item(0)->text(), "Main Diagram");
-    EXPECT_EQ(form.lb->item(0)->checkState(), Qt::Checked);
-    EXPECT_FALSE(form.lb->item(0)->flags() & Qt::ItemIsEnabled);
-    EXPECT_EQ(form.lb->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(form.lb->item(2)->checkState(), Qt::Unchecked);
-    form.lb->item(1)->setCheckState(Qt::Unchecked);
-    form.lb->item(2)->setCheckState(Qt::Checked);
+    ASSERT_EQ(form.lb->Rows().Count(), 3);
+    EXPECT_EQ(ToQString(form.lb->Rows().Rows()[0].Text), "Main Diagram");
+    EXPECT_TRUE(form.lb->Rows().IsChecked(0));
+    EXPECT_FALSE(form.lb->Rows().flags(form.lb->Rows().index(0)) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(form.lb->Rows().IsChecked(1));
+    EXPECT_FALSE(form.lb->Rows().IsChecked(2));
+    form.lb->Rows().SetChecked(1, false);
+    form.lb->Rows().SetChecked(2, true);
     ExpectCaptionsFit(form);
     Screenshot(form);
     QTest::mouseClick(form.bOK, Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "utils/zQtCanvas.h"
 #include "zEditorTestSupport.h"
 #include "zModelTestSupport.h"
+#include "utils/zQtText.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ protected:
   }
   TDGEntityControl* BoxOf(const TVELEntity* entity) const {
     return dynamic_cast<TDGEntityControl*>(diagram_->ShapeOf(entity));
+  }
+  static QStringList Texts(const TCheckListView* list) {
+    QStringList texts;
+    for (const TCheckableRow& row : list->Rows().Rows()) texts << ToQString(row.Text);
+    return texts;
   }
   static QStringList Texts(const QListWidget* list) {
     QStringList texts;
@@ -149,7 +155,7 @@ TEST_F(AttributeWindowsTest, CopyDialogCopiesTheSelectedAttributesIntoTheChecked
     EXPECT_EQ(form.lbAttributes->selectionMode(), QAbstractItemView::ExtendedSelection);
     form.lbAttributes->item(2)->setSelected(true);
     form.lbAttributes->item(1)->setSelected(true);
-    for (int i = 0; i < 3; ++i) form.clbEntities->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < 3; ++i) form.clbEntities->Rows().SetChecked(i, true);
     Screenshot(form);
     Click(form.bOK);
   });
@@ -173,7 +179,7 @@ TEST_F(AttributeWindowsTest, CopyWithoutAttributesShowsWhyAndClosesAndWithoutEnt
   TVELEntity* target = AddEntity("Target");
   OnModal([](QDialog& dialog) {
     auto& form = dynamic_cast<TFormCopyAttributes&>(dialog);
-    for (int i = 0; i < form.clbEntities->count(); ++i) form.clbEntities->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < form.clbEntities->Rows().Count(); ++i) form.clbEntities->Rows().SetChecked(i, true);
     Click(form.bOK);
   });
   EXPECT_TRUE(CopyAttributesToEntity(*source));

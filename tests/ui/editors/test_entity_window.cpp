@@ -295,8 +295,8 @@ TEST_F(EntityWindowTest, LabelsChosenByTheStripsButtonReachTheEntityOnOk) {
   OnModal([&](QDialog& dialog) {
     if (auto* select = dynamic_cast<TFormSelectLabels*>(&dialog)) {
       // Shown sorted: Draft, Review.
-      select->lbLabels->item(0)->setCheckState(Qt::Checked);
-      select->lbLabels->item(1)->setCheckState(Qt::Unchecked);
+      select->lbLabels->Rows().SetChecked(0, true);
+      select->lbLabels->Rows().SetChecked(1, false);
       Click(select->bOK);
       return;
     }

@@ -19,6 +19,7 @@
 #include "zEditorTestSupport.h"
 #include "zGridTestSupport.h"
 #include "zModelTestSupport.h"
+#include "utils/zQtText.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ TEST_F(LabelWindowsTest, SelectionWritesMarkedNamesInListOrderAndDropsRenamedOne
     Screenshot(form, "select");
     ExpectCaptionsFit(form);
     EXPECT_FALSE(form.lInfo->isVisible());
-    ASSERT_EQ(form.lbLabels->count(), 3);
-    EXPECT_EQ(form.lbLabels->item(0)->text(), QStringLiteral("Approved"));
-    form.lbLabels->item(0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(form.lbLabels->Rows().Count(), 3);
+    EXPECT_EQ(ToQString(form.lbLabels->Rows().Rows()[0].Text), QStringLiteral("Approved"));
+    form.lbLabels->Rows().SetChecked(0, true);
     Click(form.bOK);
   });
   EXPECT_TRUE(SelectLabels(project_->Labels, names, ""));
@@ -148,8 +149,8 @@ TEST_F(LabelWindowsTest, StripSizesToItsChipsAndItsButtonChoosesTheNames) {
 
   OnModal([](QDialog& dialog) {
     auto& form = dynamic_cast<TFormSelectLabels&>(dialog);
-    form.lbLabels->item(0)->setCheckState(Qt::Unchecked);
-    form.lbLabels->item(1)->setCheckState(Qt::Checked);
+    form.lbLabels->Rows().SetChecked(0, false);
+    form.lbLabels->Rows().SetChecked(1, true);
     Click(form.bOK);
   });
   QTest::mouseClick(button, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "project/zGenerationRun.h"
 #include "project/zUndo.h"
 #include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zMessagesPanel.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/dialogs/framLoadDatabase.h"
@@ -131,10 +132,10 @@ TEST_F(GenerateCommandsTest, ADatabaseIndependentModelIsCheckedForChosenTargets)
     auto* list = dynamic_cast<TFormCheckBoxList*>(&d);
     if (list == nullptr) return AnswerGeneration(d);
     Seen.push_back(FromQString(list->windowTitle()));
-    for (int i = 0; i < list->lbItems->count(); ++i) {
-      const std::string name = FromQString(list->lbItems->item(i)->text());
+    for (int i = 0; i < list->lbItems->Rows().Count(); ++i) {
+      const std::string name = list->lbItems->Rows().Rows()[static_cast<std::size_t>(i)].Text;
       const bool check = name == sqlite || name == postgres;
-      list->lbItems->item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+      list->lbItems->Rows().SetChecked(i, check);
       if (check) checked.push_back(name);
     }
     list->bOK->click();

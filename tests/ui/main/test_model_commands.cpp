@@ -15,6 +15,7 @@
 #include "project/zUndo.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/crovanectrlsLabeled.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/controls/zMessagesPanel.h"
 #include "ui/controls/zXMLGrid.h"
 #include "ui/dialogs/frmAbout.h"
@@ -71,13 +72,13 @@ protected:
     Extra = [this](QDialog& d) {
       if (auto* list = dynamic_cast<TFormCheckBoxList*>(&d)) {
         Seen.push_back(FromQString(list->windowTitle()));
-        for (int i = 0; i < list->lbItems->count(); ++i) {
-          const std::string name = FromQString(list->lbItems->item(i)->text());
+        for (int i = 0; i < list->lbItems->Rows().Count(); ++i) {
+          const std::string name = FromQString(ToQString(list->lbItems->Rows().Rows()[i].Text));
           // Neither the model's own kind nor the local repository's internal target is offered.
           EXPECT_NE(name, "Database Independent");
           EXPECT_NE(name, "Local repository");
           const bool check = std::find(ToCheck.begin(), ToCheck.end(), name) != ToCheck.end();
-          list->lbItems->item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+          list->lbItems->Rows().SetChecked(i, check);
           if (check) ListOrder.push_back(name);
         }
         list->bOK->click();

@@ -154,8 +154,8 @@ TEST_F(SelectionCommandsTest, LabelsGoToAndFromEverySelectedObject) {
     auto* form = dynamic_cast<TFormSelectLabels*>(&dialog);
     if (form == nullptr) return false;
     infos.push_back(FromQString(form->lInfo->text()));
-    for (int i = 0; i < form->lbLabels->count(); ++i)
-      if (form->lbLabels->item(i)->text() == "Core") form->lbLabels->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < form->lbLabels->Rows().Count(); ++i)
+      if (form->lbLabels->Rows().Rows()[static_cast<std::size_t>(i)].Text == "Core") form->lbLabels->Rows().SetChecked(i, true);
     form->bOK->click();
     return true;
   };

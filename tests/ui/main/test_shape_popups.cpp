@@ -16,6 +16,7 @@
 #include "model/zRelationship.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
+#include "ui/controls/zCheckableRows.h"
 #include "ui/dialogs/frmManageDiagramOccurrences.h"
 #include "ui/controls/zDiagramView.h"
 #include "zShapesFixture.h"
@@ -237,12 +238,13 @@ TEST_F(ShapePopupTest, TheListsItemsLeadToTheObjectAndItsDiagrams) {
   Extra = [&](QDialog& d) {
     auto* form = dynamic_cast<TFormManageOccurrencesInDiagrams*>(&d);
     if (form == nullptr) return false;
-    for (int row = 0; row < form->lb->count(); ++row) {
-      QListWidgetItem* item = form->lb->item(row);
-      if (item->text() == ToQString(second->Name)) item->setCheckState(Qt::Unchecked);
-      if (item->text() == ToQString(third->Name)) item->setCheckState(Qt::Checked);
+    TCheckableRowsModel& rows = form->lb->Rows();
+    for (int row = 0; row < rows.Count(); ++row) {
+      const std::string& text = rows.Rows()[static_cast<std::size_t>(row)].Text;
+      if (text == second->Name) rows.SetChecked(row, false);
+      if (text == third->Name) rows.SetChecked(row, true);
       // The main diagram's row is not the user's to change; the command must not rely on it.
-      if (item->text() == ToQString(diagram_->Name)) item->setCheckState(Qt::Unchecked);
+      if (text == diagram_->Name) rows.setData(rows.index(row), Qt::Unchecked, Qt::CheckStateRole);
     }
     form->bOK->click();
     return true;
