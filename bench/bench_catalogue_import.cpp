@@ -108,9 +108,16 @@ class TScratch {
 public:
   TScratch(TEngine engine, const TServer& server, TSchema schema, int tables) : engine_(engine), server_(server) {
     // The test user of the MariaDB server may make databases named vt_*.
+    // With VB_CATALOGUE_KEEP set, the databases keep a name of their own,
+    // outlast the run and are taken again by the next one (whose build may
+    // differ) when they hold all their tables: making thousands of tables
+    // takes MariaDB minutes.
+    const char* keepText = std::getenv("VB_CATALOGUE_KEEP");
+    keep_ = keepText != nullptr && *keepText != '\0';
     name_ = std::string(engine == TEngine::PostgreSQL ? "vb_catalogue_" : "vt_bench_catalogue_") +
-            std::to_string(getpid()) + "_" + (schema == TSchema::Plain ? "plain_" : "commented_") +
-            std::to_string(tables);
+            (keep_ ? std::string() : std::to_string(getpid()) + "_") +
+            (schema == TSchema::Plain ? "plain_" : "commented_") + std::to_string(tables);
+    if (keep_ && TableCount() == tables) return;
     RunOnServer("DROP DATABASE IF EXISTS " + name_ + (engine == TEngine::PostgreSQL ? " WITH (FORCE)" : ""));
     RunOnServer("CREATE DATABASE " + name_);
     try {
@@ -134,7 +141,9 @@ public:
       throw;
     }
   }
-  ~TScratch() { Drop(); }
+  ~TScratch() {
+    if (!keep_) Drop();
+  }
   const std::string& Name() const { return name_; }
 
   std::unique_ptr<TDBConnection> Connection(const std::string& database) const {
@@ -149,6 +158,22 @@ public:
   }
 
 private:
+  // The tables the database holds; -1 where it is not there.
+  int TableCount() const {
+    try {
+      const std::unique_ptr<TDBConnection> connection = Connection(name_);
+      std::unique_ptr<TDBQuery> query = connection->CreateQuery();
+      if (TStringList* sql = query->GetSQL())
+        *sql = {engine_ == TEngine::PostgreSQL
+                    ? "SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace"
+                    : "SELECT count(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                      "table_type = 'BASE TABLE'"};
+      query->Open();
+      return query->Eof() ? -1 : static_cast<int>(query->Fields().front()->Value.AsInteger());
+    } catch (...) {
+      return -1;
+    }
+  }
   void Drop() const {
     try {
       RunOnServer("DROP DATABASE IF EXISTS " + name_ + (engine_ == TEngine::PostgreSQL ? " WITH (FORCE)" : ""));
@@ -159,6 +184,7 @@ private:
     Connection(engine_ == TEngine::PostgreSQL ? server_.Database : std::string())->ExecSQL(statement);
   }
   TEngine engine_;
+  bool keep_ = false;
   TServer server_;
   std::string name_;
 };

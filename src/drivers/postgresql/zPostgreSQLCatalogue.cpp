@@ -1190,10 +1190,19 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
   const std::string schema = SchemaParameter();
   const bool current = CurrentServerTarget();
   try {
+    // Current servers keep a sequence's settings in pg_sequences, read with
+    // the list; its last_value is NULL until the first nextval. Older ones
+    // are read a sequence at a time.
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        std::string("SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME FROM pg_class c INNER JOIN "
-                    "pg_namespace n ON c.relnamespace = n.oid WHERE c.relkind = 'S' AND ") +
-        kNotColumnSequence + " AND n.nspname" +
+        std::string("SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME") +
+        (current ? ", COALESCE(ps.last_value, ps.start_value) AS LAST_VALUE, ps.increment_by AS INCREMENT_BY, "
+                   "ps.max_value AS MAX_VALUE, ps.min_value AS MIN_VALUE, ps.cache_size AS CACHE_VALUE, ps.cycle AS "
+                   "IS_CYCLED, ps.sequencename IS NOT NULL AS found"
+                 : "") +
+        " FROM pg_class c INNER JOIN pg_namespace n ON c.relnamespace = n.oid" +
+        (current ? " LEFT OUTER JOIN pg_sequences ps ON ps.schemaname = n.nspname AND ps.sequencename = c.relname"
+                 : "") +
+        " WHERE c.relkind = 'S' AND " + kNotColumnSequence + " AND n.nspname" +
         (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY c.relname");
     for (; !query->Eof(); query->Next()) {
       const std::string name = query->FieldAsStringByName("SEQUENCE_NAME");
@@ -1205,27 +1214,23 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
         sequence->Schema = TrimmedText(rowSchema);
         Log(TVELMessageKind::Info, sequence, Fmt("Adding sequence \"%s\".", sequence->GetName()));
         DoObjectAdded(sequence);
-        // Current servers keep a sequence's settings in pg_sequences; its
-        // last_value is NULL until the first nextval.
-        const std::unique_ptr<TDBQuery> settings = OpenCatalogue(
-            current ? Fmt("SELECT COALESCE(last_value, start_value) AS LAST_VALUE, INCREMENT_BY, MAX_VALUE, MIN_VALUE, "
-                          "CACHE_SIZE AS CACHE_VALUE, CYCLE AS IS_CYCLED FROM pg_sequences WHERE schemaname = %Q AND "
-                          "sequencename = %Q",
-                          rowSchema, name)
-                    : "SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, IS_CYCLED, "
-                      "IS_CALLED FROM " +
-                          QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
-        if (settings->Eof()) {
+        std::unique_ptr<TDBQuery> own;
+        if (!current)
+          own = OpenCatalogue("SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, "
+                              "IS_CYCLED, IS_CALLED FROM " +
+                              QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
+        TDBQuery& settings = current ? *query : *own;
+        if (current ? !IsTrue(settings.FieldAsStringByName("found")) : settings.Eof()) {
           Log(TVELMessageKind::Warning, sequence,
               Fmt("The settings of sequence \"%s\" were not found; it comes in with the defaults.", name));
           continue;
         }
-        sequence->Increment = static_cast<int32_t>(settings->FieldByName("INCREMENT_BY")->Value.AsInteger());
-        sequence->Seed = static_cast<int32_t>(settings->FieldByName("LAST_VALUE")->Value.AsInteger());
-        sequence->MinValue = settings->FieldAsStringByName("MIN_VALUE");
-        sequence->MaxValue = settings->FieldAsStringByName("MAX_VALUE");
-        sequence->Cache = settings->FieldAsStringByName("CACHE_VALUE");
-        sequence->Cycle = IsTrue(settings->FieldAsStringByName("IS_CYCLED")) ? "cycle" : "";
+        sequence->Increment = static_cast<int32_t>(settings.FieldByName("INCREMENT_BY")->Value.AsInteger());
+        sequence->Seed = static_cast<int32_t>(settings.FieldByName("LAST_VALUE")->Value.AsInteger());
+        sequence->MinValue = settings.FieldAsStringByName("MIN_VALUE");
+        sequence->MaxValue = settings.FieldAsStringByName("MAX_VALUE");
+        sequence->Cache = settings.FieldAsStringByName("CACHE_VALUE");
+        sequence->Cycle = IsTrue(settings.FieldAsStringByName("IS_CYCLED")) ? "cycle" : "";
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving sequence \"%s\".", name), e);
       }
