@@ -395,6 +395,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE INDEX ix_collate ON t (n COLLATE \"C\", v COLLATE s.\"By Code\" varchar_pattern_ops DESC);"
                        "CREATE INDEX ix_exprs ON t (lower(n) text_pattern_ops, (a + b) DESC NULLS LAST, "
                        "  upper(v) COLLATE \"C\", a);"
+                       "CREATE INDEX ix_odd_exprs ON t ((n || ')(,''\"') text_pattern_ops DESC, COALESCE(a, b) NULLS "
+                       "  FIRST, (v::text) COLLATE \"C\");"
                        "CREATE UNIQUE INDEX ix_tail ON t (a) INCLUDE (b, n) NULLS NOT DISTINCT WITH (fillfactor = 70) "
                        "  WHERE a > 0;"},
         // An IN list on a character varying column is an array of that type

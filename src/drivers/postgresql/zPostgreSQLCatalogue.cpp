@@ -93,22 +93,29 @@ const char* ArgumentMode(std::string_view mode) {
 // its parentheses; the base then removes the expression's own pair.
 const char* const kCheckText = "regexp_replace(pg_get_constraintdef(ch.oid), '^CHECK \\((.*)\\)$', '\\1')";
 
+// The sequence that numbers a column: one a serial column owns (deptype
+// 'a') or an identity column's own ('i'), with its settings, one row per
+// column (the lowest oid where a column owns several), joined to the
+// column rows once instead of looked up for each column.
+const char* const kColumnSequenceSource =
+    " LEFT OUTER JOIN (SELECT DISTINCT ON (dp.refobjid, dp.refobjsubid) dp.refobjid, dp.refobjsubid, dp.deptype, "
+    "ps.seqstart, ps.seqincrement, ps.seqmin, ps.seqmax, ps.seqcache, ps.seqcycle, ps.seqtypid, sc.oid AS seqoid, "
+    "sc.relname AS seqname, sc.relnamespace AS seqnamespace FROM pg_depend dp INNER JOIN pg_sequence ps ON "
+    "ps.seqrelid = dp.objid INNER JOIN pg_class sc ON sc.oid = dp.objid WHERE dp.classid = 'pg_class'::regclass AND "
+    "dp.refclassid = 'pg_class'::regclass AND dp.refobjsubid > 0 AND dp.deptype IN ('i', 'a') ORDER BY "
+    "dp.refobjid, dp.refobjsubid, dp.objid) sq ON sq.refobjid = c.oid AND sq.refobjsubid = a.attnum";
+
 // The sequence a serial column owns, NULL for any other column (identity
 // columns have no default).
 const char* const kOwnSequence =
-    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL THEN (SELECT dp.objid FROM pg_depend dp INNER JOIN pg_class "
-    "s ON s.oid = dp.objid AND s.relkind = 'S' WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = "
-    "'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = a.attnum AND dp.deptype = 'a' LIMIT 1) END)";
+    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL AND sq.deptype = 'a' THEN sq.seqoid END)";
 
 // The start or increment of the sequence that numbers an identity or serial
 // column (NULL for any other column, and for a value the model's 32-bit seed
 // and increment cannot hold, which then keep their defaults).
 std::string NumberingSequenceValue(const char* field) {
-  return std::string("(CASE WHEN a.attidentity <> '' OR d.adbin IS NOT NULL THEN (SELECT CASE WHEN ps.") + field +
-         " BETWEEN -2147483648 AND 2147483647 THEN ps." + field +
-         " END FROM pg_depend dp INNER JOIN pg_sequence ps ON ps.seqrelid = dp.objid WHERE dp.classid = "
-         "'pg_class'::regclass AND dp.refclassid = 'pg_class'::regclass AND dp.refobjid = c.oid AND dp.refobjsubid = "
-         "a.attnum AND dp.deptype IN ('i', 'a') LIMIT 1) END)";
+  return std::string("(CASE WHEN (a.attidentity <> '' OR d.adbin IS NOT NULL) AND sq.") + field +
+         " BETWEEN -2147483648 AND 2147483647 THEN sq." + field + " END)";
 }
 
 // The name of the sequence a column owns (kOwnSequence) where it has what
@@ -117,14 +124,11 @@ std::string NumberingSequenceValue(const char* field) {
 // as SERIAL again where the name is the one the server chooses too
 // (SerialSequenceName).
 std::string SerialSequenceCandidate() {
-  // The one sequence is found by its key; the tests only read its row.
-  return std::string("(SELECT CASE WHEN ps.seqstart = 1 AND ps.seqincrement = 1 AND ps.seqmin = 1 AND ps.seqcache = "
-                     "1 AND NOT ps.seqcycle AND ps.seqtypid = a.atttypid AND ps.seqmax = CASE a.atttypid WHEN 21 THEN "
-                     "32767 WHEN 23 THEN 2147483647 ELSE 9223372036854775807 END AND sc.relnamespace = "
-                     "c.relnamespace AND pg_get_expr(d.adbin, d.adrelid) = 'nextval(' || "
-                     "quote_literal(sc.oid::regclass::text) || '::regclass)' THEN sc.relname END FROM pg_sequence ps "
-                     "INNER JOIN pg_class sc ON sc.oid = ps.seqrelid WHERE ps.seqrelid = ") +
-         kOwnSequence + ")";
+  return std::string("(CASE WHEN ") + kOwnSequence +
+         " IS NOT NULL AND sq.seqstart = 1 AND sq.seqincrement = 1 AND sq.seqmin = 1 AND sq.seqcache = 1 AND NOT "
+         "sq.seqcycle AND sq.seqtypid = a.atttypid AND sq.seqmax = CASE a.atttypid WHEN 21 THEN 32767 WHEN 23 THEN "
+         "2147483647 ELSE 9223372036854775807 END AND sq.seqnamespace = c.relnamespace AND pg_get_expr(d.adbin, "
+         "d.adrelid) = 'nextval(' || quote_literal(sq.seqoid::regclass::text) || '::regclass)' THEN sq.seqname END)";
 }
 
 // The name CREATE TABLE gives the sequence of a serial column: table,
@@ -152,25 +156,32 @@ std::string SerialSequenceName(std::string_view table, std::string_view column) 
 // back as such, with their sequence's start and increment, without the
 // default that auto-numbering implies.
 // A generated column's expression is its pg_attrdef row, which is no
-// default: attgenerated tells them apart (read through the row as JSON, as
-// servers before 12 have no such column and give NULL).
-const std::string kColumnList =
-    std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
-    " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " + kOwnSequence +
-    " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS "
-    "re_scriptdatatype, n.nspname AS re_schemaname, COALESCE(to_jsonb(a)->>'attgenerated', '') AS pf_generated, "
-    "a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
-    NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") +
-    " AS re_increment, " + SerialSequenceCandidate() +
-    " AS pf_serialsequence, CASE WHEN a.attcollation <> t.typcollation THEN (SELECT quote_ident(cn.nspname) || '.' "
-    "|| quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE "
-    "co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS pf_options, CASE WHEN a.attstattarget "
-    "> 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) AS pf_quotedname, c.relname AS pf_tablename";
-const char* const kColumnSource =
-    " FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid = t.oid LEFT "
-    "OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON "
-    "d.adrelid = c.oid AND d.adnum = a.attnum, pg_namespace n WHERE attnum > 0 AND attisdropped <> 't' AND "
-    "c.relnamespace = n.oid";
+// default: attgenerated tells them apart (servers before 12 have no such
+// column). Every value is read from the joined rows: a subquery or a whole
+// row made JSON for each column costs more than the rest of the statement.
+std::string ColumnList(int serverVersion) {
+  return std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
+         " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " +
+         kOwnSequence +
+         " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) "
+         "AS re_scriptdatatype, n.nspname AS re_schemaname, " +
+         (serverVersion >= 120000 ? "a.attgenerated::text" : "''::text") +
+         " AS pf_generated, a.attidentity AS pf_identity, a.attndims AS pf_dimensions, " +
+         NumberingSequenceValue("seqstart") + " AS re_seed, " + NumberingSequenceValue("seqincrement") +
+         " AS re_increment, " + SerialSequenceCandidate() +
+         " AS pf_serialsequence, CASE WHEN a.attcollation <> t.typcollation THEN (SELECT quote_ident(cn.nspname) || "
+         "'.' || quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = "
+         "co.collnamespace WHERE co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS "
+         "pf_options, CASE WHEN a.attstattarget > 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) "
+         "AS pf_quotedname, c.relname AS pf_tablename";
+}
+const std::string kColumnSource =
+    std::string(" FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid "
+                "= t.oid LEFT OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND ds.classoid = "
+                "'pg_class'::regclass AND ds.objsubid=a.attnum LEFT OUTER JOIN pg_attrdef d ON d.adrelid = c.oid AND "
+                "d.adnum = a.attnum") +
+    kColumnSequenceSource +
+    " INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE a.attnum > 0 AND NOT a.attisdropped";
 const std::string kCheckList = std::string("conname AS re_conname , ") + kCheckText +
                                " AS re_constraint ,        ds.description as re_comment, n.nspname AS re_schemaname";
 // A partition's copies of its parent's checks come with the partition.
@@ -200,14 +211,12 @@ const std::string kKeySource =
     " FROM pg_index i INNER JOIN pg_class c ON i.indrelid = c.oid INNER JOIN pg_class ic ON i.indexrelid = ic.oid "
     "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE indisprimary = true" +
     NotPartitionClone("pg_class", "ic.oid");
-// The server's whole definition of each index, and for an index with
-// expressions the text of each key column alone, split by \x01 (the
-// expressions come apart where the catalogue keeps them in one list).
+// The server's whole definition of each index; its key columns, the
+// expressions among them, come apart from it (the catalogue keeps the
+// expressions in one list).
 const char* const kIndexList =
     "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, c.relkind, n.nspname, am.amname, "
-    "pg_get_indexdef(i.indexrelid) AS def, CASE WHEN i.indexprs IS NOT NULL THEN (SELECT "
-    "string_agg(pg_get_indexdef(i.indexrelid, k, false), chr(1) ORDER BY k) FROM generate_series(1, "
-    "i.indnatts::int) AS k) END AS keytexts";
+    "pg_get_indexdef(i.indexrelid) AS def";
 // The indexes of UNIQUE constraints are read as those constraints.
 const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
@@ -323,15 +332,16 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
     // plan it chose, which changes when its statistics of the catalogue do.
     case rqTableNames:
     case rqTables:
-      return "SELECT DISTINCT c.relname AS re_tablename , ds.description as re_comment , n.nspname as re_schemaname "
-             "FROM pg_class c LEFT OUTER JOIN pg_user u ON u.usesysid = c.relowner LEFT OUTER JOIN pg_description ds "
-             "ON ds.objoid = c.oid AND ds.objsubid = 0 LEFT OUTER JOIN pg_tablespace ts ON ts.oid = c.reltablespace "
-             "INNER JOIN pg_namespace n ON c.relnamespace = n.oid LEFT OUTER JOIN pg_constraint t ON t.confrelid = "
-             "c.oid WHERE c.relkind IN ('r', 'p')" +
+      // One row a table: a description is keyed by object, catalogue and
+      // sub-object.
+      return "SELECT c.relname AS re_tablename , ds.description as re_comment , n.nspname as re_schemaname FROM "
+             "pg_class c LEFT OUTER JOIN pg_description ds ON ds.objoid = c.oid AND ds.classoid = "
+             "'pg_class'::regclass AND ds.objsubid = 0 INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
+             "c.relkind IN ('r', 'p')" +
              schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqColumns:
       if (current)
-        return std::string("Select ") + kColumnList + kColumnSource +
+        return "Select " + ColumnList(ServerVersion()) + kColumnSource +
                " AND c.relname = '%s' and n.nspname = '%schemaobject'  ORDER BY a.attnum";
       return "Select a.attname as re_columnname , a.attnotnull as re_required , d.adsrc as re_defaultvalue , "
              "ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS re_scriptdatatype, n.nspname AS "
@@ -652,11 +662,24 @@ void TPostgreSQLConnection::BeforeReverseEngineer() {
   serverVersion_ = -1;
   allTables_.clear();
   importing_ = true;
+  // The catalogue statements join many small tables, and their cost
+  // estimate passes the point where the server compiles a statement before
+  // running it: the compiling takes longer than running it plainly. Servers
+  // before 11 do not compile statements.
+  try {
+    if (IsConnected() && ServerVersion() >= 110000) ExecCommand("SET jit = off");
+  } catch (const std::exception&) {
+    // The import only runs slower.
+  }
 }
 
 void TPostgreSQLConnection::AfterReverseEngineer() {
   importing_ = false;
   allTables_.clear();
+  try {
+    if (IsConnected() && ServerVersion() >= 110000) ExecCommand("RESET jit");
+  } catch (const std::exception&) {
+  }
 }
 
 std::string TPostgreSQLConnection::SchemaFilter() const {
@@ -669,7 +692,8 @@ std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) con
   const std::string filter = SchemaFilter();
   switch (kind) {
     case rqColumns:
-      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + kColumnList + kColumnSource +
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " +
+             ColumnList(const_cast<TPostgreSQLConnection*>(this)->ServerVersion()) + kColumnSource +
              " AND c.relkind IN ('r', 'p')" + filter + " ORDER BY n.nspname, c.relname, a.attnum";
     case rqCheckConstraints:
       return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
@@ -860,6 +884,51 @@ std::string WordsAfterColumnName(std::string_view element) {
   return end >= element.size() ? std::string() : TrimmedText(element.substr(end));
 }
 
+// The expression an element of the list begins with, as the server writes
+// an expression key column: a call ("lower(b)", "public.f(a)",
+// "COALESCE(a, 2)") or anything else in parentheses ("((a + 1))"); the
+// words after it are the column's collation, operator class and order.
+// Empty where the element begins otherwise.
+std::string LeadingIndexExpression(std::string_view element) {
+  std::size_t at = 0;
+  if (element.empty()) return {};
+  if (element.front() != '(') {
+    // The function's name, schema-qualified or quoted as the server writes it.
+    while (at < element.size() && element[at] != '(') {
+      const char c = element[at];
+      if (c == '"') {
+        for (++at; at < element.size(); ++at)
+          if (element[at] == '"') {
+            if (at + 1 < element.size() && element[at + 1] == '"') ++at;
+            else break;
+          }
+        if (at >= element.size()) return {};
+        ++at;
+      } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.' ||
+                 static_cast<unsigned char>(c) >= 0x80) {
+        ++at;
+      } else {
+        return {};
+      }
+    }
+    if (at == 0 || at >= element.size()) return {};
+  }
+  // The parentheses, with literals and quoted names inside them.
+  int depth = 0;
+  char quote = 0;
+  for (; at < element.size(); ++at) {
+    const char c = element[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0) return std::string(element.substr(0, at + 1));
+  }
+  return {};
+}
+
 }  // namespace
 
 void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
@@ -887,8 +956,6 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
         // keeps them; the columns after the key ones are INCLUDE columns,
         // which stay with the text after the list.
         const TPgIndexDefinition definition = SplitPgIndexDefinition(query->FieldAsStringByName("def"));
-        TStringList keyTexts;
-        SplitString(query->FieldAsStringByName("keytexts"), keyTexts, "\x01");
         const TStringList numbers = SplitAtBlanks(query->FieldAsStringByName("indkey"));
         for (std::size_t at = 0; at < std::min(numbers.size(), definition.Elements.size()); ++at) {
           const std::string& element = definition.Elements[at];
@@ -903,8 +970,8 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
             continue;
           }
           if (!expressions) continue;
-          const std::string expression = at < keyTexts.size() ? keyTexts[at] : std::string();
-          if (!expression.empty() && element.starts_with(expression))
+          const std::string expression = LeadingIndexExpression(element);
+          if (!expression.empty())
             index->AddColumn(nullptr, expression)->SortOption = TrimmedText(element.substr(expression.size()));
           else
             index->AddColumn(nullptr, element);
@@ -1123,10 +1190,19 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
   const std::string schema = SchemaParameter();
   const bool current = CurrentServerTarget();
   try {
+    // Current servers keep a sequence's settings in pg_sequences, read with
+    // the list; its last_value is NULL until the first nextval. Older ones
+    // are read a sequence at a time.
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-        std::string("SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME FROM pg_class c INNER JOIN "
-                    "pg_namespace n ON c.relnamespace = n.oid WHERE c.relkind = 'S' AND ") +
-        kNotColumnSequence + " AND n.nspname" +
+        std::string("SELECT n.nspname as re_schemaname, c.relname AS SEQUENCE_NAME") +
+        (current ? ", COALESCE(ps.last_value, ps.start_value) AS LAST_VALUE, ps.increment_by AS INCREMENT_BY, "
+                   "ps.max_value AS MAX_VALUE, ps.min_value AS MIN_VALUE, ps.cache_size AS CACHE_VALUE, ps.cycle AS "
+                   "IS_CYCLED, ps.sequencename IS NOT NULL AS found"
+                 : "") +
+        " FROM pg_class c INNER JOIN pg_namespace n ON c.relnamespace = n.oid" +
+        (current ? " LEFT OUTER JOIN pg_sequences ps ON ps.schemaname = n.nspname AND ps.sequencename = c.relname"
+                 : "") +
+        " WHERE c.relkind = 'S' AND " + kNotColumnSequence + " AND n.nspname" +
         (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt("=%Q", schema)) + " ORDER BY c.relname");
     for (; !query->Eof(); query->Next()) {
       const std::string name = query->FieldAsStringByName("SEQUENCE_NAME");
@@ -1138,27 +1214,23 @@ void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {
         sequence->Schema = TrimmedText(rowSchema);
         Log(TVELMessageKind::Info, sequence, Fmt("Adding sequence \"%s\".", sequence->GetName()));
         DoObjectAdded(sequence);
-        // Current servers keep a sequence's settings in pg_sequences; its
-        // last_value is NULL until the first nextval.
-        const std::unique_ptr<TDBQuery> settings = OpenCatalogue(
-            current ? Fmt("SELECT COALESCE(last_value, start_value) AS LAST_VALUE, INCREMENT_BY, MAX_VALUE, MIN_VALUE, "
-                          "CACHE_SIZE AS CACHE_VALUE, CYCLE AS IS_CYCLED FROM pg_sequences WHERE schemaname = %Q AND "
-                          "sequencename = %Q",
-                          rowSchema, name)
-                    : "SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, IS_CYCLED, "
-                      "IS_CALLED FROM " +
-                          QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
-        if (settings->Eof()) {
+        std::unique_ptr<TDBQuery> own;
+        if (!current)
+          own = OpenCatalogue("SELECT LAST_VALUE, INCREMENT_BY, MAX_VALUE  , MIN_VALUE, CACHE_VALUE, LOG_CNT, "
+                              "IS_CYCLED, IS_CALLED FROM " +
+                              QuoteSQLName(rowSchema, "\"", "\"") + "." + QuoteSQLName(name, "\"", "\""));
+        TDBQuery& settings = current ? *query : *own;
+        if (current ? !IsTrue(settings.FieldAsStringByName("found")) : settings.Eof()) {
           Log(TVELMessageKind::Warning, sequence,
               Fmt("The settings of sequence \"%s\" were not found; it comes in with the defaults.", name));
           continue;
         }
-        sequence->Increment = static_cast<int32_t>(settings->FieldByName("INCREMENT_BY")->Value.AsInteger());
-        sequence->Seed = static_cast<int32_t>(settings->FieldByName("LAST_VALUE")->Value.AsInteger());
-        sequence->MinValue = settings->FieldAsStringByName("MIN_VALUE");
-        sequence->MaxValue = settings->FieldAsStringByName("MAX_VALUE");
-        sequence->Cache = settings->FieldAsStringByName("CACHE_VALUE");
-        sequence->Cycle = IsTrue(settings->FieldAsStringByName("IS_CYCLED")) ? "cycle" : "";
+        sequence->Increment = static_cast<int32_t>(settings.FieldByName("INCREMENT_BY")->Value.AsInteger());
+        sequence->Seed = static_cast<int32_t>(settings.FieldByName("LAST_VALUE")->Value.AsInteger());
+        sequence->MinValue = settings.FieldAsStringByName("MIN_VALUE");
+        sequence->MaxValue = settings.FieldAsStringByName("MAX_VALUE");
+        sequence->Cache = settings.FieldAsStringByName("CACHE_VALUE");
+        sequence->Cycle = IsTrue(settings.FieldAsStringByName("IS_CYCLED")) ? "cycle" : "";
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving sequence \"%s\".", name), e);
       }
