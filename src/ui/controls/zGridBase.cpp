@@ -195,13 +195,26 @@ namespace {
 
 // A flat list whose focus moves from cell to cell: Left and Right to the
 // neighbouring column, Tab and Backtab on to the next or previous row at
-// the ends. The view keeps Tab for that.
+// the ends. Tab on the last cell (Backtab on the first) leaves the grid
+// for the window's next control, so what follows a grid stays reachable.
 class TVELGridTreeView : public QTreeView {
 public:
-  using QTreeView::QTreeView;
+  explicit TVELGridTreeView(TVELGridBase& grid) : QTreeView(&grid), grid_(grid) {}
 
 protected:
-  bool focusNextPrevChild(bool next) override { return tabKeyNavigation() ? false : QTreeView::focusNextPrevChild(next); }
+  bool focusNextPrevChild(bool next) override {
+    if (!tabKeyNavigation()) return QTreeView::focusNextPrevChild(next);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && model() != nullptr &&
+        moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier) != current)
+      return false;  // the key press moves to the neighbouring cell
+    // A value the cell refuses keeps the focus in it.
+    if (!grid_.LeaveCellForTab()) return true;
+    // The cell editors join the window's focus chain at its end: the way on
+    // is looked up from the view's own place in it.
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return QWidget::focusNextPrevChild(next);
+  }
 
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     const QModelIndex current = currentIndex();
@@ -240,12 +253,15 @@ protected:
     }
     return model()->index(row, columns->logicalIndex(to));
   }
+
+private:
+  TVELGridBase& grid_;
 };
 
 }  // namespace
 
 TVELGridBase::TVELGridBase(QWidget* parent)
-    : QWidget(parent), view_(new TVELGridTreeView(this)), model_(new TVELGridModel(*this)) {
+    : QWidget(parent), view_(new TVELGridTreeView(*this)), model_(new TVELGridModel(*this)) {
   view_->setModel(model_);
   view_->setItemDelegate(new TVELGridDelegate(*this, view_));
   view_->setRootIsDecorated(false);

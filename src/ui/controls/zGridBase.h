@@ -112,6 +112,9 @@ public:
   void ClearSortColumn();
   // Removes every node.
   virtual void Clear();
+  // Tab is about to take the focus out of the grid: the open cell edit ends
+  // first. False keeps the focus where it is (the cell refused its value).
+  virtual bool LeaveCellForTab() { return true; }
 
   // Painting hooks, in the order the delegate calls them for each cell.
   virtual void PaintCellBackground(QPainter& painter, const TVELGridNode* node, int column, const QRect& cell);
