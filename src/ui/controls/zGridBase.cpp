@@ -314,11 +314,17 @@ TVELGridNode* TVELGridBase::FocusedNode() const { return model_->Node(view_->cur
 
 void TVELGridBase::AppendColumn(const QString& caption, int width) {
   model_->AddColumn(caption);
-  // The widths were chosen for other fonts: a header never cuts its caption.
-  QHeaderView* header = view_->header();
+  const int column = model_->columnCount() - 1;
+  view_->header()->resizeSection(column, std::max(width, CaptionWidth(column)));
+}
+
+int TVELGridBase::CaptionWidth(int column) const {
+  // The widths were chosen for other fonts, and stored ones under another
+  // font size: a header never cuts its caption.
+  const QHeaderView* header = view_->header();
   const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
-  header->resizeSection(model_->columnCount() - 1, std::max(width, needed));
+  const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  return header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
 }
 
 void TVELGridBase::SortTree(int column, Qt::SortOrder direction) {
@@ -368,7 +374,8 @@ void TVELGridBase::LoadColumnWidths(const std::string& key) {
   if (!registry.OpenKey(key, true)) return;
   for (int column = 0; column < ColumnCount(); ++column) {
     const int current = view_->header()->sectionSize(column);
-    view_->header()->resizeSection(column, ReadRegInteger(registry, ColumnWidthName(column), current));
+    view_->header()->resizeSection(
+        column, std::max(ReadRegInteger(registry, ColumnWidthName(column), current), CaptionWidth(column)));
   }
 }
 

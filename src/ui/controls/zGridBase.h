@@ -152,6 +152,8 @@ public:
 
 protected:
   void AppendColumn(const QString& caption, int width);
+  // The least width that shows the column's caption whole.
+  int CaptionWidth(int column) const;
   // Strip buttons in their fixed order; hidden ones take no place.
   void SetStripButtons(std::vector<QToolButton*> buttons) { strip_ = std::move(buttons); }
   // Places the view and the strip inside the area: with a visible strip

@@ -1,6 +1,7 @@
 // The report run of the main window: the dialog's choices, the diagram
 // pictures at their limited size with their image maps, and the result
 // offered to the user.
+#include <QCheckBox>
 #include <QImage>
 
 #include <algorithm>
