@@ -441,6 +441,17 @@ int CountLayoutControls(const QWidget* groupBox) {
   return static_cast<int>(list.size());
 }
 
+namespace {
+
+// A check box or radio button never narrower than its caption needs: the
+// widths were chosen for other fonts.
+int CaptionedWidth(QWidget& control, int width) {
+  if (qobject_cast<QAbstractButton*>(&control) == nullptr) return width;
+  return std::max(width, control.sizeHint().width());
+}
+
+}  // namespace
+
 void ArrangeGroupBoxControls(QWidget* groupBox, int width, int captionWidth, int rowHeight) {
   std::vector<QWidget*> controls;
   GetControlsInTabOrder(groupBox, controls);
@@ -463,7 +474,7 @@ void ArrangeGroupBoxControls(QWidget* groupBox, int width, int captionWidth, int
       dynamic_cast<TVELLabelHost*>(w)->SetCaptionWidth(captionWidth);
       r = QRect(captionWidth + 8, row + 18, width - captionWidth - 18, r.height());
     } else {
-      r = QRect(8, row + (qobject_cast<QCheckBox*>(w) != nullptr ? 20 : 18), r.width(), r.height());
+      r = QRect(8, row + (qobject_cast<QCheckBox*>(w) != nullptr ? 20 : 18), CaptionedWidth(*w, r.width()), r.height());
     }
     w->setGeometry(r);
     if (auto* host = dynamic_cast<TVELLabelHost*>(w)) host->PlaceBoundParts();
@@ -487,7 +498,7 @@ void ArrangePanelControls(QWidget* panel, int left, int top, int right, int capt
       const int x = left + captionWidth;
       r = QRect(x, y, right - x, r.height());
     } else {
-      r = QRect(left, y, r.width(), r.height());
+      r = QRect(left, y, CaptionedWidth(*w, r.width()), r.height());
     }
     if (qobject_cast<QCheckBox*>(w) != nullptr) r.moveTop(y + 2);
     w->setGeometry(r);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QStyle>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -115,6 +116,13 @@ void TVELBaseForm::ArrangeButtons() {
     if (button == nullptr || button->isHidden()) continue;
     int left = button->x();
     if (button == bOK || button == bCancel || button == bHelp) {
+      // The widths were chosen for other fonts: a caption shows whole.
+      QString shown = button->text();
+      shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+      shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+      const int needed = button->fontMetrics().horizontalAdvance(shown) +
+                         2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+      if (button->width() < needed && button->maximumWidth() >= needed) button->resize(needed, button->height());
       left = x - button->width();
       x -= button->width() + 5;
     }

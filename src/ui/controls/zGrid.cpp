@@ -426,6 +426,12 @@ bool TVELGrid::EndEditing() {
   return true;
 }
 
+bool TVELGrid::LeaveCellForTab() {
+  bool ended = false;
+  Guarded([&] { ended = EndEditing(); });
+  return ended;
+}
+
 void TVELGrid::CancelEditing() {
   if (link_ == nullptr) return;
   TGridEditLink* link = link_;

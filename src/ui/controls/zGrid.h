@@ -136,6 +136,7 @@ public:
   // was refused (the message shown, the edit kept).
   bool EndEditing();
   void CancelEditing();
+  bool LeaveCellForTab() override;
   // Repaints the row of the node.
   void InvalidateNode(const TVELGridNode* node);
   // The view's key handling takes it; keys from the editors come this way.

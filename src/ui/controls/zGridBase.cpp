@@ -195,13 +195,26 @@ namespace {
 
 // A flat list whose focus moves from cell to cell: Left and Right to the
 // neighbouring column, Tab and Backtab on to the next or previous row at
-// the ends. The view keeps Tab for that.
+// the ends. Tab on the last cell (Backtab on the first) leaves the grid
+// for the window's next control, so what follows a grid stays reachable.
 class TVELGridTreeView : public QTreeView {
 public:
-  using QTreeView::QTreeView;
+  explicit TVELGridTreeView(TVELGridBase& grid) : QTreeView(&grid), grid_(grid) {}
 
 protected:
-  bool focusNextPrevChild(bool next) override { return tabKeyNavigation() ? false : QTreeView::focusNextPrevChild(next); }
+  bool focusNextPrevChild(bool next) override {
+    if (!tabKeyNavigation()) return QTreeView::focusNextPrevChild(next);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && model() != nullptr &&
+        moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier) != current)
+      return false;  // the key press moves to the neighbouring cell
+    // A value the cell refuses keeps the focus in it.
+    if (!grid_.LeaveCellForTab()) return true;
+    // The cell editors join the window's focus chain at its end: the way on
+    // is looked up from the view's own place in it.
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return QWidget::focusNextPrevChild(next);
+  }
 
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     const QModelIndex current = currentIndex();
@@ -240,12 +253,15 @@ protected:
     }
     return model()->index(row, columns->logicalIndex(to));
   }
+
+private:
+  TVELGridBase& grid_;
 };
 
 }  // namespace
 
 TVELGridBase::TVELGridBase(QWidget* parent)
-    : QWidget(parent), view_(new TVELGridTreeView(this)), model_(new TVELGridModel(*this)) {
+    : QWidget(parent), view_(new TVELGridTreeView(*this)), model_(new TVELGridModel(*this)) {
   view_->setModel(model_);
   view_->setItemDelegate(new TVELGridDelegate(*this, view_));
   view_->setRootIsDecorated(false);
@@ -298,11 +314,17 @@ TVELGridNode* TVELGridBase::FocusedNode() const { return model_->Node(view_->cur
 
 void TVELGridBase::AppendColumn(const QString& caption, int width) {
   model_->AddColumn(caption);
-  // The widths were chosen for other fonts: a header never cuts its caption.
-  QHeaderView* header = view_->header();
+  const int column = model_->columnCount() - 1;
+  view_->header()->resizeSection(column, std::max(width, CaptionWidth(column)));
+}
+
+int TVELGridBase::CaptionWidth(int column) const {
+  // The widths were chosen for other fonts, and stored ones under another
+  // font size: a header never cuts its caption.
+  const QHeaderView* header = view_->header();
   const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
-  header->resizeSection(model_->columnCount() - 1, std::max(width, needed));
+  const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  return header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
 }
 
 void TVELGridBase::SortTree(int column, Qt::SortOrder direction) {
@@ -352,7 +374,8 @@ void TVELGridBase::LoadColumnWidths(const std::string& key) {
   if (!registry.OpenKey(key, true)) return;
   for (int column = 0; column < ColumnCount(); ++column) {
     const int current = view_->header()->sectionSize(column);
-    view_->header()->resizeSection(column, ReadRegInteger(registry, ColumnWidthName(column), current));
+    view_->header()->resizeSection(
+        column, std::max(ReadRegInteger(registry, ColumnWidthName(column), current), CaptionWidth(column)));
   }
 }
 

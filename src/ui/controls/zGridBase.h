@@ -112,6 +112,9 @@ public:
   void ClearSortColumn();
   // Removes every node.
   virtual void Clear();
+  // Tab is about to take the focus out of the grid: the open cell edit ends
+  // first. False keeps the focus where it is (the cell refused its value).
+  virtual bool LeaveCellForTab() { return true; }
 
   // Painting hooks, in the order the delegate calls them for each cell.
   virtual void PaintCellBackground(QPainter& painter, const TVELGridNode* node, int column, const QRect& cell);
@@ -149,6 +152,8 @@ public:
 
 protected:
   void AppendColumn(const QString& caption, int width);
+  // The least width that shows the column's caption whole.
+  int CaptionWidth(int column) const;
   // Strip buttons in their fixed order; hidden ones take no place.
   void SetStripButtons(std::vector<QToolButton*> buttons) { strip_ = std::move(buttons); }
   // Places the view and the strip inside the area: with a visible strip

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "project/zAlignShapes.h"
 #include "project/zProject.h"
@@ -45,7 +46,17 @@ TFormAlign::TFormAlign(QWidget* parent) : TFormSimple(parent, "FormAlign") {
   HorizontalItems = FillAlignGroup(rgHorizontal, this, "rbHorizontal",
                                    {"No Change", "Left Sides", "Right Sides", "Center"});
   VerticalItems = FillAlignGroup(rgVertical, this, "rbVertical", {"No Change", "Top Sides", "Bottom Sides", "Center"});
-  setFixedSize(285, 210);
+  // The widths were chosen for other fonts: the groups grow to their
+  // widest caption and the window with them.
+  int widest = 112;
+  for (QButtonGroup* items : {HorizontalItems, VerticalItems})
+    for (QAbstractButton* radio : items->buttons()) widest = std::max(widest, radio->sizeHint().width());
+  const int grown = widest - 112;
+  for (QButtonGroup* items : {HorizontalItems, VerticalItems})
+    for (QAbstractButton* radio : items->buttons()) radio->resize(widest, radio->height());
+  rgHorizontal->resize(125 + grown, 129);
+  rgVertical->setGeometry(144 - 4 + grown, 8 - 4, 125 + grown, 129);
+  setFixedSize(285 + 2 * grown, 210);
 }
 
 int TFormAlign::HorizontalCode() const { return HorizontalItems->checkedId(); }

@@ -362,6 +362,7 @@ void TFormCompareOptions::ApplyOptions() {
       throw EVELError(Fmt("SQL file to reverse engineer, \"%s\", does not exist.", file));
   } else {
     FrameDatabase->ValidateParameters();
+    if (ConnectOnOK) FrameDatabase->CheckConnection();
   }
   ChosenDefinition();
 
@@ -417,7 +418,8 @@ void TFormCompareOptions::done(int result) {
   TFormSimple::done(result);
 }
 
-bool ShowCompareOptions(int mode, bool sqlSource) {
+bool ShowCompareOptions(int mode, bool sqlSource, bool connectOnOK) {
   TFormCompareOptions form(MainWindowWidget(), mode, sqlSource);
+  form.ConnectOnOK = connectOnOK;
   return RunModal(form) == mrOK;
 }

@@ -35,6 +35,10 @@ public:
   bool SqlSource() const { return sqlSource_; }
   // The rules text while the window is open.
   std::string RulesText;
+  // With a live database as the source, Compare connects once first: a
+  // connection that fails is reported and the window stays open with
+  // everything typed, instead of failing the run after the window closed.
+  bool ConnectOnOK = false;
 
   TVELInfoLabel* lInfo = nullptr;
   QTabWidget* PageControl = nullptr;
@@ -94,5 +98,6 @@ private:
   std::string loadedId_;
 };
 
-// true when the user closed the window with Compare.
-bool ShowCompareOptions(int mode, bool sqlSource);
+// true when the user closed the window with Compare. connectOnOK: see
+// ConnectOnOK.
+bool ShowCompareOptions(int mode, bool sqlSource, bool connectOnOK = false);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "targets/zDefinitionFiles.h"
@@ -49,7 +50,14 @@ void TFormCreateNewTarget::InitControls() {
   const int panelWidth = width() - 8;
   lInfo->setGeometry(8, 8, panelWidth - 16, 10);
   lInfo->setFixedHeight(lInfo->heightForWidth(panelWidth - 16));
-  const int left = 8 + 170 + 3;
+  // The caption column was sized for other fonts: it grows to the widest
+  // caption, so that no caption runs under its control.
+  int captionWidth = 170;
+  for (TVELLabelHost* host : std::initializer_list<TVELLabelHost*>{eID, eName, cbCopyFrom})
+    captionWidth = std::max(captionWidth, host->BoundLabel()->sizeHint().width() + host->LabelSpacing());
+  for (TVELLabelHost* host : std::initializer_list<TVELLabelHost*>{eID, eName, cbCopyFrom})
+    host->SetCaptionWidth(captionWidth);
+  const int left = 8 + captionWidth + 3;
   const int editWidth = panelWidth - left - 8;
   int top = lInfo->y() + lInfo->height() + 16;
   for (QWidget* control : {static_cast<QWidget*>(eID), static_cast<QWidget*>(eName),

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <algorithm>
 
 #include "model/zDataDictionary.h"
 #include "project/zProject.h"
@@ -26,6 +27,12 @@ QLabel* ModelCheckRowLabel(QWidget* row, const QString& text) {
   return label;
 }
 
+// A path or name longer than the row shows its ends, the whole as a tooltip.
+void SetModelCheckRowText(QLabel& label, const QString& text) {
+  label.setToolTip(text);
+  label.setText(label.fontMetrics().elidedText(text, Qt::ElideMiddle, label.contentsRect().width()));
+}
+
 }  // namespace
 
 TFormModelCheck::TFormModelCheck(QWidget* owner) : QDialog(owner) {
@@ -40,7 +47,7 @@ TFormModelCheck::TFormModelCheck(QWidget* owner) : QDialog(owner) {
   const char* captions[] = {"Hints:", "Warnings:", "Errors:"};
   for (std::size_t i = 0; i < 3; ++i) {
     counterRows_[i] = ModelCheckRow(panel_);
-    ModelCheckRowLabel(counterRows_[i], QString::fromUtf8(captions[i]))->setFixedWidth(70);
+    ModelCheckRowLabel(counterRows_[i], QString::fromUtf8(captions[i]));
     lblCounts[i] = new QLabel(QStringLiteral("0"), counterRows_[i]);
     lblCounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -62,11 +69,15 @@ void TFormModelCheck::showEvent(QShowEvent* event) {
     top += rowHeight + 4;
   }
   const int counterWidth = (rowWidth - 8) / 3;
+  // The captions' column was sized for other fonts: it grows to the widest.
+  int captionWidth = 70;
+  for (QWidget* row : counterRows_)
+    captionWidth = std::max(captionWidth, row->findChildren<QLabel*>().front()->sizeHint().width());
   for (std::size_t i = 0; i < 3; ++i) {
     counterRows_[i]->setGeometry(9 + static_cast<int>(i) * (counterWidth + 4), top, counterWidth, rowHeight);
     const QList<QLabel*> labels = counterRows_[i]->findChildren<QLabel*>();
-    labels.front()->setGeometry(4, 0, 70, rowHeight);
-    lblCounts[i]->setGeometry(74, 0, counterWidth - 80, rowHeight);
+    labels.front()->setGeometry(4, 0, captionWidth, rowHeight);
+    lblCounts[i]->setGeometry(4 + captionWidth, 0, std::max(0, counterWidth - captionWidth - 10), rowHeight);
   }
   top += rowHeight + 9;
   panel_->setGeometry(8, 8, clientWidth - 16, top);
@@ -90,7 +101,7 @@ bool TFormModelCheck::Run(bool waitForOK, TVELDataDictionary* checked, TVELDataD
 bool TFormModelCheck::Check() {
   tally_.Start();
   const TVELProject* project = AppContext().ActiveProject;
-  lblProject->setText(QStringLiteral("Project: ") + (project ? ToQPath(project->FileName()) : QString()));
+  SetModelCheckRowText(*lblProject, QStringLiteral("Project: ") + (project ? ToQPath(project->FileName()) : QString()));
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   checked_->OnProgress = [this](TVELNamedObject* object) { Progress(object); };
   checked_->OnMessage = [this](TVELObject* sender, TVELMessageKind kind, const std::string& text,
@@ -98,7 +109,7 @@ bool TFormModelCheck::Check() {
   const TScopeExit unhook([this] {
     checked_->OnProgress = nullptr;
     checked_->OnMessage = nullptr;
-    lblObject->setText(QStringLiteral("Model checked"));
+    SetModelCheckRowText(*lblObject, QStringLiteral("Model checked"));
   });
   checked_->ValidateForTarget();
   return tally_.Counts[2] == 0;
@@ -106,7 +117,7 @@ bool TFormModelCheck::Check() {
 
 void TFormModelCheck::Progress(TVELNamedObject* object) {
   if (const std::optional<std::string> name = tally_.StepObject(object); name && isVisible())
-    lblObject->setText(ToQString(*name));
+    SetModelCheckRowText(*lblObject, ToQString(*name));
   ShowCounts();
 }
 

@@ -136,6 +136,8 @@ TFormPrintPreview::TFormPrintPreview(TDGPanel* diagram, QWidget* parent) : QDial
   bPrint = NewPreviewButton(options, "bPrint", "Start printing", "Print");
   column->addWidget(bSetup);
   column->addWidget(bPrint);
+  // The column's width was chosen for other fonts: no option is cut.
+  options->setFixedWidth(std::max(kOptionsWidth, column->sizeHint().width()));
 
   Printer = std::make_unique<TVELPrinter>(diagram);
   ReadPaper(*Printer, device_);

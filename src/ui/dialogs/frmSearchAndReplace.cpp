@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/zDataDictionary.h"
 #include "project/zProject.h"
@@ -141,7 +142,7 @@ void TFormSearchAndReplace::InitControls() {
     setWindowTitle(QStringLiteral("Search"));
   } else {
     bOK->setText(QStringLiteral("Search && replace..."));
-    bOK->setFixedWidth(120);
+    bOK->setFixedWidth(std::max(120, bOK->sizeHint().width()));
     setWindowTitle(QStringLiteral("Search & replace"));
     ArrangeButtons();
   }

@@ -85,6 +85,8 @@ void TFormDiagramProperties::BuildObjectsPage(QWidget* page) {
                                              "Select all objects of your active diagram");
   lSelected = new QLabel(page);
   lSelected->setObjectName(QStringLiteral("lSelected"));
+  // Room for the count of a large model without cutting it.
+  lSelected->setMinimumWidth(lSelected->fontMetrics().horizontalAdvance(QStringLiteral("9999 of 9999 items selected.")));
   cbFilter = new TVELLabeledFilterComboBox(page);
   cbFilter->setObjectName(QStringLiteral("cbFilter"));
   cbFilter->setMinimumWidth(150);

@@ -16,6 +16,7 @@
 #include <QStyleHints>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -148,8 +149,10 @@ void TFormMain::CreateDockPanels() {
     // The key names the panel in every stored layout.
     dock->setObjectName(panel.Key);
     dock->setProperty("panelName", panel.Name);
+    dock->installEventFilter(this);
     docks_.push_back(dock);
   }
+  keptDockSizes_.assign(docks_.size(), 0);
   auto* diagramWindow = new QWidget(docks_[kDiagramDockIndex]);
   auto* layout = new QVBoxLayout(diagramWindow);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -208,6 +211,73 @@ void TFormMain::ArrangeDockPanels() {
   resizeDocks({diagram, messages}, {height * 3 / 4, height / 6}, Qt::Vertical);
 }
 
+namespace {
+
+bool DockAreaAcross(Qt::DockWidgetArea area) {
+  return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
+}  // namespace
+
+void TFormMain::NoteDockSize(QDockWidget* dock) {
+  // Resizes during a window resize are the layout's sharing, not a size the
+  // user chose.
+  if (size() != dockSizesWindow_ || dock->isFloating() || !dock->isVisible()) return;
+  const auto found = std::find(docks_.begin(), docks_.end(), dock);
+  if (found == docks_.end()) return;
+  const Qt::DockWidgetArea area = dockWidgetArea(dock);
+  if (area == Qt::NoDockWidgetArea) return;
+  keptDockSizes_[static_cast<std::size_t>(found - docks_.begin())] =
+      DockAreaAcross(area) ? dock->width() : dock->height();
+}
+
+void TFormMain::KeepDockSizes() {
+  // The dock layout shares a window's growth evenly among the panels, which
+  // gave the browsers half of a wide window. The other panels keep the size
+  // they had and the diagram window takes the change: each area of panels
+  // goes back to its noted extent and the diagram gets what that frees.
+  QDockWidget* diagram = docks_[kDiagramDockIndex];
+  const Qt::DockWidgetArea diagramArea = dockWidgetArea(diagram);
+  if (dockSizesWindow_.isValid() && dockSizesWindow_ != size() && diagram->isVisible() && !diagram->isFloating() &&
+      diagramArea != Qt::NoDockWidgetArea) {
+    std::map<Qt::DockWidgetArea, std::pair<int, int>> areas;  // area: (now, kept)
+    for (std::size_t i = 0; i < docks_.size(); ++i) {
+      QDockWidget* dock = docks_[i];
+      const Qt::DockWidgetArea area = dockWidgetArea(dock);
+      if (dock == diagram || area == diagramArea || area == Qt::NoDockWidgetArea || keptDockSizes_[i] <= 0 ||
+          dock->isFloating() || !dock->isVisible())
+        continue;
+      auto& [now, kept] = areas[area];
+      now = std::max(now, DockAreaAcross(area) ? dock->width() : dock->height());
+      kept = std::max(kept, keptDockSizes_[i]);
+    }
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+      const bool across = orientation == Qt::Horizontal;
+      QList<QDockWidget*> docks;
+      QList<int> sizes;
+      int freed = 0;
+      for (const auto& [area, extent] : areas) {
+        if (DockAreaAcross(area) != across) continue;
+        freed += extent.first - extent.second;
+        for (QDockWidget* dock : docks_)
+          if (dock != diagram && dockWidgetArea(dock) == area && dock->isVisible() && !dock->isFloating()) {
+            docks.append(dock);
+            sizes.append(extent.second);
+          }
+      }
+      if (docks.isEmpty()) continue;
+      docks.append(diagram);
+      sizes.append(std::max(1, (across ? diagram->width() : diagram->height()) + freed));
+      resizeDocks(docks, sizes, orientation);
+    }
+  }
+  dockSizesWindow_ = size();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Guarded([this] { KeepDockSizes(); });
+}
 
 TDiagramView* TFormMain::DiagramView(int index) const {
   return dynamic_cast<TDiagramView*>(DiagramPages->widget(index));

@@ -374,6 +374,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -460,6 +461,12 @@ private:
   std::unique_ptr<TVELQtPrompter> prompter_;
   IVELPrompter* previousPrompter_ = nullptr;
   std::vector<QDockWidget*> docks_;
+  // The size across its area of each docked panel, noted while the window
+  // had dockSizesWindow_; a window resize gives them back (see KeepDockSizes).
+  std::vector<int> keptDockSizes_;
+  QSize dockSizesWindow_;
+  void NoteDockSize(QDockWidget* dock);
+  void KeepDockSizes();
   bool shown_ = false;
   bool terminated_ = false;
   bool startedUp_ = false;

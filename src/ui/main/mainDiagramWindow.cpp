@@ -3,6 +3,7 @@
 // panning, the wheel over a diagram, and the undo step of a move.
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -82,6 +83,9 @@ void TFormMain::DiagramPanStateChanged(TDGPanel*, int state) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (auto* dock = qobject_cast<QDockWidget*>(watched)) NoteDockSize(dock);
+  }
   if (event->type() == QEvent::Wheel) {
     TDiagramView* view = CurrentDiagramView();
     if (view != nullptr && watched == view->viewport()) {

@@ -26,7 +26,7 @@ public:
   explicit TVELMainUpdateRunWindows(QWidget* owner) : owner_(owner) {}
 
   bool ShowCompareOptions(TVELUpdateRunMode mode, bool fromScript) override {
-    return ::ShowCompareOptions(static_cast<int>(mode), fromScript);
+    return ::ShowCompareOptions(static_cast<int>(mode), fromScript, true);
   }
 
   bool ShowComparisonResults(TVELDifferences& differences, const std::string& rightName,

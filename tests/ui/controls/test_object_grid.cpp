@@ -445,6 +445,52 @@ TEST_F(ObjectGridTest, KeysLeaveTextCellsOnlyFromTheirEnds) {
   EXPECT_EQ(grid_->GetFocusedObject(), first);
 }
 
+// Tab on the last cell and Backtab on the first leave the grid for the
+// window's next control, the cell written back first; a refused value keeps
+// the focus in its cell.
+TEST_F(ObjectGridTest, TabLeavesTheGridAtItsEndsUnlessTheCellRefuses) {
+  grid_->AddColumn("Name", "ObjectName", 120, gekText);
+  grid_->AddColumn("Kind", "Kind", 120, gekText);
+  TLoggedRow* first = AddRow("first", {{"Kind", "a"}});
+  TLoggedRow* last = AddRow("last", {{"Kind", "b"}});
+  ShowAndEdit(last, 1);
+  Refusal = "Kind refused.";
+  auto* edit = Editor<TGridEdit>();
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("bad"));
+  QTest::keyClick(edit, Qt::Key_Tab);
+  PumpEvents();
+  EXPECT_EQ(ErrorCount(), 1);
+  ASSERT_NE(grid_->EditLink(), nullptr);
+  EXPECT_TRUE(grid_->EditLink()->Editor()->hasFocus());
+  EXPECT_EQ(last->Values["Kind"], "b");
+
+  Refusal.clear();
+  Editor<TGridEdit>()->setText(QStringLiteral("c"));
+  QTest::keyClick(Editor<TGridEdit>(), Qt::Key_Tab);
+  PumpEvents();
+  EXPECT_TRUE(other_->hasFocus());
+  EXPECT_EQ(grid_->EditLink(), nullptr);
+  EXPECT_EQ(last->Values["Kind"], "c");
+
+  // Back in, the focused cell opens again; Backtab walks to the first cell
+  // and then out.
+  QTest::keyClick(other_, Qt::Key_Backtab, Qt::ShiftModifier);
+  PumpEvents();
+  ASSERT_NE(Editor<TGridEdit>(), nullptr);
+  EXPECT_EQ(grid_->GetFocusedObject(), last);
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(Editor<TGridEdit>(), Qt::Key_Backtab, Qt::ShiftModifier);
+    PumpEvents();
+    ASSERT_NE(Editor<TGridEdit>(), nullptr) << i;
+  }
+  EXPECT_EQ(grid_->GetFocusedObject(), first);
+  EXPECT_EQ(CurrentColumn(), 0);
+  QTest::keyClick(Editor<TGridEdit>(), Qt::Key_Backtab, Qt::ShiftModifier);
+  PumpEvents();
+  EXPECT_TRUE(other_->hasFocus());
+}
+
 TEST_F(ObjectGridTest, UpInAnOpenListChangesTheItemAndClosedMovesUp) {
   grid_->AddColumn("Kind", "Kind", 120, gekDropDownList, "one,two,three");
   AddRow("first", {{"Kind", "one"}});

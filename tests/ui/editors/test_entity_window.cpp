@@ -660,3 +660,73 @@ TEST_F(EntityWindowTest, EscapeInACellEndsTheCellOnlyAndANewEntityIsNotDroppedWi
   EditEntity(empty, nullptr, changed_, 0, -1);
   EXPECT_EQ(prompter_.Log.size(), asked);
 }
+
+namespace {
+
+// The control of a property on a panel, or null.
+QWidget* PropertyControl(const TPropertiesEditor& panel, const std::string& property) {
+  for (std::size_t i = 0; i < panel.Items.size(); ++i)
+    if (panel.Items[i]->PropertyName == property) return panel.Controls[i];
+  return nullptr;
+}
+
+bool Inside(const QWidget* outer, const QWidget* widget) {
+  return widget != nullptr && (widget == outer || outer->isAncestorOf(widget));
+}
+
+// Presses the key on the focused widget until the focus is inside the
+// goal; the widgets met on the way, for the message of a failure.
+bool KeyUntil(Qt::Key key, const QWidget* goal, QStringList& met, int presses = 60) {
+  for (int i = 0; i < presses; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return false;
+    QTest::keyClick(focus, key);
+    PumpEditorEvents();
+    focus = QApplication::focusWidget();
+    met << (focus == nullptr ? QStringLiteral("(none)")
+                             : QString::fromLatin1(focus->metaObject()->className()) + ":" + focus->objectName());
+    if (Inside(goal, focus)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// From the editor's first field the keyboard alone reaches the attribute
+// properties under the grid: Tab to the page tabs, Right to the attributes
+// page, Tab through the grid's cells on to the check constraint and the
+// default value, and out of them to the buttons; Backtab comes back into
+// the grid.
+TEST_F(EntityWindowTest, TabReachesTheAttributePropertiesFromTheFirstFieldAndBacktabReturns) {
+  TVELEntity* goods = Entity("Goods");
+  AddTypedAttribute(*goods, "Price", "INTEGER");
+  AddTypedAttribute(*goods, "Code", "VARCHAR");
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    dialog.activateWindow();
+    TEntityAttributesPage& page = *form.AttributesPage;
+    QWidget* check = PropertyControl(*page.PropertiesGeneral, "CheckConstraint");
+    QWidget* value = PropertyControl(*page.PropertiesGeneral, "DefaultValue");
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(value, nullptr);
+    PumpEditorEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form.eName);
+    QStringList met;
+    ASSERT_TRUE(KeyUntil(Qt::Key_Tab, form.PageControl->tabBar(), met)) << met.join(' ').toStdString();
+    QTest::keyClick(form.PageControl->tabBar(), Qt::Key_Right);
+    ASSERT_EQ(form.PageControl->currentIndex(), TFormEntity::pgAttributes);
+    met.clear();
+    ASSERT_TRUE(KeyUntil(Qt::Key_Tab, form.AttributesGrid, met)) << met.join(' ').toStdString();
+    met.clear();
+    EXPECT_TRUE(KeyUntil(Qt::Key_Tab, check, met)) << met.join(' ').toStdString();
+    EXPECT_EQ(page.CurrentAttribute, goods->Attributes.GetObject(1)) << "the last row's properties";
+    met.clear();
+    EXPECT_TRUE(KeyUntil(Qt::Key_Tab, value, met)) << met.join(' ').toStdString();
+    met.clear();
+    EXPECT_TRUE(KeyUntil(Qt::Key_Tab, form.bOK, met)) << met.join(' ').toStdString();
+    met.clear();
+    EXPECT_TRUE(KeyUntil(Qt::Key_Backtab, form.AttributesGrid, met)) << met.join(' ').toStdString();
+    Click(form.bCancel);
+  });
+  EditEntity(goods, nullptr, changed_, 0, -1);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -113,6 +114,8 @@ TEST_F(MainWindowKeysTest, EnterOpensTheSelectedObjectsEditorAndArrowsMoveIt) {
 }
 
 TEST_F(MainWindowKeysTest, ToolBarsShowIconsWithTheirCaptionsAsTooltipsAndEveryDrawingToolFits) {
+  // The panels are arranged for the window the project opens in.
+  window_->resize(1280, 800);
   OpenProjectWithSelection();
   for (QToolBar* bar : window_->ToolBars) {
     EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly) << bar->objectName().toStdString();
@@ -156,6 +159,47 @@ TEST(MainWindowSize, TheFirstSizeIsAShareOfTheScreenWithinItsBounds) {
       {{800, 560}, {800, 560}},
   };
   for (const Case& c : cases) EXPECT_EQ(InitialMainWindowSize(c.Screen), c.Expected) << c.Screen.width();
+}
+
+}  // namespace
+
+namespace {
+
+// The first project opens with the diagram window taking most of the
+// window, at a laptop's size and at a large screen's; a window made larger
+// or smaller gives the change to the diagram, the browsers and the messages
+// keep their size.
+TEST_F(MainWindowKeysTest, TheDiagramTakesMostOfTheWindowAndEveryResize) {
+  QDockWidget* diagram = window_->DockPanel(kDiagramDockIndex);
+  QDockWidget* browser = window_->DockPanel(1);
+  QDockWidget* messages = window_->DockPanel(0);
+  const auto settle = [] {
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+  };
+  const auto expectDiagramTakesMost = [&](const QSize& size) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    ASSERT_EQ(window_->size(), size);
+    ASSERT_TRUE(diagram->isVisible());
+    EXPECT_GE(diagram->width(), size.width() * 7 / 10);
+    EXPECT_LE(browser->width(), size.width() * 3 / 10);
+    EXPECT_GE(diagram->height(), messages->height() * 3);
+  };
+  window_->resize(1280, 800);
+  settle();
+  OpenNewProject();
+  settle();
+  expectDiagramTakesMost({1280, 800});
+  const int browserWidth = browser->width();
+  const int messagesHeight = messages->height();
+  for (const QSize size : {QSize(1920, 1080), QSize(1280, 800), QSize(1600, 900)}) {
+    window_->resize(size);
+    settle();
+    expectDiagramTakesMost(size);
+    EXPECT_EQ(browser->width(), browserWidth);
+    // Within a title bar: a smaller window takes its rounding from the panels' row.
+    EXPECT_NEAR(messages->height(), messagesHeight, messages->height() - messages->widget()->height());
+  }
 }
 
 }  // namespace

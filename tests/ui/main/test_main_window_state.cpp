@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "targets/zDefinitionFiles.h"
+#include "targets/zTargetDatabases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "model/zAttribute.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "project/zGenerationRun.h"
 #include "project/zUndo.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/zDiagramView.h"
@@ -729,4 +732,32 @@ TEST_F(MainWindowStateTest, LaunchersOpenTheirWindows) {
   // SQLite has no schemas, and the main diagram shows every object already.
   EXPECT_FALSE(window_->MenuItem("D&ictionary/Manage schemas/owners...")->isVisible());
   EXPECT_FALSE(window_->MenuItem("&Diagram/Add/remove objects...")->isEnabled());
+}
+
+// A project whose file names the local repository's own target (written by
+// an old version) is told so when it opens, and again when it would generate.
+TEST_F(MainWindowStateTest, AProjectOnTheRepositoryTargetIsToldOnOpenAndAtGeneration) {
+  window_->OpenProject("");
+  ASSERT_NE(Active(), nullptr);
+  const fs::path file = fs::path(dir_) / "repository-target.vlz";
+  Active()->DataDictionary.SetTargetDBMS(kBuiltinRepositoryId);
+  Active()->SetFileName(file);
+  ASSERT_TRUE(Active()->Save());
+  Active()->Close();
+
+  Seen.clear();
+  window_->OpenProject(file);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(std::count(Seen.begin(), Seen.end(), kRepositoryTargetMessage), 1);
+  bool generateWindowOpened = false;
+  Extra = [&](QDialog& dialog) {
+    generateWindowOpened = generateWindowOpened || dynamic_cast<TFormDialog*>(&dialog) == nullptr;
+    return false;
+  };
+  window_->RefreshUserInterface();
+  QAction* generate = window_->MenuItem("D&atabase/Generate database...");
+  ASSERT_NE(generate, nullptr);
+  if (generate->isEnabled()) generate->trigger();
+  EXPECT_EQ(std::count(Seen.begin(), Seen.end(), kRepositoryTargetMessage), 2);
+  EXPECT_FALSE(generateWindowOpened);
 }

@@ -772,6 +772,41 @@ TEST_F(UpdateRunWindowsTest, UpdateDatabaseFromAScriptThroughTheWindows) {
   Screenshot(*window_, "update_database_run");
 }
 
+// A live comparison whose connection fails says why and keeps its options
+// window open with what was typed; the file put right goes on to the run.
+TEST_F(UpdateRunWindowsTest, AFailedConnectionKeepsTheCompareOptionsOpenWithItsFields) {
+  const fs::path good = fs::path(dir_) / "live.db";
+  ASSERT_EQ(RunSqliteShell(good, "CREATE TABLE A (id INTEGER, extra TEXT);\n").rfind("FAILED", 0), std::string::npos);
+  const fs::path missing = fs::path(dir_) / "missing.db";
+  bool openAfterFailure = false;
+  QString keptText;
+  Extra = [&](QDialog& d) {
+    auto* options = dynamic_cast<TFormCompareOptions*>(&d);
+    if (options == nullptr) return AnswerRunWindows(d);
+    Seen.push_back("Compare options");
+    auto* file = qobject_cast<QLineEdit*>(options->FrameDatabase->FindParameterControl("DATABASEFILE"));
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return options->reject(), true;
+    file->setText(ToQPath(missing));
+    QTest::mouseClick(options->bOK, Qt::LeftButton);
+    openAfterFailure = options->isVisible();
+    keptText = file->text();
+    file->setText(ToQPath(good));
+    QTest::mouseClick(options->bOK, Qt::LeftButton);
+    if (options->isVisible()) options->reject();
+    return true;
+  };
+  window_->MenuItem("D&atabase/Compare to database and update model/Connect to database...")->trigger();
+  EXPECT_TRUE(openAfterFailure);
+  EXPECT_EQ(FromQString(keptText), missing.string());
+  EXPECT_FALSE(fs::exists(missing));
+  ASSERT_GE(Seen.size(), 3u);
+  EXPECT_EQ(Seen[0], "Compare options");
+  EXPECT_EQ(Seen[1], "Database filename does not exist.");
+  EXPECT_EQ(Seen[2], "Results: Update data model...");
+  EXPECT_EQ(Active()->Settings.UpdModel_DBParams.GetValue("DATABASEFILE"), good.string());
+}
+
 TEST_F(UpdateRunWindowsTest, ArchivedModelsThroughTheWindows) {
   alter_ = fs::path(dir_) / "versions.sql";
   FromVersion = "First draft";
