@@ -405,6 +405,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "  plain text CHECK (plain IN ('a', 'b')), \"Odd \"\"q\"\"\" varchar(5), "
                        "  CONSTRAINT both_ways CHECK (kind IN ('a') OR (other)::text IN ('b', 'c')), "
                        "  CONSTRAINT quoted CHECK (\"Odd \"\"q\"\"\" IN ('(', ')')));"},
+        // MATCH FULL stands before the key's rules: a key NULL in only some
+        // of its columns is refused.
+        TRoundTripCase{"foreign_keys_match_full",
+                       "CREATE TABLE p (a integer, b integer, PRIMARY KEY (a, b));"
+                       "CREATE TABLE c (a integer, b integer, x integer, y integer, "
+                       "  CONSTRAINT fk_full FOREIGN KEY (a, b) REFERENCES p (a, b) MATCH FULL ON DELETE CASCADE "
+                       "  ON UPDATE SET NULL DEFERRABLE INITIALLY DEFERRED, "
+                       "  CONSTRAINT fk_simple FOREIGN KEY (x, y) REFERENCES p (a, b) MATCH SIMPLE);"
+                       "ALTER TABLE c ADD CONSTRAINT fk_later FOREIGN KEY (y, x) REFERENCES p MATCH FULL NOT VALID;"},
+        // What a key's index holds beyond its columns: included columns
+        // (which are no key columns), storage parameters, with the key's
+        // other clauses around them.
+        TRoundTripCase{"keys_with_included_columns_and_storage_parameters",
+                       "CREATE TABLE t (id integer, n text, \"Odd \"\"x\"\"\" integer, d date, "
+                       "  CONSTRAINT t_pk PRIMARY KEY (id) INCLUDE (n, \"Odd \"\"x\"\"\") WITH (fillfactor = 70), "
+                       "  CONSTRAINT t_u UNIQUE NULLS NOT DISTINCT (n) INCLUDE (d) WITH (fillfactor = 80, "
+                       "  deduplicate_items = off) DEFERRABLE INITIALLY DEFERRED, "
+                       "  CONSTRAINT t_plain UNIQUE (d) WITH (fillfactor = 90));"
+                       "CREATE TABLE deferred_key (id integer PRIMARY KEY DEFERRABLE, n text);"
+                       "CREATE TABLE r (id integer, k integer, UNIQUE (k) INCLUDE (id), "
+                       "  FOREIGN KEY (id) REFERENCES t (id));"},
         TRoundTripCase{"routine_marks",
                        "CREATE FUNCTION safe(t text) RETURNS text AS $$\n  -- lower case\n  SELECT lower(t)\n$$ "
                        "LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT;"

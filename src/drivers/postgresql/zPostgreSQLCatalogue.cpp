@@ -184,13 +184,36 @@ std::string NotPartitionClone(const char* catalogue, const char* oid) {
   return std::string(" AND NOT EXISTS (SELECT 1 FROM pg_depend pd WHERE pd.classid = '") + catalogue +
          "'::regclass AND pd.objid = " + oid + " AND pd.deptype = 'P')";
 }
+// What a key's index holds beyond its key columns, as the key's clauses
+// write it: INCLUDE (columns), WITH (storage parameters), USING INDEX
+// TABLESPACE. indnkeyatts is read through the row as JSON: servers before
+// 11 have no INCLUDE and give NULL.
+std::string KeyIndexClauses(const char* indexOid) {
+  return std::string(
+             "(SELECT concat_ws(' ', 'INCLUDE (' || (SELECT string_agg(quote_ident(ia.attname), ', ' ORDER BY ik.n) "
+             "FROM unnest(xi.indkey::int2[]) WITH ORDINALITY AS ik(attnum, n) INNER JOIN pg_attribute ia ON "
+             "ia.attrelid = xi.indrelid AND ia.attnum = ik.attnum WHERE ik.n > COALESCE((to_jsonb(xi) ->> "
+             "'indnkeyatts')::int, xi.indnatts)) || ')', 'WITH (' || array_to_string(xc.reloptions, ', ') || ')', "
+             "'USING INDEX TABLESPACE ' || quote_ident(xt.spcname)) FROM pg_index xi INNER JOIN pg_class xc ON xc.oid "
+             "= xi.indexrelid LEFT OUTER JOIN pg_tablespace xt ON xt.oid = xc.reltablespace WHERE xi.indexrelid = ") +
+         indexOid + ")";
+}
+const char* const kKeyStates =
+    "CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END";
 // A UNIQUE constraint's columns in key order, one row each, with its
 // clauses as a script writes them (NULLS NOT DISTINCT, which servers before
 // 15 do not have, first: it stands before the column list).
-const char* const kUniqueList =
-    "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
-    "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, "
-    "CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS re_constraintoptions";
+const std::string kUniqueList =
+    std::string("k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
+                "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, ") +
+    KeyIndexClauses("k.conindid") + ", " + kKeyStates + ") AS re_constraintoptions";
+// A primary key's clauses, and how many of its index's columns are key
+// columns (the others are its INCLUDE columns).
+const std::string kKeyList =
+    std::string("COALESCE((to_jsonb(i) ->> 'indnkeyatts')::int, i.indnatts) AS pf_keycount, (SELECT concat_ws(' ', ") +
+    KeyIndexClauses("k.conindid") + ", " + kKeyStates +
+    ") FROM pg_constraint k WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype = 'p') AS "
+    "pf_keyoptions";
 const char* const kUniqueSource =
     " FROM pg_constraint k INNER JOIN pg_class c ON k.conrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = "
     "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
@@ -675,7 +698,7 @@ std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) con
       return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
              " ORDER BY ch.oid";
     case rqPrimaryKey:
-      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey") +
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey, " + kKeyList +
              kKeySource + filter;
     case rqUniqueConstraints:
       return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kUniqueList + kUniqueSource +
@@ -780,14 +803,20 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   try {
     const std::unique_ptr<TDBQuery> query = TableRows(
         rqPrimaryKey, *entity,
-        FormatArgs(std::string("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey") + kKeySource +
+        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " + kKeyList + kKeySource +
                        " AND c.relname = %Q AND n.nspname = %Q",
                    {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
           Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), entity->PKConstraint->GetName()));
-      for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
+      entity->PKConstraint->Options = query->FieldAsStringByName("pf_keyoptions");
+      TStringList numbers = SplitAtBlanks(query->FieldAsStringByName("indkey"));
+      // The columns after the key's own are its INCLUDE columns, which the
+      // options name.
+      const int keyCount = StrToIntDef(query->FieldAsStringByName("pf_keycount"), static_cast<int>(numbers.size()));
+      if (keyCount >= 0 && static_cast<std::size_t>(keyCount) < numbers.size()) numbers.resize(static_cast<std::size_t>(keyCount));
+      for (const std::string& number : numbers) {
         if (TVELAttribute* attribute = FindAttributeByNumber(entity, number))
           entity->PKConstraint->GetAttributeIDs().AddAttribute(*attribute);
         else
@@ -1029,7 +1058,9 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
             relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
             // A key added NOT VALID has left the rows there unchecked: made
             // valid it would refuse the data it stands over.
+            // MATCH FULL refuses a key that is NULL in only some columns.
             TStringList clauses;
+            if (query->FieldAsStringByName("matchtype") == "f") clauses.push_back("MATCH FULL");
             if (IsTrue(query->FieldAsStringByName("tgdeferrable"))) clauses.push_back("DEFERRABLE");
             if (IsTrue(query->FieldAsStringByName("tginitdeferred"))) clauses.push_back("INITIALLY DEFERRED");
             if (!IsTrue(query->FieldAsStringByName("convalidated"))) clauses.push_back("NOT VALID");
