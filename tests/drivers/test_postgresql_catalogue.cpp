@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "generation/zDBRestructure.h"
@@ -228,6 +229,36 @@ TEST_F(PostgreSQLCatalogue, ARoutineKeepsItsSettings) {
   EXPECT_EQ(FirstColumnOf(Connection,
                           "SELECT array_to_string(proconfig, '|') FROM pg_proc WHERE proname = 'total_again'"),
             "search_path=sales, public|work_mem=64MB");
+}
+
+// A key's clauses read as a script writes them after its column list, one
+// blank apart, and its INCLUDE columns are no key columns.
+TEST_F(PostgreSQLCatalogue, AKeysClausesFollowItsColumns) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE TABLE k (id integer, n text, d date, CONSTRAINT k_pk PRIMARY KEY (id) INCLUDE (n) WITH (fillfactor = 70), "
+      "CONSTRAINT k_d UNIQUE (d) DEFERRABLE, CONSTRAINT k_n UNIQUE NULLS NOT DISTINCT (n) INCLUDE (d, id));"
+      "ALTER TABLE k ADD UNIQUE (id, d);"
+      "CREATE TABLE fk (a integer, b date, FOREIGN KEY (a, b) REFERENCES k (id, d) MATCH FULL ON DELETE CASCADE);");
+  Import();
+  TVELEntity* k = Model.FindEntity("public.k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->PKConstraint->GetQuotedColumnList(), "\"id\"");
+  EXPECT_EQ(k->PKConstraint->Options, "INCLUDE (n) WITH (fillfactor=70)");
+  std::map<std::string, std::string> unique;
+  for (int i = 0; i < k->TableConstraints.Count(); ++i)
+    unique[k->GetTableConstraint(i)->GetName()] = k->GetTableConstraint(i)->Options;
+  EXPECT_EQ(unique, (std::map<std::string, std::string>{
+                        {"k_d", "DEFERRABLE"}, {"k_n", "NULLS NOT DISTINCT INCLUDE (d, id)"}, {"k_id_d_key", ""}}));
+  TVELEntity* fk = Model.FindEntity("public.fk");
+  ASSERT_NE(fk, nullptr);
+  TVELObjectRefs relationships;
+  Model.GetRelationships(relationships);
+  std::vector<std::string> options;
+  for (TVELNamedObject* object : relationships)
+    if (auto* r = static_cast<TVELRelationship*>(object); r->ChildObjectID == fk->ID)
+      options.push_back(r->FKConstraint->Options);
+  EXPECT_EQ(options, std::vector<std::string>{"MATCH FULL"});
 }
 
 // A geometric point is a type of the target, not text: an index that reads

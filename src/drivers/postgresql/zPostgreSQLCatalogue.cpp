@@ -185,38 +185,46 @@ std::string NotPartitionClone(const char* catalogue, const char* oid) {
          "'::regclass AND pd.objid = " + oid + " AND pd.deptype = 'P')";
 }
 // What a key's index holds beyond its key columns, as the key's clauses
-// write it: INCLUDE (columns), WITH (storage parameters), USING INDEX
-// TABLESPACE. indnkeyatts is read through the row as JSON: servers before
-// 11 have no INCLUDE and give NULL.
-std::string KeyIndexClauses(const char* indexOid) {
-  return std::string(
-             "(SELECT concat_ws(' ', 'INCLUDE (' || (SELECT string_agg(quote_ident(ia.attname), ', ' ORDER BY ik.n) "
-             "FROM unnest(xi.indkey::int2[]) WITH ORDINALITY AS ik(attnum, n) INNER JOIN pg_attribute ia ON "
-             "ia.attrelid = xi.indrelid AND ia.attnum = ik.attnum WHERE ik.n > COALESCE((to_jsonb(xi) ->> "
-             "'indnkeyatts')::int, xi.indnatts)) || ')', 'WITH (' || array_to_string(xc.reloptions, ', ') || ')', "
-             "'USING INDEX TABLESPACE ' || quote_ident(xt.spcname)) FROM pg_index xi INNER JOIN pg_class xc ON xc.oid "
-             "= xi.indexrelid LEFT OUTER JOIN pg_tablespace xt ON xt.oid = xc.reltablespace WHERE xi.indexrelid = ") +
-         indexOid + ")";
+// write it, each part NULL where it has none: INCLUDE (columns), WITH
+// (storage parameters), USING INDEX TABLESPACE. index and indexClass are
+// the index's pg_index and pg_class rows; servers before 11 have no
+// INCLUDE (nor indnkeyatts). The subqueries run only for the keys that
+// have such a part.
+std::string KeyIndexClauses(const std::string& index, const std::string& indexClass, bool include) {
+  const std::string keyCount = index + (include ? ".indnkeyatts" : ".indnatts");
+  return "CASE WHEN " + index + ".indnatts > " + keyCount +
+         " THEN 'INCLUDE (' || (SELECT string_agg(quote_ident(ia.attname), ', ' ORDER BY ik.n) FROM unnest(" + index +
+         ".indkey::int2[]) WITH ORDINALITY AS ik(attnum, n) INNER JOIN pg_attribute ia ON ia.attrelid = " + index +
+         ".indrelid AND ia.attnum = ik.attnum WHERE ik.n > " + keyCount + ") || ')' END, 'WITH (' || array_to_string(" +
+         indexClass + ".reloptions, ', ') || ')', CASE WHEN " + indexClass +
+         ".reltablespace <> 0 THEN 'USING INDEX TABLESPACE ' || quote_ident((SELECT xt.spcname FROM pg_tablespace xt "
+         "WHERE xt.oid = " +
+         indexClass + ".reltablespace)) END";
 }
-const char* const kKeyStates =
-    "CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END";
 // A UNIQUE constraint's columns in key order, one row each, with its
 // clauses as a script writes them (NULLS NOT DISTINCT, which servers before
 // 15 do not have, first: it stands before the column list).
-const std::string kUniqueList =
-    std::string("k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
-                "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, ") +
-    KeyIndexClauses("k.conindid") + ", " + kKeyStates + ") AS re_constraintoptions";
+std::string UniqueList(bool include) {
+  return "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
+         "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, " +
+         KeyIndexClauses("ui", "uc", include) +
+         ", CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS "
+         "re_constraintoptions";
+}
 // A primary key's clauses, and how many of its index's columns are key
-// columns (the others are its INCLUDE columns).
-const std::string kKeyList =
-    std::string("COALESCE((to_jsonb(i) ->> 'indnkeyatts')::int, i.indnatts) AS pf_keycount, (SELECT concat_ws(' ', ") +
-    KeyIndexClauses("k.conindid") + ", " + kKeyStates +
-    ") FROM pg_constraint k WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype = 'p') AS "
-    "pf_keyoptions";
+// columns (the others are its INCLUDE columns). Only a deferrable key's
+// index is not checked at once, which spares the look-up of the others.
+std::string KeyList(bool include) {
+  return std::string(include ? "i.indnkeyatts" : "i.indnatts") + " AS pf_keycount, concat_ws(' ', " +
+         KeyIndexClauses("i", "ic", include) +
+         ", CASE WHEN NOT i.indimmediate THEN (SELECT concat_ws(' ', 'DEFERRABLE', CASE WHEN k.condeferred THEN "
+         "'INITIALLY DEFERRED' END) FROM pg_constraint k WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid "
+         "AND k.contype = 'p') END) AS pf_keyoptions";
+}
 const char* const kUniqueSource =
     " FROM pg_constraint k INNER JOIN pg_class c ON k.conrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = "
-    "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
+    "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid LEFT OUTER JOIN pg_class uc ON uc.oid = "
+    "k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
     "ORDINALITY AS kc(attnum, position) INNER JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = kc.attnum "
     "WHERE k.contype = 'u' AND k.conislocal";
 const std::string kKeySource =
@@ -381,7 +389,7 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqUniqueConstraints:
       if (!current) return {};
-      return std::string("SELECT ") + kUniqueList + kUniqueSource +
+      return "SELECT " + UniqueList(ServerVersion() >= 110000) + kUniqueSource +
              " AND c.relname = '%s' AND n.nspname = '%schemaobject' ORDER BY k.oid, kc.position";
     case rqProcedures:
       return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN "
@@ -690,6 +698,8 @@ std::string TPostgreSQLConnection::SchemaFilter() const {
 
 std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) const {
   const std::string filter = SchemaFilter();
+  // Keys with INCLUDE columns came with servers 11.
+  const bool include = const_cast<TPostgreSQLConnection*>(this)->ServerVersion() >= 110000;
   switch (kind) {
     case rqColumns:
       return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + kColumnList + kColumnSource +
@@ -698,10 +708,10 @@ std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) con
       return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
              " ORDER BY ch.oid";
     case rqPrimaryKey:
-      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey, " + kKeyList +
-             kKeySource + filter;
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey, " +
+             KeyList(include) + kKeySource + filter;
     case rqUniqueConstraints:
-      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kUniqueList + kUniqueSource +
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + UniqueList(include) + kUniqueSource +
              filter + " ORDER BY k.oid, kc.position";
     case rqIndexes:
       return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kIndexList + kIndexSource +
@@ -803,7 +813,8 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   try {
     const std::unique_ptr<TDBQuery> query = TableRows(
         rqPrimaryKey, *entity,
-        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " + kKeyList + kKeySource +
+        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
+                       KeyList(ServerVersion() >= 110000) + kKeySource +
                        " AND c.relname = %Q AND n.nspname = %Q",
                    {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
     for (; !query->Eof(); query->Next()) {
