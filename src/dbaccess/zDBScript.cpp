@@ -217,6 +217,7 @@ void TDBScript::SetSourceText(std::string_view text) {
       literalTabs_ = literalTabs_ || literal.find('\t') != std::string_view::npos;
       literalsAsRead_.emplace(std::move(prepared), std::string(literal));
     });
+    RememberAsWritten(text);
   }
   // Lines joined with CR LF after each are the text with its breaks made CR
   // LF and the last line ended; no lines at all join to one line break.

@@ -75,6 +75,10 @@ public:
 
 protected:
   void Progress(const std::string& text);
+  // Called by SetSourceText with the text as written when it holds tabs or
+  // line breaks other than CR LF, before the preparation makes them blanks
+  // and CR LF: a dialect keeps the parts it must give back byte for byte.
+  virtual void RememberAsWritten(std::string_view /*text*/) {}
   // The text being prepared and split: its lines, each ended by CR LF.
   const std::string& WorkTextAsText() const { return workText_; }
   // Line breaks of any kind become CR LF, the last line gets one.

@@ -20,6 +20,14 @@
 
 namespace {
 
+// The token at value and up to two more glued to it ("-", "5").
+std::string GluedValue(TTokenView tokens, int value) {
+  if (value < 0) return {};
+  std::string text = tokens[value];
+  for (int next = value + 1; next <= value + 2 && !IsBlankToken(TokenAt(tokens, next)); ++next) text += tokens[next];
+  return text;
+}
+
 // The MINVALUE or MAXVALUE clause: the word after the keyword and up to two
 // more tokens glued to it. "NO MINVALUE" (pg_dump) names no value at all.
 std::string SequenceBound(std::string_view keyword, TTokenView tokens) {
@@ -28,11 +36,7 @@ std::string SequenceBound(std::string_view keyword, TTokenView tokens) {
   int before = at - 1;
   while (before >= 0 && IsBlankToken(tokens[before])) --before;
   if (TokenIs(tokens, before, "NO")) return {};
-  const int value = NextNonBlankAfter(at, tokens);
-  if (value < 0) return {};
-  std::string bound = tokens[value];
-  for (int next = value + 1; next <= value + 2 && !IsBlankToken(TokenAt(tokens, next)); ++next) bound += tokens[next];
-  return bound;
+  return GluedValue(tokens, NextNonBlankAfter(at, tokens));
 }
 
 }  // namespace
@@ -372,15 +376,16 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   if (nameAt < 0) return;
 
   const std::string integerType = TokenAt(tokens, TokenAfterWord("AS", nameAt, tokens));
+  // BY and WITH are optional; a sign is a token of its own.
   int32_t increment = 1;
-  const int incrementBy = IndexAfterToken("INCREMENT", 0, tokens);
-  if (TokenIs(tokens, incrementBy, "BY"))
-    increment = StrToIntDef(TokenAt(tokens, NextNonBlankAfter(incrementBy, tokens)), 1);
+  int incrementBy = IndexAfterToken("INCREMENT", 0, tokens);
+  if (TokenIs(tokens, incrementBy, "BY")) incrementBy = NextNonBlankAfter(incrementBy, tokens);
+  if (incrementBy >= 0) increment = StrToIntDef(GluedValue(tokens, incrementBy), 1);
   int32_t seed = 0;
   int start = IndexAfterToken("START", 0, tokens);
   if (start >= 0) {
     if (TokenIs(tokens, start, "WITH")) start = NextNonBlankAfter(start, tokens);
-    seed = StrToIntDef(TokenAt(tokens, start), 0);
+    seed = StrToIntDef(GluedValue(tokens, start), 0);
   }
   const int cache = IndexAfterToken("CACHE", 0, tokens);
   const bool noCache = cache < 0 && FindToken("NOCACHE", 0, tokens) >= 0;
@@ -405,6 +410,13 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   sequence->Seed = seed;
   sequence->MaxValue = SequenceBound("MAXVALUE", tokens);
   sequence->MinValue = SequenceBound("MINVALUE", tokens);
+  // Without START a sequence starts at its bound on the side it counts
+  // from (the standard's rule, and the servers' that take the bounds): a
+  // seed of 0 there would lie outside MINVALUE 1.
+  if (start < 0) {
+    int32_t bound = 0;
+    if (TryStrToInt(increment > 0 ? sequence->MinValue : sequence->MaxValue, bound)) sequence->Seed = bound;
+  }
   sequence->IntegerType = integerType;
   if (cache >= 0) {
     sequence->CacheCode = "CACHE";

@@ -118,8 +118,10 @@ int AddedColumnAt(TTokenView clause) {
 
 // The state clauses written after a constraint from the token at from on,
 // outside parentheses: MATCH FULL, [NOT] DEFERRABLE, INITIALLY DEFERRED,
-// NOT VALID, NO INHERIT; empty when there are none.
-std::string ConstraintStateClauses(TTokenView tokens, int from) {
+// NOT VALID, NO INHERIT; empty when there are none. A key's clauses also
+// take what its index holds (INCLUDE (...), WITH (...), USING INDEX
+// TABLESPACE name), in the script's order; literals stay references.
+std::string ConstraintStateClauses(TTokenView tokens, int from, bool keyIndex = false) {
   std::string clauses;
   auto add = [&](std::string_view clause) {
     if (!clauses.empty()) clauses += ' ';
@@ -132,7 +134,18 @@ std::string ConstraintStateClauses(TTokenView tokens, int from) {
     else if (token == ")") --depth;
     if (depth != 0 || IsBlankToken(token)) continue;
     const int next = NextNonBlankAfter(i, tokens);
-    if ((IsKeyword(token, "MATCH") || IsKeyword(token, "INITIALLY")) && next >= 0) {
+    if (keyIndex && (IsKeyword(token, "INCLUDE") || IsKeyword(token, "WITH")) && TokenIs(tokens, next, "(")) {
+      const int close = ClosingParen(tokens, next);
+      if (close < 0) break;
+      add(UpperCase(token) + " " + JoinOneLine(tokens, next, close));
+      i = close;
+    } else if (keyIndex && IsKeyword(token, "USING") && TokenIs(tokens, next, "INDEX") &&
+               TokenIs(tokens, NextNonBlankAfter(next, tokens), "TABLESPACE")) {
+      const int name = NonBlankAfter(next, 2, tokens);
+      if (name < 0) break;
+      add("USING INDEX TABLESPACE " + tokens[static_cast<std::size_t>(name)]);
+      i = name;
+    } else if ((IsKeyword(token, "MATCH") || IsKeyword(token, "INITIALLY")) && next >= 0) {
       add(UpperCase(token) + " " + UpperCase(tokens[static_cast<std::size_t>(next)]));
       i = next;
     } else if (IsKeyword(token, "NOT") && (TokenIs(tokens, next, "DEFERRABLE") || TokenIs(tokens, next, "VALID"))) {
@@ -146,6 +159,43 @@ std::string ConstraintStateClauses(TTokenView tokens, int from) {
     }
   }
   return clauses;
+}
+
+// The SET of ALTER [COLUMN] c SET (options) or SET STATISTICS n, a
+// column's planner settings; -1 for any other clause.
+int ColumnSettingAt(TTokenView clause) {
+  int at = NextNonBlankAfter(NextNonBlankAfter(-1, clause), clause);
+  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  const int set = NextNonBlankAfter(at, clause);
+  if (at < 0 || !TokenIs(clause, set, "SET")) return -1;
+  const int what = NextNonBlankAfter(set, clause);
+  return TokenIs(clause, what, "(") || TokenIs(clause, what, "STATISTICS") ? set : -1;
+}
+
+// A column's planner settings have no place in the model: the table keeps
+// them as statements after its CREATE, in the form its catalogue import
+// writes. A statistics target of -1 is the server's default.
+std::string ColumnSettingStatement(const std::string& column, TTokenView clause) {
+  const int set = ColumnSettingAt(clause);
+  const int what = NextNonBlankAfter(set, clause);
+  std::string setting;
+  if (TokenIs(clause, what, "(")) {
+    const int close = ClosingParen(clause, what);
+    if (close < 0) return {};
+    setting = "SET (" + JoinOneLine(clause, what + 1, close - 1) + ")";
+  } else {
+    const std::string target = JoinOneLine(clause, NextNonBlankAfter(what, clause), static_cast<int>(clause.size()) - 1);
+    if (target.empty() || target == "-1") return {};
+    setting = "SET STATISTICS " + target;
+  }
+  return "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " " + setting + ";";
+}
+
+// Only PostgreSQL's key clauses are read with their index's (other
+// dialects' WITH lists after a key are the server's defaults written out),
+// and only its column settings are kept as statements.
+bool TargetIsPostgreSQL(const TVELDataDictionary* model) {
+  return model != nullptr && StartsWithText(model->DatabaseSettings->DBID, "postgresql");
 }
 
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
@@ -554,7 +604,9 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
   entity.KeepDeclaredPKOrder(declared);
   entity.PKConstraint->SetNameTemplate(name);
   entity.PKConstraint->PKClustering = clustering;
-  entity.PKConstraint->Options = ConstraintStateClauses(tokens, ClosingParen(tokens, FindToken("(", key, tokens)) + 1);
+  entity.PKConstraint->Options =
+      ExpandStringRefs(ConstraintStateClauses(tokens, ClosingParen(tokens, FindToken("(", key, tokens)) + 1,
+                                              TargetIsPostgreSQL(Model)));
 }
 
 void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
@@ -597,7 +649,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   const TStringList columns = TokensInParens(tokens, open);
   if (columns.empty()) return;
   TVELConstraint* constraint = addConstraint();
-  const std::string clauses = ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1);
+  const std::string clauses = ExpandStringRefs(ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1, TargetIsPostgreSQL(Model)));
   constraint->Options = nulls.empty() || clauses.empty() ? nulls + clauses : nulls + " " + clauses;
   for (const std::string& column : columns)
     if (TVELNamedObject* member = entity.Attributes.FindByName(NameOf(column)))
@@ -786,13 +838,14 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
 
   // Whether a clause is one this import models: a column or constraint
   // added, a default or a partition attached.
-  auto modelled = [](TTokenView clause) {
+  const bool postgreSQL = TargetIsPostgreSQL(Model);
+  auto modelled = [postgreSQL](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
     if (TokenIs(clause, first, "ALTER"))
-      return (FindToken("DEFAULT", 0, clause) >= 0 || FindToken("IDENTITY", 0, clause) >= 0 ||
+      return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
              FindToken("DROP", 0, clause) < 0;
     for (std::string_view word : {"PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "DEFAULT"})
@@ -826,7 +879,13 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       auto* attribute = columnAt < 0 ? nullptr
                                      : dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(NameOf(clause[columnAt])));
       const int verb = NextNonBlankAfter(columnAt, clause);
-      if (attribute != nullptr && TokenIs(clause, verb, "SET"))
+      if (attribute != nullptr && postgreSQL && ColumnSettingAt(clause) >= 0) {
+        const std::string statement =
+            ExpandStringRefs(ColumnSettingStatement(ExpandStringRefs(clause[columnAt]), clause));
+        if (!statement.empty() && entity->EndTableScript.find(statement) == std::string::npos)
+          entity->EndTableScript += (entity->EndTableScript.empty() ? "" : "\r\n") + statement;
+      }
+      else if (attribute != nullptr && TokenIs(clause, verb, "SET"))
         ParseColumnDefault(columnAt, *attribute, clause);
       // ADD GENERATED ... AS IDENTITY: pg_dump numbers identity columns so.
       else if (attribute != nullptr && TokenIs(clause, verb, "ADD"))

@@ -20,6 +20,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -231,13 +232,23 @@ std::string GetCreateSQL(TVELSequence& sequence, TVELDatabaseSettings* settings)
 // On PostgreSQL and Oracle, seed 0 without a minimum is how a sequence made
 // without START WITH reads back; the server's default minimum of 1 refuses
 // START WITH 0, so the optional part naming the seed goes and the start is
-// left to the server rather than inventing a minimum.
+// left to the server rather than inventing a minimum. So it goes wherever
+// the bounds leave 0 out (a descending sequence's default maximum is -1):
+// such a seed was never given.
 std::string CreateSequenceTemplate(const TVELSequence& sequence, const TVELDatabaseSettings& settings) {
   std::string templ = settings.SQLCreateSequence;
-  const bool minimumOfOne = StartsWithText(settings.DBID, "postgresql") || StartsWithText(settings.DBID, "oracle");
-  const bool noMinimum = sequence.MinValue.empty() || (StartsWithText(settings.DBID, "oracle") &&
-                                                       SameText(TrimView(sequence.MinValue), "NOMINVALUE"));
-  if (sequence.Seed != 0 || !noMinimum || !minimumOfOne) return templ;
+  const bool oracle = StartsWithText(settings.DBID, "oracle");
+  const bool minimumOfOne = StartsWithText(settings.DBID, "postgresql") || oracle;
+  auto unset = [&](const std::string& bound, std::string_view none) {
+    return bound.empty() || (oracle && SameText(TrimView(bound), none));
+  };
+  int64_t low = 0, high = 0;
+  const bool ascending = sequence.Increment > 0;
+  const bool zeroOutside =
+      unset(sequence.MinValue, "NOMINVALUE") ? ascending : (TryStrToInt64(sequence.MinValue, low) && low > 0);
+  const bool zeroAbove =
+      unset(sequence.MaxValue, "NOMAXVALUE") ? !ascending : (TryStrToInt64(sequence.MaxValue, high) && high < 0);
+  if (sequence.Seed != 0 || !(zeroOutside || zeroAbove) || !minimumOfOne) return templ;
   const std::size_t seed = templ.find("%seqseed%");
   if (seed == std::string::npos) return templ;
   const std::size_t open = templ.rfind('{', seed);

@@ -971,6 +971,22 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
       }
     ReplaceIn(t, "%constraintnullsoption%", nulls);
   }
+  // A foreign key's MATCH FULL stands right after its REFERENCES clause,
+  // before the ON DELETE and ON UPDATE rules, where a template places it.
+  if (Has(t, "%constraintmatchoption%")) {
+    std::string match;
+    TStringList words;
+    SplitString(options, words, " ");
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+      if (SameText(words[i], "MATCH")) {
+        match = words[i] + " " + words[i + 1];
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        std::erase(words, std::string());
+        options = JoinStrings(words, " ");
+        break;
+      }
+    ReplaceIn(t, "%constraintmatchoption%", match);
+  }
   ReplaceIn(t, "%constraintoptions%", options);
   ReplaceIn(t, "%defaultvalue%", constraint.GetValueSQL());
   ReplaceIn(t, "%pkclustering%", constraint.PKClustering);

@@ -142,11 +142,15 @@ TEST_F(SqlImport, Sequences) {
   const Case cases[] = {
       {"CREATE SEQUENCE s START WITH 100 INCREMENT BY 10 NOCACHE NOCYCLE", 100, 10, "", "", "", "NOCACHE", "",
        "NOCYCLE", ""},
-      {"CREATE SEQUENCE s INCREMENT 10", 0, 1, "", "", "", "", "", "", ""},
+      // BY is optional.
+      {"CREATE SEQUENCE s INCREMENT 10", 0, 10, "", "", "", "", "", "", ""},
+      {"CREATE SEQUENCE s INCREMENT BY -3 START WITH -1", -1, -3, "", "", "", "", "", "", ""},
       {"CREATE GENERATOR g", 0, 1, "", "", "", "", "", "", ""},
       {"CREATE SEQUENCE public.s AS bigint START 5 INCREMENT BY 2\n  NO MINVALUE\n  NO MAXVALUE\n  CACHE 1 NO CYCLE", 5,
        2, "bigint", "", "", "CACHE", "1", "NO CYCLE", ""},
-      {"CREATE SEQUENCE s MINVALUE -5 MAXVALUE 9999 ORDER CYCLE", 0, 1, "", "-5", "9999", "", "", "CYCLE", "ORDER"},
+      // Without START a sequence starts at the bound it counts from.
+      {"CREATE SEQUENCE s MINVALUE -5 MAXVALUE 9999 ORDER CYCLE", -5, 1, "", "-5", "9999", "", "", "CYCLE", "ORDER"},
+      {"CREATE SEQUENCE s INCREMENT BY -1 MINVALUE -50 MAXVALUE -2", -2, -1, "", "-50", "-2", "", "", "", ""},
       {"CREATE SEQUENCE s START WITH x INCREMENT BY y NOORDER", 0, 1, "", "", "", "", "", "", "NOORDER"},
       {"CREATE SEQUENCE IF NOT EXISTS s", 0, 1, "", "", "", "", "", "", ""},
   };

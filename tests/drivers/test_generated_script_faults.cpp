@@ -551,8 +551,8 @@ TEST(GeneratedScriptFaults, AnIndexGoesWithItsLastColumn) {
 
 // The create script, an object's preview and a comparison write a sequence
 // by one rule: PostgreSQL and Oracle refuse START WITH 0 under their default
-// minimum of 1, so seed 0 without a minimum leaves the start to the server
-// there.
+// minimum of 1 (or any minimum above 0), so seed 0 there leaves the start to
+// the server.
 TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
   struct TCase {
     const char* Target;
@@ -563,7 +563,9 @@ TEST(GeneratedScriptFaults, EveryRoadWritesASequenceAlike) {
   };
   const TCase cases[] = {
       {"postgresql9", 0, "", "CREATE SEQUENCE \"s\" INCREMENT BY 1;", "START WITH"},
-      {"postgresql9", 0, "5", " MINVALUE 5 START WITH 0", ""},
+      {"postgresql9", 0, "5", " MINVALUE 5;", "START WITH"},
+      {"postgresql9", 0, "-5", " MINVALUE -5 START WITH 0", ""},
+      {"oracle11", 0, "5", " MINVALUE 5", "START WITH"},
       {"postgresql9", 3, "", " START WITH 3", "MINVALUE"},
       {"firebird3", 0, "", "CREATE SEQUENCE \"s\" START WITH 0 INCREMENT BY 1;", ""},
       {"oracle11", 0, "", "CREATE SEQUENCE \"s\" INCREMENT BY 1 NOMINVALUE", "START WITH"},

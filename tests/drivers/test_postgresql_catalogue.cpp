@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "generation/zDBRestructure.h"
@@ -230,6 +231,36 @@ TEST_F(PostgreSQLCatalogue, ARoutineKeepsItsSettings) {
             "search_path=sales, public|work_mem=64MB");
 }
 
+// A key's clauses read as a script writes them after its column list, one
+// blank apart, and its INCLUDE columns are no key columns.
+TEST_F(PostgreSQLCatalogue, AKeysClausesFollowItsColumns) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE TABLE k (id integer, n text, d date, CONSTRAINT k_pk PRIMARY KEY (id) INCLUDE (n) WITH (fillfactor = 70), "
+      "CONSTRAINT k_d UNIQUE (d) DEFERRABLE, CONSTRAINT k_n UNIQUE NULLS NOT DISTINCT (n) INCLUDE (d, id));"
+      "ALTER TABLE k ADD UNIQUE (id, d);"
+      "CREATE TABLE fk (a integer, b date, FOREIGN KEY (a, b) REFERENCES k (id, d) MATCH FULL ON DELETE CASCADE);");
+  Import();
+  TVELEntity* k = Model.FindEntity("public.k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->PKConstraint->GetQuotedColumnList(), "\"id\"");
+  EXPECT_EQ(k->PKConstraint->Options, "INCLUDE (n) WITH (fillfactor=70)");
+  std::map<std::string, std::string> unique;
+  for (int i = 0; i < k->TableConstraints.Count(); ++i)
+    unique[k->GetTableConstraint(i)->GetName()] = k->GetTableConstraint(i)->Options;
+  EXPECT_EQ(unique, (std::map<std::string, std::string>{
+                        {"k_d", "DEFERRABLE"}, {"k_n", "NULLS NOT DISTINCT INCLUDE (d, id)"}, {"k_id_d_key", ""}}));
+  TVELEntity* fk = Model.FindEntity("public.fk");
+  ASSERT_NE(fk, nullptr);
+  TVELObjectRefs relationships;
+  Model.GetRelationships(relationships);
+  std::vector<std::string> options;
+  for (TVELNamedObject* object : relationships)
+    if (auto* r = static_cast<TVELRelationship*>(object); r->ChildObjectID == fk->ID)
+      options.push_back(r->FKConstraint->Options);
+  EXPECT_EQ(options, std::vector<std::string>{"MATCH FULL"});
+}
+
 // A geometric point is a type of the target, not text: an index that reads
 // its coordinates (p[0]) needs the column to stay a point.
 TEST_F(PostgreSQLCatalogue, APointColumnStaysAPoint) {
@@ -407,6 +438,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "  plain text CHECK (plain IN ('a', 'b')), \"Odd \"\"q\"\"\" varchar(5), "
                        "  CONSTRAINT both_ways CHECK (kind IN ('a') OR (other)::text IN ('b', 'c')), "
                        "  CONSTRAINT quoted CHECK (\"Odd \"\"q\"\"\" IN ('(', ')')));"},
+        // MATCH FULL stands before the key's rules: a key NULL in only some
+        // of its columns is refused.
+        TRoundTripCase{"foreign_keys_match_full",
+                       "CREATE TABLE p (a integer, b integer, PRIMARY KEY (a, b));"
+                       "CREATE TABLE c (a integer, b integer, x integer, y integer, "
+                       "  CONSTRAINT fk_full FOREIGN KEY (a, b) REFERENCES p (a, b) MATCH FULL ON DELETE CASCADE "
+                       "  ON UPDATE SET NULL DEFERRABLE INITIALLY DEFERRED, "
+                       "  CONSTRAINT fk_simple FOREIGN KEY (x, y) REFERENCES p (a, b) MATCH SIMPLE);"
+                       "ALTER TABLE c ADD CONSTRAINT fk_later FOREIGN KEY (y, x) REFERENCES p MATCH FULL NOT VALID;"},
+        // What a key's index holds beyond its columns: included columns
+        // (which are no key columns), storage parameters, with the key's
+        // other clauses around them.
+        TRoundTripCase{"keys_with_included_columns_and_storage_parameters",
+                       "CREATE TABLE t (id integer, n text, \"Odd \"\"x\"\"\" integer, d date, "
+                       "  CONSTRAINT t_pk PRIMARY KEY (id) INCLUDE (n, \"Odd \"\"x\"\"\") WITH (fillfactor = 70), "
+                       "  CONSTRAINT t_u UNIQUE NULLS NOT DISTINCT (n) INCLUDE (d) WITH (fillfactor = 80, "
+                       "  deduplicate_items = off) DEFERRABLE INITIALLY DEFERRED, "
+                       "  CONSTRAINT t_plain UNIQUE (d) WITH (fillfactor = 90));"
+                       "CREATE TABLE deferred_key (id integer PRIMARY KEY DEFERRABLE, n text);"
+                       "CREATE TABLE r (id integer, k integer, UNIQUE (k) INCLUDE (id), "
+                       "  FOREIGN KEY (id) REFERENCES t (id));"},
         TRoundTripCase{"routine_marks",
                        "CREATE FUNCTION safe(t text) RETURNS text AS $$\n  -- lower case\n  SELECT lower(t)\n$$ "
                        "LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT;"

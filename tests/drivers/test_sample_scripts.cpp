@@ -313,8 +313,9 @@ TEST(PostgreSQLSequences, ASequenceIsWrittenAsTheModelHoldsIt) {
     const char* expected;  // the MINVALUE and START WITH clauses
   };
   // Seed 0 without a minimum is a sequence made without START WITH: the
-  // server's own start applies, and no minimum is invented for it.
-  for (const Case& c : {Case{0, "", " \"s\" INCREMENT BY 1;"}, Case{0, "5", " MINVALUE 5 START WITH 0"},
+  // server's own start applies, and no minimum is invented for it. So is a
+  // seed of 0 below the minimum, which the server would refuse.
+  for (const Case& c : {Case{0, "", " \"s\" INCREMENT BY 1;"}, Case{0, "5", " MINVALUE 5;"},
                         Case{0, "-3", " MINVALUE -3 START WITH 0"}, Case{1, "", " START WITH 1"},
                         Case{3, "2", " MINVALUE 2 START WITH 3"}}) {
     SCOPED_TRACE(std::to_string(c.seed) + "/" + c.min);

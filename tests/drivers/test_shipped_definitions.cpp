@@ -286,6 +286,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
     case TFill::Constraint:
       set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%deleterule%",  "%updaterule%",
              "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%constraintnullsoption%",
+             "%constraintmatchoption%",
              "%defaultvalue%",
              "%pkclustering%",      "%notnull%",       "%columndatatype%", "%childcolumns%", "%terminator%"};
       AddAll(set, NameForms("", "constraint"));

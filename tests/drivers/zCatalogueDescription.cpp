@@ -147,7 +147,9 @@ std::vector<std::string> PgStatements() {
       "SELECT format('%s %I.%I %s', CASE con.contype WHEN 'p' THEN 'primary key' WHEN 'u' THEN 'unique' "
       "WHEN 'f' THEN 'foreign key' WHEN 'c' THEN 'check' WHEN 'x' THEN 'exclusion' WHEN 't' THEN 'constraint trigger' "
       "ELSE con.contype::text END, n.nspname, c.relname, pg_get_constraintdef(con.oid)), "
-      "concat_ws(' ; ', " +
+      // (a key's text leaves out its index's storage parameters)
+      "concat_ws(' ; ', 'options ' || (SELECT array_to_string(kc.reloptions, ',') FROM pg_class kc WHERE kc.oid = "
+      "con.conindid AND con.contype IN ('p', 'u')), " +
           PgComment("con.oid", "pg_constraint") +
           "), con.conname, c.relname, quote_ident(con.conname) "
           "FROM pg_constraint con JOIN pg_class c ON c.oid = con.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "

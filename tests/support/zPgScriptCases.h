@@ -198,8 +198,6 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "SELECT EmailPromotion FROM Person.Person"},
        {},
        {"\"Person\"", "\"EmailPromotion\""}},
-      // (CR LF inside the bodies: a bare LF inside a dollar-quoted body is
-      // still written back as CR LF.)
       {"comments inside dollar-quoted bodies of any tag stay",
        "CREATE FUNCTION plain() RETURNS integer AS $$\r\n-- the answer\r\nSELECT 42; /* kept */\r\n$$ LANGUAGE sql;\n"
        "CREATE FUNCTION tagged() RETURNS text AS $fn$\r\nSELECT '$$' -- not a body\r\n$fn$ LANGUAGE sql;\n"
@@ -214,6 +212,64 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"'a\nb'", "'e\nf'"},
        {},
        {"a\r\nb", "e\r\nf"}},
+      // A script written with CR LF whose bodies hold bare LFs and tabs:
+      // the create script may end its lines with CR LF, a body keeps its own.
+      {"bodies keep their own line breaks and tabs in a CR LF script",
+       "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT\n\t'a' || 'b\nc'$$;\r\n"
+       "CREATE FUNCTION g() RETURNS integer AS $fn$\nBEGIN\r\n\tRETURN 1;\nEND\n$fn$ LANGUAGE plpgsql;\r\n"
+       "CREATE FUNCTION h() RETURNS integer AS $BODY$\nSELECT 2\n$BODY$ LANGUAGE sql;\r\n"
+       "CREATE FUNCTION plain() RETURNS integer AS $$\r\nSELECT 3\r\n$$ LANGUAGE sql;\r\n",
+       {"$$SELECT\n\t'a' || 'b\nc'$$", "$fn$\nBEGIN\r\n\tRETURN 1;\nEND\n$fn$", "$BODY$\nSELECT 2\n$BODY$",
+        "$$\r\nSELECT 3\r\n$$"},
+       {},
+       {"SELECT\r\n", "b\r\nc", "\r\nEND"},
+       {}},
+      {"foreign keys MATCH FULL",
+       "CREATE TABLE p (a int, b int, PRIMARY KEY (a, b));\nCREATE TABLE q (id int PRIMARY KEY);\n"
+       "CREATE TABLE c (a int, b int, x int REFERENCES q MATCH FULL,\n"
+       "  CONSTRAINT c_p FOREIGN KEY (a, b) REFERENCES p (a, b) MATCH FULL ON DELETE CASCADE DEFERRABLE);\n"
+       "ALTER TABLE ONLY c ADD CONSTRAINT c_q FOREIGN KEY (b, a) REFERENCES p(a, b) MATCH FULL ON UPDATE SET NULL NOT "
+       "VALID;\n",
+       {"REFERENCES \"p\" (\"a\",\"b\") MATCH FULL ON DELETE CASCADE DEFERRABLE",
+        "REFERENCES \"p\" (\"a\",\"b\") MATCH FULL ON UPDATE SET NULL NOT VALID", "REFERENCES \"q\" (\"id\") MATCH FULL"},
+       {},
+       {"CASCADE MATCH", "DEFERRABLE MATCH", "NULL MATCH"},
+       {}},
+      {"keys with INCLUDE and storage parameters",
+       "CREATE TABLE t (id int, n text, d date,\n"
+       "  CONSTRAINT t_pk PRIMARY KEY (id) INCLUDE (n) WITH (fillfactor='70'),\n"
+       "  CONSTRAINT t_u UNIQUE (n) INCLUDE (d, id) WITH (fillfactor=80, deduplicate_items=off) DEFERRABLE);\n"
+       "CREATE TABLE u (k int, v int);\n"
+       "ALTER TABLE ONLY u ADD CONSTRAINT u_pk PRIMARY KEY (k) WITH (fillfactor=60);\n"
+       "ALTER TABLE ONLY u ADD CONSTRAINT u_v UNIQUE NULLS NOT DISTINCT (v) INCLUDE (k);\n",
+       {"PRIMARY KEY (\"id\") INCLUDE (n) WITH (fillfactor='70')",
+        "UNIQUE (\"n\") INCLUDE (d, id) WITH (fillfactor=80, deduplicate_items=off) DEFERRABLE",
+        "PRIMARY KEY (\"k\") WITH (fillfactor=60)", "UNIQUE NULLS NOT DISTINCT (\"v\") INCLUDE (k)"},
+       {},
+       {},
+       {}},
+      {"a column's planner settings",
+       "CREATE TABLE s (state_group bigint, \"Odd\" text, plain text);\n"
+       "ALTER TABLE ONLY s ALTER COLUMN state_group SET (n_distinct=-0.02);\n"
+       "ALTER TABLE s ALTER COLUMN \"Odd\" SET STATISTICS 500, ALTER \"Odd\" SET (n_distinct = 100, "
+       "n_distinct_inherited = 5);\n"
+       "ALTER TABLE s ALTER COLUMN plain SET STATISTICS -1;\n",
+       {"ALTER TABLE ONLY \"s\" ALTER COLUMN state_group SET (n_distinct=-0.02);",
+        "ALTER TABLE ONLY \"s\" ALTER COLUMN \"Odd\" SET STATISTICS 500;",
+        "ALTER TABLE ONLY \"s\" ALTER COLUMN \"Odd\" SET (n_distinct = 100, n_distinct_inherited = 5);"},
+       {},
+       {"plain SET"},
+       {}},
+      // Without START WITH a sequence starts where the server says: never
+      // at a 0 its bounds refuse.
+      {"sequences without START WITH",
+       "CREATE SEQUENCE up MINVALUE 1;\nCREATE SEQUENCE down INCREMENT BY -1;\n"
+       "CREATE SEQUENCE ranged MINVALUE 5 MAXVALUE 50;\nCREATE SEQUENCE low INCREMENT -2 MAXVALUE -10;\n"
+       "CREATE SEQUENCE below MINVALUE -5;\nCREATE SEQUENCE plain;\n",
+       {"CREATE SEQUENCE \"ranged\" INCREMENT BY 1 MINVALUE 5 MAXVALUE 50 START WITH 5"},
+       {},
+       {"START WITH 0"},
+       {}},
   };
   return cases;
 }

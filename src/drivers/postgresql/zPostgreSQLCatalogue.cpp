@@ -195,16 +195,47 @@ std::string NotPartitionClone(const char* catalogue, const char* oid) {
   return std::string(" AND NOT EXISTS (SELECT 1 FROM pg_depend pd WHERE pd.classid = '") + catalogue +
          "'::regclass AND pd.objid = " + oid + " AND pd.deptype = 'P')";
 }
+// What a key's index holds beyond its key columns, as the key's clauses
+// write it, each part NULL where it has none: INCLUDE (columns), WITH
+// (storage parameters), USING INDEX TABLESPACE. index and indexClass are
+// the index's pg_index and pg_class rows; servers before 11 have no
+// INCLUDE (nor indnkeyatts). The subqueries run only for the keys that
+// have such a part.
+std::string KeyIndexClauses(const std::string& index, const std::string& indexClass, bool include) {
+  const std::string keyCount = index + (include ? ".indnkeyatts" : ".indnatts");
+  return "CASE WHEN " + index + ".indnatts > " + keyCount +
+         " THEN 'INCLUDE (' || (SELECT string_agg(quote_ident(ia.attname), ', ' ORDER BY ik.n) FROM unnest(" + index +
+         ".indkey::int2[]) WITH ORDINALITY AS ik(attnum, n) INNER JOIN pg_attribute ia ON ia.attrelid = " + index +
+         ".indrelid AND ia.attnum = ik.attnum WHERE ik.n > " + keyCount + ") || ')' END, 'WITH (' || array_to_string(" +
+         indexClass + ".reloptions, ', ') || ')', CASE WHEN " + indexClass +
+         ".reltablespace <> 0 THEN 'USING INDEX TABLESPACE ' || quote_ident((SELECT xt.spcname FROM pg_tablespace xt "
+         "WHERE xt.oid = " +
+         indexClass + ".reltablespace)) END";
+}
 // A UNIQUE constraint's columns in key order, one row each, with its
 // clauses as a script writes them (NULLS NOT DISTINCT, which servers before
 // 15 do not have, first: it stands before the column list).
-const char* const kUniqueList =
-    "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
-    "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, "
-    "CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS re_constraintoptions";
+std::string UniqueList(bool include) {
+  return "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
+         "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, " +
+         KeyIndexClauses("ui", "uc", include) +
+         ", CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS "
+         "re_constraintoptions";
+}
+// A primary key's clauses, and how many of its index's columns are key
+// columns (the others are its INCLUDE columns). Only a deferrable key's
+// index is not checked at once, which spares the look-up of the others.
+std::string KeyList(bool include) {
+  return std::string(include ? "i.indnkeyatts" : "i.indnatts") + " AS pf_keycount, concat_ws(' ', " +
+         KeyIndexClauses("i", "ic", include) +
+         ", CASE WHEN NOT i.indimmediate THEN (SELECT concat_ws(' ', 'DEFERRABLE', CASE WHEN k.condeferred THEN "
+         "'INITIALLY DEFERRED' END) FROM pg_constraint k WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid "
+         "AND k.contype = 'p') END) AS pf_keyoptions";
+}
 const char* const kUniqueSource =
     " FROM pg_constraint k INNER JOIN pg_class c ON k.conrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = "
-    "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
+    "n.oid LEFT OUTER JOIN pg_index ui ON ui.indexrelid = k.conindid LEFT OUTER JOIN pg_class uc ON uc.oid = "
+    "k.conindid CROSS JOIN LATERAL unnest(k.conkey) WITH "
     "ORDINALITY AS kc(attnum, position) INNER JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = kc.attnum "
     "WHERE k.contype = 'u' AND k.conislocal";
 const std::string kKeySource =
@@ -368,7 +399,7 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqUniqueConstraints:
       if (!current) return {};
-      return std::string("SELECT ") + kUniqueList + kUniqueSource +
+      return "SELECT " + UniqueList(ServerVersion() >= 110000) + kUniqueSource +
              " AND c.relname = '%s' AND n.nspname = '%schemaobject' ORDER BY k.oid, kc.position";
     case rqProcedures:
       return "SELECT n.nspname as re_schemaname, p.proname AS re_procname FROM pg_proc p LEFT OUTER JOIN "
@@ -690,6 +721,8 @@ std::string TPostgreSQLConnection::SchemaFilter() const {
 
 std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) const {
   const std::string filter = SchemaFilter();
+  // Keys with INCLUDE columns came with servers 11.
+  const bool include = const_cast<TPostgreSQLConnection*>(this)->ServerVersion() >= 110000;
   switch (kind) {
     case rqColumns:
       return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " +
@@ -699,10 +732,10 @@ std::string TPostgreSQLConnection::AllTablesStatement(TRevEngQueryKind kind) con
       return "SELECT n.nspname AS pf_schema, t.relname AS pf_table, " + kCheckList + kCheckSource + filter +
              " ORDER BY ch.oid";
     case rqPrimaryKey:
-      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey") +
-             kKeySource + filter;
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, ic.relname AS INDEX_NAME, i.indkey, " +
+             KeyList(include) + kKeySource + filter;
     case rqUniqueConstraints:
-      return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kUniqueList + kUniqueSource +
+      return "SELECT n.nspname AS pf_schema, c.relname AS pf_table, " + UniqueList(include) + kUniqueSource +
              filter + " ORDER BY k.oid, kc.position";
     case rqIndexes:
       return std::string("SELECT n.nspname AS pf_schema, c.relname AS pf_table, ") + kIndexList + kIndexSource +
@@ -804,14 +837,21 @@ void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   try {
     const std::unique_ptr<TDBQuery> query = TableRows(
         rqPrimaryKey, *entity,
-        FormatArgs(std::string("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey") + kKeySource +
+        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
+                       KeyList(ServerVersion() >= 110000) + kKeySource +
                        " AND c.relname = %Q AND n.nspname = %Q",
                    {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
           Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), entity->PKConstraint->GetName()));
-      for (const std::string& number : SplitAtBlanks(query->FieldAsStringByName("indkey"))) {
+      entity->PKConstraint->Options = query->FieldAsStringByName("pf_keyoptions");
+      TStringList numbers = SplitAtBlanks(query->FieldAsStringByName("indkey"));
+      // The columns after the key's own are its INCLUDE columns, which the
+      // options name.
+      const int keyCount = StrToIntDef(query->FieldAsStringByName("pf_keycount"), static_cast<int>(numbers.size()));
+      if (keyCount >= 0 && static_cast<std::size_t>(keyCount) < numbers.size()) numbers.resize(static_cast<std::size_t>(keyCount));
+      for (const std::string& number : numbers) {
         if (TVELAttribute* attribute = FindAttributeByNumber(entity, number))
           entity->PKConstraint->GetAttributeIDs().AddAttribute(*attribute);
         else
@@ -1096,7 +1136,9 @@ void TPostgreSQLConnection::RevEngRelationships(TVELDataDictionary* model) {
             relationship->UpdateRule = PostgreSQLReferentialAction(query->FieldAsStringByName("UPDATE_RULE"));
             // A key added NOT VALID has left the rows there unchecked: made
             // valid it would refuse the data it stands over.
+            // MATCH FULL refuses a key that is NULL in only some columns.
             TStringList clauses;
+            if (query->FieldAsStringByName("matchtype") == "f") clauses.push_back("MATCH FULL");
             if (IsTrue(query->FieldAsStringByName("tgdeferrable"))) clauses.push_back("DEFERRABLE");
             if (IsTrue(query->FieldAsStringByName("tginitdeferred"))) clauses.push_back("INITIALLY DEFERRED");
             if (!IsTrue(query->FieldAsStringByName("convalidated"))) clauses.push_back("NOT VALID");

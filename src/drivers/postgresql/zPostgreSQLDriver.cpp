@@ -376,6 +376,29 @@ std::string WithDollarBodiesBack(std::string_view s, const TStringList& bodies) 
 
 }  // namespace
 
+void TPostgreSQLScript::RememberAsWritten(std::string_view text) {
+  bodiesAsWritten_.clear();
+  TStringList bodies;
+  WithDollarBodiesSetAside(text, bodies);
+  for (const std::string& body : bodies) {
+    // As the preparation leaves it: tabs as blanks, every line break CR LF.
+    std::string prepared;
+    prepared.reserve(body.size() + 8);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      const char c = body[i];
+      if (c == '\t') {
+        prepared += ' ';
+      } else if (c == '\r' || c == '\n') {
+        prepared += "\r\n";
+        if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+      } else {
+        prepared += c;
+      }
+    }
+    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), body);
+  }
+}
+
 void TPostgreSQLScript::PreprocessScript() {
   // Only "--" and "/* */" open comments here: "#", "#>", "#>>" and "#-" are
   // operators, and "{" opens no block.
@@ -389,12 +412,21 @@ void TPostgreSQLScript::PreprocessScript() {
   TStringList dollarBodies;
   std::string text =
       StripSQLComments(WithDollarBodiesSetAside(WorkTextAsText(), dollarBodies), "'", "'", "'", syntax);
+  // Function bodies keep their quotes and semicolons: each one, markers
+  // included, becomes a strings-table entry before the literals are cut. A
+  // body written with tabs or other line breaks than CR LF goes there as it
+  // was written, whatever its tag.
+  TStringList bodies;
+  if (!bodiesAsWritten_.empty())
+    for (std::string& body : dollarBodies)
+      if (const auto written = bodiesAsWritten_.find(body); written != bodiesAsWritten_.end()) {
+        body = "%s" + std::to_string(StringsTable.size() + bodies.size()) + "%";
+        bodies.push_back(ReplaceAllIgnoringCase(written->second, "\r\n", "#13#10"));
+      }
+  bodiesAsWritten_.clear();
   if (!dollarBodies.empty()) text = WithDollarBodiesBack(text, dollarBodies);
 
-  // Function bodies keep their quotes and semicolons: each one, markers
-  // included, becomes a strings-table entry before the literals are cut.
   static const std::string kMarker = "$BODY$";
-  TStringList bodies;
   std::size_t from = 0;
   for (;;) {
     const std::size_t open = text.find(kMarker, from);

@@ -72,6 +72,15 @@ public:
   explicit TPostgreSQLScript(TDBConnection* connection) : TDBScript(connection) { MergeNonDDL = false; }
   void PreprocessScript() override;
   void SplitStatements() override;
+
+protected:
+  void RememberAsWritten(std::string_view text) override;
+
+private:
+  // The dollar-quoted bodies written with tabs or line breaks other than CR
+  // LF, by the form the preparation gives them: each goes into the strings
+  // table as written, as a literal does.
+  std::map<std::string, std::string, std::less<>> bodiesAsWritten_;
 };
 
 class TPostgreSQLRestructure : public TDBRestructure {
