@@ -58,6 +58,13 @@ public:
   // Whether the server makes an index for a foreign key that has none, named
   // after the key (or, for a key without a name, after its first column).
   virtual bool IndexesForeignKeys() const { return false; }
+  // Whether the name is one the server gives a foreign key written without
+  // one; the index it makes for such a key takes the key's first column's
+  // name.
+  virtual bool IsGivenKeyName(const TVELEntity& /*table*/, const std::string& /*name*/) const { return false; }
+  // Whether the server keeps a unique key as a unique index of the key's
+  // name (of its first column's where the key has none).
+  virtual bool KeepsUniqueKeysAsIndexes() const { return false; }
 };
 
 // The query of a view's code and the header before it: "CREATE [OR REPLACE]
@@ -75,7 +82,8 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 // that serial column, and the sequence goes: the server keeps the two as
 // one, and its catalogue reads a serial column. Where the server makes an index for a foreign key, an
 // index of that name on exactly the key's columns is left out: the server
-// keeps it for the key, and no model draws it.
+// keeps it for the key, and no model draws it. Where the server keeps a
+// unique key as a unique index, the key becomes that index.
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);
 
 // The database's sequences take the start the server keeps for them: the

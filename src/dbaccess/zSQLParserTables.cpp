@@ -564,7 +564,11 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   // UNIQUE KEY and UNIQUE INDEX are indexes; a column named key is no KEY.
   const int afterUnique = NextNonBlankAfter(unique, tokens);
   if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
-  const std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
+  std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
+  // MySQL's UNIQUE name (columns): the name is the one the server keeps.
+  if (attribute == nullptr && afterUnique >= 0 && tokens[afterUnique] != "(" &&
+      !TokenIs(tokens, afterUnique, "NULLS") && TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
+    name = NameOf(tokens[afterUnique]);
 
   // PostgreSQL's NULLS [NOT] DISTINCT, written between UNIQUE and the
   // columns, leads the constraint's clauses.

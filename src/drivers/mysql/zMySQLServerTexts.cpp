@@ -1,5 +1,6 @@
 #include "drivers/mysql/zMySQLServerTexts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -9,10 +10,12 @@
 #include "dbaccess/zSQLParserTokens.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -137,6 +140,24 @@ std::string TMySQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::st
   return answer;
 }
 
+std::string TMySQLServerTexts::DefaultCollation(const std::string& charset) {
+  const std::string key = LowerCase(charset);
+  if (key.empty()) return std::string();
+  if (const auto known = defaultCollations_.find(key); known != defaultCollations_.end()) return known->second;
+  std::string answer;
+  try {
+    connection_.OpenSQL("SELECT DEFAULT_COLLATE_NAME FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = " +
+                        TMySQLConnection::QuoteValue(key));
+    TDBQuery& query = *connection_.Query;
+    if (!query.Eof() && !query.Fields().empty()) answer = LowerCase(query.FieldAsString(query.Fields()[0].get()));
+    query.Close();
+  } catch (const std::exception&) {
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+  defaultCollations_[key] = answer;
+  return answer;
+}
+
 void TMySQLServerTexts::ReadDefaults() {
   if (defaultsRead_) return;
   defaultsRead_ = true;
@@ -209,13 +230,26 @@ void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
   // The table's own character set and collation are its columns' default.
   const std::string charset = options.count("CHARSET") != 0 ? options["CHARSET"] : ServerCharsetName(charset_);
-  const std::string collation = options.count("COLLATE") != 0 ? options["COLLATE"] : ServerCharsetName(collation_);
+  const std::string collation = options.count("COLLATE") != 0   ? options["COLLATE"]
+                                : options.count("CHARSET") != 0 ? DefaultCollation(charset)
+                                                                : ServerCharsetName(collation_);
   for (TVELAttribute* column : table.Attributes) {
-    if (SameText(ServerCharsetName(column->DataType->CharacterSet), charset)) column->DataType->CharacterSet.clear();
-    if (SameText(ServerCharsetName(column->Collate), collation)) column->Collate.clear();
-    if (!column->DataType->CharacterSet.empty())
-      column->DataType->CharacterSet = ServerCharsetName(column->DataType->CharacterSet);
-    if (!column->Collate.empty()) column->Collate = ServerCharsetName(column->Collate);
+    // What the server keeps: a collation names its character set; a
+    // character set without a collation takes that set's default
+    // collation, a column without either the table's. Each is written
+    // only where it is not what the column would take anyway.
+    std::string columnCharset = ServerCharsetName(std::string(TrimView(column->DataType->CharacterSet)));
+    std::string columnCollation = ServerCharsetName(std::string(TrimView(column->Collate)));
+    if (columnCharset.empty() && !columnCollation.empty())
+      columnCharset = columnCollation.substr(0, columnCollation.find('_'));
+    if (columnCollation.empty() && !columnCharset.empty()) columnCollation = DefaultCollation(columnCharset);
+    const bool ownSet = !columnCharset.empty() && !SameText(columnCharset, charset);
+    const std::string usual = ownSet ? DefaultCollation(columnCharset) : collation;
+    if (!columnCollation.empty() && SameText(columnCollation, usual)) columnCollation.clear();
+    if (!TrimView(column->DataType->CharacterSet).empty() || !TrimView(column->Collate).empty()) {
+      column->DataType->CharacterSet = ownSet ? columnCharset : std::string();
+      column->Collate = columnCollation;
+    }
     // The server keeps BOOLEAN as tinyint(1): the two are one type.
     if (SameText(column->DataType->DataType, "TINYINT") && TrimView(column->DataType->Length) == "1" &&
         !column->DataType->ZeroFill && !column->DataType->Unsigned) {
@@ -234,4 +268,29 @@ void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   for (const auto& [key, value] : options)
     if (!value.empty()) joined += (joined.empty() ? "" : " ") + key + "=" + value;
   table.TableOptions = joined;
+}
+
+namespace {
+
+// The n of a name "<table>_ibfk_<n>", 0 for any other name.
+int GivenKeyNumber(const TVELEntity& table, const std::string& name) {
+  const std::string head = table.GetName() + "_ibfk_";
+  if (name.size() <= head.size() || !name.starts_with(head)) return 0;
+  int32_t n = 0;
+  return TryStrToInt(name.substr(head.size()), n) && n > 0 ? n : 0;
+}
+
+}  // namespace
+
+std::string TMySQLServerTexts::UnnamedConstraintName(const TVELEntity& table, int kind,
+                                                     const std::vector<std::string>& /*columns*/) {
+  if (kind != static_cast<int>(TVELConstraintKind::ForeignKey)) return std::string();
+  int highest = 0;
+  for (const TVELConstraint* key : const_cast<TVELEntity&>(table).GetFKConstraints())
+    highest = std::max(highest, GivenKeyNumber(table, key->GetName()));
+  return table.GetName() + "_ibfk_" + std::to_string(highest + 1);
+}
+
+bool TMySQLServerTexts::IsGivenKeyName(const TVELEntity& table, const std::string& name) const {
+  return GivenKeyNumber(table, name) != 0;
 }
