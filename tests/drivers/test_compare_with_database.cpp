@@ -239,6 +239,44 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   EXPECT_EQ(CatalogueText(altered), CatalogueText(expected));
 }
 
+// A column renamed in the model, in no index and without a named check:
+// the database's column at the same place, of the same type, whose name the
+// model no longer has, is the renamed one. The alter renames it and the
+// rows stay.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.Disconnect();
+
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  ASSERT_NE(customer, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "BEGIN;\n"
+              "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
+              "COMMIT;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  connection.Disconnect();
+}
+
 namespace {
 
 // A script as a dump writes it, run by the server itself: keys and a check
@@ -361,6 +399,46 @@ TEST_F(CompareWithDatabaseOnMariaDB, AlterScriptHoldsOnlyTheRealChanges) {
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
+  connection.Disconnect();
+}
+
+TEST_F(CompareWithDatabaseOnMariaDB, AColumnRenamedOutsideEveryIndexIsRenamed) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", kMyModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.ExecSQL("INSERT INTO orders (customer_id, total) VALUES (1, 5), (2, 7)");
+  connection.Disconnect();
+
+  // One column of a plain table, one of a table whose key has the index the
+  // server made for it.
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(orders, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  orders->Attributes.FindByName("note")->SetName("remark");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n"
+              "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT remark FROM orders ORDER BY id"), "none,none");
   connection.Disconnect();
 }
 
