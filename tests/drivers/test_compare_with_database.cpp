@@ -442,6 +442,53 @@ TEST_F(CompareWithDatabaseOnMariaDB, AColumnRenamedOutsideEveryIndexIsRenamed) {
   connection.Disconnect();
 }
 
+// A string default is the server's SQL, quotes and all, on both sides: the
+// alter that changes it writes a literal, not a word the server would read
+// as a name.
+TEST_F(CompareWithDatabaseOnMariaDB, StringDefaultsKeepTheirQuotes) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", kMyModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann')");
+  connection.Disconnect();
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(orders, nullptr);
+  auto* note = dynamic_cast<TVELAttribute*>(orders->Attributes.FindByName("note"));
+  ASSERT_NE(note, nullptr);
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(c.Changes(), "");
+    auto* read = dynamic_cast<TVELEntity*>(c.Database->FindByName("orders"));
+    ASSERT_NE(read, nullptr);
+    auto* readNote = dynamic_cast<TVELAttribute*>(read->Attributes.FindByName("note"));
+    ASSERT_NE(readNote, nullptr);
+    EXPECT_EQ(readNote->GetDefaultValue(), "'none'");
+  }
+  // A word that would be a column's name, and a quote inside the text.
+  for (const char* value : {"'customer_id'", "'it''s'"}) {
+    SCOPED_TRACE(value);
+    note->SetDefaultValue(value);
+    model->SelectAllObjects();
+    {
+      TComparison c(*model, connection, connection.Parameters);
+      ASSERT_EQ(RunAlter(c, connection), "");
+    }
+    EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+    connection.Connect();
+    connection.ExecSQL("DELETE FROM orders");
+    connection.ExecSQL("INSERT INTO orders (customer_id) VALUES (1)");
+    EXPECT_EQ(FirstColumnOf(connection, "SELECT note FROM orders"),
+              std::string(value) == "'it''s'" ? "it's" : "customer_id");
+    connection.Disconnect();
+  }
+}
+
 // The server is asked on a temporary copy of the table, one statement a
 // query: a model's text that closes its statement and adds others is
 // refused and compared as written, and the database keeps its rows. A real

@@ -40,6 +40,50 @@ std::string CheckClause(const std::string& createTable) {
   return StripEnclosingParens(std::string(TrimView(clause)));
 }
 
+// The DEFAULT clause's value of the column's line in SHOW CREATE TABLE, as
+// the server writes it: a string literal in its quotes, an expression or a
+// number as it is; "" when the line has none.
+std::string DefaultClause(const std::string& createTable, const std::string& column) {
+  const std::string head = "\n  " + TMySQLConnection::QuoteName(column) + " ";
+  const std::size_t at = createTable.find(head);
+  if (at == std::string::npos) return std::string();
+  const std::size_t from = at + head.size();
+  const std::size_t end = std::min(createTable.find('\n', from), createTable.size());
+  const std::string line = createTable.substr(from, end - from);
+  // Reads one value from i: a quoted text, or a word with its parentheses.
+  const auto valueEnd = [&](std::size_t i) {
+    int depth = 0;
+    char quote = 0;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quote != 0) {
+        if (c == '\\') ++i;
+        else if (c == quote && i + 1 < line.size() && line[i + 1] == quote) ++i;
+        else if (c == quote) quote = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (depth <= 0 && (c == ' ' || c == ',')) {
+        break;
+      }
+    }
+    return i;
+  };
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t next = valueEnd(i);
+    if (line.compare(i, next - i, "DEFAULT") == 0) {
+      std::size_t start = next;
+      while (start < line.size() && line[start] == ' ') ++start;
+      return line.substr(start, valueEnd(start) - start);
+    }
+    i = next + 1;
+  }
+  return std::string();
+}
+
 // The statement of a view query is only ever a query.
 bool IsQuery(const std::string& text) {
   static const std::regex query(R"(^\s*(\(\s*)*(SELECT|WITH|VALUES)\b)", std::regex::icase);
@@ -91,19 +135,24 @@ std::string TMySQLServerTexts::ColumnDefault(const TVELAttribute& column, const 
   if (table == nullptr) return std::string();
   const std::string name = TMySQLConnection::QuoteName(column.GetName());
   const std::string key = "default\n" + table->GetName() + "\n" + column.GetName() + "\n" + expression;
-  const std::string reading = std::string("SHOW COLUMNS FROM ") + kScratchTable + " LIKE " +
-                              TMySQLConnection::QuoteValue(column.GetName());
+  // Read back as SHOW CREATE TABLE writes it, which is how the catalogue
+  // import reads a default: a string keeps its quotes (SHOW COLUMNS would
+  // give it without, as if it were a word of SQL).
+  const std::string reading = std::string("SHOW CREATE TABLE ") + kScratchTable;
   // A literal is taken as it is; an expression only in parentheses.
-  std::string answer = AskOnCopy(key, *table,
-                                 {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT " +
-                                  expression},
-                                 reading, 4);
+  std::string answer = DefaultClause(
+      AskOnCopy(key, *table,
+                {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT " + expression},
+                reading, 1),
+      column.GetName());
   if (answer.empty())
-    answer = AskOnCopy(key + "\n()", *table,
-                       {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT (" +
-                        expression + ")"},
-                       reading, 4);
-  return answer;
+    answer = DefaultClause(AskOnCopy(key + "\n()", *table,
+                                     {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name +
+                                      " SET DEFAULT (" + expression + ")"},
+                                     reading, 1),
+                           column.GetName());
+  // DEFAULT NULL is the server's way of writing no default.
+  return SameText(answer, "NULL") ? std::string() : answer;
 }
 
 std::string TMySQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::string& query) {
