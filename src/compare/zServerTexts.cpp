@@ -9,7 +9,9 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -225,8 +227,15 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       }
       for (TVELConstraint* constraint : table->TableConstraints)
         if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = ServerForm(constraint->Value, check);
+      for (TVELTrigger* trigger : table->Triggers) {
+        const std::string answer = TrimView(trigger->Code).empty() ? std::string() : server.TriggerCode(*trigger, trigger->Code);
+        if (!answer.empty()) trigger->Code = answer;
+      }
     } else if (auto* sequence = dynamic_cast<TVELSequence*>(object)) {
       server.CompleteSequence(*sequence);
+    } else if (auto* routine = dynamic_cast<TVELProcedure*>(object)) {
+      const std::string answer = TrimView(routine->Code).empty() ? std::string() : server.RoutineCode(*routine, routine->Code);
+      if (!answer.empty()) routine->Code = answer;
     } else if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View) {
       const auto [head, query] = SplitViewCode(view->Code);
       if (query.empty()) continue;

@@ -14,6 +14,8 @@ class TVELAttribute;
 class TVELDataDictionary;
 class TVELDomain;
 class TVELEntity;
+class TVELProcedure;
+class TVELTrigger;
 class TVELSequence;
 class TVELView;
 
@@ -28,6 +30,11 @@ public:
   virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
   // The query of a view, the part after its header's AS.
   virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // The routine's whole statement as the server writes it back; "" where
+  // the server will not say.
+  virtual std::string RoutineCode(const TVELProcedure& /*routine*/, const std::string& /*code*/) { return {}; }
+  // The same for a table's trigger.
+  virtual std::string TriggerCode(const TVELTrigger& /*trigger*/, const std::string& /*code*/) { return {}; }
   // Fills in the settings the server gives a sequence that the model leaves
   // open (its bounds and cache); nothing where the server will not say.
   virtual void CompleteSequence(TVELSequence& /*sequence*/) {}
@@ -72,7 +79,7 @@ public:
 std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 
 // Rewrites the model's column and table checks, column defaults, domain
-// checks, view queries and sequence settings in the server's form; the
+// checks, view queries, routines, triggers and sequence settings in the server's form; the
 // model's other texts stay as they are. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,
 // becomes that column's check again: the server keeps a column check as

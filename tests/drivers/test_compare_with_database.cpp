@@ -25,6 +25,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
@@ -275,6 +276,50 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   connection.Disconnect();
+}
+
+// Routines and triggers are compared as the server writes them back: a
+// function written as a quoted string with its language after it, and a
+// trigger written without its schema and with EXECUTE PROCEDURE, are the
+// ones the database holds. Only a statement that makes a routine or a
+// trigger is sent; any other text is compared as written and not run.
+TEST_F(CompareWithDatabaseOnPostgreSQL, RoutinesAndTriggersCompareInTheServersForm) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  const std::string script =
+      "CREATE TABLE t (a integer, b integer);\n"
+      "CREATE FUNCTION twice(integer) RETURNS integer AS 'SELECT $1 * 2' LANGUAGE SQL STRICT;\n"
+      "CREATE FUNCTION touch() RETURNS trigger AS $$ BEGIN NEW.b := twice(NEW.a); RETURN NEW; END $$ "
+      "LANGUAGE plpgsql;\n"
+      "CREATE TRIGGER t_touch BEFORE INSERT ON t FOR EACH ROW EXECUTE PROCEDURE touch();\n";
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", script).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO t (a) VALUES (2)");
+  connection.Disconnect();
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+
+  // A routine whose text is another statement is neither run nor hidden.
+  auto* twice = dynamic_cast<TVELProcedure*>(model->FindByName("twice"));
+  ASSERT_NE(twice, nullptr);
+  twice->Code = "DROP TABLE t";
+  connection.Connect();
+  std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->RoutineCode(*twice, twice->Code), "");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT b FROM t"), "4");
+  connection.Disconnect();
+  const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changes.find("twice"), std::string::npos) << changes;
+  // A real change of a routine's body shows.
+  twice->Code = "CREATE FUNCTION twice(integer) RETURNS integer AS 'SELECT $1 * 3' LANGUAGE SQL STRICT;";
+  const std::string changed = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changed.find("twice"), std::string::npos) << changed;
+  EXPECT_EQ(changed.find("t_touch"), std::string::npos) << changed;
 }
 
 namespace {
