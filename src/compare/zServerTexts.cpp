@@ -9,7 +9,9 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -50,15 +52,16 @@ void AdoptColumnChecks(TVELEntity& table, TVELServerTexts& server) {
 
 // The index the server made for a foreign key: named as the server names
 // it, not unique, on the key's own columns in their order.
-void DropIndexesMadeForKeys(TVELEntity& table) {
+void DropIndexesMadeForKeys(TVELEntity& table, const TVELServerTexts& server) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
     std::vector<TVELAttribute*> columns;
     key->GetAttributeIDs().GetAttributes(columns);
-    if (columns.empty()) continue;
+    if (columns.empty() || columns.front() == nullptr) continue;
+    const bool givenName = key->GetName().empty() || server.IsGivenKeyName(table, key->GetName());
     for (TVELIndex* index : table.Indexes) {
       if (!index->IndexType.empty() || index->Columns.Count() != static_cast<int>(columns.size())) continue;
       if (!SameText(index->GetName(), key->GetName()) &&
-          !(key->GetName().empty() && SameText(index->GetName(), columns.front()->GetName())))
+          !(givenName && SameText(index->GetName(), columns.front()->GetName())))
         continue;
       bool same = true;
       for (int i = 0; i < index->Columns.Count() && same; ++i) {
@@ -72,6 +75,35 @@ void DropIndexesMadeForKeys(TVELEntity& table) {
       table.Indexes.DeleteObject(index);
       break;
     }
+  }
+}
+
+// The table's unique keys as the unique indexes the server keeps for them:
+// an unnamed key's index takes its first column's name, or that name with
+// "_2", "_3"... where an index has it already.
+void UniqueKeysAsIndexes(TVELEntity& table) {
+  std::vector<TVELConstraint*> keys;
+  for (TVELConstraint* constraint : table.TableConstraints)
+    if (constraint->Kind == TVELConstraintKind::Unique) keys.push_back(constraint);
+  const auto taken = [&](const std::string& name) {
+    for (const TVELIndex* index : table.Indexes)
+      if (SameText(index->GetName(), name)) return true;
+    return false;
+  };
+  for (TVELConstraint* key : keys) {
+    std::vector<TVELAttribute*> columns;
+    key->GetAttributeIDs().GetAttributes(columns);
+    if (columns.empty() || std::find(columns.begin(), columns.end(), nullptr) != columns.end()) continue;
+    std::string name = std::string(TrimView(key->GetName()));
+    if (name.empty()) {
+      name = columns.front()->GetName();
+      for (int n = 2; taken(name); ++n) name = columns.front()->GetName() + "_" + std::to_string(n);
+    }
+    auto* index = table.AddChild<TVELIndex>(true);
+    index->SetNameTemplate(name);
+    index->IndexType = "UNIQUE";
+    for (TVELAttribute* column : columns) index->AddColumn(column, {});
+    table.TableConstraints.DeleteObject(key);
   }
 }
 
@@ -175,7 +207,8 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       NameUnnamedConstraints(*table, server);
       AdoptColumnChecks(*table, server);
       server.NormaliseTable(*table);
-      if (server.IndexesForeignKeys()) DropIndexesMadeForKeys(*table);
+      if (server.KeepsUniqueKeysAsIndexes()) UniqueKeysAsIndexes(*table);
+      if (server.IndexesForeignKeys()) DropIndexesMadeForKeys(*table, server);
       auto check = [&](const std::string& text) { return server.TableCheck(*table, text); };
       for (TVELAttribute* column : table->Attributes) {
         const auto domain = domainChecks.find(column->GetDomain());
@@ -194,8 +227,15 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       }
       for (TVELConstraint* constraint : table->TableConstraints)
         if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = ServerForm(constraint->Value, check);
+      for (TVELTrigger* trigger : table->Triggers) {
+        const std::string answer = TrimView(trigger->Code).empty() ? std::string() : server.TriggerCode(*trigger, trigger->Code);
+        if (!answer.empty()) trigger->Code = answer;
+      }
     } else if (auto* sequence = dynamic_cast<TVELSequence*>(object)) {
       server.CompleteSequence(*sequence);
+    } else if (auto* routine = dynamic_cast<TVELProcedure*>(object)) {
+      const std::string answer = TrimView(routine->Code).empty() ? std::string() : server.RoutineCode(*routine, routine->Code);
+      if (!answer.empty()) routine->Code = answer;
     } else if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View) {
       const auto [head, query] = SplitViewCode(view->Code);
       if (query.empty()) continue;

@@ -14,6 +14,8 @@ class TVELAttribute;
 class TVELDataDictionary;
 class TVELDomain;
 class TVELEntity;
+class TVELProcedure;
+class TVELTrigger;
 class TVELSequence;
 class TVELView;
 
@@ -28,6 +30,11 @@ public:
   virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
   // The query of a view, the part after its header's AS.
   virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // The routine's whole statement as the server writes it back; "" where
+  // the server will not say.
+  virtual std::string RoutineCode(const TVELProcedure& /*routine*/, const std::string& /*code*/) { return {}; }
+  // The same for a table's trigger.
+  virtual std::string TriggerCode(const TVELTrigger& /*trigger*/, const std::string& /*code*/) { return {}; }
   // Fills in the settings the server gives a sequence that the model leaves
   // open (its bounds and cache); nothing where the server will not say.
   virtual void CompleteSequence(TVELSequence& /*sequence*/) {}
@@ -58,6 +65,13 @@ public:
   // Whether the server makes an index for a foreign key that has none, named
   // after the key (or, for a key without a name, after its first column).
   virtual bool IndexesForeignKeys() const { return false; }
+  // Whether the name is one the server gives a foreign key written without
+  // one; the index it makes for such a key takes the key's first column's
+  // name.
+  virtual bool IsGivenKeyName(const TVELEntity& /*table*/, const std::string& /*name*/) const { return false; }
+  // Whether the server keeps a unique key as a unique index of the key's
+  // name (of its first column's where the key has none).
+  virtual bool KeepsUniqueKeysAsIndexes() const { return false; }
 };
 
 // The query of a view's code and the header before it: "CREATE [OR REPLACE]
@@ -65,7 +79,7 @@ public:
 std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 
 // Rewrites the model's column and table checks, column defaults, domain
-// checks, view queries and sequence settings in the server's form; the
+// checks, view queries, routines, triggers and sequence settings in the server's form; the
 // model's other texts stay as they are. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,
 // becomes that column's check again: the server keeps a column check as
@@ -75,7 +89,8 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 // that serial column, and the sequence goes: the server keeps the two as
 // one, and its catalogue reads a serial column. Where the server makes an index for a foreign key, an
 // index of that name on exactly the key's columns is left out: the server
-// keeps it for the key, and no model draws it.
+// keeps it for the key, and no model draws it. Where the server keeps a
+// unique key as a unique index, the key becomes that index.
 void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server);
 
 // The database's sequences take the start the server keeps for them: the

@@ -15,6 +15,7 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "utils/zFormat.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -497,8 +498,19 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
       ParseColumnDefault(defaultAt, *attribute, element);
     }
     if (FindToken("ON", 0, element) >= 0 && FindToken("UPDATE", 0, element) >= 0 &&
-        FindToken("CURRENT_TIMESTAMP", 0, element) >= 0)
-      attribute->SetAttributeOptions("ON UPDATE CURRENT_TIMESTAMP");
+        FindToken("CURRENT_TIMESTAMP", 0, element) >= 0) {
+      // The fractional seconds written after it belong to the clause.
+      std::string precision;
+      const int update = FindToken("UPDATE", 0, element);
+      const int now = NextNonBlankAfter(update, element);
+      const int open = TokenIs(element, now, "CURRENT_TIMESTAMP") ? NextNonBlankAfter(now, element) : -1;
+      const int digits = TokenIs(element, open, "(") ? NextNonBlankAfter(open, element) : -1;
+      int32_t value = 0;
+      if (digits >= 0 && TryStrToInt(element[digits], value) &&
+          TokenIs(element, NextNonBlankAfter(digits, element), ")"))
+        precision = "(" + std::to_string(value) + ")";
+      attribute->SetAttributeOptions("ON UPDATE CURRENT_TIMESTAMP" + precision);
+    }
 
     ParsePrimaryKey(entity, attribute, element);
     ParseUniqueConstraint(entity, attribute, element);
@@ -616,7 +628,11 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   // UNIQUE KEY and UNIQUE INDEX are indexes; a column named key is no KEY.
   const int afterUnique = NextNonBlankAfter(unique, tokens);
   if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
-  const std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
+  std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
+  // MySQL's UNIQUE name (columns): the name is the one the server keeps.
+  if (attribute == nullptr && afterUnique >= 0 && tokens[afterUnique] != "(" &&
+      !TokenIs(tokens, afterUnique, "NULLS") && TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
+    name = NameOf(tokens[afterUnique]);
 
   // PostgreSQL's NULLS [NOT] DISTINCT, written between UNIQUE and the
   // columns, leads the constraint's clauses.

@@ -386,12 +386,15 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   } else if (const int identity = FindToken("IDENTITY", start, tokens); identity >= 0) {
     ReadIdentity(tokens, identity, clause);
   }
-  const int character = FindToken("CHARACTER", 0, tokens);
-  if (character >= 0) {
-    // Only SET in capitals: "character set" written in lower case is left alone.
+  // CHARACTER SET in any case. The first CHARACTER may be the type's own
+  // word (CHARACTER VARYING) or a column named so whose type is SET(...).
+  for (int character = FindToken("CHARACTER", 0, tokens); character >= 0;
+       character = FindToken("CHARACTER", character + 1, tokens)) {
     const int set = NextNonBlankAfter(character, tokens);
-    if (set >= 0 && tokens[set] == "SET")
-      clause.CharacterSet = ExpandStringRefs(TokenAt(tokens, NextNonBlankAfter(set, tokens)));
+    const int name = set < 0 ? -1 : NextNonBlankAfter(set, tokens);
+    if (name < 0 || !IsKeyword(tokens[set], "SET") || tokens[name] == "(") continue;
+    clause.CharacterSet = ExpandStringRefs(tokens[name]);
+    break;
   }
   // The declaration kept whole holds these words already.
   clause.ZeroFill = !keptDeclared && FindToken("ZEROFILL", start, tokens) >= 0;

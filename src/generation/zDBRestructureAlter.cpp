@@ -627,7 +627,31 @@ namespace {
 
 bool Holds(const TVELNamedObjectsBase& list, const TVELNamedObject* object) { return list.IndexOf(object) >= 0; }
 
-// The foreign keys of table that the other model lacks or writes
+// A foreign key's add statement with its tables and columns written as
+// their identifiers: a renamed or moved table, or a renamed column, keeps
+// the key on the server, so only a change of what the key means (its
+// name, columns, parent, rules or options) tells two versions apart.
+std::string KeyDefinitionByIdentity(TVELConstraint& key, TVELDatabaseSettings* target) {
+  auto* relationship = dynamic_cast<TVELRelationship*>(key.Owner);
+  if (target == nullptr || relationship == nullptr) return GetAddConstraintSQL(key, target);
+  const auto tableToken = [](const TVELEntity* table) {
+    return table == nullptr ? std::string("@T?") : "@T" + std::to_string(table->ID);
+  };
+  std::string children, parents;
+  for (int i = 0; i < relationship->PairCount(); ++i) {
+    const TVELPair* pair = relationship->GetPair(i);
+    children += "@C" + std::to_string(pair->ForeignKeyID);
+    parents += "@C" + std::to_string(pair->KeyID);
+  }
+  std::string templ = key.GetAddConstraintTemplate(target);
+  templ = ReplaceAllIgnoringCase(templ, "%parenttablename%", tableToken(relationship->GetParentEntity()));
+  templ = ReplaceAllIgnoringCase(templ, "%tablename%", tableToken(relationship->GetChildEntity()));
+  templ = ReplaceAllIgnoringCase(templ, "%constraintcolumns%", children);
+  templ = ReplaceAllIgnoringCase(templ, "%parentcolumns%", parents);
+  return TVELTemplateFiller(target).FillConstraint(key, templ);
+}
+
+// The foreign keys of table that the other model lacks or defines
 // differently. Every key carries the same identifier within its own
 // relationship, so only the model's matching (which also compares the
 // relationship) pairs a key with its counterpart.
@@ -635,7 +659,7 @@ void CollectDifferentKeys(TVELEntity& table, const TVELDataDictionary& other, TV
                           TVELObjectRefs& list) {
   for (TVELConstraint* key : table.GetFKConstraints()) {
     auto* match = dynamic_cast<TVELConstraint*>(other.FindMatching(key));
-    if (match == nullptr || GetAddConstraintSQL(*match, target) != GetAddConstraintSQL(*key, target))
+    if (match == nullptr || KeyDefinitionByIdentity(*match, target) != KeyDefinitionByIdentity(*key, target))
       if (!Holds(list, key)) list.Add(key);
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "compare/zServerTexts.h"
@@ -9,6 +11,7 @@
 #include "model/zDomain.h"
 #include "model/zSequence.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zView.h"
 #include "zModelTestSupport.h"
 
@@ -139,4 +142,48 @@ TEST(ServerTexts, UnnamedKeysTakeTheServersNameAndSerialSequencesJoinTheirColumn
   EXPECT_NE(model->FindSequence("ticket_step_seq"), nullptr);
   // Not the serial name of this column: its default stays.
   EXPECT_EQ(other->GetDefaultValue(), "nextval('ticket_id_seq'::regclass)");
+}
+
+namespace {
+
+// A server that keeps unique keys as unique indexes, as MariaDB does.
+class TUniqueIndexServer : public TFakeServer {
+public:
+  bool KeepsUniqueKeysAsIndexes() const override { return true; }
+};
+
+std::string IndexSummary(const TVELIndex& index) {
+  std::string out = index.GetName() + " " + index.IndexType + " (";
+  for (int i = 0; i < index.Columns.Count(); ++i)
+    out += (i > 0 ? "," : "") + index.Columns.GetItem(i)->GetAttribute()->GetName();
+  return out + ")";
+}
+
+}  // namespace
+
+// A named unique key becomes the index of its name; an unnamed one takes its
+// first column's name, numbered on where an index has that name already.
+TEST(ServerTexts, UniqueKeysBecomeTheIndexesTheServerKeeps) {
+  auto model = NewModel("full");
+  TVELEntity* table = AddNamedEntity(*model, "item");
+  TVELAttribute* code = AddTypedAttribute(*table, "code", "INTEGER");
+  TVELAttribute* shop = AddTypedAttribute(*table, "shop", "INTEGER");
+  auto* plain = table->AddChild<TVELIndex>(true);
+  plain->SetNameTemplate("code");
+  plain->AddColumn(code, {});
+  TVELConstraint* named = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+  named->SetNameTemplate("uq_pair");
+  named->GetAttributeIDs().AddAttribute(*shop);
+  named->GetAttributeIDs().AddAttribute(*code);
+  TVELConstraint* unnamed = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+  unnamed->GetAttributeIDs().AddAttribute(*code);
+
+  TUniqueIndexServer server;
+  NormaliseServerTexts(*model, server);
+  std::vector<std::string> indexes;
+  for (const TVELIndex* index : table->Indexes) indexes.push_back(IndexSummary(*index));
+  std::sort(indexes.begin(), indexes.end());
+  EXPECT_EQ(indexes, (std::vector<std::string>{"code  (code)", "code_2 UNIQUE (code)", "uq_pair UNIQUE (shop,code)"}));
+  for (const TVELConstraint* constraint : table->TableConstraints)
+    EXPECT_NE(constraint->Kind, TVELConstraintKind::Unique);
 }

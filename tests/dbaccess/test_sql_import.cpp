@@ -134,6 +134,8 @@ TEST_F(SqlImport, ColumnClauses) {
       {"a INT CONSTRAINT df_a DEFAULT 5 COLLATE x", false, "5"},
       // An expression keeps the one pair MySQL and SQLite need around it.
       {"a INT DEFAULT ((1 + 2))", false, "(1 + 2)"},
+      {"a TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6)", true,
+       "CURRENT_TIMESTAMP(6)"},
   };
   std::string script;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -153,6 +155,8 @@ TEST_F(SqlImport, ColumnClauses) {
   EXPECT_EQ(Column("t11", "a")->NotNullConstraint->NameTemplate, "nn_a");
   EXPECT_TRUE(Column("t13", "a")->DataType->AutoNumber);
   EXPECT_EQ(Column("t14", "a")->GetAttributeOptions(), "ON UPDATE CURRENT_TIMESTAMP");
+  // The fractional seconds of the clause stay with it.
+  EXPECT_EQ(Column("t17", "a")->GetAttributeOptions(), "ON UPDATE CURRENT_TIMESTAMP(6)");
   EXPECT_EQ(Column("t15", "a")->DefaultConstraint->NameTemplate, "df_a");
   EXPECT_EQ(Column("t15", "a")->Collate, "x");
 }

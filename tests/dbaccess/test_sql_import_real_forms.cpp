@@ -189,6 +189,11 @@ TEST(SqlImportRealForms, UnnamedMySQLIndexesTakeTheServersNames) {
                "KEY (b));\n",
                {"index t b(b)", "index t a(a, b)", "index t b_2(b)", "index t c(c) UNIQUE", "index t b_3(c)",
                 "index t b_4(b)"},
+               {}},
+              // UNIQUE name (columns) keeps the name the server gives the key.
+              {"UNIQUE name (columns)", {"mysql8"},
+               "CREATE TABLE u (a int, b int, UNIQUE `uniqueness` (a, b), CONSTRAINT u_b UNIQUE (b));\n",
+               {"unique u uniqueness(a,b)", "unique u u_b(b)"},
                {}}});
 }
 

@@ -111,7 +111,8 @@ TEST(SqlImportTypes, AutoNumberCharacterSetAndFlags) {
       {"INT AUTO_INCREMENT", true, 0, 1, "", false, false},
       {"INT UNSIGNED ZEROFILL", false, 1, 1, "", true, true},
       {"VARCHAR(20) CHARACTER SET utf8", false, 1, 1, "utf8", false, false},
-      {"VARCHAR(20) character set utf8", false, 1, 1, "", false, false},
+      {"VARCHAR(20) character set utf8", false, 1, 1, "utf8", false, false},
+      {"CHARACTER VARYING(20) Character Set latin1", false, 1, 1, "latin1", false, false},
   };
   for (const Case& c : cases) {
     TTypeRead read("sqlscript");

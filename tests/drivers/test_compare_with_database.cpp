@@ -25,6 +25,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
@@ -239,6 +240,88 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   EXPECT_EQ(CatalogueText(altered), CatalogueText(expected));
 }
 
+// A column renamed in the model, in no index and without a named check:
+// the database's column at the same place, of the same type, whose name the
+// model no longer has, is the renamed one. The alter renames it and the
+// rows stay.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.Disconnect();
+
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  ASSERT_NE(customer, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "BEGIN;\n"
+              "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
+              "COMMIT;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  connection.Disconnect();
+}
+
+// Routines and triggers are compared as the server writes them back: a
+// function written as a quoted string with its language after it, and a
+// trigger written without its schema and with EXECUTE PROCEDURE, are the
+// ones the database holds. Only a statement that makes a routine or a
+// trigger is sent; any other text is compared as written and not run.
+TEST_F(CompareWithDatabaseOnPostgreSQL, RoutinesAndTriggersCompareInTheServersForm) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  const std::string script =
+      "CREATE TABLE t (a integer, b integer);\n"
+      "CREATE FUNCTION twice(integer) RETURNS integer AS 'SELECT $1 * 2' LANGUAGE SQL STRICT;\n"
+      "CREATE FUNCTION touch() RETURNS trigger AS $$ BEGIN NEW.b := twice(NEW.a); RETURN NEW; END $$ "
+      "LANGUAGE plpgsql;\n"
+      "CREATE TRIGGER t_touch BEFORE INSERT ON t FOR EACH ROW EXECUTE PROCEDURE touch();\n";
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", script).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO t (a) VALUES (2)");
+  connection.Disconnect();
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+
+  // A routine whose text is another statement is neither run nor hidden.
+  auto* twice = dynamic_cast<TVELProcedure*>(model->FindByName("twice"));
+  ASSERT_NE(twice, nullptr);
+  twice->Code = "DROP TABLE t";
+  connection.Connect();
+  std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->RoutineCode(*twice, twice->Code), "");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT b FROM t"), "4");
+  connection.Disconnect();
+  const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changes.find("twice"), std::string::npos) << changes;
+  // A real change of a routine's body shows.
+  twice->Code = "CREATE FUNCTION twice(integer) RETURNS integer AS 'SELECT $1 * 3' LANGUAGE SQL STRICT;";
+  const std::string changed = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(changed.find("twice"), std::string::npos) << changed;
+  EXPECT_EQ(changed.find("t_touch"), std::string::npos) << changed;
+}
+
 namespace {
 
 // A script as a dump writes it, run by the server itself: keys and a check
@@ -362,6 +445,93 @@ TEST_F(CompareWithDatabaseOnMariaDB, AlterScriptHoldsOnlyTheRealChanges) {
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
   connection.Disconnect();
+}
+
+TEST_F(CompareWithDatabaseOnMariaDB, AColumnRenamedOutsideEveryIndexIsRenamed) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", kMyModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann'), (2, 'c@d', 9, 'Bob')");
+  connection.ExecSQL("INSERT INTO orders (customer_id, total) VALUES (1, 5), (2, 7)");
+  connection.Disconnect();
+
+  // One column of a plain table, one of a table whose key has the index the
+  // server made for it.
+  auto* customer = dynamic_cast<TVELEntity*>(model->FindByName("customer"));
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(orders, nullptr);
+  customer->Attributes.FindByName("name")->SetName("full_name");
+  orders->Attributes.FindByName("note")->SetName("remark");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection),
+              "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n"
+              "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n");
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT remark FROM orders ORDER BY id"), "none,none");
+  connection.Disconnect();
+}
+
+// A string default is the server's SQL, quotes and all, on both sides: the
+// alter that changes it writes a literal, not a word the server would read
+// as a name.
+TEST_F(CompareWithDatabaseOnMariaDB, StringDefaultsKeepTheirQuotes) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", kMyModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO customer (id, email, age, name) VALUES (1, 'a@b', 20, 'Ann')");
+  connection.Disconnect();
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(orders, nullptr);
+  auto* note = dynamic_cast<TVELAttribute*>(orders->Attributes.FindByName("note"));
+  ASSERT_NE(note, nullptr);
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(c.Changes(), "");
+    auto* read = dynamic_cast<TVELEntity*>(c.Database->FindByName("orders"));
+    ASSERT_NE(read, nullptr);
+    auto* readNote = dynamic_cast<TVELAttribute*>(read->Attributes.FindByName("note"));
+    ASSERT_NE(readNote, nullptr);
+    EXPECT_EQ(readNote->GetDefaultValue(), "'none'");
+  }
+  // A word that would be a column's name, and a quote inside the text.
+  for (const char* value : {"'customer_id'", "'it''s'"}) {
+    SCOPED_TRACE(value);
+    note->SetDefaultValue(value);
+    model->SelectAllObjects();
+    {
+      TComparison c(*model, connection, connection.Parameters);
+      ASSERT_EQ(RunAlter(c, connection), "");
+    }
+    EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+    connection.Connect();
+    connection.ExecSQL("DELETE FROM orders");
+    connection.ExecSQL("INSERT INTO orders (customer_id) VALUES (1)");
+    EXPECT_EQ(FirstColumnOf(connection, "SELECT note FROM orders"),
+              std::string(value) == "'it''s'" ? "it's" : "customer_id");
+    connection.Disconnect();
+  }
 }
 
 // The server is asked on a temporary copy of the table, one statement a

@@ -136,20 +136,15 @@ TEST_F(VersionAlterOnPostgreSQL, RenamesAltersAndMovesKeepingRowsAndTheSequenceV
   TableOf(*later, "audit").Schema = "archive";
   later->SelectAllObjects();
 
-  // The keys into the renamed table are dropped and added again around it.
+  // The server keeps the keys into the renamed table and out of the moved
+  // one: no key is dropped and added again.
   EXPECT_EQ(TVersionAlter(*later, *earlier).Script(connection),
             "BEGIN;\n"
-            "ALTER TABLE \"orders\" DROP CONSTRAINT \"fk_orders_customer\";\n"
-            "ALTER TABLE \"audit\" DROP CONSTRAINT \"fk_audit_customer\";\n"
             "CREATE SCHEMA IF NOT EXISTS \"archive\";\n"
             "ALTER SEQUENCE \"order_number\" INCREMENT BY 5;\n"
             "ALTER TABLE \"customer\" RENAME TO \"client\";\n"
             "ALTER TABLE \"orders\" RENAME COLUMN \"note\" TO \"remark\";\n"
             "ALTER TABLE \"audit\" SET SCHEMA \"archive\";\n"
-            "ALTER TABLE \"orders\" ADD CONSTRAINT \"fk_orders_customer\" FOREIGN KEY (\"customer_id\")\r\n"
-            "  REFERENCES \"client\" (\"id\");\n"
-            "ALTER TABLE \"archive\".\"audit\" ADD CONSTRAINT \"fk_audit_customer\" FOREIGN KEY (\"customer_id\")\r\n"
-            "  REFERENCES \"client\" (\"id\");\n"
             "COMMIT;\n");
   ASSERT_EQ(TVersionAlter(*later, *earlier).Run(connection), "");
 
@@ -213,15 +208,21 @@ TEST_F(VersionAlterOnMariaDB, RenamesKeepingRows) {
   later->SelectAllObjects();
 
   EXPECT_EQ(TVersionAlter(*later, *earlier).Script(connection),
-            "ALTER TABLE `orders` DROP FOREIGN KEY `fk_orders_customer`;\n"
             "RENAME TABLE `customer` TO `client`;\n"
-            "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n"
-            "ALTER TABLE `orders` ADD CONSTRAINT `fk_orders_customer` FOREIGN KEY (`customer_id`)\r\n"
-            "  REFERENCES `client` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT;\n");
+            "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n");
   ASSERT_EQ(TVersionAlter(*later, *earlier).Run(connection), "");
 
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT name FROM client ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT remark FROM orders ORDER BY id"), "x,y");
   connection.Disconnect();
+
+  // The key kept by the server now references the renamed table.
+  TMyScratchDatabase fresh(Server, CurrentTestName() + "_fresh");
+  TMySQLConnection made;
+  made.SetDBID("mysql8");
+  SetParameters(made, fresh.Name());
+  ASSERT_TRUE(made.Restructure->GenerateCreateScript(later.get(), false)) << JoinLines(made.Restructure->Lines, false);
+  EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, scratch.Name())),
+            CatalogueText(DescribeMyDatabase(Server, fresh.Name())));
 }

@@ -549,6 +549,51 @@ TEST_F(AlterRoad, OnlyTheChangedKeyOfAnUnchangedTableIsDroppedAndAdded) {
   }
 }
 
+// The server keeps a key through a rename of its parent, of its own table
+// or of its column: only a change of what the key means drops and adds it.
+TEST_F(AlterRoad, KeysStayThroughRenamesAndGoOnlyWhenTheirMeaningChanges) {
+  struct TCase {
+    const char* What;
+    std::function<void(TVELEntity& customers, TVELAttribute& column, TVELRelationship& key)> Change;
+    bool KeyRemade;
+  };
+  const TCase cases[] = {
+      {"parent renamed", [](TVELEntity& customers, TVELAttribute&, TVELRelationship&) { customers.Name = "CLIENTS"; },
+       false},
+      {"child renamed", [this](TVELEntity&, TVELAttribute&, TVELRelationship&) { newOrders_->Name = "PURCHASES"; },
+       false},
+      {"key column renamed", [](TVELEntity&, TVELAttribute& column, TVELRelationship&) { column.Name = "CLIENT_ID"; },
+       false},
+      {"rule changed",
+       [](TVELEntity&, TVELAttribute&, TVELRelationship& key) { key.DeleteRule = TVELReferentialAction::Cascade; },
+       true},
+      {"key renamed",
+       [](TVELEntity&, TVELAttribute&, TVELRelationship& key) { key.FKConstraint->NameTemplate = "FK_OTHER"; }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Fresh();
+    TVELEntity* customers = AddTable("CUSTOMERS");
+    TVELAttribute* customerID = AddColumn(customers, "ID", true);
+    TVELAttribute* orderCustomer = AddColumn(newOrders_, "CUST_ID");
+    TVELRelationship* key = AddRelationship(customers, newOrders_, customerID, orderCustomer, "FK_CUSTOMERS");
+    NamedByTemplate(key);
+    Snapshot();
+    c.Change(*customers, *orderCustomer, *key);
+    auto gen = Generator(false);
+    ASSERT_TRUE(gen->GenerateAlterScript(model_.get(), old_.get(), nullptr, true));
+    const std::vector<std::string> statements = Statements(gen->Script);
+    int drops = 0, adds = 0;
+    for (const std::string& statement : statements) {
+      drops += statement.find("DROP CONSTRAINT \"FK_CUSTOMERS\"") != std::string::npos;
+      adds += statement.find("FOREIGN KEY") != std::string::npos;
+    }
+    EXPECT_EQ(drops, c.KeyRemade ? 1 : 0) << JoinLines(statements, false);
+    EXPECT_EQ(adds, c.KeyRemade ? 1 : 0) << JoinLines(statements, false);
+    EXPECT_FALSE(statements.empty());
+  }
+}
+
 TEST_F(AlterRoad, WithoutEitherModelTheRoadRefusesToStart) {
   EXPECT_EQ(ErrorOf([&] { gen_->GenerateAlterScript(nullptr, old_.get(), nullptr, true); }),
             "No data model to generate.");

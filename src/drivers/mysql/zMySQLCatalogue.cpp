@@ -420,7 +420,8 @@ void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
   if (TargetWithoutInformationSchema()) return;
   try {
     const auto query = OpenCatalogue(
-        "SELECT COLUMN_NAME, CHARACTER_SET_NAME, COLLATION_NAME, COLUMN_COMMENT FROM INFORMATION_SCHEMA.COLUMNS "
+        "SELECT COLUMN_NAME, CHARACTER_SET_NAME, COLLATION_NAME, COLUMN_COMMENT, COLUMN_DEFAULT, "
+        "@@version AS SERVER_VERSION FROM INFORMATION_SCHEMA.COLUMNS "
         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
         QuoteValue(entity->GetName()));
     for (; !query->Eof(); query->Next()) {
@@ -429,6 +430,12 @@ void TMySQLConnection::ReadColumnDetails(TVELEntity* entity) {
       column->DataType->CharacterSet = query->FieldAsStringByName("CHARACTER_SET_NAME");
       column->Collate = query->FieldAsStringByName("COLLATION_NAME");
       column->Comment = query->FieldAsStringByName("COLUMN_COMMENT");
+      // SHOW COLUMNS gives a string default without its quotes; MariaDB's
+      // catalogue gives it as SQL, in quotes, as the server means it.
+      const std::string given = query->FieldAsStringByName("COLUMN_DEFAULT");
+      if (query->FieldAsStringByName("SERVER_VERSION").find("MariaDB") != std::string::npos && given.size() >= 2 &&
+          given.front() == '\'' && given.back() == '\'')
+        column->SetDefaultValue(given);
     }
   } catch (const std::exception&) {
     // Details are extras: a server without them still gives the columns.

@@ -1,5 +1,6 @@
 #include "drivers/mysql/zMySQLServerTexts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -9,10 +10,12 @@
 #include "dbaccess/zSQLParserTokens.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -35,6 +38,50 @@ std::string CheckClause(const std::string& createTable) {
   clause = std::string(TrimView(clause));
   if (!clause.empty() && clause.back() == ',') clause.pop_back();
   return StripEnclosingParens(std::string(TrimView(clause)));
+}
+
+// The DEFAULT clause's value of the column's line in SHOW CREATE TABLE, as
+// the server writes it: a string literal in its quotes, an expression or a
+// number as it is; "" when the line has none.
+std::string DefaultClause(const std::string& createTable, const std::string& column) {
+  const std::string head = "\n  " + TMySQLConnection::QuoteName(column) + " ";
+  const std::size_t at = createTable.find(head);
+  if (at == std::string::npos) return std::string();
+  const std::size_t from = at + head.size();
+  const std::size_t end = std::min(createTable.find('\n', from), createTable.size());
+  const std::string line = createTable.substr(from, end - from);
+  // Reads one value from i: a quoted text, or a word with its parentheses.
+  const auto valueEnd = [&](std::size_t i) {
+    int depth = 0;
+    char quote = 0;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quote != 0) {
+        if (c == '\\') ++i;
+        else if (c == quote && i + 1 < line.size() && line[i + 1] == quote) ++i;
+        else if (c == quote) quote = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (depth <= 0 && (c == ' ' || c == ',')) {
+        break;
+      }
+    }
+    return i;
+  };
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t next = valueEnd(i);
+    if (line.compare(i, next - i, "DEFAULT") == 0) {
+      std::size_t start = next;
+      while (start < line.size() && line[start] == ' ') ++start;
+      return line.substr(start, valueEnd(start) - start);
+    }
+    i = next + 1;
+  }
+  return std::string();
 }
 
 // The statement of a view query is only ever a query.
@@ -88,19 +135,24 @@ std::string TMySQLServerTexts::ColumnDefault(const TVELAttribute& column, const 
   if (table == nullptr) return std::string();
   const std::string name = TMySQLConnection::QuoteName(column.GetName());
   const std::string key = "default\n" + table->GetName() + "\n" + column.GetName() + "\n" + expression;
-  const std::string reading = std::string("SHOW COLUMNS FROM ") + kScratchTable + " LIKE " +
-                              TMySQLConnection::QuoteValue(column.GetName());
+  // Read back as SHOW CREATE TABLE writes it, which is how the catalogue
+  // import reads a default: a string keeps its quotes (SHOW COLUMNS would
+  // give it without, as if it were a word of SQL).
+  const std::string reading = std::string("SHOW CREATE TABLE ") + kScratchTable;
   // A literal is taken as it is; an expression only in parentheses.
-  std::string answer = AskOnCopy(key, *table,
-                                 {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT " +
-                                  expression},
-                                 reading, 4);
+  std::string answer = DefaultClause(
+      AskOnCopy(key, *table,
+                {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT " + expression},
+                reading, 1),
+      column.GetName());
   if (answer.empty())
-    answer = AskOnCopy(key + "\n()", *table,
-                       {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name + " SET DEFAULT (" +
-                        expression + ")"},
-                       reading, 4);
-  return answer;
+    answer = DefaultClause(AskOnCopy(key + "\n()", *table,
+                                     {std::string("ALTER TABLE ") + kScratchTable + " ALTER COLUMN " + name +
+                                      " SET DEFAULT (" + expression + ")"},
+                                     reading, 1),
+                           column.GetName());
+  // DEFAULT NULL is the server's way of writing no default.
+  return SameText(answer, "NULL") ? std::string() : answer;
 }
 
 std::string TMySQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::string& query) {
@@ -134,6 +186,24 @@ std::string TMySQLServerTexts::ViewQuery(const TVELView& /*view*/, const std::st
     answer = end == std::string::npos ? std::string() : std::string(TrimView(answer.substr(end + 2)));
   }
   answers_[key] = answer;
+  return answer;
+}
+
+std::string TMySQLServerTexts::DefaultCollation(const std::string& charset) {
+  const std::string key = LowerCase(charset);
+  if (key.empty()) return std::string();
+  if (const auto known = defaultCollations_.find(key); known != defaultCollations_.end()) return known->second;
+  std::string answer;
+  try {
+    connection_.OpenSQL("SELECT DEFAULT_COLLATE_NAME FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = " +
+                        TMySQLConnection::QuoteValue(key));
+    TDBQuery& query = *connection_.Query;
+    if (!query.Eof() && !query.Fields().empty()) answer = LowerCase(query.FieldAsString(query.Fields()[0].get()));
+    query.Close();
+  } catch (const std::exception&) {
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+  defaultCollations_[key] = answer;
   return answer;
 }
 
@@ -209,13 +279,26 @@ void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
   // The table's own character set and collation are its columns' default.
   const std::string charset = options.count("CHARSET") != 0 ? options["CHARSET"] : ServerCharsetName(charset_);
-  const std::string collation = options.count("COLLATE") != 0 ? options["COLLATE"] : ServerCharsetName(collation_);
+  const std::string collation = options.count("COLLATE") != 0   ? options["COLLATE"]
+                                : options.count("CHARSET") != 0 ? DefaultCollation(charset)
+                                                                : ServerCharsetName(collation_);
   for (TVELAttribute* column : table.Attributes) {
-    if (SameText(ServerCharsetName(column->DataType->CharacterSet), charset)) column->DataType->CharacterSet.clear();
-    if (SameText(ServerCharsetName(column->Collate), collation)) column->Collate.clear();
-    if (!column->DataType->CharacterSet.empty())
-      column->DataType->CharacterSet = ServerCharsetName(column->DataType->CharacterSet);
-    if (!column->Collate.empty()) column->Collate = ServerCharsetName(column->Collate);
+    // What the server keeps: a collation names its character set; a
+    // character set without a collation takes that set's default
+    // collation, a column without either the table's. Each is written
+    // only where it is not what the column would take anyway.
+    std::string columnCharset = ServerCharsetName(std::string(TrimView(column->DataType->CharacterSet)));
+    std::string columnCollation = ServerCharsetName(std::string(TrimView(column->Collate)));
+    if (columnCharset.empty() && !columnCollation.empty())
+      columnCharset = columnCollation.substr(0, columnCollation.find('_'));
+    if (columnCollation.empty() && !columnCharset.empty()) columnCollation = DefaultCollation(columnCharset);
+    const bool ownSet = !columnCharset.empty() && !SameText(columnCharset, charset);
+    const std::string usual = ownSet ? DefaultCollation(columnCharset) : collation;
+    if (!columnCollation.empty() && SameText(columnCollation, usual)) columnCollation.clear();
+    if (!TrimView(column->DataType->CharacterSet).empty() || !TrimView(column->Collate).empty()) {
+      column->DataType->CharacterSet = ownSet ? columnCharset : std::string();
+      column->Collate = columnCollation;
+    }
     // The server keeps BOOLEAN as tinyint(1): the two are one type.
     if (SameText(column->DataType->DataType, "TINYINT") && TrimView(column->DataType->Length) == "1" &&
         !column->DataType->ZeroFill && !column->DataType->Unsigned) {
@@ -234,4 +317,29 @@ void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   for (const auto& [key, value] : options)
     if (!value.empty()) joined += (joined.empty() ? "" : " ") + key + "=" + value;
   table.TableOptions = joined;
+}
+
+namespace {
+
+// The n of a name "<table>_ibfk_<n>", 0 for any other name.
+int GivenKeyNumber(const TVELEntity& table, const std::string& name) {
+  const std::string head = table.GetName() + "_ibfk_";
+  if (name.size() <= head.size() || !name.starts_with(head)) return 0;
+  int32_t n = 0;
+  return TryStrToInt(name.substr(head.size()), n) && n > 0 ? n : 0;
+}
+
+}  // namespace
+
+std::string TMySQLServerTexts::UnnamedConstraintName(const TVELEntity& table, int kind,
+                                                     const std::vector<std::string>& /*columns*/) {
+  if (kind != static_cast<int>(TVELConstraintKind::ForeignKey)) return std::string();
+  int highest = 0;
+  for (const TVELConstraint* key : const_cast<TVELEntity&>(table).GetFKConstraints())
+    highest = std::max(highest, GivenKeyNumber(table, key->GetName()));
+  return table.GetName() + "_ibfk_" + std::to_string(highest + 1);
+}
+
+bool TMySQLServerTexts::IsGivenKeyName(const TVELEntity& table, const std::string& name) const {
+  return GivenKeyNumber(table, name) != 0;
 }

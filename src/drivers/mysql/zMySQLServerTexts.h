@@ -30,6 +30,12 @@ public:
   // that are the server's defaults for the table.
   void NormaliseTable(TVELEntity& table) override;
   bool IndexesForeignKeys() const override { return true; }
+  // A foreign key without a name is "<table>_ibfk_<n>", n one above the
+  // highest the table's keys have so far.
+  std::string UnnamedConstraintName(const TVELEntity& table, int kind,
+                                    const std::vector<std::string>& columns) override;
+  bool IsGivenKeyName(const TVELEntity& table, const std::string& name) const override;
+  bool KeepsUniqueKeysAsIndexes() const override { return true; }
 
 private:
   // Runs the statements on a temporary copy of the table, then `reading`,
@@ -39,9 +45,13 @@ private:
                         const std::string& reading, int field);
   // The server's defaults for a table: engine, character set, collation.
   void ReadDefaults();
+  // The collation a column of the character set takes when it names none;
+  // "" when the server does not say.
+  std::string DefaultCollation(const std::string& charset);
 
   TDBConnection& connection_;
   std::map<std::string, std::string> answers_;
+  std::map<std::string, std::string> defaultCollations_;
   bool defaultsRead_ = false;
   std::string engine_, charset_, collation_;
 };

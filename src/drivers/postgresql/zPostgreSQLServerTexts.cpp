@@ -10,7 +10,10 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "generation/zTemplateFiller.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -221,4 +224,55 @@ bool TPostgreSQLServerTexts::IsSerialSequence(const TVELSequence& sequence, cons
   return sequence.Increment == 1 && sequence.Seed == 1 && TrimView(sequence.MinValue) == "1" &&
          (max == kind->Largest || max == "9223372036854775807") &&
          (TrimView(sequence.Cache).empty() || TrimView(sequence.Cache) == "1") && TrimView(sequence.Cycle).empty();
+}
+
+std::string TPostgreSQLServerTexts::RoutineCode(const TVELProcedure& routine, const std::string& written) {
+  // The code as a create script writes it: its placeholders filled.
+  TVELDatabaseSettings* settings = routine.GetDatabaseSettings();
+  if (settings == nullptr) return std::string();
+  auto& own = const_cast<TVELProcedure&>(routine);
+  const std::string kept = own.Code;
+  own.Code = written;
+  const std::string code = TVELTemplateFiller(settings).FillProcedure(own, "%proccode%");
+  own.Code = kept;
+  // Only a statement that makes a routine is sent: the server checks its
+  // body and runs none of it.
+  static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(FUNCTION|PROCEDURE)\s)", std::regex::icase);
+  std::smatch match;
+  if (!std::regex_search(code, match, head)) return std::string();
+  std::string statement = std::string(TrimView(code));
+  while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+    statement.pop_back();
+  // The database's own routine is replaced inside the rolled-back
+  // transaction, the model's made there.
+  if (!match[1].matched)
+    statement = "CREATE OR REPLACE " + statement.substr(static_cast<std::size_t>(match.position(2)));
+  return Ask("routine\n" + statement,
+             {statement, "SELECT pg_get_functiondef(oid) FROM pg_proc WHERE xmin = pg_current_xact_id()::xid "
+                         "ORDER BY oid LIMIT 1"});
+}
+
+std::string TPostgreSQLServerTexts::TriggerCode(const TVELTrigger& trigger, const std::string& written) {
+  TVELDatabaseSettings* settings = trigger.GetDatabaseSettings();
+  if (settings == nullptr) return std::string();
+  auto& own = const_cast<TVELTrigger&>(trigger);
+  const std::string kept = own.Code;
+  own.Code = written;
+  const std::string code = TVELTemplateFiller(settings).FillTrigger(own, "%triggercode%");
+  own.Code = kept;
+  // Only a statement that makes a trigger is sent; a constraint trigger is
+  // left as written.
+  static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?TRIGGER\s)", std::regex::icase);
+  std::smatch match;
+  if (!std::regex_search(code, match, head)) return std::string();
+  std::string statement = std::string(TrimView(code));
+  while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+    statement.pop_back();
+  if (!match[1].matched) {
+    const std::size_t word = statement.find_first_not_of(" \t\r\n", statement.find_first_of(" \t\r\n"));
+    statement = "CREATE OR REPLACE " + statement.substr(word);
+  }
+  return Ask("trigger\n" + statement,
+             {statement, "SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE xmin = pg_current_xact_id()::xid "
+                         "AND NOT tgisinternal ORDER BY oid LIMIT 1"});
 }

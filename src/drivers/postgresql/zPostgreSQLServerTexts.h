@@ -23,6 +23,12 @@ public:
   std::string DomainCheck(const TVELDomain& domain, const std::string& expression) override;
   std::string ViewQuery(const TVELView& view, const std::string& query) override;
   void CompleteSequence(TVELSequence& sequence) override;
+  // pg_get_functiondef of the routine its CREATE [OR REPLACE] FUNCTION or
+  // PROCEDURE statement makes; no other statement is run.
+  std::string RoutineCode(const TVELProcedure& routine, const std::string& code) override;
+  // pg_get_triggerdef of the trigger its CREATE [OR REPLACE] TRIGGER
+  // statement makes (servers from 14 on, which can replace one).
+  std::string TriggerCode(const TVELTrigger& trigger, const std::string& code) override;
   // "<table>_<column>_check", the name the server gives such a check.
   std::string ColumnCheckName(const TVELEntity& table, const TVELAttribute& column) override;
   // "<table>_pkey", "<table>_<columns>_key", "<table>_<columns>_fkey",
