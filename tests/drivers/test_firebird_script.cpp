@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 struct TFirebirdScriptCase {
   const char* Name;
   const char* Script;
-  // Only the script holds it: the server keeps a generator's value as data,
-  // which neither its catalogue nor isql -x gives.
-  bool ScriptOnly = false;
+  // Not by the extract road: the server keeps a generator's value as data,
+  // which isql -x does not write.
+  bool NotExtracted = false;
 };
 
 enum class TRoad { Script, Catalogue, Extract };
@@ -121,12 +121,14 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "CREATE TRIGGER t_bi FOR t BEFORE INSERT AS\nBEGIN\n  NEW.id = NEXT VALUE FOR gen_t;\n"
        "  EXECUTE PROCEDURE p_one(NEW.n) RETURNING_VALUES NEW.n;\nEND^\n"
        "SET TERM ; ^\n"},
-      {"generator_value", "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n",
+      {"generator_value",
+       "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n"
+       "CREATE SEQUENCE S_THREE START WITH 7;\nCREATE GENERATOR \"g low\";\nSET GENERATOR \"g low\" TO -3;\n",
        true},
   };
   for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
     for (const TFirebirdScriptCase& c : cases) {
-      if (c.ScriptOnly && road != TRoad::Script) continue;
+      if (c.NotExtracted && road == TRoad::Extract) continue;
       SCOPED_TRACE(std::string(c.Name) + " by the " + RoadName(road) + " road");
       TVELDataDictionary model;
       std::string created;
