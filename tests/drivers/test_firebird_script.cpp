@@ -108,7 +108,9 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
       {"arrays", "CREATE TABLE T (A INTEGER[3, 0:4], B VARCHAR(10)[2] CHARACTER SET UTF8, C NUMERIC(9,2)[0:5]);\n"},
       {"blob_segments",
        "CREATE TABLE T (A BLOB SUB_TYPE TEXT SEGMENT SIZE 400, B BLOB SUB_TYPE 0 SEGMENT SIZE 120,\n"
-       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT);\n"},
+       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT,\n"
+       "  F BLOB SUB_TYPE BINARY SEGMENT SIZE 300, G BLOB SEGMENT SIZE 2048, H BLOB (500, 0),\n"
+       "  I BLOB (200, 1), J BLOB (60));\n"},
       // Written without quotes, the names are the server's upper-case ones,
       // which the bodies' bare references find; procedures that call each
       // other, and the exception one raises, are made before they are used.
