@@ -346,6 +346,22 @@ std::string TVELSQLParser::FoldBareName(std::string text) const {
   return text;
 }
 
+bool TVELSQLParser::DeclaresNoType(int start, TTokenView tokens) const {
+  if (Model == nullptr || Model->DatabaseSettings == nullptr || !Model->DatabaseSettings->keepdeclareddatatypes)
+    return false;
+  if (start < 0 || start >= static_cast<int>(tokens.size())) return true;
+  // A type's name is never one of these words; a column constraint starts
+  // with one.
+  static constexpr std::string_view kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",
+                                                          "UNIQUE",     "CHECK",   "DEFAULT",    "COLLATE",
+                                                          "REFERENCES", "GENERATED", "AS"};
+  const int first = IsBlankToken(tokens[static_cast<std::size_t>(start)]) ? NextNonBlankAfter(start, tokens) : start;
+  if (first < 0) return true;
+  for (std::string_view word : kConstraintWords)
+    if (IsKeyword(tokens[static_cast<std::size_t>(first)], word)) return true;
+  return false;
+}
+
 bool TVELSQLParser::KeepsDeclaredKeyNullability() const {
   return Model != nullptr && Model->DatabaseSettings != nullptr && Model->DatabaseSettings->pknullableunlessdeclared;
 }

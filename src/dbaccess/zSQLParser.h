@@ -207,6 +207,10 @@ private:
   bool TargetIsMySQL() const;
   // The target leaves a key column nullable unless it is declared NOT NULL.
   bool KeepsDeclaredKeyNullability() const;
+  // The target keeps a column declared without a type so (SQLite): the
+  // column's words from `start` on name no type when the first is a column
+  // constraint's (NOT NULL, DEFAULT ...) or there are none.
+  bool DeclaresNoType(int start, TTokenView tokens) const;
   mutable const TVELDataDictionary* mySQLModel_ = nullptr;
   mutable std::string mySQLId_;
   mutable bool isMySQL_ = false;

@@ -440,7 +440,12 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     } else {
       attribute->SetName(NameOf(element[nameAt]));
     }
-    ParseDataType(typeAt, attribute, element, nullptr);
+    if (DeclaresNoType(typeAt, element)) {
+      attribute->DataType->SetDataType("");
+      attribute->DataType->ResetToDefaults();
+    } else {
+      ParseDataType(typeAt, attribute, element, nullptr);
+    }
     // GENERATED ALWAYS AS IDENTITY refuses the values an insert gives; the
     // target writes that kind again. GENERATED ALWAYS AS (...) is no identity.
     for (int generated = FindToken("GENERATED", 0, element); generated >= 0;

@@ -321,6 +321,7 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   // A length of 0 reads as none in the model: timestamp(0) is kept as written.
   const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
   std::string written;
+  std::string shortSegmentSize;
   const bool computedColumn = clause.TypeName == "AS";
   // Where the engine keeps the type as declared, the declaration is kept
   // whole when the list would write it otherwise: a synonym (INT), words the
@@ -370,6 +371,18 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
         expression += expand(tokens[i]);
       }
       clause.Expression = expression;
+    } else if (clause.TypeName == "BLOB" && types != nullptr && types->IndexOfTypeName("BLOB SUB_TYPE TEXT") >= 0) {
+      // BLOB (segment size[, sub type]): the short form of SEGMENT SIZE n
+      // and SUB_TYPE n; sub type 1 is text.
+      std::vector<std::string> parts(1);
+      for (int i = open + 1; i < (close < 0 ? static_cast<int>(tokens.size()) : close); ++i) {
+        const std::string& token = tokens[static_cast<std::size_t>(i)];
+        if (token == ",") parts.emplace_back();
+        else if (!IsBlankToken(token)) parts.back() += ExpandStringRefs(token);
+      }
+      int32_t size = 0;
+      if (ReadInt(parts[0], size) && size > 0 && size != kServerSegmentSize) shortSegmentSize = std::to_string(size);
+      if (parts.size() > 1 && (parts[1] == "1" || SameText(parts[1], "TEXT"))) clause.TypeName = "BLOB SUB_TYPE TEXT";
     } else if (clause.TypeName == "COMPUTED BY") {
       // The type writes the parentheses around its expression itself.
       const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
@@ -420,6 +433,8 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     const std::string size = TokenAt(tokens, NonBlankAfter(segment, 2, tokens));
     int32_t value = 0;
     if (ReadInt(size, value) && value > 0 && value != kServerSegmentSize) stored->SetSegmentSize(std::to_string(value));
+  } else if (stored != nullptr && !shortSegmentSize.empty()) {
+    stored->SetSegmentSize(shortSegmentSize);
   }
   // An identity the target's type cannot write (GENERATED ... AS IDENTITY
   // on a target without identity columns) would go without a word.

@@ -989,11 +989,12 @@ void TDBRestructure::AddTable(TVELEntity& table) {
   if (const std::string partition = PartitionWarning(table, Target()); !partition.empty())
     Log(TVELMessageKind::Warning, &table, partition);
   if (SkipsPartition(table, Target())) return;
-  // A column the target has no type for would be written as its bare name.
+  // A column the target has no type for would be written as its bare name;
+  // one declared without a type, where the target keeps that, is meant so.
   bool typeMissing = false;
   for (int i = 0; i < table.Attributes.Count(); ++i) {
     TVELAttribute* column = table.GetAttribute(i);
-    if (!IsBlankText(column->GetScriptDataType())) continue;
+    if (!IsBlankText(column->GetScriptDataType()) || column->HasUndeclaredType()) continue;
     Log(TVELMessageKind::Error, column,
         "Column " + Quoted(table.GetName() + "." + column->GetName()) + " has the data type " +
             Quoted(column->DataType->DataType) + ", which " + Target().dbmsname +

@@ -277,7 +277,7 @@ bool IsColumnConstraint(const TVELConstraint& c) {
 }  // namespace
 
 bool TDBRestructure::MissingDataType(TVELAttribute& column) {
-  if (!IsBlankText(column.GetScriptDataType())) return false;
+  if (!IsBlankText(column.GetScriptDataType()) || column.HasUndeclaredType()) return false;
   Log(TVELMessageKind::Error, &column,
       "Column " + Quoted(column.GetName()) + " has the data type " + Quoted(column.DataType->DataType) + ", which " +
           Target().dbmsname + " does not know; no statement is written for the column.");

@@ -392,6 +392,8 @@ std::string TVELAttribute::GetScriptDataType() const {
   return text;
 }
 
+bool TVELAttribute::HasUndeclaredType() const { return GetDomain() == nullptr && DataType->IsUndeclared(); }
+
 std::string TVELAttribute::GetDisplayDataType() const { return DataType->GetPhysicalName(); }
 
 // ---------------------------------------------------------------- rare texts

@@ -178,6 +178,8 @@ public:
   // empty when the link does not resolve.
   std::string GetPackageItemName() const;
   std::string GetScriptDataType() const;
+  // Declared without a type, and no domain: the script writes no type.
+  bool HasUndeclaredType() const;
   std::string GetDisplayDataType() const;
   std::string GetPropertyValue(std::string_view name) const override;
   void SetPropertyValue(std::string_view name, std::string_view value) override;

@@ -514,7 +514,7 @@ void TVELDataDictionary::DoListChange(TVELNamedObject* object) {
   rel->DeleteAllPairs();
 }
 
-void TVELDataDictionary::RepairRelationships() {
+void TVELDataDictionary::RepairRelationships(bool keepStatedTypes) {
   for (int i = Count() - 1; i >= 0; --i) {
     // A cascade may take more than the one relationship along.
     if (i >= Count()) continue;
@@ -539,7 +539,7 @@ void TVELDataDictionary::RepairRelationships() {
       TEventScope scope(rel->OnRelationshipChange, [this](TVELNamedObject* about) {
         if (OnRelationshipChange) OnRelationshipChange(about);
       });
-      changing = rel->SynchronizeKeys(changed);
+      changing = rel->SynchronizeKeys(changed, keepStatedTypes);
     }
   }
 

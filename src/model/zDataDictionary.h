@@ -191,16 +191,19 @@ public:
   // A group box without caption takes its name as caption and a fresh name.
   void UpgradeGroupboxNames();
   // Deletes relationships whose ends do not resolve to entities, then runs
-  // key synchronisation in passes until a pass changes nothing.
-  void RepairRelationships();
+  // key synchronisation in passes until a pass changes nothing; with
+  // keepStatedTypes each relationship whose keys stay as they were keeps
+  // its type.
+  void RepairRelationships(bool keepStatedTypes = false);
   // ApplyMandatoryParent on every relationship, then RepairRelationships.
   void RefreshRelationships();
   // What reading the model from its own text would make of it, done in
   // place: objects in identifier order, indexes fitted to the target, and
   // the repairs above. For a model built by an import.
   void SettleAsRead();
-  // The repairs every reading ends with.
-  void RepairAsRead();
+  // The repairs every reading ends with; a project text's relationships keep
+  // the types it states (keepStatedTypes).
+  void RepairAsRead(bool keepStatedTypes = false);
 
   // --- overridden list operations
 

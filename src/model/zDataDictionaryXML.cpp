@@ -338,7 +338,7 @@ void TVELDataDictionary::LoadFromXML(std::string_view text) {
   // identifier 0 is that of an object not yet numbered, and a domain link of
   // 0 counts as none.
   RestoreStoredLastID(*this, StrToInt(ReadLeafFromXML("LASTID", text, "-1")), "LASTID");
-  RepairAsRead();
+  RepairAsRead(true);
 }
 
 void TVELDataDictionary::SettleAsRead() {
@@ -350,10 +350,10 @@ void TVELDataDictionary::SettleAsRead() {
   RepairAsRead();
 }
 
-void TVELDataDictionary::RepairAsRead() {
+void TVELDataDictionary::RepairAsRead(bool keepStatedTypes) {
   FixDuplicateAttributeIDs();
   UpgradeGroupboxNames();
-  RepairRelationships();
+  RepairRelationships(keepStatedTypes);
 }
 
 void TVELDataDictionary::LoadObjectsFromXML(std::string_view text, bool paste, bool rebind) {

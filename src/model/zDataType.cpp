@@ -178,9 +178,11 @@ bool TVELDataType::GetTypeDefinition(TDefRec& record) const {
 bool TVELDataType::KeepsUnlistedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   const TSLDatatypes* list = GetDataTypes();
-  return settings != nullptr && settings->keepunlisteddatatypes && list != nullptr && !IsBlankText(DataType) &&
-         list->FindListName(DataType) == nullptr;
+  return settings != nullptr && settings->keepunlisteddatatypes && list != nullptr &&
+         (!IsBlankText(DataType) || settings->keepdeclareddatatypes) && list->FindListName(DataType) == nullptr;
 }
+
+bool TVELDataType::IsUndeclared() const { return IsBlankText(DataType) && KeepsUnlistedName(); }
 
 std::string TVELDataType::GetPhysicalText() const {
   if (KeepsUnlistedName()) return DataType + ArrayOptions;

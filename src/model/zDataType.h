@@ -98,8 +98,13 @@ public:
   std::string GetPhysicalName() const;
   // A name the list lacks on a target that keeps such names as written
   // (keepunlisteddatatypes): its physical texts are the name itself, and
-  // neither the import nor the model check maps it to another type.
+  // neither the import nor the model check maps it to another type. No name
+  // at all is kept too where the target keeps each column's type as
+  // declared (keepdeclareddatatypes): a column declared without a type.
   bool KeepsUnlistedName() const;
+  // A column declared without a type, on a target that keeps it so: it is
+  // written with no type at all.
+  bool IsUndeclared() const;
   bool IsLengthRequired() const;
   bool IsPrecisionRequired() const;
   TTypeGroup GetTypeGroup() const;

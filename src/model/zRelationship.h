@@ -110,7 +110,11 @@ public:
   void NotifyPairChange(TVELPair* pair);
   // True when steps that change pairs or attributes did so; the changed
   // entities are appended once each. One call reaches only the direct child.
-  bool SynchronizeKeys(std::vector<TVELEntity*>& changed);
+  // The type follows the keys (identifying when the child's key holds the
+  // parent's whole key and the parent is mandatory); with keepStatedType a
+  // relationship whose keys this call left alone keeps the type it has: a
+  // project text's stated type is the truth.
+  bool SynchronizeKeys(std::vector<TVELEntity*>& changed, bool keepStatedType = false);
   bool CreatesIdentifyingCycle() const;
 
   // The name template expanded; its own name placeholders give empty text.

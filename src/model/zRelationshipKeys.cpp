@@ -246,7 +246,7 @@ void TVELRelationship::NotifyPairChange(TVELPair* pair) {
   if (TVELEntity* parent = GetParentEntity()) OnRelationshipChange(parent);
 }
 
-bool TVELRelationship::SynchronizeKeys(std::vector<TVELEntity*>& changed) {
+bool TVELRelationship::SynchronizeKeys(std::vector<TVELEntity*>& changed, bool keepStatedType) {
   TVELEntity* parent = GetParentEntity();
   TVELEntity* child = GetChildEntity();
   if (parent == nullptr || child == nullptr) return false;
@@ -295,24 +295,31 @@ bool TVELRelationship::SynchronizeKeys(std::vector<TVELEntity*>& changed) {
     result = true;
   }
 
-  if (RelationshipType != TVELRelationshipType::SubCategory) {
-    const TVELRelationshipType derived =
-        IsIdentifying() ? TVELRelationshipType::Identifying : TVELRelationshipType::NonIdentifying;
-    if (derived != RelationshipType) {
-      DoRelationshipChange(this);
-      RelationshipType = derived;
-    }
-  }
-  if (RelationshipType == TVELRelationshipType::NonIdentifying) {
-    std::vector<TVELAttribute*> foreignKeys;
-    GetFKAttributes(foreignKeys);
-    bool mandatory = !foreignKeys.empty();
-    for (TVELAttribute* attribute : foreignKeys)
-      if (!attribute->IsNotNull()) {
-        mandatory = false;
+  // The type depends on the mandatory flag, which a non-identifying
+  // relationship takes from its foreign-key columns: a second round settles
+  // what the first changed, so that the next synchronisation (the next
+  // reading of a saved model among them) finds nothing to change.
+  const bool derives = !keepStatedType || result;
+  for (int round = 0; round < 2; ++round) {
+    if (derives && RelationshipType != TVELRelationshipType::SubCategory) {
+      const TVELRelationshipType derived =
+          IsIdentifying() ? TVELRelationshipType::Identifying : TVELRelationshipType::NonIdentifying;
+      if (derived != RelationshipType) {
         DoRelationshipChange(this);
+        RelationshipType = derived;
       }
-    MandatoryParent = mandatory;
+    }
+    if (RelationshipType == TVELRelationshipType::NonIdentifying) {
+      std::vector<TVELAttribute*> foreignKeys;
+      GetFKAttributes(foreignKeys);
+      bool mandatory = !foreignKeys.empty();
+      for (TVELAttribute* attribute : foreignKeys)
+        if (!attribute->IsNotNull()) {
+          mandatory = false;
+          DoRelationshipChange(this);
+        }
+      MandatoryParent = mandatory;
+    }
   }
   return result;
 }

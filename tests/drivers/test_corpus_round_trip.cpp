@@ -29,6 +29,7 @@
 #include "zPgTestServer.h"
 #include "zRoundTripHarness.h"
 #include "zSampleScripts.h"
+#include "zSettledModel.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -48,6 +49,10 @@ void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, s
   } catch (const std::exception& e) {
     errors.push_back("import " + which + " raised: " + e.what());
   }
+  // The import leaves the model as reading its saved text would: nothing
+  // changes at the first save and reopen.
+  if (const std::string unsettled = UnsettledLine(model); !unsettled.empty())
+    errors.push_back("import " + which + " is not what reading its text makes of it: " + unsettled);
   for (const std::string& line : messages) {
     if (line.starts_with("Error")) errors.push_back("import " + which + ": " + line);
     if (const std::size_t at = line.find(kRunBefore); runBefore != nullptr && at != std::string::npos)

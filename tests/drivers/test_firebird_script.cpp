@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 struct TFirebirdScriptCase {
   const char* Name;
   const char* Script;
-  // Only the script holds it: the server keeps a generator's value as data,
-  // which neither its catalogue nor isql -x gives.
-  bool ScriptOnly = false;
+  // Not by the extract road: the server keeps a generator's value as data,
+  // which isql -x does not write.
+  bool NotExtracted = false;
 };
 
 enum class TRoad { Script, Catalogue, Extract };
@@ -108,7 +108,9 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
       {"arrays", "CREATE TABLE T (A INTEGER[3, 0:4], B VARCHAR(10)[2] CHARACTER SET UTF8, C NUMERIC(9,2)[0:5]);\n"},
       {"blob_segments",
        "CREATE TABLE T (A BLOB SUB_TYPE TEXT SEGMENT SIZE 400, B BLOB SUB_TYPE 0 SEGMENT SIZE 120,\n"
-       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT);\n"},
+       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT,\n"
+       "  F BLOB SUB_TYPE BINARY SEGMENT SIZE 300, G BLOB SEGMENT SIZE 2048, H BLOB (500, 0),\n"
+       "  I BLOB (200, 1), J BLOB (60));\n"},
       // Written without quotes, the names are the server's upper-case ones,
       // which the bodies' bare references find; procedures that call each
       // other, and the exception one raises, are made before they are used.
@@ -121,12 +123,14 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "CREATE TRIGGER t_bi FOR t BEFORE INSERT AS\nBEGIN\n  NEW.id = NEXT VALUE FOR gen_t;\n"
        "  EXECUTE PROCEDURE p_one(NEW.n) RETURNING_VALUES NEW.n;\nEND^\n"
        "SET TERM ; ^\n"},
-      {"generator_value", "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n",
+      {"generator_value",
+       "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n"
+       "CREATE SEQUENCE S_THREE START WITH 7;\nCREATE GENERATOR \"g low\";\nSET GENERATOR \"g low\" TO -3;\n",
        true},
   };
   for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
     for (const TFirebirdScriptCase& c : cases) {
-      if (c.ScriptOnly && road != TRoad::Script) continue;
+      if (c.NotExtracted && road == TRoad::Extract) continue;
       SCOPED_TRACE(std::string(c.Name) + " by the " + RoadName(road) + " road");
       TVELDataDictionary model;
       std::string created;

@@ -92,6 +92,12 @@ const std::vector<TDeclaredCase>& DeclaredCases() {
        "CREATE INDEX t_a ON t (a);\n"
        "CREATE INDEX t_a_some ON t (a) WHERE b IS NOT NULL;\n"
        "CREATE UNIQUE INDEX t_ab ON t (a, b DESC)\n  WHERE a > 'm' AND (b = 1 OR b = 2);"},
+      // A column declared without a type has BLOB affinity: no type is
+      // written for it, whatever constraint words follow its name.
+      {"UntypedColumns",
+       "CREATE TABLE a (k TEXT PRIMARY KEY, v, w NOT NULL, x DEFAULT 3, y CHECK (y > 0), z UNIQUE,\n"
+       "  r REFERENCES a (k), c COLLATE NOCASE, n NULL, [quoted name], \"p\" CONSTRAINT p_nn NOT NULL);\n"
+       "CREATE TABLE b (id PRIMARY KEY, note);"},
       // A name that is a reserved word stays quoted, as it must.
       {"ReservedWordNames",
        "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
@@ -164,12 +170,17 @@ TEST(SQLiteNullableKeys, ImportedKeepDrawnAreRequired) {
   EXPECT_TRUE(k->IsPrimaryKey());
   EXPECT_FALSE(k->IsNotNull());
   EXPECT_TRUE(k->NullableKey);
-  EXPECT_FALSE(FindColumn(model, "a", "v")->NullableKey);
+  TVELAttribute* v = FindColumn(model, "a", "v");
+  EXPECT_FALSE(v->NullableKey);
+  // v is declared without a type, which the model keeps and the check leaves.
+  EXPECT_TRUE(v->HasUndeclaredType());
   std::vector<std::string> errors;
-  k->Check(false, [&errors](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
-    if (kind == TVELMessageKind::Error) errors.push_back(text);
-  });
+  for (TVELAttribute* column : {k, v})
+    column->Check(false, [&errors](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+      if (kind == TVELMessageKind::Error) errors.push_back(text);
+    });
   EXPECT_EQ(JoinStrings(errors, "\n"), "");
+  EXPECT_EQ(v->DataType->DataType, "");
 
   TVELDataDictionary reread;
   reread.LoadFromXML(ReadRawLeafFromXML("DATADICT", model.SaveToXML()));
@@ -177,6 +188,7 @@ TEST(SQLiteNullableKeys, ImportedKeepDrawnAreRequired) {
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->NullableKey);
   EXPECT_FALSE(again->IsNotNull());
+  EXPECT_TRUE(FindColumn(reread, "a", "v")->HasUndeclaredType());
 
   TVELEntity* a = model.FindEntity("a");
   auto* drawn = a->AddChild<TVELAttribute>(true);
@@ -189,6 +201,9 @@ TEST(SQLiteNullableKeys, ImportedKeepDrawnAreRequired) {
   model.ChangeTargetDBMS("sqlite3");
   EXPECT_TRUE(k->IsNotNull());
   EXPECT_FALSE(k->NullableKey);
+  // A target that needs a type gives the column one.
+  EXPECT_FALSE(v->HasUndeclaredType());
+  EXPECT_NE(v->DataType->DataType, "");
   fs::remove_all(work);
 }
 

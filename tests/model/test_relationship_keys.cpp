@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
@@ -261,6 +262,37 @@ TEST_F(RelationshipKeys, RepairDerivesMandatoryParentAndDropsVanishedPairs) {
   rel->ChildObjectID = 999;
   model_->RepairRelationships();
   EXPECT_EQ(model_->IndexOf(rel), -1);
+}
+
+// A foreign key that is the child's whole key, required: one repair settles
+// the relationship as identifying (the mandatory flag it takes from its
+// columns decides the type), so a second finds nothing to do. A project text
+// keeps the type it states, until an edit's repair derives it again.
+TEST_F(RelationshipKeys, RepairSettlesInOneCallAndReadingKeepsTheStatedType) {
+  TVELRelationship* rel = Relate(customer_, orders_, TVELRelationshipType::NonIdentifying);
+  rel->CreateMissingFKAttributes();
+  TVELAttribute* fk = Find(orders_, "ID");
+  fk->SetNotNull(true);
+  fk->SetPrimaryKey(true);
+  rel->MandatoryParent = false;
+  model_->RepairRelationships();
+  EXPECT_TRUE(rel->MandatoryParent);
+  EXPECT_EQ(rel->RelationshipType, TVELRelationshipType::Identifying);
+  const std::string settled = model_->SaveToXML();
+  model_->RepairRelationships();
+  EXPECT_EQ(model_->SaveToXML(), settled);
+
+  rel->RelationshipType = TVELRelationshipType::NonIdentifying;
+  const std::string stated = model_->SaveToXML();
+  TFixtureTargetsScope scope;
+  TVELDataDictionary reread;
+  reread.LoadFromXML(ReadRawLeafFromXML("DATADICT", stated));
+  EXPECT_EQ(reread.SaveToXML(), stated);
+  auto* again = dynamic_cast<TVELRelationship*>(reread.FindByName(rel->GetName()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->RelationshipType, TVELRelationshipType::NonIdentifying);
+  reread.RepairRelationships();
+  EXPECT_EQ(again->RelationshipType, TVELRelationshipType::Identifying);
 }
 
 TEST_F(RelationshipKeys, IdentifyingCycles) {

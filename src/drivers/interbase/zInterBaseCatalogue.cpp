@@ -3,7 +3,9 @@
 // are trimmed; names put into statements are quoted values, never text.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -101,6 +103,31 @@ TVELAttribute* FindIBColumn(TVELEntity* entity, std::string_view name) {
 
 }  // namespace
 
+// The copy starts where the source stands: the value is data the catalogue
+// does not hold, and a generator made START WITH n stands at n.
+void TInterBaseConnection::ReadGeneratorValue(TVELSequence& sequence, const std::string& name) {
+  int64_t value = 0;
+  try {
+    const auto query =
+        OpenCatalogue("SELECT GEN_ID(" + StatementName(name) + ", 0) AS CURRENT_VALUE FROM RDB$DATABASE");
+    if (query->Eof()) return;
+    value = FieldInteger(*query, "CURRENT_VALUE");
+  } catch (const std::exception& e) {
+    Log(TVELMessageKind::Warning, &sequence,
+        Fmt("The value of generator \"%s\" could not be read (%s); the copy starts at 0.", sequence.GetName(),
+            e.what()));
+    return;
+  }
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    Log(TVELMessageKind::Warning, &sequence,
+        Fmt("Generator \"%s\" stands at %lld, beyond the 32-bit start values the model holds; the copy starts at 0.",
+            sequence.GetName(), static_cast<long long>(value)));
+    return;
+  }
+  sequence.Seed = static_cast<int32_t>(value);
+  if (value < 0) sequence.MinValue = std::to_string(value);
+}
+
 void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
   try {
     const auto query =
@@ -116,6 +143,7 @@ void TInterBaseConnection::RevEngSequences(TVELDataDictionary* model) {
         sequence->MinValue = "0";
         sequence->Seed = 0;
         if (IsFirebird() && !SameText(DBID(), "firebird15")) sequence->Comment = Field(*query, "RDB$DESCRIPTION");
+        ReadGeneratorValue(*sequence, name);
       } catch (const std::exception& e) {
         model->DeleteObject(sequence);
         LogImportError(Fmt("Error while retrieving generator \"%s\".", name), e);

@@ -25,6 +25,7 @@
 #include "generation/zDBRestructure.h"
 
 class TInterBaseConnection;
+class TVELSequence;
 
 // The attachment behind a connection; 0 while disconnected. The handle is
 // the client library's isc_db_handle.
@@ -151,6 +152,7 @@ public:
   void RevEngRelationships(TVELDataDictionary* model) override;
   void RevEngDomains(TVELDataDictionary* model) override;
   void RevEngSequences(TVELDataDictionary* model) override;
+  void ReadGeneratorValue(TVELSequence& sequence, const std::string& name);
   void RevEngTriggers(TVELDataDictionary* model) override;
   void RevEngProcedures(TVELDataDictionary* model) override;
   void RevEngViews(TVELDataDictionary* model) override;
