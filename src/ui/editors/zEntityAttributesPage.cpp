@@ -319,7 +319,7 @@ void TEntityAttributesPage::WriteMemo(QPlainTextEdit* memo) {
     if (attribute->GetAttributeOptions() != text) attribute->SetAttributeOptions(text);
     return;
   }
-  std::string& target = memo == memAttrNote ? attribute->Note : attribute->ToDo;
+  TRareString& target = memo == memAttrNote ? attribute->Note : attribute->ToDo;
   if (target != text) target = text;
 }
 

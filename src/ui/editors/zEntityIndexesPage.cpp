@@ -276,10 +276,12 @@ void TEntityIndexesPage::SubPageChanged(int index) {
 
 void TEntityIndexesPage::WriteMemo(QPlainTextEdit* memo) {
   if (CurrentIndex == nullptr) return;
-  std::string& target = memo == memIdxOptions ? CurrentIndex->IndexOptions
-                        : memo == memIdxNote  ? CurrentIndex->Note
-                                              : CurrentIndex->ToDo;
   const std::string text = MemoText(*memo);
+  if (memo == memIdxOptions) {
+    if (CurrentIndex->IndexOptions != text) CurrentIndex->IndexOptions = text;
+    return;
+  }
+  TRareString& target = memo == memIdxNote ? CurrentIndex->Note : CurrentIndex->ToDo;
   if (target != text) target = text;
 }
 

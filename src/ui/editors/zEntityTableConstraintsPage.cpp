@@ -240,7 +240,7 @@ void TEntityTableConstraintsPage::SubPageChanged(int index) {
 
 void TEntityTableConstraintsPage::WriteMemo(QPlainTextEdit* memo) {
   if (CurrentTableConstraint == nullptr) return;
-  std::string& target = memo == memTCOptions ? CurrentTableConstraint->Options
+  TRareString& target = memo == memTCOptions ? CurrentTableConstraint->Options
                         : memo == memTCNote  ? CurrentTableConstraint->Note
                                              : CurrentTableConstraint->ToDo;
   const std::string text = MemoText(*memo);

@@ -184,7 +184,7 @@ void TEntityTriggersPage::WriteCode() {
 
 void TEntityTriggersPage::WriteMemo(QPlainTextEdit* memo) {
   if (CurrentTrigger == nullptr) return;
-  std::string& target = memo == memTriggerNote ? CurrentTrigger->Note : CurrentTrigger->ToDo;
+  TRareString& target = memo == memTriggerNote ? CurrentTrigger->Note : CurrentTrigger->ToDo;
   const std::string text = MemoText(*memo);
   if (target != text) target = text;
 }
