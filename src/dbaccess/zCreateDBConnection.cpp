@@ -1,5 +1,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +37,10 @@ const char* const kSchemaSuggestion =
 // working texts (the script, its statements, result rows) are freed among the
 // model's objects, where the allocator keeps their pages resident for good;
 // a large import would otherwise hold its whole working set after it ends.
+// The walk over the heap costs milliseconds whatever the import's size, as
+// much as a small script's whole import: only large scripts are worth it.
+constexpr std::uintmax_t kScriptBytesWorthReturning = 4u << 20;
+
 void ReturnImportWorkingMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -105,7 +111,9 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
     parser.Import();
     if (messages != nullptr) *messages = std::move(parser.Messages);
   }
-  ReturnImportWorkingMemory();
+  if (const std::uintmax_t size = std::filesystem::file_size(file, error);
+      !error && size >= kScriptBytesWorthReturning)
+    ReturnImportWorkingMemory();
 }
 
 void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,
