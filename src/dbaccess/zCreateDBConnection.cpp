@@ -1,7 +1,14 @@
 #include "dbaccess/zCreateDBConnection.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "dbaccess/zSQLParser.h"
 #include "model/zDataDictionary.h"
@@ -25,6 +32,20 @@ const char* const kSchemaHeading = "* Owner/Schema name";
 const char* const kSchemaSuggestion =
     "Suggestion, use an empty Owner/Schema name field to see which schemas can be imported with your user "
     "name/password.";
+
+// Hands the heap pages an import freed back to the system. The import's
+// working texts (the script, its statements, result rows) are freed among the
+// model's objects, where the allocator keeps their pages resident for good;
+// a large import would otherwise hold its whole working set after it ends.
+// The walk over the heap costs milliseconds whatever the import's size, as
+// much as a small script's whole import: only large scripts are worth it.
+constexpr std::uintmax_t kScriptBytesWorthReturning = 4u << 20;
+
+void ReturnImportWorkingMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -81,13 +102,18 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error))
     throw EVELError(Fmt("Database structure dump file (sql file) \"%s\" does not exist.", PathForMessage(file)));
-  TVELSQLParser parser;
-  parser.OnObjectAdded = onObjectAdded;
-  parser.ScriptFileName = file;
-  if (importOptions != nullptr) parser.ImportOptions.Assign(*importOptions);
-  parser.Model = &model;
-  parser.Import();
-  if (messages != nullptr) *messages = parser.Messages;
+  {
+    TVELSQLParser parser;
+    parser.OnObjectAdded = onObjectAdded;
+    parser.ScriptFileName = file;
+    if (importOptions != nullptr) parser.ImportOptions.Assign(*importOptions);
+    parser.Model = &model;
+    parser.Import();
+    if (messages != nullptr) *messages = std::move(parser.Messages);
+  }
+  if (const std::uintmax_t size = std::filesystem::file_size(file, error);
+      !error && size >= kScriptBytesWorthReturning)
+    ReturnImportWorkingMemory();
 }
 
 void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,

@@ -171,7 +171,7 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options,
 void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames) {
   TStringList names;
   SplitString(definedNames, names, ";");
-  auto resolve = [&](std::string& text) { text = ApplyConditionalSections(text, names); };
+  auto resolve = [&](auto& text) { text = ApplyConditionalSections(text, names); };
   auto resolveProperty = [&](TVELNamedObject& object, std::string_view property) {
     object.SetPropertyValue(property, ApplyConditionalSections(object.GetPropertyValue(property), names));
   };
@@ -192,9 +192,10 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
       for (std::string_view property : {"CheckConstraint", "Characterset", "Collate", "DefaultValue"})
         resolveProperty(*attribute, property);
       attribute->SetAttributeOptions(ApplyConditionalSections(attribute->GetAttributeOptions(), names));
-      resolve(attribute->NotNullConstraint->Options);
-      resolve(attribute->DefaultConstraint->Options);
-      resolve(attribute->CheckConstraint->Options);
+      // An unmade constraint has no options to resolve.
+      for (TVELColumnConstraint* c :
+           {&attribute->NotNullConstraint, &attribute->DefaultConstraint, &attribute->CheckConstraint})
+        if (TVELConstraint* made = c->Existing()) resolve(made->Options);
     }
     for (TVELNamedObject* child : entity->TableConstraints) {
       auto* constraint = static_cast<TVELConstraint*>(child);

@@ -488,7 +488,7 @@ void TVELSQLParser::ParseScript() {
   for (std::string& entry : script->StringsTable)
     StringsTable.push_back(entry.find('#') == std::string::npos ? std::move(entry)
                                                                 : ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
-  for (const auto& statement : script->Statements)
+  for (auto& statement : script->Statements) {
     for (const std::string& piece : SplitAtStatementLines(statement->Text)) {
       TStringList elements;
       if (SplitSchemaElements(piece, elements))
@@ -496,6 +496,11 @@ void TVELSQLParser::ParseScript() {
       else
         ParseAccountedStatement(piece);
     }
+    // A parsed statement goes at once: the model's objects made after it
+    // reuse its room, where statements freed all at the end left the model
+    // spread over a heap as large as the script's text beside it.
+    statement.reset();
+  }
 
   for (const auto& [kind, count] : skipped_)
     AddMessage(nullptr, TVELMessageKind::Info,

@@ -801,7 +801,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
       if (on < 0 || !TokenIs(tokens, no, "NO") || !TokenIs(tokens, NextNonBlankAfter(no, tokens), "ACTION")) continue;
       (std::string_view(rule) == "DELETE" ? relationship->DeleteRule : relationship->UpdateRule) =
           TVELReferentialAction::None;
-      std::string& options = relationship->FKConstraint->Options;
+      TRareString& options = relationship->FKConstraint->Options;
       options += (options.empty() ? "ON " : " ON ") + std::string(rule) + " NO ACTION";
     }
   DoObjectAdded(relationship);

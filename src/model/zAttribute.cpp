@@ -55,6 +55,24 @@ TVELConstraintKind TVELColumnConstraint::Kind() const {
   }
 }
 
+namespace {
+
+// The value every unmade not null holds: shared, not one string a column.
+const std::string& SharedOne() {
+  static const std::string kOne = "1";
+  return kOne;
+}
+
+}  // namespace
+
+void TVELColumnConstraint::Release() const {
+  if (held_ == nullptr) return;
+  if (!HoldsText()) delete static_cast<TVELConstraint*>(held_);
+  else if (held_ != &SharedOne()) delete static_cast<std::string*>(held_);
+  held_ = nullptr;
+  bits_ &= ~std::uintptr_t{4};
+}
+
 std::unique_ptr<TVELConstraint> TVELColumnConstraint::Build() const {
   // Each kind keeps the identifier it always had.
   const TVELConstraintKind kind = Kind();
@@ -63,48 +81,47 @@ std::unique_ptr<TVELConstraint> TVELColumnConstraint::Build() const {
   auto constraint = MakeColumnConstraint(attribute, id, kind);
   constraint->AttributeIDs.Add(IntToStr(attribute->constraintAttributeID_));
   if (attribute->constraintsRead_) constraint->OriginalID = 1;
-  if (ValueOne()) constraint->Value = "1";
+  if (HoldsText()) constraint->Value = *static_cast<const std::string*>(held_);
   return constraint;
 }
 
 TVELConstraint* TVELColumnConstraint::Make() const {
-  made_ = Build();
-  SetValueOne(false);
-  return made_.get();
+  std::unique_ptr<TVELConstraint> made = Build();
+  Release();
+  held_ = made.release();
+  return static_cast<TVELConstraint*>(held_);
 }
 
 const std::string& TVELColumnConstraint::Value() const {
-  static const std::string kNone, kOne = "1";
-  if (made_ != nullptr) return made_->Value;
-  return ValueOne() ? kOne : kNone;
+  static const std::string kNone;
+  if (held_ == nullptr) return kNone;
+  if (HoldsText()) return *static_cast<const std::string*>(held_);
+  return static_cast<const TVELConstraint*>(held_)->Value;
 }
 
 void TVELColumnConstraint::SetValue(std::string_view value) {
-  if (made_ == nullptr) {
-    if (value.empty()) {
-      SetValueOne(false);
-      return;
-    }
-    if (value == "1" && Kind() == TVELConstraintKind::NotNull) {
-      SetValueOne(true);
-      return;
-    }
+  if (TVELConstraint* made = MadeOnly()) {
+    made->Value = std::string(value);
+    return;
   }
-  get()->Value = std::string(value);
+  Release();
+  if (value.empty()) return;
+  held_ = value == SharedOne() ? const_cast<std::string*>(&SharedOne()) : new std::string(value);
+  bits_ |= 4;
 }
 
 void TVELColumnConstraint::AppendXML(std::string& out, std::string_view tag) const {
-  if (made_ != nullptr) made_->AppendXML(out, tag);
+  if (TVELConstraint* made = MadeOnly()) made->AppendXML(out, tag);
   else Build()->AppendXML(out, tag);
 }
 
 void TVELColumnConstraint::AssignFrom(const TVELColumnConstraint& source, bool copyShapes) {
   if (&source == this) return;
-  if (source.made_ != nullptr) {
-    get()->AssignFrom(source.made_.get(), copyShapes);
+  if (TVELConstraint* made = source.MadeOnly()) {
+    get()->AssignFrom(made, copyShapes);
   } else {
     Drop();
-    SetValueOne(source.ValueOne());
+    SetValue(source.Value());
   }
 }
 
@@ -128,7 +145,7 @@ void TVELAttribute::SetID(int32_t id) {
   const std::string own = IntToStr(ID);
   constraintAttributeID_ = ID;
   // An unmade constraint takes the identifier when it is made.
-  for (TVELConstraint* c : {CheckConstraint.made_.get(), NotNullConstraint.made_.get(), DefaultConstraint.made_.get()}) {
+  for (TVELConstraint* c : {CheckConstraint.MadeOnly(), NotNullConstraint.MadeOnly(), DefaultConstraint.MadeOnly()}) {
     if (c == nullptr) continue;
     // Most calls find the constraint pointing here already.
     if (c->AttributeIDs.Count() == 1 && c->AttributeIDs.Get(0) == own) continue;

@@ -23,39 +23,39 @@ class TVELAttribute;
 // One column constraint of an attribute, made when first reached: most
 // columns never have a check, a default or a not null of their own, and a
 // constraint costs far more than the column's other fields. Until it is made
-// it reads as a new attribute's constraint would (nothing defined), but that a
-// not null keeps its value "1" without being made: a required column needs
-// nothing else of it until its name or options are asked for. Reached as the
-// owning pointer it stands for; Made() looks without making a constraint that
-// defines nothing.
+// it reads as a new attribute's constraint would (nothing defined), but that
+// it keeps a value without being made: a column with a default, a check or a
+// not null needs nothing else of its constraint until its name, options or
+// other fields are asked for. Reached as the owning pointer it stands for;
+// Made() looks without making a constraint that defines nothing.
 class TVELColumnConstraint {
 public:
   TVELColumnConstraint(TVELAttribute* attribute, TVELConstraintKind kind);
   TVELColumnConstraint(const TVELColumnConstraint&) = delete;
   TVELColumnConstraint& operator=(const TVELColumnConstraint&) = delete;
+  ~TVELColumnConstraint() { Release(); }
 
-  TVELConstraint* get() const { return made_ != nullptr ? made_.get() : Make(); }
+  TVELConstraint* get() const { return HoldsText() || held_ == nullptr ? Make() : static_cast<TVELConstraint*>(held_); }
   TVELConstraint* operator->() const { return get(); }
   TVELConstraint& operator*() const { return *get(); }
   explicit operator bool() const { return true; }
   // The constraint when it is made or defines something (then it is made
   // now), else none.
-  TVELConstraint* Made() const { return made_ != nullptr || ValueOne() ? get() : nullptr; }
+  TVELConstraint* Made() const { return held_ != nullptr ? get() : nullptr; }
+  // The constraint when it is made, none while unmade (a value alone is
+  // kept without making it).
+  TVELConstraint* Existing() const { return MadeOnly(); }
   // Back to an unmade constraint.
-  void Drop() {
-    made_.reset();
-    SetValueOne(false);
-  }
+  void Drop() { Release(); }
   // An unmade constraint's template is empty already: setting it empty
   // leaves the constraint unmade, as an import does for every column.
   void SetNameTemplate(std::string_view nameTemplate) {
-    if (made_ == nullptr && nameTemplate.empty()) return;
+    if (!IsMade() && nameTemplate.empty()) return;
     get()->SetNameTemplate(nameTemplate);
   }
   // The value, without making the constraint.
   const std::string& Value() const;
-  // Stores the value; an empty one, or the "1" of a not null, needs no
-  // constraint made for it.
+  // Stores the value; an unmade constraint keeps it without being made.
   void SetValue(std::string_view value);
   // The constraint's element as the made constraint writes it.
   void AppendXML(std::string& out, std::string_view tag) const;
@@ -66,15 +66,23 @@ private:
   friend class TVELAttribute;
   std::unique_ptr<TVELConstraint> Build() const;
   TVELConstraint* Make() const;
+  bool IsMade() const { return held_ != nullptr && !HoldsText(); }
+  // The made constraint, none while unmade.
+  TVELConstraint* MadeOnly() const { return IsMade() ? static_cast<TVELConstraint*>(held_) : nullptr; }
+  // Frees what is held: the constraint, or the unmade value.
+  void Release() const;
   // The attribute, with the kind in the two low bits (1 check, 2 not null,
-  // 3 default) and in the third whether an unmade not null holds "1": the
-  // three constraints of every column keep all that in one word.
+  // 3 default) and in the third whether held_ is the value of an unmade
+  // constraint rather than the made one: the three constraints of every
+  // column keep all that in two words each.
   mutable std::uintptr_t bits_;
+  // The made constraint (owned); or an unmade constraint's value, owned
+  // unless it is the shared "1" of a not null; none for an unmade
+  // constraint without a value.
+  mutable void* held_ = nullptr;
   TVELAttribute* Attribute() const { return reinterpret_cast<TVELAttribute*>(bits_ & ~std::uintptr_t{7}); }
   TVELConstraintKind Kind() const;
-  bool ValueOne() const { return (bits_ & 4) != 0; }
-  void SetValueOne(bool on) const { bits_ = on ? bits_ | 4 : bits_ & ~std::uintptr_t{4}; }
-  mutable std::unique_ptr<TVELConstraint> made_;
+  bool HoldsText() const { return (bits_ & 4) != 0; }
 };
 
 class TVELAttribute : public TVELDatabaseObject {
@@ -84,7 +92,7 @@ public:
   TVELColumnConstraint CheckConstraint{this, TVELConstraintKind::Check};
   TVELColumnConstraint NotNullConstraint{this, TVELConstraintKind::NotNull};  // required exactly when its value is "1"
   TVELColumnConstraint DefaultConstraint{this, TVELConstraintKind::Default};
-  std::string Collate;
+  TRareString Collate;
   // The numbers and flags last, beside the private ones: every column of a
   // model is one of these.
   int32_t DomainID = -1;

@@ -526,9 +526,9 @@ std::string TVELConstraint::GetPropertyValue(std::string_view name) const {
   if (SameText(name, "Level")) return ConstraintLevelName(Level);
   bool ownKind = false;
   switch (KindPropertyOf(name, Kind, ownKind)) {
-    case 1: return ownKind ? NameTemplate : std::string();
+    case 1: return ownKind ? NameTemplate.Str() : std::string();
     case 2: return ownKind ? Value : std::string();
-    case 3: return ownKind ? Options : std::string();
+    case 3: return ownKind ? Options.Str() : std::string();
     default: break;
   }
   return TVELDatabaseObject::GetPropertyValue(name);

@@ -39,8 +39,8 @@ public:
   std::string Value;
   TVELConstraintLevel Level = TVELConstraintLevel::Unknown;
   TVELConstraintKind Kind = TVELConstraintKind::Unknown;
-  std::string Options;
-  std::string PKClustering;
+  TRareString Options;
+  TRareString PKClustering;
 
   explicit TVELConstraint(TVELObject* owner);
   std::string ClassName() const override { return "TVELConstraint"; }

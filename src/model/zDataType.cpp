@@ -24,7 +24,8 @@ void Store(TVELDataType& dataType, T& field, V&& value) {
 }
 
 // Texts are compared before anything is copied: most calls store what is there.
-void StoreText(TVELDataType& dataType, std::string& field, std::string_view value) {
+template <class TText>
+void StoreText(TVELDataType& dataType, TText& field, std::string_view value) {
   if (field == value) return;
   field.assign(value);
   dataType.DoChange();
@@ -530,7 +531,7 @@ bool TVELDataType::ReadXMLBody(std::string_view text) {
   // The named-object leaves are never written for a data type, so none is read.
   const TVELXMLLeaves index(text);
   TVELLeafReader leaves(text);
-  auto value = [&](std::string& field, std::string_view tag, std::string_view def) { leaves.Into(field, tag, def); };
+  auto value = [&](auto& field, std::string_view tag, std::string_view def) { leaves.Into(field, tag, def); };
   // Numbers and flags hold no entity: they are judged as written.
   auto number = [&](std::string_view tag, std::string_view def) { return StrToIntOrZero(leaves.Raw(tag, def)); };
   auto flag = [&](std::string_view tag) { return TextToBool(leaves.Raw(tag)); };

@@ -33,14 +33,15 @@ public:
   bool AllowZeroLength = false;
   bool AutoNumber = false;
   std::string Length = "0";  // "0" is none; MAX and the like are kept as text
-  std::string Items;
-  std::string Expression;
-  std::string CharacterSet;
-  std::string Collation;
-  std::string SubType;
-  std::string SegmentSize;
-  std::string DTOptions;
-  std::string ArrayOptions;
+  // Texts only some types of some targets fill: rare strings.
+  TRareString Items;
+  TRareString Expression;
+  TRareString CharacterSet;
+  TRareString Collation;
+  TRareString SubType;
+  TRareString SegmentSize;
+  TRareString DTOptions;
+  TRareString ArrayOptions;
   std::string DataType;
   // The type's three templates filled with the values, as of the last
   // DoChange; filled when first asked for after it.

@@ -27,11 +27,13 @@ class TVELDatabaseObjectsList;
 
 class TVELDatabaseObject : public TVELNamedObject {
 public:
-  std::string Schema;
-  std::string Comment;
-  std::string Note;
+  // Empty on most objects of a model (columns, keys, index columns), so kept
+  // as rare strings.
+  TRareString Schema;
+  TRareString Comment;
+  TRareString Note;
   // Read and written back as it stands; nothing here sets it.
-  std::string DateModified;
+  TRareString DateModified;
   // The small fields together, as in the named object.
   // Every model class's constructor sets its own kind.
   TVELObjectType ObjectType = TVELObjectType::None;

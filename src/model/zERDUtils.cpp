@@ -346,7 +346,7 @@ std::string FilterName(const TVELNamedObject& object) {
 
 const std::string* SchemaOf(const TVELNamedObject* object) {
   const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
-  return dbObject == nullptr ? nullptr : &dbObject->Schema;
+  return dbObject == nullptr ? nullptr : &dbObject->Schema.Str();
 }
 
 }  // namespace

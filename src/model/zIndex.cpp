@@ -46,7 +46,7 @@ std::string TVELIndexColumn::GetName() const {
 }
 
 std::string TVELIndexColumn::GetQuotedQualifiedName() const {
-  return IsExpression ? Expression : TVELDatabaseObject::GetQuotedQualifiedName();
+  return IsExpression ? Expression.Str() : TVELDatabaseObject::GetQuotedQualifiedName();
 }
 
 std::string TVELIndexColumn::GetPropertyValue(std::string_view name) const {

@@ -19,8 +19,8 @@ enum class TVELGeneratedIndexKind : uint8_t { User = 0, PrimaryKey = 1, ForeignK
 class TVELIndexColumn : public TVELDatabaseObject {
 public:
   int32_t AttributeID = -1;  // -1 for an expression column
-  std::string SortOption;
-  std::string Expression;
+  TRareString SortOption;
+  TRareString Expression;
   bool IsExpression = false;
 
   explicit TVELIndexColumn(TVELObject* owner);

@@ -292,6 +292,12 @@ void ReadLeafInto(std::string& field, std::string_view tag, std::string_view tex
   AssignUnescaped(field, ReadRawLeafViewFromXML(tag, text, def));
 }
 
+void ReadLeafInto(TRareString& field, std::string_view tag, std::string_view text, std::string_view def) {
+  const std::string_view raw = ReadRawLeafViewFromXML(tag, text, def);
+  if (raw.empty()) field.clear();
+  else AssignUnescaped(field.Edit(), raw);
+}
+
 // ---------------------------------------------------------------- TVELLeafReader
 
 TVELLeafReader::TVELLeafReader(std::string_view text) : text_(text) {
@@ -313,6 +319,12 @@ std::string TVELLeafReader::Value(std::string_view tag, std::string_view def) { 
 
 void TVELLeafReader::Into(std::string& field, std::string_view tag, std::string_view def) {
   AssignUnescaped(field, Raw(tag, def));
+}
+
+void TVELLeafReader::Into(TRareString& field, std::string_view tag, std::string_view def) {
+  const std::string_view raw = Raw(tag, def);
+  if (raw.empty()) field.clear();
+  else AssignUnescaped(field.Edit(), raw);
 }
 
 int32_t TVELLeafReader::Int(std::string_view tag, std::string_view def) { return IntOfRawLeaf(Raw(tag, def)); }

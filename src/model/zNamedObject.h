@@ -15,6 +15,7 @@
 #include "elements/zSettingsList.h"
 #include "utils/zCompactEvent.h"
 #include "utils/zLogger.h"
+#include "utils/zRareString.h"
 #include "utils/zStringUtils.h"
 
 class TDGObject;  // a shape on a diagram; the diagram engine owns it
@@ -33,6 +34,7 @@ public:
   // Unescaped.
   std::string Value(std::string_view tag, std::string_view def = "");
   void Into(std::string& field, std::string_view tag, std::string_view def = "");
+  void Into(TRareString& field, std::string_view tag, std::string_view def = "");
   // StrToInt of the unescaped value, with its error.
   int32_t Int(std::string_view tag, std::string_view def);
 
@@ -92,14 +94,15 @@ class TVELNamedObject : public TVELObject, public TVELLogSubject {
 public:
   // The numbers and flags are kept together after the larger fields, with
   // the private ones below: a model holds every column as one of these, and
-  // scattered they padded each object by a tenth of its fields.
+  // scattered they padded each object by a tenth of its fields. Texts that
+  // most objects leave empty are rare strings.
   TVELObject* Owner = nullptr;  // not owned
   std::string Name;
-  std::string NameTemplate;
+  TRareString NameTemplate;
   TVELIndexedID ID{this, TVELIndexedField::ID, 0};
   TVELSettingsList ExtraProps;  // keys begin with "ep_"
   TStringList Labels;
-  std::string ToDo;
+  TRareString ToDo;
   // The diagram engine keeps the main diagram's shape first.
   std::vector<TDGObject*> DiagramShapes;
   TVELIndexedID AOID{this, TVELIndexedField::AOID, -1};  // associated object, -1 for none
@@ -223,3 +226,4 @@ bool ContainsAnyOf(std::string_view text, std::string_view characters);
 int32_t ReadIntLeafFromXML(std::string_view tag, std::string_view text, std::string_view def);
 // field = ReadLeafFromXML(tag, text, def), reusing the field's storage.
 void ReadLeafInto(std::string& field, std::string_view tag, std::string_view text, std::string_view def = "");
+void ReadLeafInto(TRareString& field, std::string_view tag, std::string_view text, std::string_view def = "");

@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "utils/zRareString.h"
+
 // The text in single quotes, every single quote inside doubled: the
 // standard literal, which both SQLite and PostgreSQL (with its standard
 // conforming strings) read back as the text.
@@ -45,6 +47,7 @@ public:
   TFmtArg(const std::string& s) : text_(s) {}
   TFmtArg(std::string_view s) : text_(s) {}
   TFmtArg(const char* s) : text_(s ? s : "") {}
+  TFmtArg(const TRareString& s) : text_(s.Str()) {}
   // A path shows as engine text; without this it would pass its UTF-8 bytes.
   TFmtArg(const std::filesystem::path& path);
   TFmtArg(const TSQLIdentifier& name) : text_(name.Quoted()), kind_(TKind::Identifier) {}

@@ -77,6 +77,11 @@ TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
   TVELAttribute* required = Attr("Required");
   required->SetID(42);
   required->SetNotNull(true);
+  // A default and a check: their values are kept without making them.
+  TVELAttribute* defaulted = Attr("Defaulted");
+  defaulted->SetID(43);
+  defaulted->SetDefaultValue("'none'");
+  defaulted->SetCheckConstraint("Defaulted <> ''");
   const std::string noConstraints = "<NAME>Read</NAME><ID>9</ID><DT><DATATYPE>INTEGER</DATATYPE></DT>";
   const std::vector<std::pair<std::string, std::function<void(TVELAttribute&)>>> cases = {
       {"new", [](TVELAttribute&) {}},
@@ -115,6 +120,25 @@ TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
          a.AssignFrom(required, false);
          a.SetID(9);
        }},
+      {"given a default and a check", [](TVELAttribute& a) {
+         a.SetDefaultValue("1");
+         a.SetCheckConstraint("A > 0");
+       }},
+      {"given a default, then numbered and read without constraints", [&](TVELAttribute& a) {
+         a.SetDefaultValue("'x'");
+         a.SetID(8);
+         a.ReadXMLBody(noConstraints);
+       }},
+      {"given a default, then another, then none", [](TVELAttribute& a) {
+         a.SetDefaultValue("0");
+         a.SetDefaultValue("CURRENT_DATE");
+         a.SetCheckConstraint("A > 0");
+         a.SetDefaultValue("");
+       }},
+      {"assigned from a column with a default and a check", [&](TVELAttribute& a) { a.AssignFrom(defaulted, false); }},
+      {"read from a column with a default and a check", [&](TVELAttribute& a) {
+         a.ReadXMLBody(defaulted->WriteXMLBody());
+       }},
   };
   auto fingerprint = [](TVELConstraint* c) {
     return c->ToXML("C") + "|" + IntToStr(c->OriginalID) + "|" + c->AttributeIDs.GetCommaText() + "|" +
@@ -145,6 +169,19 @@ TEST_F(Attribute, ColumnConstraintsMadeOnFirstUseActAsIfMadeWithTheAttribute) {
   untouched->WriteXMLBody();
   EXPECT_EQ(untouched->NotNullConstraint.Made(), nullptr) << "reading and writing make no constraint";
   EXPECT_EQ(untouched->CheckConstraint.Made(), nullptr);
+  // Values alone, written out, copied and checked, make no constraint either.
+  TVELAttribute* copy = Attr("Copy");
+  copy->AssignFrom(defaulted, false);
+  for (TVELAttribute* a : {defaulted, copy, required}) {
+    a->WriteXMLBody();
+    for (const TVELColumnConstraint* c : {&a->NotNullConstraint, &a->DefaultConstraint, &a->CheckConstraint})
+      EXPECT_EQ(c->Existing(), nullptr) << a->Name;
+  }
+  EXPECT_EQ(copy->GetDefaultValue(), "'none'");
+  EXPECT_EQ(copy->GetCheckConstraint(), "Defaulted <> ''");
+  EXPECT_EQ(copy->DefaultConstraint->Value, "'none'") << "made on first use with the value it kept";
+  EXPECT_NE(copy->DefaultConstraint.Existing(), nullptr);
+  EXPECT_EQ(defaulted->DefaultConstraint.Existing(), nullptr);
 }
 
 TEST_F(Attribute, ColumnConstraintsReferToTheAttribute) {

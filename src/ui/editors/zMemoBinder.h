@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,12 @@ public:
   TMemoBinder(const TMemoBinder&) = delete;
   TMemoBinder& operator=(const TMemoBinder&) = delete;
 
-  // A memo on a plain text field of the object.
-  void Bind(QPlainTextEdit* memo, std::string T::*field) {
-    Bind(memo, [field](const T& object) { return object.*field; },
+  // A memo on a plain text field of the object (a string or a rarely set
+  // one).
+  template <class TField, class TOwner>
+    requires std::is_base_of_v<TOwner, T>
+  void Bind(QPlainTextEdit* memo, TField TOwner::*field) {
+    Bind(memo, [field](const T& object) { return std::string(static_cast<const std::string&>(object.*field)); },
          [field](T& object, const std::string& text) { object.*field = text; });
   }
   // A memo on a text the object reads and writes through its own routines.
