@@ -67,6 +67,12 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
+  // A button a test left pressed (a simulated press whose release went
+  // nowhere) would turn the next test's keys and clicks into a drag: the
+  // application lets go of it here.
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    if ((QGuiApplication::mouseButtons() & button) && main_ != nullptr && main_->windowHandle() != nullptr)
+      QTest::mouseRelease(main_->windowHandle(), button);
   prompterScope_.reset();
   AppContext().Clear();
   main_.reset();
