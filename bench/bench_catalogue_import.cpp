@@ -254,22 +254,24 @@ void MeasureAgainstDump(benchmark::State& state, TEngine engine) {
   const int tables = static_cast<int>(state.range(0));
   const auto schema = static_cast<TSchema>(state.range(1));
   // One database per engine, schema and size, made at its first round and
-  // dropped at exit, before the statics its making first reached (the
-  // connection's) are gone.
+  // dropped at exit.
   static std::map<std::tuple<TEngine, TSchema, int>, std::unique_ptr<TScratch>> scratches;
   std::unique_ptr<TScratch>& made = scratches[{engine, schema, tables}];
   if (made == nullptr) {
-    static const bool cleared = [] {
-      std::atexit([] { scratches.clear(); });
-      return true;
-    }();
-    (void)cleared;
     try {
       made = std::make_unique<TScratch>(engine, server, schema, tables);
     } catch (const std::exception& e) {
       state.SkipWithError((std::string("the scratch database could not be made: ") + e.what()).c_str());
       return;
     }
+    // Registered once a connection was made, so that it runs before the exit
+    // handlers the client libraries registered then (the TLS library's
+    // cleanup among them): the drop connects once more.
+    static const bool cleared = [] {
+      std::atexit([] { scratches.clear(); });
+      return true;
+    }();
+    (void)cleared;
   }
   const TScratch& scratch = *made;
 
