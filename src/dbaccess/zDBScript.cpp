@@ -175,6 +175,8 @@ bool HasOtherLineBreaks(std::string_view text) {
   return false;
 }
 
+}  // namespace
+
 // The literal as the preparation leaves it: tabs as blanks, line breaks as CR LF.
 std::string PreparedLiteral(std::string_view literal) {
   std::string out;
@@ -192,8 +194,6 @@ std::string PreparedLiteral(std::string_view literal) {
   }
   return out;
 }
-
-}  // namespace
 
 std::array<TSQLLiteralKind, 3> TDBScript::LiteralKinds() const {
   return {{{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}}};

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elements/zObjectTypes.h"
@@ -38,6 +39,10 @@ bool IsOpenRoutineBody(std::string_view text);
 // (Sender, kind, text, object): kind Info, object null.
 using TDBScriptProgressEvent =
     std::function<void(TDBScript* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object)>;
+
+// A text as the preparation of a script leaves it: tabs as blanks, every
+// line break CR LF.
+std::string PreparedLiteral(std::string_view literal);
 
 class TDBScript {
 public:

@@ -512,7 +512,6 @@ TEST(AlterSweep, FormerFaultsOfTheScriptRoads) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + " on " + c.Target);
-    const TSweepChange change{c.Name, [](TVELDataDictionary&, const std::string&, const std::string&) {}};
     auto before = BuildSweepModel(c.Target, nullptr);
     auto now = BuildSweepModel(c.Target, nullptr);
     c.Change(*now);

@@ -381,20 +381,7 @@ void TPostgreSQLScript::RememberAsWritten(std::string_view text) {
   TStringList bodies;
   WithDollarBodiesSetAside(text, bodies);
   for (const std::string& body : bodies) {
-    // As the preparation leaves it: tabs as blanks, every line break CR LF.
-    std::string prepared;
-    prepared.reserve(body.size() + 8);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      const char c = body[i];
-      if (c == '\t') {
-        prepared += ' ';
-      } else if (c == '\r' || c == '\n') {
-        prepared += "\r\n";
-        if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
-      } else {
-        prepared += c;
-      }
-    }
+    std::string prepared = PreparedLiteral(body);
     if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), body);
   }
 }
