@@ -32,23 +32,6 @@ namespace {
 
 class ObjectEditingTest : public TProjectCommandTest {
 protected:
-  // The project text without the model's and the diagrams' last identifiers:
-  // an undo keeps those counters on purpose, so that no identifier is handed
-  // out twice.
-  std::string Text() const {
-    TVELProjectDiagrams diagrams(project_->Diagrams);
-    std::string text =
-        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
-    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
-      const std::size_t owner = text.find(section);
-      const std::size_t start = text.find("<LASTID>", owner);
-      const std::size_t end = text.find("</LASTID>", start);
-      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
-        text.erase(start, end - start);
-    }
-    return text;
-  }
-
   TVELEntity* AddEntity(const std::string& name, int32_t left, int32_t top, TVELDiagram* diagram = nullptr) {
     auto* entity = static_cast<TVELEntity*>(
         project_->AddObjectToDiagram(TVELObjectType::Entity, diagram ? diagram : main_, left, top, -1, -1));

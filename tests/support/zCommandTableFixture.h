@@ -72,21 +72,7 @@ public:
     return entity;
   }
 
-  // The project text without the two last identifiers, which an undo keeps
-  // on purpose so that no identifier is handed out twice.
-  std::string Text() const {
-    TVELProjectDiagrams diagrams(project_->Diagrams);
-    std::string text =
-        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
-    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
-      const std::size_t owner = text.find(section);
-      const std::size_t start = text.find("<LASTID>", owner);
-      const std::size_t end = text.find("</LASTID>", start);
-      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
-        text.erase(start, end - start);
-    }
-    return text;
-  }
+  using TProjectCommandTest::Text;
 
   // One step holding every model object, diagram and shape as they are.
   void RecordEverything() {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "project/zProject.h"
+#include "project/zProjectDiagrams.h"
 #include "project/zUndo.h"
+#include "project/zVersions.h"
 #include "utils/zAppContext.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
@@ -29,6 +32,23 @@ protected:
   }
   // A connect test may change how name conflicts are resolved.
   ~TProjectCommandTest() override { AppContext().Relationships = TVELRelationshipSettings{}; }
+
+  // The project text without the model's and the diagrams' last identifiers:
+  // an undo keeps those counters on purpose, so that no identifier is handed
+  // out twice.
+  std::string Text() const {
+    TVELProjectDiagrams diagrams(project_->Diagrams);
+    std::string text =
+        SaveVersionRecord(nullptr, &project_->Settings, &project_->DataDictionary, &project_->Labels, &diagrams);
+    for (const char* section : {"<DATADICT>", "<DIAGRAMS>"}) {
+      const std::size_t owner = text.find(section);
+      const std::size_t start = text.find("<LASTID>", owner);
+      const std::size_t end = text.find("</LASTID>", start);
+      if (owner != std::string::npos && start != std::string::npos && end != std::string::npos)
+        text.erase(start, end - start);
+    }
+    return text;
+  }
 
   static std::unique_ptr<TVELProject> MakeProject() {
     auto project = std::make_unique<TVELProject>();
