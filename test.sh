@@ -2,12 +2,16 @@
 # Installs what the project needs, builds it and runs every test.
 #   ./test.sh              plain build in build/
 #   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   ./test.sh --whole      plain build, each test program run whole as one test
+#                          (fewer processes: how CI runs it on few cores)
 # Extra arguments after the options go to ctest (for example -R Encoding).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=0
+whole=OFF
 if [ "${1:-}" = "--sanitize" ]; then sanitize=1; shift; fi
+if [ "${1:-}" = "--whole" ]; then whole=ON; shift; fi
 
 bash scripts/install-deps.sh
 
@@ -22,7 +26,7 @@ if [ $sanitize -eq 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
   build=build
-  extra=()
+  extra=(-DVARLO_TEST_WHOLE_PROGRAMS=$whole)
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
