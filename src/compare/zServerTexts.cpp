@@ -1,6 +1,7 @@
 #include "compare/zServerTexts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 
 #include "model/zAttribute.h"
@@ -26,7 +27,49 @@ std::pair<std::string, std::string> SplitViewCode(const std::string& code) {
   return {match.str(0), std::string(TrimView(code.substr(static_cast<std::size_t>(match.length(0)))))};
 }
 
+bool TVELServerTexts::IsNullDefault(const std::string& serverForm) const {
+  std::string_view text = TrimView(serverForm);
+  while (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = TrimView(text.substr(1, text.size() - 2));
+  return SameText(text, "NULL");
+}
+
 namespace {
+
+// Where the word WHERE stands in an index's text after its column list,
+// outside parentheses, quotes and names in quotes; npos where it does not.
+std::size_t PredicateStart(std::string_view text) {
+  int depth = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\'' || c == '"') {
+      const std::size_t end = text.find(c, at + 1);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      at = end;  // a doubled quote is two quoted parts, one after the other
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && (at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == ')') &&
+               StartsWithText(text.substr(at), "WHERE") &&
+               (at + 5 == text.size() || std::isspace(static_cast<unsigned char>(text[at + 5])) || text[at + 5] == '(')) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A partial index's condition in the server's form; what comes before it
+// (INCLUDE, WITH, a tablespace) stays as written.
+void NormaliseIndexPredicate(TVELIndex& index, TVELServerTexts& server) {
+  const std::size_t where = PredicateStart(index.IndexOptions);
+  if (where == std::string::npos) return;
+  const std::string predicate(TrimView(std::string_view(index.IndexOptions).substr(where + 5)));
+  if (predicate.empty()) return;
+  const std::string answer = server.IndexPredicate(index, predicate);
+  if (answer.empty()) return;
+  const std::string before(TrimView(std::string_view(index.IndexOptions).substr(0, where)));
+  index.IndexOptions = (before.empty() ? std::string() : before + " ") + "WHERE " + answer;
+}
 
 // The server's form, or the text as it was when the server gave none.
 template <class Ask>
@@ -224,7 +267,14 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
         column->SetDefaultValue(ServerForm(column->GetDefaultValue(), [&](const std::string& text) {
           return server.ColumnDefault(*column, text);
         }));
+        // An explicit null default means what no default means, except where
+        // it stands in for a default the column's domain would give.
+        const TVELDomain* columnDomain = column->GetDomain();
+        if (server.IsNullDefault(column->GetDefaultValue()) &&
+            (columnDomain == nullptr || TrimView(columnDomain->GetDefaultValue()).empty()))
+          column->SetDefaultValue("");
       }
+      for (TVELIndex* index : table->Indexes) NormaliseIndexPredicate(*index, server);
       for (TVELConstraint* constraint : table->TableConstraints)
         if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = ServerForm(constraint->Value, check);
       for (TVELTrigger* trigger : table->Triggers) {

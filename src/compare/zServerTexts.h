@@ -14,6 +14,7 @@ class TVELAttribute;
 class TVELDataDictionary;
 class TVELDomain;
 class TVELEntity;
+class TVELIndex;
 class TVELProcedure;
 class TVELTrigger;
 class TVELSequence;
@@ -30,6 +31,13 @@ public:
   virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
   // The query of a view, the part after its header's AS.
   virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // Whether a default in the server's form is the null value and nothing
+  // else: a column whose default is null takes null when no value is given,
+  // as one without a default does.
+  virtual bool IsNullDefault(const std::string& serverForm) const;
+  // The condition of a partial index (the text after its WHERE); "" where
+  // the server will not say.
+  virtual std::string IndexPredicate(const TVELIndex& /*index*/, const std::string& /*predicate*/) { return {}; }
   // The routine's whole statement as the server writes it back; "" where
   // the server will not say.
   virtual std::string RoutineCode(const TVELProcedure& /*routine*/, const std::string& /*code*/) { return {}; }
@@ -79,8 +87,10 @@ public:
 std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 
 // Rewrites the model's column and table checks, column defaults, domain
-// checks, view queries, routines, triggers and sequence settings in the server's form; the
-// model's other texts stay as they are. A table check that carries the name
+// checks, partial indexes' conditions, view queries, routines, triggers and
+// sequence settings in the server's form; the model's other texts stay as
+// they are. A column default that is only the null value goes, unless it
+// overrides a default of the column's domain. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,
 // becomes that column's check again: the server keeps a column check as
 // such a table check. A key or check without a name takes the one the

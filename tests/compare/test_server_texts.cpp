@@ -20,11 +20,16 @@ namespace {
 // A server that knows a fixed set of texts and refuses every other one.
 class TFakeServer : public TVELServerTexts {
 public:
-  std::map<std::string, std::string> Checks, Defaults, DomainChecks, Views;
+  std::map<std::string, std::string> Checks, Defaults, DomainChecks, Views, Predicates;
+  std::vector<std::string> AskedPredicates;
   std::string TableCheck(const TVELEntity&, const std::string& text) override { return Checks[text]; }
   std::string ColumnDefault(const TVELAttribute&, const std::string& text) override { return Defaults[text]; }
   std::string DomainCheck(const TVELDomain&, const std::string& text) override { return DomainChecks[text]; }
   std::string ViewQuery(const TVELView&, const std::string& text) override { return Views[text]; }
+  std::string IndexPredicate(const TVELIndex&, const std::string& text) override {
+    AskedPredicates.push_back(text);
+    return Predicates[text];
+  }
   void CompleteSequence(TVELSequence& sequence) override {
     if (sequence.MinValue.empty()) sequence.MinValue = "1";
   }
@@ -186,4 +191,56 @@ TEST(ServerTexts, UniqueKeysBecomeTheIndexesTheServerKeeps) {
   EXPECT_EQ(indexes, (std::vector<std::string>{"code  (code)", "code_2 UNIQUE (code)", "uq_pair UNIQUE (shop,code)"}));
   for (const TVELConstraint* constraint : table->TableConstraints)
     EXPECT_NE(constraint->Kind, TVELConstraintKind::Unique);
+}
+
+// A default that is only the null value means what no default means, unless
+// it stands in for the default of the column's domain; a literal 'NULL' is
+// text. A partial index's condition takes the server's form, found after a
+// WHERE that stands outside parentheses and quotes; what comes before it
+// stays as written.
+TEST(ServerTexts, NullDefaultsGoAndIndexConditionsTakeTheServersForm) {
+  auto model = NewModel("full");
+  auto* domain = AddTopObject<TVELDomain>(*model, "state");
+  domain->DataType->SetPropertyValue("DataType", "VARCHAR");
+  domain->SetDefaultValue("'new'");
+  TVELEntity* table = AddNamedEntity(*model, "session");
+  TVELAttribute* token = AddTypedAttribute(*table, "token", "VARCHAR");
+  token->SetDefaultValue("NULL");
+  TVELAttribute* state = AddTypedAttribute(*table, "state", "VARCHAR");
+  state->SetDomainID(domain->ID);
+  state->SetDefaultValue("NULL");
+  TVELAttribute* word = AddTypedAttribute(*table, "word", "VARCHAR");
+  word->SetDefaultValue("'NULL'");
+  TVELAttribute* stopped = AddTypedAttribute(*table, "stopped", "TIMESTAMP");
+
+  const struct {
+    const char* options;
+    const char* normalised;
+  } cases[] = {
+      {"WHERE stopped IS NULL", "WHERE (stopped IS NULL)"},
+      {"INCLUDE (token)  where stopped IS NULL", "INCLUDE (token) WHERE (stopped IS NULL)"},
+      {"WITH (fillfactor = 70)", "WITH (fillfactor = 70)"},
+      {"WITH (note = 'WHERE x')", "WITH (note = 'WHERE x')"},
+      {"WHERE refused()", "WHERE refused()"},
+  };
+  std::vector<TVELIndex*> indexes;
+  for (const auto& c : cases) {
+    auto* index = table->AddChild<TVELIndex>(true);
+    index->SetNameTemplate("i" + std::to_string(indexes.size()));
+    index->AddColumn(stopped, {});
+    index->IndexOptions = c.options;
+    indexes.push_back(index);
+  }
+
+  TFakeServer server;
+  server.Defaults["NULL"] = "NULL";
+  server.Defaults["'NULL'"] = "'NULL'";
+  server.Predicates["stopped IS NULL"] = "(stopped IS NULL)";
+  NormaliseServerTexts(*model, server);
+
+  EXPECT_EQ(token->GetDefaultValue(), "");
+  EXPECT_EQ(state->GetDefaultValue(), "NULL");
+  EXPECT_EQ(word->GetDefaultValue(), "'NULL'");
+  for (std::size_t i = 0; i < indexes.size(); ++i) EXPECT_EQ(indexes[i]->IndexOptions, cases[i].normalised) << i;
+  EXPECT_EQ(server.AskedPredicates, (std::vector<std::string>{"stopped IS NULL", "stopped IS NULL", "refused()"}));
 }

@@ -18,6 +18,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "drivers/postgresql/zPostgreSQLServerTexts.h"
 #include "drivers/zServerTextsFor.h"
 #include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
@@ -25,6 +26,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
@@ -179,6 +181,18 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AskingTheServerRunsNoStatementOfTheModel
   NormaliseServerTexts(*model, *texts);
   EXPECT_EQ(table->GetAttribute(0)->GetCheckConstraint(), hostile);
   EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM t"), "1");
+  // The same for a partial index's condition.
+  auto* index = table->AddChild<TVELIndex>(true);
+  index->SetNameTemplate("t_a");
+  index->AddColumn(table->GetAttribute(0), {});
+  index->IndexOptions = "WHERE a > 0; COMMIT; DROP TABLE t; --";
+  table->GetAttribute(0)->SetCheckConstraint("");
+  NormaliseServerTexts(*model, *texts);
+  EXPECT_EQ(index->IndexOptions, "WHERE a > 0; COMMIT; DROP TABLE t; --");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM t"), "1");
+  index->IndexOptions = "WHERE a > 0";
+  NormaliseServerTexts(*model, *texts);
+  EXPECT_EQ(index->IndexOptions, "WHERE (a > 0)");
   // A text the server takes is given in its form.
   table->GetAttribute(0)->SetCheckConstraint("a > 0");
   NormaliseServerTexts(*model, *texts);
@@ -367,6 +381,108 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, ADumpedScriptShowsNoDifferenceFromItsDat
   const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
   EXPECT_NE(changes.find("ticket_id_seq"), std::string::npos) << changes;
   EXPECT_NE(changes.find("] ticket /"), std::string::npos) << changes;
+}
+
+namespace {
+
+// A script that writes its names bare, a null default and partial indexes,
+// as icinga2's and freeradius's do: the server folds the names, keeps the
+// null default of a varchar column as NULL::character varying and writes
+// the condition in parentheses. Compared with the database the script made,
+// nothing differs, and the alter of an added column holds only that column.
+// A real change of a default, a condition or a name still shows, whichever
+// side has it.
+const char* const kBareNamesScript =
+    "CREATE TABLE Session (Session_Id integer NOT NULL, Token varchar(64) DEFAULT NULL, Note text DEFAULT NULL, "
+    "Stopped timestamp, CONSTRAINT PK_Session PRIMARY KEY (Session_Id));\n"
+    "CREATE INDEX Open_Sessions ON Session (Token) WHERE Stopped IS NULL;\n"
+    "CREATE INDEX Stopped_First ON Session (Stopped NULLS FIRST, Token);\n";
+
+// Every place of `from` in the text.
+std::string WithReplaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(CompareWithDatabaseOnPostgreSQL, BareNamesNullDefaultsAndIndexConditionsCompareAsTheServerMeansThem) {
+  TShippedTargetsScope targets;
+  const std::string quoted = WithReplaced(kBareNamesScript, "Session (", "\"Session\" (");
+  const struct {
+    const char* what;
+    std::string server, model;
+    const char* shows;  // a word of the changes; nullptr: no change
+  } cases[] = {
+      {"the script's own database", kBareNamesScript, kBareNamesScript, nullptr},
+      {"a default added in the model", kBareNamesScript,
+       WithReplaced(kBareNamesScript, "Token varchar(64) DEFAULT NULL", "Token varchar(64) DEFAULT 'none'"), "'none'"},
+      {"a default added in the database",
+       WithReplaced(kBareNamesScript, "Note text DEFAULT NULL", "Note text DEFAULT 'x'"), kBareNamesScript, "'x'"},
+      {"a condition changed in the model", kBareNamesScript,
+       WithReplaced(kBareNamesScript, "WHERE Stopped IS NULL", "WHERE Stopped IS NOT NULL"), "IS <BOLD>NOT</BOLD>"},
+      {"a name the model quotes", kBareNamesScript, quoted, "\"Session\""},
+      {"a name the database was made with in quotes", quoted, kBareNamesScript, "\"Session\""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPgScratchDatabase scratch(Server, CurrentTestName() + std::to_string(n++));
+    TPostgreSQLConnection connection;
+    connection.SetDBID("postgresql9");
+    SetParameters(connection, scratch.Name());
+    connection.Connect();
+    for (const std::string& statement : SplitLines(c.server))
+      if (!IsBlankText(statement)) connection.ExecSQL(statement);
+    connection.Disconnect();
+    std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", c.model).Model;
+    const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+    if (c.shows != nullptr) {
+      EXPECT_NE(changes.find(c.shows), std::string::npos) << changes;
+      continue;
+    }
+    EXPECT_EQ(changes, "");
+    auto* session = dynamic_cast<TVELEntity*>(model->FindByName("session"));
+    ASSERT_NE(session, nullptr);
+    AddTypedAttribute(*session, "ended_by", "INTEGER");
+    model->SelectAllObjects();
+    {
+      TComparison comparison(*model, connection, connection.Parameters);
+      EXPECT_EQ(AlterStatements(comparison, connection),
+                "BEGIN;\n"
+                "ALTER TABLE \"public\".\"session\" ADD COLUMN \"ended_by\" INTEGER;\n"
+                "COMMIT;\n");
+    }
+    {
+      TComparison comparison(*model, connection, connection.Parameters);
+      ASSERT_EQ(RunAlter(comparison, connection), "");
+    }
+    EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  }
+}
+
+TEST(PostgreSQLServerTexts, NullDefaultsInTheServersForm) {
+  TPostgreSQLConnection connection;
+  TPostgreSQLServerTexts texts(connection);
+  const struct {
+    const char* text;
+    bool null;
+  } cases[] = {
+      {"NULL", true},
+      {"NULL::character varying", true},
+      {"(NULL::text)::character varying", true},
+      {"NULL::numeric(10,2)", true},
+      {"NULL::timestamp without time zone", true},
+      {"NULL::\"My Type\"", true},
+      {"NULL::public.state[]", true},
+      {"'NULL'::text", false},
+      {"NULL::text || 'x'::text", false},
+      {"COALESCE(NULL::integer, 0)", false},
+      {"0", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texts.IsNullDefault(c.text), c.null) << c.text;
 }
 
 namespace {

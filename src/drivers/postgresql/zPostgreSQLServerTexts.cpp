@@ -10,6 +10,7 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
@@ -110,6 +111,36 @@ std::string TPostgreSQLServerTexts::ViewQuery(const TVELView& /*view*/, const st
   while (!answer.empty() && (answer.back() == ';' || std::isspace(static_cast<unsigned char>(answer.back()))))
     answer.pop_back();
   return answer;
+}
+
+bool TPostgreSQLServerTexts::IsNullDefault(const std::string& serverForm) const {
+  // "<value>::<type>", the type one or more words, schema-qualified or in
+  // quotes, with a length or precision and array brackets; the value may
+  // itself be a cast in parentheses.
+  static const std::regex cast(
+      R"(^([\s\S]*)::\s*(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z_0-9$]*)(?:\s*\.\s*(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z_0-9$]*))?)"
+      R"((?:\s+[A-Za-z_][A-Za-z_0-9$]*)*(?:\s*\(\s*\d+(?:\s*,\s*\d+)?\s*\))?(?:\s*\[\d*\])*\s*$)");
+  std::string text(TrimView(serverForm));
+  for (int casts = 0; casts < 8; ++casts) {
+    while (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+      text = std::string(TrimView(std::string_view(text).substr(1, text.size() - 2)));
+    std::smatch match;
+    if (!std::regex_match(text, match, cast)) break;
+    text = std::string(TrimView(match.str(1)));
+  }
+  return TVELServerTexts::IsNullDefault(text);
+}
+
+std::string TPostgreSQLServerTexts::IndexPredicate(const TVELIndex& index, const std::string& predicate) {
+  const TVELEntity* table = index.GetEntity();
+  if (table == nullptr) return std::string();
+  // The index's own columns play no part in its condition; a constant one
+  // takes every table, whatever its columns' types.
+  return Ask("predicate\n" + table->GetQuotedQualifiedName() + "\n" + predicate,
+             {CopyOfTable(*table),
+              std::string("CREATE INDEX vl_server_text_idx ON ") + kScratch + " ((true)) WHERE " + predicate,
+              "SELECT pg_get_expr(indpred, indrelid) FROM pg_index WHERE indexrelid = "
+              "'pg_temp.vl_server_text_idx'::regclass"});
 }
 
 void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {

@@ -22,6 +22,12 @@ public:
   std::string ColumnDefault(const TVELAttribute& column, const std::string& expression) override;
   std::string DomainCheck(const TVELDomain& domain, const std::string& expression) override;
   std::string ViewQuery(const TVELView& view, const std::string& query) override;
+  // NULL, also cast to a type as the server writes it (NULL::character
+  // varying), where a cast to a length-limited type keeps it.
+  bool IsNullDefault(const std::string& serverForm) const override;
+  // pg_get_expr of the condition on an index of a temporary copy of the
+  // table (the form pg_get_indexdef writes after WHERE).
+  std::string IndexPredicate(const TVELIndex& index, const std::string& predicate) override;
   void CompleteSequence(TVELSequence& sequence) override;
   // pg_get_functiondef of the routine its CREATE [OR REPLACE] FUNCTION or
   // PROCEDURE statement makes; no other statement is run.
