@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
@@ -229,6 +230,27 @@ void TVELSQLParser::ParseComment(TTokenView tokens, const std::string& text) {
     ParseExtendedProperty(text);
 }
 
+// The model has no schema object: the statement is kept as a routine of the
+// schema that sets the comment again, where the target has schemas and
+// routines to keep it in.
+void TVELSQLParser::ParseSchemaComment(TTokenView tokens, int nameAt) {
+  const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
+  std::string schema, name;
+  if (nameAt >= 0) SplitObjectName(tokens[nameAt], schema, name);
+  if (name.empty() || settings == nullptr || !settings->enableschemas || !settings->enableprocedures ||
+      OptionOff("RevEngProcedures")) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: COMMENT ON SCHEMA %s (not modelled).", nameAt >= 0 ? ExpandStringRefs(tokens[nameAt]) : ""),
+               nullptr);
+    return;
+  }
+  TVELProcedure* routine = KeepSchemaComment(*Model, name, JoinExpanded(tokens, FindToken("COMMENT", 0, tokens)));
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("The comment of schema \"%s\" is kept as routine \"%s\", whose code sets it.", name,
+                 routine->GetName()),
+             nullptr);
+}
+
 void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
   const int wordAt = IndexAfterToken("ON", 0, tokens);
   if (wordAt < 0) return;
@@ -238,6 +260,10 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
 
   if (word == "TABLE") {
     if (TVELEntity* entity = Model->FindEntity(objectName)) entity->Comment = comment;
+    return;
+  }
+  if (word == "SCHEMA") {
+    ParseSchemaComment(tokens, IndexAfterToken(word, 0, tokens));
     return;
   }
   if (word == "COLUMN") {
