@@ -15,6 +15,7 @@
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zFormat.h"
 
@@ -271,6 +272,19 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     SplitQualifiedName(objectName, schema, table, column, true, false);
     TVELEntity* entity = Model->FindEntity(schema.empty() ? table : schema + "." + table);
     if (entity == nullptr) return;
+    // The column by its part as written: a name kept in quotes of its own
+    // ("""c""") is found by that form, never by its text stripped of quotes.
+    const std::string written = ExpandStringRefs(TokenAt(tokens, IndexAfterToken(word, 0, tokens)));
+    std::size_t lastDot = std::string::npos;
+    for (std::size_t i = 0; i < written.size();) {
+      if (const std::size_t after = SkipSQLQuoted(written, i); after != i) {
+        i = after;
+        continue;
+      }
+      if (written[i] == '.') lastDot = i;
+      ++i;
+    }
+    if (lastDot != std::string::npos) column = UnquoteIdentifier(FoldBareName(written.substr(lastDot + 1)));
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
     return;

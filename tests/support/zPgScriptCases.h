@@ -277,8 +277,10 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        "  \"\"\"a\"\"b\"\"\" text, \"\"\"\" int);\n"
        "CREATE INDEX \"\"\"ix\"\"\" ON \"\"\"both\"\"\" (\"\"\"c\"\"\");\n"
        "CREATE TABLE child (a int CONSTRAINT \"\"\"fk\"\"\" REFERENCES \"\"\"both\"\"\" (id));\n"
-       "CREATE SEQUENCE \"\"\"s\"\"\";\n",
-       {"CREATE TABLE \"\"\"both\"\"\"", "\"\"\"c\"\"\" INTEGER", "\"\"\"a\"\"b\"\"\" TEXT", "\"\"\"\" INTEGER",
+       "CREATE SEQUENCE \"\"\"s\"\"\";\n"
+       "COMMENT ON TABLE \"\"\"both\"\"\" IS 'Both ends';\nCOMMENT ON COLUMN \"\"\"both\"\"\".\"\"\"c\"\"\" IS 'A column';\n",
+       {"CREATE TABLE \"\"\"both\"\"\"", "COMMENT ON TABLE \"\"\"both\"\"\" IS 'Both ends'",
+        "COMMENT ON COLUMN \"\"\"both\"\"\".\"\"\"c\"\"\" IS 'A column'", "\"\"\"c\"\"\" INTEGER", "\"\"\"a\"\"b\"\"\" TEXT", "\"\"\"\" INTEGER",
         "CONSTRAINT \"\"\"both_pk\"\"\" PRIMARY KEY", "CREATE INDEX \"\"\"ix\"\"\" ON \"\"\"both\"\"\" (\"\"\"c\"\"\")",
         "CONSTRAINT \"\"\"fk\"\"\"", "REFERENCES \"\"\"both\"\"\"", "CREATE SEQUENCE \"\"\"s\"\"\""},
        {},
