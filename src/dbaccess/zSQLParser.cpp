@@ -182,6 +182,10 @@ std::string UnquoteIdentifier(std::string_view text) {
         }
       }
       result = std::move(inner);
+      // A name whose own text is in double quotes (written """x""") stays
+      // quoted in the model, which reads a bare "x" as the quoted name x.
+      if (quote == '"' && result.size() >= 2 && result.front() == '"' && result.back() == '"')
+        return NameAsStored(result);
     }
   }
   if (result.size() >= 2 && result.front() == '[' && result.back() == ']') {

@@ -235,6 +235,8 @@ private:
   // sp_bindrule (rule) and sp_bindefault.
   void ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule);
   void ParseCommentOn(TTokenView tokens);
+  // COMMENT ON SCHEMA, the name at nameAt.
+  void ParseSchemaComment(TTokenView tokens, int nameAt);
   void ParseExtendedProperty(const std::string& text);
   // The script file as engine text.
   std::string LoadSource() const;

@@ -1112,6 +1112,9 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
   ReplaceIn(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
   ReplaceIn(t, "%procsignature%", CodeText(CodeSignature(procedure.Code)));
+  // A routine that keeps a schema's comment made nothing: the comment goes
+  // with its schema.
+  if (StartsWithText(t.text, "DROP PROCEDURE") && CodeSetsSchemaComment(procedure.Code)) return {};
   if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))
