@@ -440,7 +440,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     } else {
       attribute->SetName(NameOf(element[nameAt]));
     }
-    if (DeclaresNoType(typeAt, element)) {
+    const bool untyped = DeclaresNoType(typeAt, element);
+    if (untyped) {
       attribute->DataType->SetDataType("");
       attribute->DataType->ResetToDefaults();
     } else {
@@ -463,13 +464,20 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
                                        ExpandLiteralRefs(TrimView(JoinTokenRange(element, after + 1, closing - 1)),
                                                          StringsTable));
         const int kind = NextNonBlankAfter(closing, element);
-        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL" : "STORED");
+        const std::string unnamed = GeneratedColumnKind();
+        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL")  ? "VIRTUAL"
+                                                           : TokenIs(element, kind, "STORED") ? "STORED"
+                                                           : unnamed.empty()                  ? "STORED"
+                                                                                              : unnamed);
       }
     }
-    // MySQL's own form: [GENERATED ALWAYS] AS (expression) [VIRTUAL |
-    // STORED | PERSISTENT] after the type, VIRTUAL when none is written.
-    if (TargetIsMySQL()) {
-      const int as = FindToken("AS", typeAt + 1, element);
+    // The short form [GENERATED ALWAYS] AS (expression) [VIRTUAL | STORED |
+    // PERSISTENT] after the type (or first, on a column without one), of the
+    // targets whose generated columns may name no kind; MySQL's is VIRTUAL.
+    const std::string shortFormKind = TargetIsMySQL() ? "VIRTUAL" : GeneratedColumnKind();
+    // typeAt is -1 for a column of nothing but its name.
+    if (const int from = untyped ? typeAt : typeAt + 1; !shortFormKind.empty() && from >= 0) {
+      const int as = FindToken("AS", from, element);
       const int open = NextNonBlankAfter(as, element);
       const int closing = as >= 0 && TokenIs(element, open, "(") ? ClosingParen(element, open) : -1;
       if (closing > open) {
@@ -479,7 +487,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "STORED") ||
                                                                    TokenIs(element, kind, "PERSISTENT")
                                                                ? "STORED"
-                                                               : "VIRTUAL");
+                                                           : TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL"
+                                                                                               : shortFormKind);
       }
     }
 
