@@ -752,6 +752,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   TStringList parentColumns;
   for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(parentAt, tokens)))
     parentColumns.push_back(NameOf(column));
+  const bool parentColumnsUnnamed = parentColumns.empty();
   // Without a column list the foreign key names the parent's key, in the
   // key's order.
   if (parentColumns.empty()) {
@@ -799,6 +800,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   relationship->UpdateRule = RuleAfter("UPDATE", tokens, start);
   relationship->DeleteRule = RuleAfter("DELETE", tokens, start);
   if (!name.empty()) relationship->SetNameTemplate(name);
+  if (parentColumnsUnnamed) relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
   relationship->FKConstraint->SetNameTemplate(name);
   relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
   // MySQL keeps NO ACTION apart from RESTRICT, which the model's rule

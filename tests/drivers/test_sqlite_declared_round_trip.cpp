@@ -114,6 +114,13 @@ const std::vector<TDeclaredCase>& DeclaredCases() {
        "  x TEXT AS (upper('x(' || a)) STORED,\n"
        "  y AS (b || 'it''s'),\n"
        "  [z q] REAL GENERATED ALWAYS AS (coalesce(a, b, 0) / 2.0) VIRTUAL);"},
+      // A reference that names no parent columns is kept so: pragma
+      // foreign_key_list's "to" stays empty.
+      {"ReferencesWithoutColumns",
+       "CREATE TABLE p (id INTEGER PRIMARY KEY, x TEXT);\n"
+       "CREATE TABLE c (id INTEGER PRIMARY KEY, p_id INTEGER REFERENCES p ON DELETE CASCADE, q REFERENCES p (id));\n"
+       "CREATE TABLE d (a INT, b INT, PRIMARY KEY (b, a));\n"
+       "CREATE TABLE e (x INT, y INT, FOREIGN KEY (x, y) REFERENCES d, FOREIGN KEY (y, x) REFERENCES d (a, b));"},
       // A name that is a reserved word stays quoted, as it must.
       {"ReservedWordNames",
        "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"

@@ -353,7 +353,7 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       if (parent == nullptr) continue;
       // "REFERENCES p" names no column: the parent's key, in its order.
       std::vector<TVELAttribute*> parentKey;
-      parent->GetPKAttributes(parentKey);
+      parent->GetPKAttributesInKeyOrder(parentKey);
       std::vector<std::pair<int32_t, int32_t>> pairs;
       std::size_t position = 0;
       for (const auto& [seq, row] : key.Pairs) {
@@ -370,6 +370,9 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       // A key whose columns do not all resolve would join the wrong columns.
       if (pairs.empty() || pairs.size() != key.Pairs.size()) continue;
       auto* relationship = AddImportedRelationship(model, *parent, *entity, "");
+      // SQLite keeps "REFERENCES p" as written: "to" is empty in every row.
+      if (std::all_of(key.Pairs.begin(), key.Pairs.end(), [](const auto& pair) { return pair.second.To.empty(); }))
+        relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
       relationship->DeleteRule = ReferentialRuleCode(key.OnDelete);
       relationship->UpdateRule = ReferentialRuleCode(key.OnUpdate);
       Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));
