@@ -366,6 +366,11 @@ bool TVELSQLParser::DeclaresNoType(int start, TTokenView tokens) const {
   return false;
 }
 
+std::string TVELSQLParser::GeneratedColumnKind() const {
+  if (Model == nullptr || Model->DatabaseSettings == nullptr) return {};
+  return UpperCase(Model->DatabaseSettings->generatedcolumnkind);
+}
+
 bool TVELSQLParser::KeepsDeclaredKeyNullability() const {
   return Model != nullptr && Model->DatabaseSettings != nullptr && Model->DatabaseSettings->pknullableunlessdeclared;
 }

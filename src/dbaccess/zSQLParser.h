@@ -211,6 +211,9 @@ private:
   // column's words from `start` on name no type when the first is a column
   // constraint's (NOT NULL, DEFAULT ...) or there are none.
   bool DeclaresNoType(int start, TTokenView tokens) const;
+  // The kind of a generated column that names none (the definition's
+  // generatedcolumnkind); empty where the target always names it.
+  std::string GeneratedColumnKind() const;
   mutable const TVELDataDictionary* mySQLModel_ = nullptr;
   mutable std::string mySQLId_;
   mutable bool isMySQL_ = false;

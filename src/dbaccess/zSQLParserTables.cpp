@@ -440,7 +440,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     } else {
       attribute->SetName(NameOf(element[nameAt]));
     }
-    if (DeclaresNoType(typeAt, element)) {
+    const bool untyped = DeclaresNoType(typeAt, element);
+    if (untyped) {
       attribute->DataType->SetDataType("");
       attribute->DataType->ResetToDefaults();
     } else {
@@ -463,13 +464,20 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
                                        ExpandLiteralRefs(TrimView(JoinTokenRange(element, after + 1, closing - 1)),
                                                          StringsTable));
         const int kind = NextNonBlankAfter(closing, element);
-        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL" : "STORED");
+        const std::string unnamed = GeneratedColumnKind();
+        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL")  ? "VIRTUAL"
+                                                           : TokenIs(element, kind, "STORED") ? "STORED"
+                                                           : unnamed.empty()                  ? "STORED"
+                                                                                              : unnamed);
       }
     }
-    // MySQL's own form: [GENERATED ALWAYS] AS (expression) [VIRTUAL |
-    // STORED | PERSISTENT] after the type, VIRTUAL when none is written.
-    if (TargetIsMySQL()) {
-      const int as = FindToken("AS", typeAt + 1, element);
+    // The short form [GENERATED ALWAYS] AS (expression) [VIRTUAL | STORED |
+    // PERSISTENT] after the type (or first, on a column without one), of the
+    // targets whose generated columns may name no kind; MySQL's is VIRTUAL.
+    const std::string shortFormKind = TargetIsMySQL() ? "VIRTUAL" : GeneratedColumnKind();
+    // typeAt is -1 for a column of nothing but its name.
+    if (const int from = untyped ? typeAt : typeAt + 1; !shortFormKind.empty() && from >= 0) {
+      const int as = FindToken("AS", from, element);
       const int open = NextNonBlankAfter(as, element);
       const int closing = as >= 0 && TokenIs(element, open, "(") ? ClosingParen(element, open) : -1;
       if (closing > open) {
@@ -479,7 +487,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "STORED") ||
                                                                    TokenIs(element, kind, "PERSISTENT")
                                                                ? "STORED"
-                                                               : "VIRTUAL");
+                                                           : TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL"
+                                                                                               : shortFormKind);
       }
     }
 
@@ -743,6 +752,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   TStringList parentColumns;
   for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(parentAt, tokens)))
     parentColumns.push_back(NameOf(column));
+  const bool parentColumnsUnnamed = parentColumns.empty();
   // Without a column list the foreign key names the parent's key, in the
   // key's order.
   if (parentColumns.empty()) {
@@ -790,6 +800,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   relationship->UpdateRule = RuleAfter("UPDATE", tokens, start);
   relationship->DeleteRule = RuleAfter("DELETE", tokens, start);
   if (!name.empty()) relationship->SetNameTemplate(name);
+  if (parentColumnsUnnamed) relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
   relationship->FKConstraint->SetNameTemplate(name);
   relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
   // MySQL keeps NO ACTION apart from RESTRICT, which the model's rule

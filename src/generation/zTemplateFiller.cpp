@@ -944,6 +944,10 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
   ReplaceIn(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
+  // Nothing where the source named no columns and the key is the parent's
+  // primary key: a template puts it in an optional group with its parentheses.
+  ReplaceIn(t, "%writtenparentcolumns%",
+            relationship && !relationship->RefersToParentKeyUnnamed() ? relationship->GetParentColumnsText(true) : "");
   // A rule the target does not list (Firebird has no RESTRICT) is left to
   // the server's default instead of being written for it to refuse.
   const bool deleteRule = relationship && (!Settings || Settings->RefIntOnDelete.Contains(relationship->DeleteRule));
