@@ -119,6 +119,14 @@ public:
   void ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
+  // MySQL's MODIFY [COLUMN] c definition and CHANGE [COLUMN] old new
+  // definition: the column takes the new definition whole (and the new
+  // name), keeping its place in keys and indexes; FIRST and AFTER move it.
+  void ParseRedefinedColumn(TVELEntity& entity, TTokenView clause);
+  // The columns of the statement being read that MySQL's BINARY attribute
+  // gives their character set's binary collation: the set is the column's
+  // own or the table's, which its options name after the columns.
+  void ResolveBinaryCollations(const TVELEntity& entity);
 
   // ---- data types
   // Fills the attribute's data type (or binds the attribute to the domain the
@@ -197,6 +205,9 @@ private:
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.
   std::string searchPathSchema_;
+  // Columns declared BINARY whose collation waits for their table's
+  // character set (ResolveBinaryCollations); never kept past a statement.
+  std::vector<TVELAttribute*> binaryColumns_;
   void ReadSearchPath(std::string_view rest);
   // SET GENERATOR name TO n: the generator's start value.
   void ReadGeneratorValue(std::string_view rest);

@@ -239,6 +239,41 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);\n",
        {"PARTITION BY HASH (id) PARTITIONS 4;", "PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000)"},
        {}},
+      {"BINARY is the binary collation of the column's or the table's character set",
+       "CREATE TABLE b (a VARCHAR(10) BINARY NOT NULL, b VARCHAR(10) CHARACTER SET latin1 BINARY, c BINARY(4),\n"
+       "  d TEXT BINARY, e VARCHAR(5) CHARACTER SET binary, f CHAR(2) BINARY COLLATE utf8mb4_general_ci)\n"
+       "  ROW_FORMAT=DYNAMIC ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
+       "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
+       "CREATE TABLE b3 (a INT);\n"
+       "ALTER TABLE b3 ADD COLUMN b VARCHAR(4) BINARY;\n",
+       {"`a` VARCHAR(10) COLLATE utf8mb4_bin NOT NULL", "`d` TEXT COLLATE utf8mb4_bin",
+        "`f` CHAR(2) COLLATE utf8mb4_general_ci", "`a` CHAR(3) COLLATE latin1_bin"},
+       {"Column \"b3.b\" is declared BINARY"},
+       false},
+      {"BINARY where the table names its character set",
+       "CREATE TABLE b (a VARCHAR(10) BINARY NOT NULL, b VARCHAR(10) CHARACTER SET latin1 BINARY, c BINARY(4),\n"
+       "  d TEXT BINARY)\n"
+       "  ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
+       "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
+       "ALTER TABLE b2 ADD COLUMN b VARCHAR(4) BINARY;\n",
+       {},
+       {}},
+      {"a later MODIFY or CHANGE redefines the column in place",
+       "CREATE TABLE m (id INT NOT NULL, d DATETIME, n VARCHAR(10) DEFAULT 'x', o INT, PRIMARY KEY (id),\n"
+       "  KEY k_d (d)) CHARACTER SET utf8mb4;\n"
+       "ALTER TABLE m MODIFY COLUMN d DATETIME(3) NOT NULL;\n"
+       "ALTER TABLE m CHANGE n name VARCHAR(20) BINARY COMMENT 'renamed' AFTER id, MODIFY o BIGINT FIRST;\n"
+       "ALTER TABLE m MODIFY IF EXISTS nosuch INT;\n",
+       {"`d` DATETIME(3) NOT NULL", "`name` VARCHAR(20) COLLATE utf8mb4_bin COMMENT 'renamed'", "(`d`)"},
+       {}},
+      {"unnamed foreign keys are numbered in the order they are written",
+       "SET FOREIGN_KEY_CHECKS=0;\n"
+       "CREATE TABLE g (id INT PRIMARY KEY);\n"
+       "CREATE TABLE rgp (id INT PRIMARY KEY, r INT, FOREIGN KEY (r) REFERENCES later (id) ON DELETE CASCADE,\n"
+       "  g INT, FOREIGN KEY (g) REFERENCES g (id));\n"
+       "CREATE TABLE later (id INT PRIMARY KEY);\n",
+       {},
+       {}},
   };
   return cases;
 }
