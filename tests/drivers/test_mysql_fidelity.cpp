@@ -12,6 +12,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zSequence.h"
 #include "zCatalogueDescription.h"
 #include "zCorpusSources.h"
 #include "zModelTestSupport.h"
@@ -127,32 +128,36 @@ TEST_F(MySQLCatalogueRoundTrip, ChecksComeBackOnTheirColumnOrTable) {
   fs::remove_all(work);
 }
 
-// The target has no sequences: each of MariaDB's is named in a Warning
-// whose statement makes it again as the server has it.
-TEST_F(MySQLCatalogueRoundTrip, ASequenceIsNamedWithTheStatementThatMakesItAgain) {
+// MariaDB's sequences come back with their settings, and the create script
+// makes them again, before the tables whose defaults read them.
+TEST_F(MySQLCatalogueRoundTrip, SequencesComeBackAndAreMadeAgain) {
   const fs::path work = MakeTestTempDir();
   TMyScratchDatabase source(Server, "mycat_seq_a");
   TMyScratchDatabase copy(Server, "mycat_seq_b");
   WriteBytes(work / "source.sql",
              "CREATE SEQUENCE s START WITH 5 INCREMENT BY 2 MAXVALUE 1000 CACHE 10 CYCLE;\n"
+             "CREATE SEQUENCE d INCREMENT BY -1;\n"
+             "CREATE SEQUENCE n START WITH 1 MINVALUE 1 MAXVALUE 9223372036854775806 INCREMENT BY 1 NOCACHE NOCYCLE "
+             "ENGINE=InnoDB;\n"
              "CREATE TABLE t (id INT DEFAULT NEXT VALUE FOR s);\n");
   const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
   ASSERT_TRUE(loaded.Ran) << loaded.Output;
   Import(source.Name());
-  const std::string before = "before the create script runs: ";
-  std::string statement;
-  for (const std::string& line : Messages)
-    if (line.find("Leaving out sequence \"s\"") != std::string::npos &&
-        line.find(before) != std::string::npos)
-      statement = line.substr(line.find(before) + before.size());
-  ASSERT_FALSE(statement.empty()) << Log();
+  const auto* s = dynamic_cast<const TVELSequence*>(Model.FindByName("s"));
+  ASSERT_NE(s, nullptr) << Log();
+  EXPECT_EQ(s->Seed, 5);
+  EXPECT_EQ(s->Increment, 2);
+  EXPECT_EQ(s->MaxValue, "1000");
+  EXPECT_EQ(s->Cache, "10");
+  EXPECT_EQ(s->Cycle, "CYCLE");
   Model.SelectAllObjects();
-  WriteBytes(work / "create.sql", statement + "\n" + Joined(GenerateScripts(Model, "mysql8").Create));
-  const TClientRun created = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
-  ASSERT_TRUE(created.Ran) << created.Output;
+  const std::string created = Joined(GenerateScripts(Model, "mysql8").Create);
+  WriteBytes(work / "create.sql", created);
+  const TClientRun run = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(run.Ran) << run.Output << "\n" << created;
   EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
             CatalogueText(DescribeMyDatabase(Server, source.Name())))
-      << statement << "\n" << Log();
+      << created << "\n" << Log();
   fs::remove_all(work);
 }
 
