@@ -78,6 +78,9 @@ public:
   // parses every statement, then links sequences, retries the foreign keys
   // whose parent came later and drops NULL defaults.
   void ParseScript();
+  // The statements of one script text, in order; a MySQL client's source
+  // command among them reads the file it names (ReadSourcedFile) in its place.
+  void ParseScriptText(const std::string& text);
   void ParseStatement(const std::string& text);
   // CREATE SCHEMA s with elements: each element a statement of its own, its
   // table, view or sequence in s unless it names a schema. False for any
@@ -205,6 +208,16 @@ private:
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.
   std::string searchPathSchema_;
+  // A piece of a MySQL script that is the client's "source file" command
+  // (or "\\. file"), one a line: each file is read in its place. False for
+  // any other piece.
+  bool ReadSourcedFiles(const std::string& piece);
+  // The file a source command names, relative to the imported script's
+  // folder (and inside it) or absolute: a regular file of a sane size that
+  // is not being read already. A line names each file read or refused.
+  void ReadSourcedFile(const std::string& written);
+  // The files being read through source commands, innermost last.
+  std::vector<std::filesystem::path> sourcing_;
   // Columns declared BINARY whose collation waits for their table's
   // character set (ResolveBinaryCollations); never kept past a statement.
   std::vector<TVELAttribute*> binaryColumns_;
