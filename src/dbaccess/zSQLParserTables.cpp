@@ -632,7 +632,9 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
     if (nameAt >= 0 && TokenIs(tokens, NextNonBlankAfter(nameAt, tokens), "DEFAULT")) name = NameOf(tokens[nameAt]);
   }
 
-  const int nextval = FindToken("NEXTVAL", defaultAt, tokens);
+  // MariaDB keeps nextval(s) as the column's default expression, which its
+  // target writes back as it is.
+  const int nextval = TargetIsMySQL() ? -1 : FindToken("NEXTVAL", defaultAt, tokens);
   if (nextval >= 0) {
     const int open = NextNonBlankAfter(nextval, tokens);
     std::string sequence = ExpandStringRefs(TokenAt(tokens, open < 0 ? -1 : NextNonBlankAfter(open, tokens)));

@@ -271,6 +271,12 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "ALTER TABLE m MODIFY IF EXISTS nosuch INT;\n",
        {"`d` DATETIME(3) NOT NULL", "`name` VARCHAR(20) COLLATE utf8mb4_bin COMMENT 'renamed'", "(`d`)"},
        {}},
+      {"sequences and the defaults that read them",
+       "CREATE SEQUENCE s START WITH 10 INCREMENT BY 5 NOCACHE;\n"
+       "CREATE SEQUENCE c MINVALUE 0 MAXVALUE 9 CYCLE;\n"
+       "CREATE TABLE u (id INT DEFAULT nextval(s), v BIGINT DEFAULT NEXT VALUE FOR c);\n",
+       {"CREATE SEQUENCE `s` START WITH 10", "DEFAULT nextval(s)"},
+       {}},
       {"unnamed foreign keys are numbered in the order they are written",
        "SET FOREIGN_KEY_CHECKS=0;\n"
        "CREATE TABLE g (id INT PRIMARY KEY);\n"
