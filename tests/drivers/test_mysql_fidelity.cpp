@@ -250,9 +250,12 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "  ROW_FORMAT=DYNAMIC ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
        "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
        "CREATE TABLE b3 (a INT);\n"
-       "ALTER TABLE b3 ADD COLUMN b VARCHAR(4) BINARY;\n",
+       "ALTER TABLE b3 ADD COLUMN b VARCHAR(4) BINARY;\n"
+       "CREATE TABLE b4 (a CHAR(4) BINARY) COLLATE = latin1_german1_ci;\n"
+       "CREATE TABLE b5 (a CHAR(5) BINARY) ENGINE=InnoDB DEFAULT CHARACTER SET = 'utf8';\n",
        {"`a` VARCHAR(10) COLLATE utf8mb4_bin NOT NULL", "`d` TEXT COLLATE utf8mb4_bin",
-        "`f` CHAR(2) COLLATE utf8mb4_general_ci", "`a` CHAR(3) COLLATE latin1_bin"},
+        "`f` CHAR(2) COLLATE utf8mb4_general_ci", "`a` CHAR(3) COLLATE latin1_bin", "`a` CHAR(4) COLLATE latin1_bin",
+        "`a` CHAR(5) COLLATE utf8_bin"},
        {"Column \"b3.b\" is declared BINARY"},
        false},
       {"BINARY where the table names its character set",
@@ -260,7 +263,9 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "  d TEXT BINARY)\n"
        "  ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
        "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
-       "ALTER TABLE b2 ADD COLUMN b VARCHAR(4) BINARY;\n",
+       "ALTER TABLE b2 ADD COLUMN b VARCHAR(4) BINARY;\n"
+       "CREATE TABLE b4 (a CHAR(4) BINARY) COLLATE = latin1_german1_ci;\n"
+       "CREATE TABLE b5 (a CHAR(5) BINARY) ENGINE=InnoDB DEFAULT CHARACTER SET = utf8;\n",
        {},
        {}},
       {"a later MODIFY or CHANGE redefines the column in place",
