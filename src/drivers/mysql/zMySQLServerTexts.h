@@ -36,6 +36,11 @@ public:
                                     const std::vector<std::string>& columns) override;
   bool IsGivenKeyName(const TVELEntity& table, const std::string& name) const override;
   bool KeepsUniqueKeysAsIndexes() const override { return true; }
+  // MariaDB's sequence settings where the model leaves them open, and the
+  // words that only repeat them (NOCYCLE, CACHE 0) in one spelling.
+  void CompleteSequence(TVELSequence& sequence) override;
+  // The start kept in the sequence's own row.
+  std::string SequenceStart(const TVELSequence& sequence) override;
 
 private:
   // Runs the statements on a temporary copy of the table, then `reading`,
