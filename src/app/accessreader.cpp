@@ -36,8 +36,17 @@ bool WriteAll(int fd, const std::string& text) {
 // VARLO_ACCESS_READER_MEMORY_MB sets another limit (tests use a small one).
 constexpr rlim_t kDefaultMemoryLimitMB = 4096;
 
-void LimitMemory() {
+// gcc says a sanitizer is on by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VARLO_READER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VARLO_READER_SANITIZED 1
+#endif
+#endif
+
+void LimitMemory() {
+#if defined(VARLO_READER_SANITIZED)
   // The sanitizers reserve terabytes of address space for their shadow.
   return;
 #else
