@@ -38,6 +38,7 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 #include "zScriptFidelity.h"
+#include "zCorpusSources.h"
 
 namespace {
 
@@ -687,4 +688,77 @@ TEST_F(CompareWithDatabaseOnMariaDB, AskingTheServerRunsNoStatementOfTheModel) {
   const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
   EXPECT_NE(changes.find("adult_customer"), std::string::npos) << changes;
   EXPECT_EQ(changes.find("] customer"), std::string::npos) << changes;
+}
+
+namespace {
+
+// Triggers as a schema's script makes them through the client: names bare,
+// in quotes and with a definer, one per statement after DELIMITER, and made
+// in another order than the server lists them (by event, then BEFORE ahead
+// of AFTER). Two triggers fire before an insert, in the order made.
+const char* const kMyTriggerTables =
+    "CREATE TABLE stock (id integer NOT NULL PRIMARY KEY, qty integer, note varchar(20));\n"
+    "CREATE TABLE stock_log (id integer NOT NULL AUTO_INCREMENT PRIMARY KEY, what varchar(20));\n"
+    "DELIMITER //\n"
+    "CREATE TRIGGER stock_gone BEFORE DELETE ON stock\n"
+    "FOR EACH ROW BEGIN\n"
+    "  INSERT INTO stock_log (what) VALUES ('gone');\n"
+    "END;\n"
+    "//\n";
+const char* const kMyCheckTrigger =
+    "CREATE DEFINER=CURRENT_USER TRIGGER `Stock Check` BEFORE INSERT ON stock\n"
+    "FOR EACH ROW SET NEW.qty = GREATEST(COALESCE(NEW.qty, 0), 0)//\n";
+const char* const kMyUpdateTrigger =
+    "CREATE TRIGGER stock_changed AFTER UPDATE ON stock FOR EACH ROW\n"
+    "  INSERT INTO stock_log (what) VALUES ('changed')//\n";
+const char* const kMyNoteTrigger =
+    "CREATE TRIGGER /* defaults */ stock_note BEFORE INSERT ON stock\n"
+    "FOR EACH ROW SET NEW.note = COALESCE(NEW.note, 'new')//\n";
+
+std::string TriggerScript(const char* first, const char* second, const char* third) {
+  return std::string(kMyTriggerTables) + first + second + third + "DELIMITER ;\n";
+}
+
+}  // namespace
+
+// The server keeps a trigger's statement as its author wrote it, and lists
+// a table's triggers by event: the script's import and the database's are
+// alike, while a changed body or firing order still shows.
+TEST_F(CompareWithDatabaseOnMariaDB, TriggersOfAScriptCompareAsTheServerKeepsThem) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  const std::string script = TriggerScript(kMyCheckTrigger, kMyUpdateTrigger, kMyNoteTrigger);
+  const std::filesystem::path work = MakeTestTempDir();
+  const std::filesystem::path file = work / "triggers.sql";
+  std::ofstream(file) << script;
+  const TClientRun load = RunMariadb(Server, scratch.Name(), {file}, true, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+
+  const struct {
+    const char* what;
+    std::string model;
+    bool shows;
+  } cases[] = {
+      {"the script that made the database", script, false},
+      {"the same triggers made in the server's order", TriggerScript(kMyCheckTrigger, kMyNoteTrigger, kMyUpdateTrigger),
+       false},
+      {"a body changed", WithReplaced(script, "'new'", "'fresh'"), true},
+      {"the two triggers before an insert made the other way round",
+       TriggerScript(kMyNoteTrigger, kMyUpdateTrigger, kMyCheckTrigger), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", c.model).Model;
+    const auto* stock = dynamic_cast<TVELEntity*>(model->FindByName("stock"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->Triggers.Count(), 4);
+    const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+    if (c.shows)
+      EXPECT_NE(changes.find("] stock /"), std::string::npos) << changes;
+    else
+      EXPECT_EQ(changes, "");
+  }
 }
