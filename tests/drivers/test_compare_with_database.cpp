@@ -25,6 +25,7 @@
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
+#include "model/zConstraint.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
@@ -761,4 +762,64 @@ TEST_F(CompareWithDatabaseOnMariaDB, TriggersOfAScriptCompareAsTheServerKeepsThe
     else
       EXPECT_EQ(changes, "");
   }
+}
+
+// MariaDB names a foreign key written without a name after its table
+// (<table>_ibfk_<n>) and renames it with the table. A model imported from
+// the database has its table renamed through "compare to database and update
+// database": the alter is the rename alone, the model's key takes the name
+// the server gave it (a key the user named keeps its name), and the next
+// comparison finds nothing.
+TEST_F(CompareWithDatabaseOnMariaDB, KeysTheServerNamedFollowARenamedTable) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  connection.ExecSQL("CREATE TABLE customer (id integer NOT NULL PRIMARY KEY)");
+  connection.ExecSQL(
+      "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, payer_id integer, "
+      "FOREIGN KEY (customer_id) REFERENCES customer (id), "
+      "CONSTRAINT fk_payer FOREIGN KEY (payer_id) REFERENCES customer (id))");
+  connection.ExecSQL("INSERT INTO customer VALUES (1), (2)");
+  connection.ExecSQL("INSERT INTO orders VALUES (1, 1, 2), (2, 2, 1)");
+  connection.Disconnect();
+
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportDatabase(*model, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(orders, nullptr);
+  const auto keyNames = [&] {
+    std::string names;
+    for (TVELConstraint* key : orders->GetFKConstraints()) names += (names.empty() ? "" : ",") + key->GetName();
+    return names;
+  };
+  ASSERT_EQ(keyNames(), "fk_payer,orders_ibfk_1");
+  orders->SetName("purchase");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection), "RENAME TABLE `orders` TO `purchase`;\n");
+  }
+  std::vector<TDBRestructure::TRenamedTable> renamed;
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+    renamed = connection.Restructure->RenamedTables;
+  }
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed.front().OldName + ">" + renamed.front().NewName, "orders>purchase");
+  // The server renamed its key with the table; the model has yet to follow.
+  const std::string before = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(before.find("orders_ibfk_1"), std::string::npos) << before;
+  // As the update run's command does on the project's model.
+  for (const auto& [key, name] : KeysRenamedWithTables(*model, renamed)) key->SetNameTemplate(name);
+  EXPECT_EQ(keyNames(), "fk_payer,purchase_ibfk_1");
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT customer_id FROM purchase ORDER BY id"), "1,2");
+  connection.Disconnect();
 }

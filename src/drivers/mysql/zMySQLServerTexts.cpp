@@ -423,7 +423,14 @@ std::string TMySQLServerTexts::UnnamedConstraintName(const TVELEntity& table, in
 }
 
 bool TMySQLServerTexts::IsGivenKeyName(const TVELEntity& table, const std::string& name) const {
-  return GivenKeyNumber(table, name) != 0;
+  if (GivenKeyNumber(table, name) != 0) return true;
+  // A name the server gave the key under the table's former name: a model
+  // whose table was renamed keeps it until the rename reaches the server,
+  // which renames the key with the table and keeps the key's index.
+  const std::size_t at = name.rfind("_ibfk_");
+  if (at == 0 || at == std::string::npos) return false;
+  const std::string number = name.substr(at + 6);
+  return !number.empty() && number.front() != '0' && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string TMySQLServerTexts::TriggerCode(const TVELTrigger& /*trigger*/, const std::string& code) {

@@ -35,6 +35,7 @@ public:
   // highest the table's keys have so far.
   std::string UnnamedConstraintName(const TVELEntity& table, int kind,
                                     const std::vector<std::string>& columns) override;
+  // Also a name given under another (the table's former) name.
   bool IsGivenKeyName(const TVELEntity& table, const std::string& name) const override;
   bool KeepsUniqueKeysAsIndexes() const override { return true; }
   // The statement as the server gives it back: CREATE TRIGGER and the
