@@ -17,6 +17,7 @@
 #include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/mysql/zMySQLDriver.h"
+#include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
 #include "drivers/zServerTextsFor.h"
@@ -30,6 +31,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
@@ -822,4 +824,34 @@ TEST_F(CompareWithDatabaseOnMariaDB, KeysTheServerNamedFollowARenamedTable) {
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT customer_id FROM purchase ORDER BY id"), "1,2");
   connection.Disconnect();
+}
+
+// The server keeps a trigger's statement from its name on and writes what
+// precedes the name anew: a definer, OR REPLACE, comments and blanks before
+// the name are not the trigger's text. Anything else stays as written.
+TEST(MySQLServerTexts, TriggerStatementsFromTheNameOn) {
+  TMySQLConnection connection;
+  TMySQLServerTexts texts(connection);
+  TVELEntity table(nullptr);
+  TVELTrigger trigger(&table);
+  const std::string body = " BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1";
+  const struct {
+    std::string code;
+    const char* server;  // nullptr: as written
+  } cases[] = {
+      {"CREATE TRIGGER tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE DEFINER=`root`@`localhost` TRIGGER `tr`" + body, "CREATE TRIGGER `tr`"},
+      {"create definer = 'app'@'%' trigger tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE DEFINER=CURRENT_USER() TRIGGER tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE OR REPLACE TRIGGER /* the first */ %quotedifneededtriggername%" + body,
+       "CREATE TRIGGER %quotedifneededtriggername%"},
+      {"CREATE\r\n  TRIGGER -- why\r\n  `TRIGGER`" + body, "CREATE TRIGGER `TRIGGER`"},
+      {"CREATE TRIGGER IF NOT EXISTS tr" + body, nullptr},
+      {"CREATE TEMPORARY TRIGGER tr" + body, nullptr},
+      {"ALTER TRIGGER tr" + body, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(texts.TriggerCode(trigger, c.code), c.server == nullptr ? std::string() : c.server + body);
+  }
 }
