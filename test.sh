@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what the project needs, builds it and runs every test.
 #   ./test.sh              plain build in build/
-#   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build (clang) in build-sanitize/
 #   ./test.sh --whole      plain build, each test program run whole as one test
 #                          (fewer processes: how CI runs it on few cores)
 # Extra arguments after the options go to ctest (for example -R Encoding).
@@ -18,7 +18,9 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 if [ $sanitize -eq 1 ]; then
   build=build-sanitize
-  extra=(-DVARLO_SANITIZE=ON -DVARLO_BUILD_BENCH=OFF)
+  # clang: it compiles the instrumented build in about half of gcc's time,
+  # and a second compiler sees what the first lets pass.
+  extra=(-DVARLO_SANITIZE=ON -DVARLO_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
   # A request no allocator can serve answers null, as without the sanitizer:
   # the image code must report it, not the sanitizer abort it.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1"

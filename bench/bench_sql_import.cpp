@@ -223,7 +223,9 @@ const bool kCorpusRegistered = [] {
     if (std::filesystem::is_regular_file(folder / file, error)) scripts.emplace_back(folder / file, target);
   for (const auto& [path, target] : scripts)
     benchmark::RegisterBenchmark(("BM_ImportCorpus/" + path.filename().string()).c_str(),
-                                 [path, target](benchmark::State& state) { ImportRepeatedly(state, path, target); })
+                                 [file = path, dbms = target](benchmark::State& state) {
+                                   ImportRepeatedly(state, file, dbms);
+                                 })
         ->Unit(benchmark::kMillisecond);
   // The corpus as a whole: every script once an iteration, MB/s over all
   // their text, the figure the goal is stated in.

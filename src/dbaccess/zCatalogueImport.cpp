@@ -181,6 +181,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
   if (model == nullptr) return false;
   importAborted_ = false;
   typeParser_.reset();
+  const int firstObject = model->Count();
   BeforeReverseEngineer();
   Log(TVELMessageKind::Info, nullptr, "Reverse engineer/import " + Settings.dbmsname + " database.");
   const TVELDateTime now = ClockNow();
@@ -199,6 +200,8 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
   if (ImportOptionOn("RevEngViews")) RevEngViews(model);
   if (ImportOptionOn("RevEngRelationships")) RevEngRelationships(model);
   AfterReverseEngineer();
+  // Only now: the readers find tables and columns by the catalogue's text.
+  if (CatalogueGivesNamesAsText()) StoreCatalogueNames(*model, firstObject);
 
   // Only now: relationships were resolved with the schema names.
   if (!Settings.enableschemas) model->ClearSchemaNames();

@@ -107,6 +107,10 @@ public:
   virtual void BeforeReverseEngineer() {}
   // After the last reader, before the fix-ups.
   virtual void AfterReverseEngineer() {}
+  // Whether the catalogue gives names as their own text (never quoted as a
+  // script writes them): the import brings them to the model's form at its
+  // end (StoreCatalogueNames).
+  virtual bool CatalogueGivesNamesAsText() const { return false; }
   // Whether the fix-ups keep the blanks that end lines of code objects: a
   // server that keeps a routine's text as written shows them.
   virtual bool KeepsCodeLineEnds() const { return false; }

@@ -1,5 +1,6 @@
 #include "dbaccess/zImportFixups.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "elements/zSettingsList.h"
@@ -15,6 +16,7 @@
 #include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
@@ -210,6 +212,60 @@ void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view defin
     for (TVELNamedObject* relationship : relationships)
       resolve(static_cast<TVELRelationship*>(relationship)->FKConstraint->Options);
   }
+}
+
+namespace {
+
+bool NameInQuotes(std::string_view name) { return name.size() >= 2 && name.front() == '"' && name.back() == '"'; }
+
+void StoreCatalogueName(TVELNamedObject* object) {
+  if (object == nullptr) return;
+  if (NameInQuotes(object->Name)) object->SetName(NameAsStored(object->Name));
+  if (const std::string nameTemplate = object->NameTemplate; NameInQuotes(nameTemplate))
+    object->SetNameTemplate(NameAsStored(nameTemplate));
+}
+
+}  // namespace
+
+void StoreCatalogueNames(TVELDataDictionary& model, int from) {
+  for (int i = std::max(from, 0); i < model.Count(); ++i) {
+    TVELNamedObject* object = model.GetObject(i);
+    StoreCatalogueName(object);
+    if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+      StoreCatalogueName(entity->PKConstraint.get());
+      for (TVELAttribute* attribute : entity->Attributes) {
+        StoreCatalogueName(attribute);
+        StoreCatalogueName(attribute->NotNullConstraint.Existing());
+        StoreCatalogueName(attribute->DefaultConstraint.Existing());
+        StoreCatalogueName(attribute->CheckConstraint.Existing());
+      }
+      for (TVELIndex* index : entity->Indexes) StoreCatalogueName(index);
+      for (TVELTrigger* trigger : entity->Triggers) StoreCatalogueName(trigger);
+      for (int c = 0; c < entity->TableConstraints.Count(); ++c) StoreCatalogueName(entity->GetTableConstraint(c));
+    } else if (auto* relationship = dynamic_cast<TVELRelationship*>(object)) {
+      StoreCatalogueName(relationship->FKConstraint.get());
+    } else if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
+      StoreCatalogueName(domain->CheckCon.get());
+      StoreCatalogueName(domain->DefaultCon.get());
+    }
+  }
+}
+
+TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& schema, const std::string& code) {
+  TVELObjectRefs routines;
+  model.GetProcedures(routines);
+  for (TVELNamedObject* object : routines) {
+    auto* routine = static_cast<TVELProcedure*>(object);
+    if (SameText(routine->Schema, schema) && CodeSetsSchemaComment(routine->Code)) {
+      routine->Code = code;
+      return routine;
+    }
+  }
+  auto* routine = model.AddObject<TVELProcedure>(true);
+  routine->SetName(schema + "_comment");
+  routine->Schema = schema;
+  routine->Code = code;
+  return routine;
 }
 
 void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options, bool keepCodeLineEnds) {

@@ -39,6 +39,19 @@ std::string ReplaceViewHeader(const TVELView& view, std::string_view code, bool 
 // A parameter list glued to the name stays in the code.
 std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_view code);
 
+// Names a catalogue gave as their own text brought to the model's form
+// (NameAsStored), once the import looks nothing up by that text any more:
+// the model's objects from position "from" on and their children.
+void StoreCatalogueNames(TVELDataDictionary& model, int from);
+
+// A schema's comment, which the model has no object to hold: kept as a
+// routine of that schema, named "<schema>_comment", whose code is the
+// statement that sets it (a later statement for the same schema replaces
+// the code). Being of the schema, the routine has the create script make the
+// schema first where it is not the target's default. The routine found or
+// made.
+TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& schema, const std::string& code);
+
 // Resolves the conditional sections of every code and option text of the
 // model against the ";"-separated defined names. Meant for a copy.
 void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <exception>
 #include <fstream>
 #include <unordered_map>
@@ -182,6 +183,10 @@ std::string UnquoteIdentifier(std::string_view text) {
         }
       }
       result = std::move(inner);
+      // A name whose own text is in double quotes (written """x""") stays
+      // quoted in the model, which reads a bare "x" as the quoted name x.
+      if (quote == '"' && result.size() >= 2 && result.front() == '"' && result.back() == '"')
+        return NameAsStored(result);
     }
   }
   if (result.size() >= 2 && result.front() == '[' && result.back() == ']') {
@@ -362,6 +367,11 @@ bool TVELSQLParser::DeclaresNoType(int start, TTokenView tokens) const {
   return false;
 }
 
+std::string TVELSQLParser::GeneratedColumnKind() const {
+  if (Model == nullptr || Model->DatabaseSettings == nullptr) return {};
+  return UpperCase(Model->DatabaseSettings->generatedcolumnkind);
+}
+
 bool TVELSQLParser::KeepsDeclaredKeyNullability() const {
   return Model != nullptr && Model->DatabaseSettings != nullptr && Model->DatabaseSettings->pknullableunlessdeclared;
 }
@@ -473,14 +483,27 @@ void TVELSQLParser::Import() {
 std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileName); }
 
 void TVELSQLParser::ParseScript() {
+  ParseScriptText(LoadSource());
+  LinkSequences();
+  try {
+    RetryDeferredForeignKeys();
+  } catch (const std::exception&) {
+    // A fault in the retry ends the retry only; the model keeps what it has.
+  }
+  ClearNullDefaults();
+}
+
+void TVELSQLParser::ParseScriptText(const std::string& text) {
   StringsTable.clear();
   const std::unique_ptr<TDBConnection> connection = CreateDBConnection(Model->DatabaseSettings->drivername);
   connection->SetDBID(Model->GetTargetDBMSId());
   const std::unique_ptr<TDBScript> script = connection->CreateScript();
   script->OnProgress = [this](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+    // A sourced file's reading is named by one line of its own.
+    if (!sourcing_.empty() && kind == TVELMessageKind::Info) return;
     AddMessage(nullptr, kind, text, object);
   };
-  script->SetSourceText(LoadSource());
+  script->SetSourceText(text);
   script->Execute();
   // The preparation writes line breaks inside literals as "#13#10"; they are
   // put back once here rather than at every expansion.
@@ -490,6 +513,7 @@ void TVELSQLParser::ParseScript() {
                                                                 : ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
   for (auto& statement : script->Statements) {
     for (const std::string& piece : SplitAtStatementLines(statement->Text)) {
+      if (TargetIsMySQL() && ReadSourcedFiles(piece)) continue;
       TStringList elements;
       if (SplitSchemaElements(piece, elements))
         for (const std::string& element : elements) ParseAccountedStatement(element);
@@ -502,17 +526,95 @@ void TVELSQLParser::ParseScript() {
     statement.reset();
   }
 
+  // The counts of a sourced file's skipped statements join the script's.
+  if (!sourcing_.empty()) return;
   for (const auto& [kind, count] : skipped_)
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("skipped: %d %s statement%s (not modelled).", count, kind, count == 1 ? "" : "s"), nullptr);
   skipped_.clear();
-  LinkSequences();
-  try {
-    RetryDeferredForeignKeys();
-  } catch (const std::exception&) {
-    // A fault in the retry ends the retry only; the model keeps what it has.
+}
+
+bool TVELSQLParser::ReadSourcedFiles(const std::string& piece) {
+  // "source name" or "\. name": the rest of the line is the file's name.
+  auto command = [](std::string_view line) -> std::optional<std::string_view> {
+    line = TrimView(line);
+    std::size_t at = 0;
+    if (StartsWithText(line, "SOURCE")) at = 6;
+    else if (line.starts_with("\\.")) at = 2;
+    else return std::nullopt;
+    if (at >= line.size() || (line[at] != ' ' && line[at] != '\t')) return std::nullopt;
+    std::string_view name = TrimView(line.substr(at));
+    while (!name.empty() && (name.back() == ';' || name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    return name;
+  };
+  const TStringList lines = SplitLines(piece);
+  std::size_t first = 0;
+  while (first < lines.size() && IsBlankText(lines[first])) ++first;
+  if (first == lines.size() || !command(lines[first])) return false;
+  std::string rest;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    if (const auto name = command(lines[i])) {
+      std::string written = ExpandStringRefs(*name);
+      if (written.size() >= 2 && (written.front() == '\'' || written.front() == '"' || written.front() == '`') &&
+          written.back() == written.front())
+        written = written.substr(1, written.size() - 2);
+      ReadSourcedFile(written);
+    } else {
+      rest += lines[i] + "\r\n";
+    }
   }
-  ClearNullDefaults();
+  // What follows the commands without a terminator between is a statement
+  // of its own.
+  if (!IsBlankText(rest)) ParseAccountedStatement(rest);
+  return true;
+}
+
+void TVELSQLParser::ReadSourcedFile(const std::string& written) {
+  namespace fs = std::filesystem;
+  // A sourced file is data from outside too; no more than this is read.
+  constexpr std::uintmax_t kMaxSourcedBytes = 64u << 20;
+  constexpr std::size_t kMaxSourcedDepth = 16;
+  const fs::path folder = ScriptFileName.parent_path();
+  const fs::path named(written);
+  std::error_code error;
+  const fs::path file = fs::weakly_canonical(named.is_absolute() ? named : folder / named, error);
+  auto refuse = [&](const std::string& reason) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("The file \"%s\" that the script loads with source is not read: %s.", written, reason), nullptr);
+  };
+  if (written.empty()) return refuse("the command names no file");
+  if (error) return refuse("its path cannot be resolved");
+  if (!named.is_absolute()) {
+    // A relative name stays inside the script's folder.
+    const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
+    const fs::path inside = file.lexically_relative(base);
+    if (error || inside.empty() || *inside.begin() == "..")
+      return refuse("a relative name must stay inside the script's folder");
+  }
+  if (!fs::exists(file, error)) return refuse("there is no such file");
+  if (!fs::is_regular_file(file, error)) return refuse("it is no regular file");
+  if (const std::uintmax_t size = fs::file_size(file, error); error || size > kMaxSourcedBytes)
+    return refuse("it is larger than 64 MiB");
+  if (std::find(sourcing_.begin(), sourcing_.end(), file) != sourcing_.end() || file == fs::weakly_canonical(ScriptFileName, error))
+    return refuse("it is being read already (it sources itself)");
+  if (sourcing_.size() >= kMaxSourcedDepth) return refuse("source commands nest too deeply");
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("Reading \"%s\", which the script loads with source.", PathForMessage(file)), nullptr);
+  // The file's literals are its own: the script's are kept aside meanwhile,
+  // and the foreign keys left for the end are kept with theirs put back.
+  TStringList literals = std::move(StringsTable);
+  const std::size_t deferred = DeferredForeignKeys.size();
+  sourcing_.push_back(file);
+  try {
+    ParseScriptText(ReadTextFile(file));
+  } catch (const std::exception& e) {
+    AddMessage(nullptr, TVELMessageKind::Error, Fmt("Reading \"%s\" failed: %s", PathForMessage(file), e.what()),
+               nullptr);
+  }
+  sourcing_.pop_back();
+  for (std::size_t i = deferred; i < DeferredForeignKeys.size(); ++i)
+    for (std::string& token : DeferredForeignKeys[i].Tokens) token = ExpandStringRefs(token);
+  StringsTable = std::move(literals);
 }
 
 bool TVELSQLParser::SplitSchemaElements(const std::string& text, TStringList& elements) const {

@@ -78,6 +78,9 @@ public:
   // parses every statement, then links sequences, retries the foreign keys
   // whose parent came later and drops NULL defaults.
   void ParseScript();
+  // The statements of one script text, in order; a MySQL client's source
+  // command among them reads the file it names (ReadSourcedFile) in its place.
+  void ParseScriptText(const std::string& text);
   void ParseStatement(const std::string& text);
   // CREATE SCHEMA s with elements: each element a statement of its own, its
   // table, view or sequence in s unless it names a schema. False for any
@@ -119,6 +122,14 @@ public:
   void ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
+  // MySQL's MODIFY [COLUMN] c definition and CHANGE [COLUMN] old new
+  // definition: the column takes the new definition whole (and the new
+  // name), keeping its place in keys and indexes; FIRST and AFTER move it.
+  void ParseRedefinedColumn(TVELEntity& entity, TTokenView clause);
+  // The columns of the statement being read that MySQL's BINARY attribute
+  // gives their character set's binary collation: the set is the column's
+  // own or the table's, which its options name after the columns.
+  void ResolveBinaryCollations(const TVELEntity& entity);
 
   // ---- data types
   // Fills the attribute's data type (or binds the attribute to the domain the
@@ -197,6 +208,19 @@ private:
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.
   std::string searchPathSchema_;
+  // A piece of a MySQL script that is the client's "source file" command
+  // (or "\\. file"), one a line: each file is read in its place. False for
+  // any other piece.
+  bool ReadSourcedFiles(const std::string& piece);
+  // The file a source command names, relative to the imported script's
+  // folder (and inside it) or absolute: a regular file of a sane size that
+  // is not being read already. A line names each file read or refused.
+  void ReadSourcedFile(const std::string& written);
+  // The files being read through source commands, innermost last.
+  std::vector<std::filesystem::path> sourcing_;
+  // Columns declared BINARY whose collation waits for their table's
+  // character set (ResolveBinaryCollations); never kept past a statement.
+  std::vector<TVELAttribute*> binaryColumns_;
   void ReadSearchPath(std::string_view rest);
   // SET GENERATOR name TO n: the generator's start value.
   void ReadGeneratorValue(std::string_view rest);
@@ -211,6 +235,9 @@ private:
   // column's words from `start` on name no type when the first is a column
   // constraint's (NOT NULL, DEFAULT ...) or there are none.
   bool DeclaresNoType(int start, TTokenView tokens) const;
+  // The kind of a generated column that names none (the definition's
+  // generatedcolumnkind); empty where the target always names it.
+  std::string GeneratedColumnKind() const;
   mutable const TVELDataDictionary* mySQLModel_ = nullptr;
   mutable std::string mySQLId_;
   mutable bool isMySQL_ = false;
@@ -235,6 +262,8 @@ private:
   // sp_bindrule (rule) and sp_bindefault.
   void ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule);
   void ParseCommentOn(TTokenView tokens);
+  // COMMENT ON SCHEMA, the name at nameAt.
+  void ParseSchemaComment(TTokenView tokens, int nameAt);
   void ParseExtendedProperty(const std::string& text);
   // The script file as engine text.
   std::string LoadSource() const;

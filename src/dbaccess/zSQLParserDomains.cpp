@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
@@ -14,6 +15,7 @@
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zView.h"
+#include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zFormat.h"
 
@@ -229,6 +231,27 @@ void TVELSQLParser::ParseComment(TTokenView tokens, const std::string& text) {
     ParseExtendedProperty(text);
 }
 
+// The model has no schema object: the statement is kept as a routine of the
+// schema that sets the comment again, where the target has schemas and
+// routines to keep it in.
+void TVELSQLParser::ParseSchemaComment(TTokenView tokens, int nameAt) {
+  const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
+  std::string schema, name;
+  if (nameAt >= 0) SplitObjectName(tokens[nameAt], schema, name);
+  if (name.empty() || settings == nullptr || !settings->enableschemas || !settings->enableprocedures ||
+      OptionOff("RevEngProcedures")) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("skipped: COMMENT ON SCHEMA %s (not modelled).", nameAt >= 0 ? ExpandStringRefs(tokens[nameAt]) : ""),
+               nullptr);
+    return;
+  }
+  TVELProcedure* routine = KeepSchemaComment(*Model, name, JoinExpanded(tokens, FindToken("COMMENT", 0, tokens)));
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("The comment of schema \"%s\" is kept as routine \"%s\", whose code sets it.", name,
+                 routine->GetName()),
+             nullptr);
+}
+
 void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
   const int wordAt = IndexAfterToken("ON", 0, tokens);
   if (wordAt < 0) return;
@@ -240,11 +263,28 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     if (TVELEntity* entity = Model->FindEntity(objectName)) entity->Comment = comment;
     return;
   }
+  if (word == "SCHEMA") {
+    ParseSchemaComment(tokens, IndexAfterToken(word, 0, tokens));
+    return;
+  }
   if (word == "COLUMN") {
     std::string schema, table, column;
     SplitQualifiedName(objectName, schema, table, column, true, false);
     TVELEntity* entity = Model->FindEntity(schema.empty() ? table : schema + "." + table);
     if (entity == nullptr) return;
+    // The column by its part as written: a name kept in quotes of its own
+    // ("""c""") is found by that form, never by its text stripped of quotes.
+    const std::string written = ExpandStringRefs(TokenAt(tokens, IndexAfterToken(word, 0, tokens)));
+    std::size_t lastDot = std::string::npos;
+    for (std::size_t i = 0; i < written.size();) {
+      if (const std::size_t after = SkipSQLQuoted(written, i); after != i) {
+        i = after;
+        continue;
+      }
+      if (written[i] == '.') lastDot = i;
+      ++i;
+    }
+    if (lastDot != std::string::npos) column = UnquoteIdentifier(FoldBareName(written.substr(lastDot + 1)));
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
     return;

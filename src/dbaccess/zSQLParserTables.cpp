@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 #include <cctype>
+#include <optional>
+#include <tuple>
 
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
@@ -14,6 +16,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -236,6 +239,68 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
   }
 }
 
+// Whether a MySQL column declares the BINARY attribute after its type
+// (varchar(10) BINARY): the word outside parentheses, and not the name of a
+// character set, a collation or a default (CHARACTER SET binary, DEFAULT
+// BINARY 'x'). The type's own word (BINARY(16)) stands at typeAt.
+bool DeclaresBinaryAttribute(TTokenView element, int typeAt) {
+  int depth = 0;
+  std::string_view before;
+  for (int i = typeAt + 1; i < static_cast<int>(element.size()); ++i) {
+    const std::string& token = element[static_cast<std::size_t>(i)];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (depth != 0 || IsBlankToken(token)) continue;
+    if (IsKeyword(token, "BINARY")) {
+      bool named = false;
+      for (std::string_view word : {"SET", "CHARSET", "COLLATE", "DEFAULT", "="})
+        named = named || SameText(before, word);
+      if (!named) return true;
+    }
+    before = token;
+  }
+  return false;
+}
+
+// The character set a MySQL table's options give its columns: the one
+// CHARACTER SET or CHARSET names, else the one a COLLATE names (a
+// collation's name begins with its set's); empty when they name none.
+std::string TableCharacterSet(std::string_view options) {
+  TStringList tokens;
+  SplitTokens(std::string(options), tokens);
+  // "=" is no delimiter: CHARSET=utf8, CHARSET= utf8 and CHARSET = utf8.
+  auto split = [](const std::string& token) {
+    const std::size_t eq = token.find('=');
+    return eq == std::string::npos ? std::pair{token, std::optional<std::string>()}
+                                   : std::pair{token.substr(0, eq), std::optional<std::string>(token.substr(eq + 1))};
+  };
+  std::string fromCollation;
+  for (int i = NextNonBlankAfter(-1, tokens); i >= 0; i = NextNonBlankAfter(i, tokens)) {
+    auto [word, value] = split(tokens[static_cast<std::size_t>(i)]);
+    int at = i;
+    if (SameText(word, "CHARACTER") && !value) {
+      at = NextNonBlankAfter(i, tokens);
+      std::tie(word, value) = split(TokenAt(tokens, at));
+      if (!SameText(word, "SET")) continue;
+    } else if (!SameText(word, "CHARSET") && !SameText(word, "COLLATE")) {
+      continue;
+    }
+    if (!value || value->empty()) {
+      at = NextNonBlankAfter(at, tokens);
+      if (TokenIs(tokens, at, "=")) at = NextNonBlankAfter(at, tokens);
+      if (at < 0) break;
+      value = tokens[static_cast<std::size_t>(at)];
+    }
+    std::string name = *value;
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '`' || c == '\'' || c == '"'; }),
+               name.end());
+    if (name.empty()) continue;
+    if (!SameText(word, "COLLATE")) return name;
+    if (fromCollation.empty()) fromCollation = name.substr(0, name.find('_'));
+  }
+  return fromCollation;
+}
+
 }  // namespace
 
 std::string TVELSQLParser::EngineMadeTable(std::string_view name) const {
@@ -268,6 +333,7 @@ std::string TVELSQLParser::EngineMadeTable(std::string_view name) const {
 }
 
 void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
+  binaryColumns_.clear();
   // The TABLE of the CREATE: control flow before it may name tables too
   // (DECLARE @t TABLE (...)).
   int create = FindToken("RECREATE", 0, tokens);
@@ -370,6 +436,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     entity->ExtraProps.SetValue("ep_partitionof", ExpandStringRefs(tokens[parentAt]));
     entity->ExtraProps.SetValue("ep_partitionbound",
                                 ExpandStringRefs(JoinOneLine(tokens, boundFrom, optionsEnd - 1)));
+    ResolveBinaryCollations(*entity);
     return;
   }
   // PARTITION BY ends the statement: the rest is the partitioning clause.
@@ -411,6 +478,28 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   std::string& options = entity->TableOptions;
   options.erase(0, std::min(options.size(), options.find_first_not_of("\r\n")));
   options.erase(options.find_last_not_of("\r\n") + 1);
+  ResolveBinaryCollations(*entity);
+}
+
+void TVELSQLParser::ResolveBinaryCollations(const TVELEntity& entity) {
+  const std::vector<TVELAttribute*> columns = std::move(binaryColumns_);
+  binaryColumns_.clear();
+  if (columns.empty()) return;
+  const std::string tableSet = TableCharacterSet(entity.TableOptions);
+  for (TVELAttribute* column : columns) {
+    std::string set(TrimView(column->DataType->CharacterSet));
+    if (set.empty()) set = tableSet;
+    if (set.empty() || SameText(set, "binary")) {
+      // The database's own character set, which a script cannot know.
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("Column \"%s.%s\" is declared BINARY, the binary collation of a character set neither the "
+                     "column nor its table names; it comes in without a collation.",
+                     entity.GetName(), column->GetName()),
+                 nullptr);
+      continue;
+    }
+    column->Collate = LowerCase(set) + "_bin";
+  }
 }
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {
@@ -440,7 +529,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     } else {
       attribute->SetName(NameOf(element[nameAt]));
     }
-    if (DeclaresNoType(typeAt, element)) {
+    const bool untyped = DeclaresNoType(typeAt, element);
+    if (untyped) {
       attribute->DataType->SetDataType("");
       attribute->DataType->ResetToDefaults();
     } else {
@@ -463,13 +553,20 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
                                        ExpandLiteralRefs(TrimView(JoinTokenRange(element, after + 1, closing - 1)),
                                                          StringsTable));
         const int kind = NextNonBlankAfter(closing, element);
-        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL" : "STORED");
+        const std::string unnamed = GeneratedColumnKind();
+        attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "VIRTUAL")  ? "VIRTUAL"
+                                                           : TokenIs(element, kind, "STORED") ? "STORED"
+                                                           : unnamed.empty()                  ? "STORED"
+                                                                                              : unnamed);
       }
     }
-    // MySQL's own form: [GENERATED ALWAYS] AS (expression) [VIRTUAL |
-    // STORED | PERSISTENT] after the type, VIRTUAL when none is written.
-    if (TargetIsMySQL()) {
-      const int as = FindToken("AS", typeAt + 1, element);
+    // The short form [GENERATED ALWAYS] AS (expression) [VIRTUAL | STORED |
+    // PERSISTENT] after the type (or first, on a column without one), of the
+    // targets whose generated columns may name no kind; MySQL's is VIRTUAL.
+    const std::string shortFormKind = TargetIsMySQL() ? "VIRTUAL" : GeneratedColumnKind();
+    // typeAt is -1 for a column of nothing but its name.
+    if (const int from = untyped ? typeAt : typeAt + 1; !shortFormKind.empty() && from >= 0) {
+      const int as = FindToken("AS", from, element);
       const int open = NextNonBlankAfter(as, element);
       const int closing = as >= 0 && TokenIs(element, open, "(") ? ClosingParen(element, open) : -1;
       if (closing > open) {
@@ -479,7 +576,8 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         attribute->ExtraProps.SetValue("ep_generatedkind", TokenIs(element, kind, "STORED") ||
                                                                    TokenIs(element, kind, "PERSISTENT")
                                                                ? "STORED"
-                                                               : "VIRTUAL");
+                                                           : TokenIs(element, kind, "VIRTUAL") ? "VIRTUAL"
+                                                                                               : shortFormKind);
       }
     }
 
@@ -492,6 +590,11 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
 
     const int collate = IndexAfterToken("COLLATE", 0, element);
     attribute->Collate = collate < 0 ? std::string() : ExpandStringRefs(element[collate]);
+    // A COLLATE written beside BINARY is the one the server keeps.
+    if (collate < 0 && TargetIsMySQL() && Model->DataTypes != nullptr &&
+        (Model->DataTypes->GetCapabilities(attribute->DataType->DataType) & tcCharacterSet) != 0 &&
+        DeclaresBinaryAttribute(element, typeAt))
+      binaryColumns_.push_back(attribute);
     const int comment = IndexAfterToken("COMMENT", 0, element);
     attribute->Comment = comment < 0 ? std::string() : NameOf(element[comment]);
 
@@ -538,7 +641,9 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
     if (nameAt >= 0 && TokenIs(tokens, NextNonBlankAfter(nameAt, tokens), "DEFAULT")) name = NameOf(tokens[nameAt]);
   }
 
-  const int nextval = FindToken("NEXTVAL", defaultAt, tokens);
+  // MariaDB keeps nextval(s) as the column's default expression, which its
+  // target writes back as it is.
+  const int nextval = TargetIsMySQL() ? -1 : FindToken("NEXTVAL", defaultAt, tokens);
   if (nextval >= 0) {
     const int open = NextNonBlankAfter(nextval, tokens);
     std::string sequence = ExpandStringRefs(TokenAt(tokens, open < 0 ? -1 : NextNonBlankAfter(open, tokens)));
@@ -729,6 +834,17 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(), attribute ? attribute->GetName() : std::string(),
                                    TStringList(tokens.begin(), tokens.end())});
   };
+  // MySQL numbers a table's unnamed keys (<table>_ibfk_<n>) in the order
+  // they are written: once one waits for its parent, the later ones wait
+  // behind it.
+  if (firstPass && TargetIsMySQL() &&
+      std::any_of(DeferredForeignKeys.begin(), DeferredForeignKeys.end(),
+                  [name = entity.GetNonQuotedQualifiedName()](const TDeferredForeignKey& waiting) {
+                    return waiting.ChildName == name;
+                  })) {
+    defer();
+    return;
+  }
   const std::string parentName = NameOf(tokens[parentAt]);
   TVELEntity* parent = FindTable(parentName);
   if (parent == nullptr) {
@@ -743,6 +859,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   TStringList parentColumns;
   for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(parentAt, tokens)))
     parentColumns.push_back(NameOf(column));
+  const bool parentColumnsUnnamed = parentColumns.empty();
   // Without a column list the foreign key names the parent's key, in the
   // key's order.
   if (parentColumns.empty()) {
@@ -790,6 +907,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   relationship->UpdateRule = RuleAfter("UPDATE", tokens, start);
   relationship->DeleteRule = RuleAfter("DELETE", tokens, start);
   if (!name.empty()) relationship->SetNameTemplate(name);
+  if (parentColumnsUnnamed) relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
   relationship->FKConstraint->SetNameTemplate(name);
   relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
   // MySQL keeps NO ACTION apart from RESTRICT, which the model's rule
@@ -860,9 +978,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   // Whether a clause is one this import models: a column or constraint
   // added, a default or a partition attached.
   const bool postgreSQL = TargetIsPostgreSQL(Model);
-  auto modelled = [postgreSQL](TTokenView clause) {
+  const bool mySQL = TargetIsMySQL();
+  auto modelled = [postgreSQL, mySQL](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
+    if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
     if (TokenIs(clause, first, "ALTER"))
@@ -889,9 +1009,14 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
                nullptr);
     return;
   }
+  binaryColumns_.clear();
   for (TTokenView clause : clauses) {
     if (!modelled(clause)) continue;
     const int first = NextNonBlankAfter(-1, clause);
+    if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) {
+      ParseRedefinedColumn(*entity, clause);
+      continue;
+    }
     // ALTER [COLUMN] c SET DEFAULT v: pg_dump gives serial columns their
     // sequence so.
     if (TokenIs(clause, first, "ALTER")) {
@@ -927,6 +1052,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (const int columnAt = AddedColumnAt(clause); columnAt >= 0) {
       TStringList column(clause.begin() + columnAt, clause.end());
       if (entity->Attributes.FindByName(NameOf(column.front())) == nullptr) ParseColumnDefinition(*entity, column);
+      ResolveBinaryCollations(*entity);
       continue;
     }
     ParsePrimaryKey(*entity, nullptr, clause);
@@ -937,6 +1063,77 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   }
   // The statement changed a table of the model: it is accounted for.
   ++objectsAdded_;
+}
+
+void TVELSQLParser::ParseRedefinedColumn(TVELEntity& entity, TTokenView clause) {
+  const int verb = NextNonBlankAfter(-1, clause);
+  const bool change = TokenIs(clause, verb, "CHANGE");
+  int at = NextNonBlankAfter(verb, clause);
+  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  const bool ifExists = TokenIs(clause, at, "IF") && TokenIs(clause, NextNonBlankAfter(at, clause), "EXISTS");
+  if (ifExists) at = NonBlankAfter(at, 2, clause);
+  if (at < 0) return;
+  const std::string oldName = NameOf(clause[static_cast<std::size_t>(at)]);
+  if (change) at = NextNonBlankAfter(at, clause);
+  auto* column = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(oldName));
+  if (column == nullptr || at < 0) {
+    // The server does nothing for IF EXISTS either.
+    AddMessage(nullptr, ifExists ? TVELMessageKind::Info : TVELMessageKind::Error,
+               Fmt("ALTER TABLE \"%s\" %s: no column \"%s\" to change.", entity.GetName(),
+                   UpperCase(clause[static_cast<std::size_t>(verb)]), oldName),
+               nullptr);
+    return;
+  }
+  // FIRST or AFTER c after the definition places the column.
+  int end = static_cast<int>(clause.size());
+  int last = end - 1;
+  while (last > at && IsBlankToken(clause[static_cast<std::size_t>(last)])) --last;
+  int before = last - 1;
+  while (before > at && IsBlankToken(clause[static_cast<std::size_t>(before)])) --before;
+  bool toFirst = false;
+  std::string after;
+  if (last > at && IsKeyword(clause[static_cast<std::size_t>(last)], "FIRST")) {
+    toFirst = true;
+    end = last;
+  } else if (before > at && TokenIs(clause, before, "AFTER")) {
+    after = NameOf(clause[static_cast<std::size_t>(last)]);
+    end = before;
+  }
+  // The definition is read as a column of its own, whose properties the
+  // column then takes over: keys, indexes and relationships keep referring
+  // to the column they name.
+  TStringList definition(clause.begin() + at, clause.begin() + end);
+  const int count = entity.Attributes.Count();
+  if (!ParseColumnDefinition(entity, definition) || entity.Attributes.Count() != count + 1) {
+    binaryColumns_.clear();
+    return;
+  }
+  ResolveBinaryCollations(entity);
+  TVELAttribute* read = entity.GetAttribute(count);
+  column->DataType->AssignFrom(read->DataType.get(), false);
+  column->DomainID = read->DomainID;
+  column->SetNotNull(read->IsNotNull());
+  column->SetDefaultValue(read->GetDefaultValue());
+  column->SetCheckConstraint(read->GetCheckConstraint());
+  column->Collate = read->Collate;
+  column->Comment = read->Comment;
+  column->SetAttributeOptions(read->GetAttributeOptions());
+  column->SetSequenceNameFromScript(read->GetSequenceNameFromScript());
+  column->ExtraProps.Assign(read->ExtraProps);
+  if (read->IsPrimaryKey()) column->SetPrimaryKey(true);
+  const std::string newName = read->GetName();
+  entity.Attributes.DeleteObject(read);
+  if (change) column->SetName(newName);
+  if (!toFirst && after.empty()) return;
+  const int from = entity.Attributes.IndexOf(column);
+  int to = 0;
+  if (!toFirst) {
+    const TVELNamedObject* anchor = entity.Attributes.FindByName(after);
+    if (anchor == nullptr || anchor == column) return;
+    const int anchorAt = entity.Attributes.IndexOf(anchor);
+    to = from < anchorAt ? anchorAt : anchorAt + 1;
+  }
+  entity.Attributes.Move(from, to);
 }
 
 void TVELSQLParser::ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause) {

@@ -110,13 +110,13 @@ int ClauseEnd(TTokenView tokens, int last, std::span<const std::string_view> end
 }
 
 // The first token after last that ends a type clause: a column or domain
-// constraint word, or a "," or ")" outside the type's parentheses; the list's
-// size when none does.
+// constraint word (AS of a generated column's short form among them), or a
+// "," or ")" outside the type's parentheses; the list's size when none does.
 int TypeClauseEnd(TTokenView tokens, int last) {
   static constexpr std::string_view kEnds[] = {
       "NOT",      "NULL",     "DEFAULT",   "CONSTRAINT",     "PRIMARY",       "UNIQUE",  "CHECK",
       "REFERENCES", "COLLATE", "GENERATED", "COMMENT",       "IDENTITY",      "AUTO_INCREMENT",
-      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING"};
+      "AUTOINCREMENT", "ON",   "CHARACTER", "UNSIGNED",      "ZEROFILL",      "USING",   "AS"};
   return ClauseEnd(tokens, last, kEnds);
 }
 

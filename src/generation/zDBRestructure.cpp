@@ -522,7 +522,9 @@ bool TDBRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
 bool TDBRestructure::BeforeDropPrimaryKey(TVELEntity&) { return false; }
 bool TDBRestructure::ModifyColumnWithoutAutoIncrement(TVELAttribute&) { return false; }
 void TDBRestructure::AfterAddPrimaryKey(TVELEntity&) {}
-bool TDBRestructure::CopiesColumn(const TVELAttribute&, const TVELAttribute&) { return true; }
+bool TDBRestructure::CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute&) {
+  return newColumn.ExtraProps.GetValue("ep_generated").empty();
+}
 bool TDBRestructure::AltersInOneTransaction() { return false; }
 void TDBRestructure::CheckBeforeLiveAlter(const TVELDifferences*) {}
 void TDBRestructure::BeforeAlterTransaction() {}

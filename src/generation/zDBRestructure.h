@@ -155,7 +155,8 @@ public:
   virtual bool ModifyColumnWithoutAutoIncrement(TVELAttribute& column);
   virtual void AfterAddPrimaryKey(TVELEntity& table);
   // Whether a rebuild copies the rows of a column kept from the old table
-  // into the new one; true here.
+  // into the new one: here, unless the new column is generated (the server
+  // computes it and refuses a value for it).
   virtual bool CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn);
   // Whether the server undoes this run's table changes with a rollback
   // (asked once the changes are marked): a live alter then runs in one

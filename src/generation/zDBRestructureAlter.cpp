@@ -648,6 +648,8 @@ std::string KeyDefinitionByIdentity(TVELConstraint& key, TVELDatabaseSettings* t
   templ = ReplaceAllIgnoringCase(templ, "%tablename%", tableToken(relationship->GetChildEntity()));
   templ = ReplaceAllIgnoringCase(templ, "%constraintcolumns%", children);
   templ = ReplaceAllIgnoringCase(templ, "%parentcolumns%", parents);
+  templ = ReplaceAllIgnoringCase(templ, "%writtenparentcolumns%",
+                                 relationship->RefersToParentKeyUnnamed() ? std::string() : parents);
   return TVELTemplateFiller(target).FillConstraint(key, templ);
 }
 

@@ -944,6 +944,10 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
   ReplaceIn(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
+  // Nothing where the source named no columns and the key is the parent's
+  // primary key: a template puts it in an optional group with its parentheses.
+  ReplaceIn(t, "%writtenparentcolumns%",
+            relationship && !relationship->RefersToParentKeyUnnamed() ? relationship->GetParentColumnsText(true) : "");
   // A rule the target does not list (Firebird has no RESTRICT) is left to
   // the server's default instead of being written for it to refuse.
   const bool deleteRule = relationship && (!Settings || Settings->RefIntOnDelete.Contains(relationship->DeleteRule));
@@ -1112,6 +1116,9 @@ std::string TVELTemplateFiller::FillProcedure(TVELProcedure& procedure, std::str
   t = ReplaceNameForms(t, "proc", NameForms(&procedure));
   ReplaceIn(t, "%terminator%", Tpl(Settings ? Settings->TERMINATOR : std::string()));
   ReplaceIn(t, "%procsignature%", CodeText(CodeSignature(procedure.Code)));
+  // A routine that keeps a schema's comment made nothing: the comment goes
+  // with its schema.
+  if (StartsWithText(t.text, "DROP PROCEDURE") && CodeSetsSchemaComment(procedure.Code)) return {};
   if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesFunction(procedure.Code))
     t = t.ReplaceTemplateWord("DROP PROCEDURE", Tpl("DROP FUNCTION"));
   else if (StartsWithText(t.text, "DROP PROCEDURE") && CodeCreatesAggregate(procedure.Code))

@@ -69,6 +69,14 @@ bool HoldsQuoteOrDot(const std::string& name) {
   return name.find('.') != std::string::npos || name.starts_with('"') || name.ends_with('"');
 }
 
+// A name the catalogue or a script gave whose own text is in double quotes
+// is one part, whatever kind of object holds it. Asked of every name a
+// script writes: the plain name field is read without a copy.
+bool IsOnePart(const TVELDatabaseObject& object) {
+  if (NameIsOnePart(object)) return true;
+  return object.UseNameTemplate ? IsStoredInQuotes(object.GetName()) : IsStoredInQuotes(object.Name);
+}
+
 }  // namespace
 
 // A table or column a folding target's script writes bare is written so
@@ -78,7 +86,7 @@ std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this))
     return Schema.empty() ? GetName() : settings->QuoteDDLName(Schema) + "." + GetName();
-  if (settings != nullptr && NameIsOnePart(*this) && HoldsQuoteOrDot(GetName()))
+  if (settings != nullptr && IsOnePart(*this) && HoldsQuoteOrDot(GetName()))
     return (Schema.empty() ? std::string() : settings->QuoteDDLName(Schema) + ".") +
            QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetQualifiedName()) : GetQualifiedName();
@@ -87,7 +95,7 @@ std::string TVELDatabaseObject::GetQuotedQualifiedName() const {
 std::string TVELDatabaseObject::GetQuotedName() const {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings != nullptr && settings->foldsunquotednames && WritesNameBare(*this)) return GetName();
-  if (settings != nullptr && NameIsOnePart(*this) && HoldsQuoteOrDot(GetName()))
+  if (settings != nullptr && IsOnePart(*this) && HoldsQuoteOrDot(GetName()))
     return QuotedNamePart(*settings, GetName());
   return settings ? settings->QuoteDDLName(GetName()) : GetName();
 }

@@ -141,6 +141,16 @@ std::string TVELRelationship::GetParentColumnsText(bool quoted) const {
   return JoinNames(attributes, quoted);
 }
 
+bool TVELRelationship::RefersToParentKeyUnnamed() const {
+  if (ExtraProps.GetValue("ep_parentcolumnsunnamed") != "1") return false;
+  const TVELEntity* parent = GetParentEntity();
+  if (parent == nullptr) return false;
+  std::vector<TVELAttribute*> keys, primary;
+  GetKeyAttributes(keys);
+  parent->GetPKAttributesInKeyOrder(primary);
+  return !primary.empty() && keys == primary && static_cast<int>(keys.size()) == PairCount();
+}
+
 std::string TVELRelationship::GetChildColumnsText() const {
   std::vector<TVELAttribute*> attributes;
   GetFKAttributes(attributes);

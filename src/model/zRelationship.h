@@ -76,6 +76,11 @@ public:
   // Names joined by "," without blank; quoted uses the quoted qualified names.
   std::string GetParentColumnsText(bool quoted) const;
   std::string GetChildColumnsText() const;
+  // The source's reference named no parent columns (REFERENCES p, extra
+  // property ep_parentcolumnsunnamed) and the key still pairs with the
+  // parent's primary key in its order: SQLite keeps the reference as written,
+  // so a target may write it so again.
+  bool RefersToParentKeyUnnamed() const;
 
   int PairCount() const { return Pairs.Count(); }
   TVELPair* GetPair(int index) const { return Pairs.GetItem(index); }

@@ -592,3 +592,12 @@ std::string CodeLinesToCRLF(std::string_view code, bool trimLineEnds) {
   while (trimLineEnds && joined.size() > kept && IsLineEndBlank(joined.back())) joined.pop_back();
   return joined;
 }
+
+bool CodeSetsSchemaComment(std::string_view code) {
+  code = TrimView(code);
+  if (!StartsWithText(code, "COMMENT")) return false;
+  code = TrimView(code.substr(7));
+  if (!StartsWithText(code, "ON")) return false;
+  code = TrimView(code.substr(2));
+  return StartsWithText(code, "SCHEMA") && code.size() > 6 && IsBlankText(code.substr(6, 1));
+}

@@ -135,6 +135,9 @@ std::string RemoveBlockComments(std::string_view openMarker, std::string_view cl
 // bytes, line breaks and trailing blanks included, so a routine returns the
 // same text after the round trip. A quote inside a comment opens nothing.
 std::string CodeLinesToCRLF(std::string_view code, bool trimLineEnds);
+// Whether code is a COMMENT ON SCHEMA statement: what a routine that keeps
+// a schema's comment holds, which makes no object to drop.
+bool CodeSetsSchemaComment(std::string_view code);
 
 // ---- lists
 // Where a quoted part ('', "", `` or []) that starts at i ends: the index

@@ -169,6 +169,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("supported", enableindexexpressions, "0"),
     F("supported", keepunlisteddatatypes, "0"),
     KEY_OPTIONAL_FLAG("supported", keepdeclareddatatypes, "0"),
+    KEY_OPTIONAL_TEXT("supported", generatedcolumnkind),
     F("supported", enablerelationships, "1"),
     F("supported", enablepkconstraintnames, "1"),
     F("supported", enablepkconstraintoptions, "1"),

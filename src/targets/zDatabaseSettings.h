@@ -103,6 +103,11 @@ public:
   // words (INTEGER UNSIGNED) or a length the list's type does not take are
   // kept as written too. Needs keepunlisteddatatypes.
   bool keepdeclareddatatypes = false;
+  // generatedcolumnkind: the kind (VIRTUAL or STORED) a generated column has
+  // when its definition names none. A target that sets it also reads the
+  // short form "[GENERATED ALWAYS] AS (expression)" after a column's type;
+  // empty means the kind is always written and STORED is taken.
+  std::string generatedcolumnkind;
   bool enableindexes = false, enablerefint = false, enabledomains = false, enabletriggers = false,
        enablesequences = false, enableviews = false, enableprocedures = false, enablerules = false,
        enabletableoptions = false, enableattributeoptions = false, enableindexoptions = false,

@@ -126,3 +126,24 @@ char QuoteCharScriptsDrop(std::string_view name, std::string_view beginDelimiter
     from = dot + 1;
   }
 }
+
+std::string NameAsStored(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += c;
+  }
+  return out + "\"";
+}
+
+bool IsStoredInQuotes(std::string_view name) {
+  if (name.size() < 6 || !name.starts_with("\"\"\"") || !name.ends_with("\"\"\"")) return false;
+  // Inside the outer pair every double quote is doubled.
+  for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+    if (name[i] != '"') continue;
+    if (name[i + 1] != '"' || i + 2 >= name.size()) return false;
+    ++i;
+  }
+  return true;
+}

@@ -33,3 +33,14 @@ std::string QuoteScriptNamePart(std::string_view name, std::string_view beginDel
 // apostrophe where no delimiters hold it); none is '\0'. A delimiter at
 // either end of a part is quoting, not name.
 char QuoteCharScriptsDrop(std::string_view name, std::string_view beginDelimiter, std::string_view endDelimiter);
+
+// The model's text for a name whose own text is given. A name in a pair of
+// double quotes reads as a quoted name (how projects mark one), so a name
+// that itself starts and ends with a double quote is kept in quotes, each
+// of its double quotes doubled; every other name is kept as it is, so the
+// texts projects hold already read as before.
+std::string NameAsStored(std::string_view text);
+// Whether a name is what NameAsStored keeps in quotes: one quoted part
+// whose own text starts and ends with a double quote ("""x"""), never a
+// schema and a name ("s"."t").
+bool IsStoredInQuotes(std::string_view name);

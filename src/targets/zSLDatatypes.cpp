@@ -53,11 +53,22 @@ struct TFoundPlaceholder {
   TPlaceholder which;
   std::size_t length;
   bool exactCase;
+  bool condition;  // "%?NAME": asks for the value, prints nothing
 };
 
 // The longest placeholder starting at a template "%", ignoring case. Taking the
 // longest is what makes "%SUBTYPE" one placeholder rather than "%S" + "UBTYPE".
 bool MatchPlaceholder(const TMarkedText& t, std::size_t pos, TFoundPlaceholder& found) {
+  if (pos + 1 < t.size() && t.IsTemplate(pos + 1) && t.text[pos + 1] == '?') {
+    // The longest placeholder name is far shorter than this.
+    TMarkedText rest;
+    rest.Append(t, pos + 1, std::min(t.size(), pos + 32));
+    rest.text[0] = '%';
+    if (!MatchPlaceholder(rest, 0, found)) return false;
+    found.length += 1;
+    found.condition = true;
+    return true;
+  }
   bool any = false;
   for (int p = 0; p < static_cast<int>(std::size(kPlaceholders)); ++p) {
     const std::string_view ph = kPlaceholders[p];
@@ -70,7 +81,7 @@ bool MatchPlaceholder(const TMarkedText& t, std::size_t pos, TFoundPlaceholder& 
       else if (c != ph[k]) exact = false;
     }
     if (match) {
-      found = {static_cast<TPlaceholder>(p), ph.size(), exact};
+      found = {static_cast<TPlaceholder>(p), ph.size(), exact, false};
       any = true;
     }
   }
@@ -172,7 +183,7 @@ TMarkedText FillSegment(const TMarkedText& t, const TTypeValues& values, bool se
   for (std::size_t i = 0; i < t.size();) {
     TFoundPlaceholder found{};
     if (t.IsTemplate(i) && t.text[i] == '%' && MatchPlaceholder(t, i, found)) {
-      out.AppendValue(Replacement(found.which, values));
+      if (!found.condition) out.AppendValue(Replacement(found.which, values));
       i += found.length;
     } else {
       // Up to the next "%" nothing can be a placeholder: taken in one piece.

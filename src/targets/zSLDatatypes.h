@@ -123,6 +123,9 @@ struct TTypeValues {
 // DEFAULT, any case) are replaced; "[...]" is an
 // optional segment that stays, without its brackets, only when a placeholder in
 // it (written in upper case) has a value; "~[" and "~]" print as brackets.
+// "%?NAME" prints nothing and makes its segment print as "%NAME" would: words
+// that belong to a value written elsewhere ("[ SUB_TYPE TEXT%?CHARACTERSET]"
+// keeps the sub type before a segment size that prints on its own).
 // Every value is inserted exactly as given: no later replacement, segment scan
 // or unescaping looks into it, so a "%" or a bracket in an expression or an item
 // prints as it stands. Callers pass segment false.

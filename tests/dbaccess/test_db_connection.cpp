@@ -215,7 +215,8 @@ TEST(EmptyImportAdvice, TextsByDriver) {
   const std::pair<const char*, std::string> cases[] = {
       {"oracle", oracle}, {"mssqlserver", mssql}, {"postgresql", postgres}, {"mysql", "(no error)"},
       {"Oracle", "(no error)"}, {"sql", "(no error)"}};
-  for (const auto& [driver, expected] : cases) {
+  for (const auto& [name, expected] : cases) {
+    const char* driver = name;
     EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(0, driver); }), expected) << driver;
     EXPECT_EQ(ErrorOf([&] { ShowEmptyImportAdvice(1, driver); }), "(no error)") << driver;
   }

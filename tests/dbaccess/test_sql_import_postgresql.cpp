@@ -20,3 +20,15 @@ TEST(PostgreSQLScriptImport, ScriptsComeBackAsWritten) {
       EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
   }
 }
+
+// A routine that keeps a schema's comment made no object: the drop script
+// names none, and a second comment on the schema replaces the first.
+TEST(PostgreSQLScriptImport, ASchemasCommentDropsNothing) {
+  const TPgScriptImport run = ImportPgScript(
+      "CREATE SCHEMA s;\nCOMMENT ON SCHEMA s IS 'first';\nCOMMENT ON SCHEMA s IS 'second';\n"
+      "CREATE FUNCTION s.f() RETURNS int AS $$ SELECT 1 $$ LANGUAGE sql;\n");
+  EXPECT_EQ(run.Drop.find("s_comment"), std::string::npos) << run.Drop;
+  EXPECT_NE(run.Drop.find("DROP FUNCTION \"s\".\"f\""), std::string::npos) << run.Drop;
+  EXPECT_EQ(run.Create.find("'first'"), std::string::npos) << run.Create;
+  EXPECT_NE(run.Create.find("COMMENT ON SCHEMA s IS 'second';"), std::string::npos) << run.Create;
+}

@@ -46,17 +46,17 @@ protected:
   // The differences the server's catalogue shows between the script's
   // database and the one its imported create script made, one a line.
   std::string Differences(const TFirebirdScriptCase& c, TRoad road, TVELDataDictionary& model, std::string& created,
-                          TStringList& messages) {
+                          TStringList& messages, const std::string& target = "firebird3") {
     const fs::path work = MakeTestTempDir();
     WriteBytes(work / "source.sql", c.Script);
-    const std::string name = std::string(RoadName(road)) + "_" + c.Name;
+    const std::string name = std::string(RoadName(road)) + "_" + c.Name + (target == "firebird3" ? "" : "_" + target);
     TFbScratchDatabase a(Server, name + "_a"), b(Server, name + "_b");
     const TClientRun source = RunIsql(Server, a.Name(), {work / "source.sql"}, true, work);
     EXPECT_TRUE(source.Ran) << source.Output;
 
     RegisterDBDrivers();
     TShippedTargetsScope scope;
-    model.SetTargetDBMS("firebird3");
+    model.SetTargetDBMS(target);
     if (road == TRoad::Catalogue) {
       TVELSettingsList parameters;
       parameters.SetValue("DatabaseName", a.Name());
@@ -72,7 +72,7 @@ protected:
       ImportSQLFile(model, nullptr, (work / "source.sql").string(), nullptr, &messages);
     }
     model.SelectAllObjects();
-    const TScripts scripts = GenerateScripts(model, "firebird3");
+    const TScripts scripts = GenerateScripts(model, target);
     created = Joined(scripts.Create);
     EXPECT_EQ(scripts.CreateErrors, 0) << created;
     WriteBytes(work / "create.sql", created);
@@ -160,5 +160,25 @@ TEST_F(FirebirdScriptRoundTrip, ViewBodiesStandApartFromTheirAs) {
     TStringList messages;
     EXPECT_EQ(Differences(view, road, model, created, messages), "") << created;
     EXPECT_EQ(UpperCase(created).find("ASSELECT"), std::string::npos) << created;
+  }
+}
+
+// The InterBase target writes what InterBase's grammar takes: SUB_TYPE,
+// SEGMENT SIZE, CHARACTER SET in that order; a binary BLOB keeps its segment
+// size without a character set, and Firebird, which reads the same grammar,
+// judges it.
+TEST_F(FirebirdScriptRoundTrip, InterBaseTargetKeepsBlobSegmentSizes) {
+  const TFirebirdScriptCase blobs{
+      "ib_blobs",
+      "CREATE TABLE T (A BLOB SUB_TYPE TEXT SEGMENT SIZE 400, B BLOB SUB_TYPE 0 SEGMENT SIZE 120,\n"
+      "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT,\n"
+      "  F BLOB SUB_TYPE BINARY SEGMENT SIZE 300, G BLOB SEGMENT SIZE 2048, H BLOB (500, 0));\n"};
+  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract}) {
+    SCOPED_TRACE(RoadName(road));
+    TVELDataDictionary model;
+    std::string created;
+    TStringList messages;
+    EXPECT_EQ(Differences(blobs, road, model, created, messages, "interbase2020"), "") << created;
+    EXPECT_NE(created.find("BLOB SEGMENT SIZE 2048"), std::string::npos) << created;
   }
 }

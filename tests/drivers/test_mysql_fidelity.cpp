@@ -12,6 +12,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zSequence.h"
 #include "zCatalogueDescription.h"
 #include "zCorpusSources.h"
 #include "zModelTestSupport.h"
@@ -127,32 +128,36 @@ TEST_F(MySQLCatalogueRoundTrip, ChecksComeBackOnTheirColumnOrTable) {
   fs::remove_all(work);
 }
 
-// The target has no sequences: each of MariaDB's is named in a Warning
-// whose statement makes it again as the server has it.
-TEST_F(MySQLCatalogueRoundTrip, ASequenceIsNamedWithTheStatementThatMakesItAgain) {
+// MariaDB's sequences come back with their settings, and the create script
+// makes them again, before the tables whose defaults read them.
+TEST_F(MySQLCatalogueRoundTrip, SequencesComeBackAndAreMadeAgain) {
   const fs::path work = MakeTestTempDir();
   TMyScratchDatabase source(Server, "mycat_seq_a");
   TMyScratchDatabase copy(Server, "mycat_seq_b");
   WriteBytes(work / "source.sql",
              "CREATE SEQUENCE s START WITH 5 INCREMENT BY 2 MAXVALUE 1000 CACHE 10 CYCLE;\n"
+             "CREATE SEQUENCE d INCREMENT BY -1;\n"
+             "CREATE SEQUENCE n START WITH 1 MINVALUE 1 MAXVALUE 9223372036854775806 INCREMENT BY 1 NOCACHE NOCYCLE "
+             "ENGINE=InnoDB;\n"
              "CREATE TABLE t (id INT DEFAULT NEXT VALUE FOR s);\n");
   const TClientRun loaded = RunMariadb(Server, source.Name(), {work / "source.sql"}, true, work);
   ASSERT_TRUE(loaded.Ran) << loaded.Output;
   Import(source.Name());
-  const std::string before = "before the create script runs: ";
-  std::string statement;
-  for (const std::string& line : Messages)
-    if (line.find("Leaving out sequence \"s\"") != std::string::npos &&
-        line.find(before) != std::string::npos)
-      statement = line.substr(line.find(before) + before.size());
-  ASSERT_FALSE(statement.empty()) << Log();
+  const auto* s = dynamic_cast<const TVELSequence*>(Model.FindByName("s"));
+  ASSERT_NE(s, nullptr) << Log();
+  EXPECT_EQ(s->Seed, 5);
+  EXPECT_EQ(s->Increment, 2);
+  EXPECT_EQ(s->MaxValue, "1000");
+  EXPECT_EQ(s->Cache, "10");
+  EXPECT_EQ(s->Cycle, "CYCLE");
   Model.SelectAllObjects();
-  WriteBytes(work / "create.sql", statement + "\n" + Joined(GenerateScripts(Model, "mysql8").Create));
-  const TClientRun created = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
-  ASSERT_TRUE(created.Ran) << created.Output;
+  const std::string created = Joined(GenerateScripts(Model, "mysql8").Create);
+  WriteBytes(work / "create.sql", created);
+  const TClientRun run = RunMariadb(Server, copy.Name(), {work / "create.sql"}, true, work);
+  ASSERT_TRUE(run.Ran) << run.Output << "\n" << created;
   EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, copy.Name())),
             CatalogueText(DescribeMyDatabase(Server, source.Name())))
-      << statement << "\n" << Log();
+      << created << "\n" << Log();
   fs::remove_all(work);
 }
 
@@ -238,6 +243,52 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "CREATE TABLE pr (id INT NOT NULL, y INT NOT NULL, PRIMARY KEY (id, y)) ENGINE=InnoDB\n"
        "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);\n",
        {"PARTITION BY HASH (id) PARTITIONS 4;", "PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000)"},
+       {}},
+      {"BINARY is the binary collation of the column's or the table's character set",
+       "CREATE TABLE b (a VARCHAR(10) BINARY NOT NULL, b VARCHAR(10) CHARACTER SET latin1 BINARY, c BINARY(4),\n"
+       "  d TEXT BINARY, e VARCHAR(5) CHARACTER SET binary, f CHAR(2) BINARY COLLATE utf8mb4_general_ci)\n"
+       "  ROW_FORMAT=DYNAMIC ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
+       "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
+       "CREATE TABLE b3 (a INT);\n"
+       "ALTER TABLE b3 ADD COLUMN b VARCHAR(4) BINARY;\n"
+       "CREATE TABLE b4 (a CHAR(4) BINARY) COLLATE = latin1_german1_ci;\n"
+       "CREATE TABLE b5 (a CHAR(5) BINARY) ENGINE=InnoDB DEFAULT CHARACTER SET = 'utf8';\n",
+       {"`a` VARCHAR(10) COLLATE utf8mb4_bin NOT NULL", "`d` TEXT COLLATE utf8mb4_bin",
+        "`f` CHAR(2) COLLATE utf8mb4_general_ci", "`a` CHAR(3) COLLATE latin1_bin", "`a` CHAR(4) COLLATE latin1_bin",
+        "`a` CHAR(5) COLLATE utf8_bin"},
+       {"Column \"b3.b\" is declared BINARY"},
+       false},
+      {"BINARY where the table names its character set",
+       "CREATE TABLE b (a VARCHAR(10) BINARY NOT NULL, b VARCHAR(10) CHARACTER SET latin1 BINARY, c BINARY(4),\n"
+       "  d TEXT BINARY)\n"
+       "  ENGINE=InnoDB CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;\n"
+       "CREATE TABLE b2 (a CHAR(3) BINARY) DEFAULT CHARSET=latin1;\n"
+       "ALTER TABLE b2 ADD COLUMN b VARCHAR(4) BINARY;\n"
+       "CREATE TABLE b4 (a CHAR(4) BINARY) COLLATE = latin1_german1_ci;\n"
+       "CREATE TABLE b5 (a CHAR(5) BINARY) ENGINE=InnoDB DEFAULT CHARACTER SET = utf8;\n",
+       {},
+       {}},
+      {"a later MODIFY or CHANGE redefines the column in place",
+       "CREATE TABLE m (id INT NOT NULL, d DATETIME, n VARCHAR(10) DEFAULT 'x', o INT, PRIMARY KEY (id),\n"
+       "  KEY k_d (d)) CHARACTER SET utf8mb4;\n"
+       "ALTER TABLE m MODIFY COLUMN d DATETIME(3) NOT NULL;\n"
+       "ALTER TABLE m CHANGE n name VARCHAR(20) BINARY COMMENT 'renamed' AFTER id, MODIFY o BIGINT FIRST;\n"
+       "ALTER TABLE m MODIFY IF EXISTS nosuch INT;\n",
+       {"`d` DATETIME(3) NOT NULL", "`name` VARCHAR(20) COLLATE utf8mb4_bin COMMENT 'renamed'", "(`d`)"},
+       {}},
+      {"sequences and the defaults that read them",
+       "CREATE SEQUENCE s START WITH 10 INCREMENT BY 5 NOCACHE;\n"
+       "CREATE SEQUENCE c MINVALUE 0 MAXVALUE 9 CYCLE;\n"
+       "CREATE TABLE u (id INT DEFAULT nextval(s), v BIGINT DEFAULT NEXT VALUE FOR c);\n",
+       {"CREATE SEQUENCE `s` START WITH 10", "DEFAULT nextval(s)"},
+       {}},
+      {"unnamed foreign keys are numbered in the order they are written",
+       "SET FOREIGN_KEY_CHECKS=0;\n"
+       "CREATE TABLE g (id INT PRIMARY KEY);\n"
+       "CREATE TABLE rgp (id INT PRIMARY KEY, r INT, FOREIGN KEY (r) REFERENCES later (id) ON DELETE CASCADE,\n"
+       "  g INT, FOREIGN KEY (g) REFERENCES g (id));\n"
+       "CREATE TABLE later (id INT PRIMARY KEY);\n",
+       {},
        {}},
   };
   return cases;

@@ -12,6 +12,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zRelationship.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -63,6 +64,65 @@ TEST(MySQLScript, ATableAfterAnEscapedQuoteIsImported) {
   TStringList messages;
   ImportSQLFile(model, nullptr, file, nullptr, &messages);
   EXPECT_NE(model.FindEntity("u"), nullptr) << JoinLines(messages, false);
+}
+
+// The client's source command reads another file in its place: relative
+// names inside the script's folder, or absolute ones; a line names each file
+// read or refused, and a file that sources itself is read once.
+TEST(MySQLScript, SourcedFilesAreReadInPlaceWithinLimits) {
+  namespace fs = std::filesystem;
+  TShippedTargetsScope scope;
+  const fs::path root = MakeTestTempDir();
+  const fs::path dir = root / "script";
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(dir / "sub");
+  fs::create_directories(elsewhere);
+  fs::create_directories(dir / "folder.sql");
+  WriteBytes(dir / "part.sql",
+             "CREATE TABLE p (id INT, a_id INT, s VARCHAR(3) DEFAULT 'x;y', FOREIGN KEY (a_id) REFERENCES later (id));\n");
+  WriteBytes(dir / "sub" / "inner.sql", "CREATE TABLE i (id INT);\n");
+  WriteBytes(dir / "self.sql", "CREATE TABLE s (id INT);\nsource self.sql\n");
+  WriteBytes(root / "outside.sql", "CREATE TABLE o (id INT);\n");
+  WriteBytes(elsewhere / "abs.sql", "CREATE TABLE ab (id INT);\n");
+  WriteBytes(dir / "main.sql", "CREATE TABLE a (id INT, t VARCHAR(5) DEFAULT 'main');\n"
+                               "source part.sql\n"
+                               "SOURCE sub/inner.sql;\n"
+                               "\\. " + (elsewhere / "abs.sql").string() + "\n"
+                               "source ../outside.sql\n"
+                               "source missing.sql\n"
+                               "source folder.sql\n"
+                               "source self.sql\n"
+                               "CREATE TABLE later (id INT PRIMARY KEY);\n");
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (dir / "main.sql").string(), nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  for (const char* table : {"a", "p", "i", "ab", "s", "later"}) EXPECT_NE(model.FindEntity(table), nullptr) << table << "\n" << log;
+  EXPECT_EQ(model.FindEntity("o"), nullptr) << log;
+  // The sourced file's literals are its own, and its key waits for the
+  // table the script makes later.
+  const auto* s = dynamic_cast<const TVELAttribute*>(model.FindEntity("p")->Attributes.FindByName("s"));
+  EXPECT_EQ(s->GetDefaultValue(), "'x;y'");
+  const auto* t = dynamic_cast<const TVELAttribute*>(model.FindEntity("a")->Attributes.FindByName("t"));
+  EXPECT_EQ(t->GetDefaultValue(), "'main'");
+  int keys = 0;
+  for (const TVELNamedObject* object : model)
+    if (const auto* key = dynamic_cast<const TVELRelationship*>(object))
+      keys += key->GetChildEntity() == model.FindEntity("p") && key->GetParentEntity() == model.FindEntity("later");
+  EXPECT_EQ(keys, 1) << log;
+  for (const char* text : {"which the script loads with source", "\"../outside.sql\" that the script loads with "
+                           "source is not read: a relative name must stay inside the script's folder",
+                           "\"missing.sql\" that the script loads with source is not read: there is no such file",
+                           "\"folder.sql\" that the script loads with source is not read: it is no regular file",
+                           "\"self.sql\" that the script loads with source is not read: it is being read already"})
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  int reads = 0;
+  for (const std::string& line : messages) reads += line.find("which the script loads with source") != std::string::npos;
+  EXPECT_EQ(reads, 4) << log;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Start prepare."), 1) << log;
+  for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  fs::remove_all(root);
 }
 
 TEST(MySQLDriver, PortThatIsNoWholeNumberGoesTo3306) {

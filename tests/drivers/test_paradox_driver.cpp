@@ -185,7 +185,8 @@ TEST(ParadoxDriver, TheEngineRunsOnlyTheStatementsTheDriverWrites) {
       {"CREATE TABLE \"T.db\" ()", "Paradox table \"T\" needs at least one column."},
       {"CREATE TABLE \"../T.db\" (A INTEGER)", "\"../T\" is no Paradox table name."},
   };
-  for (const auto& [statement, error] : refused) EXPECT_EQ(ErrorOf([&] { c.ExecSQL(statement); }), error) << statement;
+  for (const auto& [statement, error] : refused)
+    EXPECT_EQ(ErrorOf([&, &sql = statement] { c.ExecSQL(sql); }), error) << statement;
   EXPECT_FALSE(fs::exists(f.Dir + "/T.db"));
 
   WriteBytes(f.Dir + "/People.X02", "secondary");

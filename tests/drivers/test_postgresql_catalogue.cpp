@@ -346,6 +346,10 @@ TEST_P(PostgreSQLCatalogueCreatesTheSame, AsTheServerDescribesIt) {
     ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
   }
   for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  // The create script is written from the project text read back, as a
+  // saved project opened again gives it.
+  TVELDataDictionary reopened;
+  reopened.LoadFromXML(model.SaveToXML());
   TPgScratchDatabase copy(Server, CurrentTestName() + "_copy");
   std::string script;
   {
@@ -359,8 +363,8 @@ TEST_P(PostgreSQLCatalogueCreatesTheSame, AsTheServerDescribesIt) {
       if (const std::size_t at = line.find(kFirst); at != std::string::npos)
         connection.ExecSQL(line.substr(at + kFirst.size()));
     TPostgreSQLRestructure generator(&connection);
-    model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
+    reopened.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&reopened, false)) << JoinLines(generator.Lines, false);
     script = JoinLines(generator.Lines, false);
     ASSERT_EQ(generator.ErrorCount, 0) << script;
   }
@@ -393,6 +397,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "  ab integer REFERENCES \"a.b\" (id));"
                        "CREATE INDEX \"ix.sp ace\" ON \"a.b\" (\"sp ace\");"
                        "CREATE VIEW \"v.w\" AS SELECT id, \"x\"\"y\" FROM \"a.b\";"},
+        // A name's own text may start and end with a double quote.
+        TRoundTripCase{"names_whose_own_text_is_in_double_quotes",
+                       "CREATE TABLE \"\"\"both\"\"\" (id integer CONSTRAINT \"\"\"both_pk\"\"\" PRIMARY KEY, "
+                       "  \"\"\"c\"\"\" integer CONSTRAINT \"\"\"c_positive\"\"\" CHECK (\"\"\"c\"\"\" > 0), "
+                       "  \"\"\"a\"\"b\"\"\" text CONSTRAINT \"\"\"ab_key\"\"\" UNIQUE, \"\"\"\" integer);"
+                       "CREATE INDEX \"\"\"ix\"\"\" ON \"\"\"both\"\"\" (\"\"\"c\"\"\", \"\"\"\");"
+                       "CREATE TABLE child (a integer CONSTRAINT \"\"\"fk\"\"\" REFERENCES \"\"\"both\"\"\" (id));"
+                       "CREATE VIEW \"\"\"v\"\"\" AS SELECT id, \"\"\"c\"\"\" FROM \"\"\"both\"\"\";"
+                       "CREATE SEQUENCE \"\"\"s\"\"\";"
+                       "CREATE DOMAIN \"\"\"d\"\"\" AS integer CHECK (VALUE > 0);"
+                       "CREATE FUNCTION \"\"\"f\"\"\"() RETURNS integer AS $$ SELECT 1 $$ LANGUAGE sql;"
+                       "CREATE FUNCTION touch() RETURNS trigger AS $$ BEGIN RETURN NEW; END $$ LANGUAGE plpgsql;"
+                       "CREATE TRIGGER \"\"\"t\"\"\" BEFORE INSERT ON \"\"\"both\"\"\" FOR EACH ROW EXECUTE FUNCTION touch();"},
+        // The default schema's comment is written without making the
+        // schema; one on a schema that holds nothing else makes it.
+        TRoundTripCase{"schema_comments",
+                       "COMMENT ON SCHEMA public IS 'Standard public schema';"
+                       "CREATE SCHEMA \"Notes\"; COMMENT ON SCHEMA \"Notes\" IS 'it''s kept';"},
         TRoundTripCase{"function_comments",
                        "CREATE FUNCTION f(a integer) RETURNS integer AS $$ SELECT a $$ LANGUAGE sql;"
                        "COMMENT ON FUNCTION f(integer) IS 'Gives its argument back';"},

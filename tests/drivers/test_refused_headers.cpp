@@ -40,7 +40,7 @@ void ExpectRefusedTablesLeftOut(TFolderDriverFixture<TConnection>& f, TReader re
   std::vector<std::string> expected;
   for (const auto& [damage, bytes] : damaged)
     expected.push_back("Error while retrieving columns for table \"" + damage.table + "\". " +
-                       ErrorOf([&] { readHeader(f.Dir + "/" + damage.file); }));
+                       ErrorOf([&, &file = damage.file] { readHeader(f.Dir + "/" + file); }));
   EXPECT_EQ(f.Errors(), expected);
   for (const std::string& info : f.Messages(TVELMessageKind::Info))
     EXPECT_EQ(info.find("BAD"), std::string::npos) << info;

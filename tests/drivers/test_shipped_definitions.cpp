@@ -284,7 +284,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
       AddAll(set, NameForms("", "index"));
       return set;
     case TFill::Constraint:
-      set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%deleterule%",  "%updaterule%",
+      set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%writtenparentcolumns%", "%deleterule%",  "%updaterule%",
              "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%constraintnullsoption%",
              "%constraintmatchoption%",
              "%defaultvalue%",

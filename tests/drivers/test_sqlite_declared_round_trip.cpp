@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <tuple>
 
 #include "dbaccess/zCreateDBConnection.h"
+#include "dbaccess/zDBDrivers.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
 #include "elements/zXMLUtils.h"
 #include "drivers/zRegisterDrivers.h"
+#include "generation/zDBRestructure.h"
 #include "generation/zModelScripts.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
@@ -98,6 +103,24 @@ const std::vector<TDeclaredCase>& DeclaredCases() {
        "CREATE TABLE a (k TEXT PRIMARY KEY, v, w NOT NULL, x DEFAULT 3, y CHECK (y > 0), z UNIQUE,\n"
        "  r REFERENCES a (k), c COLLATE NOCASE, n NULL, [quoted name], \"p\" CONSTRAINT p_nn NOT NULL);\n"
        "CREATE TABLE b (id PRIMARY KEY, note);"},
+      // A generated column keeps its expression and its kind (pragma
+      // table_xinfo's hidden 2 or 3), VIRTUAL where none is written, in the
+      // long form and the short one, with or without a declared type.
+      {"GeneratedColumns",
+       "CREATE TABLE g (a INT, b INT,\n"
+       "  v INT GENERATED ALWAYS AS (a + b),\n"
+       "  s INT GENERATED ALWAYS AS (a * 2) STORED NOT NULL,\n"
+       "  w AS (a - b) VIRTUAL,\n"
+       "  x TEXT AS (upper('x(' || a)) STORED,\n"
+       "  y AS (b || 'it''s'),\n"
+       "  [z q] REAL GENERATED ALWAYS AS (coalesce(a, b, 0) / 2.0) VIRTUAL);"},
+      // A reference that names no parent columns is kept so: pragma
+      // foreign_key_list's "to" stays empty.
+      {"ReferencesWithoutColumns",
+       "CREATE TABLE p (id INTEGER PRIMARY KEY, x TEXT);\n"
+       "CREATE TABLE c (id INTEGER PRIMARY KEY, p_id INTEGER REFERENCES p ON DELETE CASCADE, q REFERENCES p (id));\n"
+       "CREATE TABLE d (a INT, b INT, PRIMARY KEY (b, a));\n"
+       "CREATE TABLE e (x INT, y INT, FOREIGN KEY (x, y) REFERENCES d, FOREIGN KEY (y, x) REFERENCES d (a, b));"},
       // A name that is a reserved word stays quoted, as it must.
       {"ReservedWordNames",
        "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT);\n"
@@ -236,5 +259,74 @@ TEST(SQLiteBareHeaders, FollowARenameThatNeedsDelimiters) {
   WriteBytes(work / "create.sql", script);
   const TClientRun run = RunSqlite3(work / "b.db", {work / "create.sql"}, true, work);
   EXPECT_TRUE(run.Ran) << run.Output << "\n" << script;
+  fs::remove_all(work);
+}
+
+// The alter road with generated columns: ADD COLUMN takes a VIRTUAL one but
+// refuses a STORED one, which needs the rebuild; the rebuild copies every
+// row but computes the generated columns again (SQLite refuses a value for
+// them).
+TEST(SQLiteGeneratedColumns, AlterAddsVirtualAndRebuildsForStored) {
+  const fs::path work = MakeTestTempDir();
+  WriteBytes(work / "schema.sql",
+             "CREATE TABLE g (a INT, b INT, v AS (a + b), s INT GENERATED ALWAYS AS (a * 2) STORED);\n"
+             "INSERT INTO g (a, b) VALUES (1, 10), (2, 20);\n");
+  ASSERT_TRUE(RunSqlite3(work / "a.db", {work / "schema.sql"}, true, work).Ran);
+  RegisterDBDrivers();
+  TShippedTargetsScope scope;
+  TVELSettingsList parameters;
+  parameters.SetValue("databasefile", (work / "a.db").string());
+  const auto imported = [&] {
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("sqlite3");
+    ImportDatabase(*model, parameters, nullptr, nullptr, nullptr, nullptr);
+    model->SelectAllObjects();
+    return model;
+  };
+  const auto alter = [&](TVELDataDictionary& now, TVELDataDictionary& before) {
+    auto connection = CreateDBConnection("sqlite");
+    connection->SetDBID("sqlite3");
+    connection->Parameters.SetValue("databasefile", (work / "a.db").string());
+    std::vector<std::string> said;
+    connection->Restructure->OnLog = [&](TVELLogger*, TVELMessageKind kind, TVELLogSubject*, const std::string& text) {
+      said.push_back(MessageKindName(kind) + ": " + text);
+    };
+    const bool done = connection->Restructure->GenerateAlterScript(&now, &before, nullptr, false);
+    return std::make_pair(done, JoinStrings(said, "\n"));
+  };
+  const auto catalogue = [&](const std::string& sql) {
+    TSQLiteConnection connection;
+    connection.Parameters.SetValue("databasefile", (work / "a.db").string());
+    connection.Connect();
+    return FirstColumnOf(connection, sql);
+  };
+  const char* const kColumns = "SELECT group_concat(name || ':' || hidden, ' ') FROM pragma_table_xinfo('g')";
+
+  auto before = imported();
+  auto now = imported();
+  auto* w = FindColumn(*now, "g", "s")->GetEntity()->AddChild<TVELAttribute>(true);
+  w->SetName("w");
+  w->DataType->SetDataType("INTEGER");
+  w->ExtraProps.SetValue("ep_generated", "b - a");
+  w->ExtraProps.SetValue("ep_generatedkind", "VIRTUAL");
+  auto [done, said] = alter(*now, *before);
+  ASSERT_TRUE(done) << said;
+  EXPECT_NE(said.find("ADD COLUMN \"w\" INTEGER GENERATED ALWAYS AS (b - a) VIRTUAL"), std::string::npos) << said;
+  EXPECT_EQ(catalogue(kColumns), "a:0 b:0 v:2 s:3 w:2");
+  EXPECT_EQ(catalogue("SELECT group_concat(a || ',' || v || ',' || s || ',' || w, ' ') FROM g"), "1,11,2,9 2,22,4,18");
+
+  before = imported();
+  now = imported();
+  auto* t = FindColumn(*now, "g", "w")->GetEntity()->AddChild<TVELAttribute>(true);
+  t->SetName("t");
+  t->DataType->SetDataType("INTEGER");
+  t->ExtraProps.SetValue("ep_generated", "a * 100");
+  t->ExtraProps.SetValue("ep_generatedkind", "STORED");
+  std::tie(done, said) = alter(*now, *before);
+  ASSERT_TRUE(done) << said;
+  EXPECT_NE(said.find("g_TMP"), std::string::npos) << said;
+  EXPECT_EQ(catalogue(kColumns), "a:0 b:0 v:2 s:3 w:2 t:3");
+  EXPECT_EQ(catalogue("SELECT group_concat(a || ',' || v || ',' || s || ',' || w || ',' || t, ' ') FROM g"),
+            "1,11,2,9,100 2,22,4,18,200");
   fs::remove_all(work);
 }

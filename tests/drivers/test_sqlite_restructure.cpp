@@ -308,6 +308,20 @@ TEST_F(SQLiteRestructure, MustRecreateTableOnlyBeyondColumnsAddedAtTheEnd) {
       {"dropped", true, [](TTableModel& m) { m.Table->Attributes.DeleteObject(m.At(2)); }},
       {"moved", true, [](TTableModel& m) { m.At(0)->Moved = true; }},
       {"inserted", true, [](TTableModel& m) { m.Column("D")->Shifted = true; }},
+      // ADD COLUMN takes a VIRTUAL generated column, not a STORED one.
+      {"generated column at the end", false,
+       [](TTableModel& m) {
+         TVELAttribute* d = m.Column("D");
+         d->ExtraProps.SetValue("ep_generated", "A + 1");
+         d->ExtraProps.SetValue("ep_generatedkind", "VIRTUAL");
+       }},
+      {"stored generated column at the end", true,
+       [](TTableModel& m) {
+         TVELAttribute* d = m.Column("D");
+         d->ExtraProps.SetValue("ep_generated", "A + 1");
+         d->ExtraProps.SetValue("ep_generatedkind", "STORED");
+       }},
+      {"made generated", true, [](TTableModel& m) { m.At(2)->ExtraProps.SetValue("ep_generated", "A * 2"); }},
       {"not null", true, [](TTableModel& m) { m.At(1)->SetNotNull(true); }},
       {"default", true, [](TTableModel& m) { m.At(1)->SetDefaultValue("0"); }},
       {"table check changed", true,

@@ -167,7 +167,7 @@ TEST_F(VersionAlterOnPostgreSQL, RenamesAltersAndMovesKeepingRowsAndTheSequenceV
 
 namespace {
 
-// MariaDB has neither sequences nor schemas: the table and column renames.
+// MariaDB has no schemas: the table and column renames (its sequences below).
 const char* const kMyEarlier = R"(
 CREATE TABLE customer (
   id integer NOT NULL,
@@ -225,4 +225,56 @@ TEST_F(VersionAlterOnMariaDB, RenamesKeepingRows) {
   ASSERT_TRUE(made.Restructure->GenerateCreateScript(later.get(), false)) << JoinLines(made.Restructure->Lines, false);
   EXPECT_EQ(CatalogueText(DescribeMyDatabase(Server, scratch.Name())),
             CatalogueText(DescribeMyDatabase(Server, fresh.Name())));
+}
+
+// A changed MariaDB sequence is altered, never dropped and made again: it
+// goes on from the value it reached, and a renamed one keeps its value too.
+TEST_F(VersionAlterOnMariaDB, SequenceChangesKeepTheValueReached) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> earlier =
+      ImportScriptText("mysql8",
+                       "CREATE SEQUENCE order_number START WITH 100 NOCACHE;\n"
+                       "CREATE SEQUENCE spare START WITH 7 CACHE 20 CYCLE;\n"
+                       "CREATE TABLE orders (id BIGINT NOT NULL DEFAULT NEXT VALUE FOR order_number, note varchar(9), "
+                       "PRIMARY KEY (id));\n")
+          .Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(earlier.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO orders (note) VALUES ('x'), ('y')");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT NEXTVAL(spare)"), "7");
+  connection.Disconnect();
+
+  auto later = std::make_unique<TVELDataDictionary>();
+  later->Assign(*earlier);
+  auto* numbers = dynamic_cast<TVELSequence*>(later->FindByName("order_number"));
+  auto* spare = dynamic_cast<TVELSequence*>(later->FindByName("spare"));
+  ASSERT_NE(numbers, nullptr);
+  ASSERT_NE(spare, nullptr);
+  numbers->Increment = 5;
+  numbers->MaxValue = "1000000";
+  spare->SetName("reserve");
+  spare->Cycle = "NOCYCLE";
+  spare->CacheCode = "NOCACHE";
+  spare->Cache.clear();
+  later->SelectAllObjects();
+
+  const std::string script = TVersionAlter(*later, *earlier).Script(connection);
+  EXPECT_NE(script.find("ALTER SEQUENCE `order_number` INCREMENT BY 5 MAXVALUE 1000000;"), std::string::npos) << script;
+  EXPECT_NE(script.find("RENAME TABLE `spare` TO `reserve`;\nALTER SEQUENCE `reserve` NOCACHE NOCYCLE;"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("DROP SEQUENCE"), std::string::npos) << script;
+  ASSERT_EQ(TVersionAlter(*later, *earlier).Run(connection), "");
+
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT id FROM orders ORDER BY id"), "100,101");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT NEXTVAL(order_number)"), "102");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT NEXTVAL(order_number)"), "107");
+  EXPECT_NE(FirstColumnOf(connection, "SELECT NEXTVAL(reserve)"), "7");
+  connection.Disconnect();
 }

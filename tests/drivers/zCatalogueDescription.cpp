@@ -599,6 +599,89 @@ namespace {
 
 std::string SqliteQuoted(const std::string& text) { return "'" + ReplacedAll(text, "'", "''") + "'"; }
 
+// Where a quoted piece of SQLite text that opens at `at` ends (one past its
+// closing quote); `at` itself when nothing opens there.
+std::size_t SqliteQuotedEnd(std::string_view sql, std::size_t at) {
+  const char open = sql[at];
+  const char close = open == '[' ? ']' : open;
+  if (open != '\'' && open != '"' && open != '`' && open != '[') return at;
+  for (std::size_t i = at + 1; i < sql.size(); ++i)
+    if (sql[i] == close) {
+      if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
+        ++i;
+        continue;
+      }
+      return i + 1;
+    }
+  return sql.size();
+}
+
+// The expression of a generated column as its table's text writes it (no
+// pragma gives it): the parenthesis after AS in the column's definition.
+std::string SqliteGeneratedExpression(std::string_view sql, std::string_view column) {
+  std::vector<std::string_view> definitions;
+  int depth = 0;
+  std::size_t from = std::string_view::npos;
+  for (std::size_t i = 0; i < sql.size();) {
+    if (const std::size_t end = SqliteQuotedEnd(sql, i); end != i) {
+      i = end;
+      continue;
+    }
+    if (sql[i] == '(' && depth++ == 0) from = i + 1;
+    else if (sql[i] == ')' && --depth == 0) {
+      definitions.push_back(sql.substr(from, i - from));
+      break;
+    } else if (sql[i] == ',' && depth == 1) {
+      definitions.push_back(sql.substr(from, i - from));
+      from = i + 1;
+    }
+    ++i;
+  }
+  for (std::string_view definition : definitions) {
+    std::size_t at = 0;
+    while (at < definition.size() && std::isspace(static_cast<unsigned char>(definition[at]))) ++at;
+    if (at == definition.size()) continue;
+    std::size_t end = SqliteQuotedEnd(definition, at);
+    std::string name;
+    if (end != at) {
+      name = std::string(definition.substr(at + 1, end - at - 2));
+      if (definition[at] != '[') name = ReplacedAll(name, std::string(2, definition[at]), std::string(1, definition[at]));
+    } else {
+      while (end < definition.size() && !std::isspace(static_cast<unsigned char>(definition[end])) &&
+             definition[end] != '(')
+        ++end;
+      name = std::string(definition.substr(at, end - at));
+    }
+    if (!SameText(name, column)) continue;
+    // AS, a word of its own, then the parenthesis.
+    for (std::size_t i = end; i + 2 < definition.size();) {
+      if (const std::size_t skipped = SqliteQuotedEnd(definition, i); skipped != i) {
+        i = skipped;
+        continue;
+      }
+      const bool word = SameText(definition.substr(i, 2), "AS") &&
+                        !std::isalnum(static_cast<unsigned char>(definition[i - 1])) &&
+                        !std::isalnum(static_cast<unsigned char>(definition[i + 2])) && definition[i + 2] != '_';
+      std::size_t open = i + 2;
+      while (word && open < definition.size() && std::isspace(static_cast<unsigned char>(definition[open]))) ++open;
+      if (word && open < definition.size() && definition[open] == '(') {
+        int level = 0;
+        for (std::size_t k = open; k < definition.size();) {
+          if (const std::size_t skipped = SqliteQuotedEnd(definition, k); skipped != k) {
+            k = skipped;
+            continue;
+          }
+          if (definition[k] == '(') ++level;
+          if (definition[k] == ')' && --level == 0) return Collapsed(definition.substr(open + 1, k - open - 1));
+          ++k;
+        }
+      }
+      ++i;
+    }
+  }
+  return "?";
+}
+
 }  // namespace
 
 // SQLite keeps the text each object was made with; the pragmas read what the
@@ -609,8 +692,9 @@ std::string SqliteQuoted(const std::string& text) { return "'" + ReplacedAll(tex
 TCatalogueDescription DescribeSQLiteCatalogue(TDBConnection& connection) {
   TCatalogueDescription out;
   for (const TRow& table : Rows(connection,
-                                "SELECT name, type, wr, strict FROM pragma_table_list WHERE schema = 'main' "
-                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND type <> 'shadow'")) {
+                                "SELECT l.name, l.type, l.wr, l.strict, coalesce(m.sql, '') FROM pragma_table_list l "
+                                "LEFT JOIN sqlite_master m ON m.name = l.name AND m.type = 'table' WHERE l.schema = 'main' "
+                                "AND l.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND l.type <> 'shadow'")) {
     const std::string& name = table.at(0);
     if (table.at(1) == "view") continue;
     Add(out, table.at(1) + " " + name,
@@ -623,7 +707,10 @@ TCatalogueDescription DescribeSQLiteCatalogue(TDBConnection& connection) {
               (column.at(3) == "1" ? " ; not null" : "") +
               (column.at(4).empty() ? "" : " ; default " + Collapsed(column[4])) +
               (column.at(5) != "0" ? " ; key position " + column[5] : "") +
-              (column.at(6) != "0" ? " ; hidden " + column[6] : ""));
+              (column.at(6) != "0" ? " ; hidden " + column[6] : "") +
+              (column.at(6) == "2" || column.at(6) == "3"
+                   ? " ; generated " + SqliteGeneratedExpression(table.at(4), column.at(1))
+                   : ""));
     for (const TRow& index : Rows(connection, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(" +
                                                   SqliteQuoted(name) + ")")) {
       std::string columns;

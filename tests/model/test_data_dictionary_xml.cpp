@@ -253,7 +253,7 @@ TEST(DataDictionaryXML, LastIDRule) {
   for (const auto& [body, message] : refused) {
     TFixtureTargetsScope scope;
     TVELDataDictionary failing;
-    EXPECT_EQ(ErrorOf([&] { failing.LoadFromXML(body); }), message) << body;
+    EXPECT_EQ(ErrorOf([&, &text = body] { failing.LoadFromXML(text); }), message) << body;
     EXPECT_FALSE(failing.Loading);
   }
 

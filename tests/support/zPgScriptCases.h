@@ -270,6 +270,32 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {},
        {"START WITH 0"},
        {}},
+      // A name's own text may start and end with a double quote: it stays
+      // that name, never the quoted name inside.
+      {"names whose own text is in double quotes",
+       "CREATE TABLE \"\"\"both\"\"\" (id int CONSTRAINT \"\"\"both_pk\"\"\" PRIMARY KEY, \"\"\"c\"\"\" int,\n"
+       "  \"\"\"a\"\"b\"\"\" text, \"\"\"\" int);\n"
+       "CREATE INDEX \"\"\"ix\"\"\" ON \"\"\"both\"\"\" (\"\"\"c\"\"\");\n"
+       "CREATE TABLE child (a int CONSTRAINT \"\"\"fk\"\"\" REFERENCES \"\"\"both\"\"\" (id));\n"
+       "CREATE SEQUENCE \"\"\"s\"\"\";\n"
+       "COMMENT ON TABLE \"\"\"both\"\"\" IS 'Both ends';\nCOMMENT ON COLUMN \"\"\"both\"\"\".\"\"\"c\"\"\" IS 'A column';\n",
+       {"CREATE TABLE \"\"\"both\"\"\"", "COMMENT ON TABLE \"\"\"both\"\"\" IS 'Both ends'",
+        "COMMENT ON COLUMN \"\"\"both\"\"\".\"\"\"c\"\"\" IS 'A column'", "\"\"\"c\"\"\" INTEGER", "\"\"\"a\"\"b\"\"\" TEXT", "\"\"\"\" INTEGER",
+        "CONSTRAINT \"\"\"both_pk\"\"\" PRIMARY KEY", "CREATE INDEX \"\"\"ix\"\"\" ON \"\"\"both\"\"\" (\"\"\"c\"\"\")",
+        "CONSTRAINT \"\"\"fk\"\"\"", "REFERENCES \"\"\"both\"\"\"", "CREATE SEQUENCE \"\"\"s\"\"\""},
+       {},
+       {},
+       {}},
+      // The model has no schema object: a comment on one is kept as a routine
+      // of the schema that sets it, the default schema's without making it.
+      {"comments on schemas",
+       "COMMENT ON SCHEMA public IS 'Standard public schema';\nCREATE SCHEMA notes;\n"
+       "COMMENT ON SCHEMA notes IS 'Kept for later';\nCREATE TABLE t (id int);\n",
+       {"COMMENT ON SCHEMA public IS 'Standard public schema';", "CREATE SCHEMA IF NOT EXISTS \"notes\";",
+        "COMMENT ON SCHEMA notes IS 'Kept for later';"},
+       {"The comment of schema \"public\" is kept as routine \"public_comment\", whose code sets it."},
+       {"CREATE SCHEMA IF NOT EXISTS \"public\""},
+       {}},
   };
   return cases;
 }

@@ -91,3 +91,29 @@ TEST(Quoting, ADoubleQuoteAtOneEndOfANamePartIsTheNames) {
   for (const auto& c : cases) EXPECT_EQ(QuoteScriptNamePart(c.name, "\"", "\""), c.quoted) << c.name;
   EXPECT_EQ(QuoteScriptNamePart("\"lead", "[", "]"), "[\"lead]");
 }
+
+// A name's own text as the model keeps it: only a text in a pair of double
+// quotes, which would read as a quoted name, is kept quoted, and a script
+// writes each kept name back as that same text.
+TEST(Quoting, ANameInDoubleQuotesOfItsOwnIsKeptQuoted) {
+  struct Case { const char* text; const char* stored; const char* quoted; };
+  const Case cases[] = {
+      {"\"abc\"", "\"\"\"abc\"\"\"", "\"\"\"abc\"\"\""},
+      {"\"a\"b\"", "\"\"\"a\"\"b\"\"\"", "\"\"\"a\"\"b\"\"\""},
+      {"\"\"", "\"\"\"\"\"\"", "\"\"\"\"\"\""},
+      {"\"", "\"", "\"\"\"\""},
+      {"\"lead", "\"lead", "\"\"\"lead\""},
+      {"trail\"", "trail\"", "\"trail\"\"\""},
+      {"Order", "Order", "\"Order\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NameAsStored(c.text), c.stored) << c.text;
+    EXPECT_EQ(QuoteScriptNamePart(NameAsStored(c.text), "\"", "\""), c.quoted) << c.text;
+  }
+  // What decides that a name without a schema is one part.
+  EXPECT_TRUE(IsStoredInQuotes("\"\"\"abc\"\"\""));
+  EXPECT_TRUE(IsStoredInQuotes("\"\"\"a\"\"b\"\"\""));
+  EXPECT_FALSE(IsStoredInQuotes("\"Order\""));
+  EXPECT_FALSE(IsStoredInQuotes("\"\"\"s\".\"t\"\"\""));
+  EXPECT_FALSE(IsStoredInQuotes("\"dbo\".\"T\""));
+}

@@ -84,6 +84,18 @@ TEST(TypeTemplate, FillsPlaceholdersAndSegments) {
       {"[ %ITEMS]", SeedIncrement(1, 1), ""},
       {"BLOB[ %SUBTYPE][ %SEGMENTSIZE]", options, "BLOB SUB_TYPE TEXT SEGMENT SIZE 80"},
       {"CHAR[ %CHARACTERSET][ %COLLATION]", options, "CHAR CHARACTER SET UTF8 COLLATE UNICODE"},
+      // "%?NAME" prints nothing but lets its segment print as "%NAME" would:
+      // the sub type a character set needs stays before the segment size.
+      {"BLOB[ SUB_TYPE TEXT%?CHARACTERSET][ %SEGMENTSIZE][ %CHARACTERSET]", options,
+       "BLOB SUB_TYPE TEXT SEGMENT SIZE 80 CHARACTER SET UTF8"},
+      {"BLOB[ SUB_TYPE TEXT%?CHARACTERSET][ %SEGMENTSIZE][ %CHARACTERSET]",
+       [] { TTypeValues v; v.SegmentSize = "512"; return v; }(), "BLOB SEGMENT SIZE 512"},
+      {"BLOB[ SUB_TYPE TEXT%?CHARACTERSET][ %SEGMENTSIZE][ %CHARACTERSET]",
+       [] { TTypeValues v; v.CharacterSet = "NONE"; return v; }(), "BLOB SUB_TYPE TEXT CHARACTER SET NONE"},
+      {"BLOB[ SUB_TYPE TEXT%?CHARACTERSET][ %SEGMENTSIZE][ %CHARACTERSET]", TTypeValues{}, "BLOB"},
+      {"X[ a%?characterset]", options, "X"},  // only upper case asks, as for "%NAME"
+      {"X%?L", LengthPrecision("9", 0), "X"},
+      {"X%?", TTypeValues{}, "X%?"},
       {"INTERVAL[ %DTOPT]", options, "INTERVAL DAY TO SECOND"},
       {"INTEGER[%ARRAYOPTIONS]", options, "INTEGER[1:3]"},
       // Replacement ignores case; only upper-case placeholders make a segment print.

@@ -90,8 +90,9 @@ bool TSQLServerRestructure::AfterInsertData(TVELEntity& table) {
   return !HasIdentity(table) || TDBRestructure::AfterInsertData(table);
 }
 
-bool TSQLServerRestructure::CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute&) {
-  return newColumn.GetDataType() == nullptr || newColumn.GetDataType()->DataType != "TIMESTAMP";
+bool TSQLServerRestructure::CopiesColumn(const TVELAttribute& newColumn, const TVELAttribute& oldColumn) {
+  return (newColumn.GetDataType() == nullptr || newColumn.GetDataType()->DataType != "TIMESTAMP") &&
+         TDBRestructure::CopiesColumn(newColumn, oldColumn);
 }
 
 void TSQLServerRestructure::WarnUnnumbered(TVELAttribute& column) {

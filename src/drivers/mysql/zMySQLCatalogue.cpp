@@ -19,6 +19,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
+#include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
@@ -597,7 +598,7 @@ void TMySQLConnection::RevEngViews(TVELDataDictionary* model) {
   }
 }
 
-void TMySQLConnection::RevEngSequences(TVELDataDictionary*) {
+void TMySQLConnection::RevEngSequences(TVELDataDictionary* model) {
   TStringList sequences;
   try {
     const auto tables = OpenCatalogue("show full tables");
@@ -606,20 +607,38 @@ void TMySQLConnection::RevEngSequences(TVELDataDictionary*) {
   } catch (const std::exception&) {
     return;  // a server without sequences lists none
   }
+  // A MariaDB sequence is a table of one row that holds its settings. The
+  // next value it has not handed out yet is where a copy made from the model
+  // goes on counting (its start stays for the comparison to ask).
   for (const std::string& name : sequences) {
-    std::string created;
     try {
-      const auto query = OpenCatalogue("SHOW CREATE SEQUENCE " + QuoteName(name));
-      if (!query->Eof()) created = TrimBlanksAndBreaks(FieldText(*query, 1));
+      const auto query = OpenCatalogue(
+          "SELECT next_not_cached_value, minimum_value, maximum_value, start_value, increment, cache_size, "
+          "cycle_option FROM " +
+          QuoteName(name));
+      if (query->Eof()) continue;
+      auto* sequence = model->AddObject<TVELSequence>(true);
+      sequence->SetName(name);
+      Log(TVELMessageKind::Info, sequence, Fmt("Adding sequence \"%s\".", name));
+      int32_t increment = 1;
+      if (TryStrToInt(FieldText(*query, 4), increment)) sequence->Increment = increment;
+      int32_t next = 0, start = 0;
+      if (TryStrToInt(FieldText(*query, 0), next)) sequence->Seed = next;
+      else if (TryStrToInt(FieldText(*query, 3), start)) sequence->Seed = start;
+      sequence->MinValue = FieldText(*query, 1);
+      sequence->MaxValue = FieldText(*query, 2);
+      const std::string cache = FieldText(*query, 5);
+      if (cache == "0") {
+        sequence->CacheCode = "NOCACHE";
+      } else {
+        sequence->CacheCode = "CACHE";
+        sequence->Cache = cache;
+      }
+      sequence->Cycle = FieldText(*query, 6) == "1" ? "CYCLE" : "NOCYCLE";
+      DoObjectAdded(sequence);
     } catch (const std::exception& e) {
       LogImportError(Fmt("Error while retrieving sequence \"%s\".", name), e);
     }
-    Log(TVELMessageKind::Warning, nullptr,
-        created.empty()
-            ? Fmt("Leaving out sequence \"%s\": the target has no sequences.", name)
-            : Fmt("Leaving out sequence \"%s\": the target has no sequences. Make it in the new database before the "
-                  "create script runs: %s;",
-                  name, created));
   }
 }
 

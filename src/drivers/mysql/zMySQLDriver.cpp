@@ -15,6 +15,7 @@
 #include "model/zIndex.h"
 #include "model/zLabels.h"
 #include "model/zRelationship.h"
+#include "model/zSequence.h"
 #include "generation/zTemplateFiller.h"
 #include "sqltext/zSQLCommentScanner.h"
 #include "sqltext/zSQLTextUtils.h"
@@ -608,6 +609,37 @@ bool TMySQLRestructure::DropCheckConstraint(TVELConstraint& constraint) {
     if (auto* now = dynamic_cast<TVELAttribute*>(Model->FindMatching(column)))
       return ModifyColumn(*now);
   return DropByCatalogueName(constraint, settings->SQLDropCheckConstraint, names.front());
+}
+
+bool TMySQLRestructure::AlterSequenceStatements(TVELSequence& now, TVELSequence& old, TStringList& statements) {
+  const std::string terminator = GetDatabaseSettings()->TERMINATOR;
+  std::string name = Filler->FillSequence(old, "%seqname%");
+  if (now.GetName() != old.GetName()) {
+    const std::string renamed = Filler->FillSequence(now, "%seqname%");
+    statements.push_back("RENAME TABLE " + name + " TO " + renamed + terminator);
+    name = renamed;
+  }
+  std::string clauses;
+  if (now.Increment != old.Increment) clauses += " INCREMENT BY " + std::to_string(now.Increment);
+  const auto bound = [&](const std::string& a, const std::string& b, const char* word) {
+    if (TrimView(a) == TrimView(b)) return;
+    clauses += IsBlankText(a) ? std::string(" NO ") + word : std::string(" ") + word + " " + std::string(TrimView(a));
+  };
+  bound(now.MinValue, old.MinValue, "MINVALUE");
+  bound(now.MaxValue, old.MaxValue, "MAXVALUE");
+  if (now.Seed != old.Seed)
+    clauses += " START WITH " + std::to_string(now.Seed) + " RESTART WITH " + std::to_string(now.Seed);
+  // A cache of 0 is none; a cache left open is the server's 1000.
+  const auto cache = [](const TVELSequence& sequence) -> std::string {
+    const std::string_view size = TrimView(sequence.Cache);
+    if (SameText(TrimView(sequence.CacheCode), "NOCACHE") || size == "0") return "NOCACHE";
+    return "CACHE " + std::string(size.empty() ? std::string_view("1000") : size);
+  };
+  if (cache(now) != cache(old)) clauses += " " + cache(now);
+  const auto cycles = [](const std::string& text) { return !IsBlankText(text) && !StartsWithText(TrimView(text), "NO"); };
+  if (cycles(now.Cycle) != cycles(old.Cycle)) clauses += cycles(now.Cycle) ? " CYCLE" : " NOCYCLE";
+  if (!clauses.empty()) statements.push_back("ALTER SEQUENCE " + name + clauses + terminator);
+  return true;
 }
 
 bool TMySQLRestructure::BeforeDropPrimaryKey(TVELEntity& table) {

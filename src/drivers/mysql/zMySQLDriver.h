@@ -125,6 +125,10 @@ public:
   // among the table's checks as the one that reads the column and no named
   // check of the model owns. A script runs the target's look-up.
   bool DropCheckConstraint(TVELConstraint& constraint) override;
+  // MariaDB's ALTER SEQUENCE (NOCYCLE, NOCACHE; RESTART WITH only when the
+  // start changed), and RENAME TABLE for a new name: the value the sequence
+  // reached stays, and so do the defaults that read it.
+  bool AlterSequenceStatements(TVELSequence& now, TVELSequence& old, TStringList& statements) override;
 };
 
 // The first primary-key column, in the key's order, whose data type is

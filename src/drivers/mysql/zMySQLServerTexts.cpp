@@ -13,6 +13,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
@@ -457,4 +458,45 @@ std::string TMySQLServerTexts::TriggerCode(const TVELTrigger& /*trigger*/, const
   const std::size_t nameAt = TriggerNameAt(words);
   if (at >= words.size() || nameAt >= words.size() || nameAt != at + 1) return std::string();
   return "CREATE TRIGGER " + code.substr(words[nameAt].From);
+}
+
+void TMySQLServerTexts::CompleteSequence(TVELSequence& sequence) {
+  // The defaults of MariaDB's CREATE SEQUENCE: bounds one inside the range
+  // of BIGINT on the side it counts from, a cache of 1000, no cycle.
+  const bool down = sequence.Increment < 0;
+  auto open = [](const std::string& bound, std::string_view word) {
+    const std::string_view text = TrimView(bound);
+    return text.empty() || SameText(text, std::string("NO") + std::string(word)) ||
+           SameText(text, std::string("NO ") + std::string(word));
+  };
+  if (open(sequence.MinValue, "MINVALUE")) sequence.MinValue = down ? "-9223372036854775807" : "1";
+  if (open(sequence.MaxValue, "MAXVALUE")) sequence.MaxValue = down ? "-1" : "9223372036854775806";
+  const std::string cycle(TrimView(sequence.Cycle));
+  sequence.Cycle = SameText(cycle, "CYCLE") ? "CYCLE" : "";
+  if (sequence.CacheCode.empty() && TrimView(sequence.Cache).empty()) {
+    sequence.CacheCode = "CACHE";
+    sequence.Cache = "1000";
+  }
+  if (SameText(sequence.CacheCode, "NOCACHE") || TrimView(sequence.Cache) == "0") {
+    sequence.CacheCode = "NOCACHE";
+    sequence.Cache.clear();
+  } else {
+    sequence.CacheCode = "CACHE";
+  }
+}
+
+std::string TMySQLServerTexts::SequenceStart(const TVELSequence& sequence) {
+  const std::string key = "start\n" + sequence.GetName();
+  if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+  std::string answer;
+  try {
+    connection_.OpenSQL("SELECT start_value FROM " + TMySQLConnection::QuoteName(sequence.GetName()));
+    TDBQuery& query = *connection_.Query;
+    if (!query.Eof() && !query.Fields().empty()) answer = query.FieldAsString(query.Fields()[0].get());
+    query.Close();
+  } catch (const std::exception&) {
+    if (connection_.Query != nullptr) connection_.Query->Close();
+  }
+  answers_[key] = answer;
+  return answer;
 }

@@ -41,6 +41,11 @@ public:
   // The statement as the server gives it back: CREATE TRIGGER and the
   // text from the trigger's name on, as written.
   std::string TriggerCode(const TVELTrigger& trigger, const std::string& code) override;
+  // MariaDB's sequence settings where the model leaves them open, and the
+  // words that only repeat them (NOCYCLE, CACHE 0) in one spelling.
+  void CompleteSequence(TVELSequence& sequence) override;
+  // The start kept in the sequence's own row.
+  std::string SequenceStart(const TVELSequence& sequence) override;
 
 private:
   // Runs the statements on a temporary copy of the table, then `reading`,

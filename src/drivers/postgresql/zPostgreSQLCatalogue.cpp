@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
@@ -393,8 +394,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
              "t.relnamespace = n.oid  AND n.nspname = '%schemaobject' ";
     case rqViews:
       return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
-             "pg_get_viewdef('\"' || n.nspname || '\".\"' || c.relname || '\"') AS re_body FROM pg_class c LEFT OUTER "
-             "JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
+             "pg_get_viewdef(quote_ident(n.nspname) || '.' || quote_ident(c.relname)) AS re_body FROM pg_class c LEFT "
+             "OUTER JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
              "c.relkind IN ('v', 'm')" +
              schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqUniqueConstraints:
@@ -1445,6 +1446,35 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   RevEngAggregates(model, schema);
   RevEngTextSearchConfigurations(model, schema);
   RevEngRules(model, schema);
+  RevEngSchemaComments(model, schema);
+}
+
+// The model has no schema object: a schema's comment is kept as a routine of
+// the schema whose code sets it, as the script import keeps COMMENT ON
+// SCHEMA. The comment every new database gives its public schema is left
+// out: the database the create script runs in has it already.
+void TPostgreSQLConnection::RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema) {
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, format('COMMENT ON SCHEMA %I IS %L', n.nspname, d.description) AS statement FROM "
+        "pg_namespace n INNER JOIN pg_description d ON d.objoid = n.oid AND d.classoid = 'pg_namespace'::regclass "
+        "WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+        " AND NOT (n.nspname = 'public' AND d.description = 'standard public schema') AND NOT EXISTS (SELECT 1 "
+        "FROM pg_depend xd WHERE xd.classid = 'pg_namespace'::regclass AND xd.objid = n.oid AND xd.deptype = 'e') "
+        "ORDER BY n.nspname");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("nspname");
+      if (!NameAccepted(QualifiedName(name, name + "_comment"))) continue;
+      TVELProcedure* routine = KeepSchemaComment(*model, name, query->FieldAsStringByName("statement"));
+      Log(TVELMessageKind::Info, routine,
+          Fmt("The comment of schema \"%s\" is kept as routine \"%s\", whose code sets it.", name,
+              routine->GetName()));
+      DoObjectAdded(routine);
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving comments of schemas.", e);
+  }
 }
 
 namespace {
@@ -1794,12 +1824,16 @@ void TPostgreSQLConnection::LogUnmodelledObjects() {
        "pg_publication p ORDER BY p.pubname",
        true},
       // The create script makes the schemas its objects live in; one that
-      // holds no table, view, sequence, routine or type is not made.
+      // holds no table, view, sequence, routine or type is not made, unless
+      // its comment comes in as a routine of it.
       {"schemas",
        "SELECT format('Schema \"%s\" holds no object the model keeps: the create script does not make it.', "
        "n.nspname) FROM pg_namespace n WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' AND "
        "n.nspname <> current_schema()" +
            schemaTest + notFromExtension("n.oid", "pg_namespace") +
+           (ImportOptionOn("RevEngProcedures") ? " AND NOT EXISTS (SELECT 1 FROM pg_description d WHERE d.objoid = "
+                                                 "n.oid AND d.classoid = 'pg_namespace'::regclass)"
+                                               : "") +
            " AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', "
            "'m', 'S')) AND NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.pronamespace = n.oid) AND NOT EXISTS (SELECT "
            "1 FROM pg_type t WHERE t.typnamespace = n.oid AND t.typtype IN ('d', 'e')) ORDER BY n.nspname",

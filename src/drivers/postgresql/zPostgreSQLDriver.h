@@ -203,6 +203,7 @@ public:
   // their table's rows from there.
   void BeforeReverseEngineer() override;
   void AfterReverseEngineer() override;
+  bool CatalogueGivesNamesAsText() const override { return true; }
   // "IN a integer, OUT b text" from the blank-separated lists of pg_proc.
   // Given tableColumns, the columns of a RETURNS TABLE go there instead.
   std::string GetArgumentList(std::string_view argumentTypes, std::string_view allArgumentTypes,
@@ -229,6 +230,7 @@ private:
   void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
   void RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema);
   void RevEngRules(TVELDataDictionary* model, const std::string& schema);
+  void RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
   // Row-level security, policies, foreign tables and servers, event
   // triggers, publications and schemas that hold nothing the model keeps:

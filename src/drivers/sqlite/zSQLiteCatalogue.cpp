@@ -116,11 +116,24 @@ void TSQLiteConnection::WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDic
     return UpperCase(out);
   };
   try {
-    const std::unique_ptr<TDBQuery> query = OpenCatalogue(Fmt("PRAGMA table_info(%Q)", entity.GetName()));
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(Fmt("PRAGMA table_xinfo(%Q)", entity.GetName()));
     for (; !query->Eof(); query->Next()) {
+      // hidden: 1 a virtual table's hidden column, 2 a VIRTUAL generated
+      // column, 3 a STORED one.
+      const std::string hidden = query->FieldAsStringByName("hidden");
+      if (hidden == "1") continue;
       const std::string column = query->FieldAsStringByName("name");
       const std::string declared(TrimView(query->FieldAsStringByName("type")));
       auto* attribute = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(column));
+      if (attribute != nullptr && (hidden == "2" || hidden == "3")) {
+        if (attribute->ExtraProps.GetValue("ep_generated").empty())
+          Log(TVELMessageKind::Warning, attribute,
+              Fmt("Column \"%s.%s\" is a generated column whose expression could not be read; it comes in as a "
+                  "plain column.",
+                  entity.GetName(), column));
+        else
+          attribute->ExtraProps.SetValue("ep_generatedkind", hidden == "2" ? "VIRTUAL" : "STORED");
+      }
       if (declared.empty() || attribute == nullptr || attribute->GetDomain() != nullptr) continue;
       const std::string written = attribute->DataType->GetPhysicalText();
       if (comparable(written) != comparable(declared)) {
@@ -353,7 +366,7 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       if (parent == nullptr) continue;
       // "REFERENCES p" names no column: the parent's key, in its order.
       std::vector<TVELAttribute*> parentKey;
-      parent->GetPKAttributes(parentKey);
+      parent->GetPKAttributesInKeyOrder(parentKey);
       std::vector<std::pair<int32_t, int32_t>> pairs;
       std::size_t position = 0;
       for (const auto& [seq, row] : key.Pairs) {
@@ -370,6 +383,9 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       // A key whose columns do not all resolve would join the wrong columns.
       if (pairs.empty() || pairs.size() != key.Pairs.size()) continue;
       auto* relationship = AddImportedRelationship(model, *parent, *entity, "");
+      // SQLite keeps "REFERENCES p" as written: "to" is empty in every row.
+      if (std::all_of(key.Pairs.begin(), key.Pairs.end(), [](const auto& pair) { return pair.second.To.empty(); }))
+        relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
       relationship->DeleteRule = ReferentialRuleCode(key.OnDelete);
       relationship->UpdateRule = ReferentialRuleCode(key.OnUpdate);
       Log(TVELMessageKind::Info, relationship, Fmt("Adding relationship \"%s\".", relationship->GetName()));

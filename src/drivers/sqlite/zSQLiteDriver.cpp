@@ -422,7 +422,16 @@ bool ColumnDiffers(const TVELAttribute& a, const TVELAttribute& b) {
   return a.DataType->GetPhysicalText() != b.DataType->GetPhysicalText() || a.IsPrimaryKey() != b.IsPrimaryKey() ||
          a.IsForeignKey() != b.IsForeignKey() || a.GetDefaultValue() != b.GetDefaultValue() ||
          a.IsNotNull() != b.IsNotNull() || a.GetName() != b.GetName() ||
-         a.GetCheckConstraint() != b.GetCheckConstraint();
+         a.GetCheckConstraint() != b.GetCheckConstraint() ||
+         a.ExtraProps.GetValue("ep_generated") != b.ExtraProps.GetValue("ep_generated") ||
+         a.ExtraProps.GetValue("ep_generatedkind") != b.ExtraProps.GetValue("ep_generatedkind");
+}
+
+// ADD COLUMN refuses a STORED generated column: its values would have to be
+// computed for every row there is.
+bool IsStoredGenerated(const TVELAttribute& column) {
+  return !column.ExtraProps.GetValue("ep_generated").empty() &&
+         SameText(column.ExtraProps.GetValue("ep_generatedkind"), "STORED");
 }
 
 }  // namespace
@@ -444,7 +453,7 @@ bool TSQLiteRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& old
   for (int i = 0; i < newTable.Attributes.Count(); ++i) {
     const TVELAttribute* column = newTable.GetAttribute(i);
     const auto* old = dynamic_cast<const TVELAttribute*>(oldTable.Attributes.FindMatching(column));
-    if (old != nullptr && ColumnDiffers(*column, *old)) return true;
+    if (old != nullptr ? ColumnDiffers(*column, *old) : IsStoredGenerated(*column)) return true;
   }
   TVELObjectRefs newKeys, oldKeys;
   FillConstraintsList(newTable.GetFKConstraints(), newKeys);

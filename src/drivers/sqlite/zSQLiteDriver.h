@@ -132,6 +132,11 @@ public:
   // Adds the table of a stored CREATE TABLE text to the model. Foreign key
   // clauses are left out: they come from PRAGMA foreign_key_list.
   void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);
+  // Checks the parsed columns against what SQLite made of them (PRAGMA
+  // table_xinfo): a declared type that comes in otherwise gets a Warning, one
+  // kept as declared an Information line with its affinity; a generated
+  // column takes its kind from the pragma, and one whose expression the
+  // parse did not find gets a Warning.
   void WarnOfRenamedTypes(TVELEntity& entity, const TVELDataDictionary& model);
   // A virtual table's columns as the module declares them, written as the
   // CREATE TABLE text ParseCreateTableScript reads.

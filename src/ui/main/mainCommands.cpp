@@ -69,7 +69,7 @@ void TFormMain::CreateCommandItems() {
         {"sbSave", "Save project", mnuSaveProject}}) {
     QAction* button = standard->addAction(hint);
     button->setObjectName(name);
-    connect(button, &QAction::triggered, this, GuardedSlot([command] { command->trigger(); }));
+    connect(button, &QAction::triggered, this, GuardedSlot([action = command] { action->trigger(); }));
   }
 
   const char* panelItems[] = {"Messages window", "Object browser", "Package browser", "Pan and zoom window"};

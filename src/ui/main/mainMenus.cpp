@@ -258,7 +258,7 @@ void TFormMain::CreateMenus() {
                                {"&View/Fit diagram to view", &TFormMain::FitToView},
                                {"&View/Restore/Restore dockable windows", &TFormMain::LoadDefaultDocking},
                                {"&View/Restore/Restore toolbars", &TFormMain::RestoreToolbars}})
-    WireItem(MenuItem(path), [this, command] { (this->*command)(); });
+    WireItem(MenuItem(path), [this, slot = command] { (this->*slot)(); });
   for (auto [name, path] : {std::pair{"sbZoomIn", "&View/Zoom in"}, {"sbZoomOut", "&View/Zoom out"},
                             {"sbZoomTo100", "&View/Zoom to 100%"}, {"sbFitToView", "&View/Fit diagram to view"},
                             {"sbHelp", "&Help/Help index..."}, {"sbPrint", "&File/&Print..."},
