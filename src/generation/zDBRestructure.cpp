@@ -161,6 +161,7 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   notRun_.clear();
   failed_.clear();
   refusals_ = 0;
+  RenamedTables.clear();
   Model = model;
   OldModel = oldModel;
   ScriptMode = scriptMode;
@@ -289,7 +290,13 @@ bool TDBRestructure::RunKindStep(TKindStep step, TVELDatabaseObject& object) {
     case TKindStep::ModifyComment: operation = kind.ModifyComment; break;
     case TKindStep::DropComment: operation = kind.DropComment; break;
   }
-  return operation != nullptr && operation(*this, object);
+  if (operation == nullptr || !operation(*this, object)) return false;
+  // A rename by the road itself (not a rebuild's copy taking the name).
+  if (step == TKindStep::Rename && OldModel != nullptr)
+    if (auto* table = dynamic_cast<TVELEntity*>(&object))
+      if (const TVELNamedObject* old = OldModel->FindMatching(table))
+        RenamedTables.push_back({table->ID, old->GetName(), table->GetName()});
+  return true;
 }
 
 std::string TDBRestructure::StepCaption(std::string_view key, const TVELNamedObject* object) const {
@@ -1452,4 +1459,24 @@ void SaveScriptToFile(const TStringList& script, const std::filesystem::path& fi
     return;
   }
   SaveTextToFile(std::string(JoinLines(script, false)), fileName);
+}
+
+std::vector<std::pair<TVELConstraint*, std::string>> KeysRenamedWithTables(
+    TVELDataDictionary& model, const std::vector<TDBRestructure::TRenamedTable>& renamed) {
+  std::vector<std::pair<TVELConstraint*, std::string>> keys;
+  if (!model.DatabaseSettings || model.DatabaseSettings->renamedfkname.empty()) return keys;
+  for (const TDBRestructure::TRenamedTable& rename : renamed) {
+    auto* table = dynamic_cast<TVELEntity*>(model.FindByID(rename.ID));
+    if (table == nullptr) continue;
+    // Through the relationships: the table's key list would be rebuilt, and
+    // the model's text with it.
+    for (TVELNamedObject* object : model) {
+      auto* relationship = dynamic_cast<TVELRelationship*>(object);
+      if (relationship == nullptr || relationship->GetChildEntity() != table || !relationship->FKConstraint) continue;
+      TVELConstraint* key = relationship->FKConstraint.get();
+      std::string name = model.DatabaseSettings->FKNameAfterTableRename(key->GetName(), rename.OldName, rename.NewName);
+      if (!name.empty() && name != key->GetName()) keys.emplace_back(key, std::move(name));
+    }
+  }
+  return keys;
 }

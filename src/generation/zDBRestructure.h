@@ -67,6 +67,14 @@ public:
   // Statements collected or run since the run started; a step that leaves it
   // unchanged wrote nothing.
   int StatementsWritten = 0;
+  // The tables the alter road renamed (their statement written or run), by
+  // their identifier in the new model, with their old and new names; emptied
+  // when a run starts.
+  struct TRenamedTable {
+    int32_t ID = 0;
+    std::string OldName, NewName;
+  };
+  std::vector<TRenamedTable> RenamedTables;
 
   explicit TDBRestructure(TDBConnection* connection);
   ~TDBRestructure() override;
@@ -426,6 +434,14 @@ private:
 
   std::unique_ptr<TVELDatabaseSettings> noTarget_;
 };
+
+// The foreign keys of the renamed tables whose names the target's server
+// renames with their table (definition key renamedfkname), each with the
+// name the server gave it. The tables are found in `model` by identifier
+// (a project's model and the alter road's copy of it share them); the names
+// are the server's.
+std::vector<std::pair<TVELConstraint*, std::string>> KeysRenamedWithTables(
+    TVELDataDictionary& model, const std::vector<TDBRestructure::TRenamedTable>& renamed);
 
 // Writes a script file: the entries one after the other, each ending with
 // CR LF, as UTF-8, replacing the file atomically. Raises EVELError on failure.

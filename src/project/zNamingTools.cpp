@@ -186,3 +186,15 @@ int ChangeCaseOfNames(const TVELCaseChangeKinds& kinds, TVELTextFormat format) {
   action.Keep();
   return count;
 }
+
+int FollowRenamedKeyNamesCommand(TVELUndoList* undo, TVELDataDictionary& model,
+                                 const std::vector<TDBRestructure::TRenamedTable>& renamed) {
+  const std::vector<std::pair<TVELConstraint*, std::string>> keys = KeysRenamedWithTables(model, renamed);
+  if (keys.empty()) return 0;
+  TVELUndoTransaction action(undo, "follow the database's key names");
+  for (const auto& [key, name] : keys) {
+    if (undo != nullptr) undo->RecordRenamed(key);
+    key->SetNameTemplate(name);
+  }
+  return static_cast<int>(keys.size());
+}

@@ -5,6 +5,9 @@
 // active project and record on the program's undo list.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "generation/zDBRestructure.h"
 
 #include "utils/zStringUtils.h"
 
@@ -62,3 +65,14 @@ inline constexpr const char* kNoCaseKindMessage =
 // With no kind chosen raises EVELError(kNoCaseKindMessage) and leaves no
 // action; any failure cancels the action. Returns how many names changed.
 int ChangeCaseOfNames(const TVELCaseChangeKinds& kinds, TVELTextFormat format);
+
+class TVELDataDictionary;
+class TVELUndoList;
+
+// After the alter road renamed tables, the model's foreign keys whose names
+// the server renamed with their table (a name it gave the key itself, on a
+// target whose definition says so) take the names the server gave them, so
+// that the next comparison finds them alike. One undo action "follow the
+// database's key names", kept when a name changed; returns how many did.
+int FollowRenamedKeyNamesCommand(TVELUndoList* undo, TVELDataDictionary& model,
+                                 const std::vector<TDBRestructure::TRenamedTable>& renamed);

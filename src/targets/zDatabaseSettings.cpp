@@ -141,6 +141,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("keybehaviour", pkontop, "0"),
     F("keybehaviour", fkonlytopk, "0"),
     KEY_OPTIONAL_FLAG("keybehaviour", pknullableunlessdeclared, "0"),
+    KEY_OPTIONAL_TEXT("keybehaviour", renamedfkname),
 
     KEY_INT("namelengths", maxtablenamelength, "30"),
     KEY_INT("namelengths", maxcolumnnamelength, "30"),
@@ -709,6 +710,30 @@ TSQLIdentifier TVELDatabaseSettings::DMLIdentifier(std::string_view name) const 
 
 bool TVELDatabaseSettings::SupportsCheckConstraintNames() const {
   return enablechecktableconstraintnames || enablecheckcolumnconstraintnames;
+}
+
+std::string TVELDatabaseSettings::FKNameAfterTableRename(std::string_view keyName, std::string_view oldTable,
+                                                          std::string_view newTable) const {
+  // "<before>%tablename%<between>%n%<after>", n a number above 0.
+  constexpr std::string_view tableWord = "%tablename%", numberWord = "%n%";
+  const std::string_view form = renamedfkname;
+  const std::size_t table = form.find(tableWord);
+  const std::size_t number = form.find(numberWord);
+  if (table == std::string_view::npos || number == std::string_view::npos || number < table + tableWord.size() ||
+      oldTable.empty() || newTable.empty())
+    return {};
+  const std::string_view before = form.substr(0, table);
+  const std::string_view between = form.substr(table + tableWord.size(), number - table - tableWord.size());
+  const std::string_view after = form.substr(number + numberWord.size());
+  if (keyName.size() <= before.size() + oldTable.size() + between.size() + after.size()) return {};
+  if (!keyName.starts_with(before) || !SameText(keyName.substr(before.size(), oldTable.size()), oldTable)) return {};
+  std::string_view rest = keyName.substr(before.size() + oldTable.size());
+  if (!rest.starts_with(between) || !rest.ends_with(after)) return {};
+  const std::string_view digits = rest.substr(between.size(), rest.size() - between.size() - after.size());
+  if (digits.empty() || digits.front() == '0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return {};
+  return std::string(before) + std::string(newTable) + std::string(between) + std::string(digits) + std::string(after);
 }
 
 bool TVELDatabaseSettings::SupportsConstraintOptions() const {

@@ -80,6 +80,10 @@ public:
   // TVELAttribute::NullableKey), while keys drawn in a model follow
   // pkalwaysnotnull.
   bool pknullableunlessdeclared = false;
+  // renamedfkname: the form of the foreign key names the server gives keys
+  // itself and renames with their table ("%tablename%_ibfk_%n%"); empty
+  // where a table's rename leaves its keys' names alone.
+  std::string renamedfkname;
 
   // [namelengths]
   int32_t maxtablenamelength = 0, maxcolumnnamelength = 0, maxindexnamelength = 0, maxdomainnamelength = 0,
@@ -221,6 +225,10 @@ public:
   // for "%I" in a statement, in the DML delimiters.
   TSQLIdentifier DMLIdentifier(std::string_view name) const;
   bool SupportsCheckConstraintNames() const;
+  // The name the server gives the foreign key `keyName` when its table
+  // `oldTable` becomes `newTable` (renamedfkname); "" where it keeps it.
+  std::string FKNameAfterTableRename(std::string_view keyName, std::string_view oldTable,
+                                     std::string_view newTable) const;
   bool SupportsConstraintOptions() const;
   // enablerulecomments does not count.
   bool SupportsComments() const;

@@ -427,8 +427,10 @@ TEST(SqlImportRealForms, DelimiterBlocksKeepTheirRoutines) {
                             "BEGIN\n  IF NEW.a IS NULL THEN\n    SET NEW.a = 1;\n  END IF;\nEND//\nDELIMITER ;\n");
   const TVELEntity* t = run.Model->FindEntity("t");
   ASSERT_TRUE(t != nullptr && t->Triggers.Count() == 1) << Listed(run.Messages);
-  EXPECT_EQ(t->GetTrigger(0)->Code, "CREATE TRIGGER %triggername% BEFORE INSERT ON t\r\nFOR EACH ROW\r\nBEGIN\r\n"
-                                    "  IF NEW.a IS NULL THEN\r\n    SET NEW.a = 1;\r\n  END IF;\r\nEND");
+  // The server keeps the statement as written: a bare name stays bare.
+  EXPECT_EQ(t->GetTrigger(0)->Code,
+            "CREATE TRIGGER %quotedifneededtriggername% BEFORE INSERT ON t\r\nFOR EACH ROW\r\nBEGIN\r\n"
+            "  IF NEW.a IS NULL THEN\r\n    SET NEW.a = 1;\r\n  END IF;\r\nEND");
 }
 
 // An index element that is no bare column (lower(name) names one inside a
@@ -483,10 +485,11 @@ TEST(SqlImportRealForms, LiteralsKeepTheirLineBreaks) {
               "'x" + c.LiteralBreak + "y'");
     EXPECT_EQ(t->Comment, "one" + c.LiteralBreak + "two");
     ASSERT_EQ(t->Triggers.Count(), 1) << Listed(run.Messages);
-    EXPECT_EQ(t->GetTrigger(0)->Code, "CREATE TRIGGER %triggername% BEFORE INSERT ON t FOR EACH ROW\r\n  SET NEW.b = 1");
+    EXPECT_EQ(t->GetTrigger(0)->Code,
+              "CREATE TRIGGER %quotedifneededtriggername% BEFORE INSERT ON t FOR EACH ROW\r\n  SET NEW.b = 1");
     const auto* view = dynamic_cast<const TVELView*>(run.Model->FindByName("v"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Code, "CREATE VIEW %viewname% AS SELECT a\r\nFROM t");
+    EXPECT_EQ(view->Code, "CREATE VIEW %quotedifneededviewname% AS SELECT a\r\nFROM t");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/mysql/zMySQLDriver.h"
+#include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
 #include "drivers/zServerTextsFor.h"
@@ -25,10 +26,12 @@
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
+#include "model/zConstraint.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
@@ -38,6 +41,7 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 #include "zScriptFidelity.h"
+#include "zCorpusSources.h"
 
 namespace {
 
@@ -687,4 +691,167 @@ TEST_F(CompareWithDatabaseOnMariaDB, AskingTheServerRunsNoStatementOfTheModel) {
   const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
   EXPECT_NE(changes.find("adult_customer"), std::string::npos) << changes;
   EXPECT_EQ(changes.find("] customer"), std::string::npos) << changes;
+}
+
+namespace {
+
+// Triggers as a schema's script makes them through the client: names bare,
+// in quotes and with a definer, one per statement after DELIMITER, and made
+// in another order than the server lists them (by event, then BEFORE ahead
+// of AFTER). Two triggers fire before an insert, in the order made.
+const char* const kMyTriggerTables =
+    "CREATE TABLE stock (id integer NOT NULL PRIMARY KEY, qty integer, note varchar(20));\n"
+    "CREATE TABLE stock_log (id integer NOT NULL AUTO_INCREMENT PRIMARY KEY, what varchar(20));\n"
+    "DELIMITER //\n"
+    "CREATE TRIGGER stock_gone BEFORE DELETE ON stock\n"
+    "FOR EACH ROW BEGIN\n"
+    "  INSERT INTO stock_log (what) VALUES ('gone');\n"
+    "END;\n"
+    "//\n";
+const char* const kMyCheckTrigger =
+    "CREATE DEFINER=CURRENT_USER TRIGGER `Stock Check` BEFORE INSERT ON stock\n"
+    "FOR EACH ROW SET NEW.qty = GREATEST(COALESCE(NEW.qty, 0), 0)//\n";
+const char* const kMyUpdateTrigger =
+    "CREATE TRIGGER stock_changed AFTER UPDATE ON stock FOR EACH ROW\n"
+    "  INSERT INTO stock_log (what) VALUES ('changed')//\n";
+const char* const kMyNoteTrigger =
+    "CREATE TRIGGER /* defaults */ stock_note BEFORE INSERT ON stock\n"
+    "FOR EACH ROW SET NEW.note = COALESCE(NEW.note, 'new')//\n";
+
+std::string TriggerScript(const char* first, const char* second, const char* third) {
+  return std::string(kMyTriggerTables) + first + second + third + "DELIMITER ;\n";
+}
+
+}  // namespace
+
+// The server keeps a trigger's statement as its author wrote it, and lists
+// a table's triggers by event: the script's import and the database's are
+// alike, while a changed body or firing order still shows.
+TEST_F(CompareWithDatabaseOnMariaDB, TriggersOfAScriptCompareAsTheServerKeepsThem) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  const std::string script = TriggerScript(kMyCheckTrigger, kMyUpdateTrigger, kMyNoteTrigger);
+  const std::filesystem::path work = MakeTestTempDir();
+  const std::filesystem::path file = work / "triggers.sql";
+  std::ofstream(file) << script;
+  const TClientRun load = RunMariadb(Server, scratch.Name(), {file}, true, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+
+  const struct {
+    const char* what;
+    std::string model;
+    bool shows;
+  } cases[] = {
+      {"the script that made the database", script, false},
+      {"the same triggers made in the server's order", TriggerScript(kMyCheckTrigger, kMyNoteTrigger, kMyUpdateTrigger),
+       false},
+      {"a body changed", WithReplaced(script, "'new'", "'fresh'"), true},
+      {"the two triggers before an insert made the other way round",
+       TriggerScript(kMyNoteTrigger, kMyUpdateTrigger, kMyCheckTrigger), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TVELDataDictionary> model = ImportScriptText("mysql8", c.model).Model;
+    const auto* stock = dynamic_cast<TVELEntity*>(model->FindByName("stock"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->Triggers.Count(), 4);
+    const std::string changes = TComparison(*model, connection, connection.Parameters).Changes();
+    if (c.shows)
+      EXPECT_NE(changes.find("] stock /"), std::string::npos) << changes;
+    else
+      EXPECT_EQ(changes, "");
+  }
+}
+
+// MariaDB names a foreign key written without a name after its table
+// (<table>_ibfk_<n>) and renames it with the table. A model imported from
+// the database has its table renamed through "compare to database and update
+// database": the alter is the rename alone, the model's key takes the name
+// the server gave it (a key the user named keeps its name), and the next
+// comparison finds nothing.
+TEST_F(CompareWithDatabaseOnMariaDB, KeysTheServerNamedFollowARenamedTable) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  connection.ExecSQL("CREATE TABLE customer (id integer NOT NULL PRIMARY KEY)");
+  connection.ExecSQL(
+      "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, payer_id integer, "
+      "FOREIGN KEY (customer_id) REFERENCES customer (id), "
+      "CONSTRAINT fk_payer FOREIGN KEY (payer_id) REFERENCES customer (id))");
+  connection.ExecSQL("INSERT INTO customer VALUES (1), (2)");
+  connection.ExecSQL("INSERT INTO orders VALUES (1, 1, 2), (2, 2, 1)");
+  connection.Disconnect();
+
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportDatabase(*model, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  ASSERT_NE(orders, nullptr);
+  const auto keyNames = [&] {
+    std::string names;
+    for (TVELConstraint* key : orders->GetFKConstraints()) names += (names.empty() ? "" : ",") + key->GetName();
+    return names;
+  };
+  ASSERT_EQ(keyNames(), "fk_payer,orders_ibfk_1");
+  orders->SetName("purchase");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection), "RENAME TABLE `orders` TO `purchase`;\n");
+  }
+  std::vector<TDBRestructure::TRenamedTable> renamed;
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+    renamed = connection.Restructure->RenamedTables;
+  }
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed.front().OldName + ">" + renamed.front().NewName, "orders>purchase");
+  // The server renamed its key with the table; the model has yet to follow.
+  const std::string before = TComparison(*model, connection, connection.Parameters).Changes();
+  EXPECT_NE(before.find("orders_ibfk_1"), std::string::npos) << before;
+  // As the update run's command does on the project's model.
+  for (const auto& [key, name] : KeysRenamedWithTables(*model, renamed)) key->SetNameTemplate(name);
+  EXPECT_EQ(keyNames(), "fk_payer,purchase_ibfk_1");
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT customer_id FROM purchase ORDER BY id"), "1,2");
+  connection.Disconnect();
+}
+
+// The server keeps a trigger's statement from its name on and writes what
+// precedes the name anew: a definer, OR REPLACE, comments and blanks before
+// the name are not the trigger's text. Anything else stays as written.
+TEST(MySQLServerTexts, TriggerStatementsFromTheNameOn) {
+  TMySQLConnection connection;
+  TMySQLServerTexts texts(connection);
+  TVELEntity table(nullptr);
+  TVELTrigger trigger(&table);
+  const std::string body = " BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1";
+  const struct {
+    std::string code;
+    const char* server;  // nullptr: as written
+  } cases[] = {
+      {"CREATE TRIGGER tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE DEFINER=`root`@`localhost` TRIGGER `tr`" + body, "CREATE TRIGGER `tr`"},
+      {"create definer = 'app'@'%' trigger tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE DEFINER=CURRENT_USER() TRIGGER tr" + body, "CREATE TRIGGER tr"},
+      {"CREATE OR REPLACE TRIGGER /* the first */ %quotedifneededtriggername%" + body,
+       "CREATE TRIGGER %quotedifneededtriggername%"},
+      {"CREATE\r\n  TRIGGER -- why\r\n  `TRIGGER`" + body, "CREATE TRIGGER `TRIGGER`"},
+      {"CREATE TRIGGER IF NOT EXISTS tr" + body, nullptr},
+      {"CREATE TEMPORARY TRIGGER tr" + body, nullptr},
+      {"ALTER TRIGGER tr" + body, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(texts.TriggerCode(trigger, c.code), c.server == nullptr ? std::string() : c.server + body);
+  }
 }

@@ -60,6 +60,9 @@ const std::set<std::string> kElsewhere = {
     // The generic value change; test_undo_transaction.cpp runs it both ways.
     "ChangeValueCommand",
     "ChangeValuesCommand",
+    // Acts only on keys a server named after a table the alter road renamed;
+    // test_naming_tools.cpp runs it and undoes it to the byte.
+    "FollowRenamedKeyNamesCommand",
     // Acts only on relationships a key repair left empty, after a question.
     "CheckOrphanedRelationshipsCommand",
 };

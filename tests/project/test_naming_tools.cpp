@@ -135,6 +135,34 @@ TEST_F(NamingToolsTest, ConstraintsTheTargetCannotNameCountAsUnnamed) {
   EXPECT_EQ(ApplyNameTemplateToObjects("PKCONNAMETEMPLATE", TVELNameScope::EmptyNames), 2);
 }
 
+// After the alter road renamed "orders", the keys its server had named after
+// the table take the table's new name, as the server renamed them; a key the
+// user named stays. One undo step gives every name back.
+TEST_F(NamingToolsTest, KeysTheServerNamedFollowTheirRenamedTable) {
+  TVELConstraint& placed = *placed_->FKConstraint;
+  TVELConstraint& shipped = *shipped_->FKConstraint;
+  placed.SetNameTemplate("orders_ibfk_2");
+  shipped.SetNameTemplate("fk_shipped");
+  orders_->SetName("purchase");
+  const std::vector<TDBRestructure::TRenamedTable> renamed = {{orders_->ID, "orders", "purchase"}};
+
+  // A target whose server leaves key names alone: nothing changes.
+  model_.DatabaseSettings->renamedfkname.clear();
+  EXPECT_EQ(FollowRenamedKeyNamesCommand(&undo_, model_, renamed), 0);
+  EXPECT_EQ(undo_.Count(), 0);
+
+  model_.DatabaseSettings->renamedfkname = "%tablename%_ibfk_%n%";
+  const std::string before = Text();
+  EXPECT_EQ(FollowRenamedKeyNamesCommand(&undo_, model_, renamed), 1);
+  EXPECT_EQ(placed.GetName(), "purchase_ibfk_2");
+  EXPECT_EQ(shipped.GetName(), "fk_shipped");
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "follow the database's key names");
+  Undo();
+  EXPECT_EQ(placed.GetName(), "orders_ibfk_2");
+  EXPECT_EQ(Text(), before);
+}
+
 TEST_F(NamingToolsTest, CaseFormatsByName) {
   EXPECT_EQ(FormatNameCase(TextFormatFromName("First char after \"_\" upper case"), "customer_order_id"),
             "Customer_Order_Id");

@@ -9,6 +9,7 @@
 #include "test_database_settings_support.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "zSampleScripts.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 7 + 3 + 3 + 11 + 10 + 44 + 6 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 7 + 3 + 3 + 12 + 10 + 44 + 6 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -527,4 +528,40 @@ TEST(DatabaseSettings, KeptDefinitionsFollowTheirFiles) {
   EXPECT_EQ(load()->dbmsname, "AAAA");
   write(def, defText("BBBB"), recent);
   EXPECT_EQ(load()->dbmsname, "BBBB");
+}
+
+// A key the server named after its table follows the table's rename; any
+// other name, or one that only looks alike, stays.
+TEST(DatabaseSettings, GeneratedForeignKeyNamesFollowTheirTable) {
+  TVELDatabaseSettings s;
+  s.renamedfkname = "%tablename%_ibfk_%n%";
+  const struct {
+    const char* key;
+    const char* renamed;  // "" where the name stays
+  } cases[] = {
+      {"orders_ibfk_1", "client_orders_ibfk_1"},
+      {"orders_ibfk_12", "client_orders_ibfk_12"},
+      {"ORDERS_ibfk_2", "client_orders_ibfk_2"},
+      {"orders_ibfk_", ""},
+      {"orders_ibfk_0", ""},
+      {"orders_ibfk_01", ""},
+      {"orders_ibfk_1a", ""},
+      {"orders_fk_1", ""},
+      {"old_orders_ibfk_1", ""},
+      {"orders_x_ibfk_1", ""},
+      {"fk_orders_customer", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(s.FKNameAfterTableRename(c.key, "orders", "client_orders"), c.renamed);
+  }
+  // A target whose server leaves key names alone.
+  s.renamedfkname.clear();
+  EXPECT_EQ(s.FKNameAfterTableRename("orders_ibfk_1", "orders", "client_orders"), "");
+  // The shipped MySQL target says its server renames them.
+  TShippedTargetsScope targets;
+  TVELDatabaseSettings mysql;
+  mysql.DBID = "mysql8";
+  mysql.LoadDefinition();
+  EXPECT_EQ(mysql.FKNameAfterTableRename("customer_ibfk_3", "customer", "client"), "client_ibfk_3");
 }

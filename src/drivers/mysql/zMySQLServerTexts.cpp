@@ -14,6 +14,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
 #include "model/zView.h"
 #include "utils/zCaseFold.h"
 #include "utils/zNumberText.h"
@@ -273,9 +274,90 @@ bool IsIntegerType(const std::string& type) {
   return false;
 }
 
+// A word of a trigger's header (upper-cased), a quoted name or text (as
+// "`"), or one other character; with where it starts and ends.
+struct THeaderWord {
+  std::string Text;
+  std::size_t From = 0, To = 0;
+};
+
+// The header's words up to its ON, comments left out.
+std::vector<THeaderWord> HeaderWords(std::string_view code) {
+  std::vector<THeaderWord> words;
+  const auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '%' || (c & 0x80) != 0;
+  };
+  for (std::size_t i = 0; i < code.size() && words.size() < 32;) {
+    const char c = code[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (code.compare(i, 2, "--") == 0 || c == '#') {
+      i = std::min(code.find('\n', i), code.size());
+    } else if (code.compare(i, 2, "/*") == 0) {
+      const std::size_t end = code.find("*/", i + 2);
+      i = end == std::string_view::npos ? code.size() : end + 2;
+    } else if (c == '`' || c == '"' || c == '\'') {
+      std::size_t end = i + 1;
+      while (end < code.size() && (code[end] != c || (end + 1 < code.size() && code[end + 1] == c)))
+        end += code[end] == c ? 2 : 1;
+      end = std::min(end + 1, code.size());
+      words.push_back({"`", i, end});
+      i = end;
+    } else if (wordChar(c)) {
+      std::size_t end = i;
+      while (end < code.size() && wordChar(code[end])) ++end;
+      words.push_back({UpperCase(std::string(code.substr(i, end - i))), i, end});
+      if (words.back().Text == "ON") break;
+      i = end;
+    } else {
+      words.push_back({std::string(1, c), i, i + 1});
+      ++i;
+    }
+  }
+  return words;
+}
+
+// The index of the word after TRIGGER [IF NOT EXISTS], where the name
+// starts; words.size() where there is none.
+std::size_t TriggerNameAt(const std::vector<THeaderWord>& words) {
+  std::size_t at = 0;
+  while (at < words.size() && words[at].Text != "TRIGGER") ++at;
+  if (at + 3 < words.size() && words[at + 1].Text == "IF" && words[at + 2].Text == "NOT" &&
+      words[at + 3].Text == "EXISTS")
+    at += 3;
+  return std::min(at + 1, words.size());
+}
+
+// Where a trigger stands in the order the server lists a table's triggers:
+// by event (INSERT, UPDATE, DELETE), then BEFORE ahead of AFTER. Triggers of
+// one event and moment fire in their list's order; those of different ones
+// have no order between them. A header that does not read so ranks last.
+int FiringRank(const std::string& code) {
+  const std::vector<THeaderWord> words = HeaderWords(code);
+  // Past the name, qualified or not.
+  std::size_t at = TriggerNameAt(words) + 1;
+  while (at + 1 < words.size() && words[at].Text == ".") at += 2;
+  if (at + 1 >= words.size()) return 6;
+  const int moment = words[at].Text == "BEFORE" ? 0 : words[at].Text == "AFTER" ? 1 : -1;
+  const std::string& event = words[at + 1].Text;
+  const int kind = event == "INSERT" ? 0 : event == "UPDATE" ? 1 : event == "DELETE" ? 2 : -1;
+  return moment < 0 || kind < 0 ? 6 : kind * 2 + moment;
+}
+
+// The table's triggers in the order the server lists them, each moment's
+// in their own order (a stable sort: a real change of firing order shows).
+void OrderTriggersAsListed(TVELEntity& table) {
+  std::vector<std::pair<int, TVELTrigger*>> ranked;
+  for (TVELTrigger* trigger : table.Triggers) ranked.emplace_back(FiringRank(trigger->Code), trigger);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (int i = 0; i < static_cast<int>(ranked.size()); ++i)
+    table.Triggers.Move(table.Triggers.IndexOf(ranked[static_cast<std::size_t>(i)].second), i);
+}
+
 }  // namespace
 
 void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
+  OrderTriggersAsListed(table);
   ReadDefaults();
   std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
   // The table's own character set and collation are its columns' default.
@@ -342,7 +424,40 @@ std::string TMySQLServerTexts::UnnamedConstraintName(const TVELEntity& table, in
 }
 
 bool TMySQLServerTexts::IsGivenKeyName(const TVELEntity& table, const std::string& name) const {
-  return GivenKeyNumber(table, name) != 0;
+  if (GivenKeyNumber(table, name) != 0) return true;
+  // A name the server gave the key under the table's former name: a model
+  // whose table was renamed keeps it until the rename reaches the server,
+  // which renames the key with the table and keeps the key's index.
+  const std::size_t at = name.rfind("_ibfk_");
+  if (at == 0 || at == std::string::npos) return false;
+  const std::string number = name.substr(at + 6);
+  return !number.empty() && number.front() != '0' && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string TMySQLServerTexts::TriggerCode(const TVELTrigger& /*trigger*/, const std::string& code) {
+  // The server keeps the statement from the trigger's name on, as written,
+  // and writes what comes before it anew (its definer is kept apart, and
+  // the catalogue import does not read it): CREATE, OR REPLACE, DEFINER =
+  // user, comments and blanks before the name are not the trigger's text.
+  const std::vector<THeaderWord> words = HeaderWords(code);
+  if (words.empty() || words.front().Text != "CREATE") return std::string();
+  std::size_t at = 1;
+  while (at < words.size() && words[at].Text != "TRIGGER") {
+    const std::string& word = words[at].Text;
+    if (word == "OR" || word == "REPLACE") {
+      ++at;
+    } else if (word == "DEFINER" && at + 2 < words.size() && words[at + 1].Text == "=") {
+      // A user is written without blanks: `name`@`host`, 'name'@'%', CURRENT_USER[()].
+      at += 2;
+      while (at + 1 < words.size() && words[at + 1].From == words[at].To) ++at;
+      ++at;
+    } else {
+      return std::string();
+    }
+  }
+  const std::size_t nameAt = TriggerNameAt(words);
+  if (at >= words.size() || nameAt >= words.size() || nameAt != at + 1) return std::string();
+  return "CREATE TRIGGER " + code.substr(words[nameAt].From);
 }
 
 void TMySQLServerTexts::CompleteSequence(TVELSequence& sequence) {

@@ -27,15 +27,20 @@ public:
   std::string DomainCheck(const TVELDomain& /*domain*/, const std::string& /*expression*/) override { return {}; }
   std::string ViewQuery(const TVELView& view, const std::string& query) override;
   // Leaves out the table options and column character sets and collations
-  // that are the server's defaults for the table.
+  // that are the server's defaults for the table, and puts its triggers in
+  // the order the server lists them (by event and moment).
   void NormaliseTable(TVELEntity& table) override;
   bool IndexesForeignKeys() const override { return true; }
   // A foreign key without a name is "<table>_ibfk_<n>", n one above the
   // highest the table's keys have so far.
   std::string UnnamedConstraintName(const TVELEntity& table, int kind,
                                     const std::vector<std::string>& columns) override;
+  // Also a name given under another (the table's former) name.
   bool IsGivenKeyName(const TVELEntity& table, const std::string& name) const override;
   bool KeepsUniqueKeysAsIndexes() const override { return true; }
+  // The statement as the server gives it back: CREATE TRIGGER and the
+  // text from the trigger's name on, as written.
+  std::string TriggerCode(const TVELTrigger& trigger, const std::string& code) override;
   // MariaDB's sequence settings where the model leaves them open, and the
   // words that only repeat them (NOCYCLE, CACHE 0) in one spelling.
   void CompleteSequence(TVELSequence& sequence) override;

@@ -19,6 +19,7 @@
 #include "model/zDatabaseObject.h"
 #include "model/zPrepareOptions.h"
 #include "project/zGenerationRun.h"
+#include "project/zNamingTools.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
@@ -170,10 +171,12 @@ void ClearUndoAfterReload() {
 
 // Steps D3 to D10 of both alter roads: newModel is the project's side,
 // oldModel the database's. The schema mapping renames the model's schemas
-// to the database's in the script when given.
+// to the database's in the script when given. Where newModel is a copy of
+// the project's model (modelIsProject), the project's keys follow the names
+// the server gives them when it renames their table.
 TVELUpdateRunResult RunAlterRoad(TVELProject& project, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
                                   const TVELDifferences& differences, const TVELStringMappingList* schemaRenames,
-                                  const TVELUpdateRunHost& host, TUpdateRunProgress& progress) {
+                                  bool modelIsProject, const TVELUpdateRunHost& host, TUpdateRunProgress& progress) {
   TVELSettingsList& params = project.Settings.AltDB_DBParams;
   TVELSettingsList& options = project.Settings.AltDB_Options;
   const TVELDatabaseSettings& target = *newModel.DatabaseSettings;
@@ -212,6 +215,9 @@ TVELUpdateRunResult RunAlterRoad(TVELProject& project, TVELDataDictionary& newMo
   }
 
   const bool altered = generator.GenerateAlterScript(&newModel, &oldModel, &differences, scriptMode);
+  // A rename that was written or ran renames the server's own key names
+  // with it (the server's DDL is not rolled back by a later failure).
+  if (modelIsProject) FollowRenamedKeyNamesCommand(AppContext().UndoList, project.DataDictionary, generator.RenamedTables);
   if (!altered) {
     // A script the generator stopped on is as incomplete as a failed live
     // run: both are told, on every road.
@@ -388,7 +394,7 @@ TVELUpdateRunResult CompareAndUpdateDatabase(TVELProject& project, bool fromScri
     return TVELUpdateRunResult::Cancelled;
   // The alter reads the two models as the comparison read them.
   AlignComparedSpellings(*c.Copy, *c.Database);
-  return RunAlterRoad(project, *c.Copy, *c.Database, c.Differences, &c.Mapping, host, progress);
+  return RunAlterRoad(project, *c.Copy, *c.Database, c.Differences, &c.Mapping, true, host, progress);
 }
 
 TVELUpdateRunResult CompareVersionsAndUpdateDatabase(TVELProject& project, const TVELUpdateRunHost& host) {
@@ -441,5 +447,5 @@ TVELUpdateRunResult CompareVersionsAndUpdateDatabase(TVELProject& project, const
   if (!host.Windows->ShowAlterDatabaseOptions()) return TVELUpdateRunResult::Cancelled;
   // The archived-models road writes its script without asking and keeps the
   // versions' own schema names.
-  return RunAlterRoad(project, *to, *from, differences, nullptr, host, progress);
+  return RunAlterRoad(project, *to, *from, differences, nullptr, toNumber.empty(), host, progress);
 }

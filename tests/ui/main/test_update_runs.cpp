@@ -11,10 +11,12 @@
 #include <sstream>
 
 #include "compare/zDifferences.h"
+#include "dbaccess/zDBQuery.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "diagram/dgbase.h"
 #include "diagram/zDiagram.h"
 #include "model/zDataDictionary.h"
+#include "model/zConstraint.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "project/zGenerationRun.h"
@@ -42,6 +44,7 @@
 #include "utils/zPrompts.h"
 #include "zMainWindowFixture.h"
 #include "zModelTestSupport.h"
+#include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zTestPaths.h"
 #include "zUiTestSupport.h"
@@ -608,6 +611,80 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseAddsTheColumnInAPostgreSQLDatabase) {
   ImportDatabase(*database, parameters, nullptr, {}, nullptr, nullptr);
   EXPECT_NE(FindColumn(*database, "public.orders", "total"), nullptr);
   database->Clear();
+}
+
+// Live on MariaDB, through the run: a model read from the database has a
+// table renamed. The server renames the key it had named after the table
+// with it; the project's key takes that name in one undo step, and the next
+// run finds nothing to change.
+TEST_F(UpdateRunsTest, LiveUpdateDatabaseOnMariaDBKeepsTheServersKeyNamesThroughARename) {
+  TMyTestServer server;
+  if (!FindMyTestServer(server)) {
+    if (RunningInCI()) FAIL() << "no MariaDB test server";
+    GTEST_SKIP() << "no MariaDB test server (tests/with-db-servers.sh starts one)";
+  }
+  TMyScratchDatabase scratch(server, "update_runs_keys");
+  TVELSettingsList parameters;
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                   {"PORT", server.Port},
+                                   {"DATABASENAME", scratch.Name()},
+                                   {"USERNAME", server.User},
+                                   {"PASSWORD", server.Password}})
+    parameters.SetValue(key, value);
+  {
+    TMySQLConnection connection;
+    connection.Parameters.Assign(parameters);
+    connection.SetDBID("mysql8");
+    connection.Connect();
+    connection.ExecSQL("CREATE TABLE customer (id integer NOT NULL PRIMARY KEY)");
+    connection.ExecSQL(
+        "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, "
+        "FOREIGN KEY (customer_id) REFERENCES customer (id))");
+    connection.ExecSQL("INSERT INTO customer VALUES (1)");
+    connection.ExecSQL("INSERT INTO orders VALUES (1, 1)");
+    connection.Disconnect();
+  }
+  MakeProject("mysql8");
+  ImportDatabase(Model(), parameters, nullptr, {}, nullptr, nullptr);
+  TVELEntity* orders = Model().FindEntity("orders");
+  ASSERT_NE(orders, nullptr);
+  const auto keyName = [orders] {
+    const std::vector<TVELConstraint*> keys = orders->GetFKConstraints();
+    return keys.size() == 1 ? keys.front()->GetName() : std::string("keys: ") + std::to_string(keys.size());
+  };
+  ASSERT_EQ(keyName(), "orders_ibfk_1");
+  orders->SetName("purchase");
+  undo_.Clear();
+  windows_.CompareOptions = [&](TVELUpdateRunMode, bool) {
+    project_->Settings.UpdDB_DBParams.Assign(parameters);
+    project_->Settings.UpdDB_DBParams.SetValue("DBID", "mysql8");
+    return true;
+  };
+  windows_.AlterOptions = [&] {
+    project_->Settings.AltDB_DBParams.Assign(parameters);
+    project_->Settings.AltDB_DBParams.SetValue("SQLMODIFYFILE", "");
+    project_->Settings.AltDB_Options.SetValue("ARCHIVEMODEL", "0");
+    return true;
+  };
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, false, host_), TVELUpdateRunResult::Done);
+  EXPECT_EQ(prompter_.Boxes(), TStringList{});
+  EXPECT_EQ(windows_.Actions.size(), 1u) << JoinStrings(windows_.Actions, "\n");
+  EXPECT_EQ(keyName(), "purchase_ibfk_1");
+  ASSERT_EQ(undo_.Count(), 1);
+  EXPECT_EQ(undo_.GetAction(0)->Description, "follow the database's key names");
+
+  EXPECT_EQ(CompareAndUpdateDatabase(*project_, false, host_), TVELUpdateRunResult::Done);
+  EXPECT_EQ(windows_.Actions, TStringList{});
+  {
+    TMySQLConnection connection;
+    connection.Parameters.Assign(parameters);
+    connection.SetDBID("mysql8");
+    connection.Connect();
+    connection.OpenSQL("SELECT count(*) FROM purchase");
+    EXPECT_EQ(connection.Query->FieldAsString(connection.Query->Fields()[0].get()), "1");
+    connection.Query->Close();
+    connection.Disconnect();
+  }
 }
 
 // A script the generator stopped on is no more complete than a failed live
