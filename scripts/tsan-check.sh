@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 
 build=build-tsan
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLO_TSAN=ON -DVARLO_BUILD_BENCH=OFF >/dev/null
+# clang, as the other sanitized build: it compiles these programs in two thirds
+# of gcc's time.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLO_TSAN=ON -DVARLO_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs" --target varlo_data test_utils test_elements test_model test_project
 
 export VARLO_PARALLEL_FROM=2
