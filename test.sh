@@ -31,6 +31,8 @@ else
   extra=(-DVARLO_TEST_WHOLE_PROGRAMS=$whole)
 fi
 
+source scripts/compiler-cache.sh
+if [ $sanitize -eq 1 ]; then forget_other_compiler "$build" clang++; fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 

@@ -11,6 +11,8 @@ build=build-tsan
 jobs=${JOBS:-$(nproc)}
 # clang, as the other sanitized build: it compiles these programs in two thirds
 # of gcc's time.
+source scripts/compiler-cache.sh
+forget_other_compiler "$build" clang++
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARLO_TSAN=ON -DVARLO_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs" --target varlo_data test_utils test_elements test_model test_project
