@@ -257,23 +257,41 @@ bool TPostgreSQLServerTexts::IsSerialSequence(const TVELSequence& sequence, cons
          (TrimView(sequence.Cache).empty() || TrimView(sequence.Cache) == "1") && TrimView(sequence.Cycle).empty();
 }
 
-std::string TPostgreSQLServerTexts::RoutineCode(const TVELProcedure& routine, const std::string& written) {
-  // The code as a create script writes it: its placeholders filled.
-  TVELDatabaseSettings* settings = routine.GetDatabaseSettings();
-  if (settings == nullptr) return std::string();
-  auto& own = const_cast<TVELProcedure&>(routine);
-  const std::string kept = own.Code;
+namespace {
+
+// The code of a routine or trigger as a create script writes it, with written
+// in place of the model's code, its placeholders filled (fill calls the
+// filler) and its terminator cut; whether it opens as head says, match being
+// of statement.
+template <class TObject, class TFill>
+bool FilledStatement(const TObject& object, const std::string& written, TFill fill, const std::regex& head,
+                     std::string& statement, std::smatch& match) {
+  TVELDatabaseSettings* settings = object.GetDatabaseSettings();
+  if (settings == nullptr) return false;
+  auto& own = const_cast<TObject&>(object);
+  struct TCodeKept {
+    TObject& Object;
+    std::string Code;
+    ~TCodeKept() { Object.Code = std::move(Code); }
+  } kept{own, own.Code};
   own.Code = written;
-  const std::string code = TVELTemplateFiller(settings).FillProcedure(own, "%proccode%");
-  own.Code = kept;
+  TVELTemplateFiller filler(settings);
+  statement = std::string(TrimView(fill(filler, own)));
+  while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+    statement.pop_back();
+  return std::regex_search(statement, match, head);
+}
+
+}  // namespace
+
+std::string TPostgreSQLServerTexts::RoutineCode(const TVELProcedure& routine, const std::string& written) {
   // Only a statement that makes a routine is sent: the server checks its
   // body and runs none of it.
   static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(FUNCTION|PROCEDURE)\s)", std::regex::icase);
+  std::string statement;
   std::smatch match;
-  if (!std::regex_search(code, match, head)) return std::string();
-  std::string statement = std::string(TrimView(code));
-  while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
-    statement.pop_back();
+  const auto fill = [](TVELTemplateFiller& filler, TVELProcedure& own) { return filler.FillProcedure(own, "%proccode%"); };
+  if (!FilledStatement(routine, written, fill, head, statement, match)) return std::string();
   // The database's own routine is replaced inside the rolled-back
   // transaction, the model's made there.
   if (!match[1].matched)
@@ -284,21 +302,13 @@ std::string TPostgreSQLServerTexts::RoutineCode(const TVELProcedure& routine, co
 }
 
 std::string TPostgreSQLServerTexts::TriggerCode(const TVELTrigger& trigger, const std::string& written) {
-  TVELDatabaseSettings* settings = trigger.GetDatabaseSettings();
-  if (settings == nullptr) return std::string();
-  auto& own = const_cast<TVELTrigger&>(trigger);
-  const std::string kept = own.Code;
-  own.Code = written;
-  const std::string code = TVELTemplateFiller(settings).FillTrigger(own, "%triggercode%");
-  own.Code = kept;
   // Only a statement that makes a trigger is sent; a constraint trigger is
   // left as written.
   static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?TRIGGER\s)", std::regex::icase);
+  std::string statement;
   std::smatch match;
-  if (!std::regex_search(code, match, head)) return std::string();
-  std::string statement = std::string(TrimView(code));
-  while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
-    statement.pop_back();
+  const auto fill = [](TVELTemplateFiller& filler, TVELTrigger& own) { return filler.FillTrigger(own, "%triggercode%"); };
+  if (!FilledStatement(trigger, written, fill, head, statement, match)) return std::string();
   if (!match[1].matched) {
     const std::size_t word = statement.find_first_not_of(" \t\r\n", statement.find_first_of(" \t\r\n"));
     statement = "CREATE OR REPLACE " + statement.substr(word);
