@@ -148,6 +148,21 @@ std::string RunAlter(TComparison& c, TDBConnection& connection) {
   return JoinLines(engine.Lines, false);
 }
 
+// The comparison's alter is the one expected, runs without an error, and a
+// comparison after it finds nothing.
+void ExpectAlterRunsAndLeavesNoDifference(TVELDataDictionary& model, TDBConnection& connection,
+                                          const std::string& expected) {
+  {
+    TComparison c(model, connection, connection.Parameters);
+    EXPECT_EQ(AlterStatements(c, connection), expected);
+  }
+  {
+    TComparison c(model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(model, connection, connection.Parameters).Changes(), "");
+}
+
 using CompareWithDatabaseOnPostgreSQL = TPgServerTest;
 
 }  // namespace
@@ -229,19 +244,12 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
   AddTypedAttribute(*customer, "phone", "VARCHAR")->DataType->SetPropertyValue("Length", "20");
   model->SelectAllObjects();
 
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    EXPECT_EQ(AlterStatements(c, connection),
-              "BEGIN;\n"
-              "ALTER TABLE \"public\".\"customer\" ADD COLUMN \"phone\" VARCHAR(20);\n"
-              "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
-              "COMMIT;\n");
-  }
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    ASSERT_EQ(RunAlter(c, connection), "");
-  }
-  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectAlterRunsAndLeavesNoDifference(
+      *model, connection,
+      "BEGIN;\n"
+      "ALTER TABLE \"public\".\"customer\" ADD COLUMN \"phone\" VARCHAR(20);\n"
+      "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
+      "COMMIT;\n"));
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
@@ -279,18 +287,11 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed
   ASSERT_NE(customer, nullptr);
   customer->Attributes.FindByName("name")->SetName("full_name");
   model->SelectAllObjects();
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    EXPECT_EQ(AlterStatements(c, connection),
-              "BEGIN;\n"
-              "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
-              "COMMIT;\n");
-  }
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    ASSERT_EQ(RunAlter(c, connection), "");
-  }
-  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectAlterRunsAndLeavesNoDifference(
+      *model, connection,
+      "BEGIN;\n"
+      "ALTER TABLE \"public\".\"customer\" RENAME COLUMN \"name\" TO \"full_name\";\n"
+      "COMMIT;\n"));
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   connection.Disconnect();
@@ -451,18 +452,11 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, BareNamesNullDefaultsAndIndexConditionsC
     ASSERT_NE(session, nullptr);
     AddTypedAttribute(*session, "ended_by", "INTEGER");
     model->SelectAllObjects();
-    {
-      TComparison comparison(*model, connection, connection.Parameters);
-      EXPECT_EQ(AlterStatements(comparison, connection),
-                "BEGIN;\n"
-                "ALTER TABLE \"public\".\"session\" ADD COLUMN \"ended_by\" INTEGER;\n"
-                "COMMIT;\n");
-    }
-    {
-      TComparison comparison(*model, connection, connection.Parameters);
-      ASSERT_EQ(RunAlter(comparison, connection), "");
-    }
-    EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectAlterRunsAndLeavesNoDifference(
+        *model, connection,
+        "BEGIN;\n"
+        "ALTER TABLE \"public\".\"session\" ADD COLUMN \"ended_by\" INTEGER;\n"
+        "COMMIT;\n"));
   }
 }
 
@@ -550,17 +544,10 @@ TEST_F(CompareWithDatabaseOnMariaDB, AlterScriptHoldsOnlyTheRealChanges) {
   AddTypedAttribute(*customer, "phone", "VARCHAR")->DataType->SetPropertyValue("Length", "20");
   model->SelectAllObjects();
 
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    EXPECT_EQ(AlterStatements(c, connection),
-              "ALTER TABLE `customer` ADD COLUMN `phone` VARCHAR(20);\n"
-              "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n");
-  }
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    ASSERT_EQ(RunAlter(c, connection), "");
-  }
-  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectAlterRunsAndLeavesNoDifference(
+      *model, connection,
+      "ALTER TABLE `customer` ADD COLUMN `phone` VARCHAR(20);\n"
+      "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n"));
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM orders"), "2");
@@ -590,17 +577,10 @@ TEST_F(CompareWithDatabaseOnMariaDB, AColumnRenamedOutsideEveryIndexIsRenamed) {
   customer->Attributes.FindByName("name")->SetName("full_name");
   orders->Attributes.FindByName("note")->SetName("remark");
   model->SelectAllObjects();
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    EXPECT_EQ(AlterStatements(c, connection),
-              "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n"
-              "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n");
-  }
-  {
-    TComparison c(*model, connection, connection.Parameters);
-    ASSERT_EQ(RunAlter(c, connection), "");
-  }
-  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectAlterRunsAndLeavesNoDifference(
+      *model, connection,
+      "ALTER TABLE `customer` RENAME COLUMN `name` TO `full_name`;\n"
+      "ALTER TABLE `orders` RENAME COLUMN `note` TO `remark`;\n"));
   connection.Connect();
   EXPECT_EQ(FirstColumnOf(connection, "SELECT full_name FROM customer ORDER BY id"), "Ann,Bob");
   EXPECT_EQ(FirstColumnOf(connection, "SELECT remark FROM orders ORDER BY id"), "none,none");
