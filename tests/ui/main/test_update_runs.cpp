@@ -568,6 +568,17 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseAltersTheSqliteFileAndReportsAFailure) 
   EXPECT_TRUE(prompter_.ProgressHidden());
 }
 
+// The connection parameters of a test server's database.
+template <class TServer>
+void SetLoginParameters(TVELSettingsList& parameters, const TServer& server, const std::string& database) {
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
+                                   {"PORT", server.Port},
+                                   {"DATABASENAME", database},
+                                   {"USERNAME", server.User},
+                                   {"PASSWORD", server.Password}})
+    parameters.SetValue(key, value);
+}
+
 TEST_F(UpdateRunsTest, LiveUpdateDatabaseAddsTheColumnInAPostgreSQLDatabase) {
   TPgTestServer server;
   if (!FindPgTestServer(server)) {
@@ -576,12 +587,7 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseAddsTheColumnInAPostgreSQLDatabase) {
   }
   TPgScratchDatabase scratch(server, "update_runs");
   TVELSettingsList parameters;
-  for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
-                                   {"PORT", server.Port},
-                                   {"DATABASENAME", scratch.Name()},
-                                   {"USERNAME", server.User},
-                                   {"PASSWORD", server.Password}})
-    parameters.SetValue(key, value);
+  SetLoginParameters(parameters, server, scratch.Name());
   {
     TPostgreSQLConnection connection;
     connection.Parameters.Assign(parameters);
@@ -625,12 +631,7 @@ TEST_F(UpdateRunsTest, LiveUpdateDatabaseOnMariaDBKeepsTheServersKeyNamesThrough
   }
   TMyScratchDatabase scratch(server, "update_runs_keys");
   TVELSettingsList parameters;
-  for (const auto& [key, value] : {std::pair<const char*, std::string>{"HOST", server.Host},
-                                   {"PORT", server.Port},
-                                   {"DATABASENAME", scratch.Name()},
-                                   {"USERNAME", server.User},
-                                   {"PASSWORD", server.Password}})
-    parameters.SetValue(key, value);
+  SetLoginParameters(parameters, server, scratch.Name());
   {
     TMySQLConnection connection;
     connection.Parameters.Assign(parameters);
