@@ -16,7 +16,7 @@ PACKAGES=(
   mdbtools-dev mdbtools
   python3-dbf libdbd-xbase-perl python3-html5lib
   pxlib-dev libqpdf-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
 )
 
 missing=()

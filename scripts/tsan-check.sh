@@ -21,13 +21,23 @@ export VARLO_PARALLEL_FROM=2
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
 cd "$build"
-./bin/test_utils --gtest_filter='WorkShare.*' --gtest_brief=1
 # This leg starts no database server: the live tests of these programs run
 # in the plain and sanitized legs, which start theirs.
 live='-GenerationOnPostgreSQL.*'
-for program in test_elements test_model test_project; do
-  ./bin/$program --gtest_brief=1 --gtest_filter="$live"
+# The model's tests, the longest, run beside the others.
+./bin/test_model --gtest_brief=1 --gtest_filter="$live" >test_model.tsan.log 2>&1 &
+model=$!
+status=0
+./bin/test_utils --gtest_filter='WorkShare.*' --gtest_brief=1 || status=1
+for program in test_elements test_project; do
+  [ $status -eq 0 ] || break
+  ./bin/$program --gtest_brief=1 --gtest_filter="$live" || status=1
 done
-# Every program above stops the script at its first failure or race.
+wait $model || status=1
+cat test_model.tsan.log
+if [ $status -ne 0 ]; then
+  echo "tsan: a program failed or found a race (its output is above)"
+  exit 1
+fi
 echo "ThreadSanitizer found no race"
 echo "tsan: 4 passed, 0 failed"
