@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "diagram/dgImageExport.h"
@@ -223,18 +224,24 @@ TEST(ReportHtmlForQt, StylesAndFontSizesOnlyInsideTags) {
 // ---------------------------------------------------------------- the RTF writer
 
 TEST(ReportConversion, NeedsARunningGuiApplication) {
-  // CTest runs each test in a process of its own; a run of the whole program
-  // may have made the application already.
-  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "an application runs already in this process";
+  // A run of the whole program has made the application already by the time
+  // this case comes: the conversions run in a fresh process of the program
+  // (the "threadsafe" style starts the program again for this case alone),
+  // so the case never depends on the order the cases run in.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const fs::path dir = MakeTestTempDir();
   WriteBytes(dir / "doc.html", "<html><body>x</body></html>");
-  const std::function<void(const fs::path&, const fs::path&)> conversions[] = {
-      [](const fs::path& in, const fs::path& out) { ConvertReportToRtf(in, out, {}); },
-      [](const fs::path& in, const fs::path& out) { ConvertReportToPdf(in, out, {}); }};
-  for (const auto& convert : conversions)
-    EXPECT_EQ(ErrorOf([&] { convert(dir / "doc.html", dir / "doc.out"); }),
-              "RTF and PDF output need a running graphical application.");
-  EXPECT_FALSE(fs::exists(dir / "doc.out"));
+  const auto convertWithoutApplication = [&] {
+    bool refused = QCoreApplication::instance() == nullptr;
+    const std::function<void(const fs::path&, const fs::path&)> conversions[] = {
+        [](const fs::path& in, const fs::path& out) { ConvertReportToRtf(in, out, {}); },
+        [](const fs::path& in, const fs::path& out) { ConvertReportToPdf(in, out, {}); }};
+    for (const auto& convert : conversions)
+      refused = refused && ErrorOf([&] { convert(dir / "doc.html", dir / "doc.out"); }) ==
+                               "RTF and PDF output need a running graphical application.";
+    std::exit(refused && !fs::exists(dir / "doc.out") ? 0 : 1);
+  };
+  EXPECT_EXIT(convertWithoutApplication(), ::testing::ExitedWithCode(0), "");
   fs::remove_all(dir);
 }
 

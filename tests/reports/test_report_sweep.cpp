@@ -5,6 +5,7 @@
 // small model with an object of every kind shows each kind's heading.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -110,21 +111,20 @@ protected:
   }
 };
 
-// The corpus model and the folder of the runs.
-struct TCorpusModel {
+// The real-world sources and the two sample databases in every dialect, by
+// name: each is a case of its own, so that the runs, which cost most under
+// the sanitizers, spread over the shards of the program.
+struct TCorpusEntry {
   std::string Name;
   std::string Target;
-  std::unique_ptr<TVELDataDictionary> Model;
+  bool Sample = false;  // a file of the sample databases, not a source
 };
 
-// The real-world sources and the two sample databases in every dialect.
-std::vector<TCorpusModel> CorpusModels() {
-  std::vector<TCorpusModel> models;
-  for (const TSource& source : Sources()) {
-    TRealImport run = ImportSource(source);
-    models.push_back({source.Name, source.Target, std::move(run.Model)});
-  }
-  const fs::path samples = CorpusSqlDir();
+void PrintTo(const TCorpusEntry& entry, std::ostream* out) { *out << entry.Name; }
+
+std::vector<TCorpusEntry> CorpusEntries() {
+  std::vector<TCorpusEntry> entries;
+  for (const TSource& source : Sources()) entries.push_back({source.Name, source.Target, false});
   const std::map<std::string, std::string> dialects = {
       {"chinook/Chinook_Db2.sql", "db2luw11"},           {"chinook/Chinook_MySql.sql", "mysql8"},
       {"chinook/Chinook_Oracle.sql", "oracle11"},        {"chinook/Chinook_PostgreSql.sql", "postgresql9"},
@@ -132,48 +132,72 @@ std::vector<TCorpusModel> CorpusModels() {
       {"sakila/db2-sakila-schema.sql", "db2luw11"},      {"sakila/mysql-sakila-schema.sql", "mysql8"},
       {"sakila/oracle-sakila-schema.sql", "oracle11"},   {"sakila/postgres-sakila-schema.sql", "postgresql9"},
       {"sakila/sql-server-sakila-schema.sql", "mssqlserver2016"}, {"sakila/sqlite-sakila-schema.sql", "sqlite3"}};
-  for (const auto& [file, target] : dialects) {
-    TRealImport run = ImportScriptFile(samples / file, target);
-    models.push_back({file, target, std::move(run.Model)});
-  }
-  return models;
+  for (const auto& [file, target] : dialects) entries.push_back({file, target, true});
+  return entries;
+}
+
+std::unique_ptr<TVELDataDictionary> ImportEntry(const TCorpusEntry& entry) {
+  if (entry.Sample) return ImportScriptFile(fs::path(CorpusSqlDir()) / entry.Name, entry.Target).Model;
+  for (const TSource& source : Sources())
+    if (source.Name == entry.Name) return ImportSource(source).Model;
+  return nullptr;
+}
+
+class ReportSweepCorpus : public ReportSweep, public ::testing::WithParamInterface<TCorpusEntry> {};
+
+std::string EntryCaseName(const ::testing::TestParamInfo<TCorpusEntry>& info) {
+  std::string name;
+  for (const char c : info.param.Name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 }  // namespace
 
-TEST_F(ReportSweep, EveryCorpusModelInEveryFormatWithEverythingOnAndOff) {
+TEST_P(ReportSweepCorpus, InEveryFormatWithEverythingOnAndOff) {
   REQUIRE_REAL_CORPUS();
   REQUIRE_SQL_CORPUS();
-  int kinds[8] = {};
-  for (TCorpusModel& corpus : CorpusModels()) {
-    SCOPED_TRACE(corpus.Name);
-    TVELDataDictionary& model = *corpus.Model;
+  const TCorpusEntry& corpus = GetParam();
+  std::unique_ptr<TVELDataDictionary> imported = ImportEntry(corpus);
+  ASSERT_NE(imported, nullptr);
+  TVELDataDictionary& model = *imported;
+  for (const bool on : {true, false}) {
+    TVELReportGenerator generator;
+    generator.SetDbId(corpus.Target);
+    generator.TitlePageSettings.SetValue("Title", corpus.Name);
+    TickEverything(generator, on);
+    const std::string label = on ? "on" : "off";
+    const fs::path html = Run(generator, model, "HTML", label + "-html");
+    EXPECT_TRUE(fs::exists(html)) << label;
+    if (on) ExpectEveryObjectHeaded(generator, model, html.parent_path());
+    if (on) SelectFirstObjects(generator, model, 1);
+    const fs::path rtf = Run(generator, model, "RTF", label + "-rtf");
+    EXPECT_TRUE(ReadBytes(rtf).starts_with("{\\rtf1")) << label;
+    const fs::path pdf = Run(generator, model, "PDF", label + "-pdf");
+    EXPECT_TRUE(ReadBytes(pdf).starts_with("%PDF")) << label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ReportSweepCorpus, ::testing::ValuesIn(CorpusEntries()), EntryCaseName);
+
+// The corpus brings every kind of object a report has a chapter for but
+// rules, which no import makes: the sweep above reports each of them.
+TEST_F(ReportSweep, CorpusBringsEveryKindOfObject) {
+  REQUIRE_REAL_CORPUS();
+  REQUIRE_SQL_CORPUS();
+  std::vector<int> kinds(ReportKindPages().size());
+  for (const TCorpusEntry& corpus : CorpusEntries()) {
+    std::unique_ptr<TVELDataDictionary> model = ImportEntry(corpus);
+    ASSERT_NE(model, nullptr) << corpus.Name;
     for (const TVELReportKindPages& kind : ReportKindPages()) {
       TVELObjectRefs objects;
       TVELReportGenerator counter;
       counter.SetDbId(corpus.Target);
       TickEverything(counter, true);
-      counter.DataDictionary = &model;
+      counter.DataDictionary = model.get();
       counter.CollectObjects(objects, kind.Type);
       if (objects.Count() > 0) ++kinds[&kind - ReportKindPages().data()];
     }
-    for (const bool on : {true, false}) {
-      TVELReportGenerator generator;
-      generator.SetDbId(corpus.Target);
-      generator.TitlePageSettings.SetValue("Title", corpus.Name);
-      TickEverything(generator, on);
-      const std::string label = on ? "on" : "off";
-      const fs::path html = Run(generator, model, "HTML", label + "-html");
-      EXPECT_TRUE(fs::exists(html)) << label;
-      if (on) ExpectEveryObjectHeaded(generator, model, html.parent_path());
-      if (on) SelectFirstObjects(generator, model, 1);
-      const fs::path rtf = Run(generator, model, "RTF", label + "-rtf");
-      EXPECT_TRUE(ReadBytes(rtf).starts_with("{\\rtf1")) << label;
-      const fs::path pdf = Run(generator, model, "PDF", label + "-pdf");
-      EXPECT_TRUE(ReadBytes(pdf).starts_with("%PDF")) << label;
-    }
   }
-  // The corpus brings every kind but rules, which no import makes.
   for (std::size_t i = 0; i < ReportKindPages().size(); ++i) {
     if (ReportKindPages()[i].Type == TVELObjectType::Rule) continue;
     EXPECT_GT(kinds[i], 0) << "no corpus model has " << ReportKindPages()[i].DetailsFile;
