@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "zFolderDriverFixture.h"
 #include "zModelTestSupport.h"
@@ -43,6 +45,8 @@ TEST(DBISAMDriver, TypeNamesOfTheEngineFieldTypes) {
       {TFieldType::ftString, "VARCHAR"},   {TFieldType::ftWord, "WORD"},       {TFieldType::ftCurrency, "MONEY"},
       {TFieldType::ftBCD, "DECIMAL"},      {TFieldType::ftDateTime, "TIMESTAMP"}, {TFieldType::ftAutoInc, "AUTOINC"},
       {TFieldType::ftFixedChar, "CHAR"},   {TFieldType::ftGuid, "GUID"},       {TFieldType::ftWideString, "VARCHAR"},
+      // Bytes of varying length keep a byte type of their own.
+      {TFieldType::ftVarBytes, "VARBYTES"},
   };
   for (const auto& [type, name] : cases) EXPECT_EQ(DBISAMTypeName(type), name);
 }
@@ -115,22 +119,122 @@ TEST(DBISAMDriver, RecordedTablesImportKeysAndIndexes) {
   EXPECT_EQ(loose->GetIndex(0)->IndexSortOption, "ASC");
 }
 
-TEST(DBISAMDriver, ARealFolderListsItsTablesAndEachImportSaysWhyItFails) {
+namespace {
+
+struct TDBISAMColumnSpec {
+  std::string Name;
+  uint16_t Code;
+  uint16_t Length;  // declared length, where the type has one
+};
+
+void PutLE16(std::string& bytes, std::size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// A DBISAM 4 table file as public notes on the format describe it: a 512-byte
+// header, a 768-byte block per column, then rows (here none but filler).
+std::string DBISAMTableFile(const std::string& description, const std::vector<TDBISAMColumnSpec>& columns,
+                            bool encrypted = false) {
+  std::string bytes(0x200 + columns.size() * 0x300, '\0');
+  uint16_t offset = 25;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::size_t block = 0x200 + i * 0x300;
+    PutLE16(bytes, block, static_cast<uint16_t>(i + 1));
+    bytes[block + 2] = static_cast<char>(columns[i].Name.size());
+    bytes.replace(block + 3, columns[i].Name.size(), columns[i].Name);
+    PutLE16(bytes, block + 0xA4, columns[i].Code);
+    PutLE16(bytes, block + 0xA6, columns[i].Length);
+    PutLE16(bytes, block + 0xAC, offset);
+    offset = static_cast<uint16_t>(offset + 1 + std::max<uint16_t>(columns[i].Length, 8));
+  }
+  PutLE16(bytes, 0x2D, offset);
+  PutLE16(bytes, 0x2F, static_cast<uint16_t>(columns.size()));
+  bytes[0x47] = static_cast<char>(description.size());
+  bytes.replace(0x48, description.size(), description);
+  bytes[0xAC] = encrypted ? 1 : 0;
+  return bytes + std::string(64, 'r');
+}
+
+}  // namespace
+
+// The engine on this platform reads each table's description and columns
+// from its file's header: every type code of the format, with its length
+// where it has one; a damaged or encrypted file is refused by name and the
+// other tables come in; statements and changes stay refused.
+TEST(DBISAMDriver, ARealFolderReadsItsTablesFromTheirHeaders) {
   TDBISAMFixture f(false);
   EXPECT_FALSE(f.Connection->IsConnected());
-  TStringList names;
-  f.Connection->GetTableNames(names, false);
-  EXPECT_TRUE(names.empty());
-  WriteBytes(f.Dir + "/T.dat", "not a table");
-  WriteBytes(f.Dir + "/u.DAT", "not a table");
+  const std::vector<std::pair<TDBISAMColumnSpec, std::string>> columns = {
+      {{"Name", 0x0001, 30}, "VARCHAR/30"},     {{"Born", 0x0002, 0}, "DATE/0"},
+      {{"Photo", 0x0003, 0}, "BLOB/0"},         {{"Notes", 0x1603, 0}, "MEMO/0"},
+      {{"Logo", 0x1A03, 0}, "GRAPHIC/0"},       {{"Active", 0x0004, 0}, "BOOLEAN/0"},
+      {{"Small", 0x0005, 0}, "SMALLINT/0"},     {{"Count", 0x0006, 0}, "INTEGER/0"},
+      {{"Big", 0x0012, 0}, "LARGEINT/0"},       {{"Ratio", 0x0007, 0}, "FLOAT/0"},
+      {{"Price", 0x1507, 0}, "MONEY/0"},        {{"Exact", 0x0008, 4}, "DECIMAL/4"},
+      {{"Raw", 0x0009, 16}, "BYTES/16"},        {{"VarRaw", 0x000F, 12}, "VARBYTES/12"},
+      {{"At", 0x000A, 0}, "TIME/0"},            {{"Stamp", 0x000B, 0}, "TIMESTAMP/0"},
+      {{"Word", 0x000C, 0}, "WORD/0"},          {{"Id", 0x1D06, 0}, "AUTOINC/0"},
+      {{"Code", 0x1F01, 3}, "CHAR/3"},          {{"Guid", 0x3201, 38}, "GUID/38"},
+      {{"Größe", 0x0006, 0}, "INTEGER/0"},
+  };
+  std::vector<TDBISAMColumnSpec> specs;
+  for (const auto& [spec, expected] : columns) specs.push_back(spec);
+  // Names and descriptions are Windows-1252 in the file.
+  specs.back().Name = "Gr\xF6\xDF" "e";
+  WriteBytes(f.Dir + "/People.dat", DBISAMTableFile("Everybody we know", specs));
+  std::string cut = DBISAMTableFile("", {{"A", 0x0006, 0}, {"B", 0x0006, 0}});
+  WriteBytes(f.Dir + "/Cut.dat", cut.substr(0, 0x200 + 0x300 + 10));
+  WriteBytes(f.Dir + "/Secret.dat", DBISAMTableFile("", {{"A", 0x0006, 0}}, true));
+  WriteBytes(f.Dir + "/Odd.dat", DBISAMTableFile("", {{"A", 0x7777, 0}}));
+  WriteBytes(f.Dir + "/Tiny.dat", "not a table");
   EXPECT_TRUE(f.Connection->IsConnected());
+
+  // The engine's field definitions give the type names and lengths.
+  TDBISAMFileEngine engine;
+  const TDBISAMTableDef def = engine.OpenTable(f.Dir, "people");
+  EXPECT_EQ(def.Description, "Everybody we know");
+  ASSERT_EQ(def.Fields.size(), columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    EXPECT_EQ(DBISAMTypeName(def.Fields[i].DataType) + "/" + std::to_string(def.Fields[i].Size), columns[i].second)
+        << columns[i].first.Name;
+  EXPECT_EQ(def.Fields.back().Name, "Größe");
+
   auto model = f.Import();
-  EXPECT_EQ(f.Errors(), (std::vector<std::string>{
-                            "Error while retrieving table \"T\".DBISAM tables are not supported on this platform.",
-                            "Error while retrieving table \"u\".DBISAM tables are not supported on this platform."}));
-  // The entities stay, as far as they got.
-  EXPECT_NE(model->FindEntity("T"), nullptr);
-  EXPECT_EQ(ReadBytes(f.Dir + "/T.dat"), "not a table");
+  TVELEntity* people = model->FindEntity("People");
+  ASSERT_NE(people, nullptr);
+  EXPECT_EQ(people->Comment, "Everybody we know");
+  ASSERT_EQ(people->Attributes.Count(), static_cast<int>(columns.size()));
+  EXPECT_EQ(people->GetAttribute(0)->DataType->GetPropertyValue("DataType"), "VARCHAR");
+  EXPECT_EQ(people->GetAttribute(0)->DataType->Length, "30");
+  const auto named = [&](const std::string& file) { return PathForMessage(fs::path(f.Dir + "/" + file)); };
+  std::vector<std::string> errors = f.Errors();
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "Error while retrieving table \"Cut\".The DBISAM table file \"" + named("Cut.dat") +
+                            "\" is damaged: its header does not fit the file.",
+                        "Error while retrieving table \"Odd\".Column \"A\" of DBISAM table file \"" + named("Odd.dat") +
+                            "\" has a type this program does not know (30583).",
+                        "Error while retrieving table \"Secret\".The DBISAM table file \"" + named("Secret.dat") +
+                            "\" is encrypted: its columns cannot be read.",
+                        "Error while retrieving table \"Tiny\".File \"" + named("Tiny.dat") + "\" is no DBISAM table.",
+                    }));
+  const std::vector<std::string> infos = f.Messages(TVELMessageKind::Info);
+  EXPECT_NE(std::find(infos.begin(), infos.end(),
+                      "The indexes of table \"People\" are not read: the layout of DBISAM index files (\".idx\") is "
+                      "not publicly described."),
+            infos.end());
+  // Statements and changes keep their refusal; the files stay as they were.
+  EXPECT_EQ(ErrorOf([&] { f.Connection->ExecSQL("DROP TABLE \"People\""); }), kDBISAMUnsupportedText);
+  EXPECT_EQ(ReadBytes(f.Dir + "/Tiny.dat"), "not a table");
+}
+
+// Every cut of a table file is refused with a message, never read past its end.
+TEST(DBISAMDriver, EveryCutOfATableFileIsRefused) {
+  const std::string whole = DBISAMTableFile("d", {{"A", 0x0001, 10}, {"B", 0x0006, 0}});
+  for (std::size_t size = 0; size < 0x200 + 2 * 0x300; size += 37)
+    EXPECT_THROW(ParseDBISAMTableHeader(std::string_view(whole).substr(0, size), size, "T.dat"), EVELError) << size;
+  EXPECT_EQ(ParseDBISAMTableHeader(whole, whole.size(), "T.dat").Fields.size(), 2u);
 }
 
 namespace {

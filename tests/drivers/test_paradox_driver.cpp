@@ -289,23 +289,6 @@ TEST(ParadoxDriver, RecordedImportReadsKeysIndexesChecksAndLinks) {
   EXPECT_EQ(relationships[0]->Pairs.Count(), 1);
 }
 
-TEST(ParadoxDriver, WhatTheFilesCannotTellIsAWarningOrAnError) {
-  TParadoxFixture f;
-  f.Connection->ExecSQL("CREATE TABLE \"A.db\" (X INTEGER)");
-  f.Connection->ExecSQL("CREATE TABLE \"B.db\" (Y INTEGER)");
-  WriteBytes(f.Dir + "/A.VAL", "checks and links");
-  WriteBytes(f.Dir + "/B.X01", "secondary index");
-  WriteBytes(f.Dir + "/B.Y01", "secondary index");
-  auto model = f.Import();
-  const std::string unsupported = kParadoxUnsupportedText;
-  EXPECT_EQ(f.Errors(),
-            (std::vector<std::string>{"Error while retrieving advanced column settings for table \"A\"." + unsupported}));
-  // Once per table, though the links of A fail as well.
-  EXPECT_EQ(f.Messages(TVELMessageKind::Warning),
-            (std::vector<std::string>{"Table \"B\": " + unsupported, "Table \"A\": " + unsupported}));
-  EXPECT_EQ(ParadoxColumnText(*model, "A", "X"), "INTEGER/0/0");
-}
-
 TEST(ParadoxDriver, LiveStepsOnFilesGoThroughTheEngine) {
   TParadoxFixture f(true);
   auto model = NewModel("paradoxtest");

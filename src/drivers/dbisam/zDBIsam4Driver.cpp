@@ -1,5 +1,9 @@
 #include "drivers/dbisam/zDBIsam4Driver.h"
 
+#include <algorithm>
+
+#include "drivers/xbase/zFileCodePage.h"
+#include "drivers/xbase/zTableFileName.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -9,6 +13,7 @@
 #include "model/zIndex.h"
 #include "sqltext/zDBUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zByteOrder.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
@@ -38,6 +43,8 @@ std::string DBISAMTypeName(TFieldType type) {
     case TFieldType::ftTime: return "TIME";
     case TFieldType::ftDateTime: return "TIMESTAMP";
     case TFieldType::ftBytes: return "BYTES";
+    // Not text: the target's own type for bytes of varying length.
+    case TFieldType::ftVarBytes: return "VARBYTES";
     case TFieldType::ftAutoInc: return "AUTOINC";
     case TFieldType::ftBlob: return "BLOB";
     case TFieldType::ftMemo: return "MEMO";
@@ -51,16 +58,103 @@ std::string DBISAMTypeName(TFieldType type) {
 
 // ---- engines
 
-TDBISAMTableDef TDBISAMUnsupportedEngine::OpenTable(const fs::path&, std::string_view) {
+namespace {
+
+// The header of a table file: 512 bytes, then one 768-byte block per column.
+constexpr std::size_t kHeaderBytes = 0x200;
+constexpr std::size_t kColumnBlockBytes = 0x300;
+constexpr std::size_t kRowSizeAt = 0x2D, kColumnCountAt = 0x2F;
+constexpr std::size_t kDescriptionLengthAt = 0x47, kDescriptionAt = 0x48, kDescriptionEnd = 0xC1;
+constexpr std::size_t kEncryptedAt = 0xAC;
+// In a column block: its number (from 1), the name's length and the name,
+// the type, the declared length and the place in the row.
+constexpr std::size_t kColumnNameLengthAt = 0x02, kColumnNameAt = 0x03, kColumnTypeAt = 0xA4;
+constexpr std::size_t kColumnLengthAt = 0xA6, kColumnOffsetAt = 0xAC;
+constexpr int kMaxColumns = 1024;
+
+struct TDBISAMType {
+  uint16_t Code;
+  TFieldType Type;
+  bool Sized;  // the declared length is the field's size
+};
+
+constexpr TDBISAMType kDBISAMTypes[] = {
+    {0x0001, TFieldType::ftString, true},     {0x0002, TFieldType::ftDate, false},
+    {0x0003, TFieldType::ftBlob, false},      {0x1603, TFieldType::ftMemo, false},
+    {0x1A03, TFieldType::ftGraphic, false},   {0x0004, TFieldType::ftBoolean, false},
+    {0x0005, TFieldType::ftSmallint, false},  {0x0006, TFieldType::ftInteger, false},
+    {0x0012, TFieldType::ftLargeint, false},  {0x0007, TFieldType::ftFloat, false},
+    {0x1507, TFieldType::ftCurrency, false},  {0x0008, TFieldType::ftBCD, true},
+    {0x0009, TFieldType::ftBytes, true},      {0x000F, TFieldType::ftVarBytes, true},
+    {0x000A, TFieldType::ftTime, false},      {0x000B, TFieldType::ftDateTime, false},
+    {0x000C, TFieldType::ftWord, false},      {0x1D06, TFieldType::ftAutoInc, false},
+    {0x1F01, TFieldType::ftFixedChar, true},  {0x3201, TFieldType::ftGuid, true},
+};
+
+}  // namespace
+
+TDBISAMTableDef ParseDBISAMTableHeader(std::string_view bytes, uint64_t fileSize, const std::string& shown) {
+  const std::string misfit = Fmt("The DBISAM table file \"%s\" is damaged: its header does not fit the file.", shown);
+  if (bytes.size() < kHeaderBytes || fileSize < kHeaderBytes)
+    throw EVELError(Fmt("File \"%s\" is no DBISAM table.", shown));
+  const int columns = GetLE16(bytes, kColumnCountAt);
+  const int rowSize = GetLE16(bytes, kRowSizeAt);
+  if (columns < 1 || columns > kMaxColumns || rowSize < 1) throw EVELError(misfit);
+  const std::size_t end = kHeaderBytes + static_cast<std::size_t>(columns) * kColumnBlockBytes;
+  if (end > fileSize || end > bytes.size()) throw EVELError(misfit);
+  // Encrypted tables keep their column blocks encrypted: nothing of them can
+  // be read without the password, which this program never asks for.
+  if (static_cast<uint8_t>(bytes[kEncryptedAt]) != 0)
+    throw EVELError(Fmt("The DBISAM table file \"%s\" is encrypted: its columns cannot be read.", shown));
+  const TFileCodePage codePage;  // DBISAM 4 keeps its texts in Windows-1252
+  TDBISAMTableDef def;
+  const std::size_t descriptionLength = static_cast<uint8_t>(bytes[kDescriptionLengthAt]);
+  if (kDescriptionAt + descriptionLength > kDescriptionEnd) throw EVELError(misfit);
+  def.Description = codePage.ToText(bytes.substr(kDescriptionAt, descriptionLength));
+  for (int i = 0; i < columns; ++i) {
+    const std::string_view block = bytes.substr(kHeaderBytes + static_cast<std::size_t>(i) * kColumnBlockBytes,
+                                                kColumnBlockBytes);
+    const std::size_t nameLength = static_cast<uint8_t>(block[kColumnNameLengthAt]);
+    if (GetLE16(block, 0) != i + 1 || nameLength == 0 || kColumnNameAt + nameLength > kColumnTypeAt ||
+        GetLE16(block, kColumnOffsetAt) >= rowSize)
+      throw EVELError(misfit);
+    TDBISAMFieldDef field;
+    field.Name = codePage.ToText(block.substr(kColumnNameAt, nameLength));
+    const uint16_t code = GetLE16(block, kColumnTypeAt);
+    const auto type = std::find_if(std::begin(kDBISAMTypes), std::end(kDBISAMTypes),
+                                   [&](const TDBISAMType& t) { return t.Code == code; });
+    if (type == std::end(kDBISAMTypes))
+      throw EVELError(Fmt("Column \"%s\" of DBISAM table file \"%s\" has a type this program does not know (%d).",
+                          field.Name, shown, static_cast<int>(code)));
+    field.DataType = type->Type;
+    if (type->Sized) field.Size = GetLE16(block, kColumnLengthAt);
+    def.Fields.push_back(std::move(field));
+  }
+  def.IndexesUnread = "the layout of DBISAM index files (\".idx\") is not publicly described";
+  return def;
+}
+
+TDBISAMTableDef TDBISAMFileEngine::OpenTable(const fs::path& folder, std::string_view table) {
+  CheckTableFileName(table, "DBISAM");
+  std::vector<fs::path> found;
+  FindFiles(folder, std::string(table) + ".dat", found);
+  if (found.empty()) throw EVELError(Fmt("Table \"%s\" does not exist.", table));
+  const fs::path& file = found.front();
+  const std::string shown = PathForMessage(file);
+  std::error_code ec;
+  const uintmax_t fileSize = fs::file_size(file, ec);
+  if (ec) throw EVELError(Fmt("Cannot open file \"%s\".", shown));
+  const std::size_t head = std::min<uintmax_t>(
+      fileSize, kHeaderBytes + static_cast<std::size_t>(kMaxColumns) * kColumnBlockBytes);
+  return ParseDBISAMTableHeader(ReadFileHead(file, head), fileSize, shown);
+}
+TDBISAMResult TDBISAMFileEngine::Run(const fs::path&, const std::string&, const TDBParams&) {
   throw EVELError(kDBISAMUnsupportedText);
 }
-TDBISAMResult TDBISAMUnsupportedEngine::Run(const fs::path&, const std::string&, const TDBParams&) {
+void TDBISAMFileEngine::RenameTable(const fs::path&, std::string_view, std::string_view) {
   throw EVELError(kDBISAMUnsupportedText);
 }
-void TDBISAMUnsupportedEngine::RenameTable(const fs::path&, std::string_view, std::string_view) {
-  throw EVELError(kDBISAMUnsupportedText);
-}
-void TDBISAMUnsupportedEngine::AlterTable(const fs::path&, std::string_view, const TDBISAMTableChange&) {
+void TDBISAMFileEngine::AlterTable(const fs::path&, std::string_view, const TDBISAMTableChange&) {
   throw EVELError(kDBISAMUnsupportedText);
 }
 
@@ -179,7 +273,7 @@ void TDBISAM4Query::PrepareParams() {
 
 // ---- connection
 
-TDBISAM4Connection::TDBISAM4Connection() : engine_(std::make_unique<TDBISAMUnsupportedEngine>()) {
+TDBISAM4Connection::TDBISAM4Connection() : engine_(std::make_unique<TDBISAMFileEngine>()) {
   EmptyStringMarker = kSentinel;
   AttachQuery(CreateQuery());
   AttachRestructure(std::make_unique<TDBISAM4Restructure>(this));
@@ -230,6 +324,9 @@ void TDBISAM4Connection::RevEngColumns(TVELEntity* entity) {
 
 void TDBISAM4Connection::RevEngIndexes(TVELEntity* entity) {
   const TDBISAMTableDef def = Engine().OpenTable(Folder(), entity->GetName());
+  if (!def.IndexesUnread.empty())
+    Log(TVELMessageKind::Info, entity,
+        Fmt("The indexes of table \"%s\" are not read: %s.", entity->GetName(), def.IndexesUnread));
   for (std::size_t i = 0; i < def.Indexes.size(); ++i) {
     const TDBISAMIndexDef& definition = def.Indexes[i];
     if (i == 0 && definition.Primary) continue;

@@ -2,8 +2,10 @@
 // The DBISAM 4 driver (driver name "DBISAM4Driver.DLL"): a folder of DBISAM
 // tables ("*.dat" files) is the database. The engine that reads and changes
 // those files stands behind IVELDBISAMEngine. No DBISAM library exists for
-// Linux: the engine the factory gives lists the folder and refuses every
-// open, statement and change; tests hand in a recorded engine.
+// Linux: the engine the factory gives reads a table's description and
+// columns from its file's own header, as public notes on the format describe
+// it, and refuses every statement and change; tests of those hand in a
+// recorded engine.
 //
 // An empty text is stored as the sentinel "`~~`" and read back as empty.
 #include <filesystem>
@@ -37,6 +39,9 @@ struct TDBISAMTableDef {
   std::string Description;
   std::vector<TDBISAMFieldDef> Fields;
   std::vector<TDBISAMIndexDef> Indexes;
+  // Why the indexes are not there (the engine could not read them), for an
+  // Info line; empty when they are.
+  std::string IndexesUnread;
 };
 
 // What a statement handed back.
@@ -72,10 +77,13 @@ public:
 // "DBISAM tables are not supported on this platform."
 extern const char* const kDBISAMUnsupportedText;
 
-// The engine on this platform: no DBISAM library exists for it.
-class TDBISAMUnsupportedEngine : public IVELDBISAMEngine {
+// The engine on this platform: the table files' headers are read by the
+// project's own code; statements and changes are refused.
+class TDBISAMFileEngine : public IVELDBISAMEngine {
 public:
-  TDBISAMTableDef OpenTable(const std::filesystem::path&, std::string_view) override;
+  // The description and columns of the table's ".dat" header; raises naming
+  // the file when it is damaged or encrypted.
+  TDBISAMTableDef OpenTable(const std::filesystem::path& folder, std::string_view table) override;
   TDBISAMResult Run(const std::filesystem::path&, const std::string&, const TDBParams&) override;
   void RenameTable(const std::filesystem::path&, std::string_view, std::string_view) override;
   void AlterTable(const std::filesystem::path&, std::string_view, const TDBISAMTableChange&) override;
@@ -105,6 +113,11 @@ private:
 
 // The type name of an imported field.
 std::string DBISAMTypeName(TFieldType type);
+
+// The description and columns a DBISAM 4 table file's header gives (its
+// bytes, at least the header and column blocks; fileSize the whole file's);
+// raises naming the file (shown) when an offset or length does not fit.
+TDBISAMTableDef ParseDBISAMTableHeader(std::string_view bytes, uint64_t fileSize, const std::string& shown);
 
 class TDBISAMDataSet : public TDBDataSet {
 public:

@@ -85,13 +85,6 @@ std::string StatementTable(const std::string& name) {
 
 void RaiseUnsupported() { throw EVELError(kParadoxUnsupportedText); }
 
-bool HasCompanion(const fs::path& tableFile, std::initializer_list<const char*> extensions) {
-  const std::string stem = ExtractFileNameWithoutExt(PathForMessage(tableFile.filename()));
-  std::vector<fs::path> found;
-  for (const char* extension : extensions) FindFiles(tableFile.parent_path(), stem + extension, found);
-  return !found.empty();
-}
-
 }  // namespace
 
 std::string ParadoxTypeName(TFieldType type) {
@@ -138,6 +131,18 @@ bool TParadoxFileEngine::TableExists(const fs::path& folder, std::string_view ta
   return fs::is_regular_file(TableFile(folder, table), ec);
 }
 
+namespace {
+
+// The table's validity file, found in any letter case; empty when it has none.
+fs::path ValFile(const fs::path& tableFile) {
+  const std::string stem = ExtractFileNameWithoutExt(PathForMessage(tableFile.filename()));
+  std::vector<fs::path> found;
+  FindFiles(tableFile.parent_path(), stem + ".VAL", found);
+  return found.empty() ? fs::path() : found.front();
+}
+
+}  // namespace
+
 TParadoxTableDef TParadoxFileEngine::OpenTable(const fs::path& folder, std::string_view table) {
   const fs::path file = TableFile(folder, table);
   const TParadoxHeader header = ReadParadoxHeader(file);
@@ -147,13 +152,24 @@ TParadoxTableDef TParadoxFileEngine::OpenTable(const fs::path& folder, std::stri
   TParadoxTableDef def;
   def.KeyFieldCount = header.KeyFieldCount;
   for (const TParadoxField& field : header.Fields)
-    def.Fields.push_back({field.Name, field.DataType(), field.DataSize(), false, field.Units(), field.Decimals()});
+    def.Fields.push_back({field.Name, field.DataType(), field.DataSize(), false, field.Units(),
+                          field.Decimals()});
+  // A field is required through its validity check. A validity file that
+  // cannot be read leaves the fields as they are here: reading the checks
+  // says what is wrong with it.
+  if (const fs::path val = ValFile(file); !val.empty()) {
+    try {
+      for (const TParadoxValCheck& check : ReadParadoxValFile(val, header.CodePage).Checks)
+        if (check.Required && check.FieldNumber >= 1 && check.FieldNumber <= static_cast<int>(def.Fields.size()))
+          def.Fields[static_cast<std::size_t>(check.FieldNumber - 1)].Required = true;
+    } catch (const EVELError&) {
+    }
+  }
   return def;
 }
 
 std::vector<TParadoxIndexDesc> TParadoxFileEngine::IndexDescriptors(const fs::path& folder, std::string_view table) {
   const fs::path file = TableFile(folder, table);
-  if (HasCompanion(file, {".X??", ".Y??"})) RaiseUnsupported();
   const TParadoxTableDef def = OpenTable(folder, table);
   std::vector<TParadoxIndexDesc> indexes;
   if (def.KeyFieldCount > 0) {
@@ -161,18 +177,27 @@ std::vector<TParadoxIndexDesc> TParadoxFileEngine::IndexDescriptors(const fs::pa
     for (int i = 1; i <= def.KeyFieldCount; ++i) primary.KeyFields.push_back(i);
     indexes.push_back(std::move(primary));
   }
+  std::vector<std::string> fields;
+  for (const TParadoxFieldDesc& field : def.Fields) fields.push_back(field.Name);
+  for (const fs::path& index : ParadoxSecondaryIndexFiles(file))
+    indexes.push_back(ReadParadoxSecondaryIndex(index, fields, def.KeyFieldCount));
   return indexes;
 }
 
 std::vector<TParadoxValCheck> TParadoxFileEngine::ValChecks(const fs::path& folder, std::string_view table) {
-  if (HasCompanion(TableFile(folder, table), {".VAL"})) RaiseUnsupported();
-  return {};
+  const fs::path file = TableFile(folder, table);
+  const fs::path val = ValFile(file);
+  if (val.empty()) return {};
+  return ReadParadoxValFile(val, ReadParadoxHeader(file).CodePage).Checks;
 }
 
 std::vector<TParadoxRefIntDesc> TParadoxFileEngine::RefIntDescriptors(const fs::path& folder, std::string_view table) {
-  // Links are kept in the validity file of each of their tables.
-  if (HasCompanion(TableFile(folder, table), {".VAL"})) RaiseUnsupported();
-  return {};
+  // Links are kept in the validity file of each of their tables; the
+  // dependent table's lists the ones it depends on.
+  const fs::path file = TableFile(folder, table);
+  const fs::path val = ValFile(file);
+  if (val.empty()) return {};
+  return ReadParadoxValFile(val, ReadParadoxHeader(file).CodePage).Links;
 }
 
 TDBBackendResult TParadoxFileEngine::Run(const fs::path& folder, const std::string& statement, const TDBParams&) {
@@ -313,9 +338,8 @@ void TParadoxConnection::GetTableNames(TStringList& list, bool) {
   for (const fs::path& file : files) list.push_back(ExtractFileNameWithoutExt(PathForMessage(file.filename())));
 }
 
-void TParadoxConnection::WarnUnsupported(TVELEntity& entity, const std::exception& error) {
-  if (std::string_view(error.what()) != kParadoxUnsupportedText) return;
-  if (!warned_.insert(int32_t(entity.ID)).second) return;
+void TParadoxConnection::WarnUnread(TVELEntity& entity, const std::exception& error) {
+  if (!warned_.insert({int32_t(entity.ID), error.what()}).second) return;
   Log(TVELMessageKind::Warning, &entity, Fmt("Table \"%s\": ", entity.GetName()) + error.what());
 }
 
@@ -429,7 +453,7 @@ void TParadoxConnection::ReadIndexes(TVELEntity* entity) {
       ++at;  // past "***"
     }
   } catch (const std::exception& e) {
-    WarnUnsupported(*entity, e);
+    WarnUnread(*entity, e);
   }
 }
 
@@ -457,6 +481,18 @@ void TParadoxConnection::ReadColumnChecks(TVELEntity* entity) {
                                       [&](const TParadoxValCheck& c) { return c.FieldNumber == i + 1; });
       if (check == checks.end()) continue;
       TVELAttribute* attribute = entity->GetAttribute(i);
+      // What the model has no place for is named, never dropped silently.
+      const std::string column = entity->GetName() + "." + attribute->GetName();
+      if (!check->Picture.empty())
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s\" has the picture \"%s\", which the model cannot keep.", column, check->Picture));
+      if (!check->LookupTable.empty())
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s\" looks its values up in table \"%s\", which the model cannot keep.", column,
+                check->LookupTable));
+      if (!check->Unread.empty())
+        Log(TVELMessageKind::Warning, attribute,
+            Fmt("Column \"%s\": %s in its validity check is of a kind that is not read.", column, check->Unread));
       attribute->SetDefaultValue(check->DefaultValue);
       const bool min = !check->MinimumValue.empty(), max = !check->MaximumValue.empty();
       if (min && max)
@@ -514,7 +550,7 @@ void TParadoxConnection::ReadRelationships(TVELDataDictionary* model, TVELEntity
       }
     }
   } catch (const std::exception& e) {
-    WarnUnsupported(*entity, e);
+    WarnUnread(*entity, e);
   }
 }
 

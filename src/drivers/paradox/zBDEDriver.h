@@ -4,9 +4,10 @@
 // files stands behind IVELParadoxEngine. The engine the factory gives is the
 // project's own reader and writer of the table and primary index headers:
 // it runs exactly the local SQL the driver writes (CREATE TABLE and DROP
-// TABLE) and sets the key of a still empty table. Validity checks,
-// secondary indexes and referential integrity are beyond it; tests of the
-// steps that use them hand in a recorded engine.
+// TABLE) and sets the key of a still empty table. It reads the validity
+// checks, secondary indexes and referential integrity a table's companion
+// files hold, but writes none of them; tests of the steps that write them
+// hand in a recorded engine.
 //
 // The "CodePage" connection parameter chooses the code page new tables are
 // written in ("1251", or "CP1251"), as the engine's language driver setting
@@ -23,6 +24,7 @@
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
 #include "dbaccess/zFieldTypes.h"
+#include "drivers/paradox/zParadoxCompanions.h"
 #include "generation/zDBRestructure.h"
 
 class TParadoxConnection;
@@ -41,28 +43,6 @@ struct TParadoxTableDef {
   std::string TableType = "PARADOX";
   std::vector<TParadoxFieldDesc> Fields;
   int KeyFieldCount = 0;  // the leading fields that make the primary index
-};
-
-struct TParadoxIndexDesc {
-  std::string Name;
-  bool Primary = false, Unique = false, Descending = false;
-  std::vector<int> KeyFields;  // field numbers, from 1
-};
-
-// A field's validity check; empty texts are not set.
-struct TParadoxValCheck {
-  int FieldNumber = 0;  // from 1
-  bool Required = false;
-  std::string DefaultValue, MinimumValue, MaximumValue;
-};
-
-// A referential-integrity descriptor: this table is the dependent (child)
-// side or the master; field numbers from 1, a 0 ends a list.
-struct TParadoxRefIntDesc {
-  std::string Name;
-  bool Dependent = true;
-  std::string OtherTableFile;
-  std::vector<int> Fields, OtherFields;
 };
 
 struct TParadoxNewIndex {
@@ -115,10 +95,10 @@ class TParadoxFileEngine : public IVELParadoxEngine {
 public:
   bool TableExists(const std::filesystem::path& folder, std::string_view table) override;
   TParadoxTableDef OpenTable(const std::filesystem::path& folder, std::string_view table) override;
-  // Raises the unsupported text where secondary index files exist.
+  // The primary index (from the table's key) and the secondary index files.
   std::vector<TParadoxIndexDesc> IndexDescriptors(const std::filesystem::path& folder,
                                                   std::string_view table) override;
-  // Both raise the unsupported text where the table's ".VAL" file exists.
+  // Both from the table's ".VAL" file; none without one.
   std::vector<TParadoxValCheck> ValChecks(const std::filesystem::path& folder, std::string_view table) override;
   std::vector<TParadoxRefIntDesc> RefIntDescriptors(const std::filesystem::path& folder,
                                                     std::string_view table) override;
@@ -260,10 +240,11 @@ public:
   void SetEngine(std::unique_ptr<IVELParadoxEngine> engine) { engine_ = std::move(engine); }
 
 private:
-  // The engine cannot read what the table has beyond its fields and key:
-  // said once per table, as a Warning.
-  void WarnUnsupported(TVELEntity& entity, const std::exception& error);
+  // What stopped reading a table's indexes or links (a damaged companion
+  // file): said once per table and message, as a Warning; the rest of the
+  // folder imports.
+  void WarnUnread(TVELEntity& entity, const std::exception& error);
 
   std::unique_ptr<IVELParadoxEngine> engine_;
-  std::set<int32_t> warned_;
+  std::set<std::pair<int32_t, std::string>> warned_;
 };

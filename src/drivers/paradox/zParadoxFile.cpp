@@ -222,6 +222,7 @@ TParadoxHeader ParseParadoxHeader(std::string_view bytes, uint64_t fileSize, con
     field.Name = codePage.ToText(bytes.substr(at, end - at));
     at = end + 1;
   }
+  h.NamesEnd = at;
   return h;
 }
 

@@ -70,6 +70,9 @@ struct TParadoxHeader {
   std::string TableNameBytes;  // as the file holds it
   // In a primary index: the key fields, without names.
   std::vector<TParadoxField> Fields;
+  // Where the field names end in the header (files that name their fields):
+  // a secondary index goes on there with its fields' numbers in the table.
+  std::size_t NamesEnd = 0;
 
   int BlockSize() const { return MaxTableSize * 0x400; }
 };
