@@ -18,6 +18,7 @@
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "zFolderDriverFixture.h"
+#include "zDBISAMRecordedEngine.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"

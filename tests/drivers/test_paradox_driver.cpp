@@ -19,6 +19,7 @@
 #include "targets/zSLDatatypes.h"
 #include "utils/zError.h"
 #include "zFolderDriverFixture.h"
+#include "zParadoxRecordedEngine.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
