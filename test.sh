@@ -38,4 +38,13 @@ cmake --build "$build" -j "$jobs"
 
 cd "$build"
 # The live driver tests need their servers, started and stopped around ctest.
-exec bash ../tests/with-db-servers.sh ctest --output-on-failure -j "$jobs" "$@"
+status=0
+bash ../tests/with-db-servers.sh ctest --output-on-failure -j "$jobs" "$@" || status=$?
+# Every case that skipped itself, by name and reason: CTest shows the output
+# of failed tests only.
+if [ -f Testing/Temporary/LastTest.log ]; then
+  skips=$(grep -a '^\[  SKIPPED \] [A-Za-z_][^ ]*: ' Testing/Temporary/LastTest.log | sort -u || true)
+  echo "Skipped cases: $(printf '%s' "$skips" | grep -c . || true)"
+  if [ -n "$skips" ]; then printf '%s\n' "$skips"; fi
+fi
+exit "$status"

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "drivers/zRegisterDrivers.h"
+#include "zSkipReport.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   RegisterDBDrivers();
+  InstallSkipReport();
   return RUN_ALL_TESTS();
 }
