@@ -939,7 +939,7 @@ TEST_F(ShippedDefinitions, EveryTypeNameADriverImportsIsKnownToItsTargets) {
     for (int maxLength : {0, 50}) access.insert(AccessTypeName(code, 0, maxLength));
   for (int type = 0; type <= static_cast<int>(TFieldType::ftGuid); ++type)
     dbisam.insert(DBISAMTypeName(static_cast<TFieldType>(type)));
-  EXPECT_EQ(dbisam.size(), 19u);
+  EXPECT_EQ(dbisam.size(), 20u);  // the table's names and VARBYTES
   // Oracle: the dictionary's DATA_TYPE names without a size (a name with one
   // is read as a script type), and the names the driver binds and rebuilds
   // by (large objects, RAW). LONG BLOB, which the driver also names, is no
