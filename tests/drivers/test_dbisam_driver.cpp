@@ -16,6 +16,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "utils/zEncoding.h"
+#include "utils/zByteOrder.h"
 #include "utils/zError.h"
 #include "zFolderDriverFixture.h"
 #include "zDBISAMRecordedEngine.h"
@@ -128,10 +129,6 @@ struct TDBISAMColumnSpec {
   uint16_t Length;  // declared length, where the type has one
 };
 
-void PutLE16(std::string& bytes, std::size_t at, uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
 
 // A DBISAM 4 table file as public notes on the format describe it: a 512-byte
 // header, a 768-byte block per column, then rows (here none but filler).
@@ -141,16 +138,16 @@ std::string DBISAMTableFile(const std::string& description, const std::vector<TD
   uint16_t offset = 25;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::size_t block = 0x200 + i * 0x300;
-    PutLE16(bytes, block, static_cast<uint16_t>(i + 1));
+    SetLE16(bytes, block, static_cast<uint16_t>(i + 1));
     bytes[block + 2] = static_cast<char>(columns[i].Name.size());
     bytes.replace(block + 3, columns[i].Name.size(), columns[i].Name);
-    PutLE16(bytes, block + 0xA4, columns[i].Code);
-    PutLE16(bytes, block + 0xA6, columns[i].Length);
-    PutLE16(bytes, block + 0xAC, offset);
+    SetLE16(bytes, block + 0xA4, columns[i].Code);
+    SetLE16(bytes, block + 0xA6, columns[i].Length);
+    SetLE16(bytes, block + 0xAC, offset);
     offset = static_cast<uint16_t>(offset + 1 + std::max<uint16_t>(columns[i].Length, 8));
   }
-  PutLE16(bytes, 0x2D, offset);
-  PutLE16(bytes, 0x2F, static_cast<uint16_t>(columns.size()));
+  SetLE16(bytes, 0x2D, offset);
+  SetLE16(bytes, 0x2F, static_cast<uint16_t>(columns.size()));
   bytes[0x47] = static_cast<char>(description.size());
   bytes.replace(0x48, description.size(), description);
   bytes[0xAC] = encrypted ? 1 : 0;

@@ -21,6 +21,7 @@
 #include "model/zIndex.h"
 #include "model/zRelationship.h"
 #include "utils/zEncoding.h"
+#include "utils/zByteOrder.h"
 #include "utils/zError.h"
 #include "utils/zStringUtils.h"
 #include "zFolderDriverFixture.h"
@@ -132,14 +133,6 @@ TEST(ParadoxCompanions, TheCorpusTablesBringTheirIndexesChecksAndLinks) {
 
 namespace {
 
-void PutLE16(std::string& bytes, std::size_t at, uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-void PutLE32(std::string& bytes, std::size_t at, uint32_t value) {
-  PutLE16(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
-  PutLE16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
-}
 
 // Values as the data area stores them: high byte first, the sign bit flipped.
 std::string Stored(uint64_t value, int bytes) {
@@ -182,39 +175,39 @@ std::string ValFile(const std::vector<TValField>& fields, const std::vector<TVal
     record[0] = static_cast<char>(c.Place);
     record[1] = static_cast<char>(c.Picture.empty() ? 0 : c.Picture.size() + 1);
     record[2] = c.Required ? 1 : 0;
-    PutLE32(record, 4, c.Lookup.empty() ? 0 : 1);
-    PutLE32(record, 0x0C, c.Minimum.empty() ? 0 : 1);
-    PutLE32(record, 0x10, c.Maximum.empty() ? 0 : 1);
-    PutLE32(record, 0x14, c.Default.empty() ? 0 : 1);
-    PutLE32(record, 0x18, c.Picture.empty() ? 0 : 1);
+    SetLE32(record, 4, c.Lookup.empty() ? 0 : 1);
+    SetLE32(record, 0x0C, c.Minimum.empty() ? 0 : 1);
+    SetLE32(record, 0x10, c.Maximum.empty() ? 0 : 1);
+    SetLE32(record, 0x14, c.Default.empty() ? 0 : 1);
+    SetLE32(record, 0x18, c.Picture.empty() ? 0 : 1);
     if (!c.Lookup.empty()) record += Alpha(c.Lookup, 0x1A);
     record += c.Minimum + c.Maximum + c.Default;
     if (!c.Picture.empty()) record += c.Picture + '\0';
     bytes += record;
   }
   if (!links.empty()) {
-    PutLE32(bytes, 0x0D, static_cast<uint32_t>(bytes.size()));
+    SetLE32(bytes, 0x0D, static_cast<uint32_t>(bytes.size()));
     std::string list(2, '\0');
-    PutLE16(list, 0, static_cast<uint16_t>(links.size()));
+    SetLE16(list, 0, static_cast<uint16_t>(links.size()));
     for (const TValLinkSpec& l : links) {
       std::string record(0x1E0, '\0');
       record.replace(0, l.Name.size(), l.Name);
       record.replace(0xD4, l.Master.size(), l.Master);
-      PutLE16(record, 0x19E, static_cast<uint16_t>(l.Fields.size()));
+      SetLE16(record, 0x19E, static_cast<uint16_t>(l.Fields.size()));
       for (std::size_t k = 0; k < l.Fields.size(); ++k) {
-        PutLE16(record, 0x1A0 + 2 * k, l.Fields[k]);
-        PutLE16(record, 0x1C0 + 2 * k, l.MasterFields[k]);
+        SetLE16(record, 0x1A0 + 2 * k, l.Fields[k]);
+        SetLE16(record, 0x1C0 + 2 * k, l.MasterFields[k]);
       }
       list += record;
     }
     bytes += list + std::string(2, '\0');
   }
-  PutLE32(bytes, 0x09, static_cast<uint32_t>(bytes.size()));
+  SetLE32(bytes, 0x09, static_cast<uint32_t>(bytes.size()));
   std::string footer(6, '\0');
-  PutLE16(footer, 0, static_cast<uint16_t>(fields.size()));
+  SetLE16(footer, 0, static_cast<uint16_t>(fields.size()));
   for (std::size_t i = 0; i < fields.size(); ++i) {
     footer += std::string(2, '\0');
-    PutLE16(footer, footer.size() - 2, static_cast<uint16_t>(i + 1));
+    SetLE16(footer, footer.size() - 2, static_cast<uint16_t>(i + 1));
   }
   for (const TValField& field : fields) footer += std::string{static_cast<char>(field.Code), static_cast<char>(field.Size)};
   footer += std::string(0x4F, '\0');
