@@ -26,6 +26,7 @@
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
 #include "zSampleScripts.h"
+#include "zAccessRecordedSource.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
