@@ -579,17 +579,11 @@ namespace {
 std::string AccessCorpusDir() {
   std::string dir;
   if (ReadEnvironmentText("VARLO_CORPUS_ACCESS_DIR", dir)) return dir;
-  return (fs::path(SourceDir()).parent_path() / "shared" / "corpus" / "access").string();
+  return SharedCorpusDir("access");
 }
 
 // Without the corpus the test skips, and fails under CI.
-#define REQUIRE_ACCESS_CORPUS()                                                                     \
-  do {                                                                                              \
-    if (!fs::is_directory(AccessCorpusDir())) {                                                     \
-      if (RunningInCI()) FAIL() << "the Access corpus is missing: " << AccessCorpusDir();           \
-      GTEST_SKIP() << "no Access corpus at " << AccessCorpusDir() << "; this test needs it";        \
-    }                                                                                               \
-  } while (false)
+#define REQUIRE_ACCESS_CORPUS() REQUIRE_CORPUS_FOLDER(AccessCorpusDir(), "Access")
 
 struct TImportCounts {
   int Tables = 0, PrimaryKeys = 0, Indexes = 0, Relationships = 0, Views = 0;

@@ -33,17 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ParadoxCorpusDir() {
-  return (fs::path(SourceDir()).parent_path() / "shared" / "corpus" / "paradox").string();
-}
+std::string ParadoxCorpusDir() { return SharedCorpusDir("paradox"); }
 
-#define REQUIRE_PARADOX_CORPUS()                                                                 \
-  do {                                                                                           \
-    if (!fs::is_directory(ParadoxCorpusDir())) {                                                 \
-      if (RunningInCI()) FAIL() << "the Paradox corpus is missing: " << ParadoxCorpusDir();      \
-      GTEST_SKIP() << "no Paradox corpus at " << ParadoxCorpusDir() << "; this test needs it";   \
-    }                                                                                            \
-  } while (false)
+#define REQUIRE_PARADOX_CORPUS() REQUIRE_CORPUS_FOLDER(ParadoxCorpusDir(), "Paradox")
 
 struct TParadoxFolder : TFolderDriverFixture<TParadoxConnection> {
   TParadoxFolder() : TFolderDriverFixture("paradox", "paradoxtest") {}

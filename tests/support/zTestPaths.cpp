@@ -14,6 +14,10 @@ std::string CorpusSqlDir() {
   return (std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / "sql").string();
 }
 
+std::string SharedCorpusDir(const std::string& name) {
+  return (std::filesystem::path(VARLO_SOURCE_DIR).parent_path() / "shared" / "corpus" / name).string();
+}
+
 bool CorpusSqlPresent() {
   std::error_code error;
   return std::filesystem::is_directory(CorpusSqlDir(), error);
