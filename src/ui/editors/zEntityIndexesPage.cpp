@@ -18,13 +18,13 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zEntityEditController.h"
 #include "ui/editors/zEntityPageGrid.h"
+#include "ui/editors/zEntitySubPages.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
 
 namespace {
 
-constexpr int kIndexHeaderHeight = 32;
 constexpr int kIndexColumnsWidth = 340;
 constexpr int kIndexColumnsGap = 16;
 constexpr const char* kIndexesWidthsKey = "\\grids\\indexes";
@@ -62,25 +62,14 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
   IndexesGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kIndexesWidthsKey);
   layout->addWidget(IndexesGrid, 1);
 
-  pProperties = new QWidget(this);
-  auto* properties = new QVBoxLayout(pProperties);
-  properties->setContentsMargins(0, 0, 0, 0);
-  properties->setSpacing(0);
-  auto* header = new QLabel(QStringLiteral("Properties"), pProperties);
-  header->setFixedHeight(kIndexHeaderHeight);
-  header->setContentsMargins(8, 0, 0, 0);
-  properties->addWidget(header);
-  IdxPageControl = new QTabWidget(pProperties);
-  properties->addWidget(IdxPageControl, 1);
-  pProperties->setMinimumHeight(200);
+  SubPages = new TEntitySubPages(this);
+  pProperties = SubPages;
+  IdxPageControl = SubPages->Tabs;
   layout->addWidget(pProperties);
 
   // General: the property editor, then the column grid at the right.
   auto* general = new QWidget;
-  auto* generalLayout = new QVBoxLayout(general);
-  generalLayout->setContentsMargins(0, 0, 0, 0);
-  subPageTexts_[ispGeneral] = new QLabel(general);
-  generalLayout->addWidget(subPageTexts_[ispGeneral], 1);
+  QVBoxLayout* generalLayout = SubPages->AddPage(general, "General");
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -128,34 +117,18 @@ TEntityIndexesPage::TEntityIndexesPage(TVELProject& project, QAbstractButton* ok
     IndexProperties->hide();
     row->addWidget(pIndexColumns, 1);
   }
-  IdxPageControl->addTab(general, QStringLiteral("General"));
 
   memIdxOptions = new QPlainTextEdit;
   memIdxNote = new QPlainTextEdit;
   memIdxToDo = new QPlainTextEdit;
-  const std::array<QPlainTextEdit*, ispCount> memos{nullptr, memIdxOptions, memIdxNote, memIdxToDo};
-  const char* captions[] = {"General", "Index options", "Note", "To do"};
-  for (int i = ispIndexOptions; i < ispCount; ++i) {
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    subPageTexts_[static_cast<std::size_t>(i)] = new QLabel(page);
-    pageLayout->addWidget(subPageTexts_[static_cast<std::size_t>(i)], 1);
-    pageLayout->addWidget(memos[static_cast<std::size_t>(i)], 1);
-    IdxPageControl->addTab(page, QString::fromUtf8(captions[i]));
-  }
-  for (QLabel* text : subPageTexts_) text->setAlignment(Qt::AlignCenter);
+  SubPages->AddControlPage(memIdxOptions, "Index options");
+  SubPages->AddControlPage(memIdxNote, "Note");
+  SubPages->AddControlPage(memIdxToDo, "To do");
   shown_ = {true, settings != nullptr && settings->enableindexoptions, true, true};
-  const TStringList numbered = NumberVisibleTabs(TStringList(std::begin(captions), std::end(captions)),
-                                                 std::vector<bool>(shown_.begin(), shown_.end()));
-  for (int i = 0; i < ispCount; ++i) {
-    IdxPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
-    IdxPageControl->setTabVisible(i, shown_[static_cast<std::size_t>(i)]);
-  }
+  SubPages->ShowPages(std::vector<bool>(shown_.begin(), shown_.end()));
   memos_.Bind(memIdxOptions, &TVELIndex::IndexOptions);
   memos_.Bind(memIdxNote, &TVELIndex::Note);
   memos_.Bind(memIdxToDo, &TVELIndex::ToDo);
-  connect(IdxPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { SubPageChanged(index); }));
   IndexFocusChanged(nullptr);
 }
 
@@ -195,18 +168,10 @@ void TEntityIndexesPage::IndexFocusChanged(TVELNamedObject* object) {
   for (QWidget* control : std::initializer_list<QWidget*>{memIdxOptions, memIdxNote, memIdxToDo, pIndexColumns})
     control->setVisible(index != nullptr);
   IndexProperties->setVisible(index != nullptr && hasCodeLists_);
-  for (QLabel* text : subPageTexts_) {
-    text->setText(index ? QString() : QString::fromUtf8(kNoIndexText));
-    text->setVisible(index == nullptr);
-  }
+  SubPages->ShowFocused(index != nullptr, QString::fromUtf8(kNoIndexText));
 }
 
-void TEntityIndexesPage::SelectIndex(TVELNamedObject* index) {
-  QTreeView* view = IndexesGrid->View();
-  if (view->model() != nullptr && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
-  IndexesGrid->SelectObject(index);
-  IndexFocusChanged(IndexesGrid->GetFocusedObject());
-}
+void TEntityIndexesPage::SelectIndex(TVELNamedObject* index) { IndexFocusChanged(SelectGridObject(*IndexesGrid, index)); }
 
 void TEntityIndexesPage::IndexButtonClick(QObject* sender) {
   TVELEntity* entity = entity_;
@@ -258,17 +223,4 @@ bool TEntityIndexesPage::CommitEdits() {
   return cellKept && columnKept;
 }
 
-QString TEntityIndexesPage::SubPageText(int subPage) const {
-  if (subPage < 0 || subPage >= ispCount) return {};
-  QLabel* text = subPageTexts_[static_cast<std::size_t>(subPage)];
-  return text->isHidden() ? QString() : text->text();
-}
-
-void TEntityIndexesPage::SubPageChanged(int index) {
-  QPlainTextEdit* memo = index == ispIndexOptions ? memIdxOptions
-                         : index == ispNote       ? memIdxNote
-                         : index == ispToDo       ? memIdxToDo
-                                                  : nullptr;
-  if (memo != nullptr && memo->isVisible()) memo->setFocus();
-}
-
+QString TEntityIndexesPage::SubPageText(int subPage) const { return SubPages->PageText(subPage); }

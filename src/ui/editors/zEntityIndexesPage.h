@@ -20,6 +20,7 @@ class TVELGrid;
 class TVELIndex;
 class TVELNamedObject;
 class TVELProject;
+class TEntitySubPages;
 
 class TEntityIndexesPage : public QWidget {
 public:
@@ -30,6 +31,7 @@ public:
   ~TEntityIndexesPage() override;
 
   TVELGrid* IndexesGrid = nullptr;
+  TEntitySubPages* SubPages = nullptr;
   QWidget* pProperties = nullptr;
   QTabWidget* IdxPageControl = nullptr;
   TPropertiesEditor* IndexProperties = nullptr;
@@ -55,14 +57,11 @@ public:
   bool SubPageShown(int subPage) const { return shown_[static_cast<std::size_t>(subPage)]; }
 
 private:
-  void SubPageChanged(int index);
-
   TVELProject& project_;
   QPointer<QAbstractButton> ok_;
   QPointer<QAbstractButton> cancel_;
   TVELEntity* entity_ = nullptr;
   bool hasCodeLists_ = true;
-  std::array<QLabel*, ispCount> subPageTexts_{};
   std::array<bool, ispCount> shown_{};
   // The options, note and to-do memos on the focused index.
   TMemoBinder<TVELIndex> memos_;

@@ -18,13 +18,13 @@
 #include "ui/controls/zUIApplication.h"
 #include "ui/editors/zEntityEditController.h"
 #include "ui/editors/zEntityPageGrid.h"
+#include "ui/editors/zEntitySubPages.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
 #include "utils/zQtText.h"
 
 namespace {
 
-constexpr int kConstraintHeaderHeight = 32;
 constexpr int kSelectorWidth = 345;
 constexpr const char* kConstraintsWidthsKey = "\\grids\\tableconstraints";
 constexpr const char* kNoConstraintText = "No table constraint selected.";
@@ -62,26 +62,15 @@ TEntityTableConstraintsPage::TEntityTableConstraintsPage(TVELProject& project, Q
   ConstraintsGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kConstraintsWidthsKey);
   layout->addWidget(ConstraintsGrid, 1);
 
-  pProperties = new QWidget(this);
-  auto* properties = new QVBoxLayout(pProperties);
-  properties->setContentsMargins(0, 0, 0, 0);
-  properties->setSpacing(0);
-  auto* header = new QLabel(QStringLiteral("Properties"), pProperties);
-  header->setFixedHeight(kConstraintHeaderHeight);
-  header->setContentsMargins(8, 0, 0, 0);
-  properties->addWidget(header);
-  TCPageControl = new QTabWidget(pProperties);
-  properties->addWidget(TCPageControl, 1);
-  pProperties->setMinimumHeight(200);
+  SubPages = new TEntitySubPages(this);
+  pProperties = SubPages;
+  TCPageControl = SubPages->Tabs;
   layout->addWidget(pProperties);
 
   // General: the unique constraint's selector, or the check constraint's
   // expression beside a spacer half the sub-page wide.
   pGeneral = new QWidget;
-  auto* generalLayout = new QVBoxLayout(pGeneral);
-  generalLayout->setContentsMargins(0, 0, 0, 0);
-  subPageTexts_[cspGeneral] = new QLabel(pGeneral);
-  generalLayout->addWidget(subPageTexts_[cspGeneral], 1);
+  QVBoxLayout* generalLayout = SubPages->AddPage(pGeneral, "General");
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -104,35 +93,19 @@ TEntityTableConstraintsPage::TEntityTableConstraintsPage(TVELProject& project, Q
   pSpacer = new QWidget(pGeneral);
   row->addWidget(pSpacer);
   pGeneral->installEventFilter(this);
-  TCPageControl->addTab(pGeneral, QStringLiteral("General"));
 
   memTCOptions = new QPlainTextEdit;
   memTCNote = new QPlainTextEdit;
   memTCToDo = new QPlainTextEdit;
-  const std::array<QPlainTextEdit*, cspCount> memos{nullptr, memTCOptions, memTCNote, memTCToDo};
-  const char* captions[] = {"General", "Constraint options", "Note", "To do"};
-  for (int i = cspConstraintOptions; i < cspCount; ++i) {
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    subPageTexts_[static_cast<std::size_t>(i)] = new QLabel(page);
-    pageLayout->addWidget(subPageTexts_[static_cast<std::size_t>(i)], 1);
-    pageLayout->addWidget(memos[static_cast<std::size_t>(i)], 1);
-    TCPageControl->addTab(page, QString::fromUtf8(captions[i]));
-  }
-  for (QLabel* text : subPageTexts_) text->setAlignment(Qt::AlignCenter);
+  SubPages->AddControlPage(memTCOptions, "Constraint options");
+  SubPages->AddControlPage(memTCNote, "Note");
+  SubPages->AddControlPage(memTCToDo, "To do");
   const bool options =
       settings != nullptr && (settings->enablechecktableconstraintoptions || settings->enableuniqueconstraintoptions);
-  const std::vector<bool> shown{true, options, true, true};
-  const TStringList numbered = NumberVisibleTabs(TStringList(std::begin(captions), std::end(captions)), shown);
-  for (int i = 0; i < cspCount; ++i) {
-    TCPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
-    TCPageControl->setTabVisible(i, shown[static_cast<std::size_t>(i)]);
-  }
+  SubPages->ShowPages({true, options, true, true});
   memos_.Bind(memTCOptions, &TVELConstraint::Options);
   memos_.Bind(memTCNote, &TVELConstraint::Note);
   memos_.Bind(memTCToDo, &TVELConstraint::ToDo);
-  connect(TCPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) { SubPageChanged(index); }));
   TableConstraintFocusChanged(nullptr);
 }
 
@@ -181,17 +154,11 @@ void TEntityTableConstraintsPage::TableConstraintFocusChanged(TVELNamedObject* o
   memos_.Show(constraint);
   for (QWidget* control : std::initializer_list<QWidget*>{memTCOptions, memTCNote, memTCToDo})
     control->setVisible(constraint != nullptr);
-  for (QLabel* text : subPageTexts_) {
-    text->setText(constraint ? QString() : QString::fromUtf8(kNoConstraintText));
-    text->setVisible(constraint == nullptr);
-  }
+  SubPages->ShowFocused(constraint != nullptr, QString::fromUtf8(kNoConstraintText));
 }
 
 void TEntityTableConstraintsPage::SelectTableConstraint(TVELNamedObject* constraint) {
-  QTreeView* view = ConstraintsGrid->View();
-  if (view->model() != nullptr && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
-  ConstraintsGrid->SelectObject(constraint);
-  TableConstraintFocusChanged(ConstraintsGrid->GetFocusedObject());
+  TableConstraintFocusChanged(SelectGridObject(*ConstraintsGrid, constraint));
 }
 
 void TEntityTableConstraintsPage::TableConstraintButtonClick(QObject* sender) {
@@ -222,19 +189,7 @@ bool TEntityTableConstraintsPage::CommitEdits() {
   return cellKept;
 }
 
-QString TEntityTableConstraintsPage::SubPageText(int subPage) const {
-  if (subPage < 0 || subPage >= cspCount) return {};
-  QLabel* text = subPageTexts_[static_cast<std::size_t>(subPage)];
-  return text->isHidden() ? QString() : text->text();
-}
-
-void TEntityTableConstraintsPage::SubPageChanged(int index) {
-  QPlainTextEdit* memo = index == cspConstraintOptions ? memTCOptions
-                         : index == cspNote            ? memTCNote
-                         : index == cspToDo            ? memTCToDo
-                                                       : nullptr;
-  if (memo != nullptr && memo->isVisible()) memo->setFocus();
-}
+QString TEntityTableConstraintsPage::SubPageText(int subPage) const { return SubPages->PageText(subPage); }
 
 bool TEntityTableConstraintsPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == pGeneral) pSpacer->setFixedWidth(pGeneral->width() / 2);

@@ -21,6 +21,7 @@ class TVELEntity;
 class TVELGrid;
 class TVELNamedObject;
 class TVELProject;
+class TEntitySubPages;
 
 class TEntityTableConstraintsPage : public QWidget {
 public:
@@ -31,6 +32,7 @@ public:
   ~TEntityTableConstraintsPage() override;
 
   TVELGrid* ConstraintsGrid = nullptr;
+  TEntitySubPages* SubPages = nullptr;
   QWidget* pProperties = nullptr;
   QTabWidget* TCPageControl = nullptr;
   QWidget* pGeneral = nullptr;
@@ -58,13 +60,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void SubPageChanged(int index);
-
   TVELProject& project_;
   QPointer<QAbstractButton> ok_;
   QPointer<QAbstractButton> cancel_;
   TVELEntity* entity_ = nullptr;
-  std::array<QLabel*, cspCount> subPageTexts_{};
   // The options, note and to-do memos on the focused constraint.
   TMemoBinder<TVELConstraint> memos_;
 };

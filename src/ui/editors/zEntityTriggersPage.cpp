@@ -17,6 +17,7 @@
 #include "ui/editors/zCodePanel.h"
 #include "ui/editors/zEntityEditController.h"
 #include "ui/editors/zEntityPageGrid.h"
+#include "ui/editors/zEntitySubPages.h"
 #include "ui/editors/zEditor.h"
 #include "ui/editors/zMemoText.h"
 #include "utils/zAppContext.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kTriggerHeaderHeight = 32;
 constexpr const char* kTriggersWidthsKey = "\\grids\\triggers";
 
 }  // namespace
@@ -54,44 +54,21 @@ TEntityTriggersPage::TEntityTriggersPage(TVELProject& project, QAbstractButton* 
   TriggersGrid->LoadColumnWidths(std::string(kAppRegistryKey) + kTriggersWidthsKey);
   layout->addWidget(TriggersGrid, 1);
 
-  pProperties = new QWidget(this);
-  auto* properties = new QVBoxLayout(pProperties);
-  properties->setContentsMargins(0, 0, 0, 0);
-  properties->setSpacing(0);
-  auto* header = new QLabel(QStringLiteral("Properties"), pProperties);
-  header->setFixedHeight(kTriggerHeaderHeight);
-  header->setContentsMargins(8, 0, 0, 0);
-  properties->addWidget(header);
-  TriggerPageControl = new QTabWidget(pProperties);
-  properties->addWidget(TriggerPageControl, 1);
-  pProperties->setMinimumHeight(200);
+  SubPages = new TEntitySubPages(this);
+  pProperties = SubPages;
+  TriggerPageControl = SubPages->Tabs;
   layout->addWidget(pProperties);
 
   TriggerCode = new TCodePanel;
   memTriggerNote = new QPlainTextEdit;
   memTriggerToDo = new QPlainTextEdit;
-  const std::array<QWidget*, tspCount> controls{TriggerCode, memTriggerNote, memTriggerToDo};
-  const char* captions[] = {"General", "Note", "To do"};
-  for (int i = 0; i < tspCount; ++i) {
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    subPageTexts_[static_cast<std::size_t>(i)] = new QLabel(page);
-    subPageTexts_[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignCenter);
-    pageLayout->addWidget(subPageTexts_[static_cast<std::size_t>(i)], 1);
-    pageLayout->addWidget(controls[static_cast<std::size_t>(i)], 1);
-    TriggerPageControl->addTab(page, QString::fromUtf8(captions[i]));
-  }
-  const TStringList numbered =
-      NumberVisibleTabs(TStringList(std::begin(captions), std::end(captions)), std::vector<bool>(tspCount, true));
-  for (int i = 0; i < tspCount; ++i) TriggerPageControl->setTabText(i, ToQString(numbered[static_cast<std::size_t>(i)]));
+  SubPages->AddControlPage(TriggerCode, "General");
+  SubPages->AddControlPage(memTriggerNote, "Note");
+  SubPages->AddControlPage(memTriggerToDo, "To do");
+  SubPages->ShowPages(std::vector<bool>(tspCount, true));
   memos_.Bind(memTriggerNote, &TVELTrigger::Note);
   memos_.Bind(memTriggerToDo, &TVELTrigger::ToDo);
   TriggerCode->Editor->Memo->installEventFilter(this);
-  connect(TriggerPageControl, &QTabWidget::currentChanged, this, GuardedSlot([this](int index) {
-            QPlainTextEdit* memo = index == tspNote ? memTriggerNote : index == tspToDo ? memTriggerToDo : nullptr;
-            if (memo != nullptr && memo->isVisible()) memo->setFocus();
-          }));
   TriggerFocusChanged(nullptr);
 }
 
@@ -128,18 +105,10 @@ void TEntityTriggersPage::TriggerFocusChanged(TVELNamedObject* object) {
   memos_.Show(trigger);
   for (QWidget* control : std::initializer_list<QWidget*>{TriggerCode, memTriggerNote, memTriggerToDo})
     control->setVisible(trigger != nullptr);
-  for (QLabel* text : subPageTexts_) {
-    text->setText(trigger ? QString() : QStringLiteral("No trigger selected."));
-    text->setVisible(trigger == nullptr);
-  }
+  SubPages->ShowFocused(trigger != nullptr, QStringLiteral("No trigger selected."));
 }
 
-void TEntityTriggersPage::SelectTrigger(TVELNamedObject* trigger) {
-  QTreeView* view = TriggersGrid->View();
-  if (view->model() != nullptr && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
-  TriggersGrid->SelectObject(trigger);
-  TriggerFocusChanged(TriggersGrid->GetFocusedObject());
-}
+void TEntityTriggersPage::SelectTrigger(TVELNamedObject* trigger) { TriggerFocusChanged(SelectGridObject(*TriggersGrid, trigger)); }
 
 void TEntityTriggersPage::TriggerButtonClick(QObject* sender) {
   TVELEntity* entity = entity_;
@@ -167,11 +136,7 @@ bool TEntityTriggersPage::CommitEdits() {
   return cellKept;
 }
 
-QString TEntityTriggersPage::SubPageText(int subPage) const {
-  if (subPage < 0 || subPage >= tspCount) return {};
-  QLabel* text = subPageTexts_[static_cast<std::size_t>(subPage)];
-  return text->isHidden() ? QString() : text->text();
-}
+QString TEntityTriggersPage::SubPageText(int subPage) const { return SubPages->PageText(subPage); }
 
 void TEntityTriggersPage::WriteCode() {
   if (CurrentTrigger == nullptr) return;

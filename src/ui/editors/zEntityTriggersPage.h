@@ -18,6 +18,7 @@ class TVELEntity;
 class TVELGrid;
 class TVELNamedObject;
 class TVELProject;
+class TEntitySubPages;
 class TVELTrigger;
 
 class TEntityTriggersPage : public QWidget {
@@ -29,6 +30,7 @@ public:
   ~TEntityTriggersPage() override;
 
   TVELGrid* TriggersGrid = nullptr;
+  TEntitySubPages* SubPages = nullptr;
   QWidget* pProperties = nullptr;
   QTabWidget* TriggerPageControl = nullptr;
   TCodePanel* TriggerCode = nullptr;
@@ -58,7 +60,6 @@ private:
   QPointer<QAbstractButton> ok_;
   QPointer<QAbstractButton> cancel_;
   TVELEntity* entity_ = nullptr;
-  std::array<QLabel*, tspCount> subPageTexts_{};
   // The note and to-do memos on the focused trigger.
   TMemoBinder<TVELTrigger> memos_;
 };
