@@ -148,6 +148,7 @@ public:
       TVELIndex* index = entity_.GetIndex(i);
       // The key's own index says what the key says.
       if (index->IsPrimaryKeyIndex() && entity_.PKConstraint->AttributeIDs.Count() > 0) continue;
+      if (!index->IndexType.empty() && Listed(target_.UnboundIndexTypes, index->IndexType)) continue;
       std::vector<TKeyColumn> columns;
       for (int c = 0; c < index->Columns.Count(); ++c) {
         const TVELIndexColumn* column = index->GetColumn(c);

@@ -219,6 +219,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_INT("indexes", maxindexkeylength),
     KEY_OPTIONAL_INT("indexes", indexkeycharbytes),
     KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedindexcolumnoptions", UnsupportedIndexColumnOptions),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unboundindextypes", UnboundIndexTypes),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
     KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),

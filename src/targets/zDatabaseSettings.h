@@ -147,6 +147,9 @@ public:
   int32_t maxindexkeylength = 0, indexkeycharbytes = 0;
   // Words of an index column's options the server refuses (NULLS FIRST).
   TStringList UnsupportedIndexColumnOptions;
+  // Index types (of idxtypecodes) the key rules above do not bind: a MySQL
+  // FULLTEXT index takes whole TEXT columns.
+  TStringList UnboundIndexTypes;
 
   // [schemas]
   std::string schemalabel, schemaslabel;

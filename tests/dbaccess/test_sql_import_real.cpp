@@ -172,3 +172,20 @@ TEST(SqlImportRealCorpus, EachModelIsWhatReadingItsOwnTextMakesOfIt) {
     EXPECT_EQ(UnsettledLine(*run.Model), "");
   }
 }
+
+// A schema its own engine made holds nothing its target refuses: the model
+// check of each real source on its own target finds no Error (index names a
+// MySQL schema repeats in other tables, keys of prefixed TEXT columns, ...).
+TEST(SqlImportRealCorpus, EachSchemaPassesTheModelCheckOnItsOwnTarget) {
+  REQUIRE_REAL_CORPUS();
+  for (const TSource& source : Sources()) {
+    SCOPED_TRACE(source.Name + " on " + source.Target);
+    const TRealImport run = ImportSource(source);
+    std::string errors;
+    run.Model->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+      if (kind == TVELMessageKind::Error) errors += "\n  " + (object ? object->GetDisplayName() + ": " : "") + text;
+    };
+    run.Model->ValidateForTarget();
+    EXPECT_EQ(errors, "");
+  }
+}

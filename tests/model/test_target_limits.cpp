@@ -130,6 +130,7 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
     bool primaryKey;
     TVELMessageKind kind;
     std::string message;  // "" when the check finds nothing of the kind
+    std::string indexType = "";
   } cases[] = {
       {"mysql8", "TEXT", "0", "", false, TVELMessageKind::Error,
        "t.ix: Index: column \"c\" of type TEXT is indexed in MySQL 8 only through a key prefix length, written as "
@@ -139,6 +140,7 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       {"mysql8", "TEXT", "0", "", true, TVELMessageKind::Error,
        "t: Primary key: column \"c\" of type TEXT cannot be part of a key in MySQL 8 without a key prefix length, "
        "which only an index can give."},
+      {"mysql8", "LONGTEXT", "0", "", false, TVELMessageKind::Error, "", "FULLTEXT"},
       {"mysql8", "JSON", "0", "", false, TVELMessageKind::Error,
        "t.ix: Index: column \"c\" of type JSON cannot be part of a key in MySQL 8."},
       {"mysql8", "VARCHAR", "768", "", false, TVELMessageKind::Warning, ""},
@@ -178,7 +180,7 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       table->PKConstraint->AttributeIDs.AddAttribute(*column);
     } else {
       table->PKConstraint->AttributeIDs.AddAttribute(*id);
-      Index(*table, "ix", {column}, c.option);
+      Index(*table, "ix", {column}, c.option)->IndexType = c.indexType;
     }
     std::vector<std::string> found;
     for (const std::string& line : Findings(*model, c.kind))
