@@ -12,6 +12,7 @@
 #include "model/zProcedure.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
@@ -141,9 +142,19 @@ public:
     // A foreign key is checked as its relationship, which knows no name
     // length: the name the script gives its constraint is measured here.
     if (target_.enablefkconstraintnames)
-      for (TVELConstraint* key : entity_.GetFKConstraints())
-        if (const std::string name = key->GetName(); !name.empty())
-          key->CheckName(name, "Constraint name", true, true, callback_, target_.maxconstraintnamelength, nullptr);
+      for (TVELConstraint* key : entity_.GetFKConstraints()) {
+        const std::string name = key->GetName();
+        if (name.empty()) continue;
+        const int32_t limit = target_.maxconstraintnamelength;
+        if (!target_.cutslongnames) {
+          key->CheckName(name, "Constraint name", true, true, callback_, limit, nullptr);
+        } else if (limit > 0 && NameLength(name, target_.namelengthunit) > static_cast<std::size_t>(limit)) {
+          const std::string_view unit = NameLengthUnitCaption(target_.namelengthunit);
+          Report(*key, TVELMessageKind::Warning,
+                 Fmt("Constraint name \"%s\" is too long: %s cuts it to %d%s%s.", name, target_.dbmsname,
+                     static_cast<int>(limit), unit.empty() ? "" : " ", std::string(unit)));
+        }
+      }
     for (int i = 0; i < entity_.Indexes.Count(); ++i) {
       TVELIndex* index = entity_.GetIndex(i);
       // The key's own index says what the key says.

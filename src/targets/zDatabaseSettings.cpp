@@ -159,6 +159,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_INT("namelengths", maxconstraintnamelength, "30"),
     TDefinitionKey{.Section = "namelengths", .Name = "namelengthunit", .Kind = K::NameLengthUnit,
                    .Default = "characters"},
+    KEY_OPTIONAL_FLAG("namelengths", cutslongnames, "0"),
 
     F("supported", enableindexes, "1"),
     F("supported", enablerefint, "1"),

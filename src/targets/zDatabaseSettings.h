@@ -92,6 +92,9 @@ public:
   // What the lengths above count: characters unless the target keeps names
   // in a fixed number of bytes or of UTF-16 code units.
   TNameLengthUnit namelengthunit = TNameLengthUnit::Characters;
+  // The server cuts a longer name to the limit instead of refusing it
+  // (PostgreSQL): the script runs, the object gets another name.
+  bool cutslongnames = false;
 
   // [supported]
   // keepunlisteddatatypes: a type the list lacks (an extension's, a range, a

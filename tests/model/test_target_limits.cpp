@@ -356,3 +356,33 @@ TEST_F(TargetLimits, NamesOverTheTargetsLengthAreErrorsOfEveryKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// PostgreSQL cuts a longer name instead of refusing it: the script runs,
+// and the key's new name is said in a Warning.
+TEST_F(TargetLimits, AForeignKeyNameTheServerCutsIsAWarning) {
+  for (const std::string target : {"postgresql9", "firebird3"}) {
+    SCOPED_TRACE(target);
+    auto model = Model(target);
+    TVELEntity* parent = AddNamedEntity(*model, "p");
+    TVELAttribute* key = Column(*parent, "id", "INTEGER");
+    key->SetNotNull(true);
+    parent->PKConstraint->AttributeIDs.AddAttribute(*key);
+    TVELEntity* child = AddNamedEntity(*model, "c");
+    TVELAttribute* reference = Column(*child, "p_id", "INTEGER");
+    TVELRelationship* link = AddRelationshipBetween(*model, parent, child, std::nullopt, "link");
+    link->AddPair(key->ID, reference->ID);
+    link->FKConstraint->UseNameTemplate = false;
+    const std::string name = "fk_" + std::string(70, 'k');
+    link->FKConstraint->SetName(name);
+    const bool cut = target == "postgresql9";
+    const std::vector<std::string> found =
+        Findings(*model, cut ? TVELMessageKind::Warning : TVELMessageKind::Error);
+    const std::string expected = cut ? "Constraint name \"" + name + "\" is too long: PostgreSQL 9 cuts it to 63 bytes."
+                                     : "Constraint name \"" + name + "\" is too long. Max length is 31 bytes.";
+    EXPECT_NE(Joined(found).find(expected), std::string::npos) << Joined(found);
+  }
+}
+
+}  // namespace
