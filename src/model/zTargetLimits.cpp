@@ -254,7 +254,7 @@ private:
     else if (bytes.AtCharBytes > limit)
       Report(key, TVELMessageKind::Warning,
              Fmt("%s: its key takes up to %d bytes at %d bytes a character, over the %d bytes an index key holds "
-                 "in %s: the server refuses it unless its texts are in a character set of fewer bytes.",
+                 "in %s: the server refuses or shortens it unless its texts are in a character set of fewer bytes.",
                  what, static_cast<int>(bytes.AtCharBytes), charBytes, static_cast<int>(limit), target_.dbmsname));
   }
 

@@ -146,7 +146,7 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       {"mysql8", "VARCHAR", "768", "", false, TVELMessageKind::Warning, ""},
       {"mysql8", "VARCHAR", "1000", "", false, TVELMessageKind::Warning,
        "t.ix: Index: its key takes up to 4000 bytes at 4 bytes a character, over the 3072 bytes an index key holds "
-       "in MySQL 8: the server refuses it unless its texts are in a character set of fewer bytes."},
+       "in MySQL 8: the server refuses or shortens it unless its texts are in a character set of fewer bytes."},
       {"mysql8", "VARCHAR", "4000", "", true, TVELMessageKind::Error,
        "t: Primary key: its key takes 4000 bytes, over the 3072 bytes an index key holds in MySQL 8."},
       {"mysql8", "VARCHAR", "4000", "(700)", false, TVELMessageKind::Warning, ""},
