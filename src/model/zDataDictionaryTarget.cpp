@@ -21,6 +21,7 @@
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
+#include "model/zTargetLimits.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "sqltext/zDialectText.h"
@@ -158,12 +159,10 @@ void KeepItemsAsChecks(TVELDataDictionary& model) {
   }
 }
 
-// Index names one schema must not repeat: a later index of a name already
-// taken gets the first free "_2", "_3" ... within the target's length.
-void MakeIndexNamesUnique(TVELDataDictionary& model) {
+// A later index of a name the list already holds gets the first free
+// "_2", "_3" ... within the target's length.
+void MakeIndexNamesUniqueAmong(TVELDataDictionary& model, const TVELObjectRefs& indexes, const char* scope) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
-  TVELObjectRefs indexes;
-  model.GetAllIndexes(indexes);
   std::unordered_set<std::string> taken;
   for (const TVELNamedObject* object : indexes)
     taken.insert(FoldedText(static_cast<const TVELIndex*>(object)->GetNonQuotedQualifiedName()));
@@ -193,10 +192,29 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
     const auto* table = index->Owner != nullptr ? index->Owner->AsNamedObject() : nullptr;
     model.DoMessage(&model, TVELMessageKind::Warning,
                     Fmt("Index \"%s\" of table \"%s\" was renamed to \"%s\": index names must be unique within a "
-                        "schema in %s.",
-                        old, table != nullptr ? table->GetName() : std::string(), name, target.dbmsname),
+                        "%s in %s.",
+                        old, table != nullptr ? table->GetName() : std::string(), name, scope, target.dbmsname),
                     index);
   }
+}
+
+// Index names one schema (or, where the target says so, one table) must not
+// repeat: a later index of a name already taken gets the first free "_2",
+// "_3" ... within the target's length.
+void MakeIndexNamesUnique(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (IndexNamesPerTable(target)) {
+    for (TVELNamedObject* object : model)
+      if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+        TVELObjectRefs own;
+        for (TVELIndex* index : entity->Indexes) own.Add(index);
+        MakeIndexNamesUniqueAmong(model, own, "table");
+      }
+    return;
+  }
+  TVELObjectRefs indexes;
+  model.GetAllIndexes(indexes);
+  MakeIndexNamesUniqueAmong(model, indexes, "schema");
 }
 
 // Code written for the previous target: its name delimiters are turned into
@@ -408,7 +426,12 @@ void TVELDataDictionary::ValidateForTarget() {
   // A type the target's list cannot match is kept as written for the
   // check of its column or domain to name: the conversion would put the
   // list's default type in its place.
-  std::vector<std::pair<TVELDataType*, std::string>> unknownTypes;
+  struct TWrittenType {
+    TVELDataType* DataType;
+    std::string Name, Length;
+    int32_t Precision;
+  };
+  std::vector<TWrittenType> unknownTypes;
   std::vector<std::string> replacedWords;
   {
     TVELObjectRefs typed;
@@ -421,12 +444,16 @@ void TVELDataDictionary::ValidateForTarget() {
       if (dataType == nullptr || IsBlankText(dataType->DataType) || dataType->KeepsUnlistedName() ||
           (attribute != nullptr && attribute->GetDomain() != nullptr))
         continue;
+      // A name of the list or one of its synonyms is the same type; any other
+      // match (the list's default, or a type of the same family such as
+      // VARCHAR for TEXT) would change the column without a word, narrower
+      // as often as not.
+      if (DataTypes->IndexOfNameOrSynonym(dataType->DataType) >= 0) continue;
       TDefRec found;
       std::string message;
       DataTypes->FindBestMatch(-1, dataType->DataType, found, message);
-      if (message.empty()) continue;
-      unknownTypes.emplace_back(dataType, dataType->DataType);
-      replacedWords.push_back(message);
+      unknownTypes.push_back({dataType, dataType->DataType, dataType->Length, dataType->Precision});
+      if (!message.empty()) replacedWords.push_back(message);
     }
   }
   {
@@ -439,9 +466,11 @@ void TVELDataDictionary::ValidateForTarget() {
     };
     ConvertDataTypes("");
   }
-  for (auto& [dataType, name] : unknownTypes) {
-    dataType->SetDataType(name);
-    dataType->DoChange();
+  for (const TWrittenType& written : unknownTypes) {
+    written.DataType->SetDataType(written.Name);
+    written.DataType->SetLength(written.Length);
+    written.DataType->SetPrecision(written.Precision);
+    written.DataType->DoChange();
   }
 
   {
@@ -451,10 +480,7 @@ void TVELDataDictionary::ValidateForTarget() {
     Packages->SynchronizeModel(nullptr, nullptr);
   }
 
-  // Index names share one name space across the whole model.
-  TVELObjectRefs indexes;
-  GetAllIndexes(indexes);
-  ::CheckQualifiedNamesUnique(indexes, "Index name", callback);
+  CheckIndexNamesUnique(*this, callback);
   CheckQualifiedNamesUnique("Name", callback);
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
@@ -490,6 +516,7 @@ void TVELDataDictionary::ValidateForTarget() {
       default: break;
     }
   });
+  CheckModelForTargetLimits(*this, callback);
   if (OnProgress) OnProgress(nullptr);
 }
 

@@ -377,14 +377,17 @@ bool TVELDataType::Check(bool, const TVELMessageEvent& callback) {
     TDefRec match;
     std::string message;
     list->FindBestMatch(-1, DataType, match, message);
-    // A type the list cannot match is the user's to settle: replaced by the
-    // list's default it would change the column without a step to undo.
-    if (!message.empty()) {
+    // A type the list does not name (nor any of its synonyms) is the user's
+    // to settle: replaced by the list's default or by a type of its family
+    // (VARCHAR for TEXT) it would change the column, narrower as often as
+    // not, without a step to undo.
+    if (list->IndexOfNameOrSynonym(DataType) < 0) {
       const TVELDatabaseSettings* settings = GetDatabaseSettings();
-      ReportMessage(TVELMessageKind::Error,
-                    Fmt("Data type \"%s\" is not known to %s; the type is kept as written.", DataType,
-                        settings != nullptr ? settings->dbmsname : std::string("the target")),
-                    callback);
+      std::string text = Fmt("Data type \"%s\" is not known to %s; the type is kept as written.", DataType,
+                             settings != nullptr ? settings->dbmsname : std::string("the target"));
+      if (message.empty() && !match.ListName.empty())
+        text += Fmt(" The nearest type of its list is \"%s\".", match.ListName);
+      ReportMessage(TVELMessageKind::Error, text, callback);
       return false;
     }
     SetMatchedType(match);

@@ -189,6 +189,45 @@ bool WrittenByRun(const TVELNamedObject* object) {
 
 }  // namespace
 
+void PrepareGenerationCopy(const TVELProject& project, const TVELDataDictionary& model, TVELDataDictionary& copy,
+                           TVELSettingsList& options, const TVELMessageEvent& onMessage) {
+  copy.Assign(model);
+  if (TargetTypeFromName(copy.DatabaseSettings->targettype) == TTargetType::DatabaseIndependent)
+    MoveToChosenTarget(copy, project.Settings.GenDB_DBParams, onMessage);
+  AddUnsupportedFeatureOptions(options, *copy.DatabaseSettings);
+  ApplyGenerationDirectives(copy, options.GetValue("GENERATIONDIRECTIVE"));
+  copy.PrepareForGeneration(&options, AppContext().Relationships);
+}
+
+TStringList ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model) {
+  auto copy = std::make_unique<TVELDataDictionary>();
+  TScopeExit clear([&] { copy->Clear(); });
+  TVELSettingsList options;
+  options.Assign(project.Settings.GenDB_Options);
+  PrepareGenerationCopy(project, model, *copy, options, nullptr);
+  TStringList lines;
+  copy->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+    if (kind != TVELMessageKind::Error) return;
+    if (object == nullptr)
+      lines.push_back(text);
+    else if (WrittenByRun(object))
+      lines.push_back(object->GetDisplayName() + ": " + text);
+  };
+  copy->ValidateForTarget();
+  return lines;
+}
+
+std::string GenerationCheckQuestion(const TStringList& errors, std::string_view target) {
+  constexpr std::size_t kShown = 10;
+  std::string list;
+  for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) list += errors[i] + "\r\n";
+  if (errors.size() > kShown) list += Fmt("... and %d more.\r\n", static_cast<int>(errors.size() - kShown));
+  return Fmt("The model check finds %d error(s) in what would be generated for %s:\r\n%sGo on with the "
+             "generation? An error in an object it creates stops it before any file is written; No returns to "
+             "this window.",
+             static_cast<int>(errors.size()), target, list);
+}
+
 void RefuseErrorsInWrittenObjects(const TVELDataDictionary& prepared) {
   // On a copy of its own: the check fixes and removes what it finds, and a
   // run without the check writes the model as it stands.
@@ -300,12 +339,7 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
   {
     ShowProgress("Applying database generation options to database objects. Please wait.");
     TScopeExit hide([] { HideProgress(); });
-    copy->Assign(model);
-    if (TargetTypeFromName(copy->DatabaseSettings->targettype) == TTargetType::DatabaseIndependent)
-      MoveToChosenTarget(*copy, params, host.OnMessage);
-    AddUnsupportedFeatureOptions(options, *copy->DatabaseSettings);
-    ApplyGenerationDirectives(*copy, options.GetValue("GENERATIONDIRECTIVE"));
-    copy->PrepareForGeneration(&options, AppContext().Relationships);
+    PrepareGenerationCopy(project, model, *copy, options, host.OnMessage);
   }
 
   if (IsOptionOne(options, "CHECKMODEL")) {

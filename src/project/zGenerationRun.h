@@ -59,6 +59,22 @@ bool TargetsLocalRepository(const TVELProject& project);
 inline constexpr const char* kGenerationArchiveComment =
     "This version has been archived automatically after generating the database.";
 
+// The copy a run generates from: the model, moved to the target the
+// generation parameters name when it is database independent, with the
+// options (completed by what the target lacks) and the directive applied.
+void PrepareGenerationCopy(const TVELProject& project, const TVELDataDictionary& model, TVELDataDictionary& copy,
+                           TVELSettingsList& options, const TVELMessageEvent& onMessage);
+
+// The Errors of the model check on the copy a run of the project's
+// generation settings would prepare, those of objects it writes as
+// "object: text", those of no object as their text; the model and the
+// settings stay as they are.
+TStringList ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model);
+
+// The question the generate window asks before a run whose check finds the
+// errors: the first ten of them, and whether to go on.
+std::string GenerationCheckQuestion(const TStringList& errors, std::string_view target);
+
 // Raises, naming each object and its error, when the model check finds
 // errors in the objects a run writes (the selected ones and their parts);
 // the prepared copy is left as it is.

@@ -48,6 +48,11 @@ using K = TDefinitionKeyKind;
 // given it when saved.
 #define KEY_OPTIONAL_FLAG(sec, f, def) \
   TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Flag, .Default = def, .Flag = &S::f, .Optional = true}
+// A list or a number only a few targets fill.
+#define KEY_OPTIONAL_CODE_LIST(sec, name, list) \
+  TDefinitionKey{.Section = sec, .Name = name, .Kind = K::CodeList, .Default = "", .List = &S::list, .Optional = true}
+#define KEY_OPTIONAL_INT(sec, f) \
+  TDefinitionKey{.Section = sec, .Name = #f, .Kind = K::Integer, .Default = "0", .Integer = &S::f, .Optional = true}
 #define F KEY_FLAG
 #define T KEY_TEXT
 
@@ -154,6 +159,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_INT("namelengths", maxconstraintnamelength, "30"),
     TDefinitionKey{.Section = "namelengths", .Name = "namelengthunit", .Kind = K::NameLengthUnit,
                    .Default = "characters"},
+    KEY_OPTIONAL_FLAG("namelengths", cutslongnames, "0"),
 
     F("supported", enableindexes, "1"),
     F("supported", enablerefint, "1"),
@@ -199,6 +205,8 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("supported", enablerulecomments, "0"),
     F("supported", enableviewcomments, "0"),
     KEY_CODES("supported", pkclustering, PKClusteringCodes, ""),
+    KEY_OPTIONAL_CODE_LIST("supported", "unsupportedstatements", UnsupportedStatements),
+    KEY_OPTIONAL_CODE_LIST("supported", "unsupportedcolumnoptions", UnsupportedColumnOptions),
 
     KEY_CODES("indexes", idxordercodes, IdxOrderCodes, ";ASC;DESC"),
     KEY_CODES("indexes", idxcolumnordercodes, IdxColumnOrderCodes, ""),
@@ -206,6 +214,13 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_CODES("indexes", idxcasecodes, IdxCaseCodes, ""),
     KEY_CODES("indexes", idxcompressioncodes, IdxCompressionCodes, ""),
     KEY_CODES("indexes", idxclustering, IdxClusteringCodes, ""),
+    KEY_OPTIONAL_TEXT("indexes", indexnamescope),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unindexabletypes", UnindexableTypes),
+    KEY_OPTIONAL_CODE_LIST("indexes", "prefixindextypes", PrefixIndexTypes),
+    KEY_OPTIONAL_INT("indexes", maxindexkeylength),
+    KEY_OPTIONAL_INT("indexes", indexkeycharbytes),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedindexcolumnoptions", UnsupportedIndexColumnOptions),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unboundindextypes", UnboundIndexTypes),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
     KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),

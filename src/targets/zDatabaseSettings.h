@@ -92,6 +92,9 @@ public:
   // What the lengths above count: characters unless the target keeps names
   // in a fixed number of bytes or of UTF-16 code units.
   TNameLengthUnit namelengthunit = TNameLengthUnit::Characters;
+  // The server cuts a longer name to the limit instead of refusing it
+  // (PostgreSQL): the script runs, the object gets another name.
+  bool cutslongnames = false;
 
   // [supported]
   // keepunlisteddatatypes: a type the list lacks (an extension's, a range, a
@@ -124,6 +127,10 @@ public:
        enableprocedurecomments = false, enablerulecomments = false, enableviewcomments = false;
   std::string pkclustering;
   TStringList PKClusteringCodes;
+  // What the server refuses although the model may hold it: statements
+  // (their opening words, "CREATE AGGREGATE") of views and routines kept as
+  // written, and words of a column's options ("ON UPDATE").
+  TStringList UnsupportedStatements, UnsupportedColumnOptions;
 
   // [indexes]: the texts as read, and split at ";" (a leading ";" gives the
   // empty "no code" entry first).
@@ -131,6 +138,21 @@ public:
       idxclustering;
   TStringList IdxOrderCodes, IdxColumnOrderCodes, IdxTypeCodes, IdxCaseCodes, IdxCompressionCodes,
       IdxClusteringCodes;
+  // Where an index name must be unique: "table" where each table has index
+  // names of its own (MySQL), else (empty) in its schema, or the database
+  // where the target has no schemas.
+  std::string indexnamescope;
+  // Types (list names) no index can hold, and types an index holds only
+  // through a key prefix written with the column ("(10)").
+  TStringList UnindexableTypes, PrefixIndexTypes;
+  // The longest index key the server makes, in bytes (0: no limit of its
+  // own), a character of a text column counting indexkeycharbytes (0 as 1).
+  int32_t maxindexkeylength = 0, indexkeycharbytes = 0;
+  // Words of an index column's options the server refuses (NULLS FIRST).
+  TStringList UnsupportedIndexColumnOptions;
+  // Index types (of idxtypecodes) the key rules above do not bind: a MySQL
+  // FULLTEXT index takes whole TEXT columns.
+  TStringList UnboundIndexTypes;
 
   // [schemas]
   std::string schemalabel, schemaslabel;

@@ -28,6 +28,7 @@
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 #include "zRealCorpus.h"
+#include "zSampleScripts.h"
 #include "zSettledModel.h"
 
 namespace {
@@ -171,4 +172,40 @@ TEST(SqlImportRealCorpus, EachModelIsWhatReadingItsOwnTextMakesOfIt) {
     const TRealImport run = ImportSource(source);
     EXPECT_EQ(UnsettledLine(*run.Model), "");
   }
+}
+
+// A schema its own engine made holds nothing its target refuses: the model
+// check of each real source on its own target finds no Error (index names a
+// MySQL schema repeats in other tables, keys of prefixed TEXT columns, ...)
+// but for the listed open faults of rules that are no refusal.
+TEST(SqlImportRealCorpus, EachSchemaPassesTheModelCheckOnItsOwnTarget) {
+  REQUIRE_REAL_CORPUS();
+  TShippedTargetsScope scope;
+  std::map<std::string, int> open;
+  std::ifstream in(std::filesystem::path(SourceDir()) / "tests" / "dbaccess" / "model_check_open_faults.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    ASSERT_FALSE(TrimView(line.substr(bar + 1)).empty()) << "an open fault needs its reason: " << line;
+    open[std::string(TrimView(line.substr(0, bar)))] = 0;
+  }
+  EXPECT_FALSE(open.empty());
+  for (const TSource& source : Sources()) {
+    SCOPED_TRACE(source.Name + " on " + source.Target);
+    const TRealImport run = ImportSource(source);
+    std::string errors;
+    run.Model->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+      if (kind != TVELMessageKind::Error) return;
+      for (auto& [start, seen] : open)
+        if (text.rfind(start, 0) == 0) {
+          ++seen;
+          return;
+        }
+      errors += "\n  " + (object ? object->GetDisplayName() + ": " : "") + text;
+    };
+    run.Model->ValidateForTarget();
+    EXPECT_EQ(errors, "");
+  }
+  for (const auto& [start, seen] : open) EXPECT_GT(seen, 0) << "listed but met nowhere: " << start;
 }

@@ -4,6 +4,8 @@
 // database and the rebuild road.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "dbaccess/zCreateDBConnection.h"
@@ -442,4 +444,59 @@ TEST_F(FirebirdLive, AViewAndATriggerNamingTablesBareReachWhatTheCreateRoadMakes
   // The view keeps the name its imported code gives it, in quotes.
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"film_titles\""), 1) << JoinLines(generator.Lines, false);
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM audit_log"), 2);
+}
+
+// The model check errs exactly where Firebird refuses the script: index
+// names are the database's (two tables' "ix" clash), a BLOB text cannot be
+// indexed, a name holds 31 bytes; an index on a VARCHAR(100) runs.
+TEST_F(FirebirdLive, TheCheckErrsWhereTheServerRefusesTheScript) {
+  struct Case {
+    std::string name;
+    std::function<void(TVELDataDictionary&)> build;
+    bool error;
+  };
+  const auto table = [](TVELDataDictionary& model, const std::string& name, const std::string& type,
+                        const std::string& length) {
+    TVELEntity* entity = AddNamedEntity(model, name);
+    TVELAttribute* id = AddTypedAttribute(*entity, "id", "INTEGER");
+    id->SetNotNull(true);
+    entity->PKConstraint->AttributeIDs.AddAttribute(*id);
+    AddTypedAttribute(*entity, "n", type)->DataType->SetLength(length);
+    return entity;
+  };
+  const auto index = [](TVELEntity& entity, const std::string& name) {
+    TVELIndex* added = entity.AddChild<TVELIndex>(false);
+    added->UseNameTemplate = false;
+    added->SetName(name);
+    added->AddColumn(dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName("n")), "");
+  };
+  const Case cases[] = {
+      {"indexed VARCHAR", [&](TVELDataDictionary& m) { index(*table(m, "f", "VARCHAR", "100"), "ix_f"); }, false},
+      {"twin index names",
+       [&](TVELDataDictionary& m) {
+         index(*table(m, "a", "INTEGER", "0"), "ix");
+         index(*table(m, "b", "INTEGER", "0"), "ix");
+       },
+       true},
+      {"indexed BLOB text", [&](TVELDataDictionary& m) { index(*table(m, "c", "BLOB SUB_TYPE TEXT", "0"), "ix_c"); },
+       true},
+      {"long name", [&](TVELDataDictionary& m) { table(m, "d_" + std::string(35, 'x'), "INTEGER", "0"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("firebird3");
+    c.build(model);
+    std::string errors;
+    model.OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+      if (kind == TVELMessageKind::Error) errors += text + "\n";
+    };
+    model.ValidateForTarget();
+    EXPECT_EQ(!errors.empty(), c.error) << errors;
+    model.SelectAllObjects();
+    const TScripts scripts = GenerateScripts(model, "firebird3");
+    const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
+    EXPECT_EQ(create.Status != 0, c.error) << create.Output << Joined(scripts.Create);
+  }
 }

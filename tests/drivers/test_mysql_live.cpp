@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/mysql/zMySQLDriver.h"
@@ -417,4 +418,71 @@ TEST_F(MySQLCatalogue, TablesKeepTheirCharacterSetAndBooleansStayBooleans) {
     ASSERT_NE(column, nullptr) << c.Column;
     EXPECT_EQ(column->DataType->DataType, c.Type) << c.Column;
   }
+}
+
+// The model check errs exactly where the server refuses the script: index
+// names two tables share, and a TEXT column indexed through a key prefix,
+// pass the check and run; NULLS FIRST in an index and a primary key over
+// TEXT are Errors, and their scripts stop at the server.
+TEST_F(MySQLLive, TheCheckErrsWhereTheServerRefusesTheScript) {
+  struct Case {
+    std::string name;
+    std::function<void(TVELDataDictionary&)> build;
+    bool error;
+  };
+  const auto table = [](TVELDataDictionary& model, const std::string& name, const std::string& type) {
+    TVELEntity* entity = AddNamedEntity(model, name);
+    TVELAttribute* id = AddTypedAttribute(*entity, "id", "INT");
+    id->SetNotNull(true);
+    entity->PKConstraint->AttributeIDs.AddAttribute(*id);
+    AddTypedAttribute(*entity, "n", type);
+    return entity;
+  };
+  const auto index = [](TVELEntity& entity, const std::string& option) {
+    TVELIndex* added = entity.AddChild<TVELIndex>(false);
+    added->UseNameTemplate = false;
+    added->SetName("ix");
+    added->AddColumn(dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName("n")), "")->SortOption = option;
+  };
+  const Case cases[] = {
+      {"twin index names",
+       [&](TVELDataDictionary& m) {
+         index(*table(m, "a", "INT"), "");
+         index(*table(m, "b", "INT"), "");
+       },
+       false},
+      {"prefixed TEXT", [&](TVELDataDictionary& m) { index(*table(m, "c", "TEXT"), "(100)"); }, false},
+      {"NULLS FIRST", [&](TVELDataDictionary& m) { index(*table(m, "d", "INT"), "DESC NULLS FIRST"); }, true},
+      {"TEXT key",
+       [&](TVELDataDictionary& m) {
+         TVELEntity* entity = table(m, "e", "TEXT");
+         entity->PKConstraint->AttributeIDs.Clear();
+         TVELAttribute* text = dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName("n"));
+         text->SetNotNull(true);
+         entity->PKConstraint->AttributeIDs.AddAttribute(*text);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("mysql8");
+    c.build(model);
+    std::string errors;
+    model.OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+      if (kind == TVELMessageKind::Error) errors += text + "\n";
+    };
+    model.ValidateForTarget();
+    EXPECT_EQ(!errors.empty(), c.error) << errors;
+    model.SelectAllObjects();
+    const TScripts scripts = GenerateScripts(model, "mysql8");
+    const TClientRun create = RunClient(SaveMyScript(scripts.Create, "create.sql"));
+    EXPECT_EQ(create.Status != 0, c.error) << create.Output << Joined(scripts.Create);
+    // A script that stopped leaves the tables made before the failure.
+    for (TVELNamedObject* object : model)
+      if (dynamic_cast<TVELEntity*>(object) != nullptr)
+        Connection.ExecSQL("DROP TABLE IF EXISTS `" + object->GetName() + "`");
+  }
+  EXPECT_EQ(UserObjects(), 0);
 }

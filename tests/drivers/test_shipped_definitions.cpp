@@ -783,6 +783,30 @@ TEST_F(ShippedDefinitions, EveryDataTypeListIsConsistent) {
   }
 }
 
+// The key rules of the model check name what the target itself has: types
+// of its own list, index types of its codes, a scope it knows.
+TEST_F(ShippedDefinitions, TheKeyRulesNameTheTargetsOwnTypesAndIndexTypes) {
+  int named = 0;
+  for (const std::string& id : ShippedIds()) {
+    SCOPED_TRACE(id);
+    const auto settings = LoadSettings(id);
+    TSLDatatypes types;
+    ASSERT_TRUE(types.LoadForTarget(id));
+    for (const TStringList* list : {&settings->UnindexableTypes, &settings->PrefixIndexTypes})
+      for (const std::string& name : *list) {
+        EXPECT_GE(types.IndexOfListName(name), 0) << name;
+        ++named;
+      }
+    for (const std::string& type : settings->UnboundIndexTypes)
+      EXPECT_TRUE(std::any_of(settings->IdxTypeCodes.begin(), settings->IdxTypeCodes.end(),
+                              [&](const std::string& code) { return SameText(code, type); }))
+          << type;
+    if (settings->indexkeycharbytes > 0) { EXPECT_GT(settings->maxindexkeylength, 0); }
+    EXPECT_TRUE(settings->indexnamescope.empty() || settings->indexnamescope == "table") << settings->indexnamescope;
+  }
+  EXPECT_GT(named, 0);
+}
+
 TEST_F(ShippedDefinitions, DefinitionIdsMeanWhatTheReadmeTableSays) {
   const auto table = ReadmeDefinitionIds();
   ASSERT_EQ(table.size(), ShippedIds().size()) << "one README column per target";

@@ -366,14 +366,18 @@ TEST_F(DataType, CheckKeepsUnknownTypesAndReportsThem) {
   EXPECT_EQ(messages_[0].kind, TVELMessageKind::Error);
   EXPECT_EQ(messages_[0].text, "Data type \"INT4\" is not known to the target; the type is kept as written.");
 
-  // The family of integer names finds INTEGER without a word.
+  // A type of the family of integer names is only named: the family also
+  // takes TEXT to VARCHAR and INT8 to INTEGER, narrower without a word.
   messages_.clear();
   const auto family = Make(full_);
   family->SetDataType("INT4");
   family->Length = "0";
-  EXPECT_TRUE(family->Check(false, Collect()));
-  EXPECT_EQ(family->DataType, "INTEGER");
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(family->Check(false, Collect()));
+  EXPECT_EQ(family->DataType, "INT4");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].kind, TVELMessageKind::Error);
+  EXPECT_EQ(messages_[0].text, "Data type \"INT4\" is not known to the target; the type is kept as written. The "
+                               "nearest type of its list is \"INTEGER\".");
 
   // An empty list cannot check anything, callback or not.
   TSLDatatypes empty;

@@ -311,6 +311,31 @@ TEST_F(GenerationRunTest, ErrorsInTheWrittenObjectsStopTheRunWithoutTheCheckOpti
   EXPECT_EQ(ReadBytes(File("create.sql")).find("VARCHAR(-5)"), std::string::npos);
 }
 
+// A type the target's list lacks is never narrowed on the way to the
+// script: a TEXT column of a Firebird model stops the run with the column
+// and its type named, the check asked for or not, instead of becoming
+// VARCHAR(50).
+TEST_F(GenerationRunTest, AnUnlistedTypeStopsTheRunInsteadOfBeingNarrowed) {
+  for (const char* check : {"0", "1"}) {
+    SCOPED_TRACE(std::string("CHECKMODEL=") + check);
+    const fs::path file = MakeProject("firebird3", [&](TVELProject& p) {
+      p.Settings.GenDB_Options.SetValue("CHECKMODEL", check);
+      AddTypedAttribute(*p.DataDictionary.FindEntity("customer"), "notes", "TEXT");
+    });
+    const TBatchOutcome outcome = RunBatch(file);
+    EXPECT_EQ(outcome.Status, kBatchFailed);
+    EXPECT_NE(outcome.Errors.find("Data type \"TEXT\" is not known to Firebird 3; the type is kept as written. The "
+                                  "nearest type of its list is \"VARCHAR\"."),
+              std::string::npos)
+        << outcome.Errors;
+    EXPECT_FALSE(fs::exists(File("create.sql")));
+    TShippedTargetsScope scope;
+    TVELProject project;
+    project.Open(file);
+    EXPECT_EQ(FindColumn(project.DataDictionary, "customer", "notes")->DataType->DataType, "TEXT");
+  }
+}
+
 // An old project may target the local repository's store: generation says
 // what to do instead of failing somewhere inside.
 TEST_F(GenerationRunTest, AProjectOnTheLocalRepositoryTargetIsToldWhatToDo) {

@@ -55,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 7 + 3 + 3 + 12 + 10 + 44 + 6 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 15 + 1 + 7 + 3 + 3 + 12 + 11 + 46 + 13 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -220,10 +220,19 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // keeping key columns nullable or view headers' bare names.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
         !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower") &&
-        !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext")) {
+        !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext") &&
+        !SameText(key.Name, "cutslongnames")) {
       EXPECT_TRUE(full.*key.Flag) << key.Name;
     }
-    if (key.List) { EXPECT_FALSE((full.*key.List).empty()) << key.Name; }
+    // Lists of what the target refuses would make the check of every
+    // fixture model on it find errors: the full target refuses nothing.
+    const bool refusal = key.List == &TVELDatabaseSettings::UnsupportedStatements ||
+                         key.List == &TVELDatabaseSettings::UnsupportedColumnOptions ||
+                         key.List == &TVELDatabaseSettings::UnindexableTypes ||
+                         key.List == &TVELDatabaseSettings::PrefixIndexTypes ||
+                         key.List == &TVELDatabaseSettings::UnsupportedIndexColumnOptions ||
+                         key.List == &TVELDatabaseSettings::UnboundIndexTypes;
+    if (key.List && !refusal) { EXPECT_FALSE((full.*key.List).empty()) << key.Name; }
     if (key.Kind == TDefinitionKeyKind::Text && std::string_view(key.Section) == "sqlcommands") {
       EXPECT_FALSE((full.*key.Text).empty()) << key.Name;
     }

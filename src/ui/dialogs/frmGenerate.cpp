@@ -9,6 +9,7 @@
 #include "elements/zSettingsList.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zTargetDatabases.h"
@@ -26,6 +27,7 @@
 #include "utils/zError.h"
 #include "utils/zPrompts.h"
 #include "utils/zQtText.h"
+#include "utils/zScopeExit.h"
 
 namespace {
 
@@ -249,6 +251,22 @@ void TFormGenerate::StoreSettings() {
 
 void TFormGenerate::done(int result) {
   if (result == mrOK && !Guarded([this] { StoreSettings(); })) return;
+  if (result == mrOK) {
+    // Told here, before the run writes anything, while the choice of target,
+    // options and objects can still be changed.
+    bool goOn = true;
+    if (!Guarded([&] {
+          TStringList errors;
+          {
+            ShowProgress("Checking the model for the generation. Please wait.");
+            const TScopeExit hide([] { HideProgress(); });
+            errors = ModelCheckErrorsForRun(project_, model_);
+          }
+          if (!errors.empty()) goOn = Confirm(GenerationCheckQuestion(errors, GetTargetSettings().dbmsname));
+        }))
+      return;
+    if (!goOn) return;
+  }
   TFormSimple::done(result);
 }
 

@@ -53,6 +53,12 @@ protected:
   }
   const TVELSettingsList& Options() const { return project_->Settings.GenDB_Options; }
   const TVELSettingsList& Params() const { return project_->Settings.GenDB_DBParams; }
+  TStringList Questions() const {
+    TStringList questions;
+    for (const std::string& line : prompter_.Log)
+      if (line.rfind("Confirm: ", 0) == 0) questions.push_back(line);
+    return questions;
+  }
   std::vector<std::string> Errors() const {
     std::vector<std::string> errors;
     for (const std::string& line : prompter_.Log)
@@ -194,6 +200,41 @@ TEST_F(GenerateDialogTest, NothingToGenerateKeepsTheDialogOpen) {
       &stayedOpen));
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(Errors(), (std::vector<std::string>{"SQL drop file is required."}));
+}
+
+TEST_F(GenerateDialogTest, TheCheckFindingErrorsIsToldBeforeTheRun) {
+  OpenProject("sqlite3");
+  TVELEntity* orders = AddEntity("Orders", 10);
+  AddEntity("Lines", 200);
+  AddTypedAttribute(*orders, "", "INTEGER");
+  const std::string question =
+      "Confirm: The model check finds 1 error(s) in what would be generated for SQLite 3:\r\nOrders.: Attribute "
+      "name may not be empty.\r\nGo on with the generation? An error in an object it creates stops it before any "
+      "file is written; No returns to this window.";
+
+  // No: the window stays open for another choice.
+  bool stayedOpen = false;
+  prompter_.Answer = mrNo;
+  EXPECT_FALSE(Run([&](TFormGenerate& form) { FillScriptFiles(form); }, &stayedOpen));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Questions(), TStringList{question});
+
+  // Yes: the settings are stored and the run goes on to say the rest.
+  prompter_.Log.clear();
+  prompter_.Answer = mrYes;
+  EXPECT_TRUE(Run([&](TFormGenerate& form) { FillScriptFiles(form); }, &stayedOpen));
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(Questions(), TStringList{question});
+
+  // The table left out of the generation, its error is no concern of the run.
+  prompter_.Log.clear();
+  prompter_.Answer = mrNo;
+  EXPECT_TRUE(Run([&](TFormGenerate& form) {
+    form.PageControl->setCurrentWidget(form.tsSelection);
+    Node(form, "Orders")->setCheckState(0, Qt::Unchecked);
+    FillScriptFiles(form);
+  }));
+  EXPECT_EQ(Questions(), TStringList{});
 }
 
 TEST_F(GenerateDialogTest, TheSelectionButtonsCheckNodes) {

@@ -174,9 +174,21 @@ TEST_F(GenerateCommandsTest, GenerationChecksAsksWritesAndReports) {
   AddTable("Orders");
   TVELEntity* second = AddTable("Orders");
 
-  // A model error: the check runs, the list shows it, nothing is written.
+  // A model error: the window asks first; No returns to it (and its answer
+  // here closes it), Yes goes on: the check runs, the list shows it,
+  // nothing is written.
   Generate();
-  EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog", kModelHasErrorsMessage}));
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen[0], "Generate dialog");
+  EXPECT_EQ(Seen[1].rfind("The model check finds 2 error(s) in what would be generated for SQLite 3:\n", 0), 0u)
+      << Seen[1];
+  EXPECT_FALSE(fs::exists(create_));
+  Seen.clear();
+  BoxAnswer = "Yes";
+  Generate();
+  ASSERT_EQ(Seen.size(), 3u);
+  EXPECT_EQ(Seen[0], "Generate dialog");
+  EXPECT_EQ(Seen[2], kModelHasErrorsMessage);
   EXPECT_FALSE(PanelLines().empty());
   EXPECT_TRUE(window_->DockPanel(0)->isVisible());
   EXPECT_FALSE(fs::exists(create_));
@@ -219,8 +231,13 @@ TEST_F(GenerateCommandsTest, AColumnTheCheckRefusesStopsTheRunNamedBeforeAnyFile
   // writes nothing, without the check option.
   AddTypedAttribute(*AddTable("Orders"), "", "INTEGER");
   Archive = true;
+  BoxAnswer = "Yes";
   Generate();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog",
+                                            "The model check finds 1 error(s) in what would be generated for SQLite "
+                                            "3:\nOrders.: Attribute name may not be empty.\nGo on with the generation? "
+                                            "An error in an object it creates stops it before any file is written; No "
+                                            "returns to this window.",
                                             "No script was written: the model check finds errors in the objects it "
                                             "would create.\nOrders.: Attribute name may not be empty."}));
   EXPECT_TRUE(ResultFiles.empty());
