@@ -78,6 +78,13 @@ void TVELMRU::AddFile(const fs::path& fileName) {
     if (items[i]->FileName() == fileName) FreeAction(parent_, items[i]);
   items = Items();
   for (std::size_t i = items.size(); i-- > kMaximum;) FreeAction(parent_, items[i]);
+  // Written at once: a list kept only until the program closes is lost when
+  // it ends any other way.
+  try {
+    SaveToRegistry();
+  } catch (...) {
+    // The file is open all the same; the list is written again at the end.
+  }
 }
 
 TVELMRUFile* TVELMRU::GetFirstItem() const {

@@ -27,7 +27,7 @@ private:
 // The most recently used files, newest first, as the items of a menu from
 // the place the menu had reached when the list was made. Kept under
 // "<registry key>\MRU\Menu<i>", value "FileName"; loaded when made, saved
-// when freed.
+// whenever a file is added and when freed.
 class TVELMRU {
 public:
   static constexpr int kMaximum = 8;

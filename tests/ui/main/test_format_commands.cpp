@@ -208,17 +208,30 @@ TEST_F(FormatCommandTest, StraightenAllIsOneUndoStep) {
   EXPECT_EQ(Line()->GetText(), bent);
 }
 
-TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndIsNoUndoStep) {
+// The colour is a step of its own: undoing it gives the old colour back, and
+// undoing an older step of the diagram never takes the new one away.
+TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAsOneUndoStep) {
   diagram_->SetBackgroundColor(0x00FF00);
   PickAccepted = false;
   window_->MenuItem("&Diagram/Background color...")->trigger();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Colour from #00ff00"}));
   EXPECT_EQ(diagram_->BackgroundColor, 0x00FF00);
+  EXPECT_EQ(window_->UndoList().Count(), 0) << "a cancel leaves no step";
 
+  // An older step that holds the diagram as it was.
+  window_->UndoList().BeginAction();
+  window_->UndoList().RecordModified(diagram_);
+  diagram_->Description = "edited";
+  window_->UndoList().EndAction("edit diagram", true);
+  const std::string before = diagram_->SaveProperties();
   PickAccepted = true;
   window_->MenuItem("&Diagram/Background color...")->trigger();
   EXPECT_EQ(diagram_->BackgroundColor, kPicked);
-  EXPECT_EQ(window_->UndoList().Count(), 0);
+  ASSERT_EQ(window_->UndoList().Count(), 2);
+  EXPECT_EQ(window_->UndoList().GetAction(0)->Description, "background color");
+  UndoLastActionQuietly(window_->UndoList(), *AppContext().ActiveProject);
+  EXPECT_EQ(diagram_->SaveProperties(), before);
+  EXPECT_EQ(diagram_->BackgroundColor, 0x00FF00);
 }
 
 }  // namespace
