@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool PdftotextAvailable() {
+bool PdftotextToRead() {
   if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) return true;
   if (RunningInCI()) ADD_FAILURE() << "pdftotext is missing under CI";
   return false;
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(ReportPdfText, WordsWithFiAndFlAreFoundAsTyped) {
-  if (!PdftotextAvailable()) GTEST_SKIP() << "poppler-utils are missing";
+  if (!PdftotextToRead()) GTEST_SKIP() << "poppler-utils are missing";
   const std::string text = PdfTextOf(
       "<h1>Workflow of the office</h1><p>The final field flags a fine profile.</p>"
       "<table border=\"1\"><tr><td><b>Affiliate</b></td><td><i>fluffy offline</i></td></tr></table>");
@@ -50,7 +50,7 @@ TEST_F(ReportPdfText, WordsWithFiAndFlAreFoundAsTyped) {
 }
 
 TEST_F(ReportPdfText, NamesBreakOnlyAtTheirOwnBreaks) {
-  if (!PdftotextAvailable()) GTEST_SKIP() << "poppler-utils are missing";
+  if (!PdftotextToRead()) GTEST_SKIP() << "poppler-utils are missing";
   // Cells far narrower than the names they hold.
   const std::string text = PdfTextOf(
       "<table border=\"1\" width=\"30%\"><tr><td width=\"10%\">CUSTOMER_ORDER_LINE_IDENTIFIER</td>"

@@ -32,7 +32,7 @@ void ShowCaughtException() {
 }  // namespace
 
 bool OpenDialogHelpByKey(QObject* receiver, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (!key->matches(QKeySequence::HelpContents)) return false;
   auto* widget = qobject_cast<QWidget*>(receiver);
@@ -42,6 +42,12 @@ bool OpenDialogHelpByKey(QObject* receiver, QEvent* event) {
   // then opens exactly the page the button opens.
   auto* help = dialog->findChild<QPushButton*>(QStringLiteral("bHelp"));
   if (help == nullptr || !help->isVisibleTo(dialog) || !help->isEnabled()) return false;
+  // Claimed before any shortcut sees it: the main window's help index must
+  // not answer a key pressed in a dialog.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
   help->click();
   return true;
 }

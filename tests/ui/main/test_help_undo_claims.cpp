@@ -73,7 +73,7 @@ const std::vector<TUndoClaim>& Claims() {
   return claims;
 }
 
-std::string FileText(const fs::path& file) {
+std::string PageOrSourceText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -103,7 +103,7 @@ std::map<std::string, std::string> TableSteps() {
   std::map<std::string, std::string> steps;
   const std::regex row(R"re(\{"([\w.]+)",\s*(?:TStep|S)::(\w+))re");
   for (const char* table : {"tests/project/test_command_table.cpp", "tests/ui/main/test_window_command_table.cpp"}) {
-    const std::string text = FileText(fs::path(SourceDir()) / table);
+    const std::string text = PageOrSourceText(fs::path(SourceDir()) / table);
     for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it) steps[(*it)[1]] = (*it)[2];
   }
   return steps;
@@ -111,11 +111,11 @@ std::map<std::string, std::string> TableSteps() {
 
 // The body of the test of that suite and name, found under tests/; empty
 // when there is none.
-std::string TestBody(const std::string& suite, const std::string& name) {
+std::string BodyOfTest(const std::string& suite, const std::string& name) {
   const std::string opening = suite + ", " + name + ")";
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(SourceDir()) / "tests")) {
     if (entry.path().extension() != ".cpp") continue;
-    const std::string text = FileText(entry.path());
+    const std::string text = PageOrSourceText(entry.path());
     const std::size_t at = text.find(opening);
     if (at == std::string::npos) continue;
     const std::size_t next = text.find("\nTEST", at);
@@ -132,7 +132,7 @@ TEST(HelpUndoClaims, EverySentenceOnUndoIsARowAndEveryRowAgreesWithItsCommand) {
   for (const auto& entry : fs::directory_iterator(help)) {
     if (entry.path().extension() != ".html") continue;
     const std::string page = entry.path().stem().string();
-    for (const std::string& sentence : UndoSentences(PlainText(FileText(entry.path())))) {
+    for (const std::string& sentence : UndoSentences(PlainText(PageOrSourceText(entry.path())))) {
       int matches = 0;
       for (std::size_t i = 0; i < Claims().size(); ++i)
         if (page == Claims()[i].Page && sentence.find(Squeezed(Claims()[i].Says)) != std::string::npos) {
@@ -158,7 +158,7 @@ TEST(HelpUndoClaims, EverySentenceOnUndoIsARowAndEveryRowAgreesWithItsCommand) {
     }
     ASSERT_TRUE(evidence.starts_with("test:"));
     const std::size_t dot = evidence.find('.');
-    const std::string body = TestBody(evidence.substr(5, dot - 5), evidence.substr(dot + 1));
+    const std::string body = BodyOfTest(evidence.substr(5, dot - 5), evidence.substr(dot + 1));
     ASSERT_FALSE(body.empty()) << "no such test";
     // The test pins the claim: an emptied list, a step counted, or none.
     const char* pin = claim.Claim == TClaim::Emptied ? R"(Count\(\),\s*0\))"

@@ -345,8 +345,11 @@ TEST_P(RepositoryCommandsTest, CommitAndAnotherUsersGetLatestLeaveAProjectThatSa
   ASSERT_EQ(Active()->GetRepositoryVersionNumber(), 1);
   User = "bob";
   Password = "pw1";
+  // A newer version is there: the fetch asks before it overwrites his file.
+  BoxAnswer = "Yes";
   Seen.clear();
   Run("Get latest version from repository...");
+  EXPECT_TRUE(SeenText(kOverwriteQuestion));
   ASSERT_NE(Active(), nullptr);
   EXPECT_EQ(Active()->GetRepositoryVersionNumber(), 2);
   EXPECT_NE(Active()->DataDictionary.FindEntity("T")->Attributes.FindByName("BY_ANNA"), nullptr);
