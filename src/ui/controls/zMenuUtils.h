@@ -57,6 +57,8 @@ public:
   void SaveToRegistry() const;
 
 private:
+  // AddFile's change of the menu, without the save.
+  void InsertFile(const std::filesystem::path& fileName);
   void ItemClick(TVELMRUFile& item);
   QPointer<QMenu> parent_;
   std::string registryKey_;
