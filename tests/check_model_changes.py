@@ -76,7 +76,7 @@ VIEW_CALLS = {
     "PaintObjects", "SelectAllControls", "SelectAllObjects", "Entity", "Created", "Modified", "RepaintShape",
     "GetViewCenter",
 }
-VIEW_FIELDS = {"Painting", "HighlightMode", "Selected", "PaintOffsetX", "PaintOffsetY", "Zoom"}
+VIEW_FIELDS = {"Painting", "HighlightMode", "HighlightKind", "Selected", "PaintOffsetX", "PaintOffsetY", "Zoom"}
 # Calls that change a list member in place.
 LIST_MUTATOR = re.compile(
     r"(Add\w*|Delete\w*|Insert\w*|Remove\w*|Clear|Put|Extract|Exchange|Move\w*|FreeAll|Set\w*|push_back|"
@@ -140,7 +140,6 @@ KNOWN_WRITES = {
     "ui/main/mainGenerate.cpp": {"the undo list emptied"},
     "ui/main/mainImport.cpp": {"the undo list emptied"},
     "ui/main/mainKeyIndexes.cpp": {"the undo list emptied"},
-    "ui/main/mainMenus.cpp": {"DisplayLevel", "Notation", "HighlightKind"},
     "ui/main/mainMergeRuns.cpp": {"the undo list emptied"},
     "ui/main/mainModelCommands.cpp": {"SetTargetDBMS()", "ChangeTargetDBMS()"},
     "ui/main/mainObjectCommands.cpp": {"PressPoint", "NewlyAdded", "Diagrams.SetActiveDiagram()"},

@@ -33,7 +33,37 @@ bool SetDiagramBackgroundCommand(TVELUndoList* undo, TVELDiagram& diagram, TColo
   return ChangeValueCommand<TColor>(undo,
                                     {TVELValueHolder{nullptr, nullptr, &diagram}, diagram.BackgroundColor, color,
                                      [&diagram](const TColor& value) { diagram.SetBackgroundColor(value); }},
-                                    "background color", true);
+                                    "background color", false);
+}
+
+bool SetDiagramDisplayCommand(TVELUndoList* undo, TVELDiagram& diagram, TVELDiagramDisplay setting, int value) {
+  using D = TVELDiagramDisplay;
+  const auto byte = static_cast<uint8_t>(value);
+  bool changed = false;
+  const auto write = [&](auto& field, auto newValue) {
+    if (field == newValue) return;
+    ChangeValueCommand<int>(undo,
+                            {TVELValueHolder{nullptr, nullptr, &diagram}, 0, 1,
+                             [&field, newValue](const int&) { field = newValue; }},
+                            "display setting", false);
+    changed = true;
+  };
+  switch (setting) {
+    case D::DisplayLevel: write(diagram.DisplayLevel, byte); break;
+    case D::IndexesToDisplay: write(diagram.IndexesToDisplay, byte); break;
+    case D::VisibleAttributes: write(diagram.VisibleAttributes, byte); break;
+    case D::EntityCaptionStyle: write(diagram.EntityCaptionStyle, byte); break;
+    case D::EntityLabelDisplayType: write(diagram.EntityLabelDisplayType, byte); break;
+    case D::CaptionStyle: write(diagram.CaptionStyle, byte); break;
+    case D::Notation: write(diagram.Notation, byte); break;
+    case D::ShowPKIndicator: write(diagram.ShowPKIndicator, value != 0); break;
+    case D::ShowFKIndicator: write(diagram.ShowFKIndicator, value != 0); break;
+    case D::ShowNotNullIndicator: write(diagram.ShowNotNullIndicator, value != 0); break;
+    case D::ShowIndexIndicator: write(diagram.ShowIndexIndicator, value != 0); break;
+  }
+  ApplyDiagramDisplaySettings(diagram);
+  diagram.Repaint();
+  return changed;
 }
 
 void ApplyViewOptionsToDiagramsCommand(TVELDiagrams& diagrams, const TVELApplicationOptions& options) {

@@ -22,9 +22,20 @@ class TVELPackages;
 class TVELUndoList;
 struct TVELApplicationOptions;
 
-// One undo step "background color"; false, and no step, when the colour is
-// the diagram's already.
+// The diagram's background colour. It is no undo step: the steps that hold
+// the diagram as it was are forgotten, so that undoing an older "edit
+// diagram" never puts the old colour back. False when the colour is the
+// diagram's already.
 bool SetDiagramBackgroundCommand(TVELUndoList* undo, TVELDiagram& diagram, TColor color);
+
+// The display settings of the Diagram menu, each the index of its item (a
+// flag 0 or 1). No undo step, as the background colour; the shapes follow
+// at once. False when the diagram had the value already.
+enum class TVELDiagramDisplay {
+  DisplayLevel, IndexesToDisplay, VisibleAttributes, EntityCaptionStyle, EntityLabelDisplayType, CaptionStyle,
+  Notation, ShowPKIndicator, ShowFKIndicator, ShowNotNullIndicator, ShowIndexIndicator
+};
+bool SetDiagramDisplayCommand(TVELUndoList* undo, TVELDiagram& diagram, TVELDiagramDisplay setting, int value);
 
 // The program's grid, snapping, shadow, page-line and auto-size options in
 // every diagram. They are how this program shows the diagrams, no part of the

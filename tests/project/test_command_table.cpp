@@ -186,8 +186,13 @@ std::vector<TCommandRow> CommandRows() {
        [](T& t) { DeleteDiagramFolderCommand(&t.undo_, t.project_->Diagrams, "Areas"); }},
       {"MoveDiagramInBrowserCommand", TStep::None,
        [](T& t) { MoveDiagramInBrowserCommand(&t.undo_, t.project_->Diagrams, t.sales_, nullptr, "", "Areas"); }},
-      {"SetDiagramBackgroundCommand", TStep::Undoable,
+      {"SetDiagramBackgroundCommand", TStep::None,
        [](T& t) { SetDiagramBackgroundCommand(&t.undo_, *t.sales_, t.sales_->BackgroundColor ^ 0x00FFFF); }},
+      {"SetDiagramDisplayCommand", TStep::None,
+       [](T& t) {
+         SetDiagramDisplayCommand(&t.undo_, *t.sales_, TVELDiagramDisplay::Notation, t.sales_->Notation == 0 ? 1 : 0);
+         SetDiagramDisplayCommand(&t.undo_, *t.main_, TVELDiagramDisplay::ShowPKIndicator, !t.main_->ShowPKIndicator);
+       }},
       // The entity colour of the boxes still in the default: the preferences,
       // and every box drawn in the old default.
       {"SetDisplayPreferencesCommand", TStep::None,
