@@ -25,8 +25,11 @@ every other unit is read call by call:
   ClearUndoList() of the window's own, or an undo transaction opened in
   window code is named.
 
-An editor that edits a working copy of its own (Cancel leaves the project
-as it was) names that copy in WORKING_COPIES, with the unit it lives in.
+A unit whose window edits a working copy of its own (Cancel leaves the
+project as it was), or objects no project holds, names what the check would
+say there in ALLOWED; the writes still waiting to move into a command are in
+KNOWN_WRITES. Both lists only shrink: an entry its unit no longer needs is
+named too.
 
 A bare processEvents() runs the user's clicks in the middle of the work that
 called it; under ui/ and app/ every call must exclude user input
@@ -76,7 +79,10 @@ VIEW_CALLS = {
     "PaintObjects", "SelectAllControls", "SelectAllObjects", "Entity", "Created", "Modified", "RepaintShape",
     "GetViewCenter",
 }
-VIEW_FIELDS = {"Painting", "HighlightMode", "HighlightKind", "Selected", "PaintOffsetX", "PaintOffsetY", "Zoom"}
+VIEW_FIELDS = {"Painting", "HighlightMode", "HighlightKind", "Selected", "PaintOffsetX", "PaintOffsetY", "Zoom",
+               "PressPoint",
+               # The mark of an entity its editor has not yet been accepted for.
+               "NewlyAdded"}
 # Calls that change a list member in place.
 LIST_MUTATOR = re.compile(
     r"(Add\w*|Delete\w*|Insert\w*|Remove\w*|Clear|Put|Extract|Exchange|Move\w*|FreeAll|Set\w*|push_back|"
@@ -88,11 +94,9 @@ LIST_MUTATOR = re.compile(
 # entry goes once its unit calls a command).
 ALLOWED = {
     # Working copies and objects of the window's own.
-    "ui/controls/zAttributesSelector.cpp": {"AddAttribute()", "RemoveAttribute()"},
     "ui/controls/zGrid.cpp": {"Exchange()"},
     "ui/controls/zGridEditLink.cpp": {"SetPropertyValue()"},
     "ui/controls/zPropertiesEditor.cpp": {"SetPropertyValue()"},
-    "ui/dialogs/frmCommitChanges.cpp": {"Clear()"},
     "ui/dialogs/frmComparisonRules.cpp": {"SetName()", "TextToFind", "ReplaceText"},
     "ui/dialogs/frmDCREdit.cpp": {"SourceDataTypes", "DestinationDBID", "SetPropertyValue()", "SourceDBID",
                                   "SourceDataType"},
@@ -101,12 +105,10 @@ ALLOWED = {
         "UseIndicatorLine", "PKIndicator", "FKIndicator", "PFIndicator", "IndicatorBitmaps"},
     "ui/dialogs/frmFilters.cpp": {"Add()", "Extract()"},
     "ui/dialogs/frmHiddenRelationships.cpp": {"FreeAll()", "Add()"},
-    "ui/dialogs/frmPrintPreview.cpp": {"SetScale()", "RenderCurrentPage()"},
     "ui/dialogs/frmRepositoryLogIn.cpp": {"Assign()"},
     "ui/dialogs/frmRepositoryProjects.cpp": {"ExtraProps.SetValue()"},
     "ui/dialogs/frmSelectObjectsFromDD.cpp": {"Assign()", "Clear()"},
     "ui/dialogs/frmVersions.cpp": {"LoadVersionInto()"},
-    "ui/dialogs/zDiagramPrinting.cpp": {"ComputePages()", "RenderPage()"},
     "ui/editors/frmAttributePackage.cpp": {"AddItem()", "Items.DeleteObject()", "Packages.DeleteObject()"},
     "ui/editors/frmManageLabels.cpp": {"AddLabel()", "DeleteObject()"},
     "ui/editors/frmPackages.cpp": {"LoadForTarget()", "DeletePackage()"},
@@ -135,15 +137,14 @@ KNOWN_WRITES = {
     "ui/dialogs/frmReport.cpp": {"GenerationDirectives"},
     "ui/editors/frmDiagramProperties.cpp": {"StoredFilters.SetValue()"},
     "ui/main/main.cpp": {"Open()", "DataDictionary.SetTargetDBMS()", "Diagrams.AddMainDiagram()",
-                         "RepositorySettings.SetValue()", "SetFileName()", "Diagrams.SetActiveDiagram()",
+                         "RepositorySettings.SetValue()", "SetFileName()",
                          "the undo list's Clear()", "the undo list emptied"},
     "ui/main/mainGenerate.cpp": {"the undo list emptied"},
     "ui/main/mainImport.cpp": {"the undo list emptied"},
     "ui/main/mainKeyIndexes.cpp": {"the undo list emptied"},
     "ui/main/mainMergeRuns.cpp": {"the undo list emptied"},
     "ui/main/mainModelCommands.cpp": {"SetTargetDBMS()", "ChangeTargetDBMS()"},
-    "ui/main/mainObjectCommands.cpp": {"PressPoint", "NewlyAdded", "Diagrams.SetActiveDiagram()"},
-    "ui/main/mainPackages.cpp": {"LoadForTarget()", "SynchronizeModel()", "Diagrams.SetActiveDiagram()"},
+    "ui/main/mainPackages.cpp": {"LoadForTarget()", "SynchronizeModel()"},
     "ui/main/mainReload.cpp": {"the undo list emptied"},
     "ui/main/mainReports.cpp": {"the undo list emptied"},
     "ui/main/mainSelection.cpp": {"SetValue()"},
@@ -208,7 +209,7 @@ def call_problems(text, names):
         member, after, inner = match.group(1), match.group(2), match.group(3)
         if inner is not None:
             # object->List.push_back(...): the list member changed in place.
-            if LIST_MUTATOR.match(inner) and not READ_CALL.match(inner):
+            if LIST_MUTATOR.match(inner) and not READ_CALL.match(inner) and inner not in VIEW_CALLS:
                 found.append((match.start(), f"{member}.{inner}()", "changes the model"))
         elif after == "(":
             if READ_CALL.match(member) or member in VIEW_CALLS:
@@ -242,6 +243,7 @@ def problems(src):
     src = pathlib.Path(src)
     classes = model_classes(src)
     found = []
+    met = set()
     for folder in FOLDERS:
         for path in sorted((src / folder).rglob("*")):
             if path.suffix not in (".h", ".cpp") or not path.is_file():
@@ -263,11 +265,19 @@ def problems(src):
                 sites = call_problems(text, names) + undo_problems(text)
                 for offset, what, how in sorted(sites):
                     if what in kept:
+                        met.add((relative, what))
                         continue
                     found.append(f"{relative}:{line_of(offset)}: {what} {how}".rstrip() + " outside a command")
             for match in PROCESS_EVENTS.finditer(text):
                 if "ExcludeUserInputEvents" not in match.group(1):
                     found.append(f"{relative}:{line_of(match.start())}: processEvents() lets user input in")
+    # The lists only shrink: an entry its unit no longer needs must go.
+    for listed in (ALLOWED, KNOWN_WRITES):
+        for relative, whats in sorted(listed.items()):
+            if not (src / relative).is_file():
+                continue
+            for what in sorted(whats - {w for r, w in met if r == relative}):
+                found.append(f"{relative}: {what} is listed in check_model_changes.py but no longer met: remove it")
     return found
 
 

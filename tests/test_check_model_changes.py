@@ -89,4 +89,12 @@ expected += [
 for needle in expected:
     expect(needle in out.splitlines(), f"{needle!r} named in:\n{out}")
 expect(len(out.splitlines()) == len(expected) + 1, f"{len(expected)} sites and the summary, got:\n{out}")
+# The lists of kept sites only shrink: a unit that no longer needs its entry
+# is named, so the entry goes.
+code, out = run_check_on(CHECK, {
+    "ui/main/mainKeyIndexes.cpp": "#include <QAction>\nvoid TFormMain::UpdateKeyIndexes() { UpdateCommand(undo_.get()); }\n",
+})
+expect(code == 1, f"a stale entry fails, got {code}: {out}")
+expect("ui/main/mainKeyIndexes.cpp: the undo list emptied is listed in check_model_changes.py but no longer met: "
+       "remove it" in out.splitlines(), f"the stale entry named in:\n{out}")
 print("1 passed, 0 failed")
