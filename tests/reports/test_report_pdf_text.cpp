@@ -39,11 +39,14 @@ protected:
 
 TEST_F(ReportPdfText, WordsWithFiAndFlAreFoundAsTyped) {
   if (!PdftotextToRead()) GTEST_SKIP() << "poppler-utils are missing";
+  // In the default font and in the one the report's styles name.
   const std::string text = PdfTextOf(
       "<h1>Workflow of the office</h1><p>The final field flags a fine profile.</p>"
-      "<table border=\"1\"><tr><td><b>Affiliate</b></td><td><i>fluffy offline</i></td></tr></table>");
-  for (const char* word : {"Workflow", "office", "final", "field", "flags", "fine", "profile", "Affiliate", "fluffy",
-                           "offline"})
+      "<p style=\"font-family: Verdana\">Fifty flat fields</p>"
+      "<table border=\"1\" style=\"font-family: Verdana\"><tr><td><b>Affiliate</b></td><td><i>fluffy offline</i>"
+      "</td></tr></table>");
+  for (const char* word : {"Workflow", "office", "final", "field", "flags", "fine", "profile", "Fifty", "flat",
+                           "fields", "Affiliate", "fluffy", "offline"})
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
   // U+FB00 to U+FB06 are EF AC 80 to EF AC 86 in UTF-8.
   EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << text;
