@@ -26,6 +26,7 @@ std::string ReadPdfFile(const fs::path& file) {
 // Raises, naming the file, where reading it failed.
 void RaiseForTheFile(const TPdfOutcome& outcome, const fs::path& file) {
   if (outcome.Problem == TPdfProblem::Damaged) throw EVELError(Refused(file, "it is damaged."));
+  if (outcome.Problem == TPdfProblem::Protected) throw EVELError(Refused(file, "it is protected by a password."));
   if (outcome.Problem == TPdfProblem::Unreadable)
     throw EVELError(Refused(file, Fmt("it is damaged (%s).", outcome.Detail)));
 }

@@ -25,8 +25,16 @@ bool ReadQpdf(QPDF& pdf, std::string_view bytes, const std::string& name, TPdfOu
   try {
     PrepareQpdf(pdf);
     pdf.processMemoryFile(name.c_str(), bytes.data(), bytes.size());
+    if (pdf.isEncrypted()) {
+      outcome.Problem = TPdfProblem::Protected;
+      return false;
+    }
     outcome.Pages = static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
     if (pdf.anyWarnings()) outcome.Problem = TPdfProblem::Damaged;
+  } catch (const QPDFExc& e) {
+    // A file whose password is not the empty one cannot even be opened.
+    outcome.Problem = e.getErrorCode() == qpdf_e_password ? TPdfProblem::Protected : TPdfProblem::Unreadable;
+    outcome.Detail = e.what();
   } catch (const std::exception& e) {
     outcome.Problem = TPdfProblem::Unreadable;
     outcome.Detail = e.what();

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-enum class TPdfProblem { None, Damaged, Unreadable, NotAppended };
+// Protected: the file is encrypted, so it needs a password to be read or
+// carries its owner's restrictions; either way pages are not added to it.
+enum class TPdfProblem { None, Damaged, Unreadable, Protected, NotAppended };
 
 struct TPdfOutcome {
   TPdfProblem Problem = TPdfProblem::None;

@@ -11,9 +11,11 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -346,12 +348,26 @@ std::unique_ptr<QTextDocument> BuildDocument(const std::string& text, const fs::
   std::unique_ptr<QTextDocument> document = std::make_unique<TReportTextDocument>();
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(10);
+  // No ligatures: a PDF whose "fi" and "fl" are one glyph each is text no
+  // reader finds those words in. Latin text loses nothing by plain glyphs.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   document->setDefaultFont(font);
+  // A name wider than its column runs on rather than being cut inside a
+  // word: the reader must be able to copy and find it whole.
+  QTextOption option = document->defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  document->setDefaultTextOption(option);
   // The page margins are the only margins.
   document->setDocumentMargin(0);
   // Sizes come from the device the document is drawn on, not from the screen.
   if (device != nullptr) document->documentLayout()->setPaintDevice(device);
   document->setHtml(QString::fromUtf8(PrepareReportHtml(text)));
+  // The fonts the report's own styles name keep the same strategy.
+  QTextCursor all(document.get());
+  all.select(QTextCursor::Document);
+  QTextCharFormat plainGlyphs;
+  plainGlyphs.setFontStyleStrategy(QFont::PreferNoShaping);
+  all.mergeCharFormat(plainGlyphs);
   FitPictures(*document, folder, setup);
   return document;
 }

@@ -28,5 +28,21 @@ fs::path WriteFetchedProject(const fs::path& workingFolder, std::string_view fil
   CheckFetchedFileName(fileName);
   const fs::path file = workingFolder / ToSystemPath(std::string(fileName));
   WriteFileAtomically(file, ProjectTextToFileBytes(std::string(projectText) + "\r\n"));
+  // A version the repository merged is stored in the merge's own layout (its
+  // mixed-case wrappers among others), which an opened project writes
+  // otherwise: left so, the untouched project would count as edited. The
+  // file takes the project's own form here, before anyone opens it: a second
+  // write after the opening would leave the open project's stamp behind, and
+  // its first save would warn of a change made by another program.
+  std::string ownForm;
+  try {
+    TVELProject scratch;
+    scratch.Open(file);
+    if (scratch.IsModified()) ownForm = RepositoryProjectText(scratch);
+  } catch (const std::exception&) {
+    // The opening that follows reports what this one met.
+    return file;
+  }
+  if (!ownForm.empty()) WriteFileAtomically(file, ProjectTextToFileBytes(ownForm + "\r\n"));
   return file;
 }

@@ -19,6 +19,8 @@ std::string RepositoryProjectText(TVELProject& project);
 // refuses; called before anything is closed or written.
 void CheckFetchedFileName(std::string_view fileName);
 // Writes the fetched text and a line break into the working folder under the
-// file name, atomically, in the project file's form; the file written.
+// file name, atomically, in the project file's form, laid out as an opened
+// project writes it (so that opening it finds nothing edited); the file
+// written, which nothing writes again after it is opened.
 std::filesystem::path WriteFetchedProject(const std::filesystem::path& workingFolder, std::string_view fileName,
                                           std::string_view projectText);

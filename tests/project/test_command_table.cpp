@@ -18,6 +18,8 @@
 
 #include "project/zDiagramDrops.h"
 #include "project/zSmallEditCommands.h"
+#include "project/zWindowEditCommands.h"
+#include "utils/zAppContext.h"
 #include "zCommandTableFixture.h"
 
 namespace {
@@ -65,6 +67,12 @@ const std::set<std::string> kElsewhere = {
     "FollowRenamedKeyNamesCommand",
     // Acts only on relationships a key repair left empty, after a question.
     "CheckOrphanedRelationshipsCommand",
+    // The view options are in no project text; a test below runs it.
+    "ApplyViewOptionsToDiagramsCommand",
+    // The package library's items for an editor, before anything is
+    // synchronised; a test below runs them.
+    "AddPackageItemCommand",
+    "RemovePackageItemNamedCommand",
 };
 
 std::vector<TCommandRow> CommandRows() {
@@ -178,6 +186,46 @@ std::vector<TCommandRow> CommandRows() {
        [](T& t) { DeleteDiagramFolderCommand(&t.undo_, t.project_->Diagrams, "Areas"); }},
       {"MoveDiagramInBrowserCommand", TStep::None,
        [](T& t) { MoveDiagramInBrowserCommand(&t.undo_, t.project_->Diagrams, t.sales_, nullptr, "", "Areas"); }},
+      {"SetDiagramBackgroundCommand", TStep::None,
+       [](T& t) { SetDiagramBackgroundCommand(&t.undo_, *t.sales_, t.sales_->BackgroundColor ^ 0x00FFFF); }},
+      {"SetDiagramDisplayCommand", TStep::None,
+       [](T& t) {
+         SetDiagramDisplayCommand(&t.undo_, *t.sales_, TVELDiagramDisplay::Notation, t.sales_->Notation == 0 ? 1 : 0);
+         SetDiagramDisplayCommand(&t.undo_, *t.main_, TVELDiagramDisplay::ShowPKIndicator, !t.main_->ShowPKIndicator);
+       }},
+      // The entity colour of the boxes still in the default: the preferences,
+      // and every box drawn in the old default.
+      {"SetDisplayPreferencesCommand", TStep::None,
+       [](T& t) {
+         t.RecordEverything();
+         SetDisplayPreferencesCommand(&t.undo_, t.project_->Diagrams,
+                                      {{"DefEntColor", "255"}, {"EntPKFont", "Courier New,9,1,0,0,0"}});
+       }},
+      // The items of a package the entity uses go; the entity's attributes
+      // from them go with them, and no step undoes that.
+      {"DeletePackageCommand", TStep::None,
+       [](T& t) {
+         ApplyPackageToEntityCommand(*t.project_, t.undo_, *t.audit_, *t.items_, true);
+         DeletePackageCommand(&t.undo_, t.model_, *t.packages_, *t.audit_);
+       }},
+      {"DeletePackageItemCommand", TStep::None,
+       [](T& t) {
+         // The package is its file, written without the item.
+         const std::filesystem::path base = std::filesystem::path(::testing::TempDir()) / "command_table_packages";
+         std::filesystem::create_directories(base / "sqlite3");
+         AppContext().PackagesBaseFolder = base;
+         t.packages_->TargetID = "sqlite3";
+         ApplyPackageToEntityCommand(*t.project_, t.undo_, *t.audit_, *t.items_, true);
+         TVELPackageItem* item = t.audit_->GetItem(0);
+         try {
+           DeletePackageItemCommand(&t.undo_, t.model_, *t.packages_, *t.audit_, *item);
+         } catch (...) {
+           AppContext().PackagesBaseFolder.clear();
+           throw;
+         }
+         AppContext().PackagesBaseFolder.clear();
+         EXPECT_TRUE(std::filesystem::exists(base / "sqlite3" / "Audit.apk"));
+       }},
       {"SyncWithPackagesCommand", TStep::None,
        [](T& t) {
          SyncWithPackagesCommand(&t.undo_, t.model_, [&t] { t.items_->Attributes.Items().back()->SetName("RENAMED"); });
@@ -219,6 +267,41 @@ TEST_P(CommandTableTest, IsOneStepUndoneToTheByteOrNoStepThatUndoCouldRevert) {
   // Whatever the list still holds, undoing it keeps the edit.
   while (undo_.Count() > 0) UndoLastActionQuietly(undo_, *project_);
   EXPECT_EQ(TextDifference(after, Text()), "");
+}
+
+// The program's view options reach every diagram, and neither the project
+// text nor the undo list changes.
+TEST_F(CommandTableTest, ViewOptionsReachEveryDiagramAndLeaveTextAndUndoAlone) {
+  RecordEverything();
+  const std::string before = Text();
+  TVELApplicationOptions options;
+  options.SnapToGrid = true;
+  options.GridSize = 17;
+  options.DisplayShadows = false;
+  options.DisplayPageDividers = false;
+  ApplyViewOptionsToDiagramsCommand(project_->Diagrams, options);
+  for (TVELDiagram* diagram : {main_, sales_}) {
+    EXPECT_TRUE(diagram->SnapToGrid);
+    EXPECT_FALSE(diagram->Shadows);
+    EXPECT_FALSE(diagram->ShowPageLines);
+  }
+  EXPECT_EQ(TextDifference(before, Text()), "");
+  EXPECT_EQ(undo_.Count(), 1);
+}
+
+// A new item for the editor, and the cancelled editor's item taken out again:
+// the library only, never the model or the undo list.
+TEST_F(CommandTableTest, PackageItemsForTheEditorComeAndGoInTheLibraryOnly) {
+  const std::string before = Text();
+  TVELPackageItem* item = AddPackageItemCommand(*audit_);
+  ASSERT_NE(item, nullptr);
+  item->SetName("updated_at");
+  EXPECT_EQ(audit_->Items.Count(), 2);
+  EXPECT_TRUE(RemovePackageItemNamedCommand(*audit_, "updated_at"));
+  EXPECT_FALSE(RemovePackageItemNamedCommand(*audit_, "updated_at"));
+  EXPECT_EQ(audit_->Items.Count(), 1);
+  EXPECT_EQ(TextDifference(before, Text()), "");
+  EXPECT_EQ(undo_.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(CommandRows()),

@@ -7,9 +7,11 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "reports/zPdfAppend.h"
 #include "reports/zReportConvert.h"
@@ -35,6 +37,35 @@ std::string PdfText(const fs::path& pdf) {
 int PdfTextPages(const fs::path& pdf) {
   const std::string text = PdfText(pdf);
   return static_cast<int>(std::count(text.begin(), text.end(), '\f'));
+}
+
+// A one-page PDF locked by the standard security handler with a user
+// password that is not the empty one: no reader opens it without asking.
+std::string PasswordProtectedPdf() {
+  const std::string hex32(64, 'A');
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Filter /Standard /V 1 /R 2 /O <" + hex32 + "> /U <" + hex32 + "> /P -4 >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  const std::string id(32, '1');
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [<" + id +
+         "> <" + id + ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
 }
 
 class PdfAppendTest : public ::testing::Test {
@@ -106,6 +137,8 @@ TEST_F(PdfAppendTest, FilesThatAreNoReadablePdfAreRefusedUnchanged) {
       {"notes.pdf", "These are plain notes, not a PDF.\n", "it is not a PDF file."},
       {"cut.pdf", whole.substr(0, whole.size() / 2), "it is damaged"},
       {"empty.pdf", "", "it is not a PDF file."},
+      // Not damaged: it asks for a password.
+      {"locked.pdf", PasswordProtectedPdf(), "it is protected by a password."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +151,8 @@ TEST_F(PdfAppendTest, FilesThatAreNoReadablePdfAreRefusedUnchanged) {
       const std::string message = e.what();
       EXPECT_NE(message.find(file.string()), std::string::npos) << message;
       EXPECT_NE(message.find(c.why), std::string::npos) << message;
+      if (std::string(c.why).find("damaged") == std::string::npos)
+        EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
     }
     EXPECT_EQ(ReadBytes(file), c.bytes);
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "diagram/dgbase.h"
 #include "diagram/dgcontrols.h"
@@ -20,6 +21,7 @@
 #include "repository/zRepositoryWorkingCopy.h"
 #include "utils/zAppContext.h"
 #include "utils/zEncoding.h"
+#include "utils/zFileUtils.h"
 #include "utils/zPrompts.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
@@ -273,6 +275,20 @@ TEST_P(RepositoryCommit, AdditionsOfBothUsersAllReachTheRepositoryWithDistinctId
   EXPECT_NE(reopened.DataDictionary.FindEntity("X1"), nullptr);
   EXPECT_EQ(reopened.Diagrams.Count(), 2);
   EXPECT_EQ(reopened.DataDictionary.FindEntity("Y")->DiagramShapes.size(), 1u);
+
+  // Fetched into a working folder, the stored version reads back unedited,
+  // and nothing writes the file once it is open.
+  const fs::path folder = fs::path(Folder) / "fetched";
+  fs::create_directories(folder);
+  const fs::path file = WriteFetchedProject(folder, "p.vlz", text);
+  const std::optional<TVELFileStamp> written = FileStampOf(file);
+  TVELProject fetched;
+  fetched.Open(file);
+  EXPECT_FALSE(fetched.IsModified());
+  EXPECT_FALSE(fetched.ChangedOnDisk());
+  EXPECT_EQ(FileStampOf(file), written);
+  EXPECT_NE(fetched.DataDictionary.FindEntity("X1"), nullptr);
+  EXPECT_EQ(fetched.Diagrams.Count(), 2);
 }
 
 TEST_P(RepositoryCommit, ARelationshipWithoutKeyPairsIsKeptThoughItsChildStaysUnchanged) {
@@ -810,9 +826,9 @@ TEST_P(RepositoryCommit, NamesInAnyScriptSurviveRoundsThroughTheWorkingCopy) {
     maker.Entity("注文明細")->SetPropertyValue("Comment", "Ölçü ve ağırlık");
     Open("admin")->AddProject("p.vlz", RepositoryProjectText(*maker.Project), "first");
   }
-  // The fetch of the program: the version written as the working file, the
-  // file opened, and rewritten in the project's own form when the merge's
-  // layout differed from it.
+  // The fetch of the program: the version written as the working file in
+  // the project's own form, then opened: untouched, it counts as neither
+  // edited nor changed on disk.
   auto fetch = [&](const std::string& user, const std::string& password) {
     TCommitUser fetched;
     fetched.Repository = Open(user, password);
@@ -824,10 +840,10 @@ TEST_P(RepositoryCommit, NamesInAnyScriptSurviveRoundsThroughTheWorkingCopy) {
     const fs::path folder = fs::path(Folder) / user;
     fs::create_directories(folder);
     const fs::path file = WriteFetchedProject(folder, "p.vlz", text);
-    EXPECT_EQ(FileBytesToProjectText(ReadBytes(file)), text + "\r\n") << "the file holds the version's text";
     fetched.Project = std::make_unique<TVELProject>();
     fetched.Project->Open(file);
-    if (fetched.Project->IsModified()) WriteFetchedProject(folder, "p.vlz", RepositoryProjectText(*fetched.Project));
+    EXPECT_FALSE(fetched.Project->IsModified());
+    EXPECT_FALSE(fetched.Project->ChangedOnDisk());
     return fetched;
   };
   auto entityNames = [](const TCommitUser& user) {

@@ -69,6 +69,17 @@ std::vector<TVELMRUFile*> TVELMRU::Items() const {
 
 void TVELMRU::AddFile(const fs::path& fileName) {
   if (parent_.isNull()) return;
+  InsertFile(fileName);
+  // Written at once: a list kept only until the program closes is lost when
+  // it ends any other way.
+  try {
+    SaveToRegistry();
+  } catch (...) {
+    // The file is open all the same; the list is written again at the end.
+  }
+}
+
+void TVELMRU::InsertFile(const fs::path& fileName) {
   auto* item = new TVELMRUFile(fileName, parent_);
   QObject::connect(item, &QAction::triggered, receiver_.get(), GuardedSlot([this, item] { ItemClick(*item); }));
   const QList<QAction*> before = parent_->actions();
@@ -100,7 +111,9 @@ void TVELMRU::LoadFromRegistry() {
   for (int i = kMaximum - 1; i >= 0; --i) {
     registry.OpenKey(EntryKey(registryKey_, i), true);
     const fs::path fileName = ReadRegPath(registry, "FileName", {});
-    if (!TrimView(fileName.string()).empty()) AddFile(fileName);
+    // Not AddFile: a save half way through the load would write over the
+    // entries still to be read.
+    if (!TrimView(fileName.string()).empty()) InsertFile(fileName);
     if (i == 0) LastFile = fileName;
   }
 }

@@ -27,7 +27,7 @@ private:
 // The most recently used files, newest first, as the items of a menu from
 // the place the menu had reached when the list was made. Kept under
 // "<registry key>\MRU\Menu<i>", value "FileName"; loaded when made, saved
-// when freed.
+// whenever a file is added and when freed.
 class TVELMRU {
 public:
   static constexpr int kMaximum = 8;
@@ -57,6 +57,8 @@ public:
   void SaveToRegistry() const;
 
 private:
+  // AddFile's change of the menu, without the save.
+  void InsertFile(const std::filesystem::path& fileName);
   void ItemClick(TVELMRUFile& item);
   QPointer<QMenu> parent_;
   std::string registryKey_;

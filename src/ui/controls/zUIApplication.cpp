@@ -1,6 +1,8 @@
 #include "ui/controls/zUIApplication.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,8 +31,30 @@ void ShowCaughtException() {
 
 }  // namespace
 
+bool OpenDialogHelpByKey(QObject* receiver, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!key->matches(QKeySequence::HelpContents)) return false;
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  auto* dialog = widget != nullptr ? qobject_cast<QDialog*>(widget->window()) : nullptr;
+  if (dialog == nullptr) return false;
+  // The dialog's own Help button, whatever base the dialog has: the key
+  // then opens exactly the page the button opens.
+  auto* help = dialog->findChild<QPushButton*>(QStringLiteral("bHelp"));
+  if (help == nullptr || !help->isVisibleTo(dialog) || !help->isEnabled()) return false;
+  // Claimed before any shortcut sees it: the main window's help index must
+  // not answer a key pressed in a dialog.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  help->click();
+  return true;
+}
+
 bool TVELApplication::notify(QObject* receiver, QEvent* event) {
   try {
+    if (OpenDialogHelpByKey(receiver, event)) return true;
     return QApplication::notify(receiver, event);
   } catch (...) {
     ShowCaughtException();

@@ -26,6 +26,12 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// F1 (the desktop's help key) pressed anywhere in a dialog clicks the
+// dialog's Help button (the child named "bHelp") when it shows one; true
+// when it did, and the key then goes no further. The application object
+// runs it on every key, so every dialog answers the key alike.
+bool OpenDialogHelpByKey(QObject* receiver, QEvent* event);
+
 // Runs the work; an exception is shown through the program's message box.
 // Returns false when the work raised.
 bool Guarded(const std::function<void()>& work);

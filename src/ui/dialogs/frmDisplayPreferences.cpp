@@ -22,6 +22,7 @@
 #include "model/zEntity.h"
 #include "project/zDisplayPreferenceTable.h"
 #include "project/zProject.h"
+#include "project/zWindowEditCommands.h"
 #include "ui/controls/crovanectrlsLabeled.h"
 #include "ui/controls/crovanectrlsPickers.h"
 #include "ui/controls/zUIApplication.h"
@@ -423,8 +424,7 @@ void TFormDisplayPreferences::DrawExample() {
 }
 
 void TFormDisplayPreferences::WritePreferences() {
-  TVELSettingsList& preferences = Project.Diagrams.DisplayPreferences;
-  const TVELDefaultColours before = DefaultColoursOf(preferences);
+  std::vector<std::pair<std::string, std::string>> values;
   for (const TVELPreferenceRow& row : DisplayPreferenceTable()) {
     const std::string name = row.Control;
     std::string value;
@@ -438,10 +438,9 @@ void TFormDisplayPreferences::WritePreferences() {
         break;
       case F::Text: value = Edit(name)->text().toStdString(); break;
     }
-    preferences.SetValue(row.Key, value);
+    values.emplace_back(row.Key, value);
   }
-  Project.Diagrams.ApplyDisplayPreferences();
-  RecolourDefaultShapes(Project.Diagrams, before, DefaultColoursOf(preferences));
+  SetDisplayPreferencesCommand(AppContext().UndoList, Project.Diagrams, values);
 }
 
 void TFormDisplayPreferences::done(int result) {

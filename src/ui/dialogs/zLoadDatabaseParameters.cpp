@@ -194,9 +194,10 @@ void TLoadDatabaseParameters::SaveParameters(TVELSettingsList& list, bool onlyVi
     if (onlyVisible && !control.Visible) continue;
     std::string value = control.Text;
     // A name of blanks is no name: it must stay empty for validation to catch it.
-    // The generation run puts a script named without a folder beside the
-    // project, so the name stays as typed.
-    const bool projectScript = SameText(control.Key, "SQLCREATEFILE") || SameText(control.Key, "SQLDROPFILE");
+    // The generation and alter runs put a script named without a folder
+    // beside the project, so the name stays as typed.
+    const bool projectScript = SameText(control.Key, "SQLCREATEFILE") || SameText(control.Key, "SQLDROPFILE") ||
+                               SameText(control.Key, "SQLMODIFYFILE");
     if (control.Kind == TParameterControlKind::FilePicker && !projectScript && !TrimBlanksAndBreaks(value).empty())
       value = AddDefaultFolder(std::filesystem::path(value)).string();
     else if (control.Kind == TParameterControlKind::DirectoryPicker)

@@ -76,14 +76,12 @@ void TFormManageLabels::done(int result) {
 
 void TFormManageLabels::ApplyChanges() {
   TVELProject* project = AppContext().ActiveProject;
-  bool objectsChanged = false;
   if (project != nullptr && &project->Labels == &labels_) {
-    objectsChanged = ApplyLabelChanges(*project, *working_);
+    ApplyLabelChangesCommand(AppContext().UndoList, *project, *working_);
   } else {
     CheckLabelNames(*working_);
     CopyLabels(*working_, labels_);
   }
-  if (objectsChanged && AppContext().UndoList != nullptr) AppContext().UndoList->Clear();
   if (AppContext().ActiveDiagram != nullptr) RefreshShapes(*AppContext().ActiveDiagram);
 }
 

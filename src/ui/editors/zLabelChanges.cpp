@@ -10,6 +10,7 @@
 #include "model/zLabels.h"
 #include "model/zNamedObjectsList.h"
 #include "project/zProject.h"
+#include "project/zUndo.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 
@@ -33,7 +34,7 @@ void CheckLabelNames(const TVELLabels& labels) {
   }
 }
 
-bool ApplyLabelChanges(TVELProject& project, const TVELLabels& working) {
+bool ApplyLabelChanges(TVELProject& project, const TVELLabels& working, std::vector<TVELNamedObject*>* changed) {
   CheckLabelNames(working);
   // Folded old name -> new name; removals map to nothing.
   std::map<std::string, std::optional<std::string>> mapping;
@@ -69,10 +70,19 @@ bool ApplyLabelChanges(TVELProject& project, const TVELLabels& working) {
       if (result != labels) {
         labels = std::move(result);
         objectsChanged = true;
+        if (changed != nullptr) changed->push_back(objects.GetObject(i));
       }
     }
   }
   CopyLabels(working, project.Labels);
+  return objectsChanged;
+}
+
+bool ApplyLabelChangesCommand(TVELUndoList* undo, TVELProject& project, const TVELLabels& working) {
+  std::vector<TVELNamedObject*> changed;
+  const bool objectsChanged = ApplyLabelChanges(project, working, &changed);
+  if (undo != nullptr)
+    for (TVELNamedObject* object : changed) undo->ForgetStepsHolding(object);
   return objectsChanged;
 }
 

@@ -9,7 +9,9 @@
 #include "utils/zStringUtils.h"
 
 class TVELLabels;
+class TVELNamedObject;
 class TVELProject;
+class TVELUndoList;
 
 // Empties target and fills it with copies of the labels of source (same
 // identifiers, names and colours) in order; target's last identifier
@@ -26,7 +28,14 @@ void CheckLabelNames(const TVELLabels& labels);
 // one mapping per object, so names that trade places stay apart), and the
 // project's list becomes a copy of the working one. True when an object's
 // labels changed, which no undo action describes.
-bool ApplyLabelChanges(TVELProject& project, const TVELLabels& working);
+// The objects changed are put in changed when given.
+bool ApplyLabelChanges(TVELProject& project, const TVELLabels& working,
+                       std::vector<TVELNamedObject*>* changed = nullptr);
+// The same as the command of the manage window's OK: the project's labels
+// live in no undo record, so it is no undo step; the steps that hold a state
+// of an object whose labels changed are forgotten (the older steps of other
+// objects stay), so that no undo puts a removed or old label name back.
+bool ApplyLabelChangesCommand(TVELUndoList* undo, TVELProject& project, const TVELLabels& working);
 
 // The names that are still labels of the list, in the order given; the
 // check marks a list keeps across a refill.

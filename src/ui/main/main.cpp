@@ -27,6 +27,7 @@
 #include "project/zGenerationRun.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
+#include "project/zWindowEditCommands.h"
 #include "repository/zCommitChanges.h"
 #include "repository/zRepositorySettings.h"
 #include "ui/controls/zSecretHooks.h"
@@ -637,20 +638,7 @@ void TFormMain::RestoreToolbars() {
 
 void TFormMain::ApplyOptionsToDiagrams() {
   const TVELApplicationOptions& options = AppContext().Options;
-  if (TVELProject* project = projects_->ActiveProject) {
-    for (int i = 0; i < project->Diagrams.Count(); ++i) {
-      TVELDiagram* diagram = project->Diagrams.Get(i);
-      diagram->SetSnapToGrid(options.SnapToGrid);
-      diagram->SetGridSize(options.GridSize);
-      diagram->GridColor = options.GridPointColor;
-      diagram->AutoSizeEntities = options.AutoSizeEntities;
-      diagram->Shadows = options.DisplayShadows;
-      diagram->SetShowGrid(options.DisplayGrid);
-      diagram->ShowPageLines = options.DisplayPageDividers;
-      ApplyDiagramDisplaySettings(*diagram);
-      diagram->Repaint();
-    }
-  }
+  if (TVELProject* project = projects_->ActiveProject) ApplyViewOptionsToDiagramsCommand(project->Diagrams, options);
   // "Align to grid" follows the grid options.
   RefreshUserInterface();
   const TVELProgramOptions& program = ProgramOptions();

@@ -15,6 +15,7 @@
 #include "project/zFormatShapes.h"
 #include "project/zSmallEditCommands.h"
 #include "project/zUndo.h"
+#include "project/zWindowEditCommands.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/main/main.h"
 #include "utils/zQtCanvas.h"
@@ -89,12 +90,13 @@ void TFormMain::CreateFormatItems() {
     StraightenAllConnectors(*diagram, *undo_);
     RefreshUserInterface();
   });
-  // The diagram's own colour is no undo step; a cancel keeps it.
+  // One undo step of its own; a cancel keeps the colour and leaves no step.
   WireItem(MenuItem("&Diagram/Background color..."), [this] {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
     if (const std::optional<TColor> color = TryPickColor(diagram->BackgroundColor))
-      diagram->SetBackgroundColor(*color);
+      SetDiagramBackgroundCommand(undo_.get(), *diagram, *color);
+    RefreshUserInterface();
   });
   CreateShapePopupItems();
   CreateDiagramCommandItems();

@@ -12,6 +12,7 @@
 
 #include "diagram/zDiagram.h"
 #include "project/zProject.h"
+#include "project/zWindowEditCommands.h"
 #include "ui/controls/zMenuUtils.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmAbout.h"
@@ -370,18 +371,16 @@ void TFormMain::CreateLauncherItems() {
 
 void TFormMain::CreateDisplaySettingItems() {
   // A setting's value is the index of its item; the diagram's shapes follow
-  // at once. None of these is an undoable change of the model.
-  auto change = [this](const std::function<void(TVELDiagram&)>& set) {
+  // at once. None of these is an undo step (SetDiagramDisplayCommand).
+  using D = TVELDiagramDisplay;
+  auto change = [this](D setting, int value) {
     TVELDiagram* diagram = ActiveDiagram();
     if (diagram == nullptr) return;
-    set(*diagram);
-    ApplyDiagramDisplaySettings(*diagram);
-    diagram->Repaint();
+    SetDiagramDisplayCommand(undo_.get(), *diagram, setting, value);
     RefreshUserInterface();
   };
-  uint8_t TVELDiagram::*const fields[6] = {&TVELDiagram::DisplayLevel,       &TVELDiagram::IndexesToDisplay,
-                                           &TVELDiagram::VisibleAttributes,  &TVELDiagram::EntityCaptionStyle,
-                                           &TVELDiagram::EntityLabelDisplayType, &TVELDiagram::CaptionStyle};
+  const D fields[6] = {D::DisplayLevel,       D::IndexesToDisplay,       D::VisibleAttributes,
+                       D::EntityCaptionStyle, D::EntityLabelDisplayType, D::CaptionStyle};
   for (std::size_t menu = 0; menu < std::size(kDisplaySettingMenus); ++menu) {
     const std::string submenu = kDisplaySettingMenus[menu].Submenu;
     QAction* holder = MenuItem("&Diagram/" + submenu);
@@ -389,9 +388,9 @@ void TFormMain::CreateDisplaySettingItems() {
     if (holder == nullptr) continue;
     const QList<QAction*> items = holder->menu()->actions();
     for (qsizetype i = 0; i < items.size(); ++i) {
-      const auto value = static_cast<uint8_t>(i);
-      uint8_t TVELDiagram::*field = fields[menu];
-      WireItem(items[i], [change, field, value] { change([&](TVELDiagram& d) { d.*field = value; }); });
+      const auto value = static_cast<int>(i);
+      const D field = fields[menu];
+      WireItem(items[i], [change, field, value] { change(field, value); });
     }
   }
   // The View tool bar's combo box offers the attribute display levels by the items' captions.
@@ -400,21 +399,24 @@ void TFormMain::CreateDisplaySettingItems() {
   for (const char* caption : kDisplaySettingMenus[0].Items) cbDisplayLevel->addItem(caption);
   ToolBars[2]->addWidget(cbDisplayLevel);
   connect(cbDisplayLevel, &QComboBox::currentIndexChanged, this, GuardedSlot([change](int index) {
-            if (index >= 0)
-              change([index](TVELDiagram& d) { d.DisplayLevel = static_cast<uint8_t>(index); });
+            if (index >= 0) change(D::DisplayLevel, index);
           }));
 
   const QList<QAction*> notations = MenuItem("&Diagram/Notation")->menu()->actions();
   for (qsizetype i = 0; i < notations.size(); ++i) {
-    const auto value = static_cast<uint8_t>(i);
-    WireItem(notations[i], [change, value] { change([&](TVELDiagram& d) { d.Notation = value; }); });
+    const auto value = static_cast<int>(i);
+    WireItem(notations[i], [change, value] { change(D::Notation, value); });
   }
-  bool TVELDiagram::*const flags[4] = {&TVELDiagram::ShowPKIndicator, &TVELDiagram::ShowFKIndicator,
+  const D flags[4] = {D::ShowPKIndicator, D::ShowFKIndicator, D::ShowNotNullIndicator, D::ShowIndexIndicator};
+  bool TVELDiagram::*const shown[4] = {&TVELDiagram::ShowPKIndicator, &TVELDiagram::ShowFKIndicator,
                                        &TVELDiagram::ShowNotNullIndicator, &TVELDiagram::ShowIndexIndicator};
   for (int i = 0; i < 4; ++i) {
-    bool TVELDiagram::*flag = flags[i];
+    const D flag = flags[i];
+    bool TVELDiagram::*const now = shown[i];
     WireItem(MenuItem(std::string("&Diagram/Entity display options/Indicators/") + kIndicatorItems[i]),
-             [change, flag] { change([&](TVELDiagram& d) { d.*flag = !(d.*flag); }); });
+             [this, change, flag, now] {
+               if (const TVELDiagram* diagram = ActiveDiagram()) change(flag, diagram->*now ? 0 : 1);
+             });
   }
 }
 

@@ -12,6 +12,7 @@
 #include "project/zDiagramDrops.h"
 #include "project/zProject.h"
 #include "project/zSmallEditCommands.h"
+#include "project/zWindowEditCommands.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/frmInputDialog.h"
 #include "ui/controls/zUIApplication.h"
@@ -43,14 +44,6 @@ void WithOrphanQuestion(TVELPackages& packages, F&& work) {
 TVELPackages* ActivePackages(TVELProjects& projects) {
   TVELProject* project = projects.ActiveProject;
   return project != nullptr ? project->DataDictionary.Packages.get() : nullptr;
-}
-
-void RemoveItemNamed(TVELPackage& package, const std::string& name) {
-  for (TVELNamedObject* item : package.Items)
-    if (item->GetName() == name) {
-      package.Items.Extract(item);
-      return;
-    }
 }
 
 // After a folder changed, the browser shows the diagrams' folders.
@@ -146,7 +139,7 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
   if (caption == "New package item..." || caption == "Package properties..." ||
       caption == "Package item properties...") {
     const bool isNew = caption == "New package item...";
-    if (isNew) item = package->AddItem();
+    if (isNew) item = AddPackageItemCommand(*package);
     // A cancelled editor reads the items back as new objects: the new one is
     // found again by its name.
     const std::string newItemName = isNew ? item->GetName() : std::string();
@@ -158,11 +151,11 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
       accepted = item != nullptr ? EditAttributePackage(item, 1, nameChanged)
                                  : EditAttributePackage(package, 0, nameChanged);
     } catch (...) {
-      if (isNew) RemoveItemNamed(*package, newItemName);
+      if (isNew) RemovePackageItemNamedCommand(*package, newItemName);
       throw;
     }
     if (!accepted) {
-      if (isNew) RemoveItemNamed(*package, newItemName);
+      if (isNew) RemovePackageItemNamedCommand(*package, newItemName);
       return;
     }
     const TStringList newNames{package->GetName()};
@@ -176,21 +169,13 @@ void TFormMain::PopupPackagesClick(const std::string& caption) {
   } else if (caption == "Delete package") {
     if (!Confirm("Are you sure you want to delete package \"" + package->GetName() + "\"?")) return;
     tree.Clear();
-    WithOrphanQuestion(*packages, [&] {
-      packages->DeletePackage(package);
-      SyncWithPackagesCommand(undo_.get(), *model, [&] { packages->SynchronizeModel(nullptr, nullptr); });
-    });
+    WithOrphanQuestion(*packages, [&] { DeletePackageCommand(undo_.get(), *model, *packages, *package); });
   } else if (caption == "Delete package item") {
     if (item == nullptr) return;
     if (!Confirm("Are you sure you want to delete package item \"" + item->GetName() + "\"?")) return;
     tree.Clear();
-    package->Items.Extract(item);
-    // The package is its file: an item gone only in memory would come back
-    // with the next start, after its attributes had been deleted.
-    package->SaveToFile();
-    WithOrphanQuestion(*packages, [&] {
-      SyncWithPackagesCommand(undo_.get(), *model, [&] { packages->SynchronizeModel(nullptr, nullptr); });
-    });
+    WithOrphanQuestion(*packages,
+                       [&] { DeletePackageItemCommand(undo_.get(), *model, *packages, *package, *item); });
   }
   if (TVELProject* project = projects_->ActiveProject) project->RefreshAllDiagrams();
 }

@@ -76,14 +76,6 @@ void TFormMain::FetchRepositoryProject(TVELRepository& repository, const std::st
   QThread::msleep(500);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   OpenProject(file);
-  // A version the repository merged is stored in the merge's own layout,
-  // which the opened project writes otherwise: left so, the untouched project
-  // would count as edited, so that opening another file asked to save it and
-  // the next fetch asked to overwrite local changes. The working file takes
-  // the project's own form, still unmarked as changed.
-  TVELProject* opened = projects_->ActiveProject;
-  if (opened != nullptr && opened->FileName() == file && opened->IsModified())
-    WriteFetchedProject(repository.GetWorkingFolder(), fileName, RepositoryProjectText(*opened));
 }
 
 void TFormMain::OpenFromRepository() {

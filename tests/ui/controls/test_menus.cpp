@@ -64,6 +64,19 @@ TEST_F(MenusTest, StoredListSkipsBlanksAndSavesOverTheOldEntries) {
   EXPECT_EQ(StoredEntry(3), "-");
 }
 
+// Each file added is in the stored list at once, while the list still
+// lives: a program that ends without closing keeps what it opened.
+TEST_F(MenusTest, AnAddedFileIsStoredAtOnce) {
+  TVELMRU mru(reopen_.get(), ListKey());
+  mru.AddFile("/models/a.vlz");
+  EXPECT_EQ(StoredEntry(0), "/models/a.vlz");
+  mru.AddFile("/models/b.vlz");
+  mru.AddFile("/models/a.vlz");
+  EXPECT_EQ(StoredEntry(0), "/models/a.vlz");
+  EXPECT_EQ(StoredEntry(1), "/models/b.vlz");
+  EXPECT_EQ(StoredEntry(2), "-");
+}
+
 TEST_F(MenusTest, ClickOpensTheExactFileOrReportsAMissingOne) {
   const fs::path existing = dir_ + "/R&D model.vlz";
   WriteBytes(existing, "x");

@@ -168,6 +168,20 @@ TEST_F(LoadDatabaseParametersTest, SaveAddsFoldersAndKeepsOtherKeys) {
   model.SaveParameters(list, true);
   EXPECT_EQ(list.GetValue("SQLDROPFILE"), "");
 
+  // The alter script too: the alter run writes a bare name beside the project,
+  // as the generation run does, never into the documents folder.
+  for (const char* name : {"alter.sql", "scripts/alter.sql", "/tmp/a/alter.sql"}) {
+    SCOPED_TRACE(name);
+    TLoadDatabaseParameters modify;
+    modify.Purpose = 2;
+    modify.SetDbId("postgresql9");
+    ASSERT_NE(modify.FindControl("SQLMODIFYFILE"), nullptr);
+    modify.FindControl("SQLMODIFYFILE")->Text = name;
+    TVELSettingsList written;
+    modify.SaveParameters(written, true);
+    EXPECT_EQ(written.GetValue("SQLMODIFYFILE"), name);
+  }
+
   // Hidden members stay out with onlyVisible and are written without it.
   TLoadDatabaseParameters full;
   full.SetDbId("full");

@@ -9,6 +9,7 @@
 #include "model/zEntity.h"
 #include "model/zLabels.h"
 #include "project/zProject.h"
+#include "project/zUndo.h"
 #include "ui/editors/zLabelChanges.h"
 #include "utils/zError.h"
 #include "zModelTestSupport.h"
@@ -103,6 +104,47 @@ TEST_F(LabelChangesTest, UnchangedOrRecolouredLabelsTouchNoObjectAndBadNamesAreR
     }
     EXPECT_EQ(project_.Labels.ToXML(), kept);
   }
+}
+
+// OK of the manage window is no undo step: the steps that could put an old
+// label back on an object it changed go (with every older one), a newer
+// step of an untouched object stays, and undoing what is left keeps the
+// labels as OK left them.
+TEST_F(LabelChangesTest, OkForgetsOnlyTheStepsThatWouldBringAnOldLabelBack) {
+  TVELUndoList undo;
+  undo.DataDictionary = &project_.DataDictionary;
+  AddLabels({"Draft", "Review"});
+  TVELEntity* worn = Wearing("Worn", {"Draft"});
+  TVELEntity* plain = Wearing("Plain", {});
+  const auto step = [&](TVELEntity* entity, const char* comment) {
+    undo.BeginAction();
+    undo.RecordModified(entity);
+    entity->Comment = comment;
+    undo.EndAction("edit", true);
+  };
+  step(plain, "older");
+  step(worn, "worn's own");
+  step(plain, "newer");
+  ASSERT_EQ(undo.Count(), 3);
+
+  CopyLabels(project_.Labels, working_);
+  Working("Draft")->SetName("Final");
+  EXPECT_TRUE(ApplyLabelChangesCommand(&undo, project_, working_));
+  EXPECT_EQ(worn->Labels, TStringList{"Final"});
+  ASSERT_EQ(undo.Count(), 1) << "the newer step of the untouched table stays";
+  const std::string labels = project_.Labels.ToXML();
+  UndoLastActionQuietly(undo, project_);
+  EXPECT_EQ(undo.Count(), 0);
+  EXPECT_EQ(plain->Comment, "older");
+  EXPECT_EQ(worn->Labels, TStringList{"Final"});
+  EXPECT_EQ(worn->Comment, "worn's own");
+  EXPECT_EQ(project_.Labels.ToXML(), labels);
+
+  // Nothing changed on an object: no step goes.
+  step(plain, "again");
+  CopyLabels(project_.Labels, working_);
+  EXPECT_FALSE(ApplyLabelChangesCommand(&undo, project_, working_));
+  EXPECT_EQ(undo.Count(), 1);
 }
 
 TEST_F(LabelChangesTest, CheckMarksSurviveOnlyForNamesStillThere) {

@@ -51,7 +51,9 @@ protected:
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 };
 
-TEST_F(LabelWindowsTest, ManagerRenamesOnObjectsAndEmptiesTheUndoListOnlyOnOk) {
+// OK is no undo step; it forgets only the steps that hold an object whose
+// labels it changed (the older step here holds none), never the whole list.
+TEST_F(LabelWindowsTest, ManagerRenamesOnObjectsOnOkAndKeepsTheStepsOfOtherObjects) {
   const std::string before = project_->Labels.ToXML();
   // Cancel after adds, deletes and a rename changes nothing.
   OnModal([](QDialog& dialog) {
@@ -89,7 +91,7 @@ TEST_F(LabelWindowsTest, ManagerRenamesOnObjectsAndEmptiesTheUndoListOnlyOnOk) {
   EXPECT_NE(prompter_.Log.back().find("Label name may not be empty."), std::string::npos);
   // Draft and Review traded names: the object now wears Review.
   EXPECT_EQ(entity_->Labels, TStringList{"Review"});
-  EXPECT_EQ(undo_.Count(), 0);
+  EXPECT_EQ(undo_.Count(), 1);
 }
 
 TEST_F(LabelWindowsTest, SelectionWritesMarkedNamesInListOrderAndDropsRenamedOnes) {

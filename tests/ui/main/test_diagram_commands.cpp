@@ -52,6 +52,11 @@ protected:
 
 TEST_F(DiagramCommandTest, DisplaySettingsTakeTheItemsIndexAndAreNoUndoStep) {
   const std::string options = "&Diagram/Entity display options/";
+  // An older step that holds the diagram as it was: undoing it would put the
+  // old settings back, so the first setting forgets it.
+  window_->UndoList().BeginAction();
+  window_->UndoList().RecordModified(diagram_);
+  window_->UndoList().EndAction("edit diagram", true);
   // The combo shows the level without running its own handler.
   QSignalSpy comboChanges(window_->cbDisplayLevel, &QComboBox::currentIndexChanged);
   window_->MenuItem(options + "Attribute display level/Keys")->trigger();

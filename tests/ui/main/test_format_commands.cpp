@@ -208,17 +208,26 @@ TEST_F(FormatCommandTest, StraightenAllIsOneUndoStep) {
   EXPECT_EQ(Line()->GetText(), bent);
 }
 
-TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndIsNoUndoStep) {
+// The colour is no undo step, and undoing an older step of the diagram never
+// takes it away: that step is forgotten.
+TEST_F(FormatCommandTest, BackgroundColorTakesAnAcceptedColourOnlyAndNoUndoRevertsIt) {
   diagram_->SetBackgroundColor(0x00FF00);
   PickAccepted = false;
   window_->MenuItem("&Diagram/Background color...")->trigger();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Colour from #00ff00"}));
   EXPECT_EQ(diagram_->BackgroundColor, 0x00FF00);
+  EXPECT_EQ(window_->UndoList().Count(), 0) << "a cancel leaves no step";
 
+  // An older step that holds the diagram as it was.
+  window_->UndoList().BeginAction();
+  window_->UndoList().RecordModified(diagram_);
+  diagram_->Description = "edited";
+  window_->UndoList().EndAction("edit diagram", true);
   PickAccepted = true;
   window_->MenuItem("&Diagram/Background color...")->trigger();
   EXPECT_EQ(diagram_->BackgroundColor, kPicked);
-  EXPECT_EQ(window_->UndoList().Count(), 0);
+  EXPECT_EQ(window_->UndoList().Count(), 0) << "the step that held the old colour is gone";
+  EXPECT_EQ(diagram_->Description, "edited");
 }
 
 }  // namespace

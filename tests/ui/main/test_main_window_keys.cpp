@@ -14,6 +14,7 @@
 #include <QWidgetAction>
 #include <QtTest/QTest>
 
+#include "diagram/dgSelection.h"
 #include "diagram/zDiagram.h"
 #include "ui/controls/zDiagramView.h"
 #include "zMainWindowFixture.h"

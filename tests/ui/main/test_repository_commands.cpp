@@ -292,6 +292,70 @@ TEST_P(RepositoryCommandsTest, TwoUsersChangingOneTableCommitThroughTheConflictW
   EXPECT_FALSE(Active()->IsModified());
 }
 
+// The project a commit or a "Get latest" leaves open is the file on disk as
+// it was written: the first save after it warns of no other program and
+// saves. Anna commits; Bob, still at version 1, gets her version and saves.
+TEST_P(RepositoryCommandsTest, CommitAndAnotherUsersGetLatestLeaveAProjectThatSavesWithoutAWarning) {
+  db_->AddUser("bob", "pw1", "UPDPRJ=1;OPENPRJ=1");
+  {
+    auto shared = SavedRepoTestProject(dir_ + "/Shop.vlz");
+    auto* t = static_cast<TVELEntity*>(shared->AddObjectToDiagram(
+        TVELObjectType::Entity, shared->Diagrams.GetMainDiagram(), 30, 30, -1, -1));
+    t->SetName("T");
+    db_->AddProjectVersions("Shop.vlz", RepositoryProjectText(*shared), 1);
+  }
+  const std::string bob = dir_ + "/bob";
+  fs::create_directories(bob);
+  Run("Set up repository database connection...");
+  Run("Repository projects...");
+  ASSERT_NE(Active(), nullptr);
+  fs::copy_file(db_->Working + "/Shop.vlz", bob + "/Shop.vlz");
+
+  const auto savesQuietly = [this](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_FALSE(Active()->ChangedOnDisk());
+    EXPECT_FALSE(Active()->IsModified());
+    Active()->SetProjectName(std::string("Saved after ") + step);
+    Seen.clear();
+    BoxAnswer = "Cancel";
+    EXPECT_TRUE(Active()->Save());
+    EXPECT_FALSE(SeenText("was changed on disk")) << (Seen.empty() ? "" : Seen.front());
+    EXPECT_NE(ReadBytes(Active()->FileName()).find(std::string("Saved after ") + step), std::string::npos);
+  };
+
+  AddColumnToT("BY_ANNA");
+  const auto answered = Extra;
+  Extra = [&](QDialog& dialog) {
+    if (auto* commit = dynamic_cast<TFormCommitChanges*>(&dialog)) {
+      commit->done(mrOK);
+      return true;
+    }
+    return answered(dialog);
+  };
+  BoxAnswer = "OK";
+  Run("Commit project changes...");
+  EXPECT_EQ(db_->Column("select max(versionnumber) from vlzrepo_projectversions"), "2");
+  savesQuietly("commit");
+
+  db_->Working = bob;
+  Run("Set up repository database connection...");
+  window_->OpenProject(bob + "/Shop.vlz");
+  ASSERT_NE(Active(), nullptr);
+  ASSERT_EQ(Active()->GetRepositoryVersionNumber(), 1);
+  User = "bob";
+  Password = "pw1";
+  // A newer version is there: the fetch asks before it overwrites his file.
+  BoxAnswer = "Yes";
+  Seen.clear();
+  Run("Get latest version from repository...");
+  EXPECT_TRUE(SeenText(kOverwriteQuestion));
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->GetRepositoryVersionNumber(), 2);
+  EXPECT_NE(Active()->DataDictionary.FindEntity("T")->Attributes.FindByName("BY_ANNA"), nullptr);
+  savesQuietly("get latest");
+}
+
 // Two projects of one file name in two folders, as two users' working
 // folders hold them: opening the second over the first.
 TEST_F(SameNamedProjectsTest, OpeningTheOtherFoldersFileMakesItTheOnlyActiveProject) {

@@ -32,6 +32,8 @@
 #include "ui/editors/zAttributeCommands.h"
 #include "ui/editors/zDiagramObjects.h"
 #include "ui/editors/zEntityEditController.h"
+#include "ui/editors/zLabelChanges.h"
+#include "model/zLabels.h"
 #include "ui/editors/zGridEditController.h"
 #include "ui/editors/zRelationshipCommands.h"
 #include "ui/main/zObjectCommands.h"
@@ -350,6 +352,18 @@ std::vector<TWindowCommandRow> WindowCommandRows() {
          DropUnchangedConnectorMove(&t.Line(t.placed_));
        }},
       {"zObjectCommands.DeleteShapes", S::Undoable, [](T& t) { DeleteShapes(&t.Box(t.orders_)); }},
+      // OK of the label manager: a label renamed on the objects that wear it.
+      {"zLabelChanges.ApplyLabelChangesCommand", S::None,
+       [](T& t) {
+         TVELLabels working;
+         CopyLabels(t.project_->Labels, working);
+         working.FindByName("Draft")->SetName("Final");
+         ApplyLabelChangesCommand(&t.undo_, *t.project_, working);
+       },
+       [](T& t) {
+         t.project_->Labels.AddLabel()->SetName("Draft");
+         t.customer_->Labels = {"Draft"};
+       }},
       {"zObjectCommands.CopyObjects", S::Nothing, [](T& t) { CopyObjects(&t.Box(t.customer_)); }},
       {"zObjectCommands.PasteObjects", S::Undoable, [](T&) { PasteObjects(); },
        [](T& t) {
