@@ -20,6 +20,7 @@
 #include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
 #include "drivers/zServerTextsFor.h"
 #include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
@@ -34,6 +35,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
+#include "zFbTestServer.h"
 #include "zModelTestSupport.h"
 #include "zMyTestServer.h"
 #include "zPgTestServer.h"
@@ -834,4 +836,127 @@ TEST(MySQLServerTexts, TriggerStatementsFromTheNameOn) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(texts.TriggerCode(trigger, c.code), c.server == nullptr ? std::string() : c.server + body);
   }
+}
+
+namespace {
+
+// What a user's PostgreSQL model holds beyond tables: a generated column,
+// a table partitioned by time with bounds written in another offset than
+// the server's, an aggregate over a function of its own, a view and a
+// materialized view that use the aggregate, and a table and a function of
+// one name.
+const char* const kPgKindsModel = R"(
+CREATE TABLE reading (
+  id integer NOT NULL,
+  taken timestamptz NOT NULL,
+  celsius numeric(5,1),
+  fahrenheit numeric GENERATED ALWAYS AS (celsius * 9 / 5 + 32) STORED
+) PARTITION BY RANGE (taken);
+CREATE TABLE reading_2022_04 PARTITION OF reading FOR VALUES FROM ('2022-04-01 01:00:00+01') TO ('2022-05-01 01:00:00+01');
+CREATE FUNCTION sum_sq_step(numeric, numeric) RETURNS numeric AS 'SELECT $1 + $2 * $2' LANGUAGE SQL IMMUTABLE;
+CREATE AGGREGATE sum_sq(numeric) (SFUNC = sum_sq_step, STYPE = numeric, INITCOND = '0');
+CREATE VIEW reading_energy AS SELECT id, sum_sq(celsius) AS energy FROM reading GROUP BY id;
+CREATE MATERIALIZED VIEW reading_summary AS SELECT id, sum_sq(celsius) AS energy, count(*) AS n FROM reading GROUP BY id;
+CREATE TABLE station (id integer NOT NULL PRIMARY KEY, name varchar(40));
+CREATE FUNCTION station() RETURNS integer AS 'SELECT 1' LANGUAGE SQL;
+)";
+
+}  // namespace
+
+// A model with those kinds, created by its own script, compares with the
+// database without a difference: each is read in the server's form, and a
+// table and a function of one name each find their own partner.
+TEST_F(CompareWithDatabaseOnPostgreSQL, EveryKindOfItsOwnDatabaseShowsNoDifference) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kPgKindsModel), "");
+}
+
+// A changed aggregate and a changed materialized view are altered: the
+// matview is dropped as one, the aggregate after the views that use it and
+// made before them again.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AnAlteredAggregateAndMaterializedViewRun) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgKindsModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO reading (id, taken, celsius) VALUES (1, '2022-04-02 00:00:00+00', 2)");
+  connection.Disconnect();
+  auto* aggregate = dynamic_cast<TVELProcedure*>(model->FindByName("sum_sq"));
+  auto* summary = dynamic_cast<TVELView*>(model->FindByName("reading_summary"));
+  ASSERT_NE(aggregate, nullptr);
+  ASSERT_NE(summary, nullptr);
+  aggregate->Code = WithReplaced(aggregate->Code, "INITCOND = '0'", "INITCOND = '100'");
+  summary->Code = WithReplaced(summary->Code, "count(*) AS n", "count(*) AS readings");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    const std::string alter = AlterStatements(c, connection);
+    EXPECT_NE(alter.find("DROP MATERIALIZED VIEW"), std::string::npos) << alter;
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT energy FROM reading_energy"), "104.00");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT readings FROM reading_summary"), "1");
+  connection.Disconnect();
+}
+
+// MariaDB keeps a key written without rules as RESTRICT: the model's key
+// and the database's are one, and nothing is altered.
+TEST_F(CompareWithDatabaseOnMariaDB, AKeyWithoutRulesIsTheServersRestrict) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  const std::string script =
+      "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY);\n"
+      "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, payer_id integer,\n"
+      "  CONSTRAINT fk_customer FOREIGN KEY (customer_id) REFERENCES customer (id),\n"
+      "  CONSTRAINT fk_payer FOREIGN KEY (payer_id) REFERENCES customer (id) ON DELETE NO ACTION);\n";
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, script), "");
+}
+
+namespace {
+
+// Two keys without names from one table, which SQLite lists the other way
+// round from how they were written, and one more from another table.
+const char* const kSQLiteKeysModel =
+    "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY, name varchar(40));\n"
+    "CREATE TABLE tag (id integer NOT NULL PRIMARY KEY);\n"
+    "CREATE TABLE item (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customer (id),\n"
+    "  payer_id integer, tag_id integer,\n"
+    "  FOREIGN KEY (payer_id) REFERENCES customer (id),\n"
+    "  FOREIGN KEY (tag_id) REFERENCES tag (id) ON DELETE CASCADE);\n"
+    "CREATE TABLE note (id integer NOT NULL PRIMARY KEY, item_id integer REFERENCES item (id),\n"
+    "  tag_id integer REFERENCES tag (id));\n";
+
+const char* const kFirebirdModel =
+    "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY, name varchar(40), age integer CHECK (age >= 0));\n"
+    "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customer (id),\n"
+    "  payer_id integer REFERENCES customer (id), total numeric(10,2) DEFAULT 0);\n"
+    "CREATE VIEW adult_customer AS SELECT id, name FROM customer WHERE age >= 18;\n";
+
+}  // namespace
+
+TEST(CompareWithDatabaseOnSQLite, KeysMatchByColumnsAndTargetNotByPlace) {
+  TShippedTargetsScope targets;
+  const std::filesystem::path folder = MakeTestTempDir();
+  TSQLiteConnection connection;
+  connection.SetDBID("sqlite3");
+  connection.Parameters.SetValue("databasefile", (folder / "keys.db").string());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kSQLiteKeysModel), "");
+  std::filesystem::remove_all(folder);
 }
