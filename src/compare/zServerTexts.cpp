@@ -151,6 +151,23 @@ void UniqueKeysAsIndexes(TVELEntity& table) {
   }
 }
 
+// A column's own check as an unnamed (or its own named) check of the table;
+// one its domain gives stays the domain's.
+void ColumnChecksAsTableChecks(TVELEntity& table) {
+  for (TVELAttribute* column : table.Attributes) {
+    const std::string check = column->GetCheckConstraint();
+    if (TrimView(check).empty()) continue;
+    if (const TVELDomain* domain = column->GetDomain();
+        domain != nullptr && TrimView(domain->GetCheckConstraint()) == TrimView(check))
+      continue;
+    const std::string name = column->CheckConstraint ? column->CheckConstraint->GetName() : std::string();
+    TVELConstraint* moved = table.AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    moved->Value = check;
+    if (!TrimView(name).empty()) moved->SetNameTemplate(name);
+    column->SetCheckConstraint("");
+  }
+}
+
 void NameUnnamedConstraints(TVELEntity& table, TVELServerTexts& server) {
   auto name = [&](TVELConstraint* constraint, bool fromExpression) {
     if (constraint == nullptr || !constraint->IsNameSupported() || !TrimView(constraint->GetName()).empty()) return;
@@ -237,6 +254,7 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
   // Domains first: a column holds its domain's check as written, which
   // tells the create script to leave it to the domain; it follows the
   // domain's new form.
+  server.NormaliseNames(model);
   std::map<const TVELDomain*, std::pair<std::string, std::string>> domainChecks;
   for (TVELNamedObject* object : model)
     if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
@@ -250,6 +268,7 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
     if (auto* table = dynamic_cast<TVELEntity*>(object); table != nullptr && table->ObjectType == TVELObjectType::Entity) {
       // Blank options are none: the create statement writes them alike.
       if (IsBlankText(table->TableOptions)) table->TableOptions.clear();
+      if (server.KeepsColumnChecksAsTableChecks()) ColumnChecksAsTableChecks(*table);
       NameUnnamedConstraints(*table, server);
       AdoptColumnChecks(*table, server);
       server.NormaliseTable(*table);
@@ -310,6 +329,11 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       const std::string answer = TrimView(routine->Code).empty() ? std::string() : server.RoutineCode(*routine, routine->Code);
       if (!answer.empty()) routine->Code = answer;
     } else if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View) {
+      if (std::string code = TrimView(view->Code).empty() ? std::string() : server.ViewCode(*view, view->Code);
+          !code.empty()) {
+        view->Code = std::move(code);
+        continue;
+      }
       const auto [head, query] = SplitViewCode(view->Code);
       if (query.empty()) continue;
       std::string answer = server.ViewQuery(*view, query);

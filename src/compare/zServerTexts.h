@@ -31,6 +31,15 @@ public:
   virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
   // The query of a view, the part after its header's AS.
   virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // The view's whole statement as the server writes it back, where its
+  // header holds more than the query tells (column names); "" to take the
+  // query alone (ViewQuery).
+  virtual std::string ViewCode(const TVELView& /*view*/, const std::string& /*code*/) { return {}; }
+  // Names as the server keeps them, before anything is compared (a server
+  // that folds the names a script writes bare).
+  virtual void NormaliseNames(TVELDataDictionary& /*model*/) {}
+  // Whether the server keeps a column's check as a check of its table.
+  virtual bool KeepsColumnChecksAsTableChecks() const { return false; }
   // Whether a default in the server's form is the null value and nothing
   // else: a column whose default is null takes null when no value is given,
   // as one without a default does.

@@ -174,8 +174,11 @@ bool TDBRestructure::CollectViewsAroundChanges(const TVELDifferences* difference
         if (chosen[w] && w != v && Mentions(reads[v], oldViews[w]->GetName())) chosen[v] = grew = true;
     }
   }
+  // A view the new model does not hold is not made again: the run drops it
+  // as a change of its own where it was chosen, and one left out of the run
+  // stays the server's to keep or refuse (CheckBeforeLiveAlter).
   for (std::size_t v = 0; v < oldViews.size(); ++v)
-    if (chosen[v]) around.Add(oldViews[v]);
+    if (chosen[v] && Model->FindMatching(oldViews[v]) != nullptr) around.Add(oldViews[v]);
 
   // Every view the new model creates in this run must still find what it
   // reads: a table or column of the old model that the new one has under no

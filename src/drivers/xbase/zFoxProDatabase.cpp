@@ -7,6 +7,7 @@
 #include "drivers/xbase/zDBFFile.h"
 #include "drivers/xbase/zXBaseBytes.h"
 #include "utils/zCaseFold.h"
+#include "utils/zEncoding.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
