@@ -424,13 +424,15 @@ protected:
   // The checks the new model adds to a kept table, or changes there (table
   // checks and columns' own), each with its table and expression, for a
   // server that does not test the rows a table holds against a new check.
+  // A rebuilt table is none: its rows are copied into the new one, which
+  // tests them.
   struct TNewCheck {
     TVELEntity* Table = nullptr;  // the old model's
     std::string Name;             // the check's, or the column's for a column check
     std::string Expression;
     bool OfColumn = false;
   };
-  std::vector<TNewCheck> NewChecksOnKeptTables(const TVELDifferences* differences) const;
+  std::vector<TNewCheck> NewChecksOnKeptTables(const TVELDifferences* differences);
   // Refuses each column of NewNotNull whose table holds a row it would make
   // break the rule; new columns only with newColumns (a server that fills
   // them with an implicit default takes them).

@@ -281,14 +281,13 @@ void TDBRestructure::RefuseViewsReadingGone(const TLiveAlterChanges& changes,
   }
 }
 
-std::vector<TDBRestructure::TNewCheck> TDBRestructure::NewChecksOnKeptTables(
-    const TVELDifferences* differences) const {
+std::vector<TDBRestructure::TNewCheck> TDBRestructure::NewChecksOnKeptTables(const TVELDifferences* differences) {
   std::vector<TNewCheck> checks;
   if (Model == nullptr || OldModel == nullptr) return checks;
   for (TVELEntity* old : TablesOf(*OldModel)) {
     if (IsExcludedByDifferences(old, differences)) continue;
     auto* now = dynamic_cast<TVELEntity*>(Model->FindMatching(old));
-    if (now == nullptr || !now->Changed) continue;
+    if (now == nullptr || !now->Changed || MustRecreateTable(*now, *old)) continue;
     for (TVELConstraint* check : now->TableConstraints) {
       if (check->Kind != TVELConstraintKind::Check || IsBlankText(check->Value)) continue;
       const auto* was = dynamic_cast<const TVELConstraint*>(OldModel->FindMatching(check));
