@@ -785,13 +785,13 @@ void CopyRefs(const TVELObjectRefs& from, TVELObjectRefs& to) {
   for (TVELNamedObject* object : from) to.Add(object);
 }
 
-// Whether a view of the list uses a routine of it: the two kinds then go in
-// one order by what each uses, not kind by kind.
 bool IsCodeObjectOf(const TVELNamedObject* object, TVELObjectType kind) {
   const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
   return db != nullptr && db->ObjectType == kind;
 }
 
+// Whether a view of the list uses a routine of it: the two kinds then go in
+// one order by what each uses, not kind by kind.
 bool ViewsUseRoutines(const TVELObjectRefs& list) {
   TVELObjectRefs routines;
   for (TVELNamedObject* object : list)
