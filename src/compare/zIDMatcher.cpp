@@ -14,6 +14,7 @@
 #include "model/zRelationship.h"
 #include "model/zTrigger.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 
 namespace {
@@ -115,6 +116,20 @@ bool InAnyIndex(const TVELEntity& entity, const TVELAttribute& attribute) {
 }
 
 int ColumnPosition(const TVELIndex& index, const std::string& name) { return index.Columns.IndexOfName(name); }
+
+// The left object of the name and of the right one's class: objects of
+// different kinds (a table and a function) may share a name, and the one
+// the name finds first need not be the partner. The look-up by name comes
+// first; the walk over the list only where it found another kind.
+template <class TFind, class TSame>
+const TVELNamedObject* PartnerOfClass(const TVELDataDictionary& left, const TVELNamedObject& object, TFind find,
+                                      TSame sameName) {
+  const TVELNamedObject* first = find();
+  if (first == nullptr || SameClass(*first, object)) return first;
+  for (const TVELNamedObject* candidate : left)
+    if (candidate != nullptr && SameClass(*candidate, object) && sameName(*candidate)) return candidate;
+  return first;
+}
 
 }  // namespace
 
@@ -281,14 +296,22 @@ void TVELDataDictionaryIDMatcher::MatchByQualifiedNames() {
     if (dynamic_cast<TVELRelationship*>(object) != nullptr || IsMatched(object)) continue;
     auto* database = dynamic_cast<TVELDatabaseObject*>(object);
     if (database == nullptr) continue;
-    const TVELNamedObject* partner = Left->FindByQualifiedName(database->GetNonQuotedQualifiedName());
+    const auto byQualifiedName = [&](const std::string& name) {
+      return PartnerOfClass(
+          *Left, *object, [&] { return Left->FindByQualifiedName(name); },
+          [&](const TVELNamedObject& candidate) {
+            const auto* db = dynamic_cast<const TVELDatabaseObject*>(&candidate);
+            return db != nullptr && SameText(db->GetNonQuotedQualifiedName(), StripNameQuotes(name));
+          });
+    };
+    const TVELNamedObject* partner = byQualifiedName(database->GetNonQuotedQualifiedName());
     // Otherwise the same name spelled the other way round the default schema:
     // bare where the right one names it, in it where the right one is bare.
-    if (partner == nullptr && !DefaultSchema.empty()) {
+    if ((partner == nullptr || !SameClass(*partner, *object)) && !DefaultSchema.empty()) {
       if (database->Schema.empty())
-        partner = Left->FindByQualifiedName(DefaultSchema + "." + database->GetName());
+        partner = byQualifiedName(DefaultSchema + "." + database->GetName());
       else if (SameText(database->Schema, DefaultSchema))
-        partner = Left->FindByQualifiedName(database->GetName());
+        partner = byQualifiedName(database->GetName());
     }
     if (partner != nullptr && SameClass(*partner, *object) && IsFreeOnRight(partner->ID)) Pair(*object, partner->ID);
   }
@@ -304,8 +327,9 @@ void TVELDataDictionaryIDMatcher::MatchBySimpleNames() {
   const std::vector<TVELNamedObject*> objects(Right->begin(), Right->end());
   for (TVELNamedObject* object : objects) {
     if (dynamic_cast<TVELRelationship*>(object) != nullptr || IsMatched(object)) continue;
-    // Only the first left object of the name counts, whatever its class.
-    const TVELNamedObject* partner = Left->FindByName(object->GetName());
+    const TVELNamedObject* partner = PartnerOfClass(
+        *Left, *object, [&] { return Left->FindByName(object->GetName()); },
+        [&](const TVELNamedObject& candidate) { return SameText(candidate.GetName(), object->GetName()); });
     if (partner == nullptr || !SameClass(*partner, *object) || !IsFreeOnRight(partner->ID)) continue;
     const auto* leftObject = dynamic_cast<const TVELDatabaseObject*>(partner);
     const auto* rightObject = dynamic_cast<const TVELDatabaseObject*>(object);
@@ -587,6 +611,21 @@ void TVELDataDictionaryIDMatcher::MatchRelationships() {
       }
     }
   }
+  // A table's keys are written in the order the model lists their
+  // relationships, and a server may list them otherwise (SQLite gives a
+  // table's keys the other way round): the paired ones take the left
+  // order in the places they hold, so that only what differs shows.
+  std::vector<TVELNamedObject*> wanted;
+  std::vector<int> places;
+  for (const TVELNamedObject* left : leftRelationships) {
+    TVELNamedObject* right = Right->FindByID(left->ID);
+    if (right == nullptr || dynamic_cast<TVELRelationship*>(right) == nullptr || !IsMatched(right)) continue;
+    wanted.push_back(right);
+    places.push_back(Right->IndexOf(right));
+  }
+  std::sort(places.begin(), places.end());
+  for (std::size_t k = 0; k < wanted.size(); ++k)
+    if (const int at = Right->IndexOf(wanted[k]); at != places[k]) Right->Exchange(at, places[k]);
 }
 
 void TVELDataDictionaryIDMatcher::NumberUnmatched() {

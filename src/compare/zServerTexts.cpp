@@ -14,13 +14,14 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 std::pair<std::string, std::string> SplitViewCode(const std::string& code) {
   // The name may be quoted; the first AS that stands as a word after it
   // ends the header (a column list holds no AS).
-  static const std::regex header(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?VIEW\s+("[^"]*"|`[^`]*`|[^\s(]+)\s*(\([^)]*\))?\s*AS\s)",
+  static const std::regex header(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(MATERIALIZED\s+)?VIEW\s+("[^"]*"|`[^`]*`|[^\s(]+)\s*(\([^)]*\))?\s*AS\s)",
                                  std::regex::icase);
   std::smatch match;
   if (!std::regex_search(code, match, header)) return {};
@@ -150,6 +151,23 @@ void UniqueKeysAsIndexes(TVELEntity& table) {
   }
 }
 
+// A column's own check as an unnamed (or its own named) check of the table;
+// one its domain gives stays the domain's.
+void ColumnChecksAsTableChecks(TVELEntity& table) {
+  for (TVELAttribute* column : table.Attributes) {
+    const std::string check = column->GetCheckConstraint();
+    if (TrimView(check).empty()) continue;
+    if (const TVELDomain* domain = column->GetDomain();
+        domain != nullptr && TrimView(domain->GetCheckConstraint()) == TrimView(check))
+      continue;
+    const std::string name = column->CheckConstraint ? column->CheckConstraint->GetName() : std::string();
+    TVELConstraint* moved = table.AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    moved->Value = check;
+    if (!TrimView(name).empty()) moved->SetNameTemplate(name);
+    column->SetCheckConstraint("");
+  }
+}
+
 void NameUnnamedConstraints(TVELEntity& table, TVELServerTexts& server) {
   auto name = [&](TVELConstraint* constraint, bool fromExpression) {
     if (constraint == nullptr || !constraint->IsNameSupported() || !TrimView(constraint->GetName()).empty()) return;
@@ -236,6 +254,7 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
   // Domains first: a column holds its domain's check as written, which
   // tells the create script to leave it to the domain; it follows the
   // domain's new form.
+  server.NormaliseNames(model);
   std::map<const TVELDomain*, std::pair<std::string, std::string>> domainChecks;
   for (TVELNamedObject* object : model)
     if (auto* domain = dynamic_cast<TVELDomain*>(object)) {
@@ -247,6 +266,9 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
     }
   for (TVELNamedObject* object : model) {
     if (auto* table = dynamic_cast<TVELEntity*>(object); table != nullptr && table->ObjectType == TVELObjectType::Entity) {
+      // Blank options are none: the create statement writes them alike.
+      if (IsBlankText(table->TableOptions)) table->TableOptions.clear();
+      if (server.KeepsColumnChecksAsTableChecks()) ColumnChecksAsTableChecks(*table);
       NameUnnamedConstraints(*table, server);
       AdoptColumnChecks(*table, server);
       server.NormaliseTable(*table);
@@ -267,12 +289,32 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
         column->SetDefaultValue(ServerForm(column->GetDefaultValue(), [&](const std::string& text) {
           return server.ColumnDefault(*column, text);
         }));
+        if (const std::string generated = column->ExtraProps.GetValue("ep_generated"); !TrimView(generated).empty()) {
+          const std::string answer = server.GeneratedExpression(*column, generated);
+          if (!answer.empty()) column->ExtraProps.SetValue("ep_generated", answer);
+        }
         // An explicit null default means what no default means, except where
         // it stands in for a default the column's domain would give.
         const TVELDomain* columnDomain = column->GetDomain();
         if (server.IsNullDefault(column->GetDefaultValue()) &&
             (columnDomain == nullptr || TrimView(columnDomain->GetDefaultValue()).empty()))
           column->SetDefaultValue("");
+      }
+      if (const std::string key = table->ExtraProps.GetValue("ep_partitionby"); !TrimView(key).empty()) {
+        const std::string answer = server.PartitionKey(*table, std::string(TrimView(key)));
+        table->ExtraProps.SetValue("ep_partitionby", answer.empty() ? std::string(TrimView(key)) : answer);
+      }
+      if (const TVELEntity* parent = model.FindEntity(table->ExtraProps.GetValue("ep_partitionof"))) {
+        // The parent named as the catalogue import names it, with its schema.
+        const std::string schema = !parent->Schema.empty() ? std::string(parent->Schema)
+                                   : model.DatabaseSettings ? model.DatabaseSettings->defaultschema
+                                                            : std::string();
+        table->ExtraProps.SetValue("ep_partitionof",
+                                   schema.empty() ? parent->GetName() : schema + "." + parent->GetName());
+        if (const std::string bound = table->ExtraProps.GetValue("ep_partitionbound"); !TrimView(bound).empty()) {
+          const std::string answer = server.PartitionBound(*table, *parent, bound);
+          if (!answer.empty()) table->ExtraProps.SetValue("ep_partitionbound", answer);
+        }
       }
       for (TVELIndex* index : table->Indexes) NormaliseIndexPredicate(*index, server);
       for (TVELConstraint* constraint : table->TableConstraints)
@@ -287,12 +329,19 @@ void NormaliseServerTexts(TVELDataDictionary& model, TVELServerTexts& server) {
       const std::string answer = TrimView(routine->Code).empty() ? std::string() : server.RoutineCode(*routine, routine->Code);
       if (!answer.empty()) routine->Code = answer;
     } else if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View) {
+      if (std::string code = TrimView(view->Code).empty() ? std::string() : server.ViewCode(*view, view->Code);
+          !code.empty()) {
+        view->Code = std::move(code);
+        continue;
+      }
       const auto [head, query] = SplitViewCode(view->Code);
       if (query.empty()) continue;
       std::string answer = server.ViewQuery(*view, query);
       if (answer.empty()) continue;
       // The server's query carries the header's column names as aliases.
-      view->Code = "CREATE VIEW %viewname% AS\r\n" + answer;
+      static const std::regex materialized(R"(^\s*CREATE\s+MATERIALIZED\s)", std::regex::icase);
+      view->Code = std::string(std::regex_search(head, materialized) ? "CREATE MATERIALIZED VIEW" : "CREATE VIEW") +
+                   " %viewname% AS\r\n" + answer;
     }
   }
   // After the sequences took the settings the server gives them.

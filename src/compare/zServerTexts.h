@@ -31,6 +31,15 @@ public:
   virtual std::string DomainCheck(const TVELDomain& domain, const std::string& expression) = 0;
   // The query of a view, the part after its header's AS.
   virtual std::string ViewQuery(const TVELView& view, const std::string& query) = 0;
+  // The view's whole statement as the server writes it back, where its
+  // header holds more than the query tells (column names); "" to take the
+  // query alone (ViewQuery).
+  virtual std::string ViewCode(const TVELView& /*view*/, const std::string& /*code*/) { return {}; }
+  // Names as the server keeps them, before anything is compared (a server
+  // that folds the names a script writes bare).
+  virtual void NormaliseNames(TVELDataDictionary& /*model*/) {}
+  // Whether the server keeps a column's check as a check of its table.
+  virtual bool KeepsColumnChecksAsTableChecks() const { return false; }
   // Whether a default in the server's form is the null value and nothing
   // else: a column whose default is null takes null when no value is given,
   // as one without a default does.
@@ -41,6 +50,18 @@ public:
   // The routine's whole statement as the server writes it back; "" where
   // the server will not say.
   virtual std::string RoutineCode(const TVELProcedure& /*routine*/, const std::string& /*code*/) { return {}; }
+  // The expression of a generated column (the text inside its GENERATED
+  // ALWAYS AS), and a partition's bound (FOR VALUES ...) under its parent,
+  // as the server writes them back; "" where the server will not say.
+  virtual std::string GeneratedExpression(const TVELAttribute& /*column*/, const std::string& /*expression*/) {
+    return {};
+  }
+  virtual std::string PartitionBound(const TVELEntity& /*partition*/, const TVELEntity& /*parent*/,
+                                     const std::string& /*bound*/) {
+    return {};
+  }
+  // A partitioned table's partitioning clause (after PARTITION BY).
+  virtual std::string PartitionKey(const TVELEntity& /*table*/, const std::string& /*key*/) { return {}; }
   // The same for a table's trigger.
   virtual std::string TriggerCode(const TVELTrigger& /*trigger*/, const std::string& /*code*/) { return {}; }
   // Fills in the settings the server gives a sequence that the model leaves
@@ -86,9 +107,10 @@ public:
 // VIEW name [(columns)] AS"; both empty when the code has no such header.
 std::pair<std::string, std::string> SplitViewCode(const std::string& code);
 
-// Rewrites the model's column and table checks, column defaults, domain
-// checks, partial indexes' conditions, view queries, routines, triggers and
-// sequence settings in the server's form; the model's other texts stay as
+// Rewrites the model's column and table checks, column defaults, generated
+// columns' expressions, partitions' bounds, domain checks, partial indexes'
+// conditions, view queries (materialized ones too), routines (aggregates
+// too), triggers and sequence settings in the server's form; the model's other texts stay as
 // they are. A column default that is only the null value goes, unless it
 // overrides a default of the column's domain. A table check that carries the name
 // the server gives a column's unnamed check, on a column without a check,

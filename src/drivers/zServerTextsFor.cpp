@@ -1,5 +1,7 @@
 #include "drivers/zServerTextsFor.h"
 
+#include "drivers/interbase/zInterBaseDriver.h"
+#include "drivers/interbase/zInterBaseServerTexts.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -10,5 +12,7 @@ std::unique_ptr<TVELServerTexts> CreateServerTexts(TDBConnection& connection) {
     return std::make_unique<TPostgreSQLServerTexts>(connection);
   if (dynamic_cast<TMySQLConnection*>(&connection) != nullptr)
     return std::make_unique<TMySQLServerTexts>(connection);
+  if (dynamic_cast<TInterBaseConnection*>(&connection) != nullptr)
+    return std::make_unique<TInterBaseServerTexts>(connection);
   return nullptr;
 }

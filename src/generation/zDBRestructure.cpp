@@ -159,6 +159,7 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   runTransaction_ = runFailed_ = scriptTransaction_ = stopAtFailure_ = false;
   ran_.clear();
   notRun_.clear();
+  withheld_ = 0;
   failed_.clear();
   refusals_ = 0;
   RenamedTables.clear();
@@ -527,6 +528,8 @@ bool TDBRestructure::CopiesColumn(const TVELAttribute& newColumn, const TVELAttr
 }
 bool TDBRestructure::AltersInOneTransaction() { return false; }
 void TDBRestructure::CheckBeforeLiveAlter(const TVELDifferences*) {}
+
+void TDBRestructure::CheckBeforeAlterScript(const TVELDifferences*) {}
 void TDBRestructure::BeforeAlterTransaction() {}
 void TDBRestructure::AfterAlterTransaction() {}
 bool TDBRestructure::AlterSequenceStatements(TVELSequence&, TVELSequence&, TStringList&) { return false; }
@@ -740,6 +743,7 @@ bool TDBRestructure::ExecuteStatement(const std::string& text, TVELNamedObject* 
   if (Connection == nullptr) throw EVELError("The script generator has no connection.");
   // The transaction is lost already, or the run stops at its first failure.
   if (runFailed_) {
+    ++withheld_;
     if (stopAtFailure_) notRun_.push_back(text);
     return false;
   }

@@ -185,6 +185,10 @@ public:
   // statement moved it. False here, and the road warns that the move must
   // be made by hand.
   virtual bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable);
+  // In script mode, where CheckBeforeLiveAlter cannot ask the server: a
+  // Warning (and a comment in the script) for each change the server is
+  // known to take without testing what it holds. Nothing here.
+  virtual void CheckBeforeAlterScript(const TVELDifferences* differences);
 
   // ---- The frame every road and driver override uses.
 
@@ -299,8 +303,13 @@ public:
   // True, with an Error naming the column and its type, when the target
   // knows no such type: the column would be written without one.
   bool MissingDataType(TVELAttribute& column);
+  // Where a step of the alter road starts, for WarnNothingWritten and
+  // WarnKeysNotWritten: it moves when the step logs an error or holds back a
+  // statement because the run stopped before it.
+  int StepMark() const { return ErrorCount + withheld_; }
   // A Warning that the target has no statement for what the step had to do,
-  // unless the step logged an error of its own since errorsBefore.
+  // unless the step logged an error of its own or held back its statement
+  // since the mark (StepMark).
   void WarnNothingWritten(TVELDatabaseObject& object, const std::string& what, int errorsBefore);
   // Warnings naming each change between the two versions of a table that the
   // target writes identically (a default, NOT NULL, a check, a key, a unique
@@ -405,6 +414,25 @@ protected:
   // The template's drop statement for a constraint the model holds without
   // a name, run with the name the server's catalogue gave it.
   bool DropByCatalogueName(TVELConstraint& constraint, const std::string& templ, const std::string& name);
+  // An Error for each view of the database (name and statement) that reads
+  // a table or column of changes that stops being there, unless the road
+  // drops the view itself first: a server that lets the change through
+  // leaves such a view broken (SQLite's then reads a quoted column name as
+  // a string).
+  void RefuseViewsReadingGone(const TLiveAlterChanges& changes,
+                              const std::vector<std::pair<std::string, std::string>>& views);
+  // The checks the new model adds to a kept table, or changes there (table
+  // checks and columns' own), each with its table and expression, for a
+  // server that does not test the rows a table holds against a new check.
+  // A rebuilt table is none: its rows are copied into the new one, which
+  // tests them.
+  struct TNewCheck {
+    TVELEntity* Table = nullptr;  // the old model's
+    std::string Name;             // the check's, or the column's for a column check
+    std::string Expression;
+    bool OfColumn = false;
+  };
+  std::vector<TNewCheck> NewChecksOnKeptTables(const TVELDifferences* differences);
   // Refuses each column of NewNotNull whose table holds a row it would make
   // break the rule; new columns only with newColumns (a server that fills
   // them with an implicit default takes them).
@@ -422,6 +450,9 @@ private:
   bool stopAtFailure_ = false;
   std::vector<std::string> ran_, notRun_;
   std::string failed_;
+  // Statements not run because the run had stopped (on any server): they
+  // exist, so their change is no change without a statement.
+  int withheld_ = 0;
   // Warnings that a change has no statement, given during the run.
   int refusals_ = 0;
   // Folded names of what the alter drops before its table changes.

@@ -7,6 +7,7 @@
 
 #include "compare/zDifferences.h"
 #include "dbaccess/zDBDrivers.h"
+#include "generation/zCodeObjectOrder.h"
 #include "generation/zDBRestructure.h"
 #include "generation/zModelScripts.h"
 #include "generation/zTemplateFiller.h"
@@ -96,7 +97,7 @@ void TDBRestructure::ModifyColumnDataTypeStep(TVELAttribute& column) {
 
 void TDBRestructure::ModifyColumnPositionStep(TVELAttribute& column) {
   if (OldModel == nullptr) return;
-  const int errors = ErrorCount;
+  const int errors = StepMark();
   try {
     if (ModifyColumnPosition(column))
       Log(TVELMessageKind::Info, &column, "Position of column " + Quoted(column.GetName()) + " modified.");
@@ -285,9 +286,10 @@ bool TDBRestructure::MissingDataType(TVELAttribute& column) {
 }
 
 void TDBRestructure::WarnNothingWritten(TVELDatabaseObject& object, const std::string& what, int errorsBefore) {
-  // A failure was logged already; only a step that wrote nothing and said
+  // A failure was logged already, or the statement was there and the
+  // stopped run held it back; only a step that wrote nothing and said
   // nothing is turned into words here.
-  if (ErrorCount != errorsBefore) return;
+  if (StepMark() != errorsBefore) return;
   std::string text = Target().dbmsname + " has no statement to " + what;
   if (const auto* table = dynamic_cast<const TVELEntity*>(object.Owner))
     text += " of table " + Quoted(table->GetName());
@@ -347,7 +349,7 @@ void TDBRestructure::WarnKeysNotWritten(const TVELNamedObjectsBase& keys, uint8_
     }
     std::string text = Target().dbmsname + " has no statement to " + verb + " " + Described(*key);
     if (table != nullptr) text += " of table " + Quoted(table->GetName());
-    if (ErrorCount != errorsBefore) continue;
+    if (StepMark() != errorsBefore) continue;
     ++refusals_;
     Log(TVELMessageKind::Warning, key, text + "; the change must be made by hand.");
   }
@@ -419,7 +421,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   const auto dropEach = [&](const TVELObjectRefs& list) {
     for (TVELNamedObject* object : list) {
       auto* db = static_cast<TVELDatabaseObject*>(object);
-      const int errors = ErrorCount;
+      const int errors = StepMark();
       // A default that goes before its column's type change is dropped as
       // the column step drops one: that statement needs no name.
       if (auto* c = dynamic_cast<TVELConstraint*>(db); c && c->Kind == TVELConstraintKind::Default) {
@@ -436,13 +438,13 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   dropEach(constraintsToDrop);
   dropEach(columnsToDrop);
   if (newTable->GetName() != oldTable.GetName()) {
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     const int written = StatementsWritten;
     RenameObject(newTable);
     if (StatementsWritten == written) WarnNothingWritten(*newTable, "rename the table", errors);
   }
   if (!SameSchema(newTable->Schema, oldTable.Schema, Target())) {
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     const int written = StatementsWritten;
     if (MoveTableToSchema(*newTable, oldTable))
       Log(TVELMessageKind::Info, newTable,
@@ -453,13 +455,13 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
     TVELAttribute* column = newTable->GetAttribute(i);
     if (oldTable.Attributes.FindMatching(column) != nullptr || MissingDataType(*column)) continue;
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     AddObject(column);
     if (column->GenerationState != 2) WarnNothingWritten(*column, "add column " + Quoted(column->GetName()), errors);
   }
   for (TVELNamedObject* object : renamed) {
     auto* column = static_cast<TVELAttribute*>(object);
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     const int written = StatementsWritten;
     RenameObject(column);
     if (StatementsWritten == written) WarnNothingWritten(*column, "rename column " + Quoted(column->GetName()), errors);
@@ -482,7 +484,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     }
     const std::string name = Quoted(now->GetName());
     if (old->IsNotNull() != now->IsNotNull()) {
-      const int errors = ErrorCount;
+      const int errors = StepMark();
       const bool done = old->IsNotNull() ? ModifyColumnDropNotNull(*now->NotNullConstraint)
                                          : ModifyColumnSetNotNull(*now->NotNullConstraint);
       if (done)
@@ -493,7 +495,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
                            errors);
     }
     if (old->GetScriptDataType() != now->GetScriptDataType()) {
-      const int errors = ErrorCount;
+      const int errors = StepMark();
       const int written = StatementsWritten;
       ModifyColumnDataTypeStep(*now);
       if (StatementsWritten == written)
@@ -502,7 +504,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     // A default dropped before a type change is gone already.
     const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
     if (oldDefault != now->GetDefaultValue()) {
-      const int errors = ErrorCount;
+      const int errors = StepMark();
       bool done = false;
       if (oldDefault.empty()) {
         done = ModifyColumnSetDefault(*now->DefaultConstraint);
@@ -532,7 +534,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
       if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
       if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
     }
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     AddObject(object);
     if (object->GenerationState == 2) return;
     // A new column's empty nullability or default has nothing to write.
@@ -783,6 +785,23 @@ void CopyRefs(const TVELObjectRefs& from, TVELObjectRefs& to) {
   for (TVELNamedObject* object : from) to.Add(object);
 }
 
+bool IsCodeObjectOf(const TVELNamedObject* object, TVELObjectType kind) {
+  const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
+  return db != nullptr && db->ObjectType == kind;
+}
+
+// Whether a view of the list uses a routine of it: the two kinds then go in
+// one order by what each uses, not kind by kind.
+bool ViewsUseRoutines(const TVELObjectRefs& list) {
+  TVELObjectRefs routines;
+  for (TVELNamedObject* object : list)
+    if (IsCodeObjectOf(object, TVELObjectType::Procedure)) routines.Add(object);
+  if (routines.Count() == 0) return false;
+  for (TVELNamedObject* object : list)
+    if (IsCodeObjectOf(object, TVELObjectType::View) && NamesAnyOf(*object, routines)) return true;
+  return false;
+}
+
 bool IsMarked(const TVELNamedObject* object, bool removed) {
   const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
   return db != nullptr && (db->Changed || (removed ? db->Removed : db->Added));
@@ -855,6 +874,30 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       objectsToDrop.Add(object);
   for (TVELNamedObject* view : viewsAround)
     if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
+  // A view that uses a routine the road drops (a changed aggregate or
+  // function is dropped and made again) would keep the server from
+  // dropping it: the view goes first and is made again after it, and so do
+  // the views that read that view.
+  {
+    TVELObjectRefs code;
+    for (TVELNamedObject* object : objectsToDrop)
+      if (IsCodeObjectOf(object, TVELObjectType::Procedure) || IsCodeObjectOf(object, TVELObjectType::View)) code.Add(object);
+    const bool routines = std::any_of(code.begin(), code.end(),
+                                      [](TVELNamedObject* o) { return IsCodeObjectOf(o, TVELObjectType::Procedure); });
+    for (bool grew = routines; grew;) {
+      grew = false;
+      for (TVELNamedObject* object : *oldModel) {
+        auto* view = dynamic_cast<TVELView*>(object);
+        if (view == nullptr || view->ObjectType != TVELObjectType::View || code.IndexOf(view) >= 0 ||
+            !NamesAnyOf(*view, code))
+          continue;
+        code.Add(view);
+        objectsToDrop.Add(view);
+        viewsAround.Add(view);
+        grew = true;
+      }
+    }
+  }
   TVELObjectRefs keysToDrop;
   CollectForeignKeysToDrop(keysToDrop, differences);
   droppedFirst_.clear();
@@ -869,6 +912,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     CheckBeforeLiveAlter(differences);
     ready = ErrorCount == errors;
   }
+  if (ready && ScriptMode) CheckBeforeAlterScript(differences);
   if (!ready) {
     Log(TVELMessageKind::Error, nullptr, "The alteration was not started: the database is as it was before.");
     live.Finish();
@@ -922,8 +966,11 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   if (triggersToDrop.Count() > 0) RunDropStep(triggersToDrop, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
   TVELObjectRefs list;
   CopyRefs(objectsToDrop, list);
-  RunDropStep(list, TVELObjectType::Procedure, true, StepCaption("DROPPROCEDURES"));
-  {
+  if (ViewsUseRoutines(list)) {
+    // Each goes before what it uses.
+    DropCodeObjectSteps(list, list);
+  } else {
+    RunDropStep(list, TVELObjectType::Procedure, true, StepCaption("DROPPROCEDURES"));
     // Views are created in the order of their positions, a view after those
     // it reads; they go in the opposite order.
     TVELObjectRefs views, backwards;
@@ -941,7 +988,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   RunDropStep(list, TVELObjectType::Rule, true, StepCaption("DROPRULES"));
 
   {
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     RunDropStep(keysToDrop, TVELObjectType::Constraint, true, StepCaption("DROPFOREIGNKEYCONSTRAINTS"));
     WarnKeysNotWritten(keysToDrop, 1, "drop", errors);
   }
@@ -1009,7 +1056,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   list.Clear();
   CollectForeignKeysToAdd(list, differences);
   {
-    const int errors = ErrorCount;
+    const int errors = StepMark();
     RunAddStep(list, TVELObjectType::Constraint, true, StepCaption("ADDFOREIGNKEYCONSTRAINTS"));
     WarnKeysNotWritten(list, 2, "add", errors);
   }
@@ -1028,8 +1075,13 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
       if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
     }
   }
-  RunAddStep(list, TVELObjectType::View, true, StepCaption("REPAIRVIEWS"));
-  RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("REPAIRPROCEDURES"));
+  if (ViewsUseRoutines(list)) {
+    // Each after what it uses.
+    RunCodeObjectSteps(list, list);
+  } else {
+    RunAddStep(list, TVELObjectType::View, true, StepCaption("REPAIRVIEWS"));
+    RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("REPAIRPROCEDURES"));
+  }
   RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("REPAIRTRIGGERS"));
   RunAddStep(list, TVELObjectType::Rule, true, StepCaption("REPAIRRULES"));
 

@@ -14,6 +14,7 @@
 #include "generation/zDBRestructure.h"
 #include "generation/zTemplateFiller.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
@@ -173,8 +174,11 @@ bool TDBRestructure::CollectViewsAroundChanges(const TVELDifferences* difference
         if (chosen[w] && w != v && Mentions(reads[v], oldViews[w]->GetName())) chosen[v] = grew = true;
     }
   }
+  // A view the new model does not hold is not made again: the run drops it
+  // as a change of its own where it was chosen, and one left out of the run
+  // stays the server's to keep or refuse (CheckBeforeLiveAlter).
   for (std::size_t v = 0; v < oldViews.size(); ++v)
-    if (chosen[v]) around.Add(oldViews[v]);
+    if (chosen[v] && Model->FindMatching(oldViews[v]) != nullptr) around.Add(oldViews[v]);
 
   // Every view the new model creates in this run must still find what it
   // reads: a table or column of the old model that the new one has under no
@@ -251,6 +255,54 @@ TDBRestructure::TLiveAlterChanges TDBRestructure::LiveAlterChanges(const TVELDif
     }
   }
   return changes;
+}
+
+void TDBRestructure::RefuseViewsReadingGone(const TLiveAlterChanges& changes,
+                                            const std::vector<std::pair<std::string, std::string>>& views) {
+  std::unordered_set<std::string> goneTables;
+  for (const auto& gone : changes.GoneTables) goneTables.insert(FoldedText(gone.Table->GetName()));
+  for (const auto& [view, statement] : views) {
+    if (DroppedBeforeChanges(view)) continue;
+    const std::unordered_set<std::string> names = NamesMentioned(statement);
+    const auto refuse = [&](const TLiveAlterChanges::TGone& what) {
+      if (!Mentions(names, what.Table->GetName())) return;
+      if (what.Column != nullptr && !Mentions(names, what.Column->GetName())) return;
+      const std::string subject = what.Column != nullptr
+                                      ? "Column " + Quoted(what.Table->GetName() + "." + what.Column->GetName())
+                                      : "Table " + Quoted(what.Table->GetName());
+      Log(TVELMessageKind::Error, what.Table,
+          subject + " cannot be " + (what.Renamed ? "renamed" : "dropped") + ": view " + Quoted(view) +
+              ", which the model does not hold, reads it, and " + Target().dbmsname +
+              " would leave the view broken. Drop or change the view first.");
+    };
+    for (const auto& what : changes.GoneTables) refuse(what);
+    for (const auto& what : changes.GoneColumns)
+      if (goneTables.count(FoldedText(what.Table->GetName())) == 0) refuse(what);
+  }
+}
+
+std::vector<TDBRestructure::TNewCheck> TDBRestructure::NewChecksOnKeptTables(const TVELDifferences* differences) {
+  std::vector<TNewCheck> checks;
+  if (Model == nullptr || OldModel == nullptr) return checks;
+  for (TVELEntity* old : TablesOf(*OldModel)) {
+    if (IsExcludedByDifferences(old, differences)) continue;
+    auto* now = dynamic_cast<TVELEntity*>(Model->FindMatching(old));
+    if (now == nullptr || !now->Changed || MustRecreateTable(*now, *old)) continue;
+    for (TVELConstraint* check : now->TableConstraints) {
+      if (check->Kind != TVELConstraintKind::Check || IsBlankText(check->Value)) continue;
+      const auto* was = dynamic_cast<const TVELConstraint*>(OldModel->FindMatching(check));
+      if (was != nullptr && TrimView(was->Value) == TrimView(check->Value)) continue;
+      checks.push_back({old, check->GetName(), check->Value, false});
+    }
+    // A new column holds no row's value of its own: only kept columns.
+    for (TVELAttribute* column : now->Attributes) {
+      const std::string check = column->GetCheckConstraint();
+      const auto* was = dynamic_cast<const TVELAttribute*>(old->Attributes.FindMatching(column));
+      if (IsBlankText(check) || was == nullptr || TrimView(was->GetCheckConstraint()) == TrimView(check)) continue;
+      checks.push_back({old, column->GetName(), check, true});
+    }
+  }
+  return checks;
 }
 
 bool TDBRestructure::DroppedBeforeChanges(std::string_view name) const {

@@ -340,6 +340,15 @@ bool CodeCreatesAggregate(std::string_view code) {
   return at >= 0 && SameText(NextTokenText(at, tokens), "AGGREGATE");
 }
 
+// A materialized view is dropped and commented on as one: the server
+// refuses DROP VIEW and COMMENT ON VIEW for it.
+bool CodeCreatesMaterializedView(std::string_view code) {
+  TStringList tokens;
+  SplitTokens(code, tokens);
+  const int at = FindToken("CREATE", 0, tokens);
+  return at >= 0 && SameText(NextTokenText(at, tokens), "MATERIALIZED");
+}
+
 // The kind of object a routine's code makes where it is no routine at all
 // (a Firebird exception, an Oracle or PostgreSQL type, a text search
 // configuration or a rule kept as a routine): its drop statement names that
@@ -1096,6 +1105,10 @@ std::string TVELTemplateFiller::FillView(TVELView& view, std::string_view templ)
   }
   ReplaceIn(t, "%viewcode%", CodeText(view.Code));
   t = ReplaceNameForms(t, "view", NameForms(&view));
+  if (CodeCreatesMaterializedView(view.Code))
+    for (const char* words : {"DROP VIEW", "COMMENT ON VIEW"})
+      if (StartsWithText(t.text, words))
+        t = t.ReplaceTemplateWord(words, Tpl(ReplaceAllIgnoringCase(words, "VIEW", "MATERIALIZED VIEW")));
   return Finish(t).text;
 }
 

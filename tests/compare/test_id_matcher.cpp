@@ -115,6 +115,20 @@ TEST(IDMatcher, PairsTopLevelObjectsByQualifiedOrSimpleName) {
          AddTopObject<TVELEntity>(*p.right, "ORDERS");
        },
        "", "ORDERS", false},
+      {"a view of the table's name found first on the left",
+       [](TModelPair& p) {
+         AddTopObject<TVELView>(*p.left, "ORDERS");
+         AddTopObject<TVELEntity>(*p.left, "ORDERS");
+         AddTopObject<TVELEntity>(*p.right, "ORDERS");
+       },
+       "", "ORDERS", true},
+      {"a view of the table's name found first on the left, in the default schema's spelling",
+       [](TModelPair& p) {
+         AddTopObject<TVELView>(*p.left, "ORDERS", "sales");
+         AddTopObject<TVELEntity>(*p.left, "ORDERS", "sales");
+         AddTopObject<TVELEntity>(*p.right, "ORDERS", "sales");
+       },
+       "", "ORDERS", true},
       {"renamed, ten equal columns",
        [](TModelPair& p) {
          EntityWithColumns(*p.left, "OLD", Columns(10));

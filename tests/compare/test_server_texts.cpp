@@ -49,7 +49,7 @@ TEST(ServerTexts, ViewHeadersSplitFromTheirQuery) {
       {"create or replace view %viewname%\r\nAS\r\n SELECT a\r\nFROM t;", "SELECT a\r\nFROM t;"},
       {"CREATE VIEW \"as view\" (x, y) AS SELECT a, b FROM t", "SELECT a, b FROM t"},
       {"CREATE VIEW `v` AS select `t`.`a` AS `a` from `t`", "select `t`.`a` AS `a` from `t`"},
-      {"CREATE MATERIALIZED VIEW m AS SELECT 1", ""},
+      {"CREATE MATERIALIZED VIEW m AS SELECT 1", "SELECT 1"},
       {"SELECT 1", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitViewCode(c.code).second, c.query) << c.code;

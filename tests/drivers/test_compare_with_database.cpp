@@ -20,6 +20,7 @@
 #include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
+#include "drivers/sqlite/zSQLiteDriver.h"
 #include "drivers/zServerTextsFor.h"
 #include "generation/zComparisonScripts.h"
 #include "generation/zDBRestructure.h"
@@ -34,6 +35,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
+#include "zFbTestServer.h"
 #include "zModelTestSupport.h"
 #include "zMyTestServer.h"
 #include "zPgTestServer.h"
@@ -834,4 +836,339 @@ TEST(MySQLServerTexts, TriggerStatementsFromTheNameOn) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(texts.TriggerCode(trigger, c.code), c.server == nullptr ? std::string() : c.server + body);
   }
+}
+
+namespace {
+
+// What a user's PostgreSQL model holds beyond tables: a generated column,
+// a table partitioned by time with bounds written in another offset than
+// the server's, an aggregate over a function of its own, a view and a
+// materialized view that use the aggregate, and a table and a function of
+// one name.
+const char* const kPgKindsModel = R"(
+CREATE TABLE reading (
+  id integer NOT NULL,
+  taken timestamptz NOT NULL,
+  celsius numeric(5,1),
+  fahrenheit numeric GENERATED ALWAYS AS (celsius * 9 / 5 + 32) STORED
+) PARTITION BY RANGE (taken);
+CREATE TABLE reading_2022_04 PARTITION OF reading FOR VALUES FROM ('2022-04-01 01:00:00+01') TO ('2022-05-01 01:00:00+01');
+CREATE FUNCTION sum_sq_step(numeric, numeric) RETURNS numeric AS 'SELECT $1 + $2 * $2' LANGUAGE SQL IMMUTABLE;
+CREATE AGGREGATE sum_sq(numeric) (SFUNC = sum_sq_step, STYPE = numeric, INITCOND = '0');
+CREATE VIEW reading_energy AS SELECT id, sum_sq(celsius) AS energy FROM reading GROUP BY id;
+CREATE MATERIALIZED VIEW reading_summary AS SELECT id, sum_sq(celsius) AS energy, count(*) AS n FROM reading GROUP BY id;
+CREATE TABLE station (id integer NOT NULL PRIMARY KEY, name varchar(40));
+CREATE FUNCTION station() RETURNS integer AS 'SELECT 1' LANGUAGE SQL;
+)";
+
+}  // namespace
+
+// A model with those kinds, created by its own script, compares with the
+// database without a difference: each is read in the server's form, and a
+// table and a function of one name each find their own partner.
+TEST_F(CompareWithDatabaseOnPostgreSQL, EveryKindOfItsOwnDatabaseShowsNoDifference) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kPgKindsModel), "");
+}
+
+// A changed aggregate and a changed materialized view are altered: the
+// matview is dropped as one, the aggregate after the views that use it and
+// made before them again.
+TEST_F(CompareWithDatabaseOnPostgreSQL, AnAlteredAggregateAndMaterializedViewRun) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgKindsModel).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO reading (id, taken, celsius) VALUES (1, '2022-04-02 00:00:00+00', 2)");
+  connection.Disconnect();
+  auto* aggregate = dynamic_cast<TVELProcedure*>(model->FindByName("sum_sq"));
+  auto* summary = dynamic_cast<TVELView*>(model->FindByName("reading_summary"));
+  ASSERT_NE(aggregate, nullptr);
+  ASSERT_NE(summary, nullptr);
+  aggregate->Code = WithReplaced(aggregate->Code, "INITCOND = '0'", "INITCOND = '100'");
+  summary->Code = WithReplaced(summary->Code, "count(*) AS n", "count(*) AS readings");
+  model->SelectAllObjects();
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    const std::string alter = AlterStatements(c, connection);
+    EXPECT_NE(alter.find("DROP MATERIALIZED VIEW"), std::string::npos) << alter;
+  }
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    ASSERT_EQ(RunAlter(c, connection), "");
+  }
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT energy FROM reading_energy"), "104.00");
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT readings FROM reading_summary"), "1");
+  connection.Disconnect();
+}
+
+// MariaDB keeps a key written without rules as RESTRICT: the model's key
+// and the database's are one, and nothing is altered.
+TEST_F(CompareWithDatabaseOnMariaDB, AKeyWithoutRulesIsTheServersRestrict) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  const std::string script =
+      "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY);\n"
+      "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, payer_id integer,\n"
+      "  CONSTRAINT fk_customer FOREIGN KEY (customer_id) REFERENCES customer (id),\n"
+      "  CONSTRAINT fk_payer FOREIGN KEY (payer_id) REFERENCES customer (id) ON DELETE NO ACTION);\n";
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, script), "");
+}
+
+namespace {
+
+// Two keys without names from one table, which SQLite lists the other way
+// round from how they were written, and one more from another table.
+const char* const kSQLiteKeysModel =
+    "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY, name varchar(40));\n"
+    "CREATE TABLE tag (id integer NOT NULL PRIMARY KEY);\n"
+    "CREATE TABLE item (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customer (id),\n"
+    "  payer_id integer, tag_id integer,\n"
+    "  FOREIGN KEY (payer_id) REFERENCES customer (id),\n"
+    "  FOREIGN KEY (tag_id) REFERENCES tag (id) ON DELETE CASCADE);\n"
+    "CREATE TABLE note (id integer NOT NULL PRIMARY KEY, item_id integer REFERENCES item (id),\n"
+    "  tag_id integer REFERENCES tag (id));\n";
+
+const char* const kFirebirdModel =
+    "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY, name varchar(40), age integer CHECK (age >= 0));\n"
+    "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customer (id),\n"
+    "  payer_id integer REFERENCES customer (id), total numeric(10,2) DEFAULT 0);\n"
+    "CREATE VIEW adult_customer AS SELECT id, name FROM customer WHERE age >= 18;\n";
+
+}  // namespace
+
+TEST(CompareWithDatabaseOnSQLite, KeysMatchByColumnsAndTargetNotByPlace) {
+  TShippedTargetsScope targets;
+  const std::filesystem::path folder = MakeTestTempDir();
+  TSQLiteConnection connection;
+  connection.SetDBID("sqlite3");
+  connection.Parameters.SetValue("databasefile", (folder / "keys.db").string());
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kSQLiteKeysModel), "");
+  std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// The difference of the object of the name left out of the run, as a user
+// leaves it unticked in the results window.
+void LeaveOut(TVELDifferences& differences, const std::string& name) {
+  for (TVELNamedObject* item : differences) {
+    auto* d = static_cast<TVELDifference*>(item);
+    if (SameText(d->LeftName, name) || SameText(d->RightName, name)) d->Selected = false;
+  }
+}
+
+}  // namespace
+
+// SQLite lets a column go while a view reads it, and the view then reads
+// the column's quoted name as a string. A view the model does not hold
+// (left out of the run) that reads a column the alter drops stops the run
+// before its first statement, with an Error naming the view; the column and
+// the view stay as they were. A view that reads none of it is no reason.
+TEST(CompareWithDatabaseOnSQLite, AColumnAViewOutsideTheModelReadsStopsTheRun) {
+  TShippedTargetsScope targets;
+  const struct {
+    const char* view;
+    bool stops;
+  } cases[] = {
+      {"CREATE VIEW v_note AS SELECT \"note\" FROM t", true},
+      {"CREATE VIEW v_note AS SELECT t.note AS remark FROM t", true},
+      {"CREATE VIEW v_note AS SELECT qty AS note FROM t", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    const std::filesystem::path folder = MakeTestTempDir();
+    TSQLiteConnection connection;
+    connection.SetDBID("sqlite3");
+    connection.Parameters.SetValue("databasefile", (folder / "views.db").string());
+    std::ofstream(folder / "views.db").close();
+    connection.Connect();
+    connection.ExecSQL("CREATE TABLE t (id integer NOT NULL PRIMARY KEY, note varchar(20), qty integer)");
+    connection.ExecSQL("INSERT INTO t VALUES (1, 'kept', 5)");
+    connection.ExecSQL(c.view);
+    connection.Disconnect();
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("sqlite3");
+    TStringList messages;
+    ImportDatabase(*model, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+    auto* table = dynamic_cast<TVELEntity*>(model->FindByName("t"));
+    ASSERT_NE(table, nullptr);
+    table->Attributes.DeleteObject(table->Attributes.FindByName("note"));
+    model->DeleteObject(model->FindByName("v_note"));
+    model->SelectAllObjects();
+    std::string log;
+    {
+      TComparison comparison(*model, connection, connection.Parameters);
+      LeaveOut(comparison.Differences, "v_note");
+      log = RunAlter(comparison, connection);
+    }
+    connection.Connect();
+    if (c.stops) {
+      EXPECT_NE(log.find("Column \"t.note\" cannot be dropped: view \"v_note\""), std::string::npos) << log;
+      EXPECT_NE(log.find("The alteration was not started"), std::string::npos) << log;
+      EXPECT_EQ(FirstColumnOf(connection, "SELECT note FROM t"), "kept");
+    } else {
+      EXPECT_EQ(log, "");
+      EXPECT_EQ(FirstColumnOf(connection, "SELECT count(*) FROM pragma_table_info('t') WHERE name = 'note'"), "0");
+    }
+    connection.Disconnect();
+    std::filesystem::remove_all(folder);
+  }
+}
+
+namespace {
+
+// Parameters of a Firebird scratch database.
+void SetFbParameters(TDBConnection& connection, const TFbTestServer& server, const std::string& database) {
+  connection.Parameters.SetValue("DatabaseName", database);
+  connection.Parameters.SetValue("UserName", server.User);
+  connection.Parameters.SetValue("Password", server.Password);
+}
+
+}  // namespace
+
+using CompareWithDatabaseOnFirebird = TFbServerTest;
+
+// Firebird does not test the rows a table holds against a check added to
+// it. Live, a new check that rows break stops the run with an Error naming
+// it, and nothing is changed; one they keep is added. A script cannot test
+// them: it names the check in a Warning with the query that finds them.
+TEST_F(CompareWithDatabaseOnFirebird, ANewCheckThatRowsBreakStopsTheRun) {
+  TShippedTargetsScope targets;
+  const struct {
+    const char* check;
+    bool stops;
+  } cases[] = {
+      {"QTY >= 0", true},
+      {"QTY > -10", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    TFbScratchDatabase scratch(Server, CurrentTestName() + std::to_string(n++));
+    TInterBaseConnection connection;
+    connection.SetDBID("firebird3");
+    SetFbParameters(connection, Server, scratch.Name());
+    connection.Connect();
+    connection.ExecSQL("CREATE TABLE STOCK (ID integer NOT NULL PRIMARY KEY, QTY integer)");
+    connection.Commit();
+    connection.ExecSQL("INSERT INTO STOCK VALUES (1, 5)");
+    connection.ExecSQL("INSERT INTO STOCK VALUES (2, -1)");
+    connection.Commit();
+    connection.Disconnect();
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("firebird3");
+    TStringList messages;
+    ImportDatabase(*model, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+    auto* stock = dynamic_cast<TVELEntity*>(model->FindByName("STOCK"));
+    ASSERT_NE(stock, nullptr);
+    TVELConstraint* check = stock->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
+    check->SetNameTemplate("QTY_POSITIVE");
+    check->Value = c.check;
+    model->SelectAllObjects();
+    {
+      TComparison comparison(*model, connection, connection.Parameters);
+      AlterStatements(comparison, connection);
+      const std::string lines = JoinLines(connection.Restructure->Lines, false);
+      EXPECT_NE(lines.find("Check \"QTY_POSITIVE\" of table \"STOCK\" is added without a test of the rows"),
+                std::string::npos)
+          << lines;
+      EXPECT_NE(lines.find("SELECT COUNT(*) FROM"), std::string::npos) << lines;
+    }
+    std::string log;
+    {
+      TComparison comparison(*model, connection, connection.Parameters);
+      log = RunAlter(comparison, connection);
+    }
+    connection.Connect();
+    const std::string checks = FirstColumnOf(
+        connection, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'CHECK' AND "
+                    "RDB$RELATION_NAME = 'STOCK'");
+    connection.Disconnect();
+    if (c.stops) {
+      EXPECT_NE(log.find("Check \"QTY_POSITIVE\" of table \"STOCK\" cannot be added: 1 row(s) of the table break it"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(checks, "0");
+    } else {
+      EXPECT_EQ(log, "");
+      EXPECT_EQ(checks, "1");
+    }
+  }
+}
+
+// MariaDB commits each statement: a run that stops at a failing one lists
+// what ran (a table's rename among them), the one that failed and what was
+// not run, and a change whose statement was simply not run is not called
+// one that must be made by hand.
+TEST_F(CompareWithDatabaseOnMariaDB, AStoppedRunListsWhatRanFailedAndWasNotRun) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  connection.ExecSQL("CREATE TABLE customer (id integer NOT NULL PRIMARY KEY)");
+  connection.ExecSQL("CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer, v varchar(10), "
+                     "FOREIGN KEY (customer_id) REFERENCES customer (id))");
+  connection.ExecSQL("CREATE TABLE z_last (id integer NOT NULL PRIMARY KEY)");
+  connection.ExecSQL("INSERT INTO customer VALUES (1)");
+  connection.ExecSQL("INSERT INTO orders VALUES (1, 1, 'x'), (2, 1, 'x')");
+  connection.Disconnect();
+  auto model = std::make_unique<TVELDataDictionary>();
+  model->SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportDatabase(*model, connection.Parameters, nullptr, nullptr, nullptr, &messages);
+  auto* orders = dynamic_cast<TVELEntity*>(model->FindByName("orders"));
+  auto* last = dynamic_cast<TVELEntity*>(model->FindByName("z_last"));
+  ASSERT_NE(orders, nullptr);
+  ASSERT_NE(last, nullptr);
+  // The rename runs; the unique index over two equal values fails.
+  orders->SetName("purchase");
+  auto* index = orders->AddChild<TVELIndex>(true);
+  index->SetNameTemplate("purchase_v");
+  index->IndexType = "UNIQUE";
+  index->AddColumn(dynamic_cast<TVELAttribute*>(orders->Attributes.FindByName("v")), {});
+  AddTypedAttribute(*last, "note", "INTEGER");
+  model->SelectAllObjects();
+  std::string log;
+  {
+    TComparison c(*model, connection, connection.Parameters);
+    log = RunAlter(c, connection);
+  }
+  const std::size_t ran = log.find("\nRan:"), failed = log.find("\nFailed:"), notRun = log.find("\nNot run:");
+  ASSERT_NE(ran, std::string::npos) << log;
+  ASSERT_NE(failed, std::string::npos) << log;
+  ASSERT_NE(notRun, std::string::npos) << log;
+  const std::string ranPart = log.substr(ran, failed - ran), notRunPart = log.substr(notRun);
+  EXPECT_NE(ranPart.find("RENAME TABLE `orders` TO `purchase`"), std::string::npos) << log;
+  EXPECT_EQ(notRunPart.find("RENAME TABLE"), std::string::npos) << log;
+  EXPECT_NE(notRunPart.find("ADD COLUMN `note`"), std::string::npos) << log;
+  EXPECT_EQ(log.find("must be made by hand"), std::string::npos) << log;
+}
+
+
+TEST_F(CompareWithDatabaseOnFirebird, ItsOwnDatabaseShowsNoDifference) {
+  TShippedTargetsScope targets;
+  TFbScratchDatabase scratch(Server, CurrentTestName());
+  TInterBaseConnection connection;
+  connection.SetDBID("firebird3");
+  connection.Parameters.SetValue("DatabaseName", scratch.Name());
+  connection.Parameters.SetValue("UserName", Server.User);
+  connection.Parameters.SetValue("Password", Server.Password);
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kFirebirdModel), "");
 }

@@ -724,6 +724,20 @@ bool TInterBaseRestructure::DropPKConstraint(TVELConstraint& constraint) {
 
 namespace {
 
+std::string DescribedCheck(const TVELEntity& table, const std::string& name, bool ofColumn) {
+  return ofColumn ? "The check of column " + Quoted(table.GetName() + "." + name)
+         : IsBlankText(name) ? "A check of table " + Quoted(table.GetName())
+                             : "Check " + Quoted(name) + " of table " + Quoted(table.GetName());
+}
+
+std::string RowsBreakingCheck(const TVELEntity& table, const std::string& expression) {
+  return "SELECT COUNT(*) FROM " + table.GetQuotedName() + " WHERE NOT (" + expression + ")";
+}
+
+}  // namespace
+
+namespace {
+
 std::string DependentKind(const std::string& type) {
   if (type == "1") return "view";
   if (type == "2") return "trigger";
@@ -782,6 +796,21 @@ void TInterBaseRestructure::CheckBeforeLiveAlter(const TVELDifferences* differen
   for (const auto& what : changes.GoneColumns)
     if (!gone(what.Table->GetName())) refuseDependents(what);
   RefuseNotNullOverNullRows(changes, true);
+  for (const TNewCheck& check : NewChecksOnKeptTables(differences)) {
+    std::vector<std::vector<std::string>> rows;
+    try {
+      rows = QueryRows(RowsBreakingCheck(*check.Table, check.Expression));
+    } catch (const EVELError&) {
+      // The server will not read the expression: the check's own statement
+      // fails with the server's words.
+      if (Connection->Query != nullptr) Connection->Query->Close();
+      continue;
+    }
+    if (rows.empty() || rows.front().empty() || rows.front().front() == "0") continue;
+    Log(TVELMessageKind::Error, check.Table,
+        DescribedCheck(*check.Table, check.Name, check.OfColumn) + " cannot be added: " + rows.front().front() + " row(s) of the table break it, and " +
+            GetDatabaseSettings()->dbmsname + " would not test them. Change those rows or the check first.");
+  }
   // A primary key that takes in a column the target cannot make NOT NULL
   // would be dropped and never added again.
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
@@ -792,6 +821,18 @@ void TInterBaseRestructure::CheckBeforeLiveAlter(const TVELDifferences* differen
         RefuseBeforeStart(column, "Column " + Quoted(table->GetName() + "." + column->GetName()) +
                                       " cannot join the primary key: " + settings->dbmsname +
                                       " has no statement to make it NOT NULL");
+}
+
+
+void TInterBaseRestructure::CheckBeforeAlterScript(const TVELDifferences* differences) {
+  for (const TNewCheck& check : NewChecksOnKeptTables(differences)) {
+    const std::string text = DescribedCheck(*check.Table, check.Name, check.OfColumn) + " is added without a test of the rows the table holds: " +
+                             GetDatabaseSettings()->dbmsname +
+                             " does not test them, and rows that break it stay. Find them first with: " +
+                             RowsBreakingCheck(*check.Table, check.Expression);
+    WriteStepComment(text);
+    Log(TVELMessageKind::Warning, check.Table, text);
+  }
 }
 
 bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {

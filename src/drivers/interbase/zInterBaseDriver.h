@@ -96,8 +96,14 @@ public:
   // Firebird commits each DDL statement: before the first, the catalogue is
   // asked what still reads a table or column that goes (views, procedures,
   // triggers, foreign keys the road does not drop itself) and which rows
-  // hold NULL where NOT NULL comes.
+  // hold NULL where NOT NULL comes. The server does not test the rows a
+  // table holds against a check added to it: each new or changed check is
+  // tested on them first, and one they break stops the road.
   void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
+  // A script cannot test the rows before its checks come: each new or
+  // changed check is named in a Warning and a comment above the script's
+  // statements, with the query that finds the rows that break it.
+  void CheckBeforeAlterScript(const TVELDifferences* differences) override;
   // Unless a table is rebuilt: the server undoes DDL with a rollback, and a
   // script holds its statements in one transaction with isql's automatic DDL
   // commit switched off.

@@ -13,6 +13,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
+#include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -90,6 +91,21 @@ std::string DefaultClause(const std::string& createTable, const std::string& col
 bool IsQuery(const std::string& text) {
   static const std::regex query(R"(^\s*(\(\s*)*(SELECT|WITH|VALUES)\b)", std::regex::icase);
   return std::regex_search(text, query);
+}
+
+// A key written without a rule takes the server's RESTRICT (which SHOW
+// CREATE TABLE then leaves unsaid): the two are one rule. NO ACTION, which
+// the server keeps apart, stays the key's own clause.
+void KeyRulesAsTheServerKeepsThem(TVELEntity& table) {
+  for (TVELConstraint* key : table.GetFKConstraints()) {
+    auto* relationship = dynamic_cast<TVELRelationship*>(key->Owner);
+    if (relationship == nullptr) continue;
+    const std::string_view options = TrimView(key->Options);
+    for (auto [rule, clause] : {std::pair{&relationship->DeleteRule, "ON DELETE NO ACTION"},
+                                std::pair{&relationship->UpdateRule, "ON UPDATE NO ACTION"}})
+      if (*rule == TVELReferentialAction::None && FindTextFrom(clause, std::string(options), 1) == 0)
+        *rule = TVELReferentialAction::Restrict;
+  }
 }
 
 }  // namespace
@@ -358,6 +374,7 @@ void OrderTriggersAsListed(TVELEntity& table) {
 
 void TMySQLServerTexts::NormaliseTable(TVELEntity& table) {
   OrderTriggersAsListed(table);
+  KeyRulesAsTheServerKeepsThem(table);
   ReadDefaults();
   std::map<std::string, std::string> options = ReadTableOptions(table.TableOptions);
   // The table's own character set and collation are its columns' default.

@@ -228,6 +228,8 @@ private:
   std::string AggregateTest();
   void LogLeftOutFunctions(const std::string& schema);
   void RevEngAggregates(TVELDataDictionary* model, const std::string& schema);
+  // Reads a model's aggregate back in the import's form.
+  friend class TPostgreSQLServerTexts;
   void RevEngTextSearchConfigurations(TVELDataDictionary* model, const std::string& schema);
   void RevEngRules(TVELDataDictionary* model, const std::string& schema);
   void RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema);

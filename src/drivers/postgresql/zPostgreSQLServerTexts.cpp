@@ -5,8 +5,10 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
@@ -111,6 +113,38 @@ std::string TPostgreSQLServerTexts::ViewQuery(const TVELView& /*view*/, const st
   while (!answer.empty() && (answer.back() == ';' || std::isspace(static_cast<unsigned char>(answer.back()))))
     answer.pop_back();
   return answer;
+}
+
+std::string TPostgreSQLServerTexts::GeneratedExpression(const TVELAttribute& column, const std::string& expression) {
+  const TVELEntity* table = column.GetEntity();
+  if (table == nullptr) return std::string();
+  const std::string type = column.GetScriptDataType();
+  if (TrimView(type).empty()) return std::string();
+  return Ask("generated\n" + table->GetQuotedQualifiedName() + "\n" + type + "\n" + expression,
+             {CopyOfTable(*table),
+              std::string("ALTER TABLE ") + kScratch + " ADD COLUMN vl_server_text_generated " + type +
+                  " GENERATED ALWAYS AS (" + expression + ") STORED",
+              std::string("SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d JOIN pg_attribute a ON "
+                          "a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid = '") +
+                  kScratch + "'::regclass AND a.attname = 'vl_server_text_generated'"});
+}
+
+std::string TPostgreSQLServerTexts::PartitionBound(const TVELEntity& /*partition*/, const TVELEntity& parent,
+                                                   const std::string& bound) {
+  const std::string by(TrimView(parent.ExtraProps.GetValue("ep_partitionby")));
+  if (by.empty()) return std::string();
+  return Ask("bound\n" + parent.GetQuotedQualifiedName() + "\n" + by + "\n" + bound,
+             {std::string("CREATE TEMPORARY TABLE vl_server_text_parent (LIKE ") + parent.GetQuotedQualifiedName() +
+                  ") PARTITION BY " + by,
+              std::string("CREATE TEMPORARY TABLE vl_server_text PARTITION OF pg_temp.vl_server_text_parent ") + bound,
+              std::string("SELECT pg_get_expr(relpartbound, oid) FROM pg_class WHERE oid = '") + kScratch +
+                  "'::regclass"});
+}
+
+std::string TPostgreSQLServerTexts::PartitionKey(const TVELEntity& table, const std::string& key) {
+  return Ask("partitionkey\n" + table.GetQuotedQualifiedName() + "\n" + key,
+             {CopyOfTable(table) + " PARTITION BY " + key,
+              std::string("SELECT pg_get_partkeydef('") + kScratch + "'::regclass)"});
 }
 
 bool TPostgreSQLServerTexts::IsNullDefault(const std::string& serverForm) const {
@@ -287,15 +321,18 @@ bool FilledStatement(const TObject& object, const std::string& written, TFill fi
 std::string TPostgreSQLServerTexts::RoutineCode(const TVELProcedure& routine, const std::string& written) {
   // Only a statement that makes a routine is sent: the server checks its
   // body and runs none of it.
-  static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(FUNCTION|PROCEDURE)\s)", std::regex::icase);
+  static const std::regex head(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?(FUNCTION|PROCEDURE|AGGREGATE)\s)",
+                               std::regex::icase);
   std::string statement;
   std::smatch match;
   const auto fill = [](TVELTemplateFiller& filler, TVELProcedure& own) { return filler.FillProcedure(own, "%proccode%"); };
   if (!FilledStatement(routine, written, fill, head, statement, match)) return std::string();
+  const bool aggregate = SameText(match.str(2), "AGGREGATE");
   // The database's own routine is replaced inside the rolled-back
   // transaction, the model's made there.
   if (!match[1].matched)
     statement = "CREATE OR REPLACE " + statement.substr(static_cast<std::size_t>(match.position(2)));
+  if (aggregate) return AggregateCode(routine, statement);
   return Ask("routine\n" + statement,
              {statement, "SELECT pg_get_functiondef(oid) FROM pg_proc WHERE xmin = pg_current_xact_id()::xid "
                          "ORDER BY oid LIMIT 1"});
@@ -316,4 +353,36 @@ std::string TPostgreSQLServerTexts::TriggerCode(const TVELTrigger& trigger, cons
   return Ask("trigger\n" + statement,
              {statement, "SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE xmin = pg_current_xact_id()::xid "
                          "AND NOT tgisinternal ORDER BY oid LIMIT 1"});
+}
+
+std::string TPostgreSQLServerTexts::AggregateCode(const TVELProcedure& routine, const std::string& statement) {
+  const std::string key = "aggregate\n" + statement;
+  if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+  auto* server = dynamic_cast<TPostgreSQLConnection*>(&connection_);
+  if (server == nullptr) return std::string();
+  const std::string schema = routine.Schema.empty() ? std::string("public") : routine.Schema;
+  std::string answer;
+  connection_.StartTransaction();
+  try {
+    connection_.ExecSQL(statement);
+    // The import reads every aggregate of the schema; the one of the
+    // routine's name is the answer where it is alone.
+    TVELDataDictionary read;
+    if (!connection_.DBID().empty()) read.SetTargetDBMS(connection_.DBID());
+    server->RevEngAggregates(&read, schema);
+    int found = 0;
+    for (TVELNamedObject* object : read)
+      if (auto* aggregate = dynamic_cast<TVELProcedure*>(object);
+          aggregate != nullptr && SameText(aggregate->GetName(), routine.GetName())) {
+        answer = aggregate->Code;
+        ++found;
+      }
+    if (found != 1) answer.clear();
+    read.Clear();
+  } catch (const std::exception&) {
+    answer.clear();
+  }
+  connection_.Rollback();
+  answers_[key] = answer;
+  return answer;
 }

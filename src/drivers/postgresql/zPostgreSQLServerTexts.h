@@ -28,9 +28,22 @@ public:
   // pg_get_expr of the condition on an index of a temporary copy of the
   // table (the form pg_get_indexdef writes after WHERE).
   std::string IndexPredicate(const TVELIndex& index, const std::string& predicate) override;
+  // pg_get_expr of the expression on a generated column added to a
+  // temporary copy of the table.
+  std::string GeneratedExpression(const TVELAttribute& column, const std::string& expression) override;
+  // pg_get_expr of the bound of a temporary partition of a temporary copy
+  // of the parent, partitioned as the model's parent is: a bound's values
+  // come back in the session's time zone, whatever offset they were
+  // written with.
+  std::string PartitionBound(const TVELEntity& partition, const TVELEntity& parent,
+                             const std::string& bound) override;
+  // pg_get_partkeydef of a temporary copy of the table partitioned so.
+  std::string PartitionKey(const TVELEntity& table, const std::string& key) override;
   void CompleteSequence(TVELSequence& sequence) override;
   // pg_get_functiondef of the routine its CREATE [OR REPLACE] FUNCTION or
-  // PROCEDURE statement makes; no other statement is run.
+  // PROCEDURE statement makes; no other statement is run. An aggregate's
+  // CREATE [OR REPLACE] AGGREGATE is read back as the catalogue import
+  // writes it.
   std::string RoutineCode(const TVELProcedure& routine, const std::string& code) override;
   // pg_get_triggerdef of the trigger its CREATE [OR REPLACE] TRIGGER
   // statement makes (servers from 14 on, which can replace one).
@@ -54,6 +67,10 @@ private:
   // Runs the statements in a transaction that is rolled back, and answers
   // the first field of the last one's first row; "" when any fails.
   std::string Ask(const std::string& key, std::initializer_list<std::string> statements);
+
+  // The aggregate the statement makes, as the catalogue import writes it;
+  // "" when the server refuses the statement or has several of the name.
+  std::string AggregateCode(const TVELProcedure& routine, const std::string& statement);
 
   TDBConnection& connection_;
   std::map<std::string, std::string> answers_;

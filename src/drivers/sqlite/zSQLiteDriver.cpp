@@ -497,6 +497,16 @@ bool RefersToItself(TVELEntity& table) {
 
 bool TSQLiteRestructure::AltersInOneTransaction() { return true; }
 
+void TSQLiteRestructure::CheckBeforeLiveAlter(const TVELDifferences* differences) {
+  if (Connection == nullptr) return;
+  const TLiveAlterChanges changes = LiveAlterChanges(differences);
+  if (changes.GoneTables.empty() && changes.GoneColumns.empty()) return;
+  std::vector<std::pair<std::string, std::string>> views;
+  for (const auto& row : QueryRows("SELECT name, sql FROM sqlite_master WHERE type = 'view' ORDER BY name"))
+    if (row.size() >= 2) views.emplace_back(row[0], row[1]);
+  RefuseViewsReadingGone(changes, views);
+}
+
 void TSQLiteRestructure::BeforeAlterTransaction() {
   TSQLiteComponent& db = sqlite_->SQLiteComponent();
   keysWereOn_ = PragmaIsOn(db, "foreign_keys");

@@ -97,6 +97,11 @@ public:
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // SQLite rolls DDL back: a live alter is all or nothing.
   bool AltersInOneTransaction() override;
+  // The server lets a table or column go while a view reads it, and the
+  // view is broken from then on (a quoted column name it read becomes a
+  // string): a view the model does not hold that reads what goes stops the
+  // road before its first statement.
+  void CheckBeforeLiveAlter(const TVELDifferences* differences) override;
   // Foreign keys off and the old rename rules on for the whole alter: the
   // foreign-key pragma does nothing inside a transaction.
   void BeforeAlterTransaction() override;

@@ -14,6 +14,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zTrigger.h"
 #include "project/zProject.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
@@ -399,3 +400,41 @@ TEST(EntityEditorRules, IndexCodeListsGiveChoicesTheEditorAndTheColumnStrip) {
 }
 
 }  // namespace
+
+// A table renamed in its editor takes its triggers' statements along, in the
+// same undo step: its own create script makes them on the table it names.
+// Another table of the statement, a quoted name and a schema are kept.
+TEST_F(EntityEditControllerTest, ARenamedTableTakesItsTriggersAlong) {
+  const struct {
+    const char* code;
+    const char* renamed;
+  } cases[] = {
+      {"CREATE TRIGGER t_touch BEFORE INSERT ON stock FOR EACH ROW EXECUTE PROCEDURE touch()",
+       "CREATE TRIGGER t_touch BEFORE INSERT ON goods FOR EACH ROW EXECUTE PROCEDURE touch()"},
+      {"CREATE TRIGGER t_touch AFTER UPDATE ON public.\"stock\" FOR EACH ROW EXECUTE FUNCTION touch()",
+       "CREATE TRIGGER t_touch AFTER UPDATE ON public.\"goods\" FOR EACH ROW EXECUTE FUNCTION touch()"},
+      {"CREATE TRIGGER t_log FOR STOCK ACTIVE AFTER INSERT AS BEGIN END",
+       "CREATE TRIGGER t_log FOR goods ACTIVE AFTER INSERT AS BEGIN END"},
+      {"CREATE TRIGGER t_gone BEFORE DELETE ON stock_log FOR EACH ROW BEGIN DELETE FROM stock; END",
+       "CREATE TRIGGER t_gone BEFORE DELETE ON stock_log FOR EACH ROW BEGIN DELETE FROM stock; END"},
+      {"CREATE TRIGGER t_x BEFORE INSERT ON %tablename% FOR EACH ROW SET NEW.a = 1",
+       "CREATE TRIGGER t_x BEFORE INSERT ON %tablename% FOR EACH ROW SET NEW.a = 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Open("full");
+    TVELEntity* stock = Entity("stock");
+    auto* trigger = stock->AddChild<TVELTrigger>(true);
+    trigger->SetName("t");
+    trigger->Code = c.code;
+    const std::string before = Text();
+    controller_->Load(stock);
+    TEntityGeneralValues values = controller_->ReadValues();
+    values.Name = "goods";
+    controller_->Apply(values);
+    EXPECT_EQ(trigger->Code, c.renamed);
+    ASSERT_EQ(undo_.Count(), 1);
+    Undo();
+    EXPECT_EQ(Text(), before);
+  }
+}
