@@ -40,10 +40,19 @@ void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, s
 }
 
 std::string FirstComplaint(const std::string& output) {
-  for (const std::string& line : SplitLines(output))
-    if (line.find("ERROR") != std::string::npos || line.find("Error") != std::string::npos ||
-        line.find("error") != std::string::npos)
-      return line;
+  const std::vector<std::string> lines = SplitLines(output);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find("ERROR") == std::string::npos && line.find("Error") == std::string::npos &&
+        line.find("error") == std::string::npos && line.find("Statement failed") == std::string::npos)
+      continue;
+    // isql gives the reason on the lines after its first, psql the
+    // statement's line, the mariadb client the rest of the text it quotes.
+    std::string complaint = line;
+    for (std::size_t next = i + 1; next < lines.size() && next <= i + 4 && complaint.size() < 400; ++next)
+      if (!TrimView(lines[next]).empty()) complaint += " | " + std::string(TrimView(lines[next]));
+    return complaint.substr(0, 400);
+  }
   return output.substr(0, 400);
 }
 
