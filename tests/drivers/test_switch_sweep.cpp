@@ -25,6 +25,7 @@
 #include <iostream>
 
 #include "dbaccess/zDBDrivers.h"
+#include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
@@ -213,7 +214,13 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
     return outcome;
   }
   const std::map<std::string, std::string> declared = DeclaredTypes(model);
-  const bool fromMySql = source.Target == "mysql8";
+  // The source's types are read as declared (a SQLite INTEGER is meant as
+  // the 32-bit integer a user declares); the target's as its engine keeps them.
+  auto wordsOf = [](const std::string& target, bool asKept) {
+    return target == "mysql8"                ? TTypeWords::MySql
+           : target == "sqlite3" && asKept ? TTypeWords::SQLite
+                                             : TTypeWords::Standard;
+  };
 
   TMessageCollector messages;
   if (source.Target != engine.Target()) {
@@ -229,16 +236,20 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   }
   const std::vector<std::string> leftOut = LeaveOutNamedCode(model, messages);
   model.SelectAllObjects();
-  const TScripts scripts = GenerateScripts(model, engine.Target());
-  outcome.Script = Joined(scripts.Create);
+  // The create script alone, in script mode, with the run's log for the
+  // model check's own words.
+  const std::unique_ptr<TDBConnection> generator = TargetEngine(engine.Target());
+  TDBRestructure& restructure = *generator->Restructure;
+  restructure.GenerateCreateScript(&model, true);
+  outcome.Script = Joined(restructure.Script);
   outcome.ObjectsA = static_cast<int>(declared.size());
   std::cout << source.Name << " on " << engine.Target() << ": " << messages.messages.size()
             << " switch message(s), " << leftOut.size() << " code object(s) left out\n";
-  if (scripts.CreateErrors > 0) {
+  if (restructure.ErrorCount > 0) {
     std::string lines;
-    for (const std::string& line : scripts.Create)
+    for (const std::string& line : restructure.Lines)
       if (line.find("Error") != std::string::npos && lines.size() < 600) lines += " " + line;
-    outcome.Differences.push_back({"generator", std::to_string(scripts.CreateErrors) + " error(s):" + lines});
+    outcome.Differences.push_back({"generator", std::to_string(restructure.ErrorCount) + " error(s):" + lines});
   }
   WriteBytes(work / "create.sql", outcome.Script);
   if (const std::string refusal = engine.RunScript(work / "create.sql"); !refusal.empty()) {
@@ -249,12 +260,12 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   const TCatalogueDescription catalogue = engine.Describe("b");
   outcome.CatalogueObjectsA = static_cast<int>(catalogue.size());
   for (const TCatalogueColumn& column : CatalogueColumns(catalogue, engine.Target())) {
-    const auto source = declared.find(column.Key);
-    if (source == declared.end()) continue;
-    const std::string lost = Narrowing(WidthOfType(source->second, fromMySql),
-                                       WidthOfType(column.Type, engine.Target() == "mysql8"));
+    const auto declaredType = declared.find(column.Key);
+    if (declaredType == declared.end()) continue;
+    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(source.Target, false)),
+                                       WidthOfType(column.Type, wordsOf(engine.Target(), true)));
     if (!lost.empty())
-      outcome.Differences.push_back({"narrowing column " + column.Key, source->second + " -> " + column.Type + ": " + lost});
+      outcome.Differences.push_back({"narrowing column " + column.Key, declaredType->second + " -> " + column.Type + ": " + lost});
   }
 
   const std::unique_ptr<TDBConnection> connection = engine.Connection("b");
@@ -316,41 +327,45 @@ INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToSQLite, ::testing::ValuesIn(SweepS
 
 // The judge of narrowing: what each printed type holds, and which moves lose.
 TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
+  constexpr TTypeWords S = TTypeWords::Standard, M = TTypeWords::MySql, L = TTypeWords::SQLite;
   struct TCase {
     const char* Source;
-    bool SourceMySql;
+    TTypeWords SourceWords;
     const char* Target;
-    bool TargetMySql;
+    TTypeWords TargetWords;
     const char* Lost;
   };
   const TCase cases[] = {
-      {"INT", false, "integer", false, ""},
-      {"int(11)", true, "smallint", false, "range 31 bits -> 15 bits"},
-      {"INTEGER", false, "SMALLSERIAL", false, "range 31 bits -> 15 bits"},
-      {"BIGINT", false, "integer", false, "range 63 bits -> 31 bits"},
-      {"int(10) unsigned", true, "integer", false, "range 32 bits -> 31 bits"},
-      {"int(10) unsigned", true, "bigint", false, ""},
-      {"MEDIUMINT UNSIGNED", true, "INTEGER", false, ""},
-      {"NUMBER(10)", false, "integer", false, "range 33.2 bits -> 31 bits"},
-      {"NUMBER(9)", false, "INTEGER", false, ""},
-      {"DECIMAL(12,4)", false, "numeric(12,2)", false, "scale 4 -> 2"},
-      {"DECIMAL(12,4)", false, "NUMERIC(18,4)", false, ""},
-      {"NUMERIC", false, "decimal(10,0)", true, "range unbounded bits -> 33.2 bits"},
-      {"NUMERIC", false, "numeric", false, ""},
-      {"VARCHAR(255)", false, "character varying(40)", false, "text 255 -> 40"},
-      {"varchar(255) CHARACTER SET utf8mb4", true, "VARCHAR(255)", false, ""},
-      {"NVARCHAR(MAX)", false, "varchar(4000)", true, "text unbounded -> 4000"},
-      {"TEXT", false, "text", true, "text unbounded -> 65535"},
-      {"TEXT", false, "longtext", true, ""},
-      {"TEXT", true, "VARCHAR(65535)", false, ""},
-      {"VARCHAR2(40 CHAR)", false, "BLOB SUB_TYPE TEXT", false, ""},
-      {"NATIONAL CHARACTER VARYING(30)", false, "CHAR(20)", false, "text 30 -> 20"},
-      {"CHAR", false, "character(1)", false, ""},
-      {"timestamp(6) with time zone", false, "TIMESTAMP", false, ""},
-      {"INT", false, "varchar(5)", false, ""},
+      {"INT", S, "integer", S, ""},
+      {"int(11)", M, "smallint", S, "range 31 bits -> 15 bits"},
+      {"INTEGER", S, "SMALLSERIAL", S, "range 31 bits -> 15 bits"},
+      {"BIGINT", S, "integer", S, "range 63 bits -> 31 bits"},
+      {"int(10) unsigned", M, "integer", S, "range 32 bits -> 31 bits"},
+      {"int(10) unsigned", M, "bigint", S, ""},
+      {"MEDIUMINT UNSIGNED", M, "INTEGER", S, ""},
+      {"NUMBER(10)", S, "integer", S, "range 33.2 bits -> 31 bits"},
+      {"NUMBER(9)", S, "INTEGER", S, ""},
+      {"DECIMAL(12,4)", S, "numeric(12,2)", S, "scale 4 -> 2"},
+      {"DECIMAL(12,4)", S, "NUMERIC(18,4)", S, ""},
+      {"NUMERIC", S, "decimal(10,0)", M, "range unbounded bits -> 33.2 bits"},
+      {"NUMERIC", S, "numeric", S, ""},
+      {"VARCHAR(255)", S, "character varying(40)", S, "text 255 -> 40"},
+      {"varchar(255) CHARACTER SET utf8mb4", M, "VARCHAR(255)", S, ""},
+      {"NVARCHAR(MAX)", S, "varchar(4000)", M, "text unbounded -> 4000"},
+      {"TEXT", S, "text", M, "text unbounded -> 65535"},
+      {"TEXT", S, "longtext", M, ""},
+      {"TEXT", M, "VARCHAR(65535)", S, ""},
+      {"VARCHAR2(40 CHAR)", S, "BLOB SUB_TYPE TEXT", S, ""},
+      {"NATIONAL CHARACTER VARYING(30)", S, "CHAR(20)", S, "text 30 -> 20"},
+      {"CHAR", S, "character(1)", S, ""},
+      {"timestamp(6) with time zone", S, "TIMESTAMP", S, ""},
+      {"INT", S, "varchar(5)", S, ""},
+      {"BIGSERIAL", S, "INTEGER", L, ""},
+      {"INT(10) UNSIGNED", M, "INTEGER", L, ""},
+      {"VARCHAR(255)", S, "VARCHAR(40)", L, "text 255 -> 40"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(Narrowing(WidthOfType(c.Source, c.SourceMySql), WidthOfType(c.Target, c.TargetMySql)), c.Lost)
+    EXPECT_EQ(Narrowing(WidthOfType(c.Source, c.SourceWords), WidthOfType(c.Target, c.TargetWords)), c.Lost)
         << c.Source << " -> " << c.Target;
 
   const std::pair<const char*, const char*> firebird[] = {

@@ -61,7 +61,8 @@ double Argument(const TParsedType& type, std::size_t at, double otherwise) {
 
 }  // namespace
 
-TColumnWidth WidthOfType(std::string_view typeText, bool mysqlSizes) {
+TColumnWidth WidthOfType(std::string_view typeText, TTypeWords words) {
+  const bool mysqlSizes = words == TTypeWords::MySql;
   static const std::map<std::string, int> integers = {
       {"TINYINT", 8},  {"INT1", 8},          {"SMALLINT", 16}, {"INT2", 16},    {"SMALLSERIAL", 16},
       {"SERIAL2", 16}, {"MEDIUMINT", 24},    {"INT3", 24},     {"INT", 32},     {"INTEGER", 32},
@@ -82,7 +83,7 @@ TColumnWidth WidthOfType(std::string_view typeText, bool mysqlSizes) {
   TColumnWidth width;
   if (const auto found = integers.find(type.Name); found != integers.end()) {
     width.Kind = TColumnWidth::TKind::Number;
-    width.Bits = found->second - (type.Unsigned ? 0 : 1);
+    width.Bits = words == TTypeWords::SQLite ? 63 : found->second - (type.Unsigned ? 0 : 1);
     return width;
   }
   if (exact.contains(type.Name)) {

@@ -17,11 +17,14 @@ struct TColumnWidth {
   double Length = 0;
 };
 
+// How an engine reads the words of a type: MySQL's TEXT holds 65,535 bytes
+// (TINYTEXT, MEDIUMTEXT alike) and its DECIMAL alone is DECIMAL(10,0);
+// SQLite keeps every integer in 64 bits, whatever name it was declared with.
+enum class TTypeWords { Standard, MySql, SQLite };
+
 // typeText as the engine prints it ("int(11) unsigned", "numeric(10,2)",
-// "character varying(40)", "VARCHAR2(40 CHAR)", "NVARCHAR(MAX)"); mysqlSizes
-// reads TEXT as MySQL's 65,535 bytes (TINYTEXT, MEDIUMTEXT alike) instead of
-// an unbounded text.
-TColumnWidth WidthOfType(std::string_view typeText, bool mysqlSizes = false);
+// "character varying(40)", "VARCHAR2(40 CHAR)", "NVARCHAR(MAX)").
+TColumnWidth WidthOfType(std::string_view typeText, TTypeWords words = TTypeWords::Standard);
 
 // "" when target holds all that source holds, else what it loses, as
 // "integer 63 bits -> 31 bits", "text 255 -> 40", "scale 4 -> 2".
