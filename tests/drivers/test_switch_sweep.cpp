@@ -379,3 +379,35 @@ TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
   };
   for (const auto& [detail, type] : firebird) EXPECT_EQ(FirebirdTypeText(detail), type) << detail;
 }
+
+// What the sweep leaves out of a run: the code the switch names in its
+// Warnings (a view, a table's trigger), and nothing else: the tables, their
+// columns and keys stay in the model the script is written from.
+TEST(SwitchSweepHarness, LeavesOutTheCodeObjectsTheSwitchNames) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "shop.sql",
+             "CREATE TABLE `item` (`id` INT NOT NULL, `price` DECIMAL(10,2), PRIMARY KEY (`id`));\n"
+             "CREATE TRIGGER `item_check` BEFORE INSERT ON `item` FOR EACH ROW SET NEW.`price` = 0;\n"
+             "CREATE VIEW `cheap` AS SELECT `id` FROM `item` WHERE `price` < 10;\n");
+  TRealImport imported = ImportScriptFile(dir / "shop.sql", "mysql8");
+  TVELDataDictionary& model = *imported.Model;
+  TVELObjectRefs before;
+  model.GetCodeObjects(before);
+  ASSERT_EQ(before.Count(), 2) << JoinStrings(imported.Messages, "\n");
+
+  TMessageCollector messages;
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS("postgresql9");
+  model.ChangeTargetDBMS("mysql8");
+  model.OnMessage = nullptr;
+  std::vector<std::string> left = LeaveOutNamedCode(model, messages);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"cheap", "item_check"}));
+  TVELObjectRefs after;
+  model.GetCodeObjects(after);
+  EXPECT_EQ(after.Count(), 0);
+  ASSERT_NE(model.FindEntity("item"), nullptr);
+  EXPECT_EQ(model.FindEntity("item")->Attributes.Count(), 2);
+  fs::remove_all(dir);
+}
