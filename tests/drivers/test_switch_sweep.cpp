@@ -360,6 +360,8 @@ TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
       {"CHAR", S, "character(1)", S, ""},
       {"timestamp(6) with time zone", S, "TIMESTAMP", S, ""},
       {"INT", S, "varchar(5)", S, ""},
+      {"int IDENTITY(1,1)", S, "smallint", S, "range 31 bits -> 15 bits"},
+      {"BIGINT AUTO_INCREMENT", M, "bigint", S, ""},
       {"BIGSERIAL", S, "INTEGER", L, ""},
       {"INT(10) UNSIGNED", M, "INTEGER", L, ""},
       {"VARCHAR(255)", S, "VARCHAR(40)", L, "text 255 -> 40"},

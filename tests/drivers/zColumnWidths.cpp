@@ -23,7 +23,11 @@ struct TParsedType {
 
 TParsedType Parse(std::string_view text) {
   TParsedType out;
-  const std::string upper = UpperCase(std::string(TrimView(text)));
+  std::string upper = UpperCase(std::string(TrimView(text)));
+  // An autonumber's words (int IDENTITY(1,1), INT AUTO_INCREMENT) are no
+  // part of the type, and their numbers no width.
+  for (const char* word : {" IDENTITY", " AUTO_INCREMENT", " AUTOINCREMENT", " GENERATED", " PRIMARY KEY"})
+    if (const std::size_t at = upper.find(word); at != std::string::npos) upper.resize(at);
   const std::size_t open = upper.find('(');
   std::string head = upper.substr(0, open);
   std::string tail;
