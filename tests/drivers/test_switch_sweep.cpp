@@ -295,21 +295,21 @@ class SwitchSweepToSQLite : public ::testing::TestWithParam<TSource> {};
 TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
   const fs::path work = MakeTestTempDir();
-  TPgRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work);
+  TPgRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "postgresql", work);
 }
 
 TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
   const fs::path work = MakeTestTempDir();
-  TMyRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work);
+  TMyRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "mariadb", work);
 }
 
 TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
   const fs::path work = MakeTestTempDir();
-  TFbRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work);
+  TFbRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "firebird", work);
 }
 

@@ -64,15 +64,18 @@ void TLiveRoundTripEngine::Import(const std::string& which, TVELDataDictionary& 
   ImportInto(model, parameters, errors, which, which == "a" ? &runBefore_ : nullptr);
 }
 
-TPgRoundTrip::TPgRoundTrip(const TPgTestServer& server, const std::string& name, const fs::path& work)
-    : server_(server), a_(server, "rt_a_" + name), b_(server, "rt_b_" + name), work_(work) {}
+TPgRoundTrip::TPgRoundTrip(const TPgTestServer& server, const std::string& name, const fs::path& work,
+                           bool withSource)
+    : server_(server), b_(server, "rt_b_" + name), work_(work) {
+  if (withSource) a_.emplace(server, "rt_a_" + name);
+}
 
 std::unique_ptr<TDBConnection> TPgRoundTrip::Connection(const std::string& which) const {
   auto connection = std::make_unique<TPostgreSQLConnection>();
   connection->SetDBID(Target());
   connection->Parameters.SetValue("Host", server_.Host);
   connection->Parameters.SetValue("Port", server_.Port);
-  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.Name() : b_.Name());
+  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_.Name());
   connection->Parameters.SetValue("UserName", server_.User);
   connection->Parameters.SetValue("Password", server_.Password);
   return connection;
@@ -82,10 +85,13 @@ std::string TPgRoundTrip::RunScript(const fs::path& script) {
   // Extensions are the server's, not the model's: B gets those A has, as
   // an administrator would install them before running a script, and what
   // the import of A asked to be made first (its collations).
-  const std::unique_ptr<TDBConnection> a = Connection("a");
-  a->Connect();
-  const std::string extensions = FirstColumnOf(*a, "SELECT extname FROM pg_extension WHERE extname <> 'plpgsql'");
-  a->Disconnect();
+  std::string extensions;
+  if (a_) {
+    const std::unique_ptr<TDBConnection> a = Connection("a");
+    a->Connect();
+    extensions = FirstColumnOf(*a, "SELECT extname FROM pg_extension WHERE extname <> 'plpgsql'");
+    a->Disconnect();
+  }
   std::string prelude;
   TStringList names;
   SplitString(extensions, names, ",");
@@ -103,18 +109,21 @@ std::string TPgRoundTrip::RunScript(const fs::path& script) {
 }
 
 TCatalogueDescription TPgRoundTrip::Describe(const std::string& which) {
-  return DescribePgDatabase(server_, which == "a" ? a_.Name() : b_.Name());
+  return DescribePgDatabase(server_, which == "a" ? a_.value().Name() : b_.Name());
 }
 
-TMyRoundTrip::TMyRoundTrip(const TMyTestServer& server, const std::string& name, const fs::path& work)
-    : server_(server), a_(server, "rt_a_" + name), b_(server, "rt_b_" + name), work_(work) {}
+TMyRoundTrip::TMyRoundTrip(const TMyTestServer& server, const std::string& name, const fs::path& work,
+                           bool withSource)
+    : server_(server), b_(server, "rt_b_" + name), work_(work) {
+  if (withSource) a_.emplace(server, "rt_a_" + name);
+}
 
 std::unique_ptr<TDBConnection> TMyRoundTrip::Connection(const std::string& which) const {
   auto connection = std::make_unique<TMySQLConnection>();
   connection->SetDBID(Target());
   connection->Parameters.SetValue("Host", server_.Host);
   connection->Parameters.SetValue("Port", server_.Port);
-  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.Name() : b_.Name());
+  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_.Name());
   connection->Parameters.SetValue("UserName", server_.User);
   connection->Parameters.SetValue("Password", server_.Password);
   return connection;
@@ -135,16 +144,19 @@ std::string TMyRoundTrip::RunScript(const fs::path& script) {
 }
 
 TCatalogueDescription TMyRoundTrip::Describe(const std::string& which) {
-  return DescribeMyDatabase(server_, which == "a" ? a_.Name() : b_.Name());
+  return DescribeMyDatabase(server_, which == "a" ? a_.value().Name() : b_.Name());
 }
 
-TFbRoundTrip::TFbRoundTrip(const TFbTestServer& server, const std::string& name, const fs::path& work)
-    : server_(server), a_(server, "rt_a_" + name), b_(server, "rt_b_" + name), work_(work) {}
+TFbRoundTrip::TFbRoundTrip(const TFbTestServer& server, const std::string& name, const fs::path& work,
+                           bool withSource)
+    : server_(server), b_(server, "rt_b_" + name), work_(work) {
+  if (withSource) a_.emplace(server, "rt_a_" + name);
+}
 
 std::unique_ptr<TDBConnection> TFbRoundTrip::Connection(const std::string& which) const {
   auto connection = std::make_unique<TInterBaseConnection>();
   connection->SetDBID(Target());
-  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.Name() : b_.Name());
+  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_.Name());
   connection->Parameters.SetValue("UserName", server_.User);
   connection->Parameters.SetValue("Password", server_.Password);
   return connection;
@@ -156,7 +168,7 @@ std::string TFbRoundTrip::RunScript(const fs::path& script) {
 }
 
 TCatalogueDescription TFbRoundTrip::Describe(const std::string& which) {
-  return DescribeFbDatabase(server_, which == "a" ? a_.Name() : b_.Name());
+  return DescribeFbDatabase(server_, which == "a" ? a_.value().Name() : b_.Name());
 }
 
 std::unique_ptr<TDBConnection> TSqliteRoundTrip::Connection(const std::string& which) const {

@@ -4,6 +4,7 @@
 // script), reached by our driver, the engine's client and its catalogue.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,46 +42,55 @@ protected:
 
 class TPgRoundTrip : public TLiveRoundTripEngine {
 public:
-  TPgRoundTrip(const TPgTestServer& server, const std::string& name, const std::filesystem::path& work);
+  // Without a source, no database "a" is made: a run that only writes into "b".
+  TPgRoundTrip(const TPgTestServer& server, const std::string& name, const std::filesystem::path& work,
+               bool withSource = true);
   std::string Target() const override { return "postgresql9"; }
-  const std::string& DatabaseA() const { return a_.Name(); }
+  const std::string& DatabaseA() const { return a_.value().Name(); }
   std::unique_ptr<TDBConnection> Connection(const std::string& which) const override;
   std::string RunScript(const std::filesystem::path& script) override;
   TCatalogueDescription Describe(const std::string& which) override;
 
 private:
   TPgTestServer server_;
-  TPgScratchDatabase a_, b_;
+  std::optional<TPgScratchDatabase> a_;
+  TPgScratchDatabase b_;
   std::filesystem::path work_;
 };
 
 class TMyRoundTrip : public TLiveRoundTripEngine {
 public:
-  TMyRoundTrip(const TMyTestServer& server, const std::string& name, const std::filesystem::path& work);
+  // Without a source, no database "a" is made: a run that only writes into "b".
+  TMyRoundTrip(const TMyTestServer& server, const std::string& name, const std::filesystem::path& work,
+               bool withSource = true);
   std::string Target() const override { return "mysql8"; }
-  const std::string& DatabaseA() const { return a_.Name(); }
+  const std::string& DatabaseA() const { return a_.value().Name(); }
   std::unique_ptr<TDBConnection> Connection(const std::string& which) const override;
   std::string RunScript(const std::filesystem::path& script) override;
   TCatalogueDescription Describe(const std::string& which) override;
 
 private:
   TMyTestServer server_;
-  TMyScratchDatabase a_, b_;
+  std::optional<TMyScratchDatabase> a_;
+  TMyScratchDatabase b_;
   std::filesystem::path work_;
 };
 
 class TFbRoundTrip : public TLiveRoundTripEngine {
 public:
-  TFbRoundTrip(const TFbTestServer& server, const std::string& name, const std::filesystem::path& work);
+  // Without a source, no database "a" is made: a run that only writes into "b".
+  TFbRoundTrip(const TFbTestServer& server, const std::string& name, const std::filesystem::path& work,
+               bool withSource = true);
   std::string Target() const override { return "firebird3"; }
-  const std::string& DatabaseA() const { return a_.Name(); }
+  const std::string& DatabaseA() const { return a_.value().Name(); }
   std::unique_ptr<TDBConnection> Connection(const std::string& which) const override;
   std::string RunScript(const std::filesystem::path& script) override;
   TCatalogueDescription Describe(const std::string& which) override;
 
 private:
   TFbTestServer server_;
-  TFbScratchDatabase a_, b_;
+  std::optional<TFbScratchDatabase> a_;
+  TFbScratchDatabase b_;
   std::filesystem::path work_;
 };
 
