@@ -98,14 +98,16 @@ have_mariadb() {
   command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null
 }
 prepare_mariadb() {
-  mkdir "$DBT/my"
+  mkdir -p "$DBT/my/tmp"
   # --no-defaults first, or the system's my.cnf (socket and pid in /run) is read.
-  mariadb-install-db --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --skip-test-db \
+  # A temporary folder of its own: a server starting with the shared /tmp
+  # deletes the "#sql" temporary tables of every other server running there.
+  mariadb-install-db --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --tmpdir="$DBT/my/tmp" --skip-test-db \
     --skip-name-resolve --innodb-log-file-size=16M --innodb-buffer-pool-size=64M >"$DBT/my/install.log" 2>&1 \
     || { cat "$DBT/my/install.log" >&2; return 1; }
 }
 start_mariadb() {
-  mariadbd --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --socket="$DBT/my/sock" \
+  mariadbd --no-defaults "${MY_USER_OPTION[@]}" --datadir="$DBT/my/data" --tmpdir="$DBT/my/tmp" --socket="$DBT/my/sock" \
     --pid-file="$DBT/my/pid" --port="$MY_PORT" --bind-address=127.0.0.1 --skip-networking=0 --skip-name-resolve \
     --skip-log-bin --log-error="$DBT/my/error.log" --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
     --innodb-flush-log-at-trx-commit=0 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

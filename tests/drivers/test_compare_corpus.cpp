@@ -24,6 +24,7 @@
 #include "generation/zComparisonScripts.h"
 #include "model/zDataDictionary.h"
 #include "zCorpusSources.h"
+#include "zDatabaseComparison.h"
 #include "zMyTestServer.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
@@ -59,45 +60,20 @@ void ExpectOnlyListedDifferences(TDBConnection& connection, const std::string& t
   TStringList messages;
   for (const fs::path& file : files) ImportSQLFile(script, nullptr, file.string(), nullptr, &messages);
 
-  TVELDataDictionary database;
-  database.SetTargetDBMS(target);
-  ImportDatabase(database, connection.Parameters, nullptr, nullptr, nullptr, &messages);
-
-  TVELSettingsList options;
-  script.PrepareForGeneration(&options, script.RelationshipSettings());
-  database.PrepareForGeneration(&options, script.RelationshipSettings());
-  connection.Connect();
-  if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(connection)) {
-    NormaliseServerTexts(script, *texts);
-    NormaliseServerTexts(database, *texts);
-    UseServerSequenceStarts(database, *texts);
-  }
-  connection.Disconnect();
-  MatchDictionaryIDs(script, database, nullptr);
-  script.SelectAllObjects();
-  database.SelectAllObjects();
-  TVELDifferences differences;
-  TVELTemplateDDLSource statements;
-  CompareDictionaries(&script, &database, differences, &options, nullptr, "", false, false, true, &statements);
+  const TComparison comparison(script, connection, connection.Parameters);
 
   const std::set<std::string> expected = ExpectedDifferences();
   std::set<std::string> shown;
   int unexpected = 0;
   std::string report;
-  for (const TVELNamedObject* item : differences) {
-    const auto* d = static_cast<const TVELDifference*>(item);
-    if (d->Status == TVELDifferenceStatus::Unchanged) continue;
-    const std::string name = d->LeftName.empty() ? d->RightName : d->LeftName;
-    const std::string key = prefix + name;
+  for (const TComparison::TChange& change : comparison.Changed()) {
+    const std::string key = prefix + change.Name;
     shown.insert(key);
     if (expected.count(key) != 0) continue;
     ++unexpected;
-    report += "[" + std::to_string(static_cast<int>(d->Status)) + "] " + key + "\n";
-    for (const TVELDiffDetailsItem& line : d->Details)
-      if (line.Status != TVELDifferenceStatus::Unchanged)
-        report += "   < " + line.LeftString + "\n   > " + line.RightString + "\n";
+    report += key + ": " + change.Detail + "\n";
   }
-  EXPECT_EQ(unexpected, 0) << "of " << differences.Count() << " objects:\n" << report;
+  EXPECT_EQ(unexpected, 0) << "of " << comparison.Differences.Count() << " objects:\n" << report;
   // A listed fault that no longer shows was mended: its line goes.
   std::string mended;
   for (const std::string& key : expected)

@@ -35,6 +35,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
+#include "zDatabaseComparison.h"
 #include "zFbTestServer.h"
 #include "zModelTestSupport.h"
 #include "zMyTestServer.h"
@@ -70,53 +71,6 @@ CREATE TABLE orders (
 );
 CREATE VIEW adult_customer AS SELECT id, email FROM customer WHERE age >= 18;
 )";
-
-// The comparison the "compare to database and update database" run makes:
-// the model's copy on the left, the database's import on the right.
-struct TComparison {
-  std::unique_ptr<TVELDataDictionary> Model = std::make_unique<TVELDataDictionary>();
-  std::unique_ptr<TVELDataDictionary> Database = std::make_unique<TVELDataDictionary>();
-  TVELDifferences Differences;
-
-  TComparison(const TVELDataDictionary& model, TDBConnection& server, const TVELSettingsList& parameters) {
-    Model->Assign(model);
-    Database->SetTargetDBMS(model.GetTargetDBMSId());
-    TStringList messages;
-    ImportDatabase(*Database, parameters, nullptr, nullptr, nullptr, &messages);
-    TVELSettingsList options;
-    Model->PrepareForGeneration(&options, model.RelationshipSettings());
-    Database->PrepareForGeneration(&options, model.RelationshipSettings());
-    server.Connect();
-    if (std::unique_ptr<TVELServerTexts> texts = CreateServerTexts(server)) {
-      NormaliseServerTexts(*Model, *texts);
-      NormaliseServerTexts(*Database, *texts);
-      UseServerSequenceStarts(*Database, *texts);
-    }
-    server.Disconnect();
-    MatchDictionaryIDs(*Model, *Database, nullptr);
-    Model->SelectAllObjects();
-    Database->SelectAllObjects();
-    TVELTemplateDDLSource statements;
-    CompareDictionaries(Model.get(), Database.get(), Differences, &options, nullptr, "", false, false, true,
-                        &statements);
-    // As the results window offers them: every change chosen.
-    SelectChangedDifferences(Differences);
-  }
-
-  // Each object that is not unchanged, with its differing lines.
-  std::string Changes() const {
-    std::string out;
-    for (const TVELNamedObject* item : Differences) {
-      const auto* d = static_cast<const TVELDifference*>(item);
-      if (d->Status == TVELDifferenceStatus::Unchanged) continue;
-      out += "[" + std::to_string(static_cast<int>(d->Status)) + "] " + d->LeftName + " / " + d->RightName + "\n";
-      for (const TVELDiffDetailsItem& line : d->Details)
-        if (line.Status != TVELDifferenceStatus::Unchanged)
-          out += "   < " + line.LeftString + "\n   > " + line.RightString + "\n";
-    }
-    return out;
-  }
-};
 
 // The model created live by its own script, then compared with the database.
 std::string ChangesAfterCreate(TDBConnection& connection, const TVELSettingsList& parameters,

@@ -283,6 +283,20 @@ fs::path EditedCopy(const fs::path& file, const std::vector<TCorpusEdit>& edits,
   return copy;
 }
 
+std::vector<TCorpusEdit> RecordedEdits(const std::string& corpus, const std::string& folder) {
+  std::vector<TCorpusEdit> out;
+  auto take = [&](const TCorpusSource& source) {
+    if (source.Corpus == corpus && source.Folder == folder)
+      out.insert(out.end(), source.Edits.begin(), source.Edits.end());
+  };
+  take(MusicBrainzCorpusSource());
+  for (const auto* list : {&PostgreSQLCorpusSources(), &SQLiteCorpusSources(), &SamplePostgreSQLSources(),
+                           &SampleMariaDBSources(), &SampleSQLiteSources(), &MoreMariaDBRoundTripSources(),
+                           &MoreSQLiteRoundTripSources(), &MariaDBCorpusSources(), &FirebirdCorpusSources()})
+    for (const TCorpusSource& source : *list) take(source);
+  return out;
+}
+
 std::vector<fs::path> LoadFiles(const TCorpusSource& source, const fs::path& work) {
   std::vector<fs::path> files;
   for (const char* name : source.Files)

@@ -92,6 +92,10 @@ std::map<std::string, long> FactsBothKnow(std::map<std::string, long>& got, cons
 std::filesystem::path EditedCopy(const std::filesystem::path& file, const std::vector<TCorpusEdit>& edits,
                                  const std::filesystem::path& folder);
 
+// Every edit the sources above record for files of the corpus folder
+// ("real" or "sql") and source folder, whichever engine loads them.
+std::vector<TCorpusEdit> RecordedEdits(const std::string& corpus, const std::string& folder);
+
 // The source's files, edited copies where it has edits, in load order.
 std::vector<std::filesystem::path> LoadFiles(const TCorpusSource& source, const std::filesystem::path& work);
 

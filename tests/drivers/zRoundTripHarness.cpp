@@ -1,6 +1,11 @@
 #include "zRoundTripHarness.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <set>
 
 #include "model/zDataDictionary.h"
 #include "utils/zStringUtils.h"
@@ -84,4 +89,28 @@ std::string FormatOutcome(const std::string& name, const TRoundTripOutcome& outc
     text += mark + d.Object + ": " + d.Detail + "\n";
   }
   return text;
+}
+
+void JudgeOutcome(const std::string& name, const TRoundTripOutcome& outcome, const fs::path& expectedFile,
+                  const fs::path& openFaultsFile, const std::string& keptFolder) {
+  const auto expected = ReadExpectedDifferences(expectedFile);
+  const auto openFaults = ReadExpectedDifferences(openFaultsFile);
+  std::cout << FormatOutcome(name, outcome, expected, openFaults);
+  for (const std::string& error : outcome.Errors) ADD_FAILURE() << name << ": " << error;
+  std::set<std::string> seen;
+  for (const TObjectDifference& d : outcome.Differences) {
+    seen.insert(d.Object);
+    if (!expected.contains({name, d.Object}) && !openFaults.contains({name, d.Object}))
+      ADD_FAILURE() << name << ": " << d.Object << ": " << d.Detail;
+  }
+  for (const auto* listed : {&expected, &openFaults})
+    for (const auto& [key, reason] : *listed)
+      if (key.first == name && !seen.contains(key.second))
+        ADD_FAILURE() << name << ": " << key.second << " is listed but kept now: take its line out";
+  std::string file = name;
+  std::replace(file.begin(), file.end(), '/', '-');
+  const fs::path kept = fs::current_path() / keptFolder / (file + ".sql");
+  fs::create_directories(kept.parent_path());
+  WriteBytes(kept, outcome.Script);
+  std::cout << "  create script: " << kept.string() << "\n";
 }

@@ -63,3 +63,10 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const std::filesystem::
 std::string FormatOutcome(const std::string& name, const TRoundTripOutcome& outcome,
                           const std::map<std::pair<std::string, std::string>, std::string>& expected,
                           const std::map<std::pair<std::string, std::string>, std::string>& openFaults);
+
+// Prints the outcome and fails (through GoogleTest) on each error, on each
+// difference neither file lists for the name, and on each listed entry of
+// the name that no longer shows. The create script stays under keptFolder
+// (below the working folder) for a person to read beside the output.
+void JudgeOutcome(const std::string& name, const TRoundTripOutcome& outcome, const std::filesystem::path& expectedFile,
+                  const std::filesystem::path& openFaultsFile, const std::string& keptFolder = "roundtrip");

@@ -1,0 +1,415 @@
+// Every schema of the corpus moved to each live engine here: imported from
+// its script in its own dialect, switched to the engine's target as the
+// Dictionary menu switches it, its create script run with the client
+// stopping at its first error, and then
+//   - the engine's own catalogue of the database the script made holds no
+//     column narrower than the source declared (an integer's range, an exact
+//     number's digits, a text's length), and
+//   - the "compare to database" run finds no difference between the
+//     switched model and that database.
+// The code of views, routines and triggers stays as written for the old
+// engine: those the switch's Warnings name are left out of the run.
+//
+// A cell that cannot be clean for a reason of the engine's is listed in
+// switch_sweep_expected.txt; one that fails by a fault of ours not yet
+// mended in switch_sweep_open_faults.txt, its reason led by its fault class.
+// Anything else fails, and so does a listed line that no longer shows.
+//
+// musicbrainz, the largest schema (some 5,400 objects), runs when
+// VARLO_SWEEP_LARGE=1:
+//   VARLO_SWEEP_LARGE=1 PG_PORT=... bash ../tests/with-db-servers.sh ctest -R SwitchSweep -j3
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+#include "dbaccess/zDBDrivers.h"
+#include "generation/zDBRestructure.h"
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zEntity.h"
+#include "model/zTrigger.h"
+#include "utils/zCaseFold.h"
+#include "utils/zStringUtils.h"
+#include "zColumnWidths.h"
+#include "zCorpusSources.h"
+#include "zDatabaseComparison.h"
+#include "zModelTestSupport.h"
+#include "zRealCorpus.h"
+#include "zRoundTripEngines.h"
+#include "zRoundTripHarness.h"
+#include "zSampleScripts.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+// Test names print the schema by its name.
+void PrintTo(const TSource& source, std::ostream* out) { *out << source.Name; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real schemas as the script import tests read them, and the sample
+// databases in each dialect they come in.
+std::vector<TSource> SweepSchemas() {
+  std::string large;
+  const bool withLarge = ReadEnvironmentText("VARLO_SWEEP_LARGE", large) && large == "1";
+  std::vector<TSource> out;
+  for (TSource& source : Sources())
+    if (withLarge || !source.Name.starts_with("musicbrainz/")) out.push_back(std::move(source));
+  const std::pair<const char*, const char*> chinook[] = {
+      {"Chinook_PostgreSql.sql", "postgresql9"}, {"Chinook_MySql.sql", "mysql8"},
+      {"Chinook_Sqlite.sql", "sqlite3"},         {"Chinook_SqlServer.sql", "mssqlserver2016"},
+      {"Chinook_Oracle.sql", "oracle11"},        {"Chinook_Db2.sql", "db2luw11"}};
+  const std::pair<const char*, const char*> sakila[] = {
+      {"postgres-sakila-schema.sql", "postgresql9"}, {"mysql-sakila-schema.sql", "mysql8"},
+      {"sqlite-sakila-schema.sql", "sqlite3"},       {"sql-server-sakila-schema.sql", "mssqlserver2016"},
+      {"oracle-sakila-schema.sql", "oracle11"},      {"db2-sakila-schema.sql", "db2luw11"}};
+  for (const auto& [file, target] : chinook)
+    out.push_back({std::string("chinook/") + target, {std::string("../sql/chinook/") + file}, target, {}});
+  for (const auto& [file, target] : sakila)
+    out.push_back({std::string("sakila/") + target, {std::string("../sql/sakila/") + file}, target, {}});
+  return out;
+}
+
+std::string SweepParamName(const ::testing::TestParamInfo<TSource>& info) {
+  std::string name = info.param.Name;
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
+fs::path SweepExpectedFile() { return fs::path(SourceDir()) / "tests/drivers/switch_sweep_expected.txt"; }
+fs::path SweepOpenFaultsFile() { return fs::path(SourceDir()) / "tests/drivers/switch_sweep_open_faults.txt"; }
+
+std::string ColumnKey(const std::string& table, const std::string& column) {
+  return FoldedText(table) + "." + FoldedText(column);
+}
+
+// The parts of a qualified name, quotes taken off ("a"."b.c" is a, b.c).
+std::vector<std::string> NameParts(std::string_view text, char quote) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == quote) {
+      if (quoted && i + 1 < text.size() && text[i + 1] == quote) {
+        parts.back() += c;
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == '.' && !quoted) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+struct TCatalogueColumn {
+  std::string Key;   // ColumnKey of its table and name
+  std::string Type;  // as the engine prints it, in SQL words
+};
+
+// The columns of the tables the catalogue describes, each with its type.
+std::vector<TCatalogueColumn> CatalogueColumns(const TCatalogueDescription& catalogue, const std::string& target) {
+  std::vector<TCatalogueColumn> out;
+  for (const auto& [key, detail] : catalogue) {
+    std::vector<std::string> fields;
+    for (std::string_view rest = detail;;) {
+      const std::size_t bar = rest.find(" ; ");
+      fields.emplace_back(rest.substr(0, bar));
+      if (bar == std::string_view::npos) break;
+      rest.remove_prefix(bar + 3);
+    }
+    if (fields.size() < 2) continue;
+    if (target == "mysql8") {
+      // "table t column `c`": "`c` int(11) NOT NULL ..."
+      const std::size_t column = key.find(" column `");
+      if (!key.starts_with("table ") || column == std::string::npos) continue;
+      const std::vector<std::string> name = NameParts(key.substr(column + 8), '`');
+      const std::size_t close = fields[1].find("` ", 1);
+      if (close == std::string::npos) continue;
+      out.push_back({ColumnKey(key.substr(6, column - 6), name.front()), fields[1].substr(close + 2)});
+      continue;
+    }
+    if (!key.starts_with("column ")) continue;
+    const std::vector<std::string> name = NameParts(key.substr(7), target == "postgresql9" ? '"' : '\0');
+    if (name.size() < 2) continue;
+    const std::string type = target == "firebird3" ? FirebirdTypeText(fields[1]) : fields[1];
+    out.push_back({ColumnKey(name[name.size() - 2], name.back()), type});
+  }
+  return out;
+}
+
+// Each column's declared type text in the model, by ColumnKey.
+std::map<std::string, std::string> DeclaredTypes(const TVELDataDictionary& model) {
+  std::map<std::string, std::string> out;
+  TVELObjectRefs entities;
+  model.GetEntities(entities);
+  for (TVELNamedObject* object : entities) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    for (TVELAttribute* attribute : entity->Attributes) {
+      if (!attribute->DataType) continue;
+      std::string type = attribute->DataType->GetPhysicalText();
+      if (attribute->DataType->Unsigned && UpperCase(type).find("UNSIGNED") == std::string::npos) type += " UNSIGNED";
+      out[ColumnKey(entity->GetName(), attribute->GetName())] = type;
+    }
+  }
+  return out;
+}
+
+// Takes the code objects that a Warning of the switch names (by the
+// message's object, or by its quoted name in the text) out of the model:
+// their code is the old engine's. Answers their names.
+std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMessageCollector& messages) {
+  std::vector<std::string> left;
+  TVELObjectRefs code;
+  model.GetCodeObjects(code);
+  for (TVELNamedObject* object : code) {
+    const std::string quoted = "\"" + object->GetName() + "\"";
+    const bool named = std::any_of(messages.messages.begin(), messages.messages.end(), [&](const auto& m) {
+      return m.kind == TVELMessageKind::Warning && (m.object == object || m.text.find(quoted) != std::string::npos);
+    });
+    if (!named) continue;
+    left.push_back(object->GetName());
+    // A trigger is its table's; the others are the model's own.
+    if (auto* entity = dynamic_cast<TVELEntity*>(object->Owner))
+      entity->Triggers.DeleteObject(object);
+    else
+      model.DeleteObject(object);
+  }
+  return left;
+}
+
+// The source with its files edited as the live loads edit them (a
+// template filled, a script's own database left out), copies in work.
+TSource EditedSource(const TSource& source, const fs::path& work) {
+  TSource edited = source;
+  for (std::string& file : edited.Files) {
+    const fs::path path(file);
+    const bool sample = path.begin()->string() == "..";
+    const fs::path folder = sample ? *std::next(path.begin(), 2) : *path.begin();
+    const fs::path copy = EditedCopy(RealCorpusDir() / path, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
+    file = fs::absolute(copy).string();
+  }
+  return edited;
+}
+
+// The source switched to the engine's target, its script run, the
+// catalogue checked for narrowed columns and the model compared with the
+// database; every failure a listable difference of the cell.
+TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
+  TRoundTripOutcome outcome;
+  TShippedTargetsScope targets;
+  TRealImport imported = ImportSource(EditedSource(source, work));
+  TVELDataDictionary& model = *imported.Model;
+  TVELObjectRefs entities;
+  model.GetEntities(entities);
+  if (entities.Count() == 0) {
+    outcome.Differences.push_back({"import", "no table"});
+    return outcome;
+  }
+  const std::map<std::string, std::string> declared = DeclaredTypes(model);
+  // The source's types are read as declared (a SQLite INTEGER is meant as
+  // the 32-bit integer a user declares); the target's as its engine keeps them.
+  auto wordsOf = [](const std::string& target, bool asKept) {
+    return target == "mysql8"                ? TTypeWords::MySql
+           : target == "sqlite3" && asKept ? TTypeWords::SQLite
+                                             : TTypeWords::Standard;
+  };
+
+  TMessageCollector messages;
+  if (source.Target != engine.Target()) {
+    model.OnMessage = messages.Event();
+    try {
+      model.SetTargetDBMS(engine.Target());
+      model.ChangeTargetDBMS(source.Target);
+    } catch (const std::exception& e) {
+      outcome.Differences.push_back({"switch", e.what()});
+      return outcome;
+    }
+    model.OnMessage = nullptr;
+  }
+  const std::vector<std::string> leftOut = LeaveOutNamedCode(model, messages);
+  model.SelectAllObjects();
+  // The create script alone, in script mode, with the run's log for the
+  // model check's own words.
+  const std::unique_ptr<TDBConnection> generator = TargetEngine(engine.Target());
+  TDBRestructure& restructure = *generator->Restructure;
+  restructure.GenerateCreateScript(&model, true);
+  outcome.Script = Joined(restructure.Script);
+  outcome.ObjectsA = static_cast<int>(declared.size());
+  std::cout << source.Name << " on " << engine.Target() << ": " << messages.messages.size()
+            << " switch message(s), " << leftOut.size() << " code object(s) left out\n";
+  if (restructure.ErrorCount > 0) {
+    std::string lines;
+    for (const std::string& line : restructure.Lines)
+      if (line.find("Error") != std::string::npos && lines.size() < 600) lines += " " + line;
+    outcome.Differences.push_back({"generator", std::to_string(restructure.ErrorCount) + " error(s):" + lines});
+  }
+  WriteBytes(work / "create.sql", outcome.Script);
+  if (const std::string refusal = engine.RunScript(work / "create.sql"); !refusal.empty()) {
+    outcome.Differences.push_back({"script", refusal});
+    return outcome;
+  }
+
+  const TCatalogueDescription catalogue = engine.Describe("b");
+  outcome.CatalogueObjectsA = static_cast<int>(catalogue.size());
+  for (const TCatalogueColumn& column : CatalogueColumns(catalogue, engine.Target())) {
+    const auto declaredType = declared.find(column.Key);
+    if (declaredType == declared.end()) continue;
+    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(source.Target, false)),
+                                       WidthOfType(column.Type, wordsOf(engine.Target(), true)));
+    if (!lost.empty())
+      outcome.Differences.push_back({"narrowing column " + column.Key, declaredType->second + " -> " + column.Type + ": " + lost});
+  }
+
+  const std::unique_ptr<TDBConnection> connection = engine.Connection("b");
+  try {
+    const TComparison comparison(model, *connection, connection->Parameters);
+    for (const TComparison::TChange& change : comparison.Changed())
+      outcome.Differences.push_back({"compare " + change.Name, change.Detail});
+  } catch (const std::exception& e) {
+    outcome.Errors.push_back(std::string("compare raised: ") + e.what());
+  }
+  return outcome;
+}
+
+void Sweep(const TSource& source, TLiveRoundTripEngine& engine, const std::string& engineName,
+           const fs::path& work) {
+  const TRoundTripOutcome outcome = SweepCell(source, engine, work);
+  JudgeOutcome(engineName + "/" + source.Name, outcome, SweepExpectedFile(), SweepOpenFaultsFile(), "switchsweep");
+}
+
+class SwitchSweepToPostgreSQL : public TPgServerTest, public ::testing::WithParamInterface<TSource> {};
+class SwitchSweepToMariaDB : public TMyServerTest, public ::testing::WithParamInterface<TSource> {};
+class SwitchSweepToFirebird : public TFbServerTest, public ::testing::WithParamInterface<TSource> {};
+class SwitchSweepToSQLite : public ::testing::TestWithParam<TSource> {};
+
+}  // namespace
+
+TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
+  REQUIRE_REAL_CORPUS();
+  const fs::path work = MakeTestTempDir();
+  TPgRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
+  Sweep(GetParam(), engine, "postgresql", work);
+}
+
+TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
+  REQUIRE_REAL_CORPUS();
+  const fs::path work = MakeTestTempDir();
+  TMyRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
+  Sweep(GetParam(), engine, "mariadb", work);
+}
+
+TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
+  REQUIRE_REAL_CORPUS();
+  const fs::path work = MakeTestTempDir();
+  TFbRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
+  Sweep(GetParam(), engine, "firebird", work);
+}
+
+TEST_P(SwitchSweepToSQLite, RunsAndComparesClean) {
+  REQUIRE_REAL_CORPUS();
+  const fs::path work = MakeTestTempDir();
+  TSqliteRoundTrip engine(work);
+  Sweep(GetParam(), engine, "sqlite", work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToPostgreSQL, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToFirebird, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToSQLite, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
+
+// The judge of narrowing: what each printed type holds, and which moves lose.
+TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
+  constexpr TTypeWords S = TTypeWords::Standard, M = TTypeWords::MySql, L = TTypeWords::SQLite;
+  struct TCase {
+    const char* Source;
+    TTypeWords SourceWords;
+    const char* Target;
+    TTypeWords TargetWords;
+    const char* Lost;
+  };
+  const TCase cases[] = {
+      {"INT", S, "integer", S, ""},
+      {"int(11)", M, "smallint", S, "range 31 bits -> 15 bits"},
+      {"INTEGER", S, "SMALLSERIAL", S, "range 31 bits -> 15 bits"},
+      {"BIGINT", S, "integer", S, "range 63 bits -> 31 bits"},
+      {"int(10) unsigned", M, "integer", S, "range 32 bits -> 31 bits"},
+      {"int(10) unsigned", M, "bigint", S, ""},
+      {"MEDIUMINT UNSIGNED", M, "INTEGER", S, ""},
+      {"NUMBER(10)", S, "integer", S, "range 33.2 bits -> 31 bits"},
+      {"NUMBER(9)", S, "INTEGER", S, ""},
+      {"DECIMAL(12,4)", S, "numeric(12,2)", S, "scale 4 -> 2"},
+      {"DECIMAL(12,4)", S, "NUMERIC(18,4)", S, ""},
+      {"NUMERIC", S, "decimal(10,0)", M, "range unbounded bits -> 33.2 bits"},
+      {"NUMERIC", S, "numeric", S, ""},
+      {"VARCHAR(255)", S, "character varying(40)", S, "text 255 -> 40"},
+      {"varchar(255) CHARACTER SET utf8mb4", M, "VARCHAR(255)", S, ""},
+      {"NVARCHAR(MAX)", S, "varchar(4000)", M, "text unbounded -> 4000"},
+      {"TEXT", S, "text", M, "text unbounded -> 65535"},
+      {"TEXT", S, "longtext", M, ""},
+      {"TEXT", M, "VARCHAR(65535)", S, ""},
+      {"VARCHAR2(40 CHAR)", S, "BLOB SUB_TYPE TEXT", S, ""},
+      {"NATIONAL CHARACTER VARYING(30)", S, "CHAR(20)", S, "text 30 -> 20"},
+      {"CHAR", S, "character(1)", S, ""},
+      {"timestamp(6) with time zone", S, "TIMESTAMP", S, ""},
+      {"INT", S, "varchar(5)", S, ""},
+      {"int IDENTITY(1,1)", S, "smallint", S, "range 31 bits -> 15 bits"},
+      {"BIGINT AUTO_INCREMENT", M, "bigint", S, ""},
+      {"BIGSERIAL", S, "INTEGER", L, ""},
+      {"INT(10) UNSIGNED", M, "INTEGER", L, ""},
+      {"VARCHAR(255)", S, "VARCHAR(40)", L, "text 255 -> 40"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(Narrowing(WidthOfType(c.Source, c.SourceWords), WidthOfType(c.Target, c.TargetWords)), c.Lost)
+        << c.Source << " -> " << c.Target;
+
+  const std::pair<const char*, const char*> firebird[] = {
+      {"type 8", "INTEGER"},
+      {"type 7 sub_type 0", "SMALLINT"},
+      {"type 16 sub_type 2 precision 18 scale -4", "NUMERIC(18,4)"},
+      {"type 8 sub_type 1 precision 9 scale -2", "NUMERIC(9,2)"},
+      {"type 37 chars 40 charset 4", "VARCHAR(40)"},
+      {"type 14 chars 1 charset 4", "CHAR(1)"},
+      {"type 261 sub_type 1 charset 4 segment 80", "BLOB SUB_TYPE TEXT"},
+  };
+  for (const auto& [detail, type] : firebird) EXPECT_EQ(FirebirdTypeText(detail), type) << detail;
+}
+
+// What the sweep leaves out of a run: the code the switch names in its
+// Warnings (a view, a table's trigger), and nothing else: the tables, their
+// columns and keys stay in the model the script is written from.
+TEST(SwitchSweepHarness, LeavesOutTheCodeObjectsTheSwitchNames) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "shop.sql",
+             "CREATE TABLE `item` (`id` INT NOT NULL, `price` DECIMAL(10,2), PRIMARY KEY (`id`));\n"
+             "CREATE TRIGGER `item_check` BEFORE INSERT ON `item` FOR EACH ROW SET NEW.`price` = 0;\n"
+             "CREATE VIEW `cheap` AS SELECT `id` FROM `item` WHERE `price` < 10;\n");
+  TRealImport imported = ImportScriptFile(dir / "shop.sql", "mysql8");
+  TVELDataDictionary& model = *imported.Model;
+  TVELObjectRefs before;
+  model.GetCodeObjects(before);
+  ASSERT_EQ(before.Count(), 2) << JoinStrings(imported.Messages, "\n");
+
+  TMessageCollector messages;
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS("postgresql9");
+  model.ChangeTargetDBMS("mysql8");
+  model.OnMessage = nullptr;
+  std::vector<std::string> left = LeaveOutNamedCode(model, messages);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"cheap", "item_check"}));
+  TVELObjectRefs after;
+  model.GetCodeObjects(after);
+  EXPECT_EQ(after.Count(), 0);
+  ASSERT_NE(model.FindEntity("item"), nullptr);
+  EXPECT_EQ(model.FindEntity("item")->Attributes.Count(), 2);
+  fs::remove_all(dir);
+}
