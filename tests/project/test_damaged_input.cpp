@@ -17,6 +17,7 @@
 #include "utils/zFormat.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zFileSizeLimit.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -268,13 +269,14 @@ TEST_F(DamagedInputTest, ASaveThatFailsLeavesTheProjectAsItWas) {
   EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Model.vlz"), std::string::npos);
   EXPECT_EQ(ProjectText(project), before);
 
-  // A failure in the middle of writing: an archived version whose record
-  // went missing behind the program's back.
+  // A failure in the middle of writing: the folder gives no room for the
+  // file's last bytes.
   project.SetFileName(folder / "Model.vlz");
-  project.ArchiveCurrentModel(0, "v", "");
-  fs::remove(project.Versions.VersionsFile);
   const std::string archived = ProjectText(project);
-  EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Cannot find version"), std::string::npos);
+  {
+    TFileSizeLimit full(256);
+    EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Model.vlz"), std::string::npos);
+  }
   EXPECT_EQ(ProjectText(project), archived);
   EXPECT_FALSE(fs::exists(folder / "Model.vlz"));
 }
