@@ -125,6 +125,41 @@ TEST(MySQLScript, SourcedFilesAreReadInPlaceWithinLimits) {
   fs::remove_all(root);
 }
 
+// Files that each load the next one twice would read 2^17 files from a few
+// hundred bytes: the whole import has a budget of files and bytes, and says
+// once that it is spent.
+TEST(MySQLScript, SourceFanOutStopsAtTheImportsBudget) {
+  namespace fs = std::filesystem;
+  TShippedTargetsScope scope;
+  const fs::path dir = MakeTestTempDir();
+  constexpr int kLevels = 17;
+  for (int level = 0; level < kLevels; ++level) {
+    std::string text = "CREATE TABLE t" + std::to_string(level) + " (id INT);\n";
+    if (level + 1 < kLevels)
+      for (int copy = 0; copy < 2; ++copy) text += "source f" + std::to_string(level + 1) + ".sql\n";
+    WriteBytes(dir / ("f" + std::to_string(level) + ".sql"), text);
+  }
+  WriteBytes(dir / "main.sql", "source f0.sql\nCREATE TABLE after_all (id INT);\n");
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (dir / "main.sql").string(), nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  int reads = 0, errors = 0;
+  for (const std::string& line : messages) {
+    reads += line.find("which the script loads with source") != std::string::npos;
+    errors += line.find("reads at most 1000 files of 67108864 bytes in all") != std::string::npos;
+  }
+  EXPECT_EQ(reads, 1000);
+  EXPECT_EQ(errors, 1) << "said once";
+  EXPECT_NE(log.find("more source commands were not followed: the import had read all the files it may."),
+            std::string::npos);
+  // The script goes on after the commands it could not follow.
+  EXPECT_NE(model.FindEntity("after_all"), nullptr);
+  EXPECT_NE(model.FindEntity("t15"), nullptr);
+  fs::remove_all(dir);
+}
+
 TEST(MySQLDriver, PortThatIsNoWholeNumberGoesTo3306) {
   EXPECT_EQ(MySQLPort(""), 3306);
   EXPECT_EQ(MySQLPort("abc"), 3306);
