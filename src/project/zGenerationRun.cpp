@@ -259,10 +259,22 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
 
   const bool generated = generator.GenerateCreateScript(&model, scriptMode);
   std::filesystem::path log;
+  // A log that cannot be written (a full or missing log folder) is said, never
+  // passed over: it is the only record of what the run did.
+  const auto saveLog = [&] {
+    std::string reason;
+    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog", &reason);
+    if (!log.empty()) return;
+    const std::string text =
+        Fmt("The generation log was not written to the folder \"%s\". %s", PathForMessage(LogFolderOf(host)), reason);
+    if (host.OnMessage) host.OnMessage(nullptr, TVELMessageKind::Warning, text, nullptr);
+    else ShowInfo("Warning: " + text);
+    if (host.OnLogNotWritten) host.OnLogNotWritten();
+  };
   if (generated) {
     GetConnectionFiles(target.ForwardEngineeringParameters, written, files);
     GetConnectionDirectories(target.ForwardEngineeringParameters, written, files);
-    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog");
+    saveLog();
     if (scriptMode) {
       SaveScriptToFile(generator.Script, ScriptFilePath(project, createFile));
       if (!dropFile.empty()) {
@@ -271,7 +283,7 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
       }
     }
   } else {
-    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog");
+    saveLog();
   }
   if (!log.empty()) files.push_back(PathForMessage(log));
   return generated;

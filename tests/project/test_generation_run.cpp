@@ -173,6 +173,23 @@ TEST_F(GenerationRunTest, BatchOnAFullDiskExitsWithOneAndKeepsTheFormerScripts) 
   }
 }
 
+// The log is the only record of what a batch run did: a log folder that
+// cannot take it is a Warning on stderr and a failed run, the scripts
+// written all the same.
+TEST_F(GenerationRunTest, BatchWhoseLogCannotBeWrittenSaysSoAndFails) {
+  const fs::path project = MakeProject("sqlite3");
+  // A folder no file can be made in, whoever runs the test.
+  fs::remove_all(LogFolder());
+  fs::create_directory_symlink("/proc", fs::path(dir_) / "logs");
+  const TBatchOutcome outcome = RunBatch(project);
+  EXPECT_EQ(outcome.Status, kBatchFailed) << outcome.Errors;
+  EXPECT_NE(outcome.Errors.find("Warning: The generation log was not written to the folder \"" + LogFolder().string() +
+                                "\". Cannot create file"),
+            std::string::npos)
+      << outcome.Errors;
+  EXPECT_NE(ReadBytes(File("create.sql")).find("CREATE TABLE \"customer\""), std::string::npos);
+}
+
 // A file-based target writes its tables into a folder: from a project of
 // unknown origin, only into the project's own folder or one below it.
 TEST_F(GenerationRunTest, BatchMakesXBaseTablesOnlyInsideTheProjectsFolder) {
