@@ -7,6 +7,7 @@
 // (zMSAccessWire.h). A crash, a refusal, a damaged answer or no answer in
 // time raises a message naming the file; the program goes on.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ std::filesystem::path AccessReaderProgram();
 void SetAccessReaderProgram(const std::filesystem::path& program);
 void SetAccessReaderTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds AccessReaderTimeout();
+// The time one run of the reader is given for a file of this size: a few
+// seconds, and more for large files, never more than AccessReaderTimeout.
+std::chrono::milliseconds AccessReaderBudget(std::uintmax_t fileBytes);
 
 // The catalogue of the file, read by the reader. Every failure raises
 // CannotOpenAccessText followed by the reason.
