@@ -66,6 +66,39 @@ TEST(MySQLScript, ATableAfterAnEscapedQuoteIsImported) {
   EXPECT_NE(model.FindEntity("u"), nullptr) << JoinLines(messages, false);
 }
 
+// A back-quoted name may hold blanks and line breaks: it comes in whole, as
+// written.
+TEST(MySQLScript, ABackQuotedNameHoldingALineBreakIsReadWhole) {
+  TShippedTargetsScope scope;
+  const std::string file = MakeTestTempDir() + "/broken-names.sql";
+  const struct {
+    const char* Name;
+    std::string Script;
+    std::string Table, Column;
+  } cases[] = {
+      {"LF in a table name", "CREATE TABLE `two\nlines` (id INT);\nCREATE TABLE after1 (id INT);\n", "two\nlines", "id"},
+      {"CR LF in a column name", "CREATE TABLE t (`first\r\nsecond` INT, b INT);\r\nCREATE TABLE after1 (id INT);\r\n",
+       "t", "first\r\nsecond"},
+      {"a blank in a name", "CREATE TABLE `two words` (`my col` INT);\nCREATE TABLE after1 (id INT);\n", "two words",
+       "my col"},
+      {"a line that looks like a command", "CREATE TABLE `x\nsource y.sql` (id INT);\nCREATE TABLE after1 (id INT);\n",
+       "x\nsource y.sql", "id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(file, c.Script);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("mysql8");
+    TStringList messages;
+    ImportSQLFile(model, nullptr, file, nullptr, &messages);
+    const std::string log = JoinLines(messages, false);
+    TVELEntity* table = model.FindEntity(c.Table);
+    EXPECT_NE(table, nullptr) << log;
+    if (table != nullptr) EXPECT_NE(table->Attributes.FindByName(c.Column), nullptr) << log;
+    EXPECT_NE(model.FindEntity("after1"), nullptr) << log;
+  }
+}
+
 // The client's source command reads another file in its place: relative
 // names inside the script's folder, or absolute ones; a line names each file
 // read or refused, and a file that sources itself is read once.
