@@ -267,8 +267,11 @@ void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   FreeAll();
   recordedLength_ = 0;
   bool copying = true;
-  // Emptied first: the file may hold the records of an earlier open.
-  if (!VersionsFile.empty()) [[maybe_unused]] const int emptied = ::truncate(VersionsFile.c_str(), 0);
+  // Emptied first: the file may hold the records of an earlier open. A file
+  // that is gone is made again by the first record.
+  if (!VersionsFile.empty()) {
+    [[maybe_unused]] const int emptied = ::truncate(VersionsFile.c_str(), 0);
+  }
   ForEachRecord(text, true, [&](std::string_view content) {
     auto info = std::make_unique<TVELVersionInfo>();
     info->LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));

@@ -24,8 +24,9 @@ std::filesystem::path AccessReaderProgram();
 void SetAccessReaderProgram(const std::filesystem::path& program);
 void SetAccessReaderTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds AccessReaderTimeout();
-// The time one run of the reader is given for a file of this size: a few
-// seconds, and more for large files, never more than AccessReaderTimeout.
+// The time a file of this size needs at most: a few seconds, more for large
+// files. A run of the reader is given this or AccessReaderTimeout, the
+// shorter.
 std::chrono::milliseconds AccessReaderBudget(std::uintmax_t fileBytes);
 
 // The catalogue of the file, read by the reader. Every failure raises
