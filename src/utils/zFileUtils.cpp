@@ -442,7 +442,10 @@ TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName) : fileName_(fil
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   const std::string prefix = TemporaryPrefix(target_);
   RemoveStaleTemporaries(folder, prefix);
-  if (UseUnnamedTemporary) fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // An unnamed file is linked through /proc at the end; without it (a
+  // sandbox) only a privileged process could link it.
+  if (UseUnnamedTemporary && ::access("/proc/self/fd", X_OK) == 0)
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     std::string pattern = (folder / (prefix + "XXXXXX")).native();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
