@@ -258,6 +258,32 @@ TEST_F(SaveSafetyTest, AnArchiveOntoAFullTempFolderLeavesTheProjectSaveable) {
   EXPECT_TRUE(prompter_.Transcript().empty());
 }
 
+// A temp folder that is full when the project opens: the records stay in
+// the project file, and the project opens, switches to a version and saves
+// with its whole history.
+TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+  {
+    auto project = Opened();
+    project->ArchiveCurrentModel(0, "one", "");
+    project->ArchiveCurrentModel(0, "two", "");
+    ASSERT_TRUE(project->Save());
+  }
+  std::unique_ptr<TVELProject> project;
+  {
+    TFileSizeLimit full(64);
+    project = Opened();
+  }
+  EXPECT_EQ(ReadBytes(project->Versions.VersionsFile), "") << "no record fitted, nor a part of one";
+  EXPECT_EQ(VersionLabels(*project), (std::vector<std::string>{"two", "one"}));
+  TVELDataDictionary two;
+  project->LoadVersionInto(project->Versions.FindVersionByLabel("two")->VersionNumber, two);
+  EXPECT_NE(two.FindEntity("table_59"), nullptr);
+  AddNamedEntity(project->DataDictionary, "edited");
+  ASSERT_TRUE(project->Save());
+  EXPECT_TRUE(prompter_.Transcript().empty());
+  EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"two", "one"}));
+}
+
 // A temp cleaner removes or empties the versions working file: the records
 // the project file holds come back from it while nobody rewrote it; else the
 // save goes on without them and says so.
