@@ -371,9 +371,17 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
       result = TVELGenerationResult::Failed;
     } else if (IsOptionOne(options, "ARCHIVEMODEL")) {
       ShowProgress("Archiving model. Please wait.");
-      const TVELVersionInfo* version =
-          project.ArchiveCurrentModel(0, "Archived generated model " + RunDateText(), kGenerationArchiveComment);
-      versionNumber = version->VersionNumber;
+      try {
+        const TVELVersionInfo* version =
+            project.ArchiveCurrentModel(0, "Archived generated model " + RunDateText(), kGenerationArchiveComment);
+        versionNumber = version->VersionNumber;
+      } catch (const EVELError& e) {
+        // The scripts are written and stay listed with the project; the run
+        // fails for the archive alone, and the project is as before it.
+        HideProgress();
+        ShowError(e.what());
+        result = TVELGenerationResult::Failed;
+      }
     }
   }
 

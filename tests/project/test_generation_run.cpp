@@ -384,6 +384,34 @@ TEST_F(GenerationRunTest, ArchivingRunsKeepTheirVersionsAndFilesInTheSavedProjec
       << generated;
 }
 
+// An archive that cannot be written after the scripts were: an Error, the
+// run failed, the scripts kept and listed, and no version listed.
+TEST_F(GenerationRunTest, AnArchiveThatCannotBeWrittenFailsTheRunButKeepsTheScripts) {
+  MakeProject("sqlite3", [](TVELProject& p) { p.Settings.GenDB_Options.SetValue("ARCHIVEMODEL", "1"); });
+  TShippedTargetsScope scope;
+  TVELProject project;
+  project.Open(File("shop.vlz"));
+  // A working file whose folder is gone, as after a temp cleaner.
+  const fs::path working = project.Versions.VersionsFile;
+  project.Versions.VersionsFile = File("gone") / "versions.vvf";
+  TVELGenerationHost host;
+  host.Batch = true;
+  host.LogFolder = LogFolder();
+  HeadlessPrompter().ClearTranscript();
+  const TVELGenerationResult result = GenerateDatabase(project, host, nullptr);
+  const std::string errors = JoinStrings(HeadlessPrompter().Transcript(), "\n");
+  project.Versions.VersionsFile = working;
+  EXPECT_EQ(result, TVELGenerationResult::Failed);
+  EXPECT_NE(errors.find("Error: The version \"Archived generated model 2026-03-04\" was not archived. Cannot write "
+                        "file \"" + (File("gone") / "versions.vvf").string() + "\". No such file or directory"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(project.Versions.Count(), 0);
+  EXPECT_NE(project.LastGeneratedFiles().find(File("create.sql").string()), std::string::npos);
+  EXPECT_NE(ReadBytes(File("create.sql")).find("CREATE TABLE \"customer\""), std::string::npos);
+  EXPECT_TRUE(project.Save());
+}
+
 TEST_F(GenerationRunTest, StoredRelationshipOptionsReachTheBatchRun) {
   TVELRegistry registry;
   ASSERT_TRUE(registry.OpenKey(std::string(kAppRegistryKey) + "\\Options", true));
