@@ -92,6 +92,10 @@ protected:
   // empty text): kept as it is, without the copy SetWorkText makes.
   void TakeWorkText(std::string text);
 
+  // The literals the preparation cuts: apostrophes, double quotes, and
+  // bracketed names unless the dialect quotes names otherwise.
+  virtual std::array<TSQLLiteralKind, 3> LiteralKinds() const;
+
 private:
   // Kept whole: each step of the preparation reads and writes all of it.
   std::string workText_;
@@ -102,6 +106,4 @@ private:
   std::map<std::string, std::string, std::less<>> literalsAsRead_;
   // Whether one of them holds a tab: only then is a one-line literal looked up.
   bool literalTabs_ = false;
-  // The literals the preparation cuts: apostrophes, double quotes, brackets.
-  std::array<TSQLLiteralKind, 3> LiteralKinds() const;
 };

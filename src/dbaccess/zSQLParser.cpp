@@ -483,6 +483,9 @@ void TVELSQLParser::Import() {
 std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileName); }
 
 void TVELSQLParser::ParseScript() {
+  sourcedFiles_ = 0;
+  sourcedBytes_ = 0;
+  sourcesNotFollowed_ = 0;
   ParseScriptText(LoadSource());
   LinkSequences();
   try {
@@ -528,6 +531,12 @@ void TVELSQLParser::ParseScriptText(const std::string& text) {
 
   // The counts of a sourced file's skipped statements join the script's.
   if (!sourcing_.empty()) return;
+  if (sourcesNotFollowed_ > 0)
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("%d more source command%s not followed: the import had read all the files it may.",
+                   sourcesNotFollowed_, sourcesNotFollowed_ == 1 ? " was" : "s were"),
+               nullptr);
+  sourcesNotFollowed_ = 0;
   for (const auto& [kind, count] : skipped_)
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("skipped: %d %s statement%s (not modelled).", count, kind, count == 1 ? "" : "s"), nullptr);
@@ -574,6 +583,9 @@ void TVELSQLParser::ReadSourcedFile(const std::string& written) {
   // A sourced file is data from outside too; no more than this is read.
   constexpr std::uintmax_t kMaxSourcedBytes = 64u << 20;
   constexpr std::size_t kMaxSourcedDepth = 16;
+  // For the whole import, every source command at every depth together.
+  constexpr int kMaxSourcedFiles = 1000;
+  constexpr std::uint64_t kMaxSourcedTotalBytes = 64u << 20;
   const fs::path folder = ScriptFileName.parent_path();
   const fs::path named(written);
   std::error_code error;
@@ -598,6 +610,29 @@ void TVELSQLParser::ReadSourcedFile(const std::string& written) {
   if (std::find(sourcing_.begin(), sourcing_.end(), file) != sourcing_.end() || file == fs::weakly_canonical(ScriptFileName, error))
     return refuse("it is being read already (it sources itself)");
   if (sourcing_.size() >= kMaxSourcedDepth) return refuse("source commands nest too deeply");
+  const auto spent = [&] {
+    if (sourcesNotFollowed_++ > 0) return;
+    AddMessage(nullptr, TVELMessageKind::Error,
+               Fmt("The file \"%s\" that the script loads with source is not read, nor any file after it: the "
+                   "import has read %d files of %s bytes through source commands, and reads at most %d files of "
+                   "%s bytes in all.",
+                   written, sourcedFiles_, std::to_string(sourcedBytes_), kMaxSourcedFiles,
+                   std::to_string(kMaxSourcedTotalBytes)),
+               nullptr);
+  };
+  if (sourcesNotFollowed_ > 0 || sourcedFiles_ >= kMaxSourcedFiles) return spent();
+  // The size is read, not asked: files under /proc report none.
+  const std::uint64_t room = kMaxSourcedTotalBytes - sourcedBytes_;
+  std::string bytes;
+  try {
+    bytes = ReadFileHead(file, static_cast<std::size_t>(std::min<std::uint64_t>(room, kMaxSourcedBytes) + 1));
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  }
+  if (bytes.size() > kMaxSourcedBytes) return refuse("it is larger than 64 MiB");
+  if (bytes.size() > room) return spent();
+  ++sourcedFiles_;
+  sourcedBytes_ += bytes.size();
   AddMessage(nullptr, TVELMessageKind::Info,
              Fmt("Reading \"%s\", which the script loads with source.", PathForMessage(file)), nullptr);
   // The file's literals are its own: the script's are kept aside meanwhile,
@@ -606,7 +641,7 @@ void TVELSQLParser::ReadSourcedFile(const std::string& written) {
   const std::size_t deferred = DeferredForeignKeys.size();
   sourcing_.push_back(file);
   try {
-    ParseScriptText(ReadTextFile(file));
+    ParseScriptText(TextFileBytesToUtf8(std::move(bytes)));
   } catch (const std::exception& e) {
     AddMessage(nullptr, TVELMessageKind::Error, Fmt("Reading \"%s\" failed: %s", PathForMessage(file), e.what()),
                nullptr);

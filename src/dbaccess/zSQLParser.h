@@ -218,6 +218,11 @@ private:
   void ReadSourcedFile(const std::string& written);
   // The files being read through source commands, innermost last.
   std::vector<std::filesystem::path> sourcing_;
+  // What the whole import read through source commands: a few small files
+  // that each load the next ones twice would otherwise read for hours.
+  int sourcedFiles_ = 0;
+  std::uint64_t sourcedBytes_ = 0;
+  int sourcesNotFollowed_ = 0;
   // Columns declared BINARY whose collation waits for their table's
   // character set (ResolveBinaryCollations); never kept past a statement.
   std::vector<TVELAttribute*> binaryColumns_;

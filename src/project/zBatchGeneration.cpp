@@ -52,6 +52,8 @@ int GenerateProjectFile(const std::filesystem::path& fileName) {
   TVELGenerationHost host;
   host.Batch = true;
   host.OnMessage = toStderr;
+  bool logLost = false;
+  host.OnLogNotWritten = [&logLost] { logLost = true; };
   std::string archived;
   if (GenerateDatabase(*project, host, &archived) != TVELGenerationResult::Generated) return kBatchFailed;
   // The archived version and the list of generated files live in the project
@@ -60,7 +62,9 @@ int GenerateProjectFile(const std::filesystem::path& fileName) {
     ShowError(Fmt("\"%s\" not saved.", PathForMessage(project->FileName())));
     return kBatchFailed;
   }
-  return kBatchSucceeded;
+  // The scripts were written, but a file that could not be written fails the
+  // run, the log among them.
+  return logLost ? kBatchFailed : kBatchSucceeded;
 }
 
 }  // namespace

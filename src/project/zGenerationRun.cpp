@@ -298,10 +298,22 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
 
   const bool generated = generator.GenerateCreateScript(&model, scriptMode);
   std::filesystem::path log;
+  // A log that cannot be written (a full or missing log folder) is said, never
+  // passed over: it is the only record of what the run did.
+  const auto saveLog = [&] {
+    std::string reason;
+    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog", &reason);
+    if (!log.empty()) return;
+    const std::string text =
+        Fmt("The generation log was not written to the folder \"%s\". %s", PathForMessage(LogFolderOf(host)), reason);
+    if (host.OnMessage) host.OnMessage(nullptr, TVELMessageKind::Warning, text, nullptr);
+    else ShowInfo("Warning: " + text);
+    if (host.OnLogNotWritten) host.OnLogNotWritten();
+  };
   if (generated) {
     GetConnectionFiles(target.ForwardEngineeringParameters, written, files);
     GetConnectionDirectories(target.ForwardEngineeringParameters, written, files);
-    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog");
+    saveLog();
     if (scriptMode) {
       SaveScriptToFile(generator.Script, ScriptFilePath(project, createFile));
       if (!dropFile.empty()) {
@@ -310,7 +322,7 @@ bool GenerateDatabaseScripts(TVELProject& project, TVELDataDictionary& model, co
       }
     }
   } else {
-    log = generator.SaveToFile(LogFolderOf(host), "CreateDBLog");
+    saveLog();
   }
   if (!log.empty()) files.push_back(PathForMessage(log));
   return generated;
@@ -393,9 +405,17 @@ TVELGenerationResult GenerateDatabase(TVELProject& project, const TVELGeneration
       result = TVELGenerationResult::Failed;
     } else if (IsOptionOne(options, "ARCHIVEMODEL")) {
       ShowProgress("Archiving model. Please wait.");
-      const TVELVersionInfo* version =
-          project.ArchiveCurrentModel(0, "Archived generated model " + RunDateText(), kGenerationArchiveComment);
-      versionNumber = version->VersionNumber;
+      try {
+        const TVELVersionInfo* version =
+            project.ArchiveCurrentModel(0, "Archived generated model " + RunDateText(), kGenerationArchiveComment);
+        versionNumber = version->VersionNumber;
+      } catch (const EVELError& e) {
+        // The scripts are written and stay listed with the project; the run
+        // fails for the archive alone, and the project is as before it.
+        HideProgress();
+        ShowError(e.what());
+        result = TVELGenerationResult::Failed;
+      }
     }
   }
 

@@ -42,6 +42,9 @@ struct TVELGenerationHost {
   std::function<void()> RefreshUserInterface;
   // Where the log goes; the "logfilesdirectory" option.
   std::filesystem::path LogFolder;
+  // Told when the run's log could not be written (after a Warning through
+  // OnMessage, or the prompter's info box without one).
+  std::function<void()> OnLogNotWritten;
 };
 
 enum class TVELGenerationResult { Cancelled, Failed, Generated };

@@ -309,6 +309,8 @@ void TVELProject::Open(const fs::path& fileName) {
   }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
   fileStamp_ = stamp;
+  // A converted file holds its records in the old form only.
+  Versions.SetProjectFile(fileName, source == fileName ? stamp : std::nullopt);
   if (FileFormat != "60" && OnConverted) OnConverted(this);
 }
 
@@ -384,6 +386,7 @@ bool TVELProject::Save() {
     if (value) list.SetValue(key, *value);
     else list.Delete(key);
   };
+  std::vector<std::string> lost;
   try {
     SetModified(TodayText());
     if (Created().empty()) SetCreated(TodayText());
@@ -395,6 +398,9 @@ bool TVELProject::Save() {
     std::string settings = Settings.SaveToText();
 
     TVELAtomicFileSink file(fileName_);
+    // Judged again just before the rename: another writer may come in
+    // during the seconds of writing, after the question above.
+    file.ExpectTargetStamp(FileStampOf(fileName_));
     TVELProjectFileSink sink(file);
     sink.Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><varlo>\r\n");
     sink.Write(ValueToXML("FILEFORMATVERSION", "60"));
@@ -406,18 +412,21 @@ bool TVELProject::Save() {
     sink.Write(diagramsSection_.SaveToText());
     sink.Write(Labels.ToXML());
     sink.Write("\r\n</VERSION>");
-    Versions.WriteToStream(sink);
+    lost = Versions.WriteToStream(sink);
     sink.Write("\r\n</varlo>");
     sink.Finish();
     file.Commit();
     fileStamp_ = FileStampOf(fileName_);
+    Versions.SetProjectFile(fileName_, fileStamp_);
   } catch (...) {
+    WarnLostVersions(lost);
     restore(Settings.RepositorySettings, "REPOSITORYPROJECTCHANGED", changed);
     restore(Settings.CommonSettings, "Created", created);
     restore(Settings.CommonSettings, "Modified", modified);
     throw;
   }
   FileFormat = "60";
+  WarnLostVersions(lost);
   return true;
 }
 
@@ -440,12 +449,25 @@ bool TVELProject::IsModified() const {
 
 // ---- Archived versions ----------------------------------------------------
 
+void TVELProject::WarnLostVersions(const std::vector<std::string>& numbers) {
+  if (numbers.empty()) return;
+  std::vector<std::string> labels;
+  for (const std::string& number : numbers)
+    labels.push_back(Fmt("\"%s\" (%s)", Versions.GetVersionLabel(number), number));
+  ShowInfo(Fmt("Warning: the history of this project could not be kept whole. The records of the archived "
+               "version%s %s are no longer in the versions working file in the temporary folder \"%s\", and the "
+               "project file on disk no longer holds them either; the project was saved without %s.",
+               numbers.size() == 1 ? "" : "s", JoinStrings(labels, ", "),
+               PathForMessage(Versions.VersionsFile.parent_path()), numbers.size() == 1 ? "it" : "them"));
+}
+
 void TVELProject::StoreVersion(std::unique_ptr<TVELVersionInfo> info) {
-  TVELVersionInfo& version = *info;
-  Versions.Add(std::move(info));
-  const bool withDiagrams = version.VersionType == 0;
-  Versions.ArchiveVersionRecord(version, &Settings, withDiagrams ? &Labels : nullptr,
+  // Listed only once its record is whole on disk: a listed version without
+  // one would be lost at the next save.
+  const bool withDiagrams = info->VersionType == 0;
+  Versions.ArchiveVersionRecord(*info, &Settings, withDiagrams ? &Labels : nullptr,
                                 withDiagrams ? &diagramsSection_ : nullptr, &DataDictionary);
+  Versions.Add(std::move(info));
 }
 
 TVELVersionInfo* TVELProject::ArchiveCurrentModel(uint8_t type, std::string_view label, std::string_view comments) {

@@ -178,6 +178,8 @@ private:
   void ActiveDiagramChanged(TVELDiagram* diagram);
   void RenameDiagramInHidingRules(TVELDiagram* diagram, const std::string& newName, const std::string& oldName);
   void DeleteVersionsFile();
+  // Tells the user which archived versions a save had to leave out.
+  void WarnLostVersions(const std::vector<std::string>& numbers);
 
   std::filesystem::path fileName_;
   // The file as this project last read or wrote it.

@@ -1,7 +1,12 @@
 #include "project/zVersions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
@@ -189,15 +194,68 @@ void TVELOldVersions::ForEachRecord(std::string_view text, bool skipFirst, Visit
   }
 }
 
-void TVELOldVersions::EnsureVersionsFile() const {
-  if (!FileExists(VersionsFile)) AppendTextToFile(VersionsFile, "");
-}
-
 void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
   VersionsFile = fileName;
+  recordedLength_ = 0;
+  // Made empty in place: a working file needs no atomic write, and a
+  // failure is left for the first use to report.
+  const int fd = ::open(VersionsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+void TVELOldVersions::SetProjectFile(const fs::path& fileName, const std::optional<TVELFileStamp>& stamp) {
+  projectFile_ = fileName;
+  projectStamp_ = stamp;
+}
+
+void TVELOldVersions::AppendRecord(std::string_view record) {
+  const auto failed = [&](int err) {
+    return EVELError(Fmt("Cannot write file \"%s\". %s", VersionsFile, std::string(std::strerror(err))));
+  };
+  if (VersionsFile.empty()) throw EVELError("The versions working file could not be created in the temporary folder.");
+  const int fd = ::open(VersionsFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw failed(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    throw failed(err);
+  }
+  // Bytes past the recorded length are a record an earlier failure cut; a
+  // file shorter than it was emptied behind the program's back.
+  const off_t at = std::min<off_t>(st.st_size, static_cast<off_t>(recordedLength_));
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      // Cutting back only ever frees room, so it works on a full disk too.
+      [[maybe_unused]] const int cut = ::ftruncate(fd, at);
+      ::close(fd);
+      throw failed(err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const off_t end = at + static_cast<off_t>(record.size());
+  if (::ftruncate(fd, end) != 0 || ::close(fd) != 0) {
+    const int err = errno;
+    [[maybe_unused]] const int cut = ::truncate(VersionsFile.c_str(), at);
+    throw failed(err);
+  }
+  recordedLength_ = end;
+}
+
+std::string TVELOldVersions::ProjectFileRecords() const {
+  if (projectFile_.empty() || !projectStamp_ || FileStampOf(projectFile_) != projectStamp_) return {};
   try {
-    SaveTextToFile("", VersionsFile);
+    std::string text = FileBytesToProjectText(ReadFileBytes(projectFile_));
+    // Read, then judged again: a save that replaced the file meanwhile
+    // leaves records of another state.
+    if (FileStampOf(projectFile_) != projectStamp_) return {};
+    return text;
   } catch (const EVELError&) {
+    return {};
   }
 }
 
@@ -207,15 +265,27 @@ void TVELOldVersions::LoadFromProjectFile(const fs::path& projectFile) {
 
 void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   FreeAll();
-  EnsureVersionsFile();
-  ForEachRecord(text, true, [this](std::string_view content) {
+  recordedLength_ = 0;
+  bool copying = true;
+  // Emptied first: the file may hold the records of an earlier open. A file
+  // that is gone is made again by the first record.
+  if (!VersionsFile.empty()) {
+    [[maybe_unused]] const int emptied = ::truncate(VersionsFile.c_str(), 0);
+  }
+  ForEachRecord(text, true, [&](std::string_view content) {
     auto info = std::make_unique<TVELVersionInfo>();
     info->LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
     Add(std::move(info));
+    if (!copying) return true;
     std::string record = "<VERSION>";
     record += content;
     record += "</VERSION>";
-    AppendTextToFile(VersionsFile, record);
+    try {
+      AppendRecord(record);
+    } catch (const EVELError&) {
+      // A full temporary folder: the records stay in the project file.
+      copying = false;
+    }
     return true;
   });
   saved_ = State();
@@ -225,51 +295,88 @@ void TVELOldVersions::ArchiveVersionRecord(TVELVersionInfo& info, const TVELProj
                                            const TVELLabels* labels, const TVELVersionDiagrams* diagrams,
                                            const TVELDataDictionary* model) {
   if (model != nullptr) info.TargetDBMSId = model->GetTargetDBMSId();
-  EnsureVersionsFile();
   const std::string record = TrimCRLFAndSpaces(SaveVersionRecord(&info, settings, model, labels, diagrams));
-  AppendTextToFile(VersionsFile, record + "\r\n");
+  try {
+    AppendRecord(record + "\r\n");
+  } catch (const EVELError& e) {
+    throw EVELError(Fmt("The version \"%s\" was not archived. %s", info.VersionLabel, std::string(e.what())));
+  }
 }
 
-void TVELOldVersions::WriteToStream(TVELByteSink& sink) {
-  const bool haveFile = FileExists(VersionsFile);
-  // A listed version must still have its record: a versions file emptied or
-  // removed behind the program's back would otherwise save the project
-  // without its history and report success.
-  const std::string records = haveFile ? ReadRecordsFile(VersionsFile) : std::string();
-  std::vector<std::string> stored;
-  if (haveFile)
-    ForEachRecord(records, false, [&stored](std::string_view content) {
-      stored.push_back(ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)));
-      return true;
-    });
-  for (const TVELVersionInfo* version : Items<TVELVersionInfo>()) {
-    if (version->Deleted) continue;
-    if (std::find(stored.begin(), stored.end(), version->VersionNumber) == stored.end())
-      throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", version->VersionNumber, VersionsFile));
+namespace {
+
+// Each record's number and content, in the order of the text.
+std::vector<std::pair<std::string, std::string_view>> RecordsByNumber(std::string_view text, bool skipFirst) {
+  std::vector<std::pair<std::string, std::string_view>> records;
+  std::size_t from = 0;
+  bool first = true;
+  for (;;) {
+    std::size_t start = 0, end = 0;
+    if (!FindElementInXMLText(text, from, "VERSION", start, end)) break;
+    from = end;
+    if (std::exchange(first, false) && skipFirst) continue;
+    const std::string_view content = text.substr(start, end - start);
+    records.emplace_back(ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)), content);
   }
-  if (haveFile)
-    ForEachRecord(records, false, [&](std::string_view content) {
-      TVELVersionInfo read;
-      read.LoadFromText(ReadRawLeafFromXML("VERSIONINFO", content));
-      const TVELVersionInfo* found = FindByNumber(read.VersionNumber);
-      if (found != nullptr && !found->Deleted)
-        sink.Write("<VERSION>" + found->GetInfoText() + RemoveElementsFromXML("VERSIONINFO", content) +
-                   "</VERSION>\r\n");
-      return true;
-    });
+  return records;
+}
+
+std::optional<std::string_view> RecordOf(const std::vector<std::pair<std::string, std::string_view>>& records,
+                                         std::string_view number) {
+  for (const auto& [n, content] : records)
+    if (n == number) return content;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> TVELOldVersions::WriteToStream(TVELByteSink& sink) {
+  std::string records;
+  if (FileExists(VersionsFile)) {
+    try {
+      records = ReadRecordsFile(VersionsFile);
+    } catch (const EVELError&) {
+      // Read as lost; the project file may still hold them.
+    }
+  }
+  const auto working = RecordsByNumber(records, false);
+  // The project file is read only when the versions file lost a record.
+  std::string projectText;
+  std::vector<std::pair<std::string, std::string_view>> saved;
+  bool projectRead = false;
+  std::vector<std::string> lost;
+  std::vector<std::pair<const TVELVersionInfo*, std::string_view>> kept;
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>()) {
+    if (version->Deleted) continue;
+    std::optional<std::string_view> content = RecordOf(working, version->VersionNumber);
+    if (!content) {
+      if (!std::exchange(projectRead, true)) {
+        projectText = ProjectFileRecords();
+        saved = RecordsByNumber(projectText, true);
+      }
+      content = RecordOf(saved, version->VersionNumber);
+    }
+    if (content) kept.emplace_back(version, *content);
+    else lost.push_back(version->VersionNumber);
+  }
+  for (const auto& [version, content] : kept)
+    sink.Write("<VERSION>" + version->GetInfoText() + RemoveElementsFromXML("VERSIONINFO", content) +
+               "</VERSION>\r\n");
+  for (const std::string& number : lost) MarkVersionDeleted(number);
   saved_ = State();
+  return lost;
 }
 
 std::string TVELOldVersions::GetVersionText(std::string_view number) const {
   if (FindByNumber(number) == nullptr)
     throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", number, VersionsFile));
   std::string text;
-  if (FileExists(VersionsFile))
-    ForEachRecord(ReadRecordsFile(VersionsFile), false, [&](std::string_view content) {
-      if (ReadLeafFromXML("VERSIONNUMBER", ReadRawLeafFromXML("VERSIONINFO", content)) != number) return true;
-      text = content;
-      return false;
-    });
+  if (FileExists(VersionsFile)) {
+    const std::string records = ReadRecordsFile(VersionsFile);
+    if (const auto content = RecordOf(RecordsByNumber(records, false), number)) return std::string(*content);
+  }
+  const std::string projectText = ProjectFileRecords();
+  if (const auto content = RecordOf(RecordsByNumber(projectText, true), number)) text = *content;
   return text;
 }
 

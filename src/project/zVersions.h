@@ -5,6 +5,7 @@
 // list of their descriptions, so a long history is never held in memory.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "model/zNamedObject.h"
 #include "model/zNamedObjectsList.h"
 #include "utils/zDateUtils.h"
+#include "utils/zFileUtils.h"
 #include "utils/zStringUtils.h"
 
 class TVELByteSink;
@@ -77,21 +79,30 @@ public:
   // Stores the name and creates the file empty; a failure to create it is
   // left for the first use to report.
   void SetVersionsFile(const std::filesystem::path& fileName);
+  // The project file that holds the records read at open or written at the
+  // last save, and its stamp then: while the file keeps that stamp, a record
+  // the versions file lost (a temp cleaner, a full temp folder) is read back
+  // from it.
+  void SetProjectFile(const std::filesystem::path& fileName, const std::optional<TVELFileStamp>& stamp);
   // Lists the archived records of a project file and copies them, one at a
-  // time, into the versions file.
+  // time, into the versions file. A versions file that cannot take them is
+  // no failure: the project file still holds them.
   void LoadFromProjectFile(const std::filesystem::path& projectFile);
   // The same from the project file's text.
   void LoadFromProjectText(std::string_view text);
   // Appends the record of the given parts to the versions file; the caller
-  // lists the version.
+  // lists the version only once this returned. A record that cannot be
+  // written whole raises EVELError and leaves the file as it was before.
   void ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings, const TVELLabels* labels,
                             const TVELVersionDiagrams* diagrams, const TVELDataDictionary* model);
   // Writes every listed version that is not deleted, with its current
-  // description, in the order of the versions file. Raises before writing
-  // anything when a listed version has no record there.
-  void WriteToStream(TVELByteSink& sink);
-  // The content of that version's record; empty when the file lacks it.
-  // Raises when no listed version has the number.
+  // description, in the order of the list. A version whose record neither
+  // the versions file nor the unchanged project file holds any more is
+  // marked deleted and its number returned: the save goes on without it.
+  std::vector<std::string> WriteToStream(TVELByteSink& sink);
+  // The content of that version's record, from the versions file or else
+  // the unchanged project file; empty when neither holds it. Raises when no
+  // listed version has the number.
   std::string GetVersionText(std::string_view number) const;
 
   TVELVersionInfo* FindByNumber(std::string_view number) const;
@@ -122,9 +133,18 @@ private:
   // until it returns false.
   template <class Visit>
   static void ForEachRecord(std::string_view text, bool skipFirst, Visit visit);
-  void EnsureVersionsFile() const;
+  // Writes the record at the end of the last whole one and drops any bytes
+  // after it; on a failure the file is cut back to where it was.
+  void AppendRecord(std::string_view record);
+  // The records of the project file, when it still has the stamp it had
+  // when they were read or written; empty otherwise.
+  std::string ProjectFileRecords() const;
 
   TState saved_;
+  // The length of the versions file up to the end of its last whole record.
+  std::int64_t recordedLength_ = 0;
+  std::filesystem::path projectFile_;
+  std::optional<TVELFileStamp> projectStamp_;
 };
 
 // The VERSION record of the parts given, in their fixed order.

@@ -1,5 +1,6 @@
 #include "targets/zDatabaseSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "targets/zDefinitionFiles.h"
 #include "targets/zQuoting.h"
+#include "targets/zTargetDatabases.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
 #include "utils/zEncoding.h"
@@ -82,6 +84,21 @@ void CheckDefinitionWhole(const std::filesystem::path& path, std::string_view te
     throw damaged(Fmt("line %d is neither a section nor a key with its value.", number));
   }
   if (!ini.HasSection("general")) throw damaged("its [general] section is missing.");
+  // A file cut in its middle keeps its end line: one that declares it is
+  // written whole by the program, with a section for every key it reads.
+  // The local repository's file is no target for models and holds only the
+  // sections it needs.
+  if (!DeclaresWholeFile(text) || SameText(FromSystemPath(path.stem()), kBuiltinRepositoryId)) return;
+  std::vector<std::string> missing;
+  for (const TDefinitionKey& key : DefinitionKeys()) {
+    if (key.Optional || ini.HasSection(key.Section) ||
+        std::find(missing.begin(), missing.end(), key.Section) != missing.end())
+      continue;
+    missing.push_back(key.Section);
+  }
+  if (missing.empty()) return;
+  throw damaged(Fmt("its section%s [%s] %s missing: part of the file was cut out or overwritten.",
+                    missing.size() == 1 ? "" : "s", JoinStrings(missing, "], ["), missing.size() == 1 ? "is" : "are"));
 }
 
 std::vector<TDefinitionKey> BuildKeys() {

@@ -113,6 +113,12 @@ std::vector<std::string_view> TextLines(std::string_view text) {
 
 }  // namespace
 
+bool DeclaresWholeFile(std::string_view text) {
+  for (std::string_view line : TextLines(text))
+    if (TrimmedLine(line) == kWholeFileDeclaration) return true;
+  return false;
+}
+
 bool EndsAsDeclared(std::string_view text) {
   bool declared = false;
   std::string_view last;

@@ -55,6 +55,9 @@ std::filesystem::path UserDefinitionFilePath(std::string_view id, std::string_vi
 inline constexpr const char* kWholeFileDeclaration = "; This file ends with the line \"; end of file\".";
 inline constexpr const char* kEndOfFileLine = "; end of file";
 
+// True when the text holds the declaration line: a file the program wrote
+// whole.
+bool DeclaresWholeFile(std::string_view text);
 // False when the text declares its end line and does not end with it.
 bool EndsAsDeclared(std::string_view text);
 // The reason a file that does not end as declared is refused.

@@ -5,6 +5,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -380,6 +382,55 @@ fs::path SaveTarget(const fs::path& fileName) {
 
 }  // namespace
 
+namespace {
+
+// A temporary file older than this that no process holds locked was left by
+// a save that died; a younger one may belong to a save that has not locked
+// it yet.
+constexpr std::int64_t kStaleTemporarySeconds = 60;
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+bool IsRandomSuffix(std::string_view suffix) {
+  return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+void RemoveStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().native();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || !IsRandomSuffix(name.substr(prefix.size())))
+      continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        now - static_cast<std::int64_t>(st.st_mtim.tv_sec) > kStaleTemporarySeconds &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::string TVELAtomicFileSink::TemporaryPrefix(const fs::path& target) {
+  std::string name = target.filename().native();
+  // "." before, "." and six random characters after.
+  constexpr std::size_t room = kMaxFileNameBytes - 8;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    // Never inside a character: the name stays valid text.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return "." + name + ".";
+}
+
 TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName) : fileName_(fileName), target_(SaveTarget(fileName)) {
   struct stat old {};
   const bool exists = ::stat(target_.c_str(), &old) == 0;
@@ -389,10 +440,21 @@ TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName) : fileName_(fil
   if (exists && ::access(target_.c_str(), W_OK) != 0)
     throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(errno)));
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + target_.filename().native() + ".XXXXXX")).native();
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(errno)));
-  temporary_ = pattern;
+  const std::string prefix = TemporaryPrefix(target_);
+  RemoveStaleTemporaries(folder, prefix);
+  // An unnamed file is linked through /proc at the end; without it (a
+  // sandbox) only a privileged process could link it.
+  if (UseUnnamedTemporary && ::access("/proc/self/fd", X_OK) == 0)
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    std::string pattern = (folder / (prefix + "XXXXXX")).native();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw EVELError(Fmt("Cannot create file \"%s\". %s", fileName_, ErrnoText(errno)));
+    temporary_ = pattern;
+  }
+  // Held until the file is in place: the lock tells a later save that the
+  // file is in use.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   mode_t mode = 0;
   if (exists) {
     mode = old.st_mode & 07777;
@@ -405,16 +467,17 @@ TVELAtomicFileSink::TVELAtomicFileSink(const fs::path& fileName) : fileName_(fil
   buffer_.reserve(kSinkBuffer);
 }
 
-TVELAtomicFileSink::~TVELAtomicFileSink() {
-  if (fd_ >= 0) ::close(fd_);
+TVELAtomicFileSink::~TVELAtomicFileSink() { Discard(); }
+
+void TVELAtomicFileSink::Discard() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void TVELAtomicFileSink::Fail(int err) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  Discard();
   throw EVELError(Fmt("Cannot write file \"%s\". %s", fileName_, ErrnoText(err)));
 }
 
@@ -443,6 +506,33 @@ void TVELAtomicFileSink::Write(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+void TVELAtomicFileSink::LinkTemporary() {
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(target_);
+  const std::string procName = "/proc/self/fd/" + std::to_string(fd_);
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)) ^
+                       static_cast<std::uint64_t>(::time(nullptr));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    const fs::path name = folder / (prefix + suffix);
+    // The /proc link needs no privilege; AT_EMPTY_PATH serves where /proc is not mounted.
+    int rc = ::linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT) rc = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (rc == 0) {
+      temporary_ = name;
+      return;
+    }
+    if (errno != EEXIST) Fail(errno);
+  }
+  Fail(EEXIST);
+}
+
 void TVELAtomicFileSink::Commit() {
   if (fd_ < 0) throw EVELError(Fmt("Cannot write file \"%s\".", fileName_));
   Flush();
@@ -450,6 +540,14 @@ void TVELAtomicFileSink::Commit() {
   // late write error after the rename would otherwise leave an empty file
   // where the old one was.
   if (::fdatasync(fd_) != 0 && errno != EINVAL) Fail(errno);
+  if (temporary_.empty()) LinkTemporary();
+  if (BeforeRename != nullptr) BeforeRename(target_);
+  if (expected_ && FileStampOf(target_) != *expected_) {
+    Discard();
+    throw EVELError(Fmt("The file \"%s\" was not saved: another program or window wrote it while this save was "
+                        "writing. The file was left as the other one wrote it; save again to choose what to do.",
+                        PathForMessage(fileName_)));
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {

@@ -110,31 +110,6 @@ std::string LoadTextFile(const std::filesystem::path& fileName);
 // was. Raises EVELError naming the file and the reason when the file cannot
 // be written whole (a full disk included).
 void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view data);
-// The same for output streamed in pieces: the bytes go to a temporary file
-// beside the target, and Commit puts it in the target's place only once every
-// byte was written and the data reached the disk (fdatasync), each step
-// checked. A sink freed without Commit removes its temporary file and leaves
-// the target as it was. A link as the target is followed, and the new file
-// keeps the old one's permissions.
-class TVELAtomicFileSink : public TVELByteSink {
-public:
-  explicit TVELAtomicFileSink(const std::filesystem::path& fileName);
-  ~TVELAtomicFileSink() override;
-  TVELAtomicFileSink(const TVELAtomicFileSink&) = delete;
-  TVELAtomicFileSink& operator=(const TVELAtomicFileSink&) = delete;
-  void Write(std::string_view bytes) override;
-  void Commit();
-
-private:
-  void Flush();
-  [[noreturn]] void Fail(int err);
-
-  std::filesystem::path fileName_;   // as given, for messages
-  std::filesystem::path target_;     // where the file goes (a link followed)
-  std::filesystem::path temporary_;  // beside the target until Commit
-  int fd_ = -1;
-  std::string buffer_;
-};
 // What tells one state of a file from another: which file the name leads to
 // (a save by rename makes a new one) and its size and modification time to
 // the nanosecond. Equal stamps: nobody wrote the file in between.
@@ -147,6 +122,52 @@ struct TVELFileStamp {
 };
 // The stamp of the file the name leads to; nullopt when there is none.
 std::optional<TVELFileStamp> FileStampOf(const std::filesystem::path& fileName);
+// The same for output streamed in pieces: the bytes go to a temporary file
+// beside the target, and Commit puts it in the target's place only once every
+// byte was written and the data reached the disk (fdatasync), each step
+// checked. A sink freed without Commit removes its temporary file and leaves
+// the target as it was. A link as the target is followed, and the new file
+// keeps the old one's permissions.
+//
+// The temporary file has no name while it is written where the file system
+// allows it (O_TMPFILE), so a process killed meanwhile leaves nothing; it is
+// linked under a hidden name just before the rename. Elsewhere it is named
+// from the start, locked while in use, and the next sink of the same target
+// removes those that a killed process left behind.
+class TVELAtomicFileSink : public TVELByteSink {
+public:
+  explicit TVELAtomicFileSink(const std::filesystem::path& fileName);
+  ~TVELAtomicFileSink() override;
+  TVELAtomicFileSink(const TVELAtomicFileSink&) = delete;
+  TVELAtomicFileSink& operator=(const TVELAtomicFileSink&) = delete;
+  // Commit refuses, leaving the target as it is, unless the target then
+  // still has this stamp (nullopt: still does not exist).
+  void ExpectTargetStamp(const std::optional<TVELFileStamp>& stamp) { expected_ = stamp; }
+  void Write(std::string_view bytes) override;
+  void Commit();
+
+  // The hidden name of a temporary file beside the target, without its six
+  // random characters: "." + the name + "." , the name cut so that the whole
+  // fits the 255 bytes a file name may have.
+  static std::string TemporaryPrefix(const std::filesystem::path& target);
+  // Test seams: whether unnamed temporary files are tried at all, and a call
+  // made just before the rename.
+  static inline bool UseUnnamedTemporary = true;
+  static inline void (*BeforeRename)(const std::filesystem::path& target) = nullptr;
+
+private:
+  void Flush();
+  void Discard();
+  void LinkTemporary();
+  [[noreturn]] void Fail(int err);
+
+  std::filesystem::path fileName_;   // as given, for messages
+  std::filesystem::path target_;     // where the file goes (a link followed)
+  std::filesystem::path temporary_;  // beside the target until Commit; empty while unnamed
+  int fd_ = -1;
+  std::string buffer_;
+  std::optional<std::optional<TVELFileStamp>> expected_;
+};
 // A project file's bytes as engine text (FileBytesToProjectText); raises
 // EVELError when it cannot be read.
 std::string ReadProjectFile(const std::filesystem::path& fileName);

@@ -61,14 +61,16 @@ void TVELLogger::Log(TVELMessageKind kind, TVELLogSubject* object, const std::st
   if (isError && !ContinueOnError) throw EVELError(text);
 }
 
-std::filesystem::path TVELLogger::SaveToFile(const std::filesystem::path& folder, std::string_view name) const {
+std::filesystem::path TVELLogger::SaveToFile(const std::filesystem::path& folder, std::string_view name,
+                                             std::string* error) const {
   std::filesystem::path fileName;
   try {
     // Claiming the name by creating the file keeps two logs of one day apart.
     fileName = CreateFreeNumberedFile(folder, std::string(name) + "_" + DatePart(ClockNow()), ".txt");
     if (!Lines.empty()) SaveTextToFile(std::string(JoinLines(Lines, false)), fileName);
     return fileName;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
     if (!fileName.empty()) {
       std::error_code ec;
       std::filesystem::remove(fileName, ec);

@@ -62,6 +62,8 @@ public:
   void Clear();
   virtual void Log(TVELMessageKind kind, TVELLogSubject* object, const std::string& text);
   // <folder>/<name>_<yyyymmdd><n>.txt with the first free n from 1, written
-  // as UTF-8 with CR LF after every line. Failure gives "" and raises nothing.
-  std::filesystem::path SaveToFile(const std::filesystem::path& folder, std::string_view name) const;
+  // as UTF-8 with CR LF after every line. Failure gives "" and raises
+  // nothing; the reason goes to error when one is given.
+  std::filesystem::path SaveToFile(const std::filesystem::path& folder, std::string_view name,
+                                   std::string* error = nullptr) const;
 };

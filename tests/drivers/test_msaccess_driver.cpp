@@ -938,6 +938,17 @@ TEST(MSAccessDriver, DamagedFilesGiveAnErrorNamingThemAndTheProgramGoesOn) {
     EXPECT_EQ(ConnectError(file), "Cannot open MS Access database \"" + file +
                                       "\". varlo-access-reader gave no answer within 2 seconds.");
   }
+  // Without a test's short time the reader is given seconds for a file of
+  // this size, not the two minutes of the longest run.
+  {
+    TReaderScope reader(AccessReaderProgram(), std::chrono::minutes(2));
+    WriteBytes(file, original.substr(0, 1500000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConnectError(file), "Cannot open MS Access database \"" + file +
+                                      "\". varlo-access-reader gave no answer within 5 seconds.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+  EXPECT_EQ(AccessReaderBudget(std::uintmax_t{2} << 30), std::chrono::seconds(517));
   // And the program goes on: the whole file still imports.
   TLogCollector log;
   EXPECT_EQ(CountImported(*ImportFile(AccessCorpusDir() + "/nwind.mdb", log)).Tables, 9);

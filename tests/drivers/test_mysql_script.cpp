@@ -66,6 +66,39 @@ TEST(MySQLScript, ATableAfterAnEscapedQuoteIsImported) {
   EXPECT_NE(model.FindEntity("u"), nullptr) << JoinLines(messages, false);
 }
 
+// A back-quoted name may hold blanks and line breaks: it comes in whole, as
+// written.
+TEST(MySQLScript, ABackQuotedNameHoldingALineBreakIsReadWhole) {
+  TShippedTargetsScope scope;
+  const std::string file = MakeTestTempDir() + "/broken-names.sql";
+  const struct {
+    const char* Name;
+    std::string Script;
+    std::string Table, Column;
+  } cases[] = {
+      {"LF in a table name", "CREATE TABLE `two\nlines` (id INT);\nCREATE TABLE after1 (id INT);\n", "two\nlines", "id"},
+      {"CR LF in a column name", "CREATE TABLE t (`first\r\nsecond` INT, b INT);\r\nCREATE TABLE after1 (id INT);\r\n",
+       "t", "first\r\nsecond"},
+      {"a blank in a name", "CREATE TABLE `two words` (`my col` INT);\nCREATE TABLE after1 (id INT);\n", "two words",
+       "my col"},
+      {"a line that looks like a command", "CREATE TABLE `x\nsource y.sql` (id INT);\nCREATE TABLE after1 (id INT);\n",
+       "x\nsource y.sql", "id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(file, c.Script);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("mysql8");
+    TStringList messages;
+    ImportSQLFile(model, nullptr, file, nullptr, &messages);
+    const std::string log = JoinLines(messages, false);
+    TVELEntity* table = model.FindEntity(c.Table);
+    EXPECT_NE(table, nullptr) << log;
+    if (table != nullptr) EXPECT_NE(table->Attributes.FindByName(c.Column), nullptr) << log;
+    EXPECT_NE(model.FindEntity("after1"), nullptr) << log;
+  }
+}
+
 // The client's source command reads another file in its place: relative
 // names inside the script's folder, or absolute ones; a line names each file
 // read or refused, and a file that sources itself is read once.
@@ -123,6 +156,41 @@ TEST(MySQLScript, SourcedFilesAreReadInPlaceWithinLimits) {
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "Start prepare."), 1) << log;
   for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
   fs::remove_all(root);
+}
+
+// Files that each load the next one twice would read 2^17 files from a few
+// hundred bytes: the whole import has a budget of files and bytes, and says
+// once that it is spent.
+TEST(MySQLScript, SourceFanOutStopsAtTheImportsBudget) {
+  namespace fs = std::filesystem;
+  TShippedTargetsScope scope;
+  const fs::path dir = MakeTestTempDir();
+  constexpr int kLevels = 17;
+  for (int level = 0; level < kLevels; ++level) {
+    std::string text = "CREATE TABLE t" + std::to_string(level) + " (id INT);\n";
+    if (level + 1 < kLevels)
+      for (int copy = 0; copy < 2; ++copy) text += "source f" + std::to_string(level + 1) + ".sql\n";
+    WriteBytes(dir / ("f" + std::to_string(level) + ".sql"), text);
+  }
+  WriteBytes(dir / "main.sql", "source f0.sql\nCREATE TABLE after_all (id INT);\n");
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(model, nullptr, (dir / "main.sql").string(), nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  int reads = 0, errors = 0;
+  for (const std::string& line : messages) {
+    reads += line.find("which the script loads with source") != std::string::npos;
+    errors += line.find("reads at most 1000 files of 67108864 bytes in all") != std::string::npos;
+  }
+  EXPECT_EQ(reads, 1000);
+  EXPECT_EQ(errors, 1) << "said once";
+  EXPECT_NE(log.find("more source commands were not followed: the import had read all the files it may."),
+            std::string::npos);
+  // The script goes on after the commands it could not follow.
+  EXPECT_NE(model.FindEntity("after_all"), nullptr);
+  EXPECT_NE(model.FindEntity("t15"), nullptr);
+  fs::remove_all(dir);
 }
 
 TEST(MySQLDriver, PortThatIsNoWholeNumberGoesTo3306) {

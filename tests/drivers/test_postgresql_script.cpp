@@ -95,6 +95,35 @@ TEST(PostgreSQLScript, UnclosedBodyMarkerIsLeftInTheText) {
   EXPECT_TRUE(run.Script->StringsTable.empty());
 }
 
+// A dollar quote that never closes takes the rest of the script: the import
+// says so rather than passing it on as one routine's body.
+TEST(PostgreSQLScript, AnUnclosedDollarQuoteIsAWarning) {
+  const struct {
+    const char* Name;
+    const char* Script;
+    TStringList Warnings;
+  } cases[] = {
+      {"closed", "CREATE FUNCTION f() RETURNS int AS $fn$ SELECT 1; $fn$ LANGUAGE sql;\r\nSELECT 2;", {}},
+      {"tag never closed", "CREATE TABLE t (a int);\r\nCREATE FUNCTION f() RETURNS int AS $fn$ SELECT 1;\r\n"
+                           "CREATE TABLE u (b int);",
+       {"Warning: The dollar quote $fn$ in \"CREATE FUNCTION f() RETURNS int AS $fn$\" is never closed: the rest "
+        "of the script is read as its body."}},
+      {"closed by another tag only", "DO $a$ BEGIN END $b$;", {"Warning: The dollar quote $a$ in \"DO $a$\" is "
+                                                                "never closed: the rest of the script is read as its "
+                                                                "body."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPgScriptRun run;
+    TStringList warnings;
+    run.Script->OnProgress = [&](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+      if (kind == TVELMessageKind::Warning) warnings.push_back("Warning: " + text);
+    };
+    run.Run(c.Script);
+    EXPECT_EQ(warnings, c.Warnings);
+  }
+}
+
 TEST(PostgreSQLQuery, TsQueryColumnsTakeTheirTextThroughToTsQuery) {
   TPostgreSQLConnection connection;
   TDBQuery& query = *connection.Query;

@@ -11,12 +11,14 @@
 #include "model/zRelationship.h"
 #include "project/zProject.h"
 #include "project/zProjectDiagrams.h"
+#include "targets/zDatabaseSettings.h"
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
 #include "utils/zFileUtils.h"
 #include "utils/zFormat.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zFileSizeLimit.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -199,6 +201,63 @@ TEST_F(DamagedInputTest, ADefinitionCutAtALineBoundaryIsRefusedAndTheProjectLeft
   AppContext().SetDataRootOverride(FixturesDir() + "/");
 }
 
+// A part cut out of the middle leaves the end line: a definition the program
+// wrote whole has a section for every key it reads, and one without them is
+// refused as well.
+TEST_F(DamagedInputTest, ADefinitionMissingWholeSectionsIsRefused) {
+  AppContext().SetDataRootOverride(SourceDir() + "/data/");
+  fs::path file;
+  {
+    TVELProject project;
+    project.DataDictionary.SetTargetDBMS("mysql8");
+    project.DataDictionary.AddObject(TVELObjectType::View, true);
+    project.Diagrams.AddMainDiagram();
+    project.SetFileName(folder / "shop.vlz");
+    ASSERT_TRUE(project.Save());
+    file = project.FileName();
+  }
+  const std::string whole = ReadFileBytes(SourceDir() + "/data/definitions/mysql8.def");
+  const auto without = [&](const std::string& from, const std::string& to) {
+    const std::size_t start = whole.find(from);
+    const std::size_t end = whole.find(to, start + 1);
+    return whole.substr(0, start) + whole.substr(end);
+  };
+  const auto sectionAfter = [&](const std::string& section) {
+    const std::size_t at = whole.find("\n[", whole.find(section) + 1);
+    return whole.substr(at + 1, whole.find(']', at) - at);
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Reason;
+  } cases[] = {
+      {"[supported] cut out", without("[supported]", sectionAfter("[supported]")),
+       "its section [supported] is missing: part of the file was cut out or overwritten."},
+      {"everything after [general] but the end line", without(sectionAfter("[general]"), "; end of file"),
+       "its sections ["},
+  };
+  const fs::path root = folder / "sections";
+  fs::create_directories(root / "definitions");
+  fs::copy(SourceDir() + "/data/definitions", root / "definitions", fs::copy_options::recursive);
+  AppContext().SetDataRootOverride(root.string() + "/");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Text.find("; end of file"), std::string::npos);
+    WriteFileAtomically(root / "definitions" / "mysql8.def", c.Text);
+    TVELProject project;
+    const std::string error = ErrorOf([&] { project.Open(file); });
+    EXPECT_EQ(error.rfind("Database definition file \"mysql8.def\" is damaged: " + c.Reason, 0), 0u) << error;
+  }
+  // The local repository's file is no target and keeps only its own sections.
+  WriteFileAtomically(root / "definitions" / "mysql8.def", whole);
+  TVELProject project;
+  EXPECT_NO_THROW(project.Open(file));
+  TVELDatabaseSettings repository;
+  repository.DBID = "builtinrepository";
+  EXPECT_NO_THROW(repository.LoadDefinition());
+  AppContext().SetDataRootOverride(FixturesDir() + "/");
+}
+
 TEST_F(DamagedInputTest, AModelIsNotCheckedAgainstADefinitionThatDidNotLoad) {
   for (const char* file : {"full.def", "full.typ"}) {
     SCOPED_TRACE(file);
@@ -268,13 +327,14 @@ TEST_F(DamagedInputTest, ASaveThatFailsLeavesTheProjectAsItWas) {
   EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Model.vlz"), std::string::npos);
   EXPECT_EQ(ProjectText(project), before);
 
-  // A failure in the middle of writing: an archived version whose record
-  // went missing behind the program's back.
+  // A failure in the middle of writing: the folder gives no room for the
+  // file's last bytes.
   project.SetFileName(folder / "Model.vlz");
-  project.ArchiveCurrentModel(0, "v", "");
-  fs::remove(project.Versions.VersionsFile);
   const std::string archived = ProjectText(project);
-  EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Cannot find version"), std::string::npos);
+  {
+    TFileSizeLimit full(256);
+    EXPECT_NE(ErrorOf([&] { project.Save(); }).find("Model.vlz"), std::string::npos);
+  }
   EXPECT_EQ(ProjectText(project), archived);
   EXPECT_FALSE(fs::exists(folder / "Model.vlz"));
 }

@@ -173,6 +173,23 @@ TEST_F(GenerationRunTest, BatchOnAFullDiskExitsWithOneAndKeepsTheFormerScripts) 
   }
 }
 
+// The log is the only record of what a batch run did: a log folder that
+// cannot take it is a Warning on stderr and a failed run, the scripts
+// written all the same.
+TEST_F(GenerationRunTest, BatchWhoseLogCannotBeWrittenSaysSoAndFails) {
+  const fs::path project = MakeProject("sqlite3");
+  // A folder no file can be made in, whoever runs the test.
+  fs::remove_all(LogFolder());
+  fs::create_directory_symlink("/proc", fs::path(dir_) / "logs");
+  const TBatchOutcome outcome = RunBatch(project);
+  EXPECT_EQ(outcome.Status, kBatchFailed) << outcome.Errors;
+  EXPECT_NE(outcome.Errors.find("Warning: The generation log was not written to the folder \"" + LogFolder().string() +
+                                "\". Cannot create file"),
+            std::string::npos)
+      << outcome.Errors;
+  EXPECT_NE(ReadBytes(File("create.sql")).find("CREATE TABLE \"customer\""), std::string::npos);
+}
+
 // A file-based target writes its tables into a folder: from a project of
 // unknown origin, only into the project's own folder or one below it.
 TEST_F(GenerationRunTest, BatchMakesXBaseTablesOnlyInsideTheProjectsFolder) {
@@ -390,6 +407,34 @@ TEST_F(GenerationRunTest, ArchivingRunsKeepTheirVersionsAndFilesInTheSavedProjec
   EXPECT_EQ(generated.rfind((LogFolder() / "CreateDBLog_202603042.txt").string()),
             generated.size() - (LogFolder() / "CreateDBLog_202603042.txt").string().size())
       << generated;
+}
+
+// An archive that cannot be written after the scripts were: an Error, the
+// run failed, the scripts kept and listed, and no version listed.
+TEST_F(GenerationRunTest, AnArchiveThatCannotBeWrittenFailsTheRunButKeepsTheScripts) {
+  MakeProject("sqlite3", [](TVELProject& p) { p.Settings.GenDB_Options.SetValue("ARCHIVEMODEL", "1"); });
+  TShippedTargetsScope scope;
+  TVELProject project;
+  project.Open(File("shop.vlz"));
+  // A working file whose folder is gone, as after a temp cleaner.
+  const fs::path working = project.Versions.VersionsFile;
+  project.Versions.VersionsFile = File("gone") / "versions.vvf";
+  TVELGenerationHost host;
+  host.Batch = true;
+  host.LogFolder = LogFolder();
+  HeadlessPrompter().ClearTranscript();
+  const TVELGenerationResult result = GenerateDatabase(project, host, nullptr);
+  const std::string errors = JoinStrings(HeadlessPrompter().Transcript(), "\n");
+  project.Versions.VersionsFile = working;
+  EXPECT_EQ(result, TVELGenerationResult::Failed);
+  EXPECT_NE(errors.find("Error: The version \"Archived generated model 2026-03-04\" was not archived. Cannot write "
+                        "file \"" + (File("gone") / "versions.vvf").string() + "\". No such file or directory"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(project.Versions.Count(), 0);
+  EXPECT_NE(project.LastGeneratedFiles().find(File("create.sql").string()), std::string::npos);
+  EXPECT_NE(ReadBytes(File("create.sql")).find("CREATE TABLE \"customer\""), std::string::npos);
+  EXPECT_TRUE(project.Save());
 }
 
 TEST_F(GenerationRunTest, StoredRelationshipOptionsReachTheBatchRun) {

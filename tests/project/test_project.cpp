@@ -22,6 +22,7 @@
 #include "utils/zFileUtils.h"
 #include "zFixedMetricsCanvas.h"
 #include "zModelTestSupport.h"
+#include "zFileSizeLimit.h"
 #include "zTestHelpers.h"
 
 namespace fs = std::filesystem;
@@ -274,10 +275,11 @@ TEST_F(ProjectTest, AFailedSaveLeavesTheFormerFileWhole) {
   auto project = NewProject();
   project->Save();
   const std::string before = ReadBytes(folder / "Model.vlz");
-  // A listed version whose record the versions file lacks.
-  auto info = project->Versions.NewVersionInfo();
-  project->Versions.Add(std::move(info));
-  EXPECT_THROW(project->Save(), EVELError);
+  // The disk fills in the middle of the file.
+  {
+    TFileSizeLimit full(before.size() / 2);
+    EXPECT_THROW(project->Save(), EVELError);
+  }
   EXPECT_EQ(ReadBytes(folder / "Model.vlz"), before);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

@@ -3,14 +3,22 @@
 // files are taken away by another one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include "model/zEntity.h"
 #include "project/zProject.h"
 #include "utils/zError.h"
+#include "utils/zEncoding.h"
+#include "utils/zFileUtils.h"
 #include "utils/zPrompts.h"
 #include "zFileSizeLimit.h"
 #include "zFixedMetricsCanvas.h"
@@ -188,6 +196,241 @@ TEST_F(SaveSafetyTest, OpeningAPipeADeviceOrANameThatIsNoUtf8IsRefusedAtOnce) {
   project->SetFileName(latin1);
   EXPECT_THROW(project->Save(), EVELError);
   EXPECT_EQ(ReadBytes(latin1), ReadBytes(file_));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> VersionLabels(const TVELProject& project) {
+  TStringList labels;
+  project.Versions.GetVersionLabels(labels, false);
+  return labels;
+}
+
+// A full temporary folder during an archive: the version is not listed, the
+// versions file keeps what it had, and the project saves as before; the next
+// archive is whole.
+TEST_F(SaveSafetyTest, AnArchiveOntoAFullTempFolderLeavesTheProjectSaveable) {
+  {
+    auto project = Opened();
+    project->ArchiveCurrentModel(0, "first", "");
+    ASSERT_TRUE(project->Save());
+  }
+  auto project = Opened();
+  AddNamedEntity(project->DataDictionary, "unsaved_edit");
+  const fs::path working = project->Versions.VersionsFile;
+  const std::string before = ReadBytes(working);
+  for (rlim_t room : {rlim_t{0}, rlim_t{64}, rlim_t{4096}}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " more bytes");
+    std::string error;
+    {
+      TFileSizeLimit full(before.size() + room);
+      try {
+        project->ArchiveCurrentModel(0, "second", "");
+      } catch (const EVELError& e) {
+        error = e.what();
+      }
+    }
+    EXPECT_NE(error.find("The version \"second\" was not archived. Cannot write file \"" + working.string() +
+                         "\". File too large"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(VersionLabels(*project), std::vector<std::string>{"first"});
+    EXPECT_EQ(ReadBytes(working), before);
+  }
+  ASSERT_TRUE(project->Save());
+  project->ArchiveCurrentModel(0, "third", "");
+  ASSERT_TRUE(project->Save());
+  auto reopened = Opened();
+  EXPECT_EQ(VersionLabels(*reopened), (std::vector<std::string>{"third", "first"}));
+  EXPECT_NE(reopened->DataDictionary.FindEntity("unsaved_edit"), nullptr);
+  TVELDataDictionary third;
+  reopened->LoadVersionInto(reopened->Versions.FindVersionByLabel("third")->VersionNumber, third);
+  EXPECT_NE(third.FindEntity("unsaved_edit"), nullptr);
+  EXPECT_TRUE(prompter_.Transcript().empty());
+}
+
+// A temp folder that is full when the project opens: the records stay in
+// the project file, and the project opens, switches to a version and saves
+// with its whole history.
+TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+  {
+    auto project = Opened();
+    project->ArchiveCurrentModel(0, "one", "");
+    project->ArchiveCurrentModel(0, "two", "");
+    ASSERT_TRUE(project->Save());
+  }
+  std::unique_ptr<TVELProject> project;
+  {
+    TFileSizeLimit full(64);
+    project = Opened();
+  }
+  EXPECT_EQ(ReadBytes(project->Versions.VersionsFile), "") << "no record fitted, nor a part of one";
+  EXPECT_EQ(VersionLabels(*project), (std::vector<std::string>{"two", "one"}));
+  TVELDataDictionary two;
+  project->LoadVersionInto(project->Versions.FindVersionByLabel("two")->VersionNumber, two);
+  EXPECT_NE(two.FindEntity("table_59"), nullptr);
+  AddNamedEntity(project->DataDictionary, "edited");
+  ASSERT_TRUE(project->Save());
+  EXPECT_TRUE(prompter_.Transcript().empty());
+  EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"two", "one"}));
+}
+
+// A temp cleaner removes or empties the versions working file: the records
+// the project file holds come back from it while nobody rewrote it; else the
+// save goes on without them and says so.
+TEST_F(SaveSafetyTest, AVersionsFileRemovedBehindTheProgramStillSaves) {
+  {
+    auto project = Opened();
+    project->ArchiveCurrentModel(0, "one", "");
+    project->ArchiveCurrentModel(1, "two", "");
+    ASSERT_TRUE(project->Save());
+  }
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "emptied" : "removed");
+    prompter_.ClearTranscript();
+    auto project = Opened();
+    if (emptied) WriteBytes(project->Versions.VersionsFile, "");
+    else fs::remove(project->Versions.VersionsFile);
+    TVELDataDictionary one;
+    project->LoadVersionInto(project->Versions.FindVersionByLabel("one")->VersionNumber, one);
+    EXPECT_EQ(one.FindEntity("table_0") != nullptr, true);
+    project->ArchiveCurrentModel(0, "three", "");
+    ASSERT_TRUE(project->Save());
+    EXPECT_TRUE(prompter_.Transcript().empty());
+    EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"three", "two", "one"}));
+    project->Versions.MarkVersionDeleted(project->Versions.FindVersionByLabel("three")->VersionNumber);
+    ASSERT_TRUE(project->Save());
+  }
+
+  // Removed, and the project file rewritten by another window meanwhile.
+  prompter_.ClearTranscript();
+  auto project = Opened();
+  auto other = Opened();
+  fs::remove(project->Versions.VersionsFile);
+  other->Versions.MarkAllVersionsDeleted();
+  ASSERT_TRUE(other->Save());
+  prompter_.DialogAnswer = mrYes;
+  ASSERT_TRUE(project->Save());
+  ASSERT_EQ(prompter_.Transcript().size(), 2u);
+  EXPECT_NE(prompter_.Transcript()[1].find("Warning: the history of this project could not be kept whole. The records "
+                                           "of the archived versions \"one\" (1), \"two\" (2) are no longer"),
+            std::string::npos)
+      << prompter_.Transcript()[1];
+  EXPECT_TRUE(VersionLabels(*project).empty());
+  EXPECT_FALSE(project->IsModified());
+  EXPECT_TRUE(Opened()->DataDictionary.FindEntity("table_59") != nullptr);
+}
+
+// Another writer comes in while a save is writing: the save refuses at the
+// rename, leaves the other's file and nothing of its own, and the next save
+// asks.
+TEST_F(SaveSafetyTest, ASaveRacedByASecondWriterLosesNeither) {
+  auto project = Opened();
+  AddNamedEntity(project->DataDictionary, "mine");
+  static fs::path raced;
+  raced = file_;
+  TVELAtomicFileSink::BeforeRename = [](const fs::path&) {
+    // Once: the other writer's save comes through here too.
+    TVELAtomicFileSink::BeforeRename = nullptr;
+    WriteFileAtomically(raced, "the other writer's bytes");
+  };
+  std::string error;
+  try {
+    project->Save();
+  } catch (const EVELError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("another program or window wrote it while this save was writing"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(file_), "the other writer's bytes");
+  EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"Model.vlz"});
+  EXPECT_TRUE(project->ChangedOnDisk());
+  prompter_.DialogAnswer = mrYes;
+  ASSERT_TRUE(project->Save());
+  EXPECT_EQ(prompter_.Transcript().size(), 1u);
+  EXPECT_NE(ReadBytes(file_).find("<NAME>mine</NAME>"), std::string::npos);
+}
+
+// The save's process dies while it writes. An unnamed temporary file goes
+// with it; a named one (a file system without them) is removed by the next
+// save of that file once it is stale and unlocked.
+TEST_F(SaveSafetyTest, AKilledSaveLeavesNothingBehind) {
+  const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const bool unnamedWorks = probe >= 0;
+  if (probe >= 0) ::close(probe);
+  const std::string saved = ReadBytes(file_);
+  const auto killedSave = [&](bool unnamed, bool atRename) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // The sink the project's save writes through, alone: a project made
+      // here would leave its own working files in the shared temp folder.
+      TVELAtomicFileSink::UseUnnamedTemporary = unnamed;
+      TVELAtomicFileSink::BeforeRename = [](const fs::path&) { ::raise(SIGKILL); };
+      TVELAtomicFileSink sink(file_);
+      sink.Write(std::string(1 << 20, 'x'));
+      if (atRename) sink.Commit();
+      ::raise(SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  };
+  if (unnamedWorks) {
+    killedSave(true, false);
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"Model.vlz"}) << "nothing left of an unnamed file";
+  }
+  for (const bool atRename : {false, true}) {
+    // At the rename even an unnamed file has just been given its name.
+    SCOPED_TRACE(atRename ? "killed at the rename" : "killed while writing a named file");
+    killedSave(atRename && unnamedWorks, atRename);
+    std::vector<std::string> entries = FolderEntries(dir_);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], "Model.vlz");
+    const fs::path left = fs::path(dir_) / entries[0];
+    EXPECT_TRUE(entries[0].starts_with(".Model.vlz.")) << entries[0];
+    EXPECT_EQ(ReadBytes(file_), saved);
+    // A young one may be a save that has not locked it yet: it stays.
+    auto project = Opened();
+    ASSERT_TRUE(project->Save());
+    EXPECT_TRUE(fs::exists(left));
+    const utimbuf old{::time(nullptr) - 120, ::time(nullptr) - 120};
+    ::utime(left.c_str(), &old);
+    ASSERT_TRUE(project->Save());
+    EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"Model.vlz"});
+  }
+}
+
+// A name of up to 255 bytes saves in place: the temporary name is cut to
+// fit, never inside a character.
+TEST_F(SaveSafetyTest, ALongFileNameSavesInPlace) {
+  auto project = Opened();
+  for (const std::size_t length : {247u, 248u, 251u, 255u}) {
+    // Two-byte characters, so that a cut at one place in two would split one.
+    const std::size_t body = length - 4;
+    std::string name = body % 2 != 0 ? "n" : "";
+    while (name.size() < body) name += "\xC3\xA9";
+    name += ".vlz";
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const fs::path file = fs::path(dir_) / name;
+    std::string prefix = TVELAtomicFileSink::TemporaryPrefix(file);
+    EXPECT_LE(prefix.size() + 6, 255u);
+    EXPECT_TRUE(IsValidUtf8(prefix));
+    project->SetFileName(file);
+    ASSERT_TRUE(project->Save());
+    ASSERT_TRUE(project->Save());
+    EXPECT_NE(ReadBytes(file).find("<NAME>table_59</NAME>"), std::string::npos);
+    fs::remove(file);
+  }
+  EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"Model.vlz"});
 }
 
 }  // namespace

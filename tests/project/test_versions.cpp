@@ -62,6 +62,17 @@ protected:
 
 std::string Today() { return FormatVersionDate(NowLocal()).substr(0, 10); }
 
+// The numbers of the records of a written history, in order.
+std::vector<std::string> NumbersWritten(std::string_view text) {
+  std::vector<std::string> numbers;
+  std::size_t from = 0, start = 0, end = 0;
+  while (FindElementInXMLText(text, from, "VERSION", start, end)) {
+    numbers.push_back(ReadLeafFromXML("VERSIONNUMBER", text.substr(start, end - start)));
+    from = end;
+  }
+  return numbers;
+}
+
 }  // namespace
 
 TEST_F(VersionsTest, NumbersAndLabelsOfNewVersions) {
@@ -189,16 +200,53 @@ TEST_F(VersionsTest, ProjectFileHistoryWrittenBackWithItsChanges) {
   EXPECT_EQ(again.Text, out.Text);
 }
 
-TEST_F(VersionsTest, AListedVersionWithoutItsRecordStopsTheWrite) {
-  Store("1", "One");
-  fs::remove(versions.VersionsFile);
-  TVELStringSink out;
-  EXPECT_EQ(ErrorOf([&] { versions.WriteToStream(out); }),
-            "Cannot find version \"1\" in file \"" + versions.VersionsFile.string() + "\".");
-  EXPECT_EQ(out.Text, "");
-  versions.MarkVersionDeleted("1");
-  versions.WriteToStream(out);
-  EXPECT_EQ(out.Text, "") << "once deleted the project saves without it";
+// A record the versions file lost is read back from the project file while
+// that file is as it was read; otherwise the version is left out and named,
+// and the write goes on.
+TEST_F(VersionsTest, AListedVersionWithoutItsRecordIsReadBackOrLeftOut) {
+  const fs::path project = folder / "shop.vlz";
+  auto record = [](const std::string& number, const std::string& label) {
+    TVELVersionInfo info;
+    info.VersionNumber = number;
+    info.VersionLabel = label;
+    info.VersionDate = TVELDateTime{2024, 5, 1, 9, 30, 0};
+    return "<VERSION>" + info.GetInfoText() + "\r\n<DATADICT>\r\n<DBID>full</DBID>\r\n</DATADICT>\r\n</VERSION>\r\n";
+  };
+  const std::string history = record("1", "One") + record("2", "Two");
+  WriteBytes(project, "<VARLO>\r\n<VERSION>\r\n</VERSION>\r\n" + history + "</VARLO>\r\n");
+  const struct {
+    const char* Name;
+    bool Removed;       // the versions file removed, else emptied
+    bool ProjectKnown;  // the project file named with its stamp
+    bool Rewritten;     // the project file written by someone else since
+    std::vector<std::string> Written;
+    std::vector<std::string> Lost;
+  } cases[] = {
+      {"removed, project file unchanged", true, true, false, {"1", "2", "3"}, {}},
+      {"emptied, project file unchanged", false, true, false, {"1", "2", "3"}, {}},
+      {"removed, project file rewritten", true, true, true, {"3"}, {"1", "2"}},
+      {"removed, no project file", true, false, false, {"3"}, {"1", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(project, "<VARLO>\r\n<VERSION>\r\n</VERSION>\r\n" + history + "</VARLO>\r\n");
+    versions.LoadFromProjectFile(project);
+    versions.SetProjectFile(c.ProjectKnown ? project : fs::path(), FileStampOf(project));
+    if (c.Removed) fs::remove(versions.VersionsFile);
+    else WriteBytes(versions.VersionsFile, "");
+    // An archive after the loss goes to a new file and is kept either way.
+    Store("3", "Three");
+    if (c.Rewritten) WriteBytes(project, "<VARLO>\r\n<VERSION>\r\n</VERSION>\r\n</VARLO>\r\n");
+    EXPECT_EQ(versions.GetVersionText("1").empty(), !c.Lost.empty());
+    TVELStringSink out;
+    EXPECT_EQ(versions.WriteToStream(out), c.Lost);
+    EXPECT_EQ(NumbersWritten(out.Text), c.Written);
+    if (c.Lost.empty()) EXPECT_NE(out.Text.find(record("1", "One")), std::string::npos) << "byte for byte";
+    for (const std::string& number : c.Lost) EXPECT_TRUE(versions.FindByNumber(number)->Deleted);
+    EXPECT_FALSE(versions.IsModified());
+    TVELStringSink again;
+    EXPECT_TRUE(versions.WriteToStream(again).empty()) << "named once";
+  }
 }
 
 TEST_F(VersionsTest, ArchivingTakesTheModelsTarget) {

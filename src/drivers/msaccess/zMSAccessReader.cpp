@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -156,10 +157,10 @@ TReaderRun RunReader(const std::vector<std::string>& arguments, std::chrono::mil
 }
 
 // Why the reader gave no answer, or nothing when it gave one.
-std::string ReaderFailure(const TReaderRun& run) {
+std::string ReaderFailure(const TReaderRun& run, std::chrono::milliseconds timeout) {
   if (run.TimedOut)
     return Fmt("%s gave no answer within %d seconds.", kAccessReaderName,
-               static_cast<long long>((AccessReaderTimeout().count() + 999) / 1000));
+               static_cast<long long>((timeout.count() + 999) / 1000));
   if (run.TooLarge) return Fmt("%s answered with more than %d MB.", kAccessReaderName, kReaderAnswerLimit >> 20);
   if (run.Signal != 0)
     return Fmt("%s stopped on signal %d (%s): the file may be damaged.", kAccessReaderName, run.Signal,
@@ -199,6 +200,13 @@ void SetAccessReaderTimeout(std::chrono::milliseconds timeout) {
   readerTimeout = timeout;
 }
 
+std::chrono::milliseconds AccessReaderBudget(std::uintmax_t fileBytes) {
+  // Reading is far faster than a megabyte a second; a damaged file that sends
+  // libmdb round a page list for ever is refused within seconds, not minutes.
+  constexpr std::uintmax_t kBytesPerSecond = std::uintmax_t{4} << 20;
+  return std::chrono::seconds(5 + fileBytes / kBytesPerSecond);
+}
+
 std::chrono::milliseconds AccessReaderTimeout() {
   std::lock_guard lock(readerSettingsMutex);
   return readerTimeout;
@@ -214,8 +222,11 @@ T AskReader(const std::vector<std::string>& arguments, std::string_view engineFi
   const std::string failure = CannotOpenAccessText(engineFileName);
   TReaderRun run;
   try {
-    run = RunReader(arguments, AccessReaderTimeout());
-    const std::string reason = ReaderFailure(run);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(arguments.at(1), error);
+    const std::chrono::milliseconds timeout = std::min(AccessReaderTimeout(), AccessReaderBudget(error ? 0 : size));
+    run = RunReader(arguments, timeout);
+    const std::string reason = ReaderFailure(run, timeout);
     if (!reason.empty()) throw EVELError(reason);
   } catch (const EVELError& e) {
     throw EVELError(failure + " " + e.Message());

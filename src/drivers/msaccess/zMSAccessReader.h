@@ -7,6 +7,7 @@
 // (zMSAccessWire.h). A crash, a refusal, a damaged answer or no answer in
 // time raises a message naming the file; the program goes on.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ std::filesystem::path AccessReaderProgram();
 void SetAccessReaderProgram(const std::filesystem::path& program);
 void SetAccessReaderTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds AccessReaderTimeout();
+// The time a file of this size needs at most: a few seconds, more for large
+// files. A run of the reader is given this or AccessReaderTimeout, the
+// shorter.
+std::chrono::milliseconds AccessReaderBudget(std::uintmax_t fileBytes);
 
 // The catalogue of the file, read by the reader. Every failure raises
 // CannotOpenAccessText followed by the reason.

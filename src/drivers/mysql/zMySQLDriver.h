@@ -83,6 +83,13 @@ public:
   }
   void PreprocessScript() override;
   void SplitStatements() override;
+
+protected:
+  // A back-quoted name is set aside whole, as a quoted literal is: it may
+  // hold blanks and line breaks, which the statement parsers cut at.
+  std::array<TSQLLiteralKind, 3> LiteralKinds() const override {
+    return {{{'\'', '\'', '\\'}, {'"', '"', '\\'}, {'`', '`', '`'}}};
+  }
 };
 
 // The statements of a MySQL script text: cut at the current delimiter

@@ -475,6 +475,17 @@ void TPostgreSQLScript::SplitStatements() {
       i = SkipPast(s, i + 2, "*/");
     } else if (c == '$') {
       const std::string_view tag = DollarTagAt(s, i);
+      if (!tag.empty() && s.find(tag, i + tag.size()) == std::string_view::npos && OnProgress) {
+        // The server would refuse the script; the import keeps what it can
+        // and says where the text stopped being statements.
+        std::string head = TrimBlanksAndBreaks(s.substr(start, i + tag.size() - start));
+        if (head.size() > 80) head = "..." + std::string(Utf8TailChars(head, 60));
+        OnProgress(this, TVELMessageKind::Warning,
+                   Fmt("The dollar quote %s in \"%s\" is never closed: the rest of the script is read as its "
+                       "body.",
+                       std::string(tag), head),
+                   nullptr);
+      }
       i = tag.empty() ? i + 1 : SkipPast(s, i + tag.size(), tag);
     } else if (c == ';') {
       emit(i);
