@@ -772,7 +772,7 @@ std::string MySQLRoutineCode(std::string_view created, bool isProcedure) {
   }
   std::string head = isProcedure ? "CREATE PROCEDURE %procname%" : "CREATE FUNCTION %procname%";
   if (close == std::string::npos) return head + kCRLF + TrimBlanksAndBreaks(rest);
-  const std::string parameters = rest.substr(0, close + 1);
-  head += parameters == "()" ? std::string() : parameters;
+  // An empty list stays: the server's grammar wants the brackets.
+  head += rest.substr(0, close + 1);
   return head + kCRLF + TrimBlanksAndBreaks(std::string_view(rest).substr(close + 1));
 }
