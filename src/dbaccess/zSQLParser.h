@@ -179,8 +179,8 @@ private:
   bool OptionOff(std::string_view key) const { return ImportOptions.GetValue(key) == "0"; }
   // Expanded, then unquoted.
   std::string NameOf(const std::string& token) const;
-  // A name written without quotes as the server keeps it: in lower case where
-  // the target folds bare names so. Anything quoted stays as written.
+  // A name written without quotes as the server keeps it: in lower or upper
+  // case where the target folds bare names so. Anything quoted stays as written.
   std::string FoldBareName(std::string text) const;
   // By the whole non-quoted name, then by the bare object name.
   TVELEntity* FindTable(std::string_view name) const;
