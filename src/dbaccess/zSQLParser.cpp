@@ -877,6 +877,7 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     ParseBindDefault(tokens);
   }
   if (has(pwCreate) && hasAny(pwDomain | pwType)) ParseCreateDomain(tokens);
+  if (has(pwAlter | pwDomain)) ParseAlterDomain(tokens);
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "AGGREGATE")
     KeepAsRoutine("aggregate", tokens);
   // A Firebird exception: the model has no kind for it, and the routines

@@ -155,6 +155,9 @@ public:
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
   void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
+  // ALTER DOMAIN d ADD [CONSTRAINT [c]] CHECK (...): isql's extracts give
+  // domains their checks so, after every domain is made.
+  void ParseAlterDomain(TTokenView tokens);
   // CREATE INDEX or CREATE TRIGGER on a (materialized, indexed) view of the
   // model: the statement joins the view's code, and an Info line names it
   // (what: "Index", "Trigger"). False when no view has the name.

@@ -145,6 +145,21 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   std::string sortOption;
   if (FindToken("DESC", 0, tokens) >= 0) sortOption = "DESC";
   if (FindToken("ASC", 0, tokens) >= 0) sortOption = "ASC";
+  // Firebird orders the whole index (CREATE DESC[ENDING] INDEX), and its
+  // target names the orders in full.
+  if (const int open = FindToken("(", 0, tokens); open >= 0) {
+    const TTokenView head = tokens.first(static_cast<std::size_t>(open));
+    if (FindToken("DESCENDING", 0, head) >= 0) sortOption = "DESC";
+    if (FindToken("ASCENDING", 0, head) >= 0) sortOption = "ASC";
+  }
+  if (!sortOption.empty()) {
+    const TStringList& codes = Model->DatabaseSettings->IdxOrderCodes;
+    const std::string full = sortOption == "DESC" ? "DESCENDING" : "ASCENDING";
+    const auto listed = [&codes](const std::string& code) {
+      return std::any_of(codes.begin(), codes.end(), [&code](const std::string& c) { return SameText(c, code); });
+    };
+    if (!listed(sortOption) && listed(full)) sortOption = full;
+  }
 
   // Expressions and words such as DESC land among the names too; only the
   // names of the table's columns become index columns.
