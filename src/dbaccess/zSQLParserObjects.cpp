@@ -103,6 +103,10 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
 void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
+  // ALTER TABLE t ADD INDEX ...: the table statement gives its table.
+  if (entity == nullptr && IsFirstToken("ALTER", tokens) &&
+      TokenIs(tokens, NextNonBlankAfter(NextNonBlankIndex(0, tokens), tokens), "TABLE"))
+    return;
   // The word comes before the column list: in UNIQUE(key) "key" is a column.
   const int columnsAt = FindToken("(", 0, tokens);
   int nameAt = -1;
@@ -203,6 +207,8 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   // makes no full-text index.
   if (const int fulltext = FindToken("FULLTEXT", 0, tokens); fulltext >= 0 && fulltext < open)
     index->IndexType = "FULLTEXT";
+  if (const int spatial = FindToken("SPATIAL", 0, tokens); spatial >= 0 && spatial < open)
+    index->IndexType = "SPATIAL";
   if (!clustering.empty()) index->Clustering = clustering;
   index->IndexSortOption = sortOption;
   if (!method.empty() && !SameText(method, "btree")) {
