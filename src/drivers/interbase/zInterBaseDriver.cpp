@@ -923,10 +923,10 @@ std::string InterBaseCheckText(std::string_view source) {
 std::unique_ptr<TDBScript> TInterBaseConnection::CreateScript() { return std::make_unique<TInterBaseScript>(this); }
 
 std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
+  // The comments every script import strips, "#" lines too: scripts made
+  // for installers that split them themselves write those.
   TSQLCommentSyntax syntax;
-  syntax.BraceBlocks = false;
-  syntax.HashLineComments = false;
-  syntax.SlashLineComments = false;
+  syntax.Rem = TSQLRemComments::Capitals;
   TSQLCommentScanner scanner(text, SQLLiteralKinds(TSQLLiteralKind{'\'', '\'', '\''}), syntax);
   // Where the code stands: a statement that may make a routine has been
   // opened (CREATE, RECREATE, ALTER), its kind named (a header runs to the

@@ -119,7 +119,6 @@ private:
 
 // A routine's or trigger's body keeps its comments, as the server keeps
 // them in the source it records; elsewhere comments go, as in every script.
-// Firebird knows only "--" and "/* */" comments.
 class TInterBaseScript : public TDBScript {
 public:
   explicit TInterBaseScript(TDBConnection* connection) : TDBScript(connection) {}
