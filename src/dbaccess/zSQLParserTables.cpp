@@ -121,6 +121,34 @@ int AddedColumnAt(TTokenView clause) {
   return NextNonBlankAfter(at, clause) >= 0 ? at : -1;
 }
 
+// The table constraints of one element: SQLite reads them with or without
+// commas between them (CONSTRAINT f FOREIGN KEY (a) REFERENCES t (b)
+// CHECK (a > 0)), so each starts at its own CONSTRAINT, PRIMARY, UNIQUE,
+// CHECK or FOREIGN outside parentheses, the word after a constraint's name
+// belonging to that name.
+std::vector<std::span<std::string>> SplitTableConstraints(std::span<std::string> element) {
+  std::vector<std::span<std::string>> parts;
+  std::size_t from = 0;
+  int depth = 0;
+  int named = -1;  // the index of the word after CONSTRAINT's name
+  for (std::size_t i = 0; i < element.size(); ++i) {
+    const std::string& token = element[i];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (depth != 0 || IsBlankToken(token)) continue;
+    if (IsKeyword(token, "CONSTRAINT")) named = NonBlankAfter(static_cast<int>(i), 2, element);
+    const bool opens = IsKeyword(token, "CONSTRAINT") || IsKeyword(token, "PRIMARY") || IsKeyword(token, "UNIQUE") ||
+                       IsKeyword(token, "CHECK") || IsKeyword(token, "FOREIGN");
+    if (opens && i > from && NextNonBlankAfter(static_cast<int>(from) - 1, element) < static_cast<int>(i) &&
+        static_cast<int>(i) != named) {
+      parts.push_back(element.subspan(from, i - from));
+      from = i;
+    }
+  }
+  parts.push_back(element.subspan(from));
+  return parts;
+}
+
 // The index element of ADD [UNIQUE] INDEX|KEY|FULLTEXT|SPATIAL ... (...),
 // MySQL's index added after its table; -1 for any other clause.
 int AddedIndexAt(TTokenView clause) {
@@ -417,7 +445,8 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     const int comma = FindOutsideParens(",", static_cast<int>(from), list);
     const std::span<std::string> element =
         list.subspan(from, comma < 0 ? list.size() - from : static_cast<std::size_t>(comma) - from);
-    if (NextNonBlankAfter(-1, element) >= 0 && !ParseColumnDefinition(*entity, element)) constraints.push_back(element);
+    if (NextNonBlankAfter(-1, element) >= 0 && !ParseColumnDefinition(*entity, element))
+      for (const std::span<std::string> constraint : SplitTableConstraints(element)) constraints.push_back(constraint);
     if (comma < 0) break;
     from = static_cast<std::size_t>(comma) + 1;
   }
