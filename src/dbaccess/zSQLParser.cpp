@@ -328,7 +328,9 @@ std::string TVELSQLParser::NameOf(const std::string& token) const {
 }
 
 std::string TVELSQLParser::FoldBareName(std::string text) const {
-  if (Model == nullptr || !Model->DatabaseSettings->foldsunquotednamestolower) return text;
+  if (Model == nullptr) return text;
+  const bool lower = Model->DatabaseSettings->foldsunquotednamestolower;
+  if (!lower && !Model->DatabaseSettings->foldsunquotednamestoupper) return text;
   // Each part between dots that no quote encloses: the server folds only
   // ASCII letters, and never a quoted part or a literal.
   std::size_t start = 0;
@@ -345,7 +347,8 @@ std::string TVELSQLParser::FoldBareName(std::string text) const {
     }
     if (!bare) return text;  // quotes or other text: what a dot means is not known here
     for (std::size_t i = start; i < end; ++i)
-      if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+      if (lower && text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+      else if (!lower && text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
     start = end + 1;
   }
   return text;
@@ -875,6 +878,10 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     SplitTokens(text, tokens);
   // Every parser below wants one of those words first.
   if (tokens.empty() || IsGrantOrRevoke(tokens)) return;
+  // RECREATE drops the object of that name, if any, and makes it: read from
+  // the top of a script, it makes the object as CREATE does.
+  if (const int first = NextNonBlankAfter(-1, tokens); TokenIs(tokens, first, "RECREATE"))
+    tokens[static_cast<std::size_t>(first)] = "CREATE";
   const unsigned words = ParsedWordsIn(tokens);
   auto has = [words](unsigned all) { return (words & all) == all; };
   auto hasAny = [words](unsigned any) { return (words & any) != 0; };
@@ -905,6 +912,7 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     ParseBindDefault(tokens);
   }
   if (has(pwCreate) && hasAny(pwDomain | pwType)) ParseCreateDomain(tokens);
+  if (has(pwAlter | pwDomain)) ParseAlterDomain(tokens);
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "AGGREGATE")
     KeepAsRoutine("aggregate", tokens);
   // A Firebird exception: the model has no kind for it, and the routines

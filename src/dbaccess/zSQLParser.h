@@ -155,6 +155,9 @@ public:
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
   void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
+  // ALTER DOMAIN d ADD [CONSTRAINT [c]] CHECK (...): isql's extracts give
+  // domains their checks so, after every domain is made.
+  void ParseAlterDomain(TTokenView tokens);
   // CREATE INDEX or CREATE TRIGGER on a (materialized, indexed) view of the
   // model: the statement joins the view's code, and an Info line names it
   // (what: "Index", "Trigger"). False when no view has the name.
@@ -179,8 +182,8 @@ private:
   bool OptionOff(std::string_view key) const { return ImportOptions.GetValue(key) == "0"; }
   // Expanded, then unquoted.
   std::string NameOf(const std::string& token) const;
-  // A name written without quotes as the server keeps it: in lower case where
-  // the target folds bare names so. Anything quoted stays as written.
+  // A name written without quotes as the server keeps it: in lower or upper
+  // case where the target folds bare names so. Anything quoted stays as written.
   std::string FoldBareName(std::string text) const;
   // By the whole non-quoted name, then by the bare object name.
   TVELEntity* FindTable(std::string_view name) const;

@@ -131,6 +131,9 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
     domain->SetDefaultValue(value.empty() ? "''" : value);
   }
   ParseCheckConstraint(nullptr, nullptr, tokens, domain);
+  // The domain's own collation; one inside its check is the check's.
+  if (const int collate = FindOutsideParens("COLLATE", 0, tokens); isDomain && collate >= 0)
+    if (const int at = NextNonBlankAfter(collate, tokens); at >= 0) domain->Collate = ExpandStringRefs(tokens[at]);
   // NOT NULL outside the check: the domain refuses NULL itself (an alias
   // type, CREATE TYPE t FROM varchar(11) NOT NULL, too).
   const bool aliasType = !isDomain && FindToken("FROM", nameAt, tokens) >= 0;
@@ -142,6 +145,24 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
       break;
     }
   }
+}
+
+void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
+  const int alter = NextNonBlankAfter(-1, tokens);
+  const int word = NextNonBlankAfter(alter, tokens);
+  const int nameAt = NextNonBlankAfter(word, tokens);
+  if (!TokenIs(tokens, alter, "ALTER") || !TokenIs(tokens, word, "DOMAIN") || nameAt < 0) return;
+  if (!TokenIs(tokens, NextNonBlankAfter(nameAt, tokens), "ADD") || FindToken("CHECK", nameAt, tokens) < 0) return;
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+  TVELDomain* domain = Model->FindDomain(schema.empty() ? name : schema + "." + name);
+  if (domain == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("ALTER DOMAIN \"%s\" ADD CHECK: no domain \"%s\" to take the check.", name, name), nullptr);
+    return;
+  }
+  ParseCheckConstraint(nullptr, nullptr, tokens.subspan(static_cast<std::size_t>(nameAt + 1)), domain);
+  ++objectsAdded_;
 }
 
 void TVELSQLParser::ParseAddType(TTokenView tokens) {

@@ -103,6 +103,10 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
 void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
+  // ALTER TABLE t ADD INDEX ...: the table statement gives its table.
+  if (entity == nullptr && IsFirstToken("ALTER", tokens) &&
+      TokenIs(tokens, NextNonBlankAfter(NextNonBlankIndex(0, tokens), tokens), "TABLE"))
+    return;
   // The word comes before the column list: in UNIQUE(key) "key" is a column.
   const int columnsAt = FindToken("(", 0, tokens);
   int nameAt = -1;
@@ -145,6 +149,21 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   std::string sortOption;
   if (FindToken("DESC", 0, tokens) >= 0) sortOption = "DESC";
   if (FindToken("ASC", 0, tokens) >= 0) sortOption = "ASC";
+  // Firebird orders the whole index (CREATE DESC[ENDING] INDEX), and its
+  // target names the orders in full.
+  if (const int open = FindToken("(", 0, tokens); open >= 0) {
+    const TTokenView head = tokens.first(static_cast<std::size_t>(open));
+    if (FindToken("DESCENDING", 0, head) >= 0) sortOption = "DESC";
+    if (FindToken("ASCENDING", 0, head) >= 0) sortOption = "ASC";
+  }
+  if (!sortOption.empty()) {
+    const TStringList& codes = Model->DatabaseSettings->IdxOrderCodes;
+    const std::string full = sortOption == "DESC" ? "DESCENDING" : "ASCENDING";
+    const auto listed = [&codes](const std::string& code) {
+      return std::any_of(codes.begin(), codes.end(), [&code](const std::string& c) { return SameText(c, code); });
+    };
+    if (!listed(sortOption) && listed(full)) sortOption = full;
+  }
 
   // Expressions and words such as DESC land among the names too; only the
   // names of the table's columns become index columns.
@@ -188,6 +207,8 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   // makes no full-text index.
   if (const int fulltext = FindToken("FULLTEXT", 0, tokens); fulltext >= 0 && fulltext < open)
     index->IndexType = "FULLTEXT";
+  if (const int spatial = FindToken("SPATIAL", 0, tokens); spatial >= 0 && spatial < open)
+    index->IndexType = "SPATIAL";
   if (!clustering.empty()) index->Clustering = clustering;
   index->IndexSortOption = sortOption;
   if (!method.empty() && !SameText(method, "btree")) {

@@ -50,12 +50,13 @@ std::size_t QuotedNameEnd(const std::string& token) {
   return token.size();
 }
 
-// KEY, INDEX and FULLTEXT open an index element only in the index form: an
-// optional KEY or INDEX, at most one name, then "(". pg_dump names columns
-// "fulltext" too.
+// KEY, INDEX, FULLTEXT and SPATIAL open an index element only in the index
+// form: an optional KEY or INDEX, at most one name, then "(". pg_dump names
+// columns "fulltext" too.
 bool IsIndexElement(TTokenView element) {
   int at = NextNonBlankAfter(-1, element);
-  if (!(TokenIs(element, at, "KEY") || TokenIs(element, at, "INDEX") || TokenIs(element, at, "FULLTEXT")))
+  if (!(TokenIs(element, at, "KEY") || TokenIs(element, at, "INDEX") || TokenIs(element, at, "FULLTEXT") ||
+        TokenIs(element, at, "SPATIAL")))
     return false;
   at = NextNonBlankAfter(at, element);
   if (TokenIs(element, at, "KEY") || TokenIs(element, at, "INDEX")) at = NextNonBlankAfter(at, element);
@@ -102,7 +103,7 @@ bool IsConstraintElement(TTokenView element) {
   const int first = NextNonBlankAfter(-1, element);
   for (std::string_view word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "INDEX", "KEY", "FULLTEXT"})
     if (TokenIs(element, first, word)) return true;
-  return false;
+  return TokenIs(element, first, "SPATIAL") && IsIndexElement(element);
 }
 
 // The column name of ADD [COLUMN] [IF NOT EXISTS] name type ...; -1 for any
@@ -118,6 +119,44 @@ int AddedColumnAt(TTokenView clause) {
     if (TokenIs(clause, at, word)) return -1;
   // A column has a type after its name.
   return NextNonBlankAfter(at, clause) >= 0 ? at : -1;
+}
+
+// The table constraints of one element: SQLite reads them with or without
+// commas between them (CONSTRAINT f FOREIGN KEY (a) REFERENCES t (b)
+// CHECK (a > 0)), so each starts at its own CONSTRAINT, PRIMARY, UNIQUE,
+// CHECK or FOREIGN outside parentheses, the word after a constraint's name
+// belonging to that name.
+std::vector<std::span<std::string>> SplitTableConstraints(std::span<std::string> element) {
+  std::vector<std::span<std::string>> parts;
+  std::size_t from = 0;
+  int depth = 0;
+  int named = -1;  // the index of the word after CONSTRAINT's name
+  for (std::size_t i = 0; i < element.size(); ++i) {
+    const std::string& token = element[i];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (depth != 0 || IsBlankToken(token)) continue;
+    if (IsKeyword(token, "CONSTRAINT")) named = NonBlankAfter(static_cast<int>(i), 2, element);
+    const bool opens = IsKeyword(token, "CONSTRAINT") || IsKeyword(token, "PRIMARY") || IsKeyword(token, "UNIQUE") ||
+                       IsKeyword(token, "CHECK") || IsKeyword(token, "FOREIGN");
+    if (opens && i > from && NextNonBlankAfter(static_cast<int>(from) - 1, element) < static_cast<int>(i) &&
+        static_cast<int>(i) != named) {
+      parts.push_back(element.subspan(from, i - from));
+      from = i;
+    }
+  }
+  parts.push_back(element.subspan(from));
+  return parts;
+}
+
+// The index element of ADD [UNIQUE] INDEX|KEY|FULLTEXT|SPATIAL ... (...),
+// MySQL's index added after its table; -1 for any other clause.
+int AddedIndexAt(TTokenView clause) {
+  const int add = NextNonBlankAfter(-1, clause);
+  if (!TokenIs(clause, add, "ADD")) return -1;
+  const int at = NextNonBlankAfter(add, clause);
+  const int word = TokenIs(clause, at, "UNIQUE") ? NextNonBlankAfter(at, clause) : at;
+  return word >= 0 && IsIndexElement(clause.subspan(static_cast<std::size_t>(word))) ? at : -1;
 }
 
 // The state clauses written after a constraint from the token at from on,
@@ -406,7 +445,8 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     const int comma = FindOutsideParens(",", static_cast<int>(from), list);
     const std::span<std::string> element =
         list.subspan(from, comma < 0 ? list.size() - from : static_cast<std::size_t>(comma) - from);
-    if (NextNonBlankAfter(-1, element) >= 0 && !ParseColumnDefinition(*entity, element)) constraints.push_back(element);
+    if (NextNonBlankAfter(-1, element) >= 0 && !ParseColumnDefinition(*entity, element))
+      for (const std::span<std::string> constraint : SplitTableConstraints(element)) constraints.push_back(constraint);
     if (comma < 0) break;
     from = static_cast<std::size_t>(comma) + 1;
   }
@@ -947,12 +987,25 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   if (TokenIs(tokens, tableAt, "ONLY")) tableAt = NextNonBlankAfter(tableAt, tokens);
   if (tableAt < 0) return;
   const std::string name = NameOf(tokens[tableAt]);
+  const bool postgreSQL = TargetIsPostgreSQL(Model);
+  const bool mySQL = TargetIsMySQL();
+
+  // MySQL's PARTITION BY ends the statement, after the other clauses and
+  // without a comma: it gives the table its partitioning anew.
+  TTokenView altered = tokens.subspan(static_cast<std::size_t>(tableAt + 1));
+  std::string partitioning;
+  if (const int partition = mySQL ? FindOutsideParens("PARTITION", 0, altered) : -1;
+      partition >= 0 && TokenIs(altered, NextNonBlankAfter(partition, altered), "BY")) {
+    const int from = NextNonBlankAfter(NextNonBlankAfter(partition, altered), altered);
+    partitioning = std::string(TrimView(ExpandStringRefs(JoinOneLine(altered, from, static_cast<int>(altered.size()) - 1))));
+    altered = altered.first(static_cast<std::size_t>(partition));
+  }
 
   // One statement may add several constraints, each its own clause: at the
   // commas outside parentheses, and inside the parentheses of ADD (...).
   std::vector<TTokenView> clauses;
   std::deque<TStringList> addedElements;  // ADD (...) column elements, each with its ADD
-  for (TTokenView clause : SplitAtCommas(tokens.subspan(static_cast<std::size_t>(tableAt + 1)))) {
+  for (TTokenView clause : SplitAtCommas(altered)) {
     const int add = NextNonBlankAfter(-1, clause);
     const int open = NextNonBlankAfter(add, clause);
     const int close = TokenIs(clause, add, "ADD") && TokenIs(clause, open, "(") ? ClosingParen(clause, open) : -1;
@@ -975,13 +1028,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
 
   for (const TStringList& added : addedElements) clauses.push_back(added);
 
-  // Whether a clause is one this import models: a column or constraint
-  // added, a default or a partition attached.
-  const bool postgreSQL = TargetIsPostgreSQL(Model);
-  const bool mySQL = TargetIsMySQL();
+  // Whether a clause is one this import models: a column, constraint or
+  // index added, a default or a partition attached.
   auto modelled = [postgreSQL, mySQL](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
-    if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
+    if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0 || AddedIndexAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
       return false;
@@ -993,7 +1044,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       if (FindToken(word, 0, clause) >= 0) return true;
     return false;
   };
-  const bool any = std::any_of(clauses.begin(), clauses.end(), modelled);
+  const bool any = !partitioning.empty() || std::any_of(clauses.begin(), clauses.end(), modelled);
   if (!any) {
     const int first = NextNonBlankAfter(tableAt, tokens);
     AddMessage(nullptr, TVELMessageKind::Info,
@@ -1010,9 +1061,18 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     return;
   }
   binaryColumns_.clear();
+  if (!partitioning.empty()) {
+    entity->ExtraProps.SetValue("ep_partitionby", partitioning);
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("Table \"%s\" takes the partitioning its ALTER TABLE statement gives.", entity->GetName()), nullptr);
+  }
   for (TTokenView clause : clauses) {
     if (!modelled(clause)) continue;
     const int first = NextNonBlankAfter(-1, clause);
+    if (const int indexAt = AddedIndexAt(clause); indexAt >= 0) {
+      ParseCreateIndex(entity, clause.subspan(static_cast<std::size_t>(indexAt)));
+      continue;
+    }
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) {
       ParseRedefinedColumn(*entity, clause);
       continue;

@@ -132,6 +132,7 @@ std::vector<TDefinitionKey> BuildKeys() {
                    .Default = "Mixed case"},
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednames, "0"),
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednamestolower, "0"),
+    KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednamestoupper, "0"),
 
     TDefinitionKey{.Section = "prefixes", .Name = "applyprefixto", .Kind = K::ObjectTypes, .Default = "Entity"},
 

@@ -47,6 +47,10 @@ public:
   // The server folds a bare name to lower case ("Person" makes person): the
   // script import names the object as the server does.
   bool foldsunquotednamestolower = false;
+  // The server folds a bare name to upper case (employee makes EMPLOYEE):
+  // the script import names the object as the server does, so the create
+  // script makes the catalogue's names and bare references in code find them.
+  bool foldsunquotednamestoupper = false;
 
   // [prefixes] applyprefixto
   TVELObjectTypes PrefixObjectTypes;

@@ -83,12 +83,14 @@ TEST_F(FirebirdFidelity, DefaultsTypesDomainsAndArrays) {
       EXPECT_NE(create.find(written), std::string::npos) << written << "\n" << create;
   }
 
-  // The model's domains hold no NOT NULL: the domain's columns carry it, and
-  // the log says so once for the domain.
-  EXPECT_TRUE(FindColumn(Model, "T", "ID")->IsNotNull());
+  // A NOT NULL domain keeps its NOT NULL, which the create script writes;
+  // its columns refuse NULL through it, not by a NOT NULL of their own.
+  ASSERT_NE(Model.FindDomain("D_ID"), nullptr);
+  EXPECT_EQ(Model.FindDomain("D_ID")->ExtraProps.GetValue("ep_notnull"), "1");
+  EXPECT_EQ(Model.FindDomain("D_OPT")->ExtraProps.GetValue("ep_notnull"), "");
   EXPECT_FALSE(FindColumn(Model, "T", "OPT")->IsNotNull());
-  EXPECT_EQ(LinesWith("Domain \"D_ID\" is NOT NULL"), 1u) << log;
-  EXPECT_EQ(LinesWith("Domain \"D_OPT\" is NOT NULL"), 0u) << log;
+  EXPECT_NE(Joined(GenerateScripts(Model, "firebird3").Create).find("CREATE DOMAIN \"D_ID\" AS INTEGER NOT NULL"),
+            std::string::npos);
 
   // An array column keeps its bounds, and the create script writes them.
   EXPECT_EQ(FindColumn(Model, "T", "GRID")->DataType->DataType, "INTEGER");

@@ -127,6 +127,45 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "CREATE GENERATOR G_ONE;\nSET GENERATOR G_ONE TO 42;\nCREATE SEQUENCE S_TWO;\n"
        "CREATE SEQUENCE S_THREE START WITH 7;\nCREATE GENERATOR \"g low\";\nSET GENERATOR \"g low\" TO -3;\n",
        true},
+      // Bare names in any case are the server's upper-case ones, which the
+      // computed column, the check and the view find by their bare names;
+      // quoted ones keep their case.
+      {"bare_mixed_case_names",
+       "CREATE DOMAIN d_Name AS VARCHAR(10);\n"
+       "CREATE TABLE Employee (emp_No INTEGER NOT NULL, First_Name d_name, Last_Name VARCHAR(10),\n"
+       "  Full_Name COMPUTED BY (first_name || ' ' || last_name), CONSTRAINT pk_Emp PRIMARY KEY (emp_no),\n"
+       "  CONSTRAINT ck_No CHECK (Emp_no > 0));\n"
+       "CREATE INDEX ix_Last ON employee (last_name);\n"
+       "CREATE TABLE \"Quoted\" (\"lower\" INTEGER, Plain INTEGER REFERENCES employee (emp_no));\n"
+       "CREATE VIEW emp_View (Num, Name) AS SELECT emp_no, full_name FROM employee;\n"},
+      // A domain's NOT NULL and collation stay the domain's.
+      {"domain_not_null",
+       "CREATE DOMAIN D_CODE AS VARCHAR(10) NOT NULL;\n"
+       "CREATE DOMAIN D_CI AS VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL CHECK (VALUE <> '') COLLATE UNICODE_CI;\n"
+       "CREATE DOMAIN D_NUM AS INTEGER NOT NULL CHECK (VALUE > 0);\n"
+       "CREATE TABLE T (A D_CODE, B D_CI, C D_CI NOT NULL, D D_NUM, E VARCHAR(5));\n"},
+      {"descending_indexes",
+       "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER);\nCREATE DESCENDING INDEX IX_A ON T (A);\n"
+       "CREATE UNIQUE DESCENDING INDEX IX_B ON T (B);\nCREATE ASCENDING INDEX IX_AC ON T (A, C);\n"
+       "CREATE DESC INDEX IX_C ON T (C);\n"},
+      // The server keeps a body's comments in the source it records; those
+      // outside bodies are no part of any object.
+      {"body_comments",
+       "/* the table */\nCREATE TABLE T (ID INTEGER, N INTEGER); -- its columns\n"
+       "SET TERM ^ ;\n"
+       "CREATE PROCEDURE P_NEXT (X INTEGER) RETURNS (Y INTEGER)\n-- before the body\nAS\n"
+       "  /* a block comment's 'quote' */\n  DECLARE VARIABLE Z INTEGER; -- a variable\n"
+       "BEGIN\n  -- a line comment with END; inside\n  Z = X + 1; /* inline */\n"
+       "  Y = CASE WHEN Z > 0 THEN Z ELSE 0 END; -- after a CASE\n  SUSPEND;\nEND^\n"
+       "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS\nBEGIN\n  -- count it\n  NEW.N = 1; /* done */\nEND^\n"
+       "SET TERM ; ^\n"
+       "-- after the last body\nCREATE VIEW V AS SELECT ID FROM T;\n"},
+      // RECREATE makes its object as CREATE does.
+      {"recreate",
+       "RECREATE TABLE T (A INTEGER);\nRECREATE VIEW V AS SELECT A FROM T;\n"
+       "RECREATE EXCEPTION E_GONE 'gone';\n"
+       "SET TERM ^ ;\nRECREATE PROCEDURE P RETURNS (X INTEGER) AS\nBEGIN\n  X = 1;\n  SUSPEND;\nEND^\n"
+       "RECREATE TRIGGER T_BI FOR T BEFORE INSERT AS\nBEGIN\n  NEW.A = 2;\nEND^\nSET TERM ; ^\n"},
   };
   for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
     for (const TFirebirdScriptCase& c : cases) {

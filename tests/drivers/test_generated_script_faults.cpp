@@ -703,30 +703,32 @@ TEST(GeneratedScriptFaults, RoutinesThatChecksCallComeBeforeTheirTables) {
   }
 }
 
-// On a target whose server folds bare names to upper case, a column its
-// table's checks write bare is made bare too, in its table, keys and
-// indexes alike, so the server finds it from the check and the script reads
-// back with the names it was made from. A name the checks write in
-// delimiters, only inside a literal, or both ways keeps its delimiters, and
-// a target that keeps the case of bare names writes every name as before.
-TEST(GeneratedScriptFaults, ColumnsAChecksTextWritesBareAreMadeBareWhereTheServerFoldsNames) {
+// On a target whose server folds bare names to upper case, a bare name of
+// the script comes in as the server keeps it, in upper case, so the create
+// script makes the catalogue's names and the checks' bare names still find
+// them; a name in delimiters keeps its case. A target that keeps the case
+// of bare names writes every name as before.
+TEST(GeneratedScriptFaults, BareNamesComeInAsTheServerFoldsThemAndChecksStillFindThem) {
   struct TCase {
     const char* Target;
     std::vector<const char*> Written;
     std::vector<const char*> NotWritten;
+    std::vector<const char*> Names;
   };
-  const std::vector<const char*> folding = {"  lo INTEGER NOT NULL", "  hi INTEGER", "\"note\" INTEGER",
-                                            "\"Mixed\" INTEGER", "\"pad\" INTEGER", "\"k\" INTEGER",
-                                            "PRIMARY KEY (lo)", "(hi)", "CHECK (lo < hi"};
+  const std::vector<const char*> folding = {"\"LO\" INTEGER NOT NULL", "\"HI\" INTEGER", "\"note\" INTEGER",
+                                            "\"Mixed\" INTEGER", "\"PAD\" INTEGER", "\"K\" INTEGER",
+                                            "PRIMARY KEY (\"LO\")", "(\"HI\")", "CHECK (lo < hi"};
+  const std::vector<const char*> folded = {"LO", "HI", "note", "Mixed", "PAD", "K"};
   const TCase cases[] = {
-      {"firebird3", folding, {"\"lo\"", "\"hi\""}},
-      {"interbase2020", folding, {"\"lo\"", "\"hi\""}},
-      {"oracle11", folding, {"\"lo\"", "\"hi\""}},
-      {"db2luw11", folding, {"\"lo\"", "\"hi\""}},
+      {"firebird3", folding, {"\"lo\" INTEGER", "\"hi\" INTEGER", "\"pad\""}, folded},
+      {"interbase2020", folding, {"\"lo\" INTEGER", "\"hi\" INTEGER", "\"pad\""}, folded},
+      {"oracle11", folding, {"\"lo\" INTEGER", "\"hi\" INTEGER", "\"pad\""}, folded},
+      {"db2luw11", folding, {"\"lo\" INTEGER", "\"hi\" INTEGER", "\"pad\""}, folded},
       {"postgresql9",
        {"\"lo\" INTEGER NOT NULL", "\"hi\" INTEGER", "\"note\" INTEGER", "\"k\" INTEGER", "PRIMARY KEY (\"lo\")",
         "(\"hi\")"},
-       {"  lo INTEGER", "  hi INTEGER"}},
+       {"  lo INTEGER", "  hi INTEGER"},
+       {"lo", "hi", "note", "Mixed", "pad", "k"}},
   };
   const std::string dir = MakeTestTempDir();
   const std::string file = dir + "/t.sql";
@@ -765,7 +767,7 @@ TEST(GeneratedScriptFaults, ColumnsAChecksTextWritesBareAreMadeBareWhereTheServe
     ImportSQLFile(back, nullptr, again, nullptr, &messages);
     const TVELEntity* table = back.FindEntity("t");
     ASSERT_NE(table, nullptr) << JoinLines(messages, false);
-    for (const char* column : {"lo", "hi", "note", "Mixed", "pad", "k"}) {
+    for (const char* column : c.Names) {
       const TVELObject* found = table->Attributes.FindByName(column);
       ASSERT_NE(found, nullptr) << column << "\n" << script;
       EXPECT_EQ(dynamic_cast<const TVELAttribute*>(found)->GetName(), column);

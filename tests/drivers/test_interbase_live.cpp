@@ -408,9 +408,10 @@ TEST_F(FirebirdLive, AChecksBareNamesReachTheColumnsTheCreateRoadMakes) {
   ASSERT_TRUE(generator.GenerateCreateScript(&model, false)) << JoinLines(generator.Lines, false);
   EXPECT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
   if (!Connection.IsConnected()) Connection.Connect();
-  Connection.ExecSQL("INSERT INTO \"t\" (lo, hi) VALUES (1, 2)");
-  EXPECT_ANY_THROW(Connection.ExecSQL("INSERT INTO \"t\" (lo, hi) VALUES (2, 1)"));
-  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"t\""), 1);
+  // The script's bare t is the server's T, as the source script made it.
+  Connection.ExecSQL("INSERT INTO t (lo, hi) VALUES (1, 2)");
+  EXPECT_ANY_THROW(Connection.ExecSQL("INSERT INTO t (lo, hi) VALUES (2, 1)"));
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM T"), 1);
 }
 
 // A view and a trigger naming their tables and columns bare, read from a
@@ -441,8 +442,8 @@ TEST_F(FirebirdLive, AViewAndATriggerNamingTablesBareReachWhatTheCreateRoadMakes
   if (!Connection.IsConnected()) Connection.Connect();
   Connection.ExecSQL("INSERT INTO film (id, title, rating) VALUES (1, 'Up', 5)");
   Connection.ExecSQL("INSERT INTO film (id, title, rating) VALUES (2, 'Down', 0)");
-  // The view keeps the name its imported code gives it, in quotes.
-  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM \"film_titles\""), 1) << JoinLines(generator.Lines, false);
+  // The view's bare name is the server's FILM_TITLES, as the source made it.
+  EXPECT_EQ(FbCount("SELECT COUNT(*) FROM film_titles"), 1) << JoinLines(generator.Lines, false);
   EXPECT_EQ(FbCount("SELECT COUNT(*) FROM audit_log"), 2);
 }
 

@@ -272,6 +272,37 @@ TEST(MSAccessDriver, CatalogueRecordsImportThroughTheSynthesizedRowsets) {
   EXPECT_EQ(model->FindRelationship("Loose"), nullptr);
 }
 
+// A decimal field keeps its precision and scale in their places, also as
+// libmdb hands them over from an ACE or Jet 4 file (each in the other's byte).
+TEST(MSAccessDriver, DecimalFieldsKeepPrecisionAndScale) {
+  TFixtureTargetsScope targets;
+  struct TCase {
+    const char* Column;
+    int ReadPrecision, ReadScale;
+    const char* Length;
+    int Scale;
+  };
+  const TCase cases[] = {
+      {"Crosswise", 6, 18, "18", 6}, {"Plain", 18, 6, "18", 6}, {"Whole", 28, 0, "28", 0}, {"Fraction", 4, 4, "4", 4}};
+  TAccessCatalogue catalogue;
+  TAccessTableRecord table{"Amounts", TAccessTableKind::Table, "", {}, {}};
+  for (const TCase& c : cases)
+    table.Columns.push_back({c.Column, jtDecimal, 17, c.ReadPrecision, c.ReadScale, false, false, false, "", "", "", ""});
+  catalogue.Tables = {table};
+  auto connection = AccessConnection();
+  connection->SetSchemaSource(std::make_unique<TAccessCatalogueSource>(catalogue));
+  TLogCollector log;
+  auto model = Import(*connection, log);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Column);
+    TVELAttribute* column = FindColumn(*model, "Amounts", c.Column);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->DataType->GetPropertyValue("DataType"), "DECIMAL");
+    EXPECT_EQ(column->DataType->Length, c.Length);
+    EXPECT_EQ(column->DataType->Precision, c.Scale);
+  }
+}
+
 // ---- rowsets as a provider hands them out
 
 namespace {

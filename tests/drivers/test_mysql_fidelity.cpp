@@ -95,6 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "  PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000),\n"
                          "  PARTITION p1 VALUES LESS THAN MAXVALUE);\n"
                          "CREATE TABLE pl (c CHAR(2)) PARTITION BY LIST COLUMNS (c) (PARTITION pa VALUES IN ('a,', 'b)'));\n"},
+        TMyCatalogueCase{"routines_without_parameters",
+                         "CREATE TABLE t (id INT);\n"
+                         "CREATE PROCEDURE pr() SELECT COUNT(*) FROM t;\n"
+                         "CREATE FUNCTION fn() RETURNS INT DETERMINISTIC RETURN 1;\n"},
+        TMyCatalogueCase{"spatial_types_and_keys",
+                         "CREATE TABLE s (id INT PRIMARY KEY, p POINT NOT NULL, l LINESTRING, pg POLYGON,\n"
+                         "  mp MULTIPOINT, ml MULTILINESTRING, mpg MULTIPOLYGON, gc GEOMETRYCOLLECTION,\n"
+                         "  g GEOMETRY NOT NULL, SPATIAL KEY sp_p (p), SPATIAL INDEX (g)) ENGINE=InnoDB;\n"},
         TMyCatalogueCase{"generated_columns",
                          "CREATE TABLE g (a INT, b INT AS (a * 2) VIRTUAL, c VARCHAR(30) AS (concat('x, y', a)) PERSISTENT,\n"
                          "  d INT GENERATED ALWAYS AS (a + 1) STORED, e DATE AS (curdate() + interval a day),\n"
@@ -282,6 +290,24 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "CREATE TABLE u (id INT DEFAULT nextval(s), v BIGINT DEFAULT NEXT VALUE FOR c);\n",
        {"CREATE SEQUENCE `s` START WITH 10", "DEFAULT nextval(s)"},
        {}},
+      {"indexes and partitioning given by ALTER TABLE after the table",
+       "CREATE TABLE a (id INT NOT NULL, n VARCHAR(20), y INT NOT NULL, PRIMARY KEY (id, y));\n"
+       "ALTER TABLE a ADD INDEX ix_n (n), ADD UNIQUE KEY uk_ny (n, y), ADD KEY (y);\n"
+       "ALTER TABLE a ENGINE=InnoDB PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000),\n"
+       "  PARTITION p1 VALUES LESS THAN MAXVALUE);\n"
+       "CREATE TABLE b (id INT PRIMARY KEY, t TEXT, g GEOMETRY NOT NULL) ENGINE=InnoDB;\n"
+       "ALTER TABLE b ADD FULLTEXT INDEX ft_t (t);\n"
+       "ALTER TABLE b ADD SPATIAL INDEX sp_g (g);\n",
+       {"PARTITION BY RANGE (y) (PARTITION p0 VALUES LESS THAN (2000)"},
+       {"Index \"ix_n\" successfully imported.", "Index \"uk_ny\" successfully imported.",
+        "Index \"sp_g\" successfully imported.", "Table \"a\" takes the partitioning"}},
+      {"spatial keys and types",
+       "CREATE TABLE s (id INT PRIMARY KEY, p POINT NOT NULL, l LINESTRING, pg POLYGON, mp MULTIPOINT,\n"
+       "  ml MULTILINESTRING, mpg MULTIPOLYGON, gc GEOMETRYCOLLECTION, g GEOMETRY NOT NULL,\n"
+       "  SPATIAL KEY sp_p (p), SPATIAL INDEX (g)) ENGINE=InnoDB;\n",
+       {"`p` POINT NOT NULL", "`l` LINESTRING", "`pg` POLYGON", "`mp` MULTIPOINT", "`ml` MULTILINESTRING",
+        "`mpg` MULTIPOLYGON", "`gc` GEOMETRYCOLLECTION", "`g` GEOMETRY NOT NULL", "SPATIAL INDEX `sp_p`"},
+       {"Index \"sp_p\" successfully imported."}},
       {"unnamed foreign keys are numbered in the order they are written",
        "SET FOREIGN_KEY_CHECKS=0;\n"
        "CREATE TABLE g (id INT PRIMARY KEY);\n"

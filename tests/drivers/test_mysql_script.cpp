@@ -420,7 +420,9 @@ TEST(MySQLCatalogueTexts, RoutineCodeKeepsParametersAndBody) {
   EXPECT_EQ(MySQLRoutineCode("CREATE DEFINER=`tester`@`127.0.0.1` PROCEDURE `pr1`(IN a INT)\nSELECT a", true),
             "CREATE PROCEDURE %procname%(IN a INT)\r\nSELECT a");
   EXPECT_EQ(MySQLRoutineCode("CREATE DEFINER=`x`@`%` PROCEDURE `p()x`()\nBEGIN SELECT 1; END", true),
-            "CREATE PROCEDURE %procname%\r\nBEGIN SELECT 1; END");
+            "CREATE PROCEDURE %procname%()\r\nBEGIN SELECT 1; END");
+  EXPECT_EQ(MySQLRoutineCode("CREATE FUNCTION `now_id`() RETURNS int\nRETURN 1", false),
+            "CREATE FUNCTION %procname%()\r\nRETURNS int\nRETURN 1");
   EXPECT_EQ(MySQLRoutineCode("CREATE FUNCTION `f`(x INT) RETURNS int(11)\n    DETERMINISTIC\nRETURN x", false),
             "CREATE FUNCTION %procname%(x INT)\r\nRETURNS int(11)\n    DETERMINISTIC\nRETURN x");
 }

@@ -18,6 +18,7 @@
 #include "model/zDataType.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "targets/zQuoting.h"
 #include "utils/zFormat.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
@@ -313,4 +314,133 @@ TEST(SQLiteSchemaDump, CatalogueOfTheCreateScriptEqualsTheDumps) {
     differences += d.Object + ": " + d.Detail + "\n";
   EXPECT_EQ(differences, "") << script;
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The table constraints each table's text names and the checks it writes,
+// which no pragma reads: "constraint t.name KIND" and "check t (text) name",
+// one a line, literals and quoted names kept whole.
+std::string ConstraintsOfTableTexts(const std::string& file) {
+  TSQLiteConnection connection;
+  connection.Parameters.SetValue("databasefile", file);
+  connection.Connect();
+  std::string out;
+  std::vector<std::pair<std::string, std::string>> tables;
+  connection.OpenSQL("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  for (TDBQuery& q = *connection.Query; !q.Eof(); q.Next())
+    tables.emplace_back(q.FieldAsStringByName("name"), q.FieldAsStringByName("sql"));
+  connection.Query->Close();
+  // White space as SQLite reads it: any run is one blank.
+  const auto collapsed = [](std::string_view text) {
+    std::string result;
+    for (const char c : text)
+      if (!std::isspace(static_cast<unsigned char>(c))) result += c;
+      else if (!result.empty() && result.back() != ' ') result += ' ';
+    return std::string(TrimView(result));
+  };
+  for (const auto& [table, sql] : tables) {
+    // The words outside quotes, with each parenthesised group after CHECK.
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < sql.size();) {
+      const char c = sql[i];
+      if (c == '\'' || c == '"' || c == '`' || c == '[') {
+        const char close = c == '[' ? ']' : c;
+        std::size_t end = sql.find(close, i + 1);
+        end = end == std::string::npos ? sql.size() : end + 1;
+        words.push_back(sql.substr(i, end - i));
+        i = end;
+      } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+        std::size_t end = i;
+        while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+        words.push_back(sql.substr(i, end - i));
+        i = end;
+      } else if (c == '(' && !words.empty() && SameText(words.back(), "CHECK")) {
+        int depth = 0;
+        std::size_t end = i;
+        for (; end < sql.size(); ++end) {
+          if (sql[end] == '(') ++depth;
+          if (sql[end] == ')' && --depth == 0) break;
+        }
+        words.back() += " " + collapsed(sql.substr(i, end + 1 - i));
+        i = end + 1;
+      } else {
+        ++i;
+      }
+    }
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (SameText(words[w], "CONSTRAINT") && w + 2 < words.size())
+        out += "constraint " + table + "." + StripNameQuotes(words[w + 1]) + " " + UpperCase(words[w + 2].substr(0, words[w + 2].find(' '))) + "\n";
+      if (StartsWithText(words[w], "CHECK "))
+        out += "check " + table + " " + words[w].substr(6) +
+               (w >= 2 && SameText(words[w - 2], "CONSTRAINT") ? " named " + StripNameQuotes(words[w - 1]) : "") + "\n";
+    }
+  }
+  connection.Disconnect();
+  // The order of a table's constraints means nothing to SQLite.
+  TStringList lines = SplitLines(out);
+  std::sort(lines.begin(), lines.end());
+  return JoinLines(lines, false);
+}
+
+}  // namespace
+
+// Table constraints SQLite reads without commas between them (GeoPackage's
+// own tables write them so) each keep their own name or none, and named
+// foreign keys keep their names, by the script road and by the file's.
+TEST(SQLiteConstraints, ConstraintsKeepTheirNamesWithOrWithoutCommas) {
+  struct TCase {
+    const char* Name;
+    const char* Script;
+  };
+  const TCase cases[] = {
+      {"no_commas",
+       "CREATE TABLE p (id INTEGER PRIMARY KEY, srs INTEGER NOT NULL);\n"
+       "CREATE TABLE g (table_name TEXT NOT NULL, column_name TEXT NOT NULL, srs_id INTEGER NOT NULL,\n"
+       "  z TINYINT NOT NULL, m TINYINT NOT NULL,\n"
+       "  CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),\n"
+       "  CONSTRAINT uk_gc_table_name UNIQUE (table_name),\n"
+       "  CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) REFERENCES p (id)\n"
+       "  CHECK (z IN (0, 1, 2))\n"
+       "  CONSTRAINT ck_m CHECK (m IN (0, 1, 2)));\n"
+       "CREATE TABLE a (t TEXT NOT NULL, n INTEGER NOT NULL,\n"
+       "  CONSTRAINT fk_a_g FOREIGN KEY (t) REFERENCES g (table_name) UNIQUE (t, n) CHECK (n > 0));\n"},
+      {"named_foreign_keys",
+       "CREATE TABLE p (id INTEGER PRIMARY KEY, code TEXT UNIQUE);\n"
+       "CREATE TABLE c (id INTEGER PRIMARY KEY, p_id INTEGER, p_code TEXT,\n"
+       "  CONSTRAINT fk_c_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE CASCADE,\n"
+       "  CONSTRAINT \"fk c code\" FOREIGN KEY (p_code) REFERENCES p (code));\n"},
+  };
+  RegisterDBDrivers();
+  for (const TCase& c : cases)
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (fromFile ? " from the file" : " from the script"));
+      const std::string dir = MakeTestTempDir();
+      RunScript(dir + "/a.db", c.Script);
+      WriteBytes(dir + "/script.sql", c.Script);
+      TShippedTargetsScope scope;
+      TVELDataDictionary model;
+      model.SetTargetDBMS("sqlite3");
+      TStringList messages;
+      if (fromFile) {
+        TVELSettingsList parameters;
+        parameters.SetValue("databasefile", dir + "/a.db");
+        ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+      } else {
+        ImportSQLFile(model, nullptr, dir + "/script.sql", nullptr, &messages);
+      }
+      for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+      model.SelectAllObjects();
+      const TScripts scripts = GenerateScripts(model, "sqlite3");
+      const std::string script = Joined(scripts.Create);
+      ASSERT_EQ(scripts.CreateErrors, 0) << script;
+      RunScript(dir + "/b.db", script);
+      std::string differences;
+      for (const TObjectDifference& d :
+           CatalogueDifferences(DescribeSqliteDatabase(dir + "/a.db"), DescribeSqliteDatabase(dir + "/b.db")))
+        differences += d.Object + ": " + d.Detail + "\n";
+      EXPECT_EQ(differences, "") << script;
+      EXPECT_EQ(ConstraintsOfTableTexts(dir + "/b.db"), ConstraintsOfTableTexts(dir + "/a.db")) << script;
+      std::filesystem::remove_all(dir);
+    }
 }

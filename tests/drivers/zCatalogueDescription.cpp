@@ -570,6 +570,7 @@ TCatalogueDescription DescribeFirebirdCatalogue(TDBConnection& connection) {
     }
   for (const TRow& row : Rows(connection,
                               "SELECT TRIM(f.RDB$FIELD_NAME), " + std::string(kFbFieldType) +
+                                  " || coalesce(' collation ' || f.RDB$COLLATION_ID, '')"
                                   ", coalesce(f.RDB$NULL_FLAG, 0), f.RDB$DEFAULT_SOURCE, f.RDB$VALIDATION_SOURCE, "
                                   "f.RDB$DESCRIPTION FROM RDB$FIELDS f WHERE coalesce(f.RDB$SYSTEM_FLAG, 0) = 0"))
     if (!FbGeneratedName(row.at(0)))

@@ -197,11 +197,9 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
         domain->SetDefaultValue(WithoutDefaultWord(query->FieldAsStringByName("DefaultSource")));
         domain->SetCheckConstraint(InterBaseCheckText(query->FieldAsStringByName("CheckConstraint")));
         domain->Comment = Field(*query, "Description");
-        if (FieldInteger(*query, "DomainNullFlag") == 1)
-          Log(TVELMessageKind::Warning, domain,
-              Fmt("Domain \"%s\" is NOT NULL, which a domain of the model cannot hold; the columns of the domain "
-                  "come in NOT NULL instead.",
-                  domain->GetName()));
+        // The domain refuses NULL itself; its columns refuse it through the
+        // domain, not by a NOT NULL of their own.
+        if (FieldInteger(*query, "DomainNullFlag") == 1) domain->ExtraProps.SetValue("ep_notnull", "1");
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving domain \"%s\".", name), e);
       }
@@ -326,7 +324,7 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         attribute->Collate = Field(*query, "RDB$COLLATION_NAME");
         attribute->DataType->CharacterSet = Field(*query, "RDB$CHARACTER_SET_NAME");
         attribute->SetNotNull(FieldInteger(*query, "RDB$NULL_FLAG") == 1 ||
-                              FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1);
+                              (domain == nullptr && FieldInteger(*query, "DOMAIN_NULL_FLAG") == 1));
         if (FieldInteger(*query, "RDB$DIMENSIONS") > 0) readArray(*attribute, Field(*query, "RDB$FIELD_SOURCE"));
         // A BLOB's segment size where it is not the server's own.
         if (const int64_t segment = FieldInteger(*query, "RDB$SEGMENT_LENGTH");

@@ -958,3 +958,105 @@ std::string InterBaseCheckText(std::string_view source) {
   }
   return TrimBlanksAndBreaks(text);
 }
+
+// ---- script
+
+std::unique_ptr<TDBScript> TInterBaseConnection::CreateScript() { return std::make_unique<TInterBaseScript>(this); }
+
+std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
+  // The comments every script import strips, "#" lines too: scripts made
+  // for installers that split them themselves write those.
+  TSQLCommentSyntax syntax;
+  syntax.Rem = TSQLRemComments::Capitals;
+  TSQLCommentScanner scanner(text, SQLLiteralKinds(TSQLLiteralKind{'\'', '\'', '\''}), syntax);
+  // Where the code stands: a statement that may make a routine has been
+  // opened (CREATE, RECREATE, ALTER), its kind named (a header runs to the
+  // AS), or its body is being read (to the END that closes its first BEGIN).
+  enum class TState { Idle, Opened, Execute, Header, Body } state = TState::Idle;
+  int parens = 0, blocks = 0;
+  bool begun = false;
+  const auto word = [&](std::string_view w) {
+    const auto is = [&](std::string_view k) { return SameText(w, k); };
+    if (state != TState::Body && (is("CREATE") || is("RECREATE") || is("ALTER"))) {
+      state = TState::Opened;
+      return;
+    }
+    switch (state) {
+      case TState::Idle: state = is("EXECUTE") ? TState::Execute : TState::Idle; break;
+      case TState::Execute:
+        state = is("BLOCK") ? TState::Header : TState::Idle;
+        parens = 0;
+        break;
+      case TState::Opened:
+        if (is("PROCEDURE") || is("FUNCTION") || is("TRIGGER")) {
+          state = TState::Header;
+          parens = 0;
+        } else if (!is("OR") && !is("ALTER")) {
+          state = TState::Idle;
+        }
+        break;
+      case TState::Header:
+        if (is("AS") && parens == 0) {
+          state = TState::Body;
+          blocks = 0;
+          begun = false;
+        }
+        break;
+      case TState::Body:
+        if (is("BEGIN") || is("CASE")) {
+          ++blocks;
+          begun = begun || is("BEGIN");
+        } else if (is("END") && --blocks <= 0 && begun) {
+          state = TState::Idle;
+        }
+        break;
+    }
+  };
+  std::string out;
+  out.reserve(text.size());
+  TSQLSpan span;
+  while (scanner.Next(span)) {
+    const std::string_view piece = text.substr(span.Begin, span.Length);
+    switch (span.Kind) {
+      case TSQLSpanKind::Code:
+        for (std::size_t i = 0; i < piece.size();) {
+          const char c = piece[i];
+          const bool letter = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+          if (!letter) {
+            if (c == '(') ++parens;
+            if (c == ')') --parens;
+            ++i;
+            continue;
+          }
+          std::size_t end = i;
+          while (end < piece.size() && (std::isalnum(static_cast<unsigned char>(piece[end])) || piece[end] == '_' ||
+                                        piece[end] == '$'))
+            ++end;
+          word(piece.substr(i, end - i));
+          i = end;
+        }
+        out += piece;
+        break;
+      case TSQLSpanKind::Literal:
+      case TSQLSpanKind::LineBreak: out += piece; break;
+      case TSQLSpanKind::LineComment:
+        if (state == TState::Body) out += piece;
+        break;
+      case TSQLSpanKind::BlockComment:
+        if (state == TState::Body) {
+          out += piece;
+          break;
+        }
+        // The block goes, its lines stay.
+        for (char c : piece)
+          if (c == '\r' || c == '\n') out += c;
+        break;
+    }
+  }
+  const bool sourceEndsInLine = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  const bool outEndsInLine = !out.empty() && out.back() != '\r' && out.back() != '\n';
+  if (sourceEndsInLine && !outEndsInLine) out += "\r\n";
+  return out;
+}
+
+void TInterBaseScript::PreprocessScript() { TakeWorkText(StripFirebirdCommentsOutsideBodies(WorkTextAsText())); }

@@ -123,6 +123,19 @@ private:
   bool CommittedAround(const std::function<bool()>& drop);
 };
 
+// A routine's or trigger's body keeps its comments, as the server keeps
+// them in the source it records; elsewhere comments go, as in every script.
+class TInterBaseScript : public TDBScript {
+public:
+  explicit TInterBaseScript(TDBConnection* connection) : TDBScript(connection) {}
+  void PreprocessScript() override;
+};
+
+// The text with its comments stripped but those inside the body (after the
+// AS) of a procedure, function, trigger or EXECUTE BLOCK; CR LF text in,
+// CR LF text out.
+std::string StripFirebirdCommentsOutsideBodies(std::string_view text);
+
 class TInterBaseConnection : public TDBConnection {
 public:
   TInterBaseConnection();
@@ -140,6 +153,7 @@ public:
   void Rollback() override;
   std::unique_ptr<TDBQuery> CreateQuery() override;
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
+  std::unique_ptr<TDBScript> CreateScript() override;
   std::string GetConnectionDescription() override;
   // A text holding SET TERM lines runs as the statements isql would see.
   void ExecSQL(std::string_view statement) override;

@@ -82,6 +82,11 @@ void AddColumnRows(TAccessRowset& rowset, const TAccessCatalogue& catalogue, con
     else if (IsLongColumn(column.JetType))
       maxLength = static_cast<int64_t>(0);
     const bool numeric = column.JetType == jtDecimal;
+    // libmdb 1.0 reads an ACE or Jet 4 decimal's precision and scale from
+    // each other's byte. Jet refuses a scale above the precision, so such a
+    // pair is one read crosswise: NUMERIC(18,6) arrives as 6 and 18.
+    const int precision = std::max(column.Precision, column.Scale);
+    const int scale = std::min(column.Precision, column.Scale);
     int64_t flags = IsLongColumn(column.JetType) ? kFlagLong : 0;
     if (!IsVariableColumn(column.JetType)) flags |= kFlagFixedLength;
     if (!column.Required) flags |= kFlagNullable | kFlagMayBeNull;
@@ -95,8 +100,8 @@ void AddColumnRows(TAccessRowset& rowset, const TAccessCatalogue& catalogue, con
         Flag(!column.Required),
         TDBValue(static_cast<int64_t>(code)),
         maxLength,
-        numeric ? TDBValue(static_cast<int64_t>(column.Precision)) : TDBValue(),
-        numeric ? TDBValue(static_cast<int64_t>(column.Scale)) : TDBValue(),
+        numeric ? TDBValue(static_cast<int64_t>(precision)) : TDBValue(),
+        numeric ? TDBValue(static_cast<int64_t>(scale)) : TDBValue(),
         column.Description.empty() ? TDBValue() : TDBValue(column.Description),
         column.Expression.empty() ? TDBValue() : TDBValue(column.Expression),
     });

@@ -372,8 +372,8 @@ void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
           index->SetNameTemplate(keyName);
           if (FieldText(*query, 1) == "0")
             index->IndexType = "UNIQUE";
-          else if (FieldText(*query, 10) == "FULLTEXT")
-            index->IndexType = "FULLTEXT";
+          else if (FieldText(*query, 10) == "FULLTEXT" || FieldText(*query, 10) == "SPATIAL")
+            index->IndexType = FieldText(*query, 10);
           // No collation (a FULLTEXT or HASH index) reads as descending.
           index->IndexSortOption = FieldIsNull(*query, 5) ? "DESC" : "";
         } catch (const std::exception& e) {
@@ -391,7 +391,10 @@ void TMySQLConnection::ReadIndexes(TVELEntity* entity) {
       // A column's own order ("D") and the length of a prefix key part
       // (Sub_part) are the column's: "(32) DESC" writes `c` (32) DESC.
       if (TVELAttribute* column = FindColumn(entity, FieldText(*query, 4))) {
-        std::string option = FieldIsNull(*query, 7) ? std::string() : "(" + FieldText(*query, 7) + ")";
+        // A SPATIAL index reports the geometry's storage size as Sub_part;
+        // the server takes no prefix there.
+        const bool prefix = !FieldIsNull(*query, 7) && FieldText(*query, 10) != "SPATIAL";
+        std::string option = prefix ? "(" + FieldText(*query, 7) + ")" : std::string();
         if (FieldText(*query, 5) == "D") option += option.empty() ? "DESC" : " DESC";
         index->AddColumn(column, {})->SortOption = option;
       }
@@ -772,7 +775,7 @@ std::string MySQLRoutineCode(std::string_view created, bool isProcedure) {
   }
   std::string head = isProcedure ? "CREATE PROCEDURE %procname%" : "CREATE FUNCTION %procname%";
   if (close == std::string::npos) return head + kCRLF + TrimBlanksAndBreaks(rest);
-  const std::string parameters = rest.substr(0, close + 1);
-  head += parameters == "()" ? std::string() : parameters;
+  // An empty list stays: the server's grammar wants the brackets.
+  head += rest.substr(0, close + 1);
   return head + kCRLF + TrimBlanksAndBreaks(std::string_view(rest).substr(close + 1));
 }

@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
 #include "dbaccess/zDBScript.h"
 #include "dbaccess/zSQLParser.h"
+#include "dbaccess/zSQLParserTokens.h"
 #include "dbaccess/zVirtualTableScript.h"
 #include "drivers/sqlite/zSQLiteDriver.h"
 #include "model/zAttribute.h"
@@ -46,11 +48,34 @@ std::pair<std::string, std::string> FirstParenthesised(std::string_view text) {
 }
 
 
+// Whether the word at i ends a foreign key clause that runs before it: the
+// start of another constraint, or of a column constraint after an inline
+// REFERENCES (NOT NULL, DEFAULT, COLLATE, ...). SQLite reads table
+// constraints without commas between them. SET NULL and SET DEFAULT are the
+// clause's own actions.
+bool EndsForeignKeyClause(const TStringList& tokens, int i) {
+  static constexpr std::string_view kWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE",   "CHECK", "FOREIGN",
+                                                "DEFAULT",    "COLLATE", "GENERATED", "AS",   "NULL"};
+  const std::string& t = tokens[static_cast<std::size_t>(i)];
+  int before = i - 1;
+  while (before >= 0 && IsBlankToken(tokens[static_cast<std::size_t>(before)])) --before;
+  const bool afterSet = before >= 0 && SameText(tokens[static_cast<std::size_t>(before)], "SET");
+  if (SameText(t, "NOT")) return TokenIs(tokens, NextNonBlankAfter(i, tokens), "NULL");
+  for (std::string_view word : kWords)
+    if (SameText(t, word)) return !afterSet;
+  return false;
+}
+
 // Blanks the foreign key clauses of a CREATE TABLE token list: an inline
-// REFERENCES (with a CONSTRAINT name just before it) to the end of its
-// column, a table-level FOREIGN KEY element whole. The end is the next ","
-// or ")" outside the clause's own parentheses, so the columns after it stay.
-void BlankForeignKeyClauses(TStringList& tokens) {
+// REFERENCES (with a CONSTRAINT name just before it) to the end of the
+// clause, a table-level FOREIGN KEY element whole. The end is the next ","
+// or ")" outside the clause's own parentheses, or the next constraint, so
+// the columns and constraints after it stay. Returns the names the clauses
+// were given, with their child columns folded ("a,b"), in written order;
+// expand reads a name or column out of its token.
+std::vector<std::pair<std::string, std::string>> BlankForeignKeyClauses(
+    TStringList& tokens, const std::function<std::string(const std::string&)>& expand) {
+  std::vector<std::pair<std::string, std::string>> names;
   const int count = static_cast<int>(tokens.size());
   for (int at = FindToken("REFERENCES", 1, tokens); at >= 0; at = FindToken("REFERENCES", at + 1, tokens)) {
     int start = 0;
@@ -66,26 +91,54 @@ void BlankForeignKeyClauses(TStringList& tokens) {
     for (int i = at + 1, depth = 0; i < count; ++i) {
       const std::string& t = tokens[i];
       if (t == "(") ++depth;
-      if ((t == ")" && depth-- == 0) || (t == "," && depth == 0)) {
+      if ((t == ")" && depth-- == 0) || (t == "," && depth == 0) || (depth == 0 && EndsForeignKeyClause(tokens, i))) {
         end = i;
         break;
       }
     }
+    // The clause's own start: its CONSTRAINT, its FOREIGN, or the REFERENCES
+    // of a column; a table-level clause may follow other constraints.
     int from = at;
-    const int first = NextNonBlankAfter(start - 1, tokens);
-    if (first >= 0 && (SameText(tokens[first], "FOREIGN") || SameText(tokens[first], "CONSTRAINT"))) {
-      from = start;
-    } else {
-      auto previousWord = [&tokens](int i) {
-        for (--i; i >= 0 && (tokens[i].empty() || tokens[i] == " ");) --i;
-        return i;
-      };
-      const int name = previousWord(at);
-      const int before = name > start ? previousWord(name) : -1;
-      if (before >= start && SameText(tokens[before], "CONSTRAINT")) from = before;
+    int name = -1;
+    std::string columns;
+    int foreign = -1;
+    for (int i = at - 1, depth = 0; i >= start; --i) {
+      if (tokens[i] == ")") ++depth;
+      if (tokens[i] == "(") --depth;
+      if (depth == 0 && SameText(tokens[i], "FOREIGN")) {
+        foreign = i;
+        break;
+      }
     }
+    auto previousWord = [&tokens](int i) {
+      for (--i; i >= 0 && IsBlankToken(tokens[i]);) --i;
+      return i;
+    };
+    if (foreign >= 0) {
+      from = foreign;
+      const int open = FindToken("(", foreign, tokens);
+      for (int i = open + 1; open >= 0 && i < at && tokens[i] != ")"; ++i)
+        if (!IsBlankToken(tokens[i]) && tokens[i] != ",")
+          columns += (columns.empty() ? "" : ",") + FoldedText(UnquoteIdentifier(expand(tokens[i])));
+      const int named = previousWord(foreign);
+      if (named > start && SameText(tokens[previousWord(named)], "CONSTRAINT")) {
+        name = named;
+        from = previousWord(named);
+      }
+    } else {
+      const int named = previousWord(at);
+      const int before = named > start ? previousWord(named) : -1;
+      if (before >= start && SameText(tokens[before], "CONSTRAINT")) {
+        from = before;
+        name = named;
+      }
+      const int column = NextNonBlankAfter(start - 1, tokens);
+      if (column >= 0) columns = FoldedText(UnquoteIdentifier(expand(tokens[column])));
+    }
+    if (name >= 0) names.emplace_back(columns, UnquoteIdentifier(expand(tokens[name])));
     for (int i = from; i < end; ++i) tokens[i].clear();
   }
+  return names;
 }
 
 // "CREATE VIRTUAL TABLE r USING rtree(...)": the module clause from USING on,
@@ -207,8 +260,13 @@ void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::s
   TStringList tokens;
   SplitTokens(statement, tokens);
   TrimBlankLines(tokens);
-  BlankForeignKeyClauses(tokens);
+  const auto names = BlankForeignKeyClauses(
+      tokens, [&parser](const std::string& token) { return ExpandLiteralRefs(token, parser.StringsTable); });
+  const int before = model->Count();
   parser.ParseCreateTable(tokens);
+  for (int i = before; i < model->Count(); ++i)
+    if (const auto* entity = dynamic_cast<const TVELEntity*>(model->GetObject(i)))
+      foreignKeyNames_[FoldedText(entity->GetName())] = names;
 }
 
 void TSQLiteConnection::RevEngTables(TVELDataDictionary* model) {
@@ -382,7 +440,17 @@ void TSQLiteConnection::RevEngTableForeignKeys(TVELDataDictionary* model, TVELEn
       }
       // A key whose columns do not all resolve would join the wrong columns.
       if (pairs.empty() || pairs.size() != key.Pairs.size()) continue;
-      auto* relationship = AddImportedRelationship(model, *parent, *entity, "");
+      // Its name, by its child columns, as the table's text gives it.
+      std::string columns, name;
+      for (const auto& [seq, row] : key.Pairs) columns += (columns.empty() ? "" : ",") + FoldedText(row.From);
+      if (auto named = foreignKeyNames_.find(FoldedText(entity->GetName())); named != foreignKeyNames_.end())
+        for (auto it = named->second.begin(); it != named->second.end(); ++it)
+          if (it->first == columns) {
+            name = it->second;
+            named->second.erase(it);
+            break;
+          }
+      auto* relationship = AddImportedRelationship(model, *parent, *entity, name);
       // SQLite keeps "REFERENCES p" as written: "to" is empty in every row.
       if (std::all_of(key.Pairs.begin(), key.Pairs.end(), [](const auto& pair) { return pair.second.To.empty(); }))
         relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");

@@ -3,6 +3,7 @@
 // One open handle per connection; the queries the connection makes share it
 // and read each result whole, so no statement stays open between calls.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,7 +136,8 @@ public:
   std::string GetIndexColumnsText(std::string_view indexName, std::string_view tableName,
                                   std::string* after = nullptr);
   // Adds the table of a stored CREATE TABLE text to the model. Foreign key
-  // clauses are left out: they come from PRAGMA foreign_key_list.
+  // clauses are left out: they come from PRAGMA foreign_key_list, which
+  // names none; the names the text gives them are kept for that read.
   void ParseCreateTableScript(TVELDataDictionary* model, std::string_view text);
   // Checks the parsed columns against what SQLite made of them (PRAGMA
   // table_xinfo): a declared type that comes in otherwise gets a Warning, one
@@ -171,4 +173,7 @@ public:
 
 private:
   TSQLiteComponent& OwnComponent() const { return static_cast<TSQLiteComponent&>(*Component); }
+  // By folded table name: each named foreign key's folded child columns
+  // ("a,b") and name, in the order the table's text writes them.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> foreignKeyNames_;
 };
