@@ -26,7 +26,10 @@ namespace {
 // Tokens from..to (both included) joined as written, line breaks dropped.
 std::string JoinTokenRange(TTokenView tokens, int from, int to) {
   std::string text;
-  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
+  // An empty token is a line break: CASE ... 'x'::text<break>END must not
+  // become 'x'::textEND.
+  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i)
+    text += tokens[i].empty() ? std::string_view("\r\n") : std::string_view(tokens[i]);
   return text;
 }
 
@@ -983,8 +986,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     const int first = NextNonBlankAfter(-1, clause);
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
-    if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
-      return false;
+    if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
+    if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
@@ -994,7 +997,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     return false;
   };
   const bool any = std::any_of(clauses.begin(), clauses.end(), modelled);
-  if (!any) {
+  // A clean-up before the script makes the table drops from nothing.
+  const bool onlyDrops = std::all_of(clauses.begin(), clauses.end(), [](TTokenView clause) {
+    return TokenIs(clause, NextNonBlankAfter(-1, clause), "DROP");
+  });
+  if (!any || (onlyDrops && FindTable(name) == nullptr)) {
     const int first = NextNonBlankAfter(tableAt, tokens);
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("skipped: ALTER TABLE \"%s\" %s (not modelled).", name, UpperCase(TokenAt(tokens, first))),
@@ -1043,6 +1050,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
                          clause.end());
         ParseDataType(0, attribute, type, nullptr);
       }
+      continue;
+    }
+    if (TokenIs(clause, first, "DROP")) {
+      DropFromTable(*entity, clause);
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {

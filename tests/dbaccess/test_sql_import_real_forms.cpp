@@ -348,8 +348,12 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
     if (line.starts_with("skipped: ")) skipped.push_back(line);
   }
   EXPECT_EQ(errors, TStringList{}) << Listed(run.Messages);
+  // A drop applies to the model; one of a constraint the model lacks is named.
+  EXPECT_NE(std::find(run.Messages.begin(), run.Messages.end(),
+                      "not applied: ALTER TABLE \"t\" DROP nosuch: the model holds no such constraint."),
+            run.Messages.end())
+      << Listed(run.Messages);
   EXPECT_EQ(skipped, (TStringList{"skipped: ALTER TABLE \"t\" OWNER (not modelled).",
-                                  "skipped: ALTER TABLE \"t\" DROP (not modelled).",
                                   "skipped: 1 COMMENT ON EXTENSION statement (not modelled).",
                                   "skipped: 1 CREATE EVENT statement (not modelled).",
                                   "skipped: 1 CREATE EXTENSION statement (not modelled).",

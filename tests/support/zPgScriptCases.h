@@ -296,6 +296,80 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"The comment of schema \"public\" is kept as routine \"public_comment\", whose code sets it."},
        {"CREATE SCHEMA IF NOT EXISTS \"public\""},
        {}},
+      // Views, domains, routines and triggers name the objects of every
+      // schema on the path bare, and the server resolves them when it makes
+      // them: each is made under the path it was read under.
+      {"bodies read under a search path of several schemas",
+       "CREATE SCHEMA app;\nCREATE SCHEMA lib;\nSET search_path TO app, lib;\n"
+       "CREATE FUNCTION lib.positive(n integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT n > 0 $$;\n"
+       "CREATE DOMAIN app.qty AS integer CHECK (positive(VALUE));\n"
+       "CREATE TABLE lib.items (id integer, n app.qty);\nCREATE TABLE app.log (id integer);\n"
+       "CREATE FUNCTION app.note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO log VALUES (NEW.id); "
+       "RETURN NEW; END $$;\n"
+       "CREATE VIEW app.big AS SELECT id FROM items WHERE positive(id);\n"
+       "CREATE TRIGGER items_note AFTER INSERT ON lib.items FOR EACH ROW EXECUTE FUNCTION note();\n"
+       "RESET search_path;\nCREATE VIEW plain AS SELECT 1 AS one;\n",
+       {"SET search_path TO app, lib;\r\n\r\nCREATE VIEW", "SET search_path TO app, lib;\r\n\r\nCREATE TRIGGER",
+        "SET search_path TO app, lib;\r\n\r\nCREATE DOMAIN", "RESET search_path;"},
+       {},
+       {"lib;\r\n\r\nCREATE VIEW \"plain\""},
+       {}},
+      {"the script's own drops apply in order",
+       "CREATE TABLE t (a int, b int, c int, CONSTRAINT t_c CHECK (c > 0));\nCREATE INDEX t_b ON t (b);\n"
+       "ALTER TABLE t DROP COLUMN b;\nALTER TABLE ONLY t DROP CONSTRAINT t_c;\n"
+       "CREATE TABLE gone (x int);\nCREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;\n"
+       "CREATE VIEW v AS SELECT a FROM t;\nCREATE SEQUENCE s;\nCREATE DOMAIN d AS int;\n"
+       "CREATE INDEX t_a ON t (a);\nCREATE INDEX t_ac ON t (a, c);\n"
+       "DROP FUNCTION f();\nDROP VIEW IF EXISTS v;\nDROP TABLE gone;\nDROP SEQUENCE public.s;\nDROP DOMAIN d;\n"
+       "DROP INDEX t_ac;\nDROP TABLE IF EXISTS never_made;\n"
+       "CREATE TABLE p (id int PRIMARY KEY);\nCREATE TABLE c (id int PRIMARY KEY, p_id int CONSTRAINT c_p REFERENCES p);\n"
+       "ALTER TABLE c DROP CONSTRAINT c_p;\nCREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$ SELECT 'again' $$;\n",
+       {"\"p_id\" INTEGER", "CREATE INDEX \"t_a\"", "SELECT 'again'"},
+       {"Column \"t.b\" dropped, as the script's ALTER TABLE does.",
+        "Procedure \"f\" dropped, as the script's DROP statement does."},
+       {"\"b\"", "t_c", "gone", "SELECT 1", "CREATE VIEW", "CREATE SEQUENCE", "CREATE DOMAIN", "c_p", "t_ac"},
+       {}},
+      {"tables whose names differ only by case keep their own keys and indexes",
+       "CREATE TABLE \"Item\" (id int, n text);\nCREATE TABLE item (code text, m int);\n"
+       "ALTER TABLE ONLY \"Item\" ADD CONSTRAINT \"Item_pkey\" PRIMARY KEY (id);\n"
+       "ALTER TABLE ONLY item ADD CONSTRAINT item_pkey PRIMARY KEY (code);\n"
+       "CREATE INDEX item_n ON \"Item\" (n);\nCREATE INDEX item_m ON item (m);\n",
+       {"CREATE INDEX \"item_n\" ON \"Item\" (\"n\")", "CREATE INDEX \"item_m\" ON \"item\" (\"m\")"},
+       {},
+       {},
+       {}},
+      {"serial sequences stay owned by their columns",
+       "CREATE TABLE t (id integer NOT NULL, n text);\n"
+       "CREATE SEQUENCE t_id_seq AS integer START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE CACHE 1;\n"
+       "ALTER SEQUENCE t_id_seq OWNED BY t.id;\n"
+       "ALTER TABLE ONLY t ALTER COLUMN id SET DEFAULT nextval('t_id_seq'::regclass);\n"
+       "CREATE TABLE u (id serial PRIMARY KEY, other bigint);\n"
+       "CREATE SEQUENCE loose;\nALTER SEQUENCE loose OWNED BY u.other;\n",
+       {"OWNED BY"},
+       {},
+       {},
+       {}},
+      {"generated columns of several lines and arrays of types of several words",
+       "CREATE TABLE t (a text, b text GENERATED ALWAYS AS (\nCASE\n    WHEN (a IS NULL) THEN 'none'::text\n"
+       "    ELSE a\nEND) STORED, c character varying[], d character varying(5)[], e bit(4), f bit varying[]);\n"
+       "CREATE DOMAIN flags AS bit(8);\n",
+       {"ELSE a", "\"c\" VARCHAR[]", "\"e\" BIT(4)"},
+       {},
+       {"::textEND", "::textELSE", "CHARvarying", "\"e\" \"bit"},
+       {}},
+      {"quoted names keep their leading and trailing blanks",
+       "CREATE TABLE \" padded \" (\" c\" int, \"d \" text);\nCREATE VIEW \"v \" AS SELECT 1 AS one;\n",
+       {"CREATE TABLE \" padded \"", "\" c\" INTEGER", "\"d \" TEXT"},
+       {},
+       {},
+       {}},
+      {"a built-in type is no domain of the same name",
+       "CREATE SCHEMA extra;\nCREATE DOMAIN extra.date AS text;\nCREATE DOMAIN extra.\"Amount\" AS numeric(10,2);\n"
+       "CREATE TABLE t (d date, e extra.date, f extra.\"Amount\");\n",
+       {"\"d\" DATE", "\"e\" \"extra\".\"date\""},
+       {},
+       {},
+       {}},
   };
   return cases;
 }
