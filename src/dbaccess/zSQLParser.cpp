@@ -513,6 +513,7 @@ std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileNa
 void TVELSQLParser::ParseScript() {
   ParseScriptText(LoadSource());
   LinkSequences();
+  KeepSequenceOwners();
   try {
     RetryDeferredForeignKeys();
   } catch (const std::exception&) {
@@ -705,6 +706,9 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   const std::string second = word();
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
   if (first == "DROP" && ApplyDrop(text)) return true;
+  if (first == "ALTER" && second == "INDEX" && FindTextFrom("ATTACH PARTITION", text, 1) != 0 &&
+      AttachIndexPartition(text))
+    return true;
   if (first == "SET" && second == "GENERATOR") {
     ReadGeneratorValue(std::string_view(text).substr(at));
     return true;

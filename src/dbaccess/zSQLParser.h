@@ -224,6 +224,17 @@ private:
   // ALTER SEQUENCE s OWNED BY t.c: the server drops the sequence with its
   // column. Kept as a statement of the table's, run after the table is made.
   bool KeepSequenceOwner(const std::string& text);
+  // After LinkSequences: a sequence that numbers its owner column is marked
+  // (ep_ownedby); any other ownership is kept as a statement of the table's.
+  void KeepSequenceOwners();
+  struct TSequenceOwner {
+    int32_t Sequence, Table, Column;
+  };
+  std::vector<TSequenceOwner> sequenceOwners_;
+  // ALTER INDEX parent ATTACH PARTITION child: the partition's index or key
+  // is the server's copy of its parent's, made with the partition; written
+  // again it would collide. It goes from the partition.
+  bool AttachIndexPartition(const std::string& text);
   // A piece of a MySQL script that is the client's "source file" command
   // (or "\\. file"), one a line: each file is read in its place. False for
   // any other piece.

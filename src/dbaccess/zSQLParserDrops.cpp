@@ -291,18 +291,88 @@ bool TVELSQLParser::KeepSequenceOwner(const std::string& text) {
   if (dot != std::string::npos) SplitObjectName(owner.substr(dot + 1), columnSchema, columnName);
   auto* column = table == nullptr ? nullptr : dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(columnName));
   if (sequence == nullptr || column == nullptr) return false;
-  const TVELDatabaseSettings& settings = *Model->DatabaseSettings;
-  const std::string sequenceWritten =
-      (sequence->Schema.empty() ? std::string() : settings.QuoteDDLName(sequence->Schema) + ".") +
-      settings.QuoteDDLName(sequence->GetName());
-  const std::string statement =
-      "ALTER SEQUENCE " + sequenceWritten + " OWNED BY %tablename%." + settings.QuoteDDLName(column->GetName()) + ";";
-  if (table->EndTableScript.find(statement) == std::string::npos)
-    table->EndTableScript += (table->EndTableScript.empty() ? "" : "\r\n") + statement;
-  AddMessage(nullptr, TVELMessageKind::Info,
-             Fmt("Sequence \"%s\" is owned by column \"%s.%s\"; the table's script says so.", sequence->GetName(),
-                 table->GetName(), column->GetName()),
-             nullptr);
+  // Whether the column numbers itself by the sequence is known once the
+  // script has given it its default (pg_dump does so later).
+  sequenceOwners_.push_back({sequence->ID, table->ID, column->ID});
   ++objectsAdded_;
   return true;
+}
+
+void TVELSQLParser::KeepSequenceOwners() {
+  for (const TSequenceOwner& owner : sequenceOwners_) {
+    auto* sequence = dynamic_cast<TVELSequence*>(Model->FindByID(owner.Sequence));
+    auto* table = dynamic_cast<TVELEntity*>(Model->FindByID(owner.Table));
+    TVELAttribute* column = nullptr;
+    if (table != nullptr)
+      for (TVELAttribute* candidate : table->Attributes)
+        if (candidate->ID == owner.Column) column = candidate;
+    if (sequence == nullptr || column == nullptr) continue;
+    if (column->SequenceID == sequence->ID) {
+      // The create road writes the ownership after the table that numbers
+      // itself by the sequence.
+      sequence->ExtraProps.SetValue("ep_ownedby", "1");
+    } else {
+      const TVELDatabaseSettings& settings = *Model->DatabaseSettings;
+      const std::string statement =
+          "ALTER SEQUENCE " +
+          (sequence->Schema.empty() ? std::string() : settings.QuoteDDLName(sequence->Schema) + ".") +
+          settings.QuoteDDLName(sequence->GetName()) + " OWNED BY %tablename%." +
+          settings.QuoteDDLName(column->GetName()) + ";";
+      if (table->EndTableScript.find(statement) == std::string::npos)
+        table->EndTableScript += (table->EndTableScript.empty() ? "" : "\r\n") + statement;
+    }
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("Sequence \"%s\" is owned by column \"%s.%s\".", sequence->GetName(), table->GetName(),
+                   column->GetName()),
+               nullptr);
+  }
+  sequenceOwners_.clear();
+}
+
+bool TVELSQLParser::AttachIndexPartition(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  std::erase_if(tokens, [](const std::string& token) { return IsBlankToken(token); });
+  std::size_t at = 2;
+  if (at + 1 < tokens.size() && SameText(tokens[at], "IF")) at += 2;
+  if (at + 3 >= tokens.size() || !SameText(tokens[at + 1], "ATTACH") || !SameText(tokens[at + 2], "PARTITION"))
+    return false;
+  std::string parentSchema, parentName, schema, name;
+  SplitObjectName(tokens[at], parentSchema, parentName);
+  SplitObjectName(tokens[at + 3], schema, name);
+  const std::string& defaultSchema = Model->DatabaseSettings->defaultschema;
+  auto inSchema = [&](const TVELEntity& table) {
+    return schema.empty() || SameName(*Model, table.Schema, schema) ||
+           (table.Schema.empty() && SameText(schema, defaultSchema));
+  };
+  auto copied = [&](std::string_view what, const TVELEntity& table) {
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s \"%s\" of partition \"%s\" is the server's copy of \"%s\", made with the partition.",
+                   std::string(what), name, table.GetName(), parentName),
+               nullptr);
+    ++objectsAdded_;
+    return true;
+  };
+  for (TVELNamedObject* object : *Model) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ExtraProps.GetValue("ep_partitionof").empty() || !inSchema(*table)) continue;
+    for (int i = 0; i < table->Indexes.Count(); ++i)
+      if (SameName(*Model, table->GetIndex(i)->GetName(), name)) {
+        table->Indexes.DeleteObject(table->GetIndex(i));
+        return copied("Index", *table);
+      }
+    if (table->PKConstraint != nullptr && SameName(*Model, table->PKConstraint->GetName(), name)) {
+      std::vector<TVELAttribute*> key;
+      table->GetPKAttributes(key);
+      for (TVELAttribute* column : key) table->RemoveFromPrimaryKey(*column);
+      table->PKConstraint->SetName("");
+      return copied("Primary key", *table);
+    }
+    for (int i = 0; i < table->TableConstraints.Count(); ++i)
+      if (SameName(*Model, table->GetTableConstraint(i)->GetName(), name)) {
+        table->TableConstraints.DeleteObject(table->GetTableConstraint(i));
+        return copied("Constraint", *table);
+      }
+  }
+  return false;
 }

@@ -370,6 +370,71 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {},
        {},
        {}},
+      // pg_dump writes a partitioned table's keys and indexes for the parent
+      // and again for every partition, then attaches the partitions' ones
+      // to the parent's: the server makes those copies with the partition.
+      {"partitions of a dump keep their parent's keys and indexes once",
+       "CREATE TABLE public.p (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ")\n"
+       "PARTITION BY RANGE (d);\n"
+       "CREATE TABLE public.p_2024 (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ");\n"
+       "CREATE TABLE public.p_rest (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ");\n"
+       "CREATE TABLE public.ref (\n"
+       "    id integer NOT NULL,\n"
+       "    pid integer,\n"
+       "    pd date\n"
+       ");\n"
+       "ALTER TABLE ONLY public.p ATTACH PARTITION public.p_2024 FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n"
+       "ALTER TABLE ONLY public.p ATTACH PARTITION public.p_rest DEFAULT;\n"
+       "ALTER TABLE ONLY public.p\n"
+       "    ADD CONSTRAINT p_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.p\n"
+       "    ADD CONSTRAINT p_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_2024\n"
+       "    ADD CONSTRAINT p_2024_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_2024\n"
+       "    ADD CONSTRAINT p_2024_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.p_rest\n"
+       "    ADD CONSTRAINT p_rest_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_rest\n"
+       "    ADD CONSTRAINT p_rest_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.ref\n"
+       "    ADD CONSTRAINT ref_pkey PRIMARY KEY (id);\n"
+       "CREATE INDEX p_code_idx ON ONLY public.p USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_uix ON ONLY public.p USING btree (id, d, code);\n"
+       "CREATE INDEX p_2024_code_idx ON public.p_2024 USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_2024_id_d_code_idx ON public.p_2024 USING btree (id, d, code);\n"
+       "CREATE INDEX p_rest_code_idx ON public.p_rest USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_rest_id_d_code_idx ON public.p_rest USING btree (id, d, code);\n"
+       "ALTER INDEX public.p_code_d_key ATTACH PARTITION public.p_2024_code_d_key;\n"
+       "ALTER INDEX public.p_code_idx ATTACH PARTITION public.p_2024_code_idx;\n"
+       "ALTER INDEX public.p_uix ATTACH PARTITION public.p_2024_id_d_code_idx;\n"
+       "ALTER INDEX public.p_pkey ATTACH PARTITION public.p_2024_pkey;\n"
+       "ALTER INDEX public.p_code_d_key ATTACH PARTITION public.p_rest_code_d_key;\n"
+       "ALTER INDEX public.p_code_idx ATTACH PARTITION public.p_rest_code_idx;\n"
+       "ALTER INDEX public.p_uix ATTACH PARTITION public.p_rest_id_d_code_idx;\n"
+       "ALTER INDEX public.p_pkey ATTACH PARTITION public.p_rest_pkey;\n"
+       "ALTER TABLE public.ref\n"
+       "    ADD CONSTRAINT ref_p_fkey FOREIGN KEY (pid, pd) REFERENCES public.p(id, d);\n",
+       {"CONSTRAINT \"p_pkey\" PRIMARY KEY (\"id\", \"d\")", "CREATE UNIQUE INDEX \"p_uix\"",
+        "ADD CONSTRAINT \"p_code_d_key\" UNIQUE"},
+       {"Index \"p_2024_id_d_code_idx\" of partition \"p_2024\" is the server's copy of \"p_uix\", made with the "
+        "partition.",
+        "Primary key \"p_rest_pkey\" of partition \"p_rest\" is the server's copy of \"p_pkey\", made with the "
+        "partition."},
+       {"CREATE INDEX \"p_2024", "CREATE UNIQUE INDEX \"p_rest", "p_2024_code_d_key", "p_rest_pkey"},
+       {}},
   };
   return cases;
 }

@@ -607,6 +607,20 @@ bool TPostgreSQLRestructure::CreateProcedure(TVELProcedure& procedure) {
   return UnderSearchPath(path, procedure, [&] { return TDBRestructure::CreateProcedure(procedure); });
 }
 
+bool TPostgreSQLRestructure::CreateTable(TVELEntity& table) {
+  if (!TDBRestructure::CreateTable(table)) return false;
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  if (target == nullptr) return true;
+  for (TVELAttribute* column : table.Attributes) {
+    const auto* sequence = dynamic_cast<const TVELSequence*>(column->GetSequence());
+    if (sequence == nullptr || sequence->ExtraProps.GetValue("ep_ownedby") != "1") continue;
+    ExecuteStatement("ALTER SEQUENCE " + column->GetSequenceQuotedQualifiedName() + " OWNED BY " +
+                         table.GetQuotedQualifiedName() + "." + column->GetQuotedName() + target->TERMINATOR,
+                     &table);
+  }
+  return true;
+}
+
 bool TPostgreSQLRestructure::CreateView(TVELView& view) {
   return UnderSearchPath(view.ExtraProps.GetValue("ep_searchpath"), view,
                          [&] { return TDBRestructure::CreateView(view); });

@@ -101,6 +101,10 @@ public:
   bool CreateView(TVELView& view) override;
   bool CreateTrigger(TVELTrigger& trigger) override;
   bool CreateDomain(TVELDomain& domain) override;
+  // A sequence that numbers a column it belongs to (ep_ownedby) is made
+  // that column's again once the table stands: the server drops it with
+  // the column.
+  bool CreateTable(TVELEntity& table) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
