@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "dbaccess/zSQLParser.h"
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -987,6 +988,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
+    if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
     if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
@@ -1054,6 +1056,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (TokenIs(clause, first, "DROP")) {
       DropFromTable(*entity, clause);
+      continue;
+    }
+    if (TokenIs(clause, first, "CLUSTER")) {
+      const int on = NextNonBlankAfter(first, clause);
+      if (TokenIs(clause, on, "ON")) KeepClusterIndex(*entity, NameOf(TokenAt(clause, NextNonBlankAfter(on, clause))));
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {

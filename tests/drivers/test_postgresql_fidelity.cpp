@@ -515,5 +515,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT 'a\nb'$$;"
                        "CREATE FUNCTION g() RETURNS integer LANGUAGE plpgsql AS $x$\nBEGIN\n  RETURN 1;  \n"
                        "  -- it's one\nEND;\n$x$;"
-                       "CREATE VIEW v AS SELECT 'c\nd'::text AS t;"}),
+                       "CREATE VIEW v AS SELECT 'c\nd'::text AS t;"},
+        TCatalogueCase{"view_and_column_comments",
+                       "CREATE TABLE t (a int, b int);CREATE VIEW v AS SELECT a, b FROM t;"
+                       "COMMENT ON VIEW v IS 'the view';COMMENT ON COLUMN v.a IS 'column a';"
+                       "COMMENT ON COLUMN v.b IS 'it''s b';"
+                       "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;COMMENT ON COLUMN mv.a IS 'kept';"},
+        TCatalogueCase{"materialized_view_with_no_data",
+                       "CREATE MATERIALIZED VIEW empty AS SELECT 1 AS one WITH NO DATA;"
+                       "CREATE MATERIALIZED VIEW full_one AS SELECT 2 AS two;"},
+        TCatalogueCase{"routine_argument_defaults",
+                       "CREATE FUNCTION f(a integer, b integer DEFAULT 2, c text DEFAULT 'x'::text) RETURNS integer "
+                       "LANGUAGE sql AS $$ SELECT a + b $$;"
+                       "CREATE FUNCTION g(INOUT n integer DEFAULT 1, VARIADIC r integer[] DEFAULT '{}') "
+                       "LANGUAGE sql AS $$ SELECT n $$;"},
+        TCatalogueCase{"cluster_on",
+                       "CREATE TABLE t (id int PRIMARY KEY, n int);CREATE INDEX t_n ON t (n);"
+                       "ALTER TABLE t CLUSTER ON t_n;"
+                       "CREATE TABLE u (id int PRIMARY KEY);ALTER TABLE u CLUSTER ON u_pkey;"},
+        TCatalogueCase{"bit_types",
+                       "CREATE TABLE t (a bit(4), b bit varying(8), c bit(1)[], d bit);"},
+        TCatalogueCase{"names_differing_by_case",
+                       "CREATE TABLE \"Item\" (id int PRIMARY KEY, n int);CREATE TABLE item (code text PRIMARY KEY, "
+                       "m int);CREATE INDEX item_n ON \"Item\" (n);CREATE INDEX item_m ON item (m);"}),
     [](const ::testing::TestParamInfo<TCatalogueCase>& info) { return std::string(info.param.Name); });

@@ -435,6 +435,14 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "partition."},
        {"CREATE INDEX \"p_2024", "CREATE UNIQUE INDEX \"p_rest", "p_2024_code_d_key", "p_rest_pkey"},
        {}},
+      {"CLUSTER ON an index and a key, and a view's literal holding a line break",
+       "CREATE TABLE t (id int PRIMARY KEY, n int);\nCREATE INDEX t_n ON t USING btree (n);\n"
+       "ALTER TABLE t CLUSTER ON t_n;\nCREATE TABLE u (id int, CONSTRAINT u_pkey PRIMARY KEY (id));\n"
+       "ALTER TABLE ONLY public.u CLUSTER ON u_pkey;\nCREATE VIEW v AS SELECT 'c\nd'::text AS t;\n",
+       {"CLUSTER ON \"t_n\";", "CLUSTER ON \"u_pkey\";", "'c\nd'"},
+       {},
+       {"c\r\nd"},
+       {}},
   };
   return cases;
 }

@@ -1914,6 +1914,22 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving inherited tables.", e);
   }
+  try {
+    // The index CLUSTER orders a table by: an index of the model's is marked
+    // (ep_clustered); a key's index is named in the table's own script.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, ic.relname AS indexname FROM pg_index i INNER JOIN pg_class c ON c.oid = "
+        "i.indrelid INNER JOIN pg_class ic ON ic.oid = i.indexrelid INNER JOIN pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE i.indisclustered AND c.relkind IN ('r', 'p', 'm') AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity != nullptr) KeepClusterIndex(*entity, query->FieldAsStringByName("indexname"));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving the indexes tables are clustered on.", e);
+  }
 }
 
 void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
@@ -1926,9 +1942,23 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   // The comments of a view's columns: the model's view has no columns, so
   // they go with the view's code, after the statement that makes it.
   std::map<std::string, std::vector<std::string>> columnComments;
+  std::map<std::string, std::string> viewComments;
   std::set<std::string> unpopulated;
   if (CurrentServerTarget()) {
     const std::string schema = SchemaParameter();
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname, d.description FROM pg_class c INNER JOIN pg_namespace n ON n.oid = "
+          "c.relnamespace INNER JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND "
+          "d.objsubid = 0 WHERE c.relkind IN ('v', 'm') AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        viewComments[FoldedText(
+            QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")))] =
+            query->FieldAsStringByName("description");
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving the comments of views.", e);
+    }
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(
           "SELECT n.nspname, c.relname, format('COMMENT ON COLUMN %s.%I IS %L', '%viewname%', a.attname, "
@@ -1987,6 +2017,7 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
     std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
                        " %viewname%\r\nAS\r\n" + view->Code;
     const std::string key = FoldedText(QualifiedName(view->Schema, view->GetName()));
+    if (const auto comment = viewComments.find(key); comment != viewComments.end()) view->Comment = comment->second;
     auto endStatement = [&code] {
       while (!code.empty() && (code.back() == ';' || code.back() == ' ' || code.back() == '\n' || code.back() == '\r'))
         code.pop_back();

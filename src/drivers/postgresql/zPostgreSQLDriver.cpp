@@ -16,6 +16,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
@@ -619,6 +620,16 @@ bool TPostgreSQLRestructure::CreateTable(TVELEntity& table) {
                      &table);
   }
   return true;
+}
+
+bool TPostgreSQLRestructure::CreateIndex(TVELIndex& index) {
+  if (!TDBRestructure::CreateIndex(index)) return false;
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  const auto* table = dynamic_cast<const TVELEntity*>(index.Owner);
+  if (target == nullptr || table == nullptr || index.ExtraProps.GetValue("ep_clustered") != "1") return true;
+  return ExecuteStatement("ALTER TABLE " + table->GetQuotedQualifiedName() + " CLUSTER ON " + index.GetQuotedName() +
+                              target->TERMINATOR,
+                          &index);
 }
 
 bool TPostgreSQLRestructure::CreateView(TVELView& view) {

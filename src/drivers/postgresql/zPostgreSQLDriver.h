@@ -105,6 +105,9 @@ public:
   // that column's again once the table stands: the server drops it with
   // the column.
   bool CreateTable(TVELEntity& table) override;
+  // An index the table is clustered on (ep_clustered) is named so after it
+  // is made.
+  bool CreateIndex(TVELIndex& index) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
