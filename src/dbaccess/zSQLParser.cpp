@@ -514,6 +514,7 @@ void TVELSQLParser::ParseScript() {
   ParseScriptText(LoadSource());
   LinkSequences();
   KeepSequenceOwners();
+  WarnEmptySchemas();
   try {
     RetryDeferredForeignKeys();
   } catch (const std::exception&) {
@@ -706,6 +707,7 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   const std::string second = word();
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
   if (first == "DROP" && ApplyDrop(text)) return true;
+  if (WarnUnmodelledObject(text, first, second)) return true;
   if (first == "ALTER" && second == "INDEX" && FindTextFrom("ATTACH PARTITION", text, 1) != 0 &&
       AttachIndexPartition(text))
     return true;

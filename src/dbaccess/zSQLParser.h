@@ -235,6 +235,13 @@ private:
   // is the server's copy of its parent's, made with the partition; written
   // again it would collide. It goes from the partition.
   bool AttachIndexPartition(const std::string& text);
+  // Objects the model has no place for, each named by a Warning: an EXCLUDE
+  // constraint (true when the element is one), row-level security, a
+  // policy, a cast, a publication, and a schema that ends up holding nothing.
+  bool WarnExcludeConstraint(const TVELEntity& table, TTokenView element);
+  bool WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second);
+  void WarnEmptySchemas();
+  TStringList createdSchemas_;
   // A piece of a MySQL script that is the client's "source file" command
   // (or "\\. file"), one a line: each file is read in its place. False for
   // any other piece.

@@ -376,3 +376,72 @@ bool TVELSQLParser::AttachIndexPartition(const std::string& text) {
   }
   return false;
 }
+
+bool TVELSQLParser::WarnExcludeConstraint(const TVELEntity& table, TTokenView element) {
+  int at = NextNonBlankAfter(-1, element);
+  std::string name;
+  if (TokenIs(element, at, "CONSTRAINT")) {
+    const int nameAt = NextNonBlankAfter(at, element);
+    if (nameAt < 0) return false;
+    name = NameOf(element[static_cast<std::size_t>(nameAt)]);
+    at = NextNonBlankAfter(nameAt, element);
+  }
+  if (!TokenIs(element, at, "EXCLUDE")) return false;
+  AddMessage(nullptr, TVELMessageKind::Warning,
+             Fmt("not imported: EXCLUDE constraint%s of table \"%s\": the model has no exclusion constraints.",
+                 name.empty() ? std::string() : " \"" + name + "\"", table.GetName()),
+             nullptr);
+  return true;
+}
+
+bool TVELSQLParser::WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second) {
+  if (first == "CREATE" && second == "SCHEMA") {
+    TStringList tokens;
+    SplitTokens(text, tokens);
+    std::erase_if(tokens, [](const std::string& token) { return IsBlankToken(token); });
+    std::size_t at = 2;
+    if (at + 2 < tokens.size() && SameText(tokens[at], "IF")) at += 3;
+    if (at < tokens.size() && !SameText(tokens[at], "AUTHORIZATION")) {
+      std::string schema, name;
+      SplitObjectName(tokens[at], schema, name);
+      createdSchemas_.push_back(name);
+    }
+    return false;
+  }
+  std::string what;
+  if (first == "CREATE" && (second == "POLICY" || second == "PUBLICATION" || second == "CAST")) {
+    what = LowerCase(second);
+  } else if (first == "ALTER" && second == "TABLE" && FindTextFrom("ROW LEVEL SECURITY", text, 1) != 0) {
+    what = "row-level security";
+  } else {
+    return false;
+  }
+  // The statement's opening names the object: up to its first line's end,
+  // at most a line's length.
+  std::string shown = ExpandStringRefs(TrimView(text));
+  if (const std::size_t end = shown.find_first_of("\r\n"); end != std::string::npos) shown.resize(end);
+  if (shown.size() > 120) shown = shown.substr(0, 117) + "...";
+  AddMessage(nullptr, TVELMessageKind::Warning,
+             Fmt("not imported: %s (%s): the model has no place for it.", what, shown), nullptr);
+  ++objectsAdded_;
+  return true;
+}
+
+void TVELSQLParser::WarnEmptySchemas() {
+  for (const std::string& schema : createdSchemas_) {
+    if (SameText(schema, Model->DatabaseSettings->defaultschema)) continue;
+    bool holds = false;
+    for (TVELNamedObject* object : *Model) {
+      const auto* owned = dynamic_cast<const TVELDatabaseObject*>(object);
+      if (owned != nullptr && SameName(*Model, owned->Schema, schema)) {
+        holds = true;
+        break;
+      }
+    }
+    if (!holds)
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("Schema \"%s\" holds no object the model keeps: the create script does not make it.", schema),
+                 nullptr);
+  }
+  createdSchemas_.clear();
+}

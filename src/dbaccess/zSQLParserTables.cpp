@@ -507,6 +507,7 @@ void TVELSQLParser::ResolveBinaryCollations(const TVELEntity& entity) {
 }
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {
+  if (WarnExcludeConstraint(entity, element)) return;
   ParsePrimaryKey(entity, nullptr, element);
   ParseUniqueConstraint(entity, nullptr, element);
   ParseCheckConstraint(&entity, nullptr, element, nullptr);
@@ -988,6 +989,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
+    if (TokenIs(clause, first, "ADD") && FindToken("EXCLUDE", first, clause) >= 0) return true;
     if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
     if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
     if (TokenIs(clause, first, "ALTER"))
@@ -1058,6 +1060,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       DropFromTable(*entity, clause);
       continue;
     }
+    if (TokenIs(clause, first, "ADD") && WarnExcludeConstraint(*entity, clause.subspan(static_cast<std::size_t>(first + 1))))
+      continue;
     if (TokenIs(clause, first, "CLUSTER")) {
       const int on = NextNonBlankAfter(first, clause);
       if (TokenIs(clause, on, "ON")) KeepClusterIndex(*entity, NameOf(TokenAt(clause, NextNonBlankAfter(on, clause))));

@@ -275,6 +275,33 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
     EXPECT_EQ(LinesWith(c.Part).size(), c.Count) << c.Part << "\n" << AllMessages();
 }
 
+// Exclusion constraints, policies, casts, publications and empty schemas
+// have no place in the model: each is named, and an exclusion constraint's
+// index is not taken for an index of the table.
+TEST_F(PostgreSQLFidelity, ObjectsWithoutAPlaceAreNamedOnce) {
+  Import(
+      "CREATE EXTENSION IF NOT EXISTS btree_gist;"
+      "CREATE TABLE booking (room int, during tstzrange, owner text,"
+      "  CONSTRAINT booking_no_overlap EXCLUDE USING gist (room WITH =, during WITH &&));"
+      "ALTER TABLE booking ENABLE ROW LEVEL SECURITY;"
+      "CREATE POLICY own_rows ON booking FOR SELECT USING (owner = current_user);"
+      "CREATE TYPE mood AS ENUM ('sad', 'ok');"
+      "CREATE FUNCTION mood_text(mood) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$;"
+      "CREATE CAST (mood AS text) WITH FUNCTION mood_text(mood);"
+      "CREATE PUBLICATION bookings FOR TABLE booking;"
+      "CREATE SCHEMA empty_one;");
+  EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  for (const char* part : {"EXCLUDE constraint \"booking_no_overlap\" of table \"public.booking\" is not imported",
+                           "Policy \"own_rows\" of table \"public.booking\"",
+                           "Row-level security of table \"public.booking\"",
+                           "Cast from mood to text is not imported", "Publication \"bookings\" is not imported",
+                           "Schema \"empty_one\" holds no object"})
+    EXPECT_EQ(LinesWith(part).size(), 1u) << part << "\n" << AllMessages();
+  TVELEntity* booking = Table("booking");
+  ASSERT_NE(booking, nullptr);
+  EXPECT_EQ(booking->Indexes.Count(), 0);
+}
+
 // Written by the PostgreSQL target into a fresh database and read again,
 // each of these comes back the same.
 TEST_F(PostgreSQLFidelity, TheTargetWritesWhatWasRead) {

@@ -443,6 +443,29 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {},
        {"c\r\nd"},
        {}},
+      {"objects the model has no kind for",
+       "CREATE EXTENSION IF NOT EXISTS btree_gist;\n"
+       "CREATE TABLE booking (room int, during tstzrange, owner text,\n"
+       "  CONSTRAINT booking_no_overlap EXCLUDE USING gist (room WITH =, during WITH &&));\n"
+       "CREATE TABLE slot (id int, span int4range);\n"
+       "ALTER TABLE ONLY slot ADD CONSTRAINT slot_excl EXCLUDE USING gist (span WITH &&);\n"
+       "ALTER TABLE booking ENABLE ROW LEVEL SECURITY;\n"
+       "CREATE POLICY own_rows ON booking FOR SELECT USING (owner = current_user);\n"
+       "CREATE TYPE mood AS ENUM ('sad', 'ok');\n"
+       "CREATE FUNCTION mood_text(mood) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$;\n"
+       "CREATE CAST (mood AS text) WITH FUNCTION mood_text(mood);\n"
+       "CREATE PUBLICATION bookings FOR TABLE booking;\n"
+       "CREATE SCHEMA empty_one;\n",
+       {"CREATE TABLE \"booking\"", "\"during\" tstzrange"},
+       {"not imported: EXCLUDE constraint \"booking_no_overlap\" of table \"booking\": the model has no exclusion "
+        "constraints.",
+        "not imported: EXCLUDE constraint \"slot_excl\" of table \"slot\"",
+        "not imported: row-level security (ALTER TABLE booking ENABLE ROW LEVEL SECURITY)",
+        "not imported: policy (CREATE POLICY own_rows ON booking",
+        "not imported: cast (CREATE CAST (mood AS text)", "not imported: publication (CREATE PUBLICATION bookings",
+        "Schema \"empty_one\" holds no object the model keeps: the create script does not make it."},
+       {"EXCLUDE", "POLICY"},
+       {}},
   };
   return cases;
 }

@@ -249,12 +249,14 @@ const std::string kKeySource =
 const char* const kIndexList =
     "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, c.relkind, n.nspname, am.amname, "
     "pg_get_indexdef(i.indexrelid) AS def";
-// The indexes of UNIQUE constraints are read as those constraints.
+// The indexes of UNIQUE constraints are read as those constraints; an
+// EXCLUDE constraint's index is no index of its own (the constraint is
+// named in the log, see LogUnmodelledObjects).
 const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
     "INNER JOIN pg_am am ON am.oid = ic.relam LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace "
     "n  WHERE indisprimary = false  AND c.relnamespace = n.oid AND NOT EXISTS (SELECT 1 FROM pg_constraint uk WHERE "
-    "uk.conindid = i.indexrelid AND uk.conrelid = i.indrelid AND uk.contype = 'u')" +
+    "uk.conindid = i.indexrelid AND uk.conrelid = i.indrelid AND uk.contype IN ('u', 'x'))" +
     NotPartitionClone("pg_class", "ic.oid");
 const std::string kTriggerSource =
     " FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid "
@@ -1825,6 +1827,19 @@ void TPostgreSQLConnection::LogUnmodelledObjects() {
        "SELECT format('Event trigger \"%s\" on %s is not imported: the model has no event triggers.', e.evtname, "
        "e.evtevent) FROM pg_event_trigger e WHERE true" +
            notFromExtension("e.oid", "pg_event_trigger") + " ORDER BY e.evtname",
+       true},
+      {"exclusion constraints",
+       "SELECT format('EXCLUDE constraint \"%s\" of table \"%s.%s\" is not imported: the model has no exclusion "
+       "constraints. Make it again with: ALTER TABLE %I.%I ADD CONSTRAINT %I %s;', k.conname, n.nspname, c.relname, "
+       "n.nspname, c.relname, k.conname, pg_get_constraintdef(k.oid)) FROM pg_constraint k INNER JOIN pg_class c ON "
+       "c.oid = k.conrelid INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE k.contype = 'x' AND "
+       "k.conislocal" +
+           schemaTest + " ORDER BY n.nspname, c.relname, k.conname",
+       false},
+      {"casts",
+       "SELECT format('Cast from %s to %s is not imported: the model has no casts.', format_type(k.castsource, NULL), "
+       "format_type(k.casttarget, NULL)) FROM pg_cast k WHERE k.oid >= 16384" +
+           notFromExtension("k.oid", "pg_cast") + " ORDER BY 1",
        true},
       {"publications",
        "SELECT format('Publication \"%s\" is not imported: the model has no publications.', p.pubname) FROM "
