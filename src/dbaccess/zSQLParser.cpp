@@ -708,6 +708,17 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
   if (first == "DROP" && ApplyDrop(text)) return true;
   if (WarnUnmodelledObject(text, first, second)) return true;
+  if (first == "SP_ADDTYPE" || first == "DBO" || first == "SYS") {
+    // A call without EXEC, which only the start of a batch may make.
+    TStringList tokens;
+    SplitTokens(text, tokens);
+    const int at = NextNonBlankAfter(-1, tokens);
+    if (at >= 0 && EndsWithText(tokens[at], "sp_addtype")) {
+      ParseAddType(tokens);
+      ++objectsAdded_;
+      return true;
+    }
+  }
   if (first == "ALTER" && second == "INDEX" && FindTextFrom("ATTACH PARTITION", text, 1) != 0 &&
       AttachIndexPartition(text))
     return true;
@@ -836,6 +847,15 @@ void TVELSQLParser::ReadSearchPath(std::string_view rest) {
                                                        Model->DatabaseSettings->defaultschema))
     kept.clear();
   if (!kept.empty()) searchPath_ = JoinStrings(kept, ", ");
+}
+
+std::string TVELSQLParser::SchemaFor(const std::string& schema, const std::string& name) const {
+  if (!schema.empty()) return schema;
+  if (!searchPathSchema_.empty()) return searchPathSchema_;
+  const TVELDatabaseSettings* settings = Model != nullptr ? Model->DatabaseSettings.get() : nullptr;
+  if (settings != nullptr && settings->enableschemas && name.find('.') != std::string::npos)
+    return settings->defaultschema;
+  return {};
 }
 
 void TVELSQLParser::NoteSearchPath(TVELNamedObject& object) const {

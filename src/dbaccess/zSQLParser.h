@@ -214,6 +214,10 @@ private:
   // keeps it (ep_searchpath), so that it is made under it again.
   std::string searchPath_;
   void NoteSearchPath(TVELNamedObject& object) const;
+  // The schema an object named `name` is made in: the one written, else the
+  // search path's. A name holding a dot gets the target's default schema,
+  // so that it stays one name ("application/vnd.x+json") when written.
+  std::string SchemaFor(const std::string& schema, const std::string& name) const;
   // DROP TABLE, VIEW, FUNCTION, SEQUENCE, INDEX, DOMAIN, TYPE or TRIGGER of
   // objects the model holds: they go from it. False when the statement drops
   // nothing the model holds (the DROP ... IF EXISTS before a CREATE).

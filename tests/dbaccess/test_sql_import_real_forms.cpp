@@ -565,3 +565,25 @@ TEST(SqlImportRealForms, InheritedColumnsComeFirst) {
                {"table p(id d)", "table c(id d note x)", "index c c_id(id)"},
                {}}});
 }
+
+// A type made by sp_addtype is made again by the create script, before the
+// tables whose columns are of it, whatever form the call's arguments take.
+TEST(SqlImportRealForms, TypesMadeBySpAddTypeAreMade) {
+  struct TCase {
+    const char* Name;
+    const char* Script;
+    const char* Made;
+  };
+  for (const TCase& c :
+       {TCase{"quoted arguments", "EXEC sp_addtype 'ssn', 'varchar(11)', 'NOT NULL'\nGO\n",
+              "CREATE TYPE [ssn] FROM VARCHAR(11) NOT NULL"},
+        TCase{"named and bracketed arguments",
+              "EXEC sp_addtype @typename = [Flag], @phystype = [bit], @nulltype = 'NULL'\nGO\n",
+              "CREATE TYPE [Flag] FROM BIT"},
+        TCase{"no EXEC, N'' literals", "sp_addtype N'Code', N'char(4)'\nGO\n", "CREATE TYPE [Code] FROM CHAR(4)"}}) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = ImportOn("mssqlserver2016", std::string(c.Script) + "CREATE TABLE t (id int NOT NULL)\nGO\n");
+    const std::string created = Joined(GenerateScripts(*run.Model, "mssqlserver2016").Create);
+    EXPECT_NE(created.find(c.Made), std::string::npos) << created << Listed(run.Messages);
+  }
+}

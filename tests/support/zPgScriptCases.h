@@ -466,6 +466,17 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "Schema \"empty_one\" holds no object the model keeps: the create script does not make it."},
        {"EXCLUDE", "POLICY"},
        {}},
+      {"dotted names and a schema name holding a double quote",
+       "CREATE DOMAIN \"application/vnd.x+json\" AS jsonb;\nCREATE SCHEMA \"we\"\"ird\";\n"
+       "CREATE TABLE \"we\"\"ird\".\"t.1\" (id int PRIMARY KEY, doc \"application/vnd.x+json\");\n"
+       "CREATE INDEX \"t.1_doc\" ON \"we\"\"ird\".\"t.1\" (id);\n"
+       "CREATE SEQUENCE \"we\"\"ird\".\"s.q\";\n",
+       {"CREATE DOMAIN \"public\".\"application/vnd.x+json\" AS", "\"doc\" \"public\".\"application/vnd.x+json\"",
+        "CREATE SCHEMA IF NOT EXISTS \"we\"\"ird\";",
+        "CREATE TABLE \"we\"\"ird\".\"t.1\"", "CREATE SEQUENCE \"we\"\"ird\".\"s.q\""},
+       {},
+       {"\"application/vnd\".", "\"x+json\""},
+       {}},
   };
   return cases;
 }
