@@ -838,7 +838,9 @@ void TVELSQLParser::ReadSearchPath(std::string_view rest) {
   for (std::string element : elements) {
     element = std::string(TrimView(element));
     const std::string unquoted = UnquoteIdentifier(element);
-    if (element.empty() || SameText(element, "DEFAULT") || unquoted == "$user" || SameText(unquoted, "pg_catalog"))
+    // An empty path ('') lets only qualified names load: bodies read under
+    // it resolve the same under any path.
+    if (unquoted.empty() || SameText(element, "DEFAULT") || unquoted == "$user" || SameText(unquoted, "pg_catalog"))
       continue;
     kept.push_back(element);
   }
