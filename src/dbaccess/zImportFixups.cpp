@@ -268,6 +268,21 @@ TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& s
   return routine;
 }
 
+bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
+  if (indexName.empty()) return false;
+  for (TVELIndex* index : table.Indexes)
+    if (index->GetName() == indexName) {
+      index->ExtraProps.SetValue("ep_clustered", "1");
+      return true;
+    }
+  const auto* model = dynamic_cast<const TVELDataDictionary*>(table.Owner);
+  const std::string quoted = model != nullptr ? model->DatabaseSettings->QuoteDDLName(indexName) : indexName;
+  const std::string statement = "ALTER TABLE %tablename% CLUSTER ON " + quoted + ";";
+  if (table.EndTableScript.find(statement) == std::string::npos)
+    table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+  return true;
+}
+
 void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options, bool keepCodeLineEnds) {
   FixImportedEntities(model);
   RemoveKeyIndexes(model, options);

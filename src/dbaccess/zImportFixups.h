@@ -52,6 +52,12 @@ void StoreCatalogueNames(TVELDataDictionary& model, int from);
 // made.
 TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& schema, const std::string& code);
 
+// The index a table is clustered on (ALTER TABLE ... CLUSTER ON): an index
+// of the model's is marked (ep_clustered, which the create road writes after
+// it); any other (a key's) is named by a statement of the table's own. False
+// when the name is empty.
+bool KeepClusterIndex(TVELEntity& table, const std::string& indexName);
+
 // Resolves the conditional sections of every code and option text of the
 // model against the ";"-separated defined names. Meant for a copy.
 void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames);

@@ -22,7 +22,10 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zDomain.h"
+#include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
@@ -187,6 +190,11 @@ std::string UnquoteIdentifier(std::string_view text) {
       // quoted in the model, which reads a bare "x" as the quoted name x.
       if (quote == '"' && result.size() >= 2 && result.front() == '"' && result.back() == '"')
         return NameAsStored(result);
+      // Blanks at an end are the name's own too; the model trims a bare
+      // name, so it keeps this one in its quotes, as the script wrote it.
+      if (quote == '"' && !result.empty() &&
+          (static_cast<unsigned char>(result.front()) <= ' ' || static_cast<unsigned char>(result.back()) <= ' '))
+        return std::string(text);
     }
   }
   if (result.size() >= 2 && result.front() == '[' && result.back() == ']') {
@@ -251,6 +259,9 @@ void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const s
 
 void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
   ++objectsAdded_;
+  if (!searchPath_.empty() && (dynamic_cast<TVELView*>(object) != nullptr || dynamic_cast<TVELTrigger*>(object) != nullptr ||
+                               dynamic_cast<TVELProcedure*>(object) != nullptr || dynamic_cast<TVELDomain*>(object) != nullptr))
+    NoteSearchPath(*object);
   if (OnObjectAdded) OnObjectAdded(object);
 }
 
@@ -440,6 +451,23 @@ TVELSQLParser::TNameIndex& TVELSQLParser::Names() const {
 }
 
 TVELEntity* TVELSQLParser::FindTable(std::string_view name) const {
+  TVELEntity* found = FindTableIgnoringCase(name);
+  // Where the server keeps names as folded, "Item" and item are two tables:
+  // one found by another case is taken only when none has the exact name.
+  if (found == nullptr || Model == nullptr || !Model->DatabaseSettings->foldsunquotednamestolower) return found;
+  std::string first, second, bare;
+  SplitQualifiedName(name, first, second, bare, true, true);
+  const std::string schema = second.empty() ? first : second;
+  if (found->GetName() == bare) return found;
+  for (TVELNamedObject* candidate : *Model)
+    if (auto* entity = dynamic_cast<TVELEntity*>(candidate);
+        entity != nullptr && entity->GetName() == bare && (schema.empty() || SameText(entity->Schema, schema) ||
+                                                           (entity->Schema.empty() && SameText(schema, Model->DatabaseSettings->defaultschema))))
+      return entity;
+  return found;
+}
+
+TVELEntity* TVELSQLParser::FindTableIgnoringCase(std::string_view name) const {
   TNameIndex& names = Names();
   TVELNamedObject* object = nullptr;
   using TFound = TNameIndex::TFound;
@@ -491,6 +519,8 @@ void TVELSQLParser::ParseScript() {
   sourcesNotFollowed_ = 0;
   ParseScriptText(LoadSource());
   LinkSequences();
+  KeepSequenceOwners();
+  WarnEmptySchemas();
   try {
     RetryDeferredForeignKeys();
   } catch (const std::exception&) {
@@ -714,11 +744,30 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   const std::string first = word();
   const std::string second = word();
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
+  if (first == "DROP" && ApplyDrop(text)) return true;
+  if (WarnUnmodelledObject(text, first, second)) return true;
+  if (first == "SP_ADDTYPE" || first == "DBO" || first == "SYS") {
+    // A call without EXEC, which only the start of a batch may make.
+    TStringList tokens;
+    SplitTokens(text, tokens);
+    const int at = NextNonBlankAfter(-1, tokens);
+    if (at >= 0 && EndsWithText(tokens[at], "sp_addtype")) {
+      ParseAddType(tokens);
+      ++objectsAdded_;
+      return true;
+    }
+  }
+  if (first == "ALTER" && second == "INDEX" && FindTextFrom("ATTACH PARTITION", text, 1) != 0 &&
+      AttachIndexPartition(text))
+    return true;
   if (first == "SET" && second == "GENERATOR") {
     ReadGeneratorValue(std::string_view(text).substr(at));
     return true;
   }
-  if (first == "RESET" && (second == "SEARCH_PATH" || second == "ALL")) searchPathSchema_.clear();
+  if (first == "RESET" && (second == "SEARCH_PATH" || second == "ALL")) {
+    searchPathSchema_.clear();
+    searchPath_.clear();
+  }
   std::string kind;
   static const std::string_view kSkipped[] = {
       "GRANT", "REVOKE", "SET", "INSERT", "UPDATE", "DELETE", "MERGE", "REPLACE", "UPSERT", "USE", "CONNECT",
@@ -750,7 +799,7 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     const std::string third = word();
     if (third == "CATALOG" || third == "STOPLIST") kind = first + " FULLTEXT " + third;
   } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
-    // The column's auto-number already names its sequence.
+    if (KeepSequenceOwner(text)) return true;
     kind = "ALTER SEQUENCE ... OWNED BY";
   } else if (first == "CREATE" && second == "VIRTUAL") {
     if (ParseCreateVirtualTable(*this, text)) return true;
@@ -813,6 +862,44 @@ void TVELSQLParser::ReadSearchPath(std::string_view rest) {
   if (searchPathSchema_ == "$user" || SameText(searchPathSchema_, "pg_catalog") ||
       (Model != nullptr && SameText(searchPathSchema_, Model->DatabaseSettings->defaultschema)))
     searchPathSchema_.clear();
+  // The whole path, for the bodies read under it: they name objects of any
+  // schema on it bare. pg_catalog and "$user" are on every path anyway; a
+  // path of the default schema alone resolves as a script without one does.
+  TStringList elements(1);
+  bool quoted = false;
+  for (const char c : list) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) elements.emplace_back();
+    else elements.back() += c;
+  }
+  TStringList kept;
+  for (std::string element : elements) {
+    element = std::string(TrimView(element));
+    const std::string unquoted = UnquoteIdentifier(element);
+    // An empty path ('') lets only qualified names load: bodies read under
+    // it resolve the same under any path.
+    if (unquoted.empty() || SameText(element, "DEFAULT") || unquoted == "$user" || SameText(unquoted, "pg_catalog"))
+      continue;
+    kept.push_back(element);
+  }
+  searchPath_.clear();
+  if (kept.size() == 1 && Model != nullptr && SameText(UnquoteIdentifier(FoldBareName(kept[0])),
+                                                       Model->DatabaseSettings->defaultschema))
+    kept.clear();
+  if (!kept.empty()) searchPath_ = JoinStrings(kept, ", ");
+}
+
+std::string TVELSQLParser::SchemaFor(const std::string& schema, const std::string& name) const {
+  if (!schema.empty()) return schema;
+  if (!searchPathSchema_.empty()) return searchPathSchema_;
+  const TVELDatabaseSettings* settings = Model != nullptr ? Model->DatabaseSettings.get() : nullptr;
+  if (settings != nullptr && settings->enableschemas && name.find('.') != std::string::npos)
+    return settings->defaultschema;
+  return {};
+}
+
+void TVELSQLParser::NoteSearchPath(TVELNamedObject& object) const {
+  if (!searchPath_.empty()) object.ExtraProps.SetValue("ep_searchpath", searchPath_);
 }
 
 void TVELSQLParser::WarnBlockDDL(const std::string& text) {

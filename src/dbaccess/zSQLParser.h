@@ -187,6 +187,7 @@ private:
   std::string FoldBareName(std::string text) const;
   // By the whole non-quoted name, then by the bare object name.
   TVELEntity* FindTable(std::string_view name) const;
+  TVELEntity* FindTableIgnoringCase(std::string_view name) const;
   // On SQLite, what makes the table named so itself: "sqlite" for the
   // engine's own tables (sqlite_sequence), the virtual table's name for a
   // table its module keeps its data in; empty for any other table.
@@ -211,6 +212,43 @@ private:
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.
   std::string searchPathSchema_;
+  // The schemas of that SET search_path as written, those every path holds
+  // left out; empty where the path is the default one. A body read under it
+  // keeps it (ep_searchpath), so that it is made under it again.
+  std::string searchPath_;
+  void NoteSearchPath(TVELNamedObject& object) const;
+  // The schema an object named `name` is made in: the one written, else the
+  // search path's. A name holding a dot gets the target's default schema,
+  // so that it stays one name ("application/vnd.x+json") when written.
+  std::string SchemaFor(const std::string& schema, const std::string& name) const;
+  // DROP TABLE, VIEW, FUNCTION, SEQUENCE, INDEX, DOMAIN, TYPE or TRIGGER of
+  // objects the model holds: they go from it. False when the statement drops
+  // nothing the model holds (the DROP ... IF EXISTS before a CREATE).
+  bool ApplyDrop(const std::string& text);
+  // ALTER TABLE ... DROP of a column, key, constraint or index.
+  static bool DropsModelledPart(TTokenView clause);
+  void DropFromTable(TVELEntity& entity, TTokenView clause);
+  // ALTER SEQUENCE s OWNED BY t.c: the server drops the sequence with its
+  // column. Kept as a statement of the table's, run after the table is made.
+  bool KeepSequenceOwner(const std::string& text);
+  // After LinkSequences: a sequence that numbers its owner column is marked
+  // (ep_ownedby); any other ownership is kept as a statement of the table's.
+  void KeepSequenceOwners();
+  struct TSequenceOwner {
+    int32_t Sequence, Table, Column;
+  };
+  std::vector<TSequenceOwner> sequenceOwners_;
+  // ALTER INDEX parent ATTACH PARTITION child: the partition's index or key
+  // is the server's copy of its parent's, made with the partition; written
+  // again it would collide. It goes from the partition.
+  bool AttachIndexPartition(const std::string& text);
+  // Objects the model has no place for, each named by a Warning: an EXCLUDE
+  // constraint (true when the element is one), row-level security, a
+  // policy, a cast, a publication, and a schema that ends up holding nothing.
+  bool WarnExcludeConstraint(const TVELEntity& table, TTokenView element);
+  bool WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second);
+  void WarnEmptySchemas();
+  TStringList createdSchemas_;
   // A piece of a MySQL script that is the client's "source file" command
   // (or "\\. file"), one a line: each file is read in its place. False for
   // any other piece.

@@ -17,6 +17,7 @@
 #include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
 namespace {
@@ -166,23 +167,51 @@ void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
 }
 
 void TVELSQLParser::ParseAddType(TTokenView tokens) {
-  const int procedure = CalledProcedure(tokens, "SP_ADDTYPE");
+  int procedure = CalledProcedure(tokens, "SP_ADDTYPE");
+  // The first statement of a batch may call the procedure without EXEC.
+  if (const int first = NextNonBlankAfter(-1, tokens);
+      procedure < 0 && first >= 0 && UpperCase(tokens[first]).find("SP_ADDTYPE") != std::string::npos)
+    procedure = first;
   if (procedure < 0) return;
-  const int nameAt = NextNonBlankAfter(procedure, tokens);
-  if (nameAt < 0) return;
+  // The arguments by position (name, type, nullability, owner) or by name
+  // (@typename = ..., @phystype = ..., @nulltype = ...).
+  std::vector<TStringList> arguments(1);
+  int depth = 0;
+  for (std::size_t i = static_cast<std::size_t>(procedure) + 1; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (token == "(") ++depth;
+    else if (token == ")") --depth;
+    if (token == "," && depth == 0) arguments.emplace_back();
+    else if (!IsBlankToken(token)) arguments.back().push_back(token);
+  }
+  std::string typeName, physicalType, nullType;
+  std::string* positional[] = {&typeName, &physicalType, &nullType};
+  std::size_t position = 0;
+  for (TStringList& argument : arguments) {
+    if (argument.empty()) continue;
+    std::string* into = position < 3 ? positional[position] : nullptr;
+    if (argument.front().starts_with('@')) {
+      const std::string name = LowerCase(argument.front());
+      into = name == "@typename" ? &typeName : name == "@phystype" ? &physicalType : name == "@nulltype" ? &nullType
+                                                                                                     : nullptr;
+      argument.erase(argument.begin());
+      if (!argument.empty() && argument.front() == "=") argument.erase(argument.begin());
+    } else {
+      ++position;
+    }
+    if (into == nullptr || argument.empty()) continue;
+    *into = argument.size() == 1 ? NationalName(argument.front()) : ExpandStringRefs(JoinOneLine(argument, 0, static_cast<int>(argument.size()) - 1));
+  }
+  if (typeName.empty()) return;
   auto* domain = Model->AddObject<TVELDomain>(true);
-  domain->SetName(NationalName(tokens[nameAt]));
+  domain->SetName(typeName);
   DoObjectAdded(domain);
-
-  const int typeAt = NonBlankAfter(nameAt, 2, tokens);
-  if (typeAt < 0) return;
+  if (physicalType.empty()) return;
   TStringList typeTokens;
-  SplitTokens(NationalName(tokens[typeAt]), typeTokens);
+  SplitTokens(physicalType, typeTokens);
   ParseDataType(0, nullptr, typeTokens, domain);
   // The third argument says whether the type takes NULL: 'NOT NULL'.
-  const int nullAt = NonBlankAfter(typeAt, 2, tokens);
-  if (nullAt >= 0 && SameText(TrimView(NationalName(tokens[nullAt])), "NOT NULL"))
-    domain->ExtraProps.SetValue("ep_notnull", "1");
+  if (SameText(TrimView(nullType), "NOT NULL")) domain->ExtraProps.SetValue("ep_notnull", "1");
 }
 
 void TVELSQLParser::ParseNamedText(std::string_view word, TTokenView tokens, TVELSettingsList& list) {

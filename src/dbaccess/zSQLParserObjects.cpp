@@ -95,7 +95,10 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
   if (serverCase) name = ServerCaseName(nameToken, name);
   auto* object = static_cast<TVELDatabaseObject*>(Model->AddObject(type, true));
   object->SetName(name);
-  object->Schema = schema.empty() ? searchPathSchema_ : schema;
+  // A domain's name is looked up whole where a column names it; a dot in
+  // it would split it when written, unless it has a schema.
+  object->Schema = type == TVELObjectType::Domain ? SchemaFor(schema, object->GetName())
+                                                  : (schema.empty() ? searchPathSchema_ : schema);
   DoObjectAdded(object);
   return object;
 }

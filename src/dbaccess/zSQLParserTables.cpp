@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "dbaccess/zSQLParser.h"
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -26,7 +27,10 @@ namespace {
 // Tokens from..to (both included) joined as written, line breaks dropped.
 std::string JoinTokenRange(TTokenView tokens, int from, int to) {
   std::string text;
-  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
+  // An empty token is a line break: CASE ... 'x'::text<break>END must not
+  // become 'x'::textEND.
+  for (int i = std::max(from, 0); i <= to && i < static_cast<int>(tokens.size()); ++i)
+    text += tokens[i].empty() ? std::string_view("\r\n") : std::string_view(tokens[i]);
   return text;
 }
 
@@ -543,6 +547,7 @@ void TVELSQLParser::ResolveBinaryCollations(const TVELEntity& entity) {
 }
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {
+  if (WarnExcludeConstraint(entity, element)) return;
   ParsePrimaryKey(entity, nullptr, element);
   ParseUniqueConstraint(entity, nullptr, element);
   ParseCheckConstraint(&entity, nullptr, element, nullptr);
@@ -1034,8 +1039,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     const int first = NextNonBlankAfter(-1, clause);
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0 || AddedIndexAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
-    if (TokenIs(clause, first, "DROP") || TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH"))
-      return false;
+    if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
+    if (TokenIs(clause, first, "ADD") && FindToken("EXCLUDE", first, clause) >= 0) return true;
+    if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
+    if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
@@ -1045,7 +1052,11 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     return false;
   };
   const bool any = !partitioning.empty() || std::any_of(clauses.begin(), clauses.end(), modelled);
-  if (!any) {
+  // A clean-up before the script makes the table drops from nothing.
+  const bool onlyDrops = std::all_of(clauses.begin(), clauses.end(), [](TTokenView clause) {
+    return TokenIs(clause, NextNonBlankAfter(-1, clause), "DROP");
+  });
+  if (!any || (onlyDrops && FindTable(name) == nullptr)) {
     const int first = NextNonBlankAfter(tableAt, tokens);
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("skipped: ALTER TABLE \"%s\" %s (not modelled).", name, UpperCase(TokenAt(tokens, first))),
@@ -1103,6 +1114,17 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
                          clause.end());
         ParseDataType(0, attribute, type, nullptr);
       }
+      continue;
+    }
+    if (TokenIs(clause, first, "DROP")) {
+      DropFromTable(*entity, clause);
+      continue;
+    }
+    if (TokenIs(clause, first, "ADD") && WarnExcludeConstraint(*entity, clause.subspan(static_cast<std::size_t>(first + 1))))
+      continue;
+    if (TokenIs(clause, first, "CLUSTER")) {
+      const int on = NextNonBlankAfter(first, clause);
+      if (TokenIs(clause, on, "ON")) KeepClusterIndex(*entity, NameOf(TokenAt(clause, NextNonBlankAfter(on, clause))));
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {

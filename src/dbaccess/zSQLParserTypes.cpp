@@ -234,8 +234,11 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
       clause.ArrayOptions = UpperCase(std::string_view(own).substr(open));
       tokens[start] = own.substr(0, open);
     } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
-      clause.ArrayOptions = nextText;
-      tokens[next].clear();
+      // The brackets may follow the type's last word: character varying[].
+      const std::size_t bracket = nextText.find('[');
+      clause.ArrayOptions = nextText.substr(bracket);
+      if (bracket == 0) tokens[next].clear();
+      else tokens[next] = nextText.substr(0, bracket);
     } else {
       const int bracket = FindTokenContaining("[", next, tokens);
       if (bracket >= 0 && tokens[bracket].find(']') != std::string::npos) {
@@ -307,7 +310,12 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   } else {
     lookupName = GetLastNamePart(domainName);
   }
-  TVELDomain* bound = attribute != nullptr ? FindDomain(lookupName) : nullptr;
+  // A bare name of a built-in type is that type where the server searches
+  // its own catalogue first, whatever domain of another schema is named so.
+  const bool builtIn = Model != nullptr && Model->DatabaseSettings->foldsunquotednamestolower && types != nullptr &&
+                       tokens[start].find_first_of(".\"%") == std::string::npos &&
+                       types->IndexOfTypeName(clause.TypeName) >= 0;
+  TVELDomain* bound = attribute != nullptr && !builtIn ? FindDomain(lookupName) : nullptr;
   // A type the target's list lacks, or a listed one followed by words its
   // templates do not write (interval hour to minute), is kept as the script
   // wrote it where the target keeps such names; elsewhere the model check

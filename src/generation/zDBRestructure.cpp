@@ -859,6 +859,28 @@ void TDBRestructure::RunCodeObjectSteps(const TVELNamedObjectsBase& views, const
   WriteCodeObjectRuns(both, false);
 }
 
+namespace {
+
+// A schema's own name: a pair of delimiters around it goes (a doubled
+// double quote inside that pair is one), a double quote inside a bare name
+// is the name's own (we"ird), which StripNameQuotes would drop.
+std::string SchemaOwnName(std::string_view schema) {
+  if (schema.size() >= 2 && ((schema.front() == '"' && schema.back() == '"') ||
+                             (schema.front() == '[' && schema.back() == ']') ||
+                             (schema.front() == '`' && schema.back() == '`'))) {
+    const char quote = schema.back();
+    std::string inner;
+    for (std::size_t i = 1; i + 1 < schema.size(); ++i) {
+      inner += schema[i];
+      if (schema[i] == quote && i + 2 < schema.size() && schema[i + 1] == quote) ++i;
+    }
+    return inner;
+  }
+  return std::string(schema);
+}
+
+}  // namespace
+
 void TDBRestructure::AddSchemas() {
   const TVELDatabaseSettings& target = Target();
   if (Model == nullptr || IsBlankText(target.SQLAddSchema)) return;
@@ -867,7 +889,7 @@ void TDBRestructure::AddSchemas() {
   const auto note = [&](const TVELNamedObject* object) {
     const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
     if (db == nullptr || (OnlySelected && !db->Selected) || IsBlankText(db->Schema)) return;
-    const std::string name = StripNameQuotes(db->Schema);
+    const std::string name = SchemaOwnName(db->Schema);
     if (name == StripNameQuotes(target.defaultschema)) return;
     if (std::find(schemas.begin(), schemas.end(), name) == schemas.end()) schemas.push_back(name);
   };
@@ -886,7 +908,7 @@ void TDBRestructure::AddSchemas() {
       for (TVELNamedObject* object : found) {
         const auto* db = dynamic_cast<const TVELDatabaseObject*>(object);
         if (db == nullptr || IsBlankText(db->Schema)) continue;
-        std::erase(schemas, StripNameQuotes(db->Schema));
+        std::erase(schemas, SchemaOwnName(db->Schema));
       }
     }
   if (schemas.empty()) return;

@@ -32,3 +32,14 @@ TEST(PostgreSQLScriptImport, ASchemasCommentDropsNothing) {
   EXPECT_EQ(run.Create.find("'first'"), std::string::npos) << run.Create;
   EXPECT_NE(run.Create.find("COMMENT ON SCHEMA s IS 'second';"), std::string::npos) << run.Create;
 }
+
+// A partitioned table's dump reads without an Error (each case's log is
+// looked at; the partitions case is where the import used to give them).
+TEST(PostgreSQLScriptImport, DumpsOfPartitionedTablesReadWithoutErrors) {
+  for (const TPgScriptCase& c : PgScriptCases()) {
+    if (c.Name.find("partition") == std::string::npos) continue;
+    SCOPED_TRACE(c.Name);
+    const TPgScriptImport run = ImportPgScript(c.Script);
+    for (const std::string& line : run.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  }
+}

@@ -348,8 +348,12 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
     if (line.starts_with("skipped: ")) skipped.push_back(line);
   }
   EXPECT_EQ(errors, TStringList{}) << Listed(run.Messages);
+  // A drop applies to the model; one of a constraint the model lacks is named.
+  EXPECT_NE(std::find(run.Messages.begin(), run.Messages.end(),
+                      "not applied: ALTER TABLE \"t\" DROP nosuch: the model holds no such constraint."),
+            run.Messages.end())
+      << Listed(run.Messages);
   EXPECT_EQ(skipped, (TStringList{"skipped: ALTER TABLE \"t\" OWNER (not modelled).",
-                                  "skipped: ALTER TABLE \"t\" DROP (not modelled).",
                                   "skipped: 1 COMMENT ON EXTENSION statement (not modelled).",
                                   "skipped: 1 CREATE EVENT statement (not modelled).",
                                   "skipped: 1 CREATE EXTENSION statement (not modelled).",
@@ -560,4 +564,26 @@ TEST(SqlImportRealForms, InheritedColumnsComeFirst) {
                "CREATE TABLE c (x int, d date, CHECK (x > 0)) INHERITS (p, q);\nCREATE INDEX c_id ON c (id);\n",
                {"table p(id d)", "table c(id d note x)", "index c c_id(id)"},
                {}}});
+}
+
+// A type made by sp_addtype is made again by the create script, before the
+// tables whose columns are of it, whatever form the call's arguments take.
+TEST(SqlImportRealForms, TypesMadeBySpAddTypeAreMade) {
+  struct TCase {
+    const char* Name;
+    const char* Script;
+    const char* Made;
+  };
+  for (const TCase& c :
+       {TCase{"quoted arguments", "EXEC sp_addtype 'ssn', 'varchar(11)', 'NOT NULL'\nGO\n",
+              "CREATE TYPE [ssn] FROM VARCHAR(11) NOT NULL"},
+        TCase{"named and bracketed arguments",
+              "EXEC sp_addtype @typename = [Flag], @phystype = [bit], @nulltype = 'NULL'\nGO\n",
+              "CREATE TYPE [Flag] FROM BIT"},
+        TCase{"no EXEC, N'' literals", "sp_addtype N'Code', N'char(4)'\nGO\n", "CREATE TYPE [Code] FROM CHAR(4)"}}) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = ImportOn("mssqlserver2016", std::string(c.Script) + "CREATE TABLE t (id int NOT NULL)\nGO\n");
+    const std::string created = Joined(GenerateScripts(*run.Model, "mssqlserver2016").Create);
+    EXPECT_NE(created.find(c.Made), std::string::npos) << created << Listed(run.Messages);
+  }
 }

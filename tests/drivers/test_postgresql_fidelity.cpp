@@ -275,6 +275,33 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
     EXPECT_EQ(LinesWith(c.Part).size(), c.Count) << c.Part << "\n" << AllMessages();
 }
 
+// Exclusion constraints, policies, casts, publications and empty schemas
+// have no place in the model: each is named, and an exclusion constraint's
+// index is not taken for an index of the table.
+TEST_F(PostgreSQLFidelity, ObjectsWithoutAPlaceAreNamedOnce) {
+  Import(
+      "CREATE EXTENSION IF NOT EXISTS btree_gist;"
+      "CREATE TABLE booking (room int, during tstzrange, owner text,"
+      "  CONSTRAINT booking_no_overlap EXCLUDE USING gist (room WITH =, during WITH &&));"
+      "ALTER TABLE booking ENABLE ROW LEVEL SECURITY;"
+      "CREATE POLICY own_rows ON booking FOR SELECT USING (owner = current_user);"
+      "CREATE TYPE mood AS ENUM ('sad', 'ok');"
+      "CREATE FUNCTION mood_text(mood) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$;"
+      "CREATE CAST (mood AS text) WITH FUNCTION mood_text(mood);"
+      "CREATE PUBLICATION bookings FOR TABLE booking;"
+      "CREATE SCHEMA empty_one;");
+  EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
+  for (const char* part : {"EXCLUDE constraint \"booking_no_overlap\" of table \"public.booking\" is not imported",
+                           "Policy \"own_rows\" of table \"public.booking\"",
+                           "Row-level security of table \"public.booking\"",
+                           "Cast from mood to text is not imported", "Publication \"bookings\" is not imported",
+                           "Schema \"empty_one\" holds no object"})
+    EXPECT_EQ(LinesWith(part).size(), 1u) << part << "\n" << AllMessages();
+  TVELEntity* booking = Table("booking");
+  ASSERT_NE(booking, nullptr);
+  EXPECT_EQ(booking->Indexes.Count(), 0);
+}
+
 // Written by the PostgreSQL target into a fresh database and read again,
 // each of these comes back the same.
 TEST_F(PostgreSQLFidelity, TheTargetWritesWhatWasRead) {
@@ -515,5 +542,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$SELECT 'a\nb'$$;"
                        "CREATE FUNCTION g() RETURNS integer LANGUAGE plpgsql AS $x$\nBEGIN\n  RETURN 1;  \n"
                        "  -- it's one\nEND;\n$x$;"
-                       "CREATE VIEW v AS SELECT 'c\nd'::text AS t;"}),
+                       "CREATE VIEW v AS SELECT 'c\nd'::text AS t;"},
+        TCatalogueCase{"view_and_column_comments",
+                       "CREATE TABLE t (a int, b int);CREATE VIEW v AS SELECT a, b FROM t;"
+                       "COMMENT ON VIEW v IS 'the view';COMMENT ON COLUMN v.a IS 'column a';"
+                       "COMMENT ON COLUMN v.b IS 'it''s b';"
+                       "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;COMMENT ON COLUMN mv.a IS 'kept';"},
+        TCatalogueCase{"materialized_view_with_no_data",
+                       "CREATE MATERIALIZED VIEW empty AS SELECT 1 AS one WITH NO DATA;"
+                       "CREATE MATERIALIZED VIEW full_one AS SELECT 2 AS two;"},
+        TCatalogueCase{"routine_argument_defaults",
+                       "CREATE FUNCTION f(a integer, b integer DEFAULT 2, c text DEFAULT 'x'::text) RETURNS integer "
+                       "LANGUAGE sql AS $$ SELECT a + b $$;"
+                       "CREATE FUNCTION g(INOUT n integer DEFAULT 1, VARIADIC r integer[] DEFAULT '{}') "
+                       "LANGUAGE sql AS $$ SELECT n $$;"},
+        TCatalogueCase{"cluster_on",
+                       "CREATE TABLE t (id int PRIMARY KEY, n int);CREATE INDEX t_n ON t (n);"
+                       "ALTER TABLE t CLUSTER ON t_n;"
+                       "CREATE TABLE u (id int PRIMARY KEY);ALTER TABLE u CLUSTER ON u_pkey;"},
+        TCatalogueCase{"bit_types",
+                       "CREATE TABLE t (a bit(4), b bit varying(8), c bit(1)[], d bit);"},
+        TCatalogueCase{"names_differing_by_case",
+                       "CREATE TABLE \"Item\" (id int PRIMARY KEY, n int);CREATE TABLE item (code text PRIMARY KEY, "
+                       "m int);CREATE INDEX item_n ON \"Item\" (n);CREATE INDEX item_m ON item (m);"}),
     [](const ::testing::TestParamInfo<TCatalogueCase>& info) { return std::string(info.param.Name); });

@@ -296,6 +296,187 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {"The comment of schema \"public\" is kept as routine \"public_comment\", whose code sets it."},
        {"CREATE SCHEMA IF NOT EXISTS \"public\""},
        {}},
+      // Views, domains, routines and triggers name the objects of every
+      // schema on the path bare, and the server resolves them when it makes
+      // them: each is made under the path it was read under.
+      {"bodies read under a search path of several schemas",
+       "CREATE SCHEMA app;\nCREATE SCHEMA lib;\nSET search_path TO app, lib;\n"
+       "CREATE FUNCTION lib.positive(n integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT n > 0 $$;\n"
+       "CREATE DOMAIN app.qty AS integer CHECK (positive(VALUE));\n"
+       "CREATE TABLE lib.items (id integer, n app.qty);\nCREATE TABLE app.log (id integer);\n"
+       "CREATE FUNCTION app.note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO log VALUES (NEW.id); "
+       "RETURN NEW; END $$;\n"
+       "CREATE VIEW app.big AS SELECT id FROM items WHERE positive(id);\n"
+       "CREATE TRIGGER items_note AFTER INSERT ON lib.items FOR EACH ROW EXECUTE FUNCTION note();\n"
+       "RESET search_path;\nCREATE VIEW plain AS SELECT 1 AS one;\n",
+       {"SET search_path TO app, lib;\r\n\r\nCREATE VIEW", "SET search_path TO app, lib;\r\n\r\nCREATE TRIGGER",
+        "SET search_path TO app, lib;\r\n\r\nCREATE DOMAIN", "RESET search_path;"},
+       {},
+       {"lib;\r\n\r\nCREATE VIEW \"plain\""},
+       {}},
+      {"the script's own drops apply in order",
+       "CREATE TABLE t (a int, b int, c int, CONSTRAINT t_c CHECK (c > 0));\nCREATE INDEX t_b ON t (b);\n"
+       "ALTER TABLE t DROP COLUMN b;\nALTER TABLE ONLY t DROP CONSTRAINT t_c;\n"
+       "CREATE TABLE gone (x int);\nCREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;\n"
+       "CREATE VIEW v AS SELECT a FROM t;\nCREATE SEQUENCE s;\nCREATE DOMAIN d AS int;\n"
+       "CREATE INDEX t_a ON t (a);\nCREATE INDEX t_ac ON t (a, c);\n"
+       "DROP FUNCTION f();\nDROP VIEW IF EXISTS v;\nDROP TABLE gone;\nDROP SEQUENCE public.s;\nDROP DOMAIN d;\n"
+       "DROP INDEX t_ac;\nDROP TABLE IF EXISTS never_made;\n"
+       "CREATE TABLE p (id int PRIMARY KEY);\nCREATE TABLE c (id int PRIMARY KEY, p_id int CONSTRAINT c_p REFERENCES p);\n"
+       "ALTER TABLE c DROP CONSTRAINT c_p;\nCREATE FUNCTION f() RETURNS text LANGUAGE sql AS $$ SELECT 'again' $$;\n",
+       {"\"p_id\" INTEGER", "CREATE INDEX \"t_a\"", "SELECT 'again'"},
+       {"Column \"t.b\" dropped, as the script's ALTER TABLE does.",
+        "Procedure \"f\" dropped, as the script's DROP statement does."},
+       {"\"b\"", "t_c", "gone", "SELECT 1", "CREATE VIEW", "CREATE SEQUENCE", "CREATE DOMAIN", "c_p", "t_ac"},
+       {}},
+      {"tables whose names differ only by case keep their own keys and indexes",
+       "CREATE TABLE \"Item\" (id int, n text);\nCREATE TABLE item (code text, m int);\n"
+       "ALTER TABLE ONLY \"Item\" ADD CONSTRAINT \"Item_pkey\" PRIMARY KEY (id);\n"
+       "ALTER TABLE ONLY item ADD CONSTRAINT item_pkey PRIMARY KEY (code);\n"
+       "CREATE INDEX item_n ON \"Item\" (n);\nCREATE INDEX item_m ON item (m);\n",
+       {"CREATE INDEX \"item_n\" ON \"Item\" (\"n\")", "CREATE INDEX \"item_m\" ON \"item\" (\"m\")"},
+       {},
+       {},
+       {}},
+      {"serial sequences stay owned by their columns",
+       "CREATE TABLE t (id integer NOT NULL, n text);\n"
+       "CREATE SEQUENCE t_id_seq AS integer START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE CACHE 1;\n"
+       "ALTER SEQUENCE t_id_seq OWNED BY t.id;\n"
+       "ALTER TABLE ONLY t ALTER COLUMN id SET DEFAULT nextval('t_id_seq'::regclass);\n"
+       "CREATE TABLE u (id serial PRIMARY KEY, other bigint);\n"
+       "CREATE SEQUENCE loose;\nALTER SEQUENCE loose OWNED BY u.other;\n",
+       {"OWNED BY"},
+       {},
+       {},
+       {}},
+      {"generated columns of several lines and arrays of types of several words",
+       "CREATE TABLE t (a text, b text GENERATED ALWAYS AS (\nCASE\n    WHEN (a IS NULL) THEN 'none'::text\n"
+       "    ELSE a\nEND) STORED, c character varying[], d character varying(5)[], e bit(4), f bit varying[]);\n"
+       "CREATE DOMAIN flags AS bit(8);\n",
+       {"ELSE a", "\"c\" VARCHAR[]", "\"e\" BIT(4)"},
+       {},
+       {"::textEND", "::textELSE", "CHARvarying", "\"e\" \"bit"},
+       {}},
+      {"quoted names keep their leading and trailing blanks",
+       "CREATE TABLE \" padded \" (\" c\" int, \"d \" text);\nCREATE VIEW \"v \" AS SELECT 1 AS one;\n",
+       {"CREATE TABLE \" padded \"", "\" c\" INTEGER", "\"d \" TEXT"},
+       {},
+       {},
+       {}},
+      {"a built-in type is no domain of the same name",
+       "CREATE SCHEMA extra;\nCREATE DOMAIN extra.date AS text;\nCREATE DOMAIN extra.\"Amount\" AS numeric(10,2);\n"
+       "CREATE TABLE t (d date, e extra.date, f extra.\"Amount\");\n",
+       {"\"d\" DATE", "\"e\" \"extra\".\"date\""},
+       {},
+       {},
+       {}},
+      // pg_dump writes a partitioned table's keys and indexes for the parent
+      // and again for every partition, then attaches the partitions' ones
+      // to the parent's: the server makes those copies with the partition.
+      {"partitions of a dump keep their parent's keys and indexes once",
+       "CREATE TABLE public.p (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ")\n"
+       "PARTITION BY RANGE (d);\n"
+       "CREATE TABLE public.p_2024 (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ");\n"
+       "CREATE TABLE public.p_rest (\n"
+       "    id integer NOT NULL,\n"
+       "    d date NOT NULL,\n"
+       "    code text\n"
+       ");\n"
+       "CREATE TABLE public.ref (\n"
+       "    id integer NOT NULL,\n"
+       "    pid integer,\n"
+       "    pd date\n"
+       ");\n"
+       "ALTER TABLE ONLY public.p ATTACH PARTITION public.p_2024 FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n"
+       "ALTER TABLE ONLY public.p ATTACH PARTITION public.p_rest DEFAULT;\n"
+       "ALTER TABLE ONLY public.p\n"
+       "    ADD CONSTRAINT p_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.p\n"
+       "    ADD CONSTRAINT p_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_2024\n"
+       "    ADD CONSTRAINT p_2024_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_2024\n"
+       "    ADD CONSTRAINT p_2024_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.p_rest\n"
+       "    ADD CONSTRAINT p_rest_code_d_key UNIQUE (code, d);\n"
+       "ALTER TABLE ONLY public.p_rest\n"
+       "    ADD CONSTRAINT p_rest_pkey PRIMARY KEY (id, d);\n"
+       "ALTER TABLE ONLY public.ref\n"
+       "    ADD CONSTRAINT ref_pkey PRIMARY KEY (id);\n"
+       "CREATE INDEX p_code_idx ON ONLY public.p USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_uix ON ONLY public.p USING btree (id, d, code);\n"
+       "CREATE INDEX p_2024_code_idx ON public.p_2024 USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_2024_id_d_code_idx ON public.p_2024 USING btree (id, d, code);\n"
+       "CREATE INDEX p_rest_code_idx ON public.p_rest USING btree (code);\n"
+       "CREATE UNIQUE INDEX p_rest_id_d_code_idx ON public.p_rest USING btree (id, d, code);\n"
+       "ALTER INDEX public.p_code_d_key ATTACH PARTITION public.p_2024_code_d_key;\n"
+       "ALTER INDEX public.p_code_idx ATTACH PARTITION public.p_2024_code_idx;\n"
+       "ALTER INDEX public.p_uix ATTACH PARTITION public.p_2024_id_d_code_idx;\n"
+       "ALTER INDEX public.p_pkey ATTACH PARTITION public.p_2024_pkey;\n"
+       "ALTER INDEX public.p_code_d_key ATTACH PARTITION public.p_rest_code_d_key;\n"
+       "ALTER INDEX public.p_code_idx ATTACH PARTITION public.p_rest_code_idx;\n"
+       "ALTER INDEX public.p_uix ATTACH PARTITION public.p_rest_id_d_code_idx;\n"
+       "ALTER INDEX public.p_pkey ATTACH PARTITION public.p_rest_pkey;\n"
+       "ALTER TABLE public.ref\n"
+       "    ADD CONSTRAINT ref_p_fkey FOREIGN KEY (pid, pd) REFERENCES public.p(id, d);\n",
+       {"CONSTRAINT \"p_pkey\" PRIMARY KEY (\"id\", \"d\")", "CREATE UNIQUE INDEX \"p_uix\"",
+        "ADD CONSTRAINT \"p_code_d_key\" UNIQUE"},
+       {"Index \"p_2024_id_d_code_idx\" of partition \"p_2024\" is the server's copy of \"p_uix\", made with the "
+        "partition.",
+        "Primary key \"p_rest_pkey\" of partition \"p_rest\" is the server's copy of \"p_pkey\", made with the "
+        "partition."},
+       {"CREATE INDEX \"p_2024", "CREATE UNIQUE INDEX \"p_rest", "p_2024_code_d_key", "p_rest_pkey"},
+       {}},
+      {"CLUSTER ON an index and a key, and a view's literal holding a line break",
+       "CREATE TABLE t (id int PRIMARY KEY, n int);\nCREATE INDEX t_n ON t USING btree (n);\n"
+       "ALTER TABLE t CLUSTER ON t_n;\nCREATE TABLE u (id int, CONSTRAINT u_pkey PRIMARY KEY (id));\n"
+       "ALTER TABLE ONLY public.u CLUSTER ON u_pkey;\nCREATE VIEW v AS SELECT 'c\nd'::text AS t;\n",
+       {"CLUSTER ON \"t_n\";", "CLUSTER ON \"u_pkey\";", "'c\nd'"},
+       {},
+       {"c\r\nd"},
+       {}},
+      {"objects the model has no kind for",
+       "CREATE EXTENSION IF NOT EXISTS btree_gist;\n"
+       "CREATE TABLE booking (room int, during tstzrange, owner text,\n"
+       "  CONSTRAINT booking_no_overlap EXCLUDE USING gist (room WITH =, during WITH &&));\n"
+       "CREATE TABLE slot (id int, span int4range);\n"
+       "ALTER TABLE ONLY slot ADD CONSTRAINT slot_excl EXCLUDE USING gist (span WITH &&);\n"
+       "ALTER TABLE booking ENABLE ROW LEVEL SECURITY;\n"
+       "CREATE POLICY own_rows ON booking FOR SELECT USING (owner = current_user);\n"
+       "CREATE TYPE mood AS ENUM ('sad', 'ok');\n"
+       "CREATE FUNCTION mood_text(mood) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT $1::text $$;\n"
+       "CREATE CAST (mood AS text) WITH FUNCTION mood_text(mood);\n"
+       "CREATE PUBLICATION bookings FOR TABLE booking;\n"
+       "CREATE SCHEMA empty_one;\n",
+       {"CREATE TABLE \"booking\"", "\"during\" tstzrange"},
+       {"not imported: EXCLUDE constraint \"booking_no_overlap\" of table \"booking\": the model has no exclusion "
+        "constraints.",
+        "not imported: EXCLUDE constraint \"slot_excl\" of table \"slot\"",
+        "not imported: row-level security (ALTER TABLE booking ENABLE ROW LEVEL SECURITY)",
+        "not imported: policy (CREATE POLICY own_rows ON booking",
+        "not imported: cast (CREATE CAST (mood AS text)", "not imported: publication (CREATE PUBLICATION bookings",
+        "Schema \"empty_one\" holds no object the model keeps: the create script does not make it."},
+       {"EXCLUDE", "POLICY"},
+       {}},
+      {"dotted names and a schema name holding a double quote",
+       "CREATE DOMAIN \"application/vnd.x+json\" AS jsonb;\nCREATE SCHEMA \"we\"\"ird\";\n"
+       "CREATE TABLE \"we\"\"ird\".\"t.1\" (id int PRIMARY KEY, doc \"application/vnd.x+json\");\n"
+       "CREATE INDEX \"t.1_doc\" ON \"we\"\"ird\".\"t.1\" (id);\n"
+       "CREATE SEQUENCE \"we\"\"ird\".\"s.q\";\n",
+       {"CREATE DOMAIN \"public\".\"application/vnd.x+json\" AS", "\"doc\" \"public\".\"application/vnd.x+json\"",
+        "CREATE SCHEMA IF NOT EXISTS \"we\"\"ird\";",
+        "CREATE TABLE \"we\"\"ird\".\"t.1\"", "CREATE SEQUENCE \"we\"\"ird\".\"s.q\""},
+       {},
+       {"\"application/vnd\".", "\"x+json\""},
+       {}},
   };
   return cases;
 }

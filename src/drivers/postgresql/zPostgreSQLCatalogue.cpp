@@ -249,12 +249,14 @@ const std::string kKeySource =
 const char* const kIndexList =
     "ic.relname as CONSTRAINT_NAME, ds.description,  i.indisunique, i.indkey, c.relkind, n.nspname, am.amname, "
     "pg_get_indexdef(i.indexrelid) AS def";
-// The indexes of UNIQUE constraints are read as those constraints.
+// The indexes of UNIQUE constraints are read as those constraints; an
+// EXCLUDE constraint's index is no index of its own (the constraint is
+// named in the log, see LogUnmodelledObjects).
 const std::string kIndexSource =
     "  FROM pg_index i INNER JOIN  pg_class c ON i.indrelid = c.oid INNER JOIN  pg_class ic ON i.indexrelid = ic.oid "
     "INNER JOIN pg_am am ON am.oid = ic.relam LEFT OUTER JOIN  pg_description ds ON ds.objoid = ic.oid, pg_namespace "
     "n  WHERE indisprimary = false  AND c.relnamespace = n.oid AND NOT EXISTS (SELECT 1 FROM pg_constraint uk WHERE "
-    "uk.conindid = i.indexrelid AND uk.conrelid = i.indrelid AND uk.contype = 'u')" +
+    "uk.conindid = i.indexrelid AND uk.conrelid = i.indrelid AND uk.contype IN ('u', 'x'))" +
     NotPartitionClone("pg_class", "ic.oid");
 const std::string kTriggerSource =
     " FROM pg_trigger t INNER JOIN pg_class c ON t.tgrelid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid "
@@ -395,7 +397,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
     case rqViews:
       return "SELECT c.relname AS re_viewname , ds.description AS re_comment , n.nspname AS re_schemaname , "
              "pg_get_viewdef(quote_ident(n.nspname) || '.' || quote_ident(c.relname)) AS re_body FROM pg_class c LEFT "
-             "OUTER JOIN pg_description ds ON ds.objoid = c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
+             "OUTER JOIN pg_description ds ON ds.objoid = c.oid AND ds.classoid = 'pg_class'::regclass AND "
+             "ds.objsubid = 0 INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE "
              "c.relkind IN ('v', 'm')" +
              schemaCondition("n.nspname", false) + " ORDER BY n.nspname, c.relname";
     case rqUniqueConstraints:
@@ -1380,7 +1383,8 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
   const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
                                 "array_to_string(p.proargmodes, ' ') as proargmodes , "
                                 "(SELECT string_agg(CASE WHEN a.n = '' THEN '-' ELSE quote_ident(a.n) END, ' ' "
-                                "ORDER BY a.o) FROM unnest(p.proargnames) WITH ORDINALITY AS a(n, o)) as proargnames ";
+                                "ORDER BY a.o) FROM unnest(p.proargnames) WITH ORDINALITY AS a(n, o)) as proargnames , "
+                                "p.pronargdefaults, pg_get_function_arguments(p.oid) AS fullarguments ";
   const std::string tail =
       ", format_type(t.oid, null) AS RETURN_TYPE FROM pg_proc p LEFT OUTER JOIN pg_description ds ON ds.objoid = p.oid "
       "AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0 INNER JOIN pg_namespace n ON p.pronamespace = n.oid LEFT JOIN pg_type t ON t.oid = p.prorettype INNER JOIN "
@@ -1413,10 +1417,15 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
         // A RETURNS TABLE function is a SETOF record with OUT arguments to
         // the caller, but the server keeps which of the two it was made as.
         std::string tableColumns;
-        const std::string arguments =
+        std::string arguments =
             GetArgumentList(query->FieldAsStringByName("proargtypes"), query->FieldAsStringByName("proallargtypes"),
                             query->FieldAsStringByName("proargmodes"), query->FieldAsStringByName("proargnames"),
                             &tableColumns);
+        // Callers may leave out the arguments that have defaults: the list
+        // the server writes keeps them.
+        if (query->FieldByName("pronargdefaults") != nullptr &&
+            std::atoi(query->FieldAsStringByName("pronargdefaults").c_str()) > 0)
+          arguments = query->FieldAsStringByName("fullarguments");
         const std::string returns =
             !tableColumns.empty() ? "TABLE (" + tableColumns + ")"
                                   : (IsTrue(query->FieldAsStringByName("proretset")) ? "SETOF " : "") +
@@ -1819,6 +1828,19 @@ void TPostgreSQLConnection::LogUnmodelledObjects() {
        "e.evtevent) FROM pg_event_trigger e WHERE true" +
            notFromExtension("e.oid", "pg_event_trigger") + " ORDER BY e.evtname",
        true},
+      {"exclusion constraints",
+       "SELECT format('EXCLUDE constraint \"%s\" of table \"%s.%s\" is not imported: the model has no exclusion "
+       "constraints. Make it again with: ALTER TABLE %I.%I ADD CONSTRAINT %I %s;', k.conname, n.nspname, c.relname, "
+       "n.nspname, c.relname, k.conname, pg_get_constraintdef(k.oid)) FROM pg_constraint k INNER JOIN pg_class c ON "
+       "c.oid = k.conrelid INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE k.contype = 'x' AND "
+       "k.conislocal" +
+           schemaTest + " ORDER BY n.nspname, c.relname, k.conname",
+       false},
+      {"casts",
+       "SELECT format('Cast from %s to %s is not imported: the model has no casts.', format_type(k.castsource, NULL), "
+       "format_type(k.casttarget, NULL)) FROM pg_cast k WHERE k.oid >= 16384" +
+           notFromExtension("k.oid", "pg_cast") + " ORDER BY 1",
+       true},
       {"publications",
        "SELECT format('Publication \"%s\" is not imported: the model has no publications.', p.pubname) FROM "
        "pg_publication p ORDER BY p.pubname",
@@ -1907,6 +1929,22 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving inherited tables.", e);
   }
+  try {
+    // The index CLUSTER orders a table by: an index of the model's is marked
+    // (ep_clustered); a key's index is named in the table's own script.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, ic.relname AS indexname FROM pg_index i INNER JOIN pg_class c ON c.oid = "
+        "i.indrelid INNER JOIN pg_class ic ON ic.oid = i.indexrelid INNER JOIN pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE i.indisclustered AND c.relkind IN ('r', 'p', 'm') AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity != nullptr) KeepClusterIndex(*entity, query->FieldAsStringByName("indexname"));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving the indexes tables are clustered on.", e);
+  }
 }
 
 void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
@@ -1916,8 +1954,53 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   // with its code, as the script import keeps them, which the create script
   // runs whole.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> viewIndexes;
+  // The comments of a view's columns: the model's view has no columns, so
+  // they go with the view's code, after the statement that makes it.
+  std::map<std::string, std::vector<std::string>> columnComments;
+  std::map<std::string, std::string> viewComments;
+  std::set<std::string> unpopulated;
   if (CurrentServerTarget()) {
     const std::string schema = SchemaParameter();
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname, d.description FROM pg_class c INNER JOIN pg_namespace n ON n.oid = "
+          "c.relnamespace INNER JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND "
+          "d.objsubid = 0 WHERE c.relkind IN ('v', 'm') AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        viewComments[FoldedText(
+            QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")))] =
+            query->FieldAsStringByName("description");
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving the comments of views.", e);
+    }
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname, format('COMMENT ON COLUMN %s.%I IS %L', '%viewname%', a.attname, "
+          "d.description) AS statement FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace INNER "
+          "JOIN pg_attribute a ON a.attrelid = c.oid INNER JOIN pg_description d ON d.objoid = c.oid AND d.classoid "
+          "= 'pg_class'::regclass AND d.objsubid = a.attnum WHERE c.relkind IN ('v', 'm') AND a.attnum > 0 AND "
+          "n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
+          " ORDER BY n.nspname, c.relname, a.attnum");
+      for (; !query->Eof(); query->Next())
+        columnComments[FoldedText(
+                           QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")))]
+            .push_back(query->FieldAsStringByName("statement"));
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving the comments of views' columns.", e);
+    }
+    try {
+      const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+          "SELECT n.nspname, c.relname FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+          "c.relkind = 'm' AND NOT c.relispopulated AND n.nspname" +
+          (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+      for (; !query->Eof(); query->Next())
+        unpopulated.insert(
+            FoldedText(QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"))));
+    } catch (const std::exception& e) {
+      LogImportError("Error while retrieving materialized views made WITH NO DATA.", e);
+    }
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(
           "SELECT n.nspname, c.relname, ic.relname AS indexname, pg_get_indexdef(i.indexrelid) AS indexdef FROM "
@@ -1948,7 +2031,22 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
     // also break the string literals and quoted names that hold them.
     std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
                        " %viewname%\r\nAS\r\n" + view->Code;
-    const auto indexes = viewIndexes.find(FoldedText(QualifiedName(view->Schema, view->GetName())));
+    const std::string key = FoldedText(QualifiedName(view->Schema, view->GetName()));
+    if (const auto comment = viewComments.find(key); comment != viewComments.end()) view->Comment = comment->second;
+    auto endStatement = [&code] {
+      while (!code.empty() && (code.back() == ';' || code.back() == ' ' || code.back() == '\n' || code.back() == '\r'))
+        code.pop_back();
+    };
+    if (isMaterialized && unpopulated.contains(key)) {
+      endStatement();
+      code += "\r\nWITH NO DATA";
+    }
+    if (const auto comments = columnComments.find(key); comments != columnComments.end())
+      for (const std::string& statement : comments->second) {
+        endStatement();
+        code += ";\r\n" + statement;
+      }
+    const auto indexes = viewIndexes.find(key);
     if (indexes != viewIndexes.end())
       for (const auto& [name, statement] : indexes->second) {
         while (!code.empty() && (code.back() == ';' || code.back() == ' ' || code.back() == '\n' ||

@@ -14,9 +14,13 @@
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTrigger.h"
+#include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "utils/zCaseFold.h"
@@ -594,16 +598,64 @@ std::string TPostgreSQLConnection::GetConnectionDescription() {
 
 // ---------------------------------------------------------------- restructure
 
+template <class TMake>
+bool TPostgreSQLRestructure::UnderSearchPath(const std::string& path, TVELDatabaseObject& object, TMake make) {
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  if (target == nullptr || IsBlankText(path)) return make();
+  if (!ExecuteStatement("SET search_path TO " + path + target->TERMINATOR, &object)) return false;
+  const bool made = make();
+  ExecuteStatement("RESET search_path" + target->TERMINATOR, &object);
+  return made;
+}
+
 bool TPostgreSQLRestructure::CreateProcedure(TVELProcedure& procedure) {
   const TVELDatabaseSettings* target = GetDatabaseSettings();
-  if (target == nullptr || IsBlankText(procedure.Schema) || SameText(procedure.Schema, target->defaultschema))
-    return TDBRestructure::CreateProcedure(procedure);
-  std::string path = target->QuoteDDLName(procedure.Schema);
-  if (!IsBlankText(target->defaultschema)) path += ", " + target->QuoteDDLName(target->defaultschema);
-  if (!ExecuteStatement("SET search_path TO " + path + target->TERMINATOR, &procedure)) return false;
-  const bool made = TDBRestructure::CreateProcedure(procedure);
-  ExecuteStatement("RESET search_path" + target->TERMINATOR, &procedure);
-  return made;
+  std::string path = procedure.ExtraProps.GetValue("ep_searchpath");
+  if (path.empty() && target != nullptr && !IsBlankText(procedure.Schema) &&
+      !SameText(procedure.Schema, target->defaultschema)) {
+    path = target->QuoteDDLName(procedure.Schema);
+    if (!IsBlankText(target->defaultschema)) path += ", " + target->QuoteDDLName(target->defaultschema);
+  }
+  return UnderSearchPath(path, procedure, [&] { return TDBRestructure::CreateProcedure(procedure); });
+}
+
+bool TPostgreSQLRestructure::CreateTable(TVELEntity& table) {
+  if (!TDBRestructure::CreateTable(table)) return false;
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  if (target == nullptr) return true;
+  for (TVELAttribute* column : table.Attributes) {
+    const auto* sequence = dynamic_cast<const TVELSequence*>(column->GetSequence());
+    if (sequence == nullptr || sequence->ExtraProps.GetValue("ep_ownedby") != "1") continue;
+    ExecuteStatement("ALTER SEQUENCE " + column->GetSequenceQuotedQualifiedName() + " OWNED BY " +
+                         table.GetQuotedQualifiedName() + "." + column->GetQuotedName() + target->TERMINATOR,
+                     &table);
+  }
+  return true;
+}
+
+bool TPostgreSQLRestructure::CreateIndex(TVELIndex& index) {
+  if (!TDBRestructure::CreateIndex(index)) return false;
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  const auto* table = dynamic_cast<const TVELEntity*>(index.Owner);
+  if (target == nullptr || table == nullptr || index.ExtraProps.GetValue("ep_clustered") != "1") return true;
+  return ExecuteStatement("ALTER TABLE " + table->GetQuotedQualifiedName() + " CLUSTER ON " + index.GetQuotedName() +
+                              target->TERMINATOR,
+                          &index);
+}
+
+bool TPostgreSQLRestructure::CreateView(TVELView& view) {
+  return UnderSearchPath(view.ExtraProps.GetValue("ep_searchpath"), view,
+                         [&] { return TDBRestructure::CreateView(view); });
+}
+
+bool TPostgreSQLRestructure::CreateTrigger(TVELTrigger& trigger) {
+  return UnderSearchPath(trigger.ExtraProps.GetValue("ep_searchpath"), trigger,
+                         [&] { return TDBRestructure::CreateTrigger(trigger); });
+}
+
+bool TPostgreSQLRestructure::CreateDomain(TVELDomain& domain) {
+  return UnderSearchPath(domain.ExtraProps.GetValue("ep_searchpath"), domain,
+                         [&] { return TDBRestructure::CreateDomain(domain); });
 }
 
 namespace {

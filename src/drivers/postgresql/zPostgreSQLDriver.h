@@ -95,6 +95,19 @@ public:
   // was made: a routine outside the default schema is made with its schema
   // first on the path, which is reset after it.
   bool CreateProcedure(TVELProcedure& procedure) override;
+  // A view, trigger or domain read under a search path (ep_searchpath)
+  // names the objects of its schemas bare: it is made under that path again,
+  // which is reset after it. A routine's own path goes before the rule above.
+  bool CreateView(TVELView& view) override;
+  bool CreateTrigger(TVELTrigger& trigger) override;
+  bool CreateDomain(TVELDomain& domain) override;
+  // A sequence that numbers a column it belongs to (ep_ownedby) is made
+  // that column's again once the table stands: the server drops it with
+  // the column.
+  bool CreateTable(TVELEntity& table) override;
+  // An index the table is clustered on (ep_clustered) is named so after it
+  // is made.
+  bool CreateIndex(TVELIndex& index) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
@@ -115,6 +128,10 @@ public:
   bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable) override;
 
 private:
+  // `make` run with `path` as the search path, reset after it; `make` alone
+  // where the path is empty.
+  template <class TMake>
+  bool UnderSearchPath(const std::string& path, TVELDatabaseObject& object, TMake make);
   bool rebuilding_ = false;
 };
 
