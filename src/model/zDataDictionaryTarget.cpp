@@ -22,6 +22,7 @@
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
+#include "model/zTypeSwitch.h"
 #include "model/zView.h"
 #include "sqltext/zDialectText.h"
 #include "sqltext/zSQLTextUtils.h"
@@ -200,25 +201,23 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
 }
 
 // Code written for the previous target: its name delimiters are turned into
-// the new target's, and each text is named, since the rest of its dialect
-// stays as written.
+// the new target's, and the texts are named together in one Warning, since
+// the rest of their dialect stays as written and the user adapts them.
 void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  std::vector<std::string> named;
+  TVELNamedObject* first = nullptr;
+  bool anyChanged = false;
   auto carry = [&](TVELCodeObject& object, const char* kind) {
     if (IsBlankText(object.Code)) return;
     bool changed = false;
     std::string code = ConvertNameDelimiters(object.Code, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
                                              target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, changed);
     if (changed) object.SetPropertyValue("Code", code);
-    const std::string text =
-        changed ? Fmt("The code of %s \"%s\" was written for %s: its names quoted with %s%s now have %s's %s%s; "
-                      "check the rest of the code for %s.",
-                      kind, object.GetName(), previous.dbmsname, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
-                      target.dbmsname, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, target.dbmsname)
-                : Fmt("The code of %s \"%s\" was written for %s; check it for %s.", kind, object.GetName(),
-                      previous.dbmsname, target.dbmsname);
-    model.DoMessage(&model, TVELMessageKind::Warning, text, &object);
+    anyChanged = anyChanged || changed;
+    named.push_back(Fmt("%s \"%s\"", kind, object.GetName()));
+    if (first == nullptr) first = &object;
   };
   for (TVELNamedObject* object : model) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
@@ -234,6 +233,19 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
       default: break;
     }
   }
+  if (named.empty()) return;
+  std::string list = named.front();
+  for (std::size_t i = 1; i < named.size(); ++i) list += (i + 1 == named.size() ? " and " : ", ") + named[i];
+  const bool one = named.size() == 1;
+  const std::string text =
+      anyChanged ? Fmt("The code of %s was written for %s: %s names quoted with %s%s now have %s's %s%s; "
+                       "check the rest of the code for %s.",
+                       list, previous.dbmsname, one ? "its" : "their", previous.DELIMITERDDLBEGIN,
+                       previous.DELIMITERDDLEND, target.dbmsname, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND,
+                       target.dbmsname)
+                 : Fmt("The code of %s was written for %s; check %s for %s.", list, previous.dbmsname,
+                       one ? "it" : "them", target.dbmsname);
+  model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
 }  // namespace
@@ -249,11 +261,13 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (!fromIndependent) MakeIndexNamesUnique(*this);
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
+  std::string previousName(previousId);
   if (!previousId.empty() && !fromIndependent) {
     TVELDatabaseSettings previous;
     previous.DBID = std::string(previousId);
     try {
       previous.LoadDefinition();
+      previousName = previous.dbmsname;
       CarryCodeTexts(*this, previous);
     } catch (const EVELError&) {
       // The previous target is no longer installed: its dialect is unknown,
@@ -265,6 +279,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
   const bool keepOptions = fromIndependent && target.enabletableoptions;
+  const bool keepAttributeOptions = fromIndependent && target.enableattributeoptions;
 
   if (!target.enableschemas) ClearSchemaNames();
 
@@ -282,6 +297,16 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     if (!keepCollations) attribute->Collate.clear();
     if (!keepCharacterSets) attribute->DataType->SetCharacterSet("");
+    // Column options are words of the previous vendor (ON UPDATE ...): the new
+    // one would refuse them or read them otherwise.
+    if (!keepAttributeOptions && !IsBlankText(attribute->GetAttributeOptions())) {
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Column \"%s\": its options %s were written for %s and are not carried to %s.",
+                    ColumnTitle(*attribute), std::string(TrimView(attribute->GetAttributeOptions())),
+                    previousName, target.dbmsname),
+                attribute);
+      attribute->SetAttributeOptions("");
+    }
     // A key column left nullable by its source is required on a target that
     // makes every key column so.
     if (attribute->NullableKey && !target.pknullableunlessdeclared) {
@@ -321,7 +346,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (!ApplyTypeRule(sources, dataType)) return false;
     TDefRec previous;
     if (PreviousRecord(sources, before, previous) && previous.DefinitionID > 0 &&
-        DataTypes->IndexOfDefinitionId(previous.DefinitionID) < 0)
+        DataTypes->IndexOfDefinitionId(previous.DefinitionID) < 0 && !SameText(before, dataType.DataType))
       DoMessage(this, TVELMessageKind::Warning,
                 Fmt("Data type \"%s\" has no counterpart in %s; the conversion rules made it \"%s\".", before,
                     DatabaseSettings->dbmsname, dataType.GetPhysicalText()),
@@ -345,43 +370,86 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     return found;
   };
 
+  // A move from another target (not the model check's own matching) also
+  // fits numbering and defaults to the new types.
+  const bool switching = !previousId.empty() && previousId != currentId;
+  auto groupOf = [&](const TConversionSources& from, const std::string& name) {
+    TDefRec record;
+    return PreviousRecord(from, name, record) ? record.TypeGroup : std::string();
+  };
+  auto fitDefault = [&](const std::string& value, const std::string& oldGroup, const TVELDataType& dataType,
+                        TVELNamedObject* owner) {
+    const TDefRec* record = DataTypes->FindListName(dataType.DataType);
+    return DefaultForNewType(*this, value, oldGroup, record != nullptr ? record->TypeGroup : std::string(), owner);
+  };
+  // A rule that drops a default leaves the column without it: the user hears of each.
+  auto reportDropped = [&](const std::string& before, const std::string& after, TVELNamedObject* owner) {
+    if (IsBlankText(before) || !IsBlankText(after)) return;
+    DoMessage(this, TVELMessageKind::Warning,
+              Fmt("Column \"%s\": %s has no counterpart of the default %s; it was dropped.", ColumnTitle(*owner),
+                  DatabaseSettings->dbmsname, before),
+              owner);
+  };
+
   TVELObjectRefs domains;
   GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     TVELDataType& dataType = *domain->DataType;
+    const std::string oldGroup = groupOf(sources, dataType.DataType);
     const bool converted = convertByRule(dataType, domain);
     std::string value;
-    if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) domain->SetDefaultValue(value);
+    if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) {
+      reportDropped(domain->GetDefaultValue(), value, domain);
+      domain->SetDefaultValue(value);
+    }
     if (!converted) matchType(dataType, domain);
+    if (switching)
+      if (const std::string fitted = fitDefault(domain->GetDefaultValue(), oldGroup, dataType, domain);
+          fitted != domain->GetDefaultValue())
+        domain->SetDefaultValue(fitted);
     dataType.DoChange();
   }
 
   const std::string autoNumberType = DataTypes->GetAutoNumberDataType();
+  const TSwitchLists lists{sources.PreviousLoaded ? &sources.Previous : nullptr,
+                           sources.TypeRulesLoaded ? &sources.TypeRules : nullptr};
   TVELObjectRefs attributes;
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
-    // A type that numbers itself keeps its width: only one that cannot
-    // becomes the list's auto-number type.
-    if (dataType.AutoNumber && !autoNumberType.empty()) {
+    const std::string oldGroup = groupOf(sources, dataType.DataType);
+    // A type that numbers itself keeps its width: one that cannot becomes the
+    // auto-number type of its own width, never merely the list's last one.
+    if (dataType.AutoNumber && switching) {
+      const std::string chosen = AutoNumberTypeByWidth(*this, dataType, lists, attribute);
+      if (!chosen.empty()) dataType.SetDataType(chosen);
+    } else if (dataType.AutoNumber && !autoNumberType.empty()) {
       const TDefRec* own = DataTypes->FindListName(dataType.DataType);
       if (own == nullptr || !own->EnableAutoNumber) dataType.SetDataType(autoNumberType);
     }
     const bool converted = convertByRule(dataType, attribute);
     std::string value;
-    if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) attribute->SetDefaultValue(value);
-    if (converted) {
-      dataType.DoChange();
-      continue;
+    if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) {
+      reportDropped(attribute->GetDefaultValue(), value, attribute);
+      attribute->SetDefaultValue(value);
     }
-    TDefRec previous;
-    const bool wasAutoNumberGroup = PreviousRecord(sources, dataType.DataType, previous) &&
-                                    previous.TypeGroup == TypeGroupName(TTypeGroup::Autonumber);
-    const TDefRec found = matchType(dataType, attribute);
-    if (wasAutoNumberGroup && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) && found.EnableAutoNumber)
+    TDefRec found;
+    if (!converted) found = matchType(dataType, attribute);
+    else if (const TDefRec* record = DataTypes->FindListName(dataType.DataType)) found = *record;
+    // A column numbered by its old type is numbered by its new one, also when
+    // a rule named the new type.
+    if (oldGroup == TypeGroupName(TTypeGroup::Autonumber) && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) &&
+        found.EnableAutoNumber)
       dataType.SetAutoNumber(true);
+    if (switching) {
+      KeepNumberingStartInRange(dataType);
+      if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
+          fitted != attribute->GetDefaultValue())
+        attribute->SetDefaultValue(fitted);
+    }
+    if (converted) dataType.DoChange();
   }
 }
 

@@ -1,0 +1,159 @@
+#include "model/zTypeSwitch.h"
+
+#include <climits>
+
+#include "model/zAttribute.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "targets/zDCR.h"
+#include "targets/zDatabaseSettings.h"
+#include "targets/zLiteralConversion.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+const char* const kAutonumberGroup = "Autonumber";
+const char* const kBooleanGroup = "Boolean";
+
+// The record of the list that has the name as list name or synonym.
+bool RecordByNameOrSynonym(const TSLDatatypes& list, std::string_view name, TDefRec& record) {
+  if (list.IndexOfNameOrSynonym(name) < 0) return false;
+  list.GetDataTypeByNameOrSynonym(name, record);
+  return true;
+}
+
+// The bits a record of the list holds: its own definition id's, or for an
+// auto-number type that of its key type.
+int WidthOfRecord(const TSLDatatypes& list, const TDefRec& record) {
+  if (const int width = IntegerWidthOfDefinition(record.DefinitionID); width > 0) return width;
+  TDefRec key;
+  if (!record.FKPhysName.empty() && RecordByNameOrSynonym(list, record.FKPhysName, key))
+    return IntegerWidthOfDefinition(key.DefinitionID);
+  return 0;
+}
+
+// What the column's type becomes on the new target as a type that does not
+// number itself: by rule, else by the previous list's definition id, else by
+// name. An auto-number type of the previous target stands for its key type.
+TDefRec PlainCounterpart(const TVELDataDictionary& model, const TVELDataType& dataType, const TSwitchLists& lists,
+                         int& sourceWidth) {
+  std::string name = dataType.DataType;
+  int32_t definitionId = -1;
+  sourceWidth = 0;
+  TDefRec previous;
+  if (lists.Previous != nullptr && RecordByNameOrSynonym(*lists.Previous, name, previous)) {
+    if (previous.TypeGroup == kAutonumberGroup && !previous.FKPhysName.empty()) {
+      TDefRec key;
+      if (RecordByNameOrSynonym(*lists.Previous, previous.FKPhysName, key)) previous = key;
+      name = previous.ListName.empty() ? previous.FKPhysName : previous.ListName;
+    }
+    definitionId = previous.DefinitionID;
+    sourceWidth = WidthOfRecord(*lists.Previous, previous);
+  }
+  if (lists.Rules != nullptr) {
+    std::string type, length;
+    int32_t precision = 0;
+    if (lists.Rules->ConvertDataType(name, dataType.Length, dataType.Precision, type, length, precision)) {
+      name = type;
+      definitionId = -1;
+    }
+  }
+  TDefRec found;
+  if (definitionId < 0 && RecordByNameOrSynonym(*model.DataTypes, name, found)) {
+    if (sourceWidth == 0) sourceWidth = WidthOfRecord(*model.DataTypes, found);
+    return found;
+  }
+  std::string message;
+  model.DataTypes->FindBestMatch(definitionId, name, found, message);
+  // A type the list only guessed says nothing of the width.
+  if (!message.empty()) return TDefRec();
+  if (sourceWidth == 0) sourceWidth = WidthOfRecord(*model.DataTypes, found);
+  return found;
+}
+
+}  // namespace
+
+std::string ColumnTitle(const TVELNamedObject& owner) {
+  const auto* attribute = dynamic_cast<const TVELAttribute*>(&owner);
+  const TVELNamedObject* table =
+      attribute != nullptr && attribute->Owner != nullptr ? attribute->Owner->AsNamedObject() : nullptr;
+  return table != nullptr ? table->GetName() + "." + owner.GetName() : owner.GetName();
+}
+
+std::string AutoNumberTypeByWidth(TVELDataDictionary& model, const TVELDataType& dataType, const TSwitchLists& lists,
+                                  TVELNamedObject* owner) {
+  const TSLDatatypes& list = *model.DataTypes;
+  TDefRec own;
+  if (RecordByNameOrSynonym(list, dataType.DataType, own) && (own.EnableAutoNumber || own.IsAutoNumber)) return {};
+
+  int sourceWidth = 0;
+  const TDefRec plain = PlainCounterpart(model, dataType, lists, sourceWidth);
+  TDefRec record;
+  if (!plain.ListName.empty())
+    for (int i = 0; i < list.Count(); ++i) {
+      list.GetDataType(i, record);
+      if (record.IsAutoNumber && SameText(record.FKPhysName, plain.ListName)) return record.ListName;
+    }
+  if (plain.EnableAutoNumber) return {};
+
+  // No type of the column's own width numbers itself: the narrowest that
+  // holds the width, else the widest there is.
+  std::string best;
+  int bestWidth = 0;
+  bool bestHolds = false;
+  for (int i = 0; i < list.Count(); ++i) {
+    list.GetDataType(i, record);
+    if (!record.EnableAutoNumber && !record.IsAutoNumber) continue;
+    const int width = WidthOfRecord(list, record);
+    const bool holds = sourceWidth > 0 && width >= sourceWidth;
+    const bool better = best.empty() || (holds && !bestHolds) ||
+                        (holds && bestHolds && width < bestWidth) || (!holds && !bestHolds && width > bestWidth);
+    if (!better) continue;
+    best = record.ListName;
+    bestWidth = width;
+    bestHolds = holds;
+  }
+  if (best.empty()) return {};
+  const std::string from = plain.ListName.empty() ? dataType.DataType : plain.ListName;
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  bestHolds || sourceWidth == 0
+                      ? Fmt("Column \"%s\": %s numbers no \"%s\" column itself; the auto-numbered column is now \"%s\".",
+                            ColumnTitle(*owner), model.DatabaseSettings->dbmsname, from, best)
+                      : Fmt("Column \"%s\": %s numbers no type as wide as \"%s\" itself; the auto-numbered column is "
+                            "now the narrower \"%s\".",
+                            ColumnTitle(*owner), model.DatabaseSettings->dbmsname, from, best),
+                  owner);
+  return best;
+}
+
+void KeepNumberingStartInRange(TVELDataType& dataType) {
+  if (dataType.AutoNumber && dataType.Increment > 0 && dataType.Seed < 1) dataType.SetSeed(1);
+}
+
+std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value, std::string_view oldGroup,
+                              std::string_view newGroup, TVELNamedObject* owner) {
+  if (IsBlankText(value)) return std::string(value);
+  const std::string uncast = WithoutLiteralCast(value);
+  const bool toBoolean = newGroup == kBooleanGroup;
+  if (toBoolean || oldGroup == kBooleanGroup) {
+    const int truth = BooleanLiteralValue(uncast);
+    if (truth >= 0) {
+      if (toBoolean) return truth == 1 ? "TRUE" : "FALSE";
+      // A truth kept in a number: the digit reads on every numeric type.
+      if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric") return truth == 1 ? "1" : "0";
+      return uncast;
+    }
+    if (toBoolean && !SameText(TrimView(uncast), "NULL"))
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Column \"%s\": the default %s is no truth value %s reads; check it.", ColumnTitle(*owner),
+                          std::string(TrimView(value)), model.DatabaseSettings->dbmsname),
+                      owner);
+    return uncast;
+  }
+  if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric")
+    if (std::string number = BitLiteralAsNumber(uncast); !number.empty()) return number;
+  return uncast;
+}
