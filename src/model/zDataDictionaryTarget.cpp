@@ -28,6 +28,7 @@
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDCR.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zLiteralConversion.h"
 #include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "targets/zTargetDatabases.h"
@@ -103,8 +104,14 @@ bool ApplyTypeRule(const TConversionSources& sources, TVELDataType& dataType) {
   return true;
 }
 
+// A default some engines write in parentheses ("(datetime('now'))") is the
+// call inside them for the rules.
 bool ApplyFunctionRule(const TConversionSources& sources, const std::string& value, std::string& result) {
-  return sources.FunctionRulesLoaded && sources.FunctionRules.ConvertFunction(value, result);
+  if (!sources.FunctionRulesLoaded) return false;
+  if (sources.FunctionRules.ConvertFunction(value, result)) return true;
+  const std::string_view inner = WithoutEnclosingParentheses(value);
+  if (inner.size() == TrimView(value).size()) return false;
+  return sources.FunctionRules.ConvertFunction(inner, result);
 }
 
 // The previous list's record of the type, when the previous list is loaded and
@@ -259,21 +266,28 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   // runs report what does not fit instead.
   const bool fromIndependent = IsDatabaseIndependentId(previousId);
   if (!fromIndependent) MakeIndexNamesUnique(*this);
-  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
-  std::string previousName(previousId);
-  if (!previousId.empty() && !fromIndependent) {
-    TVELDatabaseSettings previous;
+  TVELDatabaseSettings previous;
+  bool previousLoaded = false;
+  if (!previousId.empty()) {
     previous.DBID = std::string(previousId);
     try {
       previous.LoadDefinition();
-      previousName = previous.dbmsname;
-      CarryCodeTexts(*this, previous);
+      previousLoaded = true;
     } catch (const EVELError&) {
       // The previous target is no longer installed: its dialect is unknown,
-      // and the texts stay as they are.
+      // and what depends on it stays as it is.
     }
   }
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) {
+    FitNumberingStarts(*this, previousLoaded && previous.startbeforefirstvalue,
+                       DatabaseSettings->startbeforefirstvalue);
+    if (previousLoaded) RespellSequenceOptions(*this, previous);
+  }
+  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
+
+  const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
+  if (previousLoaded && !fromIndependent) CarryCodeTexts(*this, previous);
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
@@ -419,7 +433,9 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
+    const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
     const std::string oldGroup = groupOf(sources, dataType.DataType);
+    const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
     // A type that numbers itself keeps its width: one that cannot becomes the
     // auto-number type of its own width, never merely the list's last one.
     if (dataType.AutoNumber && switching) {
@@ -443,8 +459,9 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (oldGroup == TypeGroupName(TTypeGroup::Autonumber) && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) &&
         found.EnableAutoNumber)
       dataType.SetAutoNumber(true);
+    PutBackUnconvertedDeclaration(dataType, declared);
     if (switching) {
-      KeepNumberingStartInRange(dataType);
+      WidenUnsignedInteger(*this, dataType, oldWidth);
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())
         attribute->SetDefaultValue(fitted);

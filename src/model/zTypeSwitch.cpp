@@ -1,16 +1,21 @@
 #include "model/zTypeSwitch.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
+#include "model/zSequence.h"
 #include "targets/zDCR.h"
+#include "elements/zObjectTypes.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zLiteralConversion.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
+#include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -129,8 +134,66 @@ std::string AutoNumberTypeByWidth(TVELDataDictionary& model, const TVELDataType&
   return best;
 }
 
-void KeepNumberingStartInRange(TVELDataType& dataType) {
-  if (dataType.AutoNumber && dataType.Increment > 0 && dataType.Seed < 1) dataType.SetSeed(1);
+namespace {
+
+// The first value a start gives on a target of the kind, and back.
+int64_t FirstValue(int64_t start, int32_t increment, bool startsBefore) {
+  return startsBefore ? start + increment : start;
+}
+int32_t StartFor(int64_t first, int32_t increment, bool startsBefore) {
+  const int64_t start = startsBefore ? first - increment : first;
+  return static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+}
+
+// Maps a code through the previous list's place of it to the new list's word
+// there; the code as it was when either list lacks it.
+std::string Respelled(const std::string& code, const TStringList& previous, const TStringList& current) {
+  if (code.empty() || current.empty()) return code;
+  for (std::size_t i = 0; i < previous.size(); ++i)
+    if (SameText(previous[i], code)) return i < current.size() ? current[i] : code;
+  return code;
+}
+
+}  // namespace
+
+void FitNumberingStarts(TVELDataDictionary& model, bool previousStartsBefore, bool newStartsBefore) {
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    TVELDataType& dataType = *static_cast<TVELAttribute*>(object)->DataType;
+    if (!dataType.AutoNumber || dataType.Increment == 0) continue;
+    int64_t first = FirstValue(dataType.Seed, dataType.Increment, previousStartsBefore);
+    if (dataType.Increment > 0 && first < 1) first = 1;
+    const int32_t start = StartFor(first, dataType.Increment, newStartsBefore);
+    if (start != dataType.Seed) dataType.SetSeed(start);
+  }
+  if (previousStartsBefore == newStartsBefore) return;
+  TVELObjectRefs sequences;
+  model.GetSequences(sequences);
+  for (TVELNamedObject* object : sequences) {
+    auto* sequence = static_cast<TVELSequence*>(object);
+    if (sequence->Increment == 0) continue;
+    // 0 is a start no one gave on a target that gives the start itself first.
+    if (!previousStartsBefore && sequence->Seed == 0) continue;
+    int64_t first = FirstValue(sequence->Seed, sequence->Increment, previousStartsBefore);
+    int64_t least = 1;
+    if (sequence->Increment > 0 && (sequence->MinValue.empty() || TryStrToInt64(sequence->MinValue, least)) &&
+        first < least)
+      first = least;
+    sequence->Seed = StartFor(first, sequence->Increment, newStartsBefore);
+  }
+}
+
+void RespellSequenceOptions(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  TVELObjectRefs sequences;
+  model.GetSequences(sequences);
+  for (TVELNamedObject* object : sequences) {
+    auto* sequence = static_cast<TVELSequence*>(object);
+    sequence->Cycle = Respelled(sequence->Cycle, previous.SeqCycleCodes, target.SeqCycleCodes);
+    sequence->Order = Respelled(sequence->Order, previous.SeqOrderCodes, target.SeqOrderCodes);
+    sequence->Cache = Respelled(sequence->Cache, previous.SeqCacheCodes, target.SeqCacheCodes);
+  }
 }
 
 std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value, std::string_view oldGroup,
@@ -156,4 +219,66 @@ std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value,
   if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric")
     if (std::string number = BitLiteralAsNumber(uncast); !number.empty()) return number;
   return uncast;
+}
+
+TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dataType) {
+  TDeclaredName kept;
+  if (lists.Previous == nullptr || lists.Previous->IndexOfNameOrSynonym(dataType.DataType) >= 0) return kept;
+  TDeclaredType declared;
+  if (!SplitDeclaredType(dataType.DataType, declared)) return kept;
+  kept = {true, dataType.DataType, dataType.Length, dataType.Precision, dataType.Unsigned, dataType.ZeroFill};
+  dataType.SetDataType(declared.Name);
+  if (!declared.Length.empty()) dataType.SetLength(declared.Length);
+  if (!declared.Precision.empty()) dataType.SetPrecision(StrToIntOrZero(declared.Precision));
+  if (declared.Unsigned) dataType.SetUnsigned(true);
+  if (declared.ZeroFill) dataType.SetZeroFill(true);
+  return kept;
+}
+
+void PutBackUnconvertedDeclaration(TVELDataType& dataType, const TDeclaredName& declared) {
+  if (!declared.TakenApart || !dataType.KeepsUnlistedName()) return;
+  dataType.SetDataType(declared.Text);
+  dataType.SetLength(declared.Length);
+  dataType.SetPrecision(declared.Precision);
+  dataType.SetUnsigned(declared.Unsigned);
+  dataType.SetZeroFill(declared.ZeroFill);
+}
+
+int PreviousIntegerWidth(const TSwitchLists& lists, std::string_view name) {
+  TDefRec record;
+  if (lists.Previous == nullptr || !RecordByNameOrSynonym(*lists.Previous, name, record)) return 0;
+  return WidthOfRecord(*lists.Previous, record);
+}
+
+void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int sourceWidth) {
+  if (!dataType.Unsigned || sourceWidth <= 0) return;
+  const TSLDatatypes& list = *model.DataTypes;
+  const TDefRec* current = list.FindListName(dataType.DataType);
+  if (current == nullptr || (TSLDatatypes::RecordCapabilities(*current) & tcUnsigned) != 0) return;
+  dataType.SetUnsigned(false);
+  if (WidthOfRecord(list, *current) > sourceWidth) return;
+  std::string best;
+  int bestWidth = 0;
+  TDefRec record;
+  for (int i = 0; i < list.Count(); ++i) {
+    list.GetDataType(i, record);
+    if (record.IsAutoNumber != current->IsAutoNumber || record.ViewInDomainOnly) continue;
+    const int width = WidthOfRecord(list, record);
+    if (width > sourceWidth && (best.empty() || width < bestWidth)) {
+      best = record.ListName;
+      bestWidth = width;
+    }
+  }
+  if (!best.empty()) {
+    dataType.SetDataType(best);
+    return;
+  }
+  // 2^64 - 1 has 20 digits.
+  constexpr int32_t kExactNumericId = 3;
+  const int index = list.IndexOfDefinitionId(kExactNumericId);
+  if (index < 0 || current->IsAutoNumber || dataType.AutoNumber) return;
+  list.GetDataType(index, record);
+  dataType.SetDataType(record.ListName);
+  dataType.SetLength("20");
+  dataType.SetPrecision(0);
 }

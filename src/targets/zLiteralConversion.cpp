@@ -2,31 +2,12 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 namespace {
-
-// The text inside any number of enclosing parentheses that belong together
-// ("(0)" is 0; "(1) + (2)" stays whole).
-std::string_view WithoutEnclosingParentheses(std::string_view text) {
-  text = TrimView(text);
-  while (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
-    int depth = 0;
-    bool whole = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '(') ++depth;
-      else if (text[i] == ')' && --depth == 0 && i + 1 < text.size()) {
-        whole = false;
-        break;
-      }
-    }
-    if (!whole) break;
-    text = TrimView(text.substr(1, text.size() - 2));
-  }
-  return text;
-}
 
 // Where a quoted literal that opens the text ends (one past its closing
 // quote, doubled quotes inside); npos when the text opens no closed literal.
@@ -55,6 +36,24 @@ bool IsPlainLiteral(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view WithoutEnclosingParentheses(std::string_view text) {
+  text = TrimView(text);
+  while (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    int depth = 0;
+    bool whole = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '(') ++depth;
+      else if (text[i] == ')' && --depth == 0 && i + 1 < text.size()) {
+        whole = false;
+        break;
+      }
+    }
+    if (!whole) break;
+    text = TrimView(text.substr(1, text.size() - 2));
+  }
+  return text;
+}
 
 bool IsNumericLiteral(std::string_view text) {
   text = WithoutEnclosingParentheses(text);
@@ -154,4 +153,48 @@ int IntegerWidthOfDefinition(int32_t definitionId) {
     case 15: return 64;
     default: return 0;
   }
+}
+
+bool SplitDeclaredType(std::string_view text, TDeclaredType& declared) {
+  declared = TDeclaredType();
+  std::string_view rest = TrimView(text);
+  std::string_view head = rest, args, tail;
+  if (const std::size_t open = rest.find('('); open != std::string_view::npos) {
+    const std::size_t close = rest.find(')', open);
+    if (close == std::string_view::npos) return false;
+    head = rest.substr(0, open);
+    args = rest.substr(open + 1, close - open - 1);
+    tail = rest.substr(close + 1);
+  }
+  std::vector<std::string> words;
+  auto takeWords = [&](std::string_view part, bool flagsOnly) {
+    std::size_t i = 0;
+    while (i < part.size()) {
+      while (i < part.size() && part[i] == ' ') ++i;
+      std::size_t j = i;
+      while (j < part.size() && part[j] != ' ') ++j;
+      if (j == i) break;
+      const std::string word = UpperCase(part.substr(i, j - i));
+      for (const char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+      if (word == "UNSIGNED") declared.Unsigned = true;
+      else if (word == "ZEROFILL") declared.ZeroFill = true;
+      else if (flagsOnly) return false;
+      else words.push_back(word);
+      i = j;
+    }
+    return true;
+  };
+  if (!takeWords(head, false) || !takeWords(tail, true) || words.empty()) return false;
+  for (const std::string& word : words) declared.Name += (declared.Name.empty() ? "" : " ") + word;
+  if (!args.empty()) {
+    const std::size_t comma = args.find(',');
+    const std::string_view first = TrimView(args.substr(0, comma));
+    const std::string_view second = comma == std::string_view::npos ? std::string_view() : TrimView(args.substr(comma + 1));
+    if (!IsDigitsOnly(first) || first.empty() || (comma != std::string_view::npos && (second.empty() || !IsDigitsOnly(second))))
+      return false;
+    declared.Length = std::string(first);
+    declared.Precision = std::string(second);
+  }
+  return !args.empty() || declared.Unsigned || declared.ZeroFill;
 }

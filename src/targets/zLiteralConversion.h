@@ -24,6 +24,10 @@ std::string WithoutLiteralCast(std::string_view text);
 // is no bit literal or its value takes more than 63 bits.
 std::string BitLiteralAsNumber(std::string_view text);
 
+// The text inside any number of parentheses that enclose all of it, trimmed
+// ("((0))" is 0; "(1) + (2)" stays whole).
+std::string_view WithoutEnclosingParentheses(std::string_view text);
+
 // Whether the text is a number as SQL writes one (sign, digits, a point, an
 // exponent), within parentheses or not.
 bool IsNumericLiteral(std::string_view text);
@@ -32,3 +36,17 @@ bool IsNumericLiteral(std::string_view text);
 // ids (TINYINT 8, SMALLINT 16, MEDIUMINT 24, INTEGER 32, BIGINT 64); 0 for
 // any other id.
 int IntegerWidthOfDefinition(int32_t definitionId);
+
+// A type name as a schema declared it where the target keeps declared names
+// ("NVARCHAR(40)", "DECIMAL(10,2)", "INT UNSIGNED"), taken apart so that
+// another target's rules can read it.
+struct TDeclaredType {
+  std::string Name;       // upper case words, single blanks
+  std::string Length;     // "" when none
+  std::string Precision;  // "" when none
+  bool Unsigned = false;
+  bool ZeroFill = false;
+};
+// False when the text holds no arguments and no flag words, or is not of the
+// form words[(n[,n])][ words]: a plain name needs no taking apart.
+bool SplitDeclaredType(std::string_view text, TDeclaredType& declared);
