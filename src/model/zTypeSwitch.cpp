@@ -123,13 +123,12 @@ std::string AutoNumberTypeByWidth(TVELDataDictionary& model, const TVELDataType&
   }
   if (best.empty()) return {};
   const std::string from = plain.ListName.empty() ? dataType.DataType : plain.ListName;
+  // Widths come from the types' shared ids, which do not tell every
+  // engine's storage (SQLite's INTEGER holds 64 bits): the user judges.
   model.DoMessage(&model, TVELMessageKind::Warning,
-                  bestHolds || sourceWidth == 0
-                      ? Fmt("Column \"%s\": %s numbers no \"%s\" column itself; the auto-numbered column is now \"%s\".",
-                            ColumnTitle(*owner), model.DatabaseSettings->dbmsname, from, best)
-                      : Fmt("Column \"%s\": %s numbers no type as wide as \"%s\" itself; the auto-numbered column is "
-                            "now the narrower \"%s\".",
-                            ColumnTitle(*owner), model.DatabaseSettings->dbmsname, from, best),
+                  Fmt("Column \"%s\": %s numbers no \"%s\" column itself; the auto-numbered column is now \"%s\"%s.",
+                      ColumnTitle(*owner), model.DatabaseSettings->dbmsname, from, best,
+                      bestHolds || sourceWidth == 0 ? "" : ", which may be narrower: check that it holds the column's values"),
                   owner);
   return best;
 }

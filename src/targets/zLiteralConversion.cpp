@@ -98,9 +98,11 @@ std::string WithoutLiteralCast(std::string_view text) {
           c == '[' || c == ']' || c == '"' || c == '.'))
       return std::string(text);
   const std::string_view literal = TrimView(whole.substr(0, cast));
-  if (!IsPlainLiteral(literal)) return std::string(text);
+  if (IsPlainLiteral(literal)) return std::string(WithoutEnclosingParentheses(literal));
   // A literal cast again ('a'::text::varchar) loses every cast.
-  return WithoutLiteralCast(WithoutEnclosingParentheses(literal));
+  const std::string inner = WithoutLiteralCast(literal);
+  if (inner != literal && IsPlainLiteral(inner)) return inner;
+  return std::string(text);
 }
 
 int BooleanLiteralValue(std::string_view text) {
