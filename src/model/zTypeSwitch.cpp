@@ -159,12 +159,22 @@ void FitNumberingStarts(TVELDataDictionary& model, bool previousStartsBefore, bo
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
-    TVELDataType& dataType = *static_cast<TVELAttribute*>(object)->DataType;
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    TVELDataType& dataType = *attribute->DataType;
     if (!dataType.AutoNumber || dataType.Increment == 0) continue;
     int64_t first = FirstValue(dataType.Seed, dataType.Increment, previousStartsBefore);
     if (dataType.Increment > 0 && first < 1) first = 1;
     const int32_t start = StartFor(first, dataType.Increment, newStartsBefore);
     if (start != dataType.Seed) dataType.SetSeed(start);
+    // A type that prints no start numbers from the engine's own first value.
+    const TDefRec* record = model.DataTypes->FindListName(dataType.DataType);
+    if (first != 1 && record != nullptr && (TSLDatatypes::RecordCapabilities(*record) & tcSeed) == 0)
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Column \"%s\": %s writes no start for the numbering of \"%s\"; its first value %s "
+                          "is not carried.",
+                          ColumnTitle(*attribute), model.DatabaseSettings->dbmsname, dataType.DataType,
+                          std::to_string(first)),
+                      attribute);
   }
   if (previousStartsBefore == newStartsBefore) return;
   TVELObjectRefs sequences;
