@@ -255,6 +255,42 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
+// Defaults and checks are expressions of the model: their quoted names take
+// the new target's delimiters, as code does; being plain, the change goes
+// without a word.
+void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  auto carried = [&](const std::string& text) {
+    bool changed = false;
+    if (IsBlankText(text)) return text;
+    return ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND, target.DELIMITERDDLBEGIN,
+                                 target.DELIMITERDDLEND, backslashEscapes, changed);
+  };
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    if (const std::string value = carried(attribute->GetDefaultValue()); value != attribute->GetDefaultValue())
+      attribute->SetDefaultValue(value);
+    if (const std::string check = carried(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
+      attribute->SetCheckConstraint(check);
+  }
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    domain->SetDefaultValue(carried(domain->GetDefaultValue()));
+    domain->CheckCon->Value = carried(domain->CheckCon->Value);
+  }
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = carried(constraint->Value);
+  }
+}
+
 }  // namespace
 
 // ---- Target change --------------------------------------------------------------------------
@@ -287,7 +323,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
   const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
-  if (previousLoaded && !fromIndependent) CarryCodeTexts(*this, previous);
+  if (previousLoaded && !fromIndependent) {
+    CarryCodeTexts(*this, previous);
+    CarryExpressionDelimiters(*this, previous);
+  }
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
@@ -465,6 +504,8 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())
         attribute->SetDefaultValue(fitted);
+      if (const TDefRec* record = DataTypes->FindListName(dataType.DataType))
+        NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), record->TypeGroup, attribute);
     }
     if (converted) dataType.DoChange();
   }

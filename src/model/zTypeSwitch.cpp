@@ -1,6 +1,7 @@
 #include "model/zTypeSwitch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 
@@ -290,4 +291,22 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
   dataType.SetDataType(record.ListName);
   dataType.SetLength("20");
   dataType.SetPrecision(0);
+}
+
+void NameNumericCheckOfBoolean(TVELDataDictionary& model, std::string_view check, std::string_view newGroup,
+                               TVELNamedObject* owner) {
+  if (newGroup != kBooleanGroup || IsBlankText(check)) return;
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+  bool quoted = false, digit = false;
+  for (std::size_t i = 0; i < check.size() && !digit; ++i) {
+    const char c = check[i];
+    if (c == '\'' || c == '"' || c == '`') quoted = !quoted;
+    if (quoted || (c != '0' && c != '1')) continue;
+    digit = (i == 0 || !word(check[i - 1])) && (i + 1 == check.size() || !word(check[i + 1]));
+  }
+  if (!digit) return;
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("Column \"%s\": its check %s compares the boolean column of %s with a number; check it.",
+                      ColumnTitle(*owner), std::string(TrimView(check)), model.DatabaseSettings->dbmsname),
+                  owner);
 }

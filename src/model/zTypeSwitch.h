@@ -51,6 +51,12 @@ void RespellSequenceOptions(TVELDataDictionary& model, const TVELDatabaseSetting
 std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value, std::string_view oldGroup,
                               std::string_view newGroup, TVELNamedObject* owner);
 
+// A check of a column whose new type is boolean that compares it with the
+// digits 0 or 1 is named in a Warning: a boolean type refuses them, and a
+// check is an expression the switch does not rewrite.
+void NameNumericCheckOfBoolean(TVELDataDictionary& model, std::string_view check, std::string_view newGroup,
+                               TVELNamedObject* owner);
+
 // A name the previous target kept as its schema declared it ("DECIMAL(10,2)",
 // "INT UNSIGNED") taken apart into name, length, precision and flags, so that
 // rules and matches see the type; false, and nothing changed, for a name the

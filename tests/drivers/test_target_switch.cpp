@@ -76,7 +76,8 @@ constexpr const char* kMariaTeam = R"(CREATE TABLE `team` (
   `flag` BIT(1) DEFAULT b'0',
   `hits` INT UNSIGNED,
   `note` TEXT,
-  PRIMARY KEY (`id`)
+  PRIMARY KEY (`id`),
+  CONSTRAINT `chk_price` CHECK (`price` >= 0)
 );
 CREATE TABLE `event` (
   `id` BIGINT NOT NULL AUTO_INCREMENT,
@@ -91,6 +92,14 @@ CREATE TABLE `ranking` (
 );
 CREATE VIEW `enabled_teams` AS SELECT `id`, `name` FROM `team` WHERE `disabled` = 0;
 CREATE VIEW `active_teams` AS SELECT `id` FROM `team` WHERE `active`;
+)";
+
+// A check written for a number on a column that becomes a boolean.
+constexpr const char* kMariaFlags = R"(CREATE TABLE `flags` (
+  `id` INT NOT NULL,
+  `on` BOOLEAN NOT NULL DEFAULT 0 CHECK (`on` IN (0,1)),
+  PRIMARY KEY (`id`)
+);
 )";
 
 constexpr const char* kPgTeam = R"(CREATE TABLE team (
@@ -364,6 +373,7 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
     const char* from;
     const char* to;
     std::vector<std::string> warnings;  // each among the switch's Warnings
+    const char* script = nullptr;       // the dialect's team schema when none
   };
   const Case cases[] = {
       {"mysql8", "postgresql9",
@@ -375,13 +385,17 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
        {"Column \"team.uid\": MySQL 8 has no counterpart of the default gen_random_uuid(); it was dropped.",
         "Column \"ledger.id\": MySQL 8 writes no start for the numbering of \"BIGINT\"; its first value 100 is not "
         "carried."}},
+      {"mysql8", "postgresql9",
+       {"Column \"flags.on\": its check `on` IN (0,1) compares the boolean column of PostgreSQL 9 with a number; "
+        "check it."},
+       kMariaFlags},
       {"mysql8", "sqlite3",
        {"Column \"event.id\": SQLite 3 numbers no \"BIGINT\" column itself; the auto-numbered column is now "
         "\"INTEGER\", which may be narrower: check that it holds the column's values."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-    auto run = SwitchScript(dir_, ScriptOf(c.from), c.from, c.to);
+    auto run = SwitchScript(dir_, c.script != nullptr ? c.script : ScriptOf(c.from), c.from, c.to);
     const std::vector<std::string> warnings = WarningsOf(run->Messages);
     for (const std::string& expected : c.warnings)
       EXPECT_EQ(std::count(warnings.begin(), warnings.end(), expected), 1) << expected << "\nin\n"
@@ -484,6 +498,8 @@ TEST_F(TargetSwitchOnPostgreSQL, MariaDbSchemaKeepsWidthsBooleansAndStarts) {
   EXPECT_EQ(Query("select seqstart || ' ' || seqmin || ' ' || seqmax from pg_sequence where seqrelid = "
                   "pg_get_serial_sequence('event', 'id')::regclass"),
             "1 1 9223372036854775807");
+  EXPECT_EQ(Query("select pg_get_constraintdef(oid) from pg_constraint where conname = 'chk_price'"),
+            "CHECK ((price >= (0)::numeric))");
   Connection.ExecSQL("insert into team (name) values ('first')");
   EXPECT_EQ(Query("select id || ' ' || disabled || ' ' || active from team"), "1 0 true");
 }
