@@ -137,7 +137,8 @@ bool ItemsLost(const TVELDataDictionary& model, const TVELDataType& dataType) {
 void KeepItemsAsChecks(TVELDataDictionary& model) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   TVELObjectRefs domains;
-  model.GetDomains(domains);
+  // A target without domains writes none: their columns took their items.
+  if (target.enabledomains) model.GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     if (!ItemsLost(model, *domain->DataType)) continue;
@@ -297,6 +298,19 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
 
 void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   ConvertDataTypes(previousId);
+  // A target without domains writes a column of a domain by the domain's
+  // name, which it does not know: the column takes the domain's type, check
+  // and default as its own (an enumeration's items then become its check).
+  if (!DatabaseSettings->enabledomains) {
+    TVELObjectRefs attributes;
+    GetAllAttributes(attributes);
+    for (TVELNamedObject* object : attributes) {
+      auto* attribute = static_cast<TVELAttribute*>(object);
+      if (attribute->GetDomain() == nullptr) continue;
+      attribute->ApplyDomain();
+      attribute->DomainID = -1;
+    }
+  }
   KeepItemsAsChecks(*this);
   // A database-independent model is meant for any target: its generation
   // runs report what does not fit instead.
