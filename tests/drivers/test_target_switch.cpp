@@ -579,3 +579,83 @@ TEST_F(TargetSwitch, MariaDbSchemaRunsOnSQLiteWithItsWidthsBooleansAndStarts) {
             "1 0 1 1\n"
             "3\n");
 }
+
+// A type of another vendor's list moved to each live target by the shipped
+// rules: no narrower (Oracle's DATE holds a time, SQL Server's MONEY four
+// decimals, an unbounded or MAX text a long text), and never the default
+// type in place of one the rules know.
+TEST_F(TargetSwitch, TypesOfOtherVendorsKeepTheirRange) {
+  struct Case {
+    const char* from;
+    const char* type;
+    const char* length;
+    int32_t precision;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"mssqlserver2016", "NVARCHAR", "MAX", 0, "postgresql9", "TEXT"},
+      {"mssqlserver2016", "NVARCHAR", "MAX", 0, "mysql8", "LONGTEXT"},
+      {"mssqlserver2016", "NVARCHAR", "MAX", 0, "firebird3", "BLOB SUB_TYPE TEXT"},
+      {"mssqlserver2016", "VARCHAR", "MAX", 0, "sqlite3", "TEXT"},
+      {"mssqlserver2016", "NVARCHAR", "40", 0, "firebird3", "VARCHAR(40)"},
+      {"mssqlserver2016", "MONEY", "0", 0, "postgresql9", "NUMERIC(19,4)"},
+      {"mssqlserver2016", "MONEY", "0", 0, "firebird3", "NUMERIC(18,4)"},
+      {"mssqlserver2016", "TINYINT", "0", 0, "mysql8", "SMALLINT"},
+      {"mssqlserver2016", "DATETIME2", "0", 0, "mysql8", "DATETIME(6)"},
+      {"mssqlserver2016", "SMALLDATETIME", "0", 0, "postgresql9", "TIMESTAMP"},
+      {"mssqlserver2016", "UNIQUEIDENTIFIER", "0", 0, "mysql8", "CHAR(36)"},
+      {"mssqlserver2016", "TIMESTAMP", "0", 0, "postgresql9", "BYTEA"},
+      {"mssqlserver2005", "NTEXT", "0", 0, "postgresql9", "TEXT"},
+      {"oracle11", "DATE", "0", 0, "postgresql9", "TIMESTAMP"},
+      {"oracle11", "DATE", "0", 0, "mysql8", "DATETIME"},
+      {"oracle11", "DATE", "0", 0, "firebird3", "TIMESTAMP"},
+      {"oracle11", "BINARY_DOUBLE", "0", 0, "postgresql9", "DOUBLE PRECISION"},
+      {"oracle11", "NVARCHAR2", "100", 0, "postgresql9", "VARCHAR(100)"},
+      {"oracle11", "NCLOB", "0", 0, "mysql8", "LONGTEXT"},
+      {"oracle9", "RAW", "16", 0, "postgresql9", "BYTEA"},
+      {"oracle11", "VARCHAR2", "10000", 0, "firebird3", "BLOB SUB_TYPE TEXT"},
+      {"postgresql9", "TIMESTAMP", "0", 0, "mysql8", "DATETIME(6)"},
+      {"postgresql9", "TIMESTAMP", "3", 0, "mysql8", "DATETIME(3)"},
+      {"postgresql9", "VARCHAR", "0", 0, "firebird3", "BLOB SUB_TYPE TEXT"},
+      {"postgresql9", "VARCHAR", "200", 0, "firebird3", "VARCHAR(200)"},
+      {"mysql8", "TIMESTAMP", "3", 0, "postgresql9", "TIMESTAMP(3)"},
+      {"firebird3", "TIMESTAMP", "0", 0, "mysql8", "DATETIME(4)"},
+      {"sqlite3", "REAL", "0", 0, "mysql8", "DOUBLE"},
+      {"sqlite3", "DATETIME", "0", 0, "firebird3", "TIMESTAMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.type + "(" + c.length + ") -> " + c.to);
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.from);
+    auto* entity = model.AddObject<TVELEntity>(true);
+    entity->SetName("T");
+    auto* attribute = entity->AddChild<TVELAttribute>(false);
+    attribute->Name = "C";
+    attribute->DataType->SetDataType(c.type);
+    attribute->DataType->SetLength(c.length);
+    attribute->DataType->SetPrecision(c.precision);
+    model.SetTargetDBMS(c.to);
+    model.ChangeTargetDBMS(c.from);
+    EXPECT_EQ(attribute->DataType->GetPhysicalText(), c.expected);
+  }
+}
+
+// An enumeration type of PostgreSQL (a domain here) on a target without
+// domains: the column takes the domain's type and its items as its check,
+// instead of naming a type the target does not know.
+TEST_F(TargetSwitch, EnumerationDomainBecomesTheColumnsCheckWhereTheTargetHasNoDomains) {
+  constexpr const char* kMood = "CREATE TYPE mood AS ENUM ('sad', 'ok');\n"
+                                "CREATE TABLE t (id INTEGER PRIMARY KEY, m mood DEFAULT 'ok');\n";
+  for (const char* to : {"mysql8", "sqlite3"}) {
+    SCOPED_TRACE(to);
+    auto run = SwitchScript(dir_, kMood, "postgresql9", to);
+    TVELDataDictionary& model = *run->Imported.Model;
+    const auto* column = dynamic_cast<const TVELAttribute*>(model.FindEntity("t")->Attributes.FindByName("m"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetDomain(), nullptr);
+    EXPECT_EQ(column->DataType->GetPhysicalText(), "TEXT");
+    EXPECT_EQ(column->GetDefaultValue(), "'ok'");
+    EXPECT_NE(column->GetCheckConstraint().find("IN ('sad','ok')"), std::string::npos) << column->GetCheckConstraint();
+  }
+}
