@@ -257,16 +257,17 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
 }
 
 // Defaults and checks are expressions of the model: their quoted names take
-// the new target's delimiters, as code does; being plain, the change goes
-// without a word.
+// the new target's delimiters, as code does, and casts of literals (which
+// only one engine writes) go; being plain, the change goes without a word.
 void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
   auto carried = [&](const std::string& text) {
     bool changed = false;
     if (IsBlankText(text)) return text;
-    return ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND, target.DELIMITERDDLBEGIN,
-                                 target.DELIMITERDDLEND, backslashEscapes, changed);
+    return WithoutLiteralCastsIn(ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                                                       target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND,
+                                                       backslashEscapes, changed));
   };
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
@@ -444,10 +445,18 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     TDefRec record;
     return PreviousRecord(from, name, record) ? record.TypeGroup : std::string();
   };
+  // The group of the new type, also of a name kept as written that the list
+  // knows as a synonym (BOOL).
+  auto newGroupOf = [&](const TVELDataType& dataType) {
+    if (const TDefRec* record = DataTypes->FindListName(dataType.DataType)) return record->TypeGroup;
+    if (DataTypes->IndexOfNameOrSynonym(dataType.DataType) < 0) return std::string();
+    TDefRec record;
+    DataTypes->GetDataTypeByNameOrSynonym(dataType.DataType, record);
+    return record.TypeGroup;
+  };
   auto fitDefault = [&](const std::string& value, const std::string& oldGroup, const TVELDataType& dataType,
                         TVELNamedObject* owner) {
-    const TDefRec* record = DataTypes->FindListName(dataType.DataType);
-    return DefaultForNewType(*this, value, oldGroup, record != nullptr ? record->TypeGroup : std::string(), owner);
+    return DefaultForNewType(*this, value, oldGroup, newGroupOf(dataType), owner);
   };
   // A rule that drops a default leaves the column without it: the user hears of each.
   auto reportDropped = [&](const std::string& before, const std::string& after, TVELNamedObject* owner) {
@@ -514,12 +523,12 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
       dataType.SetAutoNumber(true);
     PutBackUnconvertedDeclaration(dataType, declared);
     if (switching) {
-      WidenUnsignedInteger(*this, dataType, oldWidth);
+      WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
+      KeepLengthWithinType(*this, dataType, attribute);
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())
         attribute->SetDefaultValue(fitted);
-      if (const TDefRec* record = DataTypes->FindListName(dataType.DataType))
-        NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), record->TypeGroup, attribute);
+      NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), newGroupOf(dataType), attribute);
     }
     if (converted) dataType.DoChange();
   }

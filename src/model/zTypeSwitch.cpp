@@ -177,20 +177,21 @@ void FitNumberingStarts(TVELDataDictionary& model, bool previousStartsBefore, bo
                           std::to_string(first)),
                       attribute);
   }
-  if (previousStartsBefore == newStartsBefore) return;
   TVELObjectRefs sequences;
   model.GetSequences(sequences);
   for (TVELNamedObject* object : sequences) {
     auto* sequence = static_cast<TVELSequence*>(object);
     if (sequence->Increment == 0) continue;
-    // 0 is a start no one gave on a target that gives the start itself first.
-    if (!previousStartsBefore && sequence->Seed == 0) continue;
+    // 0 is a start no one gave on a target that gives the start itself
+    // first: the sequence gives its least value first, 1 unless it names one.
     int64_t first = FirstValue(sequence->Seed, sequence->Increment, previousStartsBefore);
     int64_t least = 1;
     if (sequence->Increment > 0 && (sequence->MinValue.empty() || TryStrToInt64(sequence->MinValue, least)) &&
         first < least)
       first = least;
-    sequence->Seed = StartFor(first, sequence->Increment, newStartsBefore);
+    const int32_t start = StartFor(first, sequence->Increment, newStartsBefore);
+    // A start of 0 the new target reads as "none" stays so, as it was written.
+    if (!(sequence->Seed == 0 && start == 0)) sequence->Seed = start;
   }
 }
 
@@ -202,7 +203,7 @@ void RespellSequenceOptions(TVELDataDictionary& model, const TVELDatabaseSetting
     auto* sequence = static_cast<TVELSequence*>(object);
     sequence->Cycle = Respelled(sequence->Cycle, previous.SeqCycleCodes, target.SeqCycleCodes);
     sequence->Order = Respelled(sequence->Order, previous.SeqOrderCodes, target.SeqOrderCodes);
-    sequence->Cache = Respelled(sequence->Cache, previous.SeqCacheCodes, target.SeqCacheCodes);
+    sequence->CacheCode = Respelled(sequence->CacheCode, previous.SeqCacheCodes, target.SeqCacheCodes);
   }
 }
 
@@ -228,6 +229,14 @@ std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value,
   }
   if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric")
     if (std::string number = BitLiteralAsNumber(uncast); !number.empty()) return number;
+  // The zero date some engines take for "no date" is no date elsewhere.
+  if (newGroup == "Date and Time" && StartsWithText(TrimView(uncast), "'0000-00-00")) {
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Column \"%s\": the default %s is no date %s reads; it was dropped.", ColumnTitle(*owner),
+                        std::string(TrimView(uncast)), model.DatabaseSettings->dbmsname),
+                    owner);
+    return {};
+  }
   return uncast;
 }
 
@@ -260,7 +269,8 @@ int PreviousIntegerWidth(const TSwitchLists& lists, std::string_view name) {
   return WidthOfRecord(*lists.Previous, record);
 }
 
-void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int sourceWidth) {
+void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int sourceWidth,
+                          TVELNamedObject* owner) {
   if (!dataType.Unsigned || sourceWidth <= 0) return;
   const TSLDatatypes& list = *model.DataTypes;
   const TDefRec* current = list.FindListName(dataType.DataType);
@@ -283,14 +293,12 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
     dataType.SetDataType(best);
     return;
   }
-  // 2^64 - 1 has 20 digits.
-  constexpr int32_t kExactNumericId = 3;
-  const int index = list.IndexOfDefinitionId(kExactNumericId);
-  if (index < 0 || current->IsAutoNumber || dataType.AutoNumber) return;
-  list.GetDataType(index, record);
-  dataType.SetDataType(record.ListName);
-  dataType.SetLength("20");
-  dataType.SetPrecision(0);
+  // Nothing wider numbers alike: keys and the columns that refer to them
+  // must keep one type, so the widest integer stays, and the user hears of it.
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("Column \"%s\": %s has no integer type as wide as an unsigned one of %d bits; it is now \"%s\".",
+                      ColumnTitle(*owner), model.DatabaseSettings->dbmsname, sourceWidth, dataType.DataType),
+                  owner);
 }
 
 void NameNumericCheckOfBoolean(TVELDataDictionary& model, std::string_view check, std::string_view newGroup,
@@ -308,5 +316,20 @@ void NameNumericCheckOfBoolean(TVELDataDictionary& model, std::string_view check
   model.DoMessage(&model, TVELMessageKind::Warning,
                   Fmt("Column \"%s\": its check %s compares the boolean column of %s with a number; check it.",
                       ColumnTitle(*owner), std::string(TrimView(check)), model.DatabaseSettings->dbmsname),
+                  owner);
+}
+
+void KeepLengthWithinType(TVELDataDictionary& model, TVELDataType& dataType, TVELNamedObject* owner) {
+  const TDefRec* record = model.DataTypes->FindListName(dataType.DataType);
+  if (record == nullptr || record->MaxLength <= 0) return;
+  int32_t length = 0;
+  if (!TryStrToInt(TrimView(dataType.Length), length) || length <= record->MaxLength) return;
+  const std::string before = dataType.GetPhysicalText();
+  dataType.SetLength(std::to_string(record->MaxLength));
+  if (dataType.Precision > record->MaxLength) dataType.SetPrecision(record->MaxLength);
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("Column \"%s\": %s takes \"%s\" up to %d; \"%s\" is now \"%s\".", ColumnTitle(*owner),
+                      model.DatabaseSettings->dbmsname, dataType.DataType, record->MaxLength, before,
+                      dataType.GetPhysicalText()),
                   owner);
 }

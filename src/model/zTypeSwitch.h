@@ -75,9 +75,14 @@ void PutBackUnconvertedDeclaration(TVELDataType& dataType, const TDeclaredName& 
 
 // An unsigned integer whose new type has no unsigned form: the narrowest
 // integer type of the list wider than the old one (as an auto-number type
-// when it was one), for the widest a NUMERIC of 20 digits. sourceWidth is the
-// old type's bits, 0 when unknown (nothing changes then).
-void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int sourceWidth);
+// when it was one); the widest stays, named in a Warning, when none is wider.
+// sourceWidth is the old type's bits, 0 when unknown (nothing changes then).
+void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int sourceWidth,
+                          TVELNamedObject* owner);
+
+// A length or precision over the most the new type takes (its list's
+// MaxLength: NUMERIC(38) on Firebird) is cut to that most, named in a Warning.
+void KeepLengthWithinType(TVELDataDictionary& model, TVELDataType& dataType, TVELNamedObject* owner);
 
 // The bits of the previous target's type of that name (through its synonyms,
 // for an auto-number type its key type); 0 when unknown.

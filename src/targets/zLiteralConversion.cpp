@@ -200,3 +200,63 @@ bool SplitDeclaredType(std::string_view text, TDeclaredType& declared) {
   }
   return !args.empty() || declared.Unsigned || declared.ZeroFill;
 }
+
+std::string WithoutLiteralCastsIn(std::string_view expression) {
+  static constexpr std::string_view kTypeWords[] = {"varying", "precision", "with", "without", "time", "zone"};
+  auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < expression.size(); ++i) {
+    const char c = expression[i];
+    if (c == '\'') quoted = !quoted;
+    const bool cast = !quoted && c == ':' && i + 1 < expression.size() && expression[i + 1] == ':';
+    if (!cast) {
+      out += c;
+      continue;
+    }
+    // What the cast follows: a closed literal or a number.
+    std::size_t end = out.find_last_not_of(' ');
+    const bool afterLiteral =
+        end != std::string::npos &&
+        (out[end] == '\'' || (std::isdigit(static_cast<unsigned char>(out[end])) &&
+                               [&] {
+                                 std::size_t start = end;
+                                 while (start > 0 && (isWord(out[start - 1]) || out[start - 1] == '.')) --start;
+                                 return IsNumericLiteral(std::string_view(out).substr(start, end - start + 1));
+                               }()));
+    if (!afterLiteral) {
+      out += c;
+      continue;
+    }
+    std::size_t j = i + 2;
+    auto word = [&](std::size_t from) {
+      std::size_t k = from;
+      while (k < expression.size() && (isWord(expression[k]) || expression[k] == '"')) ++k;
+      return k;
+    };
+    std::size_t k = word(j);
+    if (k == j) {
+      out += c;
+      continue;
+    }
+    j = k;
+    for (bool more = true; more;) {
+      more = false;
+      std::size_t space = j;
+      while (space < expression.size() && expression[space] == ' ') ++space;
+      const std::size_t next = word(space);
+      for (const std::string_view typeWord : kTypeWords)
+        if (next > space && SameText(expression.substr(space, next - space), typeWord)) {
+          j = next;
+          more = true;
+        }
+    }
+    if (j < expression.size() && expression[j] == '(') {
+      const std::size_t close = expression.find(')', j);
+      if (close != std::string_view::npos) j = close + 1;
+    }
+    while (j + 1 < expression.size() && expression[j] == '[' && expression[j + 1] == ']') j += 2;
+    i = j - 1;
+  }
+  return out;
+}

@@ -20,6 +20,10 @@ int BooleanLiteralValue(std::string_view text);
 // a name, an expression) stays, and so does a text without a cast.
 std::string WithoutLiteralCast(std::string_view text);
 
+// Every cast of a literal inside an expression dropped ("lock = 'X'::bpchar"
+// is "lock = 'X'"); casts of names and calls stay.
+std::string WithoutLiteralCastsIn(std::string_view expression);
+
 // b'0101', B'1' or 0b101 as the decimal number they write; "" when the text
 // is no bit literal or its value takes more than 63 bits.
 std::string BitLiteralAsNumber(std::string_view text);
