@@ -363,7 +363,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
-    if (!keepCollations) attribute->Collate.clear();
+    if (!keepCollations) {
+      attribute->Collate.clear();
+      attribute->DataType->SetCollation("");
+    }
     if (!keepCharacterSets) attribute->DataType->SetCharacterSet("");
     // Column options are words of the previous vendor (ON UPDATE ...): the new
     // one would refuse them or read them otherwise.
@@ -389,6 +392,22 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (!keepOptions) entity->TableOptions.clear();
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
+      // A column's option words of the old vendor (a prefix length, an
+      // operator class) the new one does not list are left out.
+      for (int i = 0; i < index->Columns.Count(); ++i) {
+        TVELIndexColumn* column = index->GetColumn(i);
+        const std::string option(TrimView(column->SortOption.Str()));
+        if (option.empty() || fromIndependent ||
+            std::any_of(target.IdxColumnOrderCodes.begin(), target.IdxColumnOrderCodes.end(),
+                        [&](const std::string& code) { return SameText(code, option); }))
+          continue;
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\": the option %s of its column \"%s\" was written for %s and is "
+                      "not carried to %s.",
+                      index->GetName(), entity->GetName(), option, column->GetName(), previousName, target.dbmsname),
+                  index);
+        column->SortOption = "";
+      }
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
         if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
     }

@@ -204,6 +204,14 @@ void RespellSequenceOptions(TVELDataDictionary& model, const TVELDatabaseSetting
     sequence->Cycle = Respelled(sequence->Cycle, previous.SeqCycleCodes, target.SeqCycleCodes);
     sequence->Order = Respelled(sequence->Order, previous.SeqOrderCodes, target.SeqOrderCodes);
     sequence->CacheCode = Respelled(sequence->CacheCode, previous.SeqCacheCodes, target.SeqCacheCodes);
+    // A cache that is no number ("NO" of NO CACHE) is no cache size anywhere.
+    if (!IsBlankText(sequence->Cache) && !IsDigitsOnly(TrimView(sequence->Cache))) {
+      sequence->Cache.clear();
+      sequence->CacheCode = target.SeqCacheCodes.size() > 2 ? target.SeqCacheCodes[2] : std::string();
+    }
+    // The greatest 64-bit number is every engine's own bound, and one engine
+    // refuses it written: it is left to the engine.
+    if (TrimView(sequence->MaxValue) == "9223372036854775807") sequence->MaxValue.clear();
   }
 }
 
