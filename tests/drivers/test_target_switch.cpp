@@ -94,6 +94,27 @@ CREATE VIEW `enabled_teams` AS SELECT `id`, `name` FROM `team` WHERE `disabled` 
 CREATE VIEW `active_teams` AS SELECT `id` FROM `team` WHERE `active`;
 )";
 
+// What only its own engine reads: a 64-bit unsigned number, an index on a
+// column's first characters; a zero date; a number wider than some targets.
+constexpr const char* kMariaEdges = R"(CREATE TABLE `big` (
+  `n` BIGINT UNSIGNED NOT NULL,
+  `label` VARCHAR(40),
+  PRIMARY KEY (`n`),
+  KEY `idx_label` (`label`(10))
+);
+)";
+constexpr const char* kSqliteEdges = R"(CREATE TABLE t (
+  id INTEGER PRIMARY KEY,
+  created DATETIME NOT NULL DEFAULT '0000-00-00 00:00:00'
+);
+)";
+constexpr const char* kOracleEdges = R"(CREATE TABLE T (
+  ID NUMBER(10) NOT NULL,
+  N NUMBER(30,2),
+  CONSTRAINT PK_T PRIMARY KEY (ID)
+);
+)";
+
 // A check written for a number on a column that becomes a boolean.
 constexpr const char* kMariaFlags = R"(CREATE TABLE `flags` (
   `id` INT NOT NULL,
@@ -118,6 +139,7 @@ CREATE TABLE ledger (
   team_id INTEGER REFERENCES team (id)
 );
 CREATE SEQUENCE seq_a START WITH 5 NO CYCLE;
+CREATE SEQUENCE seq_big MAXVALUE 9223372036854775807;
 )";
 
 constexpr const char* kFbTeam = R"(CREATE TABLE team (
@@ -389,6 +411,18 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
        {"Column \"flags.on\": its check `on` IN (0,1) compares the boolean column of PostgreSQL 9 with a number; "
         "check it."},
        kMariaFlags},
+      {"mysql8", "postgresql9",
+       {"Column \"big.n\": PostgreSQL 9 has no integer type as wide as an unsigned one of 64 bits; it is now "
+        "\"BIGINT\".",
+        "Index \"idx_label\" of table \"big\": the option (10) of its column \"label\" was written for MySQL 8 and "
+        "is not carried to PostgreSQL 9."},
+       kMariaEdges},
+      {"sqlite3", "postgresql9",
+       {"Column \"t.created\": the default '0000-00-00 00:00:00' is no date PostgreSQL 9 reads; it was dropped."},
+       kSqliteEdges},
+      {"oracle11", "firebird3",
+       {"Column \"T.N\": Firebird 3 takes \"NUMERIC\" up to 18; \"NUMERIC(30,2)\" is now \"NUMERIC(18,2)\"."},
+       kOracleEdges},
       {"mysql8", "sqlite3",
        {"Column \"event.id\": SQLite 3 numbers no \"BIGINT\" column itself; the auto-numbered column is now "
         "\"INTEGER\", which may be narrower: check that it holds the column's values."}},
@@ -418,6 +452,7 @@ TEST_F(TargetSwitch, SequencesKeepTheirFirstValueAndRespellTheirOptions) {
     const char* cycle;
   };
   const Case cases[] = {
+      {"postgresql9", "mysql8", "seq_big", 1, ""},  // also without the 64-bit bound MariaDB refuses
       {"postgresql9", "mysql8", "seq_a", 5, "NOCYCLE"},
       {"postgresql9", "firebird3", "seq_a", 4, "NO CYCLE"},  // Firebird gives its start plus one first
       {"firebird3", "postgresql9", "gen_team", 1, ""},
@@ -430,6 +465,7 @@ TEST_F(TargetSwitch, SequencesKeepTheirFirstValueAndRespellTheirOptions) {
     ASSERT_NE(sequence, nullptr);
     EXPECT_EQ(sequence->Seed, c.seed);
     EXPECT_EQ(sequence->Cycle, c.cycle);
+    EXPECT_EQ(sequence->MaxValue, "");
   }
 }
 

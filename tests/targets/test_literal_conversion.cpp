@@ -101,3 +101,22 @@ TEST(LiteralConversion, DeclaredTypeNamesTakenApart) {
     EXPECT_EQ(declared.Unsigned, c.isUnsigned) << c.text;
   }
 }
+
+TEST(LiteralConversion, CastsOfLiteralsDroppedInsideExpressions) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"lock = 'X'::bpchar", "lock = 'X'"},
+      {"(state)::text = ANY (ARRAY['a'::character varying, 'b'::character varying])",
+       "(state)::text = ANY (ARRAY['a', 'b'])"},  // the cast of a name stays
+      {"n > 0::numeric(10,2) AND m < 1.5::double precision", "n > 0 AND m < 1.5"},
+      {"t >= '2020-01-01'::timestamp without time zone", "t >= '2020-01-01'"},
+      {"a = 'it''s'::text", "a = 'it''s'"},
+      {"'a::b' = x", "'a::b' = x"},
+      {"x1::int = 2", "x1::int = 2"},
+      {"f(1)::text", "f(1)::text"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutLiteralCastsIn(c.text), c.result) << c.text;
+}
