@@ -519,12 +519,11 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
     // A type that numbers itself keeps its width: one that cannot becomes the
     // auto-number type of its own width, never merely the list's last one.
-    if (dataType.AutoNumber && switching) {
+    // The model check's own matching does the same where the list has
+    // auto-number types of its own.
+    if (dataType.AutoNumber && (switching || !autoNumberType.empty())) {
       const std::string chosen = AutoNumberTypeByWidth(*this, dataType, lists, attribute);
       if (!chosen.empty()) dataType.SetDataType(chosen);
-    } else if (dataType.AutoNumber && !autoNumberType.empty()) {
-      const TDefRec* own = DataTypes->FindListName(dataType.DataType);
-      if (own == nullptr || !own->EnableAutoNumber) dataType.SetDataType(autoNumberType);
     }
     const bool converted = convertByRule(dataType, attribute);
     std::string value;

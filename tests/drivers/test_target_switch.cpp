@@ -695,3 +695,27 @@ TEST_F(TargetSwitch, EnumerationDomainBecomesTheColumnsCheckWhereTheTargetHasNoD
     EXPECT_NE(column->GetCheckConstraint().find("IN ('sad','ok')"), std::string::npos) << column->GetCheckConstraint();
   }
 }
+
+// The model check's matching picks the auto-number type by width too: an
+// auto-numbered column of a synonym (INT, INT8) keeps its width on
+// PostgreSQL, never the list's last auto-number type (SMALLSERIAL).
+TEST_F(TargetSwitch, ModelCheckNumbersByWidth) {
+  struct Case {
+    const char* type;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"INT", "INTEGER"}, Case{"INT8", "BIGINT"}, Case{"INT2", "SMALLINT"}}) {
+    SCOPED_TRACE(c.type);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("postgresql9");
+    auto* entity = model.AddObject<TVELEntity>(true);
+    entity->SetName("T");
+    auto* attribute = entity->AddChild<TVELAttribute>(false);
+    attribute->Name = "ID";
+    attribute->DataType->SetDataType(c.type);
+    attribute->DataType->SetAutoNumber(true);
+    model.ValidateForTarget();
+    EXPECT_EQ(attribute->DataType->DataType, c.expected);
+    EXPECT_TRUE(attribute->DataType->AutoNumber);
+  }
+}
