@@ -23,11 +23,13 @@
 #include "model/zSequence.h"
 #include "model/zTargetLimits.h"
 #include "model/zTrigger.h"
+#include "model/zTypeSwitch.h"
 #include "model/zView.h"
 #include "sqltext/zDialectText.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDCR.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zLiteralConversion.h"
 #include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "targets/zTargetDatabases.h"
@@ -103,8 +105,14 @@ bool ApplyTypeRule(const TConversionSources& sources, TVELDataType& dataType) {
   return true;
 }
 
+// A default some engines write in parentheses ("(datetime('now'))") is the
+// call inside them for the rules.
 bool ApplyFunctionRule(const TConversionSources& sources, const std::string& value, std::string& result) {
-  return sources.FunctionRulesLoaded && sources.FunctionRules.ConvertFunction(value, result);
+  if (!sources.FunctionRulesLoaded) return false;
+  if (sources.FunctionRules.ConvertFunction(value, result)) return true;
+  const std::string_view inner = WithoutEnclosingParentheses(value);
+  if (inner.size() == TrimView(value).size()) return false;
+  return sources.FunctionRules.ConvertFunction(inner, result);
 }
 
 // The previous list's record of the type, when the previous list is loaded and
@@ -130,7 +138,8 @@ bool ItemsLost(const TVELDataDictionary& model, const TVELDataType& dataType) {
 void KeepItemsAsChecks(TVELDataDictionary& model) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   TVELObjectRefs domains;
-  model.GetDomains(domains);
+  // A target without domains writes none: their columns took their items.
+  if (target.enabledomains) model.GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     if (!ItemsLost(model, *domain->DataType)) continue;
@@ -218,25 +227,23 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
 }
 
 // Code written for the previous target: its name delimiters are turned into
-// the new target's, and each text is named, since the rest of its dialect
-// stays as written.
+// the new target's, and the texts are named together in one Warning, since
+// the rest of their dialect stays as written and the user adapts them.
 void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  std::vector<std::string> named;
+  TVELNamedObject* first = nullptr;
+  bool anyChanged = false;
   auto carry = [&](TVELCodeObject& object, const char* kind) {
     if (IsBlankText(object.Code)) return;
     bool changed = false;
     std::string code = ConvertNameDelimiters(object.Code, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
                                              target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, changed);
     if (changed) object.SetPropertyValue("Code", code);
-    const std::string text =
-        changed ? Fmt("The code of %s \"%s\" was written for %s: its names quoted with %s%s now have %s's %s%s; "
-                      "check the rest of the code for %s.",
-                      kind, object.GetName(), previous.dbmsname, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
-                      target.dbmsname, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, target.dbmsname)
-                : Fmt("The code of %s \"%s\" was written for %s; check it for %s.", kind, object.GetName(),
-                      previous.dbmsname, target.dbmsname);
-    model.DoMessage(&model, TVELMessageKind::Warning, text, &object);
+    anyChanged = anyChanged || changed;
+    named.push_back(Fmt("%s \"%s\"", kind, object.GetName()));
+    if (first == nullptr) first = &object;
   };
   for (TVELNamedObject* object : model) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
@@ -252,6 +259,56 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
       default: break;
     }
   }
+  if (named.empty()) return;
+  std::string list = named.front();
+  for (std::size_t i = 1; i < named.size(); ++i) list += (i + 1 == named.size() ? " and " : ", ") + named[i];
+  const bool one = named.size() == 1;
+  const std::string text =
+      anyChanged ? Fmt("The code of %s was written for %s: %s names quoted with %s%s now have %s's %s%s; "
+                       "check the rest of the code for %s.",
+                       list, previous.dbmsname, one ? "its" : "their", previous.DELIMITERDDLBEGIN,
+                       previous.DELIMITERDDLEND, target.dbmsname, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND,
+                       target.dbmsname)
+                 : Fmt("The code of %s was written for %s; check %s for %s.", list, previous.dbmsname,
+                       one ? "it" : "them", target.dbmsname);
+  model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
+}
+
+// Defaults and checks are expressions of the model: their quoted names take
+// the new target's delimiters, as code does, and casts of literals (which
+// only one engine writes) go; being plain, the change goes without a word.
+void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  auto carried = [&](const std::string& text) {
+    bool changed = false;
+    if (IsBlankText(text)) return text;
+    return WithoutLiteralCastsIn(ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                                                       target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND,
+                                                       backslashEscapes, changed));
+  };
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes) {
+    auto* attribute = static_cast<TVELAttribute*>(object);
+    if (const std::string value = carried(attribute->GetDefaultValue()); value != attribute->GetDefaultValue())
+      attribute->SetDefaultValue(value);
+    if (const std::string check = carried(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
+      attribute->SetCheckConstraint(check);
+  }
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    auto* domain = static_cast<TVELDomain*>(object);
+    domain->SetDefaultValue(carried(domain->GetDefaultValue()));
+    domain->CheckCon->Value = carried(domain->CheckCon->Value);
+  }
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = carried(constraint->Value);
+  }
 }
 
 }  // namespace
@@ -260,29 +317,55 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
 
 void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   ConvertDataTypes(previousId);
+  // A target without domains writes a column of a domain by the domain's
+  // name, which it does not know: the column takes the domain's type, check
+  // and default as its own (an enumeration's items then become its check).
+  if (!DatabaseSettings->enabledomains) {
+    TVELObjectRefs attributes;
+    GetAllAttributes(attributes);
+    for (TVELNamedObject* object : attributes) {
+      auto* attribute = static_cast<TVELAttribute*>(object);
+      if (attribute->GetDomain() == nullptr) continue;
+      attribute->ApplyDomain();
+      attribute->DomainID = -1;
+    }
+  }
   KeepItemsAsChecks(*this);
   // A database-independent model is meant for any target: its generation
   // runs report what does not fit instead.
   const bool fromIndependent = IsDatabaseIndependentId(previousId);
   if (!fromIndependent) MakeIndexNamesUnique(*this);
-  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
-  if (!previousId.empty() && !fromIndependent) {
-    TVELDatabaseSettings previous;
+  TVELDatabaseSettings previous;
+  bool previousLoaded = false;
+  if (!previousId.empty()) {
     previous.DBID = std::string(previousId);
     try {
       previous.LoadDefinition();
-      CarryCodeTexts(*this, previous);
+      previousLoaded = true;
     } catch (const EVELError&) {
       // The previous target is no longer installed: its dialect is unknown,
-      // and the texts stay as they are.
+      // and what depends on it stays as it is.
     }
+  }
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) {
+    FitNumberingStarts(*this, previousLoaded && previous.startbeforefirstvalue,
+                       DatabaseSettings->startbeforefirstvalue);
+    if (previousLoaded) RespellSequenceOptions(*this, previous);
+  }
+  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
+
+  const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
+  if (previousLoaded && !fromIndependent) {
+    CarryCodeTexts(*this, previous);
+    CarryExpressionDelimiters(*this, previous);
   }
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
   const bool keepOptions = fromIndependent && target.enabletableoptions;
+  const bool keepAttributeOptions = fromIndependent && target.enableattributeoptions;
 
   if (!target.enableschemas) ClearSchemaNames();
 
@@ -298,8 +381,21 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
-    if (!keepCollations) attribute->Collate.clear();
+    if (!keepCollations) {
+      attribute->Collate.clear();
+      attribute->DataType->SetCollation("");
+    }
     if (!keepCharacterSets) attribute->DataType->SetCharacterSet("");
+    // Column options are words of the previous vendor (ON UPDATE ...): the new
+    // one would refuse them or read them otherwise.
+    if (!keepAttributeOptions && !IsBlankText(attribute->GetAttributeOptions())) {
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Column \"%s\": its options %s were written for %s and are not carried to %s.",
+                    ColumnTitle(*attribute), std::string(TrimView(attribute->GetAttributeOptions())),
+                    previousName, target.dbmsname),
+                attribute);
+      attribute->SetAttributeOptions("");
+    }
     // A key column left nullable by its source is required on a target that
     // makes every key column so.
     if (attribute->NullableKey && !target.pknullableunlessdeclared) {
@@ -314,6 +410,22 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (!keepOptions) entity->TableOptions.clear();
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
+      // A column's option words of the old vendor (a prefix length, an
+      // operator class) the new one does not list are left out.
+      for (int i = 0; i < index->Columns.Count(); ++i) {
+        TVELIndexColumn* column = index->GetColumn(i);
+        const std::string option(TrimView(column->SortOption.Str()));
+        if (option.empty() || fromIndependent ||
+            std::any_of(target.IdxColumnOrderCodes.begin(), target.IdxColumnOrderCodes.end(),
+                        [&](const std::string& code) { return SameText(code, option); }))
+          continue;
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\": the option %s of its column \"%s\" was written for %s and is "
+                      "not carried to %s.",
+                      index->GetName(), entity->GetName(), option, column->GetName(), previousName, target.dbmsname),
+                  index);
+        column->SortOption = "";
+      }
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
         if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
     }
@@ -339,7 +451,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (!ApplyTypeRule(sources, dataType)) return false;
     TDefRec previous;
     if (PreviousRecord(sources, before, previous) && previous.DefinitionID > 0 &&
-        DataTypes->IndexOfDefinitionId(previous.DefinitionID) < 0)
+        DataTypes->IndexOfDefinitionId(previous.DefinitionID) < 0 && !SameText(before, dataType.DataType))
       DoMessage(this, TVELMessageKind::Warning,
                 Fmt("Data type \"%s\" has no counterpart in %s; the conversion rules made it \"%s\".", before,
                     DatabaseSettings->dbmsname, dataType.GetPhysicalText()),
@@ -363,43 +475,98 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     return found;
   };
 
+  // A move from another target (not the model check's own matching) also
+  // fits numbering and defaults to the new types.
+  const bool switching = !previousId.empty() && previousId != currentId;
+  auto groupOf = [&](const TConversionSources& from, const std::string& name) {
+    TDefRec record;
+    return PreviousRecord(from, name, record) ? record.TypeGroup : std::string();
+  };
+  // The group of the new type, also of a name kept as written that the list
+  // knows as a synonym (BOOL).
+  auto newGroupOf = [&](const TVELDataType& dataType) {
+    if (const TDefRec* record = DataTypes->FindListName(dataType.DataType)) return record->TypeGroup;
+    if (DataTypes->IndexOfNameOrSynonym(dataType.DataType) < 0) return std::string();
+    TDefRec record;
+    DataTypes->GetDataTypeByNameOrSynonym(dataType.DataType, record);
+    return record.TypeGroup;
+  };
+  auto fitDefault = [&](const std::string& value, const std::string& oldGroup, const TVELDataType& dataType,
+                        TVELNamedObject* owner) {
+    return DefaultForNewType(*this, value, oldGroup, newGroupOf(dataType), owner);
+  };
+  // A rule that drops a default leaves the column without it: the user hears of each.
+  auto reportDropped = [&](const std::string& before, const std::string& after, TVELNamedObject* owner) {
+    if (IsBlankText(before) || !IsBlankText(after)) return;
+    DoMessage(this, TVELMessageKind::Warning,
+              Fmt("Column \"%s\": %s has no counterpart of the default %s; it was dropped.", ColumnTitle(*owner),
+                  DatabaseSettings->dbmsname, before),
+              owner);
+  };
+
   TVELObjectRefs domains;
   GetDomains(domains);
   for (TVELNamedObject* object : domains) {
     auto* domain = static_cast<TVELDomain*>(object);
     TVELDataType& dataType = *domain->DataType;
+    const std::string oldGroup = groupOf(sources, dataType.DataType);
     const bool converted = convertByRule(dataType, domain);
     std::string value;
-    if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) domain->SetDefaultValue(value);
+    if (ApplyFunctionRule(sources, domain->GetDefaultValue(), value)) {
+      reportDropped(domain->GetDefaultValue(), value, domain);
+      domain->SetDefaultValue(value);
+    }
     if (!converted) matchType(dataType, domain);
+    if (switching)
+      if (const std::string fitted = fitDefault(domain->GetDefaultValue(), oldGroup, dataType, domain);
+          fitted != domain->GetDefaultValue())
+        domain->SetDefaultValue(fitted);
     dataType.DoChange();
   }
 
   const std::string autoNumberType = DataTypes->GetAutoNumberDataType();
+  const TSwitchLists lists{sources.PreviousLoaded ? &sources.Previous : nullptr,
+                           sources.TypeRulesLoaded ? &sources.TypeRules : nullptr};
   TVELObjectRefs attributes;
   GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
-    // A type that numbers itself keeps its width: only one that cannot
-    // becomes the list's auto-number type.
-    if (dataType.AutoNumber && !autoNumberType.empty()) {
-      const TDefRec* own = DataTypes->FindListName(dataType.DataType);
-      if (own == nullptr || !own->EnableAutoNumber) dataType.SetDataType(autoNumberType);
+    const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
+    const std::string oldGroup = groupOf(sources, dataType.DataType);
+    const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
+    // A type that numbers itself keeps its width: one that cannot becomes the
+    // auto-number type of its own width, never merely the list's last one.
+    // The model check's own matching does the same where the list has
+    // auto-number types of its own.
+    if (dataType.AutoNumber && (switching || !autoNumberType.empty())) {
+      const std::string chosen = AutoNumberTypeByWidth(*this, dataType, lists, attribute);
+      if (!chosen.empty()) dataType.SetDataType(chosen);
     }
     const bool converted = convertByRule(dataType, attribute);
     std::string value;
-    if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) attribute->SetDefaultValue(value);
-    if (converted) {
-      dataType.DoChange();
-      continue;
+    if (ApplyFunctionRule(sources, attribute->GetDefaultValue(), value)) {
+      reportDropped(attribute->GetDefaultValue(), value, attribute);
+      attribute->SetDefaultValue(value);
     }
-    TDefRec previous;
-    const bool wasAutoNumberGroup = PreviousRecord(sources, dataType.DataType, previous) &&
-                                    previous.TypeGroup == TypeGroupName(TTypeGroup::Autonumber);
-    const TDefRec found = matchType(dataType, attribute);
-    if (wasAutoNumberGroup && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) && found.EnableAutoNumber)
+    TDefRec found;
+    if (!converted) found = matchType(dataType, attribute);
+    else if (const TDefRec* record = DataTypes->FindListName(dataType.DataType)) found = *record;
+    // A column numbered by its old type is numbered by its new one, also when
+    // a rule named the new type.
+    if (oldGroup == TypeGroupName(TTypeGroup::Autonumber) && found.TypeGroup != TypeGroupName(TTypeGroup::Autonumber) &&
+        found.EnableAutoNumber)
       dataType.SetAutoNumber(true);
+    PutBackUnconvertedDeclaration(dataType, declared);
+    if (switching) {
+      WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
+      KeepLengthWithinType(*this, dataType, attribute);
+      if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
+          fitted != attribute->GetDefaultValue())
+        attribute->SetDefaultValue(fitted);
+      NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), newGroupOf(dataType), attribute);
+    }
+    if (converted) dataType.DoChange();
   }
 }
 

@@ -139,8 +139,10 @@ bool TSLDataTypeConversionRules::ConvertDataType(std::string_view sourceType, st
     if (destType.empty()) continue;
     bool fits = false;
     if (length <= 0) {
-      // A length such as MAX finds the rule that names it.
-      fits = lowerText.empty() || SameText(lowerText, lengthText);
+      // A length such as MAX finds the rule that names it; NONE names a type
+      // declared without a length (unbounded on some targets, refused on others).
+      fits = lowerText.empty() || SameText(lowerText, lengthText) ||
+             (SameText(lowerText, kNoLengthBound) && (IsBlankText(lengthText) || TrimView(lengthText) == "0"));
     } else if (lowerText.empty() || IsDigitsOnly(lowerText)) {
       if (lower >= 0 && upper >= 0)
         fits = (length >= lower && length <= upper) || (lower == 0 && upper == 0) || (length >= lower && upper == 0);

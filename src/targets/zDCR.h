@@ -22,6 +22,9 @@ class TSLDatatypes;
 
 // ---- Data-type rules ------------------------------------------------------------
 
+// The lower bound that makes a rule fit only a type declared without a length.
+inline constexpr const char* kNoLengthBound = "NONE";
+
 // Columns: SourceDBID; SourceDataType; SourceLengthRangeFrom;
 // SourceLengthRangeTo; DestinationDataType; DestinationLengthConversion;
 // DestinationPrecisionConversion.

@@ -84,6 +84,10 @@ public:
   // TVELAttribute::NullableKey), while keys drawn in a model follow
   // pkalwaysnotnull.
   bool pknullableunlessdeclared = false;
+  // startbeforefirstvalue: an identity or sequence gives its START WITH value
+  // plus its increment first, not the value itself (Firebird 3), so a model
+  // moving to or from such a target shifts its starts to keep the first value.
+  bool startbeforefirstvalue = false;
   // renamedfkname: the form of the foreign key names the server gives keys
   // itself and renames with their table ("%tablename%_ibfk_%n%"); empty
   // where a table's rename leaves its keys' names alone.

@@ -852,12 +852,18 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
       TSLFunctionConversionRules functions;
       ASSERT_TRUE(functions.LoadRulesForTarget(destination, source));
       const TSLDatatypes sourceTypes = LoadTypes(source);
+      // A source that keeps the names its schemas declare (NVARCHAR on SQLite)
+      // has rules for names its list does not hold.
+      TVELDatabaseSettings sourceSettings;
+      sourceSettings.DBID = source;
+      sourceSettings.LoadDefinition();
       for (int i = 0; i < rules.Count(); ++i) {
         std::string sourceId, sourceType, lowerText, destinationType, lengthConversion, precisionConversion;
         int32_t lower = 0, upper = 0;
         rules.GetRule(i, sourceId, sourceType, lowerText, lower, upper, destinationType, lengthConversion,
                       precisionConversion);
-        EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
+        if (!sourceSettings.keepdeclareddatatypes)
+          EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
         EXPECT_GE(destinationTypes.IndexOfListName(destinationType), 0) << "no " << destinationType;
       }
     }

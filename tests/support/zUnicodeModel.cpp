@@ -49,6 +49,8 @@ std::unique_ptr<TVELDataDictionary> UnicodeModelOn(const std::string& target) {
     euro->SetDomainID(-1);
     euro->DataType->SetDataType("ENUM");
     euro->DataType->SetItems(kItems);
+    // The items are the type's again: the check the switch kept them in goes.
+    euro->SetCheckConstraint("");
   }
   model->SelectAllObjects();
   return model;

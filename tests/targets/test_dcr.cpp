@@ -155,6 +155,8 @@ TEST_F(RuleFiles, ConvertDataType) {
       "src;ANY;;;ANYTHING;;",
       "src;ONE;1;;ONEPLUS;;",
       "src;ZERO;0;0;ZEROS;;",
+      "src;VARYING;none;;UNBOUNDED;0;",
+      "src;VARYING;1;4000;VARYING;;",
   });
   struct Case {
     const char* type;
@@ -182,6 +184,12 @@ TEST_F(RuleFiles, ConvertDataType) {
       {"ONE", "99999", 0, true, "ONEPLUS/99999/0"},
       {"ZERO", "5", 0, true, "ZEROS/5/0"},
       {"NOPE", "5", 1, false, "NOPE/5/1"},
+      // NONE fits only a type declared without a length.
+      {"VARYING", "0", 0, true, "UNBOUNDED/0/0"},
+      {"VARYING", "", 0, true, "UNBOUNDED/0/0"},
+      {"VARYING", "40", 0, true, "VARYING/40/0"},
+      {"VARYING", "5000", 0, false, "VARYING/5000/0"},
+      {"VARYING", "MAX", 0, false, "VARYING/MAX/0"},
   };
   for (const Case& c : cases) {
     std::string type, length;

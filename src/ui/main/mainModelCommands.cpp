@@ -5,6 +5,7 @@
 
 #include "model/zDataDictionary.h"
 #include "project/zProject.h"
+#include "project/zTargetSwitch.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/zUIApplication.h"
 #include "ui/dialogs/frmSelectTarget.h"
@@ -38,7 +39,6 @@ void TFormMain::SwitchTargetDbms() {
 
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const std::string previous = model.GetTargetDBMSId();
-  model.SetTargetDBMS(chosen);
   {
     // The conversion may replace the objects the browsers point at, so their
     // trees go first and come back on every way out, a failed conversion included.
@@ -49,7 +49,7 @@ void TFormMain::SwitchTargetDbms() {
       project->RefreshAllDiagrams();
       BindBrowsers();
     });
-    model.ChangeTargetDBMS(previous);
+    SwitchModelTarget(model, chosen);
     try {
       CheckModel(false, &model, false, false);
     } catch (const EVELError& error) {
