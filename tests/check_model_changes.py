@@ -143,7 +143,6 @@ KNOWN_WRITES = {
     "ui/main/mainImport.cpp": {"the undo list emptied"},
     "ui/main/mainKeyIndexes.cpp": {"the undo list emptied"},
     "ui/main/mainMergeRuns.cpp": {"the undo list emptied"},
-    "ui/main/mainModelCommands.cpp": {"SetTargetDBMS()", "ChangeTargetDBMS()"},
     "ui/main/mainPackages.cpp": {"LoadForTarget()", "SynchronizeModel()"},
     "ui/main/mainReload.cpp": {"the undo list emptied"},
     "ui/main/mainReports.cpp": {"the undo list emptied"},

@@ -10,6 +10,8 @@
 #include "generation/zDBRestructure.h"
 #include "zModelDescription.h"
 #include "zSampleScripts.h"
+#include "targets/zDatabaseSettings.h"
+#include "utils/zCaseFold.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -56,11 +58,18 @@ void CheckCases(const std::vector<TFormCase>& cases) {
     for (const std::string& target : c.Targets) {
       SCOPED_TRACE(c.Name + " on " + target);
       const TRun run = ImportOn(target, c.Script);
+      // These cases pin which objects a form gives; a target that folds bare
+      // names to upper case gives them in upper case (its own tests pin that).
+      const bool folds = run.Model->DatabaseSettings && run.Model->DatabaseSettings->foldsunquotednamestoupper;
+      const auto described = [&](const std::string& line) {
+        return std::any_of(run.Lines.begin(), run.Lines.end(),
+                           [&](const std::string& have) { return folds ? SameText(have, line) : have == line; });
+      };
       TStringList missing, unexpected;
       for (const std::string& line : c.Present)
-        if (std::find(run.Lines.begin(), run.Lines.end(), line) == run.Lines.end()) missing.push_back(line);
+        if (!described(line)) missing.push_back(line);
       for (const std::string& line : c.Absent)
-        if (std::find(run.Lines.begin(), run.Lines.end(), line) != run.Lines.end()) unexpected.push_back(line);
+        if (described(line)) unexpected.push_back(line);
       EXPECT_TRUE(missing.empty() && unexpected.empty())
           << "missing:" << Listed(missing) << "\nunexpected:" << Listed(unexpected) << "\nmodel:" << Listed(run.Lines)
           << "\nlog:" << Listed(run.Messages);

@@ -37,20 +37,6 @@ std::string Field(TDBQuery& query, std::string_view name) {
   return TrimBlanksAndBreaks(query.FieldAsStringByName(name));
 }
 
-// A name as a statement must write it: quoted unless it is a plain
-// upper-case identifier, which the server keeps as written.
-std::string StatementName(const std::string& name) {
-  const bool plain = !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-                              c == '_' || c == '$';
-                     });
-  if (plain) return name;
-  std::string quoted = "\"";
-  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 // A COMPUTED BY source as the server keeps it, "(expr)", without the one
 // pair of parentheses the statement wrote around the expression (the type
 // writes them again): "((a + 1) * 3)" is "(a + 1) * 3", "(a) + (b)" stays.
@@ -103,13 +89,28 @@ TVELAttribute* FindIBColumn(TVELEntity* entity, std::string_view name) {
 
 }  // namespace
 
+// A name as a statement must write it: quoted unless it is a plain
+// upper-case identifier, which the server keeps as written.
+std::string InterBaseStatementName(const std::string& name) {
+  const bool plain = !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                              c == '_' || c == '$';
+                     });
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+
 // The copy starts where the source stands: the value is data the catalogue
 // does not hold, and a generator made START WITH n stands at n.
 void TInterBaseConnection::ReadGeneratorValue(TVELSequence& sequence, const std::string& name) {
   int64_t value = 0;
   try {
     const auto query =
-        OpenCatalogue("SELECT GEN_ID(" + StatementName(name) + ", 0) AS CURRENT_VALUE FROM RDB$DATABASE");
+        OpenCatalogue("SELECT GEN_ID(" + InterBaseStatementName(name) + ", 0) AS CURRENT_VALUE FROM RDB$DATABASE");
     if (query->Eof()) return;
     value = FieldInteger(*query, "CURRENT_VALUE");
   } catch (const std::exception& e) {
@@ -474,7 +475,7 @@ void TInterBaseConnection::KeepExceptions(TVELDataDictionary* model) {
       auto* routine = model->AddObject<TVELProcedure>(true);
       routine->SetName(name);
       DoObjectAdded(routine);
-      routine->Code = Fmt("CREATE EXCEPTION %s %Q", StatementName(name), query->FieldAsStringByName("RDB$MESSAGE"));
+      routine->Code = Fmt("CREATE EXCEPTION %s %Q", InterBaseStatementName(name), query->FieldAsStringByName("RDB$MESSAGE"));
       Log(TVELMessageKind::Info, routine,
           Fmt("Exception \"%s\" is kept as a routine whose code makes it; %s.", name,
               users.empty() ? std::string("nothing here raises it") : users + " raise it"));
@@ -598,7 +599,7 @@ void TInterBaseConnection::RevEngViews(TVELDataDictionary* model) {
             "select rdb$field_name from rdb$relation_fields where rdb$relation_name = " +
             QuoteValue(view->GetName()) + " order by rdb$field_position");
         for (; !names->Eof(); names->Next())
-          columns += (columns.empty() ? "" : ", ") + StatementName(Field(*names, "RDB$FIELD_NAME"));
+          columns += (columns.empty() ? "" : ", ") + InterBaseStatementName(Field(*names, "RDB$FIELD_NAME"));
         view->Code = "CREATE VIEW %viewname%" + (columns.empty() ? std::string() : " (" + columns + ")") +
                      std::string(kLineBreak) + "AS" + (separated ? "" : kLineBreak) + source;
         view->Comment = query->FieldAsStringByName("RDB$DESCRIPTION");

@@ -211,6 +211,10 @@ private:
 bool IsInterBaseSystemName(std::string_view name);
 // The type name of an RDB$FIELDS type code and sub type.
 std::string InterBaseTypeName(int type, int subType);
+// A name as a statement (or a view's header in the server's text) writes it:
+// bare where it is a plain upper-case identifier the server keeps as written,
+// else in double quotes.
+std::string InterBaseStatementName(const std::string& name);
 // The timing text of an RDB$TRIGGER_TYPE value.
 std::string InterBaseTriggerTiming(int type);
 TVELReferentialAction InterBaseReferentialAction(std::string_view rule);

@@ -7,6 +7,7 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
+#include "drivers/interbase/zInterBaseDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -14,24 +15,6 @@
 #include "model/zEntity.h"
 #include "model/zView.h"
 #include "utils/zStringUtils.h"
-
-namespace {
-
-// A column name as the catalogue import writes it in a view's header:
-// bare where the server keeps it as written, else in quotes.
-std::string ViewColumnName(const std::string& name) {
-  const bool plain = !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-                              c == '_' || c == '$';
-                     });
-  if (plain) return name;
-  std::string quoted = "\"";
-  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-}  // namespace
 
 std::string TInterBaseServerTexts::ViewCode(const TVELView& /*view*/, const std::string& code) {
   const auto [head, query] = SplitViewCode(code);
@@ -56,7 +39,8 @@ std::string TInterBaseServerTexts::ViewCode(const TVELView& /*view*/, const std:
     connection_.OpenSQL("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
                         "'VL_SERVER_TEXT' ORDER BY RDB$FIELD_POSITION");
     for (TDBQuery& q = *connection_.Query; !q.Eof(); q.Next())
-      names += (names.empty() ? "" : ", ") + ViewColumnName(std::string(TrimView(q.FieldAsString(q.Fields()[0].get()))));
+      names += (names.empty() ? "" : ", ") +
+               InterBaseStatementName(std::string(TrimView(q.FieldAsString(q.Fields()[0].get()))));
     connection_.Query->Close();
     connection_.OpenSQL("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VL_SERVER_TEXT'");
     TDBQuery& q = *connection_.Query;
