@@ -6,6 +6,7 @@
 #include <string_view>
 
 class TVELDataDictionary;
+class TVELEntity;
 class TVELSettingsList;
 class TVELTrigger;
 class TVELView;

@@ -261,9 +261,11 @@ void TDBRestructure::RefuseViewsReadingGone(const TLiveAlterChanges& changes,
                                             const std::vector<std::pair<std::string, std::string>>& views) {
   std::unordered_set<std::string> goneTables;
   for (const auto& gone : changes.GoneTables) goneTables.insert(FoldedText(gone.Table->GetName()));
-  for (const auto& [view, statement] : views) {
+  for (const auto& entry : views) {
+    // Named copies: the lambda below may not capture structured bindings.
+    const std::string& view = entry.first;
     if (DroppedBeforeChanges(view)) continue;
-    const std::unordered_set<std::string> names = NamesMentioned(statement);
+    const std::unordered_set<std::string> names = NamesMentioned(entry.second);
     const auto refuse = [&](const TLiveAlterChanges::TGone& what) {
       if (!Mentions(names, what.Table->GetName())) return;
       if (what.Column != nullptr && !Mentions(names, what.Column->GetName())) return;
