@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "compare/zDDComparer.h"
@@ -119,16 +120,27 @@ void ExpectAlterRunsAndLeavesNoDifference(TVELDataDictionary& model, TDBConnecti
   EXPECT_EQ(TComparison(model, connection, connection.Parameters).Changes(), "");
 }
 
-using CompareWithDatabaseOnPostgreSQL = TPgServerTest;
+class CompareWithDatabaseOnPostgreSQL : public TPgServerTest {
+protected:
+  // The connection, on the shipped PostgreSQL target, to a scratch database
+  // of the test's own.
+  TPostgreSQLConnection& ScratchConnection() {
+    scratch_.emplace(Server, CurrentTestName());
+    connection_.SetDBID("postgresql9");
+    SetParameters(connection_, scratch_->Name());
+    return connection_;
+  }
+
+private:
+  TShippedTargetsScope targets_;
+  std::optional<TPgScratchDatabase> scratch_;
+  TPostgreSQLConnection connection_;
+};
 
 }  // namespace
 
 TEST_F(CompareWithDatabaseOnPostgreSQL, ItsOwnDatabaseShowsNoDifference) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kPgModel), "");
 }
 
@@ -136,11 +148,7 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, ItsOwnDatabaseShowsNoDifference) {
 // statement at a time: a model's text that closes its statement and adds
 // others of its own is refused, compared as written, and changes nothing.
 TEST_F(CompareWithDatabaseOnPostgreSQL, AskingTheServerRunsNoStatementOfTheModel) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   connection.Connect();
   connection.ExecSQL("CREATE TABLE t (a integer)");
   connection.ExecSQL("INSERT INTO t VALUES (1)");
@@ -227,11 +235,7 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AlterScriptHoldsOnlyTheRealChanges) {
 // model no longer has, is the renamed one. The alter renames it and the
 // rows stay.
 TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgModel).Model;
   ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
       << JoinLines(connection.Restructure->Lines, false);
@@ -259,11 +263,7 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, AColumnRenamedOutsideEveryIndexIsRenamed
 // ones the database holds. Only a statement that makes a routine or a
 // trigger is sent; any other text is compared as written and not run.
 TEST_F(CompareWithDatabaseOnPostgreSQL, RoutinesAndTriggersCompareInTheServersForm) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   const std::string script =
       "CREATE TABLE t (a integer, b integer);\n"
       "CREATE FUNCTION twice(integer) RETURNS integer AS 'SELECT $1 * 2' LANGUAGE SQL STRICT;\n"
@@ -325,11 +325,7 @@ std::string PgDumpStyleScript() {
 // the script's model and the database are alike. A sequence changed in the
 // model is no longer the serial column's own, and shows.
 TEST_F(CompareWithDatabaseOnPostgreSQL, ADumpedScriptShowsNoDifferenceFromItsDatabase) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   connection.Connect();
   for (const char* statement : kPgDumpStyle) connection.ExecSQL(statement);
   connection.Disconnect();
@@ -821,11 +817,7 @@ CREATE FUNCTION station() RETURNS integer AS 'SELECT 1' LANGUAGE SQL;
 // database without a difference: each is read in the server's form, and a
 // table and a function of one name each find their own partner.
 TEST_F(CompareWithDatabaseOnPostgreSQL, EveryKindOfItsOwnDatabaseShowsNoDifference) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kPgKindsModel), "");
 }
 
@@ -833,11 +825,7 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, EveryKindOfItsOwnDatabaseShowsNoDifferen
 // matview is dropped as one, the aggregate after the views that use it and
 // made before them again.
 TEST_F(CompareWithDatabaseOnPostgreSQL, AnAlteredAggregateAndMaterializedViewRun) {
-  TShippedTargetsScope targets;
-  TPgScratchDatabase scratch(Server, CurrentTestName());
-  TPostgreSQLConnection connection;
-  connection.SetDBID("postgresql9");
-  SetParameters(connection, scratch.Name());
+  TPostgreSQLConnection& connection = ScratchConnection();
   std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", kPgKindsModel).Model;
   ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
       << JoinLines(connection.Restructure->Lines, false);
