@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 namespace {
