@@ -535,6 +535,8 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
     const std::string oldGroup = groupOf(sources, dataType.DataType);
     const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
+    const std::string oldName = dataType.DataType;
+    const bool unboundedNumber = switching && IsUnboundedExactNumber(lists, dataType);
     // A type that numbers itself keeps its width: one that cannot becomes the
     // auto-number type of its own width, never merely the list's last one.
     // The model check's own matching does the same where the list has
@@ -561,6 +563,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (switching) {
       WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
       KeepLengthWithinType(*this, dataType, attribute);
+      if (unboundedNumber) NameBoundedNumber(*this, dataType, oldName, attribute);
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())
         attribute->SetDefaultValue(fitted);

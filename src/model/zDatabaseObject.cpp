@@ -172,8 +172,14 @@ void CheckNameWith(TVELDatabaseObject& object, std::string_view name, std::strin
       }
     }
   }
-  if (object.IsReservedWord(name))
-    object.ReportMessage(TVELMessageKind::Error, Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+  // Where the scripts quote such a name the server takes it: the user still
+  // hears of it (code written by hand must quote it too), but nothing refuses it.
+  if (object.IsReservedWord(name)) {
+    const TVELDatabaseSettings* target = object.GetDatabaseSettings();
+    const bool quoted = target != nullptr && target->quotesreservednames;
+    object.ReportMessage(quoted ? TVELMessageKind::Warning : TVELMessageKind::Error,
+                         Fmt("%s \"%s\" contains a reserved word.", c, n), callback);
+  }
   // A line break or other control byte in a name ends a script line or a
   // statement where the name stands; no target takes one.
   for (char ch : plainName) {

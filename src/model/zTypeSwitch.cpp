@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "model/zAttribute.h"
@@ -58,6 +59,12 @@ TDefRec PlainCounterpart(const TVELDataDictionary& model, const TVELDataType& da
     }
     definitionId = previous.DefinitionID;
     sourceWidth = WidthOfRecord(*lists.Previous, previous);
+    // An exact number of whole digits that numbers itself (DECIMAL(19)
+    // IDENTITY) holds as many bits as its digits need, and its sign.
+    int32_t digits = 0;
+    if (sourceWidth == 0 && previous.TypeGroup == "Exact Numeric" && dataType.Precision == 0 &&
+        TryStrToInt(TrimView(dataType.Length), digits) && digits > 0)
+      sourceWidth = static_cast<int>(std::ceil(digits * std::log2(10.0))) + 1;
   }
   if (lists.Rules != nullptr) {
     std::string type, length;
@@ -338,6 +345,29 @@ void KeepLengthWithinType(TVELDataDictionary& model, TVELDataType& dataType, TVE
   model.DoMessage(&model, TVELMessageKind::Warning,
                   Fmt("Column \"%s\": %s takes \"%s\" up to %d; \"%s\" is now \"%s\".", ColumnTitle(*owner),
                       model.DatabaseSettings->dbmsname, dataType.DataType, record->MaxLength, before,
+                      dataType.GetPhysicalText()),
+                  owner);
+}
+
+bool IsUnboundedExactNumber(const TSwitchLists& lists, const TVELDataType& dataType) {
+  TDefRec record;
+  if (lists.Previous == nullptr || !RecordByNameOrSynonym(*lists.Previous, dataType.DataType, record)) return false;
+  // A type that takes digits but gives none of its own when written without
+  // them holds any number that way (Oracle's NUMBER); an integer has its bits.
+  if (record.TypeGroup != "Exact Numeric" || record.DefLength != 0 ||
+      record.PhysName.find("%L") == std::string::npos || IntegerWidthOfDefinition(record.DefinitionID) > 0)
+    return false;
+  const std::string_view length = TrimView(dataType.Length);
+  return (length.empty() || length == "0") && dataType.Precision == 0;
+}
+
+void NameBoundedNumber(TVELDataDictionary& model, const TVELDataType& dataType, std::string_view previousName,
+                       TVELNamedObject* owner) {
+  if (StrToIntOrZero(TrimView(dataType.Length)) <= 0) return;
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("Column \"%s\": \"%s\" without digits holds any number, and %s has no exact number as wide; "
+                      "it is now \"%s\", which is narrower.",
+                      ColumnTitle(*owner), std::string(previousName), model.DatabaseSettings->dbmsname,
                       dataType.GetPhysicalText()),
                   owner);
 }

@@ -84,6 +84,14 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
 // MaxLength: NUMERIC(38) on Firebird) is cut to that most, named in a Warning.
 void KeepLengthWithinType(TVELDataDictionary& model, TVELDataType& dataType, TVELNamedObject* owner);
 
+// Whether the column's type is an exact number written without digits where
+// the previous target then holds any number (Oracle's NUMBER).
+bool IsUnboundedExactNumber(const TSwitchLists& lists, const TVELDataType& dataType);
+// Such a number that the move gave digits (no exact number of the new target
+// is unbounded) is named in a Warning with its new type.
+void NameBoundedNumber(TVELDataDictionary& model, const TVELDataType& dataType, std::string_view previousName,
+                       TVELNamedObject* owner);
+
 // The bits of the previous target's type of that name (through its synonyms,
 // for an auto-number type its key type); 0 when unknown.
 int PreviousIntegerWidth(const TSwitchLists& lists, std::string_view name);

@@ -133,6 +133,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednames, "0"),
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednamestolower, "0"),
     KEY_OPTIONAL_FLAG("scriptelements", foldsunquotednamestoupper, "0"),
+    KEY_OPTIONAL_FLAG("scriptelements", quotesreservednames, "0"),
 
     TDefinitionKey{.Section = "prefixes", .Name = "applyprefixto", .Kind = K::ObjectTypes, .Default = "Entity"},
 

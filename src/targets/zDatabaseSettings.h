@@ -51,6 +51,10 @@ public:
   // the script import names the object as the server does, so the create
   // script makes the catalogue's names and bare references in code find them.
   bool foldsunquotednamestoupper = false;
+  // The scripts write a name that is a reserved word between the DDL
+  // delimiters, so the server takes it: the model check names such a name in
+  // a Warning rather than refusing it.
+  bool quotesreservednames = false;
 
   // [prefixes] applyprefixto
   TVELObjectTypes PrefixObjectTypes;

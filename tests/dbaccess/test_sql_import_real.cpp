@@ -25,6 +25,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "project/zProjectSettings.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 #include "zRealCorpus.h"
@@ -190,10 +191,18 @@ TEST(SqlImportRealCorpus, EachSchemaPassesTheModelCheckOnItsOwnTarget) {
     ASSERT_FALSE(TrimView(line.substr(bar + 1)).empty()) << "an open fault needs its reason: " << line;
     open[std::string(TrimView(line.substr(0, bar)))] = 0;
   }
-  EXPECT_FALSE(open.empty());
+  // A foreign key its script leaves unnamed gets the project's relationship
+  // name template, as the import into a project gives it.
+  TVELProjectSettings project;
+  AddDefaultProjectSettings(project);
+  const std::string relationshipName = project.NameTemplates.GetValue("RELNAMETEMPLATE");
   for (const TSource& source : Sources()) {
     SCOPED_TRACE(source.Name + " on " + source.Target);
     const TRealImport run = ImportSource(source);
+    TVELObjectRefs relationships;
+    run.Model->GetRelationships(relationships);
+    for (TVELNamedObject* relationship : relationships)
+      if (relationship->NameTemplate.empty()) relationship->SetNameTemplate(relationshipName);
     std::string errors;
     run.Model->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
       if (kind != TVELMessageKind::Error) return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -21,6 +22,7 @@
 #include "drivers/paradox/zBDEDriver.h"
 #include "drivers/xbase/zHalcyonDriver.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
@@ -35,6 +37,7 @@
 #include "utils/zStringUtils.h"
 #include "utils/zTextFiles.h"
 #include "zModelTestSupport.h"
+#include "zSampleScripts.h"
 #include "zTestPaths.h"
 
 namespace {
@@ -805,6 +808,123 @@ TEST_F(ShippedDefinitions, TheKeyRulesNameTheTargetsOwnTypesAndIndexTypes) {
     EXPECT_TRUE(settings->indexnamescope.empty() || settings->indexnamescope == "table") << settings->indexnamescope;
   }
   EXPECT_GT(named, 0);
+}
+
+namespace {
+
+// The list name of the target's 32-bit integer (definition id 1).
+std::string IntegerTypeOf(const std::string& id) {
+  const TSLDatatypes types = LoadTypes(id);
+  TDefRec record;
+  for (int i = 0; i < types.Count(); ++i) {
+    types.GetDataType(i, record);
+    if (record.DefinitionID == 1) return record.ListName;
+  }
+  return "INTEGER";
+}
+
+// The model check's messages by kind.
+std::map<TVELMessageKind, std::vector<std::string>> CheckMessages(TVELDataDictionary& model) {
+  std::map<TVELMessageKind, std::vector<std::string>> out;
+  model.SelectAllObjects();
+  model.OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject*) {
+    out[kind].push_back(text);
+  };
+  model.ValidateForTarget();
+  model.OnMessage = nullptr;
+  return out;
+}
+
+}  // namespace
+
+// A target that says its scripts quote a reserved word used as a name does
+// so wherever its create script names the object, so the model check names
+// such a name in a Warning instead of refusing it.
+TEST_F(ShippedDefinitions, ReservedWordsAsNamesAreQuotedWhereTheTargetSaysSo) {
+  int checked = 0;
+  for (const std::string& id : ShippedIds()) {
+    const auto settings = LoadSettings(id);
+    if (!settings->quotesreservednames) continue;
+    SCOPED_TRACE(id);
+    ++checked;
+    TVELDataDictionary model;
+    model.SetTargetDBMS(id);
+    TVELEntity* table = AddNamedEntity(model, "order");
+    TVELAttribute* column = AddTypedAttribute(*table, "group", IntegerTypeOf(id));
+    column->SetNotNull(true);
+    table->AddToPrimaryKey(*column);
+    auto messages = CheckMessages(model);
+    EXPECT_EQ(messages[TVELMessageKind::Error], std::vector<std::string>{});
+    const std::vector<std::string>& warnings = messages[TVELMessageKind::Warning];
+    for (const char* warning :
+         {"Entity name \"order\" contains a reserved word.", "Attribute name \"group\" contains a reserved word."})
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1) << warning << "\nin\n" << JoinStrings(warnings, "\n");
+    model.SelectAllObjects();
+    const TScripts scripts = GenerateScripts(model, id);
+    // Comments name the objects in words of their own.
+    const std::string script =
+        std::regex_replace(std::regex_replace(Joined(scripts.Create), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), ""),
+                           std::regex("--[^\n]*"), "");
+    EXPECT_EQ(scripts.CreateErrors, 0) << script;
+    // Every whole-word use of the two names stands between the delimiters.
+    const std::regex word("\\b(order|group)\\b", std::regex::icase);
+    int uses = 0;
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), word); it != std::sregex_iterator(); ++it) {
+      const std::size_t at = static_cast<std::size_t>(it->position());
+      const std::size_t end = at + it->length();
+      ++uses;
+      EXPECT_TRUE(at > 0 && script.compare(at - settings->DELIMITERDDLBEGIN.size(), settings->DELIMITERDDLBEGIN.size(),
+                                           settings->DELIMITERDDLBEGIN) == 0 &&
+                  script.compare(end, settings->DELIMITERDDLEND.size(), settings->DELIMITERDDLEND) == 0)
+          << "bare at " << at << " in\n" << script;
+    }
+    EXPECT_GE(uses, 2) << script;
+  }
+  EXPECT_GE(checked, 11);
+  // A target that says nothing of quoting still refuses the name.
+  auto plain = NewModel("full");
+  ASSERT_FALSE(plain->DatabaseSettings->quotesreservednames);
+  AddTypedAttribute(*AddNamedEntity(*plain, "T"), "select", "INTEGER");
+  EXPECT_EQ(CheckMessages(*plain)[TVELMessageKind::Error],
+            std::vector<std::string>{"Attribute name \"select\" contains a reserved word."});
+}
+
+// The key rules of the model check refuse only what the engine refuses: an
+// auto-numbered key the engine makes NOT NULL itself (SQLite's INTEGER
+// PRIMARY KEY, the identities of Firebird and Db2) need not say so, and a
+// unique constraint over the key's only column is refused only where the
+// engine refuses the same columns twice (Firebird, Db2, Oracle).
+TEST_F(ShippedDefinitions, KeyRulesOfTheModelCheckRefuseWhatTheEngineRefuses) {
+  struct TCase {
+    const char* Id;
+    bool NullableAutoNumberRefused;
+    bool UniqueBesideKeyRefused;
+  };
+  const TCase cases[] = {
+      {"sqlite3", false, false},       {"firebird3", false, true}, {"db2luw11", false, true},
+      {"postgresql9", true, false},    {"mysql8", true, false},    {"mssqlserver2016", true, false},
+      {"oracle11", true, true},
+  };
+  const std::string autoNumber = "Autonumber/AUTO_INCREMENT attribute must be required.";
+  const std::string uniqueBeside = "Unique constraint \"uq_t\" not allowed because the constraint's attribute is the "
+                                   "only attribute in the primary key. Primary key is already unique.";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.Id);
+    TVELEntity* table = AddNamedEntity(model, "t");
+    TVELAttribute* key = AddTypedAttribute(*table, "id", IntegerTypeOf(c.Id));
+    table->AddToPrimaryKey(*key);
+    key->SetNotNull(false);
+    key->DataType->AutoNumber = true;
+    TVELConstraint* unique = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+    unique->SetNameTemplate("uq_t");
+    unique->AttributeIDs.AddAttribute(*key);
+    const std::vector<std::string> errors = CheckMessages(model)[TVELMessageKind::Error];
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), autoNumber), c.NullableAutoNumberRefused ? 1 : 0);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), uniqueBeside), c.UniqueBesideKeyRefused ? 1 : 0)
+        << JoinStrings(errors, "\n");
+  }
 }
 
 TEST_F(ShippedDefinitions, DefinitionIdsMeanWhatTheReadmeTableSays) {

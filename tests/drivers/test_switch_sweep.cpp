@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <set>
 
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
@@ -162,6 +163,23 @@ std::map<std::string, std::string> DeclaredTypes(const TVELDataDictionary& model
   return out;
 }
 
+// The columns (by ColumnKey) that a Warning of the switch names together
+// with the type it chose for them ("... it is now \"BIGINT\""): where the
+// new engine has nothing as wide, the switch must say so, and only a
+// narrowing said so is one the sweep may accept.
+std::set<std::string> ColumnsNamedWithTheirType(const TMessageCollector& messages) {
+  std::set<std::string> out;
+  for (const TCollectedMessage& m : messages.messages) {
+    const auto* attribute = dynamic_cast<const TVELAttribute*>(m.object);
+    if (m.kind != TVELMessageKind::Warning || attribute == nullptr || !attribute->DataType) continue;
+    const TVELNamedObject* table = attribute->Owner != nullptr ? attribute->Owner->AsNamedObject() : nullptr;
+    if (table == nullptr) continue;
+    if (FoldedText(m.text).find(FoldedText("\"" + attribute->DataType->DataType)) != std::string::npos)
+      out.insert(ColumnKey(table->GetName(), attribute->GetName()));
+  }
+  return out;
+}
+
 // Takes the code objects that a Warning of the switch names (by the
 // message's object, or by its quoted name in the text) out of the model:
 // their code is the old engine's. Answers their names.
@@ -234,6 +252,7 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
     }
     model.OnMessage = nullptr;
   }
+  const std::set<std::string> namedNarrower = ColumnsNamedWithTheirType(messages);
   const std::vector<std::string> leftOut = LeaveOutNamedCode(model, messages);
   model.SelectAllObjects();
   // The create script alone, in script mode, with the run's log for the
@@ -259,13 +278,24 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
 
   const TCatalogueDescription catalogue = engine.Describe("b");
   outcome.CatalogueObjectsA = static_cast<int>(catalogue.size());
+  // A narrowing the switch named is one difference per source type, so that
+  // the expected file gives the engine's reason once for all its columns.
+  std::map<std::string, std::vector<std::string>> namedNarrowings;
   for (const TCatalogueColumn& column : CatalogueColumns(catalogue, engine.Target())) {
     const auto declaredType = declared.find(column.Key);
     if (declaredType == declared.end()) continue;
     const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(source.Target, false)),
                                        WidthOfType(column.Type, wordsOf(engine.Target(), true)));
-    if (!lost.empty())
+    if (lost.empty()) continue;
+    if (namedNarrower.contains(column.Key))
+      namedNarrowings[declaredType->second].push_back(column.Key + " " + column.Type + ": " + lost);
+    else
       outcome.Differences.push_back({"narrowing column " + column.Key, declaredType->second + " -> " + column.Type + ": " + lost});
+  }
+  for (const auto& [type, columns] : namedNarrowings) {
+    std::string detail = std::to_string(columns.size()) + " column(s) the switch named in a Warning, as";
+    for (std::size_t i = 0; i < columns.size() && i < 3; ++i) detail += (i == 0 ? " " : "; ") + columns[i];
+    outcome.Differences.push_back({"narrowing " + type, detail + (columns.size() > 3 ? "; ..." : "")});
   }
 
   const std::unique_ptr<TDBConnection> connection = engine.Connection("b");
@@ -365,6 +395,15 @@ TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
       {"BIGSERIAL", S, "INTEGER", L, ""},
       {"INT(10) UNSIGNED", M, "INTEGER", L, ""},
       {"VARCHAR(255)", S, "VARCHAR(40)", L, "text 255 -> 40"},
+      // A text declared with its length holds that length, whatever its name.
+      {"mediumtext(16777215)", S, "mediumtext", M, ""},
+      {"mediumtext(16777215)", S, "text", M, "text 16777215 -> 65535"},
+      {"TEXT(100)", S, "VARCHAR(100)", S, ""},
+      // NUMBER(*,s) is Oracle's 38 digits with s of them after the point.
+      {"NUMBER(*,10)", S, "decimal(38,10)", M, ""},
+      {"NUMBER(*,10)", S, "NUMERIC(18,10)", S, "range 93 bits -> 26.6 bits"},
+      {"NUMBER", S, "decimal(65,27)", M, "range unbounded bits -> 126.2 bits"},
+      {"DECIMAL(19) IDENTITY(1,1)", S, "bigint", S, "range 63.1 bits -> 63 bits"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(Narrowing(WidthOfType(c.Source, c.SourceWords), WidthOfType(c.Target, c.TargetWords)), c.Lost)
@@ -380,6 +419,28 @@ TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
       {"type 261 sub_type 1 charset 4 segment 80", "BLOB SUB_TYPE TEXT"},
   };
   for (const auto& [detail, type] : firebird) EXPECT_EQ(FirebirdTypeText(detail), type) << detail;
+}
+
+// A narrowing passes only where the switch named the column together with
+// the type it chose: an unsigned 64-bit key on PostgreSQL is named so; a
+// column a Warning names for another reason (a dropped default) is not, nor
+// one no Warning names.
+TEST(SwitchSweepHarness, AcceptsANarrowingOnlyWhereTheSwitchNamedTheColumnWithItsType) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "big.sql",
+             "CREATE TABLE `big` (`n` BIGINT UNSIGNED NOT NULL, `m` INT, "
+             "`d` DATETIME DEFAULT '0000-00-00 00:00:00', PRIMARY KEY (`n`));\n");
+  TRealImport imported = ImportScriptFile(dir / "big.sql", "mysql8");
+  TVELDataDictionary& model = *imported.Model;
+  TMessageCollector messages;
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS("postgresql9");
+  model.ChangeTargetDBMS("mysql8");
+  model.OnMessage = nullptr;
+  ASSERT_EQ(messages.messages.size(), 2u) << JoinStrings(messages.Texts(), "\n");
+  EXPECT_EQ(ColumnsNamedWithTheirType(messages), (std::set<std::string>{ColumnKey("big", "n")}));
+  fs::remove_all(dir);
 }
 
 // What the sweep leaves out of a run: the code the switch names in its

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -92,8 +94,10 @@ TColumnWidth WidthOfType(std::string_view typeText, TTypeWords words) {
   }
   if (exact.contains(type.Name)) {
     width.Kind = TColumnWidth::TKind::Number;
-    // Without a precision: MySQL's DECIMAL is (10,0); elsewhere it holds any number.
-    const double precision = Argument(type, 0, mysqlSizes ? 10 : kUnbounded);
+    // Without a precision: MySQL's DECIMAL is (10,0); elsewhere it holds any
+    // number. Oracle's NUMBER(*,s) is its most digits, 38, with s after the point.
+    const bool starred = !type.Arguments.empty() && type.Arguments[0] == "*";
+    const double precision = starred ? 38 : Argument(type, 0, mysqlSizes ? 10 : kUnbounded);
     const double scale = Argument(type, 1, type.Arguments.empty() && !mysqlSizes ? kUnbounded : 0);
     width.Bits = precision >= kUnbounded ? kUnbounded : (precision - scale) * kBitsPerDigit;
     width.Fraction = scale;
@@ -109,8 +113,10 @@ TColumnWidth WidthOfType(std::string_view typeText, TTypeWords words) {
   }
   if (texts.contains(type.Name)) {
     width.Kind = TColumnWidth::TKind::Text;
+    // A length declared with the type (SQLite keeps "mediumtext(16777215)" as
+    // written) is what the column was meant to hold, not an unbounded text.
     const auto sized = mysqlTexts.find(type.Name);
-    width.Length = mysqlSizes && sized != mysqlTexts.end() ? sized->second : kUnbounded;
+    width.Length = Argument(type, 0, mysqlSizes && sized != mysqlTexts.end() ? sized->second : kUnbounded);
     return width;
   }
   return width;
@@ -120,7 +126,7 @@ std::string Narrowing(const TColumnWidth& source, const TColumnWidth& target) {
   auto shown = [](double value) {
     if (value >= kUnbounded) return std::string("unbounded");
     std::ostringstream out;
-    out << std::round(value * 10) / 10;
+    out << std::setprecision(12) << std::round(value * 10) / 10;
     return out.str();
   };
   if (source.Kind != target.Kind) return "";
