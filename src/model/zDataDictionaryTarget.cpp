@@ -226,6 +226,104 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
   MakeIndexNamesUniqueAmong(model, indexes, "schema");
 }
 
+// An engine that numbers only a column an index begins with
+// (autonumberalwaysindexed) refuses a table whose numbered column leads no
+// key: the column gets an index of its own, named as the engine names an
+// unnamed one (after the column), and is required where the engine makes a
+// numbered column so. Each is named in a Warning.
+void IndexNumberedColumns(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (!target.autonumberalwaysindexed) return;
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    std::vector<TVELAttribute*> key;
+    entity->GetPKAttributesInKeyOrder(key);
+    for (TVELAttribute* attribute : entity->Attributes) {
+      if (!attribute->DataType->AutoNumber || (!key.empty() && key.front() == attribute)) continue;
+      const bool led = std::any_of(entity->Indexes.begin(), entity->Indexes.end(), [&](const TVELIndex* index) {
+        return index->Columns.Count() > 0 && !index->GetColumn(0)->IsExpression &&
+               index->GetColumn(0)->AttributeID == attribute->ID;
+      });
+      if (led) continue;
+      std::string name = attribute->GetName();
+      for (int n = 2; entity->Indexes.FindByName(name) != nullptr; ++n) name = attribute->GetName() + "_" + std::to_string(n);
+      auto* index = entity->AddChild<TVELIndex>(false);
+      index->UseNameTemplate = false;
+      index->SetName(name);
+      index->IndexType.clear();
+      index->AddColumn(attribute, "");
+      const bool required = target.autonumberalwaysnotnull && !attribute->IsNotNull();
+      if (required) attribute->SetNotNull(true);
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Column \"%s\": %s numbers only a column an index begins with; the index \"%s\" on it was "
+                          "added%s.",
+                          ColumnTitle(*attribute), target.dbmsname, name, required ? ", and the column is required" : ""),
+                      attribute);
+    }
+  }
+}
+
+// An engine that indexes a long text only through a key prefix
+// (prefixindextypes) refuses a plain index of another engine's model on such
+// a column: each gets an even share of what a key holds (maxindexkeylength,
+// less the other columns' bytes) as its prefix, named in a Warning. A prefix
+// finds the same rows, so nothing is lost; a unique, full-text or spatial
+// index would mean another rule, and is left for the model check to name.
+void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (target.PrefixIndexTypes.empty() || target.maxindexkeylength <= 0) return;
+  const int64_t charBytes = target.indexkeycharbytes > 0 ? target.indexkeycharbytes : 1;
+  auto listed = [&](const std::string& type) {
+    return std::any_of(target.PrefixIndexTypes.begin(), target.PrefixIndexTypes.end(),
+                       [&](const std::string& item) { return SameText(TrimView(item), type); });
+  };
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELIndex* index : entity->Indexes) {
+      if (!IsBlankText(index->IndexType)) continue;
+      std::vector<TVELIndexColumn*> open;
+      int64_t fixed = 0;
+      for (int i = 0; i < index->Columns.Count(); ++i) {
+        TVELIndexColumn* column = index->GetColumn(i);
+        const TVELAttribute* attribute = column->IsExpression ? nullptr : column->GetAttribute();
+        if (attribute == nullptr) continue;
+        const std::string option(TrimView(column->SortOption.Str()));
+        if (listed(attribute->DataType->DataType) && !option.starts_with("(")) {
+          open.push_back(column);
+          continue;
+        }
+        // A text or binary of a declared length takes its length; any other
+        // column at most the eight bytes of a number or a date.
+        const TDefRec* record = model.DataTypes->FindListName(attribute->DataType->DataType);
+        const int64_t length = StrToIntDef(attribute->DataType->Length, 0);
+        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String))
+          fixed += length * charBytes;
+        else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
+          fixed += length;
+        else
+          fixed += 8;
+      }
+      if (open.empty()) continue;
+      const int64_t share = (target.maxindexkeylength - fixed) / (static_cast<int64_t>(open.size()) * charBytes);
+      if (share < 1) continue;
+      std::vector<std::string> named;
+      for (TVELIndexColumn* column : open) {
+        const std::string option(TrimView(column->SortOption.Str()));
+        column->SortOption = "(" + std::to_string(share) + ")" + (option.empty() ? "" : " " + option);
+        named.push_back("\"" + column->GetName() + "\"");
+      }
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Index \"%s\" of table \"%s\": %s indexes %s only through a key prefix; %s now indexed by "
+                          "the first %d characters.",
+                          index->GetName(), entity->GetName(), target.dbmsname, JoinStrings(named, ", "),
+                          named.size() == 1 ? "it is" : "they are", static_cast<int>(share)),
+                      index);
+    }
+  }
+}
+
 // Code written for the previous target: its name delimiters are turned into
 // the new target's, and the texts are named together in one Warning, since
 // the rest of their dialect stays as written and the user adapts them.
@@ -353,6 +451,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                        DatabaseSettings->startbeforefirstvalue);
     if (previousLoaded) RespellSequenceOptions(*this, previous);
   }
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) IndexNumberedColumns(*this);
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
   const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
@@ -404,6 +503,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     }
   }
 
+  std::vector<TVELIndex*> emptiedIndexes;
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
@@ -426,10 +526,29 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   index);
         column->SortOption = "";
       }
+      // An expression is code of the old vendor: it goes, named, and an
+      // index of expressions alone goes with it rather than stay empty.
+      std::vector<std::string> expressions;
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
-        if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
+        if (TVELIndexColumn* column = index->GetColumn(i); column->IsExpression) {
+          expressions.insert(expressions.begin(), std::string(TrimView(column->Expression.Str())));
+          index->DeleteColumn(column);
+        }
+      if (expressions.empty()) continue;
+      const bool emptied = index->Columns.Count() == 0;
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to %s%s.",
+                    index->GetName(), entity->GetName(), expressions.size() == 1 ? "" : "s",
+                    JoinStrings(expressions, ", "), expressions.size() == 1 ? "was" : "were", previousName,
+                    expressions.size() == 1 ? "is" : "are", target.dbmsname,
+                    emptied ? "; the index, left without columns, was removed" : ""),
+                emptied ? nullptr : index);
+      if (emptied) emptiedIndexes.push_back(index);
     }
+    for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
+    emptiedIndexes.clear();
   }
+  GivePrefixesToLongTextKeys(*this);
 }
 
 void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
@@ -532,6 +651,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
+    if (switching) TakeOffTypeNameDelimiters(dataType);
     const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
     const std::string oldGroup = groupOf(sources, dataType.DataType);
     const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
@@ -561,9 +681,11 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (switching) {
       WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
       KeepLengthWithinType(*this, dataType, attribute);
-      if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
-          fitted != attribute->GetDefaultValue())
-        attribute->SetDefaultValue(fitted);
+      std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
+      fitted = DefaultWithoutZoneOffset(*this, fitted, dataType, attribute);
+      if (DatabaseSettings->timefunctionsneedprecision && newGroupOf(dataType) == "Date and Time")
+        fitted = TimeFunctionWithColumnPrecision(fitted, dataType);
+      if (fitted != attribute->GetDefaultValue()) attribute->SetDefaultValue(fitted);
       NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), newGroupOf(dataType), attribute);
     }
     if (converted) dataType.DoChange();

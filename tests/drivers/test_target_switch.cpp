@@ -14,6 +14,7 @@
 #include "model/zSequence.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zView.h"
 #include "zCorpusSources.h"
 #include "zModelTestSupport.h"
@@ -335,7 +336,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"postgresql9", "mysql8", "team.label", "VARCHAR(30) DEFAULT 'x'"},
       {"postgresql9", "mysql8", "team.note", "LONGTEXT DEFAULT NULL"},
       {"postgresql9", "mysql8", "team.flag", "BOOLEAN DEFAULT FALSE"},
-      {"postgresql9", "mysql8", "team.created", "DATETIME(6) DEFAULT now()"},
+      {"postgresql9", "mysql8", "team.created", "DATETIME(6) DEFAULT now(6)"},
       {"postgresql9", "mysql8", "team.amount", "DECIMAL(14,4) DEFAULT 0"},
       {"postgresql9", "mysql8", "team.uid", "CHAR(36)"},
       {"postgresql9", "mysql8", "ledger.id", "BIGINT AUTO 100"},
@@ -354,7 +355,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"firebird3", "postgresql9", "team.memo", "TEXT"},
       {"firebird3", "postgresql9", "team.amount", "NUMERIC(18,4)"},
       {"firebird3", "mysql8", "team.id", "INT AUTO 1"},
-      {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP"},
+      {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP(4)"},
       {"firebird3", "mysql8", "team.today", "DATE DEFAULT CURRENT_DATE"},
       {"firebird3", "sqlite3", "team.active", "BOOLEAN DEFAULT FALSE"},
       {"firebird3", "sqlite3", "team.created", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
@@ -659,6 +660,20 @@ TEST_F(TargetSwitch, TypesOfOtherVendorsKeepTheirRange) {
       {"firebird3", "TIMESTAMP", "0", 0, "mysql8", "DATETIME(4)"},
       {"sqlite3", "REAL", "0", 0, "mysql8", "DOUBLE"},
       {"sqlite3", "DATETIME", "0", 0, "firebird3", "TIMESTAMP"},
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "mysql8", "LONGTEXT"},
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "postgresql9", "TEXT"},
+      // Address types hold their longest text form (an IPv6 one with its prefix).
+      {"postgresql9", "INET", "", 0, "mysql8", "VARCHAR(49)"},
+      {"postgresql9", "INET", "", 0, "firebird3", "VARCHAR(49)"},
+      {"postgresql9", "CIDR", "", 0, "mysql8", "VARCHAR(49)"},
+      {"postgresql9", "MACADDR", "", 0, "firebird3", "VARCHAR(17)"},
+      {"postgresql9", "MACADDR8", "", 0, "mysql8", "VARCHAR(23)"},
+      // A type its engine wrote between its delimiters is known by its bare name.
+      {"mssqlserver2016", "[sysname]", "", 0, "mysql8", "VARCHAR(128)"},
+      {"mssqlserver2016", "[sysname]", "", 0, "postgresql9", "VARCHAR(128)"},
+      {"mssqlserver2016", "[sysname]", "", 0, "firebird3", "VARCHAR(128)"},
+      {"mssqlserver2005", "sysname", "", 0, "sqlite3", "VARCHAR(128)"},
+      {"mssqlserver2016", "[numeric]", "21", 0, "mysql8", "DECIMAL(21)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.type + "(" + c.length + ") -> " + c.to);
@@ -718,4 +733,107 @@ TEST_F(TargetSwitch, ModelCheckNumbersByWidth) {
     EXPECT_EQ(attribute->DataType->DataType, c.expected);
     EXPECT_TRUE(attribute->DataType->AutoNumber);
   }
+}
+
+// Defaults follow the digits and the zone of their new type: a time
+// function gets its column's fractional digits where the engine asks for
+// them (MySQL), a date-time literal loses a zero offset its new type keeps
+// no zone for, and any other offset is named and kept.
+TEST_F(TargetSwitch, TimeDefaultsFollowTheNewTypesDigitsAndZone) {
+  constexpr const char* kPgTimes = R"(CREATE TABLE t (
+  id INTEGER PRIMARY KEY,
+  a TIMESTAMP(3) DEFAULT now(),
+  b TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  c TIMESTAMP(0) DEFAULT now(),
+  d TIMESTAMP(3) DEFAULT CURRENT_TIMESTAMP(2),
+  e DATE DEFAULT CURRENT_DATE
+);
+)";
+  constexpr const char* kSqliteTimes = R"(CREATE TABLE t (
+  id INTEGER PRIMARY KEY,
+  a TIMESTAMP NOT NULL DEFAULT '2000-01-01 00:00:00+00:00',
+  b DATETIME DEFAULT '2000-01-01T10:20:30.25Z',
+  c TIMESTAMP DEFAULT '2000-01-01 00:00:00+02:00',
+  d TEXT DEFAULT '2000-01-01 00:00:00+00:00'
+);
+)";
+  struct Case {
+    const char* script;
+    const char* from;
+    const char* to;
+    const char* column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kPgTimes, "postgresql9", "mysql8", "a", "DATETIME(3) DEFAULT now(3)"},
+      {kPgTimes, "postgresql9", "mysql8", "b", "DATETIME(6) DEFAULT CURRENT_TIMESTAMP(6)"},
+      {kPgTimes, "postgresql9", "mysql8", "c", "DATETIME(6) DEFAULT now(6)"},
+      {kPgTimes, "postgresql9", "mysql8", "d", "DATETIME(3) DEFAULT CURRENT_TIMESTAMP(2)"},
+      {kPgTimes, "postgresql9", "mysql8", "e", "DATE DEFAULT CURRENT_DATE"},
+      {kPgTimes, "postgresql9", "firebird3", "a", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
+      {kSqliteTimes, "sqlite3", "mysql8", "a", "DATETIME DEFAULT '2000-01-01 00:00:00'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "b", "DATETIME DEFAULT '2000-01-01T10:20:30.25'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "c", "DATETIME DEFAULT '2000-01-01 00:00:00+02:00'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "d", "LONGTEXT DEFAULT '2000-01-01 00:00:00+00:00'"},
+      {kSqliteTimes, "sqlite3", "firebird3", "a", "TIMESTAMP DEFAULT '2000-01-01 00:00:00'"},
+      {kSqliteTimes, "sqlite3", "postgresql9", "a", "TIMESTAMP DEFAULT '2000-01-01 00:00:00'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.column);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    EXPECT_EQ(DescribedColumn(*run->Imported.Model, "t", c.column), c.expected);
+  }
+  auto run = SwitchScript(dir_, kSqliteTimes, "sqlite3", "mysql8");
+  const std::vector<std::string> warnings = WarningsOf(run->Messages);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Column \"t.c\": the default '2000-01-01 00:00:00+02:00' holds a time zone offset that "
+                       "\"DATETIME\" of MySQL 8 does not keep; check it."),
+            1)
+      << JoinStrings(warnings, "\n");
+}
+
+// A numbered column on an engine that numbers only a column an index
+// begins with (MySQL) gets an index of its own, and is required; one that
+// leads a key already is left alone. On SQLite a numbered unsigned integer
+// stays the INTEGER that alone numbers, never a wider type that cannot.
+TEST_F(TargetSwitch, NumberedColumnsGetWhatTheNewEngineNumbers) {
+  constexpr const char* kFbAccounts = R"(CREATE TABLE acct (
+  id BIGINT GENERATED BY DEFAULT AS IDENTITY,
+  name VARCHAR(10) NOT NULL,
+  CONSTRAINT pk_acct PRIMARY KEY (name)
+);
+CREATE TABLE led (
+  id INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL,
+  at TIMESTAMP
+);
+CREATE UNIQUE INDEX led_id ON led (id, at);
+)";
+  {
+    auto run = SwitchScript(dir_, kFbAccounts, "firebird3", "mysql8");
+    TVELDataDictionary& model = *run->Imported.Model;
+    const TVELEntity* acct = model.FindEntity("ACCT");
+    ASSERT_NE(acct, nullptr);
+    ASSERT_EQ(acct->Indexes.Count(), 1);
+    const TVELIndex* index = acct->GetIndex(0);
+    EXPECT_EQ(index->GetName(), "ID");
+    ASSERT_EQ(index->Columns.Count(), 1);
+    EXPECT_EQ(index->GetColumn(0)->GetName(), "ID");
+    EXPECT_TRUE(dynamic_cast<const TVELAttribute*>(acct->Attributes.FindByName("ID"))->IsNotNull());
+    EXPECT_EQ(model.FindEntity("LED")->Indexes.Count(), 1);
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                         "Column \"ACCT.ID\": MySQL 8 numbers only a column an index begins with; the index \"ID\" on "
+                         "it was added, and the column is required."),
+              1)
+        << JoinStrings(warnings, "\n");
+  }
+  constexpr const char* kMariaCounters = R"(CREATE TABLE `counter` (
+  `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `hits` INT UNSIGNED,
+  PRIMARY KEY (`id`)
+);
+)";
+  auto run = SwitchScript(dir_, kMariaCounters, "mysql8", "sqlite3");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "counter", "id"), "INTEGER AUTO 1");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "counter", "hits"), "BIGINT");
 }

@@ -218,9 +218,10 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // them, which the tests of the mapping need; folding bare names to lower
     // or upper case would rename what the script import tests read in, and so would
     // keeping key columns nullable or view headers' bare names, and shifting
-    // numbering starts would change the starts a switch to it keeps.
+    // numbering starts would change the starts a switch to it keeps, and
+    // giving time functions their column's digits the defaults it keeps.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
-        !SameText(key.Name, "startbeforefirstvalue") &&
+        !SameText(key.Name, "startbeforefirstvalue") && !SameText(key.Name, "timefunctionsneedprecision") &&
         !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower") &&
         !SameText(key.Name, "foldsunquotednamestoupper") &&
         !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext") &&
