@@ -226,40 +226,33 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
   MakeIndexNamesUniqueAmong(model, indexes, "schema");
 }
 
-// An engine that numbers only a column an index begins with
-// (autonumberalwaysindexed) refuses a table whose numbered column leads no
-// key: the column gets an index of its own, named as the engine names an
-// unnamed one (after the column), and is required where the engine makes a
-// numbered column so. Each is named in a Warning.
-void IndexNumberedColumns(TVELDataDictionary& model) {
+// An engine that numbers only a column a key begins with
+// (autonumberalwaysindexed) refuses the table whose numbered column leads no
+// key, at its CREATE TABLE, before any index of the script is made. Where
+// the table has no primary key, the numbered column (whose values an
+// identity gives once each) becomes it, named in a Warning; a table with a
+// key of other columns is left for the model check to name.
+void KeyNumberedColumns(TVELDataDictionary& model) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   if (!target.autonumberalwaysindexed) return;
   for (TVELNamedObject* object : model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
-    if (entity == nullptr) continue;
-    std::vector<TVELAttribute*> key;
-    entity->GetPKAttributesInKeyOrder(key);
+    if (entity == nullptr || entity->PKConstraint->AttributeIDs.Count() > 0) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
-      if (!attribute->DataType->AutoNumber || (!key.empty() && key.front() == attribute)) continue;
+      if (!attribute->DataType->AutoNumber) continue;
       const bool led = std::any_of(entity->Indexes.begin(), entity->Indexes.end(), [&](const TVELIndex* index) {
         return index->Columns.Count() > 0 && !index->GetColumn(0)->IsExpression &&
                index->GetColumn(0)->AttributeID == attribute->ID;
       });
-      if (led) continue;
-      std::string name = attribute->GetName();
-      for (int n = 2; entity->Indexes.FindByName(name) != nullptr; ++n) name = attribute->GetName() + "_" + std::to_string(n);
-      auto* index = entity->AddChild<TVELIndex>(false);
-      index->UseNameTemplate = false;
-      index->SetName(name);
-      index->IndexType.clear();
-      index->AddColumn(attribute, "");
-      const bool required = target.autonumberalwaysnotnull && !attribute->IsNotNull();
-      if (required) attribute->SetNotNull(true);
+      if (led) break;
+      attribute->SetPrimaryKey(true);
+      attribute->SetNotNull(true);
       model.DoMessage(&model, TVELMessageKind::Warning,
-                      Fmt("Column \"%s\": %s numbers only a column an index begins with; the index \"%s\" on it was "
-                          "added%s.",
-                          ColumnTitle(*attribute), target.dbmsname, name, required ? ", and the column is required" : ""),
+                      Fmt("Column \"%s\": %s numbers only a column a key begins with, and the table had no primary "
+                          "key: the column is its primary key now.",
+                          ColumnTitle(*attribute), target.dbmsname),
                       attribute);
+      break;
     }
   }
 }
@@ -451,7 +444,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                        DatabaseSettings->startbeforefirstvalue);
     if (previousLoaded) RespellSequenceOptions(*this, previous);
   }
-  if (!previousId.empty() && previousId != GetTargetDBMSId()) IndexNumberedColumns(*this);
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) KeyNumberedColumns(*this);
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
   const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
