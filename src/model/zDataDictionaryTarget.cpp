@@ -674,11 +674,13 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (switching) {
       WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
       KeepLengthWithinType(*this, dataType, attribute);
-      std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
-      fitted = DefaultWithoutZoneOffset(*this, fitted, dataType, attribute);
+      if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
+          fitted != attribute->GetDefaultValue())
+        attribute->SetDefaultValue(fitted);
+      std::string timed = DefaultWithoutZoneOffset(*this, attribute->GetDefaultValue(), dataType, attribute);
       if (DatabaseSettings->timefunctionsneedprecision && newGroupOf(dataType) == "Date and Time")
-        fitted = TimeFunctionWithColumnPrecision(fitted, dataType);
-      if (fitted != attribute->GetDefaultValue()) attribute->SetDefaultValue(fitted);
+        timed = TimeFunctionWithColumnPrecision(timed, dataType);
+      if (timed != attribute->GetDefaultValue()) attribute->SetDefaultValue(timed);
       NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), newGroupOf(dataType), attribute);
     }
     if (converted) dataType.DoChange();
