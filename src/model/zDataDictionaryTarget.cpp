@@ -1,6 +1,7 @@
 // The container's work against its target: moving a model to another target,
 // the model check, and the preparation of a model copy for a generation run.
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -365,6 +366,83 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
+// The names of the model's routines that an expression calls (a name, bare or
+// quoted, followed by an opening parenthesis), outside string literals.
+std::vector<std::string> RoutinesCalled(std::string_view text, const std::unordered_set<std::string>& routines) {
+  std::vector<std::string> called;
+  auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\'') {
+      const std::size_t close = text.find('\'', i + 1);
+      i = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
+    }
+    std::string name;
+    if (c == '"' || c == '`' || c == '[') {
+      const char end = c == '[' ? ']' : c;
+      const std::size_t close = text.find(end, i + 1);
+      if (close == std::string_view::npos) break;
+      name = std::string(text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else if (wordChar(c)) {
+      const std::size_t start = i;
+      while (i < text.size() && wordChar(text[i])) ++i;
+      name = std::string(text.substr(start, i - start));
+    } else {
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    if (next < text.size() && text[next] == '(' && routines.contains(FoldedText(name)) &&
+        std::find(called.begin(), called.end(), name) == called.end())
+      called.push_back(name);
+  }
+  return called;
+}
+
+// A check that calls a routine of the model calls code written for the
+// previous target, which the new one may not take in a check at all: the
+// checks are named together in one Warning, as the code is.
+void NameChecksCallingRoutines(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  TVELObjectRefs procedures;
+  model.GetProcedures(procedures);
+  if (procedures.Count() == 0) return;
+  std::unordered_set<std::string> routines;
+  for (const TVELNamedObject* procedure : procedures) routines.insert(FoldedText(procedure->GetName()));
+  std::vector<std::string> checks, called;
+  auto note = [&](const std::string& text, const std::string& what) {
+    const std::vector<std::string> names = RoutinesCalled(text, routines);
+    if (names.empty()) return;
+    checks.push_back(what);
+    for (const std::string& name : names)
+      if (std::find(called.begin(), called.end(), name) == called.end()) called.push_back(name);
+  };
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELAttribute* attribute : entity->Attributes)
+      note(attribute->GetCheckConstraint(), Fmt("the check of column \"%s\"", ColumnTitle(*attribute)));
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check)
+        note(constraint->Value, Fmt("a check of table \"%s\"", entity->GetName()));
+  }
+  if (checks.empty()) return;
+  std::string list = checks.front();
+  for (std::size_t i = 1; i < checks.size(); ++i) list += (i + 1 == checks.size() ? " and " : ", ") + checks[i];
+  list.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(list.front())));
+  std::string routineList;
+  for (const std::string& name : called) routineList += (routineList.empty() ? "\"" : ", \"") + name + "\"";
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("%s call%s the routine%s %s, written for %s; %s may take no routine in a check: check %s.",
+                      list, checks.size() == 1 ? "s" : "", called.size() == 1 ? "" : "s", routineList,
+                      previous.dbmsname, model.DatabaseSettings->dbmsname, checks.size() == 1 ? "it" : "them"),
+                  nullptr);
+}
+
 // Defaults and checks are expressions of the model: their quoted names take
 // the new target's delimiters, as code does, and casts of literals (which
 // only one engine writes) go; being plain, the change goes without a word.
@@ -451,6 +529,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (previousLoaded && !fromIndependent) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
+    NameChecksCallingRoutines(*this, previous);
   }
 
   const TVELDatabaseSettings& target = *DatabaseSettings;

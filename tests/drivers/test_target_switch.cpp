@@ -427,6 +427,11 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
       {"mysql8", "sqlite3",
        {"Column \"event.id\": SQLite 3 numbers no \"BIGINT\" column itself; the auto-numbered column is now "
         "\"INTEGER\", which may be narrower: check that it holds the column's values."}},
+      {"postgresql9", "mysql8",
+       {"The check of column \"t.c\" and a check of table \"t\" call the routine \"tidy\", written for PostgreSQL 9; "
+        "MySQL 8 may take no routine in a check: check them."},
+       "CREATE FUNCTION tidy(text) RETURNS boolean AS $$ SELECT $1 = btrim($1) $$ LANGUAGE SQL IMMUTABLE;\n"
+       "CREATE TABLE t (c text CHECK (tidy(c)), d text, e text CHECK (e <> 'tidy(x)'), CHECK (tidy (d) AND d <> ''));\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
