@@ -366,6 +366,40 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
+// A domain's check with each VALUE, the word that stands for the value
+// checked, written as the column; literals and delimited names stay.
+std::string WithValueAsColumn(std::string_view check, const std::string& column) {
+  std::string out;
+  auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '@' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (std::size_t i = 0; i < check.size();) {
+    const char c = check[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char end = c == '[' ? ']' : c;
+      const std::size_t close = check.find(end, i + 1);
+      const std::size_t next = close == std::string_view::npos ? check.size() : close + 1;
+      out.append(check.substr(i, next - i));
+      i = next;
+      continue;
+    }
+    if (!wordChar(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < check.size() && wordChar(check[i])) ++i;
+    const std::string_view word = check.substr(start, i - start);
+    if (SameText(word, "VALUE"))
+      out += column;
+    else
+      out.append(word);
+  }
+  return out;
+}
+
 // The names of the model's routines that an expression calls (a name, bare or
 // quoted, followed by an opening parenthesis), outside string literals.
 std::vector<std::string> RoutinesCalled(std::string_view text, const std::unordered_set<std::string>& routines) {
@@ -497,6 +531,9 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
       if (attribute->GetDomain() == nullptr) continue;
       attribute->ApplyDomain();
       attribute->DomainID = -1;
+      // The domain's VALUE is the column now, in the check that is its own.
+      if (const std::string check = attribute->GetCheckConstraint(); !IsBlankText(check))
+        attribute->SetCheckConstraint(WithValueAsColumn(check, DatabaseSettings->QuoteDDLName(attribute->GetName())));
     }
   }
   KeepItemsAsChecks(*this);

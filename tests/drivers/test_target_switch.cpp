@@ -917,3 +917,32 @@ CREATE TABLE seen (user_id text NOT NULL, kind text NOT NULL, CONSTRAINT seen_on
         << expected << "\nin\n"
         << JoinStrings(errors, "\n");
 }
+
+// A domain's check taken by its column on a target without domains names
+// the column where the domain wrote VALUE; a literal or a name that merely
+// holds the word stays as written.
+TEST_F(TargetSwitch, DomainCheckTakenByItsColumnNamesTheColumn) {
+  constexpr const char* kFbDomains = R"(CREATE DOMAIN FLAG AS SMALLINT CHECK (value IS NULL OR VALUE IN (0, 1));
+CREATE DOMAIN CODE AS VARCHAR(10) CHECK (VALUE <> 'VALUE' AND VALUE_OK IS NULL);
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ACTIVE FLAG, C CODE, VALUE_OK INTEGER);
+)";
+  struct Case {
+    const char* to;
+    const char* column;
+    const char* check;
+  };
+  const Case cases[] = {
+      {"mysql8", "ACTIVE", "`ACTIVE` IS NULL OR `ACTIVE` IN (0, 1)"},
+      {"mysql8", "C", "`C` <> 'VALUE' AND VALUE_OK IS NULL"},
+      {"sqlite3", "ACTIVE", "\"ACTIVE\" IS NULL OR \"ACTIVE\" IN (0, 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " " + c.column);
+    auto run = SwitchScript(dir_, kFbDomains, "firebird3", c.to);
+    const auto* column =
+        dynamic_cast<const TVELAttribute*>(run->Imported.Model->FindEntity("T")->Attributes.FindByName(c.column));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetDomain(), nullptr);
+    EXPECT_EQ(column->GetCheckConstraint(), c.check);
+  }
+}
