@@ -1,6 +1,7 @@
 // The container's work against its target: moving a model to another target,
 // the model check, and the preparation of a model copy for a generation run.
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -226,6 +227,97 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
   MakeIndexNamesUniqueAmong(model, indexes, "schema");
 }
 
+// An engine that numbers only a column a key begins with
+// (autonumberalwaysindexed) refuses the table whose numbered column leads no
+// key, at its CREATE TABLE, before any index of the script is made. Where
+// the table has no primary key, the numbered column (whose values an
+// identity gives once each) becomes it, named in a Warning; a table with a
+// key of other columns is left for the model check to name.
+void KeyNumberedColumns(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (!target.autonumberalwaysindexed) return;
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr || entity->PKConstraint->AttributeIDs.Count() > 0) continue;
+    for (TVELAttribute* attribute : entity->Attributes) {
+      if (!attribute->DataType->AutoNumber) continue;
+      const bool led = std::any_of(entity->Indexes.begin(), entity->Indexes.end(), [&](const TVELIndex* index) {
+        return index->Columns.Count() > 0 && !index->GetColumn(0)->IsExpression &&
+               index->GetColumn(0)->AttributeID == attribute->ID;
+      });
+      if (led) break;
+      attribute->SetPrimaryKey(true);
+      attribute->SetNotNull(true);
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Column \"%s\": %s numbers only a column a key begins with, and the table had no primary "
+                          "key: the column is its primary key now.",
+                          ColumnTitle(*attribute), target.dbmsname),
+                      attribute);
+      break;
+    }
+  }
+}
+
+// An engine that indexes a long text only through a key prefix
+// (prefixindextypes) refuses a plain index of another engine's model on such
+// a column: each gets an even share of what a key holds (maxindexkeylength,
+// less the other columns' bytes) as its prefix, named in a Warning. A prefix
+// finds the same rows, so nothing is lost; a unique, full-text or spatial
+// index would mean another rule, and is left for the model check to name.
+void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (target.PrefixIndexTypes.empty() || target.maxindexkeylength <= 0) return;
+  const int64_t charBytes = target.indexkeycharbytes > 0 ? target.indexkeycharbytes : 1;
+  auto listed = [&](const std::string& type) {
+    return std::any_of(target.PrefixIndexTypes.begin(), target.PrefixIndexTypes.end(),
+                       [&](const std::string& item) { return SameText(TrimView(item), type); });
+  };
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELIndex* index : entity->Indexes) {
+      if (!IsBlankText(index->IndexType)) continue;
+      std::vector<TVELIndexColumn*> open;
+      int64_t fixed = 0;
+      for (int i = 0; i < index->Columns.Count(); ++i) {
+        TVELIndexColumn* column = index->GetColumn(i);
+        const TVELAttribute* attribute = column->IsExpression ? nullptr : column->GetAttribute();
+        if (attribute == nullptr) continue;
+        const std::string option(TrimView(column->SortOption.Str()));
+        if (listed(attribute->DataType->DataType) && !option.starts_with("(")) {
+          open.push_back(column);
+          continue;
+        }
+        // A text or binary of a declared length takes its length; any other
+        // column at most the eight bytes of a number or a date.
+        const TDefRec* record = model.DataTypes->FindListName(attribute->DataType->DataType);
+        const int64_t length = StrToIntDef(attribute->DataType->Length, 0);
+        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String))
+          fixed += length * charBytes;
+        else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
+          fixed += length;
+        else
+          fixed += 8;
+      }
+      if (open.empty()) continue;
+      const int64_t share = (target.maxindexkeylength - fixed) / (static_cast<int64_t>(open.size()) * charBytes);
+      if (share < 1) continue;
+      std::vector<std::string> named;
+      for (TVELIndexColumn* column : open) {
+        const std::string option(TrimView(column->SortOption.Str()));
+        column->SortOption = "(" + std::to_string(share) + ")" + (option.empty() ? "" : " " + option);
+        named.push_back("\"" + column->GetName() + "\"");
+      }
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Index \"%s\" of table \"%s\": %s indexes %s only through a key prefix; %s now indexed by "
+                          "the first %d characters.",
+                          index->GetName(), entity->GetName(), target.dbmsname, JoinStrings(named, ", "),
+                          named.size() == 1 ? "it is" : "they are", static_cast<int>(share)),
+                      index);
+    }
+  }
+}
+
 // Code written for the previous target: its name delimiters are turned into
 // the new target's, and the texts are named together in one Warning, since
 // the rest of their dialect stays as written and the user adapts them.
@@ -272,6 +364,117 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
                  : Fmt("The code of %s was written for %s; check %s for %s.", list, previous.dbmsname,
                        one ? "it" : "them", target.dbmsname);
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
+}
+
+// A domain's check with each VALUE, the word that stands for the value
+// checked, written as the column; literals and delimited names stay.
+std::string WithValueAsColumn(std::string_view check, const std::string& column) {
+  std::string out;
+  auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '@' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (std::size_t i = 0; i < check.size();) {
+    const char c = check[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char end = c == '[' ? ']' : c;
+      const std::size_t close = check.find(end, i + 1);
+      const std::size_t next = close == std::string_view::npos ? check.size() : close + 1;
+      out.append(check.substr(i, next - i));
+      i = next;
+      continue;
+    }
+    if (!wordChar(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < check.size() && wordChar(check[i])) ++i;
+    const std::string_view word = check.substr(start, i - start);
+    if (SameText(word, "VALUE"))
+      out += column;
+    else
+      out.append(word);
+  }
+  return out;
+}
+
+// The names of the model's routines that an expression calls (a name, bare or
+// quoted, followed by an opening parenthesis), outside string literals.
+std::vector<std::string> RoutinesCalled(std::string_view text, const std::unordered_set<std::string>& routines) {
+  std::vector<std::string> called;
+  auto wordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\'') {
+      const std::size_t close = text.find('\'', i + 1);
+      i = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
+    }
+    std::string name;
+    if (c == '"' || c == '`' || c == '[') {
+      const char end = c == '[' ? ']' : c;
+      const std::size_t close = text.find(end, i + 1);
+      if (close == std::string_view::npos) break;
+      name = std::string(text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else if (wordChar(c)) {
+      const std::size_t start = i;
+      while (i < text.size() && wordChar(text[i])) ++i;
+      name = std::string(text.substr(start, i - start));
+    } else {
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+    if (next < text.size() && text[next] == '(' && routines.contains(FoldedText(name)) &&
+        std::find(called.begin(), called.end(), name) == called.end())
+      called.push_back(name);
+  }
+  return called;
+}
+
+// A check that calls a routine of the model calls code written for the
+// previous target, which the new one may not take in a check at all: the
+// checks are named together in one Warning, as the code is.
+void NameChecksCallingRoutines(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  TVELObjectRefs procedures;
+  model.GetProcedures(procedures);
+  if (procedures.Count() == 0) return;
+  std::unordered_set<std::string> routines;
+  for (const TVELNamedObject* procedure : procedures) routines.insert(FoldedText(procedure->GetName()));
+  std::vector<std::string> checks, called;
+  auto note = [&](const std::string& text, const std::string& what) {
+    const std::vector<std::string> names = RoutinesCalled(text, routines);
+    if (names.empty()) return;
+    checks.push_back(what);
+    for (const std::string& name : names)
+      if (std::find(called.begin(), called.end(), name) == called.end()) called.push_back(name);
+  };
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELAttribute* attribute : entity->Attributes)
+      note(attribute->GetCheckConstraint(), Fmt("the check of column \"%s\"", ColumnTitle(*attribute)));
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check)
+        note(constraint->Value, Fmt("a check of table \"%s\"", entity->GetName()));
+  }
+  if (checks.empty()) return;
+  std::string list = checks.front();
+  for (std::size_t i = 1; i < checks.size(); ++i) list += (i + 1 == checks.size() ? " and " : ", ") + checks[i];
+  list.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(list.front())));
+  std::string routineList;
+  for (const std::string& name : called) routineList += (routineList.empty() ? "\"" : ", \"") + name + "\"";
+  model.DoMessage(&model, TVELMessageKind::Warning,
+                  Fmt("%s call%s the routine%s %s, written for %s; %s may take no routine in a check: check %s.",
+                      list, checks.size() == 1 ? "s" : "", called.size() == 1 ? "" : "s", routineList,
+                      previous.dbmsname, model.DatabaseSettings->dbmsname, checks.size() == 1 ? "it" : "them"),
+                  nullptr);
 }
 
 // Defaults and checks are expressions of the model: their quoted names take
@@ -328,6 +531,9 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
       if (attribute->GetDomain() == nullptr) continue;
       attribute->ApplyDomain();
       attribute->DomainID = -1;
+      // The domain's VALUE is the column now, in the check that is its own.
+      if (const std::string check = attribute->GetCheckConstraint(); !IsBlankText(check))
+        attribute->SetCheckConstraint(WithValueAsColumn(check, DatabaseSettings->QuoteDDLName(attribute->GetName())));
     }
   }
   KeepItemsAsChecks(*this);
@@ -353,12 +559,14 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                        DatabaseSettings->startbeforefirstvalue);
     if (previousLoaded) RespellSequenceOptions(*this, previous);
   }
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) KeyNumberedColumns(*this);
   if (ShareDriver(GetTargetDBMSId(), previousId)) return;
 
   const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
   if (previousLoaded && !fromIndependent) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
+    NameChecksCallingRoutines(*this, previous);
   }
 
   const TVELDatabaseSettings& target = *DatabaseSettings;
@@ -404,6 +612,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     }
   }
 
+  std::vector<TVELIndex*> emptiedIndexes;
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
@@ -426,10 +635,29 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   index);
         column->SortOption = "";
       }
+      // An expression is code of the old vendor: it goes, named, and an
+      // index of expressions alone goes with it rather than stay empty.
+      std::vector<std::string> expressions;
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
-        if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
+        if (TVELIndexColumn* column = index->GetColumn(i); column->IsExpression) {
+          expressions.insert(expressions.begin(), std::string(TrimView(column->Expression.Str())));
+          index->DeleteColumn(column);
+        }
+      if (expressions.empty()) continue;
+      const bool emptied = index->Columns.Count() == 0;
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to %s%s.",
+                    index->GetName(), entity->GetName(), expressions.size() == 1 ? "" : "s",
+                    JoinStrings(expressions, ", "), expressions.size() == 1 ? "was" : "were", previousName,
+                    expressions.size() == 1 ? "is" : "are", target.dbmsname,
+                    emptied ? "; the index, left without columns, was removed" : ""),
+                emptied ? nullptr : index);
+      if (emptied) emptiedIndexes.push_back(index);
     }
+    for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
+    emptiedIndexes.clear();
   }
+  GivePrefixesToLongTextKeys(*this);
 }
 
 void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
@@ -532,6 +760,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
+    if (switching) TakeOffTypeNameDelimiters(dataType);
     const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
     const std::string oldGroup = groupOf(sources, dataType.DataType);
     const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;
@@ -567,6 +796,10 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())
         attribute->SetDefaultValue(fitted);
+      std::string timed = DefaultWithoutZoneOffset(*this, attribute->GetDefaultValue(), dataType, attribute);
+      if (DatabaseSettings->timefunctionsneedprecision && newGroupOf(dataType) == "Date and Time")
+        timed = TimeFunctionWithColumnPrecision(timed, dataType);
+      if (timed != attribute->GetDefaultValue()) attribute->SetDefaultValue(timed);
       NameNumericCheckOfBoolean(*this, attribute->GetCheckConstraint(), newGroupOf(dataType), attribute);
     }
     if (converted) dataType.DoChange();

@@ -255,6 +255,71 @@ std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value,
   return uncast;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether text[from, from + pattern.size()) has a digit where the pattern
+// has '9' and the pattern's character elsewhere.
+bool MatchesPattern(std::string_view text, std::size_t from, std::string_view pattern) {
+  if (text.size() < from + pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] == '9' ? !IsDigit(text[from + i]) : text[from + i] != pattern[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultWithoutZoneOffset(TVELDataDictionary& model, std::string_view value, const TVELDataType& dataType,
+                                     TVELNamedObject* owner) {
+  const std::string_view literal = TrimView(value);
+  const TDefRec* record = model.DataTypes->FindListName(dataType.DataType);
+  if (record == nullptr || record->TypeGroup != "Date and Time" || literal.size() < 2 || literal.front() != '\'' ||
+      literal.back() != '\'')
+    return std::string(value);
+  const std::string folded = FoldedText(dataType.DataType);
+  if (folded.find("tz") != std::string::npos || folded.find("zone") != std::string::npos ||
+      folded.find("offset") != std::string::npos)
+    return std::string(value);
+  const std::string_view body = literal.substr(1, literal.size() - 2);
+  // date, time, then any fraction of a second: the offset is what follows.
+  if (!MatchesPattern(body, 0, "9999-99-99") || body.size() < 19 || (body[10] != ' ' && body[10] != 'T') ||
+      !MatchesPattern(body, 11, "99:99:99"))
+    return std::string(value);
+  std::size_t end = 19;
+  if (end < body.size() && body[end] == '.')
+    for (++end; end < body.size() && IsDigit(body[end]);) ++end;
+  const std::string_view offset = TrimView(body.substr(end));
+  if (offset.empty()) return std::string(value);
+  const bool zero = offset == "Z" || offset == "+00:00" || offset == "-00:00" || offset == "+00" || offset == "+0000" ||
+                    offset == "UTC";
+  if (!zero) {
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Column \"%s\": the default %s holds a time zone offset that \"%s\" of %s does not keep; check it.",
+                        ColumnTitle(*owner), std::string(literal), dataType.DataType, model.DatabaseSettings->dbmsname),
+                    owner);
+    return std::string(value);
+  }
+  return "'" + std::string(TrimView(body.substr(0, end))) + "'";
+}
+
+std::string TimeFunctionWithColumnPrecision(std::string_view value, const TVELDataType& dataType) {
+  int32_t digits = 0;
+  if (!TryStrToInt(TrimView(dataType.Length), digits) || digits <= 0) return std::string(value);
+  const std::string_view text = TrimView(value);
+  static const char* const kFunctions[] = {"CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "NOW"};
+  for (const char* function : kFunctions) {
+    const std::string_view name(function);
+    if (text.size() < name.size() || !SameText(text.substr(0, name.size()), name)) continue;
+    std::string rest(text.substr(name.size()));
+    std::erase_if(rest, [](char c) { return c == ' ' || c == '\t'; });
+    // No argument, or empty parentheses; a precision given stays as written.
+    if (!rest.empty() && rest != "()") return std::string(value);
+    return std::string(text.substr(0, name.size())) + "(" + std::to_string(digits) + ")";
+  }
+  return std::string(value);
+}
+
 TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dataType) {
   TDeclaredName kept;
   if (lists.Previous == nullptr || lists.Previous->IndexOfNameOrSynonym(dataType.DataType) >= 0) return kept;
@@ -267,6 +332,18 @@ TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dat
   if (declared.Unsigned) dataType.SetUnsigned(true);
   if (declared.ZeroFill) dataType.SetZeroFill(true);
   return kept;
+}
+
+void TakeOffTypeNameDelimiters(TVELDataType& dataType) {
+  const std::string_view name = TrimView(dataType.DataType);
+  if (name.size() < 3) return;
+  const char open = name.front(), close = name.back();
+  const bool delimited = (open == '[' && close == ']') || (open == '"' && close == '"') || (open == '`' && close == '`');
+  if (!delimited) return;
+  const std::string_view inner = name.substr(1, name.size() - 2);
+  // "[a].[b]" is a qualified name, not one delimited name.
+  if (inner.find(close) != std::string_view::npos) return;
+  dataType.SetDataType(std::string(inner));
 }
 
 void PutBackUnconvertedDeclaration(TVELDataType& dataType, const TDeclaredName& declared) {
@@ -292,12 +369,17 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
   if (current == nullptr || (TSLDatatypes::RecordCapabilities(*current) & tcUnsigned) != 0) return;
   dataType.SetUnsigned(false);
   if (WidthOfRecord(list, *current) > sourceWidth) return;
+  // A column numbered by a type that numbers itself (SQLite's INTEGER
+  // PRIMARY KEY) stays numbered: a wider type that cannot number it would
+  // make a script the engine refuses.
+  const bool mustNumber = dataType.AutoNumber && !current->IsAutoNumber && current->EnableAutoNumber;
   std::string best;
   int bestWidth = 0;
   TDefRec record;
   for (int i = 0; i < list.Count(); ++i) {
     list.GetDataType(i, record);
     if (record.IsAutoNumber != current->IsAutoNumber || record.ViewInDomainOnly) continue;
+    if (mustNumber && !record.EnableAutoNumber) continue;
     const int width = WidthOfRecord(list, record);
     if (width > sourceWidth && (best.empty() || width < bestWidth)) {
       best = record.ListName;
@@ -306,6 +388,18 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
   }
   if (!best.empty()) {
     dataType.SetDataType(best);
+    return;
+  }
+  if (mustNumber) {
+    // Widths come from the types' shared ids, which do not tell every
+    // engine's storage (SQLite's INTEGER holds 64 bits): the user judges.
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Column \"%s\": %s numbers no integer type wider than \"%s\"; the auto-numbered column, "
+                        "unsigned of %d bits, stays \"%s\", which may be narrower: check that it holds the "
+                        "column's values.",
+                        ColumnTitle(*owner), model.DatabaseSettings->dbmsname, dataType.DataType, sourceWidth,
+                        dataType.DataType),
+                    owner);
     return;
   }
   // Nothing wider numbers alike: keys and the columns that refer to them

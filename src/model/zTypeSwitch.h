@@ -51,6 +51,18 @@ void RespellSequenceOptions(TVELDataDictionary& model, const TVELDatabaseSetting
 std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value, std::string_view oldGroup,
                               std::string_view newGroup, TVELNamedObject* owner);
 
+// A date-time literal default written with a zero offset from UTC
+// ('2000-01-01 00:00:00+00:00') on a type that keeps no time zone: the
+// offset goes (several engines refuse it in a literal of such a type); any
+// other offset is named in a Warning and kept.
+std::string DefaultWithoutZoneOffset(TVELDataDictionary& model, std::string_view value, const TVELDataType& dataType,
+                                     TVELNamedObject* owner);
+
+// A time function in the default of a type with fractional seconds on an
+// engine that refuses fewer digits than its column has
+// (timefunctionsneedprecision): now() on a DATETIME(6) becomes now(6).
+std::string TimeFunctionWithColumnPrecision(std::string_view value, const TVELDataType& dataType);
+
 // A check of a column whose new type is boolean that compares it with the
 // digits 0 or 1 is named in a Warning: a boolean type refuses them, and a
 // check is an expression the switch does not rewrite.
@@ -68,6 +80,10 @@ struct TDeclaredName {
   bool Unsigned = false, ZeroFill = false;
 };
 TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dataType);
+// A type name the previous engine wrote between name delimiters ("[sysname]",
+// a user type of its own) is its bare name to the new target's rules and
+// list: no engine reads another's delimiters around a type.
+void TakeOffTypeNameDelimiters(TVELDataType& dataType);
 // The declaration as it was, where the new target keeps names it does not
 // list as written and nothing converted the taken-apart name: its arguments
 // would otherwise be lost.

@@ -166,6 +166,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     F("keybehaviour", fkonlytopk, "0"),
     KEY_OPTIONAL_FLAG("keybehaviour", pknullableunlessdeclared, "0"),
     KEY_OPTIONAL_FLAG("keybehaviour", startbeforefirstvalue, "0"),
+    KEY_OPTIONAL_FLAG("keybehaviour", timefunctionsneedprecision, "0"),
     KEY_OPTIONAL_TEXT("keybehaviour", renamedfkname),
 
     KEY_INT("namelengths", maxtablenamelength, "30"),

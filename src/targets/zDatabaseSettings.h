@@ -92,6 +92,10 @@ public:
   // plus its increment first, not the value itself (Firebird 3), so a model
   // moving to or from such a target shifts its starts to keep the first value.
   bool startbeforefirstvalue = false;
+  // timefunctionsneedprecision: a time function in the default of a type
+  // with fractional seconds must name as many digits as its column has
+  // (MySQL refuses DATETIME(6) DEFAULT CURRENT_TIMESTAMP).
+  bool timefunctionsneedprecision = false;
   // renamedfkname: the form of the foreign key names the server gives keys
   // itself and renames with their table ("%tablename%_ibfk_%n%"); empty
   // where a table's rename leaves its keys' names alone.

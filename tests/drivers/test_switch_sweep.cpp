@@ -33,6 +33,7 @@
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
 #include "utils/zCaseFold.h"
+#include "utils/zFileUtils.h"
 #include "utils/zStringUtils.h"
 #include "zColumnWidths.h"
 #include "zCorpusSources.h"
@@ -204,16 +205,32 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
 }
 
 // The source with its files edited as the live loads edit them (a
-// template filled, a script's own database left out), copies in work.
+// template filled, a script's own database left out), copies in work. A
+// listed file that an edited one now reads itself ("source <path>", once
+// its folder is filled in) is left out: it would be read twice.
 TSource EditedSource(const TSource& source, const fs::path& work) {
   TSource edited = source;
+  std::vector<std::string> texts;
   for (std::string& file : edited.Files) {
     const fs::path path(file);
     const bool sample = path.begin()->string() == "..";
     const fs::path folder = sample ? *std::next(path.begin(), 2) : *path.begin();
-    const fs::path copy = EditedCopy(RealCorpusDir() / path, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
+    const fs::path original = RealCorpusDir() / path;
+    const fs::path copy = EditedCopy(original, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
+    if (copy != original) texts.push_back(ReadFileBytes(copy));
     file = fs::absolute(copy).string();
   }
+  std::erase_if(edited.Files, [&](const std::string& file) {
+    const fs::path listed(file);
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+      for (std::size_t at = text.find("\nsource "); at != std::string::npos; at = text.find("\nsource ", at + 1)) {
+        const std::size_t end = text.find('\n', at + 1);
+        const fs::path read(std::string(TrimView(text.substr(at + 8, end == std::string::npos ? end : end - at - 8))));
+        if (read.filename() == listed.filename() && fs::exists(read) && fs::equivalent(read, listed)) return true;
+      }
+      return false;
+    });
+  });
   return edited;
 }
 

@@ -14,6 +14,7 @@
 #include "model/zSequence.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zView.h"
 #include "zCorpusSources.h"
 #include "zModelTestSupport.h"
@@ -335,7 +336,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"postgresql9", "mysql8", "team.label", "VARCHAR(30) DEFAULT 'x'"},
       {"postgresql9", "mysql8", "team.note", "LONGTEXT DEFAULT NULL"},
       {"postgresql9", "mysql8", "team.flag", "BOOLEAN DEFAULT FALSE"},
-      {"postgresql9", "mysql8", "team.created", "DATETIME(6) DEFAULT now()"},
+      {"postgresql9", "mysql8", "team.created", "DATETIME(6) DEFAULT now(6)"},
       {"postgresql9", "mysql8", "team.amount", "DECIMAL(14,4) DEFAULT 0"},
       {"postgresql9", "mysql8", "team.uid", "CHAR(36)"},
       {"postgresql9", "mysql8", "ledger.id", "BIGINT AUTO 100"},
@@ -354,7 +355,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"firebird3", "postgresql9", "team.memo", "TEXT"},
       {"firebird3", "postgresql9", "team.amount", "NUMERIC(18,4)"},
       {"firebird3", "mysql8", "team.id", "INT AUTO 1"},
-      {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP"},
+      {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP(4)"},
       {"firebird3", "mysql8", "team.today", "DATE DEFAULT CURRENT_DATE"},
       {"firebird3", "sqlite3", "team.active", "BOOLEAN DEFAULT FALSE"},
       {"firebird3", "sqlite3", "team.created", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
@@ -426,6 +427,11 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
       {"mysql8", "sqlite3",
        {"Column \"event.id\": SQLite 3 numbers no \"BIGINT\" column itself; the auto-numbered column is now "
         "\"INTEGER\", which may be narrower: check that it holds the column's values."}},
+      {"postgresql9", "mysql8",
+       {"The check of column \"t.c\" and a check of table \"t\" call the routine \"tidy\", written for PostgreSQL 9; "
+        "MySQL 8 may take no routine in a check: check them."},
+       "CREATE FUNCTION tidy(text) RETURNS boolean AS $$ SELECT $1 = btrim($1) $$ LANGUAGE SQL IMMUTABLE;\n"
+       "CREATE TABLE t (c text CHECK (tidy(c)), d text, e text CHECK (e <> 'tidy(x)'), CHECK (tidy (d) AND d <> ''));\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -728,6 +734,25 @@ TEST_F(TargetSwitch, TypesOfOtherVendorsKeepTheirRange) {
       {"firebird3", "TIMESTAMP", "0", 0, "mysql8", "DATETIME(4)"},
       {"sqlite3", "REAL", "0", 0, "mysql8", "DOUBLE"},
       {"sqlite3", "DATETIME", "0", 0, "firebird3", "TIMESTAMP"},
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "mysql8", "LONGTEXT"},
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "postgresql9", "TEXT"},
+      {"sqlite3", "bytea", "", 0, "mysql8", "LONGBLOB"},
+      {"sqlite3", "bytea", "", 0, "firebird3", "BLOB"},
+      // A column SQLite declares without a type holds any value.
+      {"sqlite3", "", "", 0, "mysql8", "LONGTEXT"},
+      {"sqlite3", "", "", 0, "firebird3", "BLOB SUB_TYPE TEXT"},
+      // Address types hold their longest text form (an IPv6 one with its prefix).
+      {"postgresql9", "INET", "", 0, "mysql8", "VARCHAR(49)"},
+      {"postgresql9", "INET", "", 0, "firebird3", "VARCHAR(49)"},
+      {"postgresql9", "CIDR", "", 0, "mysql8", "VARCHAR(49)"},
+      {"postgresql9", "MACADDR", "", 0, "firebird3", "VARCHAR(17)"},
+      {"postgresql9", "MACADDR8", "", 0, "mysql8", "VARCHAR(23)"},
+      // A type its engine wrote between its delimiters is known by its bare name.
+      {"mssqlserver2016", "[sysname]", "", 0, "mysql8", "VARCHAR(128)"},
+      {"mssqlserver2016", "[sysname]", "", 0, "postgresql9", "VARCHAR(128)"},
+      {"mssqlserver2016", "[sysname]", "", 0, "firebird3", "VARCHAR(128)"},
+      {"mssqlserver2005", "sysname", "", 0, "sqlite3", "VARCHAR(128)"},
+      {"mssqlserver2016", "[numeric]", "21", 0, "mysql8", "DECIMAL(21)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.type + "(" + c.length + ") -> " + c.to);
@@ -786,5 +811,207 @@ TEST_F(TargetSwitch, ModelCheckNumbersByWidth) {
     model.ValidateForTarget();
     EXPECT_EQ(attribute->DataType->DataType, c.expected);
     EXPECT_TRUE(attribute->DataType->AutoNumber);
+  }
+}
+
+// Defaults follow the digits and the zone of their new type: a time
+// function gets its column's fractional digits where the engine asks for
+// them (MySQL), a date-time literal loses a zero offset its new type keeps
+// no zone for, and any other offset is named and kept.
+TEST_F(TargetSwitch, TimeDefaultsFollowTheNewTypesDigitsAndZone) {
+  constexpr const char* kPgTimes = R"(CREATE TABLE t (
+  id INTEGER PRIMARY KEY,
+  a TIMESTAMP(3) DEFAULT now(),
+  b TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  c TIMESTAMP(0) DEFAULT now(),
+  d TIMESTAMP(3) DEFAULT CURRENT_TIMESTAMP(2),
+  e DATE DEFAULT CURRENT_DATE
+);
+)";
+  constexpr const char* kSqliteTimes = R"(CREATE TABLE t (
+  id INTEGER PRIMARY KEY,
+  a TIMESTAMP NOT NULL DEFAULT '2000-01-01 00:00:00+00:00',
+  b DATETIME DEFAULT '2000-01-01T10:20:30.25Z',
+  c TIMESTAMP DEFAULT '2000-01-01 00:00:00+02:00',
+  d TEXT DEFAULT '2000-01-01 00:00:00+00:00'
+);
+)";
+  struct Case {
+    const char* script;
+    const char* from;
+    const char* to;
+    const char* column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kPgTimes, "postgresql9", "mysql8", "a", "DATETIME(3) DEFAULT now(3)"},
+      {kPgTimes, "postgresql9", "mysql8", "b", "DATETIME(6) DEFAULT CURRENT_TIMESTAMP(6)"},
+      {kPgTimes, "postgresql9", "mysql8", "c", "DATETIME(6) DEFAULT now(6)"},
+      {kPgTimes, "postgresql9", "mysql8", "d", "DATETIME(3) DEFAULT CURRENT_TIMESTAMP(2)"},
+      {kPgTimes, "postgresql9", "mysql8", "e", "DATE DEFAULT CURRENT_DATE"},
+      {kPgTimes, "postgresql9", "firebird3", "a", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
+      {kSqliteTimes, "sqlite3", "mysql8", "a", "DATETIME DEFAULT '2000-01-01 00:00:00'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "b", "DATETIME DEFAULT '2000-01-01T10:20:30.25'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "c", "DATETIME DEFAULT '2000-01-01 00:00:00+02:00'"},
+      {kSqliteTimes, "sqlite3", "mysql8", "d", "LONGTEXT DEFAULT '2000-01-01 00:00:00+00:00'"},
+      {kSqliteTimes, "sqlite3", "firebird3", "a", "TIMESTAMP DEFAULT '2000-01-01 00:00:00'"},
+      {kSqliteTimes, "sqlite3", "postgresql9", "a", "TIMESTAMP DEFAULT '2000-01-01 00:00:00'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.column);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    EXPECT_EQ(DescribedColumn(*run->Imported.Model, "t", c.column), c.expected);
+  }
+  auto run = SwitchScript(dir_, kSqliteTimes, "sqlite3", "mysql8");
+  const std::vector<std::string> warnings = WarningsOf(run->Messages);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Column \"t.c\": the default '2000-01-01 00:00:00+02:00' holds a time zone offset that "
+                       "\"DATETIME\" of MySQL 8 does not keep; check it."),
+            1)
+      << JoinStrings(warnings, "\n");
+}
+
+// A numbered column on an engine that numbers only a column a key begins
+// with (MySQL, which refuses the table before any index is made) becomes
+// the primary key of a table that has none; one that leads an index is left
+// alone. On SQLite a numbered unsigned integer stays the INTEGER that alone
+// numbers, never a wider type that cannot.
+TEST_F(TargetSwitch, NumberedColumnsGetWhatTheNewEngineNumbers) {
+  constexpr const char* kFbAccounts = R"(CREATE TABLE acct (
+  id BIGINT GENERATED BY DEFAULT AS IDENTITY,
+  name VARCHAR(10) NOT NULL
+);
+CREATE TABLE led (
+  id INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL,
+  at TIMESTAMP
+);
+CREATE UNIQUE INDEX led_id ON led (id, at);
+)";
+  {
+    auto run = SwitchScript(dir_, kFbAccounts, "firebird3", "mysql8");
+    TVELDataDictionary& model = *run->Imported.Model;
+    const TVELEntity* acct = model.FindEntity("ACCT");
+    ASSERT_NE(acct, nullptr);
+    const auto* id = dynamic_cast<const TVELAttribute*>(acct->Attributes.FindByName("ID"));
+    EXPECT_TRUE(id->IsPrimaryKey());
+    EXPECT_TRUE(id->IsNotNull());
+    EXPECT_FALSE(dynamic_cast<const TVELAttribute*>(model.FindEntity("LED")->Attributes.FindByName("ID"))->IsPrimaryKey());
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                         "Column \"ACCT.ID\": MySQL 8 numbers only a column a key begins with, and the table had no "
+                         "primary key: the column is its primary key now."),
+              1)
+        << JoinStrings(warnings, "\n");
+  }
+  constexpr const char* kMariaCounters = R"(CREATE TABLE `counter` (
+  `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `hits` INT UNSIGNED,
+  PRIMARY KEY (`id`)
+);
+)";
+  auto run = SwitchScript(dir_, kMariaCounters, "mysql8", "sqlite3");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "counter", "id"), "INTEGER AUTO 1");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "counter", "hits"), "BIGINT");
+}
+
+// Indexes on an engine that indexes a long text only through a key prefix
+// (MySQL): each such column of a plain index gets an even share of the key's
+// bytes; a unique index is left for the model check. An expression written
+// for the old engine goes, named, and an index of expressions alone with it.
+TEST_F(TargetSwitch, IndexesKeepWhatTheNewEngineCanIndex) {
+  constexpr const char* kPgIndexes = R"(CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT, code VARCHAR(100), n INTEGER);
+CREATE INDEX u_name ON u (name);
+CREATE INDEX u_three ON u (n, name, code);
+CREATE INDEX u_two ON u (name, name DESC);
+CREATE UNIQUE INDEX u_unique ON u (name);
+CREATE INDEX u_lower ON u (lower(name));
+CREATE INDEX u_mixed ON u (n, lower(code));
+)";
+  auto run = SwitchScript(dir_, kPgIndexes, "postgresql9", "mysql8");
+  const TVELEntity* table = run->Imported.Model->FindEntity("u");
+  ASSERT_NE(table, nullptr);
+  auto columnsOf = [&](const char* name) {
+    const auto* index = dynamic_cast<const TVELIndex*>(table->Indexes.FindByName(name));
+    if (index == nullptr) return std::string("(no index)");
+    std::string text;
+    for (int i = 0; i < index->Columns.Count(); ++i) {
+      const TVELIndexColumn* column = index->GetColumn(i);
+      text += (i > 0 ? ", " : "") + column->GetName() + (column->SortOption.empty() ? "" : " " + column->SortOption.Str());
+    }
+    return text;
+  };
+  struct Case {
+    const char* index;
+    const char* columns;
+  };
+  const Case cases[] = {
+      {"u_name", "name (768)"},             // 3072 bytes at 4 a character
+      {"u_three", "n, name (666), code"},   // less a number's 8 bytes and the varchar's 400
+      {"u_two", "name (384), name (384) DESC"},
+      {"u_unique", "name"},
+      {"u_lower", "(no index)"},
+      {"u_mixed", "n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(columnsOf(c.index), c.columns) << c.index;
+  const std::vector<std::string> warnings = WarningsOf(run->Messages);
+  for (const char* expected :
+       {"Index \"u_name\" of table \"u\": MySQL 8 indexes \"name\" only through a key prefix; it is now indexed by the "
+        "first 768 characters.",
+        "Index \"u_lower\" of table \"u\": its expression lower(name) was written for PostgreSQL 9 and is not carried "
+        "to MySQL 8; the index, left without columns, was removed.",
+        "Index \"u_mixed\" of table \"u\": its expression lower(code) was written for PostgreSQL 9 and is not carried "
+        "to MySQL 8."})
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), expected), 1) << expected << "\nin\n"
+                                                                         << JoinStrings(warnings, "\n");
+}
+
+// A key MySQL cannot hold on a switched model's unbounded text (a primary
+// key or a unique key, which a prefix would make another rule) is named by
+// the model check as an Error before any script is written.
+TEST_F(TargetSwitch, KeysOnUnboundedTextsAreNamedBeforeTheScript) {
+  constexpr const char* kPgKeys = R"(CREATE TABLE meta (key character varying NOT NULL PRIMARY KEY, value text);
+CREATE TABLE seen (user_id text NOT NULL, kind text NOT NULL, CONSTRAINT seen_once UNIQUE (user_id, kind));
+)";
+  auto run = SwitchScript(dir_, kPgKeys, "postgresql9", "mysql8");
+  TMessageCollector checked;
+  run->Imported.Model->OnMessage = checked.Event();
+  run->Imported.Model->ValidateForTarget();
+  std::vector<std::string> errors;
+  for (const TCollectedMessage& message : checked.messages)
+    if (message.kind == TVELMessageKind::Error) errors.push_back(message.text);
+  for (const char* expected : {"column \"key\" of type LONGTEXT cannot be part of a key in MySQL 8",
+                               "column \"user_id\" of type LONGTEXT cannot be part of a key in MySQL 8"})
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [&](const std::string& e) { return e.find(expected) != std::string::npos; }))
+        << expected << "\nin\n"
+        << JoinStrings(errors, "\n");
+}
+
+// A domain's check taken by its column on a target without domains names
+// the column where the domain wrote VALUE; a literal or a name that merely
+// holds the word stays as written.
+TEST_F(TargetSwitch, DomainCheckTakenByItsColumnNamesTheColumn) {
+  constexpr const char* kFbDomains = R"(CREATE DOMAIN FLAG AS SMALLINT CHECK (value IS NULL OR VALUE IN (0, 1));
+CREATE DOMAIN CODE AS VARCHAR(10) CHECK (VALUE <> 'VALUE' AND VALUE_OK IS NULL);
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ACTIVE FLAG, C CODE, VALUE_OK INTEGER);
+)";
+  struct Case {
+    const char* to;
+    const char* column;
+    const char* check;
+  };
+  const Case cases[] = {
+      {"mysql8", "ACTIVE", "`ACTIVE` IS NULL OR `ACTIVE` IN (0, 1)"},
+      {"mysql8", "C", "`C` <> 'VALUE' AND VALUE_OK IS NULL"},
+      {"sqlite3", "ACTIVE", "\"ACTIVE\" IS NULL OR \"ACTIVE\" IN (0, 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " " + c.column);
+    auto run = SwitchScript(dir_, kFbDomains, "firebird3", c.to);
+    const auto* column =
+        dynamic_cast<const TVELAttribute*>(run->Imported.Model->FindEntity("T")->Attributes.FindByName(c.column));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetDomain(), nullptr);
+    EXPECT_EQ(column->GetCheckConstraint(), c.check);
   }
 }

@@ -55,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 13 + 11 + 46 + 13 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 46 + 13 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -218,11 +218,12 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // them, which the tests of the mapping need; folding bare names to lower
     // or upper case would rename what the script import tests read in, and so would
     // keeping key columns nullable or view headers' bare names, and shifting
-    // numbering starts would change the starts a switch to it keeps; quoting
+    // numbering starts would change the starts a switch to it keeps, and
+    // giving time functions their column's digits the defaults it keeps; quoting
     // reserved names would make the name checks' reserved-word Errors Warnings.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
         !SameText(key.Name, "quotesreservednames") &&
-        !SameText(key.Name, "startbeforefirstvalue") &&
+        !SameText(key.Name, "startbeforefirstvalue") && !SameText(key.Name, "timefunctionsneedprecision") &&
         !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower") &&
         !SameText(key.Name, "foldsunquotednamestoupper") &&
         !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext") &&
