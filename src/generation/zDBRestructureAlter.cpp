@@ -921,6 +921,40 @@ void DropCodeObjectsFirst(TDBRestructure& engine, const TVELObjectRefs& objectsT
   engine.RunDropStep(list, TVELObjectType::Rule, true, engine.StepCaption("DROPRULES"));
 }
 
+// Sequences and domains the road makes before the tables, and the sequences
+// it alters in place.
+void AddSequencesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                            const TVELDifferences* differences, TSequenceAlters& sequences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs list;
+  for (TVELNamedObject* object : newModel) {
+    if (excluded(object)) continue;
+    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
+    if (!kind) continue;
+    TVELNamedObject* match = oldModel.FindMatching(object);
+    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
+                             sequences.Altered.count(object) == 0))
+      list.Add(object);
+  }
+  engine.AddSchemas();
+  engine.RunAddStep(list, TVELObjectType::Sequence, true, engine.StepCaption("ADDSEQUENCES"));
+  bool sequencesTitled = false;
+  for (auto& [sequence, statements] : sequences.Statements) {
+    if (!statements.empty() && !sequencesTitled) {
+      engine.WriteStepTitle("Alter sequences");
+      sequencesTitled = true;
+    }
+    bool done = true;
+    for (const std::string& statement : statements) done = engine.ExecuteStatement(statement, sequence) && done;
+    if (!statements.empty() && done)
+      engine.Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
+    engine.ModifyObjectComment(sequence);
+  }
+  engine.RunAddStep(list, TVELObjectType::Domain, true, engine.StepCaption("ADDDOMAINS"));
+}
+
 // Domains altered, then tables dropped, added, altered or made again, then
 // domains dropped.
 void AlterTablesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
@@ -1033,7 +1067,6 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   // The changes are judged with the templates they are written with.
   MarkDifferences(*newModel, *oldModel, &Target());
   MarkMovedColumns();
-  const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
   // What the road drops before it changes any table.
   TVELObjectRefs viewsAround;
@@ -1041,10 +1074,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   TVELObjectRefs triggersToDrop;
   CollectTriggersToDropFirst(*this, *newModel, *oldModel, differences, triggersToDrop);
   TSequenceAlters sequences = CollectSequenceAlters(*this, *newModel, *oldModel, differences);
-  auto& sequenceAlters = sequences.Statements;
-  const auto& alteredSequences = sequences.Altered;
   TVELObjectRefs objectsToDrop;
-  CollectObjectsToDropFirst(*oldModel, differences, alteredSequences, viewsAround, objectsToDrop);
+  CollectObjectsToDropFirst(*oldModel, differences, sequences.Altered, viewsAround, objectsToDrop);
   TVELObjectRefs keysToDrop;
   CollectForeignKeysToDrop(keysToDrop, differences);
   droppedFirst_.clear();
@@ -1120,31 +1151,7 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WarnKeysNotWritten(keysToDrop, 1, "drop", errors);
   }
 
-  list.Clear();
-  for (TVELNamedObject* object : *newModel) {
-    if (excluded(object)) continue;
-    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
-    if (!kind) continue;
-    TVELNamedObject* match = oldModel->FindMatching(object);
-    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
-                             alteredSequences.count(object) == 0))
-      list.Add(object);
-  }
-  AddSchemas();
-  RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
-  bool sequencesTitled = false;
-  for (auto& [sequence, statements] : sequenceAlters) {
-    if (!statements.empty() && !sequencesTitled) {
-      WriteStepTitle("Alter sequences");
-      sequencesTitled = true;
-    }
-    bool done = true;
-    for (const std::string& statement : statements) done = ExecuteStatement(statement, sequence) && done;
-    if (!statements.empty() && done)
-      Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
-    ModifyObjectComment(sequence);
-  }
-  RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+  AddSequencesAndDomains(*this, *newModel, *oldModel, differences, sequences);
 
   AlterTablesAndDomains(*this, *newModel, *oldModel, differences);
 
