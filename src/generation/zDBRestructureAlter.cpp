@@ -355,6 +355,172 @@ void TDBRestructure::WarnKeysNotWritten(const TVELNamedObjectsBase& keys, uint8_
   }
 }
 
+namespace {
+
+// What AlterTable finds changed between a table's two versions.
+struct TTableChanges {
+  TVELObjectRefs ColumnsToDrop;
+  // New columns whose name changed.
+  TVELObjectRefs Renamed;
+  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> Changed;  // old, new
+  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> Renames;  // old, new
+  // Columns whose indexes and keys cannot stay: dropped ones and those whose
+  // type changes. A new default, nullability or name leaves them in place.
+  std::unordered_set<int32_t> RebuiltIDs, ChangedIDs;
+  TVELObjectRefs IndexesToDrop;
+  TVELObjectRefs ConstraintsToDrop;
+  bool PrimaryKeyDropped = false;
+};
+
+void CollectColumnChanges(TVELEntity& newTable, TVELEntity& oldTable, TVELDatabaseSettings* target,
+                          TTableChanges& changes) {
+  for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
+    TVELAttribute* old = oldTable.GetAttribute(i);
+    auto* now = dynamic_cast<TVELAttribute*>(newTable.Attributes.FindMatching(old));
+    if (now == nullptr) {
+      changes.ColumnsToDrop.Add(old);
+      changes.RebuiltIDs.insert(old->ID);
+    } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
+      changes.Changed.emplace_back(old, now);
+      changes.ChangedIDs.insert(old->ID);
+      if (old->GetScriptDataType() != now->GetScriptDataType()) changes.RebuiltIDs.insert(old->ID);
+      if (old->GetName() != now->GetName()) {
+        changes.Renamed.Add(now);
+        changes.Renames.emplace_back(old, now);
+      }
+    }
+  }
+}
+
+// The indexes and keys that go before the columns change, to be made again
+// after them where the new table still has them.
+void CollectIndexesAndKeysToDrop(TDBRestructure& engine, TVELEntity& newTable, TVELEntity& oldTable,
+                                 TVELDatabaseSettings* target, TTableChanges& changes) {
+  for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
+    auto* index = oldTable.Indexes.GetItem(i);
+    auto* match = dynamic_cast<TVELIndex*>(engine.Model->FindMatching(index));
+    if (HasColumnIn(index, changes.RebuiltIDs) || match == nullptr ||
+        IndexScriptWithOldNames(*match, changes.Renames, newTable, oldTable, target) != GetCreateScript(*index, target))
+      changes.IndexesToDrop.Add(index);
+  }
+  for (TVELConstraint* c : oldTable.GetAllConstraints()) {
+    if (c->Kind == TVELConstraintKind::ForeignKey) continue;
+    // A changed column's nullability and default are the column step's; a
+    // default still goes before a type change, which some servers refuse
+    // while the column has one.
+    if (IsColumnConstraint(*c) && HasColumnIn(c, changes.ChangedIDs) &&
+        !(c->Kind == TVELConstraintKind::Default && HasColumnIn(c, changes.RebuiltIDs)))
+      continue;
+    auto* match = dynamic_cast<TVELConstraint*>(engine.Model->FindMatching(c));
+    const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
+    bool drop = HasColumnIn(c, changes.RebuiltIDs) || match == nullptr || match->Value != c->Value ||
+                match->GetName() != c->GetName();
+    if (!drop && keyed) drop = match->GetAttributeIDs().Items() != c->GetAttributeIDs().Items();
+    if (!drop && c->Kind == TVELConstraintKind::PrimaryKey) drop = match->PKClustering != c->PKClustering;
+    if (!drop) continue;
+    changes.ConstraintsToDrop.Add(c);
+    if (c->Kind == TVELConstraintKind::PrimaryKey) changes.PrimaryKeyDropped = true;
+  }
+}
+
+// Each changed column altered, whole where the target writes it so, else its
+// nullability, type and default one by one; written gets the not-null and
+// default constraints written so.
+void ModifyChangedColumns(TDBRestructure& engine, const TTableChanges& changes, TVELDatabaseSettings* target,
+                          bool withoutAutoIncrement, std::unordered_set<const TVELConstraint*>& written) {
+  for (auto& [old, now] : changes.Changed) {
+    // The name is found without regard to case; the rest must match exactly,
+    // or a default that only changed its case would be lost.
+    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
+        GetColumnDefinitionSQL(*now, target))
+      continue;
+    if (engine.MissingDataType(*now)) continue;
+    const bool whole =
+        withoutAutoIncrement ? engine.ModifyColumnWithoutAutoIncrement(*now) : engine.ModifyColumn(*now);
+    if (whole) {
+      written.insert(now->NotNullConstraint.get());
+      written.insert(now->DefaultConstraint.get());
+      continue;
+    }
+    const std::string name = Quoted(now->GetName());
+    if (old->IsNotNull() != now->IsNotNull()) {
+      const int errors = engine.StepMark();
+      const bool done = old->IsNotNull() ? engine.ModifyColumnDropNotNull(*now->NotNullConstraint)
+                                         : engine.ModifyColumnSetNotNull(*now->NotNullConstraint);
+      if (done)
+        written.insert(now->NotNullConstraint.get());
+      else
+        engine.WarnNothingWritten(*now,
+                                  std::string(now->IsNotNull() ? "make column " : "allow NULL in column ") + name +
+                                      (now->IsNotNull() ? " NOT NULL" : ""),
+                                  errors);
+    }
+    if (old->GetScriptDataType() != now->GetScriptDataType()) {
+      const int errors = engine.StepMark();
+      const int written = engine.StatementsWritten;
+      engine.ModifyColumnDataTypeStep(*now);
+      if (engine.StatementsWritten == written)
+        engine.WarnNothingWritten(*now, "change the data type of column " + name, errors);
+    }
+    // A default dropped before a type change is gone already.
+    const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
+    if (oldDefault != now->GetDefaultValue()) {
+      const int errors = engine.StepMark();
+      bool done = false;
+      if (oldDefault.empty()) {
+        done = engine.ModifyColumnSetDefault(*now->DefaultConstraint);
+      } else if (now->GetDefaultValue().empty()) {
+        done = engine.ModifyColumnDropDefault(*now->DefaultConstraint);
+      } else {
+        done = engine.ModifyColumnDropDefault(*now->DefaultConstraint);
+        done = engine.ModifyColumnSetDefault(*now->DefaultConstraint) && done;
+      }
+      if (done)
+        written.insert(now->DefaultConstraint.get());
+      else
+        engine.WarnNothingWritten(*now, "change the default of column " + name, errors);
+    }
+  }
+}
+
+// The new keys and indexes, and those dropped before the columns changed.
+void AddKeysAndIndexes(TDBRestructure& engine, TVELEntity& newTable, const TTableChanges& changes,
+                       const std::unordered_set<const TVELConstraint*>& written, bool withoutAutoIncrement) {
+  const auto addEach = [&](TVELDatabaseObject* object, bool restoring) {
+    if (object == nullptr || object->GenerationState == 2) return;
+    if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
+      if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
+      // A changed column's nullability and default are the column step's,
+      // unless this run dropped them.
+      if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changes.ChangedIDs)) return;
+      if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
+    }
+    const int errors = engine.StepMark();
+    engine.AddObject(object);
+    if (object->GenerationState == 2) return;
+    // A new column's empty nullability or default has nothing to write.
+    if (auto* c = dynamic_cast<TVELConstraint*>(object); c && IsColumnConstraint(*c)) return;
+    engine.WarnNothingWritten(*object, "add " + Described(*object), errors);
+  };
+  for (TVELConstraint* c : newTable.GetAllConstraints())
+    if (engine.OldModel->FindMatching(c) == nullptr) addEach(c, false);
+  for (TVELNamedObject* object : changes.ConstraintsToDrop) {
+    auto* old = static_cast<TVELConstraint*>(object);
+    if (old->GenerationState != 1) continue;
+    addEach(dynamic_cast<TVELConstraint*>(engine.Model->FindMatching(old)), true);
+  }
+  if (withoutAutoIncrement) engine.AfterAddPrimaryKey(newTable);
+  for (int i = 0; i < newTable.Indexes.Count(); ++i) {
+    auto* index = static_cast<TVELDatabaseObject*>(newTable.Indexes.GetObject(i));
+    if (engine.OldModel->FindMatching(index) == nullptr) addEach(index, false);
+  }
+  for (TVELNamedObject* object : changes.IndexesToDrop)
+    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
+      addEach(dynamic_cast<TVELDatabaseObject*>(engine.Model->FindMatching(object)), true);
+}
+
+}  // namespace
+
 bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
@@ -366,57 +532,9 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
   const int statementsBefore = StatementsWritten, errorsBefore = ErrorCount, refusalsBefore = refusals_;
 
-  TVELObjectRefs columnsToDrop, renamed;
-  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> changed;  // old, new
-  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> renames;  // old, new
-  // Columns whose indexes and keys cannot stay: dropped ones and those whose
-  // type changes. A new default, nullability or name leaves them in place.
-  std::unordered_set<int32_t> rebuiltIDs, changedIDs;
-  for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
-    TVELAttribute* old = oldTable.GetAttribute(i);
-    auto* now = dynamic_cast<TVELAttribute*>(newTable->Attributes.FindMatching(old));
-    if (now == nullptr) {
-      columnsToDrop.Add(old);
-      rebuiltIDs.insert(old->ID);
-    } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
-      changed.emplace_back(old, now);
-      changedIDs.insert(old->ID);
-      if (old->GetScriptDataType() != now->GetScriptDataType()) rebuiltIDs.insert(old->ID);
-      if (old->GetName() != now->GetName()) {
-        renamed.Add(now);
-        renames.emplace_back(old, now);
-      }
-    }
-  }
-
-  TVELObjectRefs indexesToDrop;
-  for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
-    auto* index = oldTable.Indexes.GetItem(i);
-    auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
-    if (HasColumnIn(index, rebuiltIDs) || match == nullptr ||
-        IndexScriptWithOldNames(*match, renames, *newTable, oldTable, target) != GetCreateScript(*index, target))
-      indexesToDrop.Add(index);
-  }
-  TVELObjectRefs constraintsToDrop;
-  bool primaryKeyDropped = false;
-  for (TVELConstraint* c : oldTable.GetAllConstraints()) {
-    if (c->Kind == TVELConstraintKind::ForeignKey) continue;
-    // A changed column's nullability and default are the column step's; a
-    // default still goes before a type change, which some servers refuse
-    // while the column has one.
-    if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs) &&
-        !(c->Kind == TVELConstraintKind::Default && HasColumnIn(c, rebuiltIDs)))
-      continue;
-    auto* match = dynamic_cast<TVELConstraint*>(Model->FindMatching(c));
-    const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
-    bool drop = HasColumnIn(c, rebuiltIDs) || match == nullptr || match->Value != c->Value ||
-                match->GetName() != c->GetName();
-    if (!drop && keyed) drop = match->GetAttributeIDs().Items() != c->GetAttributeIDs().Items();
-    if (!drop && c->Kind == TVELConstraintKind::PrimaryKey) drop = match->PKClustering != c->PKClustering;
-    if (!drop) continue;
-    constraintsToDrop.Add(c);
-    if (c->Kind == TVELConstraintKind::PrimaryKey) primaryKeyDropped = true;
-  }
+  TTableChanges changes;
+  CollectColumnChanges(*newTable, oldTable, target, changes);
+  CollectIndexesAndKeysToDrop(*this, *newTable, oldTable, target, changes);
 
   const auto dropEach = [&](const TVELObjectRefs& list) {
     for (TVELNamedObject* object : list) {
@@ -433,10 +551,10 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
         WarnNothingWritten(*db, "drop " + Described(*db), errors);
     }
   };
-  dropEach(indexesToDrop);
-  const bool withoutAutoIncrement = primaryKeyDropped && BeforeDropPrimaryKey(oldTable);
-  dropEach(constraintsToDrop);
-  dropEach(columnsToDrop);
+  dropEach(changes.IndexesToDrop);
+  const bool withoutAutoIncrement = changes.PrimaryKeyDropped && BeforeDropPrimaryKey(oldTable);
+  dropEach(changes.ConstraintsToDrop);
+  dropEach(changes.ColumnsToDrop);
   if (newTable->GetName() != oldTable.GetName()) {
     const int errors = StepMark();
     const int written = StatementsWritten;
@@ -459,7 +577,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     AddObject(column);
     if (column->GenerationState != 2) WarnNothingWritten(*column, "add column " + Quoted(column->GetName()), errors);
   }
-  for (TVELNamedObject* object : renamed) {
+  for (TVELNamedObject* object : changes.Renamed) {
     auto* column = static_cast<TVELAttribute*>(object);
     const int errors = StepMark();
     const int written = StatementsWritten;
@@ -469,93 +587,13 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
 
   // The not-null and default constraints the column step wrote.
   std::unordered_set<const TVELConstraint*> written;
-  for (auto& [old, now] : changed) {
-    // The name is found without regard to case; the rest must match exactly,
-    // or a default that only changed its case would be lost.
-    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
-        GetColumnDefinitionSQL(*now, target))
-      continue;
-    if (MissingDataType(*now)) continue;
-    const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
-    if (whole) {
-      written.insert(now->NotNullConstraint.get());
-      written.insert(now->DefaultConstraint.get());
-      continue;
-    }
-    const std::string name = Quoted(now->GetName());
-    if (old->IsNotNull() != now->IsNotNull()) {
-      const int errors = StepMark();
-      const bool done = old->IsNotNull() ? ModifyColumnDropNotNull(*now->NotNullConstraint)
-                                         : ModifyColumnSetNotNull(*now->NotNullConstraint);
-      if (done)
-        written.insert(now->NotNullConstraint.get());
-      else
-        WarnNothingWritten(*now, std::string(now->IsNotNull() ? "make column " : "allow NULL in column ") + name +
-                                     (now->IsNotNull() ? " NOT NULL" : ""),
-                           errors);
-    }
-    if (old->GetScriptDataType() != now->GetScriptDataType()) {
-      const int errors = StepMark();
-      const int written = StatementsWritten;
-      ModifyColumnDataTypeStep(*now);
-      if (StatementsWritten == written)
-        WarnNothingWritten(*now, "change the data type of column " + name, errors);
-    }
-    // A default dropped before a type change is gone already.
-    const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
-    if (oldDefault != now->GetDefaultValue()) {
-      const int errors = StepMark();
-      bool done = false;
-      if (oldDefault.empty()) {
-        done = ModifyColumnSetDefault(*now->DefaultConstraint);
-      } else if (now->GetDefaultValue().empty()) {
-        done = ModifyColumnDropDefault(*now->DefaultConstraint);
-      } else {
-        done = ModifyColumnDropDefault(*now->DefaultConstraint);
-        done = ModifyColumnSetDefault(*now->DefaultConstraint) && done;
-      }
-      if (done)
-        written.insert(now->DefaultConstraint.get());
-      else
-        WarnNothingWritten(*now, "change the default of column " + name, errors);
-    }
-  }
+  ModifyChangedColumns(*this, changes, target, withoutAutoIncrement, written);
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
     TVELAttribute* column = newTable->GetAttribute(i);
     if (column->Moved || column->Shifted) ModifyColumnPositionStep(*column);
   }
 
-  const auto addEach = [&](TVELDatabaseObject* object, bool restoring) {
-    if (object == nullptr || object->GenerationState == 2) return;
-    if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
-      if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
-      // A changed column's nullability and default are the column step's,
-      // unless this run dropped them.
-      if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
-      if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
-    }
-    const int errors = StepMark();
-    AddObject(object);
-    if (object->GenerationState == 2) return;
-    // A new column's empty nullability or default has nothing to write.
-    if (auto* c = dynamic_cast<TVELConstraint*>(object); c && IsColumnConstraint(*c)) return;
-    WarnNothingWritten(*object, "add " + Described(*object), errors);
-  };
-  for (TVELConstraint* c : newTable->GetAllConstraints())
-    if (OldModel->FindMatching(c) == nullptr) addEach(c, false);
-  for (TVELNamedObject* object : constraintsToDrop) {
-    auto* old = static_cast<TVELConstraint*>(object);
-    if (old->GenerationState != 1) continue;
-    addEach(dynamic_cast<TVELConstraint*>(Model->FindMatching(old)), true);
-  }
-  if (withoutAutoIncrement) AfterAddPrimaryKey(*newTable);
-  for (int i = 0; i < newTable->Indexes.Count(); ++i) {
-    auto* index = static_cast<TVELDatabaseObject*>(newTable->Indexes.GetObject(i));
-    if (OldModel->FindMatching(index) == nullptr) addEach(index, false);
-  }
-  for (TVELNamedObject* object : indexesToDrop)
-    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
-      addEach(dynamic_cast<TVELDatabaseObject*>(Model->FindMatching(object)), true);
+  AddKeysAndIndexes(*this, *newTable, changes, written, withoutAutoIncrement);
   // The target writes the table differently, yet no step found anything to
   // write: the difference lies where the target has no statement.
   if (StatementsWritten == statementsBefore && ErrorCount == errorsBefore && refusals_ == refusalsBefore)
