@@ -355,6 +355,172 @@ void TDBRestructure::WarnKeysNotWritten(const TVELNamedObjectsBase& keys, uint8_
   }
 }
 
+namespace {
+
+// What AlterTable finds changed between a table's two versions.
+struct TTableChanges {
+  TVELObjectRefs ColumnsToDrop;
+  // New columns whose name changed.
+  TVELObjectRefs Renamed;
+  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> Changed;  // old, new
+  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> Renames;  // old, new
+  // Columns whose indexes and keys cannot stay: dropped ones and those whose
+  // type changes. A new default, nullability or name leaves them in place.
+  std::unordered_set<int32_t> RebuiltIDs, ChangedIDs;
+  TVELObjectRefs IndexesToDrop;
+  TVELObjectRefs ConstraintsToDrop;
+  bool PrimaryKeyDropped = false;
+};
+
+void CollectColumnChanges(TVELEntity& newTable, TVELEntity& oldTable, TVELDatabaseSettings* target,
+                          TTableChanges& changes) {
+  for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
+    TVELAttribute* old = oldTable.GetAttribute(i);
+    auto* now = dynamic_cast<TVELAttribute*>(newTable.Attributes.FindMatching(old));
+    if (now == nullptr) {
+      changes.ColumnsToDrop.Add(old);
+      changes.RebuiltIDs.insert(old->ID);
+    } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
+      changes.Changed.emplace_back(old, now);
+      changes.ChangedIDs.insert(old->ID);
+      if (old->GetScriptDataType() != now->GetScriptDataType()) changes.RebuiltIDs.insert(old->ID);
+      if (old->GetName() != now->GetName()) {
+        changes.Renamed.Add(now);
+        changes.Renames.emplace_back(old, now);
+      }
+    }
+  }
+}
+
+// The indexes and keys that go before the columns change, to be made again
+// after them where the new table still has them.
+void CollectIndexesAndKeysToDrop(TDBRestructure& engine, TVELEntity& newTable, TVELEntity& oldTable,
+                                 TVELDatabaseSettings* target, TTableChanges& changes) {
+  for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
+    auto* index = oldTable.Indexes.GetItem(i);
+    auto* match = dynamic_cast<TVELIndex*>(engine.Model->FindMatching(index));
+    if (HasColumnIn(index, changes.RebuiltIDs) || match == nullptr ||
+        IndexScriptWithOldNames(*match, changes.Renames, newTable, oldTable, target) != GetCreateScript(*index, target))
+      changes.IndexesToDrop.Add(index);
+  }
+  for (TVELConstraint* c : oldTable.GetAllConstraints()) {
+    if (c->Kind == TVELConstraintKind::ForeignKey) continue;
+    // A changed column's nullability and default are the column step's; a
+    // default still goes before a type change, which some servers refuse
+    // while the column has one.
+    if (IsColumnConstraint(*c) && HasColumnIn(c, changes.ChangedIDs) &&
+        !(c->Kind == TVELConstraintKind::Default && HasColumnIn(c, changes.RebuiltIDs)))
+      continue;
+    auto* match = dynamic_cast<TVELConstraint*>(engine.Model->FindMatching(c));
+    const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
+    bool drop = HasColumnIn(c, changes.RebuiltIDs) || match == nullptr || match->Value != c->Value ||
+                match->GetName() != c->GetName();
+    if (!drop && keyed) drop = match->GetAttributeIDs().Items() != c->GetAttributeIDs().Items();
+    if (!drop && c->Kind == TVELConstraintKind::PrimaryKey) drop = match->PKClustering != c->PKClustering;
+    if (!drop) continue;
+    changes.ConstraintsToDrop.Add(c);
+    if (c->Kind == TVELConstraintKind::PrimaryKey) changes.PrimaryKeyDropped = true;
+  }
+}
+
+// Each changed column altered, whole where the target writes it so, else its
+// nullability, type and default one by one; written gets the not-null and
+// default constraints written so.
+void ModifyChangedColumns(TDBRestructure& engine, const TTableChanges& changes, TVELDatabaseSettings* target,
+                          bool withoutAutoIncrement, std::unordered_set<const TVELConstraint*>& written) {
+  for (auto& [old, now] : changes.Changed) {
+    // The name is found without regard to case; the rest must match exactly,
+    // or a default that only changed its case would be lost.
+    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
+        GetColumnDefinitionSQL(*now, target))
+      continue;
+    if (engine.MissingDataType(*now)) continue;
+    const bool whole =
+        withoutAutoIncrement ? engine.ModifyColumnWithoutAutoIncrement(*now) : engine.ModifyColumn(*now);
+    if (whole) {
+      written.insert(now->NotNullConstraint.get());
+      written.insert(now->DefaultConstraint.get());
+      continue;
+    }
+    const std::string name = Quoted(now->GetName());
+    if (old->IsNotNull() != now->IsNotNull()) {
+      const int errors = engine.StepMark();
+      const bool done = old->IsNotNull() ? engine.ModifyColumnDropNotNull(*now->NotNullConstraint)
+                                         : engine.ModifyColumnSetNotNull(*now->NotNullConstraint);
+      if (done)
+        written.insert(now->NotNullConstraint.get());
+      else
+        engine.WarnNothingWritten(*now,
+                                  std::string(now->IsNotNull() ? "make column " : "allow NULL in column ") + name +
+                                      (now->IsNotNull() ? " NOT NULL" : ""),
+                                  errors);
+    }
+    if (old->GetScriptDataType() != now->GetScriptDataType()) {
+      const int errors = engine.StepMark();
+      const int written = engine.StatementsWritten;
+      engine.ModifyColumnDataTypeStep(*now);
+      if (engine.StatementsWritten == written)
+        engine.WarnNothingWritten(*now, "change the data type of column " + name, errors);
+    }
+    // A default dropped before a type change is gone already.
+    const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
+    if (oldDefault != now->GetDefaultValue()) {
+      const int errors = engine.StepMark();
+      bool done = false;
+      if (oldDefault.empty()) {
+        done = engine.ModifyColumnSetDefault(*now->DefaultConstraint);
+      } else if (now->GetDefaultValue().empty()) {
+        done = engine.ModifyColumnDropDefault(*now->DefaultConstraint);
+      } else {
+        done = engine.ModifyColumnDropDefault(*now->DefaultConstraint);
+        done = engine.ModifyColumnSetDefault(*now->DefaultConstraint) && done;
+      }
+      if (done)
+        written.insert(now->DefaultConstraint.get());
+      else
+        engine.WarnNothingWritten(*now, "change the default of column " + name, errors);
+    }
+  }
+}
+
+// The new keys and indexes, and those dropped before the columns changed.
+void AddKeysAndIndexes(TDBRestructure& engine, TVELEntity& newTable, const TTableChanges& changes,
+                       const std::unordered_set<const TVELConstraint*>& written, bool withoutAutoIncrement) {
+  const auto addEach = [&](TVELDatabaseObject* object, bool restoring) {
+    if (object == nullptr || object->GenerationState == 2) return;
+    if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
+      if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
+      // A changed column's nullability and default are the column step's,
+      // unless this run dropped them.
+      if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changes.ChangedIDs)) return;
+      if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
+    }
+    const int errors = engine.StepMark();
+    engine.AddObject(object);
+    if (object->GenerationState == 2) return;
+    // A new column's empty nullability or default has nothing to write.
+    if (auto* c = dynamic_cast<TVELConstraint*>(object); c && IsColumnConstraint(*c)) return;
+    engine.WarnNothingWritten(*object, "add " + Described(*object), errors);
+  };
+  for (TVELConstraint* c : newTable.GetAllConstraints())
+    if (engine.OldModel->FindMatching(c) == nullptr) addEach(c, false);
+  for (TVELNamedObject* object : changes.ConstraintsToDrop) {
+    auto* old = static_cast<TVELConstraint*>(object);
+    if (old->GenerationState != 1) continue;
+    addEach(dynamic_cast<TVELConstraint*>(engine.Model->FindMatching(old)), true);
+  }
+  if (withoutAutoIncrement) engine.AfterAddPrimaryKey(newTable);
+  for (int i = 0; i < newTable.Indexes.Count(); ++i) {
+    auto* index = static_cast<TVELDatabaseObject*>(newTable.Indexes.GetObject(i));
+    if (engine.OldModel->FindMatching(index) == nullptr) addEach(index, false);
+  }
+  for (TVELNamedObject* object : changes.IndexesToDrop)
+    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
+      addEach(dynamic_cast<TVELDatabaseObject*>(engine.Model->FindMatching(object)), true);
+}
+
+}  // namespace
+
 bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
@@ -366,57 +532,9 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   WriteStepTitle(StepCaption("ALTERTABLE", &oldTable));
   const int statementsBefore = StatementsWritten, errorsBefore = ErrorCount, refusalsBefore = refusals_;
 
-  TVELObjectRefs columnsToDrop, renamed;
-  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> changed;  // old, new
-  std::vector<std::pair<TVELAttribute*, TVELAttribute*>> renames;  // old, new
-  // Columns whose indexes and keys cannot stay: dropped ones and those whose
-  // type changes. A new default, nullability or name leaves them in place.
-  std::unordered_set<int32_t> rebuiltIDs, changedIDs;
-  for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
-    TVELAttribute* old = oldTable.GetAttribute(i);
-    auto* now = dynamic_cast<TVELAttribute*>(newTable->Attributes.FindMatching(old));
-    if (now == nullptr) {
-      columnsToDrop.Add(old);
-      rebuiltIDs.insert(old->ID);
-    } else if (GetColumnDefinitionSQL(*old, target) != GetColumnDefinitionSQL(*now, target)) {
-      changed.emplace_back(old, now);
-      changedIDs.insert(old->ID);
-      if (old->GetScriptDataType() != now->GetScriptDataType()) rebuiltIDs.insert(old->ID);
-      if (old->GetName() != now->GetName()) {
-        renamed.Add(now);
-        renames.emplace_back(old, now);
-      }
-    }
-  }
-
-  TVELObjectRefs indexesToDrop;
-  for (int i = 0; i < oldTable.Indexes.Count(); ++i) {
-    auto* index = oldTable.Indexes.GetItem(i);
-    auto* match = dynamic_cast<TVELIndex*>(Model->FindMatching(index));
-    if (HasColumnIn(index, rebuiltIDs) || match == nullptr ||
-        IndexScriptWithOldNames(*match, renames, *newTable, oldTable, target) != GetCreateScript(*index, target))
-      indexesToDrop.Add(index);
-  }
-  TVELObjectRefs constraintsToDrop;
-  bool primaryKeyDropped = false;
-  for (TVELConstraint* c : oldTable.GetAllConstraints()) {
-    if (c->Kind == TVELConstraintKind::ForeignKey) continue;
-    // A changed column's nullability and default are the column step's; a
-    // default still goes before a type change, which some servers refuse
-    // while the column has one.
-    if (IsColumnConstraint(*c) && HasColumnIn(c, changedIDs) &&
-        !(c->Kind == TVELConstraintKind::Default && HasColumnIn(c, rebuiltIDs)))
-      continue;
-    auto* match = dynamic_cast<TVELConstraint*>(Model->FindMatching(c));
-    const bool keyed = c->Kind == TVELConstraintKind::PrimaryKey || c->Kind == TVELConstraintKind::Unique;
-    bool drop = HasColumnIn(c, rebuiltIDs) || match == nullptr || match->Value != c->Value ||
-                match->GetName() != c->GetName();
-    if (!drop && keyed) drop = match->GetAttributeIDs().Items() != c->GetAttributeIDs().Items();
-    if (!drop && c->Kind == TVELConstraintKind::PrimaryKey) drop = match->PKClustering != c->PKClustering;
-    if (!drop) continue;
-    constraintsToDrop.Add(c);
-    if (c->Kind == TVELConstraintKind::PrimaryKey) primaryKeyDropped = true;
-  }
+  TTableChanges changes;
+  CollectColumnChanges(*newTable, oldTable, target, changes);
+  CollectIndexesAndKeysToDrop(*this, *newTable, oldTable, target, changes);
 
   const auto dropEach = [&](const TVELObjectRefs& list) {
     for (TVELNamedObject* object : list) {
@@ -433,10 +551,10 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
         WarnNothingWritten(*db, "drop " + Described(*db), errors);
     }
   };
-  dropEach(indexesToDrop);
-  const bool withoutAutoIncrement = primaryKeyDropped && BeforeDropPrimaryKey(oldTable);
-  dropEach(constraintsToDrop);
-  dropEach(columnsToDrop);
+  dropEach(changes.IndexesToDrop);
+  const bool withoutAutoIncrement = changes.PrimaryKeyDropped && BeforeDropPrimaryKey(oldTable);
+  dropEach(changes.ConstraintsToDrop);
+  dropEach(changes.ColumnsToDrop);
   if (newTable->GetName() != oldTable.GetName()) {
     const int errors = StepMark();
     const int written = StatementsWritten;
@@ -459,7 +577,7 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
     AddObject(column);
     if (column->GenerationState != 2) WarnNothingWritten(*column, "add column " + Quoted(column->GetName()), errors);
   }
-  for (TVELNamedObject* object : renamed) {
+  for (TVELNamedObject* object : changes.Renamed) {
     auto* column = static_cast<TVELAttribute*>(object);
     const int errors = StepMark();
     const int written = StatementsWritten;
@@ -469,93 +587,13 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
 
   // The not-null and default constraints the column step wrote.
   std::unordered_set<const TVELConstraint*> written;
-  for (auto& [old, now] : changed) {
-    // The name is found without regard to case; the rest must match exactly,
-    // or a default that only changed its case would be lost.
-    if (ReplaceAllIgnoringCase(GetColumnDefinitionSQL(*old, target), old->GetName(), now->GetName()) ==
-        GetColumnDefinitionSQL(*now, target))
-      continue;
-    if (MissingDataType(*now)) continue;
-    const bool whole = withoutAutoIncrement ? ModifyColumnWithoutAutoIncrement(*now) : ModifyColumn(*now);
-    if (whole) {
-      written.insert(now->NotNullConstraint.get());
-      written.insert(now->DefaultConstraint.get());
-      continue;
-    }
-    const std::string name = Quoted(now->GetName());
-    if (old->IsNotNull() != now->IsNotNull()) {
-      const int errors = StepMark();
-      const bool done = old->IsNotNull() ? ModifyColumnDropNotNull(*now->NotNullConstraint)
-                                         : ModifyColumnSetNotNull(*now->NotNullConstraint);
-      if (done)
-        written.insert(now->NotNullConstraint.get());
-      else
-        WarnNothingWritten(*now, std::string(now->IsNotNull() ? "make column " : "allow NULL in column ") + name +
-                                     (now->IsNotNull() ? " NOT NULL" : ""),
-                           errors);
-    }
-    if (old->GetScriptDataType() != now->GetScriptDataType()) {
-      const int errors = StepMark();
-      const int written = StatementsWritten;
-      ModifyColumnDataTypeStep(*now);
-      if (StatementsWritten == written)
-        WarnNothingWritten(*now, "change the data type of column " + name, errors);
-    }
-    // A default dropped before a type change is gone already.
-    const std::string oldDefault = old->DefaultConstraint->GenerationState == 1 ? "" : old->GetDefaultValue();
-    if (oldDefault != now->GetDefaultValue()) {
-      const int errors = StepMark();
-      bool done = false;
-      if (oldDefault.empty()) {
-        done = ModifyColumnSetDefault(*now->DefaultConstraint);
-      } else if (now->GetDefaultValue().empty()) {
-        done = ModifyColumnDropDefault(*now->DefaultConstraint);
-      } else {
-        done = ModifyColumnDropDefault(*now->DefaultConstraint);
-        done = ModifyColumnSetDefault(*now->DefaultConstraint) && done;
-      }
-      if (done)
-        written.insert(now->DefaultConstraint.get());
-      else
-        WarnNothingWritten(*now, "change the default of column " + name, errors);
-    }
-  }
+  ModifyChangedColumns(*this, changes, target, withoutAutoIncrement, written);
   for (int i = 0; i < newTable->Attributes.Count(); ++i) {
     TVELAttribute* column = newTable->GetAttribute(i);
     if (column->Moved || column->Shifted) ModifyColumnPositionStep(*column);
   }
 
-  const auto addEach = [&](TVELDatabaseObject* object, bool restoring) {
-    if (object == nullptr || object->GenerationState == 2) return;
-    if (auto* c = dynamic_cast<TVELConstraint*>(object)) {
-      if (c->Kind == TVELConstraintKind::ForeignKey || written.count(c) != 0) return;
-      // A changed column's nullability and default are the column step's,
-      // unless this run dropped them.
-      if (!restoring && IsColumnConstraint(*c) && HasColumnIn(c, changedIDs)) return;
-      if (IsColumnConstraint(*c) && IsBlankText(c->Value)) return;
-    }
-    const int errors = StepMark();
-    AddObject(object);
-    if (object->GenerationState == 2) return;
-    // A new column's empty nullability or default has nothing to write.
-    if (auto* c = dynamic_cast<TVELConstraint*>(object); c && IsColumnConstraint(*c)) return;
-    WarnNothingWritten(*object, "add " + Described(*object), errors);
-  };
-  for (TVELConstraint* c : newTable->GetAllConstraints())
-    if (OldModel->FindMatching(c) == nullptr) addEach(c, false);
-  for (TVELNamedObject* object : constraintsToDrop) {
-    auto* old = static_cast<TVELConstraint*>(object);
-    if (old->GenerationState != 1) continue;
-    addEach(dynamic_cast<TVELConstraint*>(Model->FindMatching(old)), true);
-  }
-  if (withoutAutoIncrement) AfterAddPrimaryKey(*newTable);
-  for (int i = 0; i < newTable->Indexes.Count(); ++i) {
-    auto* index = static_cast<TVELDatabaseObject*>(newTable->Indexes.GetObject(i));
-    if (OldModel->FindMatching(index) == nullptr) addEach(index, false);
-  }
-  for (TVELNamedObject* object : indexesToDrop)
-    if (static_cast<TVELDatabaseObject*>(object)->GenerationState == 1)
-      addEach(dynamic_cast<TVELDatabaseObject*>(Model->FindMatching(object)), true);
+  AddKeysAndIndexes(*this, *newTable, changes, written, withoutAutoIncrement);
   // The target writes the table differently, yet no step found anything to
   // write: the difference lies where the target has no statement.
   if (StatementsWritten == statementsBefore && ErrorCount == errorsBefore && refusals_ == refusalsBefore)
@@ -807,6 +845,242 @@ bool IsMarked(const TVELNamedObject* object, bool removed) {
   return db != nullptr && (db->Changed || (removed ? db->Removed : db->Added));
 }
 
+// Triggers whose code changed or whose table is rebuilt go first.
+void CollectTriggersToDropFirst(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                                const TVELDifferences* differences, TVELObjectRefs& triggersToDrop) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs triggers;
+  oldModel.GetAllTriggers(triggers);
+  for (TVELNamedObject* object : triggers) {
+    auto* trigger = static_cast<TVELTrigger*>(object);
+    if (excluded(trigger)) continue;
+    auto* match = dynamic_cast<TVELTrigger*>(newModel.FindMatching(trigger));
+    bool drop = match == nullptr || match->GetCode() != trigger->GetCode();
+    if (!drop && trigger->GetEntity() != nullptr) {
+      auto* newTable = dynamic_cast<TVELEntity*>(newModel.FindMatching(trigger->GetEntity()));
+      drop = newTable != nullptr && engine.MustRecreateTable(*newTable, *trigger->GetEntity());
+    }
+    if (drop) triggersToDrop.Add(trigger);
+  }
+}
+
+// Changed sequences the target alters in place keep the value they
+// reached and the defaults that use them.
+struct TSequenceAlters {
+  std::vector<std::pair<TVELSequence*, TStringList>> Statements;
+  std::unordered_set<const TVELNamedObject*> Altered;
+};
+
+TSequenceAlters CollectSequenceAlters(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                                      const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TSequenceAlters alters;
+  for (TVELNamedObject* object : oldModel) {
+    auto* old = dynamic_cast<TVELSequence*>(object);
+    if (old == nullptr || excluded(old) || !old->Changed) continue;
+    auto* now = dynamic_cast<TVELSequence*>(newModel.FindMatching(old));
+    TStringList statements;
+    if (now == nullptr || !engine.AlterSequenceStatements(*now, *old, statements)) continue;
+    alters.Altered.insert(old);
+    alters.Altered.insert(now);
+    alters.Statements.emplace_back(now, std::move(statements));
+  }
+  return alters;
+}
+
+// What the road drops before it changes a table, other than tables, domains
+// and the sequences it alters in place, with the views around the changes.
+void CollectObjectsToDropFirst(TVELDataDictionary& oldModel, const TVELDifferences* differences,
+                               const std::unordered_set<const TVELNamedObject*>& alteredSequences,
+                               TVELObjectRefs& viewsAround, TVELObjectRefs& objectsToDrop) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : oldModel)
+    if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
+        !dynamic_cast<TVELDomain*>(object) && alteredSequences.count(object) == 0)
+      objectsToDrop.Add(object);
+  for (TVELNamedObject* view : viewsAround)
+    if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
+  // A view that uses a routine the road drops (a changed aggregate or
+  // function is dropped and made again) would keep the server from
+  // dropping it: the view goes first and is made again after it, and so do
+  // the views that read that view.
+  {
+    TVELObjectRefs code;
+    for (TVELNamedObject* object : objectsToDrop)
+      if (IsCodeObjectOf(object, TVELObjectType::Procedure) || IsCodeObjectOf(object, TVELObjectType::View)) code.Add(object);
+    const bool routines = std::any_of(code.begin(), code.end(),
+                                      [](TVELNamedObject* o) { return IsCodeObjectOf(o, TVELObjectType::Procedure); });
+    for (bool grew = routines; grew;) {
+      grew = false;
+      for (TVELNamedObject* object : oldModel) {
+        auto* view = dynamic_cast<TVELView*>(object);
+        if (view == nullptr || view->ObjectType != TVELObjectType::View || code.IndexOf(view) >= 0 ||
+            !NamesAnyOf(*view, code))
+          continue;
+        code.Add(view);
+        objectsToDrop.Add(view);
+        viewsAround.Add(view);
+        grew = true;
+      }
+    }
+  }
+}
+
+// The routines, views, sequences and rules the road drops before it
+// changes a table.
+void DropCodeObjectsFirst(TDBRestructure& engine, const TVELObjectRefs& objectsToDrop) {
+  TVELObjectRefs list;
+  CopyRefs(objectsToDrop, list);
+  if (ViewsUseRoutines(list)) {
+    // Each goes before what it uses.
+    engine.DropCodeObjectSteps(list, list);
+  } else {
+    engine.RunDropStep(list, TVELObjectType::Procedure, true, engine.StepCaption("DROPPROCEDURES"));
+    // Views are created in the order of their positions, a view after those
+    // it reads; they go in the opposite order.
+    TVELObjectRefs views, backwards;
+    for (TVELNamedObject* object : list)
+      if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View)
+        views.Add(view);
+    views.SortByPosNR();
+    for (int i = views.Count() - 1; i >= 0; --i) backwards.Add(views.GetObject(i));
+    if (backwards.Count() > 0) {
+      engine.WriteStepTitle(engine.StepCaption("DROPVIEWS"));
+      engine.DropObjects(backwards);
+    }
+  }
+  engine.RunDropStep(list, TVELObjectType::Sequence, true, engine.StepCaption("DROPSEQUENCES"));
+  engine.RunDropStep(list, TVELObjectType::Rule, true, engine.StepCaption("DROPRULES"));
+}
+
+// Sequences and domains the road makes before the tables, and the sequences
+// it alters in place.
+void AddSequencesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                            const TVELDifferences* differences, TSequenceAlters& sequences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs list;
+  for (TVELNamedObject* object : newModel) {
+    if (excluded(object)) continue;
+    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
+    if (!kind) continue;
+    TVELNamedObject* match = oldModel.FindMatching(object);
+    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
+                             sequences.Altered.count(object) == 0))
+      list.Add(object);
+  }
+  engine.AddSchemas();
+  engine.RunAddStep(list, TVELObjectType::Sequence, true, engine.StepCaption("ADDSEQUENCES"));
+  bool sequencesTitled = false;
+  for (auto& [sequence, statements] : sequences.Statements) {
+    if (!statements.empty() && !sequencesTitled) {
+      engine.WriteStepTitle("Alter sequences");
+      sequencesTitled = true;
+    }
+    bool done = true;
+    for (const std::string& statement : statements) done = engine.ExecuteStatement(statement, sequence) && done;
+    if (!statements.empty() && done)
+      engine.Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
+    engine.ModifyObjectComment(sequence);
+  }
+  engine.RunAddStep(list, TVELObjectType::Domain, true, engine.StepCaption("ADDDOMAINS"));
+}
+
+// Domains altered, then tables dropped, added, altered or made again, then
+// domains dropped.
+void AlterTablesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                           const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : newModel)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Changed)
+      if (auto* old = dynamic_cast<TVELDomain*>(oldModel.FindMatching(domain))) engine.AlterDomain(*old);
+
+  for (TVELNamedObject* object : oldModel)
+    if (auto* table = dynamic_cast<TVELEntity*>(object);
+        table && table->ObjectType == TVELObjectType::Entity && !excluded(table) && table->Removed)
+      engine.DropTableStep(*table);
+
+  for (TVELNamedObject* object : newModel) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
+    if (table->Added) {
+      engine.AddTable(*table);
+    } else if (table->Changed) {
+      // A changed table is altered column by column, each under its name.
+      if (engine.RefuseUnnamed(table)) continue;
+      if (auto* old = dynamic_cast<TVELEntity*>(oldModel.FindMatching(table))) {
+        if (engine.MustRecreateTable(*table, *old))
+          engine.DropAndRecreateTable(*table, *old);
+        else
+          engine.AlterTable(*old);
+      }
+    } else {
+      if (auto* old = dynamic_cast<TVELEntity*>(oldModel.FindMatching(table))) engine.WarnChangesWithoutForm(*table, *old);
+      engine.ModifyObjectComment(table);
+      for (int i = 0; i < table->Attributes.Count(); ++i) engine.ModifyObjectComment(table->GetAttribute(i));
+    }
+  }
+
+  for (TVELNamedObject* object : oldModel)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Removed)
+      engine.DropObject(domain);
+}
+
+// What the road makes again after the tables: the objects added or changed,
+// the views around the changes and the triggers of tables made again.
+void RepairCodeObjects(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                       const TVELDifferences* differences, const TVELObjectRefs& viewsAround) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs list;
+  for (TVELNamedObject* object : newModel)
+    if (!excluded(object) && IsMarked(object, false)) list.Add(object);
+  for (TVELNamedObject* old : viewsAround)
+    if (TVELNamedObject* view = newModel.FindMatching(old); view != nullptr && list.IndexOf(view) < 0) list.Add(view);
+  for (TVELNamedObject* object : newModel) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
+    for (int i = 0; i < table->Triggers.Count(); ++i) {
+      auto* trigger = table->Triggers.GetItem(i);
+      const auto* match = dynamic_cast<const TVELDatabaseObject*>(oldModel.FindMatching(trigger));
+      if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
+    }
+  }
+  if (ViewsUseRoutines(list)) {
+    // Each after what it uses.
+    engine.RunCodeObjectSteps(list, list);
+  } else {
+    engine.RunAddStep(list, TVELObjectType::View, true, engine.StepCaption("REPAIRVIEWS"));
+    engine.RunAddStep(list, TVELObjectType::Procedure, true, engine.StepCaption("REPAIRPROCEDURES"));
+  }
+  engine.RunAddStep(list, TVELObjectType::Trigger, true, engine.StepCaption("REPAIRTRIGGERS"));
+  engine.RunAddStep(list, TVELObjectType::Rule, true, engine.StepCaption("REPAIRRULES"));
+}
+
+// The comments of objects the road leaves otherwise as they are.
+void ModifyUnchangedComments(TDBRestructure& engine, TVELDataDictionary& newModel, const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : newModel) {
+    auto* db = dynamic_cast<TVELDatabaseObject*>(object);
+    if (db == nullptr || excluded(db) || db->Added || db->Removed || db->Changed || db->CommentState != 0) continue;
+    engine.ModifyObjectComment(db);
+    if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
+      for (int i = 0; i < table->Attributes.Count(); ++i) engine.ModifyObjectComment(table->GetAttribute(i));
+  }
+}
+
 }  // namespace
 
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
@@ -831,73 +1105,15 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   // The changes are judged with the templates they are written with.
   MarkDifferences(*newModel, *oldModel, &Target());
   MarkMovedColumns();
-  const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
   // What the road drops before it changes any table.
   TVELObjectRefs viewsAround;
   bool ready = CollectViewsAroundChanges(differences, viewsAround);
-  // Triggers whose code changed or whose table is rebuilt go first.
   TVELObjectRefs triggersToDrop;
-  {
-    TVELObjectRefs triggers;
-    oldModel->GetAllTriggers(triggers);
-    for (TVELNamedObject* object : triggers) {
-      auto* trigger = static_cast<TVELTrigger*>(object);
-      if (excluded(trigger)) continue;
-      auto* match = dynamic_cast<TVELTrigger*>(newModel->FindMatching(trigger));
-      bool drop = match == nullptr || match->GetCode() != trigger->GetCode();
-      if (!drop && trigger->GetEntity() != nullptr) {
-        auto* newTable = dynamic_cast<TVELEntity*>(newModel->FindMatching(trigger->GetEntity()));
-        drop = newTable != nullptr && MustRecreateTable(*newTable, *trigger->GetEntity());
-      }
-      if (drop) triggersToDrop.Add(trigger);
-    }
-  }
-  // Changed sequences the target alters in place keep the value they
-  // reached and the defaults that use them.
-  std::vector<std::pair<TVELSequence*, TStringList>> sequenceAlters;
-  std::unordered_set<const TVELNamedObject*> alteredSequences;
-  for (TVELNamedObject* object : *oldModel) {
-    auto* old = dynamic_cast<TVELSequence*>(object);
-    if (old == nullptr || excluded(old) || !old->Changed) continue;
-    auto* now = dynamic_cast<TVELSequence*>(newModel->FindMatching(old));
-    TStringList statements;
-    if (now == nullptr || !AlterSequenceStatements(*now, *old, statements)) continue;
-    alteredSequences.insert(old);
-    alteredSequences.insert(now);
-    sequenceAlters.emplace_back(now, std::move(statements));
-  }
+  CollectTriggersToDropFirst(*this, *newModel, *oldModel, differences, triggersToDrop);
+  TSequenceAlters sequences = CollectSequenceAlters(*this, *newModel, *oldModel, differences);
   TVELObjectRefs objectsToDrop;
-  for (TVELNamedObject* object : *oldModel)
-    if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
-        !dynamic_cast<TVELDomain*>(object) && alteredSequences.count(object) == 0)
-      objectsToDrop.Add(object);
-  for (TVELNamedObject* view : viewsAround)
-    if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
-  // A view that uses a routine the road drops (a changed aggregate or
-  // function is dropped and made again) would keep the server from
-  // dropping it: the view goes first and is made again after it, and so do
-  // the views that read that view.
-  {
-    TVELObjectRefs code;
-    for (TVELNamedObject* object : objectsToDrop)
-      if (IsCodeObjectOf(object, TVELObjectType::Procedure) || IsCodeObjectOf(object, TVELObjectType::View)) code.Add(object);
-    const bool routines = std::any_of(code.begin(), code.end(),
-                                      [](TVELNamedObject* o) { return IsCodeObjectOf(o, TVELObjectType::Procedure); });
-    for (bool grew = routines; grew;) {
-      grew = false;
-      for (TVELNamedObject* object : *oldModel) {
-        auto* view = dynamic_cast<TVELView*>(object);
-        if (view == nullptr || view->ObjectType != TVELObjectType::View || code.IndexOf(view) >= 0 ||
-            !NamesAnyOf(*view, code))
-          continue;
-        code.Add(view);
-        objectsToDrop.Add(view);
-        viewsAround.Add(view);
-        grew = true;
-      }
-    }
-  }
+  CollectObjectsToDropFirst(*oldModel, differences, sequences.Altered, viewsAround, objectsToDrop);
   TVELObjectRefs keysToDrop;
   CollectForeignKeysToDrop(keysToDrop, differences);
   droppedFirst_.clear();
@@ -964,28 +1180,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   }
 
   if (triggersToDrop.Count() > 0) RunDropStep(triggersToDrop, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
+  DropCodeObjectsFirst(*this, objectsToDrop);
   TVELObjectRefs list;
-  CopyRefs(objectsToDrop, list);
-  if (ViewsUseRoutines(list)) {
-    // Each goes before what it uses.
-    DropCodeObjectSteps(list, list);
-  } else {
-    RunDropStep(list, TVELObjectType::Procedure, true, StepCaption("DROPPROCEDURES"));
-    // Views are created in the order of their positions, a view after those
-    // it reads; they go in the opposite order.
-    TVELObjectRefs views, backwards;
-    for (TVELNamedObject* object : list)
-      if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View)
-        views.Add(view);
-    views.SortByPosNR();
-    for (int i = views.Count() - 1; i >= 0; --i) backwards.Add(views.GetObject(i));
-    if (backwards.Count() > 0) {
-      WriteStepTitle(StepCaption("DROPVIEWS"));
-      DropObjects(backwards);
-    }
-  }
-  RunDropStep(list, TVELObjectType::Sequence, true, StepCaption("DROPSEQUENCES"));
-  RunDropStep(list, TVELObjectType::Rule, true, StepCaption("DROPRULES"));
 
   {
     const int errors = StepMark();
@@ -993,65 +1189,9 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WarnKeysNotWritten(keysToDrop, 1, "drop", errors);
   }
 
-  list.Clear();
-  for (TVELNamedObject* object : *newModel) {
-    if (excluded(object)) continue;
-    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
-    if (!kind) continue;
-    TVELNamedObject* match = oldModel->FindMatching(object);
-    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
-                             alteredSequences.count(object) == 0))
-      list.Add(object);
-  }
-  AddSchemas();
-  RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
-  bool sequencesTitled = false;
-  for (auto& [sequence, statements] : sequenceAlters) {
-    if (!statements.empty() && !sequencesTitled) {
-      WriteStepTitle("Alter sequences");
-      sequencesTitled = true;
-    }
-    bool done = true;
-    for (const std::string& statement : statements) done = ExecuteStatement(statement, sequence) && done;
-    if (!statements.empty() && done)
-      Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
-    ModifyObjectComment(sequence);
-  }
-  RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+  AddSequencesAndDomains(*this, *newModel, *oldModel, differences, sequences);
 
-  for (TVELNamedObject* object : *newModel)
-    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Changed)
-      if (auto* old = dynamic_cast<TVELDomain*>(oldModel->FindMatching(domain))) AlterDomain(*old);
-
-  for (TVELNamedObject* object : *oldModel)
-    if (auto* table = dynamic_cast<TVELEntity*>(object);
-        table && table->ObjectType == TVELObjectType::Entity && !excluded(table) && table->Removed)
-      DropTableStep(*table);
-
-  for (TVELNamedObject* object : *newModel) {
-    auto* table = dynamic_cast<TVELEntity*>(object);
-    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
-    if (table->Added) {
-      AddTable(*table);
-    } else if (table->Changed) {
-      // A changed table is altered column by column, each under its name.
-      if (RefuseUnnamed(table)) continue;
-      if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) {
-        if (MustRecreateTable(*table, *old))
-          DropAndRecreateTable(*table, *old);
-        else
-          AlterTable(*old);
-      }
-    } else {
-      if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) WarnChangesWithoutForm(*table, *old);
-      ModifyObjectComment(table);
-      for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
-    }
-  }
-
-  for (TVELNamedObject* object : *oldModel)
-    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Removed)
-      DropObject(domain);
+  AlterTablesAndDomains(*this, *newModel, *oldModel, differences);
 
   list.Clear();
   CollectForeignKeysToAdd(list, differences);
@@ -1061,37 +1201,9 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WarnKeysNotWritten(list, 2, "add", errors);
   }
 
-  list.Clear();
-  for (TVELNamedObject* object : *newModel)
-    if (!excluded(object) && IsMarked(object, false)) list.Add(object);
-  for (TVELNamedObject* old : viewsAround)
-    if (TVELNamedObject* view = newModel->FindMatching(old); view != nullptr && list.IndexOf(view) < 0) list.Add(view);
-  for (TVELNamedObject* object : *newModel) {
-    auto* table = dynamic_cast<TVELEntity*>(object);
-    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
-    for (int i = 0; i < table->Triggers.Count(); ++i) {
-      auto* trigger = table->Triggers.GetItem(i);
-      const auto* match = dynamic_cast<const TVELDatabaseObject*>(oldModel->FindMatching(trigger));
-      if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
-    }
-  }
-  if (ViewsUseRoutines(list)) {
-    // Each after what it uses.
-    RunCodeObjectSteps(list, list);
-  } else {
-    RunAddStep(list, TVELObjectType::View, true, StepCaption("REPAIRVIEWS"));
-    RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("REPAIRPROCEDURES"));
-  }
-  RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("REPAIRTRIGGERS"));
-  RunAddStep(list, TVELObjectType::Rule, true, StepCaption("REPAIRRULES"));
+  RepairCodeObjects(*this, *newModel, *oldModel, differences, viewsAround);
 
-  for (TVELNamedObject* object : *newModel) {
-    auto* db = dynamic_cast<TVELDatabaseObject*>(object);
-    if (db == nullptr || excluded(db) || db->Added || db->Removed || db->Changed || db->CommentState != 0) continue;
-    ModifyObjectComment(db);
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
-      for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
-  }
+  ModifyUnchangedComments(*this, *newModel, differences);
   if (scriptTransaction_) {
     // A script without a change has no transaction to hold it.
     if (StatementsWritten == writtenAtBegin) {
