@@ -285,12 +285,17 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
   if (current == nullptr || (TSLDatatypes::RecordCapabilities(*current) & tcUnsigned) != 0) return;
   dataType.SetUnsigned(false);
   if (WidthOfRecord(list, *current) > sourceWidth) return;
+  // A column numbered by a type that numbers itself (SQLite's INTEGER
+  // PRIMARY KEY) stays numbered: a wider type that cannot number it would
+  // make a script the engine refuses.
+  const bool mustNumber = dataType.AutoNumber && !current->IsAutoNumber && current->EnableAutoNumber;
   std::string best;
   int bestWidth = 0;
   TDefRec record;
   for (int i = 0; i < list.Count(); ++i) {
     list.GetDataType(i, record);
     if (record.IsAutoNumber != current->IsAutoNumber || record.ViewInDomainOnly) continue;
+    if (mustNumber && !record.EnableAutoNumber) continue;
     const int width = WidthOfRecord(list, record);
     if (width > sourceWidth && (best.empty() || width < bestWidth)) {
       best = record.ListName;
@@ -299,6 +304,18 @@ void WidenUnsignedInteger(TVELDataDictionary& model, TVELDataType& dataType, int
   }
   if (!best.empty()) {
     dataType.SetDataType(best);
+    return;
+  }
+  if (mustNumber) {
+    // Widths come from the types' shared ids, which do not tell every
+    // engine's storage (SQLite's INTEGER holds 64 bits): the user judges.
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Column \"%s\": %s numbers no integer type wider than \"%s\"; the auto-numbered column, "
+                        "unsigned of %d bits, stays \"%s\", which may be narrower: check that it holds the "
+                        "column's values.",
+                        ColumnTitle(*owner), model.DatabaseSettings->dbmsname, dataType.DataType, sourceWidth,
+                        dataType.DataType),
+                    owner);
     return;
   }
   // Nothing wider numbers alike: keys and the columns that refer to them
