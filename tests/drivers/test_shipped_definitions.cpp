@@ -1137,3 +1137,32 @@ TEST_F(ShippedDefinitions, SqlServerAndTheIndependentTargetTradeTypesAndDefaults
     }
   }
 }
+
+// PostgreSQL's own spellings of the current date and time as the live
+// targets write them: a cast of 'now' is no default any other engine reads.
+TEST_F(ShippedDefinitions, PostgreSqlTimeDefaultsBecomeEachLiveTargetsOwn) {
+  struct TCase {
+    const char* To;
+    const char* Type;
+    const char* Default;
+    const char* NewDefault;
+  };
+  const TCase cases[] = {
+      {"sqlite3", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"firebird3", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"mysql8", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"sqlite3", "TIMESTAMP", "now()", "CURRENT_TIMESTAMP"},
+      {"firebird3", "TIMESTAMP", "now()", "CURRENT_TIMESTAMP"},
+      {"sqlite3", "TIME", "LOCALTIME", "CURRENT_TIME"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.To) + " " + c.Default);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("postgresql9");
+    TVELAttribute* column = AddTypedAttribute(*AddNamedEntity(model, "T"), "c", c.Type);
+    column->SetDefaultValue(c.Default);
+    model.SetTargetDBMS(c.To);
+    model.ChangeTargetDBMS("postgresql9");
+    EXPECT_EQ(column->GetDefaultValue(), c.NewDefault);
+  }
+}

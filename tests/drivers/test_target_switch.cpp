@@ -616,6 +616,41 @@ TEST_F(TargetSwitch, MariaDbSchemaRunsOnSQLiteWithItsWidthsBooleansAndStarts) {
             "3\n");
 }
 
+// An unsigned 32-bit key numbered by MariaDB: SQLite numbers only its
+// INTEGER PRIMARY KEY (64 bits there), so the key stays that and says so;
+// the column that refers to it may widen, which SQLite reads alike.
+TEST_F(TargetSwitch, UnsignedAutoNumberedKeyStaysSQLitesIntegerPrimaryKey) {
+  constexpr const char* kUnsignedKeys = R"(CREATE TABLE `member` (
+  `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `parent` INT UNSIGNED,
+  PRIMARY KEY (`id`),
+  CONSTRAINT `fk_parent` FOREIGN KEY (`parent`) REFERENCES `member` (`id`)
+);
+)";
+  auto run = SwitchScript(dir_, kUnsignedKeys, "mysql8", "sqlite3");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "member", "id"), "INTEGER AUTO 1");
+  const std::vector<std::string> warnings = WarningsOf(run->Messages);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Column \"member.id\": SQLite 3 numbers no integer type wider than \"INTEGER\"; the "
+                       "auto-numbered column, unsigned of 32 bits, stays \"INTEGER\", which may be narrower: check "
+                       "that it holds the column's values."),
+            1)
+      << JoinStrings(warnings, "\n");
+
+  const fs::path create = SwitchedCreateScript(dir_, kUnsignedKeys, "mysql8", "sqlite3");
+  const fs::path database = dir_ / "member.db";
+  const TClientRun client = RunSqlite3(database, {create}, true, dir_);
+  ASSERT_TRUE(client.Ran) << client.Output << "\n" << ReadBytes(create);
+  WriteBytes(dir_ / "check.sql",
+             "insert into member (parent) values (null);\n"
+             "insert into member (id) values (4294967295);\n"
+             "insert into member (parent) values (4294967295);\n"
+             "select group_concat(id, ','), max(parent) from member;\n");
+  const TClientRun check = RunSqlite3(database, {dir_ / "check.sql"}, true, dir_);
+  ASSERT_TRUE(check.Ran) << check.Output;
+  EXPECT_EQ(check.Output, "1,4294967295,4294967296|4294967295\n");
+}
+
 // A type of another vendor's list moved to each live target by the shipped
 // rules: no narrower (Oracle's DATE holds a time, SQL Server's MONEY four
 // decimals, an unbounded or MAX text a long text), and never the default
