@@ -408,6 +408,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     if (!keepOptions) entity->TableOptions.clear();
+    std::vector<TVELIndex*> emptied;
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
       // A column's option words of the old vendor (a prefix length, an
@@ -426,9 +427,29 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   index);
         column->SortOption = "";
       }
+      // Expressions are the old vendor's code, which the switch does not
+      // translate. An index left over nothing, or a unique one over fewer
+      // columns (it would refuse rows the old one took), goes; the user hears
+      // of every index that loses its expressions.
+      std::vector<std::string> expressions;
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
-        if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
+        if (TVELIndexColumn* column = index->GetColumn(i); column->IsExpression) {
+          expressions.insert(expressions.begin(), std::string(TrimView(column->Expression.Str())));
+          index->DeleteColumn(column);
+        }
+      if (expressions.empty()) continue;
+      const bool drop = index->Columns.Count() == 0 || FindTextFrom("UNIQUE", index->IndexType, 1) != 0;
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to "
+                    "%s; %s.",
+                    index->GetName(), entity->GetName(), expressions.size() == 1 ? "" : "s",
+                    JoinStrings(expressions, ", "), expressions.size() == 1 ? "was" : "were", previousName,
+                    expressions.size() == 1 ? "is" : "are", target.dbmsname,
+                    drop ? "the index is left out" : "the index keeps its other columns"),
+                drop ? static_cast<TVELNamedObject*>(entity) : index);
+      if (drop) emptied.push_back(index);
     }
+    for (TVELIndex* index : emptied) entity->Indexes.DeleteObject(index);
   }
 }
 
