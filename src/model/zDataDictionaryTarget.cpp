@@ -1,6 +1,7 @@
 // The container's work against its target: moving a model to another target,
 // the model check, and the preparation of a model copy for a generation run.
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -274,6 +275,63 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
+// A bare name in a check means the column the old engine found for it,
+// without regard to case; an engine that folds bare names finds another (or
+// none) where the column's name is not what it folds the word to: such a
+// name is written delimited, as the script writes the column itself.
+std::string QuoteColumnsFoldedOtherwise(const std::string& text, const TVELEntity& entity,
+                                        const TVELDatabaseSettings& target) {
+  const bool lower = target.foldsunquotednamestolower;
+  if ((!lower && !target.foldsunquotednamestoupper) || IsBlankText(text)) return text;
+  const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  const char open = target.DELIMITERDDLBEGIN.empty() ? '"' : target.DELIMITERDDLBEGIN.front();
+  const char close = target.DELIMITERDDLEND.empty() ? open : target.DELIMITERDDLEND.front();
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\'' || c == open) {
+      // A literal or a delimited name, with its doubled closing marks.
+      const char end = c == '\'' ? '\'' : close;
+      std::size_t j = i + 1;
+      for (; j < text.size(); ++j)
+        if (text[j] == end) {
+          if (j + 1 < text.size() && text[j + 1] == end) {
+            ++j;
+            continue;
+          }
+          break;
+        }
+      j = std::min(j + 1, text.size());
+      out.append(text, i, j - i);
+      i = j;
+      continue;
+    }
+    if (!wordChar(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && wordChar(text[j])) ++j;
+    const std::string word = text.substr(i, j - i);
+    const std::size_t before = out.find_last_not_of(" \t\r\n");
+    std::size_t after = j;
+    while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) ++after;
+    // A qualified name's part, a call and a number are left as written.
+    const bool plain = !std::isdigit(static_cast<unsigned char>(c)) &&
+                       (before == std::string::npos || out[before] != '.') &&
+                       (after >= text.size() || (text[after] != '(' && text[after] != '.'));
+    const auto* column = plain ? dynamic_cast<const TVELDatabaseObject*>(entity.Attributes.FindByName(word)) : nullptr;
+    // A column the script writes bare is found by any bare spelling.
+    const std::string written = column != nullptr ? column->GetQuotedName() : std::string();
+    const std::string folded = lower ? LowerCase(word) : UpperCase(word);
+    out += column != nullptr && written != column->GetName() && folded != column->GetName() ? written : word;
+    i = j;
+  }
+  return out;
+}
+
 // Defaults and checks are expressions of the model: their quoted names take
 // the new target's delimiters, as code does, and casts of literals (which
 // only one engine writes) go; being plain, the change goes without a word.
@@ -293,8 +351,10 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     auto* attribute = static_cast<TVELAttribute*>(object);
     if (const std::string value = carried(attribute->GetDefaultValue()); value != attribute->GetDefaultValue())
       attribute->SetDefaultValue(value);
-    if (const std::string check = carried(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
-      attribute->SetCheckConstraint(check);
+    const auto* entity = dynamic_cast<const TVELEntity*>(attribute->Owner);
+    std::string check = carried(attribute->GetCheckConstraint());
+    if (entity != nullptr) check = QuoteColumnsFoldedOtherwise(check, *entity, target);
+    if (check != attribute->GetCheckConstraint()) attribute->SetCheckConstraint(check);
   }
   TVELObjectRefs domains;
   model.GetDomains(domains);
@@ -307,7 +367,8 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELConstraint* constraint : entity->TableConstraints)
-      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = carried(constraint->Value);
+      if (constraint->Kind == TVELConstraintKind::Check)
+        constraint->Value = QuoteColumnsFoldedOtherwise(carried(constraint->Value), *entity, target);
   }
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <set>
 
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
@@ -196,6 +197,17 @@ TSource EditedSource(const TSource& source, const fs::path& work) {
     const fs::path copy = EditedCopy(RealCorpusDir() / path, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
     file = fs::absolute(copy).string();
   }
+  // A file another one now reads through its client's "source" line (the
+  // edits fill in the folder it names) is read there: listed as well, each
+  // of its tables would be made twice.
+  std::set<std::string> sourced;
+  for (const std::string& file : edited.Files)
+    for (const std::string& line : SplitLines(ReadBytes(file))) {
+      const std::string_view text = TrimView(line);
+      if (text.size() > 7 && StartsWithText(text, "source ") && text.find('@') == std::string_view::npos)
+        sourced.insert(fs::path(std::string(TrimView(text.substr(7)))).filename().string());
+    }
+  std::erase_if(edited.Files, [&](const std::string& file) { return sourced.contains(fs::path(file).filename().string()); });
   return edited;
 }
 
