@@ -275,6 +275,79 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
+// The routines of the model a check calls ("f(" outside quotes, the name's
+// last part compared without regard to case), in the order first called.
+std::vector<std::string> RoutinesCalledIn(std::string_view text, const std::vector<std::string>& routines) {
+  std::vector<std::string> called;
+  if (routines.empty() || IsBlankText(text)) return called;
+  const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted || !wordChar(text[i]) || (i > 0 && wordChar(text[i - 1]))) continue;
+    std::size_t j = i;
+    while (j < text.size() && wordChar(text[j])) ++j;
+    std::size_t after = j;
+    while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) ++after;
+    if (after < text.size() && text[after] == '(') {
+      const std::string_view word = text.substr(i, j - i);
+      for (const std::string& routine : routines)
+        if (SameText(routine, word) && std::find(called.begin(), called.end(), routine) == called.end())
+          called.push_back(routine);
+    }
+    i = j - 1;
+  }
+  return called;
+}
+
+// A check that calls a routine of the model calls code the switch keeps as
+// written for the old engine: the new engine may have no such routine until
+// the user adapts it, so the check is named with the code.
+void NameChecksCallingRoutines(TVELDataDictionary& model, const std::string& previousName) {
+  std::vector<std::string> routines;
+  for (TVELNamedObject* object : model)
+    if (const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
+        dbObject != nullptr && dbObject->ObjectType == TVELObjectType::Procedure)
+      routines.push_back(object->GetName());
+  if (routines.empty()) return;
+  const std::string& target = model.DatabaseSettings->dbmsname;
+  auto quotedList = [](const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    return list;
+  };
+  auto name = [&](const std::string& subject, const std::string& check, TVELNamedObject* object) {
+    const std::vector<std::string> called = RoutinesCalledIn(check, routines);
+    if (called.empty()) return;
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("%s calls %s, code written for %s that the switch keeps as written; check it for %s.",
+                        subject, quotedList(called), previousName, target),
+                    object);
+  };
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes)
+    name(Fmt("Column \"%s\": its check", ColumnTitle(*object)),
+         static_cast<TVELAttribute*>(object)->GetCheckConstraint(), object);
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check)
+        name(constraint->GetName().empty()
+                 ? Fmt("Table \"%s\": a check", entity->GetName())
+                 : Fmt("Table \"%s\": its check \"%s\"", entity->GetName(), constraint->GetName()),
+             constraint->Value, entity);
+  }
+  // Without domains on the new target their checks are their columns' now.
+  if (!model.DatabaseSettings->enabledomains) return;
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains)
+    name(Fmt("Domain \"%s\": its check", object->GetName()), static_cast<TVELDomain*>(object)->CheckCon->Value,
+         object);
+}
+
 // A bare name in a check means the column the old engine found for it,
 // without regard to case; an engine that folds bare names finds another (or
 // none) where the column's name is not what it folds the word to: such a
@@ -420,6 +493,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (previousLoaded && !fromIndependent) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
+    NameChecksCallingRoutines(*this, previous.dbmsname);
   }
 
   const TVELDatabaseSettings& target = *DatabaseSettings;

@@ -23,11 +23,13 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <regex>
 #include <set>
 
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
@@ -182,6 +184,31 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
       entity->Triggers.DeleteObject(object);
     else
       model.DeleteObject(object);
+  }
+  // A check that calls a routine left out (the switch names it with the
+  // code) would call nothing on the new engine: it is left out too.
+  auto calls = [&left](const std::string& text) {
+    const std::string check = std::regex_replace(text, std::regex("'([^']|'')*'"), "''");
+    return std::any_of(left.begin(), left.end(), [&check](const std::string& name) {
+      const std::regex call("(^|[^A-Za-z0-9_$])" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                R"(\s*\()",
+                            std::regex::icase);
+      return std::regex_search(check, call);
+    });
+  };
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes)
+    if (auto* attribute = static_cast<TVELAttribute*>(object); calls(attribute->GetCheckConstraint()))
+      attribute->SetCheckConstraint("");
+  TVELObjectRefs tables;
+  model.GetEntities(tables);
+  for (TVELNamedObject* object : tables) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    for (int i = entity->TableConstraints.Count() - 1; i >= 0; --i)
+      if (TVELConstraint* constraint = entity->GetTableConstraint(i);
+          constraint->Kind == TVELConstraintKind::Check && calls(constraint->Value))
+        entity->TableConstraints.DeleteObject(constraint);
   }
   return left;
 }
@@ -423,5 +450,32 @@ TEST(SwitchSweepHarness, LeavesOutTheCodeObjectsTheSwitchNames) {
   EXPECT_EQ(after.Count(), 0);
   ASSERT_NE(model.FindEntity("item"), nullptr);
   EXPECT_EQ(model.FindEntity("item")->Attributes.Count(), 2);
+  fs::remove_all(dir);
+}
+
+// A check that calls a routine the run leaves out goes with it; a literal
+// that only spells the routine's name keeps its check.
+TEST(SwitchSweepHarness, LeavesOutTheChecksThatCallCodeLeftOut) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "tags.sql",
+             "CREATE FUNCTION is_trimmed(t text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT t = btrim(t) $$;\n"
+             "CREATE TABLE tag (name text CHECK (IS_TRIMMED (name)), code text CHECK (code <> 'is_trimmed('),\n"
+             "  note text, CONSTRAINT tag_note CHECK (is_trimmed(note)), CONSTRAINT tag_code CHECK (code <> ''));\n");
+  TRealImport imported = ImportScriptFile(dir / "tags.sql", "postgresql9");
+  TVELDataDictionary& model = *imported.Model;
+  TMessageCollector messages;
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS("sqlite3");
+  model.ChangeTargetDBMS("postgresql9");
+  model.OnMessage = nullptr;
+  EXPECT_EQ(LeaveOutNamedCode(model, messages), (std::vector<std::string>{"is_trimmed"}));
+  TVELEntity* tag = model.FindEntity("tag");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(static_cast<TVELAttribute*>(tag->Attributes.FindByName("name"))->GetCheckConstraint(), "");
+  EXPECT_EQ(static_cast<TVELAttribute*>(tag->Attributes.FindByName("code"))->GetCheckConstraint(),
+            "code <> 'is_trimmed('");
+  ASSERT_EQ(tag->TableConstraints.Count(), 1);
+  EXPECT_EQ(tag->GetTableConstraint(0)->GetName(), "tag_code");
   fs::remove_all(dir);
 }

@@ -115,6 +115,17 @@ constexpr const char* kOracleEdges = R"(CREATE TABLE T (
 );
 )";
 
+// Checks that call a routine of the schema ("is_trimmed (" with a blank too).
+constexpr const char* kPgCheckCallingRoutine = R"(CREATE FUNCTION is_trimmed(t text) RETURNS boolean
+    LANGUAGE sql IMMUTABLE
+    AS $$ SELECT t = btrim(t) $$;
+CREATE TABLE tag (
+    name text CHECK (is_trimmed(name)),
+    code text,
+    CONSTRAINT tag_code CHECK (code <> 'is_trimmed(' AND is_trimmed (code))
+);
+)";
+
 // A check written for a number on a column that becomes a boolean.
 constexpr const char* kMariaFlags = R"(CREATE TABLE `flags` (
   `id` INT NOT NULL,
@@ -426,6 +437,12 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
       {"mysql8", "sqlite3",
        {"Column \"event.id\": SQLite 3 numbers no \"BIGINT\" column itself; the auto-numbered column is now "
         "\"INTEGER\", which may be narrower: check that it holds the column's values."}},
+      {"postgresql9", "sqlite3",
+       {"Column \"tag.name\": its check calls \"is_trimmed\", code written for PostgreSQL 9 that the switch keeps "
+        "as written; check it for SQLite 3.",
+        "Table \"tag\": its check \"tag_code\" calls \"is_trimmed\", code written for PostgreSQL 9 that the "
+        "switch keeps as written; check it for SQLite 3."},
+       kPgCheckCallingRoutine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
