@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
-#include <regex>
 #include <set>
 
 #include "dbaccess/zDBDrivers.h"
@@ -187,14 +186,25 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
   }
   // A check that calls a routine left out (the switch names it with the
   // code) would call nothing on the new engine: it is left out too.
-  auto calls = [&left](const std::string& text) {
-    const std::string check = std::regex_replace(text, std::regex("'([^']|'')*'"), "''");
-    return std::any_of(left.begin(), left.end(), [&check](const std::string& name) {
-      const std::regex call("(^|[^A-Za-z0-9_$])" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                                R"(\s*\()",
-                            std::regex::icase);
-      return std::regex_search(check, call);
-    });
+  std::vector<std::string> names;
+  for (const std::string& name : left) names.push_back(LowerCase(name));
+  auto calls = [&names](const std::string& text) {
+    if (text.find('(') == std::string::npos) return false;
+    // The check without its literals, in small letters.
+    std::string check;
+    bool quoted = false;
+    for (const char c : text) {
+      if (c == '\'') quoted = !quoted;
+      else if (!quoted) check += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    for (const std::string& name : names)
+      for (std::size_t at = check.find(name); at != std::string::npos; at = check.find(name, at + 1)) {
+        std::size_t after = at + name.size();
+        while (after < check.size() && std::isspace(static_cast<unsigned char>(check[after]))) ++after;
+        if ((at == 0 || !word(check[at - 1])) && after < check.size() && check[after] == '(') return true;
+      }
+    return false;
   };
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
