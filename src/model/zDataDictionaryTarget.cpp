@@ -246,9 +246,23 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
     named.push_back(Fmt("%s \"%s\"", kind, object.GetName()));
     if (first == nullptr) first = &object;
   };
+  // A table's own statements before and after it (PostgreSQL's SET
+  // STATISTICS, say) are code of the old engine as well.
+  auto carryScript = [&](TVELEntity& entity, std::string& script, const char* which) {
+    if (IsBlankText(script)) return;
+    bool changed = false;
+    std::string code = ConvertNameDelimiters(script, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                                             target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, changed);
+    if (changed) script = code;
+    anyChanged = anyChanged || changed;
+    named.push_back(Fmt("the %s script of table \"%s\"", which, entity.GetName()));
+    if (first == nullptr) first = &entity;
+  };
   for (TVELNamedObject* object : model) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
       for (TVELTrigger* trigger : entity->Triggers) carry(*trigger, "trigger");
+      carryScript(*entity, entity->BeginTableScript, "begin");
+      carryScript(*entity, entity->EndTableScript, "end");
       continue;
     }
     const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);

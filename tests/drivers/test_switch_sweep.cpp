@@ -184,6 +184,20 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
     else
       model.DeleteObject(object);
   }
+  // A table's statements before and after it that the switch names with
+  // the code are the old engine's too.
+  TVELObjectRefs named;
+  model.GetEntities(named);
+  for (TVELNamedObject* object : named) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    for (auto [script, which] : {std::pair{&entity->BeginTableScript, "begin"}, std::pair{&entity->EndTableScript, "end"}}) {
+      const std::string phrase = std::string("the ") + which + " script of table \"" + entity->GetName() + "\"";
+      if (!script->empty() && std::any_of(messages.messages.begin(), messages.messages.end(), [&](const auto& m) {
+            return m.kind == TVELMessageKind::Warning && m.text.find(phrase) != std::string::npos;
+          }))
+        script->clear();
+    }
+  }
   // A check that calls a routine left out (the switch names it with the
   // code) would call nothing on the new engine: it is left out too.
   std::vector<std::string> names;

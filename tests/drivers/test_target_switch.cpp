@@ -443,6 +443,9 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
         "Table \"tag\": its check \"tag_code\" calls \"is_trimmed\", code written for PostgreSQL 9 that the "
         "switch keeps as written; check it for SQLite 3."},
        kPgCheckCallingRoutine},
+      {"postgresql9", "sqlite3",
+       {"The code of the end script of table \"stat\" was written for PostgreSQL 9; check it for SQLite 3."},
+       "CREATE TABLE stat (n integer);\nALTER TABLE ONLY stat ALTER COLUMN n SET (n_distinct=-0.02);\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
