@@ -492,6 +492,9 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
                                      optionsEnd - 1)));
     optionsEnd = partitionBy;
   }
+  // The comment is the table's own, not an option; the options after it
+  // (COMMENT = 'x' ENGINE=InnoDB) stay options.
+  int commentFrom = -1, commentTo = -1;
   const int comment = FindTokenAfter("COMMENT", optionsFrom, tokens);
   if (comment >= 0 && comment < optionsEnd) {
     int value = NextNonBlankAfter(comment, tokens);
@@ -500,10 +503,12 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
       const std::string& token = TokenAt(tokens, value);
       const std::size_t eq = token.find('=');
       entity->Comment = NameOf(eq == std::string::npos ? token : token.substr(eq + 1));
-      optionsEnd = comment;
+      commentFrom = comment;
+      commentTo = value >= 0 ? value : optionsEnd - 1;
     }
   }
   for (int i = optionsFrom; i < optionsEnd; ++i) {
+    if (i >= commentFrom && i <= commentTo) continue;
     const std::string& token = tokens[i];
     if (token.empty()) {
       entity->TableOptions += "\r\n";
@@ -517,11 +522,13 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     const std::size_t eq = token.find('=');
     entity->Comment = NameOf(eq != std::string::npos ? token.substr(eq + 1) : token.substr(inner));
   }
-  // Line breaks at the ends are the statement's layout, not options (a
-  // project file keeps none there either).
+  // Blanks and line breaks at the ends are the statement's layout, not
+  // options (a project file keeps none there either); the template puts its
+  // own blank before them, so one kept here would grow by one each time a
+  // database made from the script is read back.
   std::string& options = entity->TableOptions;
-  options.erase(0, std::min(options.size(), options.find_first_not_of("\r\n")));
-  options.erase(options.find_last_not_of("\r\n") + 1);
+  options.erase(0, std::min(options.size(), options.find_first_not_of(" \t\r\n")));
+  options.erase(options.find_last_not_of(" \t\r\n") + 1);
   ResolveBinaryCollations(*entity);
 }
 

@@ -337,9 +337,23 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
     named.push_back(Fmt("%s \"%s\"", kind, object.GetName()));
     if (first == nullptr) first = &object;
   };
+  // A table's own statements before and after it (PostgreSQL's SET
+  // STATISTICS, say) are code of the old engine as well.
+  auto carryScript = [&](TVELEntity& entity, std::string& script, const char* which) {
+    if (IsBlankText(script)) return;
+    bool changed = false;
+    std::string code = ConvertNameDelimiters(script, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
+                                             target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, changed);
+    if (changed) script = code;
+    anyChanged = anyChanged || changed;
+    named.push_back(Fmt("the %s script of table \"%s\"", which, entity.GetName()));
+    if (first == nullptr) first = &entity;
+  };
   for (TVELNamedObject* object : model) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
       for (TVELTrigger* trigger : entity->Triggers) carry(*trigger, "trigger");
+      carryScript(*entity, entity->BeginTableScript, "begin");
+      carryScript(*entity, entity->EndTableScript, "end");
       continue;
     }
     const auto* dbObject = dynamic_cast<const TVELDatabaseObject*>(object);
@@ -364,6 +378,63 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
                  : Fmt("The code of %s was written for %s; check %s for %s.", list, previous.dbmsname,
                        one ? "it" : "them", target.dbmsname);
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
+}
+
+// A bare name in a check means the column the old engine found for it,
+// without regard to case; an engine that folds bare names finds another (or
+// none) where the column's name is not what it folds the word to: such a
+// name is written delimited, as the script writes the column itself.
+std::string QuoteColumnsFoldedOtherwise(const std::string& text, const TVELEntity& entity,
+                                        const TVELDatabaseSettings& target) {
+  const bool lower = target.foldsunquotednamestolower;
+  if ((!lower && !target.foldsunquotednamestoupper) || IsBlankText(text)) return text;
+  const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  const char open = target.DELIMITERDDLBEGIN.empty() ? '"' : target.DELIMITERDDLBEGIN.front();
+  const char close = target.DELIMITERDDLEND.empty() ? open : target.DELIMITERDDLEND.front();
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\'' || c == open) {
+      // A literal or a delimited name, with its doubled closing marks.
+      const char end = c == '\'' ? '\'' : close;
+      std::size_t j = i + 1;
+      for (; j < text.size(); ++j)
+        if (text[j] == end) {
+          if (j + 1 < text.size() && text[j + 1] == end) {
+            ++j;
+            continue;
+          }
+          break;
+        }
+      j = std::min(j + 1, text.size());
+      out.append(text, i, j - i);
+      i = j;
+      continue;
+    }
+    if (!wordChar(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && wordChar(text[j])) ++j;
+    const std::string word = text.substr(i, j - i);
+    const std::size_t before = out.find_last_not_of(" \t\r\n");
+    std::size_t after = j;
+    while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) ++after;
+    // A qualified name's part, a call and a number are left as written.
+    const bool plain = !std::isdigit(static_cast<unsigned char>(c)) &&
+                       (before == std::string::npos || out[before] != '.') &&
+                       (after >= text.size() || (text[after] != '(' && text[after] != '.'));
+    const auto* column = plain ? dynamic_cast<const TVELDatabaseObject*>(entity.Attributes.FindByName(word)) : nullptr;
+    // A column the script writes bare is found by any bare spelling.
+    const std::string written = column != nullptr ? column->GetQuotedName() : std::string();
+    const std::string folded = lower ? LowerCase(word) : UpperCase(word);
+    out += column != nullptr && written != column->GetName() && folded != column->GetName() ? written : word;
+    i = j;
+  }
+  return out;
 }
 
 // A domain's check with each VALUE, the word that stands for the value
@@ -496,8 +567,10 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     auto* attribute = static_cast<TVELAttribute*>(object);
     if (const std::string value = carried(attribute->GetDefaultValue()); value != attribute->GetDefaultValue())
       attribute->SetDefaultValue(value);
-    if (const std::string check = carried(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
-      attribute->SetCheckConstraint(check);
+    const auto* entity = dynamic_cast<const TVELEntity*>(attribute->Owner);
+    std::string check = carried(attribute->GetCheckConstraint());
+    if (entity != nullptr) check = QuoteColumnsFoldedOtherwise(check, *entity, target);
+    if (check != attribute->GetCheckConstraint()) attribute->SetCheckConstraint(check);
   }
   TVELObjectRefs domains;
   model.GetDomains(domains);
@@ -510,7 +583,8 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELConstraint* constraint : entity->TableConstraints)
-      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = carried(constraint->Value);
+      if (constraint->Kind == TVELConstraintKind::Check)
+        constraint->Value = QuoteColumnsFoldedOtherwise(carried(constraint->Value), *entity, target);
   }
 }
 
@@ -617,6 +691,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     if (!keepOptions) entity->TableOptions.clear();
+    std::vector<TVELIndex*> emptied;
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
       // A column's option words of the old vendor (a prefix length, an

@@ -230,6 +230,7 @@ TEST_F(SqlImport, TableStatements) {
          "CREATE TABLE t5 (a INT) COMMENT = 'Orders' ENGINE=InnoDB;\n"
          "CREATE TABLE t6 (id INT, a INT UNIQUE, b INT, UNIQUE KEY uk (b), PRIMARY KEY CLUSTERED (id ASC));\n"
          "CREATE TABLE t7 (a INT, x INT, CONSTRAINT uq UNIQUE (a, x), CHECK (a > 0), PRIMARY KEY);\n"
+         "CREATE TABLE t8 (a TEXT PRIMARY KEY)   WITHOUT ROWID  ;\n"
          "ALTER TABLE t7 WITH CHECK ADD CONSTRAINT ck CHECK ((a>0));\n"
          "ALTER TABLE t7 CHECK CONSTRAINT ck;\n"
          "ALTER TABLE t7 ADD CONSTRAINT df DEFAULT ((0)) FOR x;\n"
@@ -242,11 +243,15 @@ TEST_F(SqlImport, TableStatements) {
   EXPECT_TRUE(std::count(messages_.begin(), messages_.end(),
                          "not imported: CREATE TABLE \"t2\" AS SELECT: its columns come from a query, which the "
                          "import does not run.") == 1);
-  EXPECT_EQ(Entity("t3")->TableOptions, " ENGINE=InnoDB DEFAULT CHARSET=utf8");
+  // The blanks around the options are the statement's layout: the template
+  // writes its own, and a database made from the script reads back the same.
+  EXPECT_EQ(Entity("t3")->TableOptions, "ENGINE=InnoDB DEFAULT CHARSET=utf8");
   EXPECT_EQ(Entity("t4")->Comment, "Orders");
-  EXPECT_EQ(Entity("t4")->TableOptions, "  ENGINE=InnoDB");
+  EXPECT_EQ(Entity("t4")->TableOptions, "ENGINE=InnoDB");
+  // The options after a comment written with blanks around "=" are kept.
   EXPECT_EQ(Entity("t5")->Comment, "Orders");
-  EXPECT_EQ(Entity("t5")->TableOptions, " ");
+  EXPECT_EQ(Entity("t5")->TableOptions, "ENGINE=InnoDB");
+  EXPECT_EQ(Entity("t8")->TableOptions, "WITHOUT ROWID");
 
   TVELEntity* t6 = Entity("t6");
   EXPECT_TRUE(Column("t6", "id")->IsPrimaryKey());

@@ -1258,3 +1258,73 @@ TEST_F(ShippedDefinitions, SqlServerAndTheIndependentTargetTradeTypesAndDefaults
     }
   }
 }
+
+// PostgreSQL's own spellings of the current date and time as the live
+// targets write them: a cast of 'now' is no default any other engine reads.
+TEST_F(ShippedDefinitions, PostgreSqlTimeDefaultsBecomeEachLiveTargetsOwn) {
+  struct TCase {
+    const char* To;
+    const char* Type;
+    const char* Default;
+    const char* NewDefault;
+  };
+  const TCase cases[] = {
+      {"sqlite3", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"firebird3", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"mysql8", "DATE", "('now'::text)::date", "CURRENT_DATE"},
+      {"sqlite3", "TIMESTAMP", "now()", "CURRENT_TIMESTAMP"},
+      {"firebird3", "TIMESTAMP", "now()", "CURRENT_TIMESTAMP"},
+      {"sqlite3", "TIME", "LOCALTIME", "CURRENT_TIME"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.To) + " " + c.Default);
+    TVELDataDictionary model;
+    model.SetTargetDBMS("postgresql9");
+    TVELAttribute* column = AddTypedAttribute(*AddNamedEntity(model, "T"), "c", c.Type);
+    column->SetDefaultValue(c.Default);
+    model.SetTargetDBMS(c.To);
+    model.ChangeTargetDBMS("postgresql9");
+    EXPECT_EQ(column->GetDefaultValue(), c.NewDefault);
+  }
+}
+
+// A check names its columns bare as the old engine found them, without
+// regard to case; where the new engine folds a bare name to another case
+// than the column's, the name is written delimited as the column is.
+TEST_F(ShippedDefinitions, ChecksNameTheirColumnsAsTheNewEngineFindsThem) {
+  struct TCase {
+    const char* From;
+    const char* To;
+    const char* Column;
+    const char* Check;
+    const char* NewCheck;
+  };
+  const TCase cases[] = {
+      {"db2luw11", "postgresql9", "HAS_KEY_", "HAS_KEY_ IN (1,0)", "\"HAS_KEY_\" IN (1,0)"},
+      {"db2luw11", "postgresql9", "HAS_KEY_", "has_key_ <> 'HAS_KEY_' AND upper(has_key_) > 0",
+       "\"HAS_KEY_\" <> 'HAS_KEY_' AND upper(\"HAS_KEY_\") > 0"},
+      {"db2luw11", "postgresql9", "lo", "\"lo\" > 0 AND t.LO > 1", "\"lo\" > 0 AND t.LO > 1"},
+      {"mysql8", "postgresql9", "total", "TOTAL >= 0", "TOTAL >= 0"},
+      {"mysql8", "postgresql9", "Total", "total >= 0", "\"Total\" >= 0"},
+      {"postgresql9", "firebird3", "amount", "amount >= 0", "amount >= 0"},
+      {"postgresql9", "firebird3", "Amount", "\"Amount\" >= 0 OR Amount IS NULL",
+       "\"Amount\" >= 0 OR \"Amount\" IS NULL"},
+      {"db2luw11", "sqlite3", "HAS_KEY_", "has_key_ IN (1,0)", "has_key_ IN (1,0)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.From) + " to " + c.To + ": " + c.Check);
+    TVELDataDictionary model;
+    model.SetTargetDBMS(c.From);
+    TVELEntity* table = AddNamedEntity(model, "T");
+    TVELAttribute* column = AddTypedAttribute(*table, c.Column, "INTEGER");
+    column->SetCheckConstraint(c.Check);
+    auto* tableCheck = table->AddChild<TVELConstraint>(true);
+    tableCheck->Kind = TVELConstraintKind::Check;
+    tableCheck->Level = TVELConstraintLevel::TableConstraint;
+    tableCheck->Value = c.Check;
+    model.SetTargetDBMS(c.To);
+    model.ChangeTargetDBMS(c.From);
+    EXPECT_EQ(column->GetCheckConstraint(), c.NewCheck);
+    EXPECT_EQ(tableCheck->Value, c.NewCheck);
+  }
+}

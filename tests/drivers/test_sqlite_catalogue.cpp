@@ -89,6 +89,40 @@ TEST_F(SQLiteCatalogue, IndexColumnTextsReadTheWholeListInAnyCase) {
   EXPECT_EQ(Connection.GetIndexColumnsText("ix'", "t"), "");
 }
 
+// What a database made from a model's script holds comes back as the model
+// has it: an index column's collation and order, an expression, a quoted
+// name with a blank, a check over several lines, the options after the
+// table's closing parenthesis.
+TEST_F(SQLiteCatalogue, IndexColumnsChecksAndTableOptionsComeBackAsWritten) {
+  Connection.ExecSQL("CREATE TABLE \"a b\" (\"the key\" TEXT NOT NULL, n TEXT, m INT,\r\n"
+                     "  CONSTRAINT ck CHECK (n IS NULL OR\r\n  n LIKE 'x%'),\r\n  PRIMARY KEY (\"the key\")\r\n)  WITHOUT ROWID");
+  const std::pair<const char*, std::vector<std::string>> indexes[] = {
+      {"CREATE INDEX i1 ON \"a b\" (n COLLATE NOCASE)", {"n|COLLATE NOCASE"}},
+      {"CREATE INDEX i2 ON \"a b\" (\"the key\" DESC, m asc)", {"the key|DESC", "m|ASC"}},
+      {"CREATE INDEX i3 ON \"a b\" (n COLLATE NOCASE DESC, m)", {"n|COLLATE NOCASE DESC", "m|"}},
+      {"CREATE INDEX i4 ON \"a b\" (lower(n), m + 1)", {"lower(n)|", "m|+ 1"}},
+      {"CREATE INDEX i5 ON \"a b\" ((m * 2) DESC)", {"(m * 2) DESC|"}},
+  };
+  for (const auto& [statement, columns] : indexes) Connection.ExecSQL(statement);
+  TVELSettingsList parameters;
+  parameters.SetValue("databasefile", File);
+  Connection.Disconnect();
+  TStringList messages;
+  ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &messages);
+  TVELEntity* table = Model.FindEntity("a b");
+  ASSERT_NE(table, nullptr) << JoinLines(messages, false);
+  for (const auto& [statement, columns] : indexes) {
+    SCOPED_TRACE(statement);
+    const std::string name = std::string(statement).substr(13, 2);
+    auto* index = static_cast<TVELIndex*>(table->Indexes.FindByName(name));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(ColumnNames(*index), columns);
+  }
+  ASSERT_EQ(table->TableConstraints.Count(), 1);
+  EXPECT_EQ(table->GetTableConstraint(0)->Value, "n IS NULL OR\r\n  n LIKE 'x%'");
+  EXPECT_EQ(table->TableOptions, "WITHOUT ROWID");
+}
+
 TEST_F(SQLiteCatalogue, ImportsTablesIndexesTriggersViewsAndKeys) {
   RunScript();
   TStringList messages;
@@ -118,7 +152,8 @@ TEST_F(SQLiteCatalogue, ImportsTablesIndexesTriggersViewsAndKeys) {
   ASSERT_NE(ix, nullptr);
   ASSERT_NE(ix2, nullptr);
   EXPECT_EQ(ColumnNames(*ix), (std::vector<std::string>{"a|", "b|DESC"}));
-  EXPECT_EQ(ColumnNames(*ix2), (std::vector<std::string>{"e|"}));
+  EXPECT_EQ(ColumnNames(*ix2), (std::vector<std::string>{"lower(d)|", "e|"}));
+  EXPECT_TRUE(ix2->GetColumn(0)->IsExpression);
   ASSERT_EQ(t->Triggers.Count(), 1);
   EXPECT_EQ(t->GetTrigger(0)->GetName(), "tr");
 

@@ -28,6 +28,7 @@
 #include "dbaccess/zDBDrivers.h"
 #include "generation/zDBRestructure.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
 #include "model/zEntity.h"
@@ -200,6 +201,56 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
       entity->Triggers.DeleteObject(object);
     else
       model.DeleteObject(object);
+  }
+  // A table's statements before and after it that the switch names with
+  // the code are the old engine's too.
+  TVELObjectRefs named;
+  model.GetEntities(named);
+  for (TVELNamedObject* object : named) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    for (auto [script, which] : {std::pair{&entity->BeginTableScript, "begin"}, std::pair{&entity->EndTableScript, "end"}}) {
+      const std::string phrase = std::string("the ") + which + " script of table \"" + entity->GetName() + "\"";
+      if (!script->empty() && std::any_of(messages.messages.begin(), messages.messages.end(), [&](const auto& m) {
+            return m.kind == TVELMessageKind::Warning && m.text.find(phrase) != std::string::npos;
+          }))
+        script->clear();
+    }
+  }
+  // A check that calls a routine left out (the switch names it with the
+  // code) would call nothing on the new engine: it is left out too.
+  std::vector<std::string> names;
+  for (const std::string& name : left) names.push_back(LowerCase(name));
+  auto calls = [&names](const std::string& text) {
+    if (text.find('(') == std::string::npos) return false;
+    // The check without its literals, in small letters.
+    std::string check;
+    bool quoted = false;
+    for (const char c : text) {
+      if (c == '\'') quoted = !quoted;
+      else if (!quoted) check += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    for (const std::string& name : names)
+      for (std::size_t at = check.find(name); at != std::string::npos; at = check.find(name, at + 1)) {
+        std::size_t after = at + name.size();
+        while (after < check.size() && std::isspace(static_cast<unsigned char>(check[after]))) ++after;
+        if ((at == 0 || !word(check[at - 1])) && after < check.size() && check[after] == '(') return true;
+      }
+    return false;
+  };
+  TVELObjectRefs attributes;
+  model.GetAllAttributes(attributes);
+  for (TVELNamedObject* object : attributes)
+    if (auto* attribute = static_cast<TVELAttribute*>(object); calls(attribute->GetCheckConstraint()))
+      attribute->SetCheckConstraint("");
+  TVELObjectRefs tables;
+  model.GetEntities(tables);
+  for (TVELNamedObject* object : tables) {
+    auto* entity = static_cast<TVELEntity*>(object);
+    for (int i = entity->TableConstraints.Count() - 1; i >= 0; --i)
+      if (TVELConstraint* constraint = entity->GetTableConstraint(i);
+          constraint->Kind == TVELConstraintKind::Check && calls(constraint->Value))
+        entity->TableConstraints.DeleteObject(constraint);
   }
   return left;
 }
@@ -489,5 +540,32 @@ TEST(SwitchSweepHarness, LeavesOutTheCodeObjectsTheSwitchNames) {
   EXPECT_EQ(after.Count(), 0);
   ASSERT_NE(model.FindEntity("item"), nullptr);
   EXPECT_EQ(model.FindEntity("item")->Attributes.Count(), 2);
+  fs::remove_all(dir);
+}
+
+// A check that calls a routine the run leaves out goes with it; a literal
+// that only spells the routine's name keeps its check.
+TEST(SwitchSweepHarness, LeavesOutTheChecksThatCallCodeLeftOut) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "tags.sql",
+             "CREATE FUNCTION is_trimmed(t text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT t = btrim(t) $$;\n"
+             "CREATE TABLE tag (name text CHECK (IS_TRIMMED (name)), code text CHECK (code <> 'is_trimmed('),\n"
+             "  note text, CONSTRAINT tag_note CHECK (is_trimmed(note)), CONSTRAINT tag_code CHECK (code <> ''));\n");
+  TRealImport imported = ImportScriptFile(dir / "tags.sql", "postgresql9");
+  TVELDataDictionary& model = *imported.Model;
+  TMessageCollector messages;
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS("sqlite3");
+  model.ChangeTargetDBMS("postgresql9");
+  model.OnMessage = nullptr;
+  EXPECT_EQ(LeaveOutNamedCode(model, messages), (std::vector<std::string>{"is_trimmed"}));
+  TVELEntity* tag = model.FindEntity("tag");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(static_cast<TVELAttribute*>(tag->Attributes.FindByName("name"))->GetCheckConstraint(), "");
+  EXPECT_EQ(static_cast<TVELAttribute*>(tag->Attributes.FindByName("code"))->GetCheckConstraint(),
+            "code <> 'is_trimmed('");
+  ASSERT_EQ(tag->TableConstraints.Count(), 1);
+  EXPECT_EQ(tag->GetTableConstraint(0)->GetName(), "tag_code");
   fs::remove_all(dir);
 }

@@ -432,6 +432,9 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
         "MySQL 8 may take no routine in a check: check them."},
        "CREATE FUNCTION tidy(text) RETURNS boolean AS $$ SELECT $1 = btrim($1) $$ LANGUAGE SQL IMMUTABLE;\n"
        "CREATE TABLE t (c text CHECK (tidy(c)), d text, e text CHECK (e <> 'tidy(x)'), CHECK (tidy (d) AND d <> ''));\n"},
+      {"postgresql9", "sqlite3",
+       {"The code of the end script of table \"stat\" was written for PostgreSQL 9; check it for SQLite 3."},
+       "CREATE TABLE stat (n integer);\nALTER TABLE ONLY stat ALTER COLUMN n SET (n_distinct=-0.02);\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -689,6 +692,41 @@ TEST_F(TargetSwitch, MariaDbSchemaRunsOnSQLiteWithItsWidthsBooleansAndStarts) {
             "price NUMERIC(12,3),flag BIGINT,hits BIGINT,note TEXT\n"
             "1 0 1 1\n"
             "3\n");
+}
+
+// An unsigned 32-bit key numbered by MariaDB: SQLite numbers only its
+// INTEGER PRIMARY KEY (64 bits there), so the key stays that and says so;
+// the column that refers to it may widen, which SQLite reads alike.
+TEST_F(TargetSwitch, UnsignedAutoNumberedKeyStaysSQLitesIntegerPrimaryKey) {
+  constexpr const char* kUnsignedKeys = R"(CREATE TABLE `member` (
+  `id` INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  `parent` INT UNSIGNED,
+  PRIMARY KEY (`id`),
+  CONSTRAINT `fk_parent` FOREIGN KEY (`parent`) REFERENCES `member` (`id`)
+);
+)";
+  auto run = SwitchScript(dir_, kUnsignedKeys, "mysql8", "sqlite3");
+  EXPECT_EQ(DescribedColumn(*run->Imported.Model, "member", "id"), "INTEGER AUTO 1");
+  const std::vector<std::string> warnings = WarningsOf(run->Messages);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Column \"member.id\": SQLite 3 numbers no integer type wider than \"INTEGER\"; the "
+                       "auto-numbered column, unsigned of 32 bits, stays \"INTEGER\", which may be narrower: check "
+                       "that it holds the column's values."),
+            1)
+      << JoinStrings(warnings, "\n");
+
+  const fs::path create = SwitchedCreateScript(dir_, kUnsignedKeys, "mysql8", "sqlite3");
+  const fs::path database = dir_ / "member.db";
+  const TClientRun client = RunSqlite3(database, {create}, true, dir_);
+  ASSERT_TRUE(client.Ran) << client.Output << "\n" << ReadBytes(create);
+  WriteBytes(dir_ / "check.sql",
+             "insert into member (parent) values (null);\n"
+             "insert into member (id) values (4294967295);\n"
+             "insert into member (parent) values (4294967295);\n"
+             "select group_concat(id, ','), max(parent) from member;\n");
+  const TClientRun check = RunSqlite3(database, {dir_ / "check.sql"}, true, dir_);
+  ASSERT_TRUE(check.Ran) << check.Output;
+  EXPECT_EQ(check.Output, "1,4294967295,4294967296|4294967295\n");
 }
 
 // A type of another vendor's list moved to each live target by the shipped

@@ -5,13 +5,17 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/zServerTextsFor.h"
 #include "generation/zComparisonScripts.h"
+#include "model/zPrepareOptions.h"
 
 TComparison::TComparison(const TVELDataDictionary& model, TDBConnection& server, const TVELSettingsList& parameters) {
   Model->Assign(model);
   Database->SetTargetDBMS(model.GetTargetDBMSId());
   TStringList messages;
   ImportDatabase(*Database, parameters, nullptr, nullptr, nullptr, &messages);
+  // As the compare run sets them: what the target lacks (sequences on
+  // SQLite, schemas, domains) is left out on both sides, not compared.
   TVELSettingsList options;
+  AddUnsupportedFeatureOptions(options, *Model->DatabaseSettings);
   Model->PrepareForGeneration(&options, model.RelationshipSettings());
   Database->PrepareForGeneration(&options, model.RelationshipSettings());
   server.Connect();

@@ -106,6 +106,52 @@ TEST_F(TargetChange, VendorSettingsFollowTheDriverAndTheSourceTarget) {
   }
 }
 
+// An expression is the old vendor's code: an index that loses one is named,
+// and one left over nothing, or unique over fewer columns, goes.
+TEST_F(TargetChange, IndexesThatLoseTheirExpressionsAreNamedAndGoWhenEmptyOrUnique) {
+  struct Case {
+    const char* to;
+    bool unique, withColumn;
+    int columnsLeft;  // -1: the index is gone
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"poor", false, true, 1,
+       "Index \"IX\" of table \"T\": its expression LOWER(X) was written for Full Test SQL 1 and is not carried to "
+       "Poor Test Files 2; the index keeps its other columns."},
+      {"poor", false, false, -1,
+       "Index \"IX\" of table \"T\": its expression LOWER(X) was written for Full Test SQL 1 and is not carried to "
+       "Poor Test Files 2; the index is left out."},
+      {"poor", true, true, -1,
+       "Index \"IX\" of table \"T\": its expression LOWER(X) was written for Full Test SQL 1 and is not carried to "
+       "Poor Test Files 2; the index is left out."},
+      {"full2", false, false, 1, nullptr},  // one driver: the expression stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + (c.unique ? " unique" : "") + (c.withColumn ? " with a column" : ""));
+    messages_.messages.clear();
+    auto model = Model("full");
+    TVELEntity* entity = AddEntity(*model, "T");
+    TVELAttribute* attribute = AddAttribute(*entity, "X", "INTEGER");
+    auto* index = entity->AddChild<TVELIndex>(true);
+    index->SetNameTemplate("IX");
+    if (c.unique) index->IndexType = "UNIQUE";
+    if (c.withColumn) index->AddColumn(attribute, "");
+    index->AddColumn(nullptr, "LOWER(X)");
+    model->SetTargetDBMS(c.to);
+    model->ChangeTargetDBMS("full");
+    if (c.columnsLeft < 0) {
+      EXPECT_EQ(entity->Indexes.Count(), 0);
+    } else {
+      ASSERT_EQ(entity->Indexes.Count(), 1);
+      EXPECT_EQ(entity->Indexes.GetItem(0)->Columns.Count(), c.columnsLeft);
+    }
+    const std::vector<std::string> texts = messages_.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), c.warning ? c.warning : ""), c.warning ? 1 : 0)
+        << JoinStrings(texts, "\n");
+  }
+}
+
 // ---- Data-type conversion ---------------------------------------------------------------------
 
 TEST_F(TargetChange, ConversionRulesDefinitionIdsDefaultsAndAutoNumbers) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <unordered_set>
@@ -141,6 +142,52 @@ std::vector<std::pair<std::string, std::string>> BlankForeignKeyClauses(
   return names;
 }
 
+// The text on one line, runs of blanks and line breaks as one blank.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (const char c : TrimView(text)) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank && !out.empty() && out.back() == ' ') continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// An element of an index's column list: the name it starts with (quotes
+// taken off) and the words after it, on one line. An element that does not
+// start with a name alone ("lower(a)", "(a + b)") has no name.
+std::pair<std::string, std::string> IndexElement(std::string_view piece) {
+  const std::string_view item = TrimView(piece);
+  if (item.empty()) return {};
+  std::size_t end = 0;
+  const char open = item.front();
+  const char close = open == '[' ? ']' : open;
+  if (open == '"' || open == '`' || open == '[') {
+    for (end = 1; end < item.size(); ++end)
+      if (item[end] == close) {
+        if (close != ']' && end + 1 < item.size() && item[end + 1] == close) {
+          ++end;
+          continue;
+        }
+        ++end;
+        break;
+      }
+  } else {
+    while (end < item.size() && (std::isalnum(static_cast<unsigned char>(item[end])) || item[end] == '_' ||
+                                 static_cast<unsigned char>(item[end]) >= 0x80))
+      ++end;
+  }
+  const std::string_view rest = TrimView(item.substr(end));
+  if (end == 0 || (!rest.empty() && (rest.front() == '(' || rest.front() == '.'))) return {"", OneLine(item)};
+  const std::string_view name = item.substr(0, end);
+  std::string unquoted(name);
+  if (open == '"' || open == '`' || open == '[') {
+    unquoted = std::string(name.substr(1, name.size() - 2));
+    if (close != ']') unquoted = ReplaceAllIgnoringCase(unquoted, std::string(2, close), std::string(1, close));
+  }
+  return {unquoted, OneLine(rest)};
+}
+
 // "CREATE VIRTUAL TABLE r USING rtree(...)": the module clause from USING on,
 // or empty for any other statement.
 std::string VirtualTableModule(std::string_view script) {
@@ -254,9 +301,9 @@ void TSQLiteConnection::ParseCreateTableScript(TVELDataDictionary* model, std::s
   parser.ImportOptions.Assign(ImportOptions);
   for (const std::string& entry : script.StringsTable)
     parser.StringsTable.push_back(ReplaceAllIgnoringCase(entry, "#13#10", "\r\n"));
-  std::string statement = script.Statements.front()->Text;
-  std::replace(statement.begin(), statement.end(), '\r', ' ');
-  std::replace(statement.begin(), statement.end(), '\n', ' ');
+  // Line breaks stay: a check written over several lines is read back as
+  // written, as the script import reads it.
+  const std::string statement = script.Statements.front()->Text;
   TStringList tokens;
   SplitTokens(statement, tokens);
   TrimBlankLines(tokens);
@@ -360,16 +407,19 @@ void TSQLiteConnection::RevEngIndexes(TVELEntity* entity) {
       const std::string columns = GetIndexColumnsText(name, entity->GetName(), &after);
       index->IndexOptions = after;
       for (const std::string& piece : SplitColumnList(columns)) {
-        const std::string item(TrimView(piece));
-        const std::size_t blank = item.find(' ');
-        const std::string columnName = StripQuoteChars(item.substr(0, blank));
-        const std::string order =
-            blank == std::string::npos ? std::string() : std::string(TrimView(item.substr(blank)));
+        const auto [columnName, words] = IndexElement(piece);
         const auto* attribute = dynamic_cast<const TVELAttribute*>(entity->Attributes.FindByName(columnName));
-        // Expressions name no column and are left out.
-        if (attribute == nullptr) continue;
+        if (attribute == nullptr) {
+          // An expression (lower(name), a + b) is kept as written, as the
+          // script import keeps it, or the index would be left over fewer
+          // columns than it has.
+          if (!words.empty()) index->AddColumn(nullptr, OneLine(piece));
+          continue;
+        }
         TVELIndexColumn* column = index->AddColumn(attribute, {});
-        if (SameText(order, "ASC") || SameText(order, "DESC")) column->SortOption = UpperCase(order);
+        // The words after the name are the column's own: its order, and a
+        // collation (name COLLATE NOCASE DESC).
+        column->SortOption = SameText(words, "ASC") || SameText(words, "DESC") ? UpperCase(words) : words;
       }
     }
   } catch (const std::exception& e) {
