@@ -710,8 +710,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   index);
         column->SortOption = "";
       }
-      // An expression is code of the old vendor: it goes, named, and an
-      // index of expressions alone goes with it rather than stay empty.
+      // Expressions are the old vendor's code, which the switch does not
+      // translate. An index left over nothing, or a unique one over fewer
+      // columns (it would refuse rows the old one took), goes; the user hears
+      // of every index that loses its expressions.
       std::vector<std::string> expressions;
       for (int i = index->Columns.Count() - 1; i >= 0; --i)
         if (TVELIndexColumn* column = index->GetColumn(i); column->IsExpression) {
@@ -719,15 +721,16 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
           index->DeleteColumn(column);
         }
       if (expressions.empty()) continue;
-      const bool emptied = index->Columns.Count() == 0;
+      const bool drop = index->Columns.Count() == 0 || FindTextFrom("UNIQUE", index->IndexType, 1) != 0;
       DoMessage(this, TVELMessageKind::Warning,
-                Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to %s%s.",
+                Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to "
+                    "%s; %s.",
                     index->GetName(), entity->GetName(), expressions.size() == 1 ? "" : "s",
                     JoinStrings(expressions, ", "), expressions.size() == 1 ? "was" : "were", previousName,
                     expressions.size() == 1 ? "is" : "are", target.dbmsname,
-                    emptied ? "; the index, left without columns, was removed" : ""),
-                emptied ? nullptr : index);
-      if (emptied) emptiedIndexes.push_back(index);
+                    drop ? "the index is left out" : "the index keeps its other columns"),
+                drop ? static_cast<TVELNamedObject*>(entity) : index);
+      if (drop) emptiedIndexes.push_back(index);
     }
     for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
     emptiedIndexes.clear();

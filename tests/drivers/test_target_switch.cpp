@@ -996,9 +996,9 @@ CREATE INDEX u_mixed ON u (n, lower(code));
        {"Index \"u_name\" of table \"u\": MySQL 8 indexes \"name\" only through a key prefix; it is now indexed by the "
         "first 768 characters.",
         "Index \"u_lower\" of table \"u\": its expression lower(name) was written for PostgreSQL 9 and is not carried "
-        "to MySQL 8; the index, left without columns, was removed.",
+        "to MySQL 8; the index is left out.",
         "Index \"u_mixed\" of table \"u\": its expression lower(code) was written for PostgreSQL 9 and is not carried "
-        "to MySQL 8."})
+        "to MySQL 8; the index keeps its other columns."})
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), expected), 1) << expected << "\nin\n"
                                                                          << JoinStrings(warnings, "\n");
 }
