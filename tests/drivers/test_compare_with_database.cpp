@@ -17,6 +17,7 @@
 #include "compare/zDifferences.h"
 #include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
+#include "drivers/interbase/zInterBaseServerTexts.h"
 #include "drivers/mysql/zMySQLDriver.h"
 #include "drivers/mysql/zMySQLServerTexts.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -788,6 +789,36 @@ TEST(MySQLServerTexts, TriggerStatementsFromTheNameOn) {
   }
 }
 
+// Firebird keeps a trigger as its table, its timing and its source from AS
+// on; the catalogue import writes the header anew from them. A script's own
+// header (OR ALTER, the defaults ACTIVE and POSITION 0, the table named bare
+// in another case, the standard's ON form) is read in that form; a header
+// that is no table trigger's stays as written.
+TEST(InterBaseServerTexts, TriggerHeadersInTheServersForm) {
+  const std::string body = "AS\r\nBEGIN\r\n  NEW.A = 1;\r\nEND";
+  const struct {
+    std::string code;
+    const char* table;
+    const char* server;  // nullptr: as written
+  } cases[] = {
+      {"CREATE TRIGGER %triggername% FOR phpbb_acl\r\nBEFORE INSERT\r\n" + body, "PHPBB_ACL",
+       "CREATE TRIGGER %triggername% FOR PHPBB_ACL\r\nBEFORE INSERT\r\n"},
+      {"CREATE OR ALTER TRIGGER assignID FOR t_event\r\nBEFORE INSERT POSITION 0\r\n" + body, "T_EVENT",
+       "CREATE TRIGGER %triggername% FOR T_EVENT\r\nBEFORE INSERT\r\n"},
+      {"recreate trigger \"x y\" for \"low\" inactive after update or delete position 5 " + body, "low",
+       "CREATE TRIGGER %triggername% FOR \"low\"\r\nINACTIVE AFTER UPDATE OR DELETE POSITION 5\r\n"},
+      {"CREATE TRIGGER tr /* why */ ACTIVE BEFORE INSERT OR UPDATE -- how\r\nPOSITION 2 ON t " + body, "T",
+       "CREATE TRIGGER %triggername% FOR T\r\nBEFORE INSERT OR UPDATE POSITION 2\r\n"},
+      {"CREATE TRIGGER tr ON CONNECT " + body, "T", nullptr},
+      {"CREATE TRIGGER tr FOR t BEFORE INSERT", "T", nullptr},
+      {"ALTER TRIGGER tr BEFORE INSERT " + body, "T", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(InterBaseTriggerServerForm(c.code, c.table), c.server == nullptr ? std::string() : c.server + body);
+  }
+}
+
 namespace {
 
 // What a user's PostgreSQL model holds beyond tables: a generated column,
@@ -889,7 +920,14 @@ const char* const kFirebirdModel =
     "CREATE TABLE customer (id integer NOT NULL PRIMARY KEY, name varchar(40), age integer CHECK (age >= 0));\n"
     "CREATE TABLE orders (id integer NOT NULL PRIMARY KEY, customer_id integer REFERENCES customer (id),\n"
     "  payer_id integer REFERENCES customer (id), total numeric(10,2) DEFAULT 0);\n"
-    "CREATE VIEW adult_customer AS SELECT id, name FROM customer WHERE age >= 18;\n";
+    "CREATE VIEW adult_customer AS SELECT id, name FROM customer WHERE age >= 18;\n"
+    // A bare NUMERIC is kept with nine digits; the triggers' headers are
+    // kept by the server in a form of its own.
+    "CREATE TABLE Reading (id integer NOT NULL PRIMARY KEY, amount numeric, code decimal);\n"
+    "SET TERM ^ ;\n"
+    "CREATE OR ALTER TRIGGER reading_bi FOR Reading ACTIVE BEFORE INSERT POSITION 0 AS\nBEGIN\n  NEW.amount = 0;\nEND^\n"
+    "CREATE TRIGGER reading_au FOR reading INACTIVE AFTER UPDATE OR DELETE POSITION 3 AS\nBEGIN\nEND^\n"
+    "SET TERM ; ^\n";
 
 }  // namespace
 
