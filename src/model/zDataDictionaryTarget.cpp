@@ -22,6 +22,7 @@
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTargetLimits.h"
+#include "model/zTargetNameFit.h"
 #include "model/zTrigger.h"
 #include "model/zTypeSwitch.h"
 #include "model/zView.h"
@@ -334,7 +335,11 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   // A database-independent model is meant for any target: its generation
   // runs report what does not fit instead.
   const bool fromIndependent = IsDatabaseIndependentId(previousId);
-  if (!fromIndependent) MakeIndexNamesUnique(*this);
+  if (!fromIndependent) {
+    CutLongIndexAndKeyNames(*this);
+    MakeIndexNamesUnique(*this);
+    MakeIndexNamingKeyNamesUnique(*this);
+  }
 
   TVELDatabaseSettings previous;
   bool previousLoaded = false;

@@ -123,6 +123,58 @@ TEST_F(TargetLimits, MovingToATargetOfTableScopedIndexNamesRenamesOnlyTwinsOfOne
       << Joined(messages.Texts());
 }
 
+// Index and key names Firebird could not take are renamed by the move, each
+// said in a Warning: a name over its 31 bytes is cut (a twin the cut makes
+// told apart), and a unique key whose name an index or an earlier key of the
+// schema holds takes a free one, since Firebird keeps a key by an index of
+// its name. Names that fit, on a target that cuts long names itself or
+// scopes key names per table, stay.
+TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
+  struct TCase {
+    std::string target;
+    std::vector<std::string> names;  // the long index, its twin, the two keys, the short index
+  } cases[] = {
+      {"firebird3",
+       {"index_active_storage_attachment", "index_active_storage_attachme_2", "UNIQUE_KEY_UN", "UNIQUE_KEY_UN_2",
+        "ix_short"}},
+      {"postgresql9",
+       {"index_active_storage_attachments_on_blob", "index_active_storage_attachments_on_name", "UNIQUE_KEY_UN",
+        "UNIQUE_KEY_UN", "ix_short"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto model = Model("mysql8");
+    TVELEntity* first = AddNamedEntity(*model, "batch_job_seq");
+    TVELEntity* second = AddNamedEntity(*model, "batch_step_seq");
+    TVELAttribute* blob = Column(*first, "blob_id", "INT");
+    TVELAttribute* name = Column(*first, "name", "VARCHAR", "40");
+    std::vector<TVELNamedObject*> objects = {Index(*first, "index_active_storage_attachments_on_blob", {blob}),
+                                             Index(*first, "index_active_storage_attachments_on_name", {name})};
+    for (TVELEntity* table : {first, second}) {
+      TVELAttribute* key = Column(*table, "unique_key", "CHAR", "1");
+      TVELConstraint* unique = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+      unique->UseNameTemplate = false;
+      unique->SetName("UNIQUE_KEY_UN");
+      unique->AttributeIDs.AddAttribute(*key);
+      objects.push_back(unique);
+    }
+    objects.push_back(Index(*second, "ix_short", {second->GetAttribute(0)}));
+    TMessageCollector messages;
+    model->OnMessage = messages.Event();
+    model->SetTargetDBMS(c.target);
+    model->ChangeTargetDBMS("mysql8");
+    for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->GetName(), c.names[i]) << i;
+    const std::string said = Joined(messages.Texts());
+    if (c.target != "firebird3") continue;
+    for (const char* text :
+         {"Index \"index_active_storage_attachments_on_blob\" of table \"batch_job_seq\" was renamed to "
+          "\"index_active_storage_attachment\": Firebird 3 holds names of at most 31 bytes.",
+          "Unique constraint \"UNIQUE_KEY_UN\" of table \"batch_step_seq\" was renamed to \"UNIQUE_KEY_UN_2\": "
+          "Firebird 3 makes an index of the key's name, and index names must be unique within a schema."})
+      EXPECT_NE(said.find(text), std::string::npos) << said;
+  }
+}
+
 TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
   struct Case {
     std::string target;
