@@ -413,6 +413,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     if (!keepOptions) entity->TableOptions.clear();
+    std::vector<TVELIndex*> emptied;
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
       // A column's option words of the old vendor (a prefix length, an
@@ -431,9 +432,32 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   index);
         column->SortOption = "";
       }
-      for (int i = index->Columns.Count() - 1; i >= 0; --i)
-        if (index->GetColumn(i)->IsExpression) index->DeleteColumn(index->GetColumn(i));
+      // An expression is code of the old vendor: it goes, and the user hears
+      // which index lost it, or which index went with nothing left to key on.
+      std::string expressions;
+      for (int i = index->Columns.Count() - 1; i >= 0; --i) {
+        TVELIndexColumn* column = index->GetColumn(i);
+        if (!column->IsExpression) continue;
+        expressions = std::string(TrimView(column->Expression.Str())) + (expressions.empty() ? "" : ", ") + expressions;
+        index->DeleteColumn(column);
+      }
+      if (expressions.empty()) continue;
+      if (index->Columns.Count() == 0) {
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\" keys only on expressions written for %s (%s) and was left "
+                      "out; write it again for %s.",
+                      index->GetName(), entity->GetName(), previousName, expressions, target.dbmsname),
+                  entity);
+        emptied.push_back(index);
+      } else {
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\": its expressions written for %s (%s) were left out; it keys on "
+                      "its columns alone.",
+                      index->GetName(), entity->GetName(), previousName, expressions),
+                  index);
+      }
     }
+    for (TVELIndex* index : emptied) entity->Indexes.DeleteObject(index);
   }
 }
 

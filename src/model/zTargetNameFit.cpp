@@ -1,5 +1,6 @@
 #include "model/zTargetNameFit.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zIndex.h"
+#include "model/zSequence.h"
 #include "model/zTargetLimits.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zNameLength.h"
@@ -83,6 +85,26 @@ void CutLongIndexAndKeyNames(TVELDataDictionary& model) {
                         std::string(unit)),
                     &object);
   };
+  // A sequence stands alone: the code that names it stays as written, and
+  // is named in the move's Warning on code.
+  TVELObjectRefs sequences;
+  model.GetSequences(sequences);
+  for (TVELNamedObject* sequence : sequences) {
+    const std::string old = sequence->GetName();
+    const int32_t limit = target.maxsequencenamelength;
+    if (limit <= 0 || NameLength(old, target.namelengthunit) <= static_cast<std::size_t>(limit)) continue;
+    std::string name(NameHead(old, static_cast<std::size_t>(limit), target.namelengthunit));
+    for (int n = 2; model.FindByName(name) != nullptr; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      const std::size_t room = static_cast<std::size_t>(limit) - std::min<std::size_t>(limit, suffix.size());
+      name = std::string(NameHead(old, room, target.namelengthunit)) + suffix;
+    }
+    Rename(*sequence, name);
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("Sequence \"%s\" was renamed to \"%s\": %s holds names of at most %d%s%s.", old, name,
+                        target.dbmsname, static_cast<int>(limit), unit.empty() ? "" : " ", std::string(unit)),
+                    sequence);
+  }
   for (TVELEntity* table : TablesOf(model)) {
     for (TVELIndex* index : table->Indexes) cut(*index, "Index", table->GetName(), target.maxindexnamelength);
     for (TVELConstraint* constraint : NamedConstraints(*table))

@@ -8,8 +8,9 @@
 
 class TVELDataDictionary;
 
-// Index and key constraint names longer than the target holds are cut to
-// its length; run before twins are told apart, since a cut may make one.
+// Sequence, index and key constraint names longer than the target holds are
+// cut to its length; run before twin indexes are told apart, since a cut may
+// make one.
 void CutLongIndexAndKeyNames(TVELDataDictionary& model);
 
 // Keys of the kinds the target makes an index for under the key's name

@@ -16,6 +16,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
+#include "model/zSequence.h"
 #include "model/zTargetLimits.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
@@ -123,23 +124,23 @@ TEST_F(TargetLimits, MovingToATargetOfTableScopedIndexNamesRenamesOnlyTwinsOfOne
       << Joined(messages.Texts());
 }
 
-// Index and key names Firebird could not take are renamed by the move, each
-// said in a Warning: a name over its 31 bytes is cut (a twin the cut makes
-// told apart), and a unique key whose name an index or an earlier key of the
+// Index, key and sequence names Firebird could not take are renamed by the
+// move, each said in a Warning: a name over its 31 bytes is cut (a twin the
+// cut makes told apart), and a unique key whose name an index or an earlier key of the
 // schema holds takes a free one, since Firebird keeps a key by an index of
 // its name. Names that fit, on a target that cuts long names itself or
 // scopes key names per table, stay.
 TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
   struct TCase {
     std::string target;
-    std::vector<std::string> names;  // the long index, its twin, the two keys, the short index
+    std::vector<std::string> names;  // the long index, its twin, the two keys, the short index, the sequence
   } cases[] = {
       {"firebird3",
        {"index_active_storage_attachment", "index_active_storage_attachme_2", "UNIQUE_KEY_UN", "UNIQUE_KEY_UN_2",
-        "ix_short"}},
+        "ix_short", "active_storage_variant_records_"}},
       {"postgresql9",
        {"index_active_storage_attachments_on_blob", "index_active_storage_attachments_on_name", "UNIQUE_KEY_UN",
-        "UNIQUE_KEY_UN", "ix_short"}},
+        "UNIQUE_KEY_UN", "ix_short", "active_storage_variant_records_id_seq"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.target);
@@ -159,6 +160,7 @@ TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
       objects.push_back(unique);
     }
     objects.push_back(Index(*second, "ix_short", {second->GetAttribute(0)}));
+    objects.push_back(AddTopObject<TVELSequence>(*model, "active_storage_variant_records_id_seq"));
     TMessageCollector messages;
     model->OnMessage = messages.Event();
     model->SetTargetDBMS(c.target);
@@ -214,8 +216,12 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       {"firebird3", "BLOB", "0", "", true, TVELMessageKind::Error,
        "t.pk: Primary key: column \"c\" of type BLOB cannot be part of a key in Firebird 3."},
       {"firebird3", "VARCHAR", "500", "", true, TVELMessageKind::Warning, ""},
+      // 512 UTF8 characters are over the 509 a key of an 8 KB page holds.
+      {"firebird3", "VARCHAR", "512", "", false, TVELMessageKind::Warning,
+       "t.ix: Index: its key takes up to 2048 bytes at 4 bytes a character, over the 2036 bytes an index key holds "
+       "in Firebird 3: the server refuses or shortens it unless its texts are in a character set of fewer bytes."},
       {"firebird3", "VARCHAR", "3000", "", false, TVELMessageKind::Error,
-       "t.ix: Index: its key takes 3000 bytes, over the 2048 bytes an index key holds in Firebird 3."},
+       "t.ix: Index: its key takes 3000 bytes, over the 2036 bytes an index key holds in Firebird 3."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target + " " + c.type + "(" + c.length + ") " + c.option + (c.primaryKey ? " key" : " index"));
