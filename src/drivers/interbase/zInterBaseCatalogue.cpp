@@ -183,7 +183,9 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
           length = std::to_string(FieldInteger(*query, "CharLen"));
         }
         SetDataType(domain, type, length, precision, "", false, 0, 0);
-        if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId")) {
+        // Collation 0 is the character set's own default, which a script
+        // that named none made too.
+        if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId") && FieldInteger(*query, "CollateId") != 0) {
           const auto collation = OpenCatalogue(Fmt("select * from rdb$collations where rdb$collation_id = %d and "
                                              "rdb$character_set_id = %d",
                                              FieldInteger(*query, "CollateId"), FieldInteger(*query, "CharSetId")));

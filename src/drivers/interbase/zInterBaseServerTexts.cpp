@@ -12,6 +12,7 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
@@ -120,6 +121,10 @@ std::string InterBaseTriggerServerForm(std::string_view code, const std::string&
          (inactive ? "INACTIVE " : "") + timing + position + "\r\n" + std::string(code.substr(body));
 }
 
+std::string TInterBaseServerTexts::TableCheck(const TVELEntity& /*table*/, const std::string& expression) {
+  return TrimBlanksAndBreaks(expression);
+}
+
 std::string TInterBaseServerTexts::TriggerCode(const TVELTrigger& trigger, const std::string& code) {
   const auto* table = trigger.Owner != nullptr ? trigger.Owner->AsNamedObject() : nullptr;
   if (table == nullptr) return std::string();
@@ -184,6 +189,15 @@ void TInterBaseServerTexts::NormaliseNames(TVELDataDictionary& model) {
       if (WritesNameBare(*column)) bare.push_back(column);
   }
   for (TVELDatabaseObject* object : bare) object->SetName(UpperCase(object->GetName()));
+  // A domain takes the database's character set where the script named none.
+  const std::string charset = DefaultCharacterSet();
+  if (charset.empty()) return;
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    TVELDataType& type = *static_cast<TVELDomain*>(object)->DataType;
+    if (SameText(TrimView(type.CharacterSet), charset)) type.CharacterSet.clear();
+  }
 }
 
 std::string TInterBaseServerTexts::DefaultCharacterSet() {
@@ -202,9 +216,10 @@ std::string TInterBaseServerTexts::DefaultCharacterSet() {
 
 void TInterBaseServerTexts::NormaliseTable(TVELEntity& table) {
   // An exact number declared without digits is kept with the nine an
-  // INTEGER holds.
+  // INTEGER holds; an identity column is kept as one that takes no null.
   for (TVELAttribute* column : table.Attributes) {
     TVELDataType& type = *column->DataType;
+    if (type.AutoNumber && !column->IsNotNull()) column->SetNotNull(true);
     if ((SameText(type.DataType, "NUMERIC") || SameText(type.DataType, "DECIMAL")) &&
         (type.Length.empty() || type.Length == "0") && type.Precision == 0) {
       type.SetLength("9");

@@ -23,7 +23,9 @@ public:
   // The connection stays the caller's and must be connected while asked.
   explicit TInterBaseServerTexts(TDBConnection& connection) : connection_(connection) {}
 
-  std::string TableCheck(const TVELEntity& /*table*/, const std::string& /*expression*/) override { return {}; }
+  // The server keeps a check as written, but the catalogue import reads it
+  // without the blanks and line breaks around it.
+  std::string TableCheck(const TVELEntity& table, const std::string& expression) override;
   std::string ColumnDefault(const TVELAttribute& /*column*/, const std::string& /*expression*/) override { return {}; }
   std::string DomainCheck(const TVELDomain& /*domain*/, const std::string& /*expression*/) override { return {}; }
   std::string ViewQuery(const TVELView& /*view*/, const std::string& /*query*/) override { return {}; }
