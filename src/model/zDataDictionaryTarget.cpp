@@ -416,6 +416,18 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     std::vector<TVELIndex*> emptied;
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
+      // A kind of index the new target lacks (a full-text or spatial one) is
+      // no plain index there: it goes, and the user hears of it.
+      if (!fromIndependent && !index->IndexType.empty() &&
+          std::none_of(target.IdxTypeCodes.begin(), target.IdxTypeCodes.end(),
+                       [&](const std::string& code) { return SameText(TrimView(code), TrimView(index->IndexType)); })) {
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\" is a %s index of %s, a kind %s has not; it was left out.",
+                      index->GetName(), entity->GetName(), index->IndexType, previousName, target.dbmsname),
+                  entity);
+        emptied.push_back(index);
+        continue;
+      }
       // A column's option words of the old vendor (a prefix length, an
       // operator class) the new one does not list are left out.
       for (int i = 0; i < index->Columns.Count(); ++i) {

@@ -418,13 +418,46 @@ TEST_F(TargetSwitch, TheModelCheckNamesWhatFirebirdRefusesAfterAMove) {
       << warnings;
 }
 
+// PostgreSQL's dump writes the current date and time as casts of 'now';
+// Firebird takes no cast in a default, and reads them as its own words.
+TEST_F(TargetSwitch, NowCastsOfPostgreSQLBecomeFirebirdsCurrentWords) {
+  constexpr const char* kSource =
+      "CREATE TABLE film (id integer NOT NULL, made date DEFAULT ('now'::text)::date NOT NULL,\n"
+      "  seen timestamp without time zone DEFAULT ('now'::text)::timestamp without time zone,\n"
+      "  told timestamp with time zone DEFAULT ('now'::text)::timestamp with time zone);\n";
+  auto run = SwitchScript(dir_, kSource, "postgresql9", "firebird3");
+  const std::pair<const char*, const char*> cases[] = {
+      {"made", "DATE DEFAULT CURRENT_DATE"},
+      {"seen", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
+      {"told", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
+  };
+  for (const auto& [column, expected] : cases)
+    EXPECT_EQ(DescribedColumn(*run->Imported.Model, "film", column), expected) << column;
+}
+
 // An index expression is code of the old vendor: the move leaves it out and
 // says so, and an index with nothing else to key on goes with a Warning
-// instead of staying behind as an index of no column the generator refuses.
+// instead of staying behind as an index of no column the generator refuses;
+// so does an index of a kind the new target has not.
 TEST_F(TargetSwitch, IndexExpressionsLeftOutAreNamed) {
   constexpr const char* kSource = "CREATE TABLE users (id integer NOT NULL PRIMARY KEY, name varchar(40));\n"
                                   "CREATE INDEX users_name_lower ON users (lower(name));\n"
                                   "CREATE INDEX users_id_name ON users (id, lower(name));\n";
+  constexpr const char* kFullText = "CREATE TABLE film (id INT NOT NULL PRIMARY KEY, title VARCHAR(255), body TEXT,\n"
+                                    "  FULLTEXT KEY idx_title_body (title, body), KEY idx_title (title));\n";
+  {
+    // A full-text index is no plain index on Firebird.
+    auto fullText = SwitchScript(dir_, kFullText, "mysql8", "firebird3");
+    const TVELEntity* film = fullText->Imported.Model->FindEntity("film");
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->Indexes.FindByName("idx_title_body"), nullptr);
+    EXPECT_NE(film->Indexes.FindByName("idx_title"), nullptr);
+    const std::string said = JoinStrings(WarningsOf(fullText->Messages), "\n");
+    EXPECT_NE(said.find("Index \"idx_title_body\" of table \"film\" is a FULLTEXT index of MySQL 8, a kind Firebird 3 "
+                        "has not; it was left out."),
+              std::string::npos)
+        << said;
+  }
   auto run = SwitchScript(dir_, kSource, "postgresql9", "firebird3");
   const TVELEntity* users = run->Imported.Model->FindEntity("users");
   ASSERT_NE(users, nullptr);
