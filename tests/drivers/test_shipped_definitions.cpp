@@ -853,7 +853,8 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
       ASSERT_TRUE(functions.LoadRulesForTarget(destination, source));
       const TSLDatatypes sourceTypes = LoadTypes(source);
       // A source that keeps the names its schemas declare (NVARCHAR on SQLite)
-      // has rules for names its list does not hold.
+      // or names its list lacks (PostgreSQL's inet, SQL Server's sysname) has
+      // rules for names its list does not hold.
       TVELDatabaseSettings sourceSettings;
       sourceSettings.DBID = source;
       sourceSettings.LoadDefinition();
@@ -862,7 +863,7 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
         int32_t lower = 0, upper = 0;
         rules.GetRule(i, sourceId, sourceType, lowerText, lower, upper, destinationType, lengthConversion,
                       precisionConversion);
-        if (!sourceSettings.keepdeclareddatatypes)
+        if (!sourceSettings.keepdeclareddatatypes && !sourceSettings.keepunlisteddatatypes)
           EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
         EXPECT_GE(destinationTypes.IndexOfListName(destinationType), 0) << "no " << destinationType;
       }

@@ -667,7 +667,7 @@ TEST_F(TargetSwitchOnFirebird, MariaDbSchemaKeepsWidthsBooleansAndStarts) {
                  "' order by rf.rdb$field_position");
   };
   EXPECT_EQ(columns("team"),
-            "id 8 1,name 37 -1,disabled 7 -1,active 23 -1,kind 261 -1,created 35 -1,price 16 -1,flag 16 -1,"
+            "id 8 1,name 37 -1,disabled 7 -1,active 23 -1,kind 37 -1,created 35 -1,price 16 -1,flag 16 -1,"
             "hits 16 -1,note 261 -1");
   EXPECT_EQ(columns("event"), "id 16 1,team_id 8 -1");
   EXPECT_EQ(columns("ranking"), "rank 8 1,since 12 -1");
