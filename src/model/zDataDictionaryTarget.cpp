@@ -689,6 +689,7 @@ void TVELDataDictionary::ValidateForTarget() {
   }
 
   CheckIndexNamesUnique(*this, callback);
+  CheckIndexNamingKeyNames(*this, callback);
   CheckQualifiedNamesUnique("Name", callback);
 
   const TVELDatabaseSettings& target = *DatabaseSettings;

@@ -112,15 +112,53 @@ void CutLongIndexAndKeyNames(TVELDataDictionary& model) {
   }
 }
 
+namespace {
+
+bool NamesAnIndex(const TVELDatabaseSettings& target, const TVELConstraint& constraint) {
+  const std::string words = KindWords(constraint.Kind);
+  for (const std::string& kind : target.IndexNamingKeys)
+    if (SameText(TrimView(kind), words)) return true;
+  return false;
+}
+
+bool HasIndexNamed(const TVELEntity& table, const std::string& name) {
+  for (TVELIndex* index : table.Indexes)
+    if (SameText(index->GetName(), name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void CheckIndexNamingKeyNames(TVELDataDictionary& model, const TVELMessageEvent& callback) {
+  if (model.DatabaseSettings == nullptr || model.DatabaseSettings->IndexNamingKeys.empty()) return;
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool perTable = IndexNamesPerTable(target);
+  auto key = [&](const TVELEntity& table, const std::string& name) {
+    return FoldedText(perTable ? table.GetName() + "." + name : table.Schema + "." + name);
+  };
+  const std::vector<TVELEntity*> tables = TablesOf(model);
+  std::unordered_set<std::string> indexNames, keyNames;
+  for (TVELEntity* table : tables)
+    for (TVELIndex* index : table->Indexes) indexNames.insert(key(*table, index->GetName()));
+  for (TVELEntity* table : tables)
+    for (TVELConstraint* constraint : NamedConstraints(*table)) {
+      const std::string name = constraint->GetName();
+      if (!NamesAnIndex(target, *constraint) || HasIndexNamed(*table, name)) continue;
+      const std::string scoped = key(*table, name);
+      if (indexNames.count(scoped) == 0 && keyNames.insert(scoped).second) continue;
+      constraint->ReportMessage(
+          TVELMessageKind::Error,
+          Fmt("%s \"%s\" of table \"%s\": %s makes an index of the key's name, which an index or another key "
+              "of the %s holds.",
+              KindCaption(constraint->Kind), name, table->GetName(), target.dbmsname, perTable ? "table" : "schema"),
+          callback);
+    }
+}
+
 void MakeIndexNamingKeyNamesUnique(TVELDataDictionary& model) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   if (target.IndexNamingKeys.empty()) return;
-  auto namesIndex = [&](const TVELConstraint& constraint) {
-    const std::string words = KindWords(constraint.Kind);
-    for (const std::string& kind : target.IndexNamingKeys)
-      if (SameText(TrimView(kind), words)) return true;
-    return false;
-  };
+  auto namesIndex = [&](const TVELConstraint& constraint) { return NamesAnIndex(target, constraint); };
   const bool perTable = IndexNamesPerTable(target);
   const std::vector<TVELEntity*> tables = TablesOf(model);
   std::unordered_set<std::string> taken;
@@ -134,9 +172,7 @@ void MakeIndexNamingKeyNamesUnique(TVELDataDictionary& model) {
       if (!namesIndex(*constraint)) continue;
       const std::string old = constraint->GetName();
       // The key's own index, which the model holds as an index of its name.
-      bool ownIndex = false;
-      for (TVELIndex* index : table->Indexes)
-        if (SameText(index->GetName(), old)) ownIndex = true;
+      const bool ownIndex = HasIndexNamed(*table, old);
       if (ownIndex || taken.insert(key(*table, old)).second) continue;
       std::string name;
       for (int n = 2;; ++n) {

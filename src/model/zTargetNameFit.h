@@ -6,6 +6,8 @@
 // renamed with a Warning that names the old and the new name, as twin index
 // names are.
 
+#include "model/zNamedObject.h"
+
 class TVELDataDictionary;
 
 // Sequence, index and key constraint names longer than the target holds are
@@ -17,3 +19,7 @@ void CutLongIndexAndKeyNames(TVELDataDictionary& model);
 // (indexnamingkeys) take the first free "_2", "_3" ... where an index or an
 // earlier such key holds their name.
 void MakeIndexNamingKeyNamesUnique(TVELDataDictionary& model);
+
+// The model check's word on the same: an Error on each such key whose name
+// an index or an earlier such key of the scope holds.
+void CheckIndexNamingKeyNames(TVELDataDictionary& model, const TVELMessageEvent& callback);

@@ -177,6 +177,38 @@ TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
   }
 }
 
+// Firebird keeps a unique key by an index of the key's name: a key whose
+// name another table's key or an index holds stops the script there, and
+// the check says so; MySQL keys name indexes of their own table only.
+TEST_F(TargetLimits, KeyNamesAnIndexHoldsAreErrorsWhereKeysNameIndexes) {
+  const struct {
+    std::string target;
+    int errors;
+  } cases[] = {{"firebird3", 2}, {"mysql8", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto model = Model(c.target);
+    for (const char* name : {"orders", "lines", "notes"}) {
+      TVELEntity* table = AddNamedEntity(*model, name);
+      TVELAttribute* code = Column(*table, "code", "CHAR", "4");
+      if (std::string(name) == "notes") {
+        Index(*table, "uq_code", {code});
+        continue;
+      }
+      TVELConstraint* unique = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+      unique->UseNameTemplate = false;
+      unique->SetName("uq_code");
+      unique->AttributeIDs.AddAttribute(*code);
+    }
+    int errors = 0;
+    for (const std::string& line : Findings(*model, TVELMessageKind::Error))
+      if (line.find("makes an index of the key's name, which an index or another key of the schema holds.") !=
+          std::string::npos)
+        ++errors;
+    EXPECT_EQ(errors, c.errors);
+  }
+}
+
 TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
   struct Case {
     std::string target;
