@@ -134,7 +134,9 @@ void CheckIndexNamingKeyNames(TVELDataDictionary& model, const TVELMessageEvent&
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool perTable = IndexNamesPerTable(target);
   auto key = [&](const TVELEntity& table, const std::string& name) {
-    return FoldedText(perTable ? table.GetName() + "." + name : table.Schema + "." + name);
+    // A target without schemas puts every table in one scope.
+    const std::string scope = perTable ? table.GetName() : target.enableschemas ? table.Schema : std::string();
+    return FoldedText(scope + "." + name);
   };
   const std::vector<TVELEntity*> tables = TablesOf(model);
   std::unordered_set<std::string> indexNames, keyNames;
@@ -163,7 +165,9 @@ void MakeIndexNamingKeyNamesUnique(TVELDataDictionary& model) {
   const std::vector<TVELEntity*> tables = TablesOf(model);
   std::unordered_set<std::string> taken;
   auto key = [&](const TVELEntity& table, const std::string& name) {
-    return FoldedText(perTable ? table.GetName() + "." + name : table.Schema + "." + name);
+    // A target without schemas puts every table in one scope.
+    const std::string scope = perTable ? table.GetName() : target.enableschemas ? table.Schema : std::string();
+    return FoldedText(scope + "." + name);
   };
   for (TVELEntity* table : tables)
     for (TVELIndex* index : table->Indexes) taken.insert(key(*table, index->GetName()));
