@@ -23,6 +23,7 @@
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
 #include "model/zTargetLimits.h"
+#include "model/zTargetNameFit.h"
 #include "model/zTrigger.h"
 #include "model/zTypeSwitch.h"
 #include "model/zView.h"
@@ -614,7 +615,11 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   // A database-independent model is meant for any target: its generation
   // runs report what does not fit instead.
   const bool fromIndependent = IsDatabaseIndependentId(previousId);
-  if (!fromIndependent) MakeIndexNamesUnique(*this);
+  if (!fromIndependent) {
+    CutLongIndexAndKeyNames(*this);
+    MakeIndexNamesUnique(*this);
+    MakeIndexNamingKeyNamesUnique(*this);
+  }
 
   TVELDatabaseSettings previous;
   bool previousLoaded = false;
@@ -691,9 +696,20 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     if (!keepOptions) entity->TableOptions.clear();
-    std::vector<TVELIndex*> emptied;
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
+      // A kind of index the new target lacks (a full-text or spatial one) is
+      // no plain index there: it goes, and the user hears of it.
+      if (!fromIndependent && !index->IndexType.empty() &&
+          std::none_of(target.IdxTypeCodes.begin(), target.IdxTypeCodes.end(),
+                       [&](const std::string& code) { return SameText(TrimView(code), TrimView(index->IndexType)); })) {
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\" is a %s index of %s, a kind %s has not; it was left out.",
+                      index->GetName(), entity->GetName(), index->IndexType, previousName, target.dbmsname),
+                  entity);
+        emptiedIndexes.push_back(index);
+        continue;
+      }
       // A column's option words of the old vendor (a prefix length, an
       // operator class) the new one does not list are left out.
       for (int i = 0; i < index->Columns.Count(); ++i) {
@@ -962,6 +978,7 @@ void TVELDataDictionary::ValidateForTarget() {
   }
 
   CheckIndexNamesUnique(*this, callback);
+  CheckIndexNamingKeyNames(*this, callback);
   CheckQualifiedNamesUnique("Name", callback);
 
   const TVELDatabaseSettings& target = *DatabaseSettings;

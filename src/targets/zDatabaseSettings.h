@@ -158,6 +158,10 @@ public:
   // names of its own (MySQL), else (empty) in its schema, or the database
   // where the target has no schemas.
   std::string indexnamescope;
+  // Kinds of key ("PRIMARY KEY", "UNIQUE", "FOREIGN KEY") for which the
+  // server makes an index under the key's own name, which index names of
+  // that scope must then leave free.
+  TStringList IndexNamingKeys;
   // Types (list names) no index can hold, and types an index holds only
   // through a key prefix written with the column ("(10)").
   TStringList UnindexableTypes, PrefixIndexTypes;

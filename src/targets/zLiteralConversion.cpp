@@ -169,6 +169,9 @@ bool SplitDeclaredType(std::string_view text, TDeclaredType& declared) {
     tail = rest.substr(close + 1);
   }
   std::vector<std::string> words;
+  // A name a T-SQL script wrote in brackets ("[sysname]") or any script in
+  // double quotes is the name inside them.
+  bool delimited = false;
   auto takeWords = [&](std::string_view part, bool flagsOnly) {
     std::size_t i = 0;
     while (i < part.size()) {
@@ -176,7 +179,12 @@ bool SplitDeclaredType(std::string_view text, TDeclaredType& declared) {
       std::size_t j = i;
       while (j < part.size() && part[j] != ' ') ++j;
       if (j == i) break;
-      const std::string word = UpperCase(part.substr(i, j - i));
+      std::string word = UpperCase(part.substr(i, j - i));
+      if (!flagsOnly && word.size() > 2 &&
+          ((word.front() == '[' && word.back() == ']') || (word.front() == '"' && word.back() == '"'))) {
+        word = word.substr(1, word.size() - 2);
+        delimited = true;
+      }
       for (const char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
       if (word == "UNSIGNED") declared.Unsigned = true;
@@ -198,7 +206,7 @@ bool SplitDeclaredType(std::string_view text, TDeclaredType& declared) {
     declared.Length = std::string(first);
     declared.Precision = std::string(second);
   }
-  return !args.empty() || declared.Unsigned || declared.ZeroFill;
+  return !args.empty() || declared.Unsigned || declared.ZeroFill || delimited;
 }
 
 std::string WithoutLiteralCastsIn(std::string_view expression) {

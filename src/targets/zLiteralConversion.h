@@ -51,6 +51,7 @@ struct TDeclaredType {
   bool Unsigned = false;
   bool ZeroFill = false;
 };
-// False when the text holds no arguments and no flag words, or is not of the
-// form words[(n[,n])][ words]: a plain name needs no taking apart.
+// False when the text holds no arguments, no flag words and no delimited
+// word ("[sysname]", "\"name\""), or is not of the form words[(n[,n])][ words]:
+// a plain name needs no taking apart.
 bool SplitDeclaredType(std::string_view text, TDeclaredType& declared);

@@ -160,6 +160,12 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS\nBEGIN\n  -- count it\n  NEW.N = 1; /* done */\nEND^\n"
        "SET TERM ; ^\n"
        "-- after the last body\nCREATE VIEW V AS SELECT ID FROM T;\n"},
+      // A trigger of a table named in lower case, one made inactive and one
+      // placed after others keep what the server keeps for them.
+      {"trigger_options",
+       "CREATE TABLE \"low\" (A INTEGER);\nSET TERM ^ ;\n"
+       "CREATE TRIGGER \"low_bi\" FOR \"low\" INACTIVE BEFORE INSERT POSITION 5 AS\nBEGIN\n  NEW.A = 1;\nEND^\n"
+       "CREATE TRIGGER LOW_AU FOR \"low\" ACTIVE AFTER UPDATE OR DELETE AS\nBEGIN\nEND^\nSET TERM ; ^\n"},
       // RECREATE makes its object as CREATE does.
       {"recreate",
        "RECREATE TABLE T (A INTEGER);\nRECREATE VIEW V AS SELECT A FROM T;\n"

@@ -983,7 +983,7 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
         int32_t lower = 0, upper = 0;
         rules.GetRule(i, sourceId, sourceType, lowerText, lower, upper, destinationType, lengthConversion,
                       precisionConversion);
-        if (!sourceSettings.keepunlisteddatatypes)
+        if (!sourceSettings.keepdeclareddatatypes && !sourceSettings.keepunlisteddatatypes)
           EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
         EXPECT_GE(destinationTypes.IndexOfListName(destinationType), 0) << "no " << destinationType;
       }

@@ -292,15 +292,15 @@ TEST_F(UnicodeOnFirebird, NamesInAnyScriptRoundTrip) {
                "  AND c.RDB$CONSTRAINT_NAME NOT LIKE 'INTEG\\_%' ESCAPE '\\';\n");
     return isql(query);
   };
-  // RDB$FIELD_TYPE 8 is INTEGER, 37 VARCHAR, 261 a BLOB (the text the
-  // conversion rules give PostgreSQL's enum); the key's name is the
-  // server's own (INTEG_n), as the model names it not.
+  // RDB$FIELD_TYPE 8 is INTEGER, 37 VARCHAR (also the text of a label's
+  // length the conversion rules give PostgreSQL's enum); the key's name is
+  // the server's own (INTEG_n), as the model names it not.
   t.Catalogue = {
       "column 1 Заказы.Nr type 8",
       "column 2 Заказы.Größe ınteger",
       "column 3 Заказы.名前 type 37",
       "column 4 Заказы.€uro γράμμα",
-      "domain γράμμα type 261",
+      "domain γράμμα type 37",
       "domain ınteger type 8",
       "table Заказы",
   };

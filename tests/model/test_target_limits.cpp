@@ -16,6 +16,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
+#include "model/zSequence.h"
 #include "model/zTargetLimits.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
@@ -123,6 +124,91 @@ TEST_F(TargetLimits, MovingToATargetOfTableScopedIndexNamesRenamesOnlyTwinsOfOne
       << Joined(messages.Texts());
 }
 
+// Index, key and sequence names Firebird could not take are renamed by the
+// move, each said in a Warning: a name over its 31 bytes is cut (a twin the
+// cut makes told apart), and a unique key whose name an index or an earlier key of the
+// schema holds takes a free one, since Firebird keeps a key by an index of
+// its name. Names that fit, on a target that cuts long names itself or
+// scopes key names per table, stay.
+TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
+  struct TCase {
+    std::string target;
+    std::vector<std::string> names;  // the long index, its twin, the two keys, the short index, the sequence
+  } cases[] = {
+      {"firebird3",
+       {"index_active_storage_attachment", "index_active_storage_attachme_2", "UNIQUE_KEY_UN", "UNIQUE_KEY_UN_2",
+        "ix_short", "active_storage_variant_records_"}},
+      {"postgresql9",
+       {"index_active_storage_attachments_on_blob", "index_active_storage_attachments_on_name", "UNIQUE_KEY_UN",
+        "UNIQUE_KEY_UN", "ix_short", "active_storage_variant_records_id_seq"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto model = Model("mysql8");
+    TVELEntity* first = AddNamedEntity(*model, "batch_job_seq");
+    TVELEntity* second = AddNamedEntity(*model, "batch_step_seq");
+    TVELAttribute* blob = Column(*first, "blob_id", "INT");
+    TVELAttribute* name = Column(*first, "name", "VARCHAR", "40");
+    std::vector<TVELNamedObject*> objects = {Index(*first, "index_active_storage_attachments_on_blob", {blob}),
+                                             Index(*first, "index_active_storage_attachments_on_name", {name})};
+    for (TVELEntity* table : {first, second}) {
+      TVELAttribute* key = Column(*table, "unique_key", "CHAR", "1");
+      TVELConstraint* unique = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+      unique->UseNameTemplate = false;
+      unique->SetName("UNIQUE_KEY_UN");
+      unique->AttributeIDs.AddAttribute(*key);
+      objects.push_back(unique);
+    }
+    objects.push_back(Index(*second, "ix_short", {second->GetAttribute(0)}));
+    objects.push_back(AddTopObject<TVELSequence>(*model, "active_storage_variant_records_id_seq"));
+    TMessageCollector messages;
+    model->OnMessage = messages.Event();
+    model->SetTargetDBMS(c.target);
+    model->ChangeTargetDBMS("mysql8");
+    for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->GetName(), c.names[i]) << i;
+    const std::string said = Joined(messages.Texts());
+    if (c.target != "firebird3") continue;
+    for (const char* text :
+         {"Index \"index_active_storage_attachments_on_blob\" of table \"batch_job_seq\" was renamed to "
+          "\"index_active_storage_attachment\": Firebird 3 holds names of at most 31 bytes.",
+          "Unique constraint \"UNIQUE_KEY_UN\" of table \"batch_step_seq\" was renamed to \"UNIQUE_KEY_UN_2\": "
+          "Firebird 3 makes an index of the key's name, and index names must be unique within a schema."})
+      EXPECT_NE(said.find(text), std::string::npos) << said;
+  }
+}
+
+// Firebird keeps a unique key by an index of the key's name: a key whose
+// name another table's key or an index holds stops the script there, and
+// the check says so; MySQL keys name indexes of their own table only.
+TEST_F(TargetLimits, KeyNamesAnIndexHoldsAreErrorsWhereKeysNameIndexes) {
+  const struct {
+    std::string target;
+    int errors;
+  } cases[] = {{"firebird3", 2}, {"mysql8", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto model = Model(c.target);
+    for (const char* name : {"orders", "lines", "notes"}) {
+      TVELEntity* table = AddNamedEntity(*model, name);
+      TVELAttribute* code = Column(*table, "code", "CHAR", "4");
+      if (std::string(name) == "notes") {
+        Index(*table, "uq_code", {code});
+        continue;
+      }
+      TVELConstraint* unique = table->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+      unique->UseNameTemplate = false;
+      unique->SetName("uq_code");
+      unique->AttributeIDs.AddAttribute(*code);
+    }
+    int errors = 0;
+    for (const std::string& line : Findings(*model, TVELMessageKind::Error))
+      if (line.find("makes an index of the key's name, which an index or another key of the schema holds.") !=
+          std::string::npos)
+        ++errors;
+    EXPECT_EQ(errors, c.errors);
+  }
+}
+
 TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
   struct Case {
     std::string target;
@@ -162,8 +248,12 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       {"firebird3", "BLOB", "0", "", true, TVELMessageKind::Error,
        "t.pk: Primary key: column \"c\" of type BLOB cannot be part of a key in Firebird 3."},
       {"firebird3", "VARCHAR", "500", "", true, TVELMessageKind::Warning, ""},
+      // 512 UTF8 characters are over the 509 a key of an 8 KB page holds.
+      {"firebird3", "VARCHAR", "512", "", false, TVELMessageKind::Warning,
+       "t.ix: Index: its key takes up to 2048 bytes at 4 bytes a character, over the 2036 bytes an index key holds "
+       "in Firebird 3: the server refuses or shortens it unless its texts are in a character set of fewer bytes."},
       {"firebird3", "VARCHAR", "3000", "", false, TVELMessageKind::Error,
-       "t.ix: Index: its key takes 3000 bytes, over the 2048 bytes an index key holds in Firebird 3."},
+       "t.ix: Index: its key takes 3000 bytes, over the 2036 bytes an index key holds in Firebird 3."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target + " " + c.type + "(" + c.length + ") " + c.option + (c.primaryKey ? " key" : " index"));

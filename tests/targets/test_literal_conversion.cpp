@@ -83,6 +83,10 @@ TEST(LiteralConversion, DeclaredTypeNamesTakenApart) {
       {"int(10) unsigned zerofill", true, "INT", "10", "", true},
       {"UNSIGNED BIG INT", true, "BIG INT", "", "", true},
       {"VARYING CHARACTER(255)", true, "VARYING CHARACTER", "255", "", false},
+      {"[sysname]", true, "SYSNAME", "", "", false},      // T-SQL's brackets
+      {"[nvarchar](60)", true, "NVARCHAR", "60", "", false},
+      {"\"mood\"", true, "MOOD", "", "", false},
+      {"[my type]", false, "", "", "", false},            // a blank inside: not a word of a type
       {"NVARCHAR", false, "", "", "", false},             // a plain name needs nothing
       {"DOUBLE PRECISION", false, "", "", "", false},
       {"VARCHAR(MAX)", false, "", "", "", false},         // no number: left to the rules as written

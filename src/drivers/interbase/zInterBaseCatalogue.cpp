@@ -183,7 +183,9 @@ void TInterBaseConnection::RevEngDomains(TVELDataDictionary* model) {
           length = std::to_string(FieldInteger(*query, "CharLen"));
         }
         SetDataType(domain, type, length, precision, "", false, 0, 0);
-        if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId")) {
+        // Collation 0 is the character set's own default, which a script
+        // that named none made too.
+        if (!FieldNull(*query, "CollateId") && !FieldNull(*query, "CharSetId") && FieldInteger(*query, "CollateId") != 0) {
           const auto collation = OpenCatalogue(Fmt("select * from rdb$collations where rdb$collation_id = %d and "
                                              "rdb$character_set_id = %d",
                                              FieldInteger(*query, "CollateId"), FieldInteger(*query, "CharSetId")));
@@ -497,9 +499,16 @@ void TInterBaseConnection::RevEngTriggers(TVELDataDictionary* model) {
       try {
         trigger->SetName(Field(*query, "RDB$TRIGGER_NAME"));
         Log(TVELMessageKind::Info, trigger, Fmt("Adding trigger \"%s.%s\".", entity->GetName(), trigger->GetName()));
-        trigger->Code = "CREATE TRIGGER " + trigger->GetName() + " FOR " + entity->GetName() + kLineBreak +
+        // Written as a script would make it again: a name of lower-case
+        // letters quoted, an inactive trigger and a position other than the
+        // first said, as the server keeps them.
+        const bool inactive = !FieldNull(*query, "RDB$TRIGGER_INACTIVE") && FieldInteger(*query, "RDB$TRIGGER_INACTIVE") != 0;
+        const int64_t position = FieldNull(*query, "RDB$TRIGGER_SEQUENCE") ? 0 : FieldInteger(*query, "RDB$TRIGGER_SEQUENCE");
+        trigger->Code = "CREATE TRIGGER " + InterBaseStatementName(trigger->GetName()) + " FOR " +
+                        InterBaseStatementName(entity->GetName()) + kLineBreak + (inactive ? "INACTIVE " : "") +
                         InterBaseTriggerTiming(static_cast<int>(FieldInteger(*query, "RDB$TRIGGER_TYPE"))) +
-                        kLineBreak + Field(*query, "RDB$TRIGGER_SOURCE");
+                        (position != 0 ? " POSITION " + std::to_string(position) : std::string()) + kLineBreak +
+                        Field(*query, "RDB$TRIGGER_SOURCE");
         trigger->Comment = Field(*query, "RDB$DESCRIPTION");
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving trigger \"%s.%s\".", entity->GetName(), trigger->GetName()), e);
