@@ -615,11 +615,14 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   // A database-independent model is meant for any target: its generation
   // runs report what does not fit instead.
   const bool fromIndependent = IsDatabaseIndependentId(previousId);
-  if (!fromIndependent) {
+  // Names are fitted last, over the indexes that stay: a Warning of a
+  // renamed index must not point at one the switch then takes away.
+  auto fitNames = [&] {
+    if (fromIndependent) return;
     CutLongIndexAndKeyNames(*this);
     MakeIndexNamesUnique(*this);
     MakeIndexNamingKeyNamesUnique(*this);
-  }
+  };
 
   TVELDatabaseSettings previous;
   bool previousLoaded = false;
@@ -639,7 +642,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (previousLoaded) RespellSequenceOptions(*this, previous);
   }
   if (!previousId.empty() && previousId != GetTargetDBMSId()) KeyNumberedColumns(*this);
-  if (ShareDriver(GetTargetDBMSId(), previousId)) return;
+  if (ShareDriver(GetTargetDBMSId(), previousId)) {
+    fitNames();
+    return;
+  }
 
   const std::string previousName = previousLoaded ? previous.dbmsname : std::string(previousId);
   if (previousLoaded && !fromIndependent) {
@@ -711,7 +717,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
         continue;
       }
       // A column's option words of the old vendor (a prefix length, an
-      // operator class) the new one does not list are left out.
+      // operator class) the new one does not list are left out. They are
+      // told once the index's fate is known: a message must not point at an
+      // index the expressions' removal below takes away.
+      std::vector<std::string> optionNotes;
       for (int i = 0; i < index->Columns.Count(); ++i) {
         TVELIndexColumn* column = index->GetColumn(i);
         const std::string option(TrimView(column->SortOption.Str()));
@@ -719,11 +728,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
             std::any_of(target.IdxColumnOrderCodes.begin(), target.IdxColumnOrderCodes.end(),
                         [&](const std::string& code) { return SameText(code, option); }))
           continue;
-        DoMessage(this, TVELMessageKind::Warning,
-                  Fmt("Index \"%s\" of table \"%s\": the option %s of its column \"%s\" was written for %s and is "
-                      "not carried to %s.",
-                      index->GetName(), entity->GetName(), option, column->GetName(), previousName, target.dbmsname),
-                  index);
+        optionNotes.push_back(Fmt("Index \"%s\" of table \"%s\": the option %s of its column \"%s\" was written for %s "
+                                  "and is not carried to %s.",
+                                  index->GetName(), entity->GetName(), option, column->GetName(), previousName,
+                                  target.dbmsname));
         column->SortOption = "";
       }
       // Expressions are the old vendor's code, which the switch does not
@@ -736,8 +744,11 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
           expressions.insert(expressions.begin(), std::string(TrimView(column->Expression.Str())));
           index->DeleteColumn(column);
         }
+      const bool drop = !expressions.empty() &&
+                        (index->Columns.Count() == 0 || FindTextFrom("UNIQUE", index->IndexType, 1) != 0);
+      for (const std::string& note : optionNotes)
+        DoMessage(this, TVELMessageKind::Warning, note, drop ? static_cast<TVELNamedObject*>(entity) : index);
       if (expressions.empty()) continue;
-      const bool drop = index->Columns.Count() == 0 || FindTextFrom("UNIQUE", index->IndexType, 1) != 0;
       DoMessage(this, TVELMessageKind::Warning,
                 Fmt("Index \"%s\" of table \"%s\": its expression%s %s %s written for %s and %s not carried to "
                     "%s; %s.",
@@ -751,6 +762,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
     emptiedIndexes.clear();
   }
+  fitNames();
   GivePrefixesToLongTextKeys(*this);
 }
 

@@ -242,10 +242,10 @@ TEST_F(TargetSwitch, MySqlEnumTwinIndexesAndQuotedViewSwitchedToPostgreSQL) {
                 "Data type \"ENUM\" has no counterpart in PostgreSQL 9; the conversion rules made it \"TEXT\".",
                 "Column \"customer.gender\": PostgreSQL 9 has no item list for \"TEXT\"; the items are kept as the "
                 "check \"gender\" IN ('M','F').",
-                "Index \"idx_name\" of table \"staff\" was renamed to \"idx_name_2\": index names must be unique "
-                "within a schema in PostgreSQL 9.",
                 "The code of view \"male_customers\" was written for MySQL 8: its names quoted with `` now have "
-                "PostgreSQL 9's \"\"; check the rest of the code for PostgreSQL 9."}));
+                "PostgreSQL 9's \"\"; check the rest of the code for PostgreSQL 9.",
+                "Index \"idx_name\" of table \"staff\" was renamed to \"idx_name_2\": index names must be unique "
+                "within a schema in PostgreSQL 9."}));
   const TScripts scripts = GenerateScripts(model, "postgresql9");
   EXPECT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
 }
@@ -467,8 +467,10 @@ TEST_F(TargetSwitch, IndexExpressionsLeftOutAreNamed) {
   EXPECT_EQ(mixed->Columns.Count(), 1);
   const std::string warnings = JoinStrings(WarningsOf(run->Messages), "\n");
   for (const char* text :
-       {"Index \"users_name_lower\" of table \"users\" keys only on expressions written for PostgreSQL 9 (",
-        "Index \"users_id_name\" of table \"users\": its expressions written for PostgreSQL 9 ("})
+       {"Index \"users_name_lower\" of table \"users\": its expression lower(name) was written for PostgreSQL 9 and is "
+        "not carried to Firebird 3; the index is left out.",
+        "Index \"users_id_name\" of table \"users\": its expression lower(name) was written for PostgreSQL 9 and is not "
+        "carried to Firebird 3; the index keeps its other columns."})
     EXPECT_NE(warnings.find(text), std::string::npos) << text << "\n" << warnings;
 }
 
