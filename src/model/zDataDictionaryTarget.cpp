@@ -168,16 +168,16 @@ void KeepItemsAsChecks(TVELDataDictionary& model) {
   }
 }
 
-// A later index of a name the list already holds gets the first free
-// "_2", "_3" ... within the target's length.
+// A later index (or key, where a key names its index) of a name the list
+// already holds gets the first free "_2", "_3" ... within the target's length.
 void MakeIndexNamesUniqueAmong(TVELDataDictionary& model, const TVELObjectRefs& indexes, const char* scope) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   std::unordered_set<std::string> taken;
   for (const TVELNamedObject* object : indexes)
-    taken.insert(FoldedText(static_cast<const TVELIndex*>(object)->GetNonQuotedQualifiedName()));
+    taken.insert(FoldedText(static_cast<const TVELDatabaseObject*>(object)->GetNonQuotedQualifiedName()));
   std::unordered_set<std::string> seen;
   for (TVELNamedObject* object : indexes) {
-    auto* index = static_cast<TVELIndex*>(object);
+    auto* index = static_cast<TVELDatabaseObject*>(object);
     if (seen.insert(FoldedText(index->GetNonQuotedQualifiedName())).second) continue;
     const std::string old = index->GetName();
     std::string name;
@@ -198,11 +198,13 @@ void MakeIndexNamesUniqueAmong(TVELDataDictionary& model, const TVELObjectRefs& 
     }
     index->UseNameTemplate = false;
     index->SetName(name);
-    const auto* table = index->Owner != nullptr ? index->Owner->AsNamedObject() : nullptr;
+    const auto* key = dynamic_cast<const TVELConstraint*>(index);
+    const TVELEntity* table = key != nullptr ? key->GetEntity() : static_cast<const TVELIndex*>(index)->GetEntity();
     model.DoMessage(&model, TVELMessageKind::Warning,
-                    Fmt("Index \"%s\" of table \"%s\" was renamed to \"%s\": index names must be unique within a "
-                        "%s in %s.",
-                        old, table != nullptr ? table->GetName() : std::string(), name, scope, target.dbmsname),
+                    Fmt("%s \"%s\" of table \"%s\" was renamed to \"%s\": %s must be unique within a %s in %s.",
+                        key != nullptr ? "Key" : "Index", old, table != nullptr ? table->GetName() : std::string(),
+                        name, key != nullptr ? "a key's index takes its name, and index names" : "index names", scope,
+                        target.dbmsname),
                     index);
   }
 }
@@ -216,13 +218,13 @@ void MakeIndexNamesUnique(TVELDataDictionary& model) {
     for (TVELNamedObject* object : model)
       if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
         TVELObjectRefs own;
-        for (TVELIndex* index : entity->Indexes) own.Add(index);
+        CollectIndexScopeNames(model, entity, own);
         MakeIndexNamesUniqueAmong(model, own, "table");
       }
     return;
   }
   TVELObjectRefs indexes;
-  model.GetAllIndexes(indexes);
+  CollectIndexScopeNames(model, nullptr, indexes);
   MakeIndexNamesUniqueAmong(model, indexes, "schema");
 }
 
@@ -311,6 +313,80 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
   }
 }
 
+// A bare name in a check reached the column the old engine folded it to; an
+// engine that folds bare names otherwise (to lower case, or to upper) misses
+// a column whose name it keeps in another case, so such a name is written
+// delimited, as the column is. A name the script may write bare itself is
+// left: folded alike on both sides, it still meets its column.
+void DelimitCheckColumnNames(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool toUpper = target.foldsunquotednamestoupper || target.foldsunquotednames;
+  const bool toLower = !toUpper && target.foldsunquotednamestolower;
+  if (!toUpper && !toLower) return;
+  const bool wasUpper = previous.foldsunquotednamestoupper || previous.foldsunquotednames;
+  const bool wasLower = !wasUpper && previous.foldsunquotednamestolower;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    auto columnFor = [&](std::string_view word) -> std::string {
+      const std::string reached = wasUpper ? UpperCase(word) : wasLower ? LowerCase(word) : std::string(word);
+      for (const TVELAttribute* attribute : entity->Attributes) {
+        const std::string name = attribute->GetName();
+        if (wasUpper || wasLower ? name != reached : !SameText(name, reached)) continue;
+        const std::string reads = toUpper ? UpperCase(word) : LowerCase(word);
+        return reads == name || target.CanWriteNameBare(name) ? std::string() : name;
+      }
+      return {};
+    };
+    auto delimited = [&](const std::string& text) {
+      bool changed = false;
+      if (IsBlankText(text)) return text;
+      return DelimitBareNames(text, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, columnFor,
+                              changed);
+    };
+    for (TVELAttribute* attribute : entity->Attributes)
+      if (const std::string check = delimited(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
+        attribute->SetCheckConstraint(check);
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = delimited(constraint->Value);
+  }
+}
+
+// A key's clause "ON DELETE NO ACTION" (or UPDATE), which a MySQL model keeps
+// beside its rule to tell it from RESTRICT, is what every other engine does
+// when the key names no rule: written, it is a word the catalogue never
+// gives back, and one engine refuses ON UPDATE altogether. It goes with the
+// move; a rule the key names stays.
+void DropNoActionClauses(TVELDataDictionary& model) {
+  for (TVELNamedObject* object : model) {
+    auto* relationship = dynamic_cast<TVELRelationship*>(object);
+    if (relationship == nullptr || IsBlankText(relationship->FKConstraint->Options.Str())) continue;
+    TStringList words;
+    for (std::string_view rest = relationship->FKConstraint->Options.Str();;) {
+      rest = TrimView(rest);
+      if (rest.empty()) break;
+      const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+      words.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+    TStringList kept;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i + 3 < words.size() && SameText(words[i], "ON") && SameText(words[i + 2], "NO") &&
+          SameText(words[i + 3], "ACTION")) {
+        const bool onDelete = SameText(words[i + 1], "DELETE");
+        if ((onDelete || SameText(words[i + 1], "UPDATE")) &&
+            (onDelete ? relationship->DeleteRule : relationship->UpdateRule) == TVELReferentialAction::None) {
+          i += 3;
+          continue;
+        }
+      }
+      kept.push_back(words[i]);
+    }
+    if (kept.size() != words.size()) relationship->FKConstraint->Options = JoinStrings(kept, " ");
+  }
+}
+
 }  // namespace
 
 // ---- Target change --------------------------------------------------------------------------
@@ -359,8 +435,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (previousLoaded && !fromIndependent) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
+    DelimitCheckColumnNames(*this, previous);
   }
 
+  DropNoActionClauses(*this);
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
@@ -465,8 +543,17 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     TDefRec previous;
     const int32_t definitionId = PreviousRecord(sources, dataType.DataType, previous) ? previous.DefinitionID : -1;
     // A name no previous list explains stays as written where the target
-    // keeps such names.
-    if (definitionId < 0 && dataType.KeepsUnlistedName()) return TDefRec();
+    // keeps such names, unless the new list knows it as another name of one
+    // of its types (BOOL): the engine then reports the type by its own name.
+    if (definitionId < 0 && dataType.KeepsUnlistedName()) {
+      if (previousId.empty() || previousId == currentId || DataTypes->FindListName(dataType.DataType) != nullptr ||
+          DataTypes->IndexOfNameOrSynonym(dataType.DataType) < 0)
+        return TDefRec();
+      TDefRec synonym;
+      DataTypes->GetDataTypeByNameOrSynonym(dataType.DataType, synonym);
+      dataType.SetMatchedType(synonym);
+      return synonym;
+    }
     TDefRec found;
     std::string message;
     DataTypes->FindBestMatch(definitionId, dataType.DataType, found, message);

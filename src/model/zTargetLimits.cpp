@@ -284,15 +284,39 @@ private:
 
 bool IndexNamesPerTable(const TVELDatabaseSettings& target) { return SameText(TrimView(target.indexnamescope), "table"); }
 
+void CollectIndexScopeNames(const TVELDataDictionary& model, const TVELEntity* table, TVELObjectRefs& out) {
+  const bool keys = model.DatabaseSettings != nullptr && model.DatabaseSettings->keyindexnames;
+  auto collect = [&](const TVELEntity& entity) {
+    if (keys) {
+      if (entity.PKConstraint != nullptr && !IsBlankText(entity.PKConstraint->GetName()))
+        out.Add(entity.PKConstraint.get());
+      for (TVELConstraint* constraint : entity.TableConstraints)
+        if (constraint->Kind == TVELConstraintKind::Unique && !IsBlankText(constraint->GetName())) out.Add(constraint);
+    }
+    for (TVELIndex* index : entity.Indexes) out.Add(index);
+  };
+  if (table != nullptr) {
+    collect(*table);
+    return;
+  }
+  TVELObjectRefs entities;
+  model.GetEntities(entities);
+  for (TVELNamedObject* entity : entities) collect(*static_cast<TVELEntity*>(entity));
+}
+
 void CheckIndexNamesUnique(TVELDataDictionary& model, const TVELMessageEvent& callback) {
   if (model.DatabaseSettings != nullptr && IndexNamesPerTable(*model.DatabaseSettings)) {
     for (TVELNamedObject* object : model)
-      if (auto* entity = dynamic_cast<TVELEntity*>(object)) ::CheckQualifiedNamesUnique(entity->Indexes, "Index name", callback);
+      if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
+        TVELObjectRefs own;
+        CollectIndexScopeNames(model, entity, own);
+        ::CheckQualifiedNamesUnique(own, "Index name", callback);
+      }
     return;
   }
-  TVELObjectRefs indexes;
-  model.GetAllIndexes(indexes);
-  ::CheckQualifiedNamesUnique(indexes, "Index name", callback);
+  TVELObjectRefs names;
+  CollectIndexScopeNames(model, nullptr, names);
+  ::CheckQualifiedNamesUnique(names, "Index name", callback);
 }
 
 TStringList StatementOpening(std::string_view code, std::size_t count) {

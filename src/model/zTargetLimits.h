@@ -11,10 +11,17 @@
 #include "utils/zStringUtils.h"
 
 class TVELDataDictionary;
+class TVELEntity;
 class TVELDatabaseSettings;
 
 // True where each table has index names of its own (indexnamescope=table).
 bool IndexNamesPerTable(const TVELDatabaseSettings& target);
+
+// The objects whose names share the target's index names' scope, in model
+// order: each table's indexes and, where a key names its index
+// (keyindexnames), first its named primary key and unique constraints. One
+// table's when table is given, else every table's.
+void CollectIndexScopeNames(const TVELDataDictionary& model, const TVELEntity* table, TVELObjectRefs& out);
 
 // Index names that are not unique where the target needs them so: one Error
 // on each holder of a name taken twice.

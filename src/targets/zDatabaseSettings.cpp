@@ -234,6 +234,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_CODES("indexes", idxcompressioncodes, IdxCompressionCodes, ""),
     KEY_CODES("indexes", idxclustering, IdxClusteringCodes, ""),
     KEY_OPTIONAL_TEXT("indexes", indexnamescope),
+    KEY_OPTIONAL_FLAG("indexes", keyindexnames, "0"),
     KEY_OPTIONAL_CODE_LIST("indexes", "unindexabletypes", UnindexableTypes),
     KEY_OPTIONAL_CODE_LIST("indexes", "prefixindextypes", PrefixIndexTypes),
     KEY_OPTIONAL_INT("indexes", maxindexkeylength),

@@ -150,6 +150,9 @@ public:
   // names of its own (MySQL), else (empty) in its schema, or the database
   // where the target has no schemas.
   std::string indexnamescope;
+  // A primary key or unique constraint makes an index of the constraint's
+  // name (PostgreSQL, Firebird): key names share the index names' scope.
+  bool keyindexnames = false;
   // Types (list names) no index can hold, and types an index holds only
   // through a key prefix written with the column ("(10)").
   TStringList UnindexableTypes, PrefixIndexTypes;

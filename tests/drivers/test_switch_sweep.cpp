@@ -187,15 +187,26 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
 
 // The source with its files edited as the live loads edit them (a
 // template filled, a script's own database left out), copies in work.
+// A script whose "source" lines the edits point at the corpus reads those
+// files itself, as the import follows them: listed again, their tables would
+// be made twice, so the source keeps only the script.
 TSource EditedSource(const TSource& source, const fs::path& work) {
   TSource edited = source;
-  for (std::string& file : edited.Files) {
+  edited.Files.clear();
+  std::vector<std::pair<fs::path, fs::path>> files;  // each original and the copy read
+  std::string sourcing;
+  for (const std::string& file : source.Files) {
     const fs::path path(file);
     const bool sample = path.begin()->string() == "..";
     const fs::path folder = sample ? *std::next(path.begin(), 2) : *path.begin();
-    const fs::path copy = EditedCopy(RealCorpusDir() / path, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
-    file = fs::absolute(copy).string();
+    const fs::path original = RealCorpusDir() / path;
+    const fs::path copy = EditedCopy(original, RecordedEdits(sample ? "sql" : "real", folder.string()), work);
+    if (copy != original) sourcing += ReadBytes(copy);
+    files.emplace_back(original, copy);
   }
+  for (const auto& [original, copy] : files)
+    if (sourcing.find("source " + original.string()) == std::string::npos)
+      edited.Files.push_back(fs::absolute(copy).string());
   return edited;
 }
 

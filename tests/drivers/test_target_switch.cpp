@@ -11,6 +11,7 @@
 
 #include "dbaccess/zDBQuery.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zSequence.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
@@ -718,4 +719,76 @@ TEST_F(TargetSwitch, ModelCheckNumbersByWidth) {
     EXPECT_EQ(attribute->DataType->DataType, c.expected);
     EXPECT_TRUE(attribute->DataType->AutoNumber);
   }
+}
+
+// A check names its columns bare, as the old engine folded them; where the
+// new one folds bare names to another case than the column keeps, the name
+// is written delimited, and a name the new engine reads back alike stays.
+TEST_F(TargetSwitch, ChecksStillReachTheirColumnsUnderTheNewFolding) {
+  constexpr const char* kSqlitePos = "CREATE TABLE pos (Lock CHAR(1) NOT NULL DEFAULT 'X', n INT CHECK (n > 0),\n"
+                                     "  CHECK (Lock='X' AND lower(Lock) <> 'lock'));\n";
+  constexpr const char* kOracleFilm = "CREATE TABLE film (film_id NUMBER(10) NOT NULL,\n"
+                                      "  has_key NUMBER(1) CHECK (HAS_KEY IN (1,0)),\n"
+                                      "  special_features VARCHAR2(100));\n"
+                                      "ALTER TABLE film ADD CONSTRAINT ck_sf CHECK (special_features IS NULL OR "
+                                      "special_features LIKE '%Trailers%');\n";
+  struct Case {
+    const char* script;
+    const char* from;
+    const char* to;
+    const char* table;
+    const char* checks;  // the column checks, then the table's, " | " between
+  };
+  const Case cases[] = {
+      {kSqlitePos, "sqlite3", "postgresql9", "pos", R"(n > 0 | "Lock"='X' AND lower("Lock") <> 'lock')"},
+      {kSqlitePos, "sqlite3", "firebird3", "pos", R"(n > 0 | "Lock"='X' AND lower("Lock") <> 'lock')"},
+      {kSqlitePos, "sqlite3", "mysql8", "pos", "n > 0 | Lock='X' AND lower(Lock) <> 'lock'"},
+      {kOracleFilm, "oracle11", "postgresql9", "FILM",
+       R"("HAS_KEY" IN (1,0) | "SPECIAL_FEATURES" IS NULL OR "SPECIAL_FEATURES" LIKE '%Trailers%')"},
+      {kOracleFilm, "oracle11", "firebird3", "FILM",
+       "HAS_KEY IN (1,0) | special_features IS NULL OR special_features LIKE '%Trailers%'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity(c.table);
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    std::vector<std::string> checks;
+    for (const TVELAttribute* column : table->Attributes)
+      if (!column->GetCheckConstraint().empty()) checks.push_back(column->GetCheckConstraint());
+    for (const TVELConstraint* constraint : table->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) checks.push_back(constraint->Value);
+    EXPECT_EQ(JoinStrings(checks, " | "), c.checks);
+  }
+}
+
+// A MySQL key's NO ACTION, kept beside its rule to tell it from RESTRICT, is
+// what the other engines do unasked: the clause goes with the move, and a
+// rule the key names stays.
+TEST_F(TargetSwitch, NoActionOfAMySqlKeyIsTheOtherEnginesOwnRule) {
+  constexpr const char* kKeys = "CREATE TABLE `a` (`id` INT NOT NULL, PRIMARY KEY (`id`));\n"
+                                "CREATE TABLE `b` (`id` INT NOT NULL, `a_id` INT, PRIMARY KEY (`id`),\n"
+                                "  CONSTRAINT `fk_b` FOREIGN KEY (`a_id`) REFERENCES `a` (`id`) ON DELETE NO ACTION ON UPDATE CASCADE);\n"
+                                "CREATE TABLE `c` (`id` INT NOT NULL, `a_id` INT, PRIMARY KEY (`id`),\n"
+                                "  CONSTRAINT `fk_c` FOREIGN KEY (`a_id`) REFERENCES `a` (`id`) ON DELETE NO ACTION ON UPDATE NO ACTION);\n";
+  for (const char* to : {"postgresql9", "firebird3", "sqlite3"}) {
+    SCOPED_TRACE(to);
+    auto run = SwitchScript(dir_, kKeys, "mysql8", to);
+    const TScripts scripts = GenerateScripts(*run->Imported.Model, to);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(script.find("NO ACTION"), std::string::npos) << script;
+    EXPECT_NE(script.find("ON UPDATE CASCADE"), std::string::npos) << script;
+  }
+}
+
+// A name the old list does not know stays as written where the new target
+// keeps such names, unless the new list knows it as another name of one of
+// its types: the engine reports that type by its own name.
+TEST_F(TargetSwitch, NamesTheNewListKnowsAsSynonymsTakeTheTypesOwnName) {
+  constexpr const char* kLoose = "CREATE TABLE t (id INTEGER PRIMARY KEY, a BOOL NOT NULL, b INT8, c SOMETHING);\n";
+  auto run = SwitchScript(dir_, kLoose, "sqlite3", "postgresql9");
+  TVELDataDictionary& model = *run->Imported.Model;
+  EXPECT_EQ(DescribedColumn(model, "t", "a"), "BOOLEAN");
+  EXPECT_EQ(DescribedColumn(model, "t", "b"), "BIGINT");
+  EXPECT_EQ(DescribedColumn(model, "t", "c"), "SOMETHING");
 }

@@ -123,6 +123,65 @@ TEST_F(TargetLimits, MovingToATargetOfTableScopedIndexNamesRenamesOnlyTwinsOfOne
       << Joined(messages.Texts());
 }
 
+// Where a key makes an index of its own name (PostgreSQL, Firebird), a
+// named primary key or unique constraint takes a name of the index names'
+// scope: the check finds twins among keys and indexes, and a move to such a
+// target renames the later one. Elsewhere keys are named per table.
+TEST_F(TargetLimits, KeysThatNameTheirIndexesShareTheIndexNamesScope) {
+  auto build = [&](const std::string& target) {
+    auto model = Model(target);
+    TVELEntity* orders = AddNamedEntity(*model, "orders");
+    TVELEntity* lines = AddNamedEntity(*model, "lines");
+    TVELEntity* notes = AddNamedEntity(*model, "notes");
+    TVELAttribute* a = Column(*orders, "id", "INTEGER");
+    TVELAttribute* b = Column(*lines, "id", "INTEGER");
+    TVELAttribute* c = Column(*notes, "id", "INTEGER");
+    for (auto [table, column] : {std::pair{orders, a}, std::pair{lines, b}}) {
+      table->PKConstraint->AttributeIDs.AddAttribute(*column);
+      table->PKConstraint->UseNameTemplate = false;
+      table->PKConstraint->SetName("pk_same");
+    }
+    auto* key = orders->AddChild<TVELConstraint>(false);
+    key->Kind = TVELConstraintKind::Unique;
+    key->Level = TVELConstraintLevel::TableConstraint;
+    key->UseNameTemplate = false;
+    key->SetName("uniqueness");
+    key->AttributeIDs.AddAttribute(*a);
+    Index(*notes, "uniqueness", {c});
+    return model;
+  };
+  struct Case {
+    std::string target;
+    int errors;
+  } cases[] = {{"postgresql9", 4}, {"firebird3", 4}, {"sqlite3", 0}, {"mysql8", 0}, {"db2luw11", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto model = build(c.target);
+    int errors = 0;
+    for (const std::string& line : Findings(*model, TVELMessageKind::Error))
+      if (line.find("Index name \"pk_same\" is not unique.") != std::string::npos ||
+          line.find("Index name \"uniqueness\" is not unique.") != std::string::npos)
+        ++errors;
+    EXPECT_EQ(errors, c.errors);
+  }
+
+  auto model = build("db2luw11");
+  TMessageCollector messages;
+  model->OnMessage = messages.Event();
+  model->SetTargetDBMS("postgresql9");
+  model->ChangeTargetDBMS("db2luw11");
+  EXPECT_EQ(model->FindEntity("orders")->PKConstraint->GetName(), "pk_same");
+  EXPECT_EQ(model->FindEntity("lines")->PKConstraint->GetName(), "pk_same_2");
+  EXPECT_EQ(model->FindEntity("notes")->Indexes.Items().front()->GetName(), "uniqueness_2");
+  EXPECT_NE(Joined(messages.Texts()).find("Key \"pk_same\" of table \"lines\" was renamed to \"pk_same_2\": a key's "
+                                          "index takes its name, and index names must be unique within a schema in "
+                                          "PostgreSQL 9."),
+            std::string::npos)
+      << Joined(messages.Texts());
+  const std::string errors = Joined(Findings(*model, TVELMessageKind::Error));
+  EXPECT_EQ(errors.find("is not unique"), std::string::npos) << errors;
+}
+
 TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
   struct Case {
     std::string target;

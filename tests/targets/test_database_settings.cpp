@@ -218,13 +218,14 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // them, which the tests of the mapping need; folding bare names to lower
     // or upper case would rename what the script import tests read in, and so would
     // keeping key columns nullable or view headers' bare names, and shifting
-    // numbering starts would change the starts a switch to it keeps.
+    // numbering starts would change the starts a switch to it keeps; key names
+    // among index names would make twins of fixture models' keys and indexes.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
         !SameText(key.Name, "startbeforefirstvalue") &&
         !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower") &&
         !SameText(key.Name, "foldsunquotednamestoupper") &&
         !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext") &&
-        !SameText(key.Name, "cutslongnames")) {
+        !SameText(key.Name, "cutslongnames") && !SameText(key.Name, "keyindexnames")) {
       EXPECT_TRUE(full.*key.Flag) << key.Name;
     }
     // Lists of what the target refuses would make the check of every
