@@ -488,6 +488,18 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (!keepOptions) entity->TableOptions.clear();
     for (TVELIndex* index : entity->Indexes) {
       if (!keepOptions) index->IndexOptions.clear();
+      // A kind of index the new vendor does not list (MySQL's FULLTEXT) would
+      // open a statement it refuses: the index stays, as a plain one.
+      if (!fromIndependent && !index->IndexType.empty() &&
+          std::none_of(target.IdxTypeCodes.begin(), target.IdxTypeCodes.end(),
+                       [&](const std::string& code) { return SameText(code, index->IndexType); })) {
+        DoMessage(this, TVELMessageKind::Warning,
+                  Fmt("Index \"%s\" of table \"%s\": its kind %s was written for %s and is not carried to %s; it "
+                      "is now a plain index.",
+                      index->GetName(), entity->GetName(), index->IndexType, previousName, target.dbmsname),
+                  index);
+        index->IndexType.clear();
+      }
       // A column's option words of the old vendor (a prefix length, an
       // operator class) the new one does not list are left out.
       for (int i = 0; i < index->Columns.Count(); ++i) {
@@ -619,6 +631,7 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
   for (TVELNamedObject* object : attributes) {
     auto* attribute = static_cast<TVELAttribute*>(object);
     TVELDataType& dataType = *attribute->DataType;
+    if (switching) UndelimitTypeName(lists, dataType);
     const TDeclaredName declared = switching ? TakeApartDeclaredName(lists, dataType) : TDeclaredName();
     const std::string oldGroup = groupOf(sources, dataType.DataType);
     const int oldWidth = switching ? PreviousIntegerWidth(lists, dataType.DataType) : 0;

@@ -262,6 +262,17 @@ TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dat
   return kept;
 }
 
+void UndelimitTypeName(const TSwitchLists& lists, TVELDataType& dataType) {
+  const std::string_view name = TrimView(dataType.DataType);
+  if (name.size() < 3 || (lists.Previous != nullptr && lists.Previous->IndexOfNameOrSynonym(dataType.DataType) >= 0))
+    return;
+  const char open = name.front(), close = name.back();
+  const bool delimited = (open == '[' && close == ']') || (open == '"' && close == '"') || (open == '`' && close == '`');
+  const std::string_view inner = name.substr(1, name.size() - 2);
+  if (!delimited || inner.find_first_of("[]\"`") != std::string_view::npos) return;
+  dataType.SetDataType(std::string(inner));
+}
+
 void PutBackUnconvertedDeclaration(TVELDataType& dataType, const TDeclaredName& declared) {
   if (!declared.TakenApart || !dataType.KeepsUnlistedName()) return;
   dataType.SetDataType(declared.Text);

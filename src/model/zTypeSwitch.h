@@ -68,6 +68,10 @@ struct TDeclaredName {
   bool Unsigned = false, ZeroFill = false;
 };
 TDeclaredName TakeApartDeclaredName(const TSwitchLists& lists, TVELDataType& dataType);
+// A type name the previous list does not know, written as one delimited
+// name ("[sysname]", a user type of SQL Server) loses its delimiters: the
+// rules see the name, and no target reads another's delimiters.
+void UndelimitTypeName(const TSwitchLists& lists, TVELDataType& dataType);
 // The declaration as it was, where the new target keeps names it does not
 // list as written and nothing converted the taken-apart name: its arguments
 // would otherwise be lost.

@@ -301,11 +301,12 @@ namespace {
 
 // A script as a dump writes it, run by the server itself: keys and a check
 // without names, a serial column spelt as its sequence, OWNED BY and a
-// nextval default, a sequence without START WITH, and a default that names
-// its sequence as text.
+// nextval default, a sequence without START WITH or with the type the server
+// gives unasked, and a default that names its sequence as text.
 const char* const kPgDumpStyle[] = {
     "CREATE SEQUENCE ticket_id_seq START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE CACHE 1",
     "CREATE SEQUENCE batch_seq NO CYCLE",
+    "CREATE SEQUENCE audit_seq AS bigint",
     "CREATE TABLE ticket (id bigint DEFAULT nextval('ticket_id_seq'::regclass) NOT NULL, code varchar(20) UNIQUE, "
     "batch integer DEFAULT nextval('batch_seq'::text), PRIMARY KEY (id), CHECK (batch > 0))",
     "ALTER SEQUENCE ticket_id_seq OWNED BY ticket.id",

@@ -104,6 +104,13 @@ constexpr const char* kMariaEdges = R"(CREATE TABLE `big` (
   KEY `idx_label` (`label`(10))
 );
 )";
+constexpr const char* kMariaFullText = R"(CREATE TABLE `doc` (
+  `id` INT NOT NULL,
+  `body` TEXT,
+  PRIMARY KEY (`id`),
+  FULLTEXT KEY `ft_body` (`body`)
+);
+)";
 constexpr const char* kSqliteEdges = R"(CREATE TABLE t (
   id INTEGER PRIMARY KEY,
   created DATETIME NOT NULL DEFAULT '0000-00-00 00:00:00'
@@ -163,7 +170,8 @@ constexpr const char* kSqliteTeam = R"(CREATE TABLE team (
   active BOOLEAN DEFAULT 0,
   created DATETIME DEFAULT (datetime('now')),
   price DECIMAL(10,2),
-  ratio REAL
+  ratio REAL,
+  stamp REAL DEFAULT (unixepoch('subsec'))
 );
 )";
 
@@ -367,6 +375,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"sqlite3", "postgresql9", "team.created", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
       {"sqlite3", "postgresql9", "team.price", "NUMERIC(10,2)"},
       {"sqlite3", "postgresql9", "team.ratio", "DOUBLE PRECISION"},
+      {"sqlite3", "postgresql9", "team.stamp", "DOUBLE PRECISION DEFAULT EXTRACT(epoch FROM CURRENT_TIMESTAMP)"},
       {"sqlite3", "mysql8", "team.title", "LONGTEXT"},
       {"sqlite3", "mysql8", "team.hits", "INT UNSIGNED"},
       {"sqlite3", "mysql8", "team.ratio", "DOUBLE"},
@@ -418,6 +427,14 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
         "Index \"idx_label\" of table \"big\": the option (10) of its column \"label\" was written for MySQL 8 and "
         "is not carried to PostgreSQL 9."},
        kMariaEdges},
+      {"mysql8", "postgresql9",
+       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
+        "PostgreSQL 9; it is now a plain index."},
+       kMariaFullText},
+      {"mysql8", "sqlite3",
+       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
+        "SQLite 3; it is now a plain index."},
+       kMariaFullText},
       {"sqlite3", "postgresql9",
        {"Column \"t.created\": the default '0000-00-00 00:00:00' is no date PostgreSQL 9 reads; it was dropped."},
        kSqliteEdges},
@@ -660,6 +677,10 @@ TEST_F(TargetSwitch, TypesOfOtherVendorsKeepTheirRange) {
       {"firebird3", "TIMESTAMP", "0", 0, "mysql8", "DATETIME(4)"},
       {"sqlite3", "REAL", "0", 0, "mysql8", "DOUBLE"},
       {"sqlite3", "DATETIME", "0", 0, "firebird3", "TIMESTAMP"},
+      // A name SQLite takes as text by its word TEXT; a user type of SQL
+      // Server written in its delimiters.
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "postgresql9", "TEXT"},
+      {"mssqlserver2016", "[sysname]", "0", 0, "postgresql9", "VARCHAR(128)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.type + "(" + c.length + ") -> " + c.to);

@@ -178,8 +178,10 @@ std::string TPostgreSQLServerTexts::IndexPredicate(const TVELIndex& index, const
 }
 
 void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {
-  // NO CYCLE is what the server does unless told.
+  // NO CYCLE is what the server does unless told, and bigint the type it
+  // gives a sequence: its catalogue names neither.
   if (SameText(TrimView(sequence.Cycle), "NO CYCLE")) sequence.Cycle.clear();
+  if (SameText(TrimView(sequence.IntegerType), "BIGINT")) sequence.IntegerType.clear();
   // A start of 0 outside the bounds is one the model leaves open.
   auto startOpen = [&] {
     int64_t low = 0, high = 0;
