@@ -235,8 +235,14 @@ std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value,
                       owner);
     return uncast;
   }
-  if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric")
+  if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric") {
     if (std::string number = BitLiteralAsNumber(uncast); !number.empty()) return number;
+    // TRUE and FALSE are numbers to some engines (SQLite, MySQL) only: the
+    // digit reads on every numeric type.
+    const std::string_view word = WithoutEnclosingParentheses(TrimView(uncast));
+    if (SameText(word, "TRUE")) return "1";
+    if (SameText(word, "FALSE")) return "0";
+  }
   // The zero date some engines take for "no date" is no date elsewhere.
   if (newGroup == "Date and Time" && StartsWithText(TrimView(uncast), "'0000-00-00")) {
     model.DoMessage(&model, TVELMessageKind::Warning,

@@ -171,7 +171,8 @@ constexpr const char* kSqliteTeam = R"(CREATE TABLE team (
   created DATETIME DEFAULT (datetime('now')),
   price DECIMAL(10,2),
   ratio REAL,
-  stamp REAL DEFAULT (unixepoch('subsec'))
+  stamp REAL DEFAULT (unixepoch('subsec')),
+  busy INTEGER DEFAULT FALSE
 );
 )";
 
@@ -375,6 +376,8 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"sqlite3", "postgresql9", "team.created", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
       {"sqlite3", "postgresql9", "team.price", "NUMERIC(10,2)"},
       {"sqlite3", "postgresql9", "team.ratio", "DOUBLE PRECISION"},
+      {"sqlite3", "postgresql9", "team.busy", "INTEGER DEFAULT 0"},
+      {"sqlite3", "firebird3", "team.busy", "INTEGER DEFAULT 0"},
       {"sqlite3", "postgresql9", "team.stamp", "DOUBLE PRECISION DEFAULT EXTRACT(epoch FROM CURRENT_TIMESTAMP)"},
       {"sqlite3", "mysql8", "team.title", "LONGTEXT"},
       {"sqlite3", "mysql8", "team.hits", "INT UNSIGNED"},
