@@ -157,7 +157,8 @@ constexpr const char* kFbTeam = R"(CREATE TABLE team (
   created TIMESTAMP DEFAULT 'NOW',
   today DATE DEFAULT 'TODAY',
   memo BLOB SUB_TYPE TEXT,
-  amount DECIMAL(18,4)
+  amount DECIMAL(18,4),
+  code VARCHAR(10) DEFAULT 0
 );
 CREATE SEQUENCE gen_team START WITH 0;
 )";
@@ -363,6 +364,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"firebird3", "postgresql9", "team.today", "DATE DEFAULT CURRENT_DATE"},
       {"firebird3", "postgresql9", "team.memo", "TEXT"},
       {"firebird3", "postgresql9", "team.amount", "NUMERIC(18,4)"},
+      {"firebird3", "postgresql9", "team.code", "VARCHAR(10) DEFAULT '0'"},
       {"firebird3", "mysql8", "team.id", "INT AUTO 1"},
       {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP"},
       {"firebird3", "mysql8", "team.today", "DATE DEFAULT CURRENT_DATE"},

@@ -18,6 +18,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -93,6 +94,18 @@ std::string TPostgreSQLServerTexts::ColumnDefault(const TVELAttribute& column, c
                           "a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid = '") +
                   kScratch + "'::regclass AND a.attname = " + QuoteSQLString(column.GetName())}),
                             byName, "nextval('$1'::regclass)");
+}
+
+void TPostgreSQLServerTexts::NormaliseTable(TVELEntity& table) {
+  // The server makes an identity or serial column refuse NULL, whatever the
+  // script said of it.
+  for (TVELAttribute* column : table.Attributes) {
+    const TVELDataType& type = *column->DataType;
+    const TSLDatatypes* list = type.GetDataTypes();
+    const TDefRec* record = list != nullptr ? list->FindListName(type.DataType) : nullptr;
+    if (!column->IsNotNull() && (type.AutoNumber || (record != nullptr && record->IsAutoNumber)))
+      column->SetNotNull(true);
+  }
 }
 
 std::string TPostgreSQLServerTexts::DomainCheck(const TVELDomain& domain, const std::string& expression) {
