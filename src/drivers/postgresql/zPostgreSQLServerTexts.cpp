@@ -1,5 +1,6 @@
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -106,6 +107,26 @@ void TPostgreSQLServerTexts::NormaliseTable(TVELEntity& table) {
     if (!column->IsNotNull() && (type.AutoNumber || (record != nullptr && record->IsAutoNumber)))
       column->SetNotNull(true);
   }
+  // The server names each parent of INHERITS with its schema; a parent in
+  // the table's own schema (or the one it is made in, where the model names
+  // none) is the same table without it.
+  const std::string_view options = TrimView(table.TableOptions);
+  const std::size_t open = options.find('('), close = options.find(')');
+  if (!StartsWithText(options, "INHERITS") || open == std::string_view::npos || close == std::string_view::npos ||
+      close < open)
+    return;
+  TStringList parents;
+  SplitString(options.substr(open + 1, close - open - 1), parents, ",");
+  std::string list;
+  for (const std::string& parent : parents) {
+    std::string name(TrimView(parent));
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos && name.find('"') == std::string::npos &&
+        (table.Schema.empty() || SameText(name.substr(0, dot), table.Schema)))
+      name.erase(0, dot + 1);
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  table.TableOptions = std::string(options.substr(0, open + 1)) + list + std::string(options.substr(close));
 }
 
 std::string TPostgreSQLServerTexts::DomainCheck(const TVELDomain& domain, const std::string& expression) {
