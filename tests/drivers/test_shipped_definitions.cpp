@@ -853,7 +853,9 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
       ASSERT_TRUE(functions.LoadRulesForTarget(destination, source));
       const TSLDatatypes sourceTypes = LoadTypes(source);
       // A source that keeps the names its schemas declare (NVARCHAR on SQLite)
-      // has rules for names its list does not hold.
+      // has rules for names its list does not hold, and so does one that
+      // keeps names its list lacks for a type of its server's own (SQL
+      // Server's sysname).
       TVELDatabaseSettings sourceSettings;
       sourceSettings.DBID = source;
       sourceSettings.LoadDefinition();
@@ -862,7 +864,8 @@ TEST_F(ShippedDefinitions, ConversionRulesLoadAndNameTypesOfBothTargets) {
         int32_t lower = 0, upper = 0;
         rules.GetRule(i, sourceId, sourceType, lowerText, lower, upper, destinationType, lengthConversion,
                       precisionConversion);
-        if (!sourceSettings.keepdeclareddatatypes)
+        const bool serversOwn = sourceSettings.keepunlisteddatatypes && SameText(sourceType, "SYSNAME");
+        if (!sourceSettings.keepdeclareddatatypes && !serversOwn)
           EXPECT_GE(sourceTypes.IndexOfListName(sourceType), 0) << source << " has no " << sourceType;
         EXPECT_GE(destinationTypes.IndexOfListName(destinationType), 0) << "no " << destinationType;
       }
