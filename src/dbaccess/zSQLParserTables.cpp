@@ -276,6 +276,9 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
     column->DomainID = source->DomainID;
     column->SetNotNull(source->IsNotNull());
     column->SetDefaultValue(source->GetDefaultValue());
+    // A nextval default is kept as the sequence it names, and the inherited
+    // column takes it as the engine does.
+    column->SetSequenceNameFromScript(source->GetSequenceNameFromScript());
     column->Collate = source->Collate;
     column->Comment = source->Comment;
     table.Attributes.Move(table.Attributes.Count() - 1, at++);

@@ -381,63 +381,6 @@ void CarryCodeTexts(TVELDataDictionary& model, const TVELDatabaseSettings& previ
   model.DoMessage(&model, TVELMessageKind::Warning, text, one ? first : nullptr);
 }
 
-// A bare name in a check means the column the old engine found for it,
-// without regard to case; an engine that folds bare names finds another (or
-// none) where the column's name is not what it folds the word to: such a
-// name is written delimited, as the script writes the column itself.
-std::string QuoteColumnsFoldedOtherwise(const std::string& text, const TVELEntity& entity,
-                                        const TVELDatabaseSettings& target) {
-  const bool lower = target.foldsunquotednamestolower;
-  if ((!lower && !target.foldsunquotednamestoupper) || IsBlankText(text)) return text;
-  const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
-  const char open = target.DELIMITERDDLBEGIN.empty() ? '"' : target.DELIMITERDDLBEGIN.front();
-  const char close = target.DELIMITERDDLEND.empty() ? open : target.DELIMITERDDLEND.front();
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c == '\'' || c == open) {
-      // A literal or a delimited name, with its doubled closing marks.
-      const char end = c == '\'' ? '\'' : close;
-      std::size_t j = i + 1;
-      for (; j < text.size(); ++j)
-        if (text[j] == end) {
-          if (j + 1 < text.size() && text[j + 1] == end) {
-            ++j;
-            continue;
-          }
-          break;
-        }
-      j = std::min(j + 1, text.size());
-      out.append(text, i, j - i);
-      i = j;
-      continue;
-    }
-    if (!wordChar(c)) {
-      out += c;
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < text.size() && wordChar(text[j])) ++j;
-    const std::string word = text.substr(i, j - i);
-    const std::size_t before = out.find_last_not_of(" \t\r\n");
-    std::size_t after = j;
-    while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) ++after;
-    // A qualified name's part, a call and a number are left as written.
-    const bool plain = !std::isdigit(static_cast<unsigned char>(c)) &&
-                       (before == std::string::npos || out[before] != '.') &&
-                       (after >= text.size() || (text[after] != '(' && text[after] != '.'));
-    const auto* column = plain ? dynamic_cast<const TVELDatabaseObject*>(entity.Attributes.FindByName(word)) : nullptr;
-    // A column the script writes bare is found by any bare spelling.
-    const std::string written = column != nullptr ? column->GetQuotedName() : std::string();
-    const std::string folded = lower ? LowerCase(word) : UpperCase(word);
-    out += column != nullptr && written != column->GetName() && folded != column->GetName() ? written : word;
-    i = j;
-  }
-  return out;
-}
-
 // A domain's check with each VALUE, the word that stands for the value
 // checked, written as the column; literals and delimited names stay.
 std::string WithValueAsColumn(std::string_view check, const std::string& column) {
@@ -568,10 +511,8 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     auto* attribute = static_cast<TVELAttribute*>(object);
     if (const std::string value = carried(attribute->GetDefaultValue()); value != attribute->GetDefaultValue())
       attribute->SetDefaultValue(value);
-    const auto* entity = dynamic_cast<const TVELEntity*>(attribute->Owner);
-    std::string check = carried(attribute->GetCheckConstraint());
-    if (entity != nullptr) check = QuoteColumnsFoldedOtherwise(check, *entity, target);
-    if (check != attribute->GetCheckConstraint()) attribute->SetCheckConstraint(check);
+    if (const std::string check = carried(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
+      attribute->SetCheckConstraint(check);
   }
   TVELObjectRefs domains;
   model.GetDomains(domains);
@@ -585,7 +526,81 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
     if (entity == nullptr) continue;
     for (TVELConstraint* constraint : entity->TableConstraints)
       if (constraint->Kind == TVELConstraintKind::Check)
-        constraint->Value = QuoteColumnsFoldedOtherwise(carried(constraint->Value), *entity, target);
+        constraint->Value = carried(constraint->Value);
+  }
+}
+
+// A bare name in a check reached the column the old engine folded it to; an
+// engine that folds bare names otherwise (to lower case, or to upper) misses
+// a column whose name it keeps in another case, so such a name is written
+// delimited, as the column is. A name the script may write bare itself is
+// left: folded alike on both sides, it still meets its column.
+void DelimitCheckColumnNames(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  const bool toUpper = target.foldsunquotednamestoupper || target.foldsunquotednames;
+  const bool toLower = !toUpper && target.foldsunquotednamestolower;
+  if (!toUpper && !toLower) return;
+  const bool wasUpper = previous.foldsunquotednamestoupper || previous.foldsunquotednames;
+  const bool wasLower = !wasUpper && previous.foldsunquotednamestolower;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  for (TVELNamedObject* object : model) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    auto columnFor = [&](std::string_view word) -> std::string {
+      const std::string reached = wasUpper ? UpperCase(word) : wasLower ? LowerCase(word) : std::string(word);
+      for (const TVELAttribute* attribute : entity->Attributes) {
+        const std::string name = attribute->GetName();
+        if (wasUpper || wasLower ? name != reached : !SameText(name, reached)) continue;
+        const std::string reads = toUpper ? UpperCase(word) : LowerCase(word);
+        return reads == name || target.CanWriteNameBare(name) ? std::string() : name;
+      }
+      return {};
+    };
+    auto delimited = [&](const std::string& text) {
+      bool changed = false;
+      if (IsBlankText(text)) return text;
+      return DelimitBareNames(text, target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND, backslashEscapes, columnFor,
+                              changed);
+    };
+    for (TVELAttribute* attribute : entity->Attributes)
+      if (const std::string check = delimited(attribute->GetCheckConstraint()); check != attribute->GetCheckConstraint())
+        attribute->SetCheckConstraint(check);
+    for (TVELConstraint* constraint : entity->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) constraint->Value = delimited(constraint->Value);
+  }
+}
+
+// A key's clause "ON DELETE NO ACTION" (or UPDATE), which a MySQL model keeps
+// beside its rule to tell it from RESTRICT, is what every other engine does
+// when the key names no rule: written, it is a word the catalogue never
+// gives back, and one engine refuses ON UPDATE altogether. It goes with the
+// move; a rule the key names stays.
+void DropNoActionClauses(TVELDataDictionary& model) {
+  for (TVELNamedObject* object : model) {
+    auto* relationship = dynamic_cast<TVELRelationship*>(object);
+    if (relationship == nullptr || IsBlankText(relationship->FKConstraint->Options.Str())) continue;
+    TStringList words;
+    for (std::string_view rest = relationship->FKConstraint->Options.Str();;) {
+      rest = TrimView(rest);
+      if (rest.empty()) break;
+      const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+      words.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+    TStringList kept;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i + 3 < words.size() && SameText(words[i], "ON") && SameText(words[i + 2], "NO") &&
+          SameText(words[i + 3], "ACTION")) {
+        const bool onDelete = SameText(words[i + 1], "DELETE");
+        if ((onDelete || SameText(words[i + 1], "UPDATE")) &&
+            (onDelete ? relationship->DeleteRule : relationship->UpdateRule) == TVELReferentialAction::None) {
+          i += 3;
+          continue;
+        }
+      }
+      kept.push_back(words[i]);
+    }
+    if (kept.size() != words.size()) relationship->FKConstraint->Options = JoinStrings(kept, " ");
   }
 }
 
@@ -652,8 +667,10 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
     NameChecksCallingRoutines(*this, previous);
+    DelimitCheckColumnNames(*this, previous);
   }
 
+  DropNoActionClauses(*this);
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
@@ -799,8 +816,17 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     TDefRec previous;
     const int32_t definitionId = PreviousRecord(sources, dataType.DataType, previous) ? previous.DefinitionID : -1;
     // A name no previous list explains stays as written where the target
-    // keeps such names.
-    if (definitionId < 0 && dataType.KeepsUnlistedName()) return TDefRec();
+    // keeps such names, unless the new list knows it as another name of one
+    // of its types (BOOL): the engine then reports the type by its own name.
+    if (definitionId < 0 && dataType.KeepsUnlistedName()) {
+      if (previousId.empty() || previousId == currentId || DataTypes->FindListName(dataType.DataType) != nullptr ||
+          DataTypes->IndexOfNameOrSynonym(dataType.DataType) < 0)
+        return TDefRec();
+      TDefRec synonym;
+      DataTypes->GetDataTypeByNameOrSynonym(dataType.DataType, synonym);
+      dataType.SetMatchedType(synonym);
+      return synonym;
+    }
     TDefRec found;
     std::string message;
     DataTypes->FindBestMatch(definitionId, dataType.DataType, found, message);

@@ -242,8 +242,24 @@ std::string DefaultForNewType(TVELDataDictionary& model, std::string_view value,
                       owner);
     return uncast;
   }
-  if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric")
+  if (newGroup == "Exact Numeric" || newGroup == "Approximate Numeric") {
     if (std::string number = BitLiteralAsNumber(uncast); !number.empty()) return number;
+    // TRUE and FALSE are numbers to some engines (SQLite, MySQL) only: the
+    // digit reads on every numeric type.
+    const std::string_view word = WithoutEnclosingParentheses(TrimView(uncast));
+    if (SameText(word, "TRUE")) return "1";
+    if (SameText(word, "FALSE")) return "0";
+  }
+  // A number as the default of a text column is the text of its digits: the
+  // literal says so on every engine, where the number is cast by some only.
+  if (newGroup == "String") {
+    const std::string_view number = TrimView(uncast);
+    const std::size_t digits = number.find_first_not_of("+-");
+    if (!number.empty() && digits != std::string_view::npos && digits <= 1 &&
+        number.find_first_not_of("0123456789.", digits) == std::string_view::npos &&
+        std::isdigit(static_cast<unsigned char>(number[digits])))
+      return "'" + std::string(number) + "'";
+  }
   // The zero date some engines take for "no date" is no date elsewhere.
   if (newGroup == "Date and Time" && StartsWithText(TrimView(uncast), "'0000-00-00")) {
     model.DoMessage(&model, TVELMessageKind::Warning,

@@ -2,6 +2,7 @@
 // Code texts carried from one SQL dialect to another when a model moves to
 // another target: only what can be changed mechanically, token by token,
 // is changed; the rest of a text stays as written for the caller to name.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,16 @@
 std::string ConvertNameDelimiters(std::string_view text, std::string_view oldBegin, std::string_view oldEnd,
                                   std::string_view newBegin, std::string_view newEnd, bool backslashEscapes,
                                   bool& changed);
+
+// The bare names of an expression that nameFor answers a name for (it
+// answers "" to leave a word as written), each turned into that name between
+// the dialect's delimiters. Literals, delimited names and comments are left
+// alone, and so are words that name no column: a function's name (a word
+// before "("), a part of a qualified name, and the type after AS. changed
+// tells whether anything was turned.
+std::string DelimitBareNames(std::string_view text, std::string_view begin, std::string_view end,
+                             bool backslashEscapes, const std::function<std::string(std::string_view)>& nameFor,
+                             bool& changed);
 
 // The labels of an enumeration as string literals. Scripts give them quoted
 // and keep them so; a catalogue's bare labels ("sad,ok") would otherwise be

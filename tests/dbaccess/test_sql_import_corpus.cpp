@@ -312,7 +312,10 @@ TEST(SqlImportCorpus, SakilaDetails) {
                             return line.starts_with("Sequence \"") && line.find(" associated with attribute ") !=
                                                                           std::string::npos;
                           }),
-            13);
+            13 + 6);  // the six payment partitions take payment_id's sequence as they inherit it
+  const TVELAttribute* payment2007 = column(pg, "payment_p2007_01", "payment_id");
+  ASSERT_NE(payment2007, nullptr);
+  EXPECT_EQ(payment2007->SequenceID, column(pg, "payment", "payment_id")->SequenceID);
   const TVELAttribute* releaseYear = column(pg, "film", "release_year");
   ASSERT_NE(releaseYear, nullptr);
   const TVELDomain* year = pg.Model->FindDomain("year");

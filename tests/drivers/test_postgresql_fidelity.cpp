@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, PostgreSQLCatalogueRoundTrip,
     ::testing::Values(
         TCatalogueCase{"serial",
-                       "CREATE TABLE t (id serial PRIMARY KEY, big bigserial, n integer);"},
+                       "CREATE TABLE t (id serial PRIMARY KEY, big bigserial, small smallserial, n integer);"},
         TCatalogueCase{"domain_default_and_column_default",
                        "CREATE DOMAIN flag AS integer DEFAULT 0 NOT NULL CHECK (VALUE IN (0, 1));"
                        "CREATE TABLE t (a flag, b flag DEFAULT 1, c integer DEFAULT 5);"},

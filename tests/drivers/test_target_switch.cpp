@@ -11,6 +11,7 @@
 
 #include "dbaccess/zDBQuery.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
 #include "model/zSequence.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
@@ -104,6 +105,13 @@ constexpr const char* kMariaEdges = R"(CREATE TABLE `big` (
   KEY `idx_label` (`label`(10))
 );
 )";
+constexpr const char* kMariaFullText = R"(CREATE TABLE `doc` (
+  `id` INT NOT NULL,
+  `body` TEXT,
+  PRIMARY KEY (`id`),
+  FULLTEXT KEY `ft_body` (`body`)
+);
+)";
 constexpr const char* kSqliteEdges = R"(CREATE TABLE t (
   id INTEGER PRIMARY KEY,
   created DATETIME NOT NULL DEFAULT '0000-00-00 00:00:00'
@@ -150,7 +158,8 @@ constexpr const char* kFbTeam = R"(CREATE TABLE team (
   created TIMESTAMP DEFAULT 'NOW',
   today DATE DEFAULT 'TODAY',
   memo BLOB SUB_TYPE TEXT,
-  amount DECIMAL(18,4)
+  amount DECIMAL(18,4),
+  code VARCHAR(10) DEFAULT 0
 );
 CREATE SEQUENCE gen_team START WITH 0;
 )";
@@ -163,7 +172,9 @@ constexpr const char* kSqliteTeam = R"(CREATE TABLE team (
   active BOOLEAN DEFAULT 0,
   created DATETIME DEFAULT (datetime('now')),
   price DECIMAL(10,2),
-  ratio REAL
+  ratio REAL,
+  stamp REAL DEFAULT (unixepoch('subsec')),
+  busy INTEGER DEFAULT FALSE
 );
 )";
 
@@ -354,6 +365,7 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"firebird3", "postgresql9", "team.today", "DATE DEFAULT CURRENT_DATE"},
       {"firebird3", "postgresql9", "team.memo", "TEXT"},
       {"firebird3", "postgresql9", "team.amount", "NUMERIC(18,4)"},
+      {"firebird3", "postgresql9", "team.code", "VARCHAR(10) DEFAULT '0'"},
       {"firebird3", "mysql8", "team.id", "INT AUTO 1"},
       {"firebird3", "mysql8", "team.created", "DATETIME(4) DEFAULT CURRENT_TIMESTAMP(4)"},
       {"firebird3", "mysql8", "team.today", "DATE DEFAULT CURRENT_DATE"},
@@ -367,6 +379,9 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
       {"sqlite3", "postgresql9", "team.created", "TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
       {"sqlite3", "postgresql9", "team.price", "NUMERIC(10,2)"},
       {"sqlite3", "postgresql9", "team.ratio", "DOUBLE PRECISION"},
+      {"sqlite3", "postgresql9", "team.busy", "INTEGER DEFAULT 0"},
+      {"sqlite3", "firebird3", "team.busy", "INTEGER DEFAULT 0"},
+      {"sqlite3", "postgresql9", "team.stamp", "DOUBLE PRECISION DEFAULT EXTRACT(epoch FROM CURRENT_TIMESTAMP)"},
       {"sqlite3", "mysql8", "team.title", "LONGTEXT"},
       {"sqlite3", "mysql8", "team.hits", "INT UNSIGNED"},
       {"sqlite3", "mysql8", "team.ratio", "DOUBLE"},
@@ -504,6 +519,14 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
         "Index \"idx_label\" of table \"big\": the option (10) of its column \"label\" was written for MySQL 8 and "
         "is not carried to PostgreSQL 9."},
        kMariaEdges},
+      {"mysql8", "postgresql9",
+       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
+        "PostgreSQL 9; it is now a plain index."},
+       kMariaFullText},
+      {"mysql8", "sqlite3",
+       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
+        "SQLite 3; it is now a plain index."},
+       kMariaFullText},
       {"sqlite3", "postgresql9",
        {"Column \"t.created\": the default '0000-00-00 00:00:00' is no date PostgreSQL 9 reads; it was dropped."},
        kSqliteEdges},
@@ -887,6 +910,10 @@ TEST_F(TargetSwitch, TypesOfOtherVendorsKeepTheirRange) {
       {"mssqlserver2016", "SYSNAME", "0", 0, "firebird3", "VARCHAR(128)"},
       {"mssqlserver2016", "sysname", "0", 0, "firebird3", "VARCHAR(128)"},
       {"mssqlserver2016", "[sysname]", "0", 0, "firebird3", "VARCHAR(128)"},
+      // A name SQLite takes as text by its word TEXT; a user type of SQL
+      // Server written in its delimiters.
+      {"sqlite3", "BLOB SUB_TYPE TEXT", "0", 0, "postgresql9", "TEXT"},
+      {"mssqlserver2016", "[sysname]", "0", 0, "postgresql9", "VARCHAR(128)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.type + "(" + c.length + ") -> " + c.to);
@@ -970,6 +997,17 @@ TEST_F(TargetSwitch, TimeDefaultsFollowTheNewTypesDigitsAndZone) {
   d TEXT DEFAULT '2000-01-01 00:00:00+00:00'
 );
 )";
+// A check names its columns bare, as the old engine folded them; where the
+// new one folds bare names to another case than the column keeps, the name
+// is written delimited, and a name the new engine reads back alike stays.
+TEST_F(TargetSwitch, ChecksStillReachTheirColumnsUnderTheNewFolding) {
+  constexpr const char* kSqlitePos = "CREATE TABLE pos (Lock CHAR(1) NOT NULL DEFAULT 'X', n INT CHECK (n > 0),\n"
+                                     "  CHECK (Lock='X' AND lower(Lock) <> 'lock'));\n";
+  constexpr const char* kOracleFilm = "CREATE TABLE film (film_id NUMBER(10) NOT NULL,\n"
+                                      "  has_key NUMBER(1) CHECK (HAS_KEY IN (1,0)),\n"
+                                      "  special_features VARCHAR2(100));\n"
+                                      "ALTER TABLE film ADD CONSTRAINT ck_sf CHECK (special_features IS NULL OR "
+                                      "special_features LIKE '%Trailers%');\n";
   struct Case {
     const char* script;
     const char* from;
@@ -1148,4 +1186,60 @@ CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ACTIVE FLAG, C CODE, VALUE_OK I
     EXPECT_EQ(column->GetDomain(), nullptr);
     EXPECT_EQ(column->GetCheckConstraint(), c.check);
   }
+}
+    const char* table;
+    const char* checks;  // the column checks, then the table's, " | " between
+  };
+  const Case cases[] = {
+      {kSqlitePos, "sqlite3", "postgresql9", "pos", R"(n > 0 | "Lock"='X' AND lower("Lock") <> 'lock')"},
+      {kSqlitePos, "sqlite3", "firebird3", "pos", R"(n > 0 | "Lock"='X' AND lower("Lock") <> 'lock')"},
+      {kSqlitePos, "sqlite3", "mysql8", "pos", "n > 0 | Lock='X' AND lower(Lock) <> 'lock'"},
+      {kOracleFilm, "oracle11", "postgresql9", "FILM",
+       R"("HAS_KEY" IN (1,0) | "SPECIAL_FEATURES" IS NULL OR "SPECIAL_FEATURES" LIKE '%Trailers%')"},
+      {kOracleFilm, "oracle11", "firebird3", "FILM",
+       "HAS_KEY IN (1,0) | special_features IS NULL OR special_features LIKE '%Trailers%'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity(c.table);
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    std::vector<std::string> checks;
+    for (const TVELAttribute* column : table->Attributes)
+      if (!column->GetCheckConstraint().empty()) checks.push_back(column->GetCheckConstraint());
+    for (const TVELConstraint* constraint : table->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) checks.push_back(constraint->Value);
+    EXPECT_EQ(JoinStrings(checks, " | "), c.checks);
+  }
+}
+
+// A MySQL key's NO ACTION, kept beside its rule to tell it from RESTRICT, is
+// what the other engines do unasked: the clause goes with the move, and a
+// rule the key names stays.
+TEST_F(TargetSwitch, NoActionOfAMySqlKeyIsTheOtherEnginesOwnRule) {
+  constexpr const char* kKeys = "CREATE TABLE `a` (`id` INT NOT NULL, PRIMARY KEY (`id`));\n"
+                                "CREATE TABLE `b` (`id` INT NOT NULL, `a_id` INT, PRIMARY KEY (`id`),\n"
+                                "  CONSTRAINT `fk_b` FOREIGN KEY (`a_id`) REFERENCES `a` (`id`) ON DELETE NO ACTION ON UPDATE CASCADE);\n"
+                                "CREATE TABLE `c` (`id` INT NOT NULL, `a_id` INT, PRIMARY KEY (`id`),\n"
+                                "  CONSTRAINT `fk_c` FOREIGN KEY (`a_id`) REFERENCES `a` (`id`) ON DELETE NO ACTION ON UPDATE NO ACTION);\n";
+  for (const char* to : {"postgresql9", "firebird3", "sqlite3"}) {
+    SCOPED_TRACE(to);
+    auto run = SwitchScript(dir_, kKeys, "mysql8", to);
+    const TScripts scripts = GenerateScripts(*run->Imported.Model, to);
+    const std::string script = Joined(scripts.Create);
+    EXPECT_EQ(script.find("NO ACTION"), std::string::npos) << script;
+    EXPECT_NE(script.find("ON UPDATE CASCADE"), std::string::npos) << script;
+  }
+}
+
+// A name the old list does not know stays as written where the new target
+// keeps such names, unless the new list knows it as another name of one of
+// its types: the engine reports that type by its own name.
+TEST_F(TargetSwitch, NamesTheNewListKnowsAsSynonymsTakeTheTypesOwnName) {
+  constexpr const char* kLoose = "CREATE TABLE t (id INTEGER PRIMARY KEY, a BOOL NOT NULL, b INT8, c SOMETHING);\n";
+  auto run = SwitchScript(dir_, kLoose, "sqlite3", "postgresql9");
+  TVELDataDictionary& model = *run->Imported.Model;
+  EXPECT_EQ(DescribedColumn(model, "t", "a"), "BOOLEAN");
+  EXPECT_EQ(DescribedColumn(model, "t", "b"), "BIGINT");
+  EXPECT_EQ(DescribedColumn(model, "t", "c"), "SOMETHING");
 }

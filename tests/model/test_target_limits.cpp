@@ -140,7 +140,8 @@ TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
         "ix_short", "active_storage_variant_records_"}},
       {"postgresql9",
        {"index_active_storage_attachments_on_blob", "index_active_storage_attachments_on_name", "UNIQUE_KEY_UN",
-        "UNIQUE_KEY_UN", "ix_short", "active_storage_variant_records_id_seq"}},
+        "UNIQUE_KEY_UN_2", "ix_short", "active_storage_variant_records_id_seq"}},
+
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.target);
@@ -177,14 +178,15 @@ TEST_F(TargetLimits, MovingToFirebirdFitsIndexAndKeyNames) {
   }
 }
 
-// Firebird keeps a unique key by an index of the key's name: a key whose
-// name another table's key or an index holds stops the script there, and
-// the check says so; MySQL keys name indexes of their own table only.
+// Firebird and PostgreSQL keep a unique key by an index (a relation) of the
+// key's name: a key whose name another table's key or an index holds stops
+// the script there, and the check says so; MySQL and SQLite keys name
+// indexes of their own table, or none.
 TEST_F(TargetLimits, KeyNamesAnIndexHoldsAreErrorsWhereKeysNameIndexes) {
   const struct {
     std::string target;
     int errors;
-  } cases[] = {{"firebird3", 2}, {"mysql8", 0}};
+  } cases[] = {{"firebird3", 2}, {"postgresql9", 2}, {"mysql8", 0}, {"sqlite3", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     auto model = Model(c.target);

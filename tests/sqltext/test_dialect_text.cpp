@@ -2,6 +2,9 @@
 // turn is mechanical, literals and comments left as written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "sqltext/zDialectText.h"
 
 TEST(ConvertNameDelimiters, BackTicksBecomeDoubleQuotesOutsideLiteralsAndComments) {
@@ -37,4 +40,37 @@ TEST(ItemsAsLiterals, BareLabelsBecomeLiteralsAndQuotedOnesStay) {
   EXPECT_EQ(ItemsAsLiterals("it's"), "'it''s'");
   EXPECT_EQ(ItemsAsLiterals("'M','F'"), "'M','F'");
   EXPECT_EQ(ItemsAsLiterals(""), "");
+}
+
+// Only a word that stands for a column is delimited: words inside literals,
+// comments and delimited names stay, and so do a function's name, a part of
+// a qualified name and the type a CAST names.
+TEST(DelimitBareNames, DelimitsTheWordsThatNameColumnsOnly) {
+  const auto columns = [](std::string_view word) -> std::string {
+    for (const char* name : {"Lock", "Name", "Date", "HAS_KEY_"})
+      if (word.size() == std::string_view(name).size() &&
+          std::equal(word.begin(), word.end(), name, [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        return name;
+    return {};
+  };
+  struct Case {
+    const char* from;
+    const char* to;
+  };
+  for (const Case& c : {
+           Case{"Lock='X'", R"("Lock"='X')"},
+           Case{"has_key_ IN (0,1)", R"("HAS_KEY_" IN (0,1))"},
+           Case{"lower(name) <> '' AND name <> 'Lock'", R"(lower("Name") <> '' AND "Name" <> 'Lock')"},
+           Case{"Date (x) = 1 OR t.Name = 1 OR Name .x = 1", "Date (x) = 1 OR t.Name = 1 OR Name .x = 1"},
+           Case{"CAST(Lock AS Date) > Date", R"(CAST("Lock" AS Date) > "Date")"},
+           Case{"\"Lock\" = 1 -- Lock\n/* Name */", "\"Lock\" = 1 -- Lock\n/* Name */"},
+           Case{"Locked = 1 AND Lock$ = 2 AND _Lock = 3", "Locked = 1 AND Lock$ = 2 AND _Lock = 3"},
+           Case{R"('it\'s' = Lock)", R"('it\'s' = "Lock")"},
+       }) {
+    bool changed = false;
+    EXPECT_EQ(DelimitBareNames(c.from, "\"", "\"", true, columns, changed), c.to) << c.from;
+    EXPECT_EQ(changed, std::string(c.from) != c.to) << c.from;
+  }
+  bool changed = false;
+  EXPECT_EQ(DelimitBareNames("Name = 1", "[", "]", false, columns, changed), "[Name] = 1");
 }

@@ -238,14 +238,15 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
                       serialSequence == SerialSequenceName(query.FieldAsStringByName("pf_tablename"),
                                                            query.FieldAsStringByName("re_columnname")) &&
                       attribute->GetDomain() == nullptr &&
-                      (SameText(attribute->DataType->DataType, "INTEGER") ||
+                      (SameText(attribute->DataType->DataType, "SMALLINT") ||
+                       SameText(attribute->DataType->DataType, "INTEGER") ||
                        SameText(attribute->DataType->DataType, "BIGINT"));
   if (serial) {
     // "serial" is no type the server keeps: it is the column's type numbered
     // by a sequence the column owns. Written as an identity it would make
     // another kind of column.
-    static const std::pair<std::string_view, std::string_view> kSerials[] = {{"INTEGER", "SERIAL"},
-                                                                             {"BIGINT", "BIGSERIAL"}};
+    static const std::pair<std::string_view, std::string_view> kSerials[] = {
+        {"SMALLINT", "SMALLSERIAL"}, {"INTEGER", "SERIAL"}, {"BIGINT", "BIGSERIAL"}};
     for (const auto& [type, name] : kSerials)
       if (SameText(attribute->DataType->DataType, type)) {
         // The type numbers the column itself: the auto-number flag would

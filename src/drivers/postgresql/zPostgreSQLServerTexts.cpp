@@ -1,5 +1,6 @@
 #include "drivers/postgresql/zPostgreSQLServerTexts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -18,6 +19,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
 #include "utils/zStringUtils.h"
@@ -93,6 +95,38 @@ std::string TPostgreSQLServerTexts::ColumnDefault(const TVELAttribute& column, c
                           "a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid = '") +
                   kScratch + "'::regclass AND a.attname = " + QuoteSQLString(column.GetName())}),
                             byName, "nextval('$1'::regclass)");
+}
+
+void TPostgreSQLServerTexts::NormaliseTable(TVELEntity& table) {
+  // The server makes an identity or serial column refuse NULL, whatever the
+  // script said of it.
+  for (TVELAttribute* column : table.Attributes) {
+    const TVELDataType& type = *column->DataType;
+    const TSLDatatypes* list = type.GetDataTypes();
+    const TDefRec* record = list != nullptr ? list->FindListName(type.DataType) : nullptr;
+    if (!column->IsNotNull() && (type.AutoNumber || (record != nullptr && record->IsAutoNumber)))
+      column->SetNotNull(true);
+  }
+  // The server names each parent of INHERITS with its schema; a parent in
+  // the table's own schema (or the one it is made in, where the model names
+  // none) is the same table without it.
+  const std::string_view options = TrimView(table.TableOptions);
+  const std::size_t open = options.find('('), close = options.find(')');
+  if (!StartsWithText(options, "INHERITS") || open == std::string_view::npos || close == std::string_view::npos ||
+      close < open)
+    return;
+  TStringList parents;
+  SplitString(options.substr(open + 1, close - open - 1), parents, ",");
+  std::string list;
+  for (const std::string& parent : parents) {
+    std::string name(TrimView(parent));
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos && name.find('"') == std::string::npos &&
+        (table.Schema.empty() || SameText(name.substr(0, dot), table.Schema)))
+      name.erase(0, dot + 1);
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  table.TableOptions = std::string(options.substr(0, open + 1)) + list + std::string(options.substr(close));
 }
 
 std::string TPostgreSQLServerTexts::DomainCheck(const TVELDomain& domain, const std::string& expression) {
@@ -178,8 +212,10 @@ std::string TPostgreSQLServerTexts::IndexPredicate(const TVELIndex& index, const
 }
 
 void TPostgreSQLServerTexts::CompleteSequence(TVELSequence& sequence) {
-  // NO CYCLE is what the server does unless told.
+  // NO CYCLE is what the server does unless told, and bigint the type it
+  // gives a sequence: its catalogue names neither.
   if (SameText(TrimView(sequence.Cycle), "NO CYCLE")) sequence.Cycle.clear();
+  if (SameText(TrimView(sequence.IntegerType), "BIGINT")) sequence.IntegerType.clear();
   // A start of 0 outside the bounds is one the model leaves open.
   auto startOpen = [&] {
     int64_t low = 0, high = 0;

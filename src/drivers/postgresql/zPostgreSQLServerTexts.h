@@ -20,6 +20,7 @@ public:
 
   std::string TableCheck(const TVELEntity& table, const std::string& expression) override;
   std::string ColumnDefault(const TVELAttribute& column, const std::string& expression) override;
+  void NormaliseTable(TVELEntity& table) override;
   std::string DomainCheck(const TVELDomain& domain, const std::string& expression) override;
   std::string ViewQuery(const TVELView& view, const std::string& query) override;
   // NULL, also cast to a type as the server writes it (NULL::character
