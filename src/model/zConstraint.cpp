@@ -626,8 +626,12 @@ bool TVELConstraint::Check(bool, const TVELMessageEvent& callback) {
   if (!IsDefined()) return true;
   const TVELDatabaseSettings* s = GetDatabaseSettings();
   const std::string name = GetName();
+  // A server that cuts a long key name itself takes it: the table's limits
+  // tell the user of the cut instead.
+  const bool cutByServer = Kind == TVELConstraintKind::ForeignKey && s != nullptr && s->cutslongnames;
   if (!name.empty() && GetEntity() != nullptr)
-    CheckName(name, "Constraint name", true, true, callback, s ? s->maxconstraintnamelength : -1, nullptr);
+    CheckName(name, "Constraint name", true, true, callback, s && !cutByServer ? s->maxconstraintnamelength : -1,
+              nullptr);
   if (Level == TVELConstraintLevel::TableConstraint) {
     if (Kind != TVELConstraintKind::ForeignKey && AttributeIDs.Count() == 0)
       ReportMessage(TVELMessageKind::Error, Fmt("%s constraint not linked to an attribute.", ConstraintKindName(Kind)),

@@ -1307,8 +1307,10 @@ TEST_F(ShippedDefinitions, ChecksNameTheirColumnsAsTheNewEngineFindsThem) {
       {"mysql8", "postgresql9", "total", "TOTAL >= 0", "TOTAL >= 0"},
       {"mysql8", "postgresql9", "Total", "total >= 0", "\"Total\" >= 0"},
       {"postgresql9", "firebird3", "amount", "amount >= 0", "amount >= 0"},
+      // PostgreSQL reads a bare Amount as amount, no column of this table:
+      // the word stays as the old engine wrote it.
       {"postgresql9", "firebird3", "Amount", "\"Amount\" >= 0 OR Amount IS NULL",
-       "\"Amount\" >= 0 OR \"Amount\" IS NULL"},
+       "\"Amount\" >= 0 OR Amount IS NULL"},
       {"db2luw11", "sqlite3", "HAS_KEY_", "has_key_ IN (1,0)", "has_key_ IN (1,0)"},
   };
   for (const TCase& c : cases) {

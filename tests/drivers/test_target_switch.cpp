@@ -520,12 +520,12 @@ TEST_F(TargetSwitch, WhatDoesNotCarryPlainlyIsNamed) {
         "is not carried to PostgreSQL 9."},
        kMariaEdges},
       {"mysql8", "postgresql9",
-       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
-        "PostgreSQL 9; it is now a plain index."},
+       {"Index \"ft_body\" of table \"doc\" is a FULLTEXT index of MySQL 8, a kind PostgreSQL 9 has not; it was "
+        "left out."},
        kMariaFullText},
       {"mysql8", "sqlite3",
-       {"Index \"ft_body\" of table \"doc\": its kind FULLTEXT was written for MySQL 8 and is not carried to "
-        "SQLite 3; it is now a plain index."},
+       {"Index \"ft_body\" of table \"doc\" is a FULLTEXT index of MySQL 8, a kind SQLite 3 has not; it was "
+        "left out."},
        kMariaFullText},
       {"sqlite3", "postgresql9",
        {"Column \"t.created\": the default '0000-00-00 00:00:00' is no date PostgreSQL 9 reads; it was dropped."},
@@ -997,17 +997,6 @@ TEST_F(TargetSwitch, TimeDefaultsFollowTheNewTypesDigitsAndZone) {
   d TEXT DEFAULT '2000-01-01 00:00:00+00:00'
 );
 )";
-// A check names its columns bare, as the old engine folded them; where the
-// new one folds bare names to another case than the column keeps, the name
-// is written delimited, and a name the new engine reads back alike stays.
-TEST_F(TargetSwitch, ChecksStillReachTheirColumnsUnderTheNewFolding) {
-  constexpr const char* kSqlitePos = "CREATE TABLE pos (Lock CHAR(1) NOT NULL DEFAULT 'X', n INT CHECK (n > 0),\n"
-                                     "  CHECK (Lock='X' AND lower(Lock) <> 'lock'));\n";
-  constexpr const char* kOracleFilm = "CREATE TABLE film (film_id NUMBER(10) NOT NULL,\n"
-                                      "  has_key NUMBER(1) CHECK (HAS_KEY IN (1,0)),\n"
-                                      "  special_features VARCHAR2(100));\n"
-                                      "ALTER TABLE film ADD CONSTRAINT ck_sf CHECK (special_features IS NULL OR "
-                                      "special_features LIKE '%Trailers%');\n";
   struct Case {
     const char* script;
     const char* from;
@@ -1187,6 +1176,22 @@ CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ACTIVE FLAG, C CODE, VALUE_OK I
     EXPECT_EQ(column->GetCheckConstraint(), c.check);
   }
 }
+
+// A check names its columns bare, as the old engine folded them; where the
+// new one folds bare names to another case than the column keeps, the name
+// is written delimited, and a name the new engine reads back alike stays.
+TEST_F(TargetSwitch, ChecksStillReachTheirColumnsUnderTheNewFolding) {
+  constexpr const char* kSqlitePos = "CREATE TABLE pos (Lock CHAR(1) NOT NULL DEFAULT 'X', n INT CHECK (n > 0),\n"
+                                     "  CHECK (Lock='X' AND lower(Lock) <> 'lock'));\n";
+  constexpr const char* kOracleFilm = "CREATE TABLE film (film_id NUMBER(10) NOT NULL,\n"
+                                      "  has_key NUMBER(1) CHECK (HAS_KEY IN (1,0)),\n"
+                                      "  special_features VARCHAR2(100));\n"
+                                      "ALTER TABLE film ADD CONSTRAINT ck_sf CHECK (special_features IS NULL OR "
+                                      "special_features LIKE '%Trailers%');\n";
+  struct Case {
+    const char* script;
+    const char* from;
+    const char* to;
     const char* table;
     const char* checks;  // the column checks, then the table's, " | " between
   };
