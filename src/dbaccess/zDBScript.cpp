@@ -211,7 +211,12 @@ void TDBScript::SetSourceText(std::string_view text) {
     const std::array<TSQLLiteralKind, 3> kinds = LiteralKinds();
     ForEachLiteral(text, kinds.data(), [&](std::size_t begin, std::size_t length, int) {
       const std::string_view literal = text.substr(begin, length);
-      if (literal.find_first_of(otherBreaks ? "\t\r\n" : "\t") == std::string_view::npos) return;
+      // One comparison a byte: find_first_of would call memchr over the set
+      // for every byte of every literal.
+      const bool kept = std::any_of(literal.begin(), literal.end(), [otherBreaks](char c) {
+        return c == '\t' || (otherBreaks && (c == '\r' || c == '\n'));
+      });
+      if (!kept) return;
       std::string prepared = PreparedLiteral(literal);
       if (prepared == literal) return;
       literalTabs_ = literalTabs_ || literal.find('\t') != std::string_view::npos;
