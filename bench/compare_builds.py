@@ -18,8 +18,8 @@ import subprocess
 import sys
 
 
-def run(program, pattern, repetitions):
-    command = [program, "--benchmark_format=json", "--benchmark_filter=" + pattern,
+def run(program, pattern, repetitions, cpus):
+    command = (["taskset", "-c", cpus] if cpus else []) + [program, "--benchmark_format=json", "--benchmark_filter=" + pattern,
                "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=false"]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True, text=True)
     times = {}
@@ -43,12 +43,14 @@ def main():
     parser.add_argument("--filter", default=".", help="benchmark name pattern, as --benchmark_filter takes it")
     parser.add_argument("--rounds", type=int, default=5, help="processes of each program, in turn")
     parser.add_argument("--repetitions", type=int, default=1, help="repetitions within one process")
+    parser.add_argument("--cpus", help="CPU list both programs are bound to (taskset -c): on a machine whose "
+                        "cores differ in load, each program would otherwise time the core it happened to get")
     options = parser.parse_args()
 
     old, new = {}, {}
     for _ in range(options.rounds):
         for program, times in ((options.old, old), (options.new, new)):
-            for name, values in run(program, options.filter, options.repetitions).items():
+            for name, values in run(program, options.filter, options.repetitions, options.cpus).items():
                 times.setdefault(name, []).extend(values)
 
     names = [name for name in new if name in old]
